@@ -1,0 +1,210 @@
+// The shared test harness.
+#include "testing/harness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "win32/winuser.h"
+
+namespace vxtest {
+
+namespace fs = std::filesystem;
+
+bool PumpUntil(const std::function<bool()>& cond, int limitMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) return cond();
+        VxProcessEvents();
+        if (cond()) return true;
+        // Block briefly for the next event instead of spinning; timers and socket events wake the loop.
+        VxWaitServing([] { return false; }, 1);
+        VxProcessEvents();
+    }
+    return true;
+}
+
+void PumpFor(int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        VxProcessEvents();
+        VxWaitServing([] { return false; }, 1);
+    }
+}
+
+// ---- message boxes ----
+
+struct MessageBoxes::State {
+    mutable std::mutex mutex;
+    std::deque<int> answers;
+    int answerAll = 0;
+    std::vector<VxMessageBoxRequest> asked;
+};
+
+MessageBoxes::MessageBoxes() : state_(new State) {
+    State* s = state_;
+    VxSetMessageBoxResponder([s](const VxMessageBoxRequest& r) {
+        std::lock_guard lock(s->mutex);
+        s->asked.push_back(r);
+        if (!s->answers.empty()) {
+            int a = s->answers.front();
+            s->answers.pop_front();
+            return a;
+        }
+        if (s->answerAll) return s->answerAll;
+        ADD_FAILURE() << "unexpected message box: [" << r.captionUtf8 << "] " << r.textUtf8;
+        return VxDefaultMessageBoxAnswer(r.type);
+    });
+}
+
+MessageBoxes::~MessageBoxes() {
+    InstallDefaultMessageBoxResponder();
+    delete state_;
+}
+
+MessageBoxes& MessageBoxes::Answer(int id) {
+    std::lock_guard lock(state_->mutex);
+    state_->answers.push_back(id);
+    return *this;
+}
+
+MessageBoxes& MessageBoxes::AnswerAllWith(int id) {
+    std::lock_guard lock(state_->mutex);
+    state_->answerAll = id;
+    return *this;
+}
+
+std::vector<VxMessageBoxRequest> MessageBoxes::Asked() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked;
+}
+
+size_t MessageBoxes::Count() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked.size();
+}
+
+std::string MessageBoxes::LastText() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked.empty() ? std::string() : state_->asked.back().textUtf8;
+}
+
+// ---- clock ----
+
+int64_t TestClock::ChinaLocalToUtcMillis(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    int64_t utcSeconds = static_cast<int64_t>(timegm(&tm)) - 8 * 3600;
+    return utcSeconds * 1000;
+}
+
+TestClock::TestClock(int year, int month, int day, int hour, int minute, int second) {
+    SetLocal(year, month, day, hour, minute, second);
+}
+
+TestClock::~TestClock() { VxSetClockOverride(std::nullopt); }
+
+void TestClock::SetLocal(int year, int month, int day, int hour, int minute, int second) {
+    VxSetClockOverride(ChinaLocalToUtcMillis(year, month, day, hour, minute, second));
+}
+
+void TestClock::Advance(int64_t millis) { VxAdvanceClock(millis); }
+
+// ---- runtime tree ----
+
+RuntimeTree::RuntimeTree() {
+    std::string pattern = (fs::temp_directory_path() / "vxtree-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    root_ = made ? made : pattern;
+    for (auto sub : {"VexaUser", "vexa/program", "vexa/program/dump", "vexa/program/update", "vexa/cfg", "vexa/data"})
+        fs::create_directories(fs::path(root_) / sub);
+    fs::permissions(fs::path(root_) / "VexaUser", fs::perms::owner_all, fs::perm_options::replace);
+    previousDir_ = fs::current_path().string();
+    fs::current_path(Program());
+    VxSetModuleFileName(Program() + "/vexan");
+}
+
+RuntimeTree::~RuntimeTree() {
+    std::error_code ec;
+    fs::current_path(previousDir_, ec);
+    VxSetModuleFileName("");
+    fs::remove_all(root_, ec);
+}
+
+void RuntimeTree::WriteFile(const std::string& relative, const std::string& content) const {
+    fs::path p = fs::path(root_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string RuntimeTree::ReadFile(const std::string& relative) const {
+    std::ifstream in(fs::path(root_) / relative, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool RuntimeTree::Exists(const std::string& relative) const { return fs::exists(fs::path(root_) / relative); }
+
+// ---- resolver ----
+
+struct ScopedResolver::State {
+    std::map<std::string, std::string> hosts;
+    mutable std::mutex mutex;
+    std::vector<std::string> asked;
+};
+
+ScopedResolver::ScopedResolver(std::map<std::string, std::string> hosts) : state_(new State) {
+    state_->hosts = std::move(hosts);
+    State* s = state_;
+    VxSetResolverHook([s](const std::string& host, uint32_t& ip) {
+        std::lock_guard lock(s->mutex);
+        s->asked.push_back(host);
+        auto it = s->hosts.find(host);
+        if (it == s->hosts.end()) return false;
+        unsigned a, b, c, d;
+        if (sscanf(it->second.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
+        unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
+                                  static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
+        memcpy(&ip, bytes, 4);
+        return true;
+    });
+}
+
+ScopedResolver::~ScopedResolver() {
+    InstallDefaultResolver();
+    delete state_;
+}
+
+std::vector<std::string> ScopedResolver::Asked() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked;
+}
+
+std::string ProjectRoot() {
+#ifdef VX_PROJECT_ROOT
+    return VX_PROJECT_ROOT;
+#else
+    return ".";
+#endif
+}
+
+}  // namespace vxtest

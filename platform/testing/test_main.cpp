@@ -1,0 +1,44 @@
+// The shared main of every test suite: China time, the offscreen application, and hooks that keep tests from
+// blocking on dialogs or reaching the system resolver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "testing/harness.h"
+#include "win32/layer.h"
+
+namespace vxtest {
+
+void InstallDefaultMessageBoxResponder() {
+    VxSetMessageBoxResponder([](const VxMessageBoxRequest& r) {
+        ADD_FAILURE() << "unexpected message box: [" << r.captionUtf8 << "] " << r.textUtf8;
+        return VxDefaultMessageBoxAnswer(r.type);
+    });
+}
+
+void InstallDefaultResolver() {
+    VxSetResolverHook([](const std::string& host, uint32_t& ip) {
+        if (host != "localhost") return false;
+        const unsigned char loopback[4] = {127, 0, 0, 1};
+        memcpy(&ip, loopback, 4);
+        return true;
+    });
+}
+
+}  // namespace vxtest
+
+int main(int argc, char** argv) {
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::InitGoogleTest(&argc, argv);
+    VxInitApplication(argc, argv);
+    vxtest::InstallDefaultMessageBoxResponder();
+    vxtest::InstallDefaultResolver();
+    int result = RUN_ALL_TESTS();
+    VxSetMessageBoxResponder(nullptr);
+    VxShutdownApplication();
+    return result;
+}

@@ -1,0 +1,111 @@
+// Thread identity, the last-error slot and fault injection.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+#include "win32/layer.h"
+
+namespace {
+
+thread_local DWORD tLastError = 0;
+thread_local DWORD tThreadId = 0;
+
+struct FaultSlot {
+    std::atomic<int> failAt{0};
+    std::atomic<int> calls{0};
+};
+std::array<FaultSlot, static_cast<size_t>(VxFault::kCount)> gFaults;
+
+}  // namespace
+
+DWORD GetLastError() { return tLastError; }
+void SetLastError(DWORD error) { tLastError = error; }
+
+DWORD GetCurrentThreadId() {
+    if (tThreadId == 0) tThreadId = static_cast<DWORD>(syscall(SYS_gettid));
+    return tThreadId;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+void VxInjectFault(VxFault kind, int nth) {
+    auto& slot = gFaults[static_cast<size_t>(kind)];
+    slot.calls = 0;
+    slot.failAt = nth;
+}
+
+void VxClearFaults() {
+    for (auto& slot : gFaults) {
+        slot.failAt = 0;
+        slot.calls = 0;
+    }
+}
+
+bool VxFaultHit(VxFault kind) {
+    auto& slot = gFaults[static_cast<size_t>(kind)];
+    int at = slot.failAt.load();
+    if (at <= 0) return false;
+    int n = ++slot.calls;
+    if (n != at) return false;
+    slot.failAt = 0;
+    return true;
+}
+
+// ---- settable clock, program path and resolver hook (read by the time, file and socket parts) ----
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+std::mutex gHookMutex;
+std::optional<int64_t> gClockBase;          // overridden UTC milliseconds
+std::string gModuleFileName;
+std::function<bool(const std::string&, uint32_t&)> gResolverHook;
+}  // namespace
+
+void VxSetClockOverride(std::optional<int64_t> utcMillis) {
+    std::lock_guard lock(gHookMutex);
+    gClockBase = utcMillis;
+}
+
+void VxAdvanceClock(int64_t millis) {
+    std::lock_guard lock(gHookMutex);
+    if (gClockBase) *gClockBase += millis;
+}
+
+int64_t VxNowUtcMillis() {
+    {
+        std::lock_guard lock(gHookMutex);
+        if (gClockBase) return *gClockBase;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void VxSetModuleFileName(const std::string& nativePath) {
+    std::lock_guard lock(gHookMutex);
+    gModuleFileName = nativePath;
+}
+
+std::string VxModuleFileName() {
+    {
+        std::lock_guard lock(gHookMutex);
+        if (!gModuleFileName.empty()) return gModuleFileName;
+    }
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+void VxSetResolverHook(std::function<bool(const std::string&, uint32_t&)> hook) {
+    std::lock_guard lock(gHookMutex);
+    gResolverHook = std::move(hook);
+}
+
+std::function<bool(const std::string&, uint32_t&)> VxResolverHook() {
+    std::lock_guard lock(gHookMutex);
+    return gResolverHook;
+}

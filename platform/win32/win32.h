@@ -1,0 +1,5 @@
+// The Win32-shaped half of the platform layer: one include for the system's code.
+#pragma once
+
+#include "win32/wintypes.h"
+#include "win32/winuser.h"

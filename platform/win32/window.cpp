@@ -1,0 +1,428 @@
+// Window classes and the window table: creation with its message sequence, window longs, subclassing,
+// destruction, and the default window procedure.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "win32/layer.h"
+#include "win32/window_internal.h"
+
+namespace {
+
+std::mutex gClassMutex;
+std::vector<std::shared_ptr<WindowClassData>> gClasses;
+ATOM gNextAtom = 0xC000;
+
+std::shared_mutex gWindowMutex;
+std::unordered_map<uintptr_t, std::shared_ptr<WindowData>> gWindows;
+// Handles are never reused, so a message that outlives its window finds nothing instead of a stranger.
+std::atomic<uintptr_t> gNextHandle{0x10010};
+VxWindowBackend* gBackend = nullptr;
+
+std::mutex gRegisteredMessageMutex;
+std::unordered_map<std::string, UINT> gRegisteredMessages;
+
+std::string Lower(const char* s) {
+    std::string out(s ? s : "");
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::shared_ptr<WindowClassData> FindClass(LPCSTR name) {
+    std::lock_guard lock(gClassMutex);
+    if (IS_INTRESOURCE(name)) {
+        ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
+        for (auto& c : gClasses)
+            if (c->atom == atom) return c;
+        return nullptr;
+    }
+    std::string key = Lower(name);
+    for (auto& c : gClasses)
+        if (c->name == key) return c;
+    return nullptr;
+}
+
+void Unlink(const std::shared_ptr<WindowData>& w) {
+    if (w->parent) {
+        if (auto p = VxFindWindowData(w->parent)) std::erase(p->children, w->hwnd);
+    }
+    std::unique_lock lock(gWindowMutex);
+    gWindows.erase(reinterpret_cast<uintptr_t>(w->hwnd));
+}
+
+void SendDestroy(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return;
+    VxCallWindow(hwnd, WM_DESTROY, 0, 0);
+    auto children = w->children;
+    for (HWND child : children) SendDestroy(child);
+}
+
+// Children end before their parent, so WM_NCDESTROY is the last message each window receives.
+void SendNcDestroy(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return;
+    auto children = w->children;
+    for (HWND child : children) SendNcDestroy(child);
+    VxKillWindowTimers(hwnd);
+    VxCallWindow(hwnd, WM_NCDESTROY, 0, 0);
+    if (gBackend) gBackend->WindowDestroyed(*w);
+    Unlink(w);
+}
+
+}  // namespace
+
+void VxSetWindowBackend(VxWindowBackend* backend) { gBackend = backend; }
+
+std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    std::shared_lock lock(gWindowMutex);
+    auto it = gWindows.find(reinterpret_cast<uintptr_t>(hwnd));
+    return it == gWindows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> VxAllWindows() {
+    std::shared_lock lock(gWindowMutex);
+    std::vector<HWND> out;
+    for (auto& [id, w] : gWindows) out.push_back(w->hwnd);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+LRESULT VxCallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(hwnd, msg, wParam, lParam);
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard lock(gClassMutex);
+    std::string key = Lower(wc->lpszClassName);
+    for (auto& c : gClasses)
+        if (c->name == key) {
+            SetLastError(1410);  // ERROR_CLASS_ALREADY_EXISTS
+            return 0;
+        }
+    auto c = std::make_shared<WindowClassData>();
+    c->name = key;
+    c->wc = *wc;
+    c->wc.lpszClassName = nullptr;
+    c->wc.lpszMenuName = nullptr;
+    c->atom = gNextAtom++;
+    gClasses.push_back(c);
+    return c->atom;
+}
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+    if (!wc) return 0;
+    WNDCLASSEXA ex{};
+    ex.cbSize = sizeof(ex);
+    ex.style = wc->style;
+    ex.lpfnWndProc = wc->lpfnWndProc;
+    ex.cbClsExtra = wc->cbClsExtra;
+    ex.cbWndExtra = wc->cbWndExtra;
+    ex.hInstance = wc->hInstance;
+    ex.hIcon = wc->hIcon;
+    ex.hCursor = wc->hCursor;
+    ex.hbrBackground = wc->hbrBackground;
+    ex.lpszClassName = wc->lpszClassName;
+    return RegisterClassExA(&ex);
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+    auto c = FindClass(className);
+    if (!c) return FALSE;
+    std::lock_guard lock(gClassMutex);
+    std::erase(gClasses, c);
+    return TRUE;
+}
+
+BOOL GetClassInfoExA(HINSTANCE, LPCSTR className, WNDCLASSEXA* wc) {
+    auto c = FindClass(className);
+    if (!c || !wc) return FALSE;
+    *wc = c->wc;
+    wc->lpszClassName = className;
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    auto cls = FindClass(className);
+    if (!cls) {
+        SetLastError(1407);  // ERROR_CANNOT_FIND_WND_CLASS
+        return nullptr;
+    }
+    if (parent == HWND_MESSAGE) parent = nullptr;
+    if (parent && !VxFindWindowData(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if ((style & WS_CHILD) && !parent) {
+        SetLastError(1406);  // ERROR_TLW_WITH_WSCHILD
+        return nullptr;
+    }
+    auto w = std::make_shared<WindowData>();
+    w->hwnd = reinterpret_cast<HWND>(gNextHandle.fetch_add(4));
+    w->cls = cls;
+    w->proc = cls->wc.lpfnWndProc;
+    w->style = style;
+    w->exStyle = exStyle;
+    if (style & WS_CHILD) {
+        w->parent = parent;
+        w->menuOrId = reinterpret_cast<LONG_PTR>(menu);
+    } else {
+        w->owner = parent;
+    }
+    w->instance = instance;
+    w->text = windowName ? windowName : "";
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
+    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->thread = GetCurrentThreadId();
+    w->extra.assign(std::max(cls->wc.cbWndExtra, 0), 0);
+    {
+        std::unique_lock lock(gWindowMutex);
+        gWindows[reinterpret_cast<uintptr_t>(w->hwnd)] = w;
+    }
+    if (w->parent) VxFindWindowData(w->parent)->children.push_back(w->hwnd);
+    if (gBackend) gBackend->WindowCreated(*w);
+
+    CREATESTRUCTA cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cx = width;
+    cs.cy = height;
+    cs.x = x;
+    cs.y = y;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    HWND hwnd = w->hwnd;
+    auto fail = [&] {
+        SendNcDestroy(hwnd);
+        SetLastError(1400);
+        return static_cast<HWND>(nullptr);
+    };
+    if (!VxCallWindow(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return fail();
+    if (VxCallWindow(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        VxCallWindow(hwnd, WM_DESTROY, 0, 0);
+        return fail();
+    }
+    if (!IsWindow(hwnd)) return nullptr;
+    VxCallWindow(hwnd, WM_SIZE, 0, MAKELPARAM(width > 0 ? width : 0, height > 0 ? height : 0));
+    VxCallWindow(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (style & WS_VISIBLE) VxCallWindow(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->thread != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (w->destroying) return TRUE;
+    w->destroying = true;
+    // Windows this one owns go first, as Win32 does.
+    for (HWND other : VxAllWindows()) {
+        auto o = VxFindWindowData(other);
+        if (o && o->owner == hwnd && !o->destroying) DestroyWindow(other);
+    }
+    std::vector<HWND> tree{hwnd};
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (auto t = VxFindWindowData(tree[i]))
+            for (HWND c : t->children) tree.push_back(c);
+    for (HWND h : tree)
+        if (auto t = VxFindWindowData(h)) t->destroying = true;
+    SendDestroy(hwnd);
+    SendNcDestroy(hwnd);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return VxFindWindowData(hwnd) ? TRUE : FALSE; }
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        case GWLP_ID: return w->menuOrId;
+        case GWL_STYLE: return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+        case GWLP_USERDATA: return w->userData;
+        default:
+            if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+                LONG_PTR v;
+                memcpy(&v, w->extra.data() + index, sizeof v);
+                return v;
+            }
+            SetLastError(1413);  // ERROR_INVALID_INDEX
+            return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR old = GetWindowLongPtrA(hwnd, index);
+    switch (index) {
+        case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
+        case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+        case GWLP_HWNDPARENT: w->owner = reinterpret_cast<HWND>(value); break;
+        case GWLP_ID: w->menuOrId = value; break;
+        case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+        case GWLP_USERDATA: w->userData = value; break;
+        default:
+            if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+                memcpy(w->extra.data() + index, &value, sizeof value);
+                break;
+            }
+            SetLastError(1413);
+            return 0;
+    }
+    return old;
+}
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+    if (index >= 0) {
+        auto w = VxFindWindowData(hwnd);
+        if (!w || static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
+        LONG v;
+        memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+    }
+    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+    if (index >= 0) {
+        auto w = VxFindWindowData(hwnd);
+        if (!w || static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
+        LONG old;
+        memcpy(&old, w->extra.data() + index, sizeof old);
+        memcpy(w->extra.data() + index, &value, sizeof value);
+        return old;
+    }
+    return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
+}
+
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w || !buffer || size <= 0) return 0;
+    std::string name;
+    {
+        std::lock_guard lock(gClassMutex);
+        name = w->cls->name;
+    }
+    int n = std::min<int>(static_cast<int>(name.size()), size - 1);
+    memcpy(buffer, name.data(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return 0;
+    if (processId) *processId = GetCurrentProcessId();
+    return w->thread;
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
+    return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+    auto cls = className ? FindClass(className) : nullptr;
+    if (className && !cls) return nullptr;
+    for (HWND h : VxAllWindows()) {
+        auto w = VxFindWindowData(h);
+        if (!w || (w->style & WS_CHILD)) continue;
+        if (cls && w->cls != cls) continue;
+        if (windowName && w->text != windowName) continue;
+        return h;
+    }
+    return nullptr;
+}
+
+HWND GetParent(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return nullptr;
+    return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    while (w && (w->style & WS_CHILD) && w->parent) {
+        if (w->parent == parent) return TRUE;
+        w = VxFindWindowData(w->parent);
+    }
+    return FALSE;
+}
+
+UINT RegisterWindowMessageA(LPCSTR name) {
+    if (!name || !*name) return 0;
+    std::lock_guard lock(gRegisteredMessageMutex);
+    std::string key = Lower(name);
+    auto it = gRegisteredMessages.find(key);
+    if (it != gRegisteredMessages.end()) return it->second;
+    UINT id = 0xC000 + static_cast<UINT>(gRegisteredMessages.size());
+    gRegisteredMessages[key] = id;
+    return id;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SETTEXT:
+            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            return TRUE;
+        case WM_GETTEXT: {
+            if (wParam == 0 || !lParam) return 0;
+            auto* out = reinterpret_cast<char*>(lParam);
+            size_t n = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
+            memcpy(out, w->text.data(), n);
+            out[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        default: return 0;
+    }
+}

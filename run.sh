@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset, lays out the runtime tree under run/ and starts the
+# terminal against the local quote simulator, in China time.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+./scripts/install_deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+
+bin=build/release
+program=run/vexa/program
+mkdir -p run/VexaUser "$program"/{skin,images,dump,update} run/vexa/cfg run/vexa/data
+chmod 700 run/VexaUser
+
+# Shipped settings are copied once; the user's changes to them survive later runs.
+if [ -d dist/cfg ]; then
+  cp -rn dist/cfg/. run/vexa/cfg/
+fi
+[ -d dist/program ] && cp -rn dist/program/. "$program"/
+cp -f "$bin"/startup/vexan "$program"/vexan
+for lib in "$bin"/platform/*.so "$bin"/tools/*/*.so; do
+  [ -e "$lib" ] && cp -f "$lib" "$program"/
+done
+
+export TZ=Asia/Shanghai
+export QT_QPA_PLATFORM=xcb
+export QT_ENABLE_HIGHDPI_SCALING=0
+export QT_SCALE_FACTOR=1
+
+xvfb_pid=
+sim_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$(( 90 + RANDOM % 100 ))
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+  done
+fi
+
+if [ -x "$bin"/tools/quotesim/quotesim ]; then
+  "$bin"/tools/quotesim/quotesim --serve-dir "$root/run" &
+  sim_pid=$!
+fi
+
+cd "$program"
+./vexan "$@"

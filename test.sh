@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the check preset (ASan + UBSan) and runs every test suite,
+# then runs each benchmark once, briefly, so they keep building and running.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install_deps.sh
+
+export TZ=Asia/Shanghai
+cmake --preset check >/dev/null
+cmake --build --preset check -j "$(nproc)"
+ctest --preset check -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"
+
+for b in build/check/bench/*_bench; do
+  [ -x "$b" ] || continue
+  echo "benchmark smoke run: $b"
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$b" --benchmark_min_time=0.01 >/dev/null
+done
