@@ -1,0 +1,119 @@
+// Hot keys: the text form of a key (parse and print) and the hot-key table (defaults, the user's file, saving,
+// and the key search of the main window).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/hot_key_text.h"
+
+namespace {
+
+HotKeyEntry Parse(const std::string& text) {
+    HotKeyEntry e;
+    memset(&e, 0x5A, sizeof e);  // parsing must clear what it owns and keep the rest
+    e.order = 7;
+    e.number = 9;
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    ParseHotKeyText(e, buf.data());
+    return e;
+}
+
+std::string Print(const HotKeyEntry& e) {
+    char out[64];
+    memset(out, 'x', sizeof out);
+    HotKeyToText(e, out);
+    return out;
+}
+
+}  // namespace
+
+TEST(HotKeyText, ParseReadsModifiersNamedKeysAndCharacters) {
+    struct Case {
+        const char* text;
+        uint32_t flags;
+        const char* keys;
+        const char* printed;
+    };
+    std::vector<Case> cases = {
+        {"ctrl + a", kHotKeyCtrl, "A", "CTRL+A"},
+        {"81+ENTER", kHotKeyEnter, "81", "81+ENTER"},
+        {"SHIFT+TAB", kHotKeyShift | kHotKeyTab, "", "SHIFT+TAB"},
+        {"SHIFT+CTRL+S", kHotKeyCtrl | kHotKeyShift, "S", "CTRL+SHIFT+S"},
+        {"F8", kHotKeyF1 << 7, "", "F8"},
+        {"F10", kHotKeyF1 << 9, "", "F10"},
+        {"ALT+F12", kHotKeyAlt | (kHotKeyF1 << 11), "", "ALT+F12"},
+        {"PAGEUP", kHotKeyPageUp, "", "PAGEUP"},
+        {"HOME", kHotKeyHome, "", "HOME"},
+        {"/", 0, "/", "/"},
+        {"-", 0, "-", "-"},
+        // Modifiers with ENTER and nothing else carry neither a named key nor characters: no hot key.
+        {"CTRL+ENTER", 0, "", ""},
+        {"ALT+SHIFT+ENTER", 0, "", ""},
+        {"CTRL+", 0, "", ""},      // a modifier alone is no key
+        {"+ENTER", 0, "", ""},     // ENTER needs something before it
+        {"AB", 0, "A", "A"},       // more than one character without ENTER keeps the first
+        {"ENTER", 0, "E", "E"},    // ENTER is no token on its own
+        {"ESC", 0, "E", "E"},      // nor is ESC
+        {"CTRL+AB+ENTER", kHotKeyCtrl, "A", "CTRL+A"},  // characters with a modifier drop ENTER
+        {"A+F5", kHotKeyF1 << 4, "", "F5"},              // a named key drops the characters
+        {"F5+ENTER", kHotKeyF1 << 4, "", "F5"},
+        {"1234567890123456789+ENTER", kHotKeyEnter, "123456789012345", "123456789012345+ENTER"},
+        {"中 F9", kHotKeyF1 << 8, "", "F9"},  // bytes above 0x7F are dropped
+        {"", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        HotKeyEntry e = Parse(c.text);
+        EXPECT_EQ(e.flags, c.flags) << c.text;
+        EXPECT_STREQ(e.keys, c.keys) << c.text;
+        EXPECT_EQ(Print(e), c.printed) << c.text;
+        EXPECT_EQ(e.order, 7) << c.text;
+        EXPECT_EQ(e.number, 9) << c.text;
+    }
+}
+
+TEST(HotKeyText, ParseCleansTheCallersTextInPlace) {
+    char text[] = "ctrl + shift+x";
+    HotKeyEntry e{};
+    ParseHotKeyText(e, text);
+    EXPECT_STREQ(text, "CTRL+SHIFT+X");
+    e.flags = 99;
+    ParseHotKeyText(e, nullptr);
+    EXPECT_EQ(e.flags, 0u);
+}
+
+TEST(HotKeyText, PrintCombinedEnterFormsAndEsc) {
+    struct Case {
+        uint32_t flags;
+        const char* keys;
+        const char* text;
+    };
+    for (auto c : std::vector<Case>{{0xF, "", "CTRL+ALT+SHIFT+ENTER"},
+                                    {0xB, "", "CTRL+SHIFT+ENTER"},
+                                    {0xE, "", "ALT+SHIFT+ENTER"},
+                                    {kHotKeyEsc, "", "ESC"},
+                                    {kHotKeyCtrl | kHotKeyEsc, "", "CTRL+ESC"},
+                                    {kHotKeyEnter, "", "ENTER"},
+                                    {kHotKeyCtrl | kHotKeyAlt | kHotKeyShift, "Q", "CTRL+ALT+SHIFT+Q"},
+                                    {0, "", ""}}) {
+        HotKeyEntry e{};
+        e.flags = c.flags;
+        strcpy(e.keys, c.keys);
+        EXPECT_EQ(Print(e), c.text) << c.flags;
+    }
+}
+
+TEST(HotKeyText, EveryPrintedTextParsesBack) {
+    const char* texts[] = {"CTRL+P", "ALT+F4", "SHIFT+F8", "SHIFT+CTRL+S", "61+ENTER", "M+ENTER", "*", "END",
+                           "CTRL+ALT+DELETE", "SPACE", "SHIFT+1", "RIGHT", "BACKSPACE", "INSERT", "DOWN"};
+    for (const char* t : texts) {
+        HotKeyEntry first = Parse(t);
+        std::string printed = Print(first);
+        HotKeyEntry second = Parse(printed);
+        EXPECT_EQ(second.flags, first.flags) << t;
+        EXPECT_STREQ(second.keys, first.keys) << t;
+        EXPECT_NE(first.flags | static_cast<uint32_t>(first.keys[0]), 0u) << t;
+    }
+}
