@@ -70,6 +70,11 @@ void VxSetClockOverride(std::optional<int64_t> utcMillis) {
     gClockBase = utcMillis;
 }
 
+std::optional<int64_t> VxClockOverride() {
+    std::lock_guard lock(gHookMutex);
+    return gClockBase;
+}
+
 void VxAdvanceClock(int64_t millis) {
     std::lock_guard lock(gHookMutex);
     if (gClockBase) *gClockBase += millis;

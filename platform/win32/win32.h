@@ -4,3 +4,4 @@
 #include "win32/wintypes.h"
 #include "win32/winuser.h"
 #include "win32/handle_table.h"
+#include "win32/systime.h"
