@@ -10,7 +10,7 @@ WINAPI_EXPORT BOOL CloseHandle(HANDLE handle);
 
 // An object a handle names. Close runs once, when its handle is closed; waiters may still hold the object.
 class VxHandleObject {
-public:
+  public:
     virtual ~VxHandleObject() = default;
     virtual bool Close() { return true; }
 };

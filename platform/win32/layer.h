@@ -78,3 +78,8 @@ VX_API std::u16string VxGbkToUtf16(const std::string& gbk);
 VX_API std::string VxUtf16ToGbk(const std::u16string& text);
 VX_API std::string VxGbkToUtf8(const std::string& gbk);
 VX_API std::string VxUtf8ToGbk(const std::string& utf8);
+
+// Registry stand-in: a value the test puts in place (creating its key) and the reset that empties the store.
+VX_API void VxRegistrySet(HKEY root, const std::string& subKey, const std::string& valueName, DWORD type,
+                          const std::string& data);
+VX_API void VxRegistryClear();

@@ -15,12 +15,13 @@
 namespace {
 
 int64_t SteadyMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 SYSTEMTIME FromTm(const std::tm& tm, int millis) {
     SYSTEMTIME st{};
@@ -35,7 +36,9 @@ SYSTEMTIME FromTm(const std::tm& tm, int millis) {
     return st;
 }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -44,8 +47,8 @@ int DaysInMonth(int year, int month) {
 
 bool ValidSystemTime(const SYSTEMTIME* st) {
     return st && st->wYear >= 1601 && st->wYear <= 30827 && st->wMonth >= 1 && st->wMonth <= 12 && st->wDay >= 1 &&
-           st->wDay <= DaysInMonth(st->wYear, st->wMonth) && st->wHour < 24 && st->wMinute < 60 &&
-           st->wSecond < 60 && st->wMilliseconds < 1000;
+           st->wDay <= DaysInMonth(st->wYear, st->wMonth) && st->wHour < 24 && st->wMinute < 60 && st->wSecond < 60 &&
+           st->wMilliseconds < 1000;
 }
 
 // Seconds since 1970 of a calendar time read as UTC.
@@ -143,8 +146,7 @@ SYSTEMTIME RuleOf(int64_t changeUtc, long offsetBefore) {
 
 // The local wall time (as UTC-read seconds) a yearly or absolute rule names in the given year.
 int64_t RuleWallSeconds(int year, const SYSTEMTIME& rule) {
-    if (rule.wYear != 0)
-        return UtcSeconds(rule.wYear, rule.wMonth, rule.wDay, rule.wHour, rule.wMinute, rule.wSecond);
+    if (rule.wYear != 0) return UtcSeconds(rule.wYear, rule.wMonth, rule.wDay, rule.wHour, rule.wMinute, rule.wSecond);
     int firstWeekday = UtcBreakdown(UtcSeconds(year, rule.wMonth, 1, 0, 0, 0), 0).wDayOfWeek;
     int day = 1 + (rule.wDayOfWeek - firstWeekday + 7) % 7 + 7 * (std::max<int>(rule.wDay, 1) - 1);
     while (day > DaysInMonth(year, rule.wMonth)) day -= 7;
@@ -235,8 +237,12 @@ BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION*) {
     return FALSE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(Ticks()); }
-ULONGLONG GetTickCount64() { return Ticks(); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(Ticks());
+}
+ULONGLONG GetTickCount64() {
+    return Ticks();
+}
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency) return FALSE;
@@ -246,10 +252,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) return FALSE;
-    count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count() /
-                      100;
+    count->QuadPart =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() /
+        100;
     return TRUE;
 }
 

@@ -5,3 +5,4 @@
 #include "win32/winuser.h"
 #include "win32/handle_table.h"
 #include "win32/systime.h"
+#include "win32/registry.h"

@@ -13,14 +13,14 @@ namespace {
 
 std::string Stamp(const SYSTEMTIME& t) {
     char buf[64];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d w%d", t.wYear, t.wMonth, t.wDay, t.wHour,
-             t.wMinute, t.wSecond, t.wMilliseconds, t.wDayOfWeek);
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d w%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond, t.wMilliseconds, t.wDayOfWeek);
     return buf;
 }
 
 // Switches the process's zone for one test and back.
 class ScopedTz {
-public:
+  public:
     explicit ScopedTz(const char* tz) {
         const char* old = getenv("TZ");
         had_ = old != nullptr;
@@ -36,7 +36,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };
