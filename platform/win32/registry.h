@@ -40,3 +40,8 @@ WINAPI_EXPORT LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved
 WINAPI_EXPORT LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                                   DWORD dataSize);
 WINAPI_EXPORT LONG RegCloseKey(HKEY key);
+
+#define RegOpenKeyEx RegOpenKeyExA
+#define RegCreateKeyEx RegCreateKeyExA
+#define RegQueryValueEx RegQueryValueExA
+#define RegSetValueEx RegSetValueExA

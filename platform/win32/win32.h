@@ -6,3 +6,4 @@
 #include "win32/handle_table.h"
 #include "win32/systime.h"
 #include "win32/registry.h"
+#include "win32/synch.h"

@@ -1,0 +1,27 @@
+// Kernel objects a wait can be satisfied by (threads, processes, events, mutexes, semaphores). Their state is
+// guarded by one lock, so a wait on several objects sees and takes them all at once.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "win32/handle_table.h"
+
+struct VxWaiter;
+
+class VxWaitable : public VxHandleObject {
+  public:
+    // Called with VxSyncMutex() held.
+    virtual bool Signaled(DWORD threadId) const = 0;
+    // Takes the object for a satisfied wait (resets an auto-reset event, counts a semaphore down, owns a mutex);
+    // true when it was a mutex abandoned by its owner's end.
+    virtual bool Acquire(DWORD threadId) {
+        (void)threadId;
+        return false;
+    }
+    std::vector<VxWaiter*> waiters;  // the blocked waits on this object, under VxSyncMutex()
+};
+
+VX_API std::mutex& VxSyncMutex();
+// Wakes every blocked wait to look again; called after a state change, without the lock held.
+VX_API void VxSyncChanged();
