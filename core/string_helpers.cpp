@@ -17,15 +17,15 @@ bool IsTrimmed(char c) {
 
 }  // namespace
 
-int CopyAnsiToBuffer(const std::string& text, char* buffer, int size) {
+int CopyAnsiToBuffer(const AnsiString& text, char* buffer, int size) {
     if (size <= 0 || !buffer) return 0;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    memcpy(buffer, text.data(), n);
+    size_t n = std::min(text.Str().size(), static_cast<size_t>(size - 1));
+    memcpy(buffer, text.Str().data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
 
-char* AnsiToStaticBuffer(const std::string& text) {
+char* AnsiToStaticBuffer(const AnsiString& text) {
     CopyAnsiToBuffer(text, gStaticBuffer, sizeof gStaticBuffer);
     return gStaticBuffer;
 }
@@ -49,14 +49,14 @@ void TrimSpaces(char* text) {
     TrimLeftSpaces(text);
 }
 
-void EscapeAmpersands(std::string& text) {
+void EscapeAmpersands(AnsiString& text) {
     std::string escaped;
-    escaped.reserve(text.size() * 2);
-    for (char c : text) {
+    escaped.reserve(text.Str().size() * 2);
+    for (char c : text.Str()) {
         if (c == '&') escaped += '&';
         escaped += c;
     }
-    text.swap(escaped);
+    text = AnsiString(std::move(escaped));
 }
 
 bool TicksElapsed(uint32_t start, uint32_t now, uint32_t interval) { return now - start >= interval; }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "vcl/ansistring.h"
 
 // Copies min(length, size - 1) characters and a NUL; 0 and the buffer untouched when size <= 0.
-int CopyAnsiToBuffer(const std::string& text, char* buffer, int size);
+int CopyAnsiToBuffer(const AnsiString& text, char* buffer, int size);
 // At most 511 characters in one shared buffer that the next call overwrites; main thread only.
-char* AnsiToStaticBuffer(const std::string& text);
+char* AnsiToStaticBuffer(const AnsiString& text);
 
 // Trimmed characters are codes 1..32 and 127 read as signed bytes; bytes of 0x80 and above are never trimmed.
 void TrimLeftSpaces(char* text);
@@ -16,7 +17,7 @@ void TrimRightSpaces(char* text);
 void TrimSpaces(char* text);
 
 // Every "&" becomes "&&", so a caption shows the character instead of an accelerator mark.
-void EscapeAmpersands(std::string& text);
+void EscapeAmpersands(AnsiString& text);
 
 // True when at least interval ticks passed from start to now, across the wrap of the 32-bit tick count.
 bool TicksElapsed(uint32_t start, uint32_t now, uint32_t interval);

@@ -25,7 +25,7 @@ TEST(StringHelpers, CopyAnsiToBufferCutsAndTerminates) {
 }
 
 TEST(StringHelpers, AnsiToStaticBufferKeeps511) {
-    std::string text(600, 'q');
+    AnsiString text(std::string(600, 'q'));
     char* out = AnsiToStaticBuffer(text);
     EXPECT_EQ(strlen(out), 511u);
     EXPECT_EQ(AnsiToStaticBuffer("x"), out);  // one shared buffer
@@ -58,12 +58,12 @@ TEST(StringHelpers, TrimLeavesGbkBytes) {
 }
 
 TEST(StringHelpers, EscapeAmpersandsDoublesEach) {
-    std::string text = "A&B&&";
+    AnsiString text = "A&B&&";
     EscapeAmpersands(text);
-    EXPECT_EQ(text, "A&&B&&&&");
-    std::string plain = "买入";
+    EXPECT_EQ(text.Str(), "A&&B&&&&");
+    AnsiString plain = "买入";
     EscapeAmpersands(plain);
-    EXPECT_EQ(plain, "买入");
+    EXPECT_EQ(plain.Str(), "买入");
 }
 
 TEST(StringHelpers, TicksElapsedAcrossTheWrap) {

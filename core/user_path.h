@@ -1,0 +1,5 @@
+// The user folder: where the user's copies of the shared settings and the user's own files live.
+#pragma once
+
+// Always ends in a backslash once start-up has settled it; empty before.
+extern char UserPath[260];
