@@ -7,3 +7,4 @@
 #include "win32/systime.h"
 #include "win32/registry.h"
 #include "win32/synch.h"
+#include "win32/winsock.h"
