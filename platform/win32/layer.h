@@ -69,6 +69,9 @@ VX_API bool VxFaultHit(VxFault kind);  // counts a call of the kind; true when t
 // The program's own file (GetModuleFileName(NULL)); tests point it into their temporary runtime tree.
 VX_API void VxSetModuleFileName(const std::string& nativePath);
 VX_API std::string VxModuleFileName();
+// The process command line (GetCommandLine): the real one unless a test set its own; empty text restores it.
+VX_API void VxSetCommandLine(const std::string& commandLine);
+VX_API std::string VxCommandLine();
 
 // Path resolution: a system path (either separator, any case, GBK) to the native path on disk.
 VX_API std::string VxResolvePath(const char* systemPath);

@@ -56,12 +56,14 @@ bool VxFaultHit(VxFault kind) {
 // ---- settable clock, program path and resolver hook (read by the time, file and socket parts) ----
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 
 namespace {
 std::mutex gHookMutex;
 std::optional<int64_t> gClockBase;          // overridden UTC milliseconds
 std::string gModuleFileName;
+std::string gCommandLine;
 std::function<bool(const std::string&, uint32_t&)> gResolverHook;
 }  // namespace
 
@@ -113,4 +115,52 @@ void VxSetResolverHook(std::function<bool(const std::string&, uint32_t&)> hook) 
 std::function<bool(const std::string&, uint32_t&)> VxResolverHook() {
     std::lock_guard lock(gHookMutex);
     return gResolverHook;
+}
+
+void VxSetCommandLine(const std::string& commandLine) {
+    std::lock_guard lock(gHookMutex);
+    gCommandLine = commandLine;
+}
+
+// The real command line as Win32 forms it: arguments separated by blanks, those with blanks or quotes quoted.
+std::string VxCommandLine() {
+    {
+        std::lock_guard lock(gHookMutex);
+        if (!gCommandLine.empty()) return gCommandLine;
+    }
+    std::string raw;
+    if (FILE* f = fopen("/proc/self/cmdline", "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) raw.append(buf, n);
+        fclose(f);
+    }
+    std::string line;
+    size_t i = 0;
+    while (i < raw.size()) {
+        size_t end = raw.find('\0', i);
+        if (end == std::string::npos) end = raw.size();
+        std::string arg = raw.substr(i, end - i);
+        i = end + 1;
+        if (!line.empty()) line += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        size_t slashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++slashes;
+                continue;
+            }
+            // Backslashes count only before a quote, where each is doubled and the quote escaped.
+            line.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+            slashes = 0;
+            line += c;
+        }
+        line.append(slashes * 2, '\\');
+        line += '"';
+    }
+    return line;
 }

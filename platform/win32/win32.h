@@ -8,3 +8,5 @@
 #include "win32/registry.h"
 #include "win32/synch.h"
 #include "win32/winsock.h"
+#include "win32/fileapi.h"
+#include "win32/profile.h"

@@ -1,0 +1,37 @@
+// Path helpers the file, path and profile parts of the layer share: GBK-aware separator and case handling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vxpath {
+
+// A GBK lead byte starts a double-byte character when a valid trail byte follows; the trail byte may be 0x5C
+// ('\') or an ASCII letter, so neither separator scans nor case folding may look at it alone.
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+inline bool IsDoubleByteAt(std::string_view s, size_t i) {
+    return i + 1 < s.size() && IsGbkLead(static_cast<unsigned char>(s[i])) &&
+           IsGbkTrail(static_cast<unsigned char>(s[i + 1]));
+}
+
+// Either separator becomes '/', outside double-byte characters.
+std::string NativeSeparators(std::string_view path);
+// ASCII letters lower-cased outside double-byte characters: the key under which names compare.
+std::string FoldCase(std::string_view name);
+bool NameEquals(std::string_view a, std::string_view b);
+// Win32 wildcards '*' and '?' (one character, a double-byte character counting as one), case-insensitive.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The absolute form of a resolved native path, with "." and ".." taken out lexically.
+std::string Absolute(const std::string& nativePath);
+// The folder part and the last component of a native path ("a/b" -> "a", "b"; "b" -> "", "b").
+void SplitLast(const std::string& nativePath, std::string& folder, std::string& name);
+
+// A new temporary file in the folder of target, for a write that is renamed into place; -1 with errno on failure.
+int CreateTempBeside(const std::string& target, std::string& tempPath);
+// The Win32 error for a failed call on path with errno e: a missing folder is a missing path, not a missing file.
+uint32_t ErrorFromErrno(int e, const std::string& path = std::string());
+
+}  // namespace vxpath

@@ -1,0 +1,567 @@
+// The private-profile functions with Win32's rules (case-insensitive names, ';' comments, quotes stripped from
+// values, Win32's truncation answers), over a cache of parsed files keyed on the file's path and validated on
+// every call by its identity, modification time and size. Writes replace the file through a renamed temporary.
+#include "win32/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "win32/layer.h"
+#include "win32/path_internal.h"
+
+namespace {
+
+struct Line {
+    std::string text;  // without its line end
+    std::string eol;
+};
+
+struct Entry {
+    std::string key;
+    std::string value;     // as read back: trimmed, one pair of enclosing quotes removed
+    std::string rawValue;  // as written after '=', trimmed
+    bool hasEquals = false;
+    size_t line = 0;
+};
+
+struct Section {
+    std::string name;
+    size_t header = 0;  // the header's line
+    size_t end = 0;     // one past the section's last line
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> index;  // folded key -> first entry
+};
+
+struct IniFile {
+    std::string raw;
+    std::vector<Line> lines;
+    std::vector<Section> sections;
+    std::unordered_map<std::string, size_t> sectionIndex;  // folded name -> first section
+    std::string eol = "\r\n";                              // for lines this layer adds
+
+    const Section* FindSection(std::string_view name) const {
+        auto it = sectionIndex.find(vxpath::FoldCase(name));
+        return it == sectionIndex.end() ? nullptr : &sections[it->second];
+    }
+};
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+std::string Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return std::string(v.substr(1, v.size() - 2));
+    return std::string(v);
+}
+
+std::shared_ptr<IniFile> Parse(std::string raw) {
+    auto file = std::make_shared<IniFile>();
+    file->raw = std::move(raw);
+    std::string_view all(file->raw);
+    size_t at = 0;
+    bool eolSeen = false;
+    while (at < all.size()) {
+        size_t nl = all.find('\n', at);
+        Line line;
+        std::string_view text = all.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+        if (nl != std::string_view::npos) {
+            if (!text.empty() && text.back() == '\r') {
+                text.remove_suffix(1);
+                line.eol = "\r\n";
+            } else {
+                line.eol = "\n";
+            }
+            if (!eolSeen) file->eol = line.eol;
+            eolSeen = true;
+        }
+        line.text = std::string(text);
+        file->lines.push_back(std::move(line));
+        at = nl == std::string_view::npos ? all.size() : nl + 1;
+    }
+    Section* current = nullptr;
+    for (size_t i = 0; i < file->lines.size(); ++i) {
+        std::string_view t = Trim(file->lines[i].text);
+        if (t.empty() || t[0] == ';') continue;
+        if (t[0] == '[') {
+            if (current) current->end = i;
+            size_t close = t.find(']');
+            Section s;
+            s.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+            s.header = i;
+            file->sections.push_back(std::move(s));
+            current = &file->sections.back();
+            file->sectionIndex.emplace(vxpath::FoldCase(current->name), file->sections.size() - 1);
+            continue;
+        }
+        if (!current) continue;  // lines before the first section belong to none
+        Entry e;
+        size_t eq = t.find('=');
+        e.hasEquals = eq != std::string_view::npos;
+        e.key = std::string(Trim(t.substr(0, eq)));
+        if (e.hasEquals) {
+            e.rawValue = std::string(Trim(t.substr(eq + 1)));
+            e.value = Unquote(e.rawValue);
+        }
+        e.line = i;
+        current->index.emplace(vxpath::FoldCase(e.key), current->entries.size());
+        current->entries.push_back(std::move(e));
+    }
+    if (current) current->end = file->lines.size();
+    return file;
+}
+
+std::string Serialize(const std::vector<Line>& lines) {
+    size_t total = 0;
+    for (const auto& l : lines) total += l.text.size() + l.eol.size();
+    std::string out;
+    out.reserve(total);
+    for (const auto& l : lines) {
+        out += l.text;
+        out += l.eol;
+    }
+    return out;
+}
+
+// ---- the cache ----
+
+int64_t MtimeNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+int64_t NowNs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// A file modified this recently may change again within the file system's timestamp granularity without its
+// time or size changing, so its bytes are compared on every read until it has been quiet this long.
+constexpr int64_t kRacyWindowNs = 2000000000LL;
+
+struct CacheEntry {
+    std::mutex mutex;
+    bool valid = false;
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtimeNs = 0;
+    off_t size = 0;
+    bool racy = false;
+    std::shared_ptr<const IniFile> file;
+
+    void Remember(const struct stat* st, std::shared_ptr<const IniFile> parsed) {
+        valid = true;
+        exists = st != nullptr;
+        dev = st ? st->st_dev : 0;
+        ino = st ? st->st_ino : 0;
+        mtimeNs = st ? MtimeNs(*st) : 0;
+        size = st ? st->st_size : 0;
+        racy = st && NowNs() - mtimeNs < kRacyWindowNs;
+        file = std::move(parsed);
+    }
+    bool Matches(const struct stat* st) const {
+        if (!valid) return false;
+        if (!st) return !exists;
+        return exists && st->st_dev == dev && st->st_ino == ino && MtimeNs(*st) == mtimeNs && st->st_size == size;
+    }
+};
+
+std::mutex gCacheMutex;
+std::unordered_map<std::string, std::shared_ptr<CacheEntry>>& Cache() {
+    static auto* cache = new std::unordered_map<std::string, std::shared_ptr<CacheEntry>>;
+    return *cache;
+}
+
+const std::shared_ptr<const IniFile>& EmptyFile() {
+    static const auto* empty = new std::shared_ptr<const IniFile>(Parse(std::string()));
+    return *empty;
+}
+
+bool ReadWhole(const std::string& path, std::string& content, struct stat& st) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        content.assign(static_cast<size_t>(st.st_size), '\0');
+        size_t got = 0;
+        while (got < content.size()) {
+            ssize_t n = read(fd, &content[got], content.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        content.resize(got);
+        // Whatever grew while it was read is read too, so the parse never stops short of the file.
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) content.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok;
+}
+
+// One profile file as the calls name it: its path on disk, its cache entry and what stat said of it.
+struct Target {
+    std::string path;  // resolved native path
+    std::shared_ptr<CacheEntry> entry;
+    struct stat st;
+    bool statOk = false;
+};
+
+// Where a spelling of a file name led, per current directory: settings are read under many spellings
+// (..\CFG\Setting.INI), and resolving one that differs from the disk's scans folders on every call.
+struct Spelling {
+    std::string path;
+    std::shared_ptr<CacheEntry> entry;
+};
+std::unordered_map<std::string, Spelling>& Spellings() {
+    static auto* spellings = new std::unordered_map<std::string, Spelling>;
+    return *spellings;
+}
+constexpr size_t kMaxSpellings = 4096;
+
+bool Locate(LPCSTR fileName, Target& target) {
+    if (!fileName || !*fileName) return false;
+    char cwd[4096];
+    std::string spelling = getcwd(cwd, sizeof cwd) ? cwd : "";
+    spelling += '\0';
+    spelling += fileName;
+    {
+        std::lock_guard lock(gCacheMutex);
+        auto it = Spellings().find(spelling);
+        if (it != Spellings().end()) {
+            target.path = it->second.path;
+            target.entry = it->second.entry;
+        }
+    }
+    // A spelling seen before holds while its file is there; a missing file is resolved afresh, since it may
+    // have appeared under another case meanwhile.
+    if (target.entry) {
+        target.statOk = stat(target.path.c_str(), &target.st) == 0;
+        if (target.statOk) return true;
+    }
+    std::string native = vxpath::NativeSeparators(fileName);
+    // A name spelled as it lies on disk needs one call; others are resolved component by component.
+    if (stat(native.c_str(), &target.st) == 0) {
+        target.path = std::move(native);
+        target.statOk = true;
+    } else {
+        target.path = VxResolvePath(fileName);
+        target.statOk = stat(target.path.c_str(), &target.st) == 0;
+    }
+    std::string key = vxpath::Absolute(target.path);
+    std::lock_guard lock(gCacheMutex);
+    auto& slot = Cache()[key];
+    if (!slot) slot = std::make_shared<CacheEntry>();
+    target.entry = slot;
+    if (Spellings().size() >= kMaxSpellings) Spellings().clear();
+    Spellings()[spelling] = Spelling{target.path, slot};
+    return true;
+}
+
+// The parsed file, re-read when it changed; the caller holds the entry's mutex.
+std::shared_ptr<const IniFile> CurrentLocked(Target& t) {
+    CacheEntry& e = *t.entry;
+    const struct stat* st = t.statOk && S_ISREG(t.st.st_mode) ? &t.st : nullptr;
+    if (e.Matches(st) && !e.racy) return e.file;
+    if (!st) {
+        e.Remember(nullptr, EmptyFile());
+        return e.file;
+    }
+    std::string content;
+    struct stat now;
+    if (!ReadWhole(t.path, content, now)) {
+        e.Remember(nullptr, EmptyFile());
+        return e.file;
+    }
+    if (e.valid && e.exists && e.file && e.file->raw == content) {
+        e.Remember(&now, e.file);  // the same bytes: the parse stands, only the stamp moves
+        return e.file;
+    }
+    e.Remember(&now, Parse(std::move(content)));
+    return e.file;
+}
+
+std::shared_ptr<const IniFile> Snapshot(LPCSTR fileName) {
+    Target t;
+    if (!Locate(fileName, t)) return nullptr;
+    std::lock_guard lock(t.entry->mutex);
+    return CurrentLocked(t);
+}
+
+// ---- answers into the caller's buffer ----
+
+DWORD CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
+    size_t n = std::min<size_t>(value.size(), size - 1);
+    memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// NUL-separated names ending with an extra NUL; a list that does not fit is cut and answered with size - 2.
+DWORD CopyList(const std::vector<std::string_view>& names, LPSTR buffer, DWORD size) {
+    std::string all;
+    for (auto n : names) {
+        all.append(n);
+        all += '\0';
+    }
+    if (all.size() + 1 <= size) {
+        memcpy(buffer, all.data(), all.size());
+        buffer[all.size()] = '\0';
+        if (all.empty() && size > 1) buffer[1] = '\0';
+        return static_cast<DWORD>(all.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    memcpy(buffer, all.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+// ---- writing ----
+
+enum class Edit { SetValue, DeleteKey, DeleteSection, ReplaceSection };
+
+void EnsureEol(std::vector<Line>& lines, size_t i, const std::string& eol) {
+    if (i < lines.size() && lines[i].eol.empty()) lines[i].eol = eol;
+}
+
+// Applies one change to the lines of a parsed file, keeping every other line (comments, order) as it was.
+std::vector<Line> Apply(const IniFile& file, Edit edit, std::string_view section, std::string_view key,
+                        std::string_view value, const std::vector<std::string>& sectionLines) {
+    std::vector<Line> lines = file.lines;
+    const std::string& eol = file.eol;
+    std::string folded = vxpath::FoldCase(section);
+    auto matching = [&](const Section& s) { return vxpath::FoldCase(s.name) == folded; };
+    const Section* first = file.FindSection(section);
+
+    if (edit == Edit::DeleteSection || edit == Edit::DeleteKey) {
+        std::vector<bool> drop(lines.size(), false);
+        for (const auto& s : file.sections) {
+            if (!matching(s)) continue;
+            if (edit == Edit::DeleteSection) {
+                for (size_t i = s.header; i < s.end; ++i) drop[i] = true;
+            } else if (&s == first) {
+                // Every line of the key goes, so no later duplicate surfaces as its value.
+                std::string foldedKey = vxpath::FoldCase(key);
+                for (const auto& e : s.entries)
+                    if (vxpath::FoldCase(e.key) == foldedKey) drop[e.line] = true;
+            }
+        }
+        std::vector<Line> kept;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!drop[i]) kept.push_back(std::move(lines[i]));
+        return kept;
+    }
+
+    auto newLine = [&](std::string text) { return Line{std::move(text), eol}; };
+    if (!first) {
+        if (!lines.empty()) EnsureEol(lines, lines.size() - 1, eol);
+        lines.push_back(newLine("[" + std::string(section) + "]"));
+        if (edit == Edit::SetValue) {
+            lines.push_back(newLine(std::string(key) + "=" + std::string(value)));
+        } else {
+            for (const auto& l : sectionLines) lines.push_back(newLine(l));
+        }
+        return lines;
+    }
+
+    if (edit == Edit::SetValue) {
+        auto it = first->index.find(vxpath::FoldCase(key));
+        if (it != first->index.end()) {
+            const Entry& e = first->entries[it->second];
+            lines[e.line].text = e.key + "=" + std::string(value);
+            return lines;
+        }
+        size_t after = first->entries.empty() ? first->header : first->entries.back().line;
+        EnsureEol(lines, after, eol);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1),
+                     newLine(std::string(key) + "=" + std::string(value)));
+        return lines;
+    }
+
+    // ReplaceSection: the body gives way to the new lines; blank lines that end the section stay for layout.
+    size_t bodyEnd = first->end;
+    while (bodyEnd > first->header + 1 && Trim(lines[bodyEnd - 1].text).empty()) --bodyEnd;
+    EnsureEol(lines, first->header, eol);
+    std::vector<Line> body;
+    for (const auto& l : sectionLines) body.push_back(newLine(l));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first->header + 1),
+                lines.begin() + static_cast<std::ptrdiff_t>(bodyEnd));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first->header + 1), body.begin(), body.end());
+    return lines;
+}
+
+// Writes content to a temporary file beside path and renames it over path.
+bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old) {
+    std::string target = path;
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // The rename replaces the file a link names, not the link.
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            free(real);
+        }
+    }
+    if (VxFaultHit(VxFault::FileWrite)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    std::string temp;
+    int fd = vxpath::CreateTempBeside(target, temp);
+    if (fd < 0) {
+        SetLastError(vxpath::ErrorFromErrno(errno, target));
+        return false;
+    }
+    DWORD error = 0;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? vxpath::ErrorFromErrno(errno) : ERROR_DISK_FULL;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!error && old) fchmod(fd, old->st_mode & 07777);
+    if (close(fd) != 0 && !error) error = vxpath::ErrorFromErrno(errno);
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = vxpath::ErrorFromErrno(errno, target);
+    if (error) {
+        unlink(temp.c_str());
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_view key, std::string_view value,
+           const std::vector<std::string>& sectionLines) {
+    Target t;
+    if (!Locate(fileName, t)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(t.entry->mutex);
+    auto current = CurrentLocked(t);
+    bool exists = t.entry->exists;
+    // Removing from a file that is not there leaves it not there.
+    if (!exists && (edit == Edit::DeleteKey || edit == Edit::DeleteSection)) return TRUE;
+    std::vector<Line> lines = Apply(*current, edit, section, key, value, sectionLines);
+    std::string content = Serialize(lines);
+    if (exists && content == current->raw) return TRUE;
+    struct stat old = t.st;
+    if (!ReplaceFile(t.path, content, exists ? &old : nullptr)) return FALSE;
+    struct stat now;
+    if (stat(t.path.c_str(), &now) == 0)
+        t.entry->Remember(&now, Parse(std::move(content)));
+    else
+        t.entry->valid = false;
+    return TRUE;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                               DWORD nSize, LPCSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0) return 0;
+    auto file = Snapshot(lpFileName);
+    if (!file) file = EmptyFile();
+    if (!lpAppName) {
+        std::vector<std::string_view> names;
+        for (const auto& s : file->sections) names.push_back(s.name);
+        return CopyList(names, lpReturnedString, nSize);
+    }
+    const Section* section = file->FindSection(lpAppName);
+    if (!lpKeyName) {
+        std::vector<std::string_view> names;
+        if (section)
+            for (const auto& e : section->entries) names.push_back(e.key);
+        return CopyList(names, lpReturnedString, nSize);
+    }
+    if (section) {
+        auto it = section->index.find(vxpath::FoldCase(lpKeyName));
+        if (it != section->index.end()) return CopyValue(section->entries[it->second].value, lpReturnedString, nSize);
+    }
+    // The default loses its trailing blanks, as Win32's does.
+    std::string_view def = lpDefault ? lpDefault : "";
+    while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
+    return CopyValue(def, lpReturnedString, nSize);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+    if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+    auto file = Snapshot(lpFileName);
+    if (!file) return static_cast<UINT>(nDefault);
+    const Section* section = file->FindSection(lpAppName);
+    if (!section) return static_cast<UINT>(nDefault);
+    auto it = section->index.find(vxpath::FoldCase(lpKeyName));
+    if (it == section->index.end()) return static_cast<UINT>(nDefault);
+    const std::string& v = section->entries[it->second].value;
+    if (v.empty()) return static_cast<UINT>(nDefault);
+    // The leading decimal number; text that does not start with one reads as 0.
+    size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+    uint32_t n = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') n = n * 10u + static_cast<uint32_t>(v[i++] - '0');
+    return negative ? 0u - n : n;
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0) return 0;
+    auto file = Snapshot(lpFileName);
+    if (!file) file = EmptyFile();
+    std::vector<std::string> lines;
+    if (const Section* section = lpAppName ? file->FindSection(lpAppName) : nullptr)
+        for (const auto& e : section->entries) lines.push_back(e.hasEquals ? e.key + "=" + e.rawValue : e.key);
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    return CopyList(views, lpReturnedString, nSize);
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName) {
+    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+    if (!lpAppName) {
+        // All null asks Win32 to flush its cache; every write here is already in the file.
+        if (!lpKeyName && !lpString) return TRUE;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!lpKeyName) return Write(lpFileName, Edit::DeleteSection, lpAppName, {}, {}, {});
+    if (!lpString) return Write(lpFileName, Edit::DeleteKey, lpAppName, lpKeyName, {}, {});
+    return Write(lpFileName, Edit::SetValue, lpAppName, lpKeyName, lpString, {});
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
+    if (!lpAppName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!lpString) return Write(lpFileName, Edit::DeleteSection, lpAppName, {}, {}, {});
+    std::vector<std::string> lines;
+    for (const char* p = lpString; *p; p += strlen(p) + 1) lines.emplace_back(p);
+    return Write(lpFileName, Edit::ReplaceSection, lpAppName, {}, {}, lines);
+}
