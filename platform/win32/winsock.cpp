@@ -30,7 +30,9 @@ static_assert(AF_INET == vxsock::kAfInet && SOCK_STREAM == vxsock::kSockStream &
 
 namespace {
 
-SOCKET ToSocket(vxsock::Id id) { return id == vxsock::kInvalidId ? INVALID_SOCKET : static_cast<SOCKET>(id); }
+SOCKET ToSocket(vxsock::Id id) {
+    return id == vxsock::kInvalidId ? INVALID_SOCKET : static_cast<SOCKET>(id);
+}
 
 bool ReadEndpoint(const sockaddr* name, int nameLen, vxsock::Endpoint& at) {
     if (!name || nameLen < static_cast<int>(sizeof(sockaddr_in))) {
@@ -67,14 +69,29 @@ bool WriteEndpoint(const vxsock::Endpoint& at, sockaddr* name, int* nameLen) {
 bool ToOption(int level, int optName, vxsock::Option& option) {
     if (level == SOL_SOCKET) {
         switch (optName) {
-        case SO_REUSEADDR: option = vxsock::Option::ReuseAddr; return true;
-        case SO_BROADCAST: option = vxsock::Option::Broadcast; return true;
-        case SO_SNDBUF: option = vxsock::Option::SndBuf; return true;
-        case SO_RCVBUF: option = vxsock::Option::RcvBuf; return true;
-        case SO_SNDTIMEO: option = vxsock::Option::SndTimeo; return true;
-        case SO_RCVTIMEO: option = vxsock::Option::RcvTimeo; return true;
-        case SO_ERROR: option = vxsock::Option::Error; return true;
-        default: return false;
+            case SO_REUSEADDR:
+                option = vxsock::Option::ReuseAddr;
+                return true;
+            case SO_BROADCAST:
+                option = vxsock::Option::Broadcast;
+                return true;
+            case SO_SNDBUF:
+                option = vxsock::Option::SndBuf;
+                return true;
+            case SO_RCVBUF:
+                option = vxsock::Option::RcvBuf;
+                return true;
+            case SO_SNDTIMEO:
+                option = vxsock::Option::SndTimeo;
+                return true;
+            case SO_RCVTIMEO:
+                option = vxsock::Option::RcvTimeo;
+                return true;
+            case SO_ERROR:
+                option = vxsock::Option::Error;
+                return true;
+            default:
+                return false;
         }
     }
     if (level == IPPROTO_TCP && optName == TCP_NODELAY) {
@@ -125,15 +142,25 @@ int WSAStartup(WORD versionRequested, LPWSADATA data) {
     return 0;
 }
 
-int WSACleanup() { return vxsock::Cleanup() ? 0 : vxsock::Fail(WSANOTINITIALISED); }
+int WSACleanup() {
+    return vxsock::Cleanup() ? 0 : vxsock::Fail(WSANOTINITIALISED);
+}
 
 // As on Windows, the Winsock error is the thread's last error.
-int WSAGetLastError() { return static_cast<int>(GetLastError()); }
-void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
+int WSAGetLastError() {
+    return static_cast<int>(GetLastError());
+}
+void WSASetLastError(int error) {
+    SetLastError(static_cast<DWORD>(error));
+}
 
-SOCKET socket(int af, int type, int protocol) { return ToSocket(vxsock::Open(af, type, protocol)); }
+SOCKET socket(int af, int type, int protocol) {
+    return ToSocket(vxsock::Open(af, type, protocol));
+}
 
-int closesocket(SOCKET s) { return vxsock::Close(s); }
+int closesocket(SOCKET s) {
+    return vxsock::Close(s);
+}
 
 int bind(SOCKET s, const sockaddr* name, int nameLen) {
     vxsock::Endpoint at;
@@ -141,7 +168,9 @@ int bind(SOCKET s, const sockaddr* name, int nameLen) {
     return vxsock::Bind(s, at);
 }
 
-int listen(SOCKET s, int backlog) { return vxsock::Listen(s, backlog); }
+int listen(SOCKET s, int backlog) {
+    return vxsock::Listen(s, backlog);
+}
 
 SOCKET accept(SOCKET s, sockaddr* addr, int* addrLen) {
     if ((addr || addrLen) && (!addr || !addrLen || *addrLen < static_cast<int>(sizeof(sockaddr_in)))) {
@@ -160,8 +189,12 @@ int connect(SOCKET s, const sockaddr* name, int nameLen) {
     return vxsock::Connect(s, to);
 }
 
-int send(SOCKET s, const char* buf, int len, int flags) { return vxsock::Send(s, buf, len, flags); }
-int recv(SOCKET s, char* buf, int len, int flags) { return vxsock::Recv(s, buf, len, flags); }
+int send(SOCKET s, const char* buf, int len, int flags) {
+    return vxsock::Send(s, buf, len, flags);
+}
+int recv(SOCKET s, char* buf, int len, int flags) {
+    return vxsock::Recv(s, buf, len, flags);
+}
 
 int sendto(SOCKET s, const char* buf, int len, int flags, const sockaddr* to, int toLen) {
     vxsock::Endpoint at;
@@ -199,19 +232,23 @@ int select(int /*nfds*/, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, c
     return ready;
 }
 
-int shutdown(SOCKET s, int how) { return vxsock::Shutdown(s, how); }
+int shutdown(SOCKET s, int how) {
+    return vxsock::Shutdown(s, how);
+}
 
 int ioctlsocket(SOCKET s, long cmd, u_long* argp) {
     if (!argp) return vxsock::Fail(WSAEFAULT);
     switch (static_cast<uint32_t>(cmd)) {
-    case static_cast<uint32_t>(FIONBIO): return vxsock::SetNonBlocking(s, *argp != 0);
-    case static_cast<uint32_t>(FIONREAD): {
-        uint32_t count = 0;
-        if (vxsock::PendingBytes(s, count) < 0) return SOCKET_ERROR;
-        *argp = count;
-        return 0;
-    }
-    default: return vxsock::Fail(WSAEINVAL);
+        case static_cast<uint32_t>(FIONBIO):
+            return vxsock::SetNonBlocking(s, *argp != 0);
+        case static_cast<uint32_t>(FIONREAD): {
+            uint32_t count = 0;
+            if (vxsock::PendingBytes(s, count) < 0) return SOCKET_ERROR;
+            *argp = count;
+            return 0;
+        }
+        default:
+            return vxsock::Fail(WSAEINVAL);
     }
 }
 
@@ -261,10 +298,18 @@ int WSAAsyncSelect(SOCKET s, HWND hwnd, UINT message, long events) {
     return vxsock::AsyncSelect(s, hwnd, message, events);
 }
 
-USHORT htons(USHORT host) { return __builtin_bswap16(host); }
-USHORT ntohs(USHORT net) { return __builtin_bswap16(net); }
-ULONG htonl(ULONG host) { return __builtin_bswap32(host); }
-ULONG ntohl(ULONG net) { return __builtin_bswap32(net); }
+USHORT htons(USHORT host) {
+    return __builtin_bswap16(host);
+}
+USHORT ntohs(USHORT net) {
+    return __builtin_bswap16(net);
+}
+ULONG htonl(ULONG host) {
+    return __builtin_bswap32(host);
+}
+ULONG ntohl(ULONG net) {
+    return __builtin_bswap32(net);
+}
 
 ULONG inet_addr(const char* text) {
     uint32_t addr = 0;
@@ -310,4 +355,6 @@ hostent* gethostbyname(const char* name) {
     return &result.entry;
 }
 
-int gethostname(char* name, int nameLen) { return vxsock::HostName(name, nameLen); }
+int gethostname(char* name, int nameLen) {
+    return vxsock::HostName(name, nameLen);
+}

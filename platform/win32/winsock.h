@@ -235,7 +235,7 @@ VX_API USHORT ntohs(USHORT net);
 VX_API ULONG htonl(ULONG host);
 VX_API ULONG ntohl(ULONG net);
 VX_API ULONG inet_addr(const char* text);
-VX_API char* inet_ntoa(in_addr in);  // a buffer per thread, valid until the thread's next call
+VX_API char* inet_ntoa(in_addr in);               // a buffer per thread, valid until the thread's next call
 VX_API hostent* gethostbyname(const char* name);  // a result per thread, valid until the thread's next call
 VX_API int gethostname(char* name, int nameLen);
 

@@ -64,47 +64,84 @@ int gStartups = 0;
 
 int WsaFromErrno(int e) {
     switch (e) {
-    case 0: return 0;
-    case EINTR: return kWsaEIntr;
-    case EBADF: return kWsaENotSock;
-    case EACCES:
-    case EPERM: return kWsaEAcces;
-    case EFAULT: return kWsaEFault;
-    case EINVAL: return kWsaEInval;
-    case EMFILE:
-    case ENFILE: return kWsaEMfile;
-    case EAGAIN: return kWsaEWouldBlock;
-    case EINPROGRESS: return kWsaEInProgress;
-    case EALREADY: return kWsaEAlready;
-    case ENOTSOCK: return kWsaENotSock;
-    case EDESTADDRREQ: return kWsaEDestAddrReq;
-    case EMSGSIZE: return kWsaEMsgSize;
-    case EPROTOTYPE: return kWsaEProtoType;
-    case ENOPROTOOPT: return kWsaENoProtoOpt;
-    case EPROTONOSUPPORT: return kWsaEProtoNoSupport;
-    case ESOCKTNOSUPPORT: return kWsaESocktNoSupport;
-    case EOPNOTSUPP: return kWsaEOpNotSupp;
-    case EPFNOSUPPORT: return kWsaEPfNoSupport;
-    case EAFNOSUPPORT: return kWsaEAfNoSupport;
-    case EADDRINUSE: return kWsaEAddrInUse;
-    case EADDRNOTAVAIL: return kWsaEAddrNotAvail;
-    case ENETDOWN: return kWsaENetDown;
-    case ENETUNREACH: return kWsaENetUnreach;
-    case ENETRESET: return kWsaENetReset;
-    case ECONNABORTED: return kWsaEConnAborted;
-    case ECONNRESET:
-    case EPIPE: return kWsaEConnReset;
-    case ENOBUFS:
-    case ENOMEM: return kWsaENoBufs;
-    case EISCONN: return kWsaEIsConn;
-    case ENOTCONN: return kWsaENotConn;
-    case ESHUTDOWN: return kWsaEShutdown;
-    case ETIMEDOUT: return kWsaETimedOut;
-    case ECONNREFUSED: return kWsaEConnRefused;
-    case ENAMETOOLONG: return kWsaENameTooLong;
-    case EHOSTDOWN: return kWsaEHostDown;
-    case EHOSTUNREACH: return kWsaEHostUnreach;
-    default: return kWsaEInval;
+        case 0:
+            return 0;
+        case EINTR:
+            return kWsaEIntr;
+        case EBADF:
+            return kWsaENotSock;
+        case EACCES:
+        case EPERM:
+            return kWsaEAcces;
+        case EFAULT:
+            return kWsaEFault;
+        case EINVAL:
+            return kWsaEInval;
+        case EMFILE:
+        case ENFILE:
+            return kWsaEMfile;
+        case EAGAIN:
+            return kWsaEWouldBlock;
+        case EINPROGRESS:
+            return kWsaEInProgress;
+        case EALREADY:
+            return kWsaEAlready;
+        case ENOTSOCK:
+            return kWsaENotSock;
+        case EDESTADDRREQ:
+            return kWsaEDestAddrReq;
+        case EMSGSIZE:
+            return kWsaEMsgSize;
+        case EPROTOTYPE:
+            return kWsaEProtoType;
+        case ENOPROTOOPT:
+            return kWsaENoProtoOpt;
+        case EPROTONOSUPPORT:
+            return kWsaEProtoNoSupport;
+        case ESOCKTNOSUPPORT:
+            return kWsaESocktNoSupport;
+        case EOPNOTSUPP:
+            return kWsaEOpNotSupp;
+        case EPFNOSUPPORT:
+            return kWsaEPfNoSupport;
+        case EAFNOSUPPORT:
+            return kWsaEAfNoSupport;
+        case EADDRINUSE:
+            return kWsaEAddrInUse;
+        case EADDRNOTAVAIL:
+            return kWsaEAddrNotAvail;
+        case ENETDOWN:
+            return kWsaENetDown;
+        case ENETUNREACH:
+            return kWsaENetUnreach;
+        case ENETRESET:
+            return kWsaENetReset;
+        case ECONNABORTED:
+            return kWsaEConnAborted;
+        case ECONNRESET:
+        case EPIPE:
+            return kWsaEConnReset;
+        case ENOBUFS:
+        case ENOMEM:
+            return kWsaENoBufs;
+        case EISCONN:
+            return kWsaEIsConn;
+        case ENOTCONN:
+            return kWsaENotConn;
+        case ESHUTDOWN:
+            return kWsaEShutdown;
+        case ETIMEDOUT:
+            return kWsaETimedOut;
+        case ECONNREFUSED:
+            return kWsaEConnRefused;
+        case ENAMETOOLONG:
+            return kWsaENameTooLong;
+        case EHOSTDOWN:
+            return kWsaEHostDown;
+        case EHOSTUNREACH:
+            return kWsaEHostUnreach;
+        default:
+            return kWsaEInval;
     }
 }
 
@@ -133,7 +170,9 @@ sockaddr_in ToSockaddr(const Endpoint& at) {
     return in;
 }
 
-Endpoint FromSockaddr(const sockaddr_in& in) { return Endpoint{in.sin_addr.s_addr, in.sin_port}; }
+Endpoint FromSockaddr(const sockaddr_in& in) {
+    return Endpoint{in.sin_addr.s_addr, in.sin_port};
+}
 
 int PendingError(int fd) {
     int err = 0;
@@ -169,55 +208,56 @@ void Evaluate(Sock& s) {
     const short ready = p.revents;
     auto wants = [&](long event) { return (s.events & event) != 0; };
     switch (s.phase) {
-    case Phase::Fresh: return;
-    case Phase::Listening:
-        if (wants(kFdAccept) && s.acceptArmed && (ready & POLLIN)) {
-            s.acceptArmed = false;
-            Post(s, kFdAccept, 0);
+        case Phase::Fresh:
+            return;
+        case Phase::Listening:
+            if (wants(kFdAccept) && s.acceptArmed && (ready & POLLIN)) {
+                s.acceptArmed = false;
+                Post(s, kFdAccept, 0);
+            }
+            return;
+        case Phase::Connecting: {
+            if (!(ready & (POLLOUT | POLLERR | POLLHUP))) return;
+            int err = PendingError(s.fd);
+            s.phase = err ? Phase::Fresh : Phase::Connected;
+            if (wants(kFdConnect)) Post(s, kFdConnect, WsaFromErrno(err));
+            if (err) return;
+            [[fallthrough]];
         }
-        return;
-    case Phase::Connecting: {
-        if (!(ready & (POLLOUT | POLLERR | POLLHUP))) return;
-        int err = PendingError(s.fd);
-        s.phase = err ? Phase::Fresh : Phase::Connected;
-        if (wants(kFdConnect)) Post(s, kFdConnect, WsaFromErrno(err));
-        if (err) return;
-        [[fallthrough]];
-    }
-    case Phase::Connected: {
-        int pending = 0;
-        if (ioctl(s.fd, FIONREAD, &pending) < 0) pending = 0;
-        if (ready & (POLLRDHUP | POLLERR)) s.peerClosed = true;
-        if (wants(kFdRead) && s.readArmed && pending > 0) {
-            s.readArmed = false;
-            Post(s, kFdRead, 0);
+        case Phase::Connected: {
+            int pending = 0;
+            if (ioctl(s.fd, FIONREAD, &pending) < 0) pending = 0;
+            if (ready & (POLLRDHUP | POLLERR)) s.peerClosed = true;
+            if (wants(kFdRead) && s.readArmed && pending > 0) {
+                s.readArmed = false;
+                Post(s, kFdRead, 0);
+            }
+            if (wants(kFdWrite) && s.writeArmed && (ready & POLLOUT)) {
+                s.writeArmed = false;
+                Post(s, kFdWrite, 0);
+            }
+            // The close comes after the last of the peer's data has been read, so a reader never loses the tail.
+            if (wants(kFdClose) && s.closeArmed && s.peerClosed && pending == 0) {
+                s.closeArmed = false;
+                Post(s, kFdClose, (ready & POLLERR) ? WsaFromErrno(PendingError(s.fd)) : 0);
+            }
+            return;
         }
-        if (wants(kFdWrite) && s.writeArmed && (ready & POLLOUT)) {
-            s.writeArmed = false;
-            Post(s, kFdWrite, 0);
-        }
-        // The close comes after the last of the peer's data has been read, so a reader never loses the tail.
-        if (wants(kFdClose) && s.closeArmed && s.peerClosed && pending == 0) {
-            s.closeArmed = false;
-            Post(s, kFdClose, (ready & POLLERR) ? WsaFromErrno(PendingError(s.fd)) : 0);
-        }
-        return;
-    }
-    case Phase::Datagram:
-        if (wants(kFdRead) && s.readArmed && (ready & POLLIN)) {
-            s.readArmed = false;
-            Post(s, kFdRead, 0);
-        }
-        if (wants(kFdWrite) && s.writeArmed && (ready & POLLOUT)) {
-            s.writeArmed = false;
-            Post(s, kFdWrite, 0);
-        }
-        return;
+        case Phase::Datagram:
+            if (wants(kFdRead) && s.readArmed && (ready & POLLIN)) {
+                s.readArmed = false;
+                Post(s, kFdRead, 0);
+            }
+            if (wants(kFdWrite) && s.writeArmed && (ready & POLLOUT)) {
+                s.writeArmed = false;
+                Post(s, kFdWrite, 0);
+            }
+            return;
     }
 }
 
 class Poller {
-public:
+  public:
     static Poller& Instance() {
         static Poller poller;
         return poller;
@@ -232,7 +272,7 @@ public:
     }
     void Unwatch(int fd) { epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
 
-private:
+  private:
     Poller() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
         wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -282,7 +322,7 @@ private:
 // Holds a socket's descriptor open for one call. closesocket from another thread shuts the socket down, which ends
 // a blocked call at once, and leaves closing the number to the last call still using it.
 class InUse {
-public:
+  public:
     explicit InUse(Id id) {
         {
             std::lock_guard lock(gTableMutex);
@@ -330,7 +370,7 @@ public:
         }
     }
 
-private:
+  private:
     SockPtr sock_;
     int fd_ = -1;
     int error_ = 0;
@@ -359,7 +399,9 @@ int Conclude(InUse& use, ssize_t result, int err, Rearm rearm) {
     return static_cast<int>(result);
 }
 
-bool BadBuffer(const char* buf, int len) { return len < 0 || (!buf && len > 0); }
+bool BadBuffer(const char* buf, int len) {
+    return len < 0 || (!buf && len > 0);
+}
 
 // Closes a socket already taken out of the table.
 void CloseRemoved(Sock& s) {
@@ -597,8 +639,8 @@ int Send(Id id, const char* buf, int len, int flags) {
     if (VxFaultHit(VxFault::SocketCall)) return Fail(kWsaEConnReset);
     int err = 0;
     // MSG_NOSIGNAL: a peer that went away is an error code, never SIGPIPE.
-    ssize_t r = use.Run([&] { return ::send(use.fd(), buf, static_cast<size_t>(len), PosixFlags(flags) | MSG_NOSIGNAL); },
-                        err);
+    ssize_t r =
+        use.Run([&] { return ::send(use.fd(), buf, static_cast<size_t>(len), PosixFlags(flags) | MSG_NOSIGNAL); }, err);
     return Conclude(use, r, err, Rearm::Write);
 }
 
@@ -702,24 +744,35 @@ int SetOption(Id id, Option option, int value) {
     int fd = use.fd();
     int r = 0;
     switch (option) {
-    case Option::ReuseAddr: r = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value); break;
-    case Option::Broadcast: r = setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value); break;
-    case Option::RcvBuf: r = setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value); break;
-    case Option::SndBuf: r = setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value); break;
-    case Option::NoDelay: r = setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value); break;
-    case Option::RcvTimeo:
-    case Option::SndTimeo: {
-        // Winsock's time-outs are DWORD milliseconds; 0 waits without limit.
-        uint32_t ms = static_cast<uint32_t>(value);
-        timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
-        r = setsockopt(fd, SOL_SOCKET, option == Option::RcvTimeo ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, sizeof tv);
-        if (r == 0) {
-            std::lock_guard lock(use.sock().m);
-            (option == Option::RcvTimeo ? use.sock().recvTimeoutMs : use.sock().sendTimeoutMs) = ms;
+        case Option::ReuseAddr:
+            r = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value);
+            break;
+        case Option::Broadcast:
+            r = setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
+            break;
+        case Option::RcvBuf:
+            r = setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value);
+            break;
+        case Option::SndBuf:
+            r = setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value);
+            break;
+        case Option::NoDelay:
+            r = setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+            break;
+        case Option::RcvTimeo:
+        case Option::SndTimeo: {
+            // Winsock's time-outs are DWORD milliseconds; 0 waits without limit.
+            uint32_t ms = static_cast<uint32_t>(value);
+            timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+            r = setsockopt(fd, SOL_SOCKET, option == Option::RcvTimeo ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, sizeof tv);
+            if (r == 0) {
+                std::lock_guard lock(use.sock().m);
+                (option == Option::RcvTimeo ? use.sock().recvTimeoutMs : use.sock().sendTimeoutMs) = ms;
+            }
+            break;
         }
-        break;
-    }
-    case Option::Error: return Fail(kWsaENoProtoOpt);
+        case Option::Error:
+            return Fail(kWsaENoProtoOpt);
     }
     if (r < 0) return Fail(errno == ENOPROTOOPT || errno == EOPNOTSUPP ? kWsaENoProtoOpt : WsaFromErrno(errno));
     return 0;
@@ -733,24 +786,30 @@ int GetOption(Id id, Option option, int& value) {
     socklen_t len = sizeof v;
     int r = 0;
     switch (option) {
-    case Option::ReuseAddr: r = getsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &v, &len); break;
-    case Option::Broadcast: r = getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &v, &len); break;
-    case Option::RcvBuf:
-    case Option::SndBuf:
-        r = getsockopt(fd, SOL_SOCKET, option == Option::RcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &len);
-        v /= 2;  // Linux reports twice what was asked for (its bookkeeping share); Winsock reports the size asked
-        break;
-    case Option::NoDelay: r = getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &v, &len); break;
-    case Option::RcvTimeo:
-    case Option::SndTimeo: {
-        std::lock_guard lock(use.sock().m);
-        v = static_cast<int>(option == Option::RcvTimeo ? use.sock().recvTimeoutMs : use.sock().sendTimeoutMs);
-        break;
-    }
-    case Option::Error:
-        r = getsockopt(fd, SOL_SOCKET, SO_ERROR, &v, &len);
-        v = WsaFromErrno(v);
-        break;
+        case Option::ReuseAddr:
+            r = getsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &v, &len);
+            break;
+        case Option::Broadcast:
+            r = getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &v, &len);
+            break;
+        case Option::RcvBuf:
+        case Option::SndBuf:
+            r = getsockopt(fd, SOL_SOCKET, option == Option::RcvBuf ? SO_RCVBUF : SO_SNDBUF, &v, &len);
+            v /= 2;  // Linux reports twice what was asked for (its bookkeeping share); Winsock reports the size asked
+            break;
+        case Option::NoDelay:
+            r = getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &v, &len);
+            break;
+        case Option::RcvTimeo:
+        case Option::SndTimeo: {
+            std::lock_guard lock(use.sock().m);
+            v = static_cast<int>(option == Option::RcvTimeo ? use.sock().recvTimeoutMs : use.sock().sendTimeoutMs);
+            break;
+        }
+        case Option::Error:
+            r = getsockopt(fd, SOL_SOCKET, SO_ERROR, &v, &len);
+            v = WsaFromErrno(v);
+            break;
     }
     if (r < 0) return Fail(errno == ENOPROTOOPT || errno == EOPNOTSUPP ? kWsaENoProtoOpt : WsaFromErrno(errno));
     if (option == Option::ReuseAddr || option == Option::Broadcast || option == Option::NoDelay) v = v != 0;
@@ -812,7 +871,8 @@ int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>
     for (;;) {
         int wait = -1;
         if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = left.count() < 0 ? 0 : static_cast<int>(left.count());
         }
         int n = ::poll(polls.data(), polls.size(), wait);

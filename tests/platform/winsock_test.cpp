@@ -68,7 +68,9 @@ Pair Connected() {
     return p;
 }
 
-void SendAll(SOCKET s, const std::string& data) { ASSERT_EQ(send(s, data.data(), int(data.size()), 0), int(data.size())); }
+void SendAll(SOCKET s, const std::string& data) {
+    ASSERT_EQ(send(s, data.data(), int(data.size()), 0), int(data.size()));
+}
 
 ULONG Pending(SOCKET s) {
     u_long n = 0;
@@ -77,7 +79,7 @@ ULONG Pending(SOCKET s) {
 }
 
 class WinsockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
@@ -547,10 +549,12 @@ TEST_F(WinsockTest, CloseFromAnotherThreadAbandonsANameLookup) {
         error = WSAGetLastError();
         done = true;
     });
-    ASSERT_TRUE(vxtest::PumpUntil([&] {
-        std::lock_guard lock(gate->m);
-        return gate->entered;
-    }, 5000));
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] {
+            std::lock_guard lock(gate->m);
+            return gate->entered;
+        },
+        5000));
     EXPECT_EQ(closesocket(s), 0);
     bool ended = vxtest::PumpUntil([&] { return done.load(); }, 5000);
     {
@@ -585,7 +589,7 @@ LRESULT SocketEventProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 class WinsockAsyncTest : public WinsockTest {
-protected:
+  protected:
     void SetUp() override {
         WinsockTest::SetUp();
         static bool registered = false;
@@ -792,7 +796,7 @@ TEST_F(WinsockAsyncTest, AcceptIsReenabledByAcceptAndAcceptedSocketsInheritEvent
     SOCKET first = accept(listener, nullptr, nullptr);
     ASSERT_NE(first, INVALID_SOCKET);
     ASSERT_TRUE(WaitFor(listener, FD_ACCEPT, 2));  // one more is waiting
-    ASSERT_TRUE(WaitFor(first, FD_WRITE));          // the accepted socket reports as the listener asked
+    ASSERT_TRUE(WaitFor(first, FD_WRITE));         // the accepted socket reports as the listener asked
     SendAll(a, "hi");
     ASSERT_TRUE(WaitFor(first, FD_READ));
 
