@@ -376,7 +376,7 @@ class InUse {
     int error_ = 0;
 };
 
-enum class Rearm { None, Read, Write, Accept };
+enum class Rearm { Read, Write };
 
 // Ends a data call: a socket closed meanwhile fails with WSAEINTR, the call re-enables its event (even when it
 // failed, as Winsock does), and the error is set last so that nothing posted on the way can overwrite it.
@@ -391,7 +391,6 @@ int Conclude(InUse& use, ssize_t result, int err, Rearm rearm) {
             if (result < 0) wsa = WsaFromErrno(err, s);
             if (rearm == Rearm::Read) s.readArmed = true;
             if (rearm == Rearm::Write && wsa == kWsaEWouldBlock) s.writeArmed = true;
-            if (rearm == Rearm::Accept) s.acceptArmed = true;
             Evaluate(s);
         }
     }

@@ -446,6 +446,12 @@ TEST_F(WinsockTest, HostNamesResolveOnlyThroughTheHook) {
     EXPECT_EQ(first.s_addr, inet_addr("127.0.0.1"));
     std::vector<std::string> asked{"quote.vexa.test", "localhost", "nowhere.vexa.test"};
     EXPECT_EQ(resolver.Asked(), asked);
+
+    char host[256] = {};
+    EXPECT_EQ(gethostname(host, int(sizeof host)), 0);
+    EXPECT_GT(strlen(host), 0u);
+    EXPECT_EQ(gethostname(host, 1), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
 }
 
 TEST_F(WinsockTest, HostEntryIsKeptPerThread) {
