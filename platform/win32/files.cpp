@@ -1,7 +1,6 @@
 // Files and folders over POSIX: file and find handles, file times, mapping, folders, the program's path and
 // command line, disk space and the program's version information. Every name goes through VxResolvePath.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -884,10 +883,12 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
     return TRUE;
 }
 
+// Weak, so the layer links before the module table defines it.
+VX_API bool VxModulePath(HMODULE module, std::string& path) __attribute__((weak));
+
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-    // The program's own module is null or the handle the dynamic linker gives for the program.
-    static void* program = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
-    if (hModule && reinterpret_cast<void*>(hModule) != program) {
+    std::string path;
+    if (hModule && !(VxModulePath && VxModulePath(hModule, path))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
@@ -895,7 +896,7 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::string path = VxModuleFileName();
+    if (path.empty()) path = VxModuleFileName();
     if (path.size() >= nSize) {
         memcpy(lpFilename, path.data(), nSize - 1);
         lpFilename[nSize - 1] = '\0';

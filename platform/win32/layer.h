@@ -69,6 +69,9 @@ VX_API bool VxFaultHit(VxFault kind);  // counts a call of the kind; true when t
 // The program's own file (GetModuleFileName(NULL)); tests point it into their temporary runtime tree.
 VX_API void VxSetModuleFileName(const std::string& nativePath);
 VX_API std::string VxModuleFileName();
+// The file of a module handle from LoadLibrary or GetModuleHandle (an empty path names the program), for
+// GetModuleFileName; the module table defines it. Without it only a null handle names the program.
+VX_API bool VxModulePath(HMODULE module, std::string& path);
 // The process command line (GetCommandLine): the real one unless a test set its own; empty text restores it.
 VX_API void VxSetCommandLine(const std::string& commandLine);
 VX_API std::string VxCommandLine();

@@ -194,16 +194,20 @@ const std::shared_ptr<const IniFile>& EmptyFile() {
     return *empty;
 }
 
-bool ReadWhole(const std::string& path, std::string& content, struct stat& st) {
+// The whole file; 0, or the errno that kept it from being read.
+int ReadWhole(const std::string& path, std::string& content, struct stat& st) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
+    if (fd < 0) return errno;
+    int error = 0;
+    if (fstat(fd, &st) != 0) error = errno;
+    else if (!S_ISREG(st.st_mode)) error = EISDIR;
+    if (!error) {
         content.assign(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;
         while (got < content.size()) {
             ssize_t n = read(fd, &content[got], content.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
@@ -211,10 +215,10 @@ bool ReadWhole(const std::string& path, std::string& content, struct stat& st) {
         // Whatever grew while it was read is read too, so the parse never stops short of the file.
         char buf[4096];
         ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) content.append(buf, static_cast<size_t>(n));
+        while (!error && (n = read(fd, buf, sizeof buf)) > 0) content.append(buf, static_cast<size_t>(n));
     }
     close(fd);
-    return ok;
+    return error;
 }
 
 // One profile file as the calls name it: its path on disk, its cache entry and what stat said of it.
@@ -276,8 +280,9 @@ bool Locate(LPCSTR fileName, Target& target) {
     return true;
 }
 
-// The parsed file, re-read when it changed; the caller holds the entry's mutex.
-std::shared_ptr<const IniFile> CurrentLocked(Target& t) {
+// The parsed file, re-read when it changed; the caller holds the entry's mutex. A file that is there but cannot
+// be read reads as empty and is marked unreadable, so no write replaces what it could not see.
+std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = nullptr) {
     CacheEntry& e = *t.entry;
     const struct stat* st = t.statOk && S_ISREG(t.st.st_mode) ? &t.st : nullptr;
     if (e.Matches(st) && !e.racy) return e.file;
@@ -287,9 +292,14 @@ std::shared_ptr<const IniFile> CurrentLocked(Target& t) {
     }
     std::string content;
     struct stat now;
-    if (!ReadWhole(t.path, content, now)) {
-        e.Remember(nullptr, EmptyFile());
-        return e.file;
+    if (int error = ReadWhole(t.path, content, now)) {
+        if (error == ENOENT) {  // gone since the stat: missing, as for a reader that came a moment later
+            e.Remember(nullptr, EmptyFile());
+            return e.file;
+        }
+        if (unreadable) *unreadable = vxpath::ErrorFromErrno(error, t.path);
+        e.valid = false;
+        return EmptyFile();
     }
     if (e.valid && e.exists && e.file && e.file->raw == content) {
         e.Remember(&now, e.file);  // the same bytes: the parse stands, only the stamp moves
@@ -463,7 +473,12 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
         return FALSE;
     }
     std::lock_guard lock(t.entry->mutex);
-    auto current = CurrentLocked(t);
+    DWORD unreadable = 0;
+    auto current = CurrentLocked(t, &unreadable);
+    if (unreadable) {
+        SetLastError(unreadable);
+        return FALSE;
+    }
     bool exists = t.entry->exists;
     // Removing from a file that is not there leaves it not there.
     if (!exists && (edit == Edit::DeleteKey || edit == Edit::DeleteSection)) return TRUE;

@@ -353,6 +353,8 @@ TEST(Folders, ModuleFileNameIsTheProgramsPath) {
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 8u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(small[7], '\0');
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(0x7777000), buf, sizeof buf), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
 TEST(Folders, CommandLineIsTheProcesssOrTheOneATestSets) {
