@@ -15,7 +15,7 @@ namespace {
 
 // A folder holding a 500-key settings file, the current directory while alive.
 class SettingsFolder {
-public:
+  public:
     SettingsFolder() {
         char pattern[] = "/tmp/vxbench-XXXXXX";
         root_ = mkdtemp(pattern) ? pattern : "/tmp";
@@ -44,7 +44,7 @@ public:
         std::filesystem::remove_all(root_, ec);
     }
 
-private:
+  private:
     std::string root_;
     std::string previous_;
 };

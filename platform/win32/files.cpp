@@ -36,25 +36,37 @@ uint32_t ErrorFromErrno(int e, const std::string& path) {
             }
             return ERROR_FILE_NOT_FOUND;
         }
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
-        case EBADF: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_FILE_EXISTS;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case EBADF:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case EXDEV: return ERROR_NOT_SAME_DEVICE;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case EXDEV:
+            return ERROR_NOT_SAME_DEVICE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
         case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
-        default: return ERROR_WRITE_FAULT;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_WRITE_FAULT;
     }
 }
 
@@ -126,7 +138,9 @@ constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
 constexpr int64_t kTicksPerSecond = 10000000LL;
 constexpr int64_t kTicksPerDay = 86400LL * kTicksPerSecond;
 
-uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+uint64_t Ticks(const FILETIME& ft) {
+    return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 FILETIME FromTicks(uint64_t ticks) {
     FILETIME ft;
@@ -164,7 +178,9 @@ DWORD AttributesOf(const struct stat& st) {
 FILETIME CreationTimeOf(int dirfd, const char* path, int flags, const struct stat& st) {
     struct statx sx;
     if (statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-        struct timespec ts{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
+        struct timespec ts {
+            static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)
+        };
         return FromTimespec(ts);
     }
     return FromTimespec(st.st_mtim);
@@ -177,9 +193,13 @@ DWORD CopyOut(const std::string& text, DWORD size, LPSTR buffer) {
     return static_cast<DWORD>(text.size());
 }
 
-std::string Resolve(LPCSTR name) { return VxResolvePath(name); }
+std::string Resolve(LPCSTR name) {
+    return VxResolvePath(name);
+}
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Copies source into a temporary file beside target, with the source's mode and times, and renames it into
 // place, so an interrupted copy never leaves a half-written target.
@@ -226,8 +246,10 @@ BOOL CopyResolved(const std::string& source, const std::string& target, bool fai
         for (ssize_t done = 0; done < n && !error;) {
             ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) error = ErrorFromErrno(w < 0 ? errno : ENOSPC);
-            else done += w;
+            if (w <= 0)
+                error = ErrorFromErrno(w < 0 ? errno : ENOSPC);
+            else
+                done += w;
         }
         if (error) break;
     }
@@ -266,10 +288,17 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
     bool wantWrite = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
     int flags = O_CLOEXEC;
     switch (dwCreationDisposition) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-        case OPEN_EXISTING: break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
         case TRUNCATE_EXISTING:
             if (!wantWrite) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -277,12 +306,17 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
             }
             flags |= O_TRUNC;
             break;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
     }
     // Truncation needs a writable descriptor even when the caller only asked to read.
-    if ((wantRead && wantWrite) || ((flags & O_TRUNC) && !wantWrite)) flags |= O_RDWR;
-    else if (wantWrite) flags |= O_WRONLY;
-    else flags |= O_RDONLY;
+    if ((wantRead && wantWrite) || ((flags & O_TRUNC) && !wantWrite))
+        flags |= O_RDWR;
+    else if (wantWrite)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
 
     struct stat before;
     bool existed = stat(path.c_str(), &before) == 0;
@@ -313,9 +347,9 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
     auto* out = static_cast<char*>(lpBuffer);
-    off_t at = lpOverlapped ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) |
-                                                 lpOverlapped->Offset)
-                            : 0;
+    off_t at = lpOverlapped
+                   ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset)
+                   : 0;
     DWORD total = 0;
     while (total < nNumberOfBytesToRead) {
         size_t want = nNumberOfBytesToRead - total;
@@ -340,9 +374,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
     if (VxFaultHit(VxFault::FileWrite)) return Fail(ERROR_WRITE_FAULT);
     const auto* in = static_cast<const char*>(lpBuffer);
-    off_t at = lpOverlapped ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) |
-                                                 lpOverlapped->Offset)
-                            : 0;
+    off_t at = lpOverlapped
+                   ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset)
+                   : 0;
     DWORD total = 0;
     while (total < nNumberOfBytesToWrite) {
         size_t want = nNumberOfBytesToWrite - total;
@@ -363,7 +397,10 @@ namespace {
 bool Seek(HANDLE hFile, int64_t distance, DWORD method, int64_t& position) {
     auto file = VxHandleGet<FileObject>(hFile);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) return Fail(ERROR_INVALID_PARAMETER);
     off_t r = lseek(file->fd, static_cast<off_t>(distance), whence);
     if (r < 0) return Fail(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
@@ -374,10 +411,11 @@ bool Seek(HANDLE hFile, int64_t distance, DWORD method, int64_t& position) {
 }  // namespace
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
-    int64_t distance = lpDistanceToMoveHigh
-                           ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
-                                                  static_cast<uint32_t>(lDistanceToMove))
-                           : static_cast<int64_t>(lDistanceToMove);
+    int64_t distance =
+        lpDistanceToMoveHigh
+            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                                   static_cast<uint32_t>(lDistanceToMove))
+            : static_cast<int64_t>(lDistanceToMove);
     int64_t position = 0;
     if (!Seek(hFile, distance, dwMoveMethod, position)) return INVALID_SET_FILE_POINTER;
     if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(position >> 32);
@@ -446,7 +484,9 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIM
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     // A null or zero time leaves that time as it is; Linux has no settable creation time.
     auto pick = [](const FILETIME* ft) {
-        struct timespec ts{0, UTIME_OMIT};
+        struct timespec ts {
+            0, UTIME_OMIT
+        };
         if (ft && Ticks(*ft) != 0 && Ticks(*ft) != ~0ull) ts = ToTimespec(*ft);
         return ts;
     };
@@ -518,8 +558,9 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttri
     if (!lpPathName || !*lpPathName) return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = Resolve(lpPathName);
     if (mkdir(path.c_str(), 0777) != 0)
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                                                             : ErrorFromErrno(errno, path));
+        return Fail(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+                    : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                      : ErrorFromErrno(errno, path));
     return TRUE;
 }
 
@@ -812,8 +853,8 @@ HANDLE CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES /*lpFileMappingAtt
     return VxHandleInsert(mapping);
 }
 
-LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
-                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
+                     SIZE_T dwNumberOfBytesToMap) {
     auto mapping = VxHandleGet<MappingObject>(hFileMappingObject);
     if (!mapping) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -824,8 +865,7 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
         SetLastError(ERROR_MAPPED_ALIGNMENT);
         return nullptr;
     }
-    if (offset >= mapping->size ||
-        (dwNumberOfBytesToMap && dwNumberOfBytesToMap > mapping->size - offset)) {
+    if (offset >= mapping->size || (dwNumberOfBytesToMap && dwNumberOfBytesToMap > mapping->size - offset)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -1005,8 +1045,8 @@ bool BuildVersion(std::string& block) {
     fixed.dwFileFlagsMask = 0x3F;
     fixed.dwFileOS = VOS_NT_WINDOWS32;
     fixed.dwFileType = VFT_APP;
-    std::string version = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "." +
-                          std::to_string(build);
+    std::string version =
+        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "." + std::to_string(build);
     block.assign(kStringsOffset, '\0');
     memcpy(&block[0], kVersionMagic, 4);
     memcpy(&block[kFixedOffset], &fixed, sizeof fixed);
@@ -1091,8 +1131,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT
     auto* block = static_cast<const char*>(pBlock);
     uint32_t size = 0;
     memcpy(&size, block + 4, 4);
-    if (memcmp(block, kVersionMagic, 4) != 0 || size < kStringsOffset + 1)
-        return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (memcmp(block, kVersionMagic, 4) != 0 || size < kStringsOffset + 1) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
     auto parts = SubBlockParts(lpSubBlock);
     auto answer = [&](size_t offset, UINT length) {
         *lplpBuffer = const_cast<char*>(block + offset);
@@ -1100,8 +1139,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT
         return TRUE;
     };
     if (parts.empty()) return answer(kFixedOffset, sizeof(VS_FIXEDFILEINFO));
-    if (parts.size() == 2 && vxpath::NameEquals(parts[0], "VarFileInfo") &&
-        vxpath::NameEquals(parts[1], "Translation"))
+    if (parts.size() == 2 && vxpath::NameEquals(parts[0], "VarFileInfo") && vxpath::NameEquals(parts[1], "Translation"))
         return answer(kTranslationOffset, 4);
     if (parts.size() == 3 && vxpath::NameEquals(parts[0], "StringFileInfo") &&
         vxpath::NameEquals(parts[1], kStringBlock)) {

@@ -9,8 +9,12 @@ namespace vxpath {
 
 // A GBK lead byte starts a double-byte character when a valid trail byte follows; the trail byte may be 0x5C
 // ('\') or an ASCII letter, so neither separator scans nor case folding may look at it alone.
-inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-inline bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+inline bool IsGbkLead(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+inline bool IsGbkTrail(unsigned char c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
 inline bool IsDoubleByteAt(std::string_view s, size_t i) {
     return i + 1 < s.size() && IsGbkLead(static_cast<unsigned char>(s[i])) &&
            IsGbkTrail(static_cast<unsigned char>(s[i + 1]));

@@ -101,9 +101,19 @@ std::shared_ptr<IniFile> Parse(std::string raw) {
         if (t.empty() || t[0] == ';') continue;
         if (t[0] == '[') {
             if (current) current->end = i;
-            size_t close = t.find(']');
+            // A GBK character's trail byte may be ']', so the bracket is looked for character by character.
+            size_t close = std::string_view::npos;
+            for (size_t k = 1; k < t.size(); ++k) {
+                if (vxpath::IsDoubleByteAt(t, k)) {
+                    ++k;
+                } else if (t[k] == ']') {
+                    close = k;
+                    break;
+                }
+            }
             Section s;
-            s.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+            s.name =
+                std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
             s.header = i;
             file->sections.push_back(std::move(s));
             current = &file->sections.back();
@@ -199,8 +209,10 @@ int ReadWhole(const std::string& path, std::string& content, struct stat& st) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = 0;
-    if (fstat(fd, &st) != 0) error = errno;
-    else if (!S_ISREG(st.st_mode)) error = EISDIR;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EISDIR;
     if (!error) {
         content.assign(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;

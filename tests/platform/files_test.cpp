@@ -405,8 +405,8 @@ TEST(Version, TheProgramsFileCarriesTheBuildVersion) {
     EXPECT_EQ(fixed->dwSignature, VS_FFI_SIGNATURE);
     EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>((VX_VERSION_MAJOR << 16) | VX_VERSION_MINOR));
     EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), static_cast<DWORD>(VX_VERSION_PATCH));
-    uint32_t buildNumber =
-        HIWORD(fixed->dwFileVersionMS) * 10000000u + LOWORD(fixed->dwFileVersionMS) * 10000u + HIWORD(fixed->dwFileVersionLS);
+    uint32_t buildNumber = HIWORD(fixed->dwFileVersionMS) * 10000000u + LOWORD(fixed->dwFileVersionMS) * 10000u +
+                           HIWORD(fixed->dwFileVersionLS);
     EXPECT_EQ(buildNumber, VX_VERSION_MAJOR * 10000000u + VX_VERSION_MINOR * 10000u + VX_VERSION_PATCH);
 
     char* text = nullptr;

@@ -92,6 +92,10 @@ TEST(Profile, ReadsFollowWin32Rules) {
     }
     EXPECT_EQ(Read("Server", "svraddr0", "d", ".\\NOFILE.INI"), "d");
 
+    // "誡" is 0xD5 0x5D: its trail byte is the closing bracket.
+    tree.WriteFile("vexa/program/blocks.ini", "[自選誡]\r\nName=a\r\n");
+    EXPECT_EQ(Read("自選誡", "name", "", "blocks.ini"), "a");
+
     struct IntCase {
         const char* key;
         INT def;
@@ -132,8 +136,7 @@ TEST(Profile, WritesCreateTheFileAndKeepCommentsAndOrder) {
     ASSERT_TRUE(WritePrivateProfileStringA("Order", "Confirm", "1", f));
     EXPECT_EQ(tree.ReadFile("vexa/cfg/Trading.ini"), "[Order]\r\nConfirm=1\r\n");
 
-    tree.WriteFile("vexa/cfg/Trading.ini",
-                   "; trading options\n[Order]\nConfirm=1\n; keep me\n\n[Sound]\nOn=1\n");
+    tree.WriteFile("vexa/cfg/Trading.ini", "; trading options\n[Order]\nConfirm=1\n; keep me\n\n[Sound]\nOn=1\n");
     ASSERT_TRUE(WritePrivateProfileStringA("ORDER", "Volume", "3", f));
     ASSERT_TRUE(WritePrivateProfileStringA("order", "CONFIRM", "0", f));
     ASSERT_TRUE(WritePrivateProfileStringA("Log", "Days", "30", f));
@@ -174,10 +177,14 @@ TEST(Profile, AWrittenValueIsReadBackAfterAnotherProcessChangedTheFile) {
     EXPECT_EQ(Read("S", "k", "", f), "1");
 
     // Same inode, same size, a modification time one nanosecond later (the file is old, so no re-read is due).
-    struct timespec old {1500000000, 123456789};
+    struct timespec old {
+        1500000000, 123456789
+    };
     RewriteInPlace(path, "[S]\nk=1\n", &old);
     EXPECT_EQ(Read("S", "k", "", f), "1");
-    struct timespec later {1500000000, 123456790};
+    struct timespec later {
+        1500000000, 123456790
+    };
     RewriteInPlace(path, "[S]\nk=2\n", &later);
     EXPECT_EQ(Read("S", "k", "", f), "2");
 
