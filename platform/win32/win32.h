@@ -10,3 +10,4 @@
 #include "win32/winsock.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
+#include "win32/process.h"

@@ -1,0 +1,90 @@
+// Processes and libraries: starting programs with an argument vector (never through a shell), opening documents
+// and web addresses, and binding libraries by name, where the system library names resolve to this layer.
+#pragma once
+
+#include "win32/synch.h"
+#include "win32/wintypes.h"
+
+struct STARTUPINFOA {
+    DWORD cb;
+    LPSTR lpReserved;
+    LPSTR lpDesktop;
+    LPSTR lpTitle;
+    DWORD dwX;
+    DWORD dwY;
+    DWORD dwXSize;
+    DWORD dwYSize;
+    DWORD dwXCountChars;
+    DWORD dwYCountChars;
+    DWORD dwFillAttribute;
+    DWORD dwFlags;
+    WORD wShowWindow;
+    WORD cbReserved2;
+    LPBYTE lpReserved2;
+    HANDLE hStdInput;
+    HANDLE hStdOutput;
+    HANDLE hStdError;
+};
+typedef STARTUPINFOA* LPSTARTUPINFOA;
+typedef STARTUPINFOA STARTUPINFO;
+typedef LPSTARTUPINFOA LPSTARTUPINFO;
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
+
+#define STARTF_USESHOWWINDOW 0x00000001
+#define CREATE_NEW_CONSOLE 0x00000010
+#define CREATE_NO_WINDOW 0x08000000
+#define NORMAL_PRIORITY_CLASS 0x00000020
+
+#ifndef SW_HIDE
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+#define SW_SHOWDEFAULT 10
+#endif
+
+// ShellExecute's failures are results of 32 or less.
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_DIRECTORY 267L
+
+WINAPI_EXPORT BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processSecurity,
+                                  LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles, DWORD creationFlags,
+                                  LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                                  LPPROCESS_INFORMATION processInformation);
+WINAPI_EXPORT HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                      INT showCommand);
+WINAPI_EXPORT BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+WINAPI_EXPORT BOOL TerminateProcess(HANDLE process, UINT exitCode);
+WINAPI_EXPORT HANDLE GetCurrentProcess();
+WINAPI_EXPORT __attribute__((noreturn)) void ExitProcess(UINT exitCode);
+
+WINAPI_EXPORT HMODULE LoadLibraryA(LPCSTR fileName);
+WINAPI_EXPORT FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+WINAPI_EXPORT BOOL FreeLibrary(HMODULE module);
+WINAPI_EXPORT HMODULE GetModuleHandleA(LPCSTR moduleName);
+
+#define CreateProcess CreateProcessA
+#define ShellExecute ShellExecuteA
+#define LoadLibrary LoadLibraryA
+#define GetModuleHandle GetModuleHandleA
