@@ -21,13 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "win32/fileapi.h"
 #include "win32/layer.h"
 #include "win32/waitable.h"
 
 extern char** environ;
-
-// Path resolution belongs to the files part of the layer; while it is not linked in, paths are used as written.
-VX_API std::string VxResolvePath(const char* systemPath) __attribute__((weak));
 
 namespace {
 
@@ -66,10 +64,7 @@ bool HasSeparator(const std::string& name) {
 }
 
 std::string Native(const std::string& systemPath) {
-    if (VxResolvePath) return VxResolvePath(systemPath.c_str());
-    std::string path = systemPath;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    return VxResolvePath(systemPath.c_str());
 }
 
 std::string ProgramFolder() {

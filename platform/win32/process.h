@@ -66,7 +66,6 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define SE_ERR_NOASSOC 31
 
 #define ERROR_BAD_EXE_FORMAT 193L
-#define ERROR_DIRECTORY 267L
 
 WINAPI_EXPORT BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processSecurity,
                                   LPSECURITY_ATTRIBUTES threadSecurity, BOOL inheritHandles, DWORD creationFlags,

@@ -65,7 +65,8 @@ class FakeOpener {
   public:
     explicit FakeOpener(const vxtest::RuntimeTree& tree) : dir_(tree.Root() + "/bin") {
         fs::create_directories(dir_);
-        std::ofstream(dir_ + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.out\"\n";
+        std::ofstream(dir_ + "/xdg-open")
+            << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.out\"\n";
         fs::permissions(dir_ + "/xdg-open", fs::perms::owner_all);
         const char* old = getenv("PATH");
         oldPath_ = old ? old : "";
@@ -114,7 +115,7 @@ TEST(Processes, FolderAndEnvironmentAreTheGivenOnes) {
     CopyExecutable(VX_ARGV_PROBE, tree.Program() + "/argv_probe");
     std::string out = tree.Root() + "/args.bin";
     const char environment[] = "VX_PROBE=given\0OTHER=1\0";
-    EXPECT_EQ(RunToEnd(".\\argv_probe.exe " + out, "..\\cfg", environment), 10);
+    EXPECT_EQ(RunToEnd(".\\ARGV_PROBE.exe " + out, "..\\CFG", environment), 10);
     auto records = Records(ReadAll(out));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(fs::canonical(records[0]), fs::canonical(tree.Cfg()));
@@ -230,7 +231,7 @@ TEST(Libraries, PathsOutsideTheProgramFolderAreRefused) {
 
 TEST(Libraries, StandInLoadsByItsWindowsNameFromTheProgramFolder) {
     vxtest::RuntimeTree tree;
-    fs::copy_file(VX_STANDIN_LIBRARY, tree.Program() + "/acctbridge.so");
+    fs::copy_file(VX_STANDIN_LIBRARY, tree.Program() + "/AcctBridge.so");
     fs::copy_file(VX_STANDIN_LIBRARY, tree.Program() + "/libSfitTrader.so");
     EXPECT_EQ(GetModuleHandleA(".\\acctbridge.dll"), nullptr);  // not loaded yet
 
