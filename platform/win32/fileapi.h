@@ -58,6 +58,7 @@
 #define FILE_MAP_ALL_ACCESS 0xF001F
 
 #define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_LOCK_VIOLATION 33L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_FILENAME_EXCED_RANGE 206L
@@ -120,6 +121,11 @@ WINAPI_EXPORT DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 WINAPI_EXPORT BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 WINAPI_EXPORT BOOL SetEndOfFile(HANDLE hFile);
 WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE hFile);
+// Byte-range locks held by the handle: another handle's lock of an overlapping range fails, in this process too.
+WINAPI_EXPORT BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                            DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh);
+WINAPI_EXPORT BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                              DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh);
 WINAPI_EXPORT BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                                LPFILETIME lpLastWriteTime);
 WINAPI_EXPORT BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,

@@ -468,6 +468,37 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     return TRUE;
 }
 
+// Open-file-description locks belong to the handle, as Win32's do, rather than to the whole process.
+static BOOL SetRangeLock(HANDLE hFile, DWORD offsetLow, DWORD offsetHigh, DWORD countLow, DWORD countHigh,
+                         short type) {
+    auto file = VxHandleGet<FileObject>(hFile);
+    if (!file) return Fail(ERROR_INVALID_HANDLE);
+    uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
+    uint64_t count = (static_cast<uint64_t>(countHigh) << 32) | countLow;
+    if (count == 0 || offset > INT64_MAX || count > static_cast<uint64_t>(INT64_MAX) - offset)
+        return Fail(ERROR_INVALID_PARAMETER);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(offset);
+    range.l_len = static_cast<off_t>(count);
+    if (fcntl(file->fd, F_OFD_SETLK, &range) != 0)
+        return Fail(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+              DWORD nNumberOfBytesToLockHigh) {
+    return SetRangeLock(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh,
+                        F_WRLCK);
+}
+
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
+                DWORD nNumberOfBytesToUnlockHigh) {
+    return SetRangeLock(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow,
+                        nNumberOfBytesToUnlockHigh, F_UNLCK);
+}
+
 BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
     auto file = VxHandleGet<FileObject>(hFile);
     struct stat st;
