@@ -1,6 +1,8 @@
 // Core services on their hot paths: a setting read through the configuration store, whose profile files are
 // cached by the layer, as the trading-day test and bar rebuilds read it.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,13 +29,19 @@ public:
         fs::create_directories(root_ + "/vexa/program");
         fs::create_directories(root_ + "/vexa/cfg");
         fs::create_directories(root_ + "/VexaUser");
-        std::ofstream shipped(root_ + "/vexa/cfg/Setting.ini"), user(root_ + "/VexaUser/Setting.ini");
-        shipped << "[Parameter]\n";
-        user << "[Parameter]\n";
-        for (int i = 0; i < 500; ++i) {
-            shipped << "Key" << i << "=" << i << "\n";
-            if (i % 10 == 0) user << "Key" << i << "=" << i + 1 << "\n";
+        {
+            std::ofstream shipped(root_ + "/vexa/cfg/Setting.ini"), user(root_ + "/VexaUser/Setting.ini");
+            shipped << "[Parameter]\n";
+            user << "[Parameter]\n";
+            for (int i = 0; i < 500; ++i) {
+                shipped << "Key" << i << "=" << i << "\n";
+                if (i % 10 == 0) user << "Key" << i << "=" << i + 1 << "\n";
+            }
         }
+        // Settled files, as settings are between changes: the layer re-checks a file changed moments ago.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1500000000, 0}};
+        for (const char* file : {"/vexa/cfg/Setting.ini", "/VexaUser/Setting.ini"})
+            utimensat(AT_FDCWD, (root_ + file).c_str(), times, 0);
         previous_ = fs::current_path();
         fs::current_path(root_ + "/vexa/program");
         strcpy(UserPath, "..\\..\\VexaUser\\");
