@@ -1,0 +1,77 @@
+// Builders of market definitions and table files for the market data tests.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "marketdata/market_info.h"
+
+namespace vxtest {
+
+struct SessionSpec {
+    uint16_t start, end;  // HHMM as the file holds them
+};
+
+struct VarietySpec {
+    uint8_t kind;
+    std::string code;
+    std::vector<SessionSpec> sessions;
+};
+
+struct MarketSpec {
+    int16_t id = 1000;
+    uint8_t kind = 1;
+    std::string name = "市场";
+    std::string folder = "mkt";
+    int16_t zone = 8;
+    uint16_t capacity = 100;
+    uint16_t open = 900;   // HHMM
+    uint16_t close = 1500; // HHMM
+    std::vector<VarietySpec> varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
+    std::string extension = "vx";
+};
+
+inline MKTINFO MakeDefinition(const MarketSpec& s) {
+    MKTINFO m;
+    memset(&m, 0, sizeof m);
+    m.id = s.id;
+    m.kind = s.kind;
+    strncpy(m.name, s.name.c_str(), sizeof m.name - 1);
+    strncpy(m.folder, s.folder.c_str(), sizeof m.folder - 1);
+    m.zoneHours = s.zone;
+    m.capacity = s.capacity;
+    m.varietyCount = static_cast<uint16_t>(s.varieties.size());
+    m.openMinute = s.open;
+    m.closeMinute = s.close;
+    for (size_t v = 0; v < s.varieties.size() && v < 32; ++v) {
+        VARIETYINFO& out = m.varieties[v];
+        out.kind = s.varieties[v].kind;
+        strncpy(out.code, s.varieties[v].code.c_str(), sizeof out.code - 1);
+        out.sessionCount = static_cast<uint8_t>(s.varieties[v].sessions.size());
+        for (size_t i = 0; i < s.varieties[v].sessions.size() && i < 4; ++i) {
+            out.sessionStart[i] = s.varieties[v].sessions[i].start;
+            out.sessionEnd[i] = s.varieties[v].sessions[i].end;
+        }
+    }
+    strncpy(m.extension, s.extension.c_str(), sizeof m.extension - 1);
+    return m;
+}
+
+// The bytes of a whole mkinfo.cfg; count is the stored market count (the number of specs unless given).
+inline std::string MakeTableFile(const std::vector<MarketSpec>& specs, int count = -1) {
+    std::string bytes(kMarketTableFileSize, '\0');
+    uint16_t stored = static_cast<uint16_t>(count < 0 ? specs.size() : count);
+    memcpy(&bytes[8], &stored, 2);
+    for (size_t i = 0; i < specs.size() && i < kMaxMarkets; ++i) {
+        MKTINFO m = MakeDefinition(specs[i]);
+        memcpy(&bytes[kMarketTableHeader + i * sizeof(MKTINFO)], &m, sizeof m);
+    }
+    return bytes;
+}
+
+inline bool LoadTable(const std::string& bytes) {
+    return MarketTableLoadFrom(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace vxtest
