@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -190,7 +191,7 @@ class Process : public VxWaitable {
 std::shared_ptr<Process> Watch(pid_t pid) {
     auto process = std::make_shared<Process>();
     process->pid = pid;
-    std::thread([process] {
+    auto reap = [process] {
         int status = 0;
         pid_t r;
         do r = waitpid(process->pid, &status, 0);
@@ -208,7 +209,13 @@ std::shared_ptr<Process> Watch(pid_t pid) {
             process->exited = true;
         }
         VxSyncChanged();
-    }).detach();
+    };
+    try {
+        std::thread(reap).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the program runs on, but its end cannot be reported; blocking the caller until
+        // it ends would be worse.
+    }
     return process;
 }
 
