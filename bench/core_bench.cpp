@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A runtime tree with a 500-key default Setting.ini and a user copy overriding every tenth key.
 class SettingsTree {
-public:
+  public:
     SettingsTree() {
         char pattern[] = "/tmp/vxbench-XXXXXX";
         root_ = mkdtemp(pattern);
@@ -51,7 +51,7 @@ public:
         fs::remove_all(root_);
     }
 
-private:
+  private:
     std::string root_;
     fs::path previous_;
 };

@@ -9,8 +9,12 @@ namespace {
 
 CalcCenter* gInstance = nullptr;
 
-CommonCalculator* MakeCommon() { return new (std::nothrow) CommonCalculator; }
-CommonCalculator* MakeArbitrage() { return new (std::nothrow) ArbitrageCalculator; }
+CommonCalculator* MakeCommon() {
+    return new (std::nothrow) CommonCalculator;
+}
+CommonCalculator* MakeArbitrage() {
+    return new (std::nothrow) ArbitrageCalculator;
+}
 
 CalculatorFactory gFactories[3] = {MakeCommon, nullptr, MakeArbitrage};
 
@@ -45,4 +49,6 @@ void CalcCenter::Clear() {
     calculators_.clear();
 }
 
-CalcCenter::~CalcCenter() { Clear(); }
+CalcCenter::~CalcCenter() {
+    Clear();
+}

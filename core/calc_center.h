@@ -12,7 +12,7 @@ enum CalculatorType : int8_t { kCommonCalculator = 0, kOptionsCalculator = 1, kA
 using CalculatorFactory = CommonCalculator* (*)();
 
 class CalcCenter {
-public:
+  public:
     static CalcCenter* Instance();
     static void FreeInstance();
 
@@ -26,7 +26,7 @@ public:
 
     ~CalcCenter();
 
-private:
+  private:
     CalcCenter() = default;
     std::map<int32_t, CommonCalculator*> calculators_;
 };

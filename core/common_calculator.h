@@ -10,7 +10,7 @@
 constexpr int32_t InvalidQuoteValue = static_cast<int32_t>(0x80000000u);
 
 class CommonCalculator {
-public:
+  public:
     CommonCalculator() = default;
     virtual ~CommonCalculator() = default;
 
@@ -25,7 +25,7 @@ public:
     // The leading ASCII letters of a contract code; false for an empty code.
     bool GetProductPrefix(const char* code, std::string& out) const;
 
-protected:
+  protected:
     int32_t invalidValue_ = InvalidQuoteValue;
 };
 

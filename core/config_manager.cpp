@@ -16,12 +16,14 @@
 
 namespace {
 
-const char* const kFileNames[] = {"Setting.ini", "clrfont.ini", "clrfont.ini", "defui.ini",
-                                  "Setting.ini", "clrfont.ini", "defui.ini",   "usersetting.ini",
+const char* const kFileNames[] = {"Setting.ini", "clrfont.ini", "clrfont.ini",   "defui.ini",
+                                  "Setting.ini", "clrfont.ini", "defui.ini",     "usersetting.ini",
                                   "Trading.ini", "F10Info.ini", "TraderSeat.ini"};
 constexpr int kFileCount = sizeof kFileNames / sizeof kFileNames[0];
 
-const char* NameOf(ConfigFileId id) { return id < kFileCount ? kFileNames[id] : nullptr; }
+const char* NameOf(ConfigFileId id) {
+    return id < kFileCount ? kFileNames[id] : nullptr;
+}
 
 // Paths are built in stack buffers on the read path, which hot loops run.
 struct PathBuf {
@@ -42,8 +44,12 @@ PathBuf MakePath(const char* folder, ConfigFileId id) {
     return p;
 }
 
-PathBuf DefaultPathOf(ConfigFileId id) { return MakePath("..\\cfg\\", id); }
-PathBuf UserPathOf(ConfigFileId id) { return MakePath(UserPath, id); }
+PathBuf DefaultPathOf(ConfigFileId id) {
+    return MakePath("..\\cfg\\", id);
+}
+PathBuf UserPathOf(ConfigFileId id) {
+    return MakePath(UserPath, id);
+}
 
 // A key has text when a read with an empty default gives at least one character; the cut does not matter.
 bool HasText(const char* section, const char* key, const char* path) {
@@ -91,9 +97,15 @@ std::string ConfigureMgr::FileName(ConfigFileId id) {
     return name ? name : "";
 }
 
-std::string ConfigureMgr::DefaultPath(ConfigFileId id) { return DefaultPathOf(id).text; }
-std::string ConfigureMgr::BackupPath(ConfigFileId id) { return MakePath("..\\cfg\\backup\\", id).text; }
-std::string ConfigureMgr::UserCopyPath(ConfigFileId id) { return UserPathOf(id).text; }
+std::string ConfigureMgr::DefaultPath(ConfigFileId id) {
+    return DefaultPathOf(id).text;
+}
+std::string ConfigureMgr::BackupPath(ConfigFileId id) {
+    return MakePath("..\\cfg\\backup\\", id).text;
+}
+std::string ConfigureMgr::UserCopyPath(ConfigFileId id) {
+    return UserPathOf(id).text;
+}
 
 std::string ConfigureMgr::CacheKey(ConfigFileId id, const std::string& section, const std::string& key) {
     return DefaultPath(id) + "\\" + section + "\\" + key;
@@ -117,8 +129,7 @@ std::string ConfigureMgr::GetString(ConfigFileId id, const std::string& section,
     if (!NameOf(id)) return def;
     if (!defaultsOnly) {
         PathBuf user = UserPathOf(id);
-        if (user.ok && HasText(section.c_str(), key.c_str(), user.text))
-            return ReadValue(section, key, def, user.text);
+        if (user.ok && HasText(section.c_str(), key.c_str(), user.text)) return ReadValue(section, key, def, user.text);
     }
     PathBuf shipped = DefaultPathOf(id);
     if (!shipped.ok) return def;
@@ -204,8 +215,8 @@ std::string ConfigureMgr::GetStringCached(ConfigFileId id, const std::string& se
     return it->second;
 }
 
-std::vector<std::string> ConfigureMgr::GetKeyNames(ConfigFileId id, const std::string& section,
-                                                   const std::string& def, bool defaultsOnly) {
+std::vector<std::string> ConfigureMgr::GetKeyNames(ConfigFileId id, const std::string& section, const std::string& def,
+                                                   bool defaultsOnly) {
     std::set<std::string> merged;
     if (NameOf(id)) {
         std::vector<std::string> names;
@@ -228,8 +239,7 @@ void ConfigureMgr::ReadSectionNames(const std::string& path, std::vector<std::st
     ReadNameList(nullptr, path, names);
 }
 
-void ConfigureMgr::ReadKeyNames(const std::string& path, const std::string& section,
-                                std::vector<std::string>& names) {
+void ConfigureMgr::ReadKeyNames(const std::string& path, const std::string& section, std::vector<std::string>& names) {
     if (path.empty()) {
         names.clear();
         return;

@@ -23,13 +23,13 @@ enum ConfigFileId : uint8_t {
 };
 
 class ConfigureMgr {
-public:
+  public:
     static ConfigureMgr* Instance();
 
     int32_t GetInt(ConfigFileId id, const std::string& section, const std::string& key, int32_t def,
                    bool defaultsOnly = false);
-    std::string GetString(ConfigFileId id, const std::string& section, const std::string& key,
-                          const std::string& def, bool defaultsOnly = false);
+    std::string GetString(ConfigFileId id, const std::string& section, const std::string& key, const std::string& def,
+                          bool defaultsOnly = false);
     // A value equal to the default copy's removes the key from the user copy instead.
     void WriteInt(ConfigFileId id, const std::string& section, const std::string& key, int32_t value);
     void WriteString(ConfigFileId id, const std::string& section, const std::string& key, const std::string& value);
@@ -68,7 +68,7 @@ public:
     void ReadKeyNames(const std::string& path, const std::string& section, std::vector<std::string>& names);
     std::string CacheKey(ConfigFileId id, const std::string& section, const std::string& key);
 
-private:
+  private:
     ConfigureMgr() = default;
     std::map<std::string, std::string> stringCache_;
     std::map<std::string, std::vector<int32_t>> intListCache_;

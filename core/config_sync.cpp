@@ -9,7 +9,9 @@
 
 namespace {
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The backup is replaced whole through a temporary file, so a crash never leaves it half written; a read-only
 // backup is refused as a copy over it would be, and the same change is found again at the next start.

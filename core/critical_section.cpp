@@ -3,9 +3,13 @@
 
 #include "win32/layer.h"
 
-ECriticalSection::ECriticalSection() { InitializeCriticalSection(this); }
+ECriticalSection::ECriticalSection() {
+    InitializeCriticalSection(this);
+}
 
-ECriticalSection::~ECriticalSection() { DeleteCriticalSection(this); }
+ECriticalSection::~ECriticalSection() {
+    DeleteCriticalSection(this);
+}
 
 int ECriticalSection::Lock() {
     // An enter can fail for want of memory; the caller then works without the lock rather than stopping.
@@ -18,4 +22,6 @@ int ECriticalSection::Lock() {
     return 1;
 }
 
-void ECriticalSection::Unlock() { LeaveCriticalSection(this); }
+void ECriticalSection::Unlock() {
+    LeaveCriticalSection(this);
+}

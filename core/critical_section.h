@@ -5,7 +5,7 @@
 
 // Is the critical section itself, so a pointer to it also serves as one to the section.
 class ECriticalSection : public CRITICAL_SECTION {
-public:
+  public:
     ECriticalSection();
     ~ECriticalSection();
     ECriticalSection(const ECriticalSection&) = delete;
@@ -18,7 +18,7 @@ public:
 
 // Locks for its lifetime; leaves only a section it actually entered.
 class EAutoLock {
-public:
+  public:
     explicit EAutoLock(ECriticalSection* section) : locked_(section ? section->Lock() : 0), section_(section) {}
     ~EAutoLock() {
         if (locked_ == 1) section_->Unlock();
@@ -27,7 +27,7 @@ public:
     EAutoLock& operator=(const EAutoLock&) = delete;
     bool IsLocked() const { return locked_ == 1; }
 
-private:
+  private:
     int locked_;
     ECriticalSection* section_;
 };

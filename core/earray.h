@@ -13,7 +13,7 @@ template <typename T>
 class EArray {
     static_assert(std::is_trivially_copyable_v<T>, "EArray holds plain records");
 
-public:
+  public:
     explicit EArray(int growStep = 128) : growStep_(growStep > 0 ? growStep : 128) {
         items_ = static_cast<T*>(GuardedAlloc(sizeof(T) * static_cast<size_t>(growStep_)));
         capacity_ = items_ ? growStep_ : 0;
@@ -66,7 +66,8 @@ public:
     void Delete(int index, int n) {
         if (n <= 0 || index < 0 || index >= count_) return;
         if (n < count_ - index) {
-            memmove(static_cast<void*>(&items_[index]), &items_[index + n], sizeof(T) * static_cast<size_t>(count_ - index - n));
+            memmove(static_cast<void*>(&items_[index]), &items_[index + n],
+                    sizeof(T) * static_cast<size_t>(count_ - index - n));
             count_ -= n;
         } else {
             count_ = index;
@@ -94,9 +95,11 @@ public:
     int GetCapacity() const { return capacity_; }
     int GetGrowStep() const { return growStep_; }
 
-private:
+  private:
     static bool Equal(const T& a, const T& b) {
-        if constexpr (requires { { a == b } -> std::convertible_to<bool>; })
+        if constexpr (requires {
+                          { a == b } -> std::convertible_to<bool>;
+                      })
             return a == b;
         else
             return memcmp(&a, &b, sizeof(T)) == 0;

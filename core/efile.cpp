@@ -9,7 +9,9 @@
 namespace {
 
 // Layer handles are small ids, so they fit the 32-bit slot the system keeps them in.
-HANDLE ToHandle(int32_t handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+HANDLE ToHandle(int32_t handle) {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+}
 
 bool Multiply(uint32_t size, uint32_t count, DWORD& bytes) {
     uint64_t total = static_cast<uint64_t>(size) * count;
@@ -26,15 +28,27 @@ int EFileParseMode(const char* mode, uint8_t& flags) {
     int length = static_cast<int>(strlen(mode));
     if (length >= 1) {
         switch (mode[0]) {
-            case 'r': case 'R': flags = kEFileRead | kEFileText; break;
-            case 'a': case 'A': flags = kEFileWrite | kEFileAppend | kEFileText; break;
-            case 'w': case 'W': flags = kEFileWrite | kEFileText; break;
-            default: break;
+            case 'r':
+            case 'R':
+                flags = kEFileRead | kEFileText;
+                break;
+            case 'a':
+            case 'A':
+                flags = kEFileWrite | kEFileAppend | kEFileText;
+                break;
+            case 'w':
+            case 'W':
+                flags = kEFileWrite | kEFileText;
+                break;
+            default:
+                break;
         }
     }
     if (length >= 2) {
-        if (mode[1] == 'b' || mode[1] == 'B') flags &= static_cast<uint8_t>(~kEFileText);
-        else if (mode[1] == '+') flags |= kEFileRead | kEFileWrite;
+        if (mode[1] == 'b' || mode[1] == 'B')
+            flags &= static_cast<uint8_t>(~kEFileText);
+        else if (mode[1] == '+')
+            flags |= kEFileRead | kEFileWrite;
     }
     if (length >= 3 && (mode[2] == 'b' || mode[2] == 'B')) flags &= static_cast<uint8_t>(~kEFileText);
     return length;
@@ -73,7 +87,9 @@ uint32_t EFileSeek(int32_t handle, int32_t distance, int origin) {
     return SetFilePointer(ToHandle(handle), distance, nullptr, method);
 }
 
-uint32_t EFileTell(int32_t handle) { return EFileSeek(handle, 0, kEFileCurrent); }
+uint32_t EFileTell(int32_t handle) {
+    return EFileSeek(handle, 0, kEFileCurrent);
+}
 
 uint32_t EFileRead(int32_t handle, void* buffer, uint32_t size, uint32_t count) {
     DWORD bytes, done = 0;
@@ -112,4 +128,6 @@ int EFileUnlock(int32_t handle, uint32_t offset, uint32_t count) {
     return UnlockFile(ToHandle(handle), offset, 0, count, 0);
 }
 
-int EFileAccess(const char* path, int mode) { return path ? _access(path, mode) : -1; }
+int EFileAccess(const char* path, int mode) {
+    return path ? _access(path, mode) : -1;
+}

@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kGuard[4] = {'$', '$', '$', '$'};
 
-unsigned char* BlockStart(const void* p) { return static_cast<unsigned char*>(const_cast<void*>(p)) - kGuardedHeader; }
+unsigned char* BlockStart(const void* p) {
+    return static_cast<unsigned char*>(const_cast<void*>(p)) - kGuardedHeader;
+}
 
 // The header holds the size and its complement, so a damaged size is seen before the trailing guard is looked for.
 bool ReadSize(const unsigned char* block, uint32_t& size) {
@@ -47,7 +49,10 @@ BOOL GuardedFree(void* p) {
     bool trailingOk = sizeOk && memcmp(block + kGuardedHeader + size, kGuard, sizeof kGuard) == 0;
     if (!leadingOk || !trailingOk)
         fprintf(stderr, "GuardedFree: damaged %s of block %p\n",
-                !leadingOk ? "leading guard" : !sizeOk ? "header" : "trailing guard", p);
+                !leadingOk ? "leading guard"
+                : !sizeOk  ? "header"
+                           : "trailing guard",
+                p);
     free(block);
     return TRUE;
 }

@@ -4,7 +4,7 @@
 #include "win32/synch.h"
 
 class MyMutex {
-public:
+  public:
     MyMutex() { InitializeCriticalSection(&section_); }
     virtual ~MyMutex() { DeleteCriticalSection(&section_); }
     MyMutex(const MyMutex&) = delete;
@@ -14,13 +14,13 @@ public:
     void Enter() { EnterCriticalSection(&section_); }
     void Leave() { LeaveCriticalSection(&section_); }
 
-private:
+  private:
     CRITICAL_SECTION section_;
 };
 
 // Enters the mutex for its lifetime; with enable 0 it locks nothing, so one code path serves both kinds of caller.
 class MyLock {
-public:
+  public:
     MyLock(MyMutex& mutex, int enable) : mutex_(enable ? &mutex : nullptr) {
         if (mutex_) mutex_->Enter();
     }
@@ -30,6 +30,6 @@ public:
     MyLock(const MyLock&) = delete;
     MyLock& operator=(const MyLock&) = delete;
 
-private:
+  private:
     MyMutex* mutex_;
 };

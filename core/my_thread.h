@@ -6,7 +6,7 @@
 #include "win32/wintypes.h"
 
 class MyThread {
-public:
+  public:
     MyThread() = default;
     // Frees nothing and does not stop the thread: an owner stops it first.
     virtual ~MyThread() = default;
@@ -26,7 +26,7 @@ public:
     bool IsRunning() const { return running_; }
     DWORD ThreadId() const { return threadId_; }
 
-protected:
+  protected:
     std::atomic<bool> running_{false};
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;

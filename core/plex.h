@@ -11,6 +11,8 @@ constexpr size_t kPlexHeader = 16;
 // null, with the chain unchanged, when the allocation fails.
 void* PlexAlloc(void*& head, int count, int size);
 // The first entry of a block.
-inline void* PlexEntries(void* block) { return static_cast<char*>(block) + kPlexHeader; }
+inline void* PlexEntries(void* block) {
+    return static_cast<char*>(block) + kPlexHeader;
+}
 // Frees every block of the chain, following the links until null.
 void PlexFreeChain(void* first);

@@ -59,7 +59,9 @@ void EscapeAmpersands(AnsiString& text) {
     text = AnsiString(std::move(escaped));
 }
 
-bool TicksElapsed(uint32_t start, uint32_t now, uint32_t interval) { return now - start >= interval; }
+bool TicksElapsed(uint32_t start, uint32_t now, uint32_t interval) {
+    return now - start >= interval;
+}
 
 double ScaleRatioToReference(double a, double b, double ref) {
     // Written so that a NaN fails every test and falls out to ref; a non-finite ratio or reference would never
@@ -76,4 +78,6 @@ double ScaleRatioToReference(double a, double b, double ref) {
     return f;
 }
 
-bool IsReceiveStopped() { return gReceiveStopped; }
+bool IsReceiveStopped() {
+    return gReceiveStopped;
+}

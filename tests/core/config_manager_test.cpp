@@ -14,7 +14,7 @@ namespace {
 
 // A runtime tree with the user folder named as start-up names it.
 class ConfigFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         strcpy(saved_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
@@ -26,7 +26,7 @@ protected:
     ConfigureMgr* mgr_ = ConfigureMgr::Instance();
     vxtest::RuntimeTree tree_;
 
-private:
+  private:
     char saved_[260];
 };
 

@@ -14,7 +14,7 @@
 namespace {
 
 class ConfigSync : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         strcpy(saved_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
@@ -29,7 +29,9 @@ protected:
         utimensat(AT_FDCWD, (tree_.Root() + "/" + relative).c_str(), times, 0);
     }
     std::string Read(const std::string& relative) { return tree_.ReadFile(relative); }
-    bool Has(const std::string& relative, const std::string& piece) { return Read(relative).find(piece) != std::string::npos; }
+    bool Has(const std::string& relative, const std::string& piece) {
+        return Read(relative).find(piece) != std::string::npos;
+    }
     void Start() {
         mgr_->EnsureFolders();
         mgr_->SyncUserFiles();
@@ -37,7 +39,7 @@ protected:
     ConfigureMgr* mgr_ = ConfigureMgr::Instance();
     vxtest::RuntimeTree tree_;
 
-private:
+  private:
     char saved_[260];
 };
 
@@ -46,9 +48,9 @@ TEST_F(ConfigSync, ChangedDefaultDropsTheUsersValueAndRefreshesTheBackup) {
     Write("vexa/cfg/Trading.ini", "[Option]\nA=2\nB=5\nC=7\n");
     Write("VexaUser/Trading.ini", "[Option]\nA=3\nB=5\nC=8\nMine=9\n");
     Start();
-    EXPECT_FALSE(Has("VexaUser/Trading.ini", "A="));   // the default changed: the new default takes effect
-    EXPECT_FALSE(Has("VexaUser/Trading.ini", "B="));   // equal to an unchanged default: redundant
-    EXPECT_TRUE(Has("VexaUser/Trading.ini", "C=8"));   // the user's own choice stays
+    EXPECT_FALSE(Has("VexaUser/Trading.ini", "A="));     // the default changed: the new default takes effect
+    EXPECT_FALSE(Has("VexaUser/Trading.ini", "B="));     // equal to an unchanged default: redundant
+    EXPECT_TRUE(Has("VexaUser/Trading.ini", "C=8"));     // the user's own choice stays
     EXPECT_TRUE(Has("VexaUser/Trading.ini", "Mine=9"));  // only in the user copy: untouched
     EXPECT_EQ(mgr_->GetInt(CFG_TRADING, "Option", "A", 0), 2);
     EXPECT_EQ(Read("vexa/cfg/backup/Trading.ini"), Read("vexa/cfg/Trading.ini"));
@@ -62,11 +64,11 @@ TEST_F(ConfigSync, DecisionTableForOneKey) {
         const char* user;
         bool kept;
     };
-    for (auto c : {Case{"X=a", "X=A", "X=u", false},   // a change of case is a change
-                   Case{"", "X=n", "X=u", false},      // a key added by an update that the user already held
-                   Case{"X=a", "X=", "X=u", false},    // a default that became empty
-                   Case{"X=a", "X=a", "X=a", false},   // equal to the unchanged default
-                   Case{"X=a", "X=a", "X=", true},     // empty user value, default unchanged and not empty
+    for (auto c : {Case{"X=a", "X=A", "X=u", false},  // a change of case is a change
+                   Case{"", "X=n", "X=u", false},     // a key added by an update that the user already held
+                   Case{"X=a", "X=", "X=u", false},   // a default that became empty
+                   Case{"X=a", "X=a", "X=a", false},  // equal to the unchanged default
+                   Case{"X=a", "X=a", "X=", true},    // empty user value, default unchanged and not empty
                    Case{"X=a", "X=a", "X=b", true}}) {
         Write("vexa/cfg/backup/Trading.ini", std::string("[S]\n") + c.backup + "\n");
         Write("vexa/cfg/Trading.ini", std::string("[S]\n") + c.shipped + "\n");
@@ -90,7 +92,6 @@ TEST_F(ConfigSync, MissingBackupIsCreatedAndFilesOfSeveralIdsAreCleanedAtOnce) {
     Write("VexaUser/Setting.ini", "[P]\nK=1\n");
     Write("vexa/cfg/Trading.ini", "[P]\nK=1\n");
     Write("VexaUser/Trading.ini", "[P]\nK=1\n");
-    tree_.WriteFile("vexa/cfg/keep", "");
     std::filesystem::remove_all(tree_.Cfg() + "/backup");
     Start();
     EXPECT_EQ(Read("vexa/cfg/backup/Setting.ini"), Read("vexa/cfg/Setting.ini"));

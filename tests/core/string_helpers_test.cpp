@@ -40,7 +40,11 @@ TEST(StringHelpers, TrimLeavesGbkBytes) {
              {"\t 股票 \r\n", "股票", "股票 \r\n", "\t 股票"},
              {"   ", "", "", ""},
              {"", "", "", ""},
-             {"\x7f" "a\x01", "a", "a\x01", "\x7f" "a"},
+             {"\x7f"
+              "a\x01",
+              "a", "a\x01",
+              "\x7f"
+              "a"},
              // 0xA1A1 is the GBK ideographic space; its bytes read as negative signed chars and stay
              {"\xA1\xA1x\xA1\xA1", "\xA1\xA1x\xA1\xA1", "\xA1\xA1x\xA1\xA1", "\xA1\xA1x\xA1\xA1"},
          }) {
@@ -90,6 +94,8 @@ TEST(StringHelpers, ScaleRatioToReference) {
     EXPECT_EQ(ScaleRatioToReference(2, 300, inf), inf);
 }
 
-TEST(StringHelpers, ReceiveIsNeverStopped) { EXPECT_FALSE(IsReceiveStopped()); }
+TEST(StringHelpers, ReceiveIsNeverStopped) {
+    EXPECT_FALSE(IsReceiveStopped());
+}
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // Runs until stopped, counting its runs; Stop breaks the wait through the event, as a subclass breaks its socket.
 class Worker : public MyThread {
-public:
+  public:
     Worker() : wake_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
     ~Worker() override { CloseHandle(wake_); }
     void Run() override {
@@ -31,17 +31,17 @@ public:
     std::atomic<int> runs{0}, stops{0};
     std::atomic<bool> started{false};
 
-private:
+  private:
     HANDLE wake_;
 };
 
 class Thrower : public MyThread {
-public:
+  public:
     void Run() override { throw std::runtime_error("worker failed"); }
 };
 
 class Quick : public MyThread {
-public:
+  public:
     void Run() override { ran = true; }
     std::atomic<bool> ran{false};
 };
@@ -55,11 +55,14 @@ bool OnOtherThread(bool (*fn)(void*), void* arg) {
         std::atomic<bool> result{false};
     };
     auto* call = new Call{fn, arg};
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        auto* c = static_cast<Call*>(p);
-        c->result = c->fn(c->arg);
-        return 0;
-    }, call, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* c = static_cast<Call*>(p);
+            c->result = c->fn(c->arg);
+            return 0;
+        },
+        call, 0, nullptr);
     if (WaitForSingleObject(t, 20000) != WAIT_OBJECT_0) return false;
     CloseHandle(t);
     bool result = call->result;
