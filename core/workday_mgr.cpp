@@ -3,10 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "core/config_manager.h"
 #include "core/folder_key.h"
 #include "core/market_figures.h"
-#include "core/profile_sections.h"
 #include "win32/profile.h"
 
 CWorkdayMgr& WorkdayMgr() {
@@ -23,7 +24,9 @@ void CWorkdayMgr::Load(const std::string& holidayFile, const std::string& exWork
 
 void CWorkdayMgr::LoadDayFile(const std::string& file, DayTables& tables) {
     tables.clear();
-    for (const std::string& section : ReadProfileSectionNames(file)) {
+    std::vector<std::string> sections;
+    ConfigureMgr::Instance()->ReadSectionNames(file, sections);
+    for (const std::string& section : sections) {
         CXDayInfo days;
         days.Load(file, section);
         tables[section] = days;
@@ -32,7 +35,9 @@ void CWorkdayMgr::LoadDayFile(const std::string& file, DayTables& tables) {
 
 void CWorkdayMgr::LoadFridayEx(const std::string& file) {
     fridayEx_.clear();
-    for (const std::string& section : ReadProfileSectionNames(file)) {
+    std::vector<std::string> sections;
+    ConfigureMgr::Instance()->ReadSectionNames(file, sections);
+    for (const std::string& section : sections) {
         int flag = static_cast<int>(GetPrivateProfileIntA(section.c_str(), "Flag", 0, file.c_str()));
         if (flag == 0) continue;
         int value = static_cast<int>(GetPrivateProfileIntA(section.c_str(), "Value", -1, file.c_str()));
