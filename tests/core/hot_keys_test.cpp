@@ -2,11 +2,16 @@
 // and the key search of the main window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/hot_key_text.h"
+#include "core/hot_keys.h"
+#include "core/user_path.h"
+#include "testing/harness.h"
+#include "win32/profile.h"
 
 namespace {
 
@@ -116,4 +121,96 @@ TEST(HotKeyText, EveryPrintedTextParsesBack) {
         EXPECT_STREQ(second.keys, first.keys) << t;
         EXPECT_NE(first.flags | static_cast<uint32_t>(first.keys[0]), 0u) << t;
     }
+}
+
+namespace {
+
+class HotKeyFile : public ::testing::Test {
+protected:
+    HotKeyFile() {
+        strcpy(saved, UserPath);
+        strcpy(UserPath, "..\\..\\VexaUser\\");
+    }
+    ~HotKeyFile() override { strcpy(UserPath, saved); }
+
+    const HotKeyEntry& Entry(int number) const { return HotKeyTable[number - 1]; }
+    std::string TextOf(int number) const { return Print(Entry(number)); }
+    std::string Stored(const std::string& key) const {
+        char value[64];
+        GetPrivateProfileStringA("HotKey", key.c_str(), "<absent>", value, sizeof value,
+                                 "..\\..\\VexaUser\\HotKey.ini");
+        return value;
+    }
+
+    char saved[260];
+    vxtest::RuntimeTree tree;
+};
+
+}  // namespace
+
+TEST_F(HotKeyFile, DefaultsWithoutAUserFile) {
+    LoadHotKeys();
+    struct Case {
+        int number;
+        const char* text;
+        const char* name;
+        int order;
+    };
+    for (auto c : std::vector<Case>{{1, "0+ENTER", "闪电图", 0},
+                                    {3, "", "3分钟线", 3},
+                                    {42, "F8", "周期循环", 42},
+                                    {58, "-", "循环报价", 60},
+                                    {74, "SHIFT+F8", "反向周期循环", 44},
+                                    {75, "CTRL+SHIFT+S", "反向页面循环", 64},
+                                    {76, "ALT+F4", "退出", 82},
+                                    {49, "", "", 51},
+                                    {82, "", "分时图", 1},
+                                    {83, "F11", "第三方交易", 49}}) {
+        EXPECT_EQ(Entry(c.number).number, c.number);
+        EXPECT_EQ(TextOf(c.number), c.text) << c.number;
+        EXPECT_STREQ(Entry(c.number).name, c.name) << c.number;
+        EXPECT_EQ(Entry(c.number).order, c.order) << c.number;
+    }
+    // Every order 0..82 is taken once, and slots past 83 stay empty.
+    std::vector<int> seen(kHotKeyCount, 0);
+    for (int i = 1; i <= kHotKeyCount; ++i) ++seen.at(Entry(i).order);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kHotKeyCount);
+    EXPECT_EQ(HotKeyTable[kHotKeyCount].number, 0);
+}
+
+TEST_F(HotKeyFile, UserKeysReplaceDefaults) {
+    tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh42=ctrl+q\nh28=\nh3=SHIFT+F3\nh1=garbage!!\n");
+    LoadHotKeys();
+    EXPECT_EQ(TextOf(42), "CTRL+Q");
+    EXPECT_EQ(TextOf(28), "");  // an empty value means no key
+    EXPECT_EQ(TextOf(3), "SHIFT+F3");
+    EXPECT_EQ(TextOf(1), "G");  // read as characters: the first one alone
+    EXPECT_EQ(TextOf(30), "F2");
+    EXPECT_STREQ(Entry(42).name, "周期循环");
+}
+
+TEST_F(HotKeyFile, SaveWritesEveryEntry) {
+    LoadHotKeys();
+    EXPECT_TRUE(SaveHotKeys());
+    char keys[4096];
+    DWORD length = GetPrivateProfileStringA("HotKey", nullptr, "", keys, sizeof keys, "..\\..\\VexaUser\\HotKey.ini");
+    int count = 0;
+    for (DWORD i = 0; i < length; i += static_cast<DWORD>(strlen(keys + i)) + 1) ++count;
+    EXPECT_EQ(count, kHotKeyCount);
+    EXPECT_EQ(Stored("h1"), "0+ENTER");
+    EXPECT_EQ(Stored("h75"), "CTRL+SHIFT+S");
+    EXPECT_EQ(Stored("h58"), "-");
+    for (int number : {3, 8, 9, 49, 50, 51, 62, 81, 82}) EXPECT_EQ(Stored("h" + std::to_string(number)), "") << number;
+
+    // What was saved loads back to the same table.
+    tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh42=ALT+X\nh81=CTRL+ALT+Y\n");
+    LoadHotKeys();
+    std::vector<HotKeyEntry> before(HotKeyTable, HotKeyTable + kHotKeyCount);
+    EXPECT_TRUE(SaveHotKeys());
+    LoadHotKeys();
+    for (int i = 0; i < kHotKeyCount; ++i) {
+        EXPECT_EQ(HotKeyTable[i].flags, before[i].flags) << i + 1;
+        EXPECT_STREQ(HotKeyTable[i].keys, before[i].keys) << i + 1;
+    }
+    EXPECT_EQ(TextOf(81), "CTRL+ALT+Y");
 }
