@@ -7,7 +7,7 @@
 #include "win32/wintypes.h"
 
 class CTime32 {
-public:
+  public:
     uint32_t second : 6;
     uint32_t minute : 6;
     uint32_t hour : 5;

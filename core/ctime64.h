@@ -8,7 +8,7 @@
 #include "win32/wintypes.h"
 
 class CTime64 {
-public:
+  public:
     uint32_t subSecondLow : 16;   // every constructor writes 0
     uint32_t subSecondHigh : 10;  // every constructor writes 0
     uint32_t second : 6;

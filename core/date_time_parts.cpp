@@ -46,12 +46,24 @@ auto Key(const DateTimeParts& p) {
 
 }  // namespace
 
-bool DateTimeParts::operator==(const DateTimeParts& o) const { return Key(*this) == Key(o); }
-bool DateTimeParts::operator!=(const DateTimeParts& o) const { return !(*this == o); }
-bool DateTimeParts::operator>(const DateTimeParts& o) const { return Key(*this) > Key(o); }
-bool DateTimeParts::operator<(const DateTimeParts& o) const { return Key(*this) < Key(o); }
-bool DateTimeParts::operator>=(const DateTimeParts& o) const { return Key(*this) >= Key(o); }
-bool DateTimeParts::operator<=(const DateTimeParts& o) const { return Key(*this) <= Key(o); }
+bool DateTimeParts::operator==(const DateTimeParts& o) const {
+    return Key(*this) == Key(o);
+}
+bool DateTimeParts::operator!=(const DateTimeParts& o) const {
+    return !(*this == o);
+}
+bool DateTimeParts::operator>(const DateTimeParts& o) const {
+    return Key(*this) > Key(o);
+}
+bool DateTimeParts::operator<(const DateTimeParts& o) const {
+    return Key(*this) < Key(o);
+}
+bool DateTimeParts::operator>=(const DateTimeParts& o) const {
+    return Key(*this) >= Key(o);
+}
+bool DateTimeParts::operator<=(const DateTimeParts& o) const {
+    return Key(*this) <= Key(o);
+}
 
 void DateTimeParts::ClearTime() {
     hour = minute = second = 0;

@@ -12,15 +12,19 @@ struct NamedKey {
 
 // In flag order: the first named key set is the one printed.
 const NamedKey kNamedKeysByFlag[] = {
-    {"TAB", kHotKeyTab},         {"BACKSPACE", kHotKeyBackspace}, {"INSERT", kHotKeyInsert},
-    {"DELETE", kHotKeyDelete},   {"HOME", kHotKeyHome},           {"END", kHotKeyEnd},
-    {"PAGEUP", kHotKeyPageUp},   {"PAGEDOWN", kHotKeyPageDown},   {"UP", kHotKeyUp},
-    {"LEFT", kHotKeyLeft},       {"DOWN", kHotKeyDown},           {"RIGHT", kHotKeyRight},
-    {"SPACE", kHotKeySpace},     {"F1", kHotKeyF1 << 0},          {"F2", kHotKeyF1 << 1},
-    {"F3", kHotKeyF1 << 2},      {"F4", kHotKeyF1 << 3},          {"F5", kHotKeyF1 << 4},
-    {"F6", kHotKeyF1 << 5},      {"F7", kHotKeyF1 << 6},          {"F8", kHotKeyF1 << 7},
-    {"F9", kHotKeyF1 << 8},      {"F10", kHotKeyF1 << 9},         {"F11", kHotKeyF1 << 10},
-    {"F12", kHotKeyF1 << 11},    {"ESC", kHotKeyEsc},
+    {"TAB", kHotKeyTab},       {"BACKSPACE", kHotKeyBackspace},
+    {"INSERT", kHotKeyInsert}, {"DELETE", kHotKeyDelete},
+    {"HOME", kHotKeyHome},     {"END", kHotKeyEnd},
+    {"PAGEUP", kHotKeyPageUp}, {"PAGEDOWN", kHotKeyPageDown},
+    {"UP", kHotKeyUp},         {"LEFT", kHotKeyLeft},
+    {"DOWN", kHotKeyDown},     {"RIGHT", kHotKeyRight},
+    {"SPACE", kHotKeySpace},   {"F1", kHotKeyF1 << 0},
+    {"F2", kHotKeyF1 << 1},    {"F3", kHotKeyF1 << 2},
+    {"F4", kHotKeyF1 << 3},    {"F5", kHotKeyF1 << 4},
+    {"F6", kHotKeyF1 << 5},    {"F7", kHotKeyF1 << 6},
+    {"F8", kHotKeyF1 << 7},    {"F9", kHotKeyF1 << 8},
+    {"F10", kHotKeyF1 << 9},   {"F11", kHotKeyF1 << 10},
+    {"F12", kHotKeyF1 << 11},  {"ESC", kHotKeyEsc},
 };
 
 // In scan order: F10..F12 come before F1 so that "F10" is not read as F1 and a 0. There is no ESC token.
@@ -130,11 +134,16 @@ void HotKeyToText(const HotKeyEntry& entry, char* out) {
     const uint32_t f = entry.flags;
     out[0] = '\0';
     const char* combined = nullptr;
-    if ((f & 0xF) == 0xF) combined = "CTRL+ALT+SHIFT+ENTER";
-    else if ((f & 0xD) == 0xD) combined = "CTRL+ALT+ENTER";
-    else if ((f & 0xB) == 0xB) combined = "CTRL+SHIFT+ENTER";
-    else if ((f & 0xE) == 0xE) combined = "ALT+SHIFT+ENTER";
-    else if ((f & 0x9) == 0x9) combined = "CTRL+ENTER";
+    if ((f & 0xF) == 0xF)
+        combined = "CTRL+ALT+SHIFT+ENTER";
+    else if ((f & 0xD) == 0xD)
+        combined = "CTRL+ALT+ENTER";
+    else if ((f & 0xB) == 0xB)
+        combined = "CTRL+SHIFT+ENTER";
+    else if ((f & 0xE) == 0xE)
+        combined = "ALT+SHIFT+ENTER";
+    else if ((f & 0x9) == 0x9)
+        combined = "CTRL+ENTER";
     if (combined != nullptr) {
         strcpy(out, combined);
         return;

@@ -8,8 +8,8 @@ struct HotKeyEntry {
     uint16_t order;   // position 0..82 in the search and display order
     uint16_t number;  // entry number 1..83, also the command; 0 marks an empty slot
     uint32_t flags;
-    char keys[16];    // key characters, upper case, at most 15
-    char name[16];    // command name shown in menus and dialogs
+    char keys[16];  // key characters, upper case, at most 15
+    char name[16];  // command name shown in menus and dialogs
 };
 static_assert(sizeof(HotKeyEntry) == 40);
 

@@ -9,7 +9,7 @@
 #include "core/date_time_parts.h"
 
 class MarketFigures {
-public:
+  public:
     virtual ~MarketFigures() = default;
     virtual int MarketCount() const = 0;
     virtual std::string FolderName(uint8_t market) const = 0;

@@ -42,7 +42,7 @@ struct PackedDateTime {
     }
     bool operator==(const PackedDateTime& other) const { return Value() == other.Value(); }
 
-    static int DayOfWeek(PackedDateTime t);  // 0 Sunday .. 6 Saturday
+    static int DayOfWeek(PackedDateTime t);             // 0 Sunday .. 6 Saturday
     static PackedDateTime EndOfWeek(PackedDateTime t);  // the Sunday that closes its Monday-Sunday week
     static bool IsSameWeek(PackedDateTime a, PackedDateTime b);
     static bool IsSameMonth(PackedDateTime a, PackedDateTime b);

@@ -44,8 +44,7 @@ void ApplyDaylight(PackedDateTime& t, bool forward, const CDaylightInfo* rule) {
 
 void ApplyDaylightToParts(DateTimeParts& p, bool forward, const CDaylightInfo* rule) {
     if (!ShiftsBy(rule, p.year, p.month, p.day)) return;
-    if (p.month < 1 || p.month > 12 || p.day < 1 || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59)
-        return;
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59) return;
     if (forward)
         p.IncHour();
     else
@@ -250,6 +249,6 @@ int CReferMgr::GetMarketZoneName(uint8_t market, char* buffer, int size) const {
     }
     if (size <= 0) return 0;
     std::string folder = GetMarketFigures()->FolderName(market);
-    return static_cast<int>(GetPrivateProfileStringA(folder.c_str(), "Name", "交易所", buffer,
-                                                     static_cast<DWORD>(size), kTimeZoneFile));
+    return static_cast<int>(
+        GetPrivateProfileStringA(folder.c_str(), "Name", "交易所", buffer, static_cast<DWORD>(size), kTimeZoneFile));
 }

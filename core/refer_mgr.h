@@ -22,14 +22,14 @@ struct CDaylightInfo {
 };
 
 class CReferInfo {
-public:
+  public:
     int32_t zone = -24;  // hours from UTC; -24 means no zone, nothing is converted
     std::string name;
     CDaylightInfo rule;
 };
 
 class CReferMgr {
-public:
+  public:
     CReferMgr();
     virtual ~CReferMgr() = default;
 
@@ -56,7 +56,7 @@ public:
     // The market's daylight rule, or null.
     const CDaylightInfo* GetMarketDaylight(uint8_t market) const;
 
-private:
+  private:
     void SaveCurrent() const;
     int ReferZone() const { return entries_[current_].zone; }
     bool InRange(uint8_t market) const;

@@ -11,7 +11,7 @@
 #include "core/xday_info.h"
 
 class CWorkdayMgr {
-public:
+  public:
     virtual ~CWorkdayMgr() = default;
 
     // Replaces all three tables from the files (normally ..\cfg\holiday.ini, exwkday.ini and FridayEx.ini).
@@ -26,7 +26,7 @@ public:
     // index not below the market count.
     int GetFridayExMinute(uint8_t market) const;
 
-private:
+  private:
     using DayTables = std::map<std::string, CXDayInfo>;
 
     static void LoadDayFile(const std::string& file, DayTables& tables);

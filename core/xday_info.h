@@ -9,13 +9,13 @@
 #include "core/date_time_parts.h"
 
 class CXDayInfo {
-public:
+  public:
     virtual ~CXDayInfo() = default;
 
     void Load(const std::string& file, const std::string& section);
     bool HasDay(const DateTimeParts& date) const;
     size_t Count() const { return days_.size(); }
 
-private:
+  private:
     std::map<std::string, int32_t> days_;  // "MMDD" -> day
 };

@@ -23,7 +23,7 @@ std::string Text(const DateTimeParts& p) {
 }
 
 class Calendar : public ::testing::Test {
-protected:
+  protected:
     // Market 0 trades by day, 1 and 2 have night sessions (close 02:30 of the next day); 2 has a FridayEx entry.
     Calendar()
         : markets({{"SHFE", 2000, 1590, 8, {}},
@@ -32,9 +32,7 @@ protected:
                    {"DAY", 1000, 900, 8, {}}}) {}
 
     void WriteCfg(const std::string& name, const std::string& content) { tree.WriteFile("vexa/cfg/" + name, content); }
-    void Load() {
-        calendar.Load("..\\cfg\\holiday.ini", "..\\cfg\\exwkday.ini", "..\\cfg\\FridayEx.ini");
-    }
+    void Load() { calendar.Load("..\\cfg\\holiday.ini", "..\\cfg\\exwkday.ini", "..\\cfg\\FridayEx.ini"); }
 
     vxtest::RuntimeTree tree;
     FakeMarkets markets;
@@ -48,8 +46,8 @@ TEST_F(Calendar, HolidayBlocksTheDateForItsMarketAndYearOnly) {
     Load();
     EXPECT_FALSE(calendar.IsTradingDay(0, DateTimeParts(2024, 1, 1)));  // folder matched in any case
     EXPECT_TRUE(calendar.IsHoliday(0, DateTimeParts(2024, 1, 1)));
-    EXPECT_TRUE(calendar.IsTradingDay(1, DateTimeParts(2024, 1, 1)));   // another market
-    EXPECT_TRUE(calendar.IsTradingDay(0, DateTimeParts(2029, 1, 1)));   // another year (a Monday)
+    EXPECT_TRUE(calendar.IsTradingDay(1, DateTimeParts(2024, 1, 1)));  // another market
+    EXPECT_TRUE(calendar.IsTradingDay(0, DateTimeParts(2029, 1, 1)));  // another year (a Monday)
     for (uint8_t market : {0, 1}) {
         EXPECT_TRUE(calendar.IsHoliday(market, DateTimeParts(2024, 5, 1))) << int(market);
         EXPECT_TRUE(calendar.IsHoliday(market, DateTimeParts(2024, 5, 2))) << int(market);
@@ -226,12 +224,8 @@ TEST(SplitQuoted, Tokens) {
         bool closed;
     };
     std::vector<Case> cases = {
-        {"1,,2,", {"1", "2"}, true},
-        {"'a,b',c", {"a,b", "c"}, true},
-        {"\"abc", {"abc"}, false},
-        {"a\\'b,c\\d", {"a'b", "c\\d"}, true},
-        {"\"x\\\"y\",z", {"x\"y", "z"}, true},
-        {"", {}, true},
+        {"1,,2,", {"1", "2"}, true},           {"'a,b',c", {"a,b", "c"}, true},       {"\"abc", {"abc"}, false},
+        {"a\\'b,c\\d", {"a'b", "c\\d"}, true}, {"\"x\\\"y\",z", {"x\"y", "z"}, true}, {"", {}, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> tokens;

@@ -15,7 +15,7 @@
 namespace {
 
 class ColorSchemeFiles : public ::testing::Test {
-protected:
+  protected:
     ColorSchemeFiles() {
         strcpy(saved, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
@@ -49,19 +49,20 @@ TEST(UpDownColorIndex, PicksDownUnchangedOrUp) {
                                     {1000, 1000, 19},
                                     {1001, 1000, 20},
                                     {999, 1000, 18},
-                                    {5, InvalidQuoteValue, 20},   // a missing reference counts as 0
+                                    {5, InvalidQuoteValue, 20},  // a missing reference counts as 0
                                     {-5, InvalidQuoteValue, 18},
-                                    {-5, -3, 18}})                // signed comparison
+                                    {-5, -3, 18}})  // signed comparison
         EXPECT_EQ(UpDownColorIndex(c.value, c.reference), c.index) << c.value << " vs " << c.reference;
 }
 
 TEST_F(ColorSchemeFiles, UserCopyOverridesTheDefaultKeyByKey) {
     std::string colors = "[Color3]\n";
-    for (int i = 1; i <= 68; ++i) colors += "COLOR" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=" +
-                                            std::to_string(i * 1000) + "\n";
+    for (int i = 1; i <= 68; ++i)
+        colors += "COLOR" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=" + std::to_string(i * 1000) + "\n";
     tree.WriteFile("vexa/cfg/clrfont.ini",
-                   colors + "[Font3]\nFONT05=1,14,Arial\nFONT02=0,12,Courier New\nFONT03=2,-9,ABCDEFGHIJKLMNOPQRST\n"
-                            "FONT04=junk\nFONT06=4,16\n");
+                   colors +
+                       "[Font3]\nFONT05=1,14,Arial\nFONT02=0,12,Courier New\nFONT03=2,-9,ABCDEFGHIJKLMNOPQRST\n"
+                       "FONT04=junk\nFONT06=4,16\n");
     tree.WriteFile("VexaUser/clrfont.ini", "[Color3]\nCOLOR01=255\n");
     LoadColorScheme(3);
     LoadFontScheme(3);
@@ -74,7 +75,7 @@ TEST_F(ColorSchemeFiles, UserCopyOverridesTheDefaultKeyByKey) {
     EXPECT_EQ(arial.style, 1);
     EXPECT_EQ(arial.height, 14);
     EXPECT_STREQ(arial.face, "Arial");
-    EXPECT_STREQ(ColorScheme.fonts[1].face, "Courier");  // the face ends at the blank
+    EXPECT_STREQ(ColorScheme.fonts[1].face, "Courier");         // the face ends at the blank
     EXPECT_STREQ(ColorScheme.fonts[2].face, "ABCDEFGHIJKLMN");  // cut to 14
     EXPECT_EQ(ColorScheme.fonts[2].height, -9);
     for (int slot : {3, 5, 6}) {  // unreadable texts and missing keys give the default font

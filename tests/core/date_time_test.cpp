@@ -111,8 +111,8 @@ TEST(PackedDateTime, Weekday) {
     struct Case {
         int y, m, d, weekday;
     };
-    for (auto c : std::vector<Case>{{2024, 1, 1, 1}, {2000, 2, 29, 2}, {1999, 12, 31, 5}, {2024, 3, 2, 6},
-                                    {2024, 3, 3, 0}, {2025, 2, 5, 3}}) {
+    for (auto c : std::vector<Case>{
+             {2024, 1, 1, 1}, {2000, 2, 29, 2}, {1999, 12, 31, 5}, {2024, 3, 2, 6}, {2024, 3, 3, 0}, {2025, 2, 5, 3}}) {
         EXPECT_EQ(PackedDateTime::DayOfWeek(P(c.y, c.m, c.d)), c.weekday) << c.y << "-" << c.m << "-" << c.d;
         EXPECT_EQ(D(c.y, c.m, c.d).DayOfWeek(), c.weekday);
     }

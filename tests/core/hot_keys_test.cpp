@@ -57,13 +57,13 @@ TEST(HotKeyText, ParseReadsModifiersNamedKeysAndCharacters) {
         // Modifiers with ENTER and nothing else carry neither a named key nor characters: no hot key.
         {"CTRL+ENTER", 0, "", ""},
         {"ALT+SHIFT+ENTER", 0, "", ""},
-        {"CTRL+", 0, "", ""},      // a modifier alone is no key
-        {"+ENTER", 0, "", ""},     // ENTER needs something before it
-        {"AB", 0, "A", "A"},       // more than one character without ENTER keeps the first
-        {"ENTER", 0, "E", "E"},    // ENTER is no token on its own
-        {"ESC", 0, "E", "E"},      // nor is ESC
+        {"CTRL+", 0, "", ""},                           // a modifier alone is no key
+        {"+ENTER", 0, "", ""},                          // ENTER needs something before it
+        {"AB", 0, "A", "A"},                            // more than one character without ENTER keeps the first
+        {"ENTER", 0, "E", "E"},                         // ENTER is no token on its own
+        {"ESC", 0, "E", "E"},                           // nor is ESC
         {"CTRL+AB+ENTER", kHotKeyCtrl, "A", "CTRL+A"},  // characters with a modifier drop ENTER
-        {"A+F5", kHotKeyF1 << 4, "", "F5"},              // a named key drops the characters
+        {"A+F5", kHotKeyF1 << 4, "", "F5"},             // a named key drops the characters
         {"F5+ENTER", kHotKeyF1 << 4, "", "F5"},
         {"1234567890123456789+ENTER", kHotKeyEnter, "123456789012345", "123456789012345+ENTER"},
         {"中 F9", kHotKeyF1 << 8, "", "F9"},  // bytes above 0x7F are dropped
@@ -111,8 +111,9 @@ TEST(HotKeyText, PrintCombinedEnterFormsAndEsc) {
 }
 
 TEST(HotKeyText, EveryPrintedTextParsesBack) {
-    const char* texts[] = {"CTRL+P", "ALT+F4", "SHIFT+F8", "SHIFT+CTRL+S", "61+ENTER", "M+ENTER", "*", "END",
-                           "CTRL+ALT+DELETE", "SPACE", "SHIFT+1", "RIGHT", "BACKSPACE", "INSERT", "DOWN"};
+    const char* texts[] = {"CTRL+P",  "ALT+F4", "SHIFT+F8",  "SHIFT+CTRL+S",    "61+ENTER",
+                           "M+ENTER", "*",      "END",       "CTRL+ALT+DELETE", "SPACE",
+                           "SHIFT+1", "RIGHT",  "BACKSPACE", "INSERT",          "DOWN"};
     for (const char* t : texts) {
         HotKeyEntry first = Parse(t);
         std::string printed = Print(first);
@@ -126,7 +127,7 @@ TEST(HotKeyText, EveryPrintedTextParsesBack) {
 namespace {
 
 class HotKeyFile : public ::testing::Test {
-protected:
+  protected:
     HotKeyFile() {
         strcpy(saved, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");

@@ -18,7 +18,7 @@ struct FakeMarket {
 };
 
 class FakeMarkets : public MarketFigures {
-public:
+  public:
     explicit FakeMarkets(std::vector<FakeMarket> markets) : markets_(std::move(markets)) {
         RegisterMarketFigures(this);
     }
@@ -31,7 +31,7 @@ public:
     DateTimeParts TradingDayOfNow(uint8_t m) const override { return markets_.at(m).tradingDay; }
     FakeMarket& operator[](size_t m) { return markets_.at(m); }
 
-private:
+  private:
     std::vector<FakeMarket> markets_;
 };
 

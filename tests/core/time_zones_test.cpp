@@ -32,11 +32,12 @@ std::string Text(const DateTimeParts& p) {
     return buf;
 }
 
-const char kTwoZones[] = "[Parameter]\nTotalNum=3\n[Refer1]\nTimeZone=8\nName=北京时间\n[Refer2]\nTimeZone=0\n"
-                         "[Refer3]\nTimeZone=0\nName=格林尼治\nbegin=20240101\nend=20250101\nbias=60\n";
+const char kTwoZones[] =
+    "[Parameter]\nTotalNum=3\n[Refer1]\nTimeZone=8\nName=北京时间\n[Refer2]\nTimeZone=0\n"
+    "[Refer3]\nTimeZone=0\nName=格林尼治\nbegin=20240101\nend=20250101\nbias=60\n";
 
 class TimeZones : public ::testing::Test {
-protected:
+  protected:
     // Market 0 in zone 9, 1 in zone -5 with a daylight rule, 2 without a zone, 3 a night market in zone 9.
     TimeZones()
         : markets({{"TKY", 1, 900, 9, DateTimeParts(2024, 6, 3)},
@@ -46,8 +47,9 @@ protected:
         strcpy(saved, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
         tree.WriteFile("vexa/cfg/TimeZone.ini", std::string(kTwoZones) + "[NYM]\nName=纽约\n");
-        tree.WriteFile("vexa/cfg/daylight.ini", "[nym]\nbegin=20240310\nend=20241103\nbias=60\n"
-                                                "[TKY]\nbegin=20240101\nend=20250101\nbias=30\n");
+        tree.WriteFile("vexa/cfg/daylight.ini",
+                       "[nym]\nbegin=20240310\nend=20241103\nbias=60\n"
+                       "[TKY]\nbegin=20240101\nend=20250101\nbias=30\n");
         tree.WriteFile("vexa/cfg/FridayEx.ini", "[NIGHT]\nFlag=1\nValue=230\n[TKY]\nFlag=1\nValue=100\n");
         WorkdayMgr().Load("..\\cfg\\holiday.ini", "..\\cfg\\exwkday.ini", "..\\cfg\\FridayEx.ini");
     }
@@ -124,9 +126,9 @@ TEST_F(TimeZones, DaylightRuleAppliesInsideItsDatesOnly) {
         PackedDateTime market;
         const char* display;
     };
-    for (auto c : std::vector<Case>{{P(2024, 6, 3, 9, 30), "2024-06-03 21:30"},    // back one hour, then +13
-                                    {P(2024, 3, 10, 9, 30), "2024-03-10 21:30"},   // the first day counts
-                                    {P(2024, 11, 3, 9, 30), "2024-11-03 22:30"},   // the end date does not
+    for (auto c : std::vector<Case>{{P(2024, 6, 3, 9, 30), "2024-06-03 21:30"},   // back one hour, then +13
+                                    {P(2024, 3, 10, 9, 30), "2024-03-10 21:30"},  // the first day counts
+                                    {P(2024, 11, 3, 9, 30), "2024-11-03 22:30"},  // the end date does not
                                     {P(2024, 2, 1, 9, 30), "2024-02-01 22:30"}})
         EXPECT_EQ(Text(zones.MarketToDisplay(1, c.market)), c.display) << Text(c.market);
     // Forward into the market's zone: zone 0 12:30 is 07:30 standard time, 08:30 with the daylight hour.
@@ -173,7 +175,8 @@ TEST_F(TimeZones, TickHoursFoldAndShiftAlone) {
     EXPECT_EQ(shown.month, 6u);
     EXPECT_EQ(shown.minute, 15u);
     EXPECT_EQ(shown.second, 40u);
-    EXPECT_EQ(zones.MarketTickToDisplay(1, DateTimeParts(0, 1, 1, 0, 0, 0).ToTickTime()).hour, 12u);  // DST by trading day
+    EXPECT_EQ(zones.MarketTickToDisplay(1, DateTimeParts(0, 1, 1, 0, 0, 0).ToTickTime()).hour,
+              12u);                                       // DST by trading day
     EXPECT_EQ(zones.MarketTickToDisplay(9, t).hour, 2u);  // out of range: folded only
 }
 
