@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class STKPTR;
+struct NAMEITEM;
+
 // A quote field that holds no value.
 constexpr int32_t InvalidQuoteValue = static_cast<int32_t>(0x80000000u);
 
@@ -21,6 +24,11 @@ class CommonCalculator {
     // before a quote character; empty items are dropped and out is appended to. False when the text ended inside
     // a quote (the partial item is appended all the same).
     bool SplitString(const char* text, const char* delimiters, std::vector<std::string>& out) const;
+
+    // The last trade's price, or the base price when there was none yet; 0 for a reference that leads nowhere.
+    // Defined with the market table.
+    int32_t GetLastPrice(const STKPTR& p) const;
+    int32_t GetLastPrice(const NAMEITEM* item) const;
 
     // The leading ASCII letters of a contract code; false for an empty code.
     bool GetProductPrefix(const char* code, std::string& out) const;

@@ -2,7 +2,9 @@
 #include "marketdata/code_compare.h"
 
 namespace {
-inline unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+inline unsigned char Fold(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
 }  // namespace
 
 bool SameTextNoCase(const char* a, const char* b) {

@@ -5,9 +5,13 @@ namespace {
 InfoClientRequests* liveClient = nullptr;
 }
 
-InfoClientRequests* GetInfoClient() { return liveClient; }
+InfoClientRequests* GetInfoClient() {
+    return liveClient;
+}
 
-void SetInfoClient(InfoClientRequests* client) { liveClient = client; }
+void SetInfoClient(InfoClientRequests* client) {
+    liveClient = client;
+}
 
 void DestroyInfoClient() {
     InfoClientRequests* client = liveClient;

@@ -8,7 +8,7 @@
 #include "core/packed_date_time.h"
 
 class InfoClientRequests {
-public:
+  public:
     virtual ~InfoClientRequests() = default;
 
     // Name-table heads of all markets: sets states and clocks, and with the flag set marks out-of-date name

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/efile.h"
 #include "marketdata/code_compare.h"
 
 MKTINFO MarketDefinitions[kMaxMarkets];
@@ -12,7 +13,9 @@ uint8_t MarketCount = 0;
 
 namespace {
 
-void Terminate(char* field, size_t size) { field[size - 1] = '\0'; }
+void Terminate(char* field, size_t size) {
+    field[size - 1] = '\0';
+}
 
 // Sessions run forward and last at most a day, ending by 47:59 of the extended clock; a variety keeps the sessions
 // before the first one that does not, so the session arithmetic never walks backwards.
@@ -30,12 +33,14 @@ void CheckSessions(const MKTINFO& market, VARIETYINFO& variety) {
 }  // namespace
 
 const char* MarketKindLabel(uint8_t kind) {
-    static const char* const kLabels[] = {"国内股票", "国内期货", "外汇",     "全球指数", "国外期货",
+    static const char* const kLabels[] = {"国内股票",     "国内期货", "外汇",     "全球指数", "国外期货",
                                           "现货电子交易", "香港股票", "板块指数", "债券"};
     return kind < sizeof kLabels / sizeof kLabels[0] ? kLabels[kind] : "未知";
 }
 
-uint16_t HhmmToMinutes(uint16_t hhmm) { return static_cast<uint16_t>(hhmm / 100 * 60 + hhmm % 100); }
+uint16_t HhmmToMinutes(uint16_t hhmm) {
+    return static_cast<uint16_t>(hhmm / 100 * 60 + hhmm % 100);
+}
 
 bool MarketTableLoadFrom(const uint8_t* data, size_t size) {
     // A short table would leave markets half defined; the table loaded before stays in use.
@@ -74,6 +79,15 @@ bool MarketTableLoadFrom(const uint8_t* data, size_t size) {
         }
     }
     return true;
+}
+
+bool MarketTableLoad() {
+    int32_t h = EFileOpen("..\\cfg\\mkinfo.cfg", "rb", 0);
+    if (h <= 0) return false;
+    std::vector<uint8_t> bytes(kMarketTableFileSize);
+    uint32_t got = EFileRead(h, bytes.data(), 1, static_cast<uint32_t>(bytes.size()));
+    EFileClose(h);
+    return MarketTableLoadFrom(bytes.data(), got);
 }
 
 int FindVarietyByCode(int market, const char* code) {

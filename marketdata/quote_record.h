@@ -45,11 +45,11 @@ struct FinanceRecord {
     float netAssetsPerShare;
     float earningsPerShare;
     float expectedEarningsPerShare;
-    float netProfit;           // units of 10,000
-    float totalShares;         // units of 10,000
-    float circulatingShares;   // units of 10,000
-    float totalAssets;         // units of 10,000
-    float totalLiabilities;    // units of 10,000
+    float netProfit;          // units of 10,000
+    float totalShares;        // units of 10,000
+    float circulatingShares;  // units of 10,000
+    float totalAssets;        // units of 10,000
+    float totalLiabilities;   // units of 10,000
     float indexWeight;
 };
 #pragma pack(pop)

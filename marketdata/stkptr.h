@@ -6,15 +6,15 @@
 
 #pragma pack(push, 1)
 struct NAMEITEM {
-    uint8_t variety;     // position of the variety in the market definition
-    uint8_t decimals;    // price decimals shown
-    char code[21];       // NUL-terminated, trailing blanks cut on load
-    char name[21];       // GBK, NUL-terminated, trailing blanks cut on load
-    uint32_t divisor;    // price = stored integer / divisor; a reader that finds 0 uses 1000
-    uint16_t multiplier; // contract multiplier
-    uint16_t volumeUnit; // displayed volume = volume / unit
-    uint8_t market;      // set on load
-    uint16_t ownIndex;   // set on load
+    uint8_t variety;      // position of the variety in the market definition
+    uint8_t decimals;     // price decimals shown
+    char code[21];        // NUL-terminated, trailing blanks cut on load
+    char name[21];        // GBK, NUL-terminated, trailing blanks cut on load
+    uint32_t divisor;     // price = stored integer / divisor; a reader that finds 0 uses 1000
+    uint16_t multiplier;  // contract multiplier
+    uint16_t volumeUnit;  // displayed volume = volume / unit
+    uint8_t market;       // set on load
+    uint16_t ownIndex;    // set on load
 };
 #pragma pack(pop)
 static_assert(sizeof(NAMEITEM) == 55);
@@ -25,7 +25,7 @@ class TMarketData;
 
 #pragma pack(push, 1)
 class STKPTR {
-public:
+  public:
     uint8_t market;   // position in the market table, never the market id
     uint8_t variety;  // 255: market or instrument out of range
     uint16_t index;   // position in the market's name table
@@ -39,7 +39,9 @@ public:
     explicit STKPTR(const NAMEITEM* item);
     STKPTR& operator=(const STKPTR& other);
 
-    uint32_t ToInt() const { return market | (static_cast<uint32_t>(variety) << 8) | (static_cast<uint32_t>(index) << 16); }
+    uint32_t ToInt() const {
+        return market | (static_cast<uint32_t>(variety) << 8) | (static_cast<uint32_t>(index) << 16);
+    }
     bool operator==(const STKPTR& other) const { return ToInt() == other.ToInt(); }
     bool operator!=(const STKPTR& other) const { return ToInt() != other.ToInt(); }
     bool operator<(const STKPTR& other) const { return ToInt() < other.ToInt(); }

@@ -6,7 +6,7 @@
 namespace {
 
 class CountedClient : public InfoClientRequests {
-public:
+  public:
     explicit CountedClient(int* deleted) : deleted_(deleted) {}
     ~CountedClient() override { ++*deleted_; }
     int DownloadNameTableHeads(int) override { return 0; }
@@ -19,7 +19,7 @@ public:
     void RequestHistoryTrend(int, int, PackedDateTime, int) override {}
     void RequestHistoryBars(int, int, int, int, int, int, int) override {}
 
-private:
+  private:
     int* deleted_;
 };
 

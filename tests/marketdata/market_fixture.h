@@ -26,8 +26,8 @@ struct MarketSpec {
     std::string folder = "mkt";
     int16_t zone = 8;
     uint16_t capacity = 100;
-    uint16_t open = 900;   // HHMM
-    uint16_t close = 1500; // HHMM
+    uint16_t open = 900;    // HHMM
+    uint16_t close = 1500;  // HHMM
     std::vector<VarietySpec> varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
     std::string extension = "vx";
 };

@@ -72,12 +72,11 @@ TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
         int kept;
     };
     std::vector<Case> cases = {
-        {{{900, 1130}, {1300, 1500}}, 2},
-        {{{2100, 2630}, {900, 1500}}, 2},   // a night session past midnight
-        {{{1500, 900}, {1300, 1500}}, 0},   // backwards
-        {{{900, 1130}, {1300, 1300}}, 1},   // empty
-        {{{900, 1130}, {100, 2630}}, 1},    // longer than a day
-        {{{900, 1130}, {4730, 4830}}, 1},   // beyond the extended day
+        {{{900, 1130}, {1300, 1500}}, 2}, {{{2100, 2630}, {900, 1500}}, 2},  // a night session past midnight
+        {{{1500, 900}, {1300, 1500}}, 0},                                    // backwards
+        {{{900, 1130}, {1300, 1300}}, 1},                                    // empty
+        {{{900, 1130}, {100, 2630}}, 1},                                     // longer than a day
+        {{{900, 1130}, {4730, 4830}}, 1},                                    // beyond the extended day
     };
     for (const Case& c : cases) {
         MarketSpec m;
@@ -90,10 +89,10 @@ TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
 TEST(MarketDefinitions, TextFieldsAreTerminated) {
     std::string bytes = MakeTableFile({MarketSpec{}});
     size_t record = kMarketTableHeader;
-    memset(&bytes[record + 3], 'N', 21);        // name
-    memset(&bytes[record + 24], 'F', 9);        // folder
-    memset(&bytes[record + 43 + 22], 'C', 9);   // first variety's code
-    memset(&bytes[record + 1739], 'e', 4);      // extension
+    memset(&bytes[record + 3], 'N', 21);       // name
+    memset(&bytes[record + 24], 'F', 9);       // folder
+    memset(&bytes[record + 43 + 22], 'C', 9);  // first variety's code
+    memset(&bytes[record + 1739], 'e', 4);     // extension
     ASSERT_TRUE(LoadTable(bytes));
     const MKTINFO& m = MarketDefinitions[0];
     EXPECT_EQ(strlen(m.name), 20u);

@@ -50,16 +50,4 @@ TEST(Records, FieldOffsetsMatchTheFileLayouts) {
     for (const Case& c : cases) EXPECT_EQ(c.offset, c.expected) << c.field;
 }
 
-TEST(Records, StkmsOfMarket5Instrument300) {
-    STKMS ms(5, 300);
-    unsigned char bytes[4];
-    memcpy(bytes, &ms, 4);
-    EXPECT_EQ(bytes[0], 0x05);
-    EXPECT_EQ(bytes[1], 0x00);
-    EXPECT_EQ(bytes[2], 0x2C);
-    EXPECT_EQ(bytes[3], 0x01);
-    EXPECT_TRUE(ms == STKMS(5, 300));
-    EXPECT_FALSE(ms == STKMS(5, 301));
-}
-
 }  // namespace

@@ -1,0 +1,151 @@
+// TMarketData: one market in memory: its definition, name table, quotes, finance, bond and last-trade arrays, its
+// state as the server reports it, and the market clock in the exchange's own zone (night hours counted on past 24).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/date_time_parts.h"
+#include "marketdata/data_records.h"
+#include "marketdata/market_info.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
+
+// The bond records are the bond reference unit's; the market object only holds their arrays.
+struct BondInfoRecord;
+struct BondValueRecord;
+constexpr int kBondInfoRecordSize = 173;
+constexpr int kBondValueRecordSize = 59;
+
+constexpr int kMarketAllocationFailed = 3001;
+
+// Market states as the server sends them.
+constexpr uint8_t kMarketDormant = 0;
+constexpr uint8_t kMarketInitialising = 1;
+constexpr uint8_t kMarketRunning = 2;
+const char* MarketStateLabel(uint8_t state);
+
+class TMarketData {
+  public:
+    TMarketData(int marketIndex, const MKTINFO& definition);
+    ~TMarketData();
+    TMarketData(const TMarketData&) = delete;
+    TMarketData& operator=(const TMarketData&) = delete;
+
+    // State.
+    bool IsRunning() const { return marketState == kMarketRunning; }
+    bool IsDormant() const { return marketState == kMarketDormant; }
+    bool IsDormantOrRunning() const { return marketState == kMarketDormant || marketState == kMarketRunning; }
+
+    // Kinds; a variety is given by its position.
+    bool IsIndexVariety(int variety) const;
+    bool UpdatesWithoutVolume(int variety) const;
+    bool IsOptionVariety(int variety) const;
+    bool IsStockOptionVariety(int variety) const;
+    bool IsBondVariety(int variety) const;
+    bool HasBondVarieties() const;
+    bool IsTradableVariety(int variety) const;
+    bool IsStockMarket() const { return marketId == 1000 || marketId == 1001; }
+
+    // Instruments.
+    const VARIETYINFO* GetVariety(const NAMEITEM* item) const;
+    int GetVarietyOfInstrument(int instrument) const;
+    int FindCodeIndex(const char* code) const;
+    int GetAvgSet() const { return avgSet; }
+
+    // Name table and quotes.
+    bool LoadNameTableAndQuotes(bool loadNameTable, bool downloadPermitted);
+    void LoadNameTable();
+    bool DownloadNameTables();
+
+    // New trading day.
+    void ResetForNewDay(bool withTrend);
+    void ResetForNewDayWithTrend() { ResetForNewDay(true); }
+    void ClearTickFolders(bool withTrend);
+
+    // Clock and trading day.
+    void SetServerTime(const DateTimeParts& time);
+    void AdvanceClock(uint32_t hhmmss);
+    void SetClockFromReference();
+    void ComputeTradeDate();
+    DateTimeParts TradingDayOfNow() const;
+    DateTimeParts TradingDayOfTradeDate() const;
+    DateTimeParts TradingDayOf(const DateTimeParts& date) const;
+    DateTimeParts PrevTradingDayOf(const DateTimeParts& date) const;
+    bool IsTradingDay(const DateTimeParts& date) const;
+    int GetFridayExMinute() const;
+    bool IsWeekendBreak(const DateTimeParts& time) const;
+    bool HasNightSession() const { return info.closeMinute >= 1440; }
+    bool IsWithinMarketHours(int minute) const { return info.openMinute <= minute && minute < info.closeMinute; }
+    bool IsOpenNow() const;
+    bool IsInSession() const;
+    bool IsInVarietySession(int variety) const;
+    bool IsBeforeFirstSession(int variety) const;
+
+    // Sessions of a variety.
+    int SessionMinutes(int variety) const;
+    int MinuteToIndex(int minute, int variety) const;
+    int IndexToMinute(int position, int variety) const;
+    void UpdateSessionPositions();
+
+    // Tick and trend files of one instrument (by position).
+    void DeleteStaleTicks(int instrument) { DeleteStaleFile(instrument, "tick", "tk1"); }
+    void DeleteStaleTickDetail(int instrument) { DeleteStaleFile(instrument, "tick", "nt2"); }
+    void DeleteStaleTrend(int instrument) { DeleteStaleFile(instrument, "trend", "tr4"); }
+    int CountTicks(int instrument) {
+        return CountRecords(instrument, "tick", "tk1", sizeof(TickFileHeader), sizeof(TickRecord));
+    }
+    int CountTickDetail(int instrument) {
+        return CountRecords(instrument, "tick", "nt2", sizeof(TickFileHeader), sizeof(TickRecord));
+    }
+    int CountTrendPoints(int instrument) {
+        return CountRecords(instrument, "trend", "tr4", sizeof(TrendFileHeader), sizeof(TrendPoint));
+    }
+    bool ReadTicks(TickRecord* buffer, int instrument, int& count) {
+        return ReadTickFile(buffer, instrument, count, "tk1");
+    }
+    bool ReadTickDetail(TickRecord* buffer, int instrument, int& count) {
+        return ReadTickFile(buffer, instrument, count, "nt2");
+    }
+    bool ReadTrend(TrendPoint* points, int instrument, int& count, TrendFileHeader* header);
+    bool ReadTrendHeader(const char* code, const DateTimeParts& date, TrendFileHeader* header);
+
+    // ..\data\<folder>\ and the path of one file of an instrument there ("tick", code, "tk1").
+    std::string MarketFolder() const;
+    std::string InstrumentFile(const char* subFolder, int instrument, const char* extension) const;
+
+    // Members, in the order the rest of the system knows them.
+    uint8_t marketIndex;
+    int16_t marketId;
+    uint16_t capacity;
+    MKTINFO info;
+    int errorCode = 0;
+    uint16_t instrumentCount = 0;
+    DateTimeParts marketClock;
+    DateTimeParts sessionDate;
+    uint16_t currentMinute = 0;
+    uint16_t longestVariety = 0;
+    NAMEITEM* nameTable = nullptr;
+    char (*extraCodes)[21] = nullptr;
+    QuoteRecord* quotes = nullptr;
+    FinanceRecord* finance = nullptr;
+    BondInfoRecord* bondInfo = nullptr;
+    BondValueRecord* bondValues = nullptr;
+    RecentTrades* recentTrades = nullptr;
+    uint8_t marketState = kMarketDormant;
+    int newDayFlag = 0;
+    int nameTableRefresh = 1;
+    int avgSet = 0;
+    DateTimeParts clockBase;
+    uint32_t tickBase = 0;
+
+  private:
+    bool IsStale(const std::string& path) const;
+    void DeleteStaleFile(int instrument, const char* subFolder, const char* extension);
+    int CountRecords(int instrument, const char* subFolder, const char* extension, int headerSize, int recordSize);
+    bool ReadTickFile(TickRecord* buffer, int instrument, int& count, const char* extension);
+    void TakeClock(const DateTimeParts& time);
+    void WriteQuoteFile(int records);
+    void WriteFinanceFile(int records);
+    void ReadOfflineQuotes();
+};
