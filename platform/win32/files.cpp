@@ -954,12 +954,10 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
     return TRUE;
 }
 
-// Weak, so the layer links before the module table defines it.
-VX_API bool VxModulePath(HMODULE module, std::string& path) __attribute__((weak));
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     std::string path;
-    if (hModule && !(VxModulePath && VxModulePath(hModule, path))) {
+    if (hModule && !VxModulePath(hModule, path)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }

@@ -23,6 +23,7 @@ VX_API void VxRunModalLoop(const std::function<bool()>& done);
 VX_API void VxProcessEvents();  // handles what is pending now, without waiting
 // Sees every queued message of the GUI thread before dispatch; returning true marks it handled.
 VX_API void VxSetMessageFilter(std::function<bool(MSG&)> filter);
+VX_API std::function<bool(MSG&)> VxGetMessageFilter();
 
 // Cross-thread calls: runs fn on the GUI thread and blocks until it ran (direct when already there).
 VX_API void VxRunOnGuiThread(const std::function<void()>& fn);

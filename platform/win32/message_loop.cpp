@@ -326,6 +326,8 @@ void VxShutdownApplication() {
 
 void VxSetMessageFilter(std::function<bool(MSG&)> filter) { gMessageFilter = std::move(filter); }
 
+std::function<bool(MSG&)> VxGetMessageFilter() { return gMessageFilter; }
+
 void VxProcessEvents() {
     auto q = CurrentQueue();
     if (q->dispatcher) {

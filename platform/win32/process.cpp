@@ -588,6 +588,26 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     return reinterpret_cast<FARPROC>(symbol);
 }
 
+// The file behind a module handle: empty for the program (its path is VxModuleFileName), the library's path
+// otherwise; false for a handle that is not loaded.
+bool VxModulePath(HMODULE module, std::string& path) {
+    ModuleTable& t = Modules();
+    std::lock_guard lock(t.mutex);
+    if (module == t.program) {
+        path.clear();
+        return true;
+    }
+    auto it = t.modules.find(reinterpret_cast<uintptr_t>(module));
+    if (it == t.modules.end()) return false;
+    if (module == t.layer) {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&LoadLibraryA), &info) && info.dli_fname) path = info.dli_fname;
+        return true;
+    }
+    path = it->second.path;
+    return true;
+}
+
 BOOL FreeLibrary(HMODULE module) {
     ModuleTable& t = Modules();
     void* library = nullptr;

@@ -82,13 +82,17 @@ TEST(Windows, CreateFailsWhenCreateReturnsMinusOne) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpszClassName = "VxTestRefuses";
-    static bool gotNcDestroy = false;
+    static bool gotNcDestroy;
+    gotNcDestroy = false;
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_CREATE) return -1;
         if (m == WM_NCDESTROY) gotNcDestroy = true;
         return DefWindowProcA(h, m, w, l);
     };
-    ASSERT_NE(RegisterClassExA(&wc), 0);
+    WNDCLASSEXA existing;
+    if (!GetClassInfoExA(nullptr, wc.lpszClassName, &existing)) {
+        ASSERT_NE(RegisterClassExA(&wc), 0);
+    }
     EXPECT_EQ(CreateWindowExA(0, "vxtestrefuses", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(gotNcDestroy);
 }
@@ -292,6 +296,7 @@ TEST(Loops, MessageFilterSeesQueuedMessagesFirst) {
     Recorder rec;
     HWND hwnd = rec.Create();
     int filtered = 0;
+    auto previousFilter = VxGetMessageFilter();
     VxSetMessageFilter([&](MSG& m) {
         if (m.hwnd == hwnd && m.wParam == 99) {
             ++filtered;
@@ -302,7 +307,7 @@ TEST(Loops, MessageFilterSeesQueuedMessagesFirst) {
     PostMessageA(hwnd, WM_USER, 99, 0);
     PostMessageA(hwnd, WM_USER, 1, 0);
     vxtest::PumpUntil([&] { return rec.got.size() == 1; });
-    VxSetMessageFilter(nullptr);
+    VxSetMessageFilter(previousFilter);
     EXPECT_EQ(filtered, 1);
     ASSERT_EQ(rec.got.size(), 1u);
     EXPECT_EQ(rec.got[0].second, 1u);
