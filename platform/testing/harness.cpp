@@ -199,6 +199,99 @@ std::vector<std::string> ScopedResolver::Asked() const {
     return state_->asked;
 }
 
+// ---- input and pixels ----
+
+void MouseMove(HWND hwnd, int x, int y, UINT keys) { VxInjectMouse(hwnd, VxMouseAction::Move, 0, x, y, keys, 0); }
+void MouseDown(HWND hwnd, int x, int y, int button, UINT keys) {
+    VxInjectMouse(hwnd, VxMouseAction::Press, button, x, y, keys, 0);
+}
+void MouseUp(HWND hwnd, int x, int y, int button, UINT keys) {
+    VxInjectMouse(hwnd, VxMouseAction::Release, button, x, y, keys, 0);
+}
+void Click(HWND hwnd, int x, int y, int button, UINT keys) {
+    MouseDown(hwnd, x, y, button, keys);
+    MouseUp(hwnd, x, y, button, keys);
+}
+void DoubleClick(HWND hwnd, int x, int y, int button, UINT keys) {
+    Click(hwnd, x, y, button, keys);
+    VxInjectMouse(hwnd, VxMouseAction::DoubleClick, button, x, y, keys, 0);
+    MouseUp(hwnd, x, y, button, keys);
+}
+void Wheel(HWND hwnd, int x, int y, int delta, UINT keys) {
+    VxInjectMouse(hwnd, VxMouseAction::Wheel, 0, x, y, keys, delta);
+}
+void MouseLeave(HWND hwnd) { VxInjectMouse(hwnd, VxMouseAction::Leave, 0, 0, 0, 0, 0); }
+void KeyDown(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
+    VxInjectKey(hwnd, true, vk, text, keys, alt);
+}
+void KeyUp(HWND hwnd, int vk, UINT keys, bool alt) { VxInjectKey(hwnd, false, vk, "", keys, alt); }
+void PressKey(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
+    KeyDown(hwnd, vk, text, keys, alt);
+    KeyUp(hwnd, vk, keys, alt);
+}
+void CommitText(HWND hwnd, const std::string& text) { VxInjectCommittedText(hwnd, text); }
+
+WindowImage GrabWindow(HWND hwnd) {
+    WindowImage image;
+    if (!VxGrabWindow(hwnd, image.pixels, image.width, image.height)) image = WindowImage{};
+    return image;
+}
+
+// ---- popup menus ----
+
+struct PopupMenus::State {
+    mutable std::mutex mutex;
+    std::deque<std::pair<UINT, std::function<bool()>>> choices;
+    std::vector<VxPopupMenuRequest> shown;
+    HMENU current = nullptr;
+};
+
+PopupMenus::PopupMenus() : state_(new State) {
+    State* s = state_;
+    VxSetPopupMenuChooser([s](const VxPopupMenuRequest& r, UINT& command) {
+        std::lock_guard lock(s->mutex);
+        if (s->current != r.menu || s->shown.empty() || s->shown.back().menuWindow != r.menuWindow) {
+            s->current = r.menu;
+            s->shown.push_back(r);
+        }
+        if (s->choices.empty()) {
+            ADD_FAILURE() << "unexpected popup menu";
+            command = 0;
+            return true;
+        }
+        auto& next = s->choices.front();
+        if (next.second && !next.second()) return false;
+        command = next.first;
+        s->choices.pop_front();
+        s->current = nullptr;
+        return true;
+    });
+}
+
+PopupMenus::~PopupMenus() {
+    InstallDefaultPopupMenuChooser();
+    delete state_;
+}
+
+PopupMenus& PopupMenus::Choose(UINT command, std::function<bool()> ready) {
+    std::lock_guard lock(state_->mutex);
+    state_->choices.emplace_back(command, std::move(ready));
+    return *this;
+}
+
+std::vector<VxPopupMenuRequest> PopupMenus::Shown() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->shown;
+}
+
+void InstallDefaultPopupMenuChooser() {
+    VxSetPopupMenuChooser([](const VxPopupMenuRequest&, UINT& command) {
+        ADD_FAILURE() << "unexpected popup menu";
+        command = 0;
+        return true;
+    });
+}
+
 std::string ProjectRoot() {
 #ifdef VX_PROJECT_ROOT
     return VX_PROJECT_ROOT;

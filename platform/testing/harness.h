@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win32/layer.h"
+#include "win32/vxgui.h"
 
 namespace vxtest {
 
@@ -86,6 +87,47 @@ private:
 // The suite's defaults: a message box nobody expected fails the test; only "localhost" resolves.
 void InstallDefaultMessageBoxResponder();
 void InstallDefaultResolver();
+
+// Input sent into a window through the path real input takes (Qt events on its widget); client coordinates,
+// button 1 left, 2 right, 3 middle, keys MK_SHIFT/MK_CONTROL. The messages arrive through the thread's queue.
+void MouseMove(HWND hwnd, int x, int y, UINT keys = 0);
+void MouseDown(HWND hwnd, int x, int y, int button = 1, UINT keys = 0);
+void MouseUp(HWND hwnd, int x, int y, int button = 1, UINT keys = 0);
+void Click(HWND hwnd, int x, int y, int button = 1, UINT keys = 0);
+void DoubleClick(HWND hwnd, int x, int y, int button = 1, UINT keys = 0);
+void Wheel(HWND hwnd, int x, int y, int delta, UINT keys = 0);
+void MouseLeave(HWND hwnd);
+// A key press and release; text is what the press types (GBK, as the system's literals are).
+void PressKey(HWND hwnd, int virtualKey, const std::string& text = "", UINT keys = 0, bool alt = false);
+void KeyDown(HWND hwnd, int virtualKey, const std::string& text = "", UINT keys = 0, bool alt = false);
+void KeyUp(HWND hwnd, int virtualKey, UINT keys = 0, bool alt = false);
+// Text committed by an input method (GBK).
+void CommitText(HWND hwnd, const std::string& text);
+
+// What a window's widget shows, grabbed from the widget itself.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    bool Valid() const { return width > 0 && height > 0; }
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+WindowImage GrabWindow(HWND hwnd);
+
+// Answers popup menus while alive: each menu opened gets the next queued command (0 cancels) once ready()
+// holds; a menu nobody expected fails the test and is cancelled.
+class PopupMenus {
+public:
+    PopupMenus();
+    ~PopupMenus();
+    PopupMenus& Choose(UINT command, std::function<bool()> ready = nullptr);
+    std::vector<VxPopupMenuRequest> Shown() const;
+
+private:
+    struct State;
+    State* state_;
+};
+void InstallDefaultPopupMenuChooser();
 
 // The test source folder's data and the project root, for fixtures shipped in the tree.
 std::string ProjectRoot();

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     VxInitApplication(argc, argv);
     vxtest::InstallDefaultMessageBoxResponder();
     vxtest::InstallDefaultResolver();
+    vxtest::InstallDefaultPopupMenuChooser();
     int result = RUN_ALL_TESTS();
     VxSetMessageBoxResponder(nullptr);
     VxShutdownApplication();

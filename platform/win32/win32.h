@@ -11,3 +11,4 @@
 #include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/process.h"
+#include "win32/wingdi.h"

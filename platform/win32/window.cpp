@@ -69,6 +69,7 @@ void SendNcDestroy(HWND hwnd) {
     auto children = w->children;
     for (HWND child : children) SendNcDestroy(child);
     VxKillWindowTimers(hwnd);
+    VxForgetWindowInput(hwnd);
     VxCallWindow(hwnd, WM_NCDESTROY, 0, 0);
     if (gBackend) gBackend->WindowDestroyed(*w);
     Unlink(w);
@@ -77,6 +78,8 @@ void SendNcDestroy(HWND hwnd) {
 }  // namespace
 
 void VxSetWindowBackend(VxWindowBackend* backend) { gBackend = backend; }
+
+VxWindowBackend* VxGetWindowBackend() { return gBackend; }
 
 std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd) {
     if (!hwnd) return nullptr;
@@ -214,15 +217,24 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         SetLastError(1400);
         return static_cast<HWND>(nullptr);
     };
+    // WS_VISIBLE takes effect at the end, through ShowWindow, as in Win32.
+    w->style &= ~WS_VISIBLE;
+    if (!(style & WS_CHILD)) {
+        MINMAXINFO mmi{};
+        VxQueryMinMax(hwnd, mmi);
+    }
+    if (!IsWindow(hwnd)) return nullptr;
     if (!VxCallWindow(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return fail();
+    VxRecalcClient(hwnd);
     if (VxCallWindow(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         VxCallWindow(hwnd, WM_DESTROY, 0, 0);
         return fail();
     }
     if (!IsWindow(hwnd)) return nullptr;
-    VxCallWindow(hwnd, WM_SIZE, 0, MAKELPARAM(width > 0 ? width : 0, height > 0 ? height : 0));
-    VxCallWindow(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
-    if (style & WS_VISIBLE) VxCallWindow(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    RECT client = w->client;
+    VxCallWindow(hwnd, WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    VxCallWindow(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + client.left, w->rect.top + client.top));
+    if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -297,8 +309,20 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
         case GWLP_HWNDPARENT: w->owner = reinterpret_cast<HWND>(value); break;
         case GWLP_ID: w->menuOrId = value; break;
-        case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+        case GWL_STYLE:
+        case GWL_EXSTYLE: {
+            // The layer keeps visibility itself; a style write never shows or hides the window.
+            STYLESTRUCT st{static_cast<DWORD>(old), static_cast<DWORD>(value)};
+            if (index == GWL_STYLE) st.styleNew = (st.styleNew & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+            VxCallWindow(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&st));
+            if (index == GWL_STYLE)
+                w->style = (st.styleNew & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+            else
+                w->exStyle = st.styleNew;
+            if (gBackend) gBackend->StyleChanged(*w);
+            VxCallWindow(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&st));
+            break;
+        }
         case GWLP_USERDATA: w->userData = value; break;
         default:
             if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
@@ -403,26 +427,4 @@ UINT RegisterWindowMessageA(LPCSTR name) {
     UINT id = 0xC000 + static_cast<UINT>(gRegisteredMessages.size());
     gRegisteredMessages[key] = id;
     return id;
-}
-
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto w = VxFindWindowData(hwnd);
-    if (!w) return 0;
-    switch (msg) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
-        case WM_SETTEXT:
-            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            return TRUE;
-        case WM_GETTEXT: {
-            if (wParam == 0 || !lParam) return 0;
-            auto* out = reinterpret_cast<char*>(lParam);
-            size_t n = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
-            memcpy(out, w->text.data(), n);
-            out[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-        default: return 0;
-    }
 }

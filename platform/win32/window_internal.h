@@ -26,6 +26,9 @@ struct WindowData {
     LONG_PTR menuOrId = 0;
     std::string text;
     RECT rect{};  // window rectangle, in the parent's client coordinates (screen for top-level windows)
+    RECT client{};      // client rectangle in window coordinates (its left and top are the frame's width)
+    RECT normalRect{};  // the rectangle a maximised or minimised window restores to
+    bool redraw = true;  // WM_SETREDRAW
     DWORD thread = 0;
     std::vector<HWND> children;
     std::vector<unsigned char> extra;  // cbWndExtra bytes
@@ -38,13 +41,33 @@ struct VxWindowBackend {
     virtual ~VxWindowBackend() = default;
     virtual void WindowCreated(WindowData& w) = 0;    // before WM_NCCREATE
     virtual void WindowDestroyed(WindowData& w) = 0;  // after WM_NCDESTROY
+    virtual void GeometryChanged(WindowData&, bool /*sized*/) {}
+    virtual void VisibilityChanged(WindowData&) {}
+    virtual void ParentChanged(WindowData&) {}
+    virtual void StyleChanged(WindowData&) {}
+    virtual void ZOrderChanged(WindowData&, HWND /*insertAfter*/) {}
 };
 VX_API void VxSetWindowBackend(VxWindowBackend* backend);
+VxWindowBackend* VxGetWindowBackend();
 
 VX_API std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd);
 VX_API std::vector<HWND> VxAllWindows();
 // Calls the window procedure of hwnd on this thread; 0 when hwnd is gone.
 VX_API LRESULT VxCallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Window geometry helpers shared by the window table and the GUI half.
+VX_API POINT VxClientOriginOnScreen(HWND hwnd);
+VX_API POINT VxWindowOriginOnScreen(HWND hwnd);
+// Asks the window for its client area (WM_NCCALCSIZE) and stores it.
+void VxRecalcClient(HWND hwnd);
+// The default maximised and tracking sizes, then the window's answer to WM_GETMINMAXINFO.
+void VxQueryMinMax(HWND hwnd, MINMAXINFO& info);
+// GUI-half pieces the window table calls.
+void VxInvalidateWindowAll(HWND hwnd, bool frame);
+void VxForgetWindowInput(HWND hwnd);  // focus, capture, hover and drag state of a window that goes
+// Starts the layer's own move or size of a window by its frame (hit is an HT code), from the current pointer.
+void VxBeginFrameDrag(HWND hwnd, int hit);
+HWND VxDesktopWindow();
 
 // Message core pieces the window table uses.
 void VxKillWindowTimers(HWND hwnd);

@@ -47,7 +47,7 @@ TEST(Windows, CreateDeliversCreateAndSizeInsideTheCall) {
     HWND hwnd = CreateWindowExA(0, RegisterLoggingClass(), "t", WS_OVERLAPPED, 10, 20, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
-    std::vector<UINT> expected{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE};
+    std::vector<UINT> expected{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE};
     EXPECT_EQ(scope.log, expected);
     ASSERT_TRUE(DestroyWindow(hwnd));
 }

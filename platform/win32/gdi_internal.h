@@ -1,0 +1,147 @@
+// GDI's inner model, shared by the GDI units and the window backend: surfaces (the pixels of a bitmap or a
+// window's backing image), GDI objects with their handles, and device contexts with their saved states.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+class QImage;
+class QPainter;
+class QRegion;
+class QFont;
+
+// Pixels laid out as Win32 lays them out: blue, green, red (and a fourth byte at 32 bits) per pixel, rows padded
+// to 4 bytes, bottom-up for DIB sections with a positive height. Every DC draws straight into these bytes, so a
+// program that writes them directly and GDI always see the same image.
+struct VxSurface {
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int bpp = 4;  // bytes per pixel: 3 or 4
+    bool bottomUp = false;
+    std::unique_ptr<uint8_t[]> storage;
+    QImage* image = nullptr;      // a view of bits, in memory row order
+    QPainter* painter = nullptr;  // open while a DC paints with Qt on this surface
+    HDC painterDc = nullptr;
+    ~VxSurface();
+    uint8_t* Row(int y) const { return bits + static_cast<ptrdiff_t>(bottomUp ? height - 1 - y : y) * stride; }
+    uint8_t* Pixel(int x, int y) const { return Row(y) + x * bpp; }
+};
+
+// A surface of the given size; bpp 3 or 4; zero-filled (black).
+std::shared_ptr<VxSurface> VxMakeSurface(int width, int height, int bpp, bool bottomUp);
+// Ends the Qt painter open on the surface, if any.
+void VxEndSurfacePainter(VxSurface& s);
+
+enum class GdiKind { Pen, Brush, Font, Bitmap, Region };
+
+struct GdiObject {
+    GdiKind kind;
+    bool stock = false;
+    // pen
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    bool penGeometric = false;
+    int penEndCap = PS_ENDCAP_ROUND;
+    // pen and brush
+    COLORREF color = 0;
+    // brush
+    int brushStyle = BS_SOLID;
+    int hatch = 0;
+    int sysColorIndex = -1;
+    // font
+    LOGFONTA logFont{};
+    // bitmap
+    std::shared_ptr<VxSurface> surface;
+    bool dib = false;
+    int dibBits = 32;
+    HDC selectedInto = nullptr;
+    // region
+    std::shared_ptr<QRegion> region;
+    ~GdiObject();
+};
+
+std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle);
+std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle, GdiKind kind);
+HGDIOBJ VxAddGdiObject(std::shared_ptr<GdiObject> object);
+
+enum class DcKind { Memory, Client, Window, Paint, Screen };
+
+struct DcState {
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ bitmap = nullptr;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF dcBrushColor = 0xFFFFFF;
+    COLORREF dcPenColor = 0;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = 0;
+    int polyFillMode = ALTERNATE;
+    int stretchMode = BLACKONWHITE;
+    int charExtra = 0;
+    POINT position{0, 0};
+    POINT viewportOrg{0, 0};
+    POINT windowOrg{0, 0};
+    std::shared_ptr<QRegion> clip;  // in device coordinates; none means unclipped
+};
+
+struct VxDc {
+    HDC handle = nullptr;
+    DcKind kind = DcKind::Memory;
+    HWND hwnd = nullptr;
+    std::shared_ptr<VxSurface> surface;
+    POINT origin{0, 0};                    // device (0, 0) on the surface
+    std::shared_ptr<QRegion> systemClip;  // surface coordinates; none means the whole surface
+    DcState state;
+    std::vector<DcState> saved;
+    // Cached effective clip in surface coordinates: rectangles, rebuilt when the state changes.
+    bool clipValid = false;
+    std::vector<RECT> clipRects;
+    RECT clipBounds{};
+    ~VxDc();
+};
+
+std::shared_ptr<VxDc> VxFindDc(HDC dc);
+HDC VxAddDc(std::shared_ptr<VxDc> dc);
+void VxRemoveDc(HDC dc);
+// Builds (if stale) and returns the DC's effective clip, surface coordinates.
+const std::vector<RECT>& VxDcClip(VxDc& dc);
+void VxInvalidateDcClip(VxDc& dc);
+// Logical to surface coordinates.
+inline POINT VxToSurface(const VxDc& dc, int x, int y) {
+    return POINT{x - dc.state.windowOrg.x + dc.state.viewportOrg.x + dc.origin.x,
+                 y - dc.state.windowOrg.y + dc.state.viewportOrg.y + dc.origin.y};
+}
+// Opens (or reuses) a Qt painter on the DC's surface with the DC's clip set, device transform ready; null when the
+// DC has no surface. The painter stays open until the surface changes hands.
+QPainter* VxDcPainter(VxDc& dc);
+
+// Colours and brushes.
+COLORREF VxSysColor(int index);
+// The colour a brush fills with (a solid colour), or CLR_INVALID for a hollow brush. Accepts a system colour
+// index + 1 in place of a brush, as window classes do.
+COLORREF VxBrushColor(HBRUSH brush, const VxDc* dc);
+
+// Fonts: the system's default face and size.
+const LOGFONTA& VxDefaultLogFont();
+
+// Fills a rectangle of surface coordinates within the DC clip with a colour and a mix mode.
+void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2);
+
+// Window backing images (widget backend).
+std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd);
+// The client rectangle inside the window rectangle (window coordinates).
+RECT VxClientInWindow(HWND hwnd);
+// The update region the next WM_PAINT paints (window coordinates), taken by BeginPaint; empty when valid.
+std::shared_ptr<QRegion> VxTakeUpdateRegion(HWND hwnd, bool* erase);
+// Shows what was painted into the backing image (schedules the widget's repaint of that area).
+void VxShowPainted(HWND hwnd);

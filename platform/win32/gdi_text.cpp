@@ -1,0 +1,432 @@
+// GDI text: fonts mapped from the faces the system names to installed fonts through fontconfig, heights in
+// pixels as GDI means them, text output with alignment and background, DrawText layout, extents and metrics.
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "win32/gdi_internal.h"
+#include "win32/layer.h"
+
+namespace {
+
+struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+    int internalLeading;
+    explicit FontEntry(const QFont& f, int em) : font(f), metrics(f) {
+        internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
+    }
+};
+
+QString Wide(const std::string& gbk) {
+    std::u16string w = VxGbkToUtf16(gbk);
+    return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+}
+
+// Families tried for a face the system names; fontconfig substitutes for what is missing, and the CJK face last
+// gives every Chinese character a glyph.
+QStringList FamiliesFor(const QString& face, BYTE pitchAndFamily) {
+    QString f = face.toLower();
+    QStringList list;
+    if (!face.isEmpty()) list << face;
+    auto any = [&](std::initializer_list<const char16_t*> names) {
+        for (auto n : names)
+            if (f == QString::fromUtf16(n).toLower()) return true;
+        return false;
+    };
+    if (any({u"宋体", u"新宋体", u"simsun", u"nsimsun", u"仿宋", u"仿宋_gb2312", u"楷体", u"楷体_gb2312"}))
+        list << "SimSun" << "Noto Serif CJK SC" << "AR PL UMing CN";
+    else if (any({u"黑体", u"simhei", u"微软雅黑", u"microsoft yahei"}))
+        list << "SimHei" << "Noto Sans CJK SC";
+    else if (any({u"courier new", u"courier", u"fixedsys", u"terminal", u"lucida console", u"consolas"}) ||
+             (pitchAndFamily & 0x3) == FIXED_PITCH)
+        list << "Liberation Mono" << "DejaVu Sans Mono";
+    else if (any({u"times new roman", u"times"}))
+        list << "Liberation Serif" << "DejaVu Serif";
+    else
+        list << "Liberation Sans" << "DejaVu Sans";
+    list << "WenQuanYi Zen Hei" << "WenQuanYi Zen Hei Sharp";
+    return list;
+}
+
+std::mutex gFontMutex;
+std::unordered_map<std::string, std::shared_ptr<FontEntry>> gFonts;
+
+std::shared_ptr<FontEntry> FontFor(const LOGFONTA& lf) {
+    std::string key(reinterpret_cast<const char*>(&lf), offsetof(LOGFONTA, lfFaceName));
+    key.append(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+    std::lock_guard lock(gFontMutex);
+    auto it = gFonts.find(key);
+    if (it != gFonts.end()) return it->second;
+    QFont font;
+    font.setFamilies(FamiliesFor(Wide(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName))),
+                                 lf.lfPitchAndFamily));
+    int em;
+    if (lf.lfHeight < 0) {
+        em = -lf.lfHeight;
+    } else if (lf.lfHeight > 0) {
+        // A positive height is the cell (ascent + descent); scale the em so the cell comes out that tall.
+        QFont probe(font);
+        probe.setPixelSize(100);
+        QFontMetrics m(probe);
+        int cell = std::max(1, m.ascent() + m.descent());
+        em = std::max(1, static_cast<int>(std::lround(lf.lfHeight * 100.0 / cell)));
+    } else {
+        em = 12;
+    }
+    font.setPixelSize(std::max(em, 1));
+    int weight = lf.lfWeight == 0 ? 400 : std::clamp<int>(lf.lfWeight, 100, 900);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    // Text is not antialiased unless the font asks for it, as on the system's screens.
+    bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
+    font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    auto entry = std::make_shared<FontEntry>(font, em);
+    gFonts[key] = entry;
+    return entry;
+}
+
+std::shared_ptr<FontEntry> DcFont(const VxDc& dc) {
+    auto o = VxFindGdiObject(dc.state.font, GdiKind::Font);
+    return FontFor(o ? o->logFont : VxDefaultLogFont());
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QString TextOf(LPCSTR text, int length) {
+    if (!text) return QString();
+    if (length < 0) length = static_cast<int>(strlen(text));
+    return Wide(std::string(text, static_cast<size_t>(length)));
+}
+
+int Advance(const FontEntry& f, const QString& s, int charExtra) {
+    return f.metrics.horizontalAdvance(s) + charExtra * static_cast<int>(s.size());
+}
+
+QFont WithSpacing(const FontEntry& f, int charExtra) {
+    if (!charExtra) return f.font;
+    QFont font = f.font;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
+    return font;
+}
+
+// Draws one line with its cell's top-left at (x, y) in surface coordinates; the background is filled first when
+// the DC is opaque.
+void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, const QRect* clip, bool opaque) {
+    if (!dc.surface) return;
+    int width = Advance(f, s, dc.state.charExtra);
+    int height = f.metrics.ascent() + f.metrics.descent();
+    if (opaque) {
+        RECT cell{x, y, x + width, y + height};
+        if (clip) {
+            cell.left = std::max<LONG>(cell.left, clip->left());
+            cell.top = std::max<LONG>(cell.top, clip->top());
+            cell.right = std::min<LONG>(cell.right, clip->left() + clip->width());
+            cell.bottom = std::min<LONG>(cell.bottom, clip->top() + clip->height());
+        }
+        VxFillSurfaceRect(dc, cell, dc.state.bkColor, R2_COPYPEN);
+    }
+    if (s.isEmpty()) return;
+    QPainter* p = VxDcPainter(dc);
+    if (!p) return;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setRenderHint(QPainter::TextAntialiasing, f.font.styleStrategy() & QFont::PreferAntialias);
+    p->setFont(WithSpacing(f, dc.state.charExtra));
+    p->setPen(ToQColor(dc.state.textColor));
+    if (clip) {
+        p->save();
+        p->setClipRect(*clip, Qt::IntersectClip);
+    }
+    p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+    if (clip) p->restore();
+}
+
+// The cell's top-left for a text drawn at (x, y) under the DC's alignment.
+POINT AlignedOrigin(const VxDc& dc, const FontEntry& f, int x, int y, int width) {
+    UINT a = dc.state.textAlign;
+    if ((a & TA_CENTER) == TA_CENTER)
+        x -= width / 2;
+    else if (a & TA_RIGHT)
+        x -= width;
+    if ((a & TA_BASELINE) == TA_BASELINE)
+        y -= f.metrics.ascent();
+    else if (a & TA_BOTTOM)
+        y -= f.metrics.ascent() + f.metrics.descent();
+    return POINT{x, y};
+}
+
+}  // namespace
+
+const LOGFONTA& VxDefaultLogFont() {
+    static const LOGFONTA lf = [] {
+        LOGFONTA f{};
+        f.lfHeight = -12;
+        f.lfWeight = FW_NORMAL;
+        f.lfCharSet = GB2312_CHARSET;
+        strcpy(f.lfFaceName, "宋体");
+        return f;
+    }();
+    return lf;
+}
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
+    auto d = VxFindDc(dc);
+    if (!d) return FALSE;
+    auto f = DcFont(*d);
+    QRect clip;
+    if (rect) {
+        RECT r = *rect;
+        POINT a = VxToSurface(*d, r.left, r.top), b = VxToSurface(*d, r.right, r.bottom);
+        clip = QRect(a.x, a.y, b.x - a.x, b.y - a.y);
+        if (options & ETO_OPAQUE) VxFillSurfaceRect(*d, RECT{a.x, a.y, b.x, b.y}, d->state.bkColor, R2_COPYPEN);
+    }
+    if (!text || length == 0) return TRUE;
+    bool useCp = d->state.textAlign & TA_UPDATECP;
+    if (useCp) {
+        x = d->state.position.x;
+        y = d->state.position.y;
+    }
+    QString s = TextOf(text, static_cast<int>(length));
+    int width = Advance(*f, s, d->state.charExtra);
+    if (dx) {
+        width = 0;
+        for (UINT i = 0; i < length; ++i) width += dx[i];
+    }
+    POINT o = AlignedOrigin(*d, *f, x, y, width);
+    POINT so = VxToSurface(*d, o.x, o.y);
+    const QRect* clipPtr = (rect && (options & ETO_CLIPPED)) ? &clip : nullptr;
+    bool opaque = d->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    if (!dx) {
+        DrawLineAt(*d, *f, s, so.x, so.y, clipPtr, opaque);
+    } else {
+        // Per-byte advances: a double-byte character moves by the sum of its two entries.
+        int pos = 0;
+        for (UINT i = 0; i < length;) {
+            bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < length;
+            UINT n = lead ? 2 : 1;
+            QString ch = TextOf(text + i, static_cast<int>(n));
+            DrawLineAt(*d, *f, ch, so.x + pos, so.y, clipPtr, opaque);
+            for (UINT k = 0; k < n; ++k) pos += dx[i + k];
+            i += n;
+        }
+    }
+    if (useCp) {
+        if ((d->state.textAlign & TA_CENTER) == TA_CENTER) {
+        } else if (d->state.textAlign & TA_RIGHT) {
+            d->state.position.x = x - width;
+        } else {
+            d->state.position.x = x + width;
+        }
+    }
+    return TRUE;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+    if (length < 0) return FALSE;
+    return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
+    auto d = VxFindDc(dc);
+    if (!d || !size || length < 0) return FALSE;
+    auto f = DcFont(*d);
+    QString s = TextOf(text, length);
+    size->cx = Advance(*f, s, d->state.charExtra);
+    size->cy = f->metrics.ascent() + f->metrics.descent();
+    return TRUE;
+}
+
+BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int length, LPSIZE size) {
+    return GetTextExtentPoint32A(dc, text, length, size);
+}
+
+BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA tm) {
+    auto d = VxFindDc(dc);
+    if (!d || !tm) return FALSE;
+    auto o = VxFindGdiObject(d->state.font, GdiKind::Font);
+    const LOGFONTA& lf = o ? o->logFont : VxDefaultLogFont();
+    auto f = FontFor(lf);
+    *tm = TEXTMETRICA{};
+    tm->tmAscent = f->metrics.ascent();
+    tm->tmDescent = f->metrics.descent();
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = f->internalLeading;
+    tm->tmExternalLeading = std::max(0, f->metrics.leading());
+    tm->tmAveCharWidth = f->metrics.averageCharWidth();
+    tm->tmMaxCharWidth = f->metrics.maxWidth();
+    tm->tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+    tm->tmItalic = lf.lfItalic;
+    tm->tmUnderlined = lf.lfUnderline;
+    tm->tmStruckOut = lf.lfStrikeOut;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+    tm->tmPitchAndFamily = lf.lfPitchAndFamily;
+    tm->tmCharSet = lf.lfCharSet;
+    return TRUE;
+}
+
+int GetTextFaceA(HDC dc, int size, LPSTR name) {
+    auto d = VxFindDc(dc);
+    if (!d) return 0;
+    auto o = VxFindGdiObject(d->state.font, GdiKind::Font);
+    const char* face = o ? o->logFont.lfFaceName : VxDefaultLogFont().lfFaceName;
+    int n = static_cast<int>(strlen(face));
+    if (!name) return n + 1;
+    if (size <= 0) return 0;
+    n = std::min(n, size - 1);
+    memcpy(name, face, n);
+    name[n] = 0;
+    return n;
+}
+
+// ---- DrawText ----
+
+namespace {
+
+// Removes the '&' prefixes ("&&" is a literal '&').
+QString StripPrefixes(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+bool BreakAfter(QChar c) { return c == u' ' || c == u'\t' || c.unicode() >= 0x2E80; }
+
+// Greedy word wrap: breaks after spaces and between CJK characters; a word wider than the line stays whole.
+QStringList Wrap(const FontEntry& f, const QString& line, int width, int extra) {
+    QStringList out;
+    QString current;
+    qsizetype lastBreak = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        current += line[i];
+        if (Advance(f, current, extra) > width && current.size() > 1) {
+            if (lastBreak >= 0) {
+                QString head = current.left(lastBreak + 1);
+                QString tail = current.mid(lastBreak + 1);
+                while (head.endsWith(u' ')) head.chop(1);
+                out << head;
+                current = tail;
+            } else if (line[i].unicode() >= 0x2E80 || current[current.size() - 2].unicode() >= 0x2E80) {
+                out << current.left(current.size() - 1);
+                current = current.right(1);
+            }
+            lastBreak = -1;
+            for (qsizetype k = 0; k < current.size(); ++k)
+                if (BreakAfter(current[k])) lastBreak = k;
+            continue;
+        }
+        if (BreakAfter(line[i])) lastBreak = current.size() - 1;
+    }
+    out << current;
+    return out;
+}
+
+QString EndEllipsis(const FontEntry& f, const QString& s, int width, int extra) {
+    if (Advance(f, s, extra) <= width) return s;
+    const QString dots = QStringLiteral("...");
+    QString head = s;
+    while (!head.isEmpty() && Advance(f, head + dots, extra) > width) head.chop(1);
+    return head + dots;
+}
+
+QString PathEllipsis(const FontEntry& f, const QString& s, int width, int extra) {
+    if (Advance(f, s, extra) <= width) return s;
+    qsizetype cut = s.lastIndexOf(u'\\');
+    if (cut < 0) cut = s.lastIndexOf(u'/');
+    if (cut < 0) return EndEllipsis(f, s, width, extra);
+    QString tail = s.mid(cut);
+    QString head = s.left(cut);
+    const QString dots = QStringLiteral("...");
+    while (!head.isEmpty() && Advance(f, head + dots + tail, extra) > width) head.chop(1);
+    return head + dots + tail;
+}
+
+}  // namespace
+
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+    auto d = VxFindDc(dc);
+    if (!d || !rect || !text) return 0;
+    auto f = DcFont(*d);
+    int extra = d->state.charExtra;
+    QString s = TextOf(text, length);
+    if (!(format & DT_NOPREFIX)) s = StripPrefixes(s);
+    if (format & DT_EXPANDTABS) s.replace(u'\t', QStringLiteral("        "));
+    int width = rect->right - rect->left;
+    int lineHeight = f->metrics.ascent() + f->metrics.descent();
+    if (format & DT_EXTERNALLEADING) lineHeight += std::max(0, f->metrics.leading());
+
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        QString one = s;
+        one.remove(u'\r');
+        one.replace(u'\n', u' ');
+        lines << one;
+    } else {
+        QString norm = s;
+        norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        norm.replace(u'\r', u'\n');
+        for (const QString& l : norm.split(u'\n')) {
+            if (format & DT_WORDBREAK)
+                lines << Wrap(*f, l, std::max(width, 1), extra);
+            else
+                lines << l;
+        }
+    }
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        for (QString& l : lines)
+            l = (format & DT_PATH_ELLIPSIS) ? PathEllipsis(*f, l, width, extra) : EndEllipsis(*f, l, width, extra);
+
+    int total = lineHeight * static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, Advance(*f, l, extra));
+        if (!(format & DT_WORDBREAK) || lines.size() == 1) rect->right = rect->left + widest;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+    int top = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - lineHeight;
+    }
+    POINT a = VxToSurface(*d, rect->left, rect->top), b = VxToSurface(*d, rect->right, rect->bottom);
+    QRect clip(a.x, a.y, b.x - a.x, b.y - a.y);
+    bool opaque = d->state.bkMode == OPAQUE;
+    int y = top;
+    for (const QString& l : lines) {
+        int lw = Advance(*f, l, extra);
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (width - lw) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - lw;
+        POINT so = VxToSurface(*d, x, y);
+        DrawLineAt(*d, *f, l, so.x, so.y, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
+        y += lineHeight;
+    }
+    return y - rect->top;
+}

@@ -1,0 +1,41 @@
+// The GUI half's own entry points (not Win32): input injection and pixel grabs for tests, the popup-menu skin's
+// hook point, and the popup-menu chooser that answers menus under test.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win32/wintypes.h"
+
+// Input sent into a window through the path real input takes (Qt events on the window's widget). Coordinates
+// are client coordinates of hwnd; button 1 left, 2 right, 3 middle; keys are MK_SHIFT/MK_CONTROL.
+enum class VxMouseAction { Move, Press, Release, DoubleClick, Wheel, Leave };
+VX_API bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UINT keys, int wheelDelta);
+// A key press or release with its virtual key; textGbk is what the press types (may be empty); alt holds Alt.
+VX_API bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt);
+// Text committed by an input method (GBK).
+VX_API bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk);
+// What the window's widget shows (its own pixels and its children's), as 0x00BBGGRR colours, row by row.
+VX_API bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height);
+
+// Popup menus. A skin paints the frame of every popup-menu window (stripe, flat frame) and widens it on the left;
+// the layer paints the items in the client area. paintFrame gets the menu window's window DC and its window and
+// client rectangles in window coordinates.
+struct VxMenuSkin {
+    int widenLeft = 0;
+    std::function<void(HWND menuWindow, HMENU menu, HDC windowDc, const RECT& window, const RECT& client)> paintFrame;
+};
+VX_API void VxSetMenuSkin(const VxMenuSkin* skin);  // null removes it
+
+// When set, every TrackPopupMenu asks the chooser until it decides: it returns false to keep the menu open (the
+// loop goes on, timers keep firing), or true with the command chosen (0 cancels).
+struct VxPopupMenuRequest {
+    HMENU menu;
+    HWND menuWindow;
+    HWND owner;
+    UINT flags;
+    int x;
+    int y;
+};
+VX_API void VxSetPopupMenuChooser(std::function<bool(const VxPopupMenuRequest&, UINT& command)> chooser);

@@ -1,0 +1,1087 @@
+// One widget per window of the GUI thread: it shows the window's backing image and turns Qt's events into the
+// window's messages. Painting (update regions, WM_NCPAINT, WM_PAINT), mouse and keyboard input through the
+// thread's queue, the layer's own moves and resizes of frames, focus, capture, hover tracking and cursors.
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QFocusEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <array>
+#include <cstring>
+
+#include "win32/gdi_internal.h"
+#include "win32/layer.h"
+#include "win32/vxgui.h"
+#include "win32/window_internal.h"
+
+namespace {
+
+constexpr QEvent::Type kPaintPass = static_cast<QEvent::Type>(QEvent::User + 884);
+
+class VxWidget;
+
+struct FrameDrag {
+    int hit = 0;
+    POINT start{};  // screen point where it began
+    RECT startRect{};
+    MINMAXINFO limits{};
+};
+
+struct WindowGui {
+    QPointer<VxWidget> widget;
+    std::shared_ptr<VxSurface> surface;
+    QRegion update;  // window coordinates
+    bool erase = false;
+    bool frameDirty = true;
+    bool paintQueued = false;
+    bool trackLeave = false;
+    bool drag = false;
+    FrameDrag frame;
+};
+
+WindowGui* Gui(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    return w ? static_cast<WindowGui*>(w->native) : nullptr;
+}
+
+HWND gFocus = nullptr;
+HWND gCapture = nullptr;
+HWND gMouseWindow = nullptr;  // the window the pointer was last seen over
+HWND gActive = nullptr;
+POINT gCursor{0, 0};
+bool gCursorKnown = false;
+UINT gButtons = 0;  // MK_ flags of buttons held
+std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+bool IsTopLevel(const WindowData& w) { return !(w.style & WS_CHILD) || !w.parent; }
+
+// Input reaches a window only while it and its top-level window are enabled.
+bool AcceptsInput(HWND hwnd) {
+    if (!IsWindowEnabled(hwnd)) return false;
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    return !root || IsWindowEnabled(root);
+}
+
+UINT Modifiers(Qt::KeyboardModifiers m) {
+    UINT k = 0;
+    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (m & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+UINT ButtonsFlags(Qt::MouseButtons b) {
+    UINT k = 0;
+    if (b & Qt::LeftButton) k |= MK_LBUTTON;
+    if (b & Qt::RightButton) k |= MK_RBUTTON;
+    if (b & Qt::MiddleButton) k |= MK_MBUTTON;
+    return k;
+}
+
+void NoteModifierKeys(Qt::KeyboardModifiers m) {
+    auto set = [](int vk, bool down) { gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0)); };
+    set(VK_SHIFT, m & Qt::ShiftModifier);
+    set(VK_CONTROL, m & Qt::ControlModifier);
+    set(VK_MENU, m & Qt::AltModifier);
+}
+
+void NoteButtons(UINT buttons) {
+    gButtons = buttons;
+    auto set = [](int vk, bool down) { gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0)); };
+    set(VK_LBUTTON, buttons & MK_LBUTTON);
+    set(VK_RBUTTON, buttons & MK_RBUTTON);
+    set(VK_MBUTTON, buttons & MK_MBUTTON);
+}
+
+void SchedulePaint(HWND hwnd);
+void PaintNow(HWND hwnd);
+void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys);
+void KeyInput(HWND hwnd, QKeyEvent* e);
+void TextInput(HWND hwnd, const QString& text, bool alt);
+
+int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
+
+class VxWidget : public QWidget {
+public:
+    VxWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    HWND hwnd_;
+    int busy_ = 0;
+    bool deletePending_ = false;
+
+protected:
+    bool event(QEvent* e) override {
+        ++busy_;
+        bool r;
+        if (e->type() == kPaintPass) {
+            if (auto* g = Gui(hwnd_)) g->paintQueued = false;
+            if (hwnd_) PaintNow(hwnd_);
+            r = true;
+        } else if (!hwnd_) {
+            r = QWidget::event(e);
+        } else {
+            switch (e->type()) {
+                case QEvent::WindowActivate:
+                case QEvent::WindowDeactivate: {
+                    bool active = e->type() == QEvent::WindowActivate;
+                    HWND other = gActive;
+                    if (active) gActive = hwnd_;
+                    else if (gActive == hwnd_) gActive = nullptr;
+                    SendMessageA(hwnd_, WM_NCACTIVATE, active, 0);
+                    if (IsWindow(hwnd_))
+                        SendMessageA(hwnd_, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE,
+                                     reinterpret_cast<LPARAM>(active ? other : nullptr));
+                    r = true;
+                    break;
+                }
+                case QEvent::Leave:
+                    if (auto* g = Gui(hwnd_); g && g->trackLeave && !g->drag) {
+                        g->trackLeave = false;
+                        PostMessageA(hwnd_, WM_MOUSELEAVE, 0, 0);
+                    }
+                    if (gMouseWindow == hwnd_) gMouseWindow = nullptr;
+                    r = true;
+                    break;
+                default: r = QWidget::event(e); break;
+            }
+        }
+        --busy_;
+        if (busy_ == 0 && deletePending_) deleteLater();
+        return r;
+    }
+    void paintEvent(QPaintEvent* e) override {
+        auto* g = Gui(hwnd_);
+        if (!g || !g->surface) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : e->region()) p.drawImage(r, *g->surface->image, r);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        MouseInput(hwnd_, QEvent::MouseButtonPress, e->button(), e->position().toPoint(),
+                   Modifiers(e->modifiers()) | ButtonsFlags(e->buttons()));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        MouseInput(hwnd_, QEvent::MouseButtonRelease, e->button(), e->position().toPoint(),
+                   Modifiers(e->modifiers()) | ButtonsFlags(e->buttons()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        MouseInput(hwnd_, QEvent::MouseButtonDblClick, e->button(), e->position().toPoint(),
+                   Modifiers(e->modifiers()) | ButtonsFlags(e->buttons()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        MouseInput(hwnd_, QEvent::MouseMove, Qt::NoButton, e->position().toPoint(),
+                   Modifiers(e->modifiers()) | ButtonsFlags(e->buttons()));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        HWND target = gFocus && IsWindow(gFocus) ? gFocus : hwnd_;
+        if (!AcceptsInput(target)) return;
+        QPoint g = e->globalPosition().toPoint();
+        int delta = e->angleDelta().y();
+        if (delta == 0) return;
+        UINT keys = Modifiers(e->modifiers()) | ButtonsFlags(e->buttons());
+        PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<short>(delta)), MAKELPARAM(g.x(), g.y()));
+    }
+    void keyPressEvent(QKeyEvent* e) override { KeyInput(hwnd_, e); }
+    void keyReleaseEvent(QKeyEvent* e) override { KeyInput(hwnd_, e); }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (!e->commitString().isEmpty()) TextInput(hwnd_, e->commitString(), false);
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent*) override {
+        if (gFocus != hwnd_ && IsWindow(hwnd_) && AcceptsInput(hwnd_)) SetFocus(hwnd_);
+    }
+    void focusOutEvent(QFocusEvent*) override {}
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (IsWindow(hwnd_)) PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    void moveEvent(QMoveEvent*) override { SyncFromQt(); }
+    void resizeEvent(QResizeEvent*) override { SyncFromQt(); }
+
+private:
+    // A top-level window moved or sized by the window manager: the window takes the new rectangle.
+    void SyncFromQt() {
+        if (!isWindow() || !hwnd_) return;
+        auto w = VxFindWindowData(hwnd_);
+        if (!w) return;
+        QRect g = geometry();
+        RECT r = w->rect;
+        if (g.x() == r.left && g.y() == r.top && g.width() == Width(r) && g.height() == Height(r)) return;
+        SetWindowPos(hwnd_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+};
+
+// ---- widgets for windows ----
+
+Qt::WindowFlags TopLevelFlags(const WindowData& w) {
+    Qt::WindowFlags f = Qt::Window;
+    bool framed = (w.style & WS_CAPTION) == WS_CAPTION;
+    if (w.exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+    if (!framed) f |= Qt::FramelessWindowHint;
+    if (w.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+    if (w.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
+    return f;
+}
+
+QWidget* ParentWidget(const WindowData& w) {
+    if (IsTopLevel(w)) return nullptr;
+    auto* g = Gui(w.parent);
+    return g ? g->widget.data() : nullptr;
+}
+
+// Where the widget sits: a child inside its parent's widget (which covers the parent's whole window), a
+// top-level window on the screen.
+QRect WidgetGeometry(const WindowData& w) {
+    QRect r = ToQRect(w.rect);
+    if (!IsTopLevel(w))
+        if (auto p = VxFindWindowData(w.parent)) r.translate(p->client.left, p->client.top);
+    return r;
+}
+
+void ResizeSurface(WindowGui& g, int width, int height) {
+    if (g.surface && g.surface->width == std::max(width, 1) && g.surface->height == std::max(height, 1)) return;
+    auto next = VxMakeSurface(width, height, 4, false);
+    if (!next) return;
+    next->image->fill(0xFFFFFFFF);
+    if (g.surface) {
+        // Keep what was painted where it still fits; the rest is painted on the next WM_PAINT.
+        VxEndSurfacePainter(*g.surface);
+        QPainter p(next->image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, *g.surface->image);
+    }
+    g.surface = next;
+}
+
+void ApplyGeometry(WindowData& w) {
+    auto* g = static_cast<WindowGui*>(w.native);
+    if (!g || !g->widget) return;
+    ResizeSurface(*g, Width(w.rect), Height(w.rect));
+    QRect r = WidgetGeometry(w);
+    if (g->widget->geometry() != r) g->widget->setGeometry(r);
+}
+
+void ApplyVisibility(WindowData& w) {
+    auto* g = static_cast<WindowGui*>(w.native);
+    if (!g || !g->widget) return;
+    bool visible = w.style & WS_VISIBLE;
+    if (visible && (w.style & WS_MINIMIZE) && IsTopLevel(w)) {
+        g->widget->showMinimized();
+    } else if (visible) {
+        if (g->widget->isMinimized()) g->widget->showNormal();
+        g->widget->setVisible(true);
+    } else {
+        g->widget->setVisible(false);
+    }
+}
+
+class WidgetBackend : public VxWindowBackend {
+public:
+    void WindowCreated(WindowData& w) override {
+        if (!VxHasApplication() || !VxIsGuiThread()) return;  // windows of other threads are message-only
+        auto* g = new WindowGui;
+        w.native = g;
+        auto* widget = new VxWidget(w.hwnd, ParentWidget(w));
+        g->widget = widget;
+        if (IsTopLevel(w)) widget->setWindowFlags(TopLevelFlags(w));
+        ApplyGeometry(w);
+    }
+    void WindowDestroyed(WindowData& w) override {
+        auto* g = static_cast<WindowGui*>(w.native);
+        if (!g) return;
+        w.native = nullptr;
+        if (VxWidget* widget = g->widget) {
+            widget->hide();
+            widget->hwnd_ = nullptr;
+            // Child widgets of windows that were moved under this one by Qt stay alive on their own.
+            for (QObject* o : widget->children())
+                if (auto* cw = dynamic_cast<VxWidget*>(o); cw && cw->hwnd_) cw->setParent(nullptr);
+            if (widget->busy_)
+                widget->deletePending_ = true;
+            else
+                delete widget;
+        }
+        delete g;
+    }
+    void GeometryChanged(WindowData& w, bool sized) override {
+        ApplyGeometry(w);
+        if (sized)
+            for (HWND c : w.children)
+                if (auto cd = VxFindWindowData(c)) ApplyGeometry(*cd);
+    }
+    void VisibilityChanged(WindowData& w) override { ApplyVisibility(w); }
+    void ParentChanged(WindowData& w) override {
+        auto* g = static_cast<WindowGui*>(w.native);
+        if (!g || !g->widget) return;
+        if (IsTopLevel(w))
+            g->widget->setParent(nullptr, TopLevelFlags(w));
+        else
+            g->widget->setParent(ParentWidget(w), Qt::Widget);
+        ApplyGeometry(w);
+        ApplyVisibility(w);
+    }
+    void StyleChanged(WindowData& w) override {
+        auto* g = static_cast<WindowGui*>(w.native);
+        if (!g || !g->widget || !IsTopLevel(w)) return;
+        Qt::WindowFlags f = TopLevelFlags(w);
+        if (g->widget->windowFlags() != f) {
+            g->widget->setWindowFlags(f);
+            ApplyGeometry(w);
+            ApplyVisibility(w);
+        }
+    }
+    void ZOrderChanged(WindowData& w, HWND insertAfter) override {
+        auto* g = static_cast<WindowGui*>(w.native);
+        if (!g || !g->widget) return;
+        if (insertAfter == HWND_BOTTOM) {
+            g->widget->lower();
+        } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            g->widget->raise();
+            if (IsTopLevel(w)) StyleChanged(w);
+        } else if (auto* other = Gui(insertAfter); other && other->widget) {
+            g->widget->stackUnder(other->widget);
+        }
+    }
+};
+
+WidgetBackend gBackend;
+struct Registrar {
+    Registrar() { VxSetWindowBackend(&gBackend); }
+} gRegistrar;
+
+// ---- painting ----
+
+void SchedulePaint(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget || g->paintQueued) return;
+    g->paintQueued = true;
+    // Painting waits behind posted messages and input, as WM_PAINT does.
+    QCoreApplication::postEvent(g->widget, new QEvent(kPaintPass), Qt::LowEventPriority);
+}
+
+void PaintNow(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = Gui(hwnd);
+    if (!w || !g || !w->redraw || !IsWindowVisible(hwnd)) return;
+    bool framed = w->client.left > 0 || w->client.top > 0 || w->client.right < Width(w->rect) ||
+                  w->client.bottom < Height(w->rect);
+    if (g->frameDirty) {
+        g->frameDirty = false;
+        if (framed) VxCallWindow(hwnd, WM_NCPAINT, 1, 0);
+        if (auto* again = Gui(hwnd); again && again->widget) again->widget->update();
+    }
+    g = Gui(hwnd);
+    if (!g || g->update.isEmpty()) return;
+    VxCallWindow(hwnd, WM_PAINT, 0, 0);
+    // A window procedure that never called BeginPaint is not asked again for the same area.
+    if (auto* after = Gui(hwnd)) {
+        after->update = QRegion();
+        after->erase = false;
+    }
+}
+
+void AddUpdate(HWND hwnd, const QRegion& windowRegion, bool erase) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = Gui(hwnd);
+    if (!w || !g) return;
+    QRegion r = windowRegion & ToQRect(w->client);
+    if (r.isEmpty()) return;
+    g->update |= r;
+    if (erase) g->erase = true;
+    SchedulePaint(hwnd);
+}
+
+QRegion ClientRegion(HWND hwnd, const RECT* clientRect) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return QRegion();
+    RECT r = clientRect ? *clientRect : RECT{0, 0, Width(w->client), Height(w->client)};
+    return QRegion(ToQRect(r).translated(w->client.left, w->client.top));
+}
+
+// ---- frame drags ----
+
+void StartDrag(HWND hwnd, int hit, POINT screen) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = Gui(hwnd);
+    if (!w || !g || g->drag) return;
+    g->drag = true;
+    g->frame.hit = hit;
+    g->frame.start = screen;
+    g->frame.startRect = w->rect;
+    VxQueryMinMax(hwnd, g->frame.limits);
+    if (IsWindow(hwnd)) VxCallWindow(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+void EndDrag(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->drag) return;
+    g->drag = false;
+    VxCallWindow(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+// Moves or sizes the window for the pointer at screen; the limits of WM_GETMINMAXINFO hold for sizes, and
+// WM_WINDOWPOSCHANGING sees every step.
+void DragTo(HWND hwnd, POINT screen) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->drag) return;
+    const FrameDrag& f = g->frame;
+    int dx = screen.x - f.start.x, dy = screen.y - f.start.y;
+    RECT r = f.startRect;
+    if (f.hit == HTCAPTION) {
+        OffsetRect(&r, dx, dy);
+        SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    bool left = f.hit == HTLEFT || f.hit == HTTOPLEFT || f.hit == HTBOTTOMLEFT;
+    bool right = f.hit == HTRIGHT || f.hit == HTTOPRIGHT || f.hit == HTBOTTOMRIGHT;
+    bool top = f.hit == HTTOP || f.hit == HTTOPLEFT || f.hit == HTTOPRIGHT;
+    bool bottom = f.hit == HTBOTTOM || f.hit == HTBOTTOMLEFT || f.hit == HTBOTTOMRIGHT;
+    if (left) r.left += dx;
+    if (right) r.right += dx;
+    if (top) r.top += dy;
+    if (bottom) r.bottom += dy;
+    auto clampSize = [](LONG size, LONG lo, LONG hi) { return std::clamp(size, lo, std::max(lo, hi)); };
+    int width = clampSize(Width(r), f.limits.ptMinTrackSize.x, f.limits.ptMaxTrackSize.x);
+    int height = clampSize(Height(r), f.limits.ptMinTrackSize.y, f.limits.ptMaxTrackSize.y);
+    if (left) r.left = r.right - width; else r.right = r.left + width;
+    if (top) r.top = r.bottom - height; else r.bottom = r.top + height;
+    SetWindowPos(hwnd, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool IsMoveOrSizeHit(int hit) { return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT); }
+
+// ---- mouse ----
+
+POINT ScreenOf(HWND hwnd, QPoint windowPos) {
+    POINT o = VxWindowOriginOnScreen(hwnd);
+    return POINT{o.x + windowPos.x(), o.y + windowPos.y()};
+}
+
+void TrackHover(HWND hwnd) {
+    if (gMouseWindow == hwnd) return;
+    HWND old = gMouseWindow;
+    gMouseWindow = hwnd;
+    if (auto* g = Gui(old); g && g->trackLeave) {
+        g->trackLeave = false;
+        PostMessageA(old, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+UINT ClientMessage(QEvent::Type type, Qt::MouseButton button, bool dblclks) {
+    int base = button == Qt::RightButton ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    switch (type) {
+        case QEvent::MouseButtonPress: return base;
+        case QEvent::MouseButtonRelease: return base + 1;
+        case QEvent::MouseButtonDblClick: return dblclks ? base + 2 : base;
+        default: return WM_MOUSEMOVE;
+    }
+}
+
+void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys) {
+    if (!hwnd || !IsWindow(hwnd)) return;
+    POINT screen = ScreenOf(hwnd, windowPos);
+    gCursor = screen;
+    gCursorKnown = true;
+    NoteButtons(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
+    NoteModifierKeys(QApplication::keyboardModifiers());
+    auto* g = Gui(hwnd);
+    // A frame the layer is moving or sizing takes the pointer until the button is let go.
+    if (g && g->drag) {
+        if (type == QEvent::MouseMove) DragTo(hwnd, screen);
+        if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton) EndDrag(hwnd);
+        return;
+    }
+    HWND target = hwnd;
+    if (gCapture && IsWindow(gCapture)) target = gCapture;
+    if (!AcceptsInput(target)) return;
+    if (type == QEvent::MouseMove) TrackHover(target);
+    if (target != hwnd || gCapture == hwnd) {
+        // Captured input is client input of the capturing window, wherever the pointer is.
+        POINT c = screen;
+        ScreenToClient(target, &c);
+        auto w = VxFindWindowData(target);
+        UINT msg = ClientMessage(type, button, w && (w->cls->wc.style & CS_DBLCLKS));
+        PostMessageA(target, msg, keys, MAKELPARAM(c.x, c.y));
+        return;
+    }
+    int hit = static_cast<int>(SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    if (!IsWindow(hwnd)) return;
+    UINT clientMsg = ClientMessage(type, button, false);
+    if (type != QEvent::MouseButtonRelease)
+        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, clientMsg));
+    if (!IsWindow(hwnd)) return;
+    auto w = VxFindWindowData(hwnd);
+    if (hit == HTCLIENT) {
+        POINT c = screen;
+        ScreenToClient(hwnd, &c);
+        UINT msg = ClientMessage(type, button, w->cls->wc.style & CS_DBLCLKS);
+        PostMessageA(hwnd, msg, keys, MAKELPARAM(c.x, c.y));
+        return;
+    }
+    if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT) return;
+    UINT msg = ClientMessage(type, button, true) - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+    if (type == QEvent::MouseButtonPress && button == Qt::LeftButton && IsMoveOrSizeHit(hit)) StartDrag(hwnd, hit, screen);
+    PostMessageA(hwnd, msg, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+}
+
+// ---- keyboard ----
+
+int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return (mods & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Pause: return VK_PAUSE;
+        case Qt::Key_CapsLock: return VK_CAPITAL;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Print: return VK_SNAPSHOT;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Help: return VK_HELP;
+        case Qt::Key_Meta: return VK_LWIN;
+        case Qt::Key_Menu: return VK_APPS;
+        case Qt::Key_Asterisk: return (mods & Qt::KeypadModifier) ? VK_MULTIPLY : '8';
+        case Qt::Key_Plus: return (mods & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Period: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+        case Qt::Key_Slash: return (mods & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+        case Qt::Key_NumLock: return VK_NUMLOCK;
+        case Qt::Key_ScrollLock: return VK_SCROLL;
+        case Qt::Key_Semicolon:
+        case Qt::Key_Colon: return VK_OEM_1;
+        case Qt::Key_Equal: return VK_OEM_PLUS;
+        case Qt::Key_Comma:
+        case Qt::Key_Less: return VK_OEM_COMMA;
+        case Qt::Key_Underscore: return VK_OEM_MINUS;
+        case Qt::Key_Greater: return VK_OEM_PERIOD;
+        case Qt::Key_Question: return VK_OEM_2;
+        case Qt::Key_QuoteLeft:
+        case Qt::Key_AsciiTilde: return VK_OEM_3;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_BraceLeft: return VK_OEM_4;
+        case Qt::Key_Backslash:
+        case Qt::Key_Bar: return VK_OEM_5;
+        case Qt::Key_BracketRight:
+        case Qt::Key_BraceRight: return VK_OEM_6;
+        case Qt::Key_Apostrophe:
+        case Qt::Key_QuoteDbl: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+// Set-1 scan codes for the keys whose lParam the system reads.
+int ScanCodeOf(int vk) {
+    if (vk >= VK_F1 && vk <= VK_F10) return 0x3B + (vk - VK_F1);
+    switch (vk) {
+        case VK_ESCAPE: return 0x01;
+        case VK_BACK: return 0x0E;
+        case VK_TAB: return 0x0F;
+        case VK_RETURN: return 0x1C;
+        case VK_CONTROL: return 0x1D;
+        case VK_SHIFT: return 0x2A;
+        case VK_MENU: return 0x38;
+        case VK_SPACE: return 0x39;
+        case VK_F11: return 0x57;
+        case VK_F12: return 0x58;
+        case VK_HOME: return 0x47;
+        case VK_UP: return 0x48;
+        case VK_PRIOR: return 0x49;
+        case VK_LEFT: return 0x4B;
+        case VK_RIGHT: return 0x4D;
+        case VK_END: return 0x4F;
+        case VK_DOWN: return 0x50;
+        case VK_NEXT: return 0x51;
+        case VK_INSERT: return 0x52;
+        case VK_DELETE: return 0x53;
+        default: return 0;
+    }
+}
+
+bool IsExtendedKey(int vk) {
+    return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
+           vk == VK_NUMLOCK;
+}
+
+// Text reaches an ANSI window as GBK: a double-byte character is two WM_CHARs, lead byte first.
+void TextInput(HWND hwnd, const QString& text, bool alt) {
+    std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+    std::string gbk = VxUtf16ToGbk(wide);
+    for (unsigned char c : gbk) PostMessageA(hwnd, alt ? WM_SYSCHAR : WM_CHAR, c, 1);
+}
+
+void KeyInput(HWND hwnd, QKeyEvent* e) {
+    HWND target = gFocus && IsWindow(gFocus) ? gFocus : hwnd;
+    if (!IsWindow(target) || !AcceptsInput(target)) return;
+    bool down = e->type() == QEvent::KeyPress;
+    NoteModifierKeys(e->modifiers());
+    int vk = VirtualKeyOf(e->key(), e->modifiers());
+    bool alt = e->modifiers() & Qt::AltModifier;
+    if (vk) {
+        bool wasDown = gKeys[vk] & 0x80;
+        if (down) {
+            gKeys[vk] = static_cast<uint8_t>(0x80 | ((gKeys[vk] & 1) ^ 1));
+        } else {
+            gKeys[vk] = static_cast<uint8_t>(gKeys[vk] & 1);
+        }
+        if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0));
+        int scan = ScanCodeOf(vk);
+        if (!scan && e->nativeScanCode() > 8) scan = static_cast<int>(e->nativeScanCode() - 8) & 0xFF;
+        LPARAM lp = 1 | (scan << 16);
+        if (IsExtendedKey(vk)) lp |= 1 << 24;
+        bool sys = (alt && vk != VK_CONTROL) || vk == VK_F10 || vk == VK_MENU;
+        if (alt) lp |= 1 << 29;
+        if (down && (e->isAutoRepeat() || wasDown)) lp |= 1 << 30;
+        if (!down) lp |= static_cast<LPARAM>(3u << 30);
+        UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        PostMessageA(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lp)));
+    }
+    if (down && !e->text().isEmpty()) {
+        QString text = e->text();
+        if (text.size() == 1 && text[0].unicode() == 0x7F) return;  // Delete types nothing
+        TextInput(target, text, alt);
+    }
+}
+
+QPoint WindowPosOfClient(HWND hwnd, int x, int y) {
+    auto w = VxFindWindowData(hwnd);
+    return w ? QPoint(x + w->client.left, y + w->client.top) : QPoint(x, y);
+}
+
+Qt::CursorShape ShapeOf(uintptr_t id) {
+    switch (id) {
+        case 32513: return Qt::IBeamCursor;
+        case 32514: return Qt::WaitCursor;
+        case 32515: return Qt::CrossCursor;
+        case 32516: return Qt::UpArrowCursor;
+        case 32640:
+        case 32646: return Qt::SizeAllCursor;
+        case 32642: return Qt::SizeFDiagCursor;
+        case 32643: return Qt::SizeBDiagCursor;
+        case 32644: return Qt::SizeHorCursor;
+        case 32645: return Qt::SizeVerCursor;
+        case 32648: return Qt::ForbiddenCursor;
+        case 32649: return Qt::PointingHandCursor;
+        case 32650: return Qt::BusyCursor;
+        case 32651: return Qt::WhatsThisCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+HCURSOR gCursorHandle = nullptr;
+
+}  // namespace
+
+// ---- the window table's calls into the GUI half ----
+
+void VxInvalidateWindowAll(HWND hwnd, bool frame) {
+    auto* g = Gui(hwnd);
+    if (!g) return;
+    if (frame) g->frameDirty = true;
+    AddUpdate(hwnd, ClientRegion(hwnd, nullptr), true);
+    SchedulePaint(hwnd);
+}
+
+void VxForgetWindowInput(HWND hwnd) {
+    if (gFocus == hwnd) gFocus = nullptr;
+    if (gCapture == hwnd) {
+        gCapture = nullptr;
+        if (auto* g = Gui(hwnd); g && g->widget && QWidget::mouseGrabber() == g->widget) g->widget->releaseMouse();
+    }
+    if (gMouseWindow == hwnd) gMouseWindow = nullptr;
+    if (gActive == hwnd) gActive = nullptr;
+}
+
+void VxBeginFrameDrag(HWND hwnd, int hit) {
+    if (!(gButtons & MK_LBUTTON)) return;
+    StartDrag(hwnd, hit, gCursor);
+}
+
+std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    return g ? g->surface : nullptr;
+}
+
+RECT VxClientInWindow(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    return w ? w->client : RECT{0, 0, 0, 0};
+}
+
+std::shared_ptr<QRegion> VxTakeUpdateRegion(HWND hwnd, bool* erase) {
+    auto* g = Gui(hwnd);
+    if (erase) *erase = g && g->erase;
+    if (!g) return std::make_shared<QRegion>();
+    auto r = std::make_shared<QRegion>(g->update);
+    g->update = QRegion();
+    g->erase = false;
+    return r;
+}
+
+void VxShowPainted(HWND hwnd) {
+    if (auto* g = Gui(hwnd); g && g->widget) g->widget->update();
+}
+
+// ---- Win32: painting ----
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    if (!hwnd) {
+        for (HWND h : VxAllWindows()) InvalidateRect(h, nullptr, erase);
+        return TRUE;
+    }
+    if (!IsWindow(hwnd)) return FALSE;
+    AddUpdate(hwnd, ClientRegion(hwnd, rect), erase);
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+    auto r = VxFindGdiObject(region, GdiKind::Region);
+    if (!r) return InvalidateRect(hwnd, nullptr, erase);
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return FALSE;
+    AddUpdate(hwnd, r->region->translated(w->client.left, w->client.top), erase);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+    auto* g = Gui(hwnd);
+    if (!IsWindow(hwnd)) return FALSE;
+    if (!g) return TRUE;
+    if (rect)
+        g->update -= ClientRegion(hwnd, rect);
+    else
+        g->update = QRegion();
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+    auto* g = Gui(hwnd);
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return FALSE;
+    if (!g || g->update.isEmpty()) {
+        if (rect) *rect = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    QRect b = g->update.boundingRect().translated(-w->client.left, -w->client.top);
+    if (rect) *rect = RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    auto* g = Gui(hwnd);
+    if (g && (!g->update.isEmpty() || g->frameDirty)) PaintNow(hwnd);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+    if (!hwnd) return FALSE;
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return FALSE;
+    auto* g = Gui(hwnd);
+    if (g) {
+        if (flags & RDW_FRAME) g->frameDirty = true;
+        if (flags & RDW_INVALIDATE) {
+            if (region)
+                InvalidateRgn(hwnd, region, flags & RDW_ERASE);
+            else
+                InvalidateRect(hwnd, rect, flags & RDW_ERASE);
+            if ((flags & RDW_FRAME) && !rect && !region) SchedulePaint(hwnd);
+        }
+        if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
+    }
+    if (flags & RDW_ALLCHILDREN) {
+        auto children = w->children;
+        for (HWND c : children) RedrawWindow(c, nullptr, nullptr, flags);
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
+    return TRUE;
+}
+
+// ---- Win32: focus, capture, keys, hover ----
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = gFocus && IsWindow(gFocus) ? gFocus : nullptr;
+    if (hwnd && !IsWindow(hwnd)) return nullptr;
+    if (hwnd == old) return old;
+    gFocus = hwnd;
+    if (old) SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && gFocus == hwnd && IsWindow(hwnd)) {
+        SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        if (auto* g = Gui(hwnd); g && g->widget && gFocus == hwnd) g->widget->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+HWND GetFocus() { return gFocus && IsWindow(gFocus) ? gFocus : nullptr; }
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = gCapture && IsWindow(gCapture) ? gCapture : nullptr;
+    if (!IsWindow(hwnd)) return old;
+    gCapture = hwnd;
+    if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    // Pointer grabs need a window system; offscreen the layer's own routing is all there is.
+    if (auto* g = Gui(hwnd); g && g->widget && g->widget->isVisible() && QGuiApplication::platformName() != u"offscreen")
+        g->widget->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old = gCapture && IsWindow(gCapture) ? gCapture : nullptr;
+    gCapture = nullptr;
+    if (old) {
+        if (auto* g = Gui(old); g && g->widget && QWidget::mouseGrabber() == g->widget) g->widget->releaseMouse();
+        SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+HWND GetCapture() { return gCapture && IsWindow(gCapture) ? gCapture : nullptr; }
+
+SHORT GetKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    uint8_t s = gKeys[vk];
+    return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
+}
+
+SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+    if (!track || track->cbSize < sizeof(TRACKMOUSEEVENT)) return FALSE;
+    if (track->dwFlags & TME_QUERY) {
+        auto* g = Gui(gMouseWindow);
+        track->dwFlags = g && g->trackLeave ? TME_LEAVE : 0;
+        track->hwndTrack = g && g->trackLeave ? gMouseWindow : nullptr;
+        return TRUE;
+    }
+    auto* g = Gui(track->hwndTrack);
+    if (!IsWindow(track->hwndTrack)) return FALSE;
+    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
+    if (track->dwFlags & TME_CANCEL) {
+        if (g) g->trackLeave = false;
+        return TRUE;
+    }
+    // The pointer is already elsewhere: the leave notice comes at once, as Win32 sends it.
+    if (gMouseWindow != track->hwndTrack) {
+        PostMessageA(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        return TRUE;
+    }
+    if (g) g->trackLeave = true;
+    return TRUE;
+}
+
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
+
+// ---- Win32: cursors ----
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (!point) return FALSE;
+    if (!gCursorKnown && VxHasApplication()) {
+        QPoint p = QCursor::pos();
+        *point = POINT{p.x(), p.y()};
+        return TRUE;
+    }
+    *point = gCursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    gCursor = POINT{x, y};
+    gCursorKnown = true;
+    if (VxHasApplication()) QCursor::setPos(x, y);
+    return TRUE;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (instance || !IS_INTRESOURCE(name)) return nullptr;  // the layer has no cursor resources
+    auto id = reinterpret_cast<uintptr_t>(name);
+    if (id < 32512 || id > 32651) return nullptr;
+    return reinterpret_cast<HCURSOR>(id);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR old = gCursorHandle;
+    gCursorHandle = cursor;
+    HWND over = gCapture ? gCapture : gMouseWindow;
+    if (auto* g = Gui(over); g && g->widget) {
+        if (cursor)
+            g->widget->setCursor(QCursor(ShapeOf(reinterpret_cast<uintptr_t>(cursor))));
+        else
+            g->widget->setCursor(QCursor(Qt::BlankCursor));
+    }
+    return old;
+}
+
+HCURSOR GetCursor() { return gCursorHandle; }
+
+int ShowCursor(BOOL show) {
+    static int count = 0;
+    count += show ? 1 : -1;
+    return count;
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+// ---- Win32: activation ----
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    auto* g = Gui(GetAncestor(hwnd, GA_ROOT));
+    if (!g || !g->widget) return IsWindow(hwnd);
+    g->widget->raise();
+    g->widget->activateWindow();
+    return TRUE;
+}
+
+HWND GetForegroundWindow() { return gActive && IsWindow(gActive) ? gActive : nullptr; }
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = GetForegroundWindow();
+    SetForegroundWindow(hwnd);
+    return old;
+}
+
+HWND GetActiveWindow() { return GetForegroundWindow(); }
+
+// ---- layer entry points for tests ----
+
+bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UINT keys, int wheelDelta) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return false;
+    QWidget* widget = g->widget;
+    QPoint local = WindowPosOfClient(hwnd, x, y);
+    POINT s = ScreenOf(hwnd, local);
+    QPointF global(s.x, s.y);
+    Qt::MouseButton b = button == 2 ? Qt::RightButton : button == 3 ? Qt::MiddleButton : Qt::LeftButton;
+    Qt::KeyboardModifiers mods;
+    if (keys & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL) mods |= Qt::ControlModifier;
+    static Qt::MouseButtons held;
+    switch (action) {
+        case VxMouseAction::Wheel: {
+            QWheelEvent e(QPointF(local), global, QPoint(), QPoint(0, wheelDelta), held, mods, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(widget, &e);
+            return true;
+        }
+        case VxMouseAction::Leave: {
+            QEvent e(QEvent::Leave);
+            QCoreApplication::sendEvent(widget, &e);
+            return true;
+        }
+        default: break;
+    }
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton which = Qt::NoButton;
+    if (action == VxMouseAction::Press || action == VxMouseAction::DoubleClick) {
+        type = action == VxMouseAction::Press ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick;
+        which = b;
+        held |= b;
+    } else if (action == VxMouseAction::Release) {
+        type = QEvent::MouseButtonRelease;
+        which = b;
+        held &= ~Qt::MouseButtons(b);
+    }
+    QMouseEvent e(type, QPointF(local), QPointF(local), global, which, held, mods);
+    QCoreApplication::sendEvent(widget, &e);
+    return true;
+}
+
+bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return false;
+    // The Qt key for a virtual key: the inverse of the mapping real keys take.
+    int qtKey = 0;
+    Qt::KeyboardModifiers mods;
+    if (keys & MK_SHIFT) mods |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL) mods |= Qt::ControlModifier;
+    if (alt) mods |= Qt::AltModifier;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+        qtKey = Qt::Key_0 + (virtualKey - VK_NUMPAD0);
+        mods |= Qt::KeypadModifier;
+    } else {
+        static const int candidates[] = {Qt::Key_Backspace, Qt::Key_Tab,      Qt::Key_Return,   Qt::Key_Shift,
+                                         Qt::Key_Control,   Qt::Key_Alt,      Qt::Key_Pause,    Qt::Key_CapsLock,
+                                         Qt::Key_Escape,    Qt::Key_Space,    Qt::Key_PageUp,   Qt::Key_PageDown,
+                                         Qt::Key_End,       Qt::Key_Home,     Qt::Key_Left,     Qt::Key_Up,
+                                         Qt::Key_Right,     Qt::Key_Down,     Qt::Key_Insert,   Qt::Key_Delete,
+                                         Qt::Key_Menu,      Qt::Key_Minus,    Qt::Key_Period,   Qt::Key_Comma,
+                                         Qt::Key_Equal,     Qt::Key_Slash,    Qt::Key_Semicolon, Qt::Key_BracketLeft,
+                                         Qt::Key_BracketRight, Qt::Key_Backslash, Qt::Key_Apostrophe, Qt::Key_QuoteLeft};
+        if (virtualKey >= 'A' && virtualKey <= 'Z') qtKey = Qt::Key_A + (virtualKey - 'A');
+        else if (virtualKey >= '0' && virtualKey <= '9') qtKey = Qt::Key_0 + (virtualKey - '0');
+        else if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 23) qtKey = Qt::Key_F1 + (virtualKey - VK_F1);
+        else
+            for (int c : candidates)
+                if (VirtualKeyOf(c, Qt::NoModifier) == virtualKey) {
+                    qtKey = c;
+                    break;
+                }
+    }
+    std::u16string wide = VxGbkToUtf16(textGbk);
+    QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, down ? text : QString());
+    QCoreApplication::sendEvent(g->widget, &e);
+    return true;
+}
+
+bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return false;
+    QInputMethodEvent e;
+    std::u16string wide = VxGbkToUtf16(textGbk);
+    e.setCommitString(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
+    QCoreApplication::sendEvent(g->widget, &e);
+    return true;
+}
+
+bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return false;
+    QImage img = g->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    width = img.width();
+    height = img.height();
+    pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            uint32_t v = row[x];
+            pixels[static_cast<size_t>(y) * width + x] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,389 @@
+// Windows that paint and take input: WM_PAINT after invalidation shows on the widget, mouse and keyboard
+// messages through the queue with Win32's parameters, borderless frames moved and sized by hit-test answers,
+// subclassing, focus and capture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/harness.h"
+#include "win32/win32.h"
+
+namespace {
+
+struct Logged {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A window whose procedure records what it receives and answers WM_NCHITTEST and WM_PAINT as the test sets.
+struct TestWindow {
+    HWND hwnd = nullptr;
+    std::vector<Logged> log;
+    LRESULT hit = 0;  // answer to WM_NCHITTEST; 0 leaves it to DefWindowProc
+    COLORREF paintColor = RGB(0, 128, 255);
+    int paints = 0;
+    RECT lastPaint{};
+    MINMAXINFO* minmax = nullptr;
+    POINT minTrack{0, 0};
+
+    static LRESULT Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (msg == WM_NCCREATE) {
+            self = static_cast<TestWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        if (!self) return DefWindowProcA(h, msg, wParam, lParam);
+        self->log.push_back({msg, wParam, lParam});
+        switch (msg) {
+            case WM_NCHITTEST:
+                if (self->hit) return self->hit;
+                break;
+            case WM_GETMINMAXINFO:
+                if (self->minTrack.x) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = self->minTrack;
+                return 0;
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                HBRUSH brush = CreateSolidBrush(self->paintColor);
+                RECT rc;
+                GetClientRect(h, &rc);
+                FillRect(dc, &rc, brush);
+                DeleteObject(brush);
+                self->lastPaint = ps.rcPaint;
+                ++self->paints;
+                EndPaint(h, &ps);
+                return 0;
+            }
+            default: break;
+        }
+        return DefWindowProcA(h, msg, wParam, lParam);
+    }
+
+    static const char* Class(UINT style) {
+        static bool done[2] = {false, false};
+        const char* names[2] = {"VxPaintTest", "VxPaintTestDbl"};
+        int i = (style & CS_DBLCLKS) ? 1 : 0;
+        if (!done[i]) {
+            WNDCLASSEXA wc{};
+            wc.cbSize = sizeof wc;
+            wc.style = style;
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = names[i];
+            RegisterClassExA(&wc);
+            done[i] = true;
+        }
+        return names[i];
+    }
+
+    TestWindow(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, UINT classStyle = 0,
+               DWORD exStyle = 0) {
+        hwnd = CreateWindowExA(exStyle, Class(classStyle), "t", style, x, y, w, h, parent, nullptr, nullptr, this);
+    }
+    ~TestWindow() {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    std::vector<Logged> Take(UINT msg) const {
+        std::vector<Logged> out;
+        for (auto& l : log)
+            if (l.msg == msg) out.push_back(l);
+        return out;
+    }
+    bool Got(UINT msg) const { return !Take(msg).empty(); }
+};
+
+}  // namespace
+
+TEST(Paint, InvalidatedWindowPaintsAndTheWidgetShowsIt) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 100, 100, 120, 80);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
+    w.paintColor = RGB(10, 200, 30);
+    int before = w.paints;
+    RECT part{10, 10, 50, 40};
+    ASSERT_TRUE(InvalidateRect(w.hwnd, &part, FALSE));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > before; }));
+    EXPECT_EQ(w.lastPaint.left, 10);
+    EXPECT_EQ(w.lastPaint.top, 10);
+    EXPECT_EQ(w.lastPaint.right, 50);
+    EXPECT_EQ(w.lastPaint.bottom, 40);
+    auto image = vxtest::GrabWindow(w.hwnd);
+    ASSERT_TRUE(image.Valid());
+    EXPECT_EQ(image.width, 120);
+    // The paint DC is clipped to the update region: only the invalidated part took the new colour.
+    EXPECT_EQ(image.At(20, 20), RGB(10, 200, 30));
+    EXPECT_EQ(image.At(5, 5), RGB(0, 128, 255));
+    EXPECT_EQ(image.At(60, 50), RGB(0, 128, 255));
+}
+
+TEST(Paint, UpdateWindowPaintsAtOnceAndValidates) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+    UpdateWindow(w.hwnd);
+    int before = w.paints;
+    InvalidateRect(w.hwnd, nullptr, TRUE);
+    UpdateWindow(w.hwnd);
+    EXPECT_EQ(w.paints, before + 1);
+    EXPECT_TRUE(w.Got(WM_ERASEBKGND));
+    UpdateWindow(w.hwnd);
+    EXPECT_EQ(w.paints, before + 1);
+}
+
+TEST(Paint, ChildWindowPaintsOverItsParent) {
+    TestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    TestWindow child(WS_CHILD | WS_VISIBLE, 20, 30, 40, 20, parent.hwnd);
+    child.paintColor = RGB(255, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return parent.paints > 0 && child.paints > 0; }));
+    auto image = vxtest::GrabWindow(parent.hwnd);
+    ASSERT_TRUE(image.Valid());
+    EXPECT_EQ(image.At(25, 35), RGB(255, 0, 0));
+    EXPECT_EQ(image.At(10, 10), RGB(0, 128, 255));
+    POINT p{0, 0};
+    ClientToScreen(child.hwnd, &p);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 30);
+}
+
+TEST(Paint, BorderedWindowGetsNcPaintOnItsWindowDc) {
+    TestWindow w(WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 50, 50, nullptr, 0, WS_EX_CLIENTEDGE);
+    RECT rc;
+    GetClientRect(w.hwnd, &rc);
+    EXPECT_EQ(rc.right, 50 - 2 * 3);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_NCPAINT) && w.paints > 0; }));
+    auto image = vxtest::GrabWindow(w.hwnd);
+    EXPECT_EQ(image.At(0, 0), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(image.At(10, 10), RGB(0, 128, 255));
+}
+
+TEST(Input, ClickArrivesAsButtonMessagesWithClientCoordinates) {
+    TestWindow w(WS_POPUP | WS_VISIBLE | WS_BORDER, 200, 150, 100, 100);
+    vxtest::Click(w.hwnd, 30, 40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_LBUTTONUP); }));
+    auto down = w.Take(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 30);
+    EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), 40);
+    EXPECT_EQ(down[0].wParam & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(w.Take(WM_LBUTTONUP)[0].wParam & MK_LBUTTON, 0u);
+    // The pointer over the client area was hit-tested in screen coordinates first.
+    auto hits = w.Take(WM_NCHITTEST);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(GET_X_LPARAM(hits[0].lParam), 200 + 1 + 30);
+}
+
+TEST(Input, DoubleClickNeedsTheClassStyle) {
+    TestWindow plain(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    TestWindow dbl(WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, CS_DBLCLKS);
+    vxtest::DoubleClick(plain.hwnd, 5, 5);
+    vxtest::DoubleClick(dbl.hwnd, 5, 5);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return plain.Take(WM_LBUTTONUP).size() == 2 && dbl.Take(WM_LBUTTONUP).size() == 2; }));
+    EXPECT_EQ(plain.Take(WM_LBUTTONDOWN).size(), 2u);
+    EXPECT_FALSE(plain.Got(WM_LBUTTONDBLCLK));
+    EXPECT_EQ(dbl.Take(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(dbl.Take(WM_LBUTTONDBLCLK).size(), 1u);
+}
+
+TEST(Input, MessageFilterSeesInputBeforeTheWindow) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    int filtered = 0;
+    VxSetMessageFilter([&](MSG& m) {
+        if (m.message == WM_RBUTTONDOWN && m.hwnd == w.hwnd) {
+            ++filtered;
+            return true;
+        }
+        return false;
+    });
+    vxtest::Click(w.hwnd, 5, 5, 2);
+    bool done = vxtest::PumpUntil([&] { return w.Got(WM_RBUTTONUP); });
+    VxSetMessageFilter(nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(filtered, 1);
+    EXPECT_FALSE(w.Got(WM_RBUTTONDOWN));
+    // The right button's release makes the context-menu request, in screen coordinates.
+    auto menus = w.Take(WM_CONTEXTMENU);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), 5);
+}
+
+TEST(Input, KeysArriveWithVirtualKeysAndGbkCharacters) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(w.hwnd);
+    EXPECT_EQ(GetFocus(), w.hwnd);
+    EXPECT_TRUE(w.Got(WM_SETFOCUS));
+    vxtest::PressKey(w.hwnd, VK_F8);
+    vxtest::PressKey(w.hwnd, 'A', "a");
+    vxtest::CommitText(w.hwnd, "中");
+    vxtest::PressKey(w.hwnd, 'X', "x", 0, true);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_SYSKEYUP); }));
+    auto downs = w.Take(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_F8));
+    EXPECT_EQ((downs[0].lParam >> 16) & 0xFF, 0x42);  // scan code of F8
+    EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);           // repeat count
+    auto ups = w.Take(WM_KEYUP);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(static_cast<DWORD>(ups[0].lParam) >> 30, 3u);  // previous state and transition bits
+    EXPECT_EQ(downs[1].wParam, static_cast<WPARAM>('A'));
+    auto chars = w.Take(WM_CHAR);
+    std::string gbk = "中";
+    ASSERT_EQ(chars.size(), 3u);
+    EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('a'));
+    EXPECT_EQ(chars[1].wParam, static_cast<WPARAM>(static_cast<unsigned char>(gbk[0])));
+    EXPECT_EQ(chars[2].wParam, static_cast<WPARAM>(static_cast<unsigned char>(gbk[1])));
+    auto sys = w.Take(WM_SYSKEYDOWN);
+    ASSERT_EQ(sys.size(), 1u);
+    EXPECT_TRUE(sys[0].lParam & (1 << 29));
+    EXPECT_TRUE(w.Got(WM_SYSCHAR));
+}
+
+TEST(Input, WheelGoesToTheFocusWindowAndLeaveFollowsTracking) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(w.hwnd);
+    vxtest::MouseMove(w.hwnd, 10, 10);
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, w.hwnd, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    vxtest::Wheel(w.hwnd, 10, 10, -120, MK_CONTROL);
+    vxtest::MouseLeave(w.hwnd);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_MOUSELEAVE) && w.Got(WM_MOUSEWHEEL); }));
+    auto wheel = w.Take(WM_MOUSEWHEEL)[0];
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel.wParam), -120);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(wheel.wParam), MK_CONTROL);
+    EXPECT_EQ(w.Take(WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST(Frames, CaptionAnswerMovesTheWindowWhenDragged) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+    w.hit = HTCAPTION;
+    vxtest::MouseDown(w.hwnd, 10, 10);
+    vxtest::MouseMove(w.hwnd, 40, 30, MK_LBUTTON);
+    vxtest::MouseUp(w.hwnd, 40, 30);
+    RECT r;
+    GetWindowRect(w.hwnd, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_TRUE(w.Got(WM_WINDOWPOSCHANGING));
+    EXPECT_TRUE(w.Got(WM_MOVE));
+    EXPECT_TRUE(w.Got(WM_EXITSIZEMOVE));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_NCLBUTTONDOWN); }));
+    EXPECT_EQ(w.Take(WM_NCLBUTTONDOWN)[0].wParam, static_cast<WPARAM>(HTCAPTION));
+    EXPECT_FALSE(w.Got(WM_LBUTTONDOWN));
+}
+
+TEST(Frames, BottomRightAnswerResizesWithinTheTrackingLimits) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+    w.hit = HTBOTTOMRIGHT;
+    w.minTrack = POINT{150, 120};
+    vxtest::MouseDown(w.hwnd, 195, 145);
+    vxtest::MouseMove(w.hwnd, 245, 165, MK_LBUTTON);
+    RECT r;
+    GetWindowRect(w.hwnd, &r);
+    EXPECT_EQ(r.right - r.left, 250);
+    EXPECT_EQ(r.bottom - r.top, 170);
+    EXPECT_EQ(r.left, 100);
+    vxtest::MouseMove(w.hwnd, 0, 0, MK_LBUTTON);  // far past the minimum
+    vxtest::MouseUp(w.hwnd, 0, 0);
+    GetWindowRect(w.hwnd, &r);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 120);
+    auto sizes = w.Take(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(LOWORD(sizes.back().lParam), 150);
+    auto image = vxtest::GrabWindow(w.hwnd);
+    EXPECT_EQ(image.width, 150);
+}
+
+namespace {
+
+WNDPROC gPrevious = nullptr;
+int gIntercepted = 0;
+
+LRESULT Interceptor(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 7) {
+        ++gIntercepted;
+        return 77;
+    }
+    return CallWindowProcA(gPrevious, h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(Windows, SubclassingInterceptsAndPassesTheRest) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    gPrevious = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Interceptor)));
+    ASSERT_NE(gPrevious, nullptr);
+    EXPECT_EQ(SendMessageA(w.hwnd, WM_USER + 7, 0, 0), 77);
+    EXPECT_FALSE(w.Got(WM_USER + 7));
+    SendMessageA(w.hwnd, WM_USER + 8, 0, 0);
+    EXPECT_TRUE(w.Got(WM_USER + 8));
+    vxtest::Click(w.hwnd, 5, 5);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_LBUTTONUP); }));
+    EXPECT_EQ(gIntercepted, 1);
+    SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPrevious));
+}
+
+TEST(Windows, GeometryMessagesAndStates) {
+    TestWindow w(WS_POPUP, 10, 20, 100, 80);
+    EXPECT_FALSE(IsWindowVisible(w.hwnd));
+    ShowWindow(w.hwnd, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(w.hwnd));
+    EXPECT_TRUE(w.Got(WM_SHOWWINDOW));
+    w.log.clear();
+    MoveWindow(w.hwnd, 30, 40, 120, 90, TRUE);
+    auto sizes = w.Take(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(LOWORD(sizes[0].lParam), 120);
+    EXPECT_EQ(HIWORD(sizes[0].lParam), 90);
+    auto moves = w.Take(WM_MOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 30);
+    ShowWindow(w.hwnd, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(w.hwnd));
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT r;
+    GetWindowRect(w.hwnd, &r);
+    EXPECT_EQ(r.right - r.left, work.right - work.left);
+    EXPECT_EQ(w.Take(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_MAXIMIZED));
+    ShowWindow(w.hwnd, SW_RESTORE);
+    GetWindowRect(w.hwnd, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 120);
+    EnableWindow(w.hwnd, FALSE);
+    vxtest::Click(w.hwnd, 5, 5);
+    vxtest::PumpFor(30);
+    EXPECT_FALSE(w.Got(WM_LBUTTONDOWN));
+}
+
+TEST(Windows, CaptureRoutesThePointerAndReleaseTellsTheWindow) {
+    TestWindow a(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    TestWindow b(WS_POPUP | WS_VISIBLE, 100, 0, 50, 50);
+    SetCapture(a.hwnd);
+    EXPECT_EQ(GetCapture(), a.hwnd);
+    vxtest::MouseMove(b.hwnd, 10, 10);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return a.Got(WM_MOUSEMOVE); }));
+    EXPECT_EQ(GET_X_LPARAM(a.Take(WM_MOUSEMOVE).back().lParam), 110);
+    EXPECT_FALSE(b.Got(WM_MOUSEMOVE));
+    ReleaseCapture();
+    EXPECT_TRUE(a.Got(WM_CAPTURECHANGED));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST(Windows, WorkerThreadWindowsHaveNoWidgetButWork) {
+    HWND made = nullptr;
+    bool painted = true;
+    std::thread worker([&] {
+        TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+        made = w.hwnd;
+        HDC dc = GetDC(w.hwnd);
+        painted = dc != nullptr && SetPixel(dc, 0, 0, RGB(1, 2, 3)) != CLR_INVALID;
+        ReleaseDC(w.hwnd, dc);
+        InvalidateRect(w.hwnd, nullptr, TRUE);
+        UpdateWindow(w.hwnd);
+    });
+    worker.join();
+    EXPECT_NE(made, nullptr);
+    EXPECT_TRUE(painted);
+    EXPECT_FALSE(vxtest::GrabWindow(made).Valid());
+}
