@@ -317,6 +317,8 @@ void VxInitApplication(int& argc, char** argv) {
 bool VxHasApplication() { return QCoreApplication::instance() != nullptr; }
 
 void VxShutdownApplication() {
+    // Windows still open at the end let go of their widgets while the application exists.
+    VxReleaseWindowWidgets();
     auto q = CurrentQueue();
     delete q->dispatcher;
     q->dispatcher = nullptr;

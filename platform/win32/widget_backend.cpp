@@ -729,6 +729,11 @@ void VxForgetWindowInput(HWND hwnd) {
     if (gActive == hwnd) gActive = nullptr;
 }
 
+void VxReleaseWindowWidgets() {
+    for (HWND h : VxAllWindows())
+        if (auto w = VxFindWindowData(h); w && w->native) gBackend.WindowDestroyed(*w);
+}
+
 void VxBeginFrameDrag(HWND hwnd, int hit) {
     if (!(gButtons & MK_LBUTTON)) return;
     StartDrag(hwnd, hit, gCursor);
