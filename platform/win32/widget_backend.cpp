@@ -238,7 +238,7 @@ Qt::WindowFlags TopLevelFlags(const WindowData& w) {
     bool framed = (w.style & WS_CAPTION) == WS_CAPTION;
     if (w.exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
     if (!framed) f |= Qt::FramelessWindowHint;
-    if (w.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+    if ((w.exStyle & WS_EX_TOPMOST) && QGuiApplication::platformName() != u"offscreen") f |= Qt::WindowStaysOnTopHint;
     if (w.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
     return f;
 }
@@ -356,7 +356,8 @@ public:
         if (insertAfter == HWND_BOTTOM) {
             g->widget->lower();
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-            g->widget->raise();
+            // Offscreen there is no stacking of top-level windows to change.
+            if (!IsTopLevel(w) || QGuiApplication::platformName() != u"offscreen") g->widget->raise();
             if (IsTopLevel(w)) StyleChanged(w);
         } else if (auto* other = Gui(insertAfter); other && other->widget) {
             g->widget->stackUnder(other->widget);
@@ -649,6 +650,7 @@ void TextInput(HWND hwnd, const QString& text, bool alt) {
 
 void KeyInput(HWND hwnd, QKeyEvent* e) {
     HWND target = gFocus && IsWindow(gFocus) ? gFocus : hwnd;
+    if (HWND menu = VxMenuKeyTarget()) target = menu;
     if (!IsWindow(target) || !AcceptsInput(target)) return;
     bool down = e->type() == QEvent::KeyPress;
     NoteModifierKeys(e->modifiers());
@@ -968,7 +970,7 @@ UINT GetDoubleClickTime() { return 500; }
 BOOL SetForegroundWindow(HWND hwnd) {
     auto* g = Gui(GetAncestor(hwnd, GA_ROOT));
     if (!g || !g->widget) return IsWindow(hwnd);
-    g->widget->raise();
+    if (QGuiApplication::platformName() != u"offscreen") g->widget->raise();
     g->widget->activateWindow();
     return TRUE;
 }

@@ -68,6 +68,8 @@ void VxForgetWindowInput(HWND hwnd);  // focus, capture, hover and drag state of
 // Starts the layer's own move or size of a window by its frame (hit is an HT code), from the current pointer.
 void VxBeginFrameDrag(HWND hwnd, int hit);
 HWND VxDesktopWindow();
+// The open popup menu's window, which takes the keyboard while a menu is tracked; null otherwise.
+HWND VxMenuKeyTarget();
 // Drops the widgets of every window still open (the application is ending); the windows stay message-only.
 void VxReleaseWindowWidgets();
 
