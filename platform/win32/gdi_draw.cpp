@@ -159,6 +159,16 @@ void ThinLine(VxDc& dc, POINT a, POINT b, const GdiObject& pen) {
     int rop = dc.state.rop2;
     int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    // Solid horizontal and vertical lines are one-pixel rectangles: the chart's wicks and grid draw fast.
+    if (pattern.empty() && (dx == 0 || dy == 0) && (dx | dy)) {
+        RECT r;
+        if (dy == 0)
+            r = sx > 0 ? RECT{a.x, a.y, b.x, a.y + 1} : RECT{b.x + 1, a.y, a.x + 1, a.y + 1};
+        else
+            r = sy > 0 ? RECT{a.x, a.y, a.x + 1, b.y} : RECT{a.x, b.y + 1, a.x + 1, a.y + 1};
+        VxFillSurfaceRect(dc, r, PenColor(dc, pen), rop);
+        return;
+    }
     int steps = std::max(dx, dy);
     // Whole rows or columns outside the clip are skipped cheaply for the common axis-aligned case.
     VxDcClip(dc);

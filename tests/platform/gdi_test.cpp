@@ -52,6 +52,9 @@ TEST(GdiPixels, LineLeavesOutItsEndPoint) {
     MoveToEx(m.dc, 0, 0, nullptr);
     LineTo(m.dc, 10, 0);
     EXPECT_EQ(m.RowInk(0, 20), Range(0, 10));
+    MoveToEx(m.dc, 15, 2, nullptr);
+    LineTo(m.dc, 5, 2);  // drawn leftwards: the end point at x = 5 is the one left out
+    EXPECT_EQ(m.RowInk(2, 20), Range(6, 16));
     MoveToEx(m.dc, 3, 5, nullptr);
     LineTo(m.dc, 3, 9);  // vertical: rows 5..8
     for (int y = 4; y <= 9; ++y) EXPECT_EQ(GetPixel(m.dc, 3, y) == 0, y >= 5 && y <= 8) << y;

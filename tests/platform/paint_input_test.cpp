@@ -3,6 +3,7 @@
 // subclassing, focus and capture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,4 +387,64 @@ TEST(Windows, WorkerThreadWindowsHaveNoWidgetButWork) {
     EXPECT_NE(made, nullptr);
     EXPECT_TRUE(painted);
     EXPECT_FALSE(vxtest::GrabWindow(made).Valid());
+}
+
+TEST(Windows, FrameRedrawSendsNcPaintAndPrintPaintsIntoAnyDc) {
+    TestWindow w(WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 40, 30);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
+    w.log.clear();
+    RedrawWindow(w.hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(w.Got(WM_NCPAINT));
+    // WM_PRINT with PRF_CLIENT asks the window to paint its client area into the given DC.
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, 40, 30);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    w.log.clear();
+    SendMessageA(w.hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_TRUE(w.Got(WM_PRINTCLIENT));
+    EXPECT_TRUE(w.Got(WM_ERASEBKGND));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+TEST(Screen, MetricsWorkAreaMonitorsKeysAndClipboard) {
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_GT(cx, 0);
+    EXPECT_GT(cy, 0);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_LE(work.right - work.left, cx);
+    HMONITOR m = MonitorFromPoint(POINT{cx / 2, cy / 2}, MONITOR_DEFAULTTONULL);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MonitorFromPoint(POINT{-50000, -50000}, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(MonitorFromPoint(POINT{-50000, -50000}, MONITOR_DEFAULTTOPRIMARY), m);
+    MONITORINFO info{sizeof info, {}, {}, 0};
+    ASSERT_TRUE(GetMonitorInfoA(m, &info));
+    EXPECT_EQ(info.rcMonitor.right - info.rcMonitor.left, cx);
+    EXPECT_TRUE(info.dwFlags & MONITORINFOF_PRIMARY);
+    EXPECT_EQ(memcmp(&info.rcWork, &work, sizeof work), 0);
+
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    SetFocus(w.hwnd);
+    vxtest::KeyDown(w.hwnd, VK_SHIFT, "", MK_SHIFT);
+    EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+    vxtest::KeyUp(w.hwnd, VK_SHIFT);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_SIZEWE), nullptr);
+    SetCursor(LoadCursorA(nullptr, IDC_HAND));
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+
+    std::string text = "合约 IF2406";
+    ASSERT_TRUE(OpenClipboard(w.hwnd));
+    EXPECT_FALSE(OpenClipboard(w.hwnd));  // one opener at a time
+    EmptyClipboard();
+    EXPECT_NE(SetClipboardData(CF_TEXT, text.data()), nullptr);
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto* back = static_cast<const char*>(GetClipboardData(CF_TEXT));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, text.c_str());
+    CloseClipboard();
 }
