@@ -1,0 +1,152 @@
+// Decoding of "WMC15" bodies.
+#include "net/lcompress_lite.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kEndCode = 256;
+constexpr uint32_t kGrowCode = 257;
+constexpr uint32_t kResetCode = 258;
+constexpr uint32_t kFirstStringCode = 259;
+constexpr int kStartWidth = 9;
+constexpr int kMaxWidth = 32;
+constexpr char kMagic[5] = {'W', 'M', 'C', '1', '5'};
+
+// Codes are written most significant bit first; the reader keeps its bit position across dictionary resets.
+class BitReader {
+  public:
+    BitReader(const uint8_t* bytes, int length) : bytes_(bytes), length_(length), totalBits_(uint64_t(length) * 8) {}
+
+    // True while a byte of the stream has not been fetched yet.
+    bool InputRemains() const { return (position_ + 7) / 8 < uint64_t(length_); }
+
+    // False when the stream ends inside the code.
+    bool Read(int width, uint32_t& code) {
+        if (position_ + uint64_t(width) > totalBits_) return false;
+        uint64_t byte = position_ >> 3;
+        uint64_t window = 0;
+        for (int i = 0; i < 8; ++i) {
+            window <<= 8;
+            if (byte + i < uint64_t(length_)) window |= bytes_[byte + i];
+        }
+        window <<= (position_ & 7);
+        code = static_cast<uint32_t>(window >> (64 - width));
+        position_ += uint64_t(width);
+        return true;
+    }
+
+  private:
+    const uint8_t* bytes_;
+    int length_;
+    uint64_t totalBits_;
+    uint64_t position_ = 0;
+};
+
+}  // namespace
+
+LCompressLite::LCompressLite() : stack_{}, dictionary_{} {}
+
+void LCompressLite::ClearDictionary() {
+    // Only the entries an earlier block wrote need clearing; the output is the same as clearing the whole table.
+    if (usedEnd_ > kFirstStringCode)
+        memset(static_cast<void*>(&dictionary_[kFirstStringCode]), 0, sizeof(Entry) * (usedEnd_ - kFirstStringCode));
+    usedEnd_ = kFirstStringCode;
+}
+
+bool LCompressLite::Unwind(uint32_t code, int& depth) {
+    while (code > 255) {
+        if (depth + 1 >= static_cast<int>(kCodeLimit)) return false;
+        stack_[depth++] = static_cast<uint8_t>(dictionary_[code].character);
+        code = dictionary_[code].prefix;
+        if (code > kPrefixLimit) return false;
+    }
+    if (depth + 1 >= static_cast<int>(kCodeLimit)) return false;
+    stack_[depth++] = static_cast<uint8_t>(code);
+    return true;
+}
+
+int LCompressLite::Decode(const char* input, int inputLength, char* output, int capacity, int* decodedLength) {
+    if (decodedLength) *decodedLength = 0;
+    if (!input || inputLength < 5 || memcmp(input, kMagic, sizeof kMagic) != 0) return kNoMagic;
+    if (!output || capacity < 0) capacity = 0;
+    auto* out = reinterpret_cast<uint8_t*>(output);
+    BitReader reader(reinterpret_cast<const uint8_t*>(input) + 5, inputLength - 5);
+    int length = 0;
+    int result = kDecoded;
+
+    while (reader.InputRemains()) {
+        ClearDictionary();
+        int width = kStartWidth;
+        uint32_t next = kFirstStringCode;
+        uint32_t code;
+        if (!reader.Read(width, code) || code == kEndCode) break;
+        if (length >= capacity) {
+            result = kOutputFull;
+            break;
+        }
+        out[length++] = static_cast<uint8_t>(code);
+        uint32_t previous = code;
+        uint8_t firstChar = static_cast<uint8_t>(code);
+        bool reset = false;
+        bool finished = false;
+
+        while (reader.InputRemains()) {
+            if (length > capacity - 5) {
+                result = kOutputFull;
+                break;
+            }
+            if (!reader.Read(width, code) || code == kEndCode) {
+                finished = true;
+                break;
+            }
+            if (code == kResetCode) {
+                reset = true;
+                break;
+            }
+            if (code == kGrowCode) {
+                if (width == kMaxWidth) {
+                    result = kUndecodable;
+                    break;
+                }
+                ++width;
+                continue;
+            }
+            if (code >= kCodeLimit) {
+                result = kUndecodable;
+                break;
+            }
+            int depth = 0;
+            bool unwound;
+            if (code < next) {
+                unwound = Unwind(code, depth);
+            } else {
+                // The string being defined right now: the previous string and its own first character.
+                stack_[depth++] = firstChar;
+                unwound = Unwind(previous, depth);
+            }
+            if (!unwound) {
+                result = kUndecodable;
+                break;
+            }
+            if (depth > capacity - length) {
+                result = kOutputFull;
+                break;
+            }
+            for (int i = depth - 1; i >= 0; --i) out[length++] = stack_[i];
+            firstChar = stack_[depth - 1];
+            // A stream that never resets would run past the table; no encoder that the decoder serves does that.
+            if (next >= static_cast<uint32_t>(kDictionarySize)) {
+                result = kUndecodable;
+                break;
+            }
+            dictionary_[next] = Entry{previous, firstChar};
+            ++next;
+            if (next > usedEnd_) usedEnd_ = next;
+            previous = code;
+        }
+        if (result != kDecoded || finished || !reset) break;
+    }
+    if (decodedLength) *decodedLength = length;
+    return result;
+}

@@ -1,0 +1,37 @@
+// LCompressLite: the decoder of the "WMC15" bodies, an LZW bit stream of variable-width codes with explicit
+// width-grow and dictionary-reset codes. One decoder per client; it allocates nothing per body.
+#pragma once
+
+#include <cstdint>
+
+class LCompressLite {
+  public:
+    enum Result : int { kDecoded = 0, kOutputFull = 201, kNoMagic = 203, kUndecodable = 206 };
+
+    LCompressLite();
+    LCompressLite(const LCompressLite&) = delete;
+    LCompressLite& operator=(const LCompressLite&) = delete;
+
+    // Decodes a whole body into output; never writes past capacity.
+    int Decode(const char* input, int inputLength, char* output, int capacity, int* decodedLength);
+
+  private:
+    static constexpr int kStackSize = 35024;
+    static constexpr int kDictionarySize = 35072;
+    static constexpr uint32_t kCodeLimit = 35023;
+    static constexpr uint32_t kPrefixLimit = 0x7FFF;
+
+    struct Entry {
+        uint32_t prefix;
+        uint32_t character;
+    };
+
+    void ClearDictionary();
+    // Pushes the string of code, last character first; false when the string cannot be unwound.
+    bool Unwind(uint32_t code, int& depth);
+
+    uint8_t stack_[kStackSize];
+    Entry dictionary_[kDictionarySize];
+    // Entries from 259 up to here may hold strings of an earlier block; the rest are still zero.
+    uint32_t usedEnd_ = 259;
+};

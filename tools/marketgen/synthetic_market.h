@@ -1,0 +1,63 @@
+// The synthetic market: exchanges, their varieties and instruments with codes and names, and a seeded price walk
+// per instrument. The same seed and trading date give the same market on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/marketgen/price_walk.h"
+
+namespace marketgen {
+
+enum class MarketKind : uint8_t { DomesticStock = 0, DomesticFutures = 1 };
+
+struct VarietyDef {
+    std::string code;  // futures product code ("cu") or stock board code
+    std::string name;  // GBK
+    int32_t tick;      // price step in the price scale
+    int32_t priceScale;
+    uint8_t decimals;
+    uint16_t volumeUnit;
+    int32_t referencePrice;  // the price around which the instruments' base prices are drawn
+    int limitPercent;
+};
+
+struct InstrumentDef {
+    std::string code;
+    std::string name;  // GBK
+    uint8_t variety;   // index into the market's varieties
+    int32_t basePrice;
+    uint64_t walkSeed;
+};
+
+struct MarketDef {
+    uint16_t id;
+    std::string name;    // GBK
+    std::string folder;  // the market's folder in the data tree
+    std::string extension;
+    MarketKind kind;
+    std::vector<VarietyDef> varieties;
+    std::vector<InstrumentDef> instruments;
+};
+
+class SyntheticMarket {
+  public:
+    // tradingDate as yyyymmdd; futures contracts run for the six months from that date on.
+    SyntheticMarket(uint64_t seed, int tradingDate);
+
+    uint64_t Seed() const { return seed_; }
+    int TradingDate() const { return tradingDate_; }
+    const std::vector<MarketDef>& Markets() const { return markets_; }
+    // Null when the market or the code is unknown.
+    const MarketDef* FindMarket(uint16_t id) const;
+    const InstrumentDef* FindInstrument(uint16_t marketId, const std::string& code) const;
+    PriceWalk WalkOf(const MarketDef& market, const InstrumentDef& instrument) const;
+
+  private:
+    uint64_t seed_;
+    int tradingDate_;
+    std::vector<MarketDef> markets_;
+};
+
+}  // namespace marketgen

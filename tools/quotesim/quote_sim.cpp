@@ -1,0 +1,341 @@
+// The simulator's listeners, its one serving thread, and the frames it sends on request.
+#include "tools/quotesim/quote_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+
+namespace quotesim {
+
+namespace {
+
+constexpr int kChannels = 2;
+
+int OpenListener(uint16_t port, uint16_t& bound) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    bound = ntohs(at.sin_port);
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string MalformedFrame(Malformed kind) {
+    FrameFields f;
+    f.type = 10;
+    switch (kind) {
+        case Malformed::BodyTooLong:
+            return FrameBytes(f, std::string(kMaxBody + 1, 'x'));
+        case Malformed::BadMagic:
+            f.magic = '!';
+            return FrameBytes(f, "body");
+        case Malformed::IndexNotBelowCount:
+            f.packetCount = 2;
+            f.packetIndex = 2;
+            return FrameBytes(f, "body");
+        case Malformed::MissingCompressedMagic:
+            f.flags = kCompressedFlag;
+            return FrameBytes(f, "WMC16 not a body");
+        case Malformed::UndecodableCode: {
+            // Seven width-grow codes take the width to 16 bits, then code 40000 lies beyond the decoder's table.
+            std::string body = "WMC15";
+            uint64_t bits = 0;
+            int filled = 0;
+            auto put = [&](uint32_t code, int width) {
+                for (int b = width - 1; b >= 0; --b) {
+                    bits = (bits << 1) | ((code >> b) & 1);
+                    if (++filled == 8) {
+                        body.push_back(static_cast<char>(bits & 0xFF));
+                        bits = 0;
+                        filled = 0;
+                    }
+                }
+            };
+            put('A', 9);
+            for (int w = 9; w < 16; ++w) put(257, w);
+            put(40000, 16);
+            put(256, 16);
+            if (filled) put(0, 8 - filled);
+            f.flags = kCompressedFlag;
+            return FrameBytes(f, body);
+        }
+        case Malformed::HeaderOnly:
+            f.bodyLength = 100;
+            return HeaderBytes(f);
+    }
+    return {};
+}
+
+struct QuoteSim::Impl {
+    struct Client {
+        int fd;
+        Channel channel;
+        int number;
+        std::string pending;
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    int listeners[kChannels] = {-1, -1};
+    uint16_t ports[kChannels] = {0, 0};
+    int wake[2] = {-1, -1};
+    bool stopping = false;
+    std::thread thread;
+    std::vector<Client> clients;
+    int accepted[kChannels] = {0, 0};
+    int refused[kChannels] = {0, 0};
+    std::vector<Frame> requests[kChannels];
+    std::map<std::pair<int, uint8_t>, RequestHandler> handlers;
+
+    // The client's descriptor, by number or the newest; -1 when there is none. Called under the mutex.
+    int FindClient(Channel channel, int number) const {
+        for (auto it = clients.rbegin(); it != clients.rend(); ++it)
+            if (it->channel == channel && (number < 0 || it->number == number)) return it->fd;
+        return -1;
+    }
+
+    void DropClient(int fd) {
+        for (auto it = clients.begin(); it != clients.end(); ++it)
+            if (it->fd == fd) {
+                close(fd);
+                clients.erase(it);
+                return;
+            }
+    }
+
+    // Cuts whole request frames off the client's bytes; a header no server accepts drops the client.
+    void TakeRequests(Client& client, std::vector<std::pair<Client, Frame>>& ready, bool& drop) {
+        int ch = static_cast<int>(client.channel);
+        while (client.pending.size() >= kHeaderSize) {
+            FrameFields f = ParseHeader(client.pending.data());
+            if (f.magic != kMagic || f.packetIndex >= f.packetCount || f.bodyLength > kMaxBody) {
+                ++refused[ch];
+                drop = true;
+                return;
+            }
+            if (client.pending.size() < kHeaderSize + f.bodyLength) return;
+            Frame frame{f, client.pending.substr(kHeaderSize, f.bodyLength)};
+            client.pending.erase(0, kHeaderSize + f.bodyLength);
+            requests[ch].push_back(frame);
+            ready.emplace_back(Client{client.fd, client.channel, client.number, {}}, frame);
+        }
+    }
+
+    void Run(QuoteSim& sim) {
+        for (;;) {
+            std::vector<pollfd> fds;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                fds.push_back({wake[0], POLLIN, 0});
+                for (int ch = 0; ch < kChannels; ++ch) fds.push_back({listeners[ch], POLLIN, 0});
+                for (auto& c : clients) fds.push_back({c.fd, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[0].revents) {
+                char drain[64];
+                while (read(wake[0], drain, sizeof drain) > 0) {
+                }
+            }
+            std::vector<std::pair<Client, Frame>> ready;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                for (int ch = 0; ch < kChannels; ++ch) {
+                    if (!(fds[1 + ch].revents & POLLIN)) continue;
+                    int fd = accept4(listeners[ch], nullptr, nullptr, SOCK_CLOEXEC);
+                    if (fd < 0) continue;
+                    int on = 1;
+                    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                    timeval limit{5, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                    clients.push_back(Client{fd, static_cast<Channel>(ch), accepted[ch]++, {}});
+                }
+                for (size_t i = 1 + kChannels; i < fds.size(); ++i) {
+                    if (!fds[i].revents) continue;
+                    int fd = fds[i].fd;
+                    Client* client = nullptr;
+                    for (auto& c : clients)
+                        if (c.fd == fd) client = &c;
+                    if (!client) continue;
+                    char buffer[16384];
+                    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                    bool drop = n <= 0;
+                    if (n > 0) {
+                        client->pending.append(buffer, static_cast<size_t>(n));
+                        TakeRequests(*client, ready, drop);
+                    }
+                    if (drop) DropClient(fd);
+                }
+                changed.notify_all();
+            }
+            for (auto& [client, frame] : ready) {
+                RequestHandler handler;
+                {
+                    std::lock_guard lock(mutex);
+                    auto it = handlers.find({static_cast<int>(client.channel), frame.fields.type});
+                    if (it != handlers.end()) handler = it->second;
+                }
+                if (handler) handler(sim, client.channel, client.number, frame);
+            }
+        }
+    }
+
+    void Wake() {
+        char one = 1;
+        ssize_t ignored = write(wake[1], &one, 1);
+        (void)ignored;
+    }
+};
+
+QuoteSim::QuoteSim() : impl_(std::make_unique<Impl>()) {}
+
+QuoteSim::~QuoteSim() {
+    Stop();
+}
+
+bool QuoteSim::Start(const Options& options) {
+    Stop();
+    impl_ = std::make_unique<Impl>();
+    market_ = std::make_unique<marketgen::SyntheticMarket>(options.seed, options.tradingDate);
+    const uint16_t wanted[kChannels] = {options.infoPort, options.realtimePort};
+    for (int ch = 0; ch < kChannels; ++ch) {
+        impl_->listeners[ch] = OpenListener(wanted[ch], impl_->ports[ch]);
+        if (impl_->listeners[ch] < 0) {
+            Stop();
+            return false;
+        }
+    }
+    if (pipe2(impl_->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Stop();
+        return false;
+    }
+    impl_->thread = std::thread([this] { impl_->Run(*this); });
+    return true;
+}
+
+void QuoteSim::Stop() {
+    if (!impl_) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    if (impl_->wake[1] >= 0) impl_->Wake();
+    if (impl_->thread.joinable()) impl_->thread.join();
+    std::lock_guard lock(impl_->mutex);
+    for (auto& c : impl_->clients) close(c.fd);
+    impl_->clients.clear();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (impl_->listeners[ch] >= 0) close(impl_->listeners[ch]);
+        impl_->listeners[ch] = -1;
+    }
+    for (int& fd : impl_->wake) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+uint16_t QuoteSim::Port(Channel channel) const {
+    return impl_->ports[static_cast<int>(channel)];
+}
+
+void QuoteSim::OnRequest(Channel channel, uint8_t type, RequestHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[{static_cast<int>(channel), type}] = std::move(handler);
+}
+
+bool QuoteSim::WaitForClients(Channel channel, int count, int timeoutMs) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return impl_->accepted[static_cast<int>(channel)] >= count; });
+}
+
+bool QuoteSim::WaitForRequests(Channel channel, size_t count, int timeoutMs) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return impl_->requests[static_cast<int>(channel)].size() >= count; });
+}
+
+int QuoteSim::AcceptedClients(Channel channel) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->accepted[static_cast<int>(channel)];
+}
+
+std::vector<Frame> QuoteSim::Requests(Channel channel) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests[static_cast<int>(channel)];
+}
+
+int QuoteSim::RefusedRequests(Channel channel) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->refused[static_cast<int>(channel)];
+}
+
+bool QuoteSim::SendBytes(Channel channel, const std::string& bytes, int client) {
+    std::lock_guard lock(impl_->mutex);
+    int fd = impl_->FindClient(channel, client);
+    return fd >= 0 && SendAll(fd, bytes);
+}
+
+bool QuoteSim::SendReply(Channel channel, uint8_t type, const std::string& data, bool compress, int client) {
+    std::vector<std::string> frames = ReplyFrames(type, data, compress);
+    if (frames.empty()) return false;
+    std::string all;
+    for (auto& f : frames) all += f;
+    return SendBytes(channel, all, client);
+}
+
+bool QuoteSim::SendMalformed(Channel channel, Malformed kind, int client) {
+    std::lock_guard lock(impl_->mutex);
+    int fd = impl_->FindClient(channel, client);
+    if (fd < 0 || !SendAll(fd, MalformedFrame(kind))) return false;
+    if (kind == Malformed::HeaderOnly) {
+        impl_->DropClient(fd);
+        impl_->Wake();
+    }
+    return true;
+}
+
+void QuoteSim::CloseClients(Channel channel) {
+    std::lock_guard lock(impl_->mutex);
+    for (size_t i = impl_->clients.size(); i-- > 0;)
+        if (impl_->clients[i].channel == channel) impl_->DropClient(impl_->clients[i].fd);
+    impl_->Wake();
+}
+
+}  // namespace quotesim

@@ -1,0 +1,83 @@
+// The quote-server simulator: the info channel and the real-time channel on 127.0.0.1, answering from the
+// synthetic market. Tests start it in-process on ephemeral ports; the quotesim program serves the default ports.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/marketgen/synthetic_market.h"
+#include "tools/quotesim/frame_writer.h"
+
+namespace quotesim {
+
+enum class Channel { Info = 0, Realtime = 1 };
+
+constexpr uint16_t kDefaultInfoPort = 13792;
+constexpr uint16_t kDefaultRealtimePort = 13793;
+
+// The broken frames a test can ask for, one kind of header or body fault each.
+enum class Malformed {
+    BodyTooLong,             // body length 8193, with that many bytes
+    BadMagic,                // '!' in place of '&'
+    IndexNotBelowCount,      // packet index equal to the packet count
+    MissingCompressedMagic,  // compressed flag on a body that does not start with "WMC15"
+    UndecodableCode,         // a compressed body whose code lies beyond the decoder's table
+    HeaderOnly,              // a header that promises a body, then the connection closes
+};
+
+struct Options {
+    uint16_t infoPort = 0;  // 0: an ephemeral port
+    uint16_t realtimePort = 0;
+    uint64_t seed = 20260105;
+    int tradingDate = 20260105;
+    std::string serveDir;  // the runtime tree the program serves for
+};
+
+class QuoteSim {
+  public:
+    using RequestHandler = std::function<void(QuoteSim& sim, Channel channel, int client, const Frame& request)>;
+
+    QuoteSim();
+    ~QuoteSim();
+    QuoteSim(const QuoteSim&) = delete;
+    QuoteSim& operator=(const QuoteSim&) = delete;
+
+    // Binds both channels on 127.0.0.1 and starts serving; false when a port cannot be bound.
+    bool Start(const Options& options = {});
+    void Stop();
+    uint16_t Port(Channel channel) const;
+    const marketgen::SyntheticMarket& Market() const { return *market_; }
+
+    // Requests of one frame type go to the handler, on the simulator's thread.
+    void OnRequest(Channel channel, uint8_t type, RequestHandler handler);
+
+    // Waits (bounded) until the channel has accepted that many clients in all, or received that many requests.
+    bool WaitForClients(Channel channel, int count, int timeoutMs);
+    bool WaitForRequests(Channel channel, size_t count, int timeoutMs);
+    int AcceptedClients(Channel channel) const;
+    std::vector<Frame> Requests(Channel channel) const;
+    // The requests a client sent with a header no server would accept; the client is dropped.
+    int RefusedRequests(Channel channel) const;
+
+    // Sending goes to one client (by its number, in order of acceptance from 0) or, with -1, to the newest one.
+    bool SendReply(Channel channel, uint8_t type, const std::string& data, bool compress, int client = -1);
+    bool SendBytes(Channel channel, const std::string& bytes, int client = -1);
+    bool SendMalformed(Channel channel, Malformed kind, int client = -1);
+    void CloseClients(Channel channel);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<marketgen::SyntheticMarket> market_;
+};
+
+// The raw bytes of a malformed frame of that kind (without the connection close of HeaderOnly).
+std::string MalformedFrame(Malformed kind);
+
+}  // namespace quotesim
