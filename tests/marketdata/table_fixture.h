@@ -90,7 +90,13 @@ class ScriptedClient : public InfoClientRequests {
     std::function<int(int)> nameTableResult = [](int) { return 0; };
     int financeResult = 0;
 
-    int DownloadNameTableHeads(int) override { return ++log_->heads, 0; }
+    std::function<void()> onHeads;
+
+    int DownloadNameTableHeads(int) override {
+        ++log_->heads;
+        if (onHeads) onHeads();
+        return 0;
+    }
     int DownloadNameTable(int m) override { return log_->nameTables.push_back(m), nameTableResult(m); }
     int DownloadFinanceTable(int m) override { return log_->financeTables.push_back(m), financeResult; }
     int DownloadBondValues(int id) override { return log_->bondValues.push_back(id), 0; }
@@ -122,6 +128,11 @@ class MarketTree {
     void NameTable(const std::string& folder, const std::vector<InstrumentSpec>& items) {
         tree_.WriteFile("vexa/data/" + folder + "/nametbl.vx", NameTableBytes(items));
     }
+    void DataFile(const std::string& relative, const std::string& bytes) {
+        tree_.WriteFile("vexa/data/" + relative, bytes);
+    }
+    std::string ReadData(const std::string& relative) const { return tree_.ReadFile("vexa/data/" + relative); }
+    bool DataExists(const std::string& relative) const { return tree_.Exists("vexa/data/" + relative); }
     bool Init(HWND window = nullptr) { return InitMarkets(1, window); }
 
   private:
