@@ -186,9 +186,17 @@ int TMarketData::GetVarietyOfInstrument(int instrument) const {
 
 int TMarketData::FindCodeIndex(const char* code) const {
     if (!nameTable || !code) return -1;
-    for (int i = 0; i < instrumentCount; ++i)
-        if (SameTextNoCase(nameTable[i].code, code)) return i;
-    return -1;
+    return codeIndex_.Find(nameTable, instrumentCount, code);
+}
+
+NAMEITEM* TMarketData::FindByCode(const char* code) const {
+    if (!code || !*code) return nullptr;
+    int position = FindCodeIndex(code);
+    return position < 0 ? nullptr : &nameTable[position];
+}
+
+void TMarketData::NameTableChanged() {
+    codeIndex_.Build(nameTable, instrumentCount);
 }
 
 bool TMarketData::LoadNameTableAndQuotes(bool loadNameTable, bool downloadPermitted) {
@@ -258,6 +266,7 @@ void TMarketData::LoadNameTable() {
         item.ownIndex = static_cast<uint16_t>(i);
     }
     instrumentCount = static_cast<uint16_t>(got);
+    NameTableChanged();
 
     if (!extraCodes) return;
     h = EFileOpen((folder + "nametble." + info.extension).c_str(), "rb", 0);
@@ -275,6 +284,7 @@ bool TMarketData::DownloadNameTables() {
         DestroyInfoClient();
         return false;
     }
+    NameTableChanged();
     if (IsStockMarket() && client->DownloadFinanceTable(marketIndex) < 0) return false;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/date_time_parts.h"
+#include "marketdata/code_index.h"
 #include "marketdata/data_records.h"
 #include "marketdata/market_info.h"
 #include "marketdata/quote_record.h"
@@ -51,6 +52,9 @@ class TMarketData {
     const VARIETYINFO* GetVariety(const NAMEITEM* item) const;
     int GetVarietyOfInstrument(int instrument) const;
     int FindCodeIndex(const char* code) const;
+    NAMEITEM* FindByCode(const char* code) const;
+    // A name table loaded or downloaded again rebuilds the code index behind the lookups.
+    void NameTableChanged();
     int GetAvgSet() const { return avgSet; }
 
     // Name table and quotes.
@@ -140,6 +144,8 @@ class TMarketData {
     uint32_t tickBase = 0;
 
   private:
+    mutable CodeIndex codeIndex_;
+
     bool IsStale(const std::string& path) const;
     void DeleteStaleFile(int instrument, const char* subFolder, const char* extension);
     int CountRecords(int instrument, const char* subFolder, const char* extension, int headerSize, int recordSize);

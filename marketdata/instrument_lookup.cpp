@@ -1,0 +1,147 @@
+// Lookups by code go through each market's code index; trading codes are matched rule by rule in name-table order.
+#include "marketdata/instrument_lookup.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/config_manager.h"
+#include "marketdata/code_compare.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+
+namespace {
+
+TMarketData* MarketAt(int position) {
+    if (position < 0 || position >= MarketCount) return nullptr;
+    return GetMarket(position);
+}
+
+// Rules 1 and 2: the longer code, its last `kept` characters moved to start four characters before its end and cut
+// to the shorter's length, equals the shorter. The dropped characters need not be digits.
+bool MatchYearMonth(const char* a, const char* b, size_t kept) {
+    size_t la = strlen(a), lb = strlen(b);
+    size_t dropped = 4 - kept;
+    if (la != lb + dropped && lb != la + dropped) return false;
+    const char* shorter = la < lb ? a : b;
+    const char* longer = la < lb ? b : a;
+    size_t ll = la < lb ? lb : la;
+    // A code without a four-character year-month has nothing to drop.
+    if (ll < 4) return false;
+    std::string moved(longer, ll);
+    moved.replace(ll - 4, 4, moved.substr(ll - kept));
+    return SameTextNoCase(shorter, moved.c_str());
+}
+
+struct MajorIndex {
+    const char* code;
+    int marketId;
+};
+
+const MajorIndex kMajorIndexes[] = {{"000001", 1000}, {"000002", 1000}, {"000003", 1000},
+                                    {"000300", 1000}, {"399001", 1001}, {"399002", 1001},
+                                    {"399003", 1001}, {"399005", 1001}, {"399006", 1001}};
+
+}  // namespace
+
+NAMEITEM* FindInstrument(const char* code, int market) {
+    TMarketData* m = MarketAt(market);
+    return m ? m->FindByCode(code) : nullptr;
+}
+
+NAMEITEM* FindInstrumentFrom(const char* code, int& market) {
+    for (int i = market < 0 ? 0 : market; i < MarketCount; ++i) {
+        if (NAMEITEM* item = FindInstrument(code, i)) {
+            market = i;
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool FindStkPtrByCode(const char* code, int& market, STKPTR& out, bool searchOthers) {
+    if (!code || !MarketAt(market)) return false;
+    NAMEITEM* item = FindInstrument(code, market);
+    int found = market;
+    for (int i = 0; !item && searchOthers && i < MarketCount; ++i) {
+        if (i == market) continue;
+        item = FindInstrument(code, i);
+        found = i;
+    }
+    if (!item) return false;
+    StkPtrAssign(out, STKPTR(item));
+    market = found;
+    return true;
+}
+
+NAMEITEM* FindInstrumentPreferMarket(const char* code, int& market, bool searchOthers) {
+    STKPTR p;
+    if (!FindStkPtrByCode(code, market, p, searchOthers)) return nullptr;
+    return GetNameItem(p);
+}
+
+const char* GetExtCode(const STKPTR& p) {
+    TMarketData* m = MarketAt(p.market);
+    if (!m || !m->extraCodes || p.index >= m->instrumentCount) return nullptr;
+    return m->extraCodes[p.index];
+}
+
+bool MatchCodeRules(const char* candidate, const char* code, const std::vector<int32_t>& rules) {
+    if (!candidate || !code) return false;
+    for (int32_t rule : rules) {
+        bool match = false;
+        switch (rule) {
+            case 0:
+                match = SameTextNoCase(candidate, code);
+                break;
+            case 1:
+                match = MatchYearMonth(candidate, code, 3);
+                break;
+            case 2:
+                match = MatchYearMonth(candidate, code, 2);
+                break;
+            default:
+                break;
+        }
+        if (match) return true;
+    }
+    return false;
+}
+
+NAMEITEM* MapTradeCode(const char* tradeCode, int market) {
+    TMarketData* m = MarketAt(market);
+    if (!tradeCode || !*tradeCode || !m || !m->extraCodes || !m->nameTable) return nullptr;
+    ConfigureMgr* config = ConfigureMgr::Instance();
+
+    std::string wanted = config->GetStringCached(CFG_TRADING, "CodeMapping", tradeCode, "");
+    if (wanted.empty())
+        wanted = tradeCode;
+    else if (wanted.size() > 31)
+        wanted.resize(31);
+
+    std::string id = std::to_string(m->marketId);
+    const char* defaultRules = m->marketId == 2200 || m->marketId == 2201 ? "0,1" : "0";
+    std::vector<int32_t> rules = config->GetIntList(CFG_TRADING, "MarketCodeMapRule", id, defaultRules, ",");
+    bool byQuoteCode = config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
+
+    for (int i = 0; i < m->instrumentCount; ++i) {
+        if (MatchCodeRules(m->extraCodes[i], wanted.c_str(), rules)) return &m->nameTable[i];
+        if (byQuoteCode && MatchCodeRules(m->nameTable[i].code, wanted.c_str(), rules)) return &m->nameTable[i];
+    }
+    return nullptr;
+}
+
+NAMEITEM* MapTradeCodeAnyMarket(const char* tradeCode) {
+    if (!tradeCode || !*tradeCode) return nullptr;
+    for (int i = 0; i < MarketCount; ++i)
+        if (NAMEITEM* item = MapTradeCode(tradeCode, i)) return item;
+    return nullptr;
+}
+
+bool IsMajorStockIndex(int market, const char* code) {
+    if (!code || market < 0 || market >= MarketCount) return false;
+    int id = GetMarketCode(market);
+    for (const MajorIndex& index : kMajorIndexes)
+        if (strcmp(index.code, code) == 0 && index.marketId == id) return true;
+    return false;
+}
