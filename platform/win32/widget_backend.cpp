@@ -1048,7 +1048,8 @@ bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGb
                                          Qt::Key_Right,     Qt::Key_Down,     Qt::Key_Insert,   Qt::Key_Delete,
                                          Qt::Key_Menu,      Qt::Key_Minus,    Qt::Key_Period,   Qt::Key_Comma,
                                          Qt::Key_Equal,     Qt::Key_Slash,    Qt::Key_Semicolon, Qt::Key_BracketLeft,
-                                         Qt::Key_BracketRight, Qt::Key_Backslash, Qt::Key_Apostrophe, Qt::Key_QuoteLeft};
+                                         Qt::Key_BracketRight, Qt::Key_Backslash, Qt::Key_Apostrophe, Qt::Key_QuoteLeft,
+                                         Qt::Key_NumLock};
         if (virtualKey >= 'A' && virtualKey <= 'Z') qtKey = Qt::Key_A + (virtualKey - 'A');
         else if (virtualKey >= '0' && virtualKey <= '9') qtKey = Qt::Key_0 + (virtualKey - '0');
         else if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 23) qtKey = Qt::Key_F1 + (virtualKey - VK_F1);

@@ -12,6 +12,7 @@
 #include "core/user_path.h"
 #include "testing/harness.h"
 #include "win32/profile.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -214,4 +215,98 @@ TEST_F(HotKeyFile, SaveWritesEveryEntry) {
         EXPECT_STREQ(HotKeyTable[i].keys, before[i].keys) << i + 1;
     }
     EXPECT_EQ(TextOf(81), "CTRL+ALT+Y");
+}
+
+namespace {
+
+// Holds modifiers and toggles NUM LOCK through the layer's keyboard input, as a user's keys set the state that
+// the key search reads.
+class Keyboard {
+  public:
+    Keyboard() {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "VxHotKeyTest";
+        RegisterClassExA(&wc);
+        hwnd_ = CreateWindowExA(0, "VxHotKeyTest", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~Keyboard() {
+        Hold(0);
+        if (GetKeyState(VK_NUMLOCK) & 1) vxtest::PressKey(hwnd_, VK_NUMLOCK);
+        DestroyWindow(hwnd_);
+        vxtest::PumpFor(10);
+    }
+    // Modifiers as hot-key flags: CTRL, SHIFT, ALT held; the others released.
+    void Hold(uint32_t modifiers) {
+        UINT keys = ((modifiers & kHotKeyCtrl) ? MK_CONTROL : 0) | ((modifiers & kHotKeyShift) ? MK_SHIFT : 0);
+        bool alt = modifiers & kHotKeyAlt;
+        vxtest::KeyDown(hwnd_, 'Q', "", keys, alt);
+        vxtest::KeyUp(hwnd_, 'Q', keys, alt);
+    }
+    void NumLock(bool on) {
+        if (((GetKeyState(VK_NUMLOCK) & 1) != 0) != on) vxtest::PressKey(hwnd_, VK_NUMLOCK);
+    }
+
+  private:
+    HWND hwnd_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HotKeyFile, KeyPressFindsItsCommand) {
+    LoadHotKeys();
+    Keyboard keyboard;
+    ASSERT_EQ(GetKeyState(VK_NUMLOCK) & 1, 0);
+    struct Case {
+        UINT vk;
+        uint32_t modifiers;
+        int command;
+    };
+    std::vector<Case> cases = {
+        {VK_F8, 0, 42},
+        {VK_F8, kHotKeyShift, 74},
+        {VK_F8, kHotKeyCtrl, 0},
+        {'S', kHotKeyCtrl, 61},
+        {'S', kHotKeyCtrl | kHotKeyShift, 75},  // the modifier test is exact
+        {'S', 0, 0},
+        {VK_OEM_MINUS, 0, 58},
+        {VK_SUBTRACT, 0, 58},  // keypad minus is the same character
+        {VK_DIVIDE, 0, 77},
+        {VK_MULTIPLY, 0, 79},
+        {VK_HOME, 0, 78},
+        {VK_F4, kHotKeyAlt, 76},
+        {VK_F12, kHotKeyAlt, 69},
+        {VK_F11, 0, 83},
+        {VK_NUMPAD7, 0, 78},  // NUM LOCK off: keypad 7 is HOME
+        {VK_NUMPAD1, 0, 80},  // and keypad 1 is END
+        {VK_NUMPAD5, 0, 0},
+        {'6', 0, 0},  // "61+ENTER" and "6+ENTER" belong to the keyboard wizard
+        {VK_RETURN, 0, 0},
+    };
+    for (const Case& c : cases) {
+        keyboard.Hold(c.modifiers);
+        EXPECT_EQ(FindHotKeyCommand(c.vk), c.command) << "vk " << c.vk << " modifiers " << c.modifiers;
+    }
+    keyboard.Hold(0);
+    keyboard.NumLock(true);
+    EXPECT_EQ(FindHotKeyCommand(VK_NUMPAD7), 0);  // the digit 7, which no single-key entry has
+    EXPECT_EQ(FindHotKeyCommand(VK_NUMPAD5), 0);
+}
+
+TEST_F(HotKeyFile, UserKeysMoveCommandsAndDuplicatesGoByOrder) {
+    tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh42=CTRL+Q\nh3=7\nh30=F3\n");
+    LoadHotKeys();
+    Keyboard keyboard;
+    keyboard.Hold(kHotKeyCtrl);
+    EXPECT_EQ(FindHotKeyCommand('Q'), 42);
+    keyboard.Hold(0);
+    EXPECT_EQ(FindHotKeyCommand(VK_F8), 0);  // the old key is free
+    // F3 is now both entry 30 (order 30) and entry 32 (order 32): the earlier order wins.
+    EXPECT_EQ(FindHotKeyCommand(VK_F3), 30);
+    keyboard.NumLock(true);
+    EXPECT_EQ(FindHotKeyCommand(VK_NUMPAD7), 3);  // keypad digits are digits with NUM LOCK on
+    EXPECT_EQ(FindHotKeyCommand('7'), 3);
+    keyboard.NumLock(false);
+    EXPECT_EQ(FindHotKeyCommand(VK_NUMPAD7), 78);
 }
