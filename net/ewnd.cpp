@@ -1,6 +1,8 @@
 // The EWnd window class and the binding of windows to their objects between WM_CREATE and WM_NCDESTROY.
 #include "net/ewnd.h"
 
+#include <cstring>
+
 namespace {
 
 ATOM gClassAtom = 0;
@@ -24,6 +26,7 @@ EWnd::EWnd() {
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &EWnd::ClassWindowProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "EWnd";
     gClassAtom = RegisterClassExA(&wc);
     // A failed registration leaves the atom 0 and the next construction tries again.
@@ -48,6 +51,29 @@ bool EWnd::Create(DWORD exStyle, DWORD style, int x, int y, int w, int h, HWND p
 
 void EWnd::Destroy() {
     if (hwnd) DestroyWindow(hwnd);
+}
+
+HDC EWnd::GetDC() {
+    return ::GetDC(hwnd);
+}
+
+void EWnd::ReleaseDC(HDC hdc) {
+    ::ReleaseDC(hwnd, hdc);
+}
+
+SIZE EWnd::GetTextExtent(const char* text, HDC hdc, HFONT font) {
+    SIZE size{0, 0};
+    HDC dc = hdc ? hdc : GetDC();
+    if (!dc) return size;
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    if (font) SelectObject(dc, previous);
+    if (!hdc) ReleaseDC(dc);
+    return size;
+}
+
+void EWnd::Redraw() {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 EWnd* EWnd::FromHandle(HWND h) {

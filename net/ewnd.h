@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/emap.h"
+#include "win32/wingdi.h"
 #include "win32/winuser.h"
 
 class EWnd {
@@ -17,6 +18,13 @@ class EWnd {
 
     bool Create(DWORD exStyle, DWORD style, int x, int y, int width, int height, HWND parent);
     void Destroy();
+    HDC GetDC();
+    void ReleaseDC(HDC hdc);
+    // The size of a zero-terminated text; without hdc the window's own DC is taken, and a font is selected only
+    // for the measurement.
+    SIZE GetTextExtent(const char* text, HDC hdc, HFONT font);
+    // Invalidates, erases and repaints at once.
+    void Redraw();
     static EWnd* FromHandle(HWND hwnd);
 
     static ATOM ClassAtom();

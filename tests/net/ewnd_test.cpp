@@ -1,6 +1,7 @@
 // The window wrapper and the handle map: binding at creation, unbinding at destruction, the map's buckets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "net/emap.h"
@@ -113,4 +114,33 @@ TEST(EWnd, LaterObjectsReuseTheClassAndTheMap) {
     char name[16] = {};
     GetClassNameA(first.hwnd, name, sizeof name);
     EXPECT_STRCASEEQ(name, "EWnd");
+}
+
+TEST(EWnd, RedrawPaintsAtOnce) {
+    RecordingWnd w;
+    ASSERT_TRUE(w.Create(0, WS_VISIBLE, 0, 0, 50, 20, nullptr));
+    w.seen.clear();
+    w.Redraw();
+    EXPECT_NE(std::find(w.seen.begin(), w.seen.end(), static_cast<UINT>(WM_PAINT)), w.seen.end());
+}
+
+TEST(EWnd, TextExtentSelectsTheFontOnlyForTheMeasurement) {
+    RecordingWnd w;
+    ASSERT_TRUE(w.Create(0, 0, 0, 0, 50, 20, nullptr));
+    HFONT small = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
+    HFONT large = CreateFontA(40, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
+    HDC dc = w.GetDC();
+    ASSERT_NE(dc, nullptr);
+    HGDIOBJ original = SelectObject(dc, small);
+    SIZE narrow = w.GetTextExtent("衡舟 IF2601", dc, nullptr);
+    SIZE wide = w.GetTextExtent("衡舟 IF2601", dc, large);
+    EXPECT_GT(wide.cx, narrow.cx);
+    EXPECT_GT(wide.cy, narrow.cy);
+    EXPECT_EQ(SelectObject(dc, original), static_cast<HGDIOBJ>(small));
+    w.ReleaseDC(dc);
+    // Without a DC the window's own is taken and given back.
+    SIZE own = w.GetTextExtent("衡舟 IF2601", nullptr, large);
+    EXPECT_EQ(own.cx, wide.cx);
+    DeleteObject(small);
+    DeleteObject(large);
 }

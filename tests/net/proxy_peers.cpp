@@ -1,0 +1,232 @@
+// Starting and ending the proxy processes, and the scripted fake proxy.
+#include "proxy_peers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace peers {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Listener(uint16_t& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    port = ntohs(at.sin_port);
+    return fd;
+}
+
+bool Accepts(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(fd);
+    return ok;
+}
+
+// Starts argv in its own process group with output to a log; waits (bounded) until the port accepts.
+std::unique_ptr<Peer> Launch(const std::vector<std::string>& argv, uint16_t port, const std::string& dir,
+                             std::string& why) {
+    if (access(argv[0].c_str(), X_OK) != 0) {
+        why = argv[0] + " is not installed (scripts/install_deps.sh installs it)";
+        return nullptr;
+    }
+    std::string log = dir + "/peer.log";
+    pid_t pid = fork();
+    if (pid < 0) {
+        why = "fork failed";
+        return nullptr;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    auto peer = std::make_unique<Peer>(pid, port, dir);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Accepts(port)) return peer;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            std::ifstream in(log);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            why = argv[0] + " ended at start: " + text;
+            peer.release();
+            fs::remove_all(dir);
+            return nullptr;
+        }
+        // The peer gives no sign when it is ready, so its port is tried again shortly.
+        poll(nullptr, 0, 20);
+    }
+    why = argv[0] + " did not listen within 20 s";
+    return nullptr;
+}
+
+std::string PeerDir(const char* name) {
+    std::string dir = (fs::temp_directory_path() / (std::string("vxnet-") + name + "-XXXXXX")).string();
+    if (!mkdtemp(dir.data())) return {};
+    return dir;
+}
+
+}  // namespace
+
+Peer::~Peer() {
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        // Workers a peer forked leave with their group.
+        kill(-pid_, SIGKILL);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+}
+
+uint16_t UnusedPort() {
+    uint16_t port = 0;
+    int fd = Listener(port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+std::unique_ptr<Peer> StartMicrosocks(const std::string& user, const std::string& password, std::string& why) {
+    std::string dir = PeerDir("microsocks");
+    uint16_t port = UnusedPort();
+    std::vector<std::string> argv{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+    if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+    return Launch(argv, port, dir, why);
+}
+
+std::unique_ptr<Peer> StartDanted(std::string& why) {
+    std::string dir = PeerDir("danted");
+    uint16_t port = UnusedPort();
+    std::ofstream(dir + "/danted.conf") << "logoutput: " << dir << "/danted.log\n"
+                                        << "internal: 127.0.0.1 port = " << port << "\n"
+                                        << "external: 127.0.0.1\n"
+                                        << "clientmethod: none\n"
+                                        << "socksmethod: none\n"
+                                        << "user.privileged: root\n"
+                                        << "user.unprivileged: nobody\n"
+                                        << "client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }\n"
+                                        << "socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }\n";
+    return Launch({"/usr/sbin/danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid", "-N", "1"}, port, dir,
+                  why);
+}
+
+std::unique_ptr<Peer> StartTinyproxy(uint16_t connectPort, const std::string& user, const std::string& password,
+                                     std::string& why) {
+    std::string dir = PeerDir("tinyproxy");
+    uint16_t port = UnusedPort();
+    std::ofstream conf(dir + "/tinyproxy.conf");
+    conf << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
+         << "LogLevel Info\nLogFile \"" << dir << "/tinyproxy.log\"\n"
+         << "ConnectPort " << connectPort << "\n";
+    if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
+    if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
+    conf.close();
+    return Launch({"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"}, port, dir, why);
+}
+
+struct FakeProxy::State {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::string received;
+    int listener = -1;
+};
+
+FakeProxy::FakeProxy(std::vector<Step> script) : state_(std::make_shared<State>()) {
+    state_->listener = Listener(port_);
+    auto state = state_;
+    std::thread([state, script = std::move(script)] {
+        pollfd p{state->listener, POLLIN, 0};
+        int fd = poll(&p, 1, 30000) == 1 ? accept4(state->listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        std::string got;
+        for (const Step& step : script) {
+            if (fd < 0) break;
+            if (step.kind == Step::Read || step.kind == Step::ReadHeaders) {
+                size_t start = got.size();
+                for (;;) {
+                    if (step.kind == Step::Read && got.size() - start >= static_cast<size_t>(step.count)) break;
+                    if (step.kind == Step::ReadHeaders && got.find("\r\n\r\n", start) != std::string::npos) break;
+                    pollfd q{fd, POLLIN, 0};
+                    char c;
+                    if (poll(&q, 1, 30000) != 1 || recv(fd, &c, 1, 0) != 1) break;
+                    got.push_back(c);
+                }
+            } else if (step.kind == Step::Write) {
+                if (send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0) break;
+            } else {
+                close(fd);
+                fd = -1;
+            }
+        }
+        if (fd >= 0) {
+            // What the client still sends until it closes belongs to the record too.
+            char buffer[256];
+            pollfd q{fd, POLLIN, 0};
+            while (poll(&q, 1, 200) == 1) {
+                ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                got.append(buffer, static_cast<size_t>(n));
+            }
+            close(fd);
+        }
+        std::lock_guard lock(state->m);
+        state->received = got;
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+}
+
+FakeProxy::~FakeProxy() {
+    // A script nobody connected to ends at once.
+    if (state_->listener >= 0) shutdown(state_->listener, SHUT_RDWR);
+    std::unique_lock lock(state_->m);
+    state_->cv.wait_for(lock, std::chrono::seconds(40), [&] { return state_->done; });
+    if (state_->listener >= 0) close(state_->listener);
+}
+
+std::string FakeProxy::Received() {
+    std::unique_lock lock(state_->m);
+    state_->cv.wait_for(lock, std::chrono::seconds(40), [&] { return state_->done; });
+    return state_->received;
+}
+
+}  // namespace peers
