@@ -264,6 +264,13 @@ void TMarketData::LoadNameTable() {
         TrimRightSpaces(item.name);
         item.market = marketIndex;
         item.ownIndex = static_cast<uint16_t>(i);
+        // Every reader indexes the varieties with this byte; one the market does not define is taken as the last
+        // variety, as a reference into a market without a name table is.
+        if (item.variety >= info.varietyCount) {
+            fprintf(stderr, "nametbl.%s of %s: %s names variety %u of %u\n", info.extension, info.folder, item.code,
+                    item.variety, info.varietyCount);
+            item.variety = static_cast<uint8_t>(info.varietyCount > 0 ? info.varietyCount - 1 : 0);
+        }
     }
     instrumentCount = static_cast<uint16_t>(got);
     NameTableChanged();

@@ -49,7 +49,8 @@ TEST(MarketObject, NameTableEntriesAreTrimmedTerminatedAndBoundedByCapacity) {
     MarketSpec spec = Spec(2000, 1, "fut");
     spec.capacity = 3;
     MarketTree tree({spec});
-    std::string bytes = NameTableBytes({{"IF2403   ", "沪深   "}, {"IF2406", "x"}, {"IF2409", "y"}, {"IF2412", "z"}});
+    std::string bytes =
+        NameTableBytes({{"IF2403   ", "沪深   "}, {"IF2406", "x", 200}, {"IF2409", "y"}, {"IF2412", "z"}});
     memset(&bytes[sizeof(NAMEITEM) + 23], 'N', 21);  // an unterminated name
     bytes += "partial";
     tree.DataFile("fut/nametbl.vx", bytes);
@@ -63,6 +64,8 @@ TEST(MarketObject, NameTableEntriesAreTrimmedTerminatedAndBoundedByCapacity) {
     EXPECT_STREQ(m->nameTable[0].name, "沪深");
     EXPECT_EQ(strlen(m->nameTable[1].name), 20u);
     EXPECT_STREQ(m->nameTable[1].code, "IF2406");
+    EXPECT_EQ(+m->nameTable[1].variety, 0);  // a variety the market does not define
+    EXPECT_EQ(+STKPTR(0, 0, 1).variety, 0);
     EXPECT_EQ(+m->nameTable[2].ownIndex, 2);
     EXPECT_EQ(+m->nameTable[2].market, 0);
     ASSERT_NE(m->extraCodes, nullptr);
