@@ -1,6 +1,8 @@
 // TApplication.
 #include "vcl/application.h"
 
+#include "vcl/form.h"
+#include "vcl/graphic.h"
 #include "vcl/sysutils.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -20,6 +22,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TApplication::~TApplication() {
     if (hooked_) VxSetMessageFilter(nullptr);
+    delete icon_;
 }
 
 void TApplication::HookMessages() {
@@ -83,7 +86,7 @@ HWND TApplication::GetHandle() const {
     return handle_;
 }
 
-int TApplication::MessageBoxA(const char* text, const char* caption, int flags) {
+int TApplication::MessageBox(const char* text, const char* caption, int flags) {
     return ::MessageBoxA(nullptr, text, caption ? caption : title_.c_str(), static_cast<UINT>(flags));
 }
 
@@ -95,7 +98,10 @@ void TApplication::ShowException(Exception* e) {
     ::MessageBoxA(nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
 }
 
-TIcon* TApplication::GetIcon() const { return icon_; }
+TIcon* TApplication::GetIcon() const {
+    if (!icon_) icon_ = new TIcon;
+    return icon_;
+}
 
 void TApplication::Run() {
     HookMessages();
@@ -105,4 +111,6 @@ void TApplication::Run() {
     terminated_ = true;
 }
 
-void TApplication::ShowMainFormHook() {}
+void TApplication::ShowMainFormHook() {
+    if (mainForm_ && !mainForm_->GetVisible()) mainForm_->Show();
+}

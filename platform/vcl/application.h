@@ -6,6 +6,8 @@
 
 #include "vcl/component.h"
 #include "vcl/events.h"
+// MessageBox is a Win32 macro name; with it always defined, every unit sees the same member name.
+#include "win32/winuser.h"
 
 struct MSG;
 class TForm;
@@ -27,10 +29,7 @@ public:
     void ProcessMessages();
     void HandleMessage();  // waits for and handles the next message
     void ShowException(Exception* e);
-    int MessageBoxA(const char* text, const char* caption, int flags);
-#ifndef MessageBox
-    int MessageBox(const char* text, const char* caption, int flags) { return MessageBoxA(text, caption, flags); }
-#endif
+    int MessageBox(const char* text, const char* caption, int flags);
     // Creates a form owned by the application; the first one becomes the main form.
     template <class T>
     void CreateForm(T*& reference) {

@@ -64,7 +64,5 @@ constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// The COLORREF of a colour: system colours come from the layer's colour scheme.
+// The COLORREF of a colour: system colours come from the layer's colour scheme (GetSysColor).
 COLORREF ColorToRGB(TColor color);
-// The system colour scheme the layer answers with (the COLOR_ index of a system colour).
-COLORREF VclSysColor(int index);

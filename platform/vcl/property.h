@@ -18,7 +18,8 @@ template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(T)>
 class Property {
 public:
     explicit Property(Owner* owner) : owner_(owner) {}
-    Property(const Property&) = delete;
+    // A copy reads and writes the same owner (a lambda returning `Button->Checked` returns one).
+    Property(const Property&) = default;
     Property& operator=(const Property& other) { return *this = static_cast<T>(other); }
     operator T() const { return (owner_->*Get)(); }
     T Get_() const { return (owner_->*Get)(); }
@@ -53,7 +54,7 @@ template <class Owner, class T, T (Owner::*Get)() const>
 class ReadProperty {
 public:
     explicit ReadProperty(Owner* owner) : owner_(owner) {}
-    ReadProperty(const ReadProperty&) = delete;
+    ReadProperty(const ReadProperty&) = default;
     ReadProperty& operator=(const ReadProperty&) = delete;
     operator T() const { return (owner_->*Get)(); }
     T Get_() const { return (owner_->*Get)(); }

@@ -7,6 +7,8 @@
 #include "vcl/events.h"
 #include "vcl/object.h"
 #include "vcl/property.h"
+// GetObject is a Win32 macro name; with it always defined, every unit sees the same member name.
+#include "win32/wingdi.h"
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 

@@ -12,6 +12,7 @@
 #include "vcl/component.h"
 #include "vcl/sysutils.h"
 #include "vcl/timer.h"
+#include "win32/wingdi.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(Component, TagHoldsAPointer) {
 TEST(Color, SystemColoursResolve) {
     EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);
     EXPECT_EQ(ColorToRGB(0x444444), 0x444444u);
-    EXPECT_EQ(ColorToRGB(clBtnFace), VclSysColor(15));
+    EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(static_cast<uint32_t>(clBtnFace), 0x8000000Fu);
     EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFFu);
 }

@@ -1,0 +1,427 @@
+// Forms and the screen.
+#include "vcl/form.h"
+
+#include <algorithm>
+
+#include "vcl/application.h"
+#include "vcl/button.h"
+#include "vcl/menus.h"
+#include "win32/layer.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+namespace {
+
+TModalFormResponder& ModalResponder() {
+    static auto* responder = new TModalFormResponder;
+    return *responder;
+}
+
+// A button of the form that answers Enter (Default) or Esc (Cancel).
+TButton* FindDialogButton(TWinControl* parent, bool wantDefault) {
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* c = parent->GetControl(i);
+        if (auto* b = dynamic_cast<TButton*>(c)) {
+            if ((wantDefault ? b->GetDefault() : b->GetCancel()) && b->CanFocus()) return b;
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c)) {
+            if (TButton* inner = FindDialogButton(w, wantDefault)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TScreen* Screen = new TScreen(nullptr);
+
+void SetModalFormResponder(TModalFormResponder responder) { ModalResponder() = std::move(responder); }
+
+// ---- TCustomForm ----
+
+TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+    visible_ = false;
+    parentFont_ = false;
+    parentColor_ = false;
+    color_ = clBtnFace;
+    brush_->SetColor(color_);
+    width_ = 320;
+    height_ = 240;
+    Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    if (OnDestroy) OnDestroy(this);
+    Screen->RemoveForm(this);
+    if (Application->GetMainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TCustomForm::DoCreate() {
+    if (created_) return;
+    created_ = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+    TCustomControl::CreateParams(params);
+    params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    params.ExStyle = 0;
+    switch (borderStyle_) {
+        case bsNone: params.Style |= WS_POPUP; break;
+        case bsSingle:
+        case bsToolWindow: params.Style |= WS_CAPTION | WS_BORDER; break;
+        case bsSizeable:
+        case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+        case bsDialog:
+            params.Style |= WS_POPUP | WS_CAPTION | WS_DLGFRAME;
+            params.ExStyle |= WS_EX_DLGMODALFRAME;
+            break;
+    }
+    if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (borderStyle_ != bsNone && (borderIcons_ & biSystemMenu)) {
+        params.Style |= WS_SYSMENU;
+        if (borderStyle_ != bsDialog) {
+            if (borderIcons_ & biMinimize) params.Style |= WS_MINIMIZEBOX;
+            if (borderIcons_ & biMaximize) params.Style |= WS_MAXIMIZEBOX;
+        }
+    }
+    if (formStyle_ == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+    params.WndParent = nullptr;
+    if (auto* ownerForm = dynamic_cast<TCustomForm*>(GetOwner()); ownerForm && ownerForm->HandleAllocated())
+        params.WndParent = ownerForm->GetHandle();
+    else if (TCustomForm* main = Application->GetMainForm(); main && main != this && main->HandleAllocated())
+        params.WndParent = main->GetHandle();
+}
+
+void TCustomForm::CreateWnd() {
+    TCustomControl::CreateWnd();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
+    if (borderStyle_ == s) return;
+    borderStyle_ = s;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+    if (borderIcons_ == icons) return;
+    borderIcons_ = icons;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle s) {
+    if (formStyle_ == s) return;
+    formStyle_ = s;
+    if (handle_)
+        SetWindowPos(handle_, s == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TWindowState TCustomForm::GetWindowState() const {
+    if (handle_) {
+        if (IsIconic(handle_)) return wsMinimized;
+        if (IsZoomed(handle_)) return wsMaximized;
+        return wsNormal;
+    }
+    return windowState_;
+}
+
+void TCustomForm::SetWindowState(TWindowState s) {
+    windowState_ = s;
+    if (handle_ && visible_)
+        ShowWindow(handle_, s == wsMaximized ? SW_MAXIMIZE : (s == wsMinimized ? SW_MINIMIZE : SW_RESTORE));
+}
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+    activeControl_ = c;
+    if (c && handle_ && visible_ && c->CanFocus()) c->SetFocus();
+}
+
+void TCustomForm::FocusChanged(TWinControl* control) {
+    if (control != this) activeControl_ = control;
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* control) { FocusChanged(control); }
+
+bool TCustomForm::GetActive() const { return handle_ && GetActiveWindow() == handle_; }
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    menu_ = menu;
+    if (menu) menu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == menu_) menu_ = nullptr;
+    if (component == activeControl_) activeControl_ = nullptr;
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+    POINT p{0, 0};
+    if (handle_) ::ClientToScreen(handle_, &p);
+    return TPoint(p);
+}
+
+void TCustomForm::SetText(AnsiString text) { TWinControl::SetText(std::move(text)); }
+
+void TCustomForm::PlaceOnFirstShow() {
+    if (placed_) return;
+    placed_ = true;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    TCustomForm* around = nullptr;
+    if (position_ == poMainFormCenter) around = Application->GetMainForm();
+    if (position_ == poOwnerFormCenter) around = dynamic_cast<TCustomForm*>(GetOwner());
+    if (around == this || (around && !around->GetVisible())) around = nullptr;
+    if (around) {
+        SetBounds(around->left_ + (around->width_ - width_) / 2, around->top_ + (around->height_ - height_) / 2,
+                  width_, height_);
+    } else if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
+               position_ == poOwnerFormCenter) {
+        SetBounds((sw - width_) / 2, (sh - height_) / 2, width_, height_);
+    }
+}
+
+void TCustomForm::SetVisible(bool visible) {
+    if (visible_ == visible && (!visible || (handle_ && IsWindowVisible(handle_)))) return;
+    if (visible) {
+        Application->HookMessages();
+        DoCreate();
+        PlaceOnFirstShow();
+        HandleNeeded();
+        visible_ = true;
+        DoShow();
+        int cmd = windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
+                                              : (windowState_ == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+        if (handle_) {
+            ShowWindow(handle_, cmd);
+            SetForegroundWindow(handle_);
+            if (activeControl_ && activeControl_->CanFocus())
+                activeControl_->SetFocus();
+            else if (TWinControl* first = FindNextControl(nullptr, true, true))
+                first->SetFocus();
+            else
+                ::SetFocus(handle_);
+        }
+    } else {
+        DoHide();
+        visible_ = false;
+        if (handle_) ShowWindow(handle_, SW_HIDE);
+    }
+    Perform(CM_VISIBLECHANGED, visible, 0);
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (handle_) BringWindowToTop(handle_);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = Application->GetMainForm() == this ? caFree : caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application->GetMainForm() == this) {
+        SetVisible(false);
+        Application->Terminate();
+        return;
+    }
+    if (action == caHide)
+        SetVisible(false);
+    else if (action == caMinimize)
+        SetWindowState(wsMinimized);
+    else if (action == caFree)
+        Release();
+}
+
+void TCustomForm::Release() {
+    if (handle_) PostMessageA(handle_, CM_RELEASE, 0, 0);
+}
+
+// A modal form runs its own loop; the windows that were usable stay disabled until it closes, so only the
+// modal form takes input, while timers and posted messages keep flowing.
+int TCustomForm::ShowModal() {
+    if (visible_ || !enabled_ || modal_) return mrNone;
+    Application->HookMessages();
+    HWND previousActive = GetActiveWindow();
+    std::vector<HWND> disabled;
+    for (int i = 0; i < Screen->GetFormCount(); ++i) {
+        TCustomForm* f = Screen->GetForm(i);
+        if (f == this || !f->HandleAllocated()) continue;
+        HWND h = f->GetHandle();
+        if (IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, FALSE);
+            disabled.push_back(h);
+        }
+    }
+    modal_ = true;
+    modalResult_ = mrNone;
+    SetVisible(true);
+    if (ModalResponder()) {
+        TModalResult answer = ModalResponder()(this);
+        if (modalResult_ == mrNone) modalResult_ = answer == mrNone ? mrCancel : answer;
+    }
+    for (;;) {
+        VxRunModalLoop([this] { return modalResult_ != mrNone || !visible_; });
+        if (!visible_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+        if (modalResult_ == mrNone) break;  // WM_QUIT ended the loop
+        // The form may refuse to close; then it stays up with no result.
+        if (CloseQuery()) {
+            TCloseAction action = caHide;
+            DoClose(action);
+            if (action != caNone) break;
+        }
+        modalResult_ = mrNone;
+    }
+    for (HWND h : disabled)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+    SetVisible(false);
+    modal_ = false;
+    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+    return modalResult_;
+}
+
+bool TCustomForm::DoKeyDown(TMessage& message) {
+    if (OnKeyDown) {
+        WORD key = static_cast<WORD>(message.WParam);
+        TShiftState shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+        if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+        OnKeyDown(this, key, shift);
+        message.WParam = key;
+        if (key == 0) {
+            message.Result = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TCustomForm::DoKeyUp(TMessage& message) {
+    if (OnKeyUp) {
+        WORD key = static_cast<WORD>(message.WParam);
+        OnKeyUp(this, key, 0);
+        message.WParam = key;
+        if (key == 0) return true;
+    }
+    return false;
+}
+
+bool TCustomForm::DoKeyPress(TMessage& message) {
+    if (OnKeyPress) {
+        char key = static_cast<char>(message.WParam);
+        OnKeyPress(this, key);
+        message.WParam = static_cast<unsigned char>(key);
+        if (key == 0) return true;
+    }
+    return false;
+}
+
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+        case WM_CLOSE:
+            Close();
+            message.Result = 0;
+            return;
+        case CM_RELEASE: delete this; return;
+        case WM_ACTIVATE:
+            DefaultHandler(message);
+            if (LOWORD(message.WParam) != WA_INACTIVE) {
+                if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused())
+                    activeControl_->SetFocus();
+                if (OnActivate) OnActivate(this);
+            } else if (OnDeactivate) {
+                OnDeactivate(this);
+            }
+            return;
+        case CM_DIALOGKEY: {
+            WORD key = static_cast<WORD>(message.WParam);
+            if (key == VK_TAB) {
+                SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+                message.Result = 1;
+                return;
+            }
+            if (key == VK_RETURN || key == VK_ESCAPE) {
+                if (TButton* b = FindDialogButton(this, key == VK_RETURN)) {
+                    b->Click();
+                    message.Result = 1;
+                    return;
+                }
+            }
+            message.Result = 0;
+            return;
+        }
+        case WM_COMMAND:
+            // Menu commands of the form's main menu.
+            if (message.LParam == 0 && HIWORD(message.WParam) == 0 && menu_ &&
+                menu_->DispatchCommand(LOWORD(message.WParam))) {
+                message.Result = 0;
+                return;
+            }
+            TCustomControl::Dispatch(message);
+            return;
+        default: TCustomControl::Dispatch(message);
+    }
+}
+
+// ---- TScreen ----
+
+TCustomForm* TScreen::GetForm(int index) const {
+    if (index < 0 || index >= static_cast<int>(forms_.size())) return nullptr;
+    return forms_[static_cast<size_t>(index)];
+}
+
+void TScreen::RemoveForm(TCustomForm* form) { std::erase(forms_, form); }
+
+TCustomForm* TScreen::GetActiveForm() const {
+    HWND active = GetActiveWindow();
+    for (TCustomForm* f : forms_)
+        if (f->HandleAllocated() && f->GetHandle() == active) return f;
+    return nullptr;
+}
+
+TWinControl* TScreen::GetActiveControl() const {
+    HWND focus = GetFocus();
+    return focus ? TWinControl::FindControl(focus) : nullptr;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    ::SetCursor(LoadCursorA(nullptr, cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
+int TScreen::GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
+int TScreen::GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+
+TRect TScreen::GetWorkAreaRect() const {
+    RECT r{0, 0, GetWidth(), GetHeight()};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+    return TRect(r);
+}

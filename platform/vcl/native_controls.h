@@ -1,0 +1,30 @@
+// The layer's standard control windows ("BUTTON", "EDIT", "LISTBOX", "COMBOBOX", "STATIC"): window classes
+// painted through GDI that answer the standard controls' messages and notify their parent as Win32's do, so
+// the framework's controls subclass them and the control pack's owner drawing works on them.
+#pragma once
+
+#include <string>
+
+#include "win32/winctrl.h"
+#include "win32/winuser.h"
+
+// Registers the classes once; creating a window of one of them needs it first.
+void VclRegisterNativeControls();
+
+// Shared by the control procedures.
+namespace vcl_native {
+// WM_COMMAND to the parent with the control id and a notification code.
+void NotifyParent(HWND hwnd, UINT code);
+// The brush the parent gives for WM_CTLCOLOR* (its text and background colours set on dc); a default when it
+// gives none.
+HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT ctlColorMessage);
+// Width of the GBK character starting at byte i of s (1 or 2).
+int CharBytes(const std::string& s, size_t i);
+// Start of the character before byte i.
+size_t PrevChar(const std::string& s, size_t i);
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+}  // namespace vcl_native

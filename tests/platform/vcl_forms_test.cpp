@@ -1,0 +1,222 @@
+// Forms and keys: subclassing a control's window, Application->OnMessage before the focused control, KeyPreview,
+// the dialog keys, and ShowModal's nested loop (timers and posted messages keep running, the owner is disabled,
+// ModalResult ends it).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/harness.h"
+#include "vcl/application.h"
+#include "vcl/button.h"
+#include "vcl/edit.h"
+#include "vcl/form.h"
+#include "vcl/timer.h"
+
+namespace {
+
+WNDPROC gEditProc = nullptr;
+std::vector<WPARAM>* gSubclassSaw = nullptr;
+
+// Swallows 'x' before the edit sees it and passes everything else on.
+LRESULT CALLBACK NoXProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CHAR) {
+        if (gSubclassSaw) gSubclassSaw->push_back(wParam);
+        if (wParam == 'x') return 0;
+    }
+    return CallWindowProcA(gEditProc, hwnd, msg, wParam, lParam);
+}
+
+struct FormWithEdit {
+    TForm* form = new TForm(nullptr);
+    TEdit* edit = new TEdit(form);
+    FormWithEdit() {
+        form->BorderStyle = bsNone;
+        form->SetBounds(50, 50, 300, 200);
+        edit->SetBounds(10, 10, 200, 24);
+        edit->Parent = form;
+        form->Show();
+        edit->SetFocus();
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Focused(); }));
+    }
+    ~FormWithEdit() {
+        Application->OnMessage = nullptr;
+        delete form;
+    }
+};
+
+}  // namespace
+
+TEST(VclKeys, SubclassedEditSeesItsMessagesFirst) {
+    FormWithEdit f;
+    std::vector<WPARAM> saw;
+    gSubclassSaw = &saw;
+    gEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(f.edit->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoXProc)));
+    ASSERT_NE(gEditProc, nullptr);
+    vxtest::PressKey(f.edit->Handle, 'A', "a");
+    vxtest::PressKey(f.edit->Handle, 'X', "x");
+    vxtest::PressKey(f.edit->Handle, 'B', "b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return saw.size() >= 3; }));
+    EXPECT_EQ(f.edit->Text, "ab");
+    SetWindowLongPtrA(f.edit->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gEditProc));
+    gSubclassSaw = nullptr;
+}
+
+TEST(VclKeys, OnMessageSeesKeysBeforeTheFocusedControlAndHandledStopsThem) {
+    FormWithEdit f;
+    std::vector<std::string> order;
+    Application->OnMessage = [&](MSG& msg, bool& handled) {
+        if (msg.message != WM_CHAR || msg.hwnd != f.edit->GetHandle()) return;
+        order.push_back("app " + std::string(1, static_cast<char>(msg.wParam)));
+        handled = msg.wParam == 'q';
+    };
+    f.edit->OnKeyPress = [&](TObject*, char& key) { order.push_back("edit " + std::string(1, key)); };
+    vxtest::PressKey(f.edit->Handle, 'Q', "q");
+    vxtest::PressKey(f.edit->Handle, 'W', "w");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return order.size() >= 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"app q", "app w", "edit w"}));
+    EXPECT_EQ(f.edit->Text, "w");
+}
+
+TEST(VclKeys, KeyPreviewGivesTheFormKeysFirst) {
+    FormWithEdit f;
+    std::vector<std::string> order;
+    f.form->KeyPreview = true;
+    f.form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        order.push_back("form " + std::to_string(key));
+        if (key == VK_F5) key = 0;  // the form keeps F5
+    };
+    f.edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { order.push_back("edit " + std::to_string(key)); };
+    vxtest::PressKey(f.edit->Handle, VK_F5);
+    vxtest::PressKey(f.edit->Handle, 'A', "a");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return order.size() >= 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"form 116", "form 65", "edit 65"}));
+    f.form->KeyPreview = false;
+    order.clear();
+    vxtest::PressKey(f.edit->Handle, 'B', "b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !order.empty(); }));
+    EXPECT_EQ(order, (std::vector<std::string>{"edit 66"}));
+}
+
+TEST(VclKeys, EnterAndEscapeClickTheDefaultAndCancelButtons) {
+    FormWithEdit f;
+    auto* ok = new TButton(f.form);
+    auto* cancel = new TButton(f.form);
+    ok->SetBounds(10, 50, 75, 25);
+    cancel->SetBounds(100, 50, 75, 25);
+    ok->Default = true;
+    cancel->Cancel = true;
+    ok->Parent = f.form;
+    cancel->Parent = f.form;
+    std::vector<std::string> clicks;
+    ok->OnClick = [&](TObject*) { clicks.push_back("ok"); };
+    cancel->OnClick = [&](TObject*) { clicks.push_back("cancel"); };
+    f.edit->SetFocus();
+    vxtest::PressKey(f.edit->Handle, VK_RETURN, "\r");
+    vxtest::PressKey(f.edit->Handle, VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return clicks.size() >= 2; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ok", "cancel"}));
+    // Tab moves the focus on in tab order.
+    vxtest::PressKey(f.edit->Handle, VK_TAB, "\t");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return ok->Focused(); }));
+}
+
+TEST(VclModal, ShowModalKeepsTimersAndPostedMessagesRunningAndEndsWithModalResult) {
+    auto* owner = new TForm(nullptr);
+    owner->SetBounds(10, 10, 200, 150);
+    owner->Show();
+    auto* dialog = new TForm(owner);
+    dialog->SetBounds(40, 40, 160, 100);
+    int ticks = 0;
+    bool posted = false, ownerDisabled = false;
+    TTimer timer(nullptr);
+    timer.Interval = 10;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 3) PostMessageA(dialog->Handle, WM_USER + 5, 0, 0);
+    };
+    auto base = dialog->WindowProc;
+    dialog->WindowProc = [&, base](TMessage& m) {
+        if (m.Msg == WM_USER + 5) {
+            posted = true;
+            ownerDisabled = !IsWindowEnabled(owner->Handle);
+            dialog->ModalResult = mrRetry;
+            return;
+        }
+        base(m);
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrRetry);
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle));
+    EXPECT_FALSE(dialog->Visible);
+    dialog->WindowProc = base;
+    delete owner;
+}
+
+TEST(VclModal, AButtonWithModalResultClosesTheModalForm) {
+    auto* dialog = new TForm(nullptr);
+    dialog->BorderStyle = bsNone;
+    dialog->SetBounds(40, 40, 200, 100);
+    auto* button = new TButton(dialog);
+    button->SetBounds(10, 10, 80, 30);
+    button->ModalResult = mrOk;
+    button->Parent = dialog;
+    TTimer clicker(nullptr);
+    clicker.Interval = 20;
+    clicker.OnTimer = [&](TObject*) {
+        clicker.Enabled = false;
+        vxtest::Click(button->Handle, 5, 5);
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    // A refusing OnCloseQuery keeps the form up until it agrees.
+    int asked = 0;
+    dialog->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+    clicker.Enabled = true;
+    TTimer again(nullptr);
+    again.Interval = 60;
+    again.OnTimer = [&](TObject*) {
+        if (asked == 1) vxtest::Click(button->Handle, 5, 5);
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(asked, 2);
+    delete dialog;
+}
+
+TEST(VclModal, ResponderAnswersModalFormsUnderTest) {
+    auto* dialog = new TForm(nullptr);
+    auto* edit = new TEdit(dialog);
+    edit->Parent = dialog;
+    std::string seen;
+    SetModalFormResponder([&](TCustomForm* form) {
+        seen = form == dialog ? "dialog" : "other";
+        edit->Text = "filled";
+        return mrYes;
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    SetModalFormResponder(nullptr);
+    EXPECT_EQ(seen, "dialog");
+    EXPECT_EQ(edit->Text, "filled");
+    delete dialog;
+}
+
+TEST(VclApplication, RunShowsTheMainFormAndEndsWhenItCloses) {
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    ASSERT_EQ(Application->MainForm, main);
+    bool shown = false;
+    main->OnShow = [&](TObject*) { shown = true; };
+    TTimer closer(nullptr);
+    closer.Interval = 20;
+    closer.OnTimer = [&](TObject*) {
+        closer.Enabled = false;
+        main->Close();
+    };
+    Application->Run();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_FALSE(main->Visible);
+    delete main;
+    EXPECT_EQ(Application->MainForm, nullptr);
+}

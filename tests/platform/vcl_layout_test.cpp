@@ -1,0 +1,270 @@
+// Layout and painting: graphic controls paint on their parent in z-order, Align and Anchors lay children out on
+// resize, owner-drawn list boxes get OnDrawItem for each visible item, and the standard controls keep their
+// state (byte limits, password characters, check boxes, radio groups, combo boxes).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/harness.h"
+#include "vcl/button.h"
+#include "vcl/edit.h"
+#include "vcl/extctrls.h"
+#include "vcl/form.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/panel.h"
+
+namespace {
+
+TForm* NewForm(int width, int height) {
+    auto* form = new TForm(nullptr);
+    form->BorderStyle = bsNone;
+    form->SetBounds(20, 20, width, height);
+    return form;
+}
+
+TShape* NewShape(TForm* form, int l, int t, int w, int h, TColor color) {
+    auto* s = new TShape(form);
+    s->SetBounds(l, t, w, h);
+    s->Brush->Color = color;
+    s->Pen->Color = color;
+    s->Parent = form;
+    return s;
+}
+
+}  // namespace
+
+TEST(VclPaint, GraphicControlsPaintOnTheirParentInZOrder) {
+    TForm* form = NewForm(200, 120);
+    form->Color = clWhite;
+    NewShape(form, 10, 10, 60, 60, clRed);
+    TShape* top = NewShape(form, 40, 40, 60, 60, clBlue);
+    bool painted = false;
+    auto* box = new TPaintBox(form);
+    box->SetBounds(120, 10, 50, 50);
+    box->Parent = form;
+    box->OnPaint = [&](TObject*) {
+        box->Canvas->Brush->Color = clLime;
+        box->Canvas->FillRect(TRect(0, 0, 50, 50));
+        painted = true;
+    };
+    form->Show();
+    form->Repaint();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return painted; }));
+    vxtest::WindowImage img;
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        img = vxtest::GrabWindow(form->Handle);
+        return img.Valid() && img.At(125, 15) == 0x00FF00u;
+    }));
+    EXPECT_EQ(img.At(15, 15), 0x0000FFu);  // red alone
+    EXPECT_EQ(img.At(50, 50), 0xFF0000u);  // the later control is on top
+    EXPECT_EQ(img.At(190, 110), 0xFFFFFFu);
+    // Sending the top shape back puts the red one over it.
+    top->SendToBack();
+    form->Repaint();
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        img = vxtest::GrabWindow(form->Handle);
+        return img.Valid() && img.At(50, 50) == 0x0000FFu;
+    }));
+    delete form;
+}
+
+TEST(VclLayout, AlignAndAnchorsFollowTheParentsSize) {
+    TForm* form = NewForm(300, 200);
+    auto* top = new TPanel(form);
+    top->Height = 30;
+    top->Align = alTop;
+    top->Parent = form;
+    auto* left = new TPanel(form);
+    left->Width = 50;
+    left->Align = alLeft;
+    left->Parent = form;
+    auto* client = new TPanel(form);
+    client->Align = alClient;
+    client->Parent = form;
+    auto* corner = new TButton(form);
+    corner->SetBounds(200, 150, 80, 30);  // 20 from the right, 20 from the bottom
+    corner->Anchors = akRight | akBottom;
+    corner->Parent = form;
+    auto* stretch = new TLabel(form);
+    stretch->AutoSize = false;
+    stretch->SetBounds(60, 40, 200, 20);  // 40 from the right
+    stretch->Anchors = akLeft | akTop | akRight;
+    stretch->Parent = form;
+    form->Show();
+    EXPECT_EQ(top->BoundsRect->Width(), 300);
+    EXPECT_EQ(left->BoundsRect->Height(), 170);
+    form->SetBounds(20, 20, 400, 300);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return form->ClientWidth == 400; }));
+    struct Case {
+        TControl* c;
+        TRect expected;
+    };
+    for (auto k : std::vector<Case>{{top, TRect(0, 0, 400, 30)},
+                                    {left, TRect(0, 30, 50, 300)},
+                                    {client, TRect(50, 30, 400, 300)},
+                                    {corner, TRect(300, 250, 380, 280)},
+                                    {stretch, TRect(60, 40, 360, 60)}}) {
+        TRect r = k.c->BoundsRect;
+        EXPECT_EQ(r.left, k.expected.left) << k.c->ClassName();
+        EXPECT_EQ(r.top, k.expected.top) << k.c->ClassName();
+        EXPECT_EQ(r.right, k.expected.right) << k.c->ClassName();
+        EXPECT_EQ(r.bottom, k.expected.bottom) << k.c->ClassName();
+    }
+    // The windowed children's windows moved with them.
+    RECT wr{};
+    GetWindowRect(corner->Handle, &wr);
+    POINT origin{0, 0};
+    ClientToScreen(form->Handle, &origin);
+    EXPECT_EQ(wr.left - origin.x, 300);
+    EXPECT_EQ(wr.top - origin.y, 250);
+    delete form;
+}
+
+TEST(VclListBox, OwnerDrawnListGetsOnDrawItemForEachVisibleItem) {
+    TForm* form = NewForm(300, 200);
+    auto* list = new TListBox(form);
+    list->Style = lbOwnerDrawFixed;
+    list->ItemHeight = 16;
+    list->SetBounds(10, 10, 200, 90);  // a client area of 86 pixels inside the 2-pixel edge
+    list->Parent = form;
+    for (int i = 0; i < 20; ++i) list->Items->Add("row " + AnsiString(i));
+    std::set<int> drawn;
+    std::vector<int> heights;
+    list->OnDrawItem = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+        EXPECT_EQ(control, list);
+        drawn.insert(index);
+        heights.push_back(rect.Height());
+        list->Canvas->FillRect(rect);
+        if (state & odSelected) list->Canvas->TextOut(rect.left, rect.top, "*");
+    };
+    form->Show();
+    list->Repaint();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !drawn.empty(); }));
+    EXPECT_EQ(drawn, (std::set<int>{0, 1, 2, 3, 4, 5}));  // five rows and part of a sixth
+    for (int h : heights) EXPECT_EQ(h, 16);
+    drawn.clear();
+    list->TopIndex = 10;
+    list->Repaint();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !drawn.empty(); }));
+    EXPECT_EQ(drawn, (std::set<int>{10, 11, 12, 13, 14, 15}));
+    // A click selects the row under the pointer and raises OnClick.
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    vxtest::Click(list->Handle, 20, 16 * 2 + 5);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(list->ItemIndex, 12);
+    delete form;
+}
+
+TEST(VclListBox, VariableHeightsComeFromOnMeasureItem) {
+    TForm* form = NewForm(300, 200);
+    auto* list = new TListBox(form);
+    list->Style = lbOwnerDrawVariable;
+    list->OnMeasureItem = [](TWinControl*, int index, int& height) { height = 10 + index; };
+    list->SetBounds(10, 10, 200, 100);
+    list->Items->Add("a");
+    list->Items->Add("b");
+    list->Parent = form;
+    list->Items->Add("c");
+    EXPECT_EQ(list->ItemRect(0).Height(), 10);
+    EXPECT_EQ(list->ItemRect(2).top, 21);
+    EXPECT_EQ(list->ItemRect(2).Height(), 12);
+    delete form;
+}
+
+TEST(VclControls, EditLimitCountsBytesAndPasswordCharHidesText) {
+    TForm* form = NewForm(300, 100);
+    auto* edit = new TEdit(form);
+    edit->MaxLength = 4;
+    edit->Parent = form;
+    form->Show();
+    edit->SetFocus();
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    vxtest::PressKey(edit->Handle, 'A', "a");
+    vxtest::CommitText(edit->Handle, "\xD6\xD0\xCE\xC4");  // two GBK characters, four bytes: only one fits
+    vxtest::PressKey(edit->Handle, 'B', "b");
+    vxtest::PressKey(edit->Handle, 'C', "c");  // the limit is reached
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Text->Length() == 4; }));
+    vxtest::PumpFor(30);
+    EXPECT_EQ(edit->Text, "a\xD6\xD0" "b");
+    edit->SelStart = 1;
+    edit->SelLength = 2;
+    EXPECT_EQ(edit->SelText, "\xD6\xD0");
+    DWORD a = 0, b = 0;
+    SendMessageA(edit->Handle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 3u);
+    vxtest::PressKey(edit->Handle, VK_BACK, "\b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Text == "ab"; }));
+    EXPECT_GE(changes, 3);
+    edit->PasswordChar = '*';
+    EXPECT_EQ(SendMessageA(edit->Handle, EM_GETPASSWORDCHAR, 0, 0), '*');
+    edit->Text = "secret";
+    EXPECT_EQ(edit->Text, "secret");
+    delete form;
+}
+
+TEST(VclControls, CheckBoxesAndRadioGroupsKeepTheirState) {
+    TForm* form = NewForm(300, 150);
+    auto* check = new TCheckBox(form);
+    check->SetBounds(10, 10, 100, 17);
+    check->Parent = form;
+    auto* r1 = new TRadioButton(form);
+    auto* r2 = new TRadioButton(form);
+    r1->SetBounds(10, 40, 100, 17);
+    r2->SetBounds(10, 60, 100, 17);
+    r1->Parent = form;
+    r2->Parent = form;
+    r1->Checked = true;
+    form->Show();
+    int clicks = 0;
+    check->OnClick = [&](TObject*) { ++clicks; };
+    vxtest::Click(check->Handle, 5, 8);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return clicks == 1; }));
+    EXPECT_TRUE(check->Checked);
+    EXPECT_EQ(SendMessageA(check->Handle, BM_GETCHECK, 0, 0), BST_CHECKED);
+    check->Checked = false;  // a change by code raises OnClick too
+    EXPECT_EQ(clicks, 2);
+    vxtest::Click(r2->Handle, 5, 8);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return r2->Checked; }));
+    EXPECT_FALSE(r1->Checked);
+    EXPECT_EQ(SendMessageA(r1->Handle, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(r2->TabStop);
+    EXPECT_FALSE(r1->TabStop);
+    delete form;
+}
+
+TEST(VclControls, ComboBoxesListTheirItemsAndExposeTheirEdit) {
+    TForm* form = NewForm(300, 150);
+    auto* combo = new TComboBox(form);
+    combo->Style = csDropDownList;
+    combo->Items->Add("HTTP");
+    combo->Items->Add("SOCKS 5");
+    combo->ItemIndex = 1;
+    combo->Parent = form;
+    form->Show();
+    EXPECT_EQ(combo->ItemIndex, 1);
+    EXPECT_EQ(combo->Text, "SOCKS 5");
+    EXPECT_EQ(combo->EditHandle, nullptr);
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    combo->SetFocus();
+    vxtest::PressKey(combo->Handle, VK_UP);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return changes == 1; }));
+    EXPECT_EQ(combo->Text, "HTTP");
+    auto* editable = new TComboBox(form);
+    editable->Top = 40;
+    editable->Parent = form;
+    HWND inner = editable->EditHandle;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(IsChild(editable->Handle, inner));
+    editable->Text = "typed";
+    char buf[16] = {};
+    GetWindowTextA(inner, buf, sizeof buf);
+    EXPECT_STREQ(buf, "typed");
+    delete form;
+}
