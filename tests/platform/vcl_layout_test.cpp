@@ -268,3 +268,28 @@ TEST(VclControls, ComboBoxesListTheirItemsAndExposeTheirEdit) {
     EXPECT_STREQ(buf, "typed");
     delete form;
 }
+
+TEST(VclControls, RecreatingAWindowKeepsTextAndColoursComeFromTheControl) {
+    TForm* form = NewForm(300, 100);
+    auto* edit = new TEdit(form);
+    edit->SetBounds(10, 10, 120, 24);
+    edit->Parent = form;
+    edit->Text = "kept";
+    edit->Color = clYellow;
+    form->Show();
+    HWND before = edit->Handle;
+    edit->BorderStyle = bsNone;  // a window style: the window is made again
+    HWND after = edit->Handle;
+    EXPECT_NE(before, after);
+    EXPECT_FALSE(IsWindow(before));
+    EXPECT_TRUE(IsChild(form->Handle, after));
+    EXPECT_EQ(edit->Text, "kept");
+    // The edit paints its background with the brush its parent hands back for it (CN_CTLCOLOREDIT).
+    edit->Repaint();
+    vxtest::WindowImage img;
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        img = vxtest::GrabWindow(edit->Handle);
+        return img.Valid() && img.At(img.width - 3, img.height - 3) == 0x00FFFFu;
+    }));
+    delete form;
+}
