@@ -93,8 +93,44 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         params.WndParent = main->GetHandle();
 }
 
+int TCustomForm::GetClientWidth() const {
+    if (!handle_ && wantClientWidth_ >= 0) return wantClientWidth_;
+    return TCustomControl::GetClientWidth();
+}
+
+int TCustomForm::GetClientHeight() const {
+    if (!handle_ && wantClientHeight_ >= 0) return wantClientHeight_;
+    return TCustomControl::GetClientHeight();
+}
+
+void TCustomForm::SetClientWidth(int v) {
+    if (handle_) {
+        TCustomControl::SetClientWidth(v);
+        return;
+    }
+    wantClientWidth_ = v;
+    SetBounds(left_, top_, v, height_);
+}
+
+void TCustomForm::SetClientHeight(int v) {
+    if (handle_) {
+        TCustomControl::SetClientHeight(v);
+        return;
+    }
+    wantClientHeight_ = v;
+    SetBounds(left_, top_, width_, v);
+}
+
 void TCustomForm::CreateWnd() {
     TCustomControl::CreateWnd();
+    if (handle_ && (wantClientWidth_ >= 0 || wantClientHeight_ >= 0)) {
+        // The frame the layer gives this style is known only now: the window grows by it.
+        TRect client = GetClientRect();
+        int w = wantClientWidth_ >= 0 ? wantClientWidth_ + (width_ - client.Width()) : width_;
+        int h = wantClientHeight_ >= 0 ? wantClientHeight_ + (height_ - client.Height()) : height_;
+        wantClientWidth_ = wantClientHeight_ = -1;
+        SetBounds(left_, top_, w, h);
+    }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {

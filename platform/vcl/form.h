@@ -41,6 +41,11 @@ public:
     void SetVisible(bool visible) override;
     void SetText(AnsiString text) override;
     bool IsFormWindow() const override { return true; }
+    // The client size a form is built with holds once its window (and frame) exists.
+    int GetClientWidth() const override;
+    void SetClientWidth(int v) override;
+    int GetClientHeight() const override;
+    void SetClientHeight(int v) override;
     TPoint ClientOrigin() const;
 
     TModalResult GetModalResult() const { return modalResult_; }
@@ -111,6 +116,7 @@ private:
     bool modal_ = false;
     bool placed_ = false;
     bool created_ = false;
+    int wantClientWidth_ = -1, wantClientHeight_ = -1;
 };
 
 class TForm : public TCustomForm {

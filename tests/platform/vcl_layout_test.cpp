@@ -293,3 +293,22 @@ TEST(VclControls, RecreatingAWindowKeepsTextAndColoursComeFromTheControl) {
     }));
     delete form;
 }
+
+TEST(VclLayout, AFramedFormKeepsTheClientSizeItWasBuiltWith) {
+    auto* form = new TForm(nullptr);
+    form->BorderStyle = bsDialog;
+    form->ClientWidth = 537;
+    form->ClientHeight = 223;
+    auto* corner = new TButton(form);
+    corner->SetBounds(537 - 80, 223 - 30, 80, 30);
+    corner->Anchors = akRight | akBottom;
+    corner->Parent = form;
+    form->Show();
+    RECT client{};
+    GetClientRect(form->Handle, &client);
+    EXPECT_EQ(client.right, 537);
+    EXPECT_EQ(client.bottom, 223);
+    EXPECT_EQ(corner->Left, 457);
+    EXPECT_EQ(corner->Top, 193);
+    delete form;
+}
