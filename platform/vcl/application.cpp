@@ -3,6 +3,7 @@
 
 #include "vcl/form.h"
 #include "vcl/graphic.h"
+#include "vcl/native_controls.h"
 #include "vcl/sysutils.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -39,7 +40,10 @@ bool TApplication::FilterMessage(MSG& msg) {
     return handled;
 }
 
-void TApplication::Initialize() { HookMessages(); }
+void TApplication::Initialize() {
+    VclRegisterNativeControls();
+    HookMessages();
+}
 
 void TApplication::Terminate() {
     terminated_ = true;

@@ -49,7 +49,7 @@ public:
     int GetCopyMode() const { return copyMode_; }
     void SetCopyMode(int mode) { copyMode_ = mode; }
 
-    ReadProperty<TCanvas, HDC, &TCanvas::GetHandle> Handle{this};
+    Property<TCanvas, HDC, &TCanvas::GetHandle, &TCanvas::SetHandle> Handle{this};
     Property<TCanvas, TPoint, &TCanvas::GetPenPos, &TCanvas::SetPenPos> PenPos{this};
     Property<TCanvas, int, &TCanvas::GetCopyMode, &TCanvas::SetCopyMode> CopyMode{this};
     TFont* const Font;

@@ -88,6 +88,8 @@ LRESULT TWinControl::InitWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 // ---- construction ----
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush) {
+    // The standard control classes exist before any control (or a CreateWindowEx of "EDIT") needs them.
+    VclRegisterNativeControls();
     brush_->SetColor(color_);
 }
 
