@@ -26,6 +26,10 @@ done
 
 export TZ=Asia/Shanghai
 export QT_QPA_PLATFORM=xcb
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$root/run/.xdg"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 export QT_ENABLE_HIGHDPI_SCALING=0
 export QT_SCALE_FACTOR=1
 

@@ -23,7 +23,7 @@ bool ParseFontText(const char* text, FontSpec& font) {
     font.style = static_cast<uint8_t>(style & 0xFF);
     font.height = height;
     memset(font.face, 0, sizeof font.face);
-    strncpy(font.face, face, sizeof font.face - 1);
+    memcpy(font.face, face, strnlen(face, sizeof font.face - 1));
     return true;
 }
 

@@ -166,6 +166,9 @@ void HotKeyToText(const HotKeyEntry& entry, char* out) {
         }
     }
     // The key characters field may lack its NUL when an entry was filled from outside; print at most 15.
-    strncat(out, entry.keys, 15);
+    size_t used = strlen(out);
+    size_t keys = strnlen(entry.keys, 15);
+    memcpy(out + used, entry.keys, keys);
+    out[used + keys] = '\0';
     if (f & kHotKeyEnter) strcat(out, out[0] != '\0' ? "+ENTER" : "ENTER");
 }
