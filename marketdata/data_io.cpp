@@ -17,6 +17,7 @@
 #include "core/market_figures.h"
 #include "core/refer_mgr.h"
 #include "core/window_messages.h"
+#include "core/whole_file.h"
 #include "core/workday_mgr.h"
 #include "marketdata/bond_reference.h"
 #include "marketdata/code_compare.h"
@@ -64,12 +65,8 @@ bool ReadDataVersion(uint32_t& version) {
 
 void WriteDataVersion() {
     EMakeDirPath("..\\data\\");
-    int32_t h = EFileOpen(kVersionFile, "wb", 0);
-    if (h <= 0) return;
     uint32_t version = kDataVersion;
-    EFileWrite(h, &version, 4, 1);
-    EFileTruncate(h, 4);
-    EFileClose(h);
+    ReplaceFileWhole(kVersionFile, &version, sizeof version);
 }
 
 // A data tree of an older layout is moved aside whole, to the first free "..\data_N", and a fresh one begun.

@@ -9,6 +9,7 @@
 #include "core/efile.h"
 #include "core/guarded_heap.h"
 #include "core/string_helpers.h"
+#include "core/whole_file.h"
 #include "marketdata/code_compare.h"
 #include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
@@ -26,16 +27,6 @@ template <typename T>
 void FreeArray(T*& p) {
     if (p) GuardedFree(p);
     p = nullptr;
-}
-
-// Writes records from position 0 and cuts the file there, so a shorter table leaves no stale tail.
-void WriteWhole(const std::string& path, const char* mode, const void* data, size_t size) {
-    if (path.empty()) return;
-    int h = EFileOpen(path.c_str(), mode, 0);
-    if (h <= 0) return;
-    uint32_t written = size ? EFileWrite(h, data, 1, static_cast<uint32_t>(size)) : 0;
-    EFileTruncate(h, written);
-    EFileClose(h);
 }
 
 }  // namespace
@@ -120,14 +111,14 @@ std::string TMarketData::InstrumentFile(const char* subFolder, int instrument, c
 void TMarketData::WriteQuoteFile(int records) {
     std::string folder = MarketFolder();
     if (folder.empty()) return;
-    WriteWhole(folder + "real." + info.extension, "wb", quotes, static_cast<size_t>(records) * sizeof(QuoteRecord));
+    ReplaceFileWhole(folder + "real." + info.extension, quotes, static_cast<size_t>(records) * sizeof(QuoteRecord));
 }
 
 void TMarketData::WriteFinanceFile(int records) {
     std::string folder = MarketFolder();
     if (folder.empty()) return;
-    WriteWhole(folder + "Finance." + info.extension, "wb", finance,
-               static_cast<size_t>(records) * sizeof(FinanceRecord));
+    ReplaceFileWhole(folder + "Finance." + info.extension, finance,
+                     static_cast<size_t>(records) * sizeof(FinanceRecord));
 }
 
 namespace {
@@ -307,8 +298,8 @@ void TMarketData::ResetForNewDay(bool withTrend) {
     }
     std::string folder = MarketFolder();
     if (!folder.empty())
-        WriteWhole(folder + "real." + info.extension, "w+", quotes,
-                   static_cast<size_t>(capacity) * sizeof(QuoteRecord));
+        ReplaceFileWhole(folder + "real." + info.extension, quotes,
+                         static_cast<size_t>(capacity) * sizeof(QuoteRecord));
     ClearTickFolders(withTrend);
 }
 

@@ -105,6 +105,23 @@ TEST(MarketObject, OfflineStartReadsWholeQuoteRecordsOnly) {
     EXPECT_EQ(tree.ReadData("sh/Finance.vx").size(), 72u);
 }
 
+TEST(MarketObject, AFailedQuoteWriteLeavesTheOldSnapshot) {
+    MarketTree tree({Spec(2000, 0, "a")});
+    tree.NameTable("a", {{"C1", "n"}});
+    std::vector<QuoteRecord> quotes(1);
+    memset(quotes.data(), 0, sizeof(QuoteRecord));
+    quotes[0].last = 4321;
+    tree.DataFile("a/real.vx", QuoteBytes(quotes));
+    ASSERT_TRUE(tree.Init());
+    GetMarket(0)->quotes[0].last = 1;
+    {
+        ScopedFault fault(VxFault::FileWrite, 1);
+        DestroyMarkets();
+    }
+    EXPECT_EQ(tree.ReadData("a/real.vx"), QuoteBytes(quotes));
+    EXPECT_FALSE(tree.DataExists("a/real.vx.tmp"));
+}
+
 TEST(MarketObject, NewDayZeroesQuotesButKeepsOpenInterestOfFuturesAndSpot) {
     MarketTree tree({Spec(2000, 1, "fut"), Spec(2001, 5, "spot"), Spec(2002, 0, "stk")});
     for (const char* f : {"fut", "spot", "stk"}) tree.NameTable(f, {{"C1", "n"}, {"C2", "n"}});
