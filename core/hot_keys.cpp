@@ -125,7 +125,7 @@ void LoadHotKeys() {
         entry.order = builtIn.order;
         entry.number = static_cast<uint16_t>(i);
         ParseHotKeyText(entry, text);
-        strncpy(entry.name, builtIn.name, sizeof entry.name - 1);
+        memcpy(entry.name, builtIn.name, strnlen(builtIn.name, sizeof entry.name - 1));
     }
 }
 
