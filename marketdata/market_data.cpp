@@ -192,7 +192,8 @@ void TMarketData::NameTableChanged() {
 
 bool TMarketData::LoadNameTableAndQuotes(bool loadNameTable, bool downloadPermitted) {
     InfoClientRequests* client = GetInfoClient();
-    if (loadNameTable) {
+    // A market without its arrays stays empty: a download would have nowhere to go.
+    if (loadNameTable && errorCode == 0) {
         std::string folder = MarketFolder();
         bool localExists = !folder.empty() && EFileAccess((folder + "nametbl." + info.extension).c_str(), 0) == 0;
         if (!client || (localExists && (!downloadPermitted || nameTableRefresh == 0))) {

@@ -30,9 +30,14 @@ TEST(MarketObject, AllocationFailureGivesAnEmptyUsableMarket) {
     MarketTree tree({Spec(2000, 0, "a"), Spec(2001, 0, "b")});
     tree.NameTable("a", {{"X1", "n"}, {"X2", "n"}});
     tree.NameTable("b", {{"Y1", "n"}});
+    ScriptedClient::Log log;
+    auto* client = new ScriptedClient(&log);
+    client->onHeads = [] { GetMarket(1)->nameTableRefresh = 0; };  // b's local table is current
+    SetInfoClient(client);
     // Market a allocates its name table, then its quotes: the quotes fail.
     ScopedFault fault(VxFault::Allocation, 2);
     ASSERT_TRUE(tree.Init());
+    EXPECT_TRUE(log.nameTables.empty());
     TMarketData* a = GetMarket(0);
     EXPECT_EQ(a->errorCode, kMarketAllocationFailed);
     EXPECT_EQ(a->instrumentCount, 0);
