@@ -31,15 +31,18 @@ public:
     void Insert(int index, const AnsiString& s) override {
         if (index < 0 || index > GetCount()) return;
         list_.Insert(index, s);
+        control_->ItemInserted(index);
         if (control_->HandleAllocated()) control_->WindowInsert(index, s);
     }
     void Delete(int index) override {
         if (index < 0 || index >= GetCount()) return;
         list_.Delete(index);
+        control_->ItemDeleted(index);
         if (control_->HandleAllocated()) control_->WindowDelete(index);
     }
     void Clear() override {
         list_.Clear();
+        control_->ItemsCleared();
         if (control_->HandleAllocated()) control_->WindowClear();
     }
     void SortNow() {
@@ -284,13 +287,15 @@ void TCheckListBox::SetItemEnabled(int index, bool v) {
     Invalidate();
 }
 
-// The check flags follow the items whether or not the window exists.
-void TCheckListBox::WindowInsert(int index, const AnsiString& s) { TListBox::WindowInsert(index, s); }
-void TCheckListBox::WindowDelete(int index) { TListBox::WindowDelete(index); }
-void TCheckListBox::WindowClear() { TListBox::WindowClear(); }
+void TCheckListBox::ItemInserted(int index) {
+    if (index >= 0 && index <= static_cast<int>(flags_.size())) flags_.insert(flags_.begin() + index, Flags{});
+}
+
+void TCheckListBox::ItemDeleted(int index) {
+    if (index >= 0 && index < static_cast<int>(flags_.size())) flags_.erase(flags_.begin() + index);
+}
 
 void TCheckListBox::Dispatch(TMessage& message) {
-    flags_.resize(static_cast<size_t>(items_->GetCount()));
     if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
         int x = GET_X_LPARAM(message.LParam);
         int index = ItemAtPos(TPoint(x, GET_Y_LPARAM(message.LParam)), true);
@@ -313,7 +318,6 @@ void TCheckListBox::Dispatch(TMessage& message) {
 }
 
 void TCheckListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
-    flags_.resize(static_cast<size_t>(items_->GetCount()));
     TRect box(rect.left + 2, rect.top + (rect.Height() - 13) / 2, rect.left + 15, rect.top + (rect.Height() - 13) / 2 + 13);
     TRect text(rect.left + 16, rect.top, rect.right, rect.bottom);
     if (OnDrawItem) {

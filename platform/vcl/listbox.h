@@ -53,6 +53,10 @@ public:
     virtual void WindowInsert(int index, const AnsiString& s) = 0;
     virtual void WindowDelete(int index) = 0;
     virtual void WindowClear() = 0;
+    // What the control keeps per item follows the items, with or without a window.
+    virtual void ItemInserted(int) {}
+    virtual void ItemDeleted(int) {}
+    virtual void ItemsCleared() {}
 
 protected:
     void FillWindow();
@@ -123,9 +127,9 @@ public:
     IndexedProperty<TCheckListBox, int, bool, &TCheckListBox::GetItemEnabled, &TCheckListBox::SetItemEnabled>
         ItemEnabled{this};
     TNotifyEvent OnClickCheck;
-    void WindowInsert(int index, const AnsiString& s) override;
-    void WindowDelete(int index) override;
-    void WindowClear() override;
+    void ItemInserted(int index) override;
+    void ItemDeleted(int index) override;
+    void ItemsCleared() override { flags_.clear(); }
 
 protected:
     void Dispatch(TMessage& message) override;

@@ -12,3 +12,4 @@
 #include "win32/profile.h"
 #include "win32/process.h"
 #include "win32/wingdi.h"
+#include "win32/winctrl.h"

@@ -312,3 +312,30 @@ TEST(VclLayout, AFramedFormKeepsTheClientSizeItWasBuiltWith) {
     EXPECT_EQ(corner->Top, 193);
     delete form;
 }
+
+TEST(VclListBox, CheckListKeepsEachItemsCheckThroughInsertsAndClicks) {
+    TForm* form = NewForm(300, 200);
+    auto* list = new TCheckListBox(form);
+    list->SetBounds(10, 10, 200, 100);
+    list->Items->Add("a");
+    list->Items->Add("c");
+    list->Checked[1] = true;
+    list->Items->Insert(1, "b");  // the check stays with "c"
+    EXPECT_FALSE(list->Checked[1]);
+    EXPECT_TRUE(list->Checked[2]);
+    list->Parent = form;
+    form->Show();
+    int checks = 0;
+    list->OnClickCheck = [&](TObject*) { ++checks; };
+    int row = list->ItemRect(0).top + 3;
+    vxtest::Click(list->Handle, 5, row);  // on the box: toggles
+    vxtest::Click(list->Handle, 60, row);  // on the text: selects only
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return checks == 1 && list->ItemIndex == 0; }));
+    vxtest::PumpFor(30);
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(list->Checked[0]);
+    list->Items->Delete(0);
+    EXPECT_FALSE(list->Checked[0]);
+    EXPECT_TRUE(list->Checked[1]);
+    delete form;
+}
