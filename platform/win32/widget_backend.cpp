@@ -144,6 +144,11 @@ protected:
                 case QEvent::WindowActivate:
                 case QEvent::WindowDeactivate: {
                     bool active = e->type() == QEvent::WindowActivate;
+                    // Windows that never activate (popup menus) leave the active window and the focus alone.
+                    if (auto w = VxFindWindowData(hwnd_); w && (w->exStyle & WS_EX_NOACTIVATE)) {
+                        r = true;
+                        break;
+                    }
                     HWND other = gActive;
                     if (active) gActive = hwnd_;
                     else if (gActive == hwnd_) gActive = nullptr;
@@ -233,13 +238,16 @@ private:
 
 // ---- widgets for windows ----
 
+// The offscreen platform stacks nothing; asking it to raise a window only makes it complain.
+bool Offscreen() { return QGuiApplication::platformName() == u"offscreen"; }
+
 Qt::WindowFlags TopLevelFlags(const WindowData& w) {
     Qt::WindowFlags f = Qt::Window;
     bool framed = (w.style & WS_CAPTION) == WS_CAPTION;
-    if (w.exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+    if ((w.exStyle & WS_EX_TOOLWINDOW) && !Offscreen()) f = Qt::Tool;
     if (!framed) f |= Qt::FramelessWindowHint;
-    if ((w.exStyle & WS_EX_TOPMOST) && QGuiApplication::platformName() != u"offscreen") f |= Qt::WindowStaysOnTopHint;
-    if (w.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
+    if ((w.exStyle & WS_EX_TOPMOST) && !Offscreen()) f |= Qt::WindowStaysOnTopHint;
+    if ((w.exStyle & WS_EX_NOACTIVATE) && !Offscreen()) f |= Qt::WindowDoesNotAcceptFocus;
     return f;
 }
 
@@ -357,7 +365,7 @@ public:
             g->widget->lower();
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             // Offscreen there is no stacking of top-level windows to change.
-            if (!IsTopLevel(w) || QGuiApplication::platformName() != u"offscreen") g->widget->raise();
+            if (!IsTopLevel(w) || !Offscreen()) g->widget->raise();
             if (IsTopLevel(w)) StyleChanged(w);
         } else if (auto* other = Gui(insertAfter); other && other->widget) {
             g->widget->stackUnder(other->widget);
@@ -864,7 +872,7 @@ HWND SetCapture(HWND hwnd) {
     gCapture = hwnd;
     if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     // Pointer grabs need a window system; offscreen the layer's own routing is all there is.
-    if (auto* g = Gui(hwnd); g && g->widget && g->widget->isVisible() && QGuiApplication::platformName() != u"offscreen")
+    if (auto* g = Gui(hwnd); g && g->widget && g->widget->isVisible() && !Offscreen())
         g->widget->grabMouse();
     return old;
 }
@@ -970,7 +978,7 @@ UINT GetDoubleClickTime() { return 500; }
 BOOL SetForegroundWindow(HWND hwnd) {
     auto* g = Gui(GetAncestor(hwnd, GA_ROOT));
     if (!g || !g->widget) return IsWindow(hwnd);
-    if (QGuiApplication::platformName() != u"offscreen") g->widget->raise();
+    if (!Offscreen()) g->widget->raise();
     g->widget->activateWindow();
     return TRUE;
 }

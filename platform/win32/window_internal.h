@@ -29,6 +29,10 @@ struct WindowData {
     RECT client{};      // client rectangle in window coordinates (its left and top are the frame's width)
     RECT normalRect{};  // the rectangle a maximised or minimised window restores to
     bool redraw = true;  // WM_SETREDRAW
+    struct ScrollBarState {
+        int min = 0, max = 100, page = 0, pos = 0, track = 0;
+        bool shown = false, disabled = false;
+    } scroll[2];  // SB_HORZ, SB_VERT
     DWORD thread = 0;
     std::vector<HWND> children;
     std::vector<unsigned char> extra;  // cbWndExtra bytes

@@ -954,6 +954,24 @@ WINAPI_EXPORT BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 WINAPI_EXPORT BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 WINAPI_EXPORT BOOL EnumChildWindows(HWND parent, BOOL (*proc)(HWND, LPARAM), LPARAM lParam);
 
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+// Scroll bars of a window keep their range, page and position; the layer does not draw them.
+WINAPI_EXPORT int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+WINAPI_EXPORT BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+WINAPI_EXPORT int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+WINAPI_EXPORT int GetScrollPos(HWND hwnd, int bar);
+WINAPI_EXPORT BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+WINAPI_EXPORT BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+WINAPI_EXPORT BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+WINAPI_EXPORT BOOL EnableScrollBar(HWND hwnd, UINT bars, UINT arrows);
+WINAPI_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
+WINAPI_EXPORT int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip, HRGN update,
+                                 LPRECT updateRect, UINT flags);
+
 WINAPI_EXPORT HWND SetFocus(HWND hwnd);
 WINAPI_EXPORT HWND GetFocus();
 WINAPI_EXPORT HWND SetCapture(HWND hwnd);

@@ -448,3 +448,16 @@ TEST(Screen, MetricsWorkAreaMonitorsKeysAndClipboard) {
     EXPECT_STREQ(back, text.c_str());
     CloseClipboard();
 }
+
+TEST(Windows, ScrollBarsKeepTheirPositionWithinThePage) {
+    TestWindow w(WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 50, 50);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(w.hwnd, SB_VERT, &si, TRUE), 90);
+    SCROLLINFO back{sizeof back, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(w.hwnd, SB_VERT, &back));
+    EXPECT_EQ(back.nMax, 99);
+    EXPECT_EQ(back.nPage, 10u);
+    EXPECT_EQ(back.nPos, 90);
+    EXPECT_EQ(SetScrollPos(w.hwnd, SB_VERT, -5, TRUE), 90);
+    EXPECT_EQ(GetScrollPos(w.hwnd, SB_VERT), 0);
+}
