@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev zlib1g-dev libexpat1-dev libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth tzdata
-  microsocks dante-server tinyproxy
+  microsocks dante-server tinyproxy chrony
 )
 
 missing=()
