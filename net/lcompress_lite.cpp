@@ -26,9 +26,14 @@ class BitReader {
         if (position_ + uint64_t(width) > totalBits_) return false;
         uint64_t byte = position_ >> 3;
         uint64_t window = 0;
-        for (int i = 0; i < 8; ++i) {
-            window <<= 8;
-            if (byte + i < uint64_t(length_)) window |= bytes_[byte + i];
+        if (byte + 8 <= uint64_t(length_)) {
+            memcpy(&window, bytes_ + byte, 8);
+            window = __builtin_bswap64(window);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                window <<= 8;
+                if (byte + i < uint64_t(length_)) window |= bytes_[byte + i];
+            }
         }
         window <<= (position_ & 7);
         code = static_cast<uint32_t>(window >> (64 - width));
@@ -88,6 +93,12 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
         out[length++] = static_cast<uint8_t>(code);
         uint32_t previous = code;
         uint8_t firstChar = static_cast<uint8_t>(code);
+        // Where the previous code's string lies in the output.
+        uint32_t previousOffset = static_cast<uint32_t>(length - 1);
+        uint32_t previousLength = 1;
+        // A block that starts with a code above 255, or names a code beyond the next one, can make an entry
+        // follow a prefix written later; such a block is unwound through the prefixes, as the format defines.
+        bool walkPrefixes = code > 255;
         bool reset = false;
         bool finished = false;
 
@@ -116,34 +127,73 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
                 result = kUndecodable;
                 break;
             }
+            if (code > next) walkPrefixes = true;
             int depth = 0;
-            bool unwound;
-            if (code < next) {
-                unwound = Unwind(code, depth);
+            uint32_t offset = static_cast<uint32_t>(length);
+            if (walkPrefixes) {
+                bool unwound;
+                if (code < next) {
+                    unwound = Unwind(code, depth);
+                } else {
+                    // The string being defined right now: the previous string and its own first character.
+                    stack_[depth++] = firstChar;
+                    unwound = Unwind(previous, depth);
+                }
+                if (!unwound) {
+                    result = kUndecodable;
+                    break;
+                }
+                if (depth > capacity - length) {
+                    result = kOutputFull;
+                    break;
+                }
+                for (int i = depth - 1; i >= 0; --i) out[length++] = stack_[i];
+                firstChar = stack_[depth - 1];
+            } else if (code < 256) {
+                if (capacity - length < 1) {
+                    result = kOutputFull;
+                    break;
+                }
+                out[length++] = static_cast<uint8_t>(code);
+                depth = 1;
+                firstChar = static_cast<uint8_t>(code);
             } else {
-                // The string being defined right now: the previous string and its own first character.
-                stack_[depth++] = firstChar;
-                unwound = Unwind(previous, depth);
+                // code < next names an entry of this block; code == next is the previous string plus its first
+                // character. Either way the string is a copy of earlier output.
+                bool defining = code == next;
+                const Span& source = defining ? spans_[previous] : spans_[code];
+                uint32_t sourceOffset = defining ? previousOffset : source.offset;
+                uint32_t sourceLength = defining ? previousLength : source.length;
+                bool bad = (defining ? previous > 255 : true) && source.bad;
+                depth = static_cast<int>(sourceLength + (defining ? 1 : 0));
+                if (bad || depth >= static_cast<int>(kCodeLimit)) {
+                    result = kUndecodable;
+                    break;
+                }
+                if (depth > capacity - length) {
+                    result = kOutputFull;
+                    break;
+                }
+                memcpy(out + length, out + sourceOffset, sourceLength);
+                if (defining) out[length + sourceLength] = out[sourceOffset];
+                length += depth;
+                firstChar = out[offset];
             }
-            if (!unwound) {
-                result = kUndecodable;
-                break;
-            }
-            if (depth > capacity - length) {
-                result = kOutputFull;
-                break;
-            }
-            for (int i = depth - 1; i >= 0; --i) out[length++] = stack_[i];
-            firstChar = stack_[depth - 1];
             // A stream that never resets would run past the table; no encoder that the decoder serves does that.
             if (next >= static_cast<uint32_t>(kDictionarySize)) {
                 result = kUndecodable;
                 break;
             }
             dictionary_[next] = Entry{previous, firstChar};
+            if (!walkPrefixes) {
+                uint32_t bad = previous > kPrefixLimit || (previous > 255 && spans_[previous].bad);
+                spans_[next] = Span{previousOffset, previousLength + 1, bad};
+            }
             ++next;
             if (next > usedEnd_) usedEnd_ = next;
             previous = code;
+            previousOffset = offset;
+            previousLength = static_cast<uint32_t>(depth);
         }
         if (result != kDecoded || finished || !reset) break;
     }

@@ -25,6 +25,14 @@ class LCompressLite {
         uint32_t prefix;
         uint32_t character;
     };
+    // Where an entry's string already lies in the output, and whether unwinding it would meet a prefix above
+    // 0x7FFF. Every string of a well-formed block is an earlier stretch of the output, so it is copied from there
+    // instead of walked through its prefixes.
+    struct Span {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t bad;
+    };
 
     void ClearDictionary();
     // Pushes the string of code, last character first; false when the string cannot be unwound.
@@ -32,6 +40,7 @@ class LCompressLite {
 
     uint8_t stack_[kStackSize];
     Entry dictionary_[kDictionarySize];
+    Span spans_[kDictionarySize];
     // Entries from 259 up to here may hold strings of an earlier block; the rest are still zero.
     uint32_t usedEnd_ = 259;
 };

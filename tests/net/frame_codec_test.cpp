@@ -1,6 +1,7 @@
 // Frame headers and the "WMC15" body decoder, against the simulator's encoder and hand-built bit streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,85 @@ FrameHeader Header(uint8_t magic, uint8_t count, uint8_t index, uint16_t length)
     f.packetIndex = index;
     f.bodyLength = length;
     return ReadFrameHeader(quotesim::HeaderBytes(f).data());
+}
+
+// The format's decoding walked literally, one bit and one prefix at a time: the model the decoder's copying of
+// earlier output must agree with, on damaged streams as well.
+Decoded ReferenceDecode(const std::string& body, int capacity) {
+    if (body.size() < 5 || body.compare(0, 5, "WMC15") != 0) return {203, ""};
+    std::vector<std::pair<uint32_t, uint32_t>> dict(35072);
+    size_t pos = 5;
+    int mask = 0x80;
+    uint8_t current = 0;
+    bool truncated = false;
+    auto read = [&](int width) {
+        uint32_t code = 0;
+        for (int b = width - 1; b >= 0; --b) {
+            if (mask == 0x80) {
+                if (pos >= body.size()) truncated = true;
+                current = truncated ? 0 : static_cast<uint8_t>(body[pos++]);
+            }
+            if (current & mask) code |= 1u << b;
+            mask = mask == 1 ? 0x80 : mask >> 1;
+        }
+        return code;
+    };
+    std::string out;
+    auto remains = [&] { return pos < body.size(); };
+    while (remains()) {
+        std::fill(dict.begin(), dict.end(), std::make_pair(0u, 0u));
+        int width = 9;
+        uint32_t next = 259;
+        uint32_t code = read(9);
+        if (truncated || code == 256) break;
+        if (static_cast<int>(out.size()) >= capacity) return {201, out};
+        out.push_back(static_cast<char>(code));
+        uint32_t prev = code;
+        uint8_t first = static_cast<uint8_t>(code);
+        bool reset = false;
+        while (remains()) {
+            if (static_cast<int>(out.size()) > capacity - 5) return {201, out};
+            code = read(width);
+            if (truncated || code == 256) return {0, out};
+            if (code == 258) {
+                reset = true;
+                break;
+            }
+            if (code == 257) {
+                if (++width > 32) return {206, out};
+                continue;
+            }
+            if (code >= 35023) return {206, out};
+            std::string stack;
+            auto unwind = [&](uint32_t c) {
+                while (c > 255) {
+                    if (stack.size() + 1 >= 35023) return false;
+                    stack.push_back(static_cast<char>(dict[c].second));
+                    c = dict[c].first;
+                    if (c > 0x7FFF) return false;
+                }
+                if (stack.size() + 1 >= 35023) return false;
+                stack.push_back(static_cast<char>(c));
+                return true;
+            };
+            bool ok;
+            if (code < next) {
+                ok = unwind(code);
+            } else {
+                stack.push_back(static_cast<char>(first));
+                ok = unwind(prev);
+            }
+            if (!ok) return {206, out};
+            if (static_cast<int>(stack.size()) > capacity - static_cast<int>(out.size())) return {201, out};
+            out.append(stack.rbegin(), stack.rend());
+            first = static_cast<uint8_t>(stack.back());
+            if (next >= 35072) return {206, out};
+            dict[next++] = {prev, first};
+            prev = code;
+        }
+        if (!reset) break;
+    }
+    return {0, out};
 }
 
 }  // namespace
@@ -135,6 +215,14 @@ TEST(LCompressLite, CodeBeingDefinedIsPreviousStringAndItsFirstCharacter) {
     EXPECT_EQ(d.text, "aaaaaa");
 }
 
+TEST(LCompressLite, CodeBeyondTheNextOneFollowsThePrefixesAsWritten) {
+    // 300 is not yet defined: it decodes as the previous string plus its first character, and an entry whose
+    // prefix is 300 later unwinds through the still empty entry 300.
+    Decoded d = Decode(Codes().Put('A', 9).Put(300, 9).Put(259, 9).Put(260, 9).Put(256, 9).Body());
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, std::string("AAAAA") + std::string(2, '\0') + "A");
+}
+
 TEST(LCompressLite, WidthGrowsOnCode257) {
     Decoded d = Decode(Codes().Put('A', 9).Put(257, 9).Put('B', 10).Put(259, 10).Put(256, 10).Body());
     EXPECT_EQ(d.result, 0);
@@ -177,6 +265,25 @@ TEST(LCompressLite, NeverWritesPastCapacity) {
         EXPECT_TRUE(result == 0 || result == 201 || result == 206) << result;
         EXPECT_LE(length, capacity);
         for (size_t i = static_cast<size_t>(capacity); i < out.size(); ++i) ASSERT_EQ(out[i], '\x7E') << round;
+    }
+}
+
+TEST(LCompressLite, DamagedBodiesDecodeAsTheFormatDefines) {
+    marketgen::SeededRandom random(99);
+    for (int round = 0; round < 400; ++round) {
+        std::string data;
+        int n = static_cast<int>(random.Below(4000));
+        for (int i = 0; i < n; ++i) data.push_back(static_cast<char>('a' + random.Below(round % 3 ? 3 : 40)));
+        std::string body = quotesim::EncodeWmc15(data);
+        int flips = static_cast<int>(random.Below(4));
+        for (int f = 0; f < flips && body.size() > 5; ++f)
+            body[5 + random.Below(static_cast<uint32_t>(body.size() - 5))] ^= static_cast<char>(1 << random.Below(8));
+        if (round % 5 == 0 && body.size() > 6) body.resize(5 + random.Below(static_cast<uint32_t>(body.size() - 5)));
+        int capacity = round % 2 ? 16384 : static_cast<int>(random.Below(static_cast<uint32_t>(n + 20)));
+        Decoded expected = ReferenceDecode(body, capacity);
+        Decoded got = Decode(body, capacity);
+        ASSERT_EQ(got.result, expected.result) << round;
+        ASSERT_EQ(got.text, expected.text) << round;
     }
 }
 
