@@ -117,3 +117,24 @@ TEST_F(SimulatorFrames, LongReplyArrivesInNumberedPackets) {
     }
     EXPECT_EQ(joined, data);
 }
+
+TEST_F(SimulatorFrames, RequestHandlersAnswerOnTheirChannel) {
+    sim_.OnRequest(Channel::Info, kFrameHeartbeat,
+                   [](quotesim::QuoteSim& sim, Channel channel, int client, const quotesim::Frame& request) {
+                       sim.SendReply(channel, request.fields.type, "pong", false, client);
+                   });
+    auto client = Client(Channel::Info);
+    const char heartbeat[10] = {'&', 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(client->Send(heartbeat, 10, 0), 10);
+    char frame[14];
+    ASSERT_EQ(ReceiveUpTo(*client, frame, sizeof frame), 14);
+    FrameHeader header = ReadFrameHeader(frame);
+    EXPECT_EQ(header.type, kFrameHeartbeat);
+    EXPECT_EQ(header.flags & kFrameCompressed, 0);
+    EXPECT_EQ(std::string(frame + 10, 4), "pong");
+    // A request whose header no server accepts drops the client.
+    const char broken[10] = {'&', 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(client->Send(broken, 10, 0), 10);
+    EXPECT_EQ(ReceiveUpTo(*client, frame, 1), 0);
+    EXPECT_EQ(sim_.RefusedRequests(Channel::Info), 1);
+}
