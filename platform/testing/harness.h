@@ -87,6 +87,8 @@ private:
 // The suite's defaults: a message box nobody expected fails the test; only "localhost" resolves.
 void InstallDefaultMessageBoxResponder();
 void InstallDefaultResolver();
+// A modal form nobody expected fails the test with its caption and is answered mrCancel.
+void InstallDefaultModalFormResponder();
 
 // Input sent into a window through the path real input takes (Qt events on its widget); client coordinates,
 // button 1 left, 2 right, 3 middle, keys MK_SHIFT/MK_CONTROL. The messages arrive through the thread's queue.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "testing/harness.h"
+#include "vcl/form.h"
 #include "win32/layer.h"
 
 namespace vxtest {
@@ -27,6 +28,14 @@ void InstallDefaultResolver() {
     });
 }
 
+void InstallDefaultModalFormResponder() {
+    SetModalFormResponder([](TCustomForm* form) {
+        ADD_FAILURE() << "unexpected modal form: " << form->ClassName() << " [" << VxGbkToUtf8(form->GetText().Str())
+                      << "]";
+        return mrCancel;
+    });
+}
+
 }  // namespace vxtest
 
 int main(int argc, char** argv) {
@@ -38,8 +47,10 @@ int main(int argc, char** argv) {
     vxtest::InstallDefaultMessageBoxResponder();
     vxtest::InstallDefaultResolver();
     vxtest::InstallDefaultPopupMenuChooser();
+    vxtest::InstallDefaultModalFormResponder();
     int result = RUN_ALL_TESTS();
     VxSetMessageBoxResponder(nullptr);
+    SetModalFormResponder(nullptr);
     VxShutdownApplication();
     return result;
 }

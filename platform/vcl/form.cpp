@@ -317,7 +317,7 @@ int TCustomForm::ShowModal() {
     SetVisible(true);
     if (ModalResponder()) {
         TModalResult answer = ModalResponder()(this);
-        if (modalResult_ == mrNone) modalResult_ = answer == mrNone ? mrCancel : answer;
+        if (modalResult_ == mrNone && answer != mrRunModalLoop) modalResult_ = answer == mrNone ? mrCancel : answer;
     }
     for (;;) {
         VxRunModalLoop([this] { return modalResult_ != mrNone || !visible_; });

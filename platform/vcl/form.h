@@ -126,6 +126,8 @@ public:
 
 // Tests answer modal forms: the responder acts on the shown form (fills fields, clicks buttons); when the form
 // still has no ModalResult afterwards, the responder's answer becomes it, so no test waits on a modal form.
+// Answering mrRunModalLoop runs the form's real loop instead (for tests of the loop itself, driven by input).
+constexpr TModalResult mrRunModalLoop = -1;
 typedef std::function<TModalResult(TCustomForm* form)> TModalFormResponder;
 void SetModalFormResponder(TModalFormResponder responder);
 

@@ -45,6 +45,14 @@ struct FormWithEdit {
     }
 };
 
+// Modal forms run their own loop while alive, driven by timers and input.
+struct RealModalLoops {
+    RealModalLoops() {
+        SetModalFormResponder([](TCustomForm*) { return mrRunModalLoop; });
+    }
+    ~RealModalLoops() { vxtest::InstallDefaultModalFormResponder(); }
+};
+
 }  // namespace
 
 TEST(VclKeys, SubclassedEditSeesItsMessagesFirst) {
@@ -123,6 +131,7 @@ TEST(VclKeys, EnterAndEscapeClickTheDefaultAndCancelButtons) {
 }
 
 TEST(VclModal, ShowModalKeepsTimersAndPostedMessagesRunningAndEndsWithModalResult) {
+    RealModalLoops loops;
     auto* owner = new TForm(nullptr);
     owner->SetBounds(10, 10, 200, 150);
     owner->Show();
@@ -156,6 +165,7 @@ TEST(VclModal, ShowModalKeepsTimersAndPostedMessagesRunningAndEndsWithModalResul
 }
 
 TEST(VclModal, AButtonWithModalResultClosesTheModalForm) {
+    RealModalLoops loops;
     auto* dialog = new TForm(nullptr);
     dialog->BorderStyle = bsNone;
     dialog->SetBounds(40, 40, 200, 100);
@@ -195,7 +205,7 @@ TEST(VclModal, ResponderAnswersModalFormsUnderTest) {
         return mrYes;
     });
     EXPECT_EQ(dialog->ShowModal(), mrYes);
-    SetModalFormResponder(nullptr);
+    vxtest::InstallDefaultModalFormResponder();
     EXPECT_EQ(seen, "dialog");
     EXPECT_EQ(edit->Text, "filled");
     delete dialog;
