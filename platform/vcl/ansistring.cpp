@@ -12,7 +12,9 @@
 
 namespace {
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsGbkLead(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // 0 single byte, 1 lead byte, 2 trail byte, for the byte at zero-based pos.
 int ByteKind(const std::string& s, size_t pos) {
@@ -136,7 +138,9 @@ bool AnsiString::IsDelimiter(const AnsiString& delimiters, int index) const {
     return delimiters.s_.find(s_[static_cast<size_t>(index - 1)]) != std::string::npos;
 }
 
-AnsiString AnsiString::Trim() const { return TrimLeft().TrimRight(); }
+AnsiString AnsiString::Trim() const {
+    return TrimLeft().TrimRight();
+}
 
 AnsiString AnsiString::TrimLeft() const {
     size_t i = 0;
@@ -187,9 +191,15 @@ int AnsiString::AnsiCompareIC(const AnsiString& other) const {
     return UpperCase().AnsiCompare(other.UpperCase());
 }
 
-int AnsiString::ToInt() const { return StrToIntDef(*this, 0); }
-int AnsiString::ToIntDef(int def) const { return StrToIntDef(*this, def); }
-double AnsiString::ToDouble() const { return StrToFloatDef(*this, 0.0); }
+int AnsiString::ToInt() const {
+    return StrToIntDef(*this, 0);
+}
+int AnsiString::ToIntDef(int def) const {
+    return StrToIntDef(*this, def);
+}
+double AnsiString::ToDouble() const {
+    return StrToFloatDef(*this, 0.0);
+}
 
 AnsiString& AnsiString::sprintf(const char* format, ...) {
     va_list args;
@@ -219,4 +229,6 @@ AnsiString AnsiString::StringOfChar(char c, int count) {
     return AnsiString(std::string(count > 0 ? static_cast<size_t>(count) : 0, c));
 }
 
-std::ostream& operator<<(std::ostream& out, const AnsiString& s) { return out << s.Str(); }
+std::ostream& operator<<(std::ostream& out, const AnsiString& s) {
+    return out << s.Str();
+}

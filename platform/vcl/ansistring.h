@@ -7,7 +7,7 @@
 #include <string>
 
 class AnsiString {
-public:
+  public:
     AnsiString() = default;
     AnsiString(const char* s) : s_(s ? s : "") {}
     AnsiString(const char* s, int length) : s_(s ? std::string(s, length > 0 ? length : 0) : std::string()) {}
@@ -34,7 +34,7 @@ public:
     char operator[](int index) const;
     char& operator[](int index);
     AnsiString SubString(int index, int count) const;
-    int Pos(const AnsiString& sub) const;  // 1-based, 0 when absent (byte search, as the VCL's Pos)
+    int Pos(const AnsiString& sub) const;      // 1-based, 0 when absent (byte search, as the VCL's Pos)
     int AnsiPos(const AnsiString& sub) const;  // GBK-aware: never matches starting on a trail byte
     AnsiString& Insert(const AnsiString& str, int index);
     AnsiString& Delete(int index, int count);
@@ -77,22 +77,46 @@ public:
         return *this;
     }
 
-private:
+  private:
     std::string s_;
 };
 
-inline AnsiString operator+(const AnsiString& a, const AnsiString& b) { return AnsiString(a.Str() + b.Str()); }
-inline AnsiString operator+(const AnsiString& a, const char* b) { return AnsiString(a.Str() + (b ? b : "")); }
-inline AnsiString operator+(const char* a, const AnsiString& b) { return AnsiString((a ? a : "") + b.Str()); }
-inline AnsiString operator+(const AnsiString& a, char b) { return AnsiString(a.Str() + b); }
-inline bool operator==(const AnsiString& a, const AnsiString& b) { return a.Str() == b.Str(); }
-inline bool operator==(const AnsiString& a, const char* b) { return a.Str() == (b ? b : ""); }
-inline bool operator!=(const AnsiString& a, const AnsiString& b) { return a.Str() != b.Str(); }
-inline bool operator!=(const AnsiString& a, const char* b) { return a.Str() != (b ? b : ""); }
-inline bool operator<(const AnsiString& a, const AnsiString& b) { return a.Str() < b.Str(); }
-inline bool operator>(const AnsiString& a, const AnsiString& b) { return a.Str() > b.Str(); }
-inline bool operator<=(const AnsiString& a, const AnsiString& b) { return a.Str() <= b.Str(); }
-inline bool operator>=(const AnsiString& a, const AnsiString& b) { return a.Str() >= b.Str(); }
+inline AnsiString operator+(const AnsiString& a, const AnsiString& b) {
+    return AnsiString(a.Str() + b.Str());
+}
+inline AnsiString operator+(const AnsiString& a, const char* b) {
+    return AnsiString(a.Str() + (b ? b : ""));
+}
+inline AnsiString operator+(const char* a, const AnsiString& b) {
+    return AnsiString((a ? a : "") + b.Str());
+}
+inline AnsiString operator+(const AnsiString& a, char b) {
+    return AnsiString(a.Str() + b);
+}
+inline bool operator==(const AnsiString& a, const AnsiString& b) {
+    return a.Str() == b.Str();
+}
+inline bool operator==(const AnsiString& a, const char* b) {
+    return a.Str() == (b ? b : "");
+}
+inline bool operator!=(const AnsiString& a, const AnsiString& b) {
+    return a.Str() != b.Str();
+}
+inline bool operator!=(const AnsiString& a, const char* b) {
+    return a.Str() != (b ? b : "");
+}
+inline bool operator<(const AnsiString& a, const AnsiString& b) {
+    return a.Str() < b.Str();
+}
+inline bool operator>(const AnsiString& a, const AnsiString& b) {
+    return a.Str() > b.Str();
+}
+inline bool operator<=(const AnsiString& a, const AnsiString& b) {
+    return a.Str() <= b.Str();
+}
+inline bool operator>=(const AnsiString& a, const AnsiString& b) {
+    return a.Str() >= b.Str();
+}
 
 std::ostream& operator<<(std::ostream& out, const AnsiString& s);
 

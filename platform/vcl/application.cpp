@@ -72,7 +72,9 @@ void TApplication::SetHint(AnsiString hint) {
     if (OnHint) OnHint(this);
 }
 
-AnsiString TApplication::GetExeName() const { return AnsiString(VxModuleFileName()); }
+AnsiString TApplication::GetExeName() const {
+    return AnsiString(VxModuleFileName());
+}
 
 HWND TApplication::GetHandle() const {
     if (handle_ && IsWindow(handle_)) return handle_;
@@ -85,8 +87,8 @@ HWND TApplication::GetHandle() const {
         RegisterClassExA(&wc);
         registered = true;
     }
-    handle_ = CreateWindowExA(0, "TApplication", title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr);
+    handle_ =
+        CreateWindowExA(0, "TApplication", title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     return handle_;
 }
 

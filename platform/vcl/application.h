@@ -18,7 +18,7 @@ typedef std::function<void(MSG& Msg, bool& Handled)> TMessageEvent;
 typedef std::function<void(TObject* Sender, Exception* E)> TExceptionEvent;
 
 class TApplication : public TComponent {
-public:
+  public:
     explicit TApplication(TComponent* owner);
     ~TApplication() override;
 
@@ -70,7 +70,7 @@ public:
     void HookMessages();
     bool FilterMessage(MSG& msg);
 
-private:
+  private:
     void ShowMainFormHook();
     AnsiString title_;
     AnsiString hint_;

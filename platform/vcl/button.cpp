@@ -72,9 +72,15 @@ void TCheckBox::SetState(TCheckBoxState s) {
 
 void TCheckBox::ButtonClicked() {
     switch (state_) {
-        case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
-        case cbChecked: SetState(cbUnchecked); break;
-        case cbGrayed: SetState(cbChecked); break;
+        case cbUnchecked:
+            SetState(allowGrayed_ ? cbGrayed : cbChecked);
+            break;
+        case cbChecked:
+            SetState(cbUnchecked);
+            break;
+        case cbGrayed:
+            SetState(cbChecked);
+            break;
     }
 }
 
@@ -119,4 +125,6 @@ void TRadioButton::SetChecked(bool v) {
     if (v) Click();
 }
 
-void TRadioButton::ButtonClicked() { SetChecked(true); }
+void TRadioButton::ButtonClicked() {
+    SetChecked(true);
+}

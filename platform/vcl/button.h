@@ -7,16 +7,16 @@
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 class TButtonControl : public TWinControl {
-public:
+  public:
     explicit TButtonControl(TComponent* owner);
 
-protected:
+  protected:
     void Dispatch(TMessage& message) override;
     virtual void ButtonClicked() { Click(); }
 };
 
 class TButton : public TButtonControl {
-public:
+  public:
     explicit TButton(TComponent* owner);
     void Click() override;
     bool GetDefault() const { return default_; }
@@ -30,17 +30,17 @@ public:
     Property<TButton, bool, &TButton::GetCancel, &TButton::SetCancel> Cancel{this};
     Property<TButton, TModalResult, &TButton::GetModalResult, &TButton::SetModalResult> ModalResult{this};
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
 
-private:
+  private:
     bool default_ = false;
     bool cancel_ = false;
     TModalResult modalResult_ = mrNone;
 };
 
 class TCheckBox : public TButtonControl {
-public:
+  public:
     explicit TCheckBox(TComponent* owner);
     bool GetChecked() const { return state_ == cbChecked; }
     void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
@@ -56,29 +56,29 @@ public:
     Property<TCheckBox, bool, &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed> AllowGrayed{this};
     Property<TCheckBox, TAlignment, &TCheckBox::GetAlignment, &TCheckBox::SetAlignment> Alignment{this};
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void ButtonClicked() override;
 
-private:
+  private:
     TCheckBoxState state_ = cbUnchecked;
     bool allowGrayed_ = false;
     TAlignment alignment_ = taRightJustify;
 };
 
 class TRadioButton : public TButtonControl {
-public:
+  public:
     explicit TRadioButton(TComponent* owner);
     bool GetChecked() const { return checked_; }
     void SetChecked(bool v);
     Property<TRadioButton, bool, &TRadioButton::GetChecked, &TRadioButton::SetChecked> Checked{this};
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void ButtonClicked() override;
 
-private:
+  private:
     bool checked_ = false;
 };

@@ -51,9 +51,10 @@ void TCanvas::RequireTools() {
         SelectObject(dc_, brush);
         SelectObject(dc_, font);
     }
-    static const int kRop2[] = {R2_BLACK,      R2_WHITE,     R2_NOP,     R2_NOT,        R2_COPYPEN,  R2_NOTCOPYPEN,
-                                R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
-                                R2_MASKPEN,    R2_NOTMASKPEN, R2_XORPEN,  R2_NOTXORPEN};
+    static const int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     SetROP2(dc_, kRop2[Pen->GetMode()]);
     SetTextColor(dc_, ColorToRGB(Font->GetColor()));
     SetBkColor(dc_, ColorToRGB(Brush->GetColor()));
@@ -81,13 +82,21 @@ void TCanvas::Refresh() {
     RequireTools();
 }
 
-void TCanvas::MoveTo(int x, int y) { MoveToEx(GetHandle(), x, y, nullptr); }
-void TCanvas::LineTo(int x, int y) { ::LineTo(GetHandle(), x, y); }
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2) { ::Rectangle(GetHandle(), x1, y1, x2, y2); }
+void TCanvas::MoveTo(int x, int y) {
+    MoveToEx(GetHandle(), x, y, nullptr);
+}
+void TCanvas::LineTo(int x, int y) {
+    ::LineTo(GetHandle(), x, y);
+}
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    ::Rectangle(GetHandle(), x1, y1, x2, y2);
+}
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
     ::RoundRect(GetHandle(), x1, y1, x2, y2, x3, y3);
 }
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) { ::Ellipse(GetHandle(), x1, y1, x2, y2); }
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    ::Ellipse(GetHandle(), x1, y1, x2, y2);
+}
 
 void TCanvas::Polygon(const TPoint* points, int count) {
     std::vector<POINT> p(points, points + count);
@@ -109,7 +118,9 @@ void TCanvas::FrameRect(const TRect& r) {
     ::FrameRect(dc, &r, Brush->GetHandle());
 }
 
-void TCanvas::DrawFocusRect(const TRect& r) { ::DrawFocusRect(GetHandle(), &r); }
+void TCanvas::DrawFocusRect(const TRect& r) {
+    ::DrawFocusRect(GetHandle(), &r);
+}
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text) {
     ::TextOutA(GetHandle(), x, y, text.c_str(), text.Length());
@@ -128,7 +139,9 @@ TSize TCanvas::TextExtent(const AnsiString& text) {
     return s;
 }
 
-int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
+int TCanvas::TextWidth(const AnsiString& text) {
+    return TextExtent(text).cx;
+}
 
 int TCanvas::TextHeight(const AnsiString& text) {
     TSize s = TextExtent(text.IsEmpty() ? AnsiString("Wg") : text);
@@ -147,12 +160,16 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
     if (!source) return;
-    StretchBlt(GetHandle(), dest.left, dest.top, dest.Width(), dest.Height(), source->GetHandle(), src.left,
-               src.top, src.Width(), src.Height(), static_cast<DWORD>(copyMode_));
+    StretchBlt(GetHandle(), dest.left, dest.top, dest.Width(), dest.Height(), source->GetHandle(), src.left, src.top,
+               src.Width(), src.Height(), static_cast<DWORD>(copyMode_));
 }
 
-TColor TCanvas::GetPixel(int x, int y) { return static_cast<TColor>(::GetPixel(GetHandle(), x, y)); }
-void TCanvas::SetPixel(int x, int y, TColor color) { ::SetPixel(GetHandle(), x, y, ColorToRGB(color)); }
+TColor TCanvas::GetPixel(int x, int y) {
+    return static_cast<TColor>(::GetPixel(GetHandle(), x, y));
+}
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    ::SetPixel(GetHandle(), x, y, ColorToRGB(color));
+}
 
 TPoint TCanvas::GetPenPos() const {
     POINT p{0, 0};

@@ -11,7 +11,7 @@
 class TGraphic;
 
 class TCanvas : public TPersistent {
-public:
+  public:
     TCanvas();
     ~TCanvas() override;
 
@@ -59,9 +59,9 @@ public:
 
     // `Canvas->Pixels[x][y]`.
     class PixelRow {
-    public:
+      public:
         class Cell {
-        public:
+          public:
             Cell(TCanvas* c, int x, int y) : c_(c), x_(x), y_(y) {}
             operator TColor() const { return c_->GetPixel(x_, y_); }
             Cell& operator=(TColor color) {
@@ -69,33 +69,33 @@ public:
                 return *this;
             }
 
-        private:
+          private:
             TCanvas* c_;
             int x_, y_;
         };
         PixelRow(TCanvas* c, int x) : c_(c), x_(x) {}
         Cell operator[](int y) const { return Cell(c_, x_, y); }
 
-    private:
+      private:
         TCanvas* c_;
         int x_;
     };
     class PixelsProperty {
-    public:
+      public:
         explicit PixelsProperty(TCanvas* c) : c_(c) {}
         PixelRow operator[](int x) const { return PixelRow(c_, x); }
 
-    private:
+      private:
         TCanvas* c_;
     };
     PixelsProperty Pixels{this};
 
-protected:
+  protected:
     // A canvas without a DC makes one here (a control's or a bitmap's canvas); the base has none to make.
     virtual void CreateHandle() {}
     void RequireTools();
 
-private:
+  private:
     void ToolChanged(TObject* tool);
     HDC dc_ = nullptr;
     bool selected_ = false;

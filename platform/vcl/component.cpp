@@ -20,7 +20,9 @@ TComponent::~TComponent() {
     if (owner_) owner_->RemoveComponent(this);
 }
 
-void TComponent::SetName(AnsiString name) { name_ = std::move(name); }
+void TComponent::SetName(AnsiString name) {
+    name_ = std::move(name);
+}
 
 TComponent* TComponent::GetComponent(int index) const {
     if (index < 0 || index >= static_cast<int>(components_.size())) return nullptr;

@@ -13,7 +13,7 @@ enum TComponentStateFlag { csLoading = 1, csReading = 2, csWriting = 4, csDestro
 typedef intptr_t NativeInt;
 
 class TComponent : public TPersistent {
-public:
+  public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
 
@@ -41,11 +41,11 @@ public:
     ReadProperty<TComponent, int, &TComponent::GetComponentState> ComponentState{this};
     NativeInt Tag = 0;
 
-protected:
+  protected:
     virtual void Notification(TComponent* component, TOperation operation);
     void SetDestroying() { state_ |= csDestroying; }
 
-private:
+  private:
     TComponent* owner_ = nullptr;
     AnsiString name_;
     std::vector<TComponent*> components_;

@@ -43,7 +43,9 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return m.Result;
 }
 
-void TControl::WndProc(TMessage& message) { Dispatch(message); }
+void TControl::WndProc(TMessage& message) {
+    Dispatch(message);
+}
 
 void TControl::DefaultHandler(TMessage&) {}
 
@@ -54,7 +56,8 @@ void TControl::Dispatch(TMessage& message) {
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN: {
             DefaultHandler(message);
-            TMouseButton b = message.Msg == WM_LBUTTONDOWN ? mbLeft : (message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle);
+            TMouseButton b =
+                message.Msg == WM_LBUTTONDOWN ? mbLeft : (message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle);
             if (b == mbLeft && (controlStyle_ & csClickEvents)) clicking_ = true;
             MouseDown(b, ShiftFromKeys(message.WParam), x, y);
             return;
@@ -158,14 +161,24 @@ void TControl::Resize() {
     if (OnResize) OnResize(this);
 }
 
-void TControl::Changed() { Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this)); }
+void TControl::Changed() {
+    Perform(CM_CHANGED, 0, reinterpret_cast<LPARAM>(this));
+}
 
-TRect TControl::GetClientRect() const { return TRect(0, 0, width_, height_); }
+TRect TControl::GetClientRect() const {
+    return TRect(0, 0, width_, height_);
+}
 
-void TControl::SetClientWidth(int v) { SetWidth(v + (width_ - GetClientWidth())); }
-void TControl::SetClientHeight(int v) { SetHeight(v + (height_ - GetClientHeight())); }
+void TControl::SetClientWidth(int v) {
+    SetWidth(v + (width_ - GetClientWidth()));
+}
+void TControl::SetClientHeight(int v) {
+    SetHeight(v + (height_ - GetClientHeight()));
+}
 
-bool TControl::HasHandleParent() const { return parent_ && parent_->HandleAllocated(); }
+bool TControl::HasHandleParent() const {
+    return parent_ && parent_->HandleAllocated();
+}
 
 // A graphic control has no window: its area of the parent is repainted.
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -214,7 +227,9 @@ void TControl::SendToBack() {
     Invalidate();
 }
 
-bool TControl::GetShowing() const { return visible_ && parent_ && parent_->GetShowing(); }
+bool TControl::GetShowing() const {
+    return visible_ && parent_ && parent_->GetShowing();
+}
 
 TPoint TControl::ClientToScreen(const TPoint& p) const {
     if (!parent_) return TPoint(p.x + left_, p.y + top_);
@@ -302,7 +317,9 @@ void TControl::FontChanged() {
     Perform(CM_FONTCHANGED, 0, 0);
 }
 
-AnsiString TControl::GetText() const { return text_; }
+AnsiString TControl::GetText() const {
+    return text_;
+}
 
 void TControl::SetText(AnsiString text) {
     if (text_ == text) return;

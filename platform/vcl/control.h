@@ -32,7 +32,7 @@ enum TControlStyleFlag : uint32_t {
 typedef uint32_t TControlStyle;
 
 class TControl : public TComponent {
-public:
+  public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
@@ -139,7 +139,7 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
 
-protected:
+  protected:
     friend class TWinControl;
     void Notification(TComponent* component, TOperation operation) override;
     virtual void Resize();

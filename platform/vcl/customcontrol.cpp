@@ -5,7 +5,9 @@
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(new TCanvas) {}
 
-TGraphicControl::~TGraphicControl() { delete canvas_; }
+TGraphicControl::~TGraphicControl() {
+    delete canvas_;
+}
 
 void TGraphicControl::Dispatch(TMessage& message) {
     if (message.Msg == WM_PAINT && message.WParam) {

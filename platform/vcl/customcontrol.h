@@ -6,32 +6,32 @@
 #include "vcl/wincontrol.h"
 
 class TGraphicControl : public TControl {
-public:
+  public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
     TCanvas* GetCanvas() const { return canvas_; }
     ReadProperty<TGraphicControl, TCanvas*, &TGraphicControl::GetCanvas> Canvas{this};
 
-protected:
+  protected:
     void Dispatch(TMessage& message) override;
     virtual void Paint() {}
 
-private:
+  private:
     TCanvas* canvas_;
 };
 
 class TCustomControl : public TWinControl {
-public:
+  public:
     explicit TCustomControl(TComponent* owner);
     ~TCustomControl() override;
     TCanvas* GetCanvas() const { return canvas_; }
     ReadProperty<TCustomControl, TCanvas*, &TCustomControl::GetCanvas> Canvas{this};
 
-protected:
+  protected:
     void PaintWindow(HDC dc) override;
     void PaintHandler(TMessage& message) override;
     virtual void Paint() {}
 
-private:
+  private:
     TCanvas* canvas_;
 };

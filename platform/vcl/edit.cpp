@@ -7,7 +7,7 @@ namespace {
 
 // The memo's lines are its text, split at line breaks.
 class TMemoStrings : public TStrings {
-public:
+  public:
     explicit TMemoStrings(TMemo* memo) : memo_(memo) {}
     int GetCount() const override {
         TStringList l;
@@ -19,17 +19,23 @@ public:
         l.SetText(memo_->GetText());
         return l.Get(index);
     }
-    void Put(int index, AnsiString s) override { Edit([&](TStringList& l) {
-        if (index >= 0 && index < l.GetCount()) {
-            l.Delete(index);
-            l.Insert(index, s);
-        }
-    }); }
-    void Insert(int index, const AnsiString& s) override { Edit([&](TStringList& l) { l.Insert(index, s); }); }
-    void Delete(int index) override { Edit([&](TStringList& l) { l.Delete(index); }); }
+    void Put(int index, AnsiString s) override {
+        Edit([&](TStringList& l) {
+            if (index >= 0 && index < l.GetCount()) {
+                l.Delete(index);
+                l.Insert(index, s);
+            }
+        });
+    }
+    void Insert(int index, const AnsiString& s) override {
+        Edit([&](TStringList& l) { l.Insert(index, s); });
+    }
+    void Delete(int index) override {
+        Edit([&](TStringList& l) { l.Delete(index); });
+    }
     void Clear() override { memo_->SetText(""); }
 
-private:
+  private:
     template <class F>
     void Edit(F f) {
         TStringList l;
@@ -92,7 +98,9 @@ void TCustomEdit::SelectAll() {
     if (handle_) SendMessageA(handle_, EM_SETSEL, 0, -1);
 }
 
-void TCustomEdit::Clear() { SetText(""); }
+void TCustomEdit::Clear() {
+    SetText("");
+}
 
 void TCustomEdit::ClearSelection() {
     if (handle_) SendMessageA(handle_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(""));
@@ -140,7 +148,9 @@ void TCustomEdit::SetSelLength(int length) {
     SendMessageA(handle_, EM_SETSEL, static_cast<WPARAM>(start), start + length);
 }
 
-AnsiString TCustomEdit::GetSelText() const { return GetText().SubString(GetSelStart() + 1, GetSelLength()); }
+AnsiString TCustomEdit::GetSelText() const {
+    return GetText().SubString(GetSelStart() + 1, GetSelLength());
+}
 
 void TCustomEdit::SetSelText(AnsiString text) {
     HandleNeeded();
@@ -177,7 +187,9 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(new TMemoStrings(th
     autoSelect_ = false;
 }
 
-TMemo::~TMemo() { delete lines_; }
+TMemo::~TMemo() {
+    delete lines_;
+}
 
 void TMemo::CreateParams(TCreateParams& params) {
     TCustomEdit::CreateParams(params);

@@ -8,7 +8,7 @@
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TCustomEdit : public TWinControl {
-public:
+  public:
     explicit TCustomEdit(TComponent* owner);
 
     void SelectAll();
@@ -48,7 +48,7 @@ public:
     Property<TCustomEdit, TEditCharCase, &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase> CharCase{this};
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void Dispatch(TMessage& message) override;
@@ -64,12 +64,12 @@ protected:
 };
 
 class TEdit : public TCustomEdit {
-public:
+  public:
     explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
 };
 
 class TMemo : public TCustomEdit {
-public:
+  public:
     explicit TMemo(TComponent* owner);
     ~TMemo() override;
     TStrings* GetLines() const { return lines_; }
@@ -86,10 +86,10 @@ public:
     Property<TMemo, bool, &TMemo::GetWordWrap, &TMemo::SetWordWrap> WordWrap{this};
     Property<TMemo, bool, &TMemo::GetWantReturns, &TMemo::SetWantReturns> WantReturns{this};
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
 
-private:
+  private:
     TStrings* lines_;
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;

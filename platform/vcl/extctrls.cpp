@@ -98,11 +98,17 @@ void TShape::Paint() {
     }
     switch (shape_) {
         case stRectangle:
-        case stSquare: c->Rectangle(x, y, x + w, y + h); break;
+        case stSquare:
+            c->Rectangle(x, y, x + w, y + h);
+            break;
         case stRoundRect:
-        case stRoundSquare: c->RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4); break;
+        case stRoundSquare:
+            c->RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+            break;
         case stEllipse:
-        case stCircle: c->Ellipse(x, y, x + w, y + h); break;
+        case stCircle:
+            c->Ellipse(x, y, x + w, y + h);
+            break;
     }
 }
 
@@ -161,7 +167,8 @@ void TBevel::Paint() {
             line(a, w - 2, 0, w - 2, h);
             line(b, w - 1, 0, w - 1, h);
             break;
-        case bsSpacer: break;
+        case bsSpacer:
+            break;
     }
 }
 

@@ -6,7 +6,7 @@
 #include "vcl/graphic.h"
 
 class TImage : public TGraphicControl {
-public:
+  public:
     explicit TImage(TComponent* owner);
     ~TImage() override;
     TPicture* GetPicture() const { return picture_; }
@@ -26,10 +26,10 @@ public:
     Property<TImage, bool, &TImage::GetTransparent, &TImage::SetTransparent> Transparent{this};
     Property<TImage, bool, &TImage::GetAutoSize, &TImage::SetAutoSize> AutoSize{this};
 
-protected:
+  protected:
     void Paint() override;
 
-private:
+  private:
     void PictureChanged();
     TPicture* picture_;
     bool stretch_ = false, center_ = false, transparent_ = false, autoSize_ = false;
@@ -38,7 +38,7 @@ private:
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
 class TShape : public TGraphicControl {
-public:
+  public:
     explicit TShape(TComponent* owner);
     ~TShape() override;
     TShapeType GetShape() const { return shape_; }
@@ -49,21 +49,21 @@ public:
     ReadProperty<TShape, TPen*, &TShape::GetPen> Pen{this};
     ReadProperty<TShape, TBrush*, &TShape::GetBrush> Brush{this};
 
-protected:
+  protected:
     void Paint() override;
 
-private:
+  private:
     TShapeType shape_ = stRectangle;
     TPen* pen_;
     TBrush* brush_;
 };
 
 class TPaintBox : public TGraphicControl {
-public:
+  public:
     explicit TPaintBox(TComponent* owner);
     TNotifyEvent OnPaint;
 
-protected:
+  protected:
     void Paint() override;
 };
 
@@ -71,31 +71,31 @@ enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightL
 enum TBevelStyle { bsLowered, bsRaised };
 
 class TBevel : public TGraphicControl {
-public:
+  public:
     explicit TBevel(TComponent* owner);
     TBevelShape Shape = bsBox;
     TBevelStyle Style = bsLowered;
 
-protected:
+  protected:
     void Paint() override;
 };
 
 typedef std::function<void(TObject* Sender, int& NewSize, bool& Accept)> TCanMoveEvent;
 
 class TSplitter : public TGraphicControl {
-public:
+  public:
     explicit TSplitter(TComponent* owner);
     int MinSize = 30;
     TNotifyEvent OnMoved;
     TCanMoveEvent OnCanResize;
 
-protected:
+  protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
-private:
+  private:
     TControl* FindControl() const;
     TControl* control_ = nullptr;
     bool dragging_ = false;

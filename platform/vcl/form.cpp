@@ -35,7 +35,9 @@ TButton* FindDialogButton(TWinControl* parent, bool wantDefault) {
 
 TScreen* Screen = new TScreen(nullptr);
 
-void SetModalFormResponder(TModalFormResponder responder) { ModalResponder() = std::move(responder); }
+void SetModalFormResponder(TModalFormResponder responder) {
+    ModalResponder() = std::move(responder);
+}
 
 // ---- TCustomForm ----
 
@@ -67,11 +69,17 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     params.ExStyle = 0;
     switch (borderStyle_) {
-        case bsNone: params.Style |= WS_POPUP; break;
+        case bsNone:
+            params.Style |= WS_POPUP;
+            break;
         case bsSingle:
-        case bsToolWindow: params.Style |= WS_CAPTION | WS_BORDER; break;
+        case bsToolWindow:
+            params.Style |= WS_CAPTION | WS_BORDER;
+            break;
         case bsSizeable:
-        case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+        case bsSizeToolWin:
+            params.Style |= WS_CAPTION | WS_THICKFRAME;
+            break;
         case bsDialog:
             params.Style |= WS_POPUP | WS_CAPTION | WS_DLGFRAME;
             params.ExStyle |= WS_EX_DLGMODALFRAME;
@@ -177,9 +185,13 @@ void TCustomForm::FocusChanged(TWinControl* control) {
     if (control != this) activeControl_ = control;
 }
 
-void TCustomForm::SetFocusedControl(TWinControl* control) { FocusChanged(control); }
+void TCustomForm::SetFocusedControl(TWinControl* control) {
+    FocusChanged(control);
+}
 
-bool TCustomForm::GetActive() const { return handle_ && GetActiveWindow() == handle_; }
+bool TCustomForm::GetActive() const {
+    return handle_ && GetActiveWindow() == handle_;
+}
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
     menu_ = menu;
@@ -199,7 +211,9 @@ TPoint TCustomForm::ClientOrigin() const {
     return TPoint(p);
 }
 
-void TCustomForm::SetText(AnsiString text) { TWinControl::SetText(std::move(text)); }
+void TCustomForm::SetText(AnsiString text) {
+    TWinControl::SetText(std::move(text));
+}
 
 void TCustomForm::PlaceOnFirstShow() {
     if (placed_) return;
@@ -210,8 +224,8 @@ void TCustomForm::PlaceOnFirstShow() {
     if (position_ == poOwnerFormCenter) around = dynamic_cast<TCustomForm*>(GetOwner());
     if (around == this || (around && !around->GetVisible())) around = nullptr;
     if (around) {
-        SetBounds(around->left_ + (around->width_ - width_) / 2, around->top_ + (around->height_ - height_) / 2,
-                  width_, height_);
+        SetBounds(around->left_ + (around->width_ - width_) / 2, around->top_ + (around->height_ - height_) / 2, width_,
+                  height_);
     } else if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
                position_ == poOwnerFormCenter) {
         SetBounds((sw - width_) / 2, (sh - height_) / 2, width_, height_);
@@ -386,7 +400,9 @@ void TCustomForm::Dispatch(TMessage& message) {
             Close();
             message.Result = 0;
             return;
-        case CM_RELEASE: delete this; return;
+        case CM_RELEASE:
+            delete this;
+            return;
         case WM_ACTIVATE:
             DefaultHandler(message);
             if (LOWORD(message.WParam) != WA_INACTIVE) {
@@ -423,7 +439,8 @@ void TCustomForm::Dispatch(TMessage& message) {
             }
             TCustomControl::Dispatch(message);
             return;
-        default: TCustomControl::Dispatch(message);
+        default:
+            TCustomControl::Dispatch(message);
     }
 }
 
@@ -434,7 +451,9 @@ TCustomForm* TScreen::GetForm(int index) const {
     return forms_[static_cast<size_t>(index)];
 }
 
-void TScreen::RemoveForm(TCustomForm* form) { std::erase(forms_, form); }
+void TScreen::RemoveForm(TCustomForm* form) {
+    std::erase(forms_, form);
+}
 
 TCustomForm* TScreen::GetActiveForm() const {
     HWND active = GetActiveWindow();
@@ -453,8 +472,12 @@ void TScreen::SetCursor(TCursor cursor) {
     ::SetCursor(LoadCursorA(nullptr, cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
 }
 
-int TScreen::GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
-int TScreen::GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+int TScreen::GetWidth() const {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int TScreen::GetHeight() const {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 TRect TScreen::GetWorkAreaRect() const {
     RECT r{0, 0, GetWidth(), GetHeight()};

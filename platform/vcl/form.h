@@ -10,8 +10,16 @@
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TBorderIcon : uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 typedef uint8_t TBorderIcons;
@@ -22,7 +30,7 @@ typedef std::function<void(TObject* Sender, bool& CanClose)> TCloseQueryEvent;
 class TMainMenu;
 
 class TCustomForm : public TCustomControl {
-public:
+  public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
 
@@ -30,7 +38,7 @@ public:
     virtual int ShowModal();
     void Close();
     virtual bool CloseQuery();
-    void Release();  // frees the form once the messages in hand are done
+    void Release();   // frees the form once the messages in hand are done
     void DoCreate();  // raises OnCreate once; a form's constructor calls it after building its components
     void FocusChanged(TWinControl* control);
     void SetFocusedControl(TWinControl* control);
@@ -92,7 +100,7 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void Dispatch(TMessage& message) override;
@@ -103,7 +111,7 @@ protected:
     virtual void DoClose(TCloseAction& action);
     void PlaceOnFirstShow();
 
-private:
+  private:
     TModalResult modalResult_ = mrNone;
     bool keyPreview_ = false;
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -120,7 +128,7 @@ private:
 };
 
 class TForm : public TCustomForm {
-public:
+  public:
     explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };
 
@@ -132,7 +140,7 @@ typedef std::function<TModalResult(TCustomForm* form)> TModalFormResponder;
 void SetModalFormResponder(TModalFormResponder responder);
 
 class TScreen : public TComponent {
-public:
+  public:
     explicit TScreen(TComponent* owner) : TComponent(owner) {}
     int GetFormCount() const { return static_cast<int>(forms_.size()); }
     TCustomForm* GetForm(int index) const;
@@ -158,7 +166,7 @@ public:
     void AddForm(TCustomForm* form) { forms_.push_back(form); }
     void RemoveForm(TCustomForm* form);
 
-private:
+  private:
     std::vector<TCustomForm*> forms_;
     TCursor cursor_ = crDefault;
 };

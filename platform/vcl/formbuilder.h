@@ -28,7 +28,13 @@ struct ComponentRow {
               field = new T(owner);
               return field;
           }),
-          name(name), left(left), top(top), width(width), height(height), caption(caption), parent(parent) {}
+          name(name),
+          left(left),
+          top(top),
+          width(width),
+          height(height),
+          caption(caption),
+          parent(parent) {}
 
     // Further settings of the row, chained: {Button2, "Button2", ...}.Hidden().Click(handler).
     ComponentRow& Hidden() {

@@ -5,7 +5,9 @@
 
 #include "win32/wingdi.h"
 
-TGraphicsObject::~TGraphicsObject() { FreeHandle(); }
+TGraphicsObject::~TGraphicsObject() {
+    FreeHandle();
+}
 
 void TGraphicsObject::FreeHandle() {
     if (handle_) DeleteObject(handle_);
@@ -63,9 +65,13 @@ void TFont::SetHeight(int height) {
     Changed();
 }
 
-int TFont::GetSize() const { return ((height_ < 0 ? -height_ : height_) * 72 + 48) / 96; }
+int TFont::GetSize() const {
+    return ((height_ < 0 ? -height_ : height_) * 72 + 48) / 96;
+}
 
-void TFont::SetSize(int points) { SetHeight(-(points * 96 + 36) / 72); }
+void TFont::SetSize(int points) {
+    SetHeight(-(points * 96 + 36) / 72);
+}
 
 void TFont::SetColor(TColor color) {
     if (color_ == color) return;
@@ -147,8 +153,8 @@ HBRUSH TBrush::GetHandle() {
         } else if (style_ == bsSolid) {
             handle_ = CreateSolidBrush(ColorToRGB(color_));
         } else {
-            static const int kHatch[] = {0, 0, HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS,
-                                         HS_DIAGCROSS};
+            static const int kHatch[] = {0,        0,           HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL,
+                                         HS_CROSS, HS_DIAGCROSS};
             handle_ = CreateHatchBrush(kHatch[style_], ColorToRGB(color_));
         }
     }

@@ -11,24 +11,40 @@
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 typedef uint8_t TFontStyles;
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TPenMode { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
-                pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor };
+enum TPenMode {
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
+};
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 // One tool: a lazily made GDI handle, freed when a property changes or the tool goes.
 class TGraphicsObject : public TPersistent {
-public:
+  public:
     ~TGraphicsObject() override;
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void Changed();
     void FreeHandle();
     HGDIOBJ handle_ = nullptr;
 };
 
 class TFont : public TGraphicsObject {
-public:
+  public:
     TFont();
     void Assign(TPersistent* source) override;
     HFONT GetHandle();
@@ -52,7 +68,7 @@ public:
     Property<TFont, TFontStyles, &TFont::GetStyle, &TFont::SetStyle> Style{this};
     Property<TFont, int, &TFont::GetCharset, &TFont::SetCharset> Charset{this};
 
-private:
+  private:
     AnsiString name_;
     int height_ = -12;
     TColor color_ = clWindowText;
@@ -61,7 +77,7 @@ private:
 };
 
 class TPen : public TGraphicsObject {
-public:
+  public:
     void Assign(TPersistent* source) override;
     HPEN GetHandle();
     TColor GetColor() const { return color_; }
@@ -78,7 +94,7 @@ public:
     Property<TPen, TPenStyle, &TPen::GetStyle, &TPen::SetStyle> Style{this};
     Property<TPen, TPenMode, &TPen::GetMode, &TPen::SetMode> Mode{this};
 
-private:
+  private:
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
@@ -86,7 +102,7 @@ private:
 };
 
 class TBrush : public TGraphicsObject {
-public:
+  public:
     void Assign(TPersistent* source) override;
     HBRUSH GetHandle();
     TColor GetColor() const { return color_; }
@@ -97,7 +113,7 @@ public:
     Property<TBrush, TColor, &TBrush::GetColor, &TBrush::SetColor> Color{this};
     Property<TBrush, TBrushStyle, &TBrush::GetStyle, &TBrush::SetStyle> Style{this};
 
-private:
+  private:
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
 };

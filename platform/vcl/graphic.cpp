@@ -6,13 +6,13 @@
 #include "win32/winuser.h"
 
 class TBitmapCanvas : public TCanvas {
-public:
+  public:
     explicit TBitmapCanvas(TBitmap* bitmap) : bitmap_(bitmap) {}
 
-protected:
+  protected:
     void CreateHandle() override { SetHandle(bitmap_->CanvasDc()); }
 
-private:
+  private:
     TBitmap* bitmap_;
 };
 
@@ -163,9 +163,13 @@ TPicture::TPicture() : bitmap_(new TBitmap) {
     };
 }
 
-TPicture::~TPicture() { delete bitmap_; }
+TPicture::~TPicture() {
+    delete bitmap_;
+}
 
-bool TPicture::LoadFromFile(const AnsiString& fileName) { return bitmap_->LoadFromFile(fileName); }
+bool TPicture::LoadFromFile(const AnsiString& fileName) {
+    return bitmap_->LoadFromFile(fileName);
+}
 
 void TPicture::Assign(TPersistent* source) {
     if (auto* p = dynamic_cast<TPicture*>(source))

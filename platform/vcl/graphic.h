@@ -5,7 +5,7 @@
 #include "vcl/types.h"
 
 class TGraphic : public TPersistent {
-public:
+  public:
     virtual bool Empty() const = 0;
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
@@ -17,7 +17,7 @@ public:
     int Height() const { return GetHeight(); }
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void Changed() {
         if (OnChange) OnChange(this);
     }
@@ -27,7 +27,7 @@ protected:
 class TBitmapCanvas;
 
 class TBitmap : public TGraphic {
-public:
+  public:
     TBitmap();
     ~TBitmap() override;
 
@@ -54,7 +54,7 @@ public:
     ReadProperty<TBitmap, TCanvas*, &TBitmap::GetCanvas> Canvas{this};
     ReadProperty<TBitmap, HBITMAP, &TBitmap::GetHandle> Handle{this};
 
-private:
+  private:
     void FreeDc();
     HBITMAP handle_ = nullptr;
     int width_ = 0, height_ = 0;
@@ -65,7 +65,7 @@ private:
 };
 
 class TIcon : public TGraphic {
-public:
+  public:
     bool Empty() const override { return bitmap_.Empty(); }
     int GetWidth() const override { return bitmap_.GetWidth(); }
     int GetHeight() const override { return bitmap_.GetHeight(); }
@@ -73,12 +73,12 @@ public:
     bool LoadFromFile(const AnsiString& fileName) override { return bitmap_.LoadFromFile(fileName); }
     HICON GetHandle() const { return reinterpret_cast<HICON>(bitmap_.GetHandle()); }
 
-private:
+  private:
     TBitmap bitmap_;
 };
 
 class TPicture : public TPersistent {
-public:
+  public:
     TPicture();
     ~TPicture() override;
     TBitmap* GetBitmap() const { return bitmap_; }
@@ -94,6 +94,6 @@ public:
     ReadProperty<TPicture, int, &TPicture::GetHeight> Height{this};
     TNotifyEvent OnChange;
 
-private:
+  private:
     TBitmap* bitmap_;
 };

@@ -39,7 +39,9 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* link) {
     if (link->Sender == this) link->Sender = nullptr;
 }
 
-int TCustomImageList::Add(TBitmap* image, TBitmap*) { return AddMasked(image, -1); }
+int TCustomImageList::Add(TBitmap* image, TBitmap*) {
+    return AddMasked(image, -1);
+}
 
 int TCustomImageList::AddMasked(TBitmap* image, int maskColor) {
     if (!image || image->Empty()) return -1;
@@ -83,8 +85,7 @@ void TCustomImageList::Clear() {
 bool TCustomImageList::GetBitmap(int index, TBitmap* bitmap) {
     if (!bitmap || index < 0 || index >= GetCount()) return false;
     bitmap->SetSize(width_, height_);
-    BitBlt(bitmap->CanvasDc(), 0, 0, width_, height_, images_[static_cast<size_t>(index)]->CanvasDc(), 0, 0,
-           SRCCOPY);
+    BitBlt(bitmap->CanvasDc(), 0, 0, width_, height_, images_[static_cast<size_t>(index)]->CanvasDc(), 0, 0, SRCCOPY);
     return true;
 }
 

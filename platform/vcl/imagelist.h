@@ -12,7 +12,7 @@ class TCanvas;
 class TCustomImageList;
 
 class TChangeLink : public TObject {
-public:
+  public:
     ~TChangeLink() override;
     TCustomImageList* Sender = nullptr;
     TNotifyEvent OnChange;
@@ -20,7 +20,7 @@ public:
 };
 
 class TCustomImageList : public TComponent {
-public:
+  public:
     explicit TCustomImageList(TComponent* owner);
     ~TCustomImageList() override;
 
@@ -46,10 +46,10 @@ public:
     Property<TCustomImageList, int, &TCustomImageList::GetHeight, &TCustomImageList::SetHeight> Height{this};
     TNotifyEvent OnChange;
 
-protected:
+  protected:
     void Change();
 
-private:
+  private:
     std::vector<TBitmap*> images_;
     std::vector<int> transparent_;  // the colour that stays unpainted, or -1
     std::vector<TChangeLink*> links_;
@@ -57,6 +57,6 @@ private:
 };
 
 class TImageList : public TCustomImageList {
-public:
+  public:
     explicit TImageList(TComponent* owner) : TCustomImageList(owner) {}
 };

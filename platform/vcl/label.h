@@ -4,7 +4,7 @@
 #include "vcl/customcontrol.h"
 
 class TLabel : public TGraphicControl {
-public:
+  public:
     explicit TLabel(TComponent* owner);
     void SetText(AnsiString text) override;
 
@@ -25,12 +25,12 @@ public:
     Property<TLabel, bool, &TLabel::GetAutoSize, &TLabel::SetAutoSize> AutoSize{this};
     Property<TLabel, bool, &TLabel::GetWordWrap, &TLabel::SetWordWrap> WordWrap{this};
 
-protected:
+  protected:
     void Paint() override;
     void Dispatch(TMessage& message) override;
     void AdjustBounds();
 
-private:
+  private:
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;
     bool transparent_ = false;

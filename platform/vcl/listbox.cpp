@@ -7,7 +7,7 @@
 #include "win32/wingdi.h"
 
 class TListControlStrings : public TStrings {
-public:
+  public:
     explicit TListControlStrings(TCustomListControl* control) : control_(control) {}
     int GetCount() const override { return list_.GetCount(); }
     AnsiString Get(int index) const override { return list_.Get(index); }
@@ -53,15 +53,14 @@ public:
         }
     }
 
-private:
+  private:
     TCustomListControl* control_;
     TStringList list_;
 };
 
 // ---- TCustomListControl ----
 
-TCustomListControl::TCustomListControl(TComponent* owner)
-    : TWinControl(owner), items_(new TListControlStrings(this)) {
+TCustomListControl::TCustomListControl(TComponent* owner) : TWinControl(owner), items_(new TListControlStrings(this)) {
     tabStop_ = true;
     color_ = clWindow;
     brush_->SetColor(color_);
@@ -73,8 +72,12 @@ TCustomListControl::~TCustomListControl() {
     items_ = nullptr;
 }
 
-TStrings* TCustomListControl::GetItems() const { return items_; }
-void TCustomListControl::SetItems(TStrings* items) { items_->Assign(items); }
+TStrings* TCustomListControl::GetItems() const {
+    return items_;
+}
+void TCustomListControl::SetItems(TStrings* items) {
+    items_->Assign(items);
+}
 
 void TCustomListControl::SetSorted(bool v) {
     if (sorted_ == v) return;
@@ -82,7 +85,9 @@ void TCustomListControl::SetSorted(bool v) {
     if (v) items_->SortNow();
 }
 
-void TCustomListControl::Clear() { items_->Clear(); }
+void TCustomListControl::Clear() {
+    items_->Clear();
+}
 
 void TCustomListControl::FillWindow() {
     for (int i = 0; i < items_->GetCount(); ++i) WindowInsert(i, items_->Get(i));
@@ -122,8 +127,12 @@ void TListBox::CreateWnd() {
 void TListBox::WindowInsert(int index, const AnsiString& s) {
     SendMessageA(handle_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
 }
-void TListBox::WindowDelete(int index) { SendMessageA(handle_, LB_DELETESTRING, static_cast<WPARAM>(index), 0); }
-void TListBox::WindowClear() { SendMessageA(handle_, LB_RESETCONTENT, 0, 0); }
+void TListBox::WindowDelete(int index) {
+    SendMessageA(handle_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+void TListBox::WindowClear() {
+    SendMessageA(handle_, LB_RESETCONTENT, 0, 0);
+}
 
 int TListBox::GetItemIndex() const {
     if (!handle_) return pendingIndex_;
@@ -146,7 +155,8 @@ void TListBox::SetStyle(TListBoxStyle s) {
 }
 
 int TListBox::GetItemHeight() const {
-    if (handle_ && style_ != lbOwnerDrawVariable) return static_cast<int>(SendMessageA(handle_, LB_GETITEMHEIGHT, 0, 0));
+    if (handle_ && style_ != lbOwnerDrawVariable)
+        return static_cast<int>(SendMessageA(handle_, LB_GETITEMHEIGHT, 0, 0));
     return itemHeight_;
 }
 
@@ -186,7 +196,9 @@ int TListBox::GetSelCount() const {
     return static_cast<int>(SendMessageA(handle_, LB_GETSELCOUNT, 0, 0));
 }
 
-int TListBox::GetTopIndex() const { return handle_ ? static_cast<int>(SendMessageA(handle_, LB_GETTOPINDEX, 0, 0)) : 0; }
+int TListBox::GetTopIndex() const {
+    return handle_ ? static_cast<int>(SendMessageA(handle_, LB_GETTOPINDEX, 0, 0)) : 0;
+}
 
 void TListBox::SetTopIndex(int index) {
     if (handle_) SendMessageA(handle_, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
@@ -246,7 +258,8 @@ void TListBox::Dispatch(TMessage& message) {
             message.Result = 1;
             return;
         }
-        default: TCustomListControl::Dispatch(message);
+        default:
+            TCustomListControl::Dispatch(message);
     }
 }
 
@@ -265,7 +278,9 @@ void TListBox::MeasureItem(int index, int& height) {
 
 // ---- TCheckListBox ----
 
-TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner) { style_ = lbOwnerDrawFixed; }
+TCheckListBox::TCheckListBox(TComponent* owner) : TListBox(owner) {
+    style_ = lbOwnerDrawFixed;
+}
 
 bool TCheckListBox::GetChecked(int index) const {
     return index >= 0 && index < static_cast<int>(flags_.size()) && flags_[static_cast<size_t>(index)].checked;
@@ -318,7 +333,8 @@ void TCheckListBox::Dispatch(TMessage& message) {
 }
 
 void TCheckListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
-    TRect box(rect.left + 2, rect.top + (rect.Height() - 13) / 2, rect.left + 15, rect.top + (rect.Height() - 13) / 2 + 13);
+    TRect box(rect.left + 2, rect.top + (rect.Height() - 13) / 2, rect.left + 15,
+              rect.top + (rect.Height() - 13) / 2 + 13);
     TRect text(rect.left + 16, rect.top, rect.right, rect.bottom);
     if (OnDrawItem) {
         OnDrawItem(this, index, text, state);
@@ -350,9 +366,15 @@ void TComboBox::CreateParams(TCreateParams& params) {
     TCustomListControl::CreateParams(params);
     CreateSubClass(params, "COMBOBOX");
     switch (style_) {
-        case csDropDown: params.Style |= CBS_DROPDOWN | CBS_AUTOHSCROLL; break;
-        case csSimple: params.Style |= CBS_SIMPLE; break;
-        default: params.Style |= CBS_DROPDOWNLIST; break;
+        case csDropDown:
+            params.Style |= CBS_DROPDOWN | CBS_AUTOHSCROLL;
+            break;
+        case csSimple:
+            params.Style |= CBS_SIMPLE;
+            break;
+        default:
+            params.Style |= CBS_DROPDOWNLIST;
+            break;
     }
     params.Style |= CBS_HASSTRINGS | WS_VSCROLL;
 }
@@ -369,8 +391,12 @@ void TComboBox::CreateWnd() {
 void TComboBox::WindowInsert(int index, const AnsiString& s) {
     SendMessageA(handle_, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
 }
-void TComboBox::WindowDelete(int index) { SendMessageA(handle_, CB_DELETESTRING, static_cast<WPARAM>(index), 0); }
-void TComboBox::WindowClear() { SendMessageA(handle_, CB_RESETCONTENT, 0, 0); }
+void TComboBox::WindowDelete(int index) {
+    SendMessageA(handle_, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+void TComboBox::WindowClear() {
+    SendMessageA(handle_, CB_RESETCONTENT, 0, 0);
+}
 
 int TComboBox::GetItemIndex() const {
     return handle_ ? static_cast<int>(SendMessageA(handle_, CB_GETCURSEL, 0, 0)) : pendingIndex_;
@@ -399,7 +425,9 @@ HWND TComboBox::GetEditHandle() const {
     return info.hwndItem != handle_ ? info.hwndItem : nullptr;
 }
 
-bool TComboBox::GetDroppedDown() const { return handle_ && SendMessageA(handle_, CB_GETDROPPEDSTATE, 0, 0); }
+bool TComboBox::GetDroppedDown() const {
+    return handle_ && SendMessageA(handle_, CB_GETDROPPEDSTATE, 0, 0);
+}
 
 void TComboBox::SetDroppedDown(bool v) {
     HandleNeeded();
@@ -435,7 +463,8 @@ void TComboBox::Dispatch(TMessage& message) {
             case CBN_CLOSEUP:
                 if (OnCloseUp) OnCloseUp(this);
                 return;
-            default: return;
+            default:
+                return;
         }
     }
     TCustomListControl::Dispatch(message);

@@ -33,7 +33,7 @@ typedef std::function<void(TWinControl* Control, int Index, int& Height)> TMeasu
 class TListControlStrings;
 
 class TCustomListControl : public TWinControl {
-public:
+  public:
     explicit TCustomListControl(TComponent* owner);
     ~TCustomListControl() override;
     TStrings* GetItems() const;
@@ -58,7 +58,7 @@ public:
     virtual void ItemDeleted(int) {}
     virtual void ItemsCleared() {}
 
-protected:
+  protected:
     void FillWindow();
     TListControlStrings* items_;
     bool sorted_ = false;
@@ -66,7 +66,7 @@ protected:
 };
 
 class TListBox : public TCustomListControl {
-public:
+  public:
     explicit TListBox(TComponent* owner);
     ~TListBox() override;
     int GetItemIndex() const override;
@@ -101,7 +101,7 @@ public:
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void Dispatch(TMessage& message) override;
@@ -117,7 +117,7 @@ protected:
 typedef std::function<void(TObject* Sender, int Index)> TCheckListClickEvent;
 
 class TCheckListBox : public TListBox {
-public:
+  public:
     explicit TCheckListBox(TComponent* owner);
     bool GetChecked(int index) const;
     void SetChecked(int index, bool v);
@@ -131,11 +131,11 @@ public:
     void ItemDeleted(int index) override;
     void ItemsCleared() override { flags_.clear(); }
 
-protected:
+  protected:
     void Dispatch(TMessage& message) override;
     void DrawItem(int index, const TRect& rect, TOwnerDrawState state) override;
 
-private:
+  private:
     struct Flags {
         bool checked = false;
         bool enabled = true;
@@ -144,7 +144,7 @@ private:
 };
 
 class TComboBox : public TCustomListControl {
-public:
+  public:
     explicit TComboBox(TComponent* owner);
     int GetItemIndex() const override;
     void SetItemIndex(int index) override;
@@ -174,12 +174,12 @@ public:
     TNotifyEvent OnDropDown;
     TNotifyEvent OnCloseUp;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void Dispatch(TMessage& message) override;
 
-private:
+  private:
     TComboBoxStyle style_ = csDropDown;
     int dropDownCount_ = 8;
     int maxLength_ = 0;

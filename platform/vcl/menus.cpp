@@ -26,7 +26,9 @@ TMenuItem* TMenuItem::GetItem(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-void TMenuItem::Add(TMenuItem* item) { Insert(GetCount(), item); }
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(GetCount(), item);
+}
 
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item || item->parent_) return;
@@ -92,7 +94,8 @@ void TMenuItem::SetChecked(bool c) {
     checked_ = c;
     if (c && radioItem_ && parent_)
         for (TMenuItem* sibling : parent_->items_)
-            if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->checked_ = false;
+            if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_)
+                sibling->checked_ = false;
     Changed();
 }
 
@@ -189,7 +192,8 @@ TMenuItem* TPopupMenu::Popup(int x, int y) {
     // A menu needs an owner window; without a control the application's hidden window owns it.
     if (!owner) owner = Application->GetHandle();
     UINT align = Alignment == paRight ? TPM_RIGHTALIGN : (Alignment == paCenter ? TPM_CENTERALIGN : TPM_LEFTALIGN);
-    UINT command = static_cast<UINT>(TrackPopupMenu(menu, align | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    UINT command =
+        static_cast<UINT>(TrackPopupMenu(menu, align | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
     if (!command) return nullptr;
     TMenuItem* item = items_->FindByCommand(command);
     if (item && item != items_) item->Click();

@@ -11,7 +11,7 @@
 typedef uint16_t TShortCut;
 
 class TMenuItem : public TComponent {
-public:
+  public:
     explicit TMenuItem(TComponent* owner);
     ~TMenuItem() override;
 
@@ -66,7 +66,7 @@ public:
     // Builds this item's entries into a native menu.
     void AppendTo(HMENU menu);
 
-private:
+  private:
     void Changed();
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
@@ -82,22 +82,22 @@ private:
 };
 
 class TMenu : public TComponent {
-public:
+  public:
     explicit TMenu(TComponent* owner);
     ~TMenu() override;
     TMenuItem* GetItems() const { return items_; }
     virtual HMENU GetHandle() = 0;
     bool DispatchCommand(UINT command);  // runs the item's Click; false when no item has the command
-    void Rebuild();  // the native menu follows a change of the items
+    void Rebuild();                      // the native menu follows a change of the items
     ReadProperty<TMenu, TMenuItem*, &TMenu::GetItems> Items{this};
 
-protected:
+  protected:
     TMenuItem* items_;
     HMENU handle_ = nullptr;
 };
 
 class TMainMenu : public TMenu {
-public:
+  public:
     explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
     HMENU GetHandle() override;
 };
@@ -105,7 +105,7 @@ public:
 enum TPopupAlignment { paLeft, paRight, paCenter };
 
 class TPopupMenu : public TMenu {
-public:
+  public:
     explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
     HMENU GetHandle() override;
     // Shows the menu at the screen point, runs the chosen item's Click and returns it (null when none).
@@ -115,13 +115,13 @@ public:
     bool GetAutoPopup() const { return autoPopup_; }
     void SetAutoPopup(bool a) { autoPopup_ = a; }
 
-    Property<TPopupMenu, TComponent*, &TPopupMenu::GetPopupComponent, &TPopupMenu::SetPopupComponent>
-        PopupComponent{this};
+    Property<TPopupMenu, TComponent*, &TPopupMenu::GetPopupComponent, &TPopupMenu::SetPopupComponent> PopupComponent{
+        this};
     Property<TPopupMenu, bool, &TPopupMenu::GetAutoPopup, &TPopupMenu::SetAutoPopup> AutoPopup{this};
     TNotifyEvent OnPopup;
     TPopupAlignment Alignment = paLeft;
 
-private:
+  private:
     TComponent* popupComponent_ = nullptr;
     bool autoPopup_ = true;
 };
@@ -130,4 +130,6 @@ private:
 constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
-inline TShortCut ShortCut(WORD key, uint16_t shift) { return static_cast<TShortCut>(key | shift); }
+inline TShortCut ShortCut(WORD key, uint16_t shift) {
+    return static_cast<TShortCut>(key | shift);
+}

@@ -20,9 +20,13 @@ std::unordered_map<HWND, ButtonState>& States() {
     return *states;
 }
 
-UINT Kind(HWND hwnd) { return static_cast<UINT>(GetWindowLongA(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+UINT Kind(HWND hwnd) {
+    return static_cast<UINT>(GetWindowLongA(hwnd, GWL_STYLE)) & BS_TYPEMASK;
+}
 
-bool IsRadioKind(UINT k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
+bool IsRadioKind(UINT k) {
+    return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON;
+}
 
 std::string Text(HWND hwnd) {
     int n = GetWindowTextLengthA(hwnd);
@@ -149,7 +153,9 @@ void Clicked(HWND hwnd, ButtonState& st) {
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = States()[hwnd];
     switch (msg) {
-        case WM_NCDESTROY: States().erase(hwnd); return 0;
+        case WM_NCDESTROY:
+            States().erase(hwnd);
+            return 0;
         case WM_PAINT: {
             if (wParam) {
                 Paint(hwnd, reinterpret_cast<HDC>(wParam), st);
@@ -161,18 +167,22 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return r;
         }
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_GETDLGCODE: {
             UINT kind = Kind(hwnd);
             if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -232,7 +242,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 Clicked(hwnd, st);
             }
             return 0;
-        case BM_GETCHECK: return st.check;
+        case BM_GETCHECK:
+            return st.check;
         case BM_SETCHECK:
             if (st.check != static_cast<int>(wParam)) {
                 st.check = static_cast<int>(wParam);
@@ -254,7 +265,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case BM_CLICK:
             if (IsWindowEnabled(hwnd)) Clicked(hwnd, st);
             return 0;
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -279,8 +291,10 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             return r;
         }
-        case WM_ERASEBKGND: return 1;
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -35,14 +35,17 @@ std::unordered_map<HWND, ComboState>& States() {
     return *states;
 }
 
-LONG Kind(HWND hwnd) { return GetWindowLongA(hwnd, GWL_STYLE) & 3; }
+LONG Kind(HWND hwnd) {
+    return GetWindowLongA(hwnd, GWL_STYLE) & 3;
+}
 
 RECT ButtonRect(HWND hwnd) {
     RECT rc{};
     GetClientRect(hwnd, &rc);
     int w = GetSystemMetrics(SM_CXVSCROLL);
     if (w <= 0) w = 17;
-    return RECT{std::max<LONG>(rc.right - w - 1, 0), 1, std::max<LONG>(rc.right - 1, 0), std::max<LONG>(rc.bottom - 1, 0)};
+    return RECT{std::max<LONG>(rc.right - w - 1, 0), 1, std::max<LONG>(rc.right - 1, 0),
+                std::max<LONG>(rc.bottom - 1, 0)};
 }
 
 RECT ItemRect(HWND hwnd) {
@@ -88,7 +91,9 @@ void Paint(HWND hwnd, HDC dc, ComboState& st) {
     if (oldFont) SelectObject(dc, oldFont);
 }
 
-void Notify(HWND hwnd, UINT code) { NotifyParent(hwnd, code); }
+void Notify(HWND hwnd, UINT code) {
+    NotifyParent(hwnd, code);
+}
 
 void ShowText(HWND hwnd, ComboState& st) {
     if (st.edit) {
@@ -178,7 +183,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st.list = nullptr;
             }
             return 0;
-        case WM_NCDESTROY: States().erase(hwnd); return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCDESTROY:
+            States().erase(hwnd);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_PAINT: {
             if (wParam) {
                 Paint(hwnd, reinterpret_cast<HDC>(wParam), st);
@@ -190,13 +197,15 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (st.edit) SendMessageA(st.edit, WM_SETFONT, wParam, lParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
         case WM_SETTEXT:
             if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
             {
@@ -216,8 +225,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         case WM_GETTEXTLENGTH:
             if (st.edit) return SendMessageA(st.edit, WM_GETTEXTLENGTH, 0, 0);
-            return valid(static_cast<WPARAM>(st.cur)) ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size()) : 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            return valid(static_cast<WPARAM>(st.cur))
+                       ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size())
+                       : 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
             st.focus = true;
             if (st.edit) SetFocus(st.edit);
@@ -226,11 +238,14 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_KILLFOCUS:
             st.focus = false;
-            if (reinterpret_cast<HWND>(wParam) != st.list && reinterpret_cast<HWND>(wParam) != st.edit) CloseUp(hwnd, st, false);
+            if (reinterpret_cast<HWND>(wParam) != st.list && reinterpret_cast<HWND>(wParam) != st.edit)
+                CloseUp(hwnd, st, false);
             InvalidateRect(hwnd, nullptr, FALSE);
             Notify(hwnd, CBN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (GetFocus() != hwnd && !st.edit) SetFocus(hwnd);
@@ -271,7 +286,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int index = msg == CB_INSERTSTRING ? static_cast<int>(wParam) : count;
             if (msg == CB_ADDSTRING && (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT)) {
                 index = 0;
-                while (index < count && strcmp(st.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
+                while (index < count &&
+                       strcmp(st.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
                     ++index;
             }
             if (index < 0 || index > count) index = count;
@@ -295,8 +311,10 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st.edit) SetWindowTextA(st.edit, "");
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
-        case CB_GETCOUNT: return count;
-        case CB_GETCURSEL: return st.cur;
+        case CB_GETCOUNT:
+            return count;
+        case CB_GETCURSEL:
+            return st.cur;
         case CB_SETCURSEL:
             if (!valid(wParam)) {
                 st.cur = -1;
@@ -310,12 +328,14 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!valid(wParam) || !lParam) return CB_ERR;
             strcpy(reinterpret_cast<char*>(lParam), st.items[wParam].text.c_str());
             return static_cast<LRESULT>(st.items[wParam].text.size());
-        case CB_GETLBTEXTLEN: return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].text.size()) : CB_ERR;
+        case CB_GETLBTEXTLEN:
+            return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].text.size()) : CB_ERR;
         case CB_SETITEMDATA:
             if (!valid(wParam)) return CB_ERR;
             st.items[wParam].data = static_cast<ULONG_PTR>(lParam);
             return 0;
-        case CB_GETITEMDATA: return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].data) : CB_ERR;
+        case CB_GETITEMDATA:
+            return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].data) : CB_ERR;
         case CB_FINDSTRING:
         case CB_FINDSTRINGEXACT:
             return Find(st, static_cast<int>(wParam), lParam ? reinterpret_cast<const char*>(lParam) : "",
@@ -334,14 +354,21 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             else
                 CloseUp(hwnd, st, false);
             return TRUE;
-        case CB_GETDROPPEDSTATE: return st.list ? TRUE : FALSE;
-        case CB_SETITEMHEIGHT: st.itemHeight = static_cast<int>(lParam); return 0;
-        case CB_GETITEMHEIGHT: return st.itemHeight;
-        case CB_SETDROPPEDWIDTH: st.droppedWidth = static_cast<int>(wParam); return st.droppedWidth;
+        case CB_GETDROPPEDSTATE:
+            return st.list ? TRUE : FALSE;
+        case CB_SETITEMHEIGHT:
+            st.itemHeight = static_cast<int>(lParam);
+            return 0;
+        case CB_GETITEMHEIGHT:
+            return st.itemHeight;
+        case CB_SETDROPPEDWIDTH:
+            st.droppedWidth = static_cast<int>(wParam);
+            return st.droppedWidth;
         case CB_LIMITTEXT:
             if (st.edit) SendMessageA(st.edit, EM_LIMITTEXT, wParam, 0);
             return TRUE;
-        case CB_GETEDITSEL: return st.edit ? SendMessageA(st.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+        case CB_GETEDITSEL:
+            return st.edit ? SendMessageA(st.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
         case CB_SETEDITSEL:
             return st.edit ? SendMessageA(st.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(lParam))),
                                           static_cast<LPARAM>(static_cast<int16_t>(HIWORD(lParam))))
@@ -357,7 +384,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             info->hwndList = st.list;
             return TRUE;
         }
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 

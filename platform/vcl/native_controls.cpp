@@ -16,9 +16,9 @@ void NotifyParent(HWND hwnd, UINT code) {
 
 HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT ctlColorMessage) {
     HWND parent = GetParent(hwnd);
-    LRESULT r = parent ? SendMessageA(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc),
-                                      reinterpret_cast<LPARAM>(hwnd))
-                       : 0;
+    LRESULT r =
+        parent ? SendMessageA(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd))
+               : 0;
     if (r) return reinterpret_cast<HBRUSH>(r);
     bool window = ctlColorMessage == WM_CTLCOLOREDIT || ctlColorMessage == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
@@ -50,11 +50,11 @@ void VclRegisterNativeControls() {
             WNDPROC proc;
             UINT style;
         };
-        for (auto e : {Entry{"BUTTON", vcl_native::ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
-                       Entry{"EDIT", vcl_native::EditProc, CS_DBLCLKS},
-                       Entry{"LISTBOX", vcl_native::ListBoxProc, CS_DBLCLKS},
-                       Entry{"COMBOBOX", vcl_native::ComboBoxProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
-                       Entry{"STATIC", vcl_native::StaticProc, CS_HREDRAW | CS_VREDRAW}}) {
+        for (auto e :
+             {Entry{"BUTTON", vcl_native::ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
+              Entry{"EDIT", vcl_native::EditProc, CS_DBLCLKS}, Entry{"LISTBOX", vcl_native::ListBoxProc, CS_DBLCLKS},
+              Entry{"COMBOBOX", vcl_native::ComboBoxProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
+              Entry{"STATIC", vcl_native::StaticProc, CS_HREDRAW | CS_VREDRAW}}) {
             WNDCLASSEXA wc{};
             wc.cbSize = sizeof wc;
             wc.style = e.style | CS_GLOBALCLASS;

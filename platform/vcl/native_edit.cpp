@@ -35,8 +35,12 @@ std::unordered_map<HWND, EditState>& States() {
     return *states;
 }
 
-LONG Style(HWND hwnd) { return GetWindowLongA(hwnd, GWL_STYLE); }
-bool Multiline(HWND hwnd) { return (Style(hwnd) & ES_MULTILINE) != 0; }
+LONG Style(HWND hwnd) {
+    return GetWindowLongA(hwnd, GWL_STYLE);
+}
+bool Multiline(HWND hwnd) {
+    return (Style(hwnd) & ES_MULTILINE) != 0;
+}
 
 RECT FormatRect(HWND hwnd, const EditState& st) {
     if (st.haveRect) return st.format;
@@ -46,8 +50,12 @@ RECT FormatRect(HWND hwnd, const EditState& st) {
     return rc;
 }
 
-size_t SelMin(const EditState& st) { return std::min(st.anchor, st.caret); }
-size_t SelMax(const EditState& st) { return std::max(st.anchor, st.caret); }
+size_t SelMin(const EditState& st) {
+    return std::min(st.anchor, st.caret);
+}
+size_t SelMax(const EditState& st) {
+    return std::max(st.anchor, st.caret);
+}
 
 std::string Shown(const EditState& st, const std::string& s) {
     if (!st.password) return s;
@@ -235,7 +243,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (cs && (cs->style & ES_PASSWORD)) st.password = '*';
             return 0;
         }
-        case WM_NCDESTROY: States().erase(hwnd); return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCDESTROY:
+            States().erase(hwnd);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_PAINT: {
             if (wParam) {
                 Paint(hwnd, reinterpret_cast<HDC>(wParam), st);
@@ -247,12 +257,14 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
         case WM_SETTEXT:
             st.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
             st.anchor = st.caret = 0;
@@ -268,7 +280,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             reinterpret_cast<char*>(lParam)[n] = 0;
             return static_cast<LRESULT>(n);
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st.text.size());
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(st.text.size());
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             if (Multiline(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -285,7 +298,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             NotifyParent(hwnd, EN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
@@ -318,16 +333,23 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             bool shift = GetKeyState(VK_SHIFT) < 0;
             switch (wParam) {
                 case VK_LEFT:
-                    if (st.caret > 0) MoveCaret(hwnd, st, PrevChar(st.text, st.caret), shift);
-                    else if (!shift) MoveCaret(hwnd, st, 0, false);
+                    if (st.caret > 0)
+                        MoveCaret(hwnd, st, PrevChar(st.text, st.caret), shift);
+                    else if (!shift)
+                        MoveCaret(hwnd, st, 0, false);
                     return 0;
                 case VK_RIGHT:
                     if (st.caret < st.text.size())
                         MoveCaret(hwnd, st, st.caret + static_cast<size_t>(CharBytes(st.text, st.caret)), shift);
-                    else if (!shift) MoveCaret(hwnd, st, st.caret, false);
+                    else if (!shift)
+                        MoveCaret(hwnd, st, st.caret, false);
                     return 0;
-                case VK_HOME: MoveCaret(hwnd, st, 0, shift); return 0;
-                case VK_END: MoveCaret(hwnd, st, st.text.size(), shift); return 0;
+                case VK_HOME:
+                    MoveCaret(hwnd, st, 0, shift);
+                    return 0;
+                case VK_END:
+                    MoveCaret(hwnd, st, st.text.size(), shift);
+                    return 0;
                 case VK_DELETE:
                     if (st.readOnly) return 0;
                     if (st.anchor == st.caret) {
@@ -337,7 +359,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     ReplaceSelection(hwnd, st, "", false);
                     Changed(hwnd, st);
                     return 0;
-                default: return 0;
+                default:
+                    return 0;
             }
         }
         case WM_CHAR: {
@@ -402,13 +425,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Changed(hwnd, st);
             return 0;
         }
-        case EM_LIMITTEXT: st.limit = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
-        case EM_GETLIMITTEXT: return static_cast<LRESULT>(st.limit);
+        case EM_LIMITTEXT:
+            st.limit = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE;
+            return 0;
+        case EM_GETLIMITTEXT:
+            return static_cast<LRESULT>(st.limit);
         case EM_SETPASSWORDCHAR:
             st.password = static_cast<char>(wParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(st.password);
+        case EM_GETPASSWORDCHAR:
+            return static_cast<unsigned char>(st.password);
         case EM_SETREADONLY: {
             st.readOnly = wParam != 0;
             LONG style = Style(hwnd);
@@ -429,18 +456,24 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETRECT:
             if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, st);
             return 0;
-        case EM_GETMODIFY: return st.modified ? TRUE : FALSE;
-        case EM_SETMODIFY: st.modified = wParam != 0; return 0;
-        case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines(st.text).size());
+        case EM_GETMODIFY:
+            return st.modified ? TRUE : FALSE;
+        case EM_SETMODIFY:
+            st.modified = wParam != 0;
+            return 0;
+        case EM_GETLINECOUNT:
+            return static_cast<LRESULT>(Lines(st.text).size());
         case EM_LINEINDEX: {
             auto lines = Lines(st.text);
             int line = static_cast<int>(wParam);
             if (line < 0) {
                 for (size_t i = 0; i < lines.size(); ++i)
-                    if (st.caret >= lines[i].first && st.caret <= lines[i].second) return static_cast<LRESULT>(lines[i].first);
+                    if (st.caret >= lines[i].first && st.caret <= lines[i].second)
+                        return static_cast<LRESULT>(lines[i].first);
                 return 0;
             }
-            return line < static_cast<int>(lines.size()) ? static_cast<LRESULT>(lines[static_cast<size_t>(line)].first) : -1;
+            return line < static_cast<int>(lines.size()) ? static_cast<LRESULT>(lines[static_cast<size_t>(line)].first)
+                                                         : -1;
         }
         case EM_LINELENGTH: {
             for (auto& l : Lines(st.text))
@@ -465,16 +498,23 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             memcpy(buf, st.text.data() + lines[wParam].first, n);
             return static_cast<LRESULT>(n);
         }
-        case EM_GETFIRSTVISIBLELINE: return st.firstLine;
+        case EM_GETFIRSTVISIBLELINE:
+            return st.firstLine;
         case EM_LINESCROLL:
             st.firstLine = std::max(0, st.firstLine + static_cast<int>(lParam));
             InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
-        case EM_SCROLLCARET: ScrollToCaret(hwnd, st); return TRUE;
-        case EM_CANUNDO: return FALSE;
-        case EM_UNDO: return FALSE;
-        case EM_EMPTYUNDOBUFFER: return 0;
-        case EM_SETMARGINS: return 0;
+        case EM_SCROLLCARET:
+            ScrollToCaret(hwnd, st);
+            return TRUE;
+        case EM_CANUNDO:
+            return FALSE;
+        case EM_UNDO:
+            return FALSE;
+        case EM_EMPTYUNDOBUFFER:
+            return 0;
+        case EM_SETMARGINS:
+            return 0;
         case WM_MOUSEWHEEL:
             if (Multiline(hwnd)) {
                 st.firstLine = std::max(0, st.firstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
@@ -482,7 +522,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             return DefWindowProcA(hwnd, msg, wParam, lParam);
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -36,11 +36,21 @@ std::unordered_map<HWND, ListState>& States() {
     return *states;
 }
 
-LONG Style(HWND hwnd) { return GetWindowLongA(hwnd, GWL_STYLE); }
-bool OwnerDraw(HWND hwnd) { return (Style(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
-bool Variable(HWND hwnd) { return (Style(hwnd) & LBS_OWNERDRAWVARIABLE) != 0; }
-bool Multi(HWND hwnd) { return (Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-UINT Id(HWND hwnd) { return static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_ID)); }
+LONG Style(HWND hwnd) {
+    return GetWindowLongA(hwnd, GWL_STYLE);
+}
+bool OwnerDraw(HWND hwnd) {
+    return (Style(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool Variable(HWND hwnd) {
+    return (Style(hwnd) & LBS_OWNERDRAWVARIABLE) != 0;
+}
+bool Multi(HWND hwnd) {
+    return (Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+UINT Id(HWND hwnd) {
+    return static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_ID));
+}
 
 int Height(HWND hwnd, const ListState& st, int index) {
     if (Variable(hwnd) && index >= 0 && index < static_cast<int>(st.items.size()))
@@ -208,7 +218,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE:
             if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
             return 0;
-        case WM_NCDESTROY: States().erase(hwnd); return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCDESTROY:
+            States().erase(hwnd);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_PAINT: {
             if (wParam) {
                 Paint(hwnd, reinterpret_cast<HDC>(wParam), st);
@@ -220,7 +232,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFONT: {
             st.font = reinterpret_cast<HFONT>(wParam);
             if (!OwnerDraw(hwnd)) {
@@ -235,8 +248,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         }
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st.font);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
             st.focus = true;
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -247,7 +262,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != hwnd) SetFocus(hwnd);
             int i = ItemAt(hwnd, st, GET_Y_LPARAM(lParam));
@@ -279,15 +296,30 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL: {
             int page = VisibleCount(hwnd, st);
             switch (LOWORD(wParam)) {
-                case SB_LINEUP: SetTop(hwnd, st, st.top - 1); break;
-                case SB_LINEDOWN: SetTop(hwnd, st, st.top + 1); break;
-                case SB_PAGEUP: SetTop(hwnd, st, st.top - page); break;
-                case SB_PAGEDOWN: SetTop(hwnd, st, st.top + page); break;
+                case SB_LINEUP:
+                    SetTop(hwnd, st, st.top - 1);
+                    break;
+                case SB_LINEDOWN:
+                    SetTop(hwnd, st, st.top + 1);
+                    break;
+                case SB_PAGEUP:
+                    SetTop(hwnd, st, st.top - page);
+                    break;
+                case SB_PAGEDOWN:
+                    SetTop(hwnd, st, st.top + page);
+                    break;
                 case SB_THUMBPOSITION:
-                case SB_THUMBTRACK: SetTop(hwnd, st, HIWORD(wParam)); break;
-                case SB_TOP: SetTop(hwnd, st, 0); break;
-                case SB_BOTTOM: SetTop(hwnd, st, count); break;
-                default: break;
+                case SB_THUMBTRACK:
+                    SetTop(hwnd, st, HIWORD(wParam));
+                    break;
+                case SB_TOP:
+                    SetTop(hwnd, st, 0);
+                    break;
+                case SB_BOTTOM:
+                    SetTop(hwnd, st, count);
+                    break;
+                default:
+                    break;
             }
             return 0;
         }
@@ -295,13 +327,26 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int page = VisibleCount(hwnd, st);
             int target = st.caret;
             switch (wParam) {
-                case VK_UP: target = st.cur < 0 ? 0 : st.caret - 1; break;
-                case VK_DOWN: target = st.cur < 0 ? 0 : st.caret + 1; break;
-                case VK_PRIOR: target = st.caret - page; break;
-                case VK_NEXT: target = st.caret + page; break;
-                case VK_HOME: target = 0; break;
-                case VK_END: target = count - 1; break;
-                default: return 0;
+                case VK_UP:
+                    target = st.cur < 0 ? 0 : st.caret - 1;
+                    break;
+                case VK_DOWN:
+                    target = st.cur < 0 ? 0 : st.caret + 1;
+                    break;
+                case VK_PRIOR:
+                    target = st.caret - page;
+                    break;
+                case VK_NEXT:
+                    target = st.caret + page;
+                    break;
+                case VK_HOME:
+                    target = 0;
+                    break;
+                case VK_END:
+                    target = count - 1;
+                    break;
+                default:
+                    return 0;
             }
             if (count == 0) return 0;
             target = std::clamp(target, 0, count - 1);
@@ -314,7 +359,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case LB_ADDSTRING: return Insert(hwnd, st, -1, reinterpret_cast<const char*>(lParam), (Style(hwnd) & LBS_SORT) != 0);
+        case LB_ADDSTRING:
+            return Insert(hwnd, st, -1, reinterpret_cast<const char*>(lParam), (Style(hwnd) & LBS_SORT) != 0);
         case LB_INSERTSTRING:
             return Insert(hwnd, st, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam), false);
         case LB_DELETESTRING: {
@@ -336,12 +382,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st.top = 0;
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case LB_GETCOUNT: return count;
+        case LB_GETCOUNT:
+            return count;
         case LB_GETTEXT:
             if (!valid(wParam) || !lParam) return LB_ERR;
             strcpy(reinterpret_cast<char*>(lParam), st.items[wParam].text.c_str());
             return static_cast<LRESULT>(st.items[wParam].text.size());
-        case LB_GETTEXTLEN: return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].text.size()) : LB_ERR;
+        case LB_GETTEXTLEN:
+            return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].text.size()) : LB_ERR;
         case LB_SETCURSEL: {
             if (Multi(hwnd)) return LB_ERR;
             int i = static_cast<int>(wParam);
@@ -355,7 +403,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             return i;
         }
-        case LB_GETCURSEL: return Multi(hwnd) ? st.caret : st.cur;
+        case LB_GETCURSEL:
+            return Multi(hwnd) ? st.caret : st.cur;
         case LB_SETSEL: {
             if (!Multi(hwnd)) return LB_ERR;
             int i = static_cast<int>(lParam);
@@ -379,8 +428,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (st.items[static_cast<size_t>(k)].selected) out[n++] = k;
             return n;
         }
-        case LB_SETTOPINDEX: SetTop(hwnd, st, static_cast<int>(wParam)); return 0;
-        case LB_GETTOPINDEX: return st.top;
+        case LB_SETTOPINDEX:
+            SetTop(hwnd, st, static_cast<int>(wParam));
+            return 0;
+        case LB_GETTOPINDEX:
+            return st.top;
         case LB_SETITEMHEIGHT:
             if (Variable(hwnd)) {
                 if (!valid(wParam)) return LB_ERR;
@@ -390,12 +442,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case LB_GETITEMHEIGHT: return Height(hwnd, st, static_cast<int>(wParam));
+        case LB_GETITEMHEIGHT:
+            return Height(hwnd, st, static_cast<int>(wParam));
         case LB_SETITEMDATA:
             if (!valid(wParam)) return LB_ERR;
             st.items[wParam].data = static_cast<ULONG_PTR>(lParam);
             return 0;
-        case LB_GETITEMDATA: return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].data) : LB_ERR;
+        case LB_GETITEMDATA:
+            return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].data) : LB_ERR;
         case LB_GETITEMRECT:
             if (!valid(wParam) || !lParam) return LB_ERR;
             *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, st, static_cast<int>(wParam));
@@ -412,9 +466,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             for (int k = 1; k <= count; ++k) {
                 int i = ((start < 0 ? -1 : start) + k) % count;
                 const std::string& t = st.items[static_cast<size_t>(i)].text;
-                bool match = msg == LB_FINDSTRINGEXACT
-                                 ? strcasecmp(t.c_str(), want.c_str()) == 0
-                                 : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
+                bool match = msg == LB_FINDSTRINGEXACT ? strcasecmp(t.c_str(), want.c_str()) == 0
+                                                       : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
                 if (match) {
                     if (msg == LB_SELECTSTRING) Select(hwnd, st, i, false);
                     return i;
@@ -428,8 +481,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EnsureVisible(hwnd, st, st.caret);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case LB_GETCARETINDEX: return st.caret;
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case LB_GETCARETINDEX:
+            return st.caret;
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "vcl/ansistring.h"
 
 class TObject {
-public:
+  public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
@@ -14,7 +14,7 @@ public:
 };
 
 class TPersistent : public TObject {
-public:
+  public:
     // Copies what the two objects share; the base knows nothing to copy.
     virtual void Assign(TPersistent* source);
 };

@@ -5,7 +5,7 @@
 #include "vcl/customcontrol.h"
 
 class TPanel : public TCustomControl {
-public:
+  public:
     explicit TPanel(TComponent* owner);
     TBevelCut GetBevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut b);
@@ -24,12 +24,12 @@ public:
     Property<TPanel, TAlignment, &TPanel::GetAlignment, &TPanel::SetAlignment> Alignment{this};
     Property<TPanel, TBorderStyle, &TPanel::GetBorderStyle, &TPanel::SetBorderStyle> BorderStyle{this};
 
-protected:
+  protected:
     void Paint() override;
     void AdjustClientRect(TRect& rect) override;
     void Dispatch(TMessage& message) override;
 
-private:
+  private:
     TBevelCut bevelOuter_ = bvRaised;
     TBevelCut bevelInner_ = bvNone;
     int bevelWidth_ = 1;
@@ -38,10 +38,10 @@ private:
 };
 
 class TGroupBox : public TCustomControl {
-public:
+  public:
     explicit TGroupBox(TComponent* owner);
 
-protected:
+  protected:
     void Paint() override;
     void AdjustClientRect(TRect& rect) override;
     void Dispatch(TMessage& message) override;

@@ -16,7 +16,7 @@ struct Arrow {
 // A read-write property of Owner with value type T (getter returns T, setter takes const T& or T).
 template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(T)>
 class Property {
-public:
+  public:
     explicit Property(Owner* owner) : owner_(owner) {}
     // A copy reads and writes the same owner (a lambda returning `Button->Checked` returns one).
     Property(const Property&) = default;
@@ -28,13 +28,21 @@ public:
         return *this;
     }
     template <class U>
-    Property& operator+=(const U& v) { return *this = static_cast<T>(Get_() + v); }
+    Property& operator+=(const U& v) {
+        return *this = static_cast<T>(Get_() + v);
+    }
     template <class U>
-    Property& operator-=(const U& v) { return *this = static_cast<T>(Get_() - v); }
+    Property& operator-=(const U& v) {
+        return *this = static_cast<T>(Get_() - v);
+    }
     template <class U>
-    Property& operator|=(const U& v) { return *this = static_cast<T>(Get_() | v); }
+    Property& operator|=(const U& v) {
+        return *this = static_cast<T>(Get_() | v);
+    }
     template <class U>
-    Property& operator&=(const U& v) { return *this = static_cast<T>(Get_() & v); }
+    Property& operator&=(const U& v) {
+        return *this = static_cast<T>(Get_() & v);
+    }
     Property& operator++() { return *this = static_cast<T>(Get_() + 1); }
     Property& operator--() { return *this = static_cast<T>(Get_() - 1); }
     // `Edit1->Text->Length()` reads the value; a pointer-valued property (`Font->Color`) is the pointer itself.
@@ -45,14 +53,14 @@ public:
             return vcl_detail::Arrow<T>{Get_()};
     }
 
-private:
+  private:
     Owner* owner_;
 };
 
 // A read-only property.
 template <class Owner, class T, T (Owner::*Get)() const>
 class ReadProperty {
-public:
+  public:
     explicit ReadProperty(Owner* owner) : owner_(owner) {}
     ReadProperty(const ReadProperty&) = default;
     ReadProperty& operator=(const ReadProperty&) = delete;
@@ -65,16 +73,16 @@ public:
             return vcl_detail::Arrow<T>{Get_()};
     }
 
-private:
+  private:
     Owner* owner_;
 };
 
 // An indexed property: `List->Strings[i] = "x"`, `Values["Key"]`.
 template <class Owner, class Index, class T, T (Owner::*Get)(Index) const, void (Owner::*Set)(Index, T)>
 class IndexedProperty {
-public:
+  public:
     class Element {
-    public:
+      public:
         Element(Owner* o, Index i) : owner_(o), index_(i) {}
         operator T() const { return (owner_->*Get)(index_); }
         T Get_() const { return (owner_->*Get)(index_); }
@@ -90,7 +98,7 @@ public:
                 return vcl_detail::Arrow<T>{Get_()};
         }
 
-    private:
+      private:
         Owner* owner_;
         Index index_;
     };
@@ -99,18 +107,18 @@ public:
     IndexedProperty& operator=(const IndexedProperty&) = delete;
     Element operator[](Index i) const { return Element(owner_, i); }
 
-private:
+  private:
     Owner* owner_;
 };
 
 template <class Owner, class Index, class T, T (Owner::*Get)(Index) const>
 class IndexedReadProperty {
-public:
+  public:
     explicit IndexedReadProperty(Owner* owner) : owner_(owner) {}
     IndexedReadProperty(const IndexedReadProperty&) = delete;
     IndexedReadProperty& operator=(const IndexedReadProperty&) = delete;
     T operator[](Index i) const { return (owner_->*Get)(i); }
 
-private:
+  private:
     Owner* owner_;
 };

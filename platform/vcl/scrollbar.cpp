@@ -11,8 +11,12 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
     tabStop_ = true;
 }
 
-int TScrollBar::Length() const { return kind_ == sbHorizontal ? width_ : height_; }
-int TScrollBar::ArrowSize() const { return std::min(kind_ == sbHorizontal ? height_ : width_, Length() / 2); }
+int TScrollBar::Length() const {
+    return kind_ == sbHorizontal ? width_ : height_;
+}
+int TScrollBar::ArrowSize() const {
+    return std::min(kind_ == sbHorizontal ? height_ : width_, Length() / 2);
+}
 
 void TScrollBar::SetParams(int position, int min, int max) {
     if (max < min) max = min;
@@ -57,7 +61,9 @@ void TScrollBar::Scroll(TScrollCode code, int pos) {
 
 void TScrollBar::Dispatch(TMessage& message) {
     switch (message.Msg) {
-        case WM_ERASEBKGND: message.Result = 1; return;
+        case WM_ERASEBKGND:
+            message.Result = 1;
+            return;
         case WM_LBUTTONDOWN: {
             if (CanFocus()) SetFocus();
             int v = kind_ == sbHorizontal ? GET_X_LPARAM(message.LParam) : GET_Y_LPARAM(message.LParam);
@@ -104,18 +110,34 @@ void TScrollBar::Dispatch(TMessage& message) {
         case WM_KEYDOWN:
             switch (message.WParam) {
                 case VK_LEFT:
-                case VK_UP: Scroll(scLineUp, position_ - SmallChange); return;
+                case VK_UP:
+                    Scroll(scLineUp, position_ - SmallChange);
+                    return;
                 case VK_RIGHT:
-                case VK_DOWN: Scroll(scLineDown, position_ + SmallChange); return;
-                case VK_PRIOR: Scroll(scPageUp, position_ - LargeChange); return;
-                case VK_NEXT: Scroll(scPageDown, position_ + LargeChange); return;
-                case VK_HOME: Scroll(scTop, min_); return;
-                case VK_END: Scroll(scBottom, max_); return;
-                default: break;
+                case VK_DOWN:
+                    Scroll(scLineDown, position_ + SmallChange);
+                    return;
+                case VK_PRIOR:
+                    Scroll(scPageUp, position_ - LargeChange);
+                    return;
+                case VK_NEXT:
+                    Scroll(scPageDown, position_ + LargeChange);
+                    return;
+                case VK_HOME:
+                    Scroll(scTop, min_);
+                    return;
+                case VK_END:
+                    Scroll(scBottom, max_);
+                    return;
+                default:
+                    break;
             }
             break;
-        case WM_GETDLGCODE: message.Result = DLGC_WANTARROWS; return;
-        default: break;
+        case WM_GETDLGCODE:
+            message.Result = DLGC_WANTARROWS;
+            return;
+        default:
+            break;
     }
     TWinControl::Dispatch(message);
 }

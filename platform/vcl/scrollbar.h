@@ -9,7 +9,7 @@ enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTra
 typedef std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)> TScrollEvent;
 
 class TScrollBar : public TWinControl {
-public:
+  public:
     explicit TScrollBar(TComponent* owner);
     void SetParams(int position, int min, int max);
 
@@ -34,11 +34,11 @@ public:
     TNotifyEvent OnChange;
     TScrollEvent OnScroll;
 
-protected:
+  protected:
     void Dispatch(TMessage& message) override;
     void PaintWindow(HDC dc) override;
 
-private:
+  private:
     void Scroll(TScrollCode code, int pos);
     int Length() const;
     int ArrowSize() const;

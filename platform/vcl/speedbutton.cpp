@@ -17,7 +17,9 @@ TSpeedButton::~TSpeedButton() {
     delete glyph_;
 }
 
-void TSpeedButton::SetGlyph(TBitmap* b) { glyph_->Assign(b); }
+void TSpeedButton::SetGlyph(TBitmap* b) {
+    glyph_->Assign(b);
+}
 
 void TSpeedButton::SetFlat(bool v) {
     flat_ = v;

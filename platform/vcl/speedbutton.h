@@ -7,7 +7,7 @@
 class TBitmap;
 
 class TSpeedButton : public TGraphicControl {
-public:
+  public:
     explicit TSpeedButton(TComponent* owner);
     ~TSpeedButton() override;
     void Click() override;
@@ -29,13 +29,13 @@ public:
     Property<TSpeedButton, bool, &TSpeedButton::GetFlat, &TSpeedButton::SetFlat> Flat{this};
     Property<TSpeedButton, TBitmap*, &TSpeedButton::GetGlyph, &TSpeedButton::SetGlyph> Glyph{this};
 
-protected:
+  protected:
     void Paint() override;
     void Dispatch(TMessage& message) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
-private:
+  private:
     bool down_ = false, pressed_ = false, flat_ = false, hot_ = false, allowAllUp_ = false;
     int groupIndex_ = 0;
     TBitmap* glyph_;

@@ -19,7 +19,9 @@ void TStrings::Put(int index, AnsiString s) {
     InsertObject(index, s, object);
 }
 
-TObject* TStrings::GetObject(int) const { return nullptr; }
+TObject* TStrings::GetObject(int) const {
+    return nullptr;
+}
 void TStrings::PutObject(int, TObject*) {}
 
 int TStrings::Add(const AnsiString& s) {
@@ -338,7 +340,9 @@ void TStringList::Insert(int index, const AnsiString& s) {
     InsertItem(index, s, nullptr);
 }
 
-int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
+int TStringList::Add(const AnsiString& s) {
+    return AddObject(s, nullptr);
+}
 
 // A sorted list keeps its order; a duplicate is ignored (returning the existing index) or refused (-1).
 int TStringList::AddObject(const AnsiString& s, TObject* object) {

@@ -13,7 +13,7 @@
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStrings : public TPersistent {
-public:
+  public:
     TStrings() = default;
 
     // The storage a subclass provides (a list box's items keep theirs in the control).
@@ -78,17 +78,17 @@ public:
         return Strings[index];
     }
 
-protected:
+  protected:
     virtual void SetUpdateState(bool updating);
 
-private:
+  private:
     char delimiter_ = ',';
     char quoteChar_ = '"';
     int updateCount_ = 0;
 };
 
 class TStringList : public TStrings {
-public:
+  public:
     TStringList() = default;
     ~TStringList() override;
 
@@ -125,12 +125,12 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
 
-protected:
+  protected:
     void SetUpdateState(bool updating) override;
     void Changed();
     void Changing();
 
-private:
+  private:
     struct Item {
         AnsiString text;
         TObject* object;

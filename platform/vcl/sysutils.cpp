@@ -17,11 +17,15 @@
 
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
 
 }  // namespace
 
-AnsiString IntToStr(int64_t value) { return AnsiString(std::to_string(value)); }
+AnsiString IntToStr(int64_t value) {
+    return AnsiString(std::to_string(value));
+}
 
 AnsiString IntToHex(int64_t value, int digits) {
     char buf[32];
@@ -70,7 +74,9 @@ bool TryStrToInt(const AnsiString& s, int& value) {
     return true;
 }
 
-int StrToInt(const AnsiString& s) { return StrToIntDef(s, 0); }
+int StrToInt(const AnsiString& s) {
+    return StrToIntDef(s, 0);
+}
 
 int StrToIntDef(const AnsiString& s, int def) {
     int v;
@@ -90,7 +96,9 @@ bool TryStrToFloat(const AnsiString& s, double& value) {
     return true;
 }
 
-double StrToFloat(const AnsiString& s) { return StrToFloatDef(s, 0.0); }
+double StrToFloat(const AnsiString& s) {
+    return StrToFloatDef(s, 0.0);
+}
 
 double StrToFloatDef(const AnsiString& s, double def) {
     double v;
@@ -225,10 +233,9 @@ std::string FormatSection(const std::string& f, double value, bool withSign) {
         intPart = digits.substr(0, dot);
         decPart = digits.substr(dot + 1);
     }
-    while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0')
-        decPart.pop_back();
-    bool zero = intPart.find_first_not_of('0') == std::string::npos &&
-                decPart.find_first_not_of('0') == std::string::npos;
+    while (static_cast<int>(decPart.size()) > decZeros && !decPart.empty() && decPart.back() == '0') decPart.pop_back();
+    bool zero =
+        intPart.find_first_not_of('0') == std::string::npos && decPart.find_first_not_of('0') == std::string::npos;
     if (intPart == "0" && intZeros == 0) intPart.clear();
     while (static_cast<int>(intPart.size()) < intZeros) intPart.insert(intPart.begin(), '0');
     if (thousands && intPart.size() > 3) {
@@ -275,16 +282,36 @@ AnsiString Format(const char* format, ...) {
     return AnsiString(std::move(out));
 }
 
-AnsiString Trim(const AnsiString& s) { return s.Trim(); }
-AnsiString TrimLeft(const AnsiString& s) { return s.TrimLeft(); }
-AnsiString TrimRight(const AnsiString& s) { return s.TrimRight(); }
-AnsiString UpperCase(const AnsiString& s) { return s.UpperCase(); }
-AnsiString LowerCase(const AnsiString& s) { return s.LowerCase(); }
-AnsiString AnsiUpperCase(const AnsiString& s) { return s.UpperCase(); }
-AnsiString AnsiLowerCase(const AnsiString& s) { return s.LowerCase(); }
-int CompareText(const AnsiString& a, const AnsiString& b) { return a.AnsiCompareIC(b); }
-bool SameText(const AnsiString& a, const AnsiString& b) { return a.AnsiCompareIC(b) == 0; }
-int AnsiPos(const AnsiString& sub, const AnsiString& s) { return s.AnsiPos(sub); }
+AnsiString Trim(const AnsiString& s) {
+    return s.Trim();
+}
+AnsiString TrimLeft(const AnsiString& s) {
+    return s.TrimLeft();
+}
+AnsiString TrimRight(const AnsiString& s) {
+    return s.TrimRight();
+}
+AnsiString UpperCase(const AnsiString& s) {
+    return s.UpperCase();
+}
+AnsiString LowerCase(const AnsiString& s) {
+    return s.LowerCase();
+}
+AnsiString AnsiUpperCase(const AnsiString& s) {
+    return s.UpperCase();
+}
+AnsiString AnsiLowerCase(const AnsiString& s) {
+    return s.LowerCase();
+}
+int CompareText(const AnsiString& a, const AnsiString& b) {
+    return a.AnsiCompareIC(b);
+}
+bool SameText(const AnsiString& a, const AnsiString& b) {
+    return a.AnsiCompareIC(b) == 0;
+}
+int AnsiPos(const AnsiString& sub, const AnsiString& s) {
+    return s.AnsiPos(sub);
+}
 
 AnsiString QuotedStr(const AnsiString& s) {
     std::string out = "'";
@@ -295,8 +322,7 @@ AnsiString QuotedStr(const AnsiString& s) {
     return AnsiString(out + "'");
 }
 
-AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern,
-                         int flags) {
+AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern, int flags) {
     if (oldPattern.IsEmpty()) return s;
     std::string src = s.Str();
     std::string hay = (flags & rfIgnoreCase) ? s.UpperCase().Str() : src;

@@ -9,7 +9,7 @@
 
 // The framework's exception object; the layer never throws it, but handlers and `ShowException` take one.
 class Exception : public TObject {
-public:
+  public:
     explicit Exception(const AnsiString& message) : Message(message) {}
     AnsiString Message;
 };

@@ -6,7 +6,7 @@
 #include "win32/wintypes.h"
 
 class TTimer : public TComponent {
-public:
+  public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
 
@@ -23,7 +23,7 @@ public:
 
     void Fire();  // the layer's timer arrived
 
-private:
+  private:
     void UpdateTimer();
     bool enabled_ = true;
     unsigned interval_ = 1000;

@@ -12,7 +12,9 @@ TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) {
     controlStyle_ = csCaptureMouse | csDoubleClicks;
 }
 
-TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(parent_); }
+TToolBar* TToolButton::ToolBar() const {
+    return dynamic_cast<TToolBar*>(parent_);
+}
 
 void TToolButton::SetParent(TWinControl* parent) {
     TGraphicControl::SetParent(parent);
@@ -94,7 +96,8 @@ void TToolButton::Paint() {
     }
     RECT r{0, 0, width_, height_};
     bool sunken = pressed_ || down_;
-    if (sunken || hot_ || (bar && !bar->GetFlat())) DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    if (sunken || hot_ || (bar && !bar->GetFlat()))
+        DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     TCustomImageList* images = bar ? bar->GetImages() : nullptr;
     int shift = sunken ? 1 : 0;
     int textTop = 0;

@@ -8,12 +8,19 @@ class TCustomImageList;
 class TToolBar;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
-enum TCustomDrawStateFlag : uint16_t { cdsSelected = 1, cdsGrayed = 2, cdsDisabled = 4, cdsChecked = 8,
-                                        cdsFocused = 16, cdsDefault = 32, cdsHot = 64 };
+enum TCustomDrawStateFlag : uint16_t {
+    cdsSelected = 1,
+    cdsGrayed = 2,
+    cdsDisabled = 4,
+    cdsChecked = 8,
+    cdsFocused = 16,
+    cdsDefault = 32,
+    cdsHot = 64
+};
 typedef uint16_t TCustomDrawState;
 
 class TToolButton : public TGraphicControl {
-public:
+  public:
     explicit TToolButton(TComponent* owner);
     void Click() override;
     void SetParent(TWinControl* parent) override;
@@ -35,13 +42,13 @@ public:
     Property<TToolButton, bool, &TToolButton::GetDown, &TToolButton::SetDown> Down{this};
     Property<TToolButton, bool, &TToolButton::GetGrouped, &TToolButton::SetGrouped> Grouped{this};
 
-protected:
+  protected:
     void Paint() override;
     void Dispatch(TMessage& message) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
-private:
+  private:
     int imageIndex_ = -1;
     TToolButtonStyle style_ = tbsButton;
     bool down_ = false, grouped_ = false, hot_ = false, pressed_ = false;
@@ -52,7 +59,7 @@ typedef std::function<void(TToolBar* Sender, TToolButton* Button, TCustomDrawSta
     TToolBarCustomDrawButtonEvent;
 
 class TToolBar : public TCustomControl {
-public:
+  public:
     explicit TToolBar(TComponent* owner);
     void ArrangeButtons();
     int GetButtonCount() const;
@@ -80,12 +87,12 @@ public:
     TToolBarCustomDrawEvent OnCustomDraw;
     TToolBarCustomDrawButtonEvent OnCustomDrawButton;
 
-protected:
+  protected:
     void Paint() override;
     void Notification(TComponent* component, TOperation operation) override;
     void AlignControls(TControl* control, TRect& rect) override;
 
-private:
+  private:
     TCustomImageList* images_ = nullptr;
     int buttonWidth_ = 23, buttonHeight_ = 22;
     bool flat_ = true, showCaptions_ = false, arranging_ = false;

@@ -30,8 +30,12 @@ struct TSize : SIZE {
     TSize(int cx, int cy) : SIZE{cx, cy} {}
 };
 
-inline TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }
-inline TPoint Point(int x, int y) { return TPoint(x, y); }
+inline TRect Rect(int l, int t, int r, int b) {
+    return TRect(l, t, r, b);
+}
+inline TPoint Point(int x, int y) {
+    return TPoint(x, y);
+}
 
 struct TMessage {
     UINT Msg;

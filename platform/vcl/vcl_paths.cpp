@@ -3,4 +3,6 @@
 
 #include "win32/layer.h"
 
-std::string VclNativePath(const char* systemPath) { return VxResolvePath(systemPath); }
+std::string VclNativePath(const char* systemPath) {
+    return VxResolvePath(systemPath);
+}

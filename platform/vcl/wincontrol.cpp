@@ -28,28 +28,45 @@ TShiftState KeyShift() {
     return s;
 }
 
-bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK; }
+bool IsMouseMessage(UINT msg) {
+    return msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK;
+}
 
 LPCSTR CursorResource(TCursor cursor) {
     switch (cursor) {
-        case crArrow: return IDC_ARROW;
-        case crCross: return IDC_CROSS;
-        case crIBeam: return IDC_IBEAM;
-        case crSizeNESW: return IDC_SIZENESW;
+        case crArrow:
+            return IDC_ARROW;
+        case crCross:
+            return IDC_CROSS;
+        case crIBeam:
+            return IDC_IBEAM;
+        case crSizeNESW:
+            return IDC_SIZENESW;
         case crSizeNS:
-        case crVSplit: return IDC_SIZENS;
-        case crSizeNWSE: return IDC_SIZENWSE;
+        case crVSplit:
+            return IDC_SIZENS;
+        case crSizeNWSE:
+            return IDC_SIZENWSE;
         case crSizeWE:
-        case crHSplit: return IDC_SIZEWE;
-        case crUpArrow: return IDC_UPARROW;
-        case crHourGlass: return IDC_WAIT;
+        case crHSplit:
+            return IDC_SIZEWE;
+        case crUpArrow:
+            return IDC_UPARROW;
+        case crHourGlass:
+            return IDC_WAIT;
         case crNo:
-        case crNoDrop: return IDC_NO;
-        case crAppStart: return IDC_APPSTARTING;
-        case crHelp: return IDC_HELP;
-        case crHandPoint: return IDC_HAND;
-        case crSizeAll: return IDC_SIZEALL;
-        default: return IDC_ARROW;
+        case crNoDrop:
+            return IDC_NO;
+        case crAppStart:
+            return IDC_APPSTARTING;
+        case crHelp:
+            return IDC_HELP;
+        case crHandPoint:
+            return IDC_HAND;
+        case crSizeAll:
+            return IDC_SIZEALL;
+        default:
+            return IDC_ARROW;
     }
 }
 
@@ -342,7 +359,9 @@ void TWinControl::EnableAlign() {
     }
 }
 
-void TWinControl::AdjustClientRect(TRect& rect) { InflateRect(&rect, -borderWidth_, -borderWidth_); }
+void TWinControl::AdjustClientRect(TRect& rect) {
+    InflateRect(&rect, -borderWidth_, -borderWidth_);
+}
 
 // Aligned children take the edges in the VCL's order (top, bottom, left, right, client); anchored children
 // keep their distances to the right and bottom edges.
@@ -371,7 +390,9 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
                     c->SetBounds(rect.right - w, rect.top, w, rect.Height());
                     rect.right -= c->width_;
                     break;
-                default: c->SetBounds(rect.left, rect.top, rect.Width(), rect.Height()); break;
+                default:
+                    c->SetBounds(rect.left, rect.top, rect.Width(), rect.Height());
+                    break;
             }
         }
     }
@@ -405,9 +426,13 @@ void TWinControl::SetBorderWidth(int w) {
 
 // ---- visibility, focus, text ----
 
-bool TWinControl::HasHandleParent() const { return parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr; }
+bool TWinControl::HasHandleParent() const {
+    return parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr;
+}
 
-void TWinControl::SetParent(TWinControl* parent) { TControl::SetParent(parent); }
+void TWinControl::SetParent(TWinControl* parent) {
+    TControl::SetParent(parent);
+}
 
 void TWinControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
@@ -415,7 +440,9 @@ void TWinControl::SetVisible(bool visible) {
     if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TWinControl::SetEnabled(bool enabled) { TControl::SetEnabled(enabled); }
+void TWinControl::SetEnabled(bool enabled) {
+    TControl::SetEnabled(enabled);
+}
 
 void TWinControl::Invalidate() {
     if (handle_) InvalidateRect(handle_, nullptr, TRUE);
@@ -432,7 +459,9 @@ void TWinControl::SetFocus() {
     if (handle_) ::SetFocus(handle_);
 }
 
-bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+bool TWinControl::Focused() const {
+    return handle_ && GetFocus() == handle_;
+}
 
 bool TWinControl::CanFocus() const {
     for (const TControl* c = this; c; c = c->parent_)
@@ -595,8 +624,7 @@ void TWinControl::WndProc(TMessage& message) {
             if (c) c->Perform(CM_MOUSEENTER, 0, 0);
         }
         if (c) {
-            if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
-                msg == WM_LBUTTONDBLCLK) {
+            if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
                 captureControl_ = c;
                 SetCapture(handle_);
             } else if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) && captureControl_) {
@@ -679,7 +707,9 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
 void TWinControl::Dispatch(TMessage& message) {
     UINT msg = message.Msg;
     switch (msg) {
-        case WM_PAINT: PaintHandler(message); return;
+        case WM_PAINT:
+            PaintHandler(message);
+            return;
         case WM_ERASEBKGND: {
             RECT r{};
             ::GetClientRect(handle_, &r);
@@ -784,8 +814,7 @@ void TWinControl::Dispatch(TMessage& message) {
             return;
         }
         case CM_FONTCHANGED: {
-            if (handle_)
-                SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->GetHandle()), FALSE);
+            if (handle_) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->GetHandle()), FALSE);
             TMessage notify{CM_PARENTFONTCHANGED, 0, 0, 0};
             Broadcast(notify);
             Invalidate();
@@ -795,14 +824,15 @@ void TWinControl::Dispatch(TMessage& message) {
             if (handle_) EnableWindow(handle_, enabled_);
             Invalidate();
             return;
-        default: TControl::Dispatch(message);
+        default:
+            TControl::Dispatch(message);
     }
 }
 
 void TWinControl::DefaultHandler(TMessage& message) {
     if (!handle_) return;
-    message.Result = CallWindowProcA(defWndProc_ ? defWndProc_ : DefWindowProcA, handle_, message.Msg,
-                                     message.WParam, message.LParam);
+    message.Result = CallWindowProcA(defWndProc_ ? defWndProc_ : DefWindowProcA, handle_, message.Msg, message.WParam,
+                                     message.LParam);
 }
 
 TCustomForm* GetParentForm(TControl* control) {

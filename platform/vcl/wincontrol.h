@@ -23,7 +23,7 @@ struct TCreateParams {
 };
 
 class TWinControl : public TControl {
-public:
+  public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
@@ -84,8 +84,7 @@ public:
     Property<TWinControl, int, &TWinControl::GetBorderWidth, &TWinControl::SetBorderWidth> BorderWidth{this};
     ReadProperty<TWinControl, TBrush*, &TWinControl::GetBrush> Brush{this};
     Property<TWinControl, HWND, &TWinControl::GetParentWindow, &TWinControl::SetParentWindow> ParentWindow{this};
-    Property<TWinControl, bool, &TWinControl::GetDoubleBuffered, &TWinControl::SetDoubleBuffered> DoubleBuffered{
-        this};
+    Property<TWinControl, bool, &TWinControl::GetDoubleBuffered, &TWinControl::SetDoubleBuffered> DoubleBuffered{this};
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -97,7 +96,7 @@ public:
     static LRESULT CALLBACK InitWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static TWinControl* FindControl(HWND hwnd);
 
-protected:
+  protected:
     friend class TControl;
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();

@@ -20,14 +20,14 @@ namespace {
 std::vector<std::string>* gFreed = nullptr;
 
 class Tracked : public TComponent {
-public:
+  public:
     Tracked(TComponent* owner, const char* name) : TComponent(owner) { Name = name; }
     ~Tracked() override {
         if (gFreed) gFreed->push_back(GetName().Str());
     }
     TComponent* watched = nullptr;
 
-protected:
+  protected:
     void Notification(TComponent* component, TOperation operation) override {
         if (operation == opRemove && component == watched) watched = nullptr;
     }

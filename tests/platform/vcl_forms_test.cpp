@@ -59,8 +59,8 @@ TEST(VclKeys, SubclassedEditSeesItsMessagesFirst) {
     FormWithEdit f;
     std::vector<WPARAM> saw;
     gSubclassSaw = &saw;
-    gEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(f.edit->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoXProc)));
+    gEditProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(f.edit->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NoXProc)));
     ASSERT_NE(gEditProc, nullptr);
     vxtest::PressKey(f.edit->Handle, 'A', "a");
     vxtest::PressKey(f.edit->Handle, 'X', "x");

@@ -142,9 +142,8 @@ TEST(VclCanvas, BitmapsLoadFromBmpFilesThroughTheLayersPaths) {
     vxtest::RuntimeTree tree;
     // A 2 x 1 24-bit bitmap: rows bottom-up, padded to 4 bytes; pixels blue then red.
     const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                                 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-                                 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 255, 0, 0, 0, 0, 255, 0, 0};
+                                 40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0,   0, 0, 0, 8, 0,   0, 0,
+                                 0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 255, 0, 0, 0, 0, 255, 0, 0};
     tree.WriteFile("vexa/program/images/login/Img1.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof bmp));
     TBitmap picture;
     ASSERT_TRUE(picture.LoadFromFile(".\\images\\LOGIN\\img1.bmp"));

@@ -190,7 +190,9 @@ TEST(VclControls, EditLimitCountsBytesAndPasswordCharHidesText) {
     vxtest::PressKey(edit->Handle, 'C', "c");  // the limit is reached
     EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Text->Length() == 4; }));
     vxtest::PumpFor(30);
-    EXPECT_EQ(edit->Text, "a\xD6\xD0" "b");
+    EXPECT_EQ(edit->Text,
+              "a\xD6\xD0"
+              "b");
     edit->SelStart = 1;
     edit->SelLength = 2;
     EXPECT_EQ(edit->SelText, "\xD6\xD0");
@@ -328,7 +330,7 @@ TEST(VclListBox, CheckListKeepsEachItemsCheckThroughInsertsAndClicks) {
     int checks = 0;
     list->OnClickCheck = [&](TObject*) { ++checks; };
     int row = list->ItemRect(0).top + 3;
-    vxtest::Click(list->Handle, 5, row);  // on the box: toggles
+    vxtest::Click(list->Handle, 5, row);   // on the box: toggles
     vxtest::Click(list->Handle, 60, row);  // on the text: selects only
     ASSERT_TRUE(vxtest::PumpUntil([&] { return checks == 1 && list->ItemIndex == 0; }));
     vxtest::PumpFor(30);

@@ -24,7 +24,7 @@ constexpr TColor kBackground = 0x8A6626;
 
 // The login window's components, with the framework's base classes standing in for the control pack's.
 class TLoginWindow : public TForm {
-public:
+  public:
     TImage* Image2;
     TLabel* Label6;
     TEdit* Edit1;
@@ -65,6 +65,7 @@ public:
         Color = clWhite;
         Font->Name = "宋体";
         Font->Height = -12;
+        // clang-format off
         BuildComponents(this, {
             {Image2, "Image2", 0, 0, 730, 410},
             {Label6, "Label6", 185, 368, 500, 12},
@@ -97,6 +98,7 @@ public:
             {ImageList1, "ImageList1"},
             {ImageList2, "ImageList2"},
         });
+        // clang-format on
         Position = poScreenCenter;
         Label6->Transparent = true;
         Label6->Font->Color = clWhite;
@@ -181,16 +183,18 @@ TEST(LoginWindowOnScreen, ShowsEveryComponentWhereTheTablePutsIt) {
     // The screen shows it: the background picture, the list's colour, the edits' white field.
     std::vector<COLORREF> shot;
     auto pixel = [&](int x, int y) { return shot[static_cast<size_t>(y) * 730 + x]; };
-    bool shown = vxtest::PumpUntil([&] {
-        return VclGrabScreen(wr.left, wr.top, 730, 410, shot) && pixel(20, 200) == ColorToRGB(kBackground) &&
-               pixel(340, 160) == 0xD1FCFFu;
-    }, 20000);
+    bool shown = vxtest::PumpUntil(
+        [&] {
+            return VclGrabScreen(wr.left, wr.top, 730, 410, shot) && pixel(20, 200) == ColorToRGB(kBackground) &&
+                   pixel(340, 160) == 0xD1FCFFu;
+        },
+        20000);
     ASSERT_EQ(shot.size(), 730u * 410u);
     EXPECT_TRUE(shown) << std::hex << pixel(20, 200) << " " << pixel(340, 160);
     EXPECT_EQ(pixel(20, 200), ColorToRGB(kBackground));
     EXPECT_EQ(pixel(700, 400), ColorToRGB(kBackground));
-    EXPECT_EQ(pixel(340, 160), 0xD1FCFFu);  // inside ListBox1, below its one row
-    EXPECT_EQ(pixel(640, 130), 0xFFFFFFu);  // inside Edit1
+    EXPECT_EQ(pixel(340, 160), 0xD1FCFFu);                // inside ListBox1, below its one row
+    EXPECT_EQ(pixel(640, 130), 0xFFFFFFu);                // inside Edit1
     EXPECT_NE(pixel(560, 300), ColorToRGB(kBackground));  // XPButton1 covers the picture
 
     // Enter in the password edit clicks the visible default button; the hidden one cannot take it.
