@@ -1,15 +1,10 @@
 // TStrings and TStringList.
 #include "vcl/strings.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
-#include "vcl/vcl_paths.h"
+#include "win32/fileapi.h"
+#include "win32/handle_table.h"
 
 // ---- TStrings ----
 
@@ -262,35 +257,42 @@ void TStrings::SetValueFromIndex(int index, AnsiString value) {
     Put(index, GetName(index) + "=" + value);
 }
 
+// Files go through the layer's file calls, so they follow its path rules and its failures.
 bool TStrings::LoadFromFile(const AnsiString& fileName) {
-    std::ifstream in(VclNativePath(fileName.c_str()), std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string content;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        content.append(buffer, got);
+    }
+    CloseHandle(file);
+    if (!ok) return false;
     SetText(AnsiString(std::move(content)));
     return true;
 }
 
+// The lines are written whole to a temporary file that replaces the old one, so a failure leaves the old file.
 bool TStrings::SaveToFile(const AnsiString& fileName) const {
-    std::string path = VclNativePath(fileName.c_str());
-    std::string temp = path + ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        std::string text = GetText().Str();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            unlink(temp.c_str());
-            return false;
-        }
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    AnsiString temp = fileName + ".tmp~";
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string text = GetText().Str();
+    DWORD written = 0;
+    bool ok = text.empty() || (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                               written == text.size());
+    CloseHandle(file);
+    if (ok) ok = MoveFileExA(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok) DeleteFileA(temp.c_str());
+    return ok;
 }
 
 // ---- TStringList ----

@@ -201,3 +201,18 @@ TEST(StringList, FilesRoundTripWithCrLf) {
     EXPECT_EQ(in.Count, 4);
     EXPECT_FALSE(list.SaveToFile(".\\no\\such\\dir\\x.txt"));
 }
+
+TEST(StringList, AFailedWriteKeepsTheOldFile) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/program/keep.txt", "old\r\n");
+    TStringList list;
+    list.Add("new");
+    {
+        vxtest::ScopedFault fault(VxFault::FileWrite, 1);
+        EXPECT_FALSE(list.SaveToFile(".\\keep.txt"));
+    }
+    EXPECT_EQ(tree.ReadFile("vexa/program/keep.txt"), "old\r\n");
+    EXPECT_FALSE(tree.Exists("vexa/program/keep.txt.tmp~"));
+    EXPECT_TRUE(list.SaveToFile(".\\keep.txt"));
+    EXPECT_EQ(tree.ReadFile("vexa/program/keep.txt"), "new\r\n");
+}
