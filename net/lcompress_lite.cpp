@@ -174,7 +174,14 @@ int LCompressLite::Decode(const char* input, int inputLength, char* output, int 
                     result = kOutputFull;
                     break;
                 }
-                memcpy(out + length, out + sourceOffset, sourceLength);
+                if (sourceLength <= 16 && capacity - length >= 16) {
+                    // Most strings are a few bytes: one fixed copy, whose tail the next strings overwrite.
+                    uint8_t chunk[16];
+                    memcpy(chunk, out + sourceOffset, 16);
+                    memcpy(out + length, chunk, 16);
+                } else {
+                    memcpy(out + length, out + sourceOffset, sourceLength);
+                }
                 if (defining) out[length + sourceLength] = out[sourceOffset];
                 length += depth;
                 firstChar = out[offset];

@@ -12,7 +12,8 @@ class LCompressLite {
     LCompressLite(const LCompressLite&) = delete;
     LCompressLite& operator=(const LCompressLite&) = delete;
 
-    // Decodes a whole body into output; never writes past capacity.
+    // Decodes a whole body into output; never writes past capacity. The bytes after the decoded length are
+    // scratch.
     int Decode(const char* input, int inputLength, char* output, int capacity, int* decodedLength);
 
   private:
