@@ -34,6 +34,8 @@ EWnd::EWnd() {
 }
 
 EWnd::~EWnd() {
+    // The object is going already; its window's last message must not delete it a second time.
+    autoDelete = 0;
     Destroy();
 }
 

@@ -97,6 +97,16 @@ TEST(EWnd, AutoDeleteObjectGoesWithItsWindow) {
     w->autoDelete = 1;
     DestroyWindow(w->hwnd);
     EXPECT_TRUE(deleted);
+    // Deleted by its owner while the window exists, it goes once.
+    deleted = false;
+    w = new RecordingWnd;
+    w->deleted = &deleted;
+    ASSERT_TRUE(w->Create(0, 0, 0, 0, 10, 10, nullptr));
+    w->autoDelete = 1;
+    HWND h = w->hwnd;
+    delete w;
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(h));
 }
 
 TEST(EWnd, LaterObjectsReuseTheClassAndTheMap) {
