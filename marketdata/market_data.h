@@ -15,6 +15,8 @@
 // The bond records are the bond reference unit's; the market object only holds their arrays.
 struct BondInfoRecord;
 struct BondValueRecord;
+// A point of a past day in the history-trend file.
+struct HistTrendPoint;
 constexpr int kBondInfoRecordSize = 173;
 constexpr int kBondValueRecordSize = 59;
 
@@ -113,6 +115,15 @@ class TMarketData {
     }
     bool ReadTrend(TrendPoint* points, int instrument, int& count, TrendFileHeader* header);
     bool ReadTrendHeader(const char* code, const DateTimeParts& date, TrendFileHeader* header);
+
+    // The history-trend file of one instrument (by position): a past day's points and header, and the merge of a
+    // downloaded day into it.
+    bool ReadHistTrendDay(int instrument, const DateTimeParts& date, HistTrendPoint* points, int& count,
+                          int32_t& basePrice, TrendFileHeader* header);
+    bool MergeHistTrendDay(int instrument, const DateTimeParts& date);
+    // Bar files by code: the newest bars of file type 1, 4, 7 or 8, and the day bar of a date with the one before.
+    bool ReadBarFile(BarRecord** buffer, const char* code, int& count, int type, int wanted);
+    bool FindDayBar(const char* code, PackedDateTime date, BarRecord* twoBars);
 
     // ..\data\<folder>\ and the path of one file of an instrument there ("tick", code, "tk1").
     std::string MarketFolder() const;

@@ -99,7 +99,11 @@ bool TMarketData::ReadTrend(TrendPoint* points, int instrument, int& count, Tren
 bool TMarketData::ReadTrendHeader(const char* code, const DateTimeParts& date, TrendFileHeader* header) {
     if (!header || !code || !*code) return false;
     // Past days' headers live in the history-trend files.
-    if (!date.IsSameDate(marketClock)) return false;
+    if (!date.IsSameDate(marketClock)) {
+        int instrument = FindCodeIndex(code), count = 0;
+        int32_t basePrice = 0;
+        return instrument >= 0 && ReadHistTrendDay(instrument, date, nullptr, count, basePrice, header);
+    }
     std::string folder = MarketFolder();
     if (folder.empty() || !IsPlainFileName(code)) return false;
     OpenFile file(folder + "trend\\" + code + ".tr4");
