@@ -4,6 +4,7 @@
 
 #include "win32/synch.h"
 #include "win32/wintypes.h"
+#include "win32/winuser.h"  // ShowWindow commands of STARTUPINFO
 
 struct STARTUPINFOA {
     DWORD cb;
@@ -42,21 +43,6 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define CREATE_NO_WINDOW 0x08000000
 #define NORMAL_PRIORITY_CLASS 0x00000020
 
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
-#endif
 
 // ShellExecute's failures are results of 32 or less.
 #define SE_ERR_FNF 2
