@@ -8,10 +8,7 @@
 #include "analytics/options_data_center.h"
 #include "analytics/options_xml_parser.h"
 #include "core/window_messages.h"
-#if __has_include("marketdata/contract_expiry.h")
 #include "marketdata/contract_expiry.h"
-#define VX_HAVE_CONTRACT_EXPIRY 1
-#endif
 #include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
@@ -45,12 +42,7 @@ int32_t ScaledStrike(const std::string& text, const NAMEITEM* option) {
 
 PackedDateTime ExpiryOf(int marketId, const char* code) {
     PackedDateTime date = PackedDateTime::FromValue(0);
-#ifdef VX_HAVE_CONTRACT_EXPIRY
     GetContractExpiryDate(date, static_cast<uint16_t>(marketId), code, true);
-#else
-    (void)marketId;
-    (void)code;
-#endif
     return date;
 }
 
