@@ -228,6 +228,10 @@ void KeyUp(HWND hwnd, int vk, UINT keys, bool alt) { VxInjectKey(hwnd, false, vk
 void PressKey(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
     KeyDown(hwnd, vk, text, keys, alt);
     KeyUp(hwnd, vk, keys, alt);
+    // The modifiers held for the press are let go after it, so the next test starts with none down.
+    if (alt) KeyUp(hwnd, VK_MENU);
+    if (keys & MK_SHIFT) KeyUp(hwnd, VK_SHIFT);
+    if (keys & MK_CONTROL) KeyUp(hwnd, VK_CONTROL);
 }
 void CommitText(HWND hwnd, const std::string& text) { VxInjectCommittedText(hwnd, text); }
 

@@ -564,23 +564,12 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 
 // ---- bitmaps from files ----
 
-// Path resolution lives with the file functions; until they are linked in, a system path only has its
-// separators turned.
-std::string VxResolvePath(const char* systemPath) __attribute__((weak));
-
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
     if (type != IMAGE_BITMAP || !name || IS_INTRESOURCE(name) || !(flags & LR_LOADFROMFILE)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    std::string path;
-    if (VxResolvePath) {
-        path = VxResolvePath(name);
-    } else {
-        path = name;
-        for (auto& c : path)
-            if (c == '\\') c = '/';
-    }
+    std::string path = VxResolvePath(name);
     std::u16string wide = VxGbkToUtf16(path);
     QImageReader reader(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())), "bmp");
     QImage img = reader.read();

@@ -20,6 +20,7 @@ struct FontEntry {
     QFont font;
     QFontMetrics metrics;
     int internalLeading;
+    int escapement = 0;  // tenths of a degree, counter-clockwise
     explicit FontEntry(const QFont& f, int em) : font(f), metrics(f) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
     }
@@ -92,6 +93,7 @@ std::shared_ptr<FontEntry> FontFor(const LOGFONTA& lf) {
     font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     auto entry = std::make_shared<FontEntry>(font, em);
+    entry->escapement = lf.lfEscapement;
     gFonts[key] = entry;
     return entry;
 }
@@ -147,7 +149,16 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         p->save();
         p->setClipRect(*clip, Qt::IntersectClip);
     }
-    p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+    if (f.escapement) {
+        // Rotated text turns about the cell's top-left corner, counter-clockwise as GDI turns it.
+        p->save();
+        p->translate(x, y);
+        p->rotate(-f.escapement / 10.0);
+        p->drawText(QPoint(0, f.metrics.ascent()), s);
+        p->restore();
+    } else {
+        p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+    }
     if (clip) p->restore();
 }
 

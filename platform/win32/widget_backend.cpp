@@ -512,7 +512,8 @@ void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint win
     gCursor = screen;
     gCursorKnown = true;
     NoteButtons(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
-    NoteModifierKeys(QApplication::keyboardModifiers());
+    gKeys[VK_SHIFT] = static_cast<uint8_t>((gKeys[VK_SHIFT] & 1) | ((keys & MK_SHIFT) ? 0x80 : 0));
+    gKeys[VK_CONTROL] = static_cast<uint8_t>((gKeys[VK_CONTROL] & 1) | ((keys & MK_CONTROL) ? 0x80 : 0));
     auto* g = Gui(hwnd);
     // A frame the layer is moving or sizing takes the pointer until the button is let go.
     if (g && g->drag) {
@@ -1073,6 +1074,18 @@ bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGb
     QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, down ? text : QString());
     QCoreApplication::sendEvent(g->widget, &e);
     return true;
+}
+
+void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
+    // A synthesized key goes where typed keys go: the focus window, through its widget when it has one.
+    HWND target = GetFocus();
+    if (!target) return;
+    bool down = !(flags & KEYEVENTF_KEYUP);
+    UINT keys = ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+    if (VxInjectKey(target, down, vk, "", keys, GetKeyState(VK_MENU) & 0x8000)) return;
+    LPARAM lp = 1 | (ScanCodeOf(vk) << 16) | ((flags & KEYEVENTF_EXTENDEDKEY) ? 1 << 24 : 0);
+    if (!down) lp |= static_cast<LPARAM>(3u << 30);
+    PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, vk, static_cast<LPARAM>(static_cast<DWORD>(lp)));
 }
 
 bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk) {

@@ -977,6 +977,9 @@ WINAPI_EXPORT HWND GetFocus();
 WINAPI_EXPORT HWND SetCapture(HWND hwnd);
 WINAPI_EXPORT BOOL ReleaseCapture();
 WINAPI_EXPORT HWND GetCapture();
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+WINAPI_EXPORT void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
 WINAPI_EXPORT SHORT GetKeyState(int virtualKey);
 WINAPI_EXPORT SHORT GetAsyncKeyState(int virtualKey);
 WINAPI_EXPORT BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);

@@ -347,6 +347,38 @@ TEST(GdiText, ChineseTextInSongTiHasAnExtentAndMetrics) {
     DeleteObject(cell);
 }
 
+TEST(GdiText, EscapementTurnsTheText) {
+    MemDc flat(80, 80), turned(80, 80);
+    HFONT plain = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, "Tahoma");
+    HFONT rotated = CreateFontA(-22, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, "Tahoma");
+    SelectObject(flat.dc, plain);
+    SelectObject(turned.dc, rotated);
+    for (HDC dc : {flat.dc, turned.dc}) {
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 30, 60, "1111", 4);
+    }
+    // Turned a quarter counter-clockwise, the text runs upwards from its origin instead of to the right.
+    auto inkBounds = [](HDC dc, int& width, int& height) {
+        int l = 80, r = -1, t = 80, b = -1;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                    l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+                }
+        width = r - l + 1;
+        height = b - t + 1;
+    };
+    int fw, fh, tw, th;
+    inkBounds(flat.dc, fw, fh);
+    inkBounds(turned.dc, tw, th);
+    EXPECT_GT(fw, fh);
+    EXPECT_GT(th, tw);
+    SelectObject(flat.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(turned.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(plain);
+    DeleteObject(rotated);
+}
+
 TEST(GdiText, DrawTextCentresAndEndsWithAnEllipsis) {
     MemDc m(300, 60);
     SetBkMode(m.dc, TRANSPARENT);

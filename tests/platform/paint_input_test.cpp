@@ -461,3 +461,16 @@ TEST(Windows, ScrollBarsKeepTheirPositionWithinThePage) {
     EXPECT_EQ(SetScrollPos(w.hwnd, SB_VERT, -5, TRUE), 90);
     EXPECT_EQ(GetScrollPos(w.hwnd, SB_VERT), 0);
 }
+
+TEST(Input, SynthesizedKeyGoesToTheFocusWindow) {
+    TestWindow a(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    TestWindow b(WS_POPUP | WS_VISIBLE, 30, 0, 20, 20);
+    SetFocus(b.hwnd);
+    keybd_event(VK_UP, 0, KEYEVENTF_EXTENDEDKEY, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return b.Got(WM_KEYDOWN); }));
+    auto down = b.Take(WM_KEYDOWN)[0];
+    EXPECT_EQ(down.wParam, static_cast<WPARAM>(VK_UP));
+    EXPECT_TRUE(down.lParam & (1 << 24));
+    EXPECT_FALSE(a.Got(WM_KEYDOWN));
+    keybd_event(VK_UP, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+}
