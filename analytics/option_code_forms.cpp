@@ -1,6 +1,8 @@
 // The exchanges' forms of option trading codes and the underlying each form names: side first ("C2800SR707"),
 // dashed ("m1707-P-2700"), side infix ("SR707C6000") and the index form ("IO1705-C-3300").
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "analytics/options_calculator.h"
 #include "marketdata/data_io.h"
@@ -25,8 +27,8 @@ std::string TradeCodeOf(const STKPTR& option) {
 }
 
 NAMEITEM* MapInPair(const std::string& code, int firstId, int secondId) {
-    if (NAMEITEM* item = MapTradeCode(code.c_str(), FindMarketByCode(firstId))) return item;
-    return MapTradeCode(code.c_str(), FindMarketByCode(secondId));
+    if (NAMEITEM* item = TradeCodeMemo::Map(code, FindMarketByCode(firstId))) return item;
+    return TradeCodeMemo::Map(code, FindMarketByCode(secondId));
 }
 
 // The parts of a futures form stand only when the pair's markets hold their underlying, which comes back in found.
@@ -83,6 +85,36 @@ Parts SideInfix(const STKPTR& option, NAMEITEM** found) {
 }
 
 }  // namespace
+
+struct TradeCodeMemo::Entries {
+    std::map<std::pair<int, std::string>, NAMEITEM*> mapped;
+};
+
+namespace {
+
+thread_local TradeCodeMemo* currentMemo = nullptr;
+
+}  // namespace
+
+TradeCodeMemo::TradeCodeMemo() : entries_(new Entries), previous_(currentMemo) {
+    currentMemo = this;
+}
+
+TradeCodeMemo::~TradeCodeMemo() {
+    currentMemo = previous_;
+    delete entries_;
+}
+
+NAMEITEM* TradeCodeMemo::Map(const std::string& tradeCode, int market) {
+    if (!currentMemo) return MapTradeCode(tradeCode.c_str(), market);
+    auto key = std::make_pair(market, tradeCode);
+    auto& mapped = currentMemo->entries_->mapped;
+    auto it = mapped.find(key);
+    if (it != mapped.end()) return it->second;
+    NAMEITEM* item = MapTradeCode(tradeCode.c_str(), market);
+    mapped.emplace(std::move(key), item);
+    return item;
+}
 
 std::vector<std::string> OptionsCalculator::SplitSideFirstCode(const STKPTR& option) const {
     return SideFirst(option, nullptr);

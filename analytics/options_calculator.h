@@ -74,6 +74,25 @@ class OptionsCalculator : public CommonCalculator {
     bool UnderlyingPrice(const STKPTR& option, double& price) const;
 };
 
+// While one lives on a thread, the code forms remember the mapping of each trading code in each market, so a
+// rebuild of the option index maps an underlying's code once rather than once per option and rule (every mapping
+// reads the code-mapping settings and scans the market).
+class TradeCodeMemo {
+  public:
+    TradeCodeMemo();
+    ~TradeCodeMemo();
+    TradeCodeMemo(const TradeCodeMemo&) = delete;
+    TradeCodeMemo& operator=(const TradeCodeMemo&) = delete;
+
+    // MapTradeCode, answered from the thread's memo when one lives.
+    static NAMEITEM* Map(const std::string& tradeCode, int market);
+
+  private:
+    struct Entries;
+    Entries* entries_;
+    TradeCodeMemo* previous_;
+};
+
 // Makes the calculator registry hand out this calculator for type 1; run at start-up, before the first request.
 void RegisterOptionsCalculator();
 // The registered option calculator (registering it when that was not done yet); null when it cannot be made.

@@ -50,6 +50,7 @@ PackedDateTime ExpiryOf(int marketId, const char* code) {
 
 int OptionsDataCenter::Init(HWND window) {
     if (window) PostMessageA(window, WM_DATACENTER_INIT, 1, 0);
+    TradeCodeMemo memo;
     ClearIndex();
     BuildIndex();
     LoadOptionLists();

@@ -47,7 +47,7 @@ int SBStockDataCenter::Init(HWND window) {
 }
 
 void SBStockDataCenter::LoadRow(int row, const char* defaultText) {
-    char key[16];
+    char key[24];
     snprintf(key, sizeof key, "Stock%d", row + 1);
     std::string value = ConfigureMgr::Instance()->GetString(CFG_SETTING, "StatusBar", key, defaultText, false);
     SetRow(row, SplitRow(value).size() == 4 ? value : std::string(defaultText));
