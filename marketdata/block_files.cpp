@@ -1,0 +1,293 @@
+// Loading blocks from the block-type files and the INI block files, and writing an INI group back.
+#include "marketdata/block_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/efile.h"
+#include "core/whole_file.h"
+#include "marketdata/blocks.h"
+#include "marketdata/code_compare.h"
+#include "marketdata/data_io.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "win32/fileapi.h"
+#include "win32/profile.h"
+
+namespace {
+
+constexpr int kTypeRecord = 37;
+constexpr int kIndexHeader = 9;
+constexpr int kIndexRecord = 25;
+constexpr int kMemberHeader = 7;
+constexpr int kMemberRecord = 23;
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    int32_t h = EFileOpen(path.c_str(), "rb", 0);
+    if (h <= 0) return bytes;
+    uint32_t size = EFileSize(h);
+    if (size != 0xFFFFFFFFu && size > 0) {
+        bytes.resize(size);
+        bytes.resize(EFileRead(h, bytes.data(), 1, size));
+    }
+    EFileClose(h);
+    return bytes;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    memcpy(&v, &b[at], 4);
+    return v;
+}
+
+// A fixed text field copied with its terminator guaranteed.
+template <size_t N>
+void CopyField(char (&out)[N], const uint8_t* field, size_t width) {
+    size_t n = width < N - 1 ? width : N - 1;
+    memcpy(out, field, n);
+    out[n] = '\0';
+}
+
+// Members of one block from <blockId>.dat; the count in the file is trusted only as far as the file reaches.
+void LoadMembers(BlockRecord* block, uint32_t blockId) {
+    char path[64];
+    snprintf(path, sizeof path, "..\\cfg\\Block\\%u.dat", blockId);
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.size() < kMemberHeader) return;
+    uint16_t count;
+    memcpy(&count, &bytes[5], 2);
+    size_t inFile = (bytes.size() - kMemberHeader) / kMemberRecord;
+    if (count > inFile) count = static_cast<uint16_t>(inFile);
+    for (size_t k = 0; k < count && block->memberCount < kMaxBlockMembers; ++k) {
+        const uint8_t* record = &bytes[kMemberHeader + k * kMemberRecord];
+        int16_t marketId;
+        memcpy(&marketId, record, 2);
+        char code[22];
+        CopyField(code, record + 2, 21);
+        uint8_t market = FindMarketByCode(marketId);
+        if (market == 255) continue;
+        BlockAddMember(block, FindInstrument(code, market));
+    }
+}
+
+void LoadIndexWeights(const BlockRecord* block) {
+    const char* file = "..\\cfg\\hs300w.ini";
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return;
+    for (int k = 0; k < block->memberCount; ++k) {
+        const BLKSTKPTR& m = block->members[k];
+        if (m.market < 0 || m.market >= MarketCount) continue;
+        TMarketData* data = GetMarket(m.market);
+        if (!data || !data->finance || !data->nameTable || m.index < 0 || m.index >= data->instrumentCount) continue;
+        char value[16];
+        GetPrivateProfileStringA("WEIGHT", data->nameTable[m.index].code, "", value, sizeof value, file);
+        data->finance[m.index].indexWeight = static_cast<float>(atof(value) * 0.01);
+    }
+}
+
+// Splits "<folder> <code>" into its two words; false without two.
+bool SplitTwoWords(const std::string& line, std::string& first, std::string& second) {
+    char a[64], b[64];
+    if (sscanf(line.c_str(), "%63s %63s", a, b) != 2) return false;
+    first = a;
+    second = b;
+    return true;
+}
+
+}  // namespace
+
+std::vector<BlockTypeEntry> BlockReadTypes() {
+    std::vector<BlockTypeEntry> types;
+    std::vector<uint8_t> bytes = ReadWholeFile("..\\cfg\\Block\\BlockType.idx");
+    if (bytes.size() <= 4) return types;
+    size_t count = (bytes.size() - 4) / kTypeRecord;
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t* record = &bytes[4 + k * kTypeRecord];
+        BlockTypeEntry entry;
+        entry.id = record[0];
+        CopyField(entry.name, record + 1, 36);
+        types.push_back(entry);
+    }
+    return types;
+}
+
+void BlockReadTypeIndex(uint8_t type, std::vector<BlockIndexEntry>& out) {
+    char path[64];
+    snprintf(path, sizeof path, "..\\cfg\\Block\\Block%u.idx", type);
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.size() < kIndexHeader) return;
+    uint32_t count = U32At(bytes, 5);
+    uint32_t inFile = static_cast<uint32_t>((bytes.size() - kIndexHeader) / kIndexRecord);
+    if (count > inFile) count = inFile;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* record = &bytes[kIndexHeader + k * kIndexRecord];
+        BlockIndexEntry entry;
+        entry.type = type;
+        memcpy(&entry.blockId, record, 4);
+        CopyField(entry.name, record + 4, 17);
+        out.push_back(entry);
+    }
+}
+
+void BlockLoadTypeFiles() {
+    std::vector<BlockTypeEntry> types = BlockReadTypes();
+    if (types.empty()) return;
+    std::vector<BlockIndexEntry> entries;
+    for (const BlockTypeEntry& type : types) BlockReadTypeIndex(type.id, entries);
+    for (const BlockIndexEntry& entry : entries) {
+        BlockGroupRecord* group = BlockFindMarketGroup(entry.type);
+        if (!group) {
+            // The 33rd group has no room: its blocks are skipped.
+            if (BlockGroupCount >= kMaxBlockGroups) continue;
+            const char* typeName = "";
+            for (const BlockTypeEntry& type : types)
+                if (type.id == entry.type) {
+                    typeName = type.name;
+                    break;
+                }
+            group = &BlockGroups[BlockGroupCount];
+            memset(group, 0, sizeof *group);
+            group->groupId = static_cast<int16_t>(BlockGroupCount);
+            group->kind = kGroupBlockType;
+            group->type = entry.type;
+            char name[64];
+            snprintf(name, sizeof name, "%s板块", typeName);
+            CopyBlockName(group->name, name);
+            ++BlockGroupCount;
+            if (BlockRecord* title = BlockAllocate()) {
+                title->kind = kBlockSystem;
+                title->memberCount = 0;
+                char titleName[kBlockNameSize + 1] = "^";
+                strncat(titleName, group->name, kBlockNameSize - 1);
+                CopyBlockName(title->name, titleName);
+                title->groupId = group->groupId;
+                title->position = group->blockCount;
+                group->blockIds[group->blockCount++] = title->blockId;
+            }
+        }
+        if (group->blockCount >= kMaxBlocks) continue;
+        BlockRecord* block = BlockAllocate();
+        if (!block) continue;
+        block->groupId = group->groupId;
+        block->position = group->blockCount;
+        block->kind = kBlockFile;
+        CopyBlockName(block->name, entry.name);
+        group->blockIds[group->blockCount++] = block->blockId;
+        LoadMembers(block, entry.blockId);
+        if (strcmp(block->name, "沪深300") == 0) LoadIndexWeights(block);
+    }
+}
+
+void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
+    const char* file = group->iniFile;
+    if (GetPrivateProfileIntA("FileInfo", "Version", 0, file) == 0) {
+        BlockLoadIniGroupOld(group, kind);
+        BlockWriteIniGroup(group);
+        return;
+    }
+    char names[4096];
+    DWORD length = GetPrivateProfileSectionNamesA(names, sizeof names, file);
+    std::string section;
+    int remaining = static_cast<int>(length);
+    for (const char* at = names; (at = NextListString(at, section, remaining)) != nullptr;) {
+        if (SameTextNoCase(section.c_str(), "FileInfo")) continue;
+        if (group->blockCount >= kMaxBlocks) break;
+        BlockRecord* block = BlockAllocate();
+        if (!block) continue;
+        block->groupId = group->groupId;
+        block->position = group->blockCount;
+        block->kind = kind;
+        block->memberCount = 0;
+        CopyBlockName(block->name, section.c_str());
+        for (int key = 1; block->memberCount < kMaxBlockMembers; ++key) {
+            char keyName[16], value[64];
+            snprintf(keyName, sizeof keyName, "I%d", key);
+            GetPrivateProfileStringA(section.c_str(), keyName, "", value, sizeof value, file);
+            if (!value[0]) break;
+            std::string folder, code;
+            if (!SplitTwoWords(value, folder, code)) continue;
+            TMarketData* market = FindMarketByName(folder.c_str());
+            if (market) BlockAddMember(block, market->FindByCode(code.c_str()));
+        }
+        group->blockIds[group->blockCount++] = block->blockId;
+    }
+}
+
+void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
+    const char* file = group->iniFile;
+    char names[4096];
+    DWORD length = GetPrivateProfileSectionNamesA(names, sizeof names, file);
+    std::string section;
+    int remaining = static_cast<int>(length);
+    for (const char* at = names; BlockCount < kMaxBlocks && (at = NextListString(at, section, remaining));) {
+        if (group->blockCount >= kMaxBlocks) break;
+        BlockRecord* block = BlockAllocate();
+        if (!block) continue;
+        block->groupId = group->groupId;
+        block->position = group->blockCount;
+        block->kind = kind;
+        block->memberCount = 0;
+        CopyBlockName(block->name, section.c_str());
+        std::vector<char> lines(16384);
+        DWORD linesLength = GetPrivateProfileSectionA(section.c_str(), lines.data(), 16384, file);
+        std::string line;
+        int left = static_cast<int>(linesLength);
+        for (const char* p = lines.data();
+             block->memberCount < kMaxBlockMembers && (p = NextListString(p, line, left));) {
+            std::string first, second;
+            bool twoWords = SplitTwoWords(line, first, second);
+            if (TMarketData* market = twoWords ? FindMarketByName(first.c_str()) : nullptr) {
+                BlockAddMember(block, market->FindByCode(second.c_str()));
+                continue;
+            }
+            // The oldest form: a two-digit market position, two characters of padding, then the code.
+            if (line.size() < 5 || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9') continue;
+            int market = (line[0] - '0') * 10 + (line[1] - '0');
+            std::string code = line.substr(4);
+            BlockAddMember(block, FindInstrumentPreferMarket(code.c_str(), market, false));
+        }
+        group->blockIds[group->blockCount++] = block->blockId;
+    }
+}
+
+bool BlockWriteIniGroup(const BlockGroupRecord* group) {
+    if (!group || !group->iniFile[0]) return false;
+    // Built whole and renamed into place: a crash while saving keeps the user's previous blocks.
+    std::string text = "[FileInfo]\r\nVersion=1\r\n";
+    for (int i = 0; i < group->blockCount; ++i) {
+        const BlockRecord* block = BlockFindById(group->blockIds[i]);
+        if (!block) continue;
+        text += "[";
+        text += block->name;
+        text += "]\r\n";
+        int written = 0;
+        for (int k = 0; block->members && k < block->memberCount; ++k) {
+            const BLKSTKPTR& m = block->members[k];
+            if (m.market < 0 || m.market >= MarketCount) continue;
+            TMarketData* market = GetMarket(m.market);
+            if (!market || !market->nameTable || m.index < 0 || m.index >= market->instrumentCount) continue;
+            char line[128];
+            snprintf(line, sizeof line, "I%d=%s %s\r\n", ++written, market->info.folder,
+                     market->nameTable[m.index].code);
+            text += line;
+        }
+    }
+    return ReplaceFileWhole(group->iniFile, text.data(), text.size());
+}
+
+const char* NextListString(const char* list, std::string& out, int& remaining) {
+    out.clear();
+    if (!list) return nullptr;
+    while (remaining > 0 && (*list == '\0' || *list == ' ')) {
+        ++list;
+        --remaining;
+    }
+    if (remaining <= 0) return nullptr;
+    while (remaining > 0 && *list) {
+        out += *list++;
+        --remaining;
+    }
+    return list;
+}
