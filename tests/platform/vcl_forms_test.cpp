@@ -230,3 +230,31 @@ TEST(VclApplication, RunShowsTheMainFormAndEndsWhenItCloses) {
     delete main;
     EXPECT_EQ(Application->MainForm, nullptr);
 }
+
+TEST(VclForms, CloseHidesOrFreesAsOnCloseDecides) {
+    auto* form = new TForm(nullptr);
+    form->Show();
+    int closes = 0;
+    TCloseAction next = caHide;
+    form->OnClose = [&](TObject*, TCloseAction& action) {
+        ++closes;
+        EXPECT_EQ(action, caHide);
+        action = next;
+    };
+    bool refuse = true;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = !refuse; };
+    form->Close();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(form->Visible);
+    refuse = false;
+    form->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form->Visible);
+    form->Show();
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    next = caFree;
+    PostMessageA(form->Handle, WM_CLOSE, 0, 0);  // as the window manager's close button does
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return destroyed; }));
+    EXPECT_EQ(closes, 2);
+}
