@@ -1,0 +1,27 @@
+// The globals the start-up settles for every layer: the theme, the data-series limit, the switches of the main
+// frame and order entry, the night-session trade rule, the current time from the system clock and the shared bar
+// buffer.
+#pragma once
+
+#include <cstdint>
+
+extern int LastTheme;
+extern int MaxDataRecords;
+extern int OnlineSrvMode;
+extern int GrapPriceMode;
+extern bool ResortTrade;
+extern int BeginMinute;
+
+// MaxDataRecords from Setting.ini [Parameter], default 15000.
+void LoadMaxDataRecords();
+// The theme, the data-series limit, that theme's colours and fonts, the chart period order and the hot keys.
+void LoadStyleSettings();
+// OnlineSrvMode, GrapPriceMode, ResortTrade and BeginMinute.
+void LoadStartSwitches();
+// CurrentPackedTime from the system clock's UTC time, to the minute.
+void SetNowFromSystemClock();
+
+// MaxDataRecords × 48 + 100 bytes from the guarded heap, taken at the first call and kept; null when the heap
+// refuses (the next call tries again). Main thread only.
+uint8_t* GetBarScratchBuffer();
+void FreeBarScratchBuffer();
