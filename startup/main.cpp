@@ -1,13 +1,24 @@
 // The process entry of the terminal.
+#include "core/current_packed_time.h"
+#include "core/refer_mgr.h"
+#include "core/workday_mgr.h"
+#include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
 
 int main(int argc, char** argv) {
     VxInitApplication(argc, argv);
-    // The terminal's start-up sequence and main frame come here; until then the program starts its application
-    // object, runs the queue once and ends cleanly.
-    PostQuitMessage(0);
-    int code = VxRunMessageLoop();
+    int code = 0;
+    {
+        // What static initialisation builds before the entry runs, in its order; destroyed in reverse at the end.
+        CurrentPackedTime = PackedDateTime::FromValue(0);
+        ReferMgr();
+        WorkdayMgr();
+        TUtilData utilData;
+        // The main frame comes here; until then the program runs the queue once and ends cleanly.
+        PostQuitMessage(0);
+        code = VxRunMessageLoop();
+    }
     VxShutdownApplication();
     return code;
 }

@@ -1,0 +1,29 @@
+// TUtilData: the start-up utility object. Built once at the top of the program, it makes the program folder the
+// current directory, starts Winsock and the clock check, settles the user folder, brings the user's settings
+// files in step, seeds the user's blocks and last-page files and loads the style settings and switches.
+#pragma once
+
+#include "win32/wintypes.h"
+
+// The routine the constructor starts as the clock check; tests put their own in its place.
+extern DWORD (*UtilDataClockCheckRoutine)(LPVOID);
+
+extern const char* const kUserPathIni;
+extern const char* const kDefaultUserPath;
+extern const char* const kBlocksSeed;  // 37 bytes: the empty user block group
+extern const char* const kStartPage;
+
+class TUtilData {
+  public:
+    TUtilData();
+    ~TUtilData();
+    TUtilData(const TUtilData&) = delete;
+    TUtilData& operator=(const TUtilData&) = delete;
+
+    // The steps of the constructor that stand on their own.
+    static void EnterProgramFolder();
+    static void SettleUserPath();
+    static void SeedBlocksFile();
+    static void CheckLastPage();
+    static void CheckStartPage();
+};
