@@ -52,8 +52,11 @@ void Build(CUserMarketBaseNode* node, TMenuItem* parent, TMenuItem* templateItem
             if (wholeMarket && treeParent && treeParent->GetChildCount() >= 2) AddSeparator(parent);
             break;
         }
-        case kNodeStock: AddItem(node, node->Name(), parent, templateItem); break;
-        default: break;
+        case kNodeStock:
+            AddItem(node, node->Name(), parent, templateItem);
+            break;
+        default:
+            break;
     }
 }
 

@@ -174,7 +174,8 @@ int CUserMarketMgr::Load(const char* path) {
     int32_t h = EFileOpen(path, "rb", 0);
     if (h <= 0) return 1;
     uint32_t size = EFileSize(h);
-    if (size == 0xFFFFFFFFu || size < kUserMarketHeader || EFileRead(h, header, 1, kUserMarketHeader) != kUserMarketHeader) {
+    if (size == 0xFFFFFFFFu || size < kUserMarketHeader ||
+        EFileRead(h, header, 1, kUserMarketHeader) != kUserMarketHeader) {
         EFileClose(h);
         memset(header, 0, sizeof header);
         return 0;
@@ -206,10 +207,14 @@ void CUserMarketMgr::Clear() {
 
 CUserMarketBaseNode* CUserMarketMgr::CreateNode(const USERMKTNODE& record) {
     switch (record.type) {
-        case kNodeBranch: return new (std::nothrow) CUserMarketBranchNode(record);
-        case kNodeGroup: return new (std::nothrow) CUserMarketGroupNode(record);
-        case kNodeStock: return new (std::nothrow) CUserMarketStockNode(record);
-        default: return nullptr;
+        case kNodeBranch:
+            return new (std::nothrow) CUserMarketBranchNode(record);
+        case kNodeGroup:
+            return new (std::nothrow) CUserMarketGroupNode(record);
+        case kNodeStock:
+            return new (std::nothrow) CUserMarketStockNode(record);
+        default:
+            return nullptr;
     }
 }
 

@@ -15,8 +15,7 @@
 
 namespace vxtest {
 
-inline MarketSpec BlockMarket(int16_t id, uint8_t kind, const std::string& folder,
-                              std::vector<VarietySpec> varieties) {
+inline MarketSpec BlockMarket(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySpec> varieties) {
     MarketSpec m;
     m.id = id;
     m.kind = kind;
@@ -37,10 +36,12 @@ inline std::string U16Bytes(uint16_t v) {
 }
 
 struct TreeNodeSpec {
+    TreeNodeSpec(int16_t i, int16_t p, std::string n, uint8_t t, int16_t m = 0, std::string tl = "")
+        : id(i), parent(p), name(std::move(n)), type(t), marketId(m), tail(std::move(tl)) {}
     int16_t id, parent;
     std::string name;
     uint8_t type;
-    int16_t marketId = 0;
+    int16_t marketId;
     std::string tail;  // variety code, "ALLGRP", instrument code, or "\x01" for a folder
 };
 
@@ -80,8 +81,12 @@ class BlockTables : public ::testing::Test {
         CUserMarketMgr::FreeInstance();
         strcpy(UserPath, savedUserPath);
     }
-    void Cfg(const std::string& relative, const std::string& bytes) { tree.Tree().WriteFile("vexa/cfg/" + relative, bytes); }
-    void User(const std::string& relative, const std::string& bytes) { tree.Tree().WriteFile("VexaUser/" + relative, bytes); }
+    void Cfg(const std::string& relative, const std::string& bytes) {
+        tree.Tree().WriteFile("vexa/cfg/" + relative, bytes);
+    }
+    void User(const std::string& relative, const std::string& bytes) {
+        tree.Tree().WriteFile("VexaUser/" + relative, bytes);
+    }
     std::string UserFile(const std::string& relative) const { return tree.Tree().ReadFile("VexaUser/" + relative); }
     static std::vector<std::string> Members(const BlockRecord* block) {
         std::vector<std::string> codes;

@@ -27,8 +27,7 @@ std::string IndexFile(const std::vector<std::pair<uint32_t, std::string>>& block
 
 std::string MemberFile(const std::vector<std::pair<int16_t, std::string>>& members, int count = -1) {
     std::string bytes = "DAT01" + U16Bytes(static_cast<uint16_t>(count < 0 ? members.size() : count));
-    for (const auto& [market, code] : members)
-        bytes += U16Bytes(static_cast<uint16_t>(market)) + FixedText(code, 21);
+    for (const auto& [market, code] : members) bytes += U16Bytes(static_cast<uint16_t>(market)) + FixedText(code, 21);
     return bytes;
 }
 
@@ -143,7 +142,8 @@ TEST_F(Blocks_, ThirtyThirdGroupIsRefusedAndItsBlocksSkipped) {
     std::vector<std::pair<uint8_t, std::string>> types;
     for (int t = 1; t <= 34; ++t) {
         types.push_back({static_cast<uint8_t>(t), "T" + std::to_string(t)});
-        Cfg("Block/Block" + std::to_string(t) + ".idx", IndexFile({{static_cast<uint32_t>(t), "B" + std::to_string(t)}}));
+        Cfg("Block/Block" + std::to_string(t) + ".idx",
+            IndexFile({{static_cast<uint32_t>(t), "B" + std::to_string(t)}}));
     }
     Cfg("Block/BlockType.idx", TypeFile(types));
     User("blocks.ini", "[FileInfo]\r\nVersion=1\r\n[mine]\r\n");
