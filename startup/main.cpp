@@ -1,4 +1,5 @@
 // The process entry of the terminal.
+#include "analytics/options_calculator.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         CurrentPackedTime = PackedDateTime::FromValue(0);
         ReferMgr();
         WorkdayMgr();
+        RegisterOptionsCalculator();
         TUtilData utilData;
         // The main frame comes here; until then the program runs the queue once and ends cleanly.
         PostQuitMessage(0);
