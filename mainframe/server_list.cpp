@@ -43,9 +43,12 @@ void MoveKey(const char* section, const char* key, const char* fallback, const c
     WritePrivateProfileStringA(section, key, value, userIni);
 }
 
-bool NeedsMigration(const char* section, const char* userIni) {
+// The user copy takes the program copy's version (at least 1), so a move happens once per shipped version and a
+// later start cannot empty the keys the user has since.
+bool NeedsMigration(const char* section, const char* userIni, char* version, size_t size) {
     UINT program = GetPrivateProfileIntA(section, "Version", 0, kProgramServerIni);
     UINT user = GetPrivateProfileIntA(section, "Version", 0, userIni);
+    snprintf(version, size, "%u", program > 1 ? program : 1u);
     return program > user || user == 0;
 }
 
@@ -55,9 +58,10 @@ void MigratePersonalKeys() {
     char userIni[300];
     UserServerIniPath(userIni, sizeof userIni);
     char password[256];
+    char version[16];
 
-    if (NeedsMigration("Server", userIni)) {
-        WritePrivateProfileStringA("Server", "Version", "1", userIni);
+    if (NeedsMigration("Server", userIni, version, sizeof version)) {
+        WritePrivateProfileStringA("Server", "Version", version, userIni);
         MoveKey("Server", "UserName", "", userIni);
         MoveKey("Server", "SavePass", "1", userIni);
         // The password moves only sealed, and only when the user had asked to keep it.
@@ -68,8 +72,8 @@ void MigratePersonalKeys() {
             WritePrivateProfileStringA("Server", key, "", kProgramServerIni);
     }
 
-    if (NeedsMigration("ProxyServer", userIni)) {
-        WritePrivateProfileStringA("ProxyServer", "Version", "1", userIni);
+    if (NeedsMigration("ProxyServer", userIni, version, sizeof version)) {
+        WritePrivateProfileStringA("ProxyServer", "Version", version, userIni);
         MoveKey("ProxyServer", "UseProxy", "0", userIni);
         MoveKey("ProxyServer", "Address", "", userIni);
         MoveKey("ProxyServer", "Port", "0", userIni);
