@@ -1,22 +1,29 @@
-// The quotesim program: serves the info and real-time channels on 127.0.0.1 at the default ports until killed.
+// The quotesim program: serves the info and real-time channels and the account server on 127.0.0.1 at the default
+// ports until killed.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
 
 int main(int argc, char** argv) {
     quotesim::Options options;
     options.infoPort = quotesim::kDefaultInfoPort;
     options.realtimePort = quotesim::kDefaultRealtimePort;
+    quotesim::AccountServer accounts;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--serve-dir" && i + 1 < argc) {
             options.serveDir = argv[++i];
+        } else if (arg == "--account" && i + 1 < argc && strchr(argv[i + 1], '=')) {
+            std::string account = argv[++i];
+            size_t equals = account.find('=');
+            accounts.AddAccount(account.substr(0, equals), account.substr(equals + 1));
         } else {
-            fprintf(stderr, "usage: quotesim [--serve-dir <runtime tree>]\n");
+            fprintf(stderr, "usage: quotesim [--serve-dir <runtime tree>] [--account <user>=<password>]...\n");
             return 2;
         }
     }
@@ -34,8 +41,12 @@ int main(int argc, char** argv) {
                 options.realtimePort);
         return 1;
     }
+    if (!accounts.Start(quotesim::kDefaultAccountPort))
+        fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 port %u; no account server\n",
+                quotesim::kDefaultAccountPort);
     int received = 0;
     sigwait(&signals, &received);
+    accounts.Stop();
     sim.Stop();
     return 0;
 }
