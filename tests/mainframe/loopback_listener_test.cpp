@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "other_user_peer.h"
 #include "win32/winsock.h"
 
 namespace {
@@ -114,6 +115,19 @@ TEST_F(LoopbackListenerTest, LineFailures) {
         EXPECT_EQ(block.error.load(), kLoopbackLineFailed) << c.what;
         EXPECT_EQ(block.ready.load(), 0) << c.what;
     }
+}
+
+TEST_F(LoopbackListenerTest, APeerOfAnotherUserIsTurnedAway) {
+    LoopbackRequestBlock block;
+    Start(block);
+    int other = peers::ConnectAsOtherUser(static_cast<uint16_t>(block.port.load()), "V|mallory|x|8\n");
+    if (other < 0) GTEST_SKIP() << "changing user needs root";
+    // The other user's line was sent whole and its connection closed unread; the listener serves on.
+    ASSERT_TRUE(peers::OtherUserSent(other));
+    EXPECT_FALSE(Ended(block));
+    SendPieces(block, {"V|alice|pw|8\n"});
+    EXPECT_EQ(block.error.load(), 0);
+    EXPECT_STREQ(block.line, "V|alice|pw|8\n");
 }
 
 TEST_F(LoopbackListenerTest, NobodyConnectingEndsTheWaitWithAnAcceptFailure) {
