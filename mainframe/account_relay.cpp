@@ -115,6 +115,11 @@ bool RunAccountRequest(HMODULE library, const AccountRequest& request, AccountAn
         ShowRelayError(request.call, 6);
         return false;
     }
+    // The connection, the proxy or relay handshake and the answer each end at the limit rather than hold the
+    // user-interface thread.
+    DWORD limit = kLoopbackWaitLimitMs;
+    setsockopt(client.GetSocket(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
+    setsockopt(client.GetSocket(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
     char target[256];
     UINT targetPort = 0;
     if (relay) {
@@ -135,8 +140,6 @@ bool RunAccountRequest(HMODULE library, const AccountRequest& request, AccountAn
         ShowRelayError(request.call, 8);
         return false;
     }
-    DWORD limit = kLoopbackWaitLimitMs;
-    setsockopt(client.GetSocket(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
     char reply[kAccountTextSize];
     int received = 0;
     while (received == 0 || reply[received - 1] != '\n') {
