@@ -26,6 +26,17 @@ HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT ctlColorMessage) {
     return GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
 }
 
+void PaintClient(HWND hwnd, WPARAM wParam, const std::function<void(HDC)>& paint) {
+    if (wParam) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return;
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(dc);
+    EndPaint(hwnd, &ps);
+}
+
 int CharBytes(const std::string& s, size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     return (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) ? 2 : 1;

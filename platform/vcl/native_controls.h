@@ -3,6 +3,7 @@
 // the framework's controls subclass them and the control pack's owner drawing works on them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win32/winctrl.h"
@@ -18,6 +19,8 @@ void NotifyParent(HWND hwnd, UINT code);
 // The brush the parent gives for WM_CTLCOLOR* (its text and background colours set on dc); a default when it
 // gives none.
 HBRUSH ParentBrush(HWND hwnd, HDC dc, UINT ctlColorMessage);
+// WM_PAINT: paints into the DC a caller passes in wParam, else between BeginPaint and EndPaint.
+void PaintClient(HWND hwnd, WPARAM wParam, const std::function<void(HDC)>& paint);
 // Width of the GBK character starting at byte i of s (1 or 2).
 int CharBytes(const std::string& s, size_t i);
 // Start of the character before byte i.

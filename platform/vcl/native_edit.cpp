@@ -246,17 +246,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             States().erase(hwnd);
             return DefWindowProcA(hwnd, msg, wParam, lParam);
-        case WM_PAINT: {
-            if (wParam) {
-                Paint(hwnd, reinterpret_cast<HDC>(wParam), st);
-                return 0;
-            }
-            PAINTSTRUCT ps{};
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(hwnd, dc, st);
-            EndPaint(hwnd, &ps);
+        case WM_PAINT:
+            PaintClient(hwnd, wParam, [&](HDC dc) { Paint(hwnd, dc, st); });
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFONT:
