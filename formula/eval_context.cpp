@@ -1,0 +1,32 @@
+// The pass counter and the one conversion of formula values to integers.
+#include "formula/eval_context.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+int32_t evalSerial = 0;
+}
+
+int32_t NextEvalSerial()
+{
+    // Wraps from the largest value to 1, never to the 0 that a fresh state block may hold.
+    evalSerial = evalSerial == std::numeric_limits<int32_t>::max() ? 1 : evalSerial + 1;
+    return evalSerial;
+}
+
+void ResetEvalSerialForTest()
+{
+    evalSerial = 0;
+}
+
+int32_t FormulaToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}

@@ -1,0 +1,366 @@
+// Compiled formula expressions: postfix evaluation, built-in calls and cross-contract references.
+#include "formula/index_expression.h"
+
+#include <cstring>
+
+#include "core/guarded_heap.h"
+#include "formula/eval_context.h"
+#include "formula/index_record.h"
+#include "formula/pane_coords.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_records.h"
+#include "marketdata/instrument_lookup.h"
+
+FormulaToken MakeOperatorToken(uint8_t op)
+{
+    FormulaToken t{kTokenOperator, {}};
+    t.value[0] = op;
+    return t;
+}
+
+FormulaToken MakeNumberToken(double value)
+{
+    FormulaToken t{kTokenNumber, {}};
+    std::memcpy(t.value, &value, sizeof value);
+    return t;
+}
+
+FormulaToken MakeIndexToken(uint8_t kind, int32_t index)
+{
+    FormulaToken t{kind, {}};
+    std::memcpy(t.value, &index, sizeof index);
+    return t;
+}
+
+FormulaToken MakeStringToken(const char* text, int length)
+{
+    FormulaToken t{kTokenString, {}};
+    // Seven bytes at most, so the value stays zero-terminated.
+    std::memcpy(t.value, text, static_cast<size_t>(length < 0 ? 0 : length > 7 ? 7 : length));
+    return t;
+}
+
+double TokenNumber(const FormulaToken& token)
+{
+    double value;
+    std::memcpy(&value, token.value, sizeof value);
+    return value;
+}
+
+int32_t TokenIndex(const FormulaToken& token)
+{
+    int32_t index;
+    std::memcpy(&index, token.value, sizeof index);
+    return index;
+}
+
+// ---- CVxIndexExpression
+
+CVxIndexExpression::~CVxIndexExpression()
+{
+    Clear();
+    GuardedFree(tokens);
+    tokens = nullptr;
+}
+
+void CVxIndexExpression::Clear()
+{
+    tokenCount = 0;
+    delete functions;
+    functions = nullptr;
+    delete references;
+    references = nullptr;
+}
+
+bool CVxIndexExpression::SetTokens(const FormulaToken* source, uint32_t count)
+{
+    const size_t need = sizeof(FormulaToken) * 2 * count;
+    if (!tokens || GuardedSize(tokens) < need) {
+        GuardedFree(tokens);
+        tokens = static_cast<FormulaToken*>(GuardedAlloc(need ? need : sizeof(FormulaToken)));
+        if (!tokens) {
+            tokenCount = 0;
+            return false;
+        }
+    }
+    if (count)
+        std::memcpy(tokens, source, sizeof(FormulaToken) * count);
+    tokenCount = count;
+    return true;
+}
+
+void CVxIndexExpression::AddFunction(CVxIndexExpressionFunction* node)
+{
+    CVxIndexExpressionFunction** link = &functions;
+    while (*link)
+        link = &(*link)->next;
+    *link = node;
+}
+
+void CVxIndexExpression::AddReference(CVxIndexRefother* node)
+{
+    CVxIndexRefother** link = &references;
+    while (*link)
+        link = &(*link)->next;
+    *link = node;
+}
+
+CVxIndexExpressionFunction* CVxIndexExpression::GetFunction(int i) const
+{
+    CVxIndexExpressionFunction* node = i < 0 ? nullptr : functions;
+    for (; node && i > 0; --i)
+        node = node->next;
+    return node;
+}
+
+CVxIndexRefother* CVxIndexExpression::GetReference(int i) const
+{
+    CVxIndexRefother* node = i < 0 ? nullptr : references;
+    for (; node && i > 0; --i)
+        node = node->next;
+    return node;
+}
+
+double CVxIndexExpression::Operand(const FormulaToken& token, IndexEvalContext* context)
+{
+    switch (token.kind) {
+    case kTokenNumber:
+        return TokenNumber(token);
+    case kTokenParam: {
+        const CVxIndexParam* param = context && context->index ? context->index->GetParam(TokenIndex(token)) : nullptr;
+        return param ? param->value : 0;
+    }
+    case kTokenFunction: {
+        CVxIndexExpressionFunction* call = GetFunction(TokenIndex(token));
+        return call ? call->Call(context) : 0;
+    }
+    case kTokenVariable: {
+        const CVxIndexVariable* variable =
+            context && context->index ? context->index->GetVariable(TokenIndex(token)) : nullptr;
+        return variable ? variable->GetValue(context->current) : 0;
+    }
+    case kTokenReference: {
+        CVxIndexRefother* reference = GetReference(TokenIndex(token));
+        return reference ? reference->Evaluate(context) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double CVxIndexExpression::Evaluate(IndexEvalContext* context)
+{
+    if (tokenCount == 0 || !tokens)
+        return 0;
+    if (tokenCount == 1)
+        return Operand(tokens[0], context);
+    FormulaToken* work = tokens + tokenCount;
+    std::memcpy(work, tokens, sizeof(FormulaToken) * tokenCount);
+    uint32_t n = tokenCount;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (work[i].kind != kTokenOperator)
+            continue;
+        // A sequence the parser could not have made (an operator without two operands) is worth 0.
+        if (i < 2)
+            return 0;
+        const FormulaToken& left = work[i - 2];
+        const FormulaToken& right = work[i - 1];
+        double result = 0;
+        switch (work[i].value[0]) {
+        case kOpMul: { double l = Operand(left, context); result = l * Operand(right, context); break; }
+        case kOpDiv: {
+            const double r = Operand(right, context);
+            result = r == 0 ? 0 : Operand(left, context) / r;
+            break;
+        }
+        case kOpAdd: { double l = Operand(left, context); result = l + Operand(right, context); break; }
+        case kOpSub: { double l = Operand(left, context); result = l - Operand(right, context); break; }
+        case kOpLess: { double l = Operand(left, context); result = l < Operand(right, context); break; }
+        case kOpGreater: { double l = Operand(left, context); result = l > Operand(right, context); break; }
+        case kOpLessEqual: { double l = Operand(left, context); result = l <= Operand(right, context); break; }
+        case kOpGreaterEqual: { double l = Operand(left, context); result = l >= Operand(right, context); break; }
+        case kOpEqual: { double l = Operand(left, context); result = l == Operand(right, context); break; }
+        case kOpNotEqual: { double l = Operand(left, context); result = l != Operand(right, context); break; }
+        case kOpAnd: result = Operand(left, context) == 0 ? 0 : Operand(right, context) != 0; break;
+        case kOpOr: result = Operand(left, context) != 0 ? 1 : Operand(right, context) != 0; break;
+        default: result = 0; break;
+        }
+        if (i == n - 1)
+            return result;
+        work[i - 2] = MakeNumberToken(result);
+        std::memmove(work + i - 1, work + i + 1, sizeof(FormulaToken) * (n - i - 1));
+        n -= 2;
+        i -= 2;
+    }
+    return 0;
+}
+
+void CVxIndexExpression::Subscribe(HWND window, int periodKind, int periodParam)
+{
+    for (CVxIndexExpressionFunction* call = functions; call; call = call->next)
+        for (CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
+            arg->Subscribe(window, periodKind, periodParam);
+    if (references)
+        references->Subscribe(window, periodKind, periodParam);
+}
+
+bool CVxIndexExpression::ReferencesContract(const STKPTR& contract) const
+{
+    for (const CVxIndexRefother* ref = references; ref; ref = ref->next)
+        if (ref->stock.market == contract.market && ref->stock.index == contract.index)
+            return true;
+    for (const CVxIndexExpressionFunction* call = functions; call; call = call->next)
+        for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
+            if (arg->ReferencesContract(contract))
+                return true;
+    return false;
+}
+
+CVxIndexFunctionParam::~CVxIndexFunctionParam()
+{
+    // The rest of the argument list goes iteratively, so a long list never deepens the stack.
+    while (next) {
+        CVxIndexFunctionParam* rest = next;
+        next = rest->next;
+        rest->next = nullptr;
+        delete rest;
+    }
+}
+
+// ---- CVxIndexFunction
+
+CVxIndexFunction::~CVxIndexFunction()
+{
+    delete arguments;
+}
+
+void CVxIndexFunction::SetName(const char* text, int length)
+{
+    std::memset(name, 0, sizeof name);
+    if (length < 0)
+        length = 0;
+    if (length > 31)
+        length = 31;
+    std::memcpy(name, text, static_cast<size_t>(length));
+    proc = GetBuiltinFunctionProc(name);
+}
+
+void CVxIndexFunction::ClearCall()
+{
+    proc = nullptr;
+    std::memset(name, 0, sizeof name);
+    delete arguments;
+    arguments = nullptr;
+}
+
+void CVxIndexFunction::AddArgument(CVxIndexFunctionParam* argument)
+{
+    CVxIndexFunctionParam** link = &arguments;
+    while (*link)
+        link = &(*link)->next;
+    *link = argument;
+}
+
+double CVxIndexFunction::Call(IndexEvalContext* context)
+{
+    return proc ? proc(context, arguments) : 0;
+}
+
+CVxIndexExpressionFunction::~CVxIndexExpressionFunction()
+{
+    while (next) {
+        CVxIndexExpressionFunction* rest = next;
+        next = rest->next;
+        rest->next = nullptr;
+        delete rest;
+    }
+}
+
+// ---- CVxIndexRefother
+
+CVxIndexRefother::CVxIndexRefother() : stock(255, 255, 0xFFFF) {}
+
+CVxIndexRefother::~CVxIndexRefother()
+{
+    if (agentId != -1) {
+        DataAgentRelease(agentId, reinterpret_cast<intptr_t>(window), 0);
+        agentId = -1;
+    }
+    while (next) {
+        CVxIndexRefother* rest = next;
+        next = rest->next;
+        rest->next = nullptr;
+        delete rest;
+    }
+}
+
+bool CVxIndexRefother::Subscribe(HWND newWindow, int periodKind, int periodParam)
+{
+    if (next)
+        next->Subscribe(newWindow, periodKind, periodParam);
+    const int32_t oldAgent = agentId;
+    const HWND oldWindow = window;
+    agentId = -1;
+    if (!code[0]) {
+        if (oldAgent != -1)
+            DataAgentRelease(oldAgent, reinterpret_cast<intptr_t>(oldWindow), 0);
+        return false;
+    }
+    window = newWindow;
+    char key[33] = {};
+    std::memcpy(key, code, sizeof code);
+    NAMEITEM* item = nullptr;
+    int where = market;
+    if (market == 255) {
+        where = 0;
+        item = FindInstrumentFrom(key, where);
+        if (item)
+            market = static_cast<uint8_t>(where);
+    } else {
+        item = FindInstrument(key, where);
+    }
+    if (item) {
+        stock = STKPTR(static_cast<uint8_t>(where), item->variety, item->ownIndex);
+        priceScale = static_cast<int32_t>(item->divisor ? item->divisor : 1000);
+        DataAgentRequestInfo info{};
+        info.stock = stock;
+        info.type = static_cast<DataAgentType>(periodKind);
+        info.period = periodParam;
+        info.subscriber = reinterpret_cast<intptr_t>(window);
+        info.mode = 0;
+        agentId = DataAgentRequest(info);
+    } else {
+        stock = STKPTR(255, 255, 0xFFFF);
+    }
+    if (oldAgent != -1)
+        DataAgentRelease(oldAgent, reinterpret_cast<intptr_t>(oldWindow), 0);
+    return true;
+}
+
+double CVxIndexRefother::Evaluate(IndexEvalContext* context)
+{
+    if (agentId == -1 || !proc || !context || !context->bars || context->current >= context->barCount)
+        return 0;
+    CDataAgent* agent = GetDataAgent(agentId);
+    if (!agent)
+        return 0;
+    void* buffer = nullptr;
+    int count = 0;
+    agent->GetData(&buffer, &count);
+    BarRecord* bars = static_cast<BarRecord*>(buffer);
+    const int found = FindBarAtOrBefore(bars, count, context->bars[context->current].time);
+    if (found < 0)
+        return 0;
+    IndexEvalContext own{};
+    own.periodKind = context->periodKind;
+    own.periodParam = context->periodParam;
+    own.index = context->index;
+    std::memcpy(own.code, code, sizeof own.code);
+    own.contract = GetNameItem(stock);
+    own.bars = bars;
+    own.barCount = static_cast<uint32_t>(count);
+    own.current = static_cast<uint32_t>(found);
+    own.priceScale = static_cast<uint32_t>(priceScale);
+    own.serial = NextEvalSerial();
+    return proc(&own, nullptr);
+}
