@@ -173,8 +173,7 @@ void DataAgentRelease(int index, intptr_t subscriber, int mode) {
         uint32_t i = 0;
         while (i < agent->dependentCount && agent->dependents[i] != dependent) ++i;
         if (i == agent->dependentCount) return;
-        memmove(&agent->dependents[i], &agent->dependents[i + 1],
-                sizeof(int32_t) * (agent->dependentCount - i - 1));
+        memmove(&agent->dependents[i], &agent->dependents[i + 1], sizeof(int32_t) * (agent->dependentCount - i - 1));
         agent->dependents[--agent->dependentCount] = 0;
     } else {
         return;
@@ -341,10 +340,10 @@ void ChartPeriodToAgentType(char code, int n, DataAgentType& type, int& period) 
     static const struct {
         DataAgentType type;
         int period;
-    } kCodes[15] = {{kAgentDayBars, 1},     {kAgentMinuteBars, 1},  {kAgentMinuteBars, 3},   {kAgentMinuteBars, 0},
-                    {kAgentMinuteBars, 5},  {kAgentMinuteBars, 15}, {kAgentMinuteBars, 30},  {kAgentMinuteBars, 60},
-                    {kAgentDayBars, 1},     {kAgentWeekBars, 1},    {kAgentMonthBars, 1},    {kAgentQuarterBars, 1},
-                    {kAgentDayBars, 0},     {kAgentMinuteBars, 120}, {kAgentMinuteBars, 240}};
+    } kCodes[15] = {{kAgentDayBars, 1},    {kAgentMinuteBars, 1},   {kAgentMinuteBars, 3},  {kAgentMinuteBars, 0},
+                    {kAgentMinuteBars, 5}, {kAgentMinuteBars, 15},  {kAgentMinuteBars, 30}, {kAgentMinuteBars, 60},
+                    {kAgentDayBars, 1},    {kAgentWeekBars, 1},     {kAgentMonthBars, 1},   {kAgentQuarterBars, 1},
+                    {kAgentDayBars, 0},    {kAgentMinuteBars, 120}, {kAgentMinuteBars, 240}};
     int c = static_cast<signed char>(code);
     if (c < 0 || c > 14) c = 0;
     type = kCodes[c].type;

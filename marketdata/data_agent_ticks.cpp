@@ -52,8 +52,7 @@ bool LoadTickSeries(CDataAgent& agent, TickSeries series, bool request) {
     int keptCount = std::min<int>(static_cast<int>(agent.period), agent.count);
     if (keptCount > 0 && old) {
         kept = static_cast<TickRecord*>(GuardedAlloc(sizeof(TickRecord) * static_cast<size_t>(keptCount)));
-        if (kept)
-            memcpy(kept, old + (agent.count - keptCount), sizeof(TickRecord) * static_cast<size_t>(keptCount));
+        if (kept) memcpy(kept, old + (agent.count - keptCount), sizeof(TickRecord) * static_cast<size_t>(keptCount));
     }
     if (!kept) keptCount = 0;
     agent.count = 0;
@@ -90,7 +89,7 @@ bool LoadTickSeries(CDataAgent& agent, TickSeries series, bool request) {
 
     NAMEITEM* item = GetNameItem(p);
     TMarketData* m = item ? GetMarket(p.market) : nullptr;
-    if (!m) {
+    if (!m || !m->quotes) {
         if (kept) GuardedFree(kept);
         agent.count = 0;
         return true;
@@ -184,7 +183,7 @@ bool AppendTickRecord(CDataAgent& agent, TickSeries series, const QuoteRecord& q
     NAMEITEM* item = GetNameItem(p);
     if (!item || !buffer) return false;
     TMarketData* m = GetMarket(p.market);
-    if (!m->IsOpenNow()) return false;
+    if (!m || !m->IsOpenNow()) return false;
 
     int capacity = static_cast<int>(Capacity(buffer, sizeof(TickRecord)));
     if (agent.count >= capacity || !(flags & kQuoteNewDeal)) return true;

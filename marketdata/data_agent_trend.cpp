@@ -93,6 +93,7 @@ bool CDataAgent::LoadTrend(bool request) {
     if (n <= 0 || !item) return true;
 
     TMarketData* m = GetMarket(p.market);
+    if (!m || !m->quotes) return true;
     QuoteRecord& quote = m->quotes[p.index];
     outerVolume = header.outerVolume;
     innerVolume = header.innerVolume;
@@ -166,8 +167,8 @@ bool CDataAgent::LoadTrend(bool request) {
                 if (quote.totalVolume < volumeSum) quote.totalVolume = volumeSum;
                 break;
             default:
-                amountSum = divisor != 0 ? header.updates * static_cast<double>(last.averagePrice) * multiplier / divisor
-                                         : 0;
+                amountSum =
+                    divisor != 0 ? header.updates * static_cast<double>(last.averagePrice) * multiplier / divisor : 0;
                 volumeSum = header.updates;
                 break;
         }
@@ -183,13 +184,13 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
     NAMEITEM* item = GetNameItem(p);
     if (!points || !item) return false;
     TMarketData* m = GetMarket(p.market);
-    if (!m->IsOpenNow()) return false;
+    if (!m || !m->IsOpenNow()) return false;
     int variety = item->variety;
     bool withoutVolume = m->UpdatesWithoutVolume(variety);
     int capacity = static_cast<int>(GuardedSize(points) / sizeof(TrendPoint));
 
-    bool applies = (flags & kQuoteNewDeal) &&
-                   (count == 0 || points[count - 1].volume < quote.totalVolume || withoutVolume);
+    bool applies =
+        (flags & kQuoteNewDeal) && (count == 0 || points[count - 1].volume < quote.totalVolume || withoutVolume);
     int e = CurrentEnd(m, variety);
     // A timeline longer than the buffer can only come from a broken definition.
     if (applies && e < capacity) {
@@ -243,7 +244,8 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
         }
 
         if (e >= count - 1) {
-            if (m->info.kind == kMarketFutures && e >= 1 && static_cast<double>(std::llabs(change)) > quote.currentVolume) {
+            if (m->info.kind == kMarketFutures && e >= 1 &&
+                static_cast<double>(std::llabs(change)) > quote.currentVolume) {
                 if (InfoClientRequests* client = GetInfoClient())
                     client->RequestTrend(p.market, p.index, static_cast<int>(requestTag));
             }

@@ -151,8 +151,9 @@ class AgentTest : public ::testing::Test {
             }
         }
     }
-    void SetClock(int hour, int minute, int second = 0) {
-        m->SetServerTime(DateTimeParts(2024, 3, 12, hour, minute, second));
+    void SetClock(int hour, int minute, int second = 0) { SetTime(DateTimeParts(2024, 3, 12, hour, minute, second)); }
+    void SetTime(const DateTimeParts& t) {
+        m->SetServerTime(t);
         m->ComputeTradeDate();
     }
     static STKPTR Stock(uint16_t index) { return STKPTR(0, 0, index); }

@@ -166,8 +166,7 @@ TEST_F(AgentTest, DayNoticesReachDayWeekMonthAndQuarterAgents) {
     Request(0, kAgentMinuteBars, 60, minutes);
     Request(0, kAgentTrend, 0, trend);
     DataAgentOnDataArrived(Stock(0), kAgentDayBars, 1, 30, false);
-    for (AgentWindow* w : {&day, &threeDays, &week, &month, &quarter})
-        EXPECT_EQ(w->Codes(), std::vector<WPARAM>{30});
+    for (AgentWindow* w : {&day, &threeDays, &week, &month, &quarter}) EXPECT_EQ(w->Codes(), std::vector<WPARAM>{30});
     EXPECT_TRUE(minutes.Codes().empty());
     EXPECT_TRUE(trend.Codes().empty());
     // Trend notices reach trend agents of the period given; code 100 reloads and reaches the dependents too.

@@ -1,0 +1,248 @@
+// The quote path through the data agents: 256 instruments of a running futures market, 40 agents (10 tick, 10
+// trend, 20 bar agents of 5 and 60 minutes and days over 15,000 history bars), each with a subscribed window; the
+// mean cost of one quote update, and of one rebuild of a bar agent's day layer.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/current_packed_time.h"
+#include "core/window_messages.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
+#include "win32/layer.h"
+#include "win32/win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInstruments = 256;
+constexpr int kHistoryBars = 15000;
+constexpr int kTickAgents = 10;
+constexpr int kTrendAgents = 10;  // instruments 10..19, each also the source of two bar agents
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// kHistoryBars bars ascending: perDay bars a day, each day starting at 09:00 and stepping by step minutes.
+std::string BarFile(int perDay, int step) {
+    std::string bytes;
+    bytes.reserve(sizeof(BarRecord) * kHistoryBars);
+    PackedDateTime day = PackedDateTime::Make(1990, 1, 1);
+    for (int i = 0; i < kHistoryBars; ++i) {
+        if (i > 0 && i % perDay == 0) NextDay(day);
+        int minute = 9 * 60 + (perDay > 1 ? (i % perDay + 1) * step : 0);
+        BarRecord b{};
+        b.time = PackedDateTime::Make(day.year, day.month, day.day, perDay > 1 ? minute / 60 : 0,
+                                      perDay > 1 ? minute % 60 : 0)
+                     .Value();
+        b.open = b.high = b.low = b.close = 3500000 + i % 1000;
+        b.volume = 100;
+        bytes.append(reinterpret_cast<const char*>(&b), sizeof b);
+    }
+    return bytes;
+}
+
+LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DATA_AGENT) {
+        // What a view does first: fetch the buffer afresh.
+        void* data = nullptr;
+        int n = 0;
+        if (CDataAgent* agent = GetDataAgent(static_cast<int>(lParam))) agent->GetData(&data, &n);
+        benchmark::DoNotOptimize(data);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class AgentMarket {
+  public:
+    AgentMarket() {
+        char pattern[] = "/tmp/vxbench-XXXXXX";
+        root_ = mkdtemp(pattern);
+        fs::create_directories(root_ / "vexa/program");
+        std::string table(kMarketTableFileSize, '\0');
+        uint16_t count = 1;
+        memcpy(&table[8], &count, 2);
+        MKTINFO m;
+        memset(&m, 0, sizeof m);
+        m.id = 2000;
+        m.kind = kMarketFutures;
+        strcpy(m.folder, "cffex");
+        m.zoneHours = 8;
+        m.capacity = 1000;
+        m.openMinute = 900;
+        m.closeMinute = 1500;
+        m.varietyCount = 1;
+        VARIETYINFO& v = m.varieties[0];
+        v.kind = 100;
+        strcpy(v.code, "IF");
+        v.sessionCount = 2;
+        v.sessionStart[0] = 900;
+        v.sessionEnd[0] = 1130;
+        v.sessionStart[1] = 1300;
+        v.sessionEnd[1] = 1500;
+        strcpy(m.extension, "vx");
+        memcpy(&table[kMarketTableHeader], &m, sizeof m);
+
+        std::string names;
+        for (int k = 0; k < kInstruments; ++k) {
+            NAMEITEM item;
+            memset(&item, 0, sizeof item);
+            snprintf(item.code, sizeof item.code, "IF%04d", k);
+            item.divisor = 1000;
+            item.multiplier = 300;
+            item.volumeUnit = 1;
+            names.append(reinterpret_cast<const char*>(&item), sizeof item);
+        }
+        fs::path folder = root_ / "vexa/data/cffex";
+        WriteBytes(folder / "nametbl.vx", names);
+        std::string min5 = BarFile(54, 5), min60 = BarFile(4, 60), day = BarFile(1, 0);
+        for (int k = kTickAgents; k < kTickAgents + kTrendAgents; ++k) {
+            std::string code = "IF" + std::string(4 - std::to_string(k).size(), '0') + std::to_string(k);
+            WriteBytes(folder / "min5" / (code + ".mi2"), min5);
+            WriteBytes(folder / "min60" / (code + ".hr2"), min60);
+            WriteBytes(folder / "day" / (code + ".da2"), day);
+        }
+        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
+        uint32_t version = kDataVersion;
+        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
+        previous_ = fs::current_path();
+        fs::current_path(root_ / "vexa/program");
+        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
+        ok_ = InitMarkets(1, nullptr);
+        if (!ok_) return;
+        market_ = GetMarket(0);
+        market_->marketState = kMarketRunning;
+        // Late in the afternoon: a full trend behind every update.
+        market_->SetServerTime(DateTimeParts(2024, 3, 12, 14, 50, 0));
+        market_->ComputeTradeDate();
+        for (int k = 0; k < kInstruments; ++k) {
+            QuoteRecord& q = market_->quotes[k];
+            q.prevClose = q.prevSettlement = 3500000;
+            q.open = q.high = q.low = q.last = 3500000;
+        }
+
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ViewProc;
+        wc.lpszClassName = "VxBenchAgentView";
+        RegisterClassExA(&wc);
+        for (int k = 0; k < kTickAgents; ++k) Subscribe(k, kAgentTicks, 0);
+        const int barPeriods[3][2] = {{kAgentMinuteBars, 5}, {kAgentMinuteBars, 60}, {kAgentDayBars, 1}};
+        for (int k = kTickAgents, j = 0; k < kTickAgents + kTrendAgents; ++k) {
+            Subscribe(k, kAgentTrend, 0);
+            for (int b = 0; b < 2; ++b, ++j) {
+                int index = Subscribe(k, static_cast<DataAgentType>(barPeriods[j % 3][0]), barPeriods[j % 3][1]);
+                if (barPeriods[j % 3][0] == kAgentMinuteBars && barPeriods[j % 3][1] == 5) minuteBarAgent_ = index;
+                if (barPeriods[j % 3][0] == kAgentDayBars) dayBarAgent_ = index;
+            }
+        }
+        // A trend from the open to now behind each trend agent.
+        for (int k = kTickAgents; k < kTickAgents + kTrendAgents; ++k) Update(k);
+    }
+    ~AgentMarket() {
+        for (size_t i = 0; i < agents_.size(); ++i)
+            DataAgentRelease(agents_[i], reinterpret_cast<intptr_t>(windows_[i]), 0);
+        for (HWND w : windows_) DestroyWindow(w);
+        DestroyMarkets();
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    bool Ok() const { return ok_ && minuteBarAgent_ >= 0 && dayBarAgent_ >= 0; }
+    int MinuteBarAgent() const { return minuteBarAgent_; }
+    int DayBarAgent() const { return dayBarAgent_; }
+
+    // One pushed quote: a deal of a few lots a tick away from the last price, as the real-time client leaves it.
+    void Update(int instrument) {
+        QuoteRecord& q = market_->quotes[instrument];
+        ++sequence_;
+        int step = static_cast<int>(sequence_ * 2654435761u >> 29) % 3 - 1;
+        q.last = std::max(1000, q.last + step * 200);
+        q.high = std::max(q.high, q.last);
+        q.low = std::min(q.low, q.last);
+        float lots = static_cast<float>(1 + sequence_ % 7);
+        q.currentVolume = lots;
+        q.totalVolume += lots;
+        q.amount += lots * q.last * 300.0 / 1000;
+        q.openInterest += sequence_ % 3;
+        int side = sequence_ % 3 == 0 ? kQuoteAtAsk : sequence_ % 3 == 1 ? kQuoteAtBid : 0;
+        DataAgentNotify(STKPTR(0, 0, static_cast<uint16_t>(instrument)).ToInt(), q, kQuoteNewDeal | side);
+    }
+
+  private:
+    int Subscribe(int instrument, DataAgentType type, int period) {
+        HWND w = CreateWindowExA(0, "VxBenchAgentView", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        int index = DataAgentRequest(
+            {STKPTR(0, 0, static_cast<uint16_t>(instrument)), type, period, reinterpret_cast<intptr_t>(w), 0});
+        windows_.push_back(w);
+        agents_.push_back(index);
+        return index;
+    }
+
+    fs::path root_, previous_;
+    bool ok_ = false;
+    TMarketData* market_ = nullptr;
+    std::vector<HWND> windows_;
+    std::vector<int> agents_;
+    int minuteBarAgent_ = -1, dayBarAgent_ = -1;
+    uint32_t sequence_ = 0;
+};
+
+// Updates spread over all 256 instruments, as a full subscription receives them; most have no agent.
+void BM_QuoteUpdate(benchmark::State& state) {
+    AgentMarket market;
+    if (!market.Ok()) return state.SkipWithError("market or agents not set up");
+    uint32_t i = 0;
+    for (auto _ : state) market.Update(static_cast<int>((i++ * 97) % kInstruments));
+}
+BENCHMARK(BM_QuoteUpdate)->Unit(benchmark::kMicrosecond);
+
+// Updates only to the 20 instruments with agents: a tick agent, or a trend agent with two bar agents on it.
+void BM_QuoteUpdateOfSubscribedInstruments(benchmark::State& state) {
+    AgentMarket market;
+    if (!market.Ok()) return state.SkipWithError("market or agents not set up");
+    uint32_t i = 0;
+    for (auto _ : state) market.Update(static_cast<int>(i++ % (kTickAgents + kTrendAgents)));
+}
+BENCHMARK(BM_QuoteUpdateOfSubscribedInstruments)->Unit(benchmark::kMicrosecond);
+
+// One rebuild of the day's layer over 15,000 history bars, as every update of the source trend runs it.
+void BM_DayLayerRebuild(benchmark::State& state) {
+    AgentMarket market;
+    if (!market.Ok()) return state.SkipWithError("market or agents not set up");
+    int agent = state.range(0) == 0 ? market.MinuteBarAgent() : market.DayBarAgent();
+    for (auto _ : state) {
+        CDataAgent* a = GetDataAgent(agent);
+        a->BuildBars(false, false, false);
+        benchmark::DoNotOptimize(a->count);
+    }
+    state.counters["bars"] = GetDataAgent(agent)->count;
+}
+BENCHMARK(BM_DayLayerRebuild)->Arg(0)->Arg(1)->ArgName("day")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    VxInitApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    VxShutdownApplication();
+    return 0;
+}
