@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,6 +65,29 @@ public:
 private:
     std::string root_;
     std::string previousDir_;
+};
+
+// Switches the process's time zone (TZ) for one test and back.
+class ScopedTz {
+  public:
+    explicit ScopedTz(const char* tz) {
+        const char* old = getenv("TZ");
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ScopedTz() {
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool had_ = false;
+    std::string old_;
 };
 
 class ScopedFault {

@@ -18,28 +18,7 @@ std::string Stamp(const SYSTEMTIME& t) {
     return buf;
 }
 
-// Switches the process's zone for one test and back.
-class ScopedTz {
-  public:
-    explicit ScopedTz(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
+using vxtest::ScopedTz;
 
 }  // namespace
 

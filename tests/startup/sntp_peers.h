@@ -23,33 +23,12 @@
 
 #include "startup/ntp_timestamp.h"
 #include "startup/sntp_client.h"
+#include "testing/harness.h"
 #include "win32/win32.h"
 
 extern char** environ;
 
 namespace vxtest {
-
-class ScopedTz {
-  public:
-    explicit ScopedTz(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
 
 inline sockaddr_in Loopback(uint16_t port) {
     sockaddr_in a;
