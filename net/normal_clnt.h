@@ -9,6 +9,8 @@
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 
+struct RequestRecord;
+
 class TNormalClnt : public ESock {
   public:
     TNormalClnt();
@@ -21,15 +23,33 @@ class TNormalClnt : public ESock {
     // The text of the last failure, for the login form.
     const char* ErrorText() const { return errorText_; }
 
+    // Builds the record's frame and sends the send buffer: -1 refused or failed, 0 when the socket would block
+    // (the frame waits for OnSend), else the bytes sent. A ranking request's list is freed and Value2 cleared.
+    int SendRequest(RequestRecord& r);
+    bool SendHeartbeat();
+    // Switches to readiness messages; on failure the connection is closed.
+    bool ArmEvents();
+
     void OnReceive(int) override {}
-    void OnSend(int) override {}
+    void OnSend(int error) override;
     void OnOutOfBand(int) override {}
     void OnAccept(int) override {}
     void OnConnect(int) override {}
     void OnClose(int) override {}
 
+    uint16_t RequestCounter() const { return requestCounter_; }
+    int PendingSendBytes() const { return sendLength_; }
+
   protected:
     ConnectPath Path();
+    // Sends what the send buffer holds and keeps the rest; false on a failure other than a would-block.
+    bool FlushSendBuffer();
+    bool AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length);
+
+    bool asyncMode_ = false;
+    FrameHeader replyHeader_ = {};
+    int32_t headerPending_ = 0;
+    uint16_t requestCounter_ = 0;
 
     char receiveBuffer_[kReceiveBufferSize] = {};
     int receiveLength_ = 0;

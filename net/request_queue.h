@@ -1,0 +1,72 @@
+// The request queue: one process-wide ring of 256 data requests of views and data agents, sent while fewer than 15
+// are outstanding, completed in order by the matching reply or expired after 20 seconds, then kept as history so
+// that a repeated request for the same data is recognised and suppressed.
+#pragma once
+
+#include <cstdint>
+
+#include "net/frame_header.h"
+
+struct RequestRecord {
+    uint8_t Kind;       // RequestKind
+    int32_t Param;      // kind 8: bar class; kind 22: ranking column
+    int16_t SubKind;    // kind 20: message kind; kind 35: 2
+    uint16_t Market;    // market index; kind 20: mode; kind 22: delivery mode of the ranking result
+    char Code[24];      // instrument code; kind 25: the new password
+    uint32_t Value1;    // kind 8: first bar time; 10: caller's count; 13: ticks held; 30: the day
+    uintptr_t Value2;   // kind 8: last bar time; kind 22: a guarded-heap STKMS list the record owns, or 0
+    uint32_t Value3;    // kind 5: name-table head value
+    int16_t Word1;
+    int16_t Word2;      // kind 9: index of the last trend point held
+    uint16_t Count;     // kind 5: instrument capacity; kind 22: list entries, or a block id without a list
+    int16_t Word3;
+    uint32_t RequestId; // kind 22: the requester's request id
+    char FileName[80];
+    uint32_t Requester; // where the reply is routed, 0 for none
+    uint32_t Stamp;     // GetTickCount when sent, replaced by the completion time
+};
+
+class RequestQueue {
+  public:
+    static constexpr int kSlots = 256;
+    static constexpr int kMaxInFlight = 15;
+    static constexpr uint32_t kExpiryMillis = 20000;
+    static constexpr uint32_t kRepeatMillis = 1000;
+
+    void Enqueue(const RequestRecord& r);
+    // 1 when r is to be appended; 0 when it is a duplicate or has replaced a waiting record.
+    int Admit(const RequestRecord& r);
+    void SendWaiting();
+    // With the header of the last packet of every reply.
+    void Complete(const FrameHeader& h);
+    bool IsTickRequestPending(const char* code, int market, uint32_t heldCount);
+    bool IsTrendRequestPending(const char* code, int market);
+    bool IsDetailRequestPending(const char* code, int market);
+    bool IsBarRequestPending(const char* code, int market, int barKind);
+    // The delivery mode of the first ranking request in flight, with its requester and request id; -1 when none.
+    int FindPendingSort(uint32_t* requester, uint32_t* requestId);
+    void Reset();
+
+    // For tests and the latency view: the regions' sizes.
+    int InFlight() const { return uint8_t(nextToSend_ - oldest_); }
+    int Waiting() const { return uint8_t(write_ - nextToSend_); }
+    int Pending() const { return count_; }
+    const RequestRecord& Slot(int i) const { return slots_[uint8_t(i)]; }
+
+  private:
+    void DropLeadingEmpty();
+    void ExpireOld(uint32_t now);
+    bool HistoryRepeat(const RequestRecord& r, uint32_t now, bool anyAge);
+
+    RequestRecord slots_[kSlots] = {};
+    uint8_t historyStart_ = 0;
+    uint8_t oldest_ = 0;
+    uint8_t nextToSend_ = 0;
+    uint8_t write_ = 0;
+    uint32_t count_ = 0;
+};
+
+extern RequestQueue TheRequestQueue;
+
+// The reply type that completes a queued request kind; 0 for a kind that is not queued.
+int CompletingReplyType(int kind);

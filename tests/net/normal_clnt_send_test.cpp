@@ -1,0 +1,124 @@
+// The info client's request frames as the simulator receives them: layouts, sequence numbers, refusals, and the
+// send buffer that holds a frame while the socket would block.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/guarded_heap.h"
+#include "marketdata/stkptr.h"
+#include "net/esock_wnd.h"
+#include "net/normal_clnt.h"
+#include "net/request_queue.h"
+#include "tools/quotesim/quote_sim.h"
+
+namespace {
+
+using quotesim::Channel;
+
+class NormalClntSend : public testing::Test {
+  protected:
+    void SetUp() override {
+        ESockWnd::CreateShared();
+        ASSERT_TRUE(sim_.Start());
+        ASSERT_TRUE(client_.Create());
+        ASSERT_EQ(client_.ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+    }
+    void TearDown() override { ESockWnd::DeleteShared(); }
+
+    static RequestRecord Record(int kind, const char* code = "IF2601") {
+        RequestRecord r{};
+        r.Kind = uint8_t(kind);
+        strncpy(r.Code, code, sizeof r.Code - 1);
+        return r;
+    }
+    static uint32_t U32(const std::string& body, size_t at) {
+        uint32_t v = 0;
+        memcpy(&v, body.data() + at, 4);
+        return v;
+    }
+
+    quotesim::QuoteSim sim_;
+    TNormalClnt client_;
+};
+
+}  // namespace
+
+TEST_F(NormalClntSend, BarRequestAsksForAllSinceAFirstTimeOrTwoHundred) {
+    struct Case {
+        uint32_t first, last, wanted;
+    };
+    const Case cases[] = {{0, 0, 200}, {0x12345678, 0, 500}, {0x12345678, 0x12345679, 200}, {0, 7, 200}};
+    for (const Case& c : cases) {
+        RequestRecord r = Record(8);
+        r.Param = 4;
+        r.Value1 = c.first;
+        r.Value2 = c.last;
+        EXPECT_EQ(client_.SendRequest(r), 50);
+    }
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, 20000));
+    auto frames = sim_.Requests(Channel::Info);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& body = frames[i].body;
+        ASSERT_EQ(body.size(), 40u);
+        EXPECT_EQ(frames[i].fields.type, kFrameHistoryBars);
+        EXPECT_EQ(body[0], 4);
+        EXPECT_STREQ(body.data() + 3, "IF2601");
+        EXPECT_EQ(U32(body, 24), cases[i].wanted);
+        EXPECT_EQ(U32(body, 30), cases[i].first);
+        EXPECT_EQ(U32(body, 36), cases[i].last);
+    }
+}
+
+TEST_F(NormalClntSend, SequenceCountsRequestsNotHeartbeats) {
+    RequestRecord trend = Record(9);
+    const uint16_t first = client_.RequestCounter();
+    ASSERT_GT(client_.SendRequest(trend), 0);
+    ASSERT_TRUE(client_.SendHeartbeat());
+    ASSERT_GT(client_.SendRequest(trend), 0);
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 3, 20000));
+    auto frames = sim_.Requests(Channel::Info);
+    EXPECT_EQ(frames[0].fields.sequence, first);
+    EXPECT_EQ(frames[1].fields.type, kFrameHeartbeat);
+    EXPECT_EQ(frames[1].fields.sequence, 0);
+    EXPECT_EQ(frames[2].fields.sequence, uint16_t(first + 1));
+}
+
+TEST_F(NormalClntSend, RefusedKindsAndRankingColumnsReturnMinusOne) {
+    for (int kind : {6, 7, 11, 14, 16, 17, 21, 23, 24, 99}) {
+        RequestRecord r = Record(kind);
+        EXPECT_EQ(client_.SendRequest(r), -1) << kind;
+    }
+    RequestRecord ranking = Record(22, "");
+    ranking.Param = 1;  // no sort code for column 1
+    ranking.Count = 2;
+    ranking.Value2 = reinterpret_cast<uintptr_t>(GuardedAlloc(8));
+    EXPECT_EQ(client_.SendRequest(ranking), -1);
+    EXPECT_EQ(ranking.Value2, 0u);  // freed once, here (the leak check sees a list left behind)
+    // 2000 instruments make 8009 bytes of body, more than the send buffer holds.
+    ranking.Param = 3;
+    ranking.Count = 2000;
+    ranking.Value2 = reinterpret_cast<uintptr_t>(GuardedAlloc(8000));
+    EXPECT_EQ(client_.SendRequest(ranking), -1);
+    EXPECT_EQ(ranking.Value2, 0u);
+    EXPECT_EQ(client_.PendingSendBytes(), 0);
+}
+
+TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
+    RequestRecord ranking = Record(22, "");
+    ranking.Param = 88;  // sort code 4
+    ranking.Count = 2;
+    auto* list = static_cast<STKMS*>(GuardedAlloc(8));
+    list[0] = STKMS(0, 17);
+    list[1] = STKMS(0, 18);
+    ranking.Value2 = reinterpret_cast<uintptr_t>(list);
+    EXPECT_EQ(client_.SendRequest(ranking), 10 + 17);
+    EXPECT_EQ(ranking.Value2, 0u);
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
+    const std::string body = sim_.Requests(Channel::Info)[0].body;
+    ASSERT_EQ(body.size(), 17u);
+    EXPECT_EQ(body[0], 4);
+    EXPECT_EQ(U32(body, 1), 0u);
+    EXPECT_EQ(uint8_t(body[5]), 2);
+    EXPECT_EQ(uint8_t(body[11]), 17);
+}
