@@ -3,7 +3,10 @@
 
 TNormalClnt::TNormalClnt() : decoder_(std::make_unique<LCompressLite>()) {}
 
-TNormalClnt::~TNormalClnt() = default;
+TNormalClnt::~TNormalClnt() {
+    // A connection still open is reported as lost.
+    OnClose(0);
+}
 
 ConnectPath TNormalClnt::Path() {
     return ConnectPath{*this, receiveBuffer_, receiveLength_, errorText_, kServerUnreachable};

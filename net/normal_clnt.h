@@ -30,21 +30,39 @@ class TNormalClnt : public ESock {
     // Switches to readiness messages; on failure the connection is closed.
     bool ArmEvents();
 
-    void OnReceive(int) override {}
+    // Blocking reads of one reply: the header (checked), then its body, decoded when compressed; the body
+    // length, or -1.
+    bool ReadReplyHeader();
+    int ReadReplyBody();
+    const char* CurrentBody() const { return currentBody_; }
+    int CurrentBodyLength() const { return currentBodyLength_; }
+    const FrameHeader& ReplyHeader() const { return replyHeader_; }
+
+    void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnOutOfBand(int) override {}
     void OnAccept(int) override {}
     void OnConnect(int) override {}
-    void OnClose(int) override {}
+    // Closes an open connection, resets the parser and tells the main frame the connection is lost.
+    void OnClose(int error) override;
 
     uint16_t RequestCounter() const { return requestCounter_; }
     int PendingSendBytes() const { return sendLength_; }
+    int BufferedBytes() const { return receiveLength_; }
 
   protected:
     ConnectPath Path();
     // Sends what the send buffer holds and keeps the rest; false on a failure other than a would-block.
     bool FlushSendBuffer();
     bool AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length);
+    bool ReadExactly(char* into, int length);
+    // False when the stream is broken.
+    bool AnalyzeInfoHead();
+    // The bytes consumed, or -1.
+    int AnalyzeInfoBody(const char* data, int available);
+    // 0 when handled; -1 for a reply that breaks the connection.
+    int DispatchReply(const char* body, int length);
+    void ReplyWeights(const char* body, int length, bool last);
 
     bool asyncMode_ = false;
     FrameHeader replyHeader_ = {};
@@ -57,5 +75,7 @@ class TNormalClnt : public ESock {
     int sendLength_ = 0;
     char decompressBuffer_[kDecompressBufferSize] = {};
     std::unique_ptr<LCompressLite> decoder_;
+    const char* currentBody_ = nullptr;
+    int32_t currentBodyLength_ = 0;
     char errorText_[kErrorTextSize] = {};
 };

@@ -1,0 +1,222 @@
+// The info client's receive side: blocking reads during login and downloads, the stream parser that cuts the
+// socket's bytes into frames, the close handling, and the reply dispatcher for the market-history replies.
+#include <cstring>
+#include <string>
+
+#include "core/efile.h"
+#include "core/dir_helpers.h"
+#include "core/window_messages.h"
+#include "marketdata/data_io.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/safe_name.h"
+#include "marketdata/stkptr.h"
+#include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
+#include "net/request_queue.h"
+#include "net/trace_hook.h"
+#include "win32/fileapi.h"
+#include "win32/winsock.h"
+#include "win32/winuser.h"
+
+namespace {
+
+constexpr int kReceiveFill = kFrameHeaderSize + kMaxFrameBody;  // one whole frame at most
+constexpr int kWeightRecordSize = 36;
+
+uint16_t Get16(const char* p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+// The code field of a reply: bounded by its 21 bytes, not by a NUL the server may leave out.
+std::string CodeField(const char* p) { return std::string(p, strnlen(p, 21)); }
+
+void Notify(UINT type, UINT progress, uint32_t stock) {
+    if (MainFrameHandle)
+        PostMessage(MainFrameHandle, WM_SERVER_PUSH, WPARAM((type << 16) | (progress & 0xFFFF)), LPARAM(stock));
+}
+
+uint32_t PackedStock(const NAMEITEM* item) {
+    STKPTR p(item);
+    uint32_t v;
+    memcpy(&v, &p, 4);
+    return v;
+}
+
+}  // namespace
+
+bool TNormalClnt::ReadExactly(char* into, int length) {
+    int got = 0;
+    while (got < length) {
+        int n = Receive(into + got, length - got, 0);
+        if (n <= 0) return false;
+        got += n;
+    }
+    return true;
+}
+
+bool TNormalClnt::ReadReplyHeader() {
+    char bytes[kFrameHeaderSize];
+    if (!ReadExactly(bytes, kFrameHeaderSize)) return false;
+    replyHeader_ = ReadFrameHeader(bytes);
+    return FrameHeaderAccepted(replyHeader_, false);
+}
+
+int TNormalClnt::ReadReplyBody() {
+    const int length = replyHeader_.bodyLength;
+    if (!ReadExactly(receiveBuffer_, length)) return -1;
+    if (replyHeader_.flags & kFrameCompressed) {
+        int decoded = 0;
+        if (!decoder_ ||
+            decoder_->Decode(receiveBuffer_, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
+                LCompressLite::kDecoded)
+            return -1;
+        currentBody_ = decompressBuffer_;
+        currentBodyLength_ = decoded;
+        return decoded;
+    }
+    currentBody_ = receiveBuffer_;
+    currentBodyLength_ = length;
+    return length;
+}
+
+void TNormalClnt::OnReceive(int) {
+    for (;;) {
+        if (receiveLength_ >= kReceiveFill) {
+            OnClose(0);
+            return;
+        }
+        int n = Receive(receiveBuffer_ + receiveLength_, kReceiveFill - receiveLength_, 0);
+        if (n == 0) {
+            OnClose(0);
+            return;
+        }
+        if (n < 0) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK)
+                ArmEvents();
+            else
+                OnClose(0);
+            return;
+        }
+        receiveLength_ += n;
+        if (!AnalyzeInfoHead()) {
+            OnClose(0);
+            return;
+        }
+    }
+}
+
+bool TNormalClnt::AnalyzeInfoHead() {
+    int consumed;
+    if (headerPending_) {
+        if (receiveLength_ < replyHeader_.bodyLength) return true;
+        int n = AnalyzeInfoBody(receiveBuffer_, receiveLength_);
+        if (n < 0) return false;
+        consumed = n;
+    } else {
+        if (receiveLength_ < kFrameHeaderSize) return true;
+        replyHeader_ = ReadFrameHeader(receiveBuffer_);
+        if (!FrameHeaderAccepted(replyHeader_, false)) {
+            TraceHook("收到错误的包头 (AnalyzeInfoHead)");
+            return false;
+        }
+        if (receiveLength_ - kFrameHeaderSize < replyHeader_.bodyLength) {
+            memmove(receiveBuffer_, receiveBuffer_ + kFrameHeaderSize, size_t(receiveLength_ - kFrameHeaderSize));
+            receiveLength_ -= kFrameHeaderSize;
+            headerPending_ = 1;
+            return true;
+        }
+        int n = AnalyzeInfoBody(receiveBuffer_ + kFrameHeaderSize, receiveLength_ - kFrameHeaderSize);
+        if (n < 0) return false;
+        consumed = kFrameHeaderSize + n;
+    }
+    memmove(receiveBuffer_, receiveBuffer_ + consumed, size_t(receiveLength_ - consumed));
+    receiveLength_ -= consumed;
+    return true;
+}
+
+int TNormalClnt::AnalyzeInfoBody(const char* data, int available) {
+    int consumed = 0;
+    for (;;) {
+        const int length = replyHeader_.bodyLength;
+        const char* body = data + consumed;
+        int bodyLength = length;
+        if (replyHeader_.flags & kFrameCompressed) {
+            int decoded = 0;
+            if (!decoder_ ||
+                decoder_->Decode(body, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
+                    LCompressLite::kDecoded) {
+                TraceHook("解压失败1 (AnalyzeInfoBody)");
+                return -1;
+            }
+            body = decompressBuffer_;
+            bodyLength = decoded;
+        }
+        if (DispatchReply(body, bodyLength) < 0) return -1;
+        // A reply may have closed the connection (a failed send of the next request); the stream is gone then.
+        if (socket_ == INVALID_SOCKET) return -1;
+        consumed += length;
+        if (available - consumed < kFrameHeaderSize) {
+            headerPending_ = 0;
+            return consumed;
+        }
+        replyHeader_ = ReadFrameHeader(data + consumed);
+        if (!FrameHeaderAccepted(replyHeader_, false)) {
+            TraceHook("收到错误的包头 (AnalyzeInfoBody)");
+            return -1;
+        }
+        consumed += kFrameHeaderSize;
+        if (available - consumed < replyHeader_.bodyLength) {
+            headerPending_ = 1;
+            return consumed;
+        }
+    }
+}
+
+void TNormalClnt::OnClose(int) {
+    if (socket_ == INVALID_SOCKET) return;
+    ESock::Close();
+    headerPending_ = 0;
+    receiveLength_ = 0;
+    sendLength_ = 0;
+    currentBodyLength_ = 0;
+    if (MainFrameHandle) PostMessage(MainFrameHandle, WM_CONNECTION_LOST, 0, 0);
+}
+
+int TNormalClnt::DispatchReply(const char* body, int length) {
+    if (length <= 0) return 0;
+    const bool last = replyHeader_.packetIndex + 1 == replyHeader_.packetCount;
+    switch (replyHeader_.type) {
+    case kFrameWeights: ReplyWeights(body, length, last); break;
+    default: return -1;
+    }
+    if (last) TheRequestQueue.Complete(replyHeader_);
+    return 0;
+}
+
+// Ex-rights weights: the records are appended to the instrument's weight file in one write.
+void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
+    if (length < 27) return;
+    uint8_t market = FindMarketByCode(Get16(body));
+    if (market == 255) return;
+    const std::string code = CodeField(body + 6);
+    const NAMEITEM* item = FindInstrument(code.c_str(), market);
+    TMarketData* data = GetMarket(market);
+    if (!item || !data || !IsPlainFileName(item->code)) return;
+    const std::string folder = data->MarketFolder() + "weight\\";
+    EMakeDirPath(folder.c_str());
+    const std::string path = folder + item->code + ".wgt";
+    const uint32_t records = uint32_t(length - 27) / kWeightRecordSize;
+    if (records > 0) {
+        int32_t file = EFileOpen(path.c_str(), "ab", 1);
+        bool whole = false;
+        if (file != -1) {
+            whole = EFileWrite(file, body + 27, kWeightRecordSize, records) == records * kWeightRecordSize;
+            EFileClose(file);
+        }
+        if (!whole) DeleteFileA(path.c_str());
+    }
+    if (last) Notify(kServerPushWeights, 0, PackedStock(item));
+}
