@@ -12,4 +12,5 @@
 #include "win32/profile.h"
 #include "win32/process.h"
 #include "win32/wingdi.h"
+#include "win32/memoryapi.h"
 #include "win32/winctrl.h"
