@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "marketdata/data_records.h"
+#include "win32/wingdi.h"
 
 TEST(PaneCoords, FindBarAtOrBeforeTakesTheLastBarNotAfterTheTime)
 {
@@ -37,4 +38,26 @@ TEST(PaneCoords, OffsetsGrowUpFromTheBottomOrDownBelowTheMargin)
     EXPECT_EQ(PaneYFromOffset(false, pane, 0), 300);
     EXPECT_EQ(PaneYFromOffset(false, pane, 40), 260);
     EXPECT_EQ(PaneYFromOffset(true, pane, 40), 157);
+}
+
+TEST(PaneCoords, RectanglesAreFilledWithTheirCornersOrdered)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 20, 50);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 20, 50};
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    HBRUSH red = CreateSolidBrush(0x0000FF);
+    FillRect(dc, &all, white);
+    FillRectNormalized(dc, RECT{10, 40, 5, 20}, red);
+    // Filled as left 5, right 10, top 21, bottom 41 (right and bottom excluded).
+    struct Case { int x, y; bool filled; };
+    for (auto c : std::vector<Case>{{5, 21, true}, {9, 40, true}, {4, 21, false}, {10, 21, false},
+                                    {5, 20, false}, {5, 41, false}})
+        EXPECT_EQ(GetPixel(dc, c.x, c.y) == 0x0000FFu, c.filled) << c.x << "," << c.y;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteObject(white);
+    DeleteObject(red);
+    DeleteDC(dc);
 }
