@@ -172,9 +172,12 @@ class AgentMarket {
         QuoteRecord& q = market_->quotes[instrument];
         ++sequence_;
         int step = static_cast<int>(sequence_ * 2654435761u >> 29) % 3 - 1;
-        q.last = std::max(1000, q.last + step * 200);
-        q.high = std::max(q.high, q.last);
-        q.low = std::min(q.low, q.last);
+        // Packed record fields are copied out: std::max would bind references to misaligned members.
+        int32_t last = std::max<int32_t>(1000, q.last + step * 200);
+        int32_t high = q.high, low = q.low;
+        q.last = last;
+        q.high = std::max(high, last);
+        q.low = std::min(low, last);
         float lots = static_cast<float>(1 + sequence_ % 7);
         q.currentVolume = lots;
         q.totalVolume += lots;
