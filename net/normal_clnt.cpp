@@ -1,7 +1,14 @@
 // The info client's construction and its connection paths.
 #include "net/normal_clnt.h"
 
-TNormalClnt::TNormalClnt() : decoder_(std::make_unique<LCompressLite>()) {}
+#include <cstring>
+
+#include "net/login_result.h"
+
+TNormalClnt::TNormalClnt() : decoder_(std::make_unique<LCompressLite>()) {
+    memset(MarketRightTable, 0, sizeof MarketRightTable);
+    memset(UserRightBits, 0, sizeof UserRightBits);
+}
 
 TNormalClnt::~TNormalClnt() {
     // A connection still open is reported as lost.

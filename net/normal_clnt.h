@@ -9,7 +9,11 @@
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 
+struct LoginResult;
 struct RequestRecord;
+
+// The 46-byte login body: account, password, the build number and the client tag.
+void BuildLoginBody(uint8_t* body);
 
 class TNormalClnt : public ESock {
   public:
@@ -22,6 +26,13 @@ class TNormalClnt : public ESock {
 
     // The text of the last failure, for the login form.
     const char* ErrorText() const { return errorText_; }
+
+    // Blocking login on a worker thread: 0 logged in, 1 no socket, 2 failed, 3 refused, 4 proxy or relay refused.
+    int ConnectAndLogin(HWND progressWindow);
+    // The Login code after at most three redirects (5 when still redirected), or a connection code.
+    int LoginWithRedirects(HWND progressWindow, LoginResult& result);
+    // 0 accepted, 2 failure, 3 refused, 5 redirected (the target in the result's server address).
+    int Login(LoginResult& result);
 
     // Builds the record's frame and sends the send buffer: -1 refused or failed, 0 when the socket would block
     // (the frame waits for OnSend), else the bytes sent. A ranking request's list is freed and Value2 cleared.
@@ -56,6 +67,7 @@ class TNormalClnt : public ESock {
     bool FlushSendBuffer();
     bool AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length);
     bool ReadExactly(char* into, int length);
+    void SaveLoginResult(const LoginResult& result);
     // False when the stream is broken.
     bool AnalyzeInfoHead();
     // The bytes consumed, or -1.

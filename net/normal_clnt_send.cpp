@@ -113,6 +113,10 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
         Put32(body + 4, uint32_t(r.Value2));
         return 8;
     case 4: type = kFrameNameTableHeads; return 0;
+    case 15:
+        type = kFrameInfoLogin;
+        BuildLoginBody(body);
+        return 46;
     case 5:
         type = kFrameNameTableUpdate;
         Put32(body, r.Value3);

@@ -1,0 +1,189 @@
+// The info login over loopback against the simulator: the login body, acceptance with rights, refusal, redirects,
+// the "/d" address, and the saved result.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/user_path.h"
+#include "net/esock_wnd.h"
+#include "net/login_result.h"
+#include "net/normal_clnt.h"
+#include "net/stored_password.h"
+#include "testing/harness.h"
+#include "tools/quotesim/quote_sim.h"
+#include "win32/layer.h"
+#include "win32/profile.h"
+
+namespace {
+
+using quotesim::Channel;
+
+std::string U32Bytes(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// An accepted reply: no redirect, token 77, expiry 20271231, the arrays given after byte 31.
+std::string Accepted(uint8_t flags, const std::string& arrays) {
+    std::string body(31, '\0');
+    uint32_t token = 77, expiry = 20271231;
+    memcpy(&body[9], &token, 4);
+    memcpy(&body[15], &expiry, 4);
+    body[19] = char(flags);
+    return body + arrays;
+}
+
+std::string Redirect(uint32_t networkAddress) {
+    std::string body(31, '\0');
+    body[0] = 1;
+    memcpy(&body[1], &networkAddress, 4);
+    return body;
+}
+
+class InfoLogin : public testing::Test {
+  protected:
+    void SetUp() override {
+        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
+        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
+        ESockWnd::CreateShared();
+        ASSERT_TRUE(sim_.Start());
+        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
+                                   ".\\server.ini");
+        WritePrivateProfileStringA("Server", "DirectIP", "10.1.2.3", ".\\server.ini");
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
+        WritePrivateProfileStringA("UserInfo", "fix", "hz", "..\\cfg\\usersetting.ini");
+        StoreLoginPassword("pw123", false);
+    }
+    void TearDown() override {
+        VxSetCommandLine("");
+        ClearSessionLoginPassword();
+        ESockWnd::DeleteShared();
+        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
+    }
+    // Every login request gets the replies in turn; the last one repeats.
+    void Answer(std::vector<std::pair<uint8_t, std::string>> replies) {
+        replies_ = std::move(replies);
+        sim_.OnRequest(Channel::Info, kFrameInfoLogin,
+                       [this](quotesim::QuoteSim& sim, Channel channel, int client, const quotesim::Frame&) {
+                           size_t i = answered_ < replies_.size() ? answered_ : replies_.size() - 1;
+                           ++answered_;
+                           sim.SendReply(channel, replies_[i].first, replies_[i].second, false, client);
+                       });
+    }
+    static std::string Setting(const char* key) {
+        char value[256];
+        GetPrivateProfileStringA("Server", key, "", value, sizeof value, ".\\server.ini");
+        return value;
+    }
+
+    vxtest::RuntimeTree tree_;
+    char savedUserPath_[260] = {};
+    quotesim::QuoteSim sim_;
+    std::vector<std::pair<uint8_t, std::string>> replies_;
+    size_t answered_ = 0;
+};
+
+}  // namespace
+
+TEST_F(InfoLogin, AcceptedLoginSendsTheBodyAndKeepsTheRights) {
+    MarketRight right{1000, 0x5};
+    std::string arrays = U32Bytes(1) + std::string(reinterpret_cast<const char*>(&right), 6) + U32Bytes(2) + "\x80\x01";
+    Answer({{kFrameInfoLogin, Accepted(0x3, arrays)}});
+    TNormalClnt client;
+    ASSERT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
+
+    auto requests = sim_.Requests(Channel::Info);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    ASSERT_EQ(body.size(), 46u);
+    EXPECT_EQ(std::string(body.data(), 16), std::string("hztrader01") + std::string(6, '\0'));
+    EXPECT_EQ(std::string(body.data() + 16, 12), std::string("pw123") + std::string(7, '\0'));
+    EXPECT_EQ(body[28], 1);
+    uint32_t build;
+    memcpy(&build, body.data() + 30, 4);
+    EXPECT_EQ(build, ProgramBuildNumber());
+    EXPECT_EQ(std::string(body.data() + 34, 12), std::string("VexaClient\0\0", 12));
+
+    const uint16_t marketId = MarketRightTable[0].marketId;
+    const uint32_t rights = MarketRightTable[0].rights;
+    EXPECT_EQ(marketId, 1000);
+    EXPECT_EQ(rights, 5u);
+    EXPECT_EQ(UserRightBits[0], 0x80);
+    EXPECT_EQ(UserRightBits[1], 0x01);
+    EXPECT_EQ(LoginToken, 77u);
+    EXPECT_EQ(AccountExpiryDate, 20271231u);
+
+    struct stat st {};
+    ASSERT_EQ(stat((tree_.Cfg() + "/dsinfo.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 1010);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A dotted address needs no cache.
+    EXPECT_EQ(Setting("DirectIP"), "");
+    EXPECT_EQ(Setting("dsAddr"), "127.0.0.1");
+    EXPECT_EQ(Setting("dsActual"), "127.0.0.1");
+}
+
+TEST_F(InfoLogin, RefusalTextIsBoundedByTheBody) {
+    Answer({{kFrameNotice, std::string("\0\0\0", 3) + "账号已过期"}});  // no terminating NUL
+    TNormalClnt client;
+    EXPECT_EQ(client.ConnectAndLogin(nullptr), 3);
+    EXPECT_STREQ(client.ErrorText(), "账号已过期");
+    EXPECT_EQ(client.GetSocket(), INVALID_SOCKET);
+}
+
+TEST_F(InfoLogin, FourthRedirectEndsTheLogin) {
+    Answer({{kFrameInfoLogin, Redirect(htonl(0x7F000001))}});
+    TNormalClnt client;
+    EXPECT_EQ(client.ConnectAndLogin(nullptr), 2);
+    EXPECT_EQ(answered_, 4u);
+    EXPECT_EQ(client.GetSocket(), INVALID_SOCKET);
+}
+
+TEST_F(InfoLogin, RedirectedLoginSucceedsAtTheTarget) {
+    Answer({{kFrameInfoLogin, Redirect(htonl(0x7F000001))}, {kFrameInfoLogin, Accepted(0, "")}});
+    TNormalClnt client;
+    EXPECT_EQ(client.ConnectAndLogin(nullptr), 0);
+    EXPECT_EQ(sim_.AcceptedClients(Channel::Info), 2);
+}
+
+TEST_F(InfoLogin, CommandLineAddressReplacesTheServerUnlessZero) {
+    Answer({{kFrameInfoLogin, Accepted(0, "")}});
+    WritePrivateProfileStringA("Server", "Address", "127.0.0.2", ".\\server.ini");  // nothing listens there
+    VxSetCommandLine("vexan /d 127.0.0.1");
+    TNormalClnt moved;
+    EXPECT_EQ(moved.ConnectAndLogin(nullptr), 0);
+
+    WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
+    VxSetCommandLine("vexan /d 0");
+    TNormalClnt kept;
+    EXPECT_EQ(kept.ConnectAndLogin(nullptr), 0);
+}
+
+TEST(LoginArrays, ExcessElementsAreSkippedAndShortArraysRefused) {
+    std::string markets = U32Bytes(120) + std::string(720, '\x01');
+    std::string body = Accepted(0x3, markets + U32Bytes(1) + "\x42");
+    LoginResult result{};
+    ASSERT_TRUE(ParseLoginArrays(result, body.data(), int(body.size())));
+    const uint16_t lastKept = result.marketRights[95].marketId;
+    EXPECT_EQ(lastKept, 0x0101);
+    EXPECT_EQ(result.userRights[0], 0x42);  // read 4 + 720 bytes after the market rights began
+
+    LoginResult none{};
+    std::string plain = Accepted(0, "");
+    ASSERT_TRUE(ParseLoginArrays(none, plain.data(), int(plain.size())));
+    const uint16_t noMarket = none.marketRights[0].marketId;
+    EXPECT_EQ(noMarket, 0);
+
+    // A count that runs past the body takes only the elements present, and nothing after them is read.
+    std::string cut = Accepted(0x3, U32Bytes(1000) + std::string(12, '\x02'));
+    LoginResult partial{};
+    EXPECT_TRUE(ParseLoginArrays(partial, cut.data(), int(cut.size())));
+    const uint16_t second = partial.marketRights[1].marketId, third = partial.marketRights[2].marketId;
+    EXPECT_EQ(second, 0x0202);
+    EXPECT_EQ(third, 0);
+    EXPECT_EQ(partial.userRights[0], 0);
+    EXPECT_FALSE(ParseLoginArrays(partial, cut.data(), 20));
+}
