@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/efile.h"
 #include "core/guarded_heap.h"
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "marketdata/stkptr.h"
+#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
+#include "net/stored_password.h"
+#include "win32/profile.h"
 #include "win32/systime.h"
 #include "win32/winsock.h"
 
@@ -103,6 +107,15 @@ uint32_t LastRealtimeMessageNumber() {
     return number;
 }
 
+// The first bytes of a file into out; false when the file cannot be opened.
+bool ReadFileStart(const char* path, uint8_t* out, uint32_t size) {
+    int32_t file = EFileOpen(path, "rb", 1);
+    if (file == -1) return false;
+    EFileRead(file, out, 1, size);
+    EFileClose(file);
+    return true;
+}
+
 // The body of a request kind; its length, or -1 for a kind the client does not send.
 int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
     const uint16_t marketId = uint16_t(GetMarketCode(r.Market));
@@ -162,6 +175,35 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
         Put16(body + 27, 2000);
         return 33;
     case 18: type = kFrameVersionCheck; return 4;
+    case 19: {
+        type = kFrameVersionText;
+        const uint32_t n = ProgramBuildNumber();
+        snprintf(reinterpret_cast<char*>(body), 72, "%u.%u.%u", n / 10000000u, n % 10000000u / 10000u, n % 10000u);
+        return 72;
+    }
+    case 25: {
+        type = kFramePasswordChange;
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        GetPrivateProfileStringA("Server", "UserName", "", reinterpret_cast<char*>(body), 16, userIni);
+        char password[12] = {};
+        ReadLoginPassword(password, sizeof password);
+        memcpy(body + 16, password, sizeof password);
+        memset(password, 0, sizeof password);
+        memcpy(body + 28, r.Code, strnlen(r.Code, 11));
+        return 40;
+    }
+    case 27:
+        type = kFrameBlockFiles2;
+        ReadFileStart("..\\cfg\\Block\\BlockType.idx", body, 4);
+        return 4;
+    case 28: {
+        type = kFrameBlockFiles3;
+        char path[64];
+        snprintf(path, sizeof path, "..\\cfg\\Block\\Block%d.idx", r.Param);
+        if (!ReadFileStart(path, body, 9)) body[0] = uint8_t(r.Param);
+        return 9;
+    }
     case 20: {
         type = kFrameMessages;
         Put16(body, uint16_t(r.SubKind));

@@ -10,6 +10,7 @@
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
+#include "testing/harness.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace {
@@ -121,4 +122,19 @@ TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
     EXPECT_EQ(U32(body, 1), 0u);
     EXPECT_EQ(uint8_t(body[5]), 2);
     EXPECT_EQ(uint8_t(body[11]), 17);
+}
+
+TEST_F(NormalClntSend, BlockIndexRequestsSendTheFileStartOrTheTypeNumber) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/cfg/Block/Block3.idx", "ABCDEFGHIJKL");
+    RequestRecord present = Record(28, "");
+    present.Param = 3;
+    RequestRecord missing = Record(28, "");
+    missing.Param = 0x105;
+    EXPECT_GT(client_.SendRequest(present), 0);
+    EXPECT_GT(client_.SendRequest(missing), 0);
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 2, 20000));
+    auto frames = sim_.Requests(Channel::Info);
+    EXPECT_EQ(frames[0].body, "ABCDEFGHI");
+    EXPECT_EQ(frames[1].body, std::string("\x05", 1) + std::string(8, '\0'));
 }
