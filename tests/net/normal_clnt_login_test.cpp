@@ -187,3 +187,16 @@ TEST(LoginArrays, ExcessElementsAreSkippedAndShortArraysRefused) {
     EXPECT_EQ(partial.userRights[0], 0);
     EXPECT_FALSE(ParseLoginArrays(partial, cut.data(), 20));
 }
+
+TEST_F(InfoLogin, SimulatorGrantsEveryMarketOfTheSyntheticMarket) {
+    TNormalClnt client;
+    ASSERT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
+    const auto& markets = sim_.Market().Markets();
+    ASSERT_FALSE(markets.empty());
+    for (size_t i = 0; i < markets.size() && i < 96; ++i) {
+        const uint16_t id = MarketRightTable[i].marketId;
+        EXPECT_EQ(id, markets[i].id);
+    }
+    EXPECT_EQ(UserRightBits[15], 0xFF);
+    EXPECT_NE(LoginToken, 0u);
+}

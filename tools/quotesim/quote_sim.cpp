@@ -245,6 +245,10 @@ bool QuoteSim::Start(const Options& options) {
         Stop();
         return false;
     }
+    impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [](QuoteSim& sim, Channel channel, int client,
+                                                              const Frame&) {
+        sim.SendReply(channel, 3, AcceptedLoginReply(sim.Market()), false, client);
+    };
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
 }

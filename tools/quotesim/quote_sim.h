@@ -77,6 +77,9 @@ class QuoteSim {
     std::unique_ptr<marketgen::SyntheticMarket> market_;
 };
 
+// The body of an accepted info login (type 3), which the simulator sends unless a test answers logins itself.
+std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market);
+
 // The raw bytes of a malformed frame of that kind (without the connection close of HeaderOnly).
 std::string MalformedFrame(Malformed kind);
 
