@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/install_deps.sh
 
 export TZ=Asia/Shanghai
+# Cache hits across checkouts in other folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
 cmake --preset check >/dev/null
 cmake --build --preset check -j "$(nproc)"
 ctest --preset check -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"
