@@ -16,7 +16,7 @@ const char kDefaultFont[] = "0,12,宋体";
 
 // "%d,%d,%s": the face is the first blank-free word after the second comma, cut to 14 characters. A text that
 // does not follow the pattern keeps the default font in the slot.
-bool ParseFontText(const char* text, FontSpec& font) {
+bool ParseFontText(const char* text, FontSetting& font) {
     int style = 0, height = 0;
     char face[40] = "";
     if (sscanf(text, "%d,%d,%39s", &style, &height, face) != 3) return false;
@@ -49,7 +49,7 @@ void LoadFontScheme(int theme) {
         snprintf(key, sizeof key, "FONT%02d", slot + 1);
         char text[40];
         config->CopyToBuffer(text, sizeof text, config->GetString(CFG_CLRFONT, section, key, kDefaultFont, false));
-        FontSpec& font = ColorScheme.fonts[slot];
+        FontSetting& font = ColorScheme.fonts[slot];
         if (!ParseFontText(text, font)) ParseFontText(kDefaultFont, font);
     }
 }

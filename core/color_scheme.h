@@ -6,19 +6,19 @@
 
 #include "win32/wintypes.h"
 
-struct FontSpec {
+struct FontSetting {
     uint8_t style;   // bit 0 bold (weight 700), bit 1 italic, bit 2 underline, bit 3 strike-out
     char face[15];   // at most 14 characters
     int32_t height;  // character height in pixels; fonts are created with its negative
 };
-static_assert(sizeof(FontSpec) == 20);
+static_assert(sizeof(FontSetting) == 20);
 
 constexpr int kColorSlots = 68;
 constexpr int kFontSlots = 17;
 
 struct COLORSCHEME {
     int32_t colors[kColorSlots];  // 0x00BBGGRR
-    FontSpec fonts[kFontSlots];
+    FontSetting fonts[kFontSlots];
 };
 
 extern COLORSCHEME ColorScheme;

@@ -27,9 +27,9 @@ struct Contract {
     std::string tradeCode;
 };
 
-inline MarketSpec OptionMarket(int16_t id, uint8_t kind, const std::string& folder,
-                               std::vector<VarietySpec> varieties) {
-    MarketSpec m;
+inline MarketSetup OptionMarket(int16_t id, uint8_t kind, const std::string& folder,
+                               std::vector<VarietySetup> varieties) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;
@@ -39,8 +39,8 @@ inline MarketSpec OptionMarket(int16_t id, uint8_t kind, const std::string& fold
 
 // Positions: 0 sse (1000), 1 szse (1001, with stock options), 2 shfe (2000, side-first codes), 3 dce (2100,
 // dashed codes), 4 czce (2200, side-infix codes), 5 cffex (2300, index options).
-inline std::vector<MarketSpec> OptionMarkets() {
-    std::vector<SessionSpec> day = {{900, 1130}, {1300, 1500}};
+inline std::vector<MarketSetup> OptionMarkets() {
+    std::vector<SessionSetup> day = {{900, 1130}, {1300, 1500}};
     return {OptionMarket(1000, 0, "sse", {{1, "ZS", day}}),
             OptionMarket(1001, 0, "szse", {{1, "ZS", day}, {111, "QQ", day}}),
             OptionMarket(2000, 1, "shfe", {{100, "SR", day}, {110, "SRO", day}}),
@@ -88,10 +88,10 @@ inline std::string ExtraCodeBytes(const std::vector<Contract>& contracts) {
 
 class OptionTable : public ::testing::Test {
   protected:
-    explicit OptionTable(std::vector<MarketSpec> markets = OptionMarkets()) : tree(markets) {
+    explicit OptionTable(std::vector<MarketSetup> markets = OptionMarkets()) : tree(markets) {
         strcpy(savedUserPath_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
-        for (const MarketSpec& m : markets) Contracts(m.folder, DefaultContracts(m.folder));
+        for (const MarketSetup& m : markets) Contracts(m.folder, DefaultContracts(m.folder));
     }
     ~OptionTable() override {
         DataCenter::FreeInstance();
@@ -99,7 +99,7 @@ class OptionTable : public ::testing::Test {
         strcpy(UserPath, savedUserPath_);
     }
     void Contracts(const std::string& folder, const std::vector<Contract>& contracts) {
-        std::vector<InstrumentSpec> names;
+        std::vector<InstrumentSetup> names;
         for (const Contract& c : contracts) names.push_back({c.code, c.name, c.variety});
         tree.NameTable(folder, names);
         tree.DataFile(folder + "/nametble.vx", ExtraCodeBytes(contracts));

@@ -71,7 +71,7 @@ TEST_F(ColorSchemeFiles, UserCopyOverridesTheDefaultKeyByKey) {
     EXPECT_EQ(ColorScheme.colors[67], 68000);
     EXPECT_EQ(UpDownColor(1001, 1000), 21000u);
 
-    const FontSpec& arial = ColorScheme.fonts[4];
+    const FontSetting& arial = ColorScheme.fonts[4];
     EXPECT_EQ(arial.style, 1);
     EXPECT_EQ(arial.height, 14);
     EXPECT_STREQ(arial.face, "Arial");

@@ -68,7 +68,7 @@ class AgentWindow {
 };
 
 // Records of a tick file as the server writes them: cumulative volumes.
-struct TickSpec {
+struct TickSetup {
     int price;
     double volume;
     uint8_t side = 3;
@@ -76,12 +76,12 @@ struct TickSpec {
     int hour = 9, minute = 30, second = 0;
 };
 
-inline std::string TickFileBytes(const DateTimeParts& created, const std::vector<TickSpec>& ticks) {
+inline std::string TickFileBytes(const DateTimeParts& created, const std::vector<TickSetup>& ticks) {
     TickFileHeader header;
     header.clock = created;
     header.dayTotal = static_cast<uint32_t>(ticks.size());
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const TickSpec& s : ticks) {
+    for (const TickSetup& s : ticks) {
         TickRecord r{};
         DateTimeParts t(created.year, created.month, created.day, s.hour, s.minute, s.second);
         r.time = t.ToTickTime().Value();
@@ -117,13 +117,13 @@ inline TrendPoint Point(int price, double volume, double amount = 0) {
 class AgentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        MarketSpec spec;
-        spec.id = 2000;
-        spec.kind = kMarketFutures;
-        spec.folder = "cffex";
-        spec.zone = 8;
-        spec.varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
-        tree = std::make_unique<MarketTree>(std::vector<MarketSpec>{spec});
+        MarketSetup setup;
+        setup.id = 2000;
+        setup.kind = kMarketFutures;
+        setup.folder = "cffex";
+        setup.zone = 8;
+        setup.varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
+        tree = std::make_unique<MarketTree>(std::vector<MarketSetup>{setup});
         tree->NameTable("cffex", {{"IF2403", "a"}, {"IF2406", "b"}, {"IF2409", "c"}});
         ASSERT_TRUE(tree->Init());
         m = GetMarket(0);

@@ -103,16 +103,16 @@ TEST(BarGroups, CalendarPeriodsAndCopies) {
     }
 }
 
-MarketSpec DayMarket() {
-    MarketSpec m;
+MarketSetup DayMarket() {
+    MarketSetup m;
     m.id = 2300;
     m.folder = "day";
     m.varieties = {{100, "IF", {{930, 1130}, {1300, 1500}}}};  // 240 minutes
     return m;
 }
 
-MarketSpec NightMarket() {
-    MarketSpec m;
+MarketSetup NightMarket() {
+    MarketSetup m;
     m.id = 2000;
     m.folder = "night";
     m.open = 2100;

@@ -15,8 +15,8 @@
 
 namespace vxtest {
 
-inline MarketSpec BlockMarket(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySpec> varieties) {
-    MarketSpec m;
+inline MarketSetup BlockMarket(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySetup> varieties) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;
@@ -35,8 +35,8 @@ inline std::string U16Bytes(uint16_t v) {
     return std::string(reinterpret_cast<const char*>(&v), 2);
 }
 
-struct TreeNodeSpec {
-    TreeNodeSpec(int16_t i, int16_t p, std::string n, uint8_t t, int16_t m = 0, std::string tl = "")
+struct TreeNodeSetup {
+    TreeNodeSetup(int16_t i, int16_t p, std::string n, uint8_t t, int16_t m = 0, std::string tl = "")
         : id(i), parent(p), name(std::move(n)), type(t), marketId(m), tail(std::move(tl)) {}
     int16_t id, parent;
     std::string name;
@@ -45,9 +45,9 @@ struct TreeNodeSpec {
     std::string tail;  // variety code, "ALLGRP", instrument code, or "\x01" for a folder
 };
 
-inline std::string TreeFileBytes(const std::vector<TreeNodeSpec>& nodes) {
+inline std::string TreeFileBytes(const std::vector<TreeNodeSetup>& nodes) {
     std::string bytes(kUserMarketHeader, 'H');
-    for (const TreeNodeSpec& n : nodes) {
+    for (const TreeNodeSetup& n : nodes) {
         USERMKTNODE r;
         memset(&r, 0, sizeof r);
         r.id = n.id;

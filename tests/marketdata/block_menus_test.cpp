@@ -18,7 +18,7 @@ class BlockMenu : public BlockTables {
         templateItem.OnClick = [this](TObject* sender) { clicked.push_back(static_cast<TMenuItem*>(sender)->Tag); };
     }
     ~BlockMenu() override { CBlockTreeMgr::FreeInstance(); }
-    void Build(const std::vector<TreeNodeSpec>& nodes) {
+    void Build(const std::vector<TreeNodeSetup>& nodes) {
         Cfg("usrmkt.dat", TreeFileBytes(nodes));
         ASSERT_EQ(CUserMarketMgr::Instance()->LoadDefault(), 1);
         CBlockTreeMgr::Instance()->BuildMenu(&parent, &templateItem);

@@ -13,8 +13,8 @@ namespace {
 
 using namespace vxtest;
 
-MarketSpec Market(int16_t id, uint8_t kind, const std::string& folder) {
-    MarketSpec m;
+MarketSetup Market(int16_t id, uint8_t kind, const std::string& folder) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;

@@ -9,8 +9,8 @@ namespace {
 
 using namespace vxtest;
 
-MarketSpec Market(int16_t id, const std::string& folder) {
-    MarketSpec m;
+MarketSetup Market(int16_t id, const std::string& folder) {
+    MarketSetup m;
     m.id = id;
     m.folder = folder;
     return m;

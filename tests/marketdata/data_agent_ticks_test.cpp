@@ -44,7 +44,7 @@ TEST_F(AgentTest, LiveTicksTheFileLacksAreAppendedAgainAfterAReload) {
     AgentWindow view;
     int a = Request(0, kAgentTicks, 0, view);
     ASSERT_EQ(Agent(a).count, 0);
-    std::vector<TickSpec> file;
+    std::vector<TickSetup> file;
     double cumulative = 0;
     for (int i = 0; i < 10; ++i) {
         Deal(0, 3500000 + i * 1000, i + 1);
@@ -124,7 +124,7 @@ TEST_F(AgentTest, AnOpenInterestJumpLargerThanTheDealAsksForTheTickFile) {
 }
 
 TEST_F(AgentTest, DetailTicksShowTheNewestFifty) {
-    std::vector<TickSpec> ticks;
+    std::vector<TickSetup> ticks;
     for (int i = 0; i < 120; ++i) ticks.push_back({3500000 + i, static_cast<double>(i + 1)});
     tree->DataFile("cffex/tick/IF2403.nt2", TickFileBytes(today, ticks));
     AgentWindow view;

@@ -8,9 +8,9 @@
 namespace {
 
 TEST(DetailKind, VarietyKindFirstThenMarketKind) {
-    using vxtest::MarketSpec;
+    using vxtest::MarketSetup;
     auto market = [](int16_t id, uint8_t kind, const char* folder, std::vector<uint8_t> varietyKinds) {
-        MarketSpec m;
+        MarketSetup m;
         m.id = id;
         m.kind = kind;
         m.folder = folder;
@@ -24,7 +24,7 @@ TEST(DetailKind, VarietyKindFirstThenMarketKind) {
     // One instrument per variety, the instrument's position equal to its variety's.
     for (auto [folder, count] : std::vector<std::pair<const char*, int>>{
              {"hk", 2}, {"sh", 3}, {"fx", 1}, {"gi", 2}, {"ff", 1}, {"fu", 1}}) {
-        std::vector<vxtest::InstrumentSpec> items;
+        std::vector<vxtest::InstrumentSetup> items;
         for (int v = 0; v < count; ++v) items.push_back({"C" + std::to_string(v), "N", static_cast<uint8_t>(v)});
         tree.NameTable(folder, items);
     }

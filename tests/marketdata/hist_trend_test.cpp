@@ -15,8 +15,8 @@ using namespace vxtest;
 constexpr uint32_t kPoints = 76;
 constexpr size_t kBlock = kPoints * 52 + 49;
 
-MarketSpec Futures() {
-    MarketSpec m;
+MarketSetup Futures() {
+    MarketSetup m;
     m.id = 2000;
     m.folder = "shfe";
     m.varieties = {{100, "cu", {{900, 1015}}}, {10, "idx", {{0, 2400}, {2400, 4000}}}};  // the second: 2400 minutes

@@ -9,8 +9,8 @@ namespace {
 
 using namespace vxtest;
 
-MarketSpec Market(int16_t id, uint8_t kind, const std::string& folder) {
-    MarketSpec m;
+MarketSetup Market(int16_t id, uint8_t kind, const std::string& folder) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;
@@ -40,7 +40,7 @@ class Lookup : public ::testing::Test {
                               "[CodeMapping]\nMYSR=SR709\n");
         tree.NameTable("sse", {{"000001", "上证指数"}, {"600000", "浦发银行"}, {"ab1", "甲"}, {"AB1", "乙"}});
         tree.NameTable("szse", {{"399001", "深证成指"}, {"000001", "平安银行"}, {"AB1", "丙"}});
-        std::vector<InstrumentSpec> futures = {{"SR1707", "白糖1707"}, {"SR1709", "白糖1709"}, {"cu2405", "铜"}};
+        std::vector<InstrumentSetup> futures = {{"SR1707", "白糖1707"}, {"SR1709", "白糖1709"}, {"cu2405", "铜"}};
         for (const char* folder : {"shfe", "zce", "dce", "ine"}) tree.NameTable(folder, futures);
         for (const char* folder : {"shfe", "zce", "ine"}) Extra(folder, {"SR1707", "SR709", "CU-2405"});
         Extra("dce", {"X1", "X2", "X3"});

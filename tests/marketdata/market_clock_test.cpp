@@ -8,8 +8,8 @@ namespace {
 using namespace vxtest;
 
 // 2024-03-11 is a Monday.
-MarketSpec DayMarket() {
-    MarketSpec m;
+MarketSetup DayMarket() {
+    MarketSetup m;
     m.folder = "day";
     m.zone = 0;
     m.open = 900;
@@ -18,8 +18,8 @@ MarketSpec DayMarket() {
     return m;
 }
 
-MarketSpec NightMarket() {
-    MarketSpec m;
+MarketSetup NightMarket() {
+    MarketSetup m;
     m.id = 2100;
     m.folder = "night";
     m.zone = 0;
@@ -107,9 +107,9 @@ TEST(MarketClock, FridayNightSessionHoldsTheClockOverTheWeekend) {
 }
 
 TEST(MarketClock, StartUpClockIsInTheMarketsZone) {
-    MarketSpec spec = DayMarket();
-    spec.zone = 8;
-    MarketTree tree({spec});
+    MarketSetup setup = DayMarket();
+    setup.zone = 8;
+    MarketTree tree({setup});
     CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 1, 30);  // UTC
     ASSERT_TRUE(tree.Init());
     EXPECT_EQ(Clock(GetMarket(0)), "03-12 09:30:00");

@@ -12,8 +12,8 @@ namespace {
 
 using namespace vxtest;
 
-MarketSpec Spec(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySpec> varieties = {}) {
-    MarketSpec m;
+MarketSetup MakeSetup(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySetup> varieties = {}) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;
@@ -27,7 +27,7 @@ std::string QuoteBytes(const std::vector<QuoteRecord>& quotes) {
 }
 
 TEST(MarketObject, AllocationFailureGivesAnEmptyUsableMarket) {
-    MarketTree tree({Spec(2000, 0, "a"), Spec(2001, 0, "b")});
+    MarketTree tree({MakeSetup(2000, 0, "a"), MakeSetup(2001, 0, "b")});
     tree.NameTable("a", {{"X1", "n"}, {"X2", "n"}});
     tree.NameTable("b", {{"Y1", "n"}});
     ScriptedClient::Log log;
@@ -51,9 +51,9 @@ TEST(MarketObject, AllocationFailureGivesAnEmptyUsableMarket) {
 }
 
 TEST(MarketObject, NameTableEntriesAreTrimmedTerminatedAndBoundedByCapacity) {
-    MarketSpec spec = Spec(2000, 1, "fut");
-    spec.capacity = 3;
-    MarketTree tree({spec});
+    MarketSetup setup = MakeSetup(2000, 1, "fut");
+    setup.capacity = 3;
+    MarketTree tree({setup});
     std::string bytes =
         NameTableBytes({{"IF2403   ", "沪深   "}, {"IF2406", "x", 200}, {"IF2409", "y"}, {"IF2412", "z"}});
     memset(&bytes[sizeof(NAMEITEM) + 23], 'N', 21);  // an unterminated name
@@ -81,7 +81,7 @@ TEST(MarketObject, NameTableEntriesAreTrimmedTerminatedAndBoundedByCapacity) {
 }
 
 TEST(MarketObject, OfflineStartReadsWholeQuoteRecordsOnly) {
-    MarketTree tree({Spec(2000, 0, "a"), Spec(2001, 0, "b"), Spec(1000, 0, "sh")});
+    MarketTree tree({MakeSetup(2000, 0, "a"), MakeSetup(2001, 0, "b"), MakeSetup(1000, 0, "sh")});
     for (const char* f : {"a", "b", "sh"}) tree.NameTable(f, {{"C1", "n"}, {"C2", "n"}});
     std::vector<QuoteRecord> quotes(3);
     memset(quotes.data(), 0, quotes.size() * sizeof(QuoteRecord));
@@ -111,7 +111,7 @@ TEST(MarketObject, OfflineStartReadsWholeQuoteRecordsOnly) {
 }
 
 TEST(MarketObject, AFailedQuoteWriteLeavesTheOldSnapshot) {
-    MarketTree tree({Spec(2000, 0, "a")});
+    MarketTree tree({MakeSetup(2000, 0, "a")});
     tree.NameTable("a", {{"C1", "n"}});
     std::vector<QuoteRecord> quotes(1);
     memset(quotes.data(), 0, sizeof(QuoteRecord));
@@ -128,7 +128,7 @@ TEST(MarketObject, AFailedQuoteWriteLeavesTheOldSnapshot) {
 }
 
 TEST(MarketObject, NewDayZeroesQuotesButKeepsOpenInterestOfFuturesAndSpot) {
-    MarketTree tree({Spec(2000, 1, "fut"), Spec(2001, 5, "spot"), Spec(2002, 0, "stk")});
+    MarketTree tree({MakeSetup(2000, 1, "fut"), MakeSetup(2001, 5, "spot"), MakeSetup(2002, 0, "stk")});
     for (const char* f : {"fut", "spot", "stk"}) tree.NameTable(f, {{"C1", "n"}, {"C2", "n"}});
     ASSERT_TRUE(tree.Init());
     tree.DataFile("fut/tick/C1.tk1", "t");
@@ -155,7 +155,7 @@ TEST(MarketObject, NewDayZeroesQuotesButKeepsOpenInterestOfFuturesAndSpot) {
 }
 
 TEST(MarketObject, TickFilesDoNotSurviveARestart) {
-    MarketTree tree({Spec(2000, 1, "fut")});
+    MarketTree tree({MakeSetup(2000, 1, "fut")});
     tree.DataFile("fut/tick/C1.tk1", "old");
     tree.DataFile("fut/trend/C1.tr4", "kept");
     tree.Tree().WriteFile("vexa/cfg/mktcfgEx.ini", "[AVGSET]\nFUT=2\n");
@@ -167,7 +167,7 @@ TEST(MarketObject, TickFilesDoNotSurviveARestart) {
 
 TEST(MarketObject, BasePricesFollowTheInstrumentsKind) {
     MarketTree tree(
-        {Spec(2000, 1, "fut", {{100, "IF", {{930, 1500}}}, {130, "X", {{930, 1500}}}, {1, "S", {{930, 1500}}}})});
+        {MakeSetup(2000, 1, "fut", {{100, "IF", {{930, 1500}}}, {130, "X", {{930, 1500}}}, {1, "S", {{930, 1500}}}})});
     tree.NameTable("fut", {{"IF1", "n", 0}, {"X1", "n", 1}, {"S1", "n", 2}});
     ASSERT_TRUE(tree.Init());
     TMarketData* m = GetMarket(0);
@@ -203,8 +203,8 @@ TEST(MarketObject, BasePricesFollowTheInstrumentsKind) {
 
 TEST(MarketObject, KindPredicates) {
     MarketTree tree(
-        {Spec(2000, 1, "fut", {{10, "I", {}}, {101, "F", {}}, {111, "O", {}}, {202, "B", {}}, {204, "P", {}}}),
-         Spec(2001, 5, "spot", {{204, "P", {}}, {200, "Q", {}}}), Spec(1001, 0, "sz", {{1, "S", {}}})});
+        {MakeSetup(2000, 1, "fut", {{10, "I", {}}, {101, "F", {}}, {111, "O", {}}, {202, "B", {}}, {204, "P", {}}}),
+         MakeSetup(2001, 5, "spot", {{204, "P", {}}, {200, "Q", {}}}), MakeSetup(1001, 0, "sz", {{1, "S", {}}})});
     ASSERT_TRUE(tree.Init());
     TMarketData* fut = GetMarket(0);
     TMarketData* spot = GetMarket(1);

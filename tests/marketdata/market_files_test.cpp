@@ -39,14 +39,14 @@ std::string TrendFile(const DateTimeParts& created, int points) {
 class InstrumentFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        MarketSpec night;
+        MarketSetup night;
         night.id = 2100;
         night.folder = "night";
         night.zone = 0;
         night.open = 2100;
         night.close = 3900;
         night.varieties = {{100, "cu", {{2100, 2630}, {900, 1500}}}};
-        tree = std::make_unique<MarketTree>(std::vector<MarketSpec>{night});
+        tree = std::make_unique<MarketTree>(std::vector<MarketSetup>{night});
         tree->NameTable("night", {{"cu2405", "n"}, {"cu2406", "n"}});
         CurrentPackedTime = PackedDateTime::Make(2024, 3, 11, 22, 30);  // Monday
         ASSERT_TRUE(tree->Init());

@@ -9,17 +9,17 @@
 
 namespace vxtest {
 
-struct SessionSpec {
+struct SessionSetup {
     uint16_t start, end;  // HHMM as the file holds them
 };
 
-struct VarietySpec {
+struct VarietySetup {
     uint8_t kind;
     std::string code;
-    std::vector<SessionSpec> sessions;
+    std::vector<SessionSetup> sessions;
 };
 
-struct MarketSpec {
+struct MarketSetup {
     int16_t id = 1000;
     uint8_t kind = 1;
     std::string name = "市场";
@@ -28,11 +28,11 @@ struct MarketSpec {
     uint16_t capacity = 100;
     uint16_t open = 900;    // HHMM
     uint16_t close = 1500;  // HHMM
-    std::vector<VarietySpec> varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
+    std::vector<VarietySetup> varieties = {{100, "IF", {{900, 1130}, {1300, 1500}}}};
     std::string extension = "vx";
 };
 
-inline MKTINFO MakeDefinition(const MarketSpec& s) {
+inline MKTINFO MakeDefinition(const MarketSetup& s) {
     MKTINFO m;
     memset(&m, 0, sizeof m);
     m.id = s.id;
@@ -58,13 +58,13 @@ inline MKTINFO MakeDefinition(const MarketSpec& s) {
     return m;
 }
 
-// The bytes of a whole mkinfo.cfg; count is the stored market count (the number of specs unless given).
-inline std::string MakeTableFile(const std::vector<MarketSpec>& specs, int count = -1) {
+// The bytes of a whole mkinfo.cfg; count is the stored market count (the number of setups unless given).
+inline std::string MakeTableFile(const std::vector<MarketSetup>& setups, int count = -1) {
     std::string bytes(kMarketTableFileSize, '\0');
-    uint16_t stored = static_cast<uint16_t>(count < 0 ? specs.size() : count);
+    uint16_t stored = static_cast<uint16_t>(count < 0 ? setups.size() : count);
     memcpy(&bytes[8], &stored, 2);
-    for (size_t i = 0; i < specs.size() && i < kMaxMarkets; ++i) {
-        MKTINFO m = MakeDefinition(specs[i]);
+    for (size_t i = 0; i < setups.size() && i < kMaxMarkets; ++i) {
+        MKTINFO m = MakeDefinition(setups[i]);
         memcpy(&bytes[kMarketTableHeader + i * sizeof(MKTINFO)], &m, sizeof m);
     }
     return bytes;

@@ -11,13 +11,13 @@ namespace {
 
 using vxtest::LoadTable;
 using vxtest::MakeTableFile;
-using vxtest::MarketSpec;
+using vxtest::MarketSetup;
 
 TEST(MarketDefinitions, TimesBecomeMinutesAndNightCloseRunsPastMidnight) {
-    MarketSpec night;
+    MarketSetup night;
     night.close = 2630;
     night.varieties = {{100, "cu", {{2100, 2630}, {900, 1015}, {1030, 1130}, {1330, 1500}}}};
-    MarketSpec day;
+    MarketSetup day;
     day.id = 2000;
     ASSERT_TRUE(LoadTable(MakeTableFile({night, day})));
     ASSERT_EQ(MarketCount, 2);
@@ -33,7 +33,7 @@ TEST(MarketDefinitions, TimesBecomeMinutesAndNightCloseRunsPastMidnight) {
 }
 
 TEST(MarketDefinitions, RecordsBeyondTheCountAreLoadedButNotConverted) {
-    MarketSpec a, b;
+    MarketSetup a, b;
     b.id = 3000;
     ASSERT_TRUE(LoadTable(MakeTableFile({a, b}, 1)));
     EXPECT_EQ(MarketCount, 1);
@@ -42,10 +42,10 @@ TEST(MarketDefinitions, RecordsBeyondTheCountAreLoadedButNotConverted) {
 }
 
 TEST(MarketDefinitions, ShortFileIsRefusedAndTheTableKept) {
-    MarketSpec a;
+    MarketSetup a;
     a.id = 4242;
     ASSERT_TRUE(LoadTable(MakeTableFile({a})));
-    std::string shortFile = MakeTableFile({MarketSpec{}, MarketSpec{}});
+    std::string shortFile = MakeTableFile({MarketSetup{}, MarketSetup{}});
     shortFile.resize(kMarketTableFileSize - 1);
     EXPECT_FALSE(LoadTable(shortFile));
     EXPECT_FALSE(LoadTable(std::string()));
@@ -55,7 +55,7 @@ TEST(MarketDefinitions, ShortFileIsRefusedAndTheTableKept) {
 }
 
 TEST(MarketDefinitions, CountsAreClamped) {
-    std::string bytes = MakeTableFile({MarketSpec{}}, 200);
+    std::string bytes = MakeTableFile({MarketSetup{}}, 200);
     // Variety count 40 and a session count of 9 in the first market's first variety.
     uint16_t varieties = 40;
     memcpy(&bytes[kMarketTableHeader + 37], &varieties, 2);
@@ -68,7 +68,7 @@ TEST(MarketDefinitions, CountsAreClamped) {
 
 TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
     struct Case {
-        std::vector<vxtest::SessionSpec> sessions;
+        std::vector<vxtest::SessionSetup> sessions;
         int kept;
     };
     std::vector<Case> cases = {
@@ -79,7 +79,7 @@ TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
         {{{900, 1130}, {4730, 4830}}, 1},                                    // beyond the extended day
     };
     for (const Case& c : cases) {
-        MarketSpec m;
+        MarketSetup m;
         m.varieties = {{100, "IF", c.sessions}};
         ASSERT_TRUE(LoadTable(MakeTableFile({m})));
         EXPECT_EQ(+MarketDefinitions[0].varieties[0].sessionCount, c.kept) << c.sessions[1].start;
@@ -87,7 +87,7 @@ TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
 }
 
 TEST(MarketDefinitions, TextFieldsAreTerminated) {
-    std::string bytes = MakeTableFile({MarketSpec{}});
+    std::string bytes = MakeTableFile({MarketSetup{}});
     size_t record = kMarketTableHeader;
     memset(&bytes[record + 3], 'N', 21);       // name
     memset(&bytes[record + 24], 'F', 9);       // folder
@@ -102,7 +102,7 @@ TEST(MarketDefinitions, TextFieldsAreTerminated) {
 }
 
 TEST(MarketDefinitions, VarietyLookupIgnoresLetterCase) {
-    MarketSpec m;
+    MarketSetup m;
     m.varieties = {{100, "IF", {{930, 1130}}}, {100, "cu", {{900, 1500}}}};
     ASSERT_TRUE(LoadTable(MakeTableFile({m})));
     EXPECT_EQ(FindVarietyByCode(0, "CU"), 1);

@@ -12,8 +12,8 @@ namespace {
 
 using namespace vxtest;
 
-MarketSpec Spec(int16_t id, uint8_t kind, const std::string& folder) {
-    MarketSpec m;
+MarketSetup MakeSetup(int16_t id, uint8_t kind, const std::string& folder) {
+    MarketSetup m;
     m.id = id;
     m.kind = kind;
     m.folder = folder;
@@ -29,7 +29,7 @@ std::vector<MSG> Only(const std::vector<MSG>& all, UINT message) {
 }
 
 TEST(MarketTable, OlderDataTreeMovesToTheNextFreeName) {
-    MarketTree tree({Spec(2000, 1, "fut")});
+    MarketTree tree({MakeSetup(2000, 1, "fut")});
     tree.DataFile("ver.id", U32Bytes(1));
     tree.DataFile("fut/nametbl.vx", NameTableBytes({{"OLD", "n"}}));
     tree.Tree().WriteFile("vexa/data_0/keep", "x");
@@ -41,21 +41,21 @@ TEST(MarketTable, OlderDataTreeMovesToTheNextFreeName) {
 }
 
 TEST(MarketTable, AFreshTreeIsMarkedAtOnceSoAFailedStartKeepsIt) {
-    MarketTree tree({Spec(2000, 1, "fut")});
+    MarketTree tree({MakeSetup(2000, 1, "fut")});
     tree.DataFile("ver.id", "");  // unreadable
     tree.Tree().WriteFile("vexa/cfg/mkinfo.cfg", "short");
     EXPECT_FALSE(tree.Init());
     EXPECT_TRUE(tree.Tree().Exists("vexa/data_0/ver.id"));
     EXPECT_EQ(tree.ReadData("ver.id"), U32Bytes(2));
     tree.DataFile("fut/nametbl.vx", NameTableBytes({{"NEW", "n"}}));
-    tree.Tree().WriteFile("vexa/cfg/mkinfo.cfg", MakeTableFile({Spec(2000, 1, "fut")}));
+    tree.Tree().WriteFile("vexa/cfg/mkinfo.cfg", MakeTableFile({MakeSetup(2000, 1, "fut")}));
     EXPECT_TRUE(tree.Init());
     EXPECT_FALSE(tree.Tree().Exists("vexa/data_1"));
     EXPECT_EQ(GetMarket(0)->instrumentCount, 1);
 }
 
 TEST(MarketTable, MissingDefinitionsFailWithoutAMessage) {
-    MarketTree tree({Spec(2000, 1, "fut")});
+    MarketTree tree({MakeSetup(2000, 1, "fut")});
     std::remove((tree.Tree().Cfg() + "/mkinfo.cfg").c_str());
     PostBox box;
     {
@@ -67,7 +67,7 @@ TEST(MarketTable, MissingDefinitionsFailWithoutAMessage) {
 }
 
 TEST(MarketTable, ProgressIsPostedPerMarketExceptStockExchangesWithoutDownEach) {
-    MarketTree tree({Spec(1000, 0, "sh"), Spec(2000, 1, "fut"), Spec(1001, 0, "sz")});
+    MarketTree tree({MakeSetup(1000, 0, "sh"), MakeSetup(2000, 1, "fut"), MakeSetup(1001, 0, "sz")});
     tree.NameTable("sh", {{"600000", "n"}});
     tree.Tree().WriteFile("vexa/cfg/Setting.ini", "[Parameter]\nDownEach=0\n");
     PostBox box;
@@ -88,12 +88,12 @@ TEST(MarketTable, ProgressIsPostedPerMarketExceptStockExchangesWithoutDownEach) 
 }
 
 TEST(MarketTable, OnlineNameTablesDownloadWhenStaleOrMissing) {
-    MarketTree tree({Spec(2000, 1, "cur"), Spec(2001, 1, "old"), Spec(2002, 1, "none"), Spec(1000, 8, "sh")});
+    MarketTree tree({MakeSetup(2000, 1, "cur"), MakeSetup(2001, 1, "old"), MakeSetup(2002, 1, "none"), MakeSetup(1000, 8, "sh")});
     tree.NameTable("cur", {{"A", "n"}});
     tree.NameTable("old", {{"B", "n"}});
     tree.NameTable("sh", {{"C", "n"}});
     tree.Tree().WriteFile("vexa/cfg/Setting.ini", "[Parameter]\nDownEach=0\n");
-    MarketSpec bonds = Spec(2003, 8, "bond");
+    MarketSetup bonds = MakeSetup(2003, 8, "bond");
     bonds.varieties = {{202, "B", {{930, 1500}}}};
     ScriptedClient::Log log;
     auto* client = new ScriptedClient(&log);
@@ -111,9 +111,9 @@ TEST(MarketTable, OnlineNameTablesDownloadWhenStaleOrMissing) {
 }
 
 TEST(MarketTable, BondValuesAreAskedForMarketsWithBondVarieties) {
-    MarketSpec bonds = Spec(2003, 8, "bond");
+    MarketSetup bonds = MakeSetup(2003, 8, "bond");
     bonds.varieties = {{202, "B", {{930, 1500}}}};
-    MarketTree tree({Spec(2000, 1, "fut"), bonds});
+    MarketTree tree({MakeSetup(2000, 1, "fut"), bonds});
     ScriptedClient::Log log;
     SetInfoClient(new ScriptedClient(&log));
     ASSERT_TRUE(tree.Init());
@@ -125,7 +125,7 @@ TEST(MarketTable, BondValuesAreAskedForMarketsWithBondVarieties) {
 }
 
 TEST(MarketTable, FailedNameTableDownloadDropsTheClientAndStops) {
-    MarketTree tree({Spec(2000, 1, "a"), Spec(2001, 1, "b"), Spec(2002, 1, "c")});
+    MarketTree tree({MakeSetup(2000, 1, "a"), MakeSetup(2001, 1, "b"), MakeSetup(2002, 1, "c")});
     ScriptedClient::Log log;
     auto* client = new ScriptedClient(&log);
     client->nameTableResult = [](int m) { return m == 1 ? -1 : 0; };
@@ -145,7 +145,7 @@ TEST(MarketTable, FailedNameTableDownloadDropsTheClientAndStops) {
 }
 
 TEST(MarketTable, FailedFinanceDownloadStopsButKeepsTheClient) {
-    MarketTree tree({Spec(1000, 0, "sh")});
+    MarketTree tree({MakeSetup(1000, 0, "sh")});
     ScriptedClient::Log log;
     auto* client = new ScriptedClient(&log);
     client->financeResult = -1;
@@ -156,7 +156,7 @@ TEST(MarketTable, FailedFinanceDownloadStopsButKeepsTheClient) {
 }
 
 TEST(MarketTable, FailureTextIsFreedWhenItCannotBePosted) {
-    MarketTree tree({Spec(2000, 1, "a")});
+    MarketTree tree({MakeSetup(2000, 1, "a")});
     ScriptedClient::Log log;
     auto* client = new ScriptedClient(&log);
     client->nameTableResult = [](int) { return -1; };
@@ -171,7 +171,7 @@ TEST(MarketTable, FailureTextIsFreedWhenItCannotBePosted) {
 }
 
 TEST(MarketTable, ContractMapPriorityOrdersTheFuturesList) {
-    MarketTree tree({Spec(2000, 1, "dce"), Spec(2100, 4, "lme"), Spec(2200, 1, "shfe"), Spec(2300, 1, "cffex")});
+    MarketTree tree({MakeSetup(2000, 1, "dce"), MakeSetup(2100, 4, "lme"), MakeSetup(2200, 1, "shfe"), MakeSetup(2300, 1, "cffex")});
     tree.Tree().WriteFile("vexa/cfg/Trading.ini", "[Option]\nContractMapPriority=2200,9999,-5,x,2000,2100\n");
     ASSERT_TRUE(tree.Init());
     std::vector<int> list;
@@ -183,7 +183,7 @@ TEST(MarketTable, ContractMapPriorityOrdersTheFuturesList) {
 }
 
 TEST(MarketTable, Lookups) {
-    MarketTree tree({Spec(2000, 1, "DCE"), Spec(2100, 1, "shfe")});
+    MarketTree tree({MakeSetup(2000, 1, "DCE"), MakeSetup(2100, 1, "shfe")});
     ASSERT_TRUE(tree.Init());
     EXPECT_EQ(GetMarket(5), GetMarket(0));
     EXPECT_EQ(GetMarketCode(1), 2100);
@@ -199,7 +199,7 @@ TEST(MarketTable, Lookups) {
 }
 
 TEST(MarketTable, UnsafeFolderNamesTouchNoFiles) {
-    MarketTree tree({Spec(2000, 1, ".."), Spec(2001, 1, "a\\b")});
+    MarketTree tree({MakeSetup(2000, 1, ".."), MakeSetup(2001, 1, "a\\b")});
     tree.Tree().WriteFile("vexa/nametbl.vx", NameTableBytes({{"X", "n"}}));
     ASSERT_TRUE(tree.Init());
     EXPECT_EQ(GetMarket(0)->instrumentCount, 0);

@@ -9,8 +9,8 @@ namespace {
 
 using namespace vxtest;
 
-std::vector<InstrumentSpec> Instruments(int n) {
-    std::vector<InstrumentSpec> items;
+std::vector<InstrumentSetup> Instruments(int n) {
+    std::vector<InstrumentSetup> items;
     for (int i = 0; i < n; ++i) items.push_back({"C" + std::to_string(i), "N", static_cast<uint8_t>(i % 2)});
     return items;
 }
@@ -18,14 +18,14 @@ std::vector<InstrumentSpec> Instruments(int n) {
 class References : public ::testing::Test {
   protected:
     void Build(int count) {
-        std::vector<MarketSpec> specs(4);
+        std::vector<MarketSetup> setups(4);
         for (int i = 0; i < 4; ++i) {
-            specs[i].id = static_cast<int16_t>(2000 + i);
-            specs[i].folder = "m" + std::to_string(i);
-            specs[i].varieties = {{100, "A", {{900, 1500}}}, {100, "B", {{900, 1500}}}};
+            setups[i].id = static_cast<int16_t>(2000 + i);
+            setups[i].folder = "m" + std::to_string(i);
+            setups[i].varieties = {{100, "A", {{900, 1500}}}, {100, "B", {{900, 1500}}}};
         }
         tree.reset();
-        tree = std::make_unique<MarketTree>(specs);
+        tree = std::make_unique<MarketTree>(setups);
         tree->NameTable("m3", Instruments(count));
         tree->NameTable("m1", Instruments(3));
         ASSERT_TRUE(tree->Init());
@@ -90,9 +90,9 @@ TEST_F(References, NextAndPreviousWrapWithinTheMarket) {
 }
 
 TEST_F(References, StkmsDropsTheVariety) {
-    std::vector<MarketSpec> specs(6);
-    for (int i = 0; i < 6; ++i) specs[i].folder = "m" + std::to_string(i), specs[i].capacity = 400;
-    MarketTree t(specs);
+    std::vector<MarketSetup> setups(6);
+    for (int i = 0; i < 6; ++i) setups[i].folder = "m" + std::to_string(i), setups[i].capacity = 400;
+    MarketTree t(setups);
     t.NameTable("m5", Instruments(301));
     ASSERT_TRUE(t.Init());
     STKMS ms(STKPTR(5, 0, 300));

@@ -20,15 +20,15 @@
 
 namespace vxtest {
 
-struct InstrumentSpec {
+struct InstrumentSetup {
     std::string code;
     std::string name;
     uint8_t variety = 0;
 };
 
-inline std::string NameTableBytes(const std::vector<InstrumentSpec>& items) {
+inline std::string NameTableBytes(const std::vector<InstrumentSetup>& items) {
     std::string bytes;
-    for (const InstrumentSpec& s : items) {
+    for (const InstrumentSetup& s : items) {
         NAMEITEM item;
         memset(&item, 0, sizeof item);
         item.variety = s.variety;
@@ -113,7 +113,7 @@ class ScriptedClient : public InfoClientRequests {
 // The runtime tree with the table files; Init builds the table through InitMarkets.
 class MarketTree {
   public:
-    explicit MarketTree(std::vector<MarketSpec> markets) : markets_(std::move(markets)) {
+    explicit MarketTree(std::vector<MarketSetup> markets) : markets_(std::move(markets)) {
         tree_.WriteFile("vexa/cfg/mkinfo.cfg", MakeTableFile(markets_));
         tree_.WriteFile("vexa/data/ver.id", U32Bytes(kDataVersion));
         // UTC; the markets' zones are added to it.
@@ -125,7 +125,7 @@ class MarketTree {
         CurrentPackedTime = PackedDateTime::FromValue(0);
     }
     const RuntimeTree& Tree() const { return tree_; }
-    void NameTable(const std::string& folder, const std::vector<InstrumentSpec>& items) {
+    void NameTable(const std::string& folder, const std::vector<InstrumentSetup>& items) {
         tree_.WriteFile("vexa/data/" + folder + "/nametbl.vx", NameTableBytes(items));
     }
     void DataFile(const std::string& relative, const std::string& bytes) {
@@ -137,7 +137,7 @@ class MarketTree {
 
   private:
     RuntimeTree tree_;
-    std::vector<MarketSpec> markets_;
+    std::vector<MarketSetup> markets_;
 };
 
 }  // namespace vxtest

@@ -14,7 +14,7 @@ const std::string kFolder = "\x01";
 
 class UserMarketTree : public BlockTables {
   protected:
-    CUserMarketMgr* Load(const std::vector<TreeNodeSpec>& nodes) {
+    CUserMarketMgr* Load(const std::vector<TreeNodeSetup>& nodes) {
         Cfg("usrmkt.dat", TreeFileBytes(nodes));
         EXPECT_EQ(CUserMarketMgr::Instance()->LoadDefault(), 1);
         return CUserMarketMgr::Instance();
@@ -82,7 +82,7 @@ TEST_F(UserMarketTree, UnresolvedNodesContributeNothing) {
 }
 
 TEST_F(UserMarketTree, ChildrenKeepFileOrderAndLinksStopAtThirtyTwo) {
-    std::vector<TreeNodeSpec> nodes = {{1, -1, "根", kNodeBranch, 0, kFolder},
+    std::vector<TreeNodeSetup> nodes = {{1, -1, "根", kNodeBranch, 0, kFolder},
                                        {7, 1, "七", kNodeBranch},
                                        {3, 1, "三", kNodeBranch},
                                        {5, 1, "五", kNodeBranch},

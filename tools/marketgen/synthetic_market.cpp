@@ -7,7 +7,7 @@ namespace marketgen {
 
 namespace {
 
-struct ExchangeSpec {
+struct ExchangeSetup {
     uint16_t id;
     const char* name;
     const char* folder;
@@ -17,7 +17,7 @@ struct ExchangeSpec {
 };
 
 // Stock varieties list their instruments by count; futures varieties run one contract per month.
-std::vector<ExchangeSpec> Exchanges() {
+std::vector<ExchangeSetup> Exchanges() {
     return {
         {1000, "上海证券交易所", "sh", "sh", MarketKind::DomesticStock, {{"A", "上证A股", 1, 100, 2, 100, 1200, 10}}},
         {1001, "深圳证券交易所", "sz", "sz", MarketKind::DomesticStock, {{"A", "深证A股", 1, 100, 2, 100, 1500, 10}}},
@@ -66,19 +66,19 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     SeededRandom root(seed);
     int year = tradingDate / 10000 % 100;
     int month = tradingDate / 100 % 100;
-    for (auto& spec : Exchanges()) {
-        MarketDef market{spec.id, spec.name, spec.folder, spec.extension, spec.kind, spec.varieties, {}};
-        SeededRandom random = root.Fork(spec.id);
+    for (auto& setup : Exchanges()) {
+        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, setup.varieties, {}};
+        SeededRandom random = root.Fork(setup.id);
         for (size_t v = 0; v < market.varieties.size(); ++v) {
             const VarietyDef& variety = market.varieties[v];
-            int count = spec.kind == MarketKind::DomesticStock ? kStocksPerBoard : kContractMonths;
+            int count = setup.kind == MarketKind::DomesticStock ? kStocksPerBoard : kContractMonths;
             for (int n = 0; n < count; ++n) {
                 InstrumentDef instrument;
                 instrument.variety = static_cast<uint8_t>(v);
-                if (spec.kind == MarketKind::DomesticStock) {
-                    instrument.code = StockCode(spec.id, n);
+                if (setup.kind == MarketKind::DomesticStock) {
+                    instrument.code = StockCode(setup.id, n);
                     char name[32];
-                    snprintf(name, sizeof name, "%s样本%02d", spec.id == 1000 ? "沪" : "深", n + 1);
+                    snprintf(name, sizeof name, "%s样本%02d", setup.id == 1000 ? "沪" : "深", n + 1);
                     instrument.name = name;
                 } else {
                     int m = month - 1 + n;
