@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/config_manager.h"
 #include "core/efile.h"
 #include "core/guarded_heap.h"
+#include "core/util_globals.h"
 #include "marketdata/bar_aggregate.h"
 #include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
@@ -45,19 +45,11 @@ bool BarFileOf(int type, BarFile& file) {
     }
 }
 
-// The largest number of records a data series keeps.
-int MaxSeriesRecords() {
-    static int records = ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "MaxDataRecords", 15000);
-    return records > 0 ? records : 0;
-}
+// The largest number of records a data series keeps, as the start-up settled it.
+int MaxSeriesRecords() { return MaxDataRecords > 0 ? MaxDataRecords : 0; }
 
-// The shared work buffer the stored bars are read into before they are grouped; kept for the run.
-BarRecord* BarScratchBuffer() {
-    static BarRecord* scratch = nullptr;
-    if (!scratch)
-        scratch = static_cast<BarRecord*>(GuardedAlloc(static_cast<size_t>(MaxSeriesRecords()) * kBarSize + 100));
-    return scratch;
-}
+// The shared work buffer the stored bars are read into before they are grouped.
+BarRecord* BarScratchBuffer() { return reinterpret_cast<BarRecord*>(GetBarScratchBuffer()); }
 
 // How many whole bars a guarded-heap buffer holds.
 int BarsRoom(const BarRecord* buffer) {
