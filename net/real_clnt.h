@@ -1,0 +1,103 @@
+// TRealDataClnt: the client of the real-time channel, which logs in with the info login's token, keeps the
+// subscription list and heartbeats, and applies the pushed quote records to the market table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/earray.h"
+#include "marketdata/stkptr.h"
+#include "net/connect_path.h"
+#include "net/esock.h"
+#include "net/frame_header.h"
+#include "net/lcompress_lite.h"
+
+constexpr int kRealtimeLoginFrameSize = 96;
+constexpr int kSubscriptionFrameSize = 1040;
+constexpr int kMaxSubscription = 256;
+constexpr UINT kDefaultRealtimePort = 13793;
+// Quiet time after which the main frame's timer sends a heartbeat.
+constexpr DWORD kHeartbeatIdleMs = 10000;
+
+class TRealDataClnt : public ESock {
+  public:
+    TRealDataClnt();
+    ~TRealDataClnt() override;
+
+    int ConnectVia(const char* host, UINT port);
+    int ConnectThroughProxy(const char* host, UINT port, int kind);
+    // Blocking: connects to [Server] "dsAddr":"Port2" of .\server.ini and sends the login frame with the 16-byte
+    // user name; true when connected, logged in and armed for readiness messages.
+    bool ConnectAndLogin(const char* userName);
+
+    bool SendHeartbeat();
+    // Takes ownership of list (at most 256 entries of market index and instrument index; the caller cuts it) and
+    // sends it with the number of entries at its start that are new; 0 sent or waiting to be sent, -1 closed.
+    int Subscribe(EArray<STKMS>* list, uint16_t freshCount);
+
+    void OnReceive(int error) override;
+    void OnSend(int error) override;
+    void OnOutOfBand(int) override {}
+    void OnAccept(int) override {}
+    void OnConnect(int) override {}
+    // Closes an open connection, resets the stream and posts WM_CONNECTION_LOST (0, 1) to the main frame.
+    void OnClose(int error) override;
+
+    // The stream parser over the receive buffer: false for a broken stream, a body no decoder takes or a kick
+    // notice. MakeData returns the bytes consumed or -1; ParseRecords a negative value when the connection ends.
+    bool MakeFrame();
+    int MakeData(const char* data, int available);
+    int ParseRecords(const char* body, int length);
+
+    const char* ErrorText() const { return errorText_; }
+    int PendingSendBytes() const { return sendLength_; }
+    int BufferedBytes() const { return receiveLength_; }
+    bool HeaderPending() const { return headerPending_ != 0; }
+
+    // The list last passed to Subscribe, owned here; null before the first subscription.
+    EArray<STKMS>* Subscription = nullptr;
+    // GetTickCount after every send and receive and after the login.
+    uint32_t LastActiveTick = 0;
+    // 1 after a frame with the slow-network magic, 0 after a normal one.
+    int32_t SlowNetwork = 0;
+
+  private:
+    ConnectPath Path();
+    // Appends a frame behind the pending bytes and sends what is pending; false when it did not fit or the send
+    // failed (the connection is closed then).
+    bool QueueAndSend(const void* frame, int length);
+    bool FlushPending();
+    // Checks the header at bytes and makes it current; false for a broken stream (the trace names the caller).
+    bool TakeHeader(const char* bytes, const char* badHeaderText, const char* noticeText, const char* requestText);
+    void SlowNetworkNotice(const char* noticeText, const char* requestText);
+    // The body decoded into the decompression buffer by the remembered decoder first; -1 when neither takes it.
+    int Decompress(const char* body, int length);
+
+    FrameHeader header_ = {};
+    int32_t headerPending_ = 0;
+    char logCode_[21] = {};
+    int16_t testMarket_ = 7000;
+    char testCode_[21] = {};
+    char receiveBuffer_[kReceiveBufferSize] = {};
+    int receiveLength_ = 0;
+    char sendBuffer_[kSendBufferSize] = {};
+    int sendLength_ = 0;
+    char decompressBuffer_[kDecompressBufferSize] = {};
+    std::unique_ptr<LCompressLite> decoder_;
+    uint32_t lastSlowNoticeTick_ = 0;
+    char errorText_[kErrorTextSize] = {};
+
+    friend struct RealRecordHandlers;
+};
+
+// Writes the market id of each entry's market index over its first u16, for the first count 4-byte entries.
+void ConvertMarketIds(TRealDataClnt* client, void* entries, int count);
+
+// Whether the login granted the variety of that market; false out of range or for a market not in the table.
+bool HasMarketRight(int marketIndex, int varietyIndex);
+// Whether the login granted user right n (1 to 128).
+bool HasUserRight(int n);
+
+// The live real-time client, or null. The main frame owns it; registering does not take ownership.
+TRealDataClnt* GetRealClient();
+void SetRealClient(TRealDataClnt* client);
