@@ -8,6 +8,8 @@
 #include "win32/wintypes.h"
 
 class CVxIndexExpression;
+class CVxIndex;
+struct BarRecord;
 
 #pragma pack(push, 1)
 // Written byte for byte by the store and the export files.
@@ -62,6 +64,9 @@ class CVxIndexVariable {
     uint32_t PaintColour() const;
     void Subscribe(HWND window, int periodKind, int periodParam);
     bool ReferencesContract(const STKPTR& contract) const;
+    // Bars first to first + count - 1 of the series (index_calc.cpp).
+    void Evaluate(CVxIndex* index, const char* code, uint8_t periodKind, int32_t periodParam, NAMEITEM* contract,
+                  BarRecord* bars, uint32_t first, uint32_t count, uint32_t priceScale);
 
     char name[16] = {};
     CVxIndexVariable* next = nullptr;
@@ -85,6 +90,9 @@ class CVxIndexDraw {
 
     void Subscribe(HWND window, int periodKind, int periodParam);
     bool ReferencesContract(const STKPTR& contract) const;
+    // Condition bits and argument series of bars first to first + count - 1 (index_draw_eval.cpp).
+    void Evaluate(CVxIndex* index, const char* code, uint8_t periodKind, int32_t periodParam, NAMEITEM* contract,
+                  BarRecord* bars, uint32_t first, uint32_t count, uint32_t priceScale);
 
     CVxIndexDraw* next = nullptr;
     int32_t kind = 0;

@@ -1,0 +1,331 @@
+#include "formula/index_calc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/color_scheme.h"
+#include "core/guarded_heap.h"
+#include "formula/index_draw_eval.h"
+#include "platform/testing/harness.h"
+#include "win32/winuser.h"
+#include "tests/formula/index_fixture.h"
+
+using namespace vxtest;
+
+namespace {
+
+// The bars at which the recording line was computed.
+std::vector<uint32_t> computedBars;
+double RecordingClose(IndexEvalContext* c, CVxIndexFunctionParam* p)
+{
+    computedBars.push_back(c->current);
+    return CloseOf(c, p);
+}
+
+std::vector<double> Ramp(size_t n, double from = 1)
+{
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = from + static_cast<double>(i);
+    return v;
+}
+
+struct Chart {
+    NAMEITEM contract = MakeContract();
+    std::vector<BarRecord> bars;
+    void Calc(CVxIndex& index, bool incremental, bool chained = false)
+    {
+        CalcIndex(&index, nullptr, "cu2501", 7, 1, &contract, bars.data(), static_cast<uint32_t>(bars.size()),
+                  chained, incremental);
+    }
+};
+
+}  // namespace
+
+TEST(CalcIndex, FullEvaluationSizesBuffersInStepsOf2048BarsAndComputesEveryBar)
+{
+    Chart chart;
+    chart.bars = MakeBars(Ramp(3000));
+    CVxIndex index;
+    CVxIndexVariable* close = AddLine(index, kLinePlain, CallOf(CloseOf));
+    chart.Calc(index, false);
+    EXPECT_EQ(index.computedCount, 3000u);
+    EXPECT_EQ(index.contract, &chart.contract);
+    ASSERT_NE(close->series, nullptr);
+    EXPECT_GE(GuardedSize(close->series), 4096 * sizeof(double));
+    EXPECT_LT(GuardedSize(close->series), 4097 * sizeof(double));
+    EXPECT_DOUBLE_EQ(Values(close)[0], 1);
+    EXPECT_DOUBLE_EQ(Values(close)[2999], 3000);
+}
+
+TEST(CalcIndex, IncrementalEvaluationRestartsTwoBarsBeforeThePreviousEnd)
+{
+    struct Case { size_t before, after; uint32_t firstComputed; };
+    for (auto c : std::vector<Case>{{3000, 3001, 2998}, {3000, 3000, 2998}, {2, 5, 0}, {1, 3, 0}, {0, 4, 0}}) {
+        Chart chart;
+        chart.bars = MakeBars(Ramp(c.before));
+        CVxIndex index;
+        CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
+        chart.Calc(index, false);
+        const void* buffer = line->series;
+        chart.bars = MakeBars(Ramp(c.after));
+        computedBars.clear();
+        chart.Calc(index, true);
+        ASSERT_FALSE(computedBars.empty()) << c.before;
+        EXPECT_EQ(computedBars.front(), c.firstComputed) << c.before;
+        EXPECT_EQ(computedBars.back(), c.after - 1) << c.before;
+        EXPECT_EQ(computedBars.size(), c.after - c.firstComputed) << c.before;
+        EXPECT_EQ(index.computedCount, c.after);
+        if (c.before) {
+            EXPECT_EQ(line->series, buffer) << "a buffer large enough is reused";
+        }
+    }
+}
+
+TEST(CalcIndex, IncrementalEvaluationAcrossTheBufferStepKeepsEarlierValues)
+{
+    Chart chart;
+    chart.bars = MakeBars(Ramp(4096));
+    CVxIndex index;
+    CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
+    chart.Calc(index, false);
+    // The earlier bars change under the line; an incremental pass must not notice them.
+    chart.bars = MakeBars(Ramp(4097, 500));
+    computedBars.clear();
+    chart.Calc(index, true);
+    EXPECT_GE(GuardedSize(line->series), 6144 * sizeof(double));
+    EXPECT_EQ(computedBars.front(), 4094u);
+    EXPECT_DOUBLE_EQ(Values(line)[0], 1);
+    EXPECT_DOUBLE_EQ(Values(line)[4093], 4094);
+    EXPECT_DOUBLE_EQ(Values(line)[4094], 4594);
+    EXPECT_DOUBLE_EQ(Values(line)[4096], 4596);
+}
+
+TEST(CalcIndex, IncrementalCallWithFewerBarsRecomputesEverything)
+{
+    Chart chart;
+    chart.bars = MakeBars(Ramp(300));
+    CVxIndex index;
+    CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
+    chart.Calc(index, false);
+    chart.bars = MakeBars(Ramp(200, 1000));
+    computedBars.clear();
+    chart.Calc(index, true);
+    EXPECT_EQ(index.computedCount, 200u);
+    ASSERT_EQ(computedBars.size(), 200u);
+    EXPECT_EQ(computedBars.front(), 0u);
+    EXPECT_DOUBLE_EQ(Values(line)[0], 1000);
+}
+
+TEST(CalcIndex, WholeRecomputeIndicatorIsSkippedIncrementallyButItsChainIsNot)
+{
+    Chart chart;
+    chart.bars = MakeBars(Ramp(10));
+    CVxIndex head;
+    head.flags = kIndexWholeRecompute;
+    CVxIndexVariable* headLine = AddLine(head, kLinePlain, CallOf(CloseOf));
+    head.next = new CVxIndex;
+    CVxIndexVariable* chainedLine = AddLine(*head.next, kLinePlain, CallOf(CloseOf));
+    chart.Calc(head, false, true);
+    chart.bars = MakeBars(Ramp(12, 50));
+    chart.Calc(head, true, true);
+    EXPECT_EQ(head.computedCount, 10u);
+    EXPECT_DOUBLE_EQ(Values(headLine)[9], 10);
+    EXPECT_EQ(head.next->computedCount, 12u);
+    EXPECT_DOUBLE_EQ(Values(chainedLine)[11], 61);
+    // Without the chained flag the chain is left alone.
+    chart.bars = MakeBars(Ramp(12, 70));
+    chart.Calc(head, false, false);
+    EXPECT_DOUBLE_EQ(Values(headLine)[11], 81);
+    EXPECT_DOUBLE_EQ(Values(chainedLine)[11], 61);
+}
+
+TEST(CalcIndex, WithoutAContractNothingIsComputedAndTheChainIsNotVisited)
+{
+    std::vector<BarRecord> bars = MakeBars(Ramp(5));
+    CVxIndex head;
+    AddLine(head, kLinePlain, CallOf(CloseOf));
+    head.next = new CVxIndex;
+    AddLine(*head.next, kLinePlain, CallOf(CloseOf));
+    CalcIndex(&head, nullptr, "x", 7, 1, nullptr, bars.data(), 5, true, false);
+    EXPECT_EQ(head.computedCount, 0u);
+    EXPECT_EQ(head.contract, nullptr);
+    EXPECT_EQ(head.next->computedCount, 0u);
+}
+
+TEST(CalcIndex, AllocationFailureIsToldOnceAndLeavesNothingComputed)
+{
+    Chart chart;
+    chart.bars = MakeBars(Ramp(20));
+    CVxIndex head;
+    AddLine(head, kLinePlain, CallOf(CloseOf));
+    head.next = new CVxIndex;
+    AddLine(*head.next, kLinePlain, CallOf(CloseOf));
+    MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    {
+        ScopedFault fault(VxFault::Allocation, 1);
+        chart.Calc(head, false, true);
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "内存不足，无法计算指标。  ");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "错误");
+    EXPECT_EQ(boxes.Asked()[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(head.computedCount, 0u);
+    EXPECT_EQ(head.next->computedCount, 0u);
+    EXPECT_EQ(head.next->variables->series, nullptr);
+}
+
+TEST(CalcIndex, BarKindsCopyTheInputBarsAndPointFigureStaysZero)
+{
+    Chart chart;
+    chart.bars = MakeBars({3, 4, 5}, {4, 4, 2});
+    CVxIndex index;
+    CVxIndexVariable* candles = AddLine(index, kLineKStick, nullptr);
+    CVxIndexVariable* bars = AddLine(index, kLineBarStick, nullptr);
+    CVxIndexVariable* figure = AddLine(index, kLinePointFigure, nullptr);
+    chart.Calc(index, false);
+    for (CVxIndexVariable* v : {candles, bars})
+        EXPECT_EQ(std::memcmp(v->series, chart.bars.data(), 3 * sizeof(BarRecord)), 0);
+    const auto* zero = static_cast<const uint8_t*>(figure->series);
+    for (size_t i = 0; i < 3 * 16; ++i)
+        ASSERT_EQ(zero[i], 0) << i;
+}
+
+TEST(CalcIndex, TowerLineFollowsTheClosesThroughItsStates)
+{
+    Chart chart;
+    chart.bars = MakeBars({10, 12, 11, 9, 13}, {10, 10, 10, 10, 10});
+    CVxIndex index;
+    CVxIndexVariable* tower = AddLine(index, kLineTowerStick, nullptr);
+    chart.Calc(index, false);
+    const auto* r = static_cast<const TowerRecord*>(tower->series);
+    struct Expect { int32_t state, riseHigh, riseLow, fallA, fallB; bool rising, falling; };
+    const std::vector<Expect> expected{{0, 10, 10, 10, 10, true, true}, {1, 12, 10, 0, 0, true, false},
+                                       {2, 12, 11, 0, 0, true, false}, {3, 12, 11, 9, 11, true, true},
+                                       {6, 13, 11, 11, 9, true, true}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expect& e = expected[i];
+        EXPECT_EQ(r[i].state, e.state) << i;
+        if (e.rising) {
+            EXPECT_EQ(r[i].riseHigh, e.riseHigh * 1000) << i;
+            EXPECT_EQ(r[i].riseLow, e.riseLow * 1000) << i;
+        }
+        if (e.falling) {
+            EXPECT_EQ(r[i].fallA, e.fallA * 1000) << i;
+            EXPECT_EQ(r[i].fallB, e.fallB * 1000) << i;
+        }
+    }
+    // A falling start and the turn back down from a rising trend.
+    chart.bars = MakeBars({10, 8, 9, 7, 12, 11, 5}, {12, 12, 12, 12, 12, 12, 12});
+    chart.Calc(index, false);
+    std::vector<int32_t> states;
+    for (int i = 0; i < 7; ++i)
+        states.push_back(r[i].state);
+    EXPECT_EQ(states, (std::vector<int32_t>{4, 4, 5, 4, 6, 2, 3}));
+}
+
+TEST(CalcIndex, LaterVariablesReadTheWholeSeriesOfEarlierOnes)
+{
+    Chart chart;
+    chart.bars = MakeBars({1, 2, 3});
+    CVxIndex index;
+    AddLine(index, kLinePlain, CallOf(CloseOf), 0);
+    CVxIndexVariable* copy = AddLine(index, kLinePlain, VariableOf(0));
+    chart.Calc(index, false);
+    EXPECT_DOUBLE_EQ(Values(copy)[0], 1);
+    EXPECT_DOUBLE_EQ(Values(copy)[2], 3);
+    EXPECT_EQ(index.currentVariable, nullptr);
+}
+
+TEST(AssignLineColors, DrawnLinesWithoutColourTakeSchemeColoursInTurn)
+{
+    for (int i = 0; i < kColorSlots; ++i)
+        ColorScheme.colors[i] = 0x100 + i;
+    CVxIndex index;
+    CVxIndexVariable* a = AddLine(index, kLinePlain, nullptr);
+    CVxIndexVariable* hidden = AddLine(index, kLinePlain, nullptr, 0);
+    CVxIndexVariable* b = AddLine(index, kLineCircleDot, nullptr);
+    CVxIndexVariable* own = AddLine(index, kLinePlain, nullptr, kVariableDrawn | kVariableColourGiven);
+    own->colour = 0x123456;
+    CVxIndexVariable* stick = AddLine(index, kLineColorStick, nullptr);
+    CVxIndexVariable* c = AddLine(index, kLineStick, nullptr);
+    CVxIndexVariable* d = AddLine(index, kLineCrossDot, nullptr);
+    EXPECT_EQ(AssignLineColors(&index, 9), 5u);
+    EXPECT_EQ(a->colour, 0x109u);
+    EXPECT_EQ(b->colour, 0x10Au);
+    EXPECT_EQ(c->colour, 0x103u);
+    EXPECT_EQ(d->colour, 0x104u);
+    EXPECT_EQ(own->colour, 0x123456u);
+    EXPECT_EQ(hidden->colour, 0u);
+    EXPECT_EQ(stick->colour, 0u);
+}
+
+TEST(DrawEvaluation, DrawLineMarksAlternatingStartsAndEnds)
+{
+    Chart chart;
+    // Up, down, up, up, down.
+    chart.bars = MakeBars({2, 1, 2, 3, 2}, {1, 2, 1, 2, 3});
+    CVxIndex index;
+    auto* line = new CVxIndexDraw;
+    line->kind = kDrawLine;
+    line->condition = CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double {
+        return CloseOf(c, p) > OpenOf(c, p);
+    });
+    line->args[0] = CallOf(OpenOf);
+    line->args[1] = CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double {
+        return CloseOf(c, p) < OpenOf(c, p);
+    });
+    line->args[2] = CallOf(CloseOf);
+    line->args[3] = CallOf([](IndexEvalContext*, CVxIndexFunctionParam*) { return 7.0; });
+    index.AddDraw(line);
+    chart.Calc(index, false);
+    std::vector<int> marked;
+    for (uint32_t j = 0; j < 5; ++j)
+        marked.push_back(DrawMaskBit(line->mask, j));
+    EXPECT_EQ(marked, (std::vector<int>{1, 1, 1, 0, 1}));
+    EXPECT_DOUBLE_EQ(line->series[0][0], 1);  // start at bar 1's low end (its open)
+    EXPECT_DOUBLE_EQ(line->series[2][1], 1);  // end at bar 2's close
+    EXPECT_DOUBLE_EQ(line->series[3][1], 7);
+    EXPECT_DOUBLE_EQ(line->series[0][2], 1);
+    EXPECT_DOUBLE_EQ(line->series[2][4], 2);
+    EXPECT_DOUBLE_EQ(line->series[0][3], 0) << "the fourth bar is neither start nor end";
+    EXPECT_NE(line->series[1], nullptr);
+}
+
+TEST(DrawEvaluation, ValuesAreKeptWhereTheStatementAppliesOrAtEveryBarByKind)
+{
+    Chart chart;
+    chart.bars = MakeBars({1, 5, 2, 6}, {2, 2, 2, 2});
+    auto rising = [](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double { return CloseOf(c, p) > OpenOf(c, p); };
+    CVxIndex index;
+    auto* stick = new CVxIndexDraw;
+    stick->kind = kDrawStickLine;
+    stick->condition = CallOf(rising);
+    for (auto*& a : stick->args)
+        a = CallOf(CloseOf);
+    auto* fill = new CVxIndexDraw;
+    fill->kind = kDrawFillRgn;
+    fill->condition = CallOf(rising);
+    fill->args[0] = CallOf(CloseOf);
+    fill->args[1] = CallOf(OpenOf);
+    auto* background = new CVxIndexDraw;
+    background->kind = kDrawBkBmp;
+    index.AddDraw(stick);
+    index.AddDraw(fill);
+    index.AddDraw(background);
+    chart.Calc(index, false);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(std::vector<double>(stick->series[k], stick->series[k] + 4), (std::vector<double>{0, 5, 0, 6})) << k;
+    EXPECT_EQ(std::vector<double>(fill->series[0], fill->series[0] + 4), (std::vector<double>{1, 5, 2, 6}));
+    EXPECT_EQ(fill->series[2], nullptr);
+    EXPECT_EQ(background->mask, nullptr);
+    EXPECT_EQ(background->series[0], nullptr);
+
+    // An incremental pass clears and recomputes from two bars before the previous end only.
+    chart.bars = MakeBars({1, 5, 9, 0, 3}, {2, 2, 2, 2, 2});
+    chart.Calc(index, true);
+    EXPECT_EQ(std::vector<double>(stick->series[0], stick->series[0] + 5), (std::vector<double>{0, 5, 9, 0, 3}));
+    EXPECT_EQ(stick->mask[0], 0x16);
+}
