@@ -117,3 +117,22 @@ bool IsDrawFunctionName(const char* text, int length)
             return true;
     return false;
 }
+
+int ScanIdentifier(const char* text)
+{
+    int n = 0;
+    for (;;) {
+        const unsigned char b = static_cast<unsigned char>(text[n]);
+        if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_') {
+            ++n;
+            continue;
+        }
+        const unsigned char trail = IsLeadByte(b) ? static_cast<unsigned char>(text[n + 1]) : 0;
+        // A trail byte of 0x7F or 0xFF (or the text's end) is no character: the identifier ends at its lead byte.
+        if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
+            n += 2;
+            continue;
+        }
+        return n;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
+#include "formula/formula_compiler.h"
 #include "formula/index_expression.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -233,6 +234,24 @@ void CVxIndex::CopyDefinition(CVxIndex* target, const CVxIndex* source)
     target->SetNotes(source->notes);
     if (source->formula && source->formula[0])
         target->SetFormula(source->formula);
+}
+
+CVxIndex* CVxIndex::CopyAndCompile(CVxIndex* target, const CVxIndex* source)
+{
+    if (!target || !source || target == source)
+        return target;
+    target->Clear();
+    target->SetError("", 0, 0);
+    std::memcpy(target->name, source->name, sizeof target->name);
+    std::memcpy(target->password, source->password, sizeof target->password);
+    std::memcpy(target->description, source->description, sizeof target->description);
+    target->flags = source->flags;
+    std::memcpy(target->params, source->params, sizeof target->params);
+    target->paramCount = source->paramCount;
+    target->SetNotes(source->notes);
+    if (source->formula && source->formula[0])
+        CompileFormulaText(target, source->formula, true);
+    return target;
 }
 
 void CVxIndex::SetNotes(const char* text)
