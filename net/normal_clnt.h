@@ -4,18 +4,22 @@
 
 #include <memory>
 
+#include "core/packed_date_time.h"
+#include "marketdata/info_client.h"
 #include "net/connect_path.h"
 #include "net/esock.h"
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 
 struct LoginResult;
+struct NAMEITEM;
 struct RequestRecord;
+struct STKMS;
 
 // The 46-byte login body: account, password, the build number and the client tag.
 void BuildLoginBody(uint8_t* body);
 
-class TNormalClnt : public ESock {
+class TNormalClnt : public ESock, public InfoClientRequests {
   public:
     TNormalClnt();
     ~TNormalClnt() override;
@@ -57,6 +61,40 @@ class TNormalClnt : public ESock {
     // Closes an open connection, resets the parser and tells the main frame the connection is lost.
     void OnClose(int error) override;
 
+    // Data requests of views, data agents and the main frame: each looks at the local file, then queues a request
+    // when something is missing. Silent: a missing right or a current file asks nothing.
+    void RequestHistoryBars(int market, int instrument, int refresh, int period, int minutes, int older,
+                            int requester) override;
+    void RequestTicks(int market, int instrument, int requester) override;
+    void RequestTrend(int market, int instrument, int requester) override;
+    void RequestTickDetail(int market, int instrument, int count, int requester) override;
+    void RequestHistoryTrend(int market, int instrument, PackedDateTime day, int requester) override;
+    void RequestWeights(int market, int instrument, int requester);
+    // The queue owns list (a guarded-heap block of count entries) from here; without a list count is a block id.
+    void RequestSortData(uint32_t requestId, int column, int countOrBlock, STKMS* list, uint32_t requester,
+                         int deliveryMode);
+    void QueueMessageRequest(int subKind, int mode);
+    void RequestSystemMessage();
+    void RequestRealtimeMessages(bool all);
+    void RequestSlowNetworkNotice();
+    void RequestPasswordChange(const char* newPassword);
+    // head: the market's name-table head block, or null for the whole table.
+    void RequestNameTableUpdate(int market, const uint8_t* head);
+    void RequestExtraCodes(int market);
+    void RequestBondValues(int market);
+    // Blocking, on the login thread: 0 done, -1 on a send or receive failure.
+    int DownloadFinanceTable(int market) override;
+    // The start-up downloads the market data model asks for (normal_clnt_downloads.cpp).
+    int DownloadNameTableHeads(int flag) override;
+    int DownloadNameTable(int market) override;
+    int DownloadBondValues(int marketId) override;
+    // 0 up to date (or no version reply), 1 updater started, 2 updater did not start, -1 send or receive failure.
+    int CheckVersion();
+    // Whether a bar (kind 8) or weights (kind 12) request is needed for the file; for bars first and last are the
+    // times asked for.
+    bool PlanHistoryRequest(int kind, int market, const char* file, int barClass, bool refresh, bool older,
+                            uint32_t& first, uint32_t& last);
+
     uint16_t RequestCounter() const { return requestCounter_; }
     int PendingSendBytes() const { return sendLength_; }
     int BufferedBytes() const { return receiveLength_; }
@@ -74,7 +112,13 @@ class TNormalClnt : public ESock {
     int AnalyzeInfoBody(const char* data, int available);
     // 0 when handled; -1 for a reply that breaks the connection.
     int DispatchReply(const char* body, int length);
+    // History replies, written into the data tree.
+    void ReplyTrend(const char* body, int length, bool first, bool last);
+    void ReplyTickDetails(const char* body, int length, bool first, bool last);
+    void ReplyBars(const char* body, int length, bool last);
     void ReplyWeights(const char* body, int length, bool last);
+    void ReplyTicks(const char* body, int length, bool last);
+    void ReplyHistoryTrend(const char* body, int length, bool first, bool last);
 
     bool asyncMode_ = false;
     FrameHeader replyHeader_ = {};
@@ -90,4 +134,7 @@ class TNormalClnt : public ESock {
     const char* currentBody_ = nullptr;
     int32_t currentBodyLength_ = 0;
     char errorText_[kErrorTextSize] = {};
+    // The last history-trend point written, which a gap in the reply repeats.
+    uint8_t lastHistTrendPoint_[52] = {};
+    bool haveHistTrendPoint_ = false;
 };

@@ -22,28 +22,6 @@
 namespace {
 
 constexpr int kReceiveFill = kFrameHeaderSize + kMaxFrameBody;  // one whole frame at most
-constexpr int kWeightRecordSize = 36;
-
-uint16_t Get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-
-// The code field of a reply: bounded by its 21 bytes, not by a NUL the server may leave out.
-std::string CodeField(const char* p) { return std::string(p, strnlen(p, 21)); }
-
-void Notify(UINT type, UINT progress, uint32_t stock) {
-    if (MainFrameHandle)
-        PostMessage(MainFrameHandle, WM_SERVER_PUSH, WPARAM((type << 16) | (progress & 0xFFFF)), LPARAM(stock));
-}
-
-uint32_t PackedStock(const NAMEITEM* item) {
-    STKPTR p(item);
-    uint32_t v;
-    memcpy(&v, &p, 4);
-    return v;
-}
 
 }  // namespace
 
@@ -188,35 +166,16 @@ void TNormalClnt::OnClose(int) {
 int TNormalClnt::DispatchReply(const char* body, int length) {
     if (length <= 0) return 0;
     const bool last = replyHeader_.packetIndex + 1 == replyHeader_.packetCount;
+    const bool first = replyHeader_.packetIndex == 0;
     switch (replyHeader_.type) {
+    case kFrameTrend: ReplyTrend(body, length, first, last); break;
+    case kFrameTickDetails: ReplyTickDetails(body, length, first, last); break;
+    case kFrameHistoryBars: ReplyBars(body, length, last); break;
     case kFrameWeights: ReplyWeights(body, length, last); break;
+    case kFrameTicks: ReplyTicks(body, length, last); break;
+    case kFrameHistoryTrend: ReplyHistoryTrend(body, length, first, last); break;
     default: return -1;
     }
     if (last) TheRequestQueue.Complete(replyHeader_);
     return 0;
-}
-
-// Ex-rights weights: the records are appended to the instrument's weight file in one write.
-void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
-    if (length < 27) return;
-    uint8_t market = FindMarketByCode(Get16(body));
-    if (market == 255) return;
-    const std::string code = CodeField(body + 6);
-    const NAMEITEM* item = FindInstrument(code.c_str(), market);
-    TMarketData* data = GetMarket(market);
-    if (!item || !data || !IsPlainFileName(item->code)) return;
-    const std::string folder = data->MarketFolder() + "weight\\";
-    EMakeDirPath(folder.c_str());
-    const std::string path = folder + item->code + ".wgt";
-    const uint32_t records = uint32_t(length - 27) / kWeightRecordSize;
-    if (records > 0) {
-        int32_t file = EFileOpen(path.c_str(), "ab", 1);
-        bool whole = false;
-        if (file != -1) {
-            whole = EFileWrite(file, body + 27, kWeightRecordSize, records) == records * kWeightRecordSize;
-            EFileClose(file);
-        }
-        if (!whole) DeleteFileA(path.c_str());
-    }
-    if (last) Notify(kServerPushWeights, 0, PackedStock(item));
 }

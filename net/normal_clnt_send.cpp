@@ -2,16 +2,20 @@
 // socket.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/efile.h"
 #include "core/guarded_heap.h"
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/safe_name.h"
 #include "marketdata/stkptr.h"
 #include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/stored_password.h"
+#include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/systime.h"
 #include "win32/winsock.h"
@@ -116,6 +120,32 @@ bool ReadFileStart(const char* path, uint8_t* out, uint32_t size) {
     return true;
 }
 
+// A system file's entry in the file list: the size and time stamp of the copy in ..\cfg\ when asked to look.
+int SystemFileBody(const RequestRecord& r, uint8_t* body, uint8_t& type) {
+    type = kFrameSystemFile;
+    const size_t nameLength = strnlen(r.FileName, 32);
+    memcpy(body, r.FileName, nameLength < 32 ? nameLength : 31);
+    uint32_t size = r.Value1, stamp = r.Value3;
+    char name[33] = {};
+    memcpy(name, r.FileName, nameLength < 32 ? nameLength : 31);
+    // A name from the server's list names a file of ..\cfg\ only.
+    if (r.Param == 0 && IsPlainFileName(name)) {
+        const std::string path = std::string("..\\cfg\\") + name;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        SYSTEMTIME st;
+        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && FileTimeToSystemTime(&data.ftLastWriteTime, &st)) {
+            size = data.nFileSizeLow;
+            stamp = st.wYear * 1000000u + st.wMonth * 10000u + st.wDay * 100u + st.wHour;
+        }
+    }
+    Put32(body + 32, size);
+    Put32(body + 36, stamp);
+    Put32(body + 40, uint32_t(r.Param));
+    Put32(body + 44, 32768);
+    return 48;
+}
+
 // The body of a request kind; its length, or -1 for a kind the client does not send.
 int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
     const uint16_t marketId = uint16_t(GetMarketCode(r.Market));
@@ -215,6 +245,13 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
         return 12;
     }
     case 22: type = kFrameRanking; return RankingBody(r, body, capacity);
+    case 26: return SystemFileBody(r, body, type);
+    case 29:
+        type = kFrameBlockFiles1;
+        if (!r.Content) return -1;
+        // A block larger than a frame is refused by its size, uncopied.
+        if (r.Count <= capacity) memcpy(body, r.Content, r.Count);
+        return r.Count;
     case 30:
         type = kFrameHistoryTrend;
         Put16(body, marketId);
@@ -225,6 +262,14 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
         type = kFrameExtraCodes;
         Put16(body, marketId);
         return 6;
+    case 32: {
+        type = kFrameFinance;
+        TMarketData* market = GetMarket(r.Market);
+        body[0] = 1;
+        Put16(body + 1, marketId);
+        Put32(body + 3, market ? market->sessionDate.ToPacked().Value() : 0);
+        return 9;
+    }
     case 33: {
         type = kFrameClock;
         SYSTEMTIME now;

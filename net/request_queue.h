@@ -24,6 +24,7 @@ struct RequestRecord {
     char FileName[80];
     uint32_t Requester; // where the reply is routed, 0 for none
     uint32_t Stamp;     // GetTickCount when sent, replaced by the completion time
+    const uint8_t* Content;  // kind 29: the Count bytes to send (never queued)
 };
 
 class RequestQueue {

@@ -1,0 +1,21 @@
+// Data requests: the bar classes, the file market time of a data file, and the merge of a bar reply into its bar
+// file. The request operations themselves are members of TNormalClnt (normal_clnt.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/date_time_parts.h"
+#include "core/packed_date_time.h"
+
+// The bar file class (1 one-minute, 4 five-minute, 7 sixty-minute, 8 day) of a bar period and its minutes.
+int BarClassOfPeriod(int period, int minutes);
+
+// Writes the 46-byte reply bars into the bar file, merged by time with the bars it holds, and stamps the file with
+// the market clock. False when the reply was discarded (a bar of year 0) or a write failed (the file is deleted).
+bool MergeBarReply(const char* file, const char* records, int count, int barKind, int market);
+
+// The last-write time of a data file read back as a time of the market (night hours counted on past 24); false
+// when the file does not exist.
+bool FileMarketTime(const char* path, int market, DateTimeParts& out);
+// Sets a file's last-write time to a time of the base zone (seconds 0).
+bool SetFileWriteTimeUtc(const char* path, PackedDateTime utc);
