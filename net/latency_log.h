@@ -1,0 +1,27 @@
+// The diagnostic logs of the real-time quote handlers: the text log of the client's log code and the latency log of
+// the test instrument, which the server stamps with its own time; the latter only under "/latency".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/data_log_unit.h"
+
+// Kind 5 and 6 measurements in arrival order; only grows until cleared.
+extern std::vector<DataLogUnit> LatencyLog;
+
+// Per quote record kind 1..6 (index kind - 1): -1 not yet known, 0 off, 1 on. Decided at the kind's first record of
+// the test instrument and never read again.
+extern int LatencySwitch[6];
+
+// The text-log step and the latency step for one quote record of kind 1..6 whose instrument the client found in
+// market marketIndex; body is the record after its header, length its bytes. The three settings are the client's
+// [Log] "Code", "TestMarket" and "TestCode". A record shorter than its kind's layout is not read.
+void LogQuoteRecord(const char* logCode, int16_t testMarket, const char* testCode, int kind, const uint8_t* body,
+                    size_t length, int marketIndex);
+
+// Empties LatencyLog (its capacity stays).
+void ClearLatencyLog();
+// Writes LatencyLog as today's ".\LtYYYYMMDD.csv", replacing the file; the log is left as it is.
+void WriteLatencyCsv();
