@@ -1,0 +1,177 @@
+// Building the real-time subscription from the frame's sources, in priority order.
+#include "mainframe/subscription_builder.h"
+
+#include <cstring>
+#include <new>
+
+#include "analytics/data_center.h"
+#include "analytics/sb_stock_data_center.h"
+#include "marketdata/blocks.h"
+#include "marketdata/bond_reference.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/info_client.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+
+namespace {
+
+constexpr int kGrowStep = 384;
+constexpr size_t kSsbRowSize = 44;
+constexpr size_t kSsbCodeOffset = 12;
+constexpr int kBondMarketId = 2300;
+
+// The name-table entry at a market and instrument position, or null when either is outside the table.
+const NAMEITEM* ItemAt(int market, int index) {
+    if (market < 0 || market >= MarketCount || index < 0) return nullptr;
+    TMarketData* m = GetMarket(market);
+    if (!m || !m->nameTable || index >= m->instrumentCount) return nullptr;
+    return &m->nameTable[index];
+}
+
+bool Full(const EArray<STKMS>& list) {
+    return list.GetCount() >= kMaxSubscription;
+}
+
+// The sources that ask for instruments on the user's behalf take only those of markets and varieties the user may
+// see.
+void AddWithRight(EArray<STKMS>& list, SubscriptionClient& client, int market, int index) {
+    const NAMEITEM* item = ItemAt(market, index);
+    if (!item || !client.HasMarketRight(market, item->variety)) return;
+    SubscriptionBuilder::AddStockUnique(list, STKMS(static_cast<uint16_t>(market), static_cast<uint16_t>(index)));
+}
+
+bool Contains(const EArray<STKMS>& list, const STKMS& stock) {
+    for (int i = list.GetCount() - 1; i >= 0; --i)
+        if (list.GetAt(i) == stock) return true;
+    return false;
+}
+
+const NAMEITEM* FindInFuturesMarkets(const char* code) {
+    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
+        if (const NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return item;
+    return nullptr;
+}
+
+}  // namespace
+
+int SubscriptionBuilder::AddStockUnique(EArray<STKMS>& list, const STKMS& stock) {
+    for (int i = list.GetCount() - 1; i >= 0; --i)
+        if (list.GetAt(i) == stock) return i;
+    return list.Add(stock);
+}
+
+int SubscriptionBuilder::AddInstrumentByCode(EArray<STKMS>& list, int market, const char* code) {
+    if (market < 0 || market >= MarketCount || !code) return -1;
+    const NAMEITEM* item = FindInstrument(code, market);
+    if (!item) return -1;
+    return AddStockUnique(list, STKMS(static_cast<uint16_t>(market), item->ownIndex));
+}
+
+void SubscriptionBuilder::UpdateSubscription(bool incremental) {
+    SubscriptionClient* client = sources_.RealtimeClient();
+    if (!GetInfoClient() || !client || !sources_.PageExists()) return;
+    auto* list = new (std::nothrow) EArray<STKMS>(kGrowStep);
+    if (!list) return;
+    Collect(*list, *client);
+    if (list->GetCount() > kMaxSubscription) list->SetCount(kMaxSubscription);
+    Send(list, *client, incremental);
+}
+
+void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& client) {
+    AddLocalLink(list, client);
+
+    for (const STKPTR& p : sources_.PositionInstruments()) {
+        if (Full(list)) break;
+        if (p.market != 255) AddWithRight(list, client, p.market, p.index);
+    }
+
+    uint8_t bondMarket = FindMarketByCode(kBondMarketId);
+    for (int i = 0; i < 4; ++i) AddInstrumentByCode(list, bondMarket, GetFlexibilityCode(i));
+
+    for (const STKMS& s : sources_.ConditionOrderInstruments()) {
+        if (Full(list)) break;
+        AddWithRight(list, client, s.market, s.index);
+    }
+
+    for (const STKPTR& p : sources_.PendingAlarmInstruments()) {
+        if (Full(list)) break;
+        AddWithRight(list, client, p.market, p.index);
+    }
+
+    // What a view shows is subscribed as it asks, without a right test: the view has already decided.
+    for (int cell = sources_.CellCount() - 1; cell >= 0; --cell) sources_.CollectStocks(cell, list);
+
+    EArray<CDataAgent>& agents = DataAgentTable();
+    for (int i = 0; i < agents.GetCount(); ++i) {
+        if (Full(list)) break;
+        // A free slot of the table is zeroed, which would read as the first instrument of market 0.
+        const CDataAgent& agent = agents.GetItems()[i];
+        if (agent.IsActive()) AddWithRight(list, client, agent.Market(), agent.Instrument());
+    }
+
+    auto* statusBar = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
+    if (statusBar) {
+        for (int row = 0; row < statusBar->GetRowCount(); ++row)
+            if (const NAMEITEM* item = statusBar->GetNameItem(row)) list.Add(STKMS(item->market, item->ownIndex));
+    }
+
+    AddQuoteStrip(list, client);
+}
+
+void SubscriptionBuilder::AddLocalLink(EArray<STKMS>& list, SubscriptionClient& client) {
+    std::string table = sources_.LocalLinkSsb();
+    for (size_t row = 0; row + kSsbRowSize <= table.size(); row += kSsbRowSize) {
+        if (Full(list)) break;
+        // The code field runs to the row's end; one without a terminator is cut there.
+        const char* field = table.data() + row + kSsbCodeOffset;
+        std::string code(field, strnlen(field, kSsbRowSize - kSsbCodeOffset));
+        if (code.empty()) continue;
+        const NAMEITEM* item = FindInFuturesMarkets(code.c_str());
+        // The companion program writes some exchanges' contracts with a one-digit year ("SR505" for SR1505).
+        if (!item && code.size() == 5) item = FindInFuturesMarkets((code.substr(0, 2) + "1" + code.substr(2)).c_str());
+        if (item) AddWithRight(list, client, item->market, item->ownIndex);
+    }
+}
+
+void SubscriptionBuilder::AddQuoteStrip(EArray<STKMS>& list, SubscriptionClient& client) {
+    int cells = 0;
+    const BlockRecord* block = sources_.QuoteStripBlock(cells);
+    if (!block || !block->members) return;
+    int n = cells < block->memberCount ? cells : block->memberCount;
+    for (int i = 0; i < n; ++i) {
+        if (Full(list)) break;
+        AddWithRight(list, client, block->members[i].market, block->members[i].index);
+    }
+}
+
+void SubscriptionBuilder::Send(EArray<STKMS>* list, SubscriptionClient& client, bool incremental) {
+    const EArray<STKMS>* previous = client.Subscription();
+    if (!incremental || !previous) {
+        client.Subscribe(list, static_cast<uint16_t>(list->GetCount()));
+        return;
+    }
+    STKMS fresh[kMaxSubscription];
+    STKMS continuing[kMaxSubscription];
+    int freshCount = 0;
+    int continuingCount = 0;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        STKMS s = list->GetAt(i);
+        if (Contains(*previous, s))
+            continuing[continuingCount++] = s;
+        else
+            fresh[freshCount++] = s;
+    }
+    if (freshCount > 0) {
+        STKMS* items = list->GetItems();
+        memcpy(static_cast<void*>(items), fresh, sizeof(STKMS) * static_cast<size_t>(freshCount));
+        memcpy(static_cast<void*>(items + freshCount), continuing,
+               sizeof(STKMS) * static_cast<size_t>(continuingCount));
+        client.Subscribe(list, static_cast<uint16_t>(freshCount));
+    } else if (continuingCount < previous->GetCount()) {
+        client.Subscribe(list, 0);
+    } else {
+        delete list;
+    }
+}
