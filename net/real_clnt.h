@@ -50,6 +50,10 @@ class TRealDataClnt : public ESock {
     int ParseRecords(const char* body, int length);
 
     const char* ErrorText() const { return errorText_; }
+    // [Log] "Code", "TestMarket" and "TestCode" of Setting.ini, read at construction.
+    const char* LogCode() const { return logCode_; }
+    int16_t TestMarket() const { return testMarket_; }
+    const char* TestCode() const { return testCode_; }
     int PendingSendBytes() const { return sendLength_; }
     int BufferedBytes() const { return receiveLength_; }
     bool HeaderPending() const { return headerPending_ != 0; }
@@ -97,6 +101,17 @@ void ConvertMarketIds(TRealDataClnt* client, void* entries, int count);
 bool HasMarketRight(int marketIndex, int varietyIndex);
 // Whether the login granted user right n (1 to 128).
 bool HasUserRight(int n);
+
+// What the real-time channel asks of the live info client: the slow-network notice and the real-time messages
+// after the last one held. The info client registers itself; none registered means the requests are not made.
+class RealtimeInfoRequests {
+  public:
+    virtual ~RealtimeInfoRequests() = default;
+    virtual void RequestSlowNetworkNotice() = 0;
+    virtual void RequestRealtimeMessages(bool all) = 0;
+};
+RealtimeInfoRequests* GetRealtimeInfoRequests();
+void SetRealtimeInfoRequests(RealtimeInfoRequests* requests);
 
 // The live real-time client, or null. The main frame owns it; registering does not take ownership.
 TRealDataClnt* GetRealClient();

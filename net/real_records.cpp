@@ -1,0 +1,362 @@
+// The handlers of the real-time records: quotes with and without a book, base fields, option analytics, market
+// clock and state, and server commands, each applied in place to the market table and announced to the main frame.
+#include "net/real_records.h"
+
+#include <cstring>
+
+#include "analytics/data_center.h"
+#include "analytics/options_data_center.h"
+#include "core/refer_mgr.h"
+#include "core/time_recorder.h"
+#include "core/window_messages.h"
+#include "marketdata/data_io.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "net/main_frame_handle.h"
+#include "net/real_clnt.h"
+#include "win32/winuser.h"
+
+QuoteEventRingState QuoteEventRing = {};
+int DecompressMode = 0;
+PackedDateTime ServerClock = PackedDateTime::FromValue(0);
+QuoteRecordLogger QuoteRecordLog = nullptr;
+
+namespace {
+
+template <typename T>
+T Read(const char* p) {
+    T v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Codes are NUL-terminated in a 21-byte field; a server that fills all 21 bytes is cut at 20.
+void CodeOf(const char* field, char (&code)[21]) {
+    memcpy(code, field, 20);
+    code[20] = '\0';
+}
+
+constexpr WPARAM kRecordEvent = (1u << 16) | kQuoteEventRecord;
+constexpr WPARAM kBaseFieldsEvent = (1u << 16) | kQuoteEventBaseFields;
+
+struct Located {
+    TMarketData* market;
+    NAMEITEM* item;
+    QuoteRecord* quote;
+    RecentTrades* trades;
+};
+
+// The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
+bool Locate(const char* body, int codeOffset, Located& out) {
+    TimeRecorder::Instance().Stamp(0, 1, 0);
+    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    if (index >= MarketCount) return false;
+    char code[21];
+    CodeOf(body + codeOffset, code);
+    NAMEITEM* item = FindInstrument(code, index);
+    TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
+    TMarketData* market = GetMarket(index);
+    if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;
+    out = {market, item, &market->quotes[item->ownIndex],
+           market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr};
+    return true;
+}
+
+void Announce(const NAMEITEM* item, uint32_t flags, WPARAM event) {
+    QuoteEventSlot& slot = QuoteEventRing.slots[QuoteEventRing.writeIndex];
+    slot.stock = STKPTR(item);
+    slot.flags = flags;
+    QuoteEventRing.writeIndex = (QuoteEventRing.writeIndex + 1) % kQuoteEventRingSize;
+    if (MainFrameHandle) SendMessage(MainFrameHandle, WM_QUOTE_EVENT, event, reinterpret_cast<LPARAM>(&slot));
+}
+
+// The three last-trade arrays move one place back and take the quote as it stood before the trade.
+void RecordTrade(const QuoteRecord& q, RecentTrades* h) {
+    if (!h) return;
+    memmove(&h->price[1], &h->price[0], 4 * sizeof(int32_t));
+    memmove(&h->bid[1], &h->bid[0], 4 * sizeof(int32_t));
+    memmove(&h->ask[1], &h->ask[0], 4 * sizeof(int32_t));
+    h->price[0] = q.last;
+    h->bid[0] = q.bid[0].price != 0 ? q.bid[0].price : q.last;
+    h->ask[0] = q.ask[0].price != 0 ? q.ask[0].price : q.last;
+}
+
+// Buyer- or seller-initiated by where the price met the book before the trade (the record's own book when the
+// quote had none).
+uint32_t TradeSide(int32_t ask, int32_t bid, int32_t price) {
+    if (ask != 0 && price >= ask) return kTradeAtAsk;
+    if (bid != 0 && price <= bid) return kTradeAtBid;
+    if (ask == 0 && price != 0) return kTradeAtBid;
+    if (bid == 0 && price != 0) return kTradeAtAsk;
+    if (ask != 0 && bid != 0) return (int64_t(ask) + bid) / 2 < price ? kTradeAtAsk : kTradeAtBid;
+    return 0;
+}
+
+void StampQuoteTime(QuoteRecord& q, const TMarketData& market) {
+    const uint32_t clock = uint32_t(market.marketClock.second & 0x3F) | (uint32_t(market.marketClock.minute & 0x3F) << 6) |
+                           (uint32_t(market.marketClock.hour & 0x3F) << 12);
+    q.time = (q.time & ~0x3FFFFu) | clock;
+}
+
+bool PricesDiffer(const char* record, const QuoteRecord& q) {
+    return memcmp(record, reinterpret_cast<const char*>(&q) + offsetof(QuoteRecord, high), 12) != 0;
+}
+
+struct QuoteLayout {
+    int levels;
+    bool settlement;
+};
+
+QuoteLayout LayoutOf(int kind) {
+    switch (kind) {
+    case kRecordQuote1: return {1, false};
+    case kRecordQuote5: return {5, false};
+    case kRecordQuote10: return {10, false};
+    case kRecordQuote3: return {3, false};
+    case kRecordSettleQuote1: return {1, true};
+    default: return {5, true};
+    }
+}
+
+// The market clock from a date and a time, and the state event first when the day has turned.
+int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
+    TMarketData* market = GetMarket(index);
+    if (!market) return -2;
+    const DateTimeParts parts(date, time);
+    // A clock the market table cannot hold (night hours run to 47) comes from a broken record.
+    if (parts.year < 1 || parts.year > 4095 || parts.month < 1 || parts.month > 12 || parts.day < 1 ||
+        parts.day > DaysInMonth(parts.year, parts.month) || parts.hour > 47 || parts.minute > 59 || parts.second > 59)
+        return 10;
+    if (parts.day != market->marketClock.day) {
+        market->newDayFlag = 1;
+        const uint8_t old = market->marketState;
+        market->marketState = kMarketRunning;
+        if (MainFrameHandle)
+            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
+                        LPARAM(kMarketRunning | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
+    }
+    const DateTimeParts& clock = market->marketClock;
+    if (parts.second == clock.second && parts.minute == clock.minute && parts.hour == clock.hour &&
+        parts.day == clock.day)
+        return 10;
+    market->SetServerTime(parts);
+    market->ComputeTradeDate();
+    DateTimeParts normal;
+    DateTimeParts::NormalizeExtendedHour(normal, parts, market->GetFridayExMinute());
+    ServerClock = ReferMgr().MarketToLocal(index, normal.ToPacked());
+    if (MainFrameHandle)
+        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventServerClock,
+                    LPARAM(ServerClock.hour * 60 + ServerClock.minute));
+    return 10;
+}
+
+}  // namespace
+
+int RecordLengthOfKind(int kind) {
+    switch (kind) {
+    case kRecordQuote1: return 83;
+    case kRecordQuote5: return 147;
+    case kRecordQuote10: return 227;
+    case kRecordQuote3: return 115;
+    case kRecordSettleQuote1: return 87;
+    case kRecordSettleQuote5: return 151;
+    case kRecordIndexQuote: return 71;
+    case kRecordBaseFields: return 71;
+    case kRecordOptionItems: return 0;
+    case kRecordMessageNotice: return 86;
+    case kRecordMarketTime: return 10;
+    case kRecordMarketState: return 11;
+    case kRecordServerCommand: return 74;
+    default: return -1;
+    }
+}
+
+int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
+    const QuoteLayout layout = LayoutOf(kind);
+    const int n = layout.levels;
+    const int shift = layout.settlement ? 4 : 0;  // fields behind the settlement price sit 4 bytes later
+    const int codeAt = 42 + shift, averageAt = 63 + shift, bidsAt = 67 + shift, asksAt = bidsAt + 8 * n;
+    Located at;
+    if (!Locate(body, codeAt, at)) return -2;
+    if (QuoteRecordLog && client) QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
+    QuoteRecord& q = *at.quote;
+
+    const int32_t last = Read<int32_t>(body + 14);
+    const double totalVolume = Read<double>(body + 18 + shift);
+    const float currentVolume = Read<float>(body + 38 + shift);
+    QuoteLevel bids[10], asks[10];
+    memcpy(bids, body + bidsAt, size_t(8 * n));
+    memcpy(asks, body + asksAt, size_t(8 * n));
+
+    uint32_t flags = 0;
+    if (int64_t(currentVolume) != int64_t(q.currentVolume) && int64_t(q.currentVolume) != 0)
+        flags |= kChangedCurrentVolume;
+    if (last != q.last) flags |= kChangedLast;
+    if (int64_t(totalVolume) != int64_t(q.totalVolume) && int64_t(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if (layout.settlement && Read<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
+    if (!at.market->IsIndexVariety(at.item->variety)) {
+        for (int level = 0; level < n; ++level) {
+            const bool deep = level > 0;
+            if (bids[level].price != q.bid[level].price) flags |= deep ? kChangedDeepBidPrice : kChangedBidPrice;
+            if (asks[level].price != q.ask[level].price) flags |= deep ? kChangedDeepAskPrice : kChangedAskPrice;
+            if (bids[level].volume != q.bid[level].volume && q.bid[level].volume != 0)
+                flags |= deep ? kChangedDeepBidVolume : kChangedBidVolume;
+            if (asks[level].volume != q.ask[level].volume && q.ask[level].volume != 0)
+                flags |= deep ? kChangedDeepAskVolume : kChangedAskVolume;
+        }
+    }
+
+    if (totalVolume > q.totalVolume ||
+        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
+        RecordTrade(q, at.trades);
+        flags |= kTradeHappened;
+        int32_t ask = q.ask[0].price, bid = q.bid[0].price;
+        if (ask == 0 && bid == 0) {
+            ask = asks[0].price;
+            bid = bids[0].price;
+        }
+        flags |= TradeSide(ask, bid, last);
+    }
+
+    memcpy(q.bid, bids, size_t(8 * n));
+    memcpy(q.ask, asks, size_t(8 * n));
+    if (PricesDiffer(body + 6, q) || flags != 0) {
+        at.market->AdvanceClock(Read<uint32_t>(body + 2));
+        StampQuoteTime(q, *at.market);
+    }
+    char* record = reinterpret_cast<char*>(&q);
+    if (layout.settlement) {
+        memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
+        memcpy(&q.settlement, body + 18, 4);
+        memcpy(record + offsetof(QuoteRecord, totalVolume), body + 22, 24);
+    } else {
+        memcpy(record + offsetof(QuoteRecord, high), body + 6, 36);
+    }
+    memcpy(&q.averagePrice, body + averageAt, 4);
+
+    Announce(at.item, flags, kRecordEvent);
+    return RecordLengthOfKind(kind);
+}
+
+int OnIndexRecord(TRealDataClnt*, const char* body) {
+    Located at;
+    if (!Locate(body, 50, at)) return -2;
+    QuoteRecord& q = *at.quote;
+    if (PricesDiffer(body + 6, q)) {
+        at.market->AdvanceClock(Read<uint32_t>(body + 2));
+        StampQuoteTime(q, *at.market);
+    }
+    const int32_t last = Read<int32_t>(body + 14);
+    const double totalVolume = Read<double>(body + 18);
+    uint32_t flags = 0;
+    if (last != q.last) flags |= kChangedLast;
+    if (int64_t(totalVolume) != int64_t(q.totalVolume) && int64_t(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if (totalVolume > q.totalVolume ||
+        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
+        RecordTrade(q, at.trades);
+        flags |= kTradeHappened;
+    }
+    // A volume that went down (a correction) is no trade volume.
+    double increment = totalVolume - q.totalVolume;
+    if (increment < -0.000001 || q.totalVolume == 0.0) increment = 0;
+    const bool newCurrent = (flags & kTradeHappened) && increment != double(q.currentVolume);
+    if (int64_t(increment) != int64_t(q.currentVolume) && int64_t(q.currentVolume) != 0 && (flags & kTradeHappened))
+        flags |= kChangedCurrentVolume;
+    char* record = reinterpret_cast<char*>(&q);
+    memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
+    q.totalVolume = totalVolume;
+    if (newCurrent) q.currentVolume = float(increment);
+    memcpy(&q.amount, body + 26, 8);
+    memcpy(q.indexCounts, body + 40, 6);
+    Announce(at.item, flags, kRecordEvent);
+    return 71;
+}
+
+int OnBaseRecord(TRealDataClnt*, const char* body) {
+    Located at;
+    if (!Locate(body, 34, at)) return -2;
+    QuoteRecord& q = *at.quote;
+    memcpy(&q, body + 2, 32);
+    if (q.prevSettlement == 0) q.prevSettlement = q.prevClose;
+    memcpy(&q.referenceVolume, body + 55, 8);
+    Announce(at.item, kChangedSettlement, kBaseFieldsEvent);
+    return 71;
+}
+
+int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
+    TimeRecorder::Instance().Stamp(0, 1, 0);
+    TMarketData* market = GetMarketByCode(Read<int16_t>(body));
+    if (!market) return -2;
+    char code[21];
+    CodeOf(body + 2, code);
+    NAMEITEM* item = FindInstrument(code, market->marketIndex);
+    TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
+    if (!item) return -2;
+    auto* center = static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter));
+    const STKPTR stock(item);
+    const int items = (length - kOptionRecordFixed) / kOptionItemSize;
+    for (int i = 0; i < items && center; ++i) {
+        const char* entry = body + kOptionRecordFixed + i * kOptionItemSize;
+        const uint16_t id = Read<uint16_t>(entry);
+        const double value = Read<double>(entry + 2);
+        switch (id) {
+        case kOptionHistoricalVolatility: center->SetOptionsField(stock, &value, 88, 8); break;
+        case kOptionExerciseStyle: {
+            const int32_t style = int32_t(value);
+            center->SetOptionsField(stock, &style, 84, 4);
+            break;
+        }
+        case kOptionExpiryDate: {
+            const int32_t ymd = int32_t(value);
+            const PackedDateTime date = PackedDateTime::Make(ymd / 10000, ymd / 100 % 100, ymd % 100);
+            center->SetExpiryDate(stock, &date);
+            const uint8_t set = 1;
+            center->SetOptionsField(stock, &set, 60, 1);
+            break;
+        }
+        case kOptionImpliedVolatility: center->SetOptionsField(stock, &value, 96, 8); break;
+        case kOptionDelta: center->SetOptionsField(stock, &value, 104, 8); break;
+        case kOptionGamma: center->SetOptionsField(stock, &value, 112, 8); break;
+        case kOptionRho: center->SetOptionsField(stock, &value, 120, 8); break;
+        case kOptionTheta: center->SetOptionsField(stock, &value, 128, 8); break;
+        case kOptionVega: center->SetOptionsField(stock, &value, 136, 8); break;
+        default: break;
+        }
+    }
+    Announce(item, kOptionItemsReceived, kRecordEvent);
+    return length;
+}
+
+int OnMessageNotice(TRealDataClnt*, const char*) {
+    if (RealtimeInfoRequests* info = GetRealtimeInfoRequests()) info->RequestRealtimeMessages(false);
+    return 86;
+}
+
+int OnMarketTime(TRealDataClnt*, const char* body) {
+    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    if (index >= MarketCount) return -2;
+    return ApplyMarketTime(index, Read<uint32_t>(body + 2), Read<uint32_t>(body + 6));
+}
+
+int OnMarketState(TRealDataClnt*, const char* body) {
+    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    TMarketData* market = index < MarketCount ? GetMarket(index) : nullptr;
+    if (!market) return -2;
+    const uint8_t state = uint8_t(body[2]);
+    const uint8_t old = market->marketState;
+    if (state != old) {
+        market->marketState = state;
+        if (MainFrameHandle)
+            PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
+                        LPARAM(state | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
+    }
+    if (state == kMarketRunning) ApplyMarketTime(index, Read<uint32_t>(body + 3), Read<uint32_t>(body + 7));
+    return 11;
+}
+
+int OnServerCommand(TRealDataClnt*, const char* body) {
+    if (Read<uint16_t>(body) == kForcedRestartCommand && MainFrameHandle)
+        PostMessage(MainFrameHandle, WM_QUOTE_EVENT, (2u << 16) | kForcedRestartCommand, 0);
+    return 74;
+}

@@ -1,0 +1,372 @@
+// The simulator's real-time records and the live feed behind the real-time channel.
+#include "tools/quotesim/realtime_feed.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/quotesim/frame_writer.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/wmc15_encoder.h"
+
+namespace quotesim {
+
+namespace {
+
+constexpr uint8_t kRecordsFrameType = 8;
+constexpr uint8_t kRealtimeLoginType = 103;
+constexpr uint8_t kSubscriptionType = 100;
+constexpr size_t kSubscriptionBody = 1030;
+constexpr int kRecordsPerFrame = 30;
+constexpr int kPushesPerSecond = 10;
+constexpr int kQuoteKinds[] = {1, 4, 2, 3, 5, 6, 10};
+
+template <typename T>
+void Put(std::string& s, size_t at, T v) {
+    memcpy(&s[at], &v, sizeof v);
+}
+
+void PutCode(std::string& s, size_t at, const std::string& code) {
+    memcpy(&s[at], code.data(), code.size() < 20 ? code.size() : 20);
+}
+
+int LevelsOf(int kind) {
+    switch (kind) {
+    case 1: case 5: return 1;
+    case 2: case 6: return 5;
+    case 3: return 10;
+    case 4: return 3;
+    default: return 0;
+    }
+}
+
+std::string StockCode(uint16_t marketId, int n) {
+    char code[8];
+    snprintf(code, sizeof code, marketId == 1000 ? "6%05d" : "00%04d", n + 1);
+    return code;
+}
+
+}  // namespace
+
+std::string RecordBytes(int kind, const std::string& body) {
+    const uint16_t header = uint16_t((kind & 0x3F) | (body.size() << 6));
+    std::string out(2, '\0');
+    Put(out, 0, header);
+    return out + body;
+}
+
+std::string QuoteRecordBytes(int kind, const QuoteFields& q) {
+    const int n = LevelsOf(kind);
+    const bool settlement = kind == 5 || kind == 6;
+    const size_t shift = settlement ? 4 : 0;
+    std::string b(67 + shift + 16 * size_t(n), '\0');
+    Put(b, 0, q.marketId);
+    Put(b, 2, q.time);
+    Put(b, 6, q.high);
+    Put(b, 10, q.low);
+    Put(b, 14, q.last);
+    if (settlement) Put(b, 18, q.settlement);
+    Put(b, 18 + shift, q.totalVolume);
+    Put(b, 26 + shift, q.openInterest);
+    Put(b, 30 + shift, q.turnover);
+    Put(b, 38 + shift, q.currentVolume);
+    PutCode(b, 42 + shift, q.code);
+    Put(b, 63 + shift, q.average);
+    for (int i = 0; i < n; ++i) {
+        Put(b, 67 + shift + 8 * size_t(i), q.bids[size_t(i)]);
+        Put(b, 67 + shift + 8 * size_t(n + i), q.asks[size_t(i)]);
+    }
+    return RecordBytes(kind, b);
+}
+
+std::string IndexRecordBytes(const QuoteFields& q) {
+    std::string b(71, '\0');
+    Put(b, 0, q.marketId);
+    Put(b, 2, q.time);
+    Put(b, 6, q.high);
+    Put(b, 10, q.low);
+    Put(b, 14, q.last);
+    Put(b, 18, q.totalVolume);
+    Put(b, 26, q.turnover);
+    for (size_t i = 0; i < 3; ++i) Put(b, 40 + 2 * i, q.indexCounts[i]);
+    PutCode(b, 50, q.code);
+    return RecordBytes(10, b);
+}
+
+std::string BaseRecordBytes(uint16_t marketId, const std::string& code, const std::array<int32_t, 8>& fields,
+                            double volumeBase) {
+    std::string b(71, '\0');
+    Put(b, 0, marketId);
+    memcpy(&b[2], fields.data(), 32);
+    PutCode(b, 34, code);
+    Put(b, 55, volumeBase);
+    return RecordBytes(11, b);
+}
+
+std::string OptionRecordBytes(uint16_t marketId, const std::string& code,
+                              const std::vector<std::pair<uint16_t, double>>& items) {
+    std::string b(23 + 10 * items.size(), '\0');
+    Put(b, 0, marketId);
+    PutCode(b, 2, code);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Put(b, 23 + 10 * i, items[i].first);
+        Put(b, 25 + 10 * i, items[i].second);
+    }
+    return RecordBytes(12, b);
+}
+
+std::string MarketTimeBytes(uint16_t marketId, uint32_t date, uint32_t time) {
+    std::string b(10, '\0');
+    Put(b, 0, marketId);
+    Put(b, 2, date);
+    Put(b, 6, time);
+    return RecordBytes(31, b);
+}
+
+std::string MarketStateBytes(uint16_t marketId, uint8_t state, uint32_t date, uint32_t time) {
+    std::string b(11, '\0');
+    Put(b, 0, marketId);
+    b[2] = char(state);
+    Put(b, 3, date);
+    Put(b, 7, time);
+    return RecordBytes(32, b);
+}
+
+std::string ServerCommandBytes(uint16_t command) {
+    std::string b(74, '\0');
+    Put(b, 0, command);
+    return RecordBytes(40, b);
+}
+
+std::string MessageNoticeBytes() { return RecordBytes(30, std::string(86, '\0')); }
+
+std::string RecordsFrame(const std::string& records, Packing packing, uint8_t magic, uint8_t type) {
+    FrameFields f;
+    f.magic = magic;
+    f.type = type;
+    std::string body = records;
+    if (packing == Packing::Lzw) {
+        body = EncodeWmc15(records);
+        f.flags = kCompressedFlag;
+    } else if (packing == Packing::Zlib) {
+        uLongf size = compressBound(uLong(records.size()));
+        body.assign(size, '\0');
+        compress(reinterpret_cast<Bytef*>(&body[0]), &size, reinterpret_cast<const Bytef*>(records.data()),
+                 uLong(records.size()));
+        body.resize(size);
+        f.flags = kCompressedFlag;
+    }
+    return FrameBytes(f, body);
+}
+
+RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedOptions& options)
+    : options_(options), markets_(market.Markets()) {}
+
+RealtimeFeed::~RealtimeFeed() { Stop(); }
+
+void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
+    std::lock_guard lock(mutex_);
+    for (auto& m : markets_) {
+        if (m.id != marketId || m.varieties.empty()) continue;
+        const marketgen::VarietyDef& v = m.varieties[0];
+        const int32_t spread = v.referencePrice / 10;
+        for (int i = 0; i < count; ++i) {
+            const int n = int(m.instruments.size());
+            marketgen::InstrumentDef def;
+            def.code = StockCode(marketId, n);
+            def.name = def.code;
+            def.variety = 0;
+            int32_t base = v.referencePrice - spread + int32_t((uint64_t(n) * 7919 + options_.seed) % uint64_t(2 * spread + 1));
+            base -= base % v.tick;
+            def.basePrice = base > v.tick ? base : v.tick;
+            def.walkSeed = options_.seed * 1000003u + uint64_t(marketId) * 65537u + uint64_t(n);
+            m.instruments.push_back(def);
+        }
+    }
+}
+
+const marketgen::InstrumentDef* RealtimeFeed::DefOf(const FeedEntry& e, const marketgen::MarketDef** market) const {
+    for (auto& m : markets_) {
+        if (m.id != e.marketId) continue;
+        if (e.index >= m.instruments.size()) return nullptr;
+        *market = &m;
+        return &m.instruments[e.index];
+    }
+    return nullptr;
+}
+
+RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
+    auto key = std::make_pair(e.marketId, e.index);
+    auto it = instruments_.find(key);
+    if (it != instruments_.end()) return it->second;
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    const marketgen::VarietyDef& v = m->varieties[def->variety];
+    Instrument fresh{marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice};
+    return instruments_.emplace(key, std::move(fresh)).first->second;
+}
+
+bool RealtimeFeed::Subscribe(int client, const std::string& body) {
+    if (body.size() != kSubscriptionBody) return false;
+    uint16_t count;
+    memcpy(&count, &body[1024], 2);
+    if (count > 256) return false;
+    std::lock_guard lock(mutex_);
+    ClientState& state = clients_[client];
+    state.entries.clear();
+    state.next = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        FeedEntry e;
+        memcpy(&e.marketId, &body[4 * size_t(i)], 2);
+        memcpy(&e.index, &body[4 * size_t(i) + 2], 2);
+        const marketgen::MarketDef* m = nullptr;
+        // Entries of instruments the server does not list get nothing, as a real server skips them.
+        if (DefOf(e, &m)) state.entries.push_back(e);
+    }
+    return true;
+}
+
+std::vector<FeedEntry> RealtimeFeed::Subscription(int client) const {
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(client);
+    return it == clients_.end() ? std::vector<FeedEntry>{} : it->second.entries;
+}
+
+uint32_t RealtimeFeed::ClockTime(uint64_t seconds) const {
+    uint32_t s = options_.time / 10000 * 3600 + options_.time / 100 % 100 * 60 + options_.time % 100;
+    s = uint32_t((s + seconds) % 86400);
+    return s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+}
+
+std::string RealtimeFeed::Greeting() const {
+    std::string records;
+    for (auto& m : markets_) records += MarketStateBytes(m.id, 2, options_.date, options_.time);
+    return RecordsFrame(records, Packing::Plain);
+}
+
+std::string RealtimeFeed::QuoteOf(const FeedEntry& e, uint64_t serial) {
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    Instrument& ins = InstrumentOf(e);
+    const int32_t tick = m->varieties[def->variety].tick;
+    std::string out;
+    if (!ins.baseSent) {
+        ins.baseSent = true;
+        const int32_t limit = ins.prevClose / 10;
+        out += BaseRecordBytes(e.marketId, def->code,
+                               {ins.prevClose, ins.prevClose, 0, ins.prevClose, 0, 0, ins.prevClose + limit,
+                                ins.prevClose - limit},
+                               100000.0);
+    }
+    const int32_t last = ins.walk.Next();
+    const double traded = double((serial % 7 + 1) * 10);
+    ins.volume += traded;
+    ins.turnover += traded * last;
+    ins.openInterest += uint32_t(serial % 3);
+    QuoteFields q;
+    q.marketId = e.marketId;
+    q.code = def->code;
+    q.time = ClockTime(serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1));
+    q.high = ins.walk.Upper();
+    q.low = ins.walk.Lower();
+    q.last = last;
+    q.totalVolume = ins.volume;
+    q.openInterest = ins.openInterest;
+    q.turnover = ins.turnover;
+    q.currentVolume = float(traded);
+    q.average = ins.volume > 0 ? int32_t(ins.turnover / ins.volume) : last;
+    q.settlement = q.average;
+    for (size_t i = 0; i < 10; ++i) {
+        q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
+        q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
+    }
+    q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
+    const int kind = kQuoteKinds[serial % (sizeof kQuoteKinds / sizeof kQuoteKinds[0])];
+    out += kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(kind, q);
+    if (serial % 50 == 25)
+        out += OptionRecordBytes(e.marketId, def->code, {{6, 0.21}, {3008, 0.25}, {3009, 0.5}, {3005, 20260320}});
+    return out;
+}
+
+std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> frames;
+    auto it = clients_.find(client);
+    if (it == clients_.end() || it->second.entries.empty()) return frames;
+    ClientState& state = it->second;
+    while (records > 0) {
+        const int take = records < kRecordsPerFrame ? records : kRecordsPerFrame;
+        records -= take;
+        std::string body;
+        const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+        if (state.frames % 10 == 0) {
+            std::vector<uint16_t> seen;
+            for (auto& e : state.entries) {
+                bool known = false;
+                for (uint16_t id : seen) known |= id == e.marketId;
+                if (known) continue;
+                seen.push_back(e.marketId);
+                body += MarketTimeBytes(e.marketId, options_.date, ClockTime(seconds));
+            }
+        }
+        if (state.frames % 100 == 99) body += MessageNoticeBytes();
+        for (int i = 0; i < take; ++i) {
+            body += QuoteOf(state.entries[state.next % state.entries.size()], serial_++);
+            ++state.next;
+        }
+        const Packing packing = Packing(state.frames % 3);
+        const bool slow = options_.slowNetworkEvery > 0 &&
+                          state.frames % uint64_t(options_.slowNetworkEvery) == uint64_t(options_.slowNetworkEvery - 1);
+        frames.push_back(RecordsFrame(body, packing, slow ? '#' : '&'));
+        ++state.frames;
+    }
+    return frames;
+}
+
+std::string RealtimeFeed::CommandFrame(uint16_t command) {
+    return RecordsFrame(ServerCommandBytes(command), Packing::Plain);
+}
+
+void RealtimeFeed::Serve(QuoteSim& sim) {
+    sim.OnRequest(Channel::Realtime, kRealtimeLoginType, [this](QuoteSim& s, Channel channel, int client, const Frame&) {
+        s.SendBytes(channel, Greeting(), client);
+    });
+    sim.OnRequest(Channel::Realtime, kSubscriptionType, [this](QuoteSim&, Channel, int client, const Frame& f) {
+        Subscribe(client, f.body);
+    });
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+    pusher_ = std::thread([this, &sim] {
+        const int perPush = options_.recordsPerSecond / kPushesPerSecond > 0 ? options_.recordsPerSecond / kPushesPerSecond : 1;
+        for (;;) {
+            std::vector<int> subscribed;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait_for(lock, std::chrono::milliseconds(1000 / kPushesPerSecond), [this] { return stopping_; });
+                if (stopping_) return;
+                for (auto& [client, state] : clients_)
+                    if (!state.entries.empty()) subscribed.push_back(client);
+            }
+            for (int client : subscribed) {
+                std::string bytes;
+                for (auto& frame : NextFrames(client, perPush)) bytes += frame;
+                if (!bytes.empty() && sim.SendBytes(Channel::Realtime, bytes, client)) sent_ += uint64_t(perPush);
+            }
+        }
+    });
+}
+
+void RealtimeFeed::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (pusher_.joinable()) pusher_.join();
+}
+
+}  // namespace quotesim

@@ -1,0 +1,141 @@
+// The real-time channel of the simulator: the record encoders (every record kind the terminal applies), frames of
+// records plain, LZW- or zlib-packed, and the live feed that pushes a synthetic market to each subscribed client at
+// the rate the caller sets, the same bytes for the same seed.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tools/marketgen/synthetic_market.h"
+
+namespace quotesim {
+
+class QuoteSim;
+
+struct BookLevel {
+    int32_t price = 0;
+    uint32_t volume = 0;
+};
+
+// The fields of a quote record; which of them a kind carries is the kind's layout.
+struct QuoteFields {
+    uint16_t marketId = 0;
+    std::string code;
+    uint32_t time = 0;  // HHMMSS
+    int32_t high = 0, low = 0, last = 0;
+    double totalVolume = 0;
+    uint32_t openInterest = 0;
+    double turnover = 0;
+    float currentVolume = 0;
+    int32_t average = 0;
+    int32_t settlement = 0;  // kinds 5 and 6
+    std::array<BookLevel, 10> bids{}, asks{};
+    std::array<int16_t, 3> indexCounts{};  // kind 10
+};
+
+// A record with its 2-byte header (kind, body length).
+std::string RecordBytes(int kind, const std::string& body);
+// Kinds 1 to 6 with their book depth, kind 10 without a book.
+std::string QuoteRecordBytes(int kind, const QuoteFields& q);
+std::string IndexRecordBytes(const QuoteFields& q);
+// Kind 11: previous close, previous settlement, previous open interest, open, a spare, settlement, upper and lower
+// limit, and the volume base.
+std::string BaseRecordBytes(uint16_t marketId, const std::string& code, const std::array<int32_t, 8>& fields,
+                            double volumeBase);
+std::string OptionRecordBytes(uint16_t marketId, const std::string& code,
+                              const std::vector<std::pair<uint16_t, double>>& items);
+std::string MarketTimeBytes(uint16_t marketId, uint32_t date, uint32_t time);
+std::string MarketStateBytes(uint16_t marketId, uint8_t state, uint32_t date, uint32_t time);
+std::string ServerCommandBytes(uint16_t command);
+std::string MessageNoticeBytes();
+
+enum class Packing { Plain, Lzw, Zlib };
+// One frame of records (type 8 unless given); '#' marks the server's slow-network notice.
+std::string RecordsFrame(const std::string& records, Packing packing, uint8_t magic = '&', uint8_t type = 8);
+
+struct FeedOptions {
+    uint64_t seed = 20260105;
+    int recordsPerSecond = 200;
+    // The market clock the feed starts from (China time); it advances one second per second of feed.
+    uint32_t date = 20260105;
+    uint32_t time = 93000;
+    // Every n-th frame carries the slow-network magic; 0 never.
+    int slowNetworkEvery = 0;
+};
+
+// One subscribed instrument, as the client sent it.
+struct FeedEntry {
+    uint16_t marketId;
+    uint16_t index;  // position in the market's instrument list
+};
+
+class RealtimeFeed {
+  public:
+    RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedOptions& options);
+    ~RealtimeFeed();
+    RealtimeFeed(const RealtimeFeed&) = delete;
+    RealtimeFeed& operator=(const RealtimeFeed&) = delete;
+
+    // Adds stocks to a stock market past the synthetic ones (codes numbered on), so that a test can subscribe a
+    // full list; the terminal's name table must list the same instruments.
+    void WidenMarket(uint16_t marketId, int count);
+    const std::vector<marketgen::MarketDef>& Markets() const { return markets_; }
+
+    // Takes a client's subscription frame body (1030 bytes); false for a body that is not one.
+    bool Subscribe(int client, const std::string& body);
+    std::vector<FeedEntry> Subscription(int client) const;
+    // What a client gets after its login: each market's state and clock.
+    std::string Greeting() const;
+    // The next frames for one client: records of its subscribed instruments round robin, each kind of quote in
+    // turn, base fields first for each instrument, option items, clock and notices between; packing rotates.
+    std::vector<std::string> NextFrames(int client, int records);
+    // The frame with command 12230 (forced restart) or any other.
+    static std::string CommandFrame(uint16_t command);
+
+    // Serves the real-time channel of sim: logins get the greeting, subscriptions are taken, and a thread pushes
+    // recordsPerSecond records to every subscribed client until Stop.
+    void Serve(QuoteSim& sim);
+    void Stop();
+    uint64_t RecordsSent() const { return sent_.load(); }
+
+  private:
+    struct Instrument {
+        marketgen::PriceWalk walk;
+        int32_t prevClose;
+        double volume = 0;
+        double turnover = 0;
+        uint32_t openInterest = 0;
+        bool baseSent = false;
+    };
+    struct ClientState {
+        std::vector<FeedEntry> entries;
+        size_t next = 0;
+        uint64_t frames = 0;
+    };
+    Instrument& InstrumentOf(const FeedEntry& entry);
+    const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
+    std::string QuoteOf(const FeedEntry& entry, uint64_t serial);
+    uint32_t ClockTime(uint64_t seconds) const;
+
+    FeedOptions options_;
+    std::vector<marketgen::MarketDef> markets_;
+    std::map<std::pair<uint16_t, uint16_t>, Instrument> instruments_;
+    mutable std::mutex mutex_;
+    std::map<int, ClientState> clients_;
+    uint64_t serial_ = 0;
+    std::atomic<uint64_t> sent_{0};
+
+    std::thread pusher_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
+
+}  // namespace quotesim
