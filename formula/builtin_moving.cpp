@@ -1,0 +1,342 @@
+// Moving statistics: the window functions over the last N values of an expression and the recursive averages.
+// Each call keeps its window or its last average from one bar to the next within a pass.
+#include <cmath>
+
+#include "core/guarded_heap.h"
+#include "formula/builtin_procs.h"
+#include "formula/builtin_state.h"
+
+namespace {
+
+constexpr uint32_t kRing = 1024;
+constexpr uint32_t kWideRing = 8192;
+
+// ---- Window functions over a ring of 1024 values
+
+enum class WindowKind { Sum, Count, High, Low, Weighted };
+
+// Folds the window's values oldest first; the weights of the weighted sum run 1, 2, … with the position.
+class WindowFold {
+  public:
+    explicit WindowFold(WindowKind kind) : kind_(kind) {}
+    void Add(double x)
+    {
+        ++k_;
+        switch (kind_) {
+        case WindowKind::Sum: total_ += x; break;
+        case WindowKind::Count: total_ += x != 0; break;
+        case WindowKind::High: if (k_ == 1 || x > total_) total_ = x; break;
+        case WindowKind::Low: if (k_ == 1 || x < total_) total_ = x; break;
+        case WindowKind::Weighted: total_ += static_cast<double>(k_) * x; break;
+        }
+    }
+    uint32_t Size() const { return k_; }
+    double Total() const { return total_; }
+
+  private:
+    WindowKind kind_;
+    uint32_t k_ = 0;
+    double total_ = 0;
+};
+
+double Finish(WindowKind kind, bool average, double total, uint32_t k)
+{
+    if (k == 0)
+        return 0;
+    if (kind == WindowKind::Weighted)
+        return total / (static_cast<double>(k) * (k + 1.0) / 2.0);
+    return average ? total / k : total;
+}
+
+// A window of n ≥ 1 holds the bars from max(0, current − n + 1); n = 0 is every bar since bar 0.
+uint32_t WindowFirst(uint32_t current, uint32_t n)
+{
+    return n == 0 || current + 1 <= n ? 0 : current - n + 1;
+}
+
+// The ring keeps bar u at position u modulo its size, so a window never needs its values moved; the block's start
+// field holds the period the ring was filled for.
+double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, WindowKind kind,
+                      bool average)
+{
+    const double period = ArgValue(context, NthArg(args, 1));
+    if (period < 0)
+        return 0;
+    const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
+    const uint32_t current = context->current;
+    const bool cumulative = n == 0;
+    const bool ringed = !cumulative && n <= kRing;
+
+    auto* block = reinterpret_cast<WindowBlock*>(ContinueState(list, context, args));
+    if (block && block->start != n) {
+        // The period changed within the pass: only the full computation is defined for the new one.
+        list.Release(&block->header);
+        block = nullptr;
+    }
+    if (block) {
+        const double x = ArgValue(context, args);
+        double value = 0;
+        if (cumulative) {
+            switch (kind) {
+            case WindowKind::Sum: block->running += x; break;
+            case WindowKind::Count: block->running += x != 0; break;
+            case WindowKind::High: if (x > block->running) block->running = x; break;
+            case WindowKind::Low: if (x < block->running) block->running = x; break;
+            case WindowKind::Weighted: block->running += (current + 1.0) * x; break;
+            }
+            value = Finish(kind, average, block->running, current + 1);
+        } else if (kind == WindowKind::Sum || kind == WindowKind::Count) {
+            if (current >= n) {
+                const double leaving = block->ring[(current - n) % kRing];
+                block->running -= kind == WindowKind::Count ? (leaving != 0) : leaving;
+            }
+            block->ring[current % kRing] = x;
+            block->running += kind == WindowKind::Count ? (x != 0) : x;
+            value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
+        } else {
+            block->ring[current % kRing] = x;
+            WindowFold fold(kind);
+            for (uint32_t u = WindowFirst(current, n); u <= current; ++u)
+                fold.Add(block->ring[u % kRing]);
+            value = Finish(kind, average, fold.Total(), fold.Size());
+        }
+        AdvanceState(list, &block->header, context);
+        return value;
+    }
+
+    // Full computation; a window longer than the ring is recomputed at every bar and keeps no block.
+    block = cumulative || ringed ? NewState<WindowBlock>(list, context, args) : nullptr;
+    WindowFold fold(kind);
+    for (uint32_t u = WindowFirst(current, n); u <= current; ++u) {
+        const double x = ArgValueAt(context, args, u);
+        if (block && ringed)
+            block->ring[u % kRing] = x;
+        fold.Add(x);
+    }
+    if (block) {
+        block->start = n;
+        block->running = fold.Total();
+    }
+    return Finish(kind, average, fold.Total(), fold.Size());
+}
+
+// ---- Window functions over a ring of 8192 values: variance, deviations
+
+enum class SpreadKind { Var, VarP, DevSq, AveDev };
+
+double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask)
+{
+    const uint32_t k = last - first + 1;
+    double sum = 0;
+    double squares = 0;
+    for (uint32_t u = first; u <= last; ++u) {
+        const double x = values[u & mask];
+        sum += x;
+        squares += x * x;
+    }
+    switch (kind) {
+    case SpreadKind::Var: return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
+    case SpreadKind::VarP: return (k * squares - sum * sum) / (static_cast<double>(k) * k);
+    case SpreadKind::DevSq:
+    case SpreadKind::AveDev: {
+        const double mean = sum / k;
+        double deviations = 0;
+        for (uint32_t u = first; u <= last; ++u) {
+            const double d = values[u & mask] - mean;
+            deviations += kind == SpreadKind::DevSq ? d * d : std::fabs(d);
+        }
+        return kind == SpreadKind::DevSq ? deviations : deviations / k;
+    }
+    }
+    return 0;
+}
+
+double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind)
+{
+    const double period = ArgValue(context, NthArg(args, 1));
+    if (period < 0)
+        return 0;
+    const uint32_t current = context->current;
+    uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
+    const uint32_t marker = n;  // what the block was filled for: 0 grows with the bars
+    if (n == 0)
+        n = current + 1;
+    const uint32_t first = WindowFirst(current, n);
+
+    auto* block = reinterpret_cast<WideWindowBlock*>(ContinueState(list, context, args));
+    if (block && (block->start != marker || n > kWideRing)) {
+        list.Release(&block->header);
+        block = nullptr;
+    }
+    if (block) {
+        block->ring[current % kWideRing] = ArgValue(context, args);
+        const double value = Spread(kind, block->ring, first, current, kWideRing - 1);
+        AdvanceState(list, &block->header, context);
+        return value;
+    }
+
+    if (n <= kWideRing) {
+        block = NewState<WideWindowBlock>(list, context, args);
+        if (block) {
+            block->start = marker;
+            for (uint32_t u = first; u <= current; ++u)
+                block->ring[u % kWideRing] = ArgValueAt(context, args, u);
+            return Spread(kind, block->ring, first, current, kWideRing - 1);
+        }
+    }
+    // No block (a window beyond the ring, the last bar, an empty pool): the window's values in a buffer of their
+    // own, since the deviations need them twice.
+    const uint32_t k = current - first + 1;
+    auto* values = static_cast<double*>(GuardedAlloc(sizeof(double) * k));
+    if (!values)
+        return 0;
+    for (uint32_t u = first; u <= current; ++u)
+        values[u - first] = ArgValueAt(context, args, u);
+    // The buffer holds the window from position 0; an all-ones mask keeps the positions as they are.
+    const double value = Spread(kind, values, 0, k - 1, 0xFFFFFFFFu);
+    GuardedFree(values);
+    return value;
+}
+
+EvalStateList maList(EvalStateList::Kind::Window);
+EvalStateList sumList(EvalStateList::Kind::Window);
+EvalStateList countList(EvalStateList::Kind::Window);
+EvalStateList hhvList(EvalStateList::Kind::Window);
+EvalStateList llvList(EvalStateList::Kind::Window);
+EvalStateList wmaList(EvalStateList::Kind::Window);
+EvalStateList varList(EvalStateList::Kind::WideWindow);
+EvalStateList varpList(EvalStateList::Kind::WideWindow);
+EvalStateList devsqList(EvalStateList::Kind::WideWindow);
+EvalStateList avedevList(EvalStateList::Kind::WideWindow);
+EvalStateList emaList(EvalStateList::Kind::Value);
+EvalStateList smaList(EvalStateList::Kind::Value);
+EvalStateList dmaList(EvalStateList::Kind::Value);
+
+// ---- Recursive averages: each starts from X at bar 0 and takes one step per later bar
+
+double EmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
+{
+    const double x = ArgValueAt(context, args, bar);
+    const int32_t t = FormulaToInt(ArgValueAt(context, NthArg(args, 1), bar));
+    const double days = t < 0 ? 0 : t;
+    return (2 * x + (days - 1) * previous) / (days + 1);
+}
+
+double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
+{
+    const double x = ArgValueAt(context, args, bar);
+    const double a = ArgValueAt(context, NthArg(args, 1), bar);
+    return a > 0 && a <= 1 ? a * x + (1 - a) * previous : previous;
+}
+
+template <typename Step>
+double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step)
+{
+    auto* block = reinterpret_cast<ValueBlock*>(ContinueState(list, context, args));
+    if (block) {
+        block->value = step(context->current, block->value);
+        const double value = block->value;
+        AdvanceState(list, &block->header, context);
+        return value;
+    }
+    double value = ArgValueAt(context, args, 0);
+    for (uint32_t bar = 1; bar <= context->current; ++bar)
+        value = step(bar, value);
+    if (auto* fresh = NewState<ValueBlock>(list, context, args))
+        fresh->value = value;
+    return value;
+}
+
+}  // namespace
+
+double ProcMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, maList, WindowKind::Sum, true);
+}
+
+double ProcSUM(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, sumList, WindowKind::Sum, false);
+}
+
+double ProcCOUNT(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, countList, WindowKind::Count, false);
+}
+
+double ProcHHV(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, hhvList, WindowKind::High, false);
+}
+
+double ProcLLV(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, llvList, WindowKind::Low, false);
+}
+
+double ProcEMA2(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return WindowFunction(context, args, wmaList, WindowKind::Weighted, false);
+}
+
+double ProcVAR(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return SpreadFunction(context, args, varList, SpreadKind::Var);
+}
+
+double ProcVARP(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return SpreadFunction(context, args, varpList, SpreadKind::VarP);
+}
+
+double ProcDEVSQ(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return SpreadFunction(context, args, devsqList, SpreadKind::DevSq);
+}
+
+double ProcAVEDEV(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return SpreadFunction(context, args, avedevList, SpreadKind::AveDev);
+}
+
+// STD and STDP keep no state of their own: VAR's and VARP's blocks serve them.
+double ProcSTD(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    const double variance = ProcVAR(context, args);
+    return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+double ProcSTDP(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    const double variance = ProcVARP(context, args);
+    return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+double ProcEMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return Recursive(context, args, emaList,
+                     [&](uint32_t bar, double previous) { return EmaStep(context, args, bar, previous); });
+}
+
+double ProcDMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    return Recursive(context, args, dmaList,
+                     [&](uint32_t bar, double previous) { return DmaStep(context, args, bar, previous); });
+}
+
+double ProcSMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
+{
+    // N and M are read once, at the current bar.
+    const double period = ArgValue(context, NthArg(args, 1));
+    const double weight = ArgValue(context, NthArg(args, 2));
+    const int32_t k = period <= 0 ? 0 : FormulaToInt(period);
+    if (k == 0 || weight <= 0 || weight > k) {
+        // The state is not advanced, so the next bar starts over with a full computation.
+        smaList.BeginCall(context->serial);
+        smaList.Release(smaList.Find(args));
+        return 0;
+    }
+    return Recursive(context, args, smaList, [&](uint32_t bar, double previous) {
+        return (weight * ArgValueAt(context, args, bar) + (k - weight) * previous) / k;
+    });
+}
