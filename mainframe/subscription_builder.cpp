@@ -17,6 +17,8 @@
 
 namespace {
 
+// The real-time subscription frame has room for 256 entries.
+constexpr int kSubscriptionLimit = 256;
 constexpr int kGrowStep = 384;
 constexpr size_t kSsbRowSize = 44;
 constexpr size_t kSsbCodeOffset = 12;
@@ -31,7 +33,7 @@ const NAMEITEM* ItemAt(int market, int index) {
 }
 
 bool Full(const EArray<STKMS>& list) {
-    return list.GetCount() >= kMaxSubscription;
+    return list.GetCount() >= kSubscriptionLimit;
 }
 
 // The sources that ask for instruments on the user's behalf take only those of markets and varieties the user may
@@ -75,7 +77,7 @@ void SubscriptionBuilder::UpdateSubscription(bool incremental) {
     auto* list = new (std::nothrow) EArray<STKMS>(kGrowStep);
     if (!list) return;
     Collect(*list, *client);
-    if (list->GetCount() > kMaxSubscription) list->SetCount(kMaxSubscription);
+    if (list->GetCount() > kSubscriptionLimit) list->SetCount(kSubscriptionLimit);
     Send(list, *client, incremental);
 }
 
@@ -152,8 +154,8 @@ void SubscriptionBuilder::Send(EArray<STKMS>* list, SubscriptionClient& client, 
         client.Subscribe(list, static_cast<uint16_t>(list->GetCount()));
         return;
     }
-    STKMS fresh[kMaxSubscription];
-    STKMS continuing[kMaxSubscription];
+    STKMS fresh[kSubscriptionLimit];
+    STKMS continuing[kSubscriptionLimit];
     int freshCount = 0;
     int continuingCount = 0;
     for (int i = 0; i < list->GetCount(); ++i) {

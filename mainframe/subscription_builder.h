@@ -12,8 +12,6 @@
 
 struct BlockRecord;
 
-constexpr int kMaxSubscription = 256;
-
 // The live real-time client as the subscription sees it.
 class SubscriptionClient {
   public:

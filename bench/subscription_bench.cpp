@@ -1,0 +1,194 @@
+// One rebuild of the real-time subscription from about 800 candidates over a market of 1,000 instruments:
+// positions, condition orders, alarms, four views of 150 instruments each, data agents and the quote strip; a
+// complete run, and an incremental run that finds nothing changed.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analytics/data_center.h"
+#include "core/current_packed_time.h"
+#include "mainframe/subscription_builder.h"
+#include "marketdata/blocks.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/info_client.h"
+#include "marketdata/market_info.h"
+#include "win32/layer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInstruments = 1000;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class NoRequests : public InfoClientRequests {
+  public:
+    int DownloadNameTableHeads(int) override { return 0; }
+    int DownloadNameTable(int) override { return 0; }
+    int DownloadFinanceTable(int) override { return 0; }
+    int DownloadBondValues(int) override { return 0; }
+    void RequestTicks(int, int, int) override {}
+    void RequestTickDetail(int, int, int, int) override {}
+    void RequestTrend(int, int, int) override {}
+    void RequestHistoryTrend(int, int, PackedDateTime, int) override {}
+    void RequestHistoryBars(int, int, int, int, int, int, int) override {}
+};
+
+class Client : public SubscriptionClient {
+  public:
+    ~Client() override { delete current_; }
+    const EArray<STKMS>* Subscription() const override { return current_; }
+    int Subscribe(EArray<STKMS>* list, uint16_t) override {
+        delete current_;
+        current_ = list;
+        return 0;
+    }
+    bool HasMarketRight(int, int variety) const override { return variety != 1; }
+
+  private:
+    EArray<STKMS>* current_ = nullptr;
+};
+
+// Candidates spread over the market with overlaps between the sources, as a busy page has them.
+class Sources : public SubscriptionSources {
+  public:
+    Sources() {
+        for (int i = 0; i < 50; ++i) positions_.push_back(STKPTR(0, 0, static_cast<uint16_t>(i * 7)));
+        for (int i = 0; i < 30; ++i) orders_.push_back(STKMS(0, static_cast<uint16_t>(i * 11)));
+        for (int i = 0; i < 20; ++i) alarms_.push_back(STKPTR(0, 0, static_cast<uint16_t>(i * 13)));
+        for (int c = 0; c < 4; ++c) {
+            std::vector<STKMS> cell;
+            for (int i = 0; i < 150; ++i) cell.push_back(STKMS(0, static_cast<uint16_t>((c * 150 + i * 3) % 1000)));
+            cells_.push_back(cell);
+        }
+        for (int i = 0; i < 60; ++i)
+            members_.push_back({0, 0, static_cast<int16_t>(900 + i), static_cast<int16_t>(i), {}});
+        block_.memberCount = static_cast<uint16_t>(members_.size());
+        block_.members = members_.data();
+    }
+    SubscriptionClient* RealtimeClient() override { return &client_; }
+    bool PageExists() const override { return true; }
+    std::vector<STKPTR> PositionInstruments() const override { return positions_; }
+    std::vector<STKMS> ConditionOrderInstruments() const override { return orders_; }
+    std::vector<STKPTR> PendingAlarmInstruments() const override { return alarms_; }
+    int CellCount() const override { return static_cast<int>(cells_.size()); }
+    void CollectStocks(int cell, EArray<STKMS>& list) override {
+        for (const STKMS& s : cells_[cell]) list.Add(s);
+    }
+    const BlockRecord* QuoteStripBlock(int& cellCount) const override {
+        cellCount = 60;
+        return &block_;
+    }
+
+  private:
+    Client client_;
+    std::vector<STKPTR> positions_, alarms_;
+    std::vector<STKMS> orders_;
+    std::vector<std::vector<STKMS>> cells_;
+    std::vector<BLKSTKPTR> members_;
+    BlockRecord block_{};
+};
+
+class Market {
+  public:
+    Market() {
+        char pattern[] = "/tmp/vxbench-XXXXXX";
+        root_ = mkdtemp(pattern);
+        fs::create_directories(root_ / "vexa/program");
+        std::string table(kMarketTableFileSize, '\0');
+        uint16_t count = 1;
+        memcpy(&table[8], &count, 2);
+        MKTINFO m;
+        memset(&m, 0, sizeof m);
+        m.id = 2000;
+        m.kind = kMarketFutures;
+        strcpy(m.folder, "shfe");
+        m.zoneHours = 8;
+        m.capacity = kInstruments;
+        m.openMinute = 900;
+        m.closeMinute = 1500;
+        m.varietyCount = 2;
+        for (int v = 0; v < 2; ++v) {
+            m.varieties[v].kind = 100;
+            strcpy(m.varieties[v].code, v ? "CU" : "AU");
+            m.varieties[v].sessionCount = 1;
+            m.varieties[v].sessionStart[0] = 900;
+            m.varieties[v].sessionEnd[0] = 1500;
+        }
+        strcpy(m.extension, "vx");
+        memcpy(&table[kMarketTableHeader], &m, sizeof m);
+        std::string names;
+        for (int k = 0; k < kInstruments; ++k) {
+            NAMEITEM item;
+            memset(&item, 0, sizeof item);
+            item.variety = k % 10 == 9 ? 1 : 0;  // one in ten without the right
+            snprintf(item.code, sizeof item.code, "AU%04d", k);
+            item.divisor = 1000;
+            names.append(reinterpret_cast<const char*>(&item), sizeof item);
+        }
+        WriteBytes(root_ / "vexa/data/shfe/nametbl.vx", names);
+        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
+        uint32_t version = kDataVersion;
+        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
+        previous_ = fs::current_path();
+        fs::current_path(root_ / "vexa/program");
+        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
+        ok_ = InitMarkets(1, nullptr);
+        for (int i = 0; i < 40; ++i) {
+            CDataAgent agent;
+            agent.stock = STKPTR(0, 0, static_cast<uint16_t>(500 + i * 5)).ToInt();
+            agent.windowCount = 1;
+            DataAgentTable().Add(agent);
+        }
+        SetInfoClient(new NoRequests);
+    }
+    ~Market() {
+        DestroyInfoClient();
+        DataCenter::FreeInstance();
+        DataAgentTable().Clear();
+        DestroyMarkets();
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    fs::path root_, previous_;
+    bool ok_ = false;
+};
+
+void BM_SubscriptionRebuild(benchmark::State& state) {
+    Market market;
+    if (!market.Ok()) return state.SkipWithError("market not set up");
+    Sources sources;
+    SubscriptionBuilder builder(sources);
+    bool incremental = state.range(0) != 0;
+    builder.UpdateSubscription(false);
+    for (auto _ : state) builder.UpdateSubscription(incremental);
+    state.counters["entries"] = sources.RealtimeClient()->Subscription()->GetCount();
+}
+BENCHMARK(BM_SubscriptionRebuild)->Arg(0)->Arg(1)->ArgName("incremental")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    VxInitApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    VxShutdownApplication();
+    return 0;
+}
