@@ -1,6 +1,7 @@
-// The info server's side of the login: every login is accepted with rights to every market of the synthetic
-// market, all user rights, a token and an expiry date a year after the trading date.
+// The info server's side of the login: accepted with rights to the markets of the synthetic market the policy
+// grants, all user rights, a token and an expiry date a year after the trading date; or redirected, or refused.
 #include <cstring>
+#include <vector>
 
 #include "tools/quotesim/quote_sim.h"
 
@@ -12,21 +13,43 @@ void Append32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const 
 
 }  // namespace
 
-std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) {
+namespace {
+
+std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector<uint16_t>& granted) {
     std::string body(31, '\0');
     const uint32_t token = 0x5EED0000u ^ uint32_t(market.Seed());
     const uint32_t expiry = uint32_t(market.TradingDate() + 10000);
     memcpy(&body[9], &token, 4);
     memcpy(&body[15], &expiry, 4);
     body[19] = 0x3;  // market rights, user rights
-    Append32(body, uint32_t(market.Markets().size()));
-    for (const auto& m : market.Markets()) {
-        body.append(reinterpret_cast<const char*>(&m.id), 2);
+    std::vector<uint16_t> ids = granted;
+    if (ids.empty())
+        for (const auto& m : market.Markets()) ids.push_back(m.id);
+    Append32(body, uint32_t(ids.size()));
+    for (uint16_t id : ids) {
+        body.append(reinterpret_cast<const char*>(&id), 2);
         Append32(body, 0xFFFFFFFFu);
     }
     Append32(body, 16);
     body.append(16, '\xFF');
     return body;
+}
+
+}  // namespace
+
+std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) { return Accepted(market, {}); }
+
+std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
+                                               int login) {
+    if (!policy.refusal.empty()) return {2, std::string(3, '\0') + policy.refusal + '\0'};
+    if (login < policy.redirects) {
+        std::string body(31, '\0');
+        body[0] = 1;
+        const uint32_t address = policy.redirectAddress != 0 ? policy.redirectAddress : 0x0100007Fu;
+        memcpy(&body[1], &address, 4);
+        return {3, body};
+    }
+    return {3, Accepted(market, policy.markets)};
 }
 
 }  // namespace quotesim

@@ -1,6 +1,8 @@
 // The simulator's listeners, its one serving thread, and the frames it sends on request.
 #include "tools/quotesim/quote_sim.h"
 
+#include "tools/quotesim/info_history.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -245,10 +247,14 @@ bool QuoteSim::Start(const Options& options) {
         Stop();
         return false;
     }
-    impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [](QuoteSim& sim, Channel channel, int client,
-                                                              const Frame&) {
-        sim.SendReply(channel, 3, AcceptedLoginReply(sim.Market()), false, client);
-    };
+    // Logins are numbered across the run, so a redirect policy sends the first ones elsewhere.
+    impl_->handlers[{static_cast<int>(Channel::Info), 3}] =
+        [policy = options.login, logins = std::make_shared<int>(0)](QuoteSim& sim, Channel channel, int client,
+                                                                     const Frame&) {
+            auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++);
+            sim.SendReply(channel, type, body, false, client);
+        };
+    ServeInfoHistory(*this);
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
 }

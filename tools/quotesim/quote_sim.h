@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/marketgen/synthetic_market.h"
@@ -31,12 +32,22 @@ enum class Malformed {
     HeaderOnly,              // a header that promises a body, then the connection closes
 };
 
+// How the info server answers logins: accepted with rights to the markets given (every market when none is
+// given), sent on to another server for the first logins, or refused with a text.
+struct LoginPolicy {
+    std::string refusal;                // GBK; non-empty: every login is refused with it
+    int redirects = 0;                  // the first this many logins are redirected
+    uint32_t redirectAddress = 0;       // IPv4 in network order; 0: 127.0.0.1
+    std::vector<uint16_t> markets;      // market ids granted; empty: all of the synthetic market
+};
+
 struct Options {
     uint16_t infoPort = 0;  // 0: an ephemeral port
     uint16_t realtimePort = 0;
     uint64_t seed = 20260105;
     int tradingDate = 20260105;
     std::string serveDir;  // the runtime tree the program serves for
+    LoginPolicy login;
 };
 
 class QuoteSim {
@@ -79,6 +90,9 @@ class QuoteSim {
 
 // The body of an accepted info login (type 3), which the simulator sends unless a test answers logins itself.
 std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market);
+// The reply type and body the policy gives the login with that number (0 for the first of a run).
+std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
+                                               int login);
 
 // The raw bytes of a malformed frame of that kind (without the connection close of HeaderOnly).
 std::string MalformedFrame(Malformed kind);

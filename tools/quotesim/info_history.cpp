@@ -1,0 +1,362 @@
+// The info server's history replies: bars, ticks, tick details, the day's trend, a past day's trend and ex-rights
+// weights, drawn from the instrument's price walk on the trading date and cut into several packets as the server
+// does. A request for an unknown market or code is answered with a notice.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/quotesim/info_history.h"
+#include "tools/quotesim/quote_sim.h"
+
+namespace quotesim {
+
+namespace {
+
+constexpr int kCodeField = 21;
+
+void Put32(std::string& s, size_t at, uint32_t v) { memcpy(&s[at], &v, 4); }
+template <typename T>
+void Append(std::string& s, const T& v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+uint16_t Get16(const std::string& s, size_t at) {
+    uint16_t v = 0;
+    if (at + 2 <= s.size()) memcpy(&v, &s[at], 2);
+    return v;
+}
+uint32_t Get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= s.size()) memcpy(&v, &s[at], 4);
+    return v;
+}
+std::string CodeAt(const std::string& body, size_t at) {
+    if (at >= body.size()) return {};
+    return std::string(body.c_str() + at, strnlen(body.c_str() + at, std::min<size_t>(kCodeField, body.size() - at)));
+}
+
+uint32_t Packed(int year, int month, int day, int hour, int minute) {
+    return uint32_t(minute) | uint32_t(hour) << 6 | uint32_t(day) << 11 | uint32_t(month) << 16 |
+           uint32_t(year) << 20;
+}
+
+// Days of the synthetic calendar: weekdays only.
+struct Day {
+    int year, month, day;
+    static Day Of(int yyyymmdd) { return {yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100}; }
+    int Weekday() const {
+        static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+        int y = month < 3 ? year - 1 : year;
+        return (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
+    }
+    void Back() {
+        if (--day == 0) {
+            if (--month == 0) {
+                month = 12;
+                --year;
+            }
+            static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+            day = lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+        }
+    }
+    void BackToWeekday() {
+        do Back();
+        while (Weekday() == 0 || Weekday() == 6);
+    }
+};
+
+// The trading minutes of a day, 09:00-11:30 and 13:00-15:00, as minutes of the day; each bar or point stands at
+// the end of its minute.
+const std::vector<int>& SessionMinutes() {
+    static const std::vector<int> minutes = [] {
+        std::vector<int> m;
+        for (int t = 9 * 60 + 1; t <= 11 * 60 + 30; ++t) m.push_back(t);
+        for (int t = 13 * 60 + 1; t <= 15 * 60; ++t) m.push_back(t);
+        return m;
+    }();
+    return minutes;
+}
+
+struct Target {
+    const marketgen::MarketDef* market = nullptr;
+    const marketgen::InstrumentDef* instrument = nullptr;
+};
+
+Target Find(const QuoteSim& sim, uint16_t marketId, const std::string& code) {
+    Target t;
+    t.market = sim.Market().FindMarket(marketId);
+    t.instrument = t.market ? sim.Market().FindInstrument(marketId, code) : nullptr;
+    return t;
+}
+
+void Refuse(QuoteSim& sim, int client) {
+    sim.SendReply(Channel::Info, 2, std::string(3, '\0') + "无此代码", false, client);
+}
+
+// One reply as packets: each carries the head bytes (the first packet the first-packet head when one is given)
+// and at most perPacket records.
+void SendPackets(QuoteSim& sim, int client, uint8_t type, const std::string& head, const std::string& firstHead,
+                 const std::vector<std::string>& records, size_t perPacket) {
+    size_t packets = records.empty() ? 1 : (records.size() + perPacket - 1) / perPacket;
+    std::string bytes;
+    for (size_t p = 0; p < packets; ++p) {
+        std::string body = p == 0 && !firstHead.empty() ? firstHead : head;
+        for (size_t i = p * perPacket; i < records.size() && i < (p + 1) * perPacket; ++i) body += records[i];
+        FrameFields f;
+        f.type = type;
+        f.packetCount = uint8_t(packets);
+        f.packetIndex = uint8_t(p);
+        bytes += FrameBytes(f, body);
+    }
+    sim.SendBytes(Channel::Info, bytes, client);
+}
+
+struct BarValues {
+    int32_t close, open, high, low;
+    double volume;
+    uint32_t openInterest;
+    float amount;
+    int32_t settlement;
+    float separateVolume;
+};
+static_assert(sizeof(BarValues) == 40);
+
+// Bars of a class (1, 4 or 7 minutes-classes of 1, 5 and 60 minutes; 8 days), newest last, within [first, last]
+// when those are set, at most wanted of them.
+std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass, uint32_t first, uint32_t last,
+                              uint32_t wanted) {
+    // Times newest first, far enough back to hold the bars wanted within the range.
+    std::vector<uint32_t> times;
+    Day day = Day::Of(sim.Market().TradingDate());
+    const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
+    const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
+    uint32_t matching = 0;
+    bool done = false;
+    for (int days = 0; days < 4000 && !done; ++days, day.BackToWeekday()) {
+        std::vector<uint32_t> ofDay;
+        if (barClass >= 8) {
+            ofDay.push_back(Packed(day.year, day.month, day.day, 0, 0));
+        } else {
+            const auto& minutes = SessionMinutes();
+            for (size_t i = minutes.size(); i-- > 0;)
+                if (minutes[i] % step == 0)
+                    ofDay.push_back(Packed(day.year, day.month, day.day, minutes[i] / 60, minutes[i] % 60));
+        }
+        for (uint32_t time : ofDay) {
+            times.push_back(time);
+            matching += inRange(time) ? 1 : 0;
+            if (matching >= wanted || (first != 0 && time < first)) done = true;
+            if (done) break;
+        }
+    }
+    std::vector<std::string> out;
+    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+    double volume = 0;
+    for (size_t i = times.size(); i-- > 0;) {
+        const uint32_t time = times[i];
+        const int32_t open = walk.Current();
+        const int32_t close = walk.Next();
+        if (!inRange(time)) continue;
+        volume = 100 + (close & 0x3FF);
+        BarValues v{close, open, std::max(open, close) + 1, std::min(open, close) - 1, volume,
+                    uint32_t(5000 + (close & 0xFF)), float(volume * close), close, float(volume / 4)};
+        std::string record(2, '\0');
+        Append(record, time);
+        Append(record, v);
+        out.push_back(record);
+    }
+    if (out.size() > wanted) out.erase(out.begin(), out.end() - long(wanted));
+    return out;
+}
+
+#pragma pack(push, 1)
+struct Tick {
+    uint32_t time;
+    uint8_t side;
+    int32_t price;
+    double volume;
+    uint32_t openInterest;
+};
+#pragma pack(pop)
+static_assert(sizeof(Tick) == 21);
+
+// The day's ticks: one every twenty seconds of the sessions.
+std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
+    const Day day = Day::Of(sim.Market().TradingDate());
+    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+    std::vector<std::string> ticks;
+    double volume = 0;
+    for (int minute : SessionMinutes())
+        for (int second = 0; second < 60; second += 20) {
+            const int m = minute - 1;
+            volume += 1 + (walk.Current() & 7);
+            Tick tick{uint32_t(second) | uint32_t(m % 60) << 6 | uint32_t(m / 60) << 12 | uint32_t(day.day) << 18 |
+                          uint32_t(day.month) << 23,
+                      uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, 8000};
+            std::string record;
+            Append(record, tick);
+            ticks.push_back(record);
+        }
+    return ticks;
+}
+
+// The day's trend as 44-byte reply records, point 0 before the first minute.
+std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
+    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+    std::vector<std::string> records;
+    double volume = 0, amount = 0;
+    for (size_t i = 0; i <= SessionMinutes().size(); ++i) {
+        const int32_t price = walk.Next();
+        if (i > 0) volume += 10 + (price & 0x3F);
+        amount += volume * price;
+        std::string r(44, '\0');
+        Put32(r, 0, uint32_t(price));
+        Put32(r, 4, 7000);  // open interest
+        memcpy(&r[8], &volume, 8);
+        memcpy(&r[16], &amount, 8);
+        Put32(r, 24, uint32_t(price));
+        Put32(r, 28, uint32_t(price + 1));
+        Put32(r, 32, uint32_t(price - 1));
+        const float separate = float(volume / 3);
+        memcpy(&r[36], &separate, 4);
+        Put32(r, 40, uint32_t(price));
+        records.push_back(r);
+    }
+    return records;
+}
+
+// A past day's trend as 36-byte records; the minute after the morning session's first has no trade.
+std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, uint32_t day) {
+    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+    for (uint32_t skip = day % 97; skip > 0; --skip) walk.Next();
+    std::vector<std::string> records;
+    double volume = 0;
+    for (size_t i = 0; i < SessionMinutes().size(); ++i) {
+        const int32_t price = walk.Next();
+        std::string r(36, '\0');
+        if (i != 1) {
+            volume += 5 + (price & 0x1F);
+            Put32(r, 0, uint32_t(price));
+            Put32(r, 4, uint32_t(price));
+            Put32(r, 8, 6000);
+            memcpy(&r[12], &volume, 8);
+            const double amount = volume * price, separate = volume / 2;
+            memcpy(&r[20], &amount, 8);
+            memcpy(&r[28], &separate, 8);
+        }
+        records.push_back(r);
+    }
+    return records;
+}
+
+void ServeBars(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 40) return Refuse(sim, client);
+    const uint8_t period = uint8_t(b[0]);
+    Target t = Find(sim, Get16(b, 1), CodeAt(b, 3));
+    if (!t.instrument) return Refuse(sim, client);
+    const int barClass = period >= 8 ? 8 : period == 7 ? 7 : period >= 4 ? 4 : 1;
+    const uint32_t wanted = Get32(b, 24);
+    std::vector<std::string> bars = Bars(sim, t, barClass, Get32(b, 30), Get32(b, 36), wanted);
+    std::string head = b.substr(0, 28);
+    SendPackets(sim, client, 12, head, {}, bars, 150);
+}
+
+void ServeTicks(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 33) return Refuse(sim, client);
+    Target t = Find(sim, Get16(b, 0), CodeAt(b, 2));
+    if (!t.instrument) return Refuse(sim, client);
+    std::vector<std::string> ticks = DayTicks(sim, t);
+    const uint32_t held = Get32(b, 23);
+    const uint32_t wanted = Get16(b, 27);
+    const uint32_t total = uint32_t(ticks.size());
+    std::vector<std::string> sent;
+    for (uint32_t i = held; i < total && sent.size() < wanted; ++i) sent.push_back(ticks[i]);
+    std::string head = b.substr(0, 23);
+    head.resize(33, '\0');
+    Put32(head, 29, total);
+    SendPackets(sim, client, 20, head, {}, sent, 300);
+}
+
+void ServeTickDetails(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 27) return Refuse(sim, client);
+    Target t = Find(sim, Get16(b, 0), CodeAt(b, 2));
+    if (!t.instrument) return Refuse(sim, client);
+    std::vector<std::string> ticks = DayTicks(sim, t);
+    const size_t count = std::min<size_t>(Get32(b, 23), ticks.size());
+    ticks.erase(ticks.begin(), ticks.end() - long(count));
+    std::string head = b.substr(0, 23);
+    head.resize(27, '\0');
+    SendPackets(sim, client, 11, head, {}, ticks, 300);
+}
+
+void ServeTrend(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 26) return Refuse(sim, client);
+    Target t = Find(sim, Get16(b, 0), CodeAt(b, 2));
+    if (!t.instrument) return Refuse(sim, client);
+    std::vector<std::string> points = TrendRecords(sim, t);
+    const size_t from = std::min<size_t>(Get16(b, 23), points.size());
+    points.erase(points.begin(), points.begin() + long(from));
+    std::string head = b.substr(0, 23);
+    head.resize(26, '\0');
+    std::string firstHead = head;
+    firstHead.resize(50, '\0');
+    Put32(firstHead, 26, uint32_t(t.instrument->basePrice));  // the previous close
+    Put32(firstHead, 30, uint32_t(t.instrument->basePrice));  // the previous settlement
+    SendPackets(sim, client, 10, head, firstHead, points, 180);
+}
+
+void ServeHistoryTrend(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 27) return Refuse(sim, client);
+    Target t = Find(sim, Get16(b, 0), CodeAt(b, 2));
+    if (!t.instrument) return Refuse(sim, client);
+    const uint32_t day = Get32(b, 23);
+    std::string head = b.substr(0, 27) + '\0';
+    std::string firstHead = head;
+    firstHead.resize(48, '\0');
+    Put32(firstHead, 28, uint32_t(t.instrument->basePrice));
+    SendPackets(sim, client, 31, head, firstHead, HistTrendRecords(sim, t, day), 100);
+}
+
+void ServeWeights(QuoteSim& sim, int client, const Frame& request) {
+    const std::string& b = request.body;
+    if (b.size() < 27) return Refuse(sim, client);
+    Target t = Find(sim, Get16(b, 0), CodeAt(b, 6));
+    if (!t.instrument) return Refuse(sim, client);
+    std::vector<std::string> records;
+    Day day = Day::Of(sim.Market().TradingDate());
+    for (int i = 0; i < 3; ++i) {
+        for (int back = 0; back < 120; ++back) day.BackToWeekday();
+        std::string r(36, '\0');
+        Put32(r, 0, Packed(day.year, day.month, day.day, 0, 0));
+        const float bonus = 0.1f * float(i + 1), split = 0.2f;
+        memcpy(&r[4], &bonus, 4);
+        memcpy(&r[8], &split, 4);
+        records.push_back(r);
+    }
+    std::string head = b.substr(0, 27);
+    SendPackets(sim, client, 18, head, {}, records, 2);
+}
+
+}  // namespace
+
+void ServeInfoHistory(QuoteSim& sim) {
+    struct Route {
+        uint8_t type;
+        void (*serve)(QuoteSim&, int, const Frame&);
+    };
+    static const Route kRoutes[] = {{12, ServeBars},  {20, ServeTicks},       {11, ServeTickDetails},
+                                    {10, ServeTrend}, {31, ServeHistoryTrend}, {18, ServeWeights}};
+    for (const Route& route : kRoutes)
+        sim.OnRequest(Channel::Info, route.type,
+                      [serve = route.serve](QuoteSim& s, Channel, int client, const Frame& request) {
+                          serve(s, client, request);
+                      });
+}
+
+}  // namespace quotesim
