@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formula/eval_context.h"
 #include "formula/index_record.h"
 #include "formula/pane_coords.h"
 #include "marketdata/bar_files.h"
@@ -22,24 +21,31 @@ int IndexPaneFrame::PlotHeight() const
 
 int IndexPaneFrame::Y(double value, double scale) const
 {
-    return PaneYFromOffset(reverse, pane, FormulaToInt((value - min) * scale));
+    return PaneYFromOffset(reverse, pane, PixelOffset((value - min) * scale));
 }
 
 int IndexPaneFrame::Left(uint32_t i) const
 {
     const double k = static_cast<double>(i) - first;
-    return FormulaToInt((barWidth + gap) * k + gap) + pane.left;
+    return PixelOffset((barWidth + gap) * k + gap) + pane.left;
 }
 
 int IndexPaneFrame::Right(uint32_t i) const
 {
-    return Left(i) + FormulaToInt(barWidth);
+    return Left(i) + PixelOffset(barWidth);
 }
 
 int IndexPaneFrame::Centre(uint32_t i) const
 {
     const double k = static_cast<double>(i) - first;
-    return FormulaToInt((barWidth + gap) * k + gap + barWidth * 0.5) + pane.left;
+    return PixelOffset((barWidth + gap) * k + gap + barWidth * 0.5) + pane.left;
+}
+
+int PixelOffset(double offset)
+{
+    if (!(offset == offset))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(offset), -1e9, 1e9));
 }
 
 bool IndexOverlapsWindow(const CVxIndex* index, const IndexPaneFrame& frame)

@@ -35,6 +35,9 @@ struct IndexPaneFrame {
     int Centre(uint32_t i) const;
 };
 
+// A pixel offset from a value: truncated toward zero, held far inside int so that pane arithmetic cannot overflow;
+// a value that is not a number lies at 0.
+int PixelOffset(double offset);
 // Whether the indicator's computed bars and the visible stretch of the axis overlap at all.
 bool IndexOverlapsWindow(const CVxIndex* index, const IndexPaneFrame& frame);
 // The indicator bar of chart bar i, or -1 when the bar's time is absent or not computed.
