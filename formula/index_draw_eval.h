@@ -1,13 +1,9 @@
-// What a drawing statement keeps per bar after an evaluation: the buffers each kind owns, and the kinds.
+// What a drawing statement keeps per bar after an evaluation: the buffers each kind owns.
 #pragma once
 
 #include <cstdint>
 
-enum DrawKind : int32_t {
-    kDrawText = 1, kDrawIcon = 2, kDrawBmp = 3, kDrawBkBmp = 4, kDrawGbk = 5, kDrawNumber = 7, kDrawFillRgn = 8,
-    kDrawStickLine = 9, kDrawKLine = 10, kDrawPartLine = 12, kDrawPolyLine = 13, kDrawBarLine = 14,
-    kDrawLine = 15, kDrawSl = 16, kDrawVertLine = 17,
-};
+#include "formula/draw_statement_parser.h"
 
 // Whether the kind keeps per-bar condition bits.
 bool DrawKindHasMask(int32_t kind);
