@@ -218,10 +218,10 @@ void AppendIndexEntry(std::string& out, const CVxIndex* index) {
     AppendU32(out, index->flags);
 }
 
-std::string BuildIndexStoreImage(const CVxIndexManager* store, bool systemIndicators) {
+std::string BuildIndexStoreImage(const CVxIndexGroup* firstGroup, bool systemIndicators) {
     std::string out(kStoreMagic, sizeof kStoreMagic);
     AppendU32(out, 1);
-    for (CVxIndexGroup* group = store->firstGroup; group; group = group->next) {
+    for (const CVxIndexGroup* group = firstGroup; group; group = group->next) {
         out.append(group->name, sizeof group->name);
         for (CVxIndex* index = group->first; index; index = index->next) {
             if (((index->flags & kIndexSystem) != 0) != systemIndicators) continue;
@@ -379,7 +379,7 @@ bool SaveIndexFiles() {
     }
     bool ok = true;
     for (bool system : {true, false}) {
-        std::string plain = BuildIndexStoreImage(store, system), envelope;
+        std::string plain = BuildIndexStoreImage(store->firstGroup, system), envelope;
         std::string path = system ? std::string(kSystemFileSave) : UserStorePath();
         if (!cipher.EncryptBuffer(plain.data(), plain.size(), envelope) ||
             !ReplaceFileWhole(path, envelope.data(), envelope.size())) {

@@ -62,8 +62,9 @@ bool LoadIndexFiles();
 // Rewrites both files from the store, each through a temporary file and a rename.
 bool SaveIndexFiles();
 
-// The plain store image: "VxIndex", version 1, every group with the indicators of one kind (system or user).
-std::string BuildIndexStoreImage(const CVxIndexManager* store, bool systemIndicators);
+// The plain store image: "VxIndex", version 1, every group of the list with the indicators of one kind (system or
+// user).
+std::string BuildIndexStoreImage(const CVxIndexGroup* firstGroup, bool systemIndicators);
 
 // Indicator and group names compare with the ASCII letters folded and every other byte exact.
 bool SameIndexName(const char* a, const char* b);
