@@ -4,26 +4,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 
 int main(int argc, char** argv) {
     quotesim::Options options;
     options.infoPort = quotesim::kDefaultInfoPort;
     options.realtimePort = quotesim::kDefaultRealtimePort;
     quotesim::AccountServer accounts;
+    quotesim::FeedOptions feedOptions;
+    // The live feed runs on the wall clock in China time.
+    const time_t chinaNow = time(nullptr) + 8 * 3600;
+    tm parts;
+    gmtime_r(&chinaNow, &parts);
+    feedOptions.date = uint32_t((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday);
+    feedOptions.time = uint32_t(parts.tm_hour * 10000 + parts.tm_min * 100 + parts.tm_sec);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--serve-dir" && i + 1 < argc) {
             options.serveDir = argv[++i];
+        } else if (arg == "--rate" && i + 1 < argc && atoi(argv[i + 1]) > 0) {
+            feedOptions.recordsPerSecond = atoi(argv[++i]);
         } else if (arg == "--account" && i + 1 < argc && strchr(argv[i + 1], '=')) {
             std::string account = argv[++i];
             size_t equals = account.find('=');
             accounts.AddAccount(account.substr(0, equals), account.substr(equals + 1));
         } else {
-            fprintf(stderr, "usage: quotesim [--serve-dir <runtime tree>] [--account <user>=<password>]...\n");
+            fprintf(stderr,
+                    "usage: quotesim [--serve-dir <runtime tree>] [--account <user>=<password>]... "
+                    "[--rate <records a second>]\n");
             return 2;
         }
     }
@@ -41,12 +54,15 @@ int main(int argc, char** argv) {
                 options.realtimePort);
         return 1;
     }
+    quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
+    feed.Serve(sim);
     if (!accounts.Start(quotesim::kDefaultAccountPort))
         fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 port %u; no account server\n",
                 quotesim::kDefaultAccountPort);
     int received = 0;
     sigwait(&signals, &received);
     accounts.Stop();
+    feed.Stop();
     sim.Stop();
     return 0;
 }

@@ -162,7 +162,7 @@ std::string RecordsFrame(const std::string& records, Packing packing, uint8_t ma
 }
 
 RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedOptions& options)
-    : options_(options), markets_(market.Markets()) {}
+    : options_(options), seed_(market.Seed()), markets_(market.Markets()) {}
 
 RealtimeFeed::~RealtimeFeed() { Stop(); }
 
@@ -178,10 +178,10 @@ void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
             def.code = StockCode(marketId, n);
             def.name = def.code;
             def.variety = 0;
-            int32_t base = v.referencePrice - spread + int32_t((uint64_t(n) * 7919 + options_.seed) % uint64_t(2 * spread + 1));
+            int32_t base = v.referencePrice - spread + int32_t((uint64_t(n) * 7919 + seed_) % uint64_t(2 * spread + 1));
             base -= base % v.tick;
             def.basePrice = base > v.tick ? base : v.tick;
-            def.walkSeed = options_.seed * 1000003u + uint64_t(marketId) * 65537u + uint64_t(n);
+            def.walkSeed = seed_ * 1000003u + uint64_t(marketId) * 65537u + uint64_t(n);
             m.instruments.push_back(def);
         }
     }

@@ -61,8 +61,8 @@ enum class Packing { Plain, Lzw, Zlib };
 // One frame of records (type 8 unless given); '#' marks the server's slow-network notice.
 std::string RecordsFrame(const std::string& records, Packing packing, uint8_t magic = '&', uint8_t type = 8);
 
+// The prices follow the synthetic market's seed.
 struct FeedOptions {
-    uint64_t seed = 20260105;
     int recordsPerSecond = 200;
     // The market clock the feed starts from (China time); it advances one second per second of feed.
     uint32_t date = 20260105;
@@ -126,6 +126,7 @@ class RealtimeFeed {
     uint32_t ClockTime(uint64_t seconds) const;
 
     FeedOptions options_;
+    uint64_t seed_;
     std::vector<marketgen::MarketDef> markets_;
     std::map<std::pair<uint16_t, uint16_t>, Instrument> instruments_;
     mutable std::mutex mutex_;
