@@ -1,10 +1,9 @@
-// Formulas for the built-in function tests: a formula text made into an expression tree of calls, numbers, texts
-// and operators (the language's own precedence), and a bar series evaluated as a pass or bar by bar.
+// Formulas for the built-in function tests: a formula expression compiled by the expression parser, and a bar
+// series it is evaluated over, as one pass or bar by bar.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,154 +12,26 @@
 #include "core/packed_date_time.h"
 #include "formula/eval_context.h"
 #include "formula/eval_state.h"
+#include "formula/expression_parser.h"
 #include "formula/index_expression.h"
+#include "formula/index_record.h"
 #include "marketdata/data_records.h"
 #include "marketdata/stkptr.h"
 
 namespace vxtest {
 
-// A small recursive-descent reader of one formula expression.
-class FormulaReader {
-  public:
-    explicit FormulaReader(const std::string& text) : text_(text) {}
-
-    bool Read(CVxIndexExpression& out)
-    {
-        std::vector<FormulaToken> tokens;
-        if (!Or(out, tokens))
-            return false;
-        Blanks();
-        return pos_ == text_.size() && out.SetTokens(tokens.data(), static_cast<uint32_t>(tokens.size()));
-    }
-
-  private:
-    using Tokens = std::vector<FormulaToken>;
-
-    void Blanks()
-    {
-        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
-    }
-    bool Take(const char* word)
-    {
-        Blanks();
-        const size_t n = std::strlen(word);
-        if (text_.compare(pos_, n, word) != 0)
-            return false;
-        // A word operator ends at a non-letter.
-        if (std::isalpha(static_cast<unsigned char>(word[0])) && pos_ + n < text_.size() &&
-            std::isalnum(static_cast<unsigned char>(text_[pos_ + n])))
-            return false;
-        pos_ += n;
-        return true;
-    }
-    template <typename Next>
-    bool Binary(CVxIndexExpression& e, Tokens& t, const std::vector<std::pair<const char*, uint8_t>>& ops, Next next)
-    {
-        if (!(this->*next)(e, t))
-            return false;
-        for (;;) {
-            bool matched = false;
-            for (const auto& [word, code] : ops) {
-                if (Take(word)) {
-                    if (!(this->*next)(e, t))
-                        return false;
-                    t.push_back(MakeOperatorToken(code));
-                    matched = true;
-                    break;
-                }
-            }
-            if (!matched)
-                return true;
-        }
-    }
-    bool Or(CVxIndexExpression& e, Tokens& t) { return Binary(e, t, {{"OR", kOpOr}}, &FormulaReader::And); }
-    bool And(CVxIndexExpression& e, Tokens& t) { return Binary(e, t, {{"AND", kOpAnd}}, &FormulaReader::Compare); }
-    bool Compare(CVxIndexExpression& e, Tokens& t)
-    {
-        return Binary(e, t,
-                      {{"<=", kOpLessEqual}, {">=", kOpGreaterEqual}, {"<>", kOpNotEqual}, {"<", kOpLess},
-                       {">", kOpGreater}, {"=", kOpEqual}},
-                      &FormulaReader::Sum);
-    }
-    bool Sum(CVxIndexExpression& e, Tokens& t)
-    {
-        return Binary(e, t, {{"+", kOpAdd}, {"-", kOpSub}}, &FormulaReader::Product);
-    }
-    bool Product(CVxIndexExpression& e, Tokens& t)
-    {
-        return Binary(e, t, {{"*", kOpMul}, {"/", kOpDiv}}, &FormulaReader::Unary);
-    }
-    bool Unary(CVxIndexExpression& e, Tokens& t)
-    {
-        if (Take("-")) {
-            t.push_back(MakeNumberToken(0));
-            if (!Unary(e, t))
-                return false;
-            t.push_back(MakeOperatorToken(kOpSub));
-            return true;
-        }
-        return Primary(e, t);
-    }
-    bool Primary(CVxIndexExpression& e, Tokens& t)
-    {
-        Blanks();
-        if (pos_ >= text_.size())
-            return false;
-        const char c = text_[pos_];
-        if (c == '(') {
-            ++pos_;
-            return Or(e, t) && Take(")");
-        }
-        if (c == '\'') {
-            const size_t end = text_.find('\'', pos_ + 1);
-            if (end == std::string::npos)
-                return false;
-            t.push_back(MakeStringToken(text_.data() + pos_ + 1, static_cast<int>(end - pos_ - 1)));
-            pos_ = end + 1;
-            return true;
-        }
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-            size_t used = 0;
-            t.push_back(MakeNumberToken(std::stod(text_.substr(pos_), &used)));
-            pos_ += used;
-            return true;
-        }
-        size_t end = pos_;
-        while (end < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_'))
-            ++end;
-        if (end == pos_)
-            return false;
-        auto* call = new CVxIndexExpressionFunction;
-        call->SetName(text_.data() + pos_, static_cast<int>(end - pos_));
-        pos_ = end;
-        int index = 0;
-        for (auto* f = e.functions; f; f = f->next)
-            ++index;
-        e.AddFunction(call);
-        if (Take("(")) {
-            do {
-                auto* arg = new CVxIndexFunctionParam;
-                call->AddArgument(arg);
-                Tokens inner;
-                if (!Or(*arg, inner) || !arg->SetTokens(inner.data(), static_cast<uint32_t>(inner.size())))
-                    return false;
-            } while (Take(","));
-            if (!Take(")"))
-                return false;
-        }
-        t.push_back(MakeIndexToken(kTokenFunction, index));
-        return true;
-    }
-
-    std::string text_;
-    size_t pos_ = 0;
-};
-
+// A formula expression compiled by the expression parser; the whole text must parse.
 inline std::unique_ptr<CVxIndexExpression> Formula(const std::string& text)
 {
+    CVxIndex index;
     auto e = std::make_unique<CVxIndexExpression>();
-    EXPECT_TRUE(FormulaReader(text).Read(*e)) << text;
+    bool whole = false;
+    const int used = ParseExpression(&index, text.c_str(), e.get(), true, &whole);
+    char error[256] = {};
+    int32_t position = 0;
+    int32_t length = 0;
+    index.GetError(error, &position, &length);
+    EXPECT_EQ(used, static_cast<int>(text.size())) << text << " at " << position;
     return e;
 }
 

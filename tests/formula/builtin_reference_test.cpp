@@ -36,9 +36,9 @@ TEST_F(BuiltinReference, ShiftsStopAtTheEndsOfTheSeries)
     for (const Case& c : std::vector<Case>{{"REF(C, 1)", {10, 10, 11, 12, 13, 14, 15}},
                                            {"REF(C, 1.9)", {10, 10, 11, 12, 13, 14, 15}},
                                            {"REF(C, -1)", {0, 0, 0, 0, 0, 0, 0}},
-                                           {"REF(C, 1E12)", {10, 10, 10, 10, 10, 10, 10}},
+                                           {"REF(C, 1000000000000)", {10, 10, 10, 10, 10, 10, 10}},
                                            {"REFX(C, 5)", {15, 16, 16, 16, 16, 16, 16}},
-                                           {"REFX(C, 1E12)", {16, 16, 16, 16, 16, 16, 16}}})
+                                           {"REFX(C, 1000000000000)", {16, 16, 16, 16, 16, 16, 16}}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 

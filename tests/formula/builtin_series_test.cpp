@@ -71,7 +71,7 @@ TEST_F(BuiltinSeries, TimeConversionsBothWays)
              {"T0TOTIME(46860)", 130100}, {"TIMETOT0(130100)", 46860}, {"T0TOTIME(46860.9)", 130100},
              {"T0TOTIME(59)", 59}, {"TIMETOT0(235959)", 86399},
              // Out-of-range values saturate instead of wrapping through an undefined conversion.
-             {"T0TOTIME(1E20)", 5965231407}})
+             {"T0TOTIME(100000000000000000000)", 5965231407}})
         EXPECT_EQ(Value(formula), value) << formula;
 }
 
@@ -111,14 +111,14 @@ double CountedOne(IndexEvalContext*, CVxIndexFunctionParam*) { return ++evaluate
 
 TEST_F(BuiltinSeries, OnlyTheChosenOrNeededArgumentsAreEvaluated)
 {
-    // X stands for an argument that counts its evaluations.
+    // VOL stands for an argument that counts its evaluations.
     struct Case { const char* formula; int calls; };
-    for (const Case& c : std::vector<Case>{{"IF(0, X, 2)", 0}, {"IF(1, X, 2)", 1}, {"IF(1, 2, X)", 0},
-                                           {"MOD(X, 0)", 0}, {"RANGE(1, 2, X)", 0}, {"RANGE(2, 1, X)", 1},
-                                           {"BETWEEN(1, 2, X)", 1}}) {
+    for (const Case& c : std::vector<Case>{{"IF(0, VOL, 2)", 0}, {"IF(1, VOL, 2)", 1}, {"IF(1, 2, VOL)", 0},
+                                           {"MOD(VOL, 0)", 0}, {"RANGE(1, 2, VOL)", 0}, {"RANGE(2, 1, VOL)", 1},
+                                           {"BETWEEN(1, 2, VOL)", 1}}) {
         auto e = Formula(c.formula);
         for (auto* arg = e->functions->arguments; arg; arg = arg->next)
-            if (arg->functions && std::strcmp(arg->functions->name, "X") == 0)
+            if (arg->functions && std::strcmp(arg->functions->name, "VOL") == 0)
                 arg->functions->proc = CountedOne;
         evaluated = 0;
         BarSeries one = BarSeries::Closes({1});
@@ -131,6 +131,6 @@ TEST_F(BuiltinSeries, ColoursWrapEachPartToEightBits)
 {
     for (auto [formula, value] : std::vector<std::pair<std::string, double>>{
              {"COLORRGB(255, 0, 0)", 255}, {"COLORRGB(0, 0, 255)", 16711680}, {"COLORRGB(256, 0, 0)", 0},
-             {"COLORRGB(0, 254.6, 0)", 255 * 256}, {"COLORRGB(-1, 0, 0)", 0}, {"COLORRGB(1E30, 0, 0)", 255}})
+             {"COLORRGB(0, 254.6, 0)", 255 * 256}, {"COLORRGB(-1, 0, 0)", 0}, {"COLORRGB(1000000000000000000000000000000, 0, 0)", 255}})
         EXPECT_EQ(Value(formula), value) << formula;
 }
