@@ -17,8 +17,8 @@
 #include "marketdata/data_records.h"
 #include "marketdata/market_data.h"
 #include "marketdata/stkptr.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
+#include "net/real_clnt.h"
 #include "net/request_queue.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
@@ -58,19 +58,11 @@ struct Instrument {
     Instrument(int marketIndex, int instrument) {
         TMarketData* m = GetMarket(marketIndex);
         if (!m || !m->nameTable || instrument < 0 || instrument >= m->instrumentCount) return;
-        if (!MarketRightGranted(marketIndex, m->nameTable[instrument].variety)) return;
+        if (!HasMarketRight(marketIndex, m->nameTable[instrument].variety)) return;
         market = m;
         item = &m->nameTable[instrument];
     }
     explicit operator bool() const { return item != nullptr; }
-
-    static bool MarketRightGranted(int marketIndex, int variety) {
-        if (marketIndex < 0 || marketIndex >= 128 || variety < 0 || variety >= 32) return false;
-        const uint16_t id = uint16_t(GetMarketCode(marketIndex));
-        for (const MarketRight& right : MarketRightTable)
-            if (right.marketId == id) return (right.rights & (0x80000000u >> variety)) != 0;
-        return false;
-    }
 };
 
 RequestRecord RecordFor(uint8_t kind, int market, const NAMEITEM* item, int requester) {

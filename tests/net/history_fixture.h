@@ -25,7 +25,6 @@ struct Push {
     uint16_t type;
     uint16_t progress;
     uint32_t stock;
-    bool sent;  // by SendMessage
 };
 
 inline std::vector<Push>& Pushes() {
@@ -35,10 +34,10 @@ inline std::vector<Push>& Pushes() {
 
 inline LRESULT CALLBACK RecordingFrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_SERVER_PUSH) {
-        const bool sent = InSendMessage() != 0 || (w >> 16) == kServerPushHistoryTrend;
+        // A past day's trend comes with a pointer to the instrument and the day.
         uint32_t stock = uint32_t(l);
         if ((w >> 16) == kServerPushHistoryTrend && l) memcpy(&stock, reinterpret_cast<const void*>(l), 4);
-        Pushes().push_back({uint16_t(w >> 16), uint16_t(w & 0xFFFF), stock, sent});
+        Pushes().push_back({uint16_t(w >> 16), uint16_t(w & 0xFFFF), stock});
     }
     return DefWindowProcA(hwnd, msg, w, l);
 }
@@ -107,10 +106,10 @@ class MarketsFixture : public testing::Test {
         copper.id = 2100;
         copper.kind = 1;
         copper.folder = "shfe";
-        copper.varieties = {{1, "cu", {{900, 1130}, {1330, 1500}}},
-                            {1, "al", {{900, 1130}, {1330, 1500}}},
-                            {1, "au", {{900, 1130}, {1330, 1500}}},
-                            {1, "rb", {{900, 1130}, {1330, 1500}}}};
+        copper.varieties = {{1, "cu", {{900, 1130}, {1300, 1500}}},
+                            {1, "al", {{900, 1130}, {1300, 1500}}},
+                            {1, "au", {{900, 1130}, {1300, 1500}}},
+                            {1, "rb", {{900, 1130}, {1300, 1500}}}};
         vxtest::MarketSetup stocks;
         stocks.id = 1000;
         stocks.kind = 0;

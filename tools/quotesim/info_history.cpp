@@ -181,14 +181,14 @@ struct Tick {
 #pragma pack(pop)
 static_assert(sizeof(Tick) == 21);
 
-// The day's ticks: one every twenty seconds of the sessions.
+// The day's ticks: one every five seconds of the sessions.
 std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const Day day = Day::Of(sim.Market().TradingDate());
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     std::vector<std::string> ticks;
     double volume = 0;
     for (int minute : SessionMinutes())
-        for (int second = 0; second < 60; second += 20) {
+        for (int second = 0; second < 60; second += 5) {
             const int m = minute - 1;
             volume += 1 + (walk.Current() & 7);
             Tick tick{uint32_t(second) | uint32_t(m % 60) << 6 | uint32_t(m / 60) << 12 | uint32_t(day.day) << 18 |
@@ -226,16 +226,16 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     return records;
 }
 
-// A past day's trend as 36-byte records; the minute after the morning session's first has no trade.
+// A past day's trend as 36-byte records, point 0 before the first minute; the second minute has no trade.
 std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, uint32_t day) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     for (uint32_t skip = day % 97; skip > 0; --skip) walk.Next();
     std::vector<std::string> records;
     double volume = 0;
-    for (size_t i = 0; i < SessionMinutes().size(); ++i) {
+    for (size_t i = 0; i <= SessionMinutes().size(); ++i) {
         const int32_t price = walk.Next();
         std::string r(36, '\0');
-        if (i != 1) {
+        if (i != 2) {
             volume += 5 + (price & 0x1F);
             Put32(r, 0, uint32_t(price));
             Put32(r, 4, uint32_t(price));

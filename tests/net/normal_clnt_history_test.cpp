@@ -1,0 +1,192 @@
+// History replies end to end: a data request goes through the queue to the simulator, whose reply in several
+// packets is written into the data tree and announced to the main frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "marketdata/hist_trend.h"
+#include "net/data_requests.h"
+#include "net/esock_wnd.h"
+#include "net/normal_clnt.h"
+#include "testing/harness.h"
+#include "tests/net/history_fixture.h"
+#include "tools/quotesim/quote_sim.h"
+
+namespace {
+
+using nettest::Pushes;
+using quotesim::Channel;
+
+PackedDateTime At(int month, int day, int hour = 0, int minute = 0) {
+    return PackedDateTime::Make(2026, month, day, hour, minute);
+}
+
+class HistoryReplies : public nettest::MarketsFixture {
+  protected:
+    void SetUp() override {
+        nettest::MarketsFixture::SetUp();
+        ESockWnd::CreateShared();
+        quotesim::Options options;
+        options.tradingDate = kTradingDate;
+        ASSERT_TRUE(sim_.Start(options));
+        client_ = new TNormalClnt;
+        SetInfoClient(client_);  // the registry owns it
+        // The client cleared the rights when it was made.
+        MarketRightTable[0] = {2100, 0xFFFFFFFFu};
+        ASSERT_TRUE(client_->Create());
+        ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+        ASSERT_TRUE(client_->ArmEvents());
+        copper_ = CodeIndex("cu2601");
+        ASSERT_GE(copper_, 0);
+    }
+    void TearDown() override {
+        DestroyInfoClient();
+        sim_.Stop();
+        ESockWnd::DeleteShared();
+        nettest::MarketsFixture::TearDown();
+    }
+    // Every queued request answered, and the pushes of that type counted.
+    bool AnsweredWith(uint16_t type, size_t pushes) {
+        return vxtest::PumpUntil([&] {
+            size_t n = 0;
+            for (const auto& p : Pushes()) n += p.type == type;
+            return TheRequestQueue.Pending() == 0 && n >= pushes;
+        });
+    }
+    std::vector<quotesim::Frame> Requests(uint8_t type) const {
+        std::vector<quotesim::Frame> out;
+        for (const auto& f : sim_.Requests(Channel::Info))
+            if (f.fields.type == type) out.push_back(f);
+        return out;
+    }
+    uint32_t CopperStock() const { return STKPTR(&GetMarket(0)->nameTable[copper_]).ToInt(); }
+
+    quotesim::QuoteSim sim_;
+    TNormalClnt* client_ = nullptr;
+    int copper_ = -1;
+};
+
+}  // namespace
+
+TEST_F(HistoryReplies, FiveHundredBarsArriveInPacketsAndEndWithTheExtraPush) {
+    // A stale file: the last date goes, and the bars after the kept ones are asked for, 500 of them.
+    std::vector<PackedDateTime> times = {At(1, 1, 9, 1), At(1, 1, 9, 2), At(1, 2, 9, 1)};
+    WriteCopper("min1/cu2601.m12", nettest::BarFile(times));
+    ASSERT_TRUE(SetFileWriteTimeUtc(CopperPath("min1/cu2601.m12").c_str(), At(1, 2, 7, 0)));
+    client_->RequestHistoryBars(0, copper_, 0, 0, 1, 0, 9);
+    ASSERT_TRUE(AnsweredWith(kServerPushBars, 5));
+
+    auto requests = Requests(kFrameHistoryBars);
+    ASSERT_EQ(requests.size(), 1u);
+    uint32_t asked;
+    memcpy(&asked, requests[0].body.data() + 24, 4);
+    EXPECT_EQ(asked, 500u);
+
+    std::vector<uint16_t> progress;
+    for (const auto& p : Pushes()) {
+        EXPECT_EQ(p.stock, CopperStock());
+        progress.push_back(p.progress);
+    }
+    EXPECT_EQ(progress, (std::vector<uint16_t>{25 << 8 | 1, 50 << 8 | 1, 75 << 8 | 1, 100 << 8 | 1, 0xFF01}));
+
+    auto bars = nettest::Bars(CopperFile("min1/cu2601.m12"));
+    ASSERT_EQ(bars.size(), 502u);
+    EXPECT_EQ(bars[1].time, At(1, 1, 9, 2).Value());
+    for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].time, bars[i].time) << i;
+    EXPECT_EQ(bars.back().time, At(1, 5, 15, 0).Value());
+}
+
+TEST_F(HistoryReplies, AShortTickFileLeadsToAFurtherTickRequest) {
+    client_->RequestTicks(0, copper_, 4);
+    // The day has 3240 ticks; a request brings at most 2000.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Requests(kFrameTicks).size() == 2 && TheRequestQueue.Pending() == 0; }));
+    auto requests = Requests(kFrameTicks);
+    uint32_t held;
+    memcpy(&held, requests[1].body.data() + 23, 4);
+    EXPECT_EQ(held, 2000u);
+
+    const std::string file = CopperFile("tick/cu2601.tk1");
+    ASSERT_EQ(file.size(), sizeof(TickFileHeader) + 3240 * sizeof(TickRecord));
+    TickFileHeader header;
+    memcpy(&header, file.data(), sizeof header);
+    EXPECT_EQ(header.dayTotal, 3240u);
+    EXPECT_TRUE(header.clock == Copper()->marketClock);
+    ASSERT_FALSE(Pushes().empty());
+    EXPECT_EQ(Pushes().back().type, kServerPushTicks);
+    EXPECT_EQ(Pushes().back().progress, 100);
+    // The quote caught up with the day's last tick.
+    TickRecord last;
+    memcpy(&last, file.data() + file.size() - sizeof last, sizeof last);
+    const double quoteVolume = Copper()->quotes[copper_].totalVolume;
+    const double lastVolume = last.volume;
+    EXPECT_EQ(quoteVolume, lastVolume);
+}
+
+TEST_F(HistoryReplies, TrendFirstPacketReplacesTheLastStoredPoint) {
+    TrendFileHeader header{};
+    header.clock = DateTimeParts(2026, 1, 5, 9, 10, 0);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    TrendPoint stale{};
+    stale.price = -1;
+    for (int i = 0; i < 3; ++i) bytes.append(reinterpret_cast<const char*>(&stale), sizeof stale);
+    WriteCopper("trend/cu2601.tr4", bytes);
+
+    client_->RequestTrend(0, copper_, 2);
+    ASSERT_TRUE(AnsweredWith(kServerPushTrend, 2));
+    const std::string file = CopperFile("trend/cu2601.tr4");
+    // Points 0 and 1 stay; from point 2 on the day's 271 points came from the server.
+    ASSERT_EQ(file.size(), sizeof(TrendFileHeader) + 271 * sizeof(TrendPoint));
+    TrendPoint points[3];
+    memcpy(points, file.data() + sizeof(TrendFileHeader), sizeof points);
+    EXPECT_EQ(points[1].price, -1);
+    EXPECT_GT(points[2].price, 0);
+    EXPECT_GT(points[2].restVolume, 0.0f);
+    EXPECT_EQ(Pushes()[0].progress, 50);
+    EXPECT_EQ(Pushes()[1].progress, 100);
+}
+
+TEST_F(HistoryReplies, PastDayTrendGoesIntoTheStoreAndTheViewsAreTold) {
+    client_->RequestHistoryTrend(0, copper_, At(1, 2, 14, 30), 5);
+    ASSERT_TRUE(AnsweredWith(kServerPushHistoryTrend, 1));
+    char dayFile[32];
+    snprintf(dayFile, sizeof dayFile, "htrend/cu2601%u.ot4", At(1, 2).Value());
+    EXPECT_FALSE(CopperExists(dayFile));
+    EXPECT_EQ(Pushes().back().stock, CopperStock());
+
+    std::vector<HistTrendPoint> points(kMaxHistTrendPoints);
+    int count = 0;
+    int32_t base = 0;
+    ASSERT_TRUE(Copper()->ReadHistTrendDay(copper_, DateTimeParts(2026, 1, 2), points.data(), count, base, nullptr));
+    ASSERT_EQ(count, 271);
+    // The minute without trades repeats the one before it.
+    EXPECT_EQ(points[2].price, points[1].price);
+    const double repeated = points[2].volume, before = points[1].volume, after = points[3].volume;
+    EXPECT_EQ(repeated, before);
+    EXPECT_GT(after, before);
+}
+
+TEST_F(HistoryReplies, WeightsInTwoPacketsCarryTheTimeOfTheDownload) {
+    MarketRightTable[1] = {1000, 0xFFFFFFFFu};
+    TMarketData* stocks = GetMarket(1);
+    const int stock = stocks->FindCodeIndex("600001");
+    ASSERT_GE(stock, 0);
+    client_->RequestWeights(1, stock, 3);
+    ASSERT_TRUE(AnsweredWith(kServerPushWeights, 1));
+    EXPECT_EQ(markets_.ReadData("sh/weight/600001.wgt").size(), 3u * 36);
+    DateTimeParts written;
+    ASSERT_TRUE(FileMarketTime((markets_.Tree().Data() + "/sh/weight/600001.wgt").c_str(), 1, written));
+    EXPECT_TRUE(written == DateTimeParts(2026, 1, 5, 10, 30, 0));
+    // Asked again the same day: the file is current.
+    TheRequestQueue.Reset();
+    client_->RequestWeights(1, stock, 3);
+    EXPECT_EQ(TheRequestQueue.Pending(), 0);
+}
+
+TEST_F(HistoryReplies, TickDetailsStartAnewWithEachReply) {
+    WriteCopper("tick/cu2601.nt2", std::string(1000, 'x'));
+    client_->RequestTickDetail(0, copper_, 50, 6);
+    ASSERT_TRUE(AnsweredWith(kServerPushSecondTicks, 1));
+    EXPECT_EQ(CopperFile("tick/cu2601.nt2").size(), sizeof(TickFileHeader) + 50 * sizeof(TickRecord));
+}
