@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
+#include "formula/eval_state.h"
+#include "formula/buffer_pool.h"
+#include "formula/formula_compiler.h"
 #include "formula/index_draw_eval.h"
 #include "platform/testing/harness.h"
 #include "win32/winuser.h"
@@ -328,4 +334,92 @@ TEST(DrawEvaluation, ValuesAreKeptWhereTheStatementAppliesOrAtEveryBarByKind)
     chart.Calc(index, true);
     EXPECT_EQ(std::vector<double>(stick->series[0], stick->series[0] + 5), (std::vector<double>{0, 5, 9, 0, 3}));
     EXPECT_EQ(stick->mask[0], 0x16);
+}
+
+namespace {
+
+struct CompiledSet {
+    std::vector<std::unique_ptr<CVxIndex>> indicators;
+    CompiledSet()
+    {
+        for (const StandardIndicator& s : kStandardSet) {
+            auto index = std::make_unique<CVxIndex>();
+            std::strcpy(index->name, s.name);
+            EXPECT_TRUE(CompileFormulaText(index.get(), s.formula, true)) << s.name << ": " << index->errorText;
+            indicators.push_back(std::move(index));
+        }
+    }
+    void Calc(Chart& chart, bool incremental)
+    {
+        for (auto& index : indicators)
+            chart.Calc(*index, incremental);
+    }
+};
+
+}  // namespace
+
+TEST(CalcIndex, IncrementalUpdatesOfTheStandardSetMatchAFullEvaluation)
+{
+    Chart chart;
+    const std::vector<BarRecord> all = MarketBars(400);
+    CompiledSet stepwise, whole;
+    chart.bars.assign(all.begin(), all.begin() + 300);
+    stepwise.Calc(chart, false);
+    // New bars, and the last bar changing under a live quote.
+    for (size_t n = 301; n <= 400; n += 33) {
+        chart.bars.assign(all.begin(), all.begin() + static_cast<long>(n));
+        chart.bars.back().close += 77;
+        stepwise.Calc(chart, true);
+        chart.bars.back().close -= 77;
+        chart.bars.assign(all.begin(), all.begin() + static_cast<long>(n));
+        stepwise.Calc(chart, true);
+    }
+    whole.Calc(chart, false);
+    for (size_t k = 0; k < whole.indicators.size(); ++k) {
+        const CVxIndex& a = *stepwise.indicators[k];
+        const CVxIndex& b = *whole.indicators[k];
+        ASSERT_EQ(a.computedCount, b.computedCount) << b.name;
+        for (const CVxIndexVariable *v = a.variables, *w = b.variables; v && w; v = v->next, w = w->next)
+            for (uint32_t j = 0; j < b.computedCount; ++j)
+                ASSERT_NEAR(Values(v)[j], Values(w)[j], 1e-7 * (1 + std::fabs(Values(w)[j])))
+                    << b.name << "." << w->name << " at " << j;
+    }
+}
+
+TEST(CalcIndex, EveryPoolBlockIsBackAfterAPass)
+{
+    ResetEvalStateForTest();
+    const uint32_t window = WindowPool().FreeCount(), wide = WideWindowPool().FreeCount(),
+                   state = StatePool().FreeCount();
+    Chart chart;
+    chart.bars = MarketBars(500);
+    CompiledSet set;
+    set.Calc(chart, false);
+    EXPECT_EQ(WindowPool().FreeCount(), window);
+    EXPECT_EQ(WideWindowPool().FreeCount(), wide);
+    EXPECT_EQ(StatePool().FreeCount(), state);
+    chart.bars = MarketBars(501);
+    set.Calc(chart, true);
+    EXPECT_EQ(WindowPool().FreeCount(), window);
+    EXPECT_EQ(WideWindowPool().FreeCount(), wide);
+    EXPECT_EQ(StatePool().FreeCount(), state);
+}
+
+TEST(CalcIndex, CompiledBarLinesAndColours)
+{
+    Chart chart;
+    chart.bars = MarketBars(50);
+    CVxIndex index;
+    ASSERT_TRUE(CompileFormulaText(&index, "K:CLOSE,KSTICK;A:CLOSE;B:OPEN,COLORRED;C:HIGH;", true))
+        << index.errorText;
+    chart.Calc(index, false);
+    EXPECT_EQ(std::memcmp(index.variables->series, chart.bars.data(), 50 * sizeof(BarRecord)), 0);
+    EXPECT_DOUBLE_EQ(Values(index.GetVariable(1))[49], chart.bars[49].close / 1000.0);
+    for (int i = 0; i < kColorSlots; ++i)
+        ColorScheme.colors[i] = 0x100 + i;
+    const uint32_t red = index.GetVariable(2)->colour;
+    EXPECT_EQ(AssignLineColors(&index, 3), 5u);
+    EXPECT_EQ(index.GetVariable(1)->colour, 0x103u);
+    EXPECT_EQ(index.GetVariable(2)->colour, red);
+    EXPECT_EQ(index.GetVariable(3)->colour, 0x104u);
 }

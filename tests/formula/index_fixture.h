@@ -86,3 +86,44 @@ inline const double* Values(const CVxIndexVariable* v)
 }
 
 }  // namespace vxtest
+
+namespace vxtest {
+
+// The chart's standard indicators, as their formulas are written.
+struct StandardIndicator {
+    const char* name;
+    const char* formula;
+};
+inline const StandardIndicator kStandardSet[] = {
+    {"MA", "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);"},
+    {"VOL", "VOLUME:VOL,VOLSTICK;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);"},
+    {"MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;"},
+    {"KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;"},
+    {"RSI", "LC:=REF(CLOSE,1);RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;"},
+    {"BOLL", "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);"},
+};
+
+// A wandering series of n bars a minute apart, the same on every run.
+inline std::vector<BarRecord> MarketBars(size_t n)
+{
+    std::vector<BarRecord> bars(n);
+    uint32_t seed = 12345;
+    int32_t price = 50000;
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        price += static_cast<int32_t>((seed >> 16) % 201) - 100;
+        if (price < 1000)
+            price = 1000;
+        BarRecord& b = bars[i];
+        b = BarRecord{};
+        b.time = static_cast<uint32_t>(i + 1);
+        b.open = price - static_cast<int32_t>((seed >> 8) % 60) + 30;
+        b.close = price;
+        b.high = std::max(b.open, b.close) + static_cast<int32_t>((seed >> 4) % 50);
+        b.low = std::min(b.open, b.close) - static_cast<int32_t>((seed >> 12) % 50);
+        b.volume = 100 + (seed >> 20) % 900;
+    }
+    return bars;
+}
+
+}  // namespace vxtest

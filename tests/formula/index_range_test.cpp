@@ -8,6 +8,7 @@
 
 #include "core/guarded_heap.h"
 #include "formula/chart_geometry.h"
+#include "formula/formula_compiler.h"
 #include "formula/index_calc.h"
 #include "formula/index_draw_eval.h"
 #include "tests/formula/index_fixture.h"
@@ -322,4 +323,18 @@ TEST(HitTestIndex, RelativeOverlayUsesItsOwnRange)
     frame.max = hi;
     const int y = frame.Y(1000, frame.Scale());
     EXPECT_TRUE(pane.Hit(overlay, {13, y}, 0, 100));
+}
+
+TEST(CalcIndexRange, CompiledIndicatorOverItsComputedBars)
+{
+    Pane pane(4);
+    pane.bars = MakeBars({10, 12, 11, 30});
+    CVxIndex index;
+    ASSERT_TRUE(CompileFormulaText(&index, "A:CLOSE*100,LINETHICK0;V:VOL/100,VOLSTICK;B:CLOSE;REFLINE:-5;", true))
+        << index.errorText;
+    CalcIndex(&index, nullptr, "cu2501", 7, 1, &pane.contract, pane.bars.data(), 4, false, false);
+    // Volumes 1 to 4 with their foot, the closes, and the reference line below them.
+    EXPECT_EQ(RangeOf(pane, index), Span(-5, 30));
+    pane.visible = 3;
+    EXPECT_EQ(RangeOf(pane, index), Span(-5, 12));
 }

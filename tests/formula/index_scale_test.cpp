@@ -10,6 +10,7 @@
 
 #include "controls/dib_bitmap.h"
 #include "core/color_scheme.h"
+#include "formula/formula_compiler.h"
 #include "formula/index_record.h"
 #include "win32/wingdi.h"
 
@@ -77,8 +78,7 @@ TEST(IndexScale, ReferenceLinesAreTheOnlyLabels)
     EXPECT_EQ(marks[2].y, 317 - 240);
 
     CVxIndex decimals;
-    decimals.AddRefLine(0.5, 2);
-    decimals.AddRefLine(1, 0);
+    ASSERT_TRUE(CompileFormulaText(&decimals, "REFLINE:0.50,1;A:CLOSE;", true)) << decimals.errorText;
     EXPECT_EQ(Texts(LayoutIndexScale(&decimals, kPane, 0, 2, 0, 0, 0, 1)), (std::vector<std::string>{"0.50", "1"}));
 }
 
@@ -144,9 +144,7 @@ TEST(IndexScale, DrawsDottedLinesAndOneLabelPerReferenceLine)
     ColorScheme.colors[28] = RGB(0, 200, 0);
     ColorScheme.fonts[5] = FontSetting{0, "宋体", 12};
     CVxIndex index;
-    index.AddRefLine(20, 0);
-    index.AddRefLine(50, 0);
-    index.AddRefLine(80, 0);
+    ASSERT_TRUE(CompileFormulaText(&index, "REFLINE:20,50,80;K:SMA(CLOSE,3,1);", true)) << index.errorText;
     EDibBitmap dib;
     dib.Create(nullptr, 200, 317);
     HDC dc = CreateCompatibleDC(nullptr);
