@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/packed_date_time.h"
 #include "marketdata/info_client.h"
@@ -53,6 +55,22 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     int CurrentBodyLength() const { return currentBodyLength_; }
     const FrameHeader& ReplyHeader() const { return replyHeader_; }
 
+    // Start-up downloads on the login or re-login thread, blocking; a window, where named, gets the progress.
+    // 0, or 2 when the market information failed.
+    int DownloadSystemFiles(HWND window);
+    // Markets received, 0 when the server sent none, -1 on failure.
+    int DownloadMarketInfo();
+    bool DownloadFileWithProgress(HWND window, const char* name, int step);
+    // False only when a request or reply failed.
+    bool DownloadSystemFile(const char* name, const char* folder);
+    void DownloadListedFiles(HWND window, const char* listFile, int stepBase);
+    bool DownloadBlocks();
+    bool DownloadBlockTypes();
+    bool DownloadBlockIndex(int type, std::string& index);
+    // Queues the block for its members and sends the queue when it holds ten or flush is set.
+    bool DownloadBlockMembers(int type, uint32_t blockId, bool flush);
+    bool DownloadBondsInfo();
+
     void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnOutOfBand(int) override {}
@@ -84,9 +102,13 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     void RequestBondValues(int market);
     // Blocking, on the login thread: 0 done, -1 on a send or receive failure.
     int DownloadFinanceTable(int market) override;
-    // The start-up downloads the market data model asks for (normal_clnt_downloads.cpp).
+    // The start-up downloads the market data model asks for. Heads received (setting each market's state and
+    // clock), -1 on failure; with the flag set, markets whose local name table differs from its head are marked
+    // for a new download.
     int DownloadNameTableHeads(int flag) override;
+    // Instruments stored, 0 when the server sent none or refused, -1 on failure.
     int DownloadNameTable(int market) override;
+    // 1 merged (or bonds disabled), 0 on failure.
     int DownloadBondValues(int marketId) override;
     // 0 up to date (or no version reply), 1 updater started, 2 updater did not start, -1 send or receive failure.
     int CheckVersion();
@@ -119,6 +141,19 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     void ReplyWeights(const char* body, int length, bool last);
     void ReplyTicks(const char* body, int length, bool last);
     void ReplyHistoryTrend(const char* body, int length, bool first, bool last);
+    // Notices, name tables, bonds, rankings and messages.
+    void ReplyNotice(const char* body, int length);
+    void ReplyPasswordChanged();
+    // -1 when the notice is for this login (the connection is then closed), else 0.
+    int ReplySameAccount(const char* body, int length);
+    void ReplyNameTablePart(const char* body, int length, bool last);
+    void ReplyExtraCodes(const char* body, int length, bool last);
+    void ReplyBondsInfo(const char* body, int length, bool last);
+    void ReplyBondValues(const char* body, int length, bool last);
+    void ReplyRanking(const char* body, int length, bool last);
+    void ReplyMessages(const char* body, int length, bool last);
+    // One blocking reply into the current body; false when the read failed.
+    bool ReadReply();
 
     bool asyncMode_ = false;
     FrameHeader replyHeader_ = {};
@@ -137,4 +172,6 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     // The last history-trend point written, which a gap in the reply repeats.
     uint8_t lastHistTrendPoint_[52] = {};
     bool haveHistTrendPoint_ = false;
+    // Blocks waiting for their member request.
+    std::vector<uint8_t> blockQueue_;
 };

@@ -1,6 +1,7 @@
 // The simulator's listeners, its one serving thread, and the frames it sends on request.
 #include "tools/quotesim/quote_sim.h"
 
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_history.h"
 
 #include <arpa/inet.h>
@@ -255,6 +256,7 @@ bool QuoteSim::Start(const Options& options) {
             sim.SendReply(channel, type, body, false, client);
         };
     ServeInfoHistory(*this);
+    ServeDownloads(*this, std::make_shared<DownloadCatalog>());
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
 }

@@ -1,0 +1,579 @@
+// The info client's start-up downloads, blocking on the login or re-login thread: the market definitions, the
+// name-table heads with the market clocks, the system files by the server's list, the block files, the bond
+// files, and a market's whole name table.
+#include "net/startup_downloads.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/config_manager.h"
+#include "core/dir_helpers.h"
+#include "core/efile.h"
+#include "core/holiday_tables.h"
+#include "core/string_helpers.h"
+#include "core/whole_file.h"
+#include "core/window_messages.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/safe_name.h"
+#include "net/normal_clnt.h"
+#include "net/request_queue.h"
+#include "win32/fileapi.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+constexpr const char* kMarketInfoPath = "..\\cfg\\mkinfo.cfg";
+constexpr const char* kUpdateTemp = ".\\updt.tmp";
+constexpr const char* kBlockFolder = "..\\cfg\\Block\\";
+constexpr int kMarketEntry = 54;
+constexpr int kMarketKept = 43;
+constexpr int kVarietyEntry = 54;
+constexpr int kSystemFileHead = 48;
+// No system file the terminal uses comes near this; a larger total is a broken reply.
+constexpr uint32_t kMaxSystemFile = 64u << 20;
+constexpr int kBlockTypeEntry = 37;
+constexpr int kBlockIndexHead = 9;
+constexpr int kBlockIndexEntry = 25;
+constexpr int kBlockHead = 7;
+constexpr int kBlockMember = 23;
+constexpr int kBlocksPerRequest = 10;
+constexpr int kExtraCodeEntry = 42;
+
+uint16_t Get16(const char* p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+uint32_t Get32(const char* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+int SettingInt(const char* key, int fallback) {
+    return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", key, fallback);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string bytes;
+    int32_t h = EFileOpen(path.c_str(), "rb", 1);
+    if (h == -1) return bytes;
+    uint32_t size = EFileSize(h);
+    if (size != 0xFFFFFFFFu && size > 0) {
+        bytes.resize(size);
+        bytes.resize(EFileRead(h, bytes.data(), 1, size));
+    }
+    EFileClose(h);
+    return bytes;
+}
+
+bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+void Progress(HWND window, int step) {
+    if (window) PostMessage(window, WM_LOGIN_PROGRESS_CONFIG, 0, step);
+}
+
+// The server's stamp yyyymmddhh as the file's last-write time (UTC, as the request reports it).
+void StampFile(const char* path, uint32_t stamp) {
+    SYSTEMTIME t{};
+    t.wYear = WORD(stamp / 1000000);
+    t.wMonth = WORD(stamp / 10000 % 100);
+    t.wDay = WORD(stamp / 100 % 100);
+    t.wHour = WORD(stamp % 100);
+    FILETIME ft;
+    if (!SystemTimeToFileTime(&t, &ft)) return;
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+// The bond key: market id and the code up to its end within the 21 bytes.
+std::string BondKey(const char* record) {
+    return std::string(record, 2) + std::string(record + 2, strnlen(record + 2, 21));
+}
+
+}  // namespace
+
+bool IsSafeServerFileName(const char* name) {
+    if (!IsPlainFileName(name)) return false;
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
+    return true;
+}
+
+bool MergeBondRecords(const char* path, const char* records, size_t count, size_t recordSize, bool keepFile) {
+    std::string file = keepFile ? ReadFileBytes(path) : std::string();
+    file.resize(file.size() / recordSize * recordSize);
+    std::unordered_map<std::string, size_t> where;
+    where.reserve((file.size() / recordSize + count) * 2);
+    for (size_t at = 0; at < file.size(); at += recordSize) where.emplace(BondKey(file.data() + at), at);
+    for (size_t i = 0; i < count; ++i) {
+        const char* record = records + i * recordSize;
+        auto [it, fresh] = where.emplace(BondKey(record), file.size());
+        if (fresh)
+            file.append(record, recordSize);
+        else
+            memcpy(&file[it->second], record, recordSize);
+    }
+    return ReplaceFileWhole(path, file.data(), file.size());
+}
+
+std::string MarketTableFile(const TMarketData& market, const char* kind) {
+    std::string folder = market.MarketFolder();
+    if (folder.empty()) return folder;
+    return folder + kind + "." + market.info.extension;
+}
+
+void FinishNameEntries(TMarketData& market, int count) {
+    for (int i = 0; i < count; ++i) {
+        NAMEITEM& item = market.nameTable[i];
+        item.market = market.marketIndex;
+        item.ownIndex = uint16_t(i);
+        item.code[sizeof item.code - 1] = '\0';
+        item.name[sizeof item.name - 1] = '\0';
+        TrimRightSpaces(item.code);
+        TrimRightSpaces(item.name);
+    }
+    market.instrumentCount = uint16_t(count);
+}
+
+void TakeExtraCodes(TMarketData& market, const char* entries, int count) {
+    if (!market.extraCodes || !market.nameTable) return;
+    for (int e = 0; e < count; ++e) {
+        const char* entry = entries + e * kExtraCodeEntry;
+        char code[22] = {};
+        memcpy(code, entry, 21);
+        for (int i = 0; i < market.instrumentCount; ++i)
+            if (strcmp(market.nameTable[i].code, code) == 0) {
+                memcpy(market.extraCodes[i], entry + 21, 21);
+                market.extraCodes[i][20] = '\0';
+                break;
+            }
+    }
+}
+
+bool TNormalClnt::ReadReply() {
+    replyHeader_ = FrameHeader{};
+    return ReadReplyHeader() && ReadReplyBody() >= 0;
+}
+
+int TNormalClnt::DownloadSystemFiles(HWND window) {
+    Progress(window, 1);
+    if (DownloadMarketInfo() < 0) {
+        snprintf(errorText_, sizeof errorText_, "%s", "市场信息下载失败");
+        return 2;
+    }
+    if (!DownloadFileWithProgress(window, "sysdnlst.ini", 2) || !FileExists("..\\cfg\\sysdnlst.ini")) {
+        static const struct {
+            const char* name;
+            int step;
+        } kFixedList[] = {{"daylight.ini", 3}, {"holiday.ini", 4},  {"exwkday.ini", 5},
+                          {"forfur.ini", 6},   {"forex.ini", 7},    {"hs300w.ini", 8},
+                          {"usrmkt.dat", 9},   {"mktcfgEx.ini", 10}, {"FridayEx.ini", 11}};
+        for (const auto& f : kFixedList) DownloadFileWithProgress(window, f.name, f.step);
+    } else {
+        DownloadListedFiles(window, "..\\cfg\\sysdnlst.ini", 14);
+    }
+    Progress(window, 12);
+    DownloadBlocks();
+    Progress(window, 13);
+    if (SettingInt("EnableBonds", 1) > 0) DownloadBondsInfo();
+    LoadHolidayTables();
+    return 0;
+}
+
+int TNormalClnt::DownloadMarketInfo() {
+    RequestRecord r{};
+    r.Kind = 3;
+    std::string old = ReadFileBytes(kMarketInfoPath);
+    if (SettingInt("DownEach", 0) == 0 && old.size() >= 8) {
+        r.Value1 = Get32(old.data());
+        r.Value2 = Get32(old.data() + 4);
+    }
+    if (SendRequest(r) < 0) return -1;
+
+    std::string stamp, data;
+    int count = -1;
+    for (;;) {
+        if (!ReadReply()) return -1;
+        if (replyHeader_.type != kFrameMarketInfo) break;
+        const char* body = currentBody_;
+        int length = currentBodyLength_;
+        if (replyHeader_.packetIndex == 0) {
+            if (length < 10) return -1;
+            stamp.assign(body, 8);
+            count = Get16(body + 8);
+            body += 10;
+            length -= 10;
+        }
+        if (length > 0) data.append(body, size_t(length));
+        // The whole reply must fit the largest table the terminal keeps.
+        if (data.size() > size_t(kMaxMarkets) * (kMarketEntry + 1024 * kVarietyEntry)) return -1;
+        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+    }
+    if (count <= 0 || data.empty()) return 0;
+    if (count > kMaxMarkets) count = kMaxMarkets;
+
+    std::vector<char> image(kMarketTableFileSize, 0);
+    memcpy(image.data(), stamp.data(), 8);
+    const uint16_t stored = uint16_t(count);
+    memcpy(image.data() + 8, &stored, 2);
+    size_t at = 0;
+    for (int m = 0; m < count; ++m) {
+        if (at + kMarketEntry > data.size()) return -1;
+        MKTINFO info;
+        memset(&info, 0, sizeof info);
+        memcpy(&info, data.data() + at, kMarketKept);
+        at += kMarketEntry;
+        const int varieties = info.varietyCount;
+        if (at + size_t(varieties) * kVarietyEntry > data.size()) return -1;
+        for (int v = 0; v < varieties; ++v, at += kVarietyEntry) {
+            if (v >= kMaxVarieties) continue;
+            memcpy(&info.varieties[v], data.data() + at, sizeof(VARIETYINFO));
+            info.varieties[v].currentPosition = 0;
+            info.varieties[v].totalMinutes = 0;
+        }
+        // Readers index the variety slots by this count, so it never names more than the record holds.
+        if (info.varietyCount > kMaxVarieties) info.varietyCount = kMaxVarieties;
+        memcpy(info.extension, "vx", 3);
+        memcpy(image.data() + kMarketTableHeader + size_t(m) * sizeof(MKTINFO), &info, sizeof info);
+    }
+    if (!ReplaceFileWhole(kMarketInfoPath, image.data(), image.size())) return -1;
+    return count;
+}
+
+int TNormalClnt::DownloadNameTableHeads(int compare) {
+    RequestRecord r{};
+    r.Kind = 4;
+    if (SendRequest(r) < 0) return -1;
+    std::string heads;
+    for (;;) {
+        if (!ReadReply()) return -1;
+        if (replyHeader_.type != kFrameNameTableHeads) break;
+        if (currentBodyLength_ > kMarketHeadSize)
+            heads.append(currentBody_, size_t(currentBodyLength_ / kMarketHeadSize * kMarketHeadSize));
+        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+    }
+    const int count = int(heads.size() / kMarketHeadSize);
+    if (count == 0) return -1;
+    for (int i = 0; i < count; ++i) {
+        const char* head = heads.data() + i * kMarketHeadSize;
+        TMarketData* market = GetMarketByCode(int16_t(Get16(head)));
+        if (!market) continue;
+        market->marketState = uint8_t(head[2]);
+        const uint32_t date = Get32(head + 3), time = Get32(head + 7);
+        const unsigned month = date / 100 % 100, day = date % 100;
+        // A clock the server cannot mean is not taken: the market keeps the one it has.
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && time < 480000 && time % 100 < 60 &&
+            time / 100 % 100 < 60) {
+            market->SetServerTime(DateTimeParts(date, time));
+            market->ComputeTradeDate();
+        }
+        if (compare) {
+            char local[kNameTableHeadSize] = {};
+            std::string bytes = ReadFileBytes(MarketTableFile(*market, "ntblhead"));
+            memcpy(local, bytes.data(), bytes.size() < sizeof local ? bytes.size() : sizeof local);
+            if (Get32(head + 11) != Get32(local) || Get16(head + 15) != Get16(local + 4) ||
+                Get16(head + 17) != Get16(local + 12))
+                market->nameTableRefresh = 1;
+        }
+    }
+    return count;
+}
+
+bool TNormalClnt::DownloadFileWithProgress(HWND window, const char* name, int step) {
+    Progress(window, step);
+    return DownloadSystemFile(name, "..\\cfg");
+}
+
+bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
+    // The name goes into a path here and into the request's 32-byte field.
+    if (!IsSafeServerFileName(name) || strlen(name) >= 32) return false;
+    int32_t temp = EFileOpen(kUpdateTemp, "wb", 0);
+    if (temp == -1) return false;
+    EFileTruncate(temp, 0);
+    auto fail = [&](bool result) {
+        if (temp != -1) EFileClose(temp);
+        DeleteFileA(kUpdateTemp);
+        return result;
+    };
+
+    RequestRecord r{};
+    r.Kind = 26;
+    snprintf(r.FileName, sizeof r.FileName, "%s", name);
+    if (SendRequest(r) < 0) return fail(false);
+    uint32_t received = 0;
+    for (;;) {
+        if (!ReadReply() || replyHeader_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead)
+            return fail(false);
+        const uint32_t total = Get32(currentBody_ + 32), stamp = Get32(currentBody_ + 36);
+        const uint32_t carried = uint32_t(currentBodyLength_ - kSystemFileHead);
+        // Nothing carried or nothing to send: the local copy is current.
+        if (carried == 0 || total == 0) return fail(true);
+        if (total > kMaxSystemFile || received >= total) return fail(false);
+        const uint32_t take = carried < total - received ? carried : total - received;
+        if (EFileWrite(temp, currentBody_ + kSystemFileHead, 1, take) != take) return fail(true);
+        received += take;
+        if (received >= total) {
+            EFileClose(temp);
+            temp = -1;
+            char target[300];
+            snprintf(target, sizeof target, "%s\\%s", folder, name);
+            bool copied = CopyFileA(kUpdateTemp, target, FALSE) != 0;
+            if (copied) StampFile(target, stamp);
+            return fail(true);
+        }
+        if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
+        // The reply ended before the file did: ask for the rest from the bytes held.
+        r = RequestRecord{};
+        r.Kind = 26;
+        snprintf(r.FileName, sizeof r.FileName, "%s", name);
+        r.Param = int32_t(received);
+        r.Value1 = total;
+        r.Value3 = stamp;
+        if (SendRequest(r) < 0) return fail(false);
+    }
+}
+
+void TNormalClnt::DownloadListedFiles(HWND window, const char* listFile, int stepBase) {
+    std::vector<char> keys(1024);
+    for (;;) {
+        DWORD n = GetPrivateProfileStringA("SYSCFG", nullptr, "", keys.data(), DWORD(keys.size()), listFile);
+        if (n + 2 < keys.size()) break;
+        if (keys.size() >= (1u << 20)) break;
+        keys.resize(keys.size() + 1024);
+    }
+    for (const char* key = keys.data(); *key; key += strlen(key) + 1) {
+        char name[64] = {};
+        GetPrivateProfileStringA("SYSCFG", key, "", name, sizeof name, listFile);
+        if (strlen(name) >= 32 || strcasecmp(name, "sysdnlst.ini") == 0 || !IsSafeServerFileName(name)) continue;
+        DownloadFileWithProgress(window, name, stepBase + atoi(key));
+
+        // "<market folder>_option.xml" is that market's option list; only a loaded market's folder is taken.
+        const char* cut = strchr(name, '_');
+        if (!cut || strcasecmp(cut + 1, "option.xml") != 0) continue;
+        std::string marketFolder(name, size_t(cut - name));
+        TMarketData* market = FindMarketByName(marketFolder.c_str());
+        if (!market || !IsSafeServerFileName(marketFolder.c_str())) continue;
+        std::string downloaded = std::string("..\\cfg\\") + name;
+        if (!FileExists(downloaded.c_str())) continue;
+        std::string folder = std::string("..\\data\\") + market->info.folder + "\\";
+        EMakeDirPath(folder.c_str());
+        if (CopyFileA(downloaded.c_str(), (folder + "option.xml").c_str(), FALSE)) DeleteFileA(downloaded.c_str());
+    }
+}
+
+bool TNormalClnt::DownloadBlocks() {
+    EMakeDirPath(kBlockFolder);
+    if (!DownloadBlockTypes()) return false;
+    std::string types = ReadFileBytes(std::string(kBlockFolder) + "BlockType.idx");
+    if (types.empty()) return false;
+    for (size_t at = 4; at + kBlockTypeEntry <= types.size(); at += kBlockTypeEntry) {
+        const int type = uint8_t(types[at]);
+        std::string fresh;
+        if (!DownloadBlockIndex(type, fresh)) return false;
+        char path[64];
+        snprintf(path, sizeof path, "%sBlock%d.idx", kBlockFolder, type);
+        std::string old = ReadFileBytes(path);
+        std::unordered_map<uint32_t, uint32_t> oldVersions;
+        if (old.size() > 33)
+            for (size_t e = kBlockIndexHead; e + kBlockIndexEntry <= old.size(); e += kBlockIndexEntry)
+                oldVersions.emplace(Get32(old.data() + e), Get32(old.data() + e + 21));
+        blockQueue_.clear();
+        for (size_t e = kBlockIndexHead; e + kBlockIndexEntry <= fresh.size(); e += kBlockIndexEntry) {
+            const uint32_t id = Get32(fresh.data() + e), version = Get32(fresh.data() + e + 21);
+            char members[64];
+            snprintf(members, sizeof members, "%s%u.dat", kBlockFolder, id);
+            auto known = oldVersions.find(id);
+            const bool stale = known == oldVersions.end() || known->second != version ||
+                               ReadFileBytes(members).size() < size_t(kBlockHead);
+            const bool lastEntry = e + 2 * kBlockIndexEntry > fresh.size();
+            if (stale && !DownloadBlockMembers(type, id, lastEntry)) return false;
+        }
+        if (!DownloadBlockMembers(type, 0, true)) return false;
+        ReplaceFileWhole(path, fresh.data(), fresh.size());
+    }
+    return true;
+}
+
+bool TNormalClnt::DownloadBlockTypes() {
+    RequestRecord r{};
+    r.Kind = 27;
+    if (SendRequest(r) < 0 || !ReadReply()) return false;
+    if (replyHeader_.type == kFrameBlockFiles2 && currentBodyLength_ >= kBlockTypeEntry)
+        ReplaceFileWhole(std::string(kBlockFolder) + "BlockType.idx", currentBody_, size_t(currentBodyLength_));
+    return true;
+}
+
+bool TNormalClnt::DownloadBlockIndex(int type, std::string& index) {
+    RequestRecord r{};
+    r.Kind = 28;
+    r.Param = type;
+    if (SendRequest(r) < 0 || !ReadReply()) return false;
+    if (replyHeader_.type != kFrameBlockFiles3 || currentBodyLength_ < kBlockIndexHead) return false;
+    index.assign(currentBody_, size_t(currentBodyLength_));
+    return true;
+}
+
+bool TNormalClnt::DownloadBlockMembers(int type, uint32_t blockId, bool flush) {
+    if (blockId != 0) {
+        uint8_t entry[kBlockHead] = {uint8_t(type)};
+        memcpy(entry + 1, &blockId, 4);
+        blockQueue_.insert(blockQueue_.end(), entry, entry + kBlockHead);
+    }
+    if (blockQueue_.empty() || (!flush && blockQueue_.size() < size_t(kBlocksPerRequest * kBlockHead))) return true;
+    RequestRecord r{};
+    r.Kind = 29;
+    r.Content = blockQueue_.data();
+    r.Count = uint16_t(blockQueue_.size());
+    const int sent = SendRequest(r);
+    blockQueue_.clear();
+    if (sent < 0) return false;
+    std::string joined;
+    for (;;) {
+        if (!ReadReply() || replyHeader_.type != kFrameBlockFiles1 || currentBodyLength_ < kBlockHead) return false;
+        joined.append(currentBody_, size_t(currentBodyLength_));
+        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+    }
+    size_t at = 0;
+    while (joined.size() - at > 6) {
+        const size_t size = kBlockHead + size_t(Get16(joined.data() + at + 5)) * kBlockMember;
+        if (at + size > joined.size()) break;
+        char path[64];
+        snprintf(path, sizeof path, "%s%u.dat", kBlockFolder, Get32(joined.data() + at + 1));
+        ReplaceFileWhole(path, joined.data() + at, size);
+        at += size;
+    }
+    return true;
+}
+
+bool TNormalClnt::DownloadBondsInfo() {
+    if (SettingInt("EnableBonds", 1) <= 0) return true;
+    RequestRecord r{};
+    r.Kind = 34;
+    if (SendRequest(r) < 0) return false;
+    std::string records;
+    for (;;) {
+        if (!ReadReply()) return false;
+        if (replyHeader_.type != kFrameBondsInfo) break;
+        if (currentBodyLength_ > 28)
+            records.append(currentBody_ + 28,
+                           size_t(currentBodyLength_ - 28) / kBondInfoFileRecord * kBondInfoFileRecord);
+        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+    }
+    // The file is made anew from this reply alone.
+    return MergeBondRecords(kBondsInfoPath, records.data(), records.size() / kBondInfoFileRecord,
+                            kBondInfoFileRecord, false);
+}
+
+int TNormalClnt::DownloadBondValues(int marketId) {
+    if (SettingInt("EnableBonds", 1) <= 0) return 1;
+    RequestRecord r{};
+    r.Kind = 35;
+    r.SubKind = 1;
+    r.Market = uint16_t(marketId);
+    if (SendRequest(r) < 0) return 0;
+    std::string records;
+    for (;;) {
+        if (!ReadReply()) return 0;
+        if (replyHeader_.type != kFrameBondValues) break;
+        if (currentBodyLength_ > 24)
+            records.append(currentBody_ + 24,
+                           size_t(currentBodyLength_ - 24) / kBondValueFileRecord * kBondValueFileRecord);
+        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+    }
+    if (records.empty()) return 1;
+    return MergeBondRecords(kBondValuePath, records.data(), records.size() / kBondValueFileRecord,
+                            kBondValueFileRecord)
+               ? 1
+               : 0;
+}
+
+int TNormalClnt::DownloadNameTable(int marketIndex) {
+    TMarketData* market = marketIndex >= 0 && marketIndex < MarketCount ? GetMarket(marketIndex) : nullptr;
+    if (!market || !market->nameTable) return -1;
+    const std::string headPath = MarketTableFile(*market, "ntblhead");
+    if (headPath.empty()) return -1;
+    char local[kNameTableHeadSize] = {};
+    if (SettingInt("DownEach", 0) == 0) {
+        std::string bytes = ReadFileBytes(headPath);
+        if (bytes.size() >= sizeof local) memcpy(local, bytes.data(), sizeof local);
+    }
+    market->instrumentCount = 0;
+    RequestRecord r{};
+    r.Kind = 5;
+    r.Market = uint16_t(marketIndex);
+    r.Value3 = Get32(local);
+    r.Word1 = int16_t(Get16(local + 4));
+    r.Word2 = 0;
+    r.Count = market->capacity;
+    r.Word3 = 0;
+    if (SendRequest(r) < 0) return -1;
+
+    int held = 0;
+    char head[kNameTableHeadSize] = {};
+    bool any = false;
+    for (;;) {
+        if (!ReadReply()) return -1;
+        if (replyHeader_.type == kFrameNotice) {
+            const int n = currentBodyLength_ > 3 ? currentBodyLength_ - 3 : 0;
+            snprintf(errorText_, sizeof errorText_, "%.*s", int(strnlen(currentBody_ + 3, size_t(n))),
+                     currentBody_ + 3);
+            return 0;
+        }
+        if (replyHeader_.type != kFrameNameTableUpdate || currentBodyLength_ < kNameTableHeadSize) return -1;
+        memcpy(head, currentBody_, sizeof head);
+        any = true;
+        const int entries = Get16(head + 10);
+        if (entries == 0) break;
+        const int carried = (currentBodyLength_ - kNameTableHeadSize) / kServerNameItemSize;
+        for (int e = 0; e < carried && held < market->capacity; ++e, ++held) {
+            NAMEITEM& item = market->nameTable[held];
+            memset(&item, 0, sizeof item);
+            memcpy(&item, currentBody_ + kNameTableHeadSize + e * kServerNameItemSize, kServerNameItemSize);
+            item.market = uint8_t(marketIndex);
+        }
+        const int first = Get16(head + 8), total = Get16(head + 12);
+        if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
+        // A table that fills the market, or a reply that brought nothing, ends the download.
+        if (first + entries >= total || held >= market->capacity || carried == 0) break;
+        r = RequestRecord{};
+        r.Kind = 5;
+        r.Market = uint16_t(marketIndex);
+        r.Value3 = Get32(head);
+        r.Word1 = int16_t(Get16(head + 4));
+        r.Word2 = int16_t(first + entries);
+        r.Count = market->capacity;
+        r.Word3 = int16_t(total);
+        if (SendRequest(r) < 0) return -1;
+    }
+    FinishNameEntries(*market, held);
+    EMakeDirPath(market->MarketFolder().c_str());
+    ReplaceFileWhole(MarketTableFile(*market, "nametbl"), market->nameTable, size_t(held) * sizeof(NAMEITEM));
+    if (any) ReplaceFileWhole(headPath, head, sizeof head);
+
+    if (market->extraCodes) {
+        r = RequestRecord{};
+        r.Kind = 31;
+        r.Market = uint16_t(marketIndex);
+        if (SendRequest(r) < 0) return -1;
+        for (;;) {
+            if (!ReadReply()) return -1;
+            if (replyHeader_.type != kFrameExtraCodes) break;
+            if (currentBodyLength_ > 6)
+                TakeExtraCodes(*market, currentBody_ + 6, (currentBodyLength_ - 6) / kExtraCodeEntry);
+            if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        }
+        ReplaceFileWhole(MarketTableFile(*market, "nametble"), market->extraCodes, size_t(held) * 21);
+    }
+    return held;
+}

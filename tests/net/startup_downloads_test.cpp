@@ -1,0 +1,436 @@
+// The start-up downloads against the simulated info server: market definitions, name-table heads, system files
+// by list with resume and the option-list route, bonds, name tables in parts, and blocks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../marketdata/table_fixture.h"
+#include "core/window_messages.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "net/esock_wnd.h"
+#include "net/normal_clnt.h"
+#include "net/startup_downloads.h"
+#include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/quote_sim.h"
+#include "win32/fileapi.h"
+
+namespace {
+
+using quotesim::Channel;
+using vxtest::U32Bytes;
+
+std::string U16Bytes(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+
+std::string Packet(uint8_t type, uint8_t index, uint8_t count, const std::string& body) {
+    quotesim::FrameFields f;
+    f.type = type;
+    f.packetIndex = index;
+    f.packetCount = count;
+    return quotesim::FrameBytes(f, body);
+}
+
+class StartupDownloads : public testing::Test {
+  protected:
+    void SetUp() override {
+        ESockWnd::CreateShared();
+        ASSERT_TRUE(sim_.Start());
+        catalog_ = std::make_shared<quotesim::DownloadCatalog>();
+        quotesim::ServeDownloads(sim_, catalog_);
+        client_ = std::make_unique<TNormalClnt>();
+        ASSERT_TRUE(client_->Create());
+        ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+    }
+    void TearDown() override {
+        client_.reset();
+        ESockWnd::DeleteShared();
+    }
+    // The simulator's markets in the table, as a start-up builds it after the market information.
+    void LoadSimulatedMarkets() {
+        ASSERT_EQ(client_->DownloadMarketInfo(), 6);
+        ASSERT_TRUE(tree_.Init());
+    }
+    std::vector<quotesim::Frame> RequestsOf(uint8_t type) const {
+        std::vector<quotesim::Frame> out;
+        for (auto& f : sim_.Requests(Channel::Info))
+            if (f.fields.type == type) out.push_back(f);
+        return out;
+    }
+    const vxtest::RuntimeTree& Tree() const { return tree_.Tree(); }
+
+    vxtest::MarketTree tree_{{}};
+    quotesim::QuoteSim sim_;
+    std::shared_ptr<quotesim::DownloadCatalog> catalog_;
+    std::unique_ptr<TNormalClnt> client_;
+};
+
+// ---- market information
+
+TEST_F(StartupDownloads, MarketInformationWritesTheWholeTableAndSendsItsStampNextTime) {
+    LoadSimulatedMarkets();
+    std::string file = Tree().ReadFile("vexa/cfg/mkinfo.cfg");
+    ASSERT_EQ(file.size(), 223114u);
+    EXPECT_EQ(file.substr(0, 8), U32Bytes(1) + U32Bytes(2));
+    EXPECT_EQ(MarketCount, 6);
+    TMarketData* futures = GetMarketByCode(2100);
+    ASSERT_NE(futures, nullptr);
+    EXPECT_STREQ(futures->info.folder, "shfe");
+    EXPECT_STREQ(futures->info.extension, "vx");
+    EXPECT_EQ(int(futures->info.varietyCount), 4);
+    EXPECT_STREQ(futures->info.varieties[3].code, "rb");
+
+    ASSERT_GE(client_->DownloadMarketInfo(), 0);
+    auto asks = RequestsOf(kFrameMarketInfo);
+    ASSERT_EQ(asks.size(), 2u);
+    EXPECT_EQ(asks[0].body, std::string(8, '\0'));
+    EXPECT_EQ(asks[1].body, U32Bytes(1) + U32Bytes(2));
+}
+
+TEST_F(StartupDownloads, MarketWithFortyVarietiesKeepsThirtyTwoAndTheNextMarketIsReadInStep) {
+    auto market = [](int16_t id, const char* folder, int varieties) {
+        std::string m(54, '\0');
+        memcpy(&m[0], &id, 2);
+        m[2] = 1;
+        memcpy(&m[24], folder, strlen(folder));
+        uint16_t n = uint16_t(varieties);
+        memcpy(&m[37], &n, 2);
+        for (int v = 0; v < varieties; ++v) {
+            std::string entry(54, '\0');
+            entry[0] = char(100);
+            std::string code = "v" + std::to_string(v);
+            memcpy(&entry[22], code.data(), code.size());
+            entry[49] = entry[51] = 7;  // the server's position and minutes are not kept
+            m += entry;
+        }
+        return m;
+    };
+    const std::string data = U32Bytes(5) + U32Bytes(6) + U16Bytes(2) + market(2100, "wide", 40) + market(2200, "next", 2);
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [data](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendBytes(ch, Packet(kFrameMarketInfo, 0, 2, data.substr(0, 1500)) +
+                            Packet(kFrameMarketInfo, 1, 2, data.substr(1500)), c);
+    });
+    ASSERT_EQ(client_->DownloadMarketInfo(), 2);
+    std::string file = Tree().ReadFile("vexa/cfg/mkinfo.cfg");
+    ASSERT_EQ(file.size(), 223114u);
+    MKTINFO first, second;
+    memcpy(&first, &file[10], sizeof first);
+    memcpy(&second, &file[10 + sizeof(MKTINFO)], sizeof second);
+    EXPECT_EQ(int(first.varietyCount), 32);
+    EXPECT_STREQ(first.varieties[31].code, "v31");
+    EXPECT_EQ(int(first.varieties[31].totalMinutes), 0);
+    EXPECT_EQ(int(second.id), 2200);
+    EXPECT_STREQ(second.folder, "next");
+    EXPECT_STREQ(second.varieties[1].code, "v1");
+}
+
+TEST_F(StartupDownloads, NoMarketInformationLeavesTheFileUntouched) {
+    Tree().WriteFile("vexa/cfg/mkinfo.cfg", "old table");
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendReply(ch, kFrameNotice, std::string(3, '\0') + "busy", false, c);
+    });
+    EXPECT_EQ(client_->DownloadMarketInfo(), 0);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/mkinfo.cfg"), "old table");
+}
+
+TEST_F(StartupDownloads, TruncatedMarketInformationFailsAndKeepsTheOldTable) {
+    Tree().WriteFile("vexa/cfg/mkinfo.cfg", "old table");
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendReply(ch, kFrameMarketInfo, std::string(8, '\0') + U16Bytes(3) + std::string(60, '\0'), false, c);
+    });
+    EXPECT_EQ(client_->DownloadMarketInfo(), -1);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/mkinfo.cfg"), "old table");
+}
+
+// ---- name-table heads
+
+TEST_F(StartupDownloads, HeadsInTwoPacketsAllSetStateAndClockAndMarkChangedTables) {
+    LoadSimulatedMarkets();
+    auto head = [](uint16_t id, uint8_t state, uint32_t time, uint32_t version) {
+        return U16Bytes(id) + std::string(1, char(state)) + U32Bytes(20260105) + U32Bytes(time) +
+               U32Bytes(version) + U16Bytes(1) + U16Bytes(12);
+    };
+    const std::string first = head(1000, 2, 93000, 7) + head(2100, 1, 211500, 7);
+    const std::string second = head(2300, 0, 80000, 9) + head(4444, 2, 90000, 7);
+    sim_.OnRequest(Channel::Info, kFrameNameTableHeads, [&](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendBytes(ch, Packet(kFrameNameTableHeads, 0, 2, first) + Packet(kFrameNameTableHeads, 1, 2, second), c);
+    });
+    // The local head of 2300 matches an older version; those of 1000 and 2100 the served one.
+    const std::string local = U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(0) + U16Bytes(12) + U16Bytes(12);
+    Tree().WriteFile("vexa/data/sh/ntblhead.vx", local);
+    Tree().WriteFile("vexa/data/shfe/ntblhead.vx", local);
+    Tree().WriteFile("vexa/data/cffex/ntblhead.vx", local);
+    for (int i = 0; i < MarketCount; ++i) GetMarket(i)->nameTableRefresh = 0;
+
+    EXPECT_EQ(client_->DownloadNameTableHeads(1), 4);
+    TMarketData* stocks = GetMarketByCode(1000);
+    TMarketData* night = GetMarketByCode(2100);
+    TMarketData* financial = GetMarketByCode(2300);
+    EXPECT_EQ(stocks->marketState, 2);
+    EXPECT_EQ(night->marketState, 1);
+    EXPECT_EQ(financial->marketState, 0);
+    EXPECT_EQ(stocks->marketClock.hour, 9);
+    EXPECT_EQ(stocks->marketClock.minute, 30);
+    EXPECT_EQ(financial->marketClock.hour, 8);
+    EXPECT_EQ(stocks->nameTableRefresh, 0);
+    EXPECT_EQ(night->nameTableRefresh, 0);
+    EXPECT_EQ(financial->nameTableRefresh, 1);
+}
+
+TEST_F(StartupDownloads, NoHeadsIsAFailure) {
+    sim_.OnRequest(Channel::Info, kFrameNameTableHeads, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendReply(ch, kFrameNameTableHeads, std::string(5, '\0'), false, c);
+    });
+    EXPECT_EQ(client_->DownloadNameTableHeads(0), -1);
+}
+
+// ---- system files
+
+TEST_F(StartupDownloads, PartialSystemFileResumesAtTheBytesReceivedAndCarriesTheServerStamp) {
+    std::string content(25000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char('a' + i % 23);
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->systemFiles["holiday.ini"] = {content, 2026010309};
+        catalog_->systemFileReplyLimit = 10000;
+    }
+    EXPECT_TRUE(client_->DownloadSystemFile("holiday.ini", "..\\cfg"));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/holiday.ini"), content);
+    EXPECT_FALSE(Tree().Exists("vexa/program/updt.tmp"));
+    auto asks = RequestsOf(kFrameSystemFile);
+    ASSERT_EQ(asks.size(), 3u);
+    uint32_t offset, total;
+    memcpy(&offset, &asks[1].body[40], 4);
+    memcpy(&total, &asks[1].body[32], 4);
+    EXPECT_EQ(offset, 10000u);
+    EXPECT_EQ(total, 25000u);
+    memcpy(&offset, &asks[2].body[40], 4);
+    EXPECT_EQ(offset, 20000u);
+
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA("..\\cfg\\holiday.ini", GetFileExInfoStandard, &data));
+    SYSTEMTIME t;
+    ASSERT_TRUE(FileTimeToSystemTime(&data.ftLastWriteTime, &t));
+    EXPECT_EQ(t.wYear * 1000000 + t.wMonth * 10000 + t.wDay * 100 + t.wHour, 2026010309);
+    EXPECT_EQ(t.wMinute, 0);
+
+    // The copy now matches the server's size and stamp: nothing is sent again and the file stays.
+    EXPECT_TRUE(client_->DownloadSystemFile("holiday.ini", "..\\cfg"));
+    asks = RequestsOf(kFrameSystemFile);
+    uint32_t size, stamp;
+    memcpy(&size, &asks.back().body[32], 4);
+    memcpy(&stamp, &asks.back().body[36], 4);
+    EXPECT_EQ(size, 25000u);
+    EXPECT_EQ(stamp, 2026010309u);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/holiday.ini"), content);
+    EXPECT_FALSE(Tree().Exists("vexa/program/updt.tmp"));
+}
+
+TEST_F(StartupDownloads, BrokenSystemFileReplyKeepsTheOldFileAndNoTemporaryFile) {
+    Tree().WriteFile("vexa/cfg/forex.ini", "old");
+    sim_.OnRequest(Channel::Info, kFrameSystemFile, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        std::string head(48, '\0');
+        uint32_t total = 100;
+        memcpy(&head[32], &total, 4);
+        s.SendBytes(ch, Packet(kFrameSystemFile, 0, 1, head + "part") + Packet(kFrameNotice, 0, 1, "xx"), c);
+    });
+    EXPECT_FALSE(client_->DownloadSystemFile("forex.ini", "..\\cfg"));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/forex.ini"), "old");
+    EXPECT_FALSE(Tree().Exists("vexa/program/updt.tmp"));
+}
+
+TEST_F(StartupDownloads, ListedFilesLandByNameAndOptionListsGoToTheirMarketFolder) {
+    LoadSimulatedMarkets();
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->systemFiles["sysdnlst.ini"] = {
+            "[SYSCFG]\r\n1=holiday.ini\r\n2=shfe_option.xml\r\n3=..\\evil.ini\r\n4=nomkt_option.xml\r\n"
+            "5=a\x01.ini\r\n6=sysdnlst.ini\r\n",
+            2026010300};
+        catalog_->systemFiles["holiday.ini"] = {"[SHFE]\r\n", 2026010300};
+        catalog_->systemFiles["shfe_option.xml"] = {"<options/>", 2026010300};
+        catalog_->systemFiles["nomkt_option.xml"] = {"<x/>", 2026010300};
+    }
+    vxtest::PostBox box;
+    EXPECT_EQ(client_->DownloadSystemFiles(box.Handle()), 0);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/holiday.ini"), "[SHFE]\r\n");
+    EXPECT_EQ(Tree().ReadFile("vexa/data/shfe/option.xml"), "<options/>");
+    EXPECT_FALSE(Tree().Exists("vexa/cfg/shfe_option.xml"));
+    // Not a loaded market: the file stays where it was downloaded.
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/nomkt_option.xml"), "<x/>");
+    EXPECT_FALSE(Tree().Exists("vexa/evil.ini"));
+
+    std::vector<std::string> asked;
+    for (auto& f : RequestsOf(kFrameSystemFile)) asked.emplace_back(f.body.data(), strnlen(f.body.data(), 32));
+    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "holiday.ini", "shfe_option.xml",
+                                               "nomkt_option.xml"}));
+    std::vector<LPARAM> steps;
+    for (const MSG& m : box.Take())
+        if (m.message == WM_LOGIN_PROGRESS_CONFIG) steps.push_back(m.lParam);
+    EXPECT_EQ(steps, (std::vector<LPARAM>{1, 2, 15, 16, 18, 12, 13}));
+}
+
+TEST_F(StartupDownloads, WithoutAListTheFixedFilesAreAskedFor) {
+    EXPECT_EQ(client_->DownloadSystemFiles(nullptr), 0);
+    std::vector<std::string> asked;
+    for (auto& f : RequestsOf(kFrameSystemFile)) asked.emplace_back(f.body.data(), strnlen(f.body.data(), 32));
+    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "daylight.ini", "holiday.ini", "exwkday.ini",
+                                               "forfur.ini", "forex.ini", "hs300w.ini", "usrmkt.dat",
+                                               "mktcfgEx.ini", "FridayEx.ini"}));
+}
+
+TEST_F(StartupDownloads, FailedMarketInformationStopsTheStartUp) {
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [](quotesim::QuoteSim& s, Channel, int, auto&) {
+        s.CloseClients(Channel::Info);
+    });
+    EXPECT_EQ(client_->DownloadSystemFiles(nullptr), 2);
+    EXPECT_STREQ(client_->ErrorText(), "市场信息下载失败");
+}
+
+// ---- bonds
+
+std::string BondRecord(int16_t market, const char* code, char fill, size_t size) {
+    std::string r(size, fill);
+    memcpy(&r[0], &market, 2);
+    memset(&r[2], 0, 21);
+    memcpy(&r[2], code, strlen(code));
+    return r;
+}
+
+TEST_F(StartupDownloads, BondValuesMergeByMarketAndCode) {
+    Tree().WriteFile("vexa/cfg/BondValue.dat", BondRecord(2300, "T2603", 'a', 59) + BondRecord(1000, "T2603", 'b', 59));
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->bondValues = BondRecord(2300, "T2606", 'c', 59) + BondRecord(2300, "T2603", 'd', 59);
+    }
+    EXPECT_EQ(client_->DownloadBondValues(2300), 1);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/BondValue.dat"), BondRecord(2300, "T2603", 'd', 59) +
+                                                             BondRecord(1000, "T2603", 'b', 59) +
+                                                             BondRecord(2300, "T2606", 'c', 59));
+    auto ask = RequestsOf(kFrameBondValues).at(0).body;
+    EXPECT_EQ(ask.substr(0, 3), std::string("\x01", 1) + U16Bytes(2300));
+}
+
+TEST_F(StartupDownloads, BondInformationIsMadeAnewAcrossPackets) {
+    Tree().WriteFile("vexa/cfg/BondsInfo.dat", BondRecord(1000, "OLD", 'o', 117));
+    std::string records;
+    for (int i = 0; i < 100; ++i) records += BondRecord(1000, ("B" + std::to_string(i)).c_str(), 'x', 117);
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->bondsInfo = records;  // more than one packet holds
+    }
+    EXPECT_TRUE(client_->DownloadBondsInfo());
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/BondsInfo.dat"), records);
+}
+
+TEST_F(StartupDownloads, WithBondsDisabledNoBondFileIsTouched) {
+    Tree().WriteFile("vexa/cfg/Setting.ini", "[Parameter]\nEnableBonds=0\n");
+    Tree().WriteFile("vexa/cfg/BondsInfo.dat", "keep");
+    EXPECT_TRUE(client_->DownloadBondsInfo());
+    client_->DownloadBondValues(2300);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/BondsInfo.dat"), "keep");
+    EXPECT_FALSE(Tree().Exists("vexa/cfg/BondValue.dat"));
+    EXPECT_TRUE(RequestsOf(kFrameBondsInfo).empty());
+}
+
+// ---- name tables
+
+TEST_F(StartupDownloads, NameTableInPartsIsStoredWithItsHead) {
+    LoadSimulatedMarkets();
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->nameTablePage = 5;
+    }
+    const int market = FindMarketByCode(1000);
+    EXPECT_EQ(client_->DownloadNameTable(market), 12);
+    TMarketData* m = GetMarket(market);
+    EXPECT_EQ(m->instrumentCount, 12);
+    EXPECT_STREQ(m->nameTable[11].code, "600012");
+    EXPECT_EQ(int(m->nameTable[11].ownIndex), 11);
+    EXPECT_EQ(int(m->nameTable[11].market), market);
+    EXPECT_EQ(Tree().ReadFile("vexa/data/sh/nametbl.vx").size(), 12 * sizeof(NAMEITEM));
+    EXPECT_EQ(Tree().ReadFile("vexa/data/sh/ntblhead.vx"),
+              U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(10) + U16Bytes(2) + U16Bytes(12));
+    auto asks = RequestsOf(kFrameNameTableUpdate);
+    ASSERT_EQ(asks.size(), 3u);
+    EXPECT_EQ(asks[2].body.substr(8, 2), U16Bytes(10));
+    EXPECT_EQ(asks[2].body.substr(12, 2), U16Bytes(12));
+    EXPECT_EQ(asks[2].body.substr(0, 4), U32Bytes(7));
+}
+
+TEST_F(StartupDownloads, NameTableBeyondTheCapacityKeepsTheFirstEntries) {
+    LoadSimulatedMarkets();
+    const int market = FindMarketByCode(1001);
+    GetMarket(market)->capacity = 4;
+    EXPECT_EQ(client_->DownloadNameTable(market), 4);
+    EXPECT_EQ(Tree().ReadFile("vexa/data/sz/nametbl.vx").size(), 4 * sizeof(NAMEITEM));
+}
+
+TEST_F(StartupDownloads, RefusedNameTableGivesTheServerText) {
+    LoadSimulatedMarkets();
+    sim_.OnRequest(Channel::Info, kFrameNameTableUpdate, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendReply(ch, kFrameNotice, std::string(3, '\0') + "无权限", false, c);
+    });
+    EXPECT_EQ(client_->DownloadNameTable(FindMarketByCode(1000)), 0);
+    EXPECT_STREQ(client_->ErrorText(), "无权限");
+}
+
+// ---- blocks
+
+std::string BlockIndex(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
+    std::string index(9, '\0');
+    index[0] = 3;
+    for (auto [id, version] : blocks) {
+        std::string entry(25, '\0');
+        memcpy(&entry[0], &id, 4);
+        memcpy(&entry[21], &version, 4);
+        index += entry;
+    }
+    return index;
+}
+
+std::string BlockMembers(uint32_t id, int members) {
+    std::string b(7, '\0');
+    b[0] = 3;
+    memcpy(&b[1], &id, 4);
+    uint16_t n = uint16_t(members);
+    memcpy(&b[5], &n, 2);
+    return b + std::string(size_t(members) * 23, 'm');
+}
+
+TEST_F(StartupDownloads, BlocksWithNewVersionsOrMissingMembersAreDownloadedAgain) {
+    std::string types(4, '\0');
+    types += std::string(1, '\x03') + std::string(36, 't');
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->blockTypes = types;
+        catalog_->blockIndexes[3] = BlockIndex({{11, 1}, {12, 5}, {13, 1}});
+        for (uint32_t id : {11u, 12u, 13u}) catalog_->blockMembers[id] = BlockMembers(id, int(id) - 10);
+    }
+    // 11 unchanged and present, 12 changed, 13 unchanged but its member file is missing.
+    Tree().WriteFile("vexa/cfg/Block/Block3.idx", BlockIndex({{11, 1}, {12, 4}, {13, 1}}));
+    Tree().WriteFile("vexa/cfg/Block/11.dat", "present");
+    EXPECT_TRUE(client_->DownloadBlocks());
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/Block/BlockType.idx"), types);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/Block/Block3.idx"), BlockIndex({{11, 1}, {12, 5}, {13, 1}}));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/Block/11.dat"), "present");
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/Block/12.dat"), BlockMembers(12, 2));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/Block/13.dat"), BlockMembers(13, 3));
+    auto asks = RequestsOf(kFrameBlockFiles1);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].body.size(), 14u);
+}
+
+TEST(ServerFileNames, OnlyPlainNamesPass) {
+    struct Case {
+        const char* name;
+        bool safe;
+    };
+    for (auto c : std::vector<Case>{{"holiday.ini", true}, {"SHFE_option.xml", true}, {"..", false},
+                                    {"a..b", false}, {"cfg\\x.ini", false}, {"cfg/x.ini", false},
+                                    {"C:x.ini", false}, {"tab\t.ini", false}, {"", false}})
+        EXPECT_EQ(IsSafeServerFileName(c.name), c.safe) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Start-up download replies of the simulated info server.
+#include "tools/quotesim/info_downloads.h"
+
+#include <cstring>
+
+namespace quotesim {
+
+namespace {
+
+constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 34, kSystemFile = 206;
+constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
+constexpr uint32_t kNameTableVersion = 7;
+
+template <typename T>
+void Put(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <typename T>
+T Get(const std::string& s, size_t at) {
+    T v{};
+    if (at + sizeof v <= s.size()) memcpy(&v, s.data() + at, sizeof v);
+    return v;
+}
+void PutText(std::string& out, const std::string& text, size_t width) {
+    std::string field(width, '\0');
+    memcpy(field.data(), text.data(), text.size() < width - 1 ? text.size() : width - 1);
+    out += field;
+}
+
+uint16_t Capacity(const marketgen::MarketDef& m) { return uint16_t(m.instruments.size() + 100); }
+
+// Whole records per packet, each packet led by the same head; one packet with the head alone when none.
+std::string PacketsWithHead(uint8_t type, const std::string& head, const std::string& records, size_t recordSize) {
+    const size_t perPacket = (8192 - head.size()) / recordSize * recordSize;
+    const size_t packets = records.empty() ? 1 : (records.size() + perPacket - 1) / perPacket;
+    std::string frames;
+    for (size_t p = 0; p < packets; ++p) {
+        FrameFields fields;
+        fields.type = type;
+        fields.packetCount = uint8_t(packets);
+        fields.packetIndex = uint8_t(p);
+        frames += FrameBytes(fields, head + records.substr(p * perPacket, perPacket));
+    }
+    return frames;
+}
+
+// The market's session: stock markets and futures day trading, 09:00 to 15:00.
+constexpr uint16_t kOpen = 900, kClose = 1500;
+
+}  // namespace
+
+std::string MarketInfoReply(const marketgen::SyntheticMarket& market) {
+    std::string out;
+    Put<uint32_t>(out, 1);  // the version stamp of the definitions
+    Put<uint32_t>(out, 2);
+    Put<uint16_t>(out, uint16_t(market.Markets().size()));
+    for (const auto& m : market.Markets()) {
+        std::string entry;
+        Put<int16_t>(entry, int16_t(m.id));
+        entry.push_back(char(m.kind));
+        PutText(entry, m.name, 21);
+        PutText(entry, m.folder, 9);
+        Put<int16_t>(entry, 8);
+        Put<uint16_t>(entry, Capacity(m));
+        Put<uint16_t>(entry, uint16_t(m.varieties.size()));
+        Put<uint16_t>(entry, kOpen);
+        Put<uint16_t>(entry, kClose);
+        entry.resize(54, '\0');
+        out += entry;
+        for (const auto& v : m.varieties) {
+            std::string variety;
+            variety.push_back(char(m.kind == marketgen::MarketKind::DomesticFutures ? 100 : 1));
+            variety.append(21, '\0');
+            PutText(variety, v.code, 9);
+            variety.push_back(1);
+            Put<uint16_t>(variety, kOpen);
+            variety.append(6, '\0');
+            Put<uint16_t>(variety, kClose);
+            variety.append(6, '\0');
+            variety.resize(54, '\0');
+            out += variety;
+        }
+    }
+    return out;
+}
+
+std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
+    std::string out;
+    for (const auto& m : market.Markets()) {
+        Put<uint16_t>(out, m.id);
+        out.push_back(2);  // running
+        Put<uint32_t>(out, uint32_t(market.TradingDate()));
+        Put<uint32_t>(out, 100000);
+        Put<uint32_t>(out, kNameTableVersion);
+        Put<uint16_t>(out, 1);
+        Put<uint16_t>(out, uint16_t(m.instruments.size()));
+    }
+    return out;
+}
+
+std::string NameTableReply(const marketgen::MarketDef& market, int first, int count) {
+    const int total = int(market.instruments.size());
+    if (first > total) first = total;
+    if (count > total - first) count = total - first;
+    std::string out;
+    Put<uint32_t>(out, kNameTableVersion);
+    Put<uint16_t>(out, 1);
+    Put<uint16_t>(out, market.id);
+    Put<uint16_t>(out, uint16_t(first));
+    Put<uint16_t>(out, uint16_t(count));
+    Put<uint16_t>(out, uint16_t(total));
+    for (int i = first; i < first + count; ++i) {
+        const auto& instrument = market.instruments[size_t(i)];
+        const auto& variety = market.varieties[instrument.variety];
+        std::string entry;
+        entry.push_back(char(instrument.variety));
+        entry.push_back(char(variety.decimals));
+        PutText(entry, instrument.code, 21);
+        PutText(entry, instrument.name, 21);
+        Put<uint32_t>(entry, uint32_t(variety.priceScale));
+        Put<uint16_t>(entry, 10);
+        Put<uint16_t>(entry, variety.volumeUnit);
+        out += entry;
+    }
+    return out;
+}
+
+void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
+    sim.OnRequest(Channel::Info, kMarketInfo, [](QuoteSim& s, Channel ch, int client, const Frame&) {
+        s.SendReply(ch, kMarketInfo, MarketInfoReply(s.Market()), true, client);
+    });
+    sim.OnRequest(Channel::Info, kHeads, [](QuoteSim& s, Channel ch, int client, const Frame&) {
+        s.SendReply(ch, kHeads, NameTableHeadsReply(s.Market()), false, client);
+    });
+    sim.OnRequest(Channel::Info, kNameTable, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        const marketgen::MarketDef* m = s.Market().FindMarket(Get<uint16_t>(f.body, 6));
+        int page;
+        {
+            std::lock_guard lock(catalog->mutex);
+            page = catalog->nameTablePage;
+        }
+        if (!m) {
+            s.SendReply(ch, 2, std::string(3, '\0') + "no such market", false, client);
+            return;
+        }
+        s.SendReply(ch, kNameTable, NameTableReply(*m, Get<uint16_t>(f.body, 8), page), false, client);
+    });
+    sim.OnRequest(Channel::Info, kExtraCodes, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        s.SendReply(ch, kExtraCodes, f.body.substr(0, 6), false, client);
+    });
+    sim.OnRequest(Channel::Info, kSystemFile, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::string name(f.body.data(), strnlen(f.body.data(), 32));
+        const uint32_t offset = Get<uint32_t>(f.body, 40);
+        std::string head = f.body.substr(0, 48);
+        head.resize(48, '\0');
+        std::string data;
+        {
+            std::lock_guard lock(catalog->mutex);
+            auto it = catalog->systemFiles.find(name);
+            if (it != catalog->systemFiles.end()) {
+                const auto& file = it->second;
+                uint32_t size = uint32_t(file.content.size());
+                memcpy(&head[32], &size, 4);
+                memcpy(&head[36], &file.stamp, 4);
+                // The local copy is current when its size and stamp agree.
+                bool current = offset == 0 && Get<uint32_t>(f.body, 32) == size &&
+                               Get<uint32_t>(f.body, 36) == file.stamp;
+                if (!current && offset < size)
+                    data = file.content.substr(offset, catalog->systemFileReplyLimit);
+            }
+        }
+        s.SendBytes(ch, PacketsWithHead(kSystemFile, head, data, 1), client);
+    });
+    sim.OnRequest(Channel::Info, kBlockTypes, [catalog](QuoteSim& s, Channel ch, int client, const Frame&) {
+        std::lock_guard lock(catalog->mutex);
+        s.SendReply(ch, kBlockTypes, catalog->blockTypes.empty() ? std::string(4, '\0') : catalog->blockTypes,
+                    false, client);
+    });
+    sim.OnRequest(Channel::Info, kBlockIndex, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::lock_guard lock(catalog->mutex);
+        auto it = catalog->blockIndexes.find(uint8_t(f.body.empty() ? 0 : f.body[0]));
+        s.SendReply(ch, kBlockIndex, it == catalog->blockIndexes.end() ? std::string(9, '\0') : it->second, false,
+                    client);
+    });
+    sim.OnRequest(Channel::Info, kBlockMembers, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::string out;
+        {
+            std::lock_guard lock(catalog->mutex);
+            for (size_t at = 0; at + 7 <= f.body.size(); at += 7) {
+                auto it = catalog->blockMembers.find(Get<uint32_t>(f.body, at + 1));
+                if (it != catalog->blockMembers.end()) out += it->second;
+            }
+        }
+        s.SendReply(ch, kBlockMembers, out.empty() ? f.body.substr(0, 7) : out, false, client);
+    });
+    sim.OnRequest(Channel::Info, kBonds, [catalog](QuoteSim& s, Channel ch, int client, const Frame&) {
+        std::lock_guard lock(catalog->mutex);
+        s.SendBytes(ch, PacketsWithHead(kBonds, std::string(28, '\0'), catalog->bondsInfo, 117), client);
+    });
+    sim.OnRequest(Channel::Info, kBondValues, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::lock_guard lock(catalog->mutex);
+        std::string head = f.body.substr(0, 3);
+        head.resize(24, '\0');
+        s.SendBytes(ch, PacketsWithHead(kBondValues, head, catalog->bondValues, 59), client);
+    });
+}
+
+}  // namespace quotesim

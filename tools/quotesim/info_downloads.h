@@ -1,0 +1,42 @@
+// The info server's side of the start-up downloads: the market definitions and name-table heads of the synthetic
+// market, name tables in pages, and the system files, blocks and bond files of a catalog a test or the program
+// fills.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "tools/quotesim/quote_sim.h"
+
+namespace quotesim {
+
+struct DownloadCatalog {
+    struct SystemFile {
+        std::string content;
+        uint32_t stamp = 0;  // yyyymmddhh
+    };
+    std::mutex mutex;
+    std::map<std::string, SystemFile> systemFiles;  // by name, as the client asks for it
+    // Bytes of one reply at most; a larger file ends the reply early, so the client asks for the rest.
+    size_t systemFileReplyLimit = 1u << 20;
+    std::string blockTypes;                         // BlockType.idx as served
+    std::map<int, std::string> blockIndexes;        // Block%d.idx by type
+    std::map<uint32_t, std::string> blockMembers;   // %u.dat by block id
+    std::string bondsInfo;                          // 117-byte records
+    std::string bondValues;                         // 59-byte records
+    int nameTablePage = 150;                        // entries per name-table reply (one packet)
+};
+
+// Installs the download handlers on the info channel, answering from the market and the catalog.
+void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog);
+
+// The market-information data (the first packet's stamp and count included) and the 19-byte heads.
+std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
+std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market);
+// One name-table reply: the 14-byte head and up to count 52-byte entries from first on.
+std::string NameTableReply(const marketgen::MarketDef& market, int first, int count);
+
+}  // namespace quotesim
