@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/eval_context.h"
+#include "formula/formula_compiler.h"
 #include "formula/index_record.h"
 #include "tests/marketdata/agent_fixture.h"
 
@@ -203,5 +204,40 @@ TEST_F(ReferenceTest, AnUnknownContractIsInvalidAndWorthZero)
     for (uint32_t i = 0; i < 2; ++i) {
         context.current = i;
         EXPECT_EQ(e.Evaluate(&context), 0);
+    }
+}
+
+TEST_F(ReferenceTest, ACompiledReferenceReadsTheOtherContractsBarAtOrBeforeTheCurrentTime)
+{
+    auto bar = [](int day, int close) {
+        BarRecord b{};
+        b.time = PackedDateTime::Make(2024, 3, day).Value();
+        b.open = b.high = b.low = b.close = close;
+        return b;
+    };
+    const std::vector<BarRecord> other = {bar(5, 2000), bar(7, 2100), bar(8, 2200)};
+    tree->DataFile("cffex/day/IF2406.da2",
+                   std::string(reinterpret_cast<const char*>(other.data()), other.size() * sizeof(BarRecord)));
+    CVxIndex index;
+    ASSERT_TRUE(CompileFormulaText(&index, "A:\"IF2406$CLOSE\"*2+CLOSE;", false));
+    AgentWindow chart;
+    index.variables->Subscribe(chart.Handle(), kAgentDayBars, 1);
+    const CVxIndexRefother* ref = index.variables->expression->GetReference(0);
+    ASSERT_NE(ref->agentId, -1);
+    EXPECT_TRUE(index.ReferencesContract(STKPTR(0, 0, 1), false));
+    EXPECT_FALSE(index.ReferencesContract(STKPTR(0, 0, 0), false));
+
+    // The chart's own contract trades on other days; each bar sees the last bar of IF2406 not after it.
+    std::vector<BarRecord> own = {bar(4, 1000), bar(5, 1000), bar(6, 1000), bar(8, 1000), bar(11, 1000)};
+    IndexEvalContext context;
+    context.bars = own.data();
+    context.barCount = static_cast<uint32_t>(own.size());
+    context.priceScale = 1000;
+    context.index = &index;
+    context.serial = NextEvalSerial();
+    const double expected[] = {1, 5, 5, 5.4, 5.4};
+    for (uint32_t i = 0; i < own.size(); ++i) {
+        context.current = i;
+        EXPECT_DOUBLE_EQ(index.variables->expression->Evaluate(&context), expected[i]) << i;
     }
 }
