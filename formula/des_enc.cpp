@@ -6,6 +6,7 @@
 // way differ from standard DES, and only this variant reads them back.
 #include "formula/des_enc.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -22,9 +23,6 @@ const uint8_t kIpInverse[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55
                                 38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
                                 36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
                                 34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
-const uint8_t kExpansion[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-                                12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-                                22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
 const uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                         2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 const uint8_t kPc1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
@@ -74,7 +72,6 @@ uint64_t Permute(uint64_t in, const uint8_t* table, int outBits) {
 struct DesTables {
     uint64_t ip[8][256];
     uint64_t ipInverse[8][256];
-    uint64_t expansion[4][256];
     uint32_t sp[8][64];
 
     DesTables() {
@@ -83,7 +80,6 @@ struct DesTables {
                 uint64_t in = uint64_t(v) << (8 * b);
                 ip[b][v] = Permute(in, kIp, 64);
                 ipInverse[b][v] = Permute(in, kIpInverse, 64);
-                if (b < 4) expansion[b][v] = Permute(in, kExpansion, 48);
             }
         for (int k = 0; k < 8; ++k)
             for (int x = 0; x < 64; ++x) {
@@ -106,16 +102,20 @@ uint64_t Lookup64(const uint64_t (*table)[256], uint64_t x, int bytes) {
     return out;
 }
 
+// The expansion's six-bit group k is the run of R's bits 4k to 4k+5 (bit 0 standing for bit 32), so with bit n at
+// position n-1 each group is a window of R rotated right by 4k-1.
 uint32_t Feistel(const DesTables& t, uint32_t r, uint64_t subKey) {
-    uint64_t e = Lookup64(t.expansion, r, 4) ^ subKey;
     uint32_t out = 0;
-    for (int k = 0; k < 8; ++k) out ^= t.sp[k][(e >> (6 * k)) & 63];
+    for (int k = 0; k < 8; ++k) {
+        uint32_t window = std::rotr(r, (4 * k + 31) % 32);
+        out ^= t.sp[k][(window ^ static_cast<uint32_t>(subKey >> (6 * k))) & 63];
+    }
     return out;
 }
 
-uint64_t CryptBlock(const DesTables& t, uint64_t block, const uint64_t* schedule, bool decipher) {
-    uint64_t ip = Lookup64(t.ip, block, 8);
-    uint32_t l = static_cast<uint32_t>(ip), r = static_cast<uint32_t>(ip >> 32);
+// Sixteen rounds on the halves of an initially permuted block. Stages of triple DES chain on the halves directly:
+// the final permutation of one stage and the initial permutation of the next cancel.
+void Rounds(const DesTables& t, uint32_t& l, uint32_t& r, const uint64_t* schedule, bool decipher) {
     if (!decipher) {
         for (int i = 0; i < 16; ++i) {
             uint32_t next = l ^ Feistel(t, r, schedule[i]);
@@ -128,6 +128,16 @@ uint64_t CryptBlock(const DesTables& t, uint64_t block, const uint64_t* schedule
             r = l;
             l = next;
         }
+    }
+}
+
+uint64_t CryptBlock(const DesTables& t, uint64_t block, const uint64_t* first, const uint64_t* second, bool decipher) {
+    uint64_t ip = Lookup64(t.ip, block, 8);
+    uint32_t l = static_cast<uint32_t>(ip), r = static_cast<uint32_t>(ip >> 32);
+    Rounds(t, l, r, first, decipher);
+    if (second) {
+        Rounds(t, l, r, second, !decipher);
+        Rounds(t, l, r, first, decipher);
     }
     return Lookup64(t.ipInverse, uint64_t(l) | (uint64_t(r) << 32), 8);
 }
@@ -223,30 +233,16 @@ void CDesEnc::Encrypt(void* destination, const void* source, size_t length) cons
     const DesTables& t = Tables();
     auto* out = static_cast<uint8_t*>(destination);
     const auto* in = static_cast<const uint8_t*>(source);
-    for (size_t at = 0; at + 8 <= length; at += 8) {
-        uint64_t b = LoadLe(in + at);
-        b = CryptBlock(t, b, schedule1_, false);
-        if (triple_) {
-            b = CryptBlock(t, b, schedule2_, true);
-            b = CryptBlock(t, b, schedule1_, false);
-        }
-        StoreLe(out + at, b);
-    }
+    for (size_t at = 0; at + 8 <= length; at += 8)
+        StoreLe(out + at, CryptBlock(t, LoadLe(in + at), schedule1_, triple_ ? schedule2_ : nullptr, false));
 }
 
 void CDesEnc::Decrypt(void* destination, const void* source, size_t length) const {
     const DesTables& t = Tables();
     auto* out = static_cast<uint8_t*>(destination);
     const auto* in = static_cast<const uint8_t*>(source);
-    for (size_t at = 0; at + 8 <= length; at += 8) {
-        uint64_t b = LoadLe(in + at);
-        b = CryptBlock(t, b, schedule1_, true);
-        if (triple_) {
-            b = CryptBlock(t, b, schedule2_, false);
-            b = CryptBlock(t, b, schedule1_, true);
-        }
-        StoreLe(out + at, b);
-    }
+    for (size_t at = 0; at + 8 <= length; at += 8)
+        StoreLe(out + at, CryptBlock(t, LoadLe(in + at), schedule1_, triple_ ? schedule2_ : nullptr, true));
 }
 
 void CDesEnc::BuildHeader(uint32_t plainSize, uint8_t header[kDesEnvelopeHeader]) const {
