@@ -237,7 +237,7 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
     context.periodKind = periodKind;
     context.periodParam = periodParam;
     if (code)
-        std::strncpy(context.code, code, sizeof context.code);
+        std::memcpy(context.code, code, strnlen(code, sizeof context.code));
     context.contract = contract;
     context.bars = bars;
     context.barCount = first + count;

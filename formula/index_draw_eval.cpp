@@ -74,7 +74,7 @@ void CVxIndexDraw::Evaluate(CVxIndex* index, const char* code, uint8_t periodKin
     base.periodKind = periodKind;
     base.periodParam = periodParam;
     if (code)
-        std::strncpy(base.code, code, sizeof base.code);
+        std::memcpy(base.code, code, strnlen(code, sizeof base.code));
     base.contract = contract;
     base.bars = bars;
     base.barCount = first + count;
