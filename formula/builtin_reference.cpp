@@ -435,7 +435,7 @@ double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
             block->start = oldest;
     }
     CrossValues values(context, args, block);
-    double a, b;
+    double a = 0, b = 0;
     if (continued) {
         values.Evaluate(current, a, b);
     } else {
