@@ -14,6 +14,7 @@
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "net/real_clnt.h"
 
 namespace {
 
@@ -56,7 +57,29 @@ const NAMEITEM* FindInFuturesMarkets(const char* code) {
     return nullptr;
 }
 
+class LiveClient : public SubscriptionClient {
+  public:
+    const EArray<STKMS>* Subscription() const override {
+        TRealDataClnt* client = GetRealClient();
+        return client ? client->Subscription : nullptr;
+    }
+    int Subscribe(EArray<STKMS>* list, uint16_t freshCount) override {
+        TRealDataClnt* client = GetRealClient();
+        if (!client) {
+            delete list;
+            return -1;
+        }
+        return client->Subscribe(list, freshCount);
+    }
+    bool HasMarketRight(int market, int variety) const override { return ::HasMarketRight(market, variety); }
+};
+
 }  // namespace
+
+SubscriptionClient* LiveRealtimeClient() {
+    static LiveClient live;
+    return GetRealClient() ? &live : nullptr;
+}
 
 int SubscriptionBuilder::AddStockUnique(EArray<STKMS>& list, const STKMS& stock) {
     for (int i = list.GetCount() - 1; i >= 0; --i)

@@ -23,12 +23,16 @@ class SubscriptionClient {
     virtual bool HasMarketRight(int market, int variety) const = 0;
 };
 
+// The live real-time client (GetRealClient) behind the interface, with the rights of the info login; null while
+// there is none.
+SubscriptionClient* LiveRealtimeClient();
+
 // The frame's parts that need live quotes. Those not built yet answer with nothing.
 class SubscriptionSources {
   public:
     virtual ~SubscriptionSources() = default;
-    // The live real-time client, or null while the connection is down.
-    virtual SubscriptionClient* RealtimeClient() = 0;
+    // The real-time client, or null while the connection is down.
+    virtual SubscriptionClient* RealtimeClient() { return LiveRealtimeClient(); }
     virtual bool PageExists() const = 0;
     // The companion program's SSB table, copied under the link's lock: rows of 44 bytes.
     virtual std::string LocalLinkSsb() const { return {}; }

@@ -8,6 +8,7 @@
 #include "core/whole_file.h"
 #include "marketdata/data_io.h"
 #include "marketdata/safe_name.h"
+#include "net/real_clnt.h"
 #include "win32/fileapi.h"
 #include "win32/systime.h"
 
@@ -109,6 +110,13 @@ void LogQuoteRecord(const char* logCode, int16_t testMarket, const char* testCod
     std::string code = RecordCode(body + layout.code);
     TextLogStep(logCode, layout, body, code);
     LatencyStep(kind, testMarket, testCode, layout, body, code, marketIndex);
+}
+
+void LogRealtimeQuote(const TRealDataClnt& client, int kind, const char* body, const char*, int marketIndex) {
+    // The handler calls only with a whole record of its kind.
+    if (kind < 1 || kind > 6) return;
+    LogQuoteRecord(client.LogCode(), client.TestMarket(), client.TestCode(), kind,
+                   reinterpret_cast<const uint8_t*>(body), kLayouts[kind - 1].size, marketIndex);
 }
 
 void ClearLatencyLog() {

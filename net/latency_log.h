@@ -8,6 +8,8 @@
 
 #include "core/data_log_unit.h"
 
+class TRealDataClnt;
+
 // Kind 5 and 6 measurements in arrival order; only grows until cleared.
 extern std::vector<DataLogUnit> LatencyLog;
 
@@ -20,6 +22,9 @@ extern int LatencySwitch[6];
 // [Log] "Code", "TestMarket" and "TestCode". A record shorter than its kind's layout is not read.
 void LogQuoteRecord(const char* logCode, int16_t testMarket, const char* testCode, int kind, const uint8_t* body,
                     size_t length, int marketIndex);
+
+// The same for a whole record of the client's quote handler, with the client's settings; the handler's logging hook.
+void LogRealtimeQuote(const TRealDataClnt& client, int kind, const char* body, const char* code, int marketIndex);
 
 // Empties LatencyLog (its capacity stays).
 void ClearLatencyLog();

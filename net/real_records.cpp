@@ -13,6 +13,7 @@
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "net/latency_log.h"
 #include "net/main_frame_handle.h"
 #include "net/real_clnt.h"
 #include "win32/winuser.h"
@@ -20,7 +21,7 @@
 QuoteEventRingState QuoteEventRing = {};
 int DecompressMode = 0;
 PackedDateTime ServerClock = PackedDateTime::FromValue(0);
-QuoteRecordLogger QuoteRecordLog = nullptr;
+QuoteRecordLogger QuoteRecordLog = LogRealtimeQuote;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "marketdata/data_agent.h"
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
+#include "net/login_result.h"
+#include "net/real_clnt.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ class FakeClient : public SubscriptionClient {
 
 class FakeSources : public SubscriptionSources {
   public:
-    SubscriptionClient* RealtimeClient() override { return client; }
+    // Without a fake, the live client.
+    SubscriptionClient* RealtimeClient() override { return client ? client : SubscriptionSources::RealtimeClient(); }
     bool PageExists() const override { return page; }
     std::string LocalLinkSsb() const override { return ssb; }
     std::vector<STKPTR> PositionInstruments() const override { return positions; }
@@ -304,6 +307,25 @@ TEST_F(SubscriptionBuilderTest, NothingIsBuiltWithoutBothClientsAndThePage) {
     DestroyInfoClient();
     builder_.UpdateSubscription(false);
     EXPECT_TRUE(client_.sent.empty());
+}
+
+TEST_F(SubscriptionBuilderTest, LiveClientTakesTheListUnderTheLoginsRights) {
+    MarketRight saved[96];
+    memcpy(saved, MarketRightTable, sizeof saved);
+    memset(MarketRightTable, 0, sizeof MarketRightTable);
+    MarketRightTable[0] = {1000, 0x80000000u};  // variety 0 of market 1000 only
+    TRealDataClnt client;                       // not connected: the send fails, the list is kept
+    SetRealClient(&client);
+    FakeSources live;
+    live.positions = {Ref(kSse, 0), Ref(kSse, 2)};
+    SubscriptionBuilder(live).UpdateSubscription(false);
+    SetRealClient(nullptr);
+    memcpy(MarketRightTable, saved, sizeof saved);
+
+    ASSERT_NE(client.Subscription, nullptr);
+    Entries expected = {{kSse, 0}};
+    for (auto e : Bonds()) expected.push_back(e);
+    EXPECT_EQ(EntriesOf(*client.Subscription), expected);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../marketdata/table_fixture.h"
+#include "net/real_clnt.h"
+#include "net/real_records.h"
 #include "testing/harness.h"
 #include "win32/layer.h"
 #include "win32/systime.h"
@@ -37,6 +39,8 @@ struct Quote {
 std::vector<uint8_t> Body(int kind, const Quote& q) {
     const Layout& l = kLayouts[kind - 1];
     std::vector<uint8_t> b(l.size, 0);
+    uint16_t market = 7000;
+    memcpy(&b[0], &market, 2);
     memcpy(&b[14], &q.last, 4);
     memcpy(&b[l.volume], &q.volume, 8);
     memcpy(&b[l.code], q.code.data(), q.code.size());
@@ -184,6 +188,14 @@ TEST_F(LatencyLogTest, ClearingThenSavingWritesAnEmptyFile) {
     WriteLatencyCsv();
     EXPECT_TRUE(Exists("Lt20240312.csv"));
     EXPECT_EQ(Read("Lt20240312.csv"), "");
+}
+
+TEST_F(LatencyLogTest, QuoteHandlerLogsWithTheClientsSettings) {
+    VxSetCommandLine("/latency");
+    TRealDataClnt client;  // [Log] defaults: test market 7000, test code "GOTZ"
+    std::vector<uint8_t> b = Body(6, Quote());
+    EXPECT_EQ(OnQuoteRecord(&client, 6, reinterpret_cast<const char*>(b.data())), 151);
+    EXPECT_EQ(LatencyLog.size(), 1u);
 }
 
 }  // namespace
