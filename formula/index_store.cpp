@@ -87,12 +87,12 @@ bool ReadStorePass(CVxIndexManager* store, IndexFileReader& reader, bool merge, 
     for (;;) {
         char groupName[32];
         if (!reader.Read(groupName, sizeof groupName)) return true;
-        CVxIndexGroup* existing = merge ? store->FindGroup(std::string(groupName, strnlen(groupName, 31)).c_str())
-                                        : nullptr;
+        groupName[31] = 0;
+        CVxIndexGroup* existing = merge ? store->FindGroup(groupName) : nullptr;
         CVxIndexGroup* group = existing;
         if (!group) {
             group = new CVxIndexGroup;
-            group->SetName(std::string(groupName, strnlen(groupName, 31)).c_str());
+            group->SetName(groupName);
         }
         bool stopped = false;
         for (;;) {
