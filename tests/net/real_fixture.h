@@ -121,11 +121,12 @@ class RealClientTest : public testing::Test {
 
     // A client on the simulator's real-time channel, armed for readiness messages.
     void Connect() {
+        const int before = sim_.AcceptedClients(quotesim::Channel::Realtime);
         client_ = std::make_unique<TRealDataClnt>();
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Realtime)), kPathOpen);
         ASSERT_TRUE(client_->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
-        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, 1, 20000));
+        ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, 20000));
     }
     void Push(const std::string& bytes) { ASSERT_TRUE(sim_.SendBytes(quotesim::Channel::Realtime, bytes)); }
     // Pushes records in one plain frame and waits until the frame window has seen that many more events.
