@@ -392,23 +392,20 @@ int ParseExpression(CVxIndex* index, const char* text, CVxIndexExpression* expre
     if (!length || !expression)
         return length;
 
+    // One buffer holds the output and, in its second half, the operator stack; evaluation reuses that half.
     const uint32_t room = check.tokenCount ? check.tokenCount : 1;
-    auto* scratch = static_cast<FormulaToken*>(GuardedAlloc(sizeof(FormulaToken) * 2 * room));
-    if (!scratch)
-        return Fail(index, kMsgNoMemory, text, text + length, SpanAt(text + length));
     expression->Clear();
+    if (!expression->ReserveTokens(room))
+        return Fail(index, kMsgNoMemory, text, text + length, SpanAt(text + length));
     Scan build{index, text, check.bound, noContractCheck, check.whole};
     build.expression = expression;
-    build.out = scratch;
-    build.stack = scratch + room;
-    int built = RunScan(build);
-    if (built && !expression->SetTokens(scratch, build.outCount)) {
+    build.out = expression->tokens;
+    build.stack = expression->tokens + room;
+    const int built = RunScan(build);
+    if (built)
+        expression->tokenCount = build.outCount;
+    else
         expression->Clear();
-        built = Fail(index, kMsgNoMemory, text, text + length, SpanAt(text + length));
-    }
-    if (!built)
-        expression->Clear();
-    GuardedFree(scratch);
     return built;
 }
 

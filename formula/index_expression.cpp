@@ -72,17 +72,23 @@ void CVxIndexExpression::Clear()
     references = nullptr;
 }
 
-bool CVxIndexExpression::SetTokens(const FormulaToken* source, uint32_t count)
+bool CVxIndexExpression::ReserveTokens(uint32_t count)
 {
+    tokenCount = 0;
     const size_t need = sizeof(FormulaToken) * 2 * count;
     if (!tokens || GuardedSize(tokens) < need) {
         GuardedFree(tokens);
         tokens = static_cast<FormulaToken*>(GuardedAlloc(need ? need : sizeof(FormulaToken)));
-        if (!tokens) {
-            tokenCount = 0;
+        if (!tokens)
             return false;
-        }
     }
+    return true;
+}
+
+bool CVxIndexExpression::SetTokens(const FormulaToken* source, uint32_t count)
+{
+    if (!ReserveTokens(count))
+        return false;
     if (count)
         std::memcpy(tokens, source, sizeof(FormulaToken) * count);
     tokenCount = count;

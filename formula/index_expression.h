@@ -53,6 +53,8 @@ class CVxIndexExpression {
     void Clear();
     // Sizes the buffer for count tokens plus the scratch half and copies them in; false without memory.
     bool SetTokens(const FormulaToken* source, uint32_t count);
+    // Sizes the buffer for count tokens plus the scratch half, reusing it when large enough; no tokens remain.
+    bool ReserveTokens(uint32_t count);
     void AddFunction(CVxIndexExpressionFunction* node);
     void AddReference(CVxIndexRefother* node);
     CVxIndexExpressionFunction* GetFunction(int i) const;

@@ -10,6 +10,7 @@
 #include "core/color_scheme.h"
 #include "formula/compiler_messages.h"
 #include "formula/draw_statement_parser.h"
+#include "testing/harness.h"
 #include "win32/winuser.h"
 
 using namespace vxtest;
@@ -316,4 +317,31 @@ TEST(FormulaCompiler, WindowTextIsCompiledFromTheEditBox)
     SetWindowTextA(edit, "");
     EXPECT_FALSE(CompileFormula(&index, edit, false));
     DestroyWindow(edit);
+}
+
+TEST(FormulaCompiler, AFailedAllocationIsReportedAndLeavesNothingHalfBuilt)
+{
+    const char* text = "REFLINE:1; A:MA(CLOSE,5)+\"IF2406$C\"*MAX(O,H); DRAWTEXT(C>O,L,'X'); B:=A*2;";
+    bool sawFailure = false;
+    for (int nth = 1; nth <= 40; ++nth) {
+        CVxIndex index;
+        bool ok;
+        {
+            vxtest::ScopedFault fault(VxFault::Allocation, nth);
+            ok = CompileFormulaText(&index, text, true);
+        }
+        if (ok) {
+            int lines = 0;
+            for (const CVxIndexVariable* v = index.variables; v; v = v->next)
+                ++lines;
+            EXPECT_EQ(lines, 2) << nth;
+            ASSERT_NE(index.draws, nullptr) << nth;
+            continue;
+        }
+        sawFailure = true;
+        EXPECT_EQ(ErrorOf(index).text, kMsgNoMemory) << nth;
+        EXPECT_EQ(index.variables, nullptr) << nth;
+        EXPECT_EQ(index.draws, nullptr) << nth;
+    }
+    EXPECT_TRUE(sawFailure);
 }
