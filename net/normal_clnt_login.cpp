@@ -12,6 +12,7 @@
 #include "net/stored_password.h"
 #include "win32/fileapi.h"
 #include "win32/layer.h"
+#include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/user_secrets.h"
 #include "win32/winsock.h"
@@ -38,16 +39,26 @@ UINT ServerPort() { return GetPrivateProfileIntA("Server", "Port", kDefaultInfoP
 }  // namespace
 
 void BuildLoginBody(uint8_t* body) {
-    char prefix[5] = {};
-    GetPrivateProfileStringA("UserInfo", "fix", "", prefix, sizeof prefix, "..\\cfg\\usersetting.ini");
-    char userIni[260];
-    UserServerIniPath(userIni, sizeof userIni);
-    char user[64] = {};
-    GetPrivateProfileStringA("Server", "UserName", "", user, sizeof user, userIni);
-    // The prefix and the name together fill at most 15 characters.
-    const std::string name = std::string(prefix) + user;
+    constexpr const char* kUserSettings = "..\\cfg\\usersetting.ini";
+    std::string name;
     char password[12] = {};
-    ReadLoginPassword(password, sizeof password);
+    if (GetModuleHandleA(".\\acctbridge.dll")) {
+        // The account library checks the user itself; the info server sees the library's own account.
+        char bridgeUser[16] = {};
+        GetPrivateProfileStringA("UserInfo", "BridgeUser", "", bridgeUser, sizeof bridgeUser, kUserSettings);
+        GetPrivateProfileStringA("UserInfo", "BridgePassword", "", password, sizeof password, kUserSettings);
+        name = bridgeUser;
+    } else {
+        char prefix[5] = {};
+        GetPrivateProfileStringA("UserInfo", "fix", "", prefix, sizeof prefix, kUserSettings);
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        char user[64] = {};
+        GetPrivateProfileStringA("Server", "UserName", "", user, sizeof user, userIni);
+        name = std::string(prefix) + user;
+        ReadLoginPassword(password, sizeof password);
+    }
+    // The name fills at most 15 characters, the password 11.
     memcpy(body, name.data(), name.size() < 15 ? name.size() : 15);
     memcpy(body + 16, password, strnlen(password, 11));
     const uint16_t one = 1;

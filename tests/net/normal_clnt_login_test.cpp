@@ -5,16 +5,22 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/user_path.h"
+#include "core/window_messages.h"
 #include "net/esock_wnd.h"
 #include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
+#include "tests/net/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/layer.h"
+#include "win32/process.h"
 #include "win32/profile.h"
 
 namespace {
@@ -199,4 +205,73 @@ TEST_F(InfoLogin, SimulatorGrantsEveryMarketOfTheSyntheticMarket) {
     }
     EXPECT_EQ(UserRightBits[15], 0xFF);
     EXPECT_NE(LoginToken, 0u);
+}
+
+TEST_F(InfoLogin, LoadedAccountLibraryLogsInWithItsOwnAccount) {
+    std::filesystem::copy_file(VX_ACCTBRIDGE_LIBRARY, tree_.Program() + "/acctbridge.so");
+    WritePrivateProfileStringA("UserInfo", "BridgeUser", "hvtlomek%^27_zr", "..\\cfg\\usersetting.ini");
+    WritePrivateProfileStringA("UserInfo", "BridgePassword", "pxf361mwq58", "..\\cfg\\usersetting.ini");
+    HMODULE library = LoadLibraryA(".\\acctbridge.dll");
+    ASSERT_NE(library, nullptr);
+    TNormalClnt client;
+    EXPECT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
+    FreeLibrary(library);
+    auto requests = sim_.Requests(Channel::Info);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(std::string(requests[0].body.data(), 16), std::string("hvtlomek%^27_zr\0", 16));
+    EXPECT_EQ(std::string(requests[0].body.data() + 16, 12), std::string("pxf361mwq58\0", 12));
+}
+
+TEST_F(InfoLogin, HostNameThatFailsFallsBackToTheCachedAddress) {
+    struct Case {
+        const char* what;
+        bool resolves;
+        bool fellBack;
+    };
+    for (auto c : std::vector<Case>{{"unresolvable name", false, true}, {"resolvable name", true, false}}) {
+        WritePrivateProfileStringA("Server", "Address", "quotes.vexa.test", ".\\server.ini");
+        WritePrivateProfileStringA("Server", "DirectIP", c.resolves ? "10.1.2.3" : "127.0.0.1", ".\\server.ini");
+        std::map<std::string, std::string> hosts;
+        if (c.resolves) hosts["quotes.vexa.test"] = "127.0.0.1";
+        vxtest::ScopedResolver resolver(hosts);
+        nettest::PostedMessages progress;
+        TNormalClnt client;
+        EXPECT_EQ(client.ConnectAndLogin(progress.Handle()), 0) << c.what << ": " << client.ErrorText();
+        bool fallbackPosted = false;
+        for (const MSG& m : progress.Take())
+            fallbackPosted |= m.message == WM_LOGIN_PROGRESS_ARM_TIMEOUT && m.wParam == 1;
+        EXPECT_EQ(fallbackPosted, c.fellBack) << c.what;
+        // Either way the dotted address is what the next start can fall back to.
+        EXPECT_EQ(Setting("DirectIP"), "127.0.0.1") << c.what;
+        EXPECT_EQ(Setting("dsAddr"), "127.0.0.1") << c.what;
+    }
+}
+
+TEST_F(InfoLogin, SimulatorLoginPolicyRefusesRedirectsAndGrantsChosenMarkets) {
+    auto restart = [&](const quotesim::LoginPolicy& policy) {
+        quotesim::Options options;
+        options.login = policy;
+        ASSERT_TRUE(sim_.Start(options));
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
+                                   ".\\server.ini");
+    };
+    quotesim::LoginPolicy refusing;
+    refusing.refusal = "账号已停用";
+    restart(refusing);
+    TNormalClnt refused;
+    EXPECT_EQ(refused.ConnectAndLogin(nullptr), 3);
+    EXPECT_STREQ(refused.ErrorText(), "账号已停用");
+
+    quotesim::LoginPolicy redirecting;
+    redirecting.redirects = 2;
+    redirecting.markets = {2100, 2300};
+    restart(redirecting);
+    TNormalClnt client;
+    ASSERT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
+    EXPECT_EQ(sim_.AcceptedClients(Channel::Info), 3);
+    const uint16_t first = MarketRightTable[0].marketId, second = MarketRightTable[1].marketId,
+                   third = MarketRightTable[2].marketId;
+    EXPECT_EQ(first, 2100);
+    EXPECT_EQ(second, 2300);
+    EXPECT_EQ(third, 0);
 }

@@ -2,11 +2,14 @@
 // send buffer that holds a frame while the socket would block.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/guarded_heap.h"
 #include "marketdata/stkptr.h"
+#include "net/data_requests.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
@@ -137,4 +140,56 @@ TEST_F(NormalClntSend, BlockIndexRequestsSendTheFileStartOrTheTypeNumber) {
     auto frames = sim_.Requests(Channel::Info);
     EXPECT_EQ(frames[0].body, "ABCDEFGHI");
     EXPECT_EQ(frames[1].body, std::string("\x05", 1) + std::string(8, '\0'));
+}
+
+TEST_F(NormalClntSend, SystemFileEntryTakesTheLocalCopysSizeAndHour) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/cfg/holiday.ini", std::string(321, 'h'));
+    ASSERT_TRUE(SetFileWriteTimeUtc((tree.Cfg() + "/holiday.ini").c_str(), PackedDateTime::Make(2026, 1, 5, 13, 45)));
+    struct Case {
+        const char* name;
+        int32_t param;
+        uint32_t size, stamp;
+    };
+    // A name from the server that leaves ..\cfg\ is never opened: the record's values go out unchanged.
+    const Case cases[] = {{"holiday.ini", 0, 321, 2026010513},
+                          {"holiday.ini", 1, 7, 8},
+                          {"..\\cfg\\holiday.ini", 0, 7, 8},
+                          {"missing.ini", 0, 7, 8}};
+    for (const Case& c : cases) {
+        RequestRecord r = Record(26, "");
+        snprintf(r.FileName, sizeof r.FileName, "%s", c.name);
+        r.Param = c.param;
+        r.Value1 = 7;
+        r.Value3 = 8;
+        EXPECT_EQ(client_.SendRequest(r), 58) << c.name;
+    }
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 4, 20000));
+    auto frames = sim_.Requests(Channel::Info);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& body = frames[i].body;
+        EXPECT_EQ(frames[i].fields.type, kFrameSystemFile);
+        EXPECT_STREQ(body.data(), cases[i].name);
+        EXPECT_EQ(U32(body, 32), cases[i].size) << cases[i].name;
+        EXPECT_EQ(U32(body, 36), cases[i].stamp) << cases[i].name;
+        EXPECT_EQ(U32(body, 40), uint32_t(cases[i].param));
+        EXPECT_EQ(U32(body, 44), 32768u);
+    }
+}
+
+TEST_F(NormalClntSend, BlockContentGoesOutAsGivenAndAnOversizeBlockIsRefused) {
+    const std::string block = "block file content";
+    RequestRecord r = Record(29, "");
+    r.Content = reinterpret_cast<const uint8_t*>(block.data());
+    r.Count = uint16_t(block.size());
+    EXPECT_EQ(client_.SendRequest(r), int(10 + block.size()));
+    std::vector<uint8_t> large(9000, 1);
+    r.Content = large.data();
+    r.Count = uint16_t(large.size());
+    EXPECT_EQ(client_.SendRequest(r), -1);
+    EXPECT_EQ(client_.PendingSendBytes(), 0);
+    ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
+    auto frames = sim_.Requests(Channel::Info);
+    EXPECT_EQ(frames[0].fields.type, kFrameBlockFiles1);
+    EXPECT_EQ(frames[0].body, block);
 }
