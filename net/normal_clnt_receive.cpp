@@ -174,6 +174,15 @@ int TNormalClnt::DispatchReply(const char* body, int length) {
     case kFrameWeights: ReplyWeights(body, length, last); break;
     case kFrameTicks: ReplyTicks(body, length, last); break;
     case kFrameHistoryTrend: ReplyHistoryTrend(body, length, first, last); break;
+    case kFrameNotice: ReplyNotice(body, length); break;
+    case kFramePasswordChange: ReplyPasswordChanged(); break;
+    case kFrameSameAccount: return ReplySameAccount(body, length);
+    case kFrameNameTableUpdate: ReplyNameTablePart(body, length, last); break;
+    case kFrameExtraCodes: ReplyExtraCodes(body, length, last); break;
+    case kFrameBondsInfo: ReplyBondsInfo(body, length, last); break;
+    case kFrameBondValues: ReplyBondValues(body, length, last); break;
+    case kFrameRanking: ReplyRanking(body, length, last); break;
+    case kFrameMessages: ReplyMessages(body, length, last); break;
     default: return -1;
     }
     if (last) TheRequestQueue.Complete(replyHeader_);
