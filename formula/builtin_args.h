@@ -24,6 +24,9 @@ inline double ArgValue(IndexEvalContext* context, CVxIndexFunctionParam* arg)
 // The argument at another bar: a copy of the context with its current bar moved, the caller's left as it was.
 inline double ArgValueAt(const IndexEvalContext* context, CVxIndexFunctionParam* arg, uint32_t bar)
 {
+    // At the current bar the caller's own context serves: no procedure changes the context it is given.
+    if (bar == context->current)
+        return ArgValue(const_cast<IndexEvalContext*>(context), arg);
     IndexEvalContext at = *context;
     at.current = bar;
     return ArgValue(&at, arg);

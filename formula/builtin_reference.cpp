@@ -388,7 +388,8 @@ double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
             block->start = current;
     }
     CrossValues values(context, args, block);
-    double a, b;
+    double a = 0;
+    double b = 0;
     values.Evaluate(current, a, b);
 
     // Back from the previous bar to the first that decides: equal bars are passed over.
