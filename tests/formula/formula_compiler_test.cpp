@@ -11,6 +11,7 @@
 #include "formula/compiler_messages.h"
 #include "formula/draw_statement_parser.h"
 #include "testing/harness.h"
+#include "win32/layer.h"
 #include "win32/winuser.h"
 
 using namespace vxtest;
@@ -38,13 +39,16 @@ struct Compiled {
 
 }  // namespace
 
-TEST(FormulaCompiler, EveryMessageFitsTheErrorField)
+TEST(FormulaCompiler, EveryMessageFitsTheErrorFieldAndSurvivesTheLayer)
 {
     for (const char* message : kCompilerMessages) {
         ASSERT_LT(std::strlen(message), sizeof CVxIndex{}.errorText) << message;
         CVxIndex index;
         index.SetError(message, 1, 2);
         EXPECT_EQ(ErrorOf(index).text, message);
+        // The editor shows the message through the layer, which converts it to UTF-16 and back.
+        EXPECT_EQ(VxUtf16ToGbk(VxGbkToUtf16(message)), message);
+        EXPECT_EQ(VxGbkToUtf16(message).find(u'?'), std::u16string::npos) << message;
     }
 }
 
