@@ -1,0 +1,19 @@
+// What the login threads ask of the main frame's connection control: the two login steps it runs on the login
+// thread's behalf and the user name of the re-login. The main frame implements it and registers it.
+#pragma once
+
+#include "win32/wintypes.h"
+
+class ConnectionControl {
+  public:
+    virtual ~ConnectionControl() = default;
+    // 0 on success, else the failing step's code (already reported to the login window).
+    virtual int LoginServer(HWND loginWindow, bool relogin) = 0;
+    // 1 on success, 0 on failure.
+    virtual int StartRealtimeClient(HWND loginForm) = 0;
+    // The user name the real-time login sends (16 bytes at most).
+    virtual const char* LoginUser() = 0;
+};
+
+ConnectionControl* GetConnectionControl();
+void SetConnectionControl(ConnectionControl* control);

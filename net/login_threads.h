@@ -1,0 +1,66 @@
+// The worker threads of a login: LoginThread runs the login form's login through the connection control, and
+// ReLoginThread builds new clients aside after a lost connection and swaps them in. Both report by posted
+// messages only; the sockets they block on are closed from the main thread to end them early.
+#pragma once
+
+#include <cstdint>
+
+#include "core/my_mutex.h"
+#include "core/my_thread.h"
+#include "win32/wintypes.h"
+
+class TNormalClnt;
+class TRealDataClnt;
+
+// How long the main thread waits for a thread whose sockets it has closed; closing ends a blocking call at once,
+// so only a thread stuck elsewhere is not waited for longer.
+constexpr DWORD kThreadStopLimitMs = 10000;
+
+// A worker whose stop waits a limited time.
+class LimitedStopThread : public MyThread {
+  protected:
+    // Clears the running flag and waits at most limitMs; true when the thread has ended (its handle is then
+    // closed), false when it still runs (a later stop or the destructor waits again).
+    bool StopAndWait(DWORD limitMs);
+    // For the destructor: a thread that outlived its stop is waited for, since it still uses this object.
+    void WaitForEnd();
+};
+
+class LoginThread : public LimitedStopThread {
+  public:
+    LoginThread(HWND loginForm, bool relogin) : loginForm_(loginForm), relogin_(relogin) {}
+    ~LoginThread() override;
+
+    void Run() override;
+    // Closes the live clients' sockets, which breaks the thread's blocking network calls.
+    static void CloseClients();
+    // Closes the clients, then waits for the thread (at most kThreadStopLimitMs).
+    void Stop() override;
+    bool StopWithin(DWORD limitMs);
+
+  private:
+    HWND loginForm_;
+    bool relogin_;
+};
+
+class ReLoginThread : public LimitedStopThread {
+  public:
+    ReLoginThread() = default;
+    ~ReLoginThread() override;
+
+    void Run() override;
+    // Closes the pending clients under the thread's mutex, then waits for the thread (at most
+    // kThreadStopLimitMs). After the swap there is nothing pending, and the clients in use stay open.
+    void Cancel();
+    bool CancelWithin(DWORD limitMs);
+
+  private:
+    // The run's steps; false on failure, with the failed client closed and deleted.
+    bool Reconnect();
+    void DropPendingInfo();
+    void DropPendingRealtime();
+
+    MyMutex mutex_;
+    TNormalClnt* pendingInfo_ = nullptr;
+    TRealDataClnt* pendingRealtime_ = nullptr;
+};

@@ -1,0 +1,223 @@
+// The login and re-login threads: the login's report to its form, an early end by closing the sockets, and the
+// re-login that swaps new clients in only when both logged in.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/user_path.h"
+#include "core/window_messages.h"
+#include "marketdata/info_client.h"
+#include "net/connection_control.h"
+#include "net/esock_wnd.h"
+#include "net/login_threads.h"
+#include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
+#include "net/real_clnt.h"
+#include "net/stored_password.h"
+#include "testing/harness.h"
+#include "tools/quotesim/quote_sim.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+using quotesim::Channel;
+
+struct Posted {
+    HWND hwnd;
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+};
+std::vector<Posted> gPosted;
+
+LRESULT CALLBACK RecordProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg >= WM_USER) gPosted.push_back({hwnd, msg, w, l});
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+HWND MakeWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = RecordProc;
+        wc.lpszClassName = "VxLoginThreadTest";
+        RegisterClassExA(&wc);
+        registered = true;
+    }
+    return CreateWindowExA(0, "VxLoginThreadTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::vector<Posted> Of(HWND hwnd, UINT message) {
+    std::vector<Posted> out;
+    for (const Posted& p : gPosted)
+        if (p.hwnd == hwnd && p.message == message) out.push_back(p);
+    return out;
+}
+
+// The connection control's two steps as the test sets them.
+class FakeControl : public ConnectionControl {
+  public:
+    std::function<int(HWND)> login = [](HWND) { return 0; };
+    int realtimeResult = 1;
+    std::atomic<int> realtimeCalls{0};
+    int LoginServer(HWND window, bool) override { return login(window); }
+    int StartRealtimeClient(HWND) override { return ++realtimeCalls, realtimeResult; }
+    const char* LoginUser() override { return "trader01"; }
+};
+
+class LoginThreads : public testing::Test {
+  protected:
+    void SetUp() override {
+        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
+        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
+        ESockWnd::CreateShared();
+        gPosted.clear();
+        frame_ = MakeWindow();
+        form_ = MakeWindow();
+        MainFrameHandle = frame_;
+        SetConnectionControl(&control_);
+        ASSERT_TRUE(sim_.Start());
+        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
+                                   ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
+                                   ".\\server.ini");
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
+        StoreLoginPassword("pw123", false);
+    }
+    void TearDown() override {
+        DestroyInfoClient();
+        delete GetRealClient();
+        SetRealClient(nullptr);
+        SetConnectionControl(nullptr);
+        ClearSessionLoginPassword();
+        MainFrameHandle = nullptr;
+        DestroyWindow(form_);
+        DestroyWindow(frame_);
+        ESockWnd::DeleteShared();
+        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
+    }
+    // A port where nothing listens: a simulator started and stopped again.
+    static uint16_t ClosedPort() {
+        quotesim::QuoteSim gone;
+        EXPECT_TRUE(gone.Start());
+        uint16_t port = gone.Port(Channel::Realtime);
+        gone.Stop();
+        return port;
+    }
+
+    vxtest::RuntimeTree tree_;
+    char savedUserPath_[260] = {};
+    quotesim::QuoteSim sim_;
+    FakeControl control_;
+    HWND frame_ = nullptr;
+    HWND form_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
+    struct Case {
+        int loginCode, realtimeResult;
+        UINT message;  // 0: nothing posted
+        LPARAM l;
+        int realtimeCalls;
+    };
+    for (Case c : {Case{0, 1, WM_LOGIN_PROGRESS_DONE, 0, 1}, Case{0, 0, WM_LOGIN_FAILED, 2, 1},
+                   Case{3, 1, 0, 0, 0}}) {
+        gPosted.clear();
+        control_.login = [&](HWND) { return c.loginCode; };
+        control_.realtimeResult = c.realtimeResult;
+        control_.realtimeCalls = 0;
+        LoginThread thread(form_, false);
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(thread.StopWithin(20000));
+        vxtest::PumpFor(20);
+        EXPECT_EQ(control_.realtimeCalls, c.realtimeCalls) << c.loginCode;
+        const size_t reports = Of(form_, WM_LOGIN_PROGRESS_DONE).size() + Of(form_, WM_LOGIN_FAILED).size();
+        ASSERT_EQ(reports, c.message ? 1u : 0u) << c.loginCode;
+        if (c.message) {
+            ASSERT_EQ(Of(form_, c.message).size(), 1u);
+            EXPECT_EQ(Of(form_, c.message)[0].w, 0u);
+            EXPECT_EQ(Of(form_, c.message)[0].l, c.l);
+        }
+    }
+}
+
+TEST_F(LoginThreads, ClosingTheLoginMidDownloadEndsTheThreadAtOnce) {
+    std::atomic<bool> asked{false};
+    // The server takes the system-file request and never answers it.
+    sim_.OnRequest(Channel::Info, kFrameSystemFile, [&](quotesim::QuoteSim&, Channel, int, auto&) { asked = true; });
+    std::atomic<int> loginCode{-1};
+    control_.login = [&](HWND window) {
+        auto* client = new TNormalClnt();
+        SetInfoClient(client);
+        int code = client->ConnectAndLogin(window);
+        if (code == 0) code = client->DownloadSystemFiles(window);
+        loginCode = code;
+        return code;
+    };
+    LoginThread thread(form_, false);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return asked.load(); }));
+    EXPECT_TRUE(thread.StopWithin(1000));
+    // The blocking read failed, so the download went on to the next steps without a server and ended.
+    EXPECT_EQ(loginCode, 0);
+    EXPECT_EQ(control_.realtimeCalls, 0);
+}
+
+TEST_F(LoginThreads, ReLoginSwapsTheNewClientsInAndACancelAfterwardsLeavesThemRunning) {
+    ReLoginThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty(); }));
+    EXPECT_TRUE(Of(frame_, WM_LOGIN_FAILED).empty());
+    auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient());
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(GetRealClient(), nullptr);
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, 20000));
+    EXPECT_TRUE(thread.CancelWithin(20000));
+    EXPECT_NE(info->GetSocket(), INVALID_SOCKET);
+    EXPECT_NE(GetRealClient()->GetSocket(), INVALID_SOCKET);
+    auto heads = sim_.Requests(Channel::Info);
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(heads.back().fields.type, kFrameNameTableHeads);
+}
+
+TEST_F(LoginThreads, ReLoginWhoseRealtimeLoginFailsLeavesThePointersAndReportsTheFailure) {
+    WritePrivateProfileStringA("Server", "Port2", std::to_string(ClosedPort()).c_str(), ".\\server.ini");
+    auto* oldInfo = new TNormalClnt();
+    auto* oldRealtime = new TRealDataClnt();
+    SetInfoClient(oldInfo);
+    SetRealClient(oldRealtime);
+    {
+        ReLoginThread thread;
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_FAILED).empty(); }));
+        EXPECT_EQ(Of(frame_, WM_LOGIN_FAILED)[0].w, 0u);
+        EXPECT_EQ(Of(frame_, WM_LOGIN_FAILED)[0].l, 0);
+        EXPECT_TRUE(Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty());
+        EXPECT_TRUE(thread.CancelWithin(20000));
+    }
+    EXPECT_EQ(GetInfoClient(), oldInfo);
+    EXPECT_EQ(GetRealClient(), oldRealtime);
+}
+
+TEST_F(LoginThreads, ReLoginRefusedByTheInfoServerNeverTriesTheRealtimeChannel) {
+    sim_.OnRequest(Channel::Info, kFrameInfoLogin, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        s.SendReply(ch, kFrameNotice, std::string(3, '\0') + "密码错误", false, c);
+    });
+    ReLoginThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_FAILED).empty(); }));
+    EXPECT_TRUE(thread.CancelWithin(20000));
+    EXPECT_EQ(sim_.AcceptedClients(Channel::Realtime), 0);
+    EXPECT_EQ(GetInfoClient(), nullptr);
+}
