@@ -100,6 +100,8 @@ double ProcDATACOUNT(IndexEvalContext* context, CVxIndexFunctionParam*) { return
 double ProcDATE(IndexEvalContext* context, CVxIndexFunctionParam*)
 {
     const PackedDateTime t = BarTime(context);
+    if (t.Value() == 0)
+        return 0;
     return (t.year - 1900u) * 10000u + t.month * 100u + t.day;
 }
 

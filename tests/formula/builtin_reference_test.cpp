@@ -89,7 +89,9 @@ TEST_F(BuiltinReference, LongCrossNeedsTheWholeLengthBelow)
              // At bar 8 the bar before is equal to B: equal does not count as below.
              {"LONGCROSS(C, 2, 1)", Ones(9, {3})},
              {"LONGCROSS(C, 2, 5)", Ones(9, {})},
-             {"LONGCROSS(C, 2, -1)", Ones(9, {})}})
+             {"LONGCROSS(C, 2, -1)", Ones(9, {})},
+             // A length beyond the 32-bit range stops at its end, so at 511.
+             {"LONGCROSS(C, 2, 1000000000000)", Ones(9, {})}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
@@ -102,6 +104,7 @@ TEST_F(BuiltinReference, BackSetMarksTheBarsBeforeASignal)
     ExpectSeries(s.Pass("BACKSET(C, 2.5)"), Ones(14, {8, 9, 10}), "BACKSET(C, 2.5)");
     ExpectSeries(s.Pass("BACKSET(C, 0)"), Ones(14, {}), "BACKSET(C, 0)");
     ExpectSeries(s.Pass("BACKSET(C, -2)"), Ones(14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), "BACKSET(C, -2)");
+    ExpectSeries(s.Pass("BACKSET(C, 1000000000000)"), Ones(14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), "BACKSET(C, 1E12)");
     ExpectSeries(s.Pass("BACKSET(C = 0, 1)"), Ones(14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}), "BACKSET(C=0)");
 }
 
