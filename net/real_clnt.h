@@ -46,6 +46,9 @@ class TRealDataClnt : public ESock {
     // The stream parser over the receive buffer: false for a broken stream, a body no decoder takes or a kick
     // notice. MakeData returns the bytes consumed or -1; ParseRecords a negative value when the connection ends.
     bool MakeFrame();
+    // Bytes that arrived on the stream, handled as one receive: false when they broke it or filled the buffer
+    // without a whole frame (the caller closes then). For callers that hold the bytes themselves.
+    bool FeedReceived(const char* bytes, int length);
     int MakeData(const char* data, int available);
     int ParseRecords(const char* body, int length);
 

@@ -89,6 +89,20 @@ bool TRealDataClnt::TakeHeader(const char* bytes, const char* badHeaderText, con
     return true;
 }
 
+bool TRealDataClnt::FeedReceived(const char* bytes, int length) {
+    while (length > 0) {
+        const int room = kFrameHeaderSize + kMaxFrameBody - receiveLength_;
+        if (room <= 0) return false;
+        const int take = length < room ? length : room;
+        memcpy(receiveBuffer_ + receiveLength_, bytes, size_t(take));
+        receiveLength_ += take;
+        bytes += take;
+        length -= take;
+        if (!MakeFrame()) return false;
+    }
+    return true;
+}
+
 bool TRealDataClnt::MakeFrame() {
     int consumed;
     if (headerPending_) {

@@ -1,0 +1,155 @@
+// The real-time quote path: 10,000 pushed records of ten-level quotes (kind 3) over 256 subscribed instruments in
+// four markets of 10,000 instruments each, cut from the stream, parsed and applied to the market table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/stkptr.h"
+#include "net/real_clnt.h"
+#include "tools/quotesim/realtime_feed.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMarkets = 4;
+constexpr int kInstruments = 10000;
+constexpr int kSubscribed = 256;
+constexpr int kRecords = 10000;
+constexpr int kRecordsPerFrame = 30;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Code(int market, int i) {
+    char code[16];
+    snprintf(code, sizeof code, "m%dc%05d", market, i);
+    return code;
+}
+
+uint16_t MarketId(int market) { return uint16_t(2000 + 100 * market); }
+
+// A runtime tree with four futures markets, built through the market table, all running.
+class QuoteTree {
+  public:
+    QuoteTree() {
+        char pattern[] = "/tmp/vxbench-XXXXXX";
+        root_ = mkdtemp(pattern);
+        for (const char* dir : {"/vexa/program", "/vexa/cfg", "/VexaUser"}) fs::create_directories(root_ + dir);
+        std::string table(kMarketTableFileSize, '\0');
+        uint16_t count = kMarkets;
+        memcpy(&table[8], &count, 2);
+        for (int market = 0; market < kMarkets; ++market) {
+            MKTINFO m;
+            memset(&m, 0, sizeof m);
+            m.id = int16_t(MarketId(market));
+            m.kind = kMarketFutures;
+            m.folder[0] = 'f';
+            m.folder[1] = char('0' + market);
+            m.capacity = kInstruments;
+            m.varietyCount = 1;
+            m.openMinute = 540;
+            m.closeMinute = 900;
+            m.varieties[0].kind = 100;
+            m.varieties[0].sessionCount = 1;
+            m.varieties[0].sessionStart[0] = 900;
+            m.varieties[0].sessionEnd[0] = 1500;
+            strcpy(m.extension, "vx");
+            memcpy(&table[kMarketTableHeader + size_t(market) * sizeof m], &m, sizeof m);
+            std::string names;
+            for (int i = 0; i < kInstruments; ++i) {
+                NAMEITEM item;
+                memset(&item, 0, sizeof item);
+                strcpy(item.code, Code(market, i).c_str());
+                item.divisor = 1000;
+                names.append(reinterpret_cast<const char*>(&item), sizeof item);
+            }
+            fs::create_directories(root_ + "/vexa/data/" + m.folder);
+            WriteBytes(root_ + "/vexa/data/" + m.folder + "/nametbl.vx", names);
+        }
+        WriteBytes(root_ + "/vexa/cfg/mkinfo.cfg", table);
+        uint32_t version = kDataVersion;
+        WriteBytes(root_ + "/vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
+        previous_ = fs::current_path();
+        fs::current_path(root_ + "/vexa/program");
+        ok_ = InitMarkets(1, nullptr) && MarketCount == kMarkets;
+        for (int market = 0; ok_ && market < kMarkets; ++market) GetMarket(market)->marketState = kMarketRunning;
+    }
+    ~QuoteTree() {
+        DestroyMarkets();
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    std::string root_;
+    fs::path previous_;
+    bool ok_ = false;
+};
+
+// The pushed stream: plain frames of kind 3 records, the subscribed instruments in turn with moving prices.
+std::string Stream() {
+    std::string stream, records;
+    for (int r = 0; r < kRecords; ++r) {
+        const int n = r % kSubscribed;
+        const int market = n % kMarkets;
+        quotesim::QuoteFields q;
+        q.marketId = MarketId(market);
+        q.code = Code(market, n * 37 % kInstruments);
+        q.time = 100000 + uint32_t(r / 1000);
+        q.last = 5000 + (r * 7) % 50;
+        q.high = 5100;
+        q.low = 4900;
+        q.totalVolume = 100 + r;
+        q.currentVolume = 1;
+        for (int i = 0; i < 10; ++i) {
+            q.bids[size_t(i)] = {q.last - 1 - i, uint32_t(10 + (r + i) % 30)};
+            q.asks[size_t(i)] = {q.last + 1 + i, uint32_t(10 + (r + 2 * i) % 30)};
+        }
+        records += quotesim::QuoteRecordBytes(3, q);
+        if ((r + 1) % kRecordsPerFrame == 0 || r + 1 == kRecords) {
+            stream += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+            records.clear();
+        }
+    }
+    return stream;
+}
+
+void BM_ApplyKind3Records10kOver256(benchmark::State& state) {
+    QuoteTree tree;
+    if (!tree.Ok()) {
+        state.SkipWithError("the market table did not build");
+        return;
+    }
+    const std::string stream = Stream();
+    TRealDataClnt client;
+    for (auto _ : state) {
+        // In receive-sized pieces, as a socket delivers them.
+        for (size_t at = 0; at < stream.size(); at += 4096) {
+            const int length = int(stream.size() - at < 4096 ? stream.size() - at : 4096);
+            if (!client.FeedReceived(stream.data() + at, length)) {
+                state.SkipWithError("the stream broke");
+                return;
+            }
+        }
+    }
+    // Items are records: the per-item time is the time of one record.
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ApplyKind3Records10kOver256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
