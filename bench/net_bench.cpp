@@ -1,12 +1,28 @@
-// Decoding of compressed reply bodies: 10,000 bodies of 8 KB of bar records, as the info client receives them.
+// Decoding of compressed reply bodies: 10,000 bodies of 8 KB of bar records, as the info client receives them; and
+// the history replies of a 500-bar and a 2000-tick request in several packets, cut from the stream and written into
+// the data tree, against the bare file writes of the same data.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/current_packed_time.h"
+#include "core/efile.h"
+#include "marketdata/data_io.h"
+#include "marketdata/data_records.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "net/esock_wnd.h"
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
+#include "net/normal_clnt.h"
+#include "tools/quotesim/frame_writer.h"
+#include "win32/win32.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/wmc15_encoder.h"
 
@@ -62,6 +78,217 @@ void DecodeTenThousandBodies(benchmark::State& state) {
         benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(DecodeTenThousandBodies)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One futures market with one instrument in a temporary runtime tree.
+class CopperMarket {
+  public:
+    CopperMarket() {
+        char pattern[] = "/tmp/vxbench-XXXXXX";
+        root_ = mkdtemp(pattern);
+        fs::create_directories(root_ / "vexa/program");
+        std::string table(kMarketTableFileSize, '\0');
+        uint16_t count = 1;
+        memcpy(&table[8], &count, 2);
+        MKTINFO m;
+        memset(&m, 0, sizeof m);
+        m.id = 2100;
+        m.kind = kMarketFutures;
+        strcpy(m.folder, "shfe");
+        m.zoneHours = 8;
+        m.capacity = 10;
+        m.openMinute = 900;
+        m.closeMinute = 1500;
+        m.varietyCount = 1;
+        VARIETYINFO& v = m.varieties[0];
+        v.kind = 1;
+        strcpy(v.code, "cu");
+        v.sessionCount = 1;
+        v.sessionStart[0] = 900;
+        v.sessionEnd[0] = 1500;
+        strcpy(m.extension, "vx");
+        memcpy(&table[kMarketTableHeader], &m, sizeof m);
+        NAMEITEM item;
+        memset(&item, 0, sizeof item);
+        strcpy(item.code, "cu2601");
+        item.divisor = 1000;
+        WriteBytes(root_ / "vexa/data/shfe/nametbl.vx", std::string(reinterpret_cast<const char*>(&item), sizeof item));
+        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
+        fs::create_directories(root_ / "vexa/data/shfe/min1");
+        fs::create_directories(root_ / "vexa/data/shfe/tick");
+        uint32_t version = kDataVersion;
+        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
+        previous_ = fs::current_path();
+        fs::current_path(root_ / "vexa/program");
+        CurrentPackedTime = PackedDateTime::Make(2026, 1, 5, 2, 30);
+        ok_ = InitMarkets(1, nullptr);
+        if (ok_) {
+            GetMarket(0)->SetServerTime(DateTimeParts(2026, 1, 5, 10, 30, 0));
+            GetMarket(0)->marketState = kMarketRunning;
+        }
+    }
+    ~CopperMarket() {
+        DestroyMarkets();
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    fs::path root_, previous_;
+    bool ok_ = false;
+};
+
+// The info client fed straight from memory, as if each packet had just arrived in one receive.
+// Its socket is open but never connected: the parser takes a closed socket for a lost stream.
+class FedClient : public TNormalClnt {
+  public:
+    FedClient() {
+        if (!ESockWnd::Shared()) ESockWnd::CreateShared();
+        Create();
+    }
+    bool Feed(const std::vector<std::string>& frames) {
+        for (const std::string& frame : frames) {
+            memcpy(receiveBuffer_ + receiveLength_, frame.data(), frame.size());
+            receiveLength_ += int(frame.size());
+            if (!AnalyzeInfoHead() || receiveLength_ != 0) {
+                receiveLength_ = 0;
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+std::vector<std::string> Packets(uint8_t type, const std::string& head, const std::vector<std::string>& records,
+                                 size_t perPacket) {
+    std::vector<std::string> frames;
+    const size_t count = (records.size() + perPacket - 1) / perPacket;
+    for (size_t p = 0; p < count; ++p) {
+        std::string body = head;
+        for (size_t i = p * perPacket; i < records.size() && i < (p + 1) * perPacket; ++i) body += records[i];
+        quotesim::FrameFields f;
+        f.type = type;
+        f.packetCount = uint8_t(count);
+        f.packetIndex = uint8_t(p);
+        frames.push_back(quotesim::FrameBytes(f, body));
+    }
+    return frames;
+}
+
+std::string CodeHead(size_t marketAt, size_t codeAt, size_t size) {
+    std::string head(size, '\0');
+    const uint16_t id = 2100;
+    memcpy(&head[marketAt], &id, 2);
+    memcpy(&head[codeAt], "cu2601", 6);
+    return head;
+}
+
+// 500 one-minute bars in four packets, and the 48-byte bars a file holds.
+std::vector<std::string> BarReply(std::string* fileBytes) {
+    std::string head = CodeHead(1, 3, 28);
+    head[0] = 1;
+    const uint32_t asked = 500;
+    memcpy(&head[24], &asked, 4);
+    std::vector<std::string> records;
+    PackedDateTime t = PackedDateTime::Make(2026, 1, 2, 9, 0);
+    for (int i = 0; i < 500; ++i) {
+        t.minute = uint32_t(i % 60);
+        t.hour = uint32_t(9 + i / 60);
+        std::string r(46, '\0');
+        const uint32_t time = t.Value();
+        const int32_t price = 72000 + i % 50;
+        const double volume = 100 + i;
+        memcpy(&r[2], &time, 4);
+        memcpy(&r[6], &price, 4);
+        memcpy(&r[22], &volume, 8);
+        records.push_back(r);
+        BarRecord bar{};
+        bar.time = time;
+        bar.close = price;
+        fileBytes->append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    return Packets(kFrameHistoryBars, head, records, 150);
+}
+
+// 2000 ticks (the whole day) in seven packets.
+std::vector<std::string> TickReply(std::string* fileBytes) {
+    std::string head = CodeHead(0, 2, 33);
+    const uint32_t total = 2000;
+    memcpy(&head[29], &total, 4);
+    std::vector<std::string> records;
+    for (int i = 0; i < 2000; ++i) {
+        TickRecord tick{uint32_t(i), 1, 72000 + i % 30, 10.0 * i, 9000};
+        std::string r(reinterpret_cast<const char*>(&tick), sizeof tick);
+        records.push_back(r);
+        *fileBytes += r;
+    }
+    return Packets(kFrameTicks, head, records, 300);
+}
+
+void ParseBarReplyWithFileWrites(benchmark::State& state) {
+    CopperMarket market;
+    if (!market.Ok()) return state.SkipWithError("no market table");
+    std::string fileBytes;
+    const auto frames = BarReply(&fileBytes);
+    FedClient client;
+    for (auto _ : state) {
+        DeleteFileA("..\\data\\shfe\\min1\\cu2601.m12");
+        if (!client.Feed(frames)) return state.SkipWithError("reply refused");
+    }
+}
+BENCHMARK(ParseBarReplyWithFileWrites)->Unit(benchmark::kMicrosecond);
+
+void ParseTickReplyWithFileWrites(benchmark::State& state) {
+    CopperMarket market;
+    if (!market.Ok()) return state.SkipWithError("no market table");
+    std::string fileBytes;
+    const auto frames = TickReply(&fileBytes);
+    FedClient client;
+    for (auto _ : state) {
+        DeleteFileA("..\\data\\shfe\\tick\\cu2601.tk1");
+        if (!client.Feed(frames)) return state.SkipWithError("reply refused");
+    }
+}
+BENCHMARK(ParseTickReplyWithFileWrites)->Unit(benchmark::kMicrosecond);
+
+// The file side alone: the same bytes written in the same number of writes, for the parse overhead by difference.
+void WriteFileOnly(benchmark::State& state, const char* path, const std::string& bytes, int writes) {
+    CopperMarket market;
+    if (!market.Ok()) return state.SkipWithError("no market table");
+    EFileClose(EFileOpen(path, "wb", 1));
+    const size_t piece = (bytes.size() + size_t(writes) - 1) / size_t(writes);
+    for (auto _ : state) {
+        DeleteFileA(path);
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            int32_t file = EFileOpen(path, "ab", 1);
+            EFileWrite(file, bytes.data() + at, 1, uint32_t(std::min(piece, bytes.size() - at)));
+            EFileClose(file);
+        }
+    }
+}
+
+void BarFileWritesOnly(benchmark::State& state) {
+    std::string fileBytes;
+    BarReply(&fileBytes);
+    WriteFileOnly(state, "..\\data\\shfe\\min1\\cu2601.m12", fileBytes, 1);
+}
+BENCHMARK(BarFileWritesOnly)->Unit(benchmark::kMicrosecond);
+
+void TickFileWritesOnly(benchmark::State& state) {
+    std::string fileBytes;
+    TickReply(&fileBytes);
+    WriteFileOnly(state, "..\\data\\shfe\\tick\\cu2601.tk1", fileBytes, 7);
+}
+BENCHMARK(TickFileWritesOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
