@@ -21,6 +21,7 @@
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace {
@@ -180,13 +181,18 @@ TEST_F(NormalClntNotices, NoticeIsShownFromLevelTwentyOn) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return std::string(client_->ErrorText()) == "ab"; }));
 }
 
-TEST_F(NormalClntNotices, PasswordChangeIsConfirmed) {
-    ASSERT_TRUE(sim_.SendBytes(Channel::Info, Packet(kFramePasswordChange, "x")));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(WM_SERVER_NOTICE).empty(); }));
+TEST_F(NormalClntNotices, PasswordChangeAnsweredByTheServerIsConfirmed) {
+    SetInfoClient(client_.get());
+    client_->RequestPasswordChange("newpw");
+    const bool confirmed = vxtest::PumpUntil([&] { return !Of(WM_SERVER_NOTICE).empty(); });
+    SetInfoClient(nullptr);
+    ASSERT_TRUE(confirmed);
     EXPECT_STREQ(client_->ErrorText(), "用户密码修改成功，下次登录时请使用新密码。  ");
+    EXPECT_EQ(TheRequestQueue.InFlight(), 0);
 }
 
 TEST_F(NormalClntNotices, SameAccountNoticeForThisLoginClosesWithACopyOfTheNotice) {
+    const uint32_t savedToken = LoginToken;
     LoginToken = 0x1234;
     Feed(Packet(kFrameSameAccount, U32Bytes(0x9999) + "other login"));
     EXPECT_NE(client_->GetSocket(), INVALID_SOCKET);
@@ -205,6 +211,7 @@ TEST_F(NormalClntNotices, SameAccountNoticeForThisLoginClosesWithACopyOfTheNotic
     GuardedFree(copy);
     EXPECT_EQ(lost[1].w, 0u);
     EXPECT_EQ(client_->GetSocket(), INVALID_SOCKET);
+    LoginToken = savedToken;
 }
 
 // ---- name tables
@@ -411,6 +418,18 @@ TEST_F(NormalClntNotices, RealtimeMessagesAlreadyHeldAreNotWrittenAgain) {
     EXPECT_EQ(tree_.Tree().ReadFile("vexa/program/RTMSG.TMP"), Messages(3, {6, 7}).substr(12));
     ASSERT_EQ(Of(WM_SERVER_PUSH).size(), 1u);
     EXPECT_EQ(Of(WM_SERVER_PUSH)[0].w, (WPARAM(120) << 16) + 3);
+}
+
+TEST_F(NormalClntNotices, RealtimeMessagesAskedFromTheServerAddOnlyNewOnes) {
+    tree_.Tree().WriteFile("vexa/cfg/Setting.ini", "[Parameter]\nEnableWebMsg=1\n");
+    tree_.Tree().WriteFile("vexa/program/RTMSG.TMP", quotesim::MessageRecord(1, "old"));
+    SetInfoClient(client_.get());
+    client_->RequestRealtimeMessages(false);
+    const bool pushed = vxtest::PumpUntil([&] { return !Of(WM_SERVER_PUSH).empty(); });
+    SetInfoClient(nullptr);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(tree_.Tree().ReadFile("vexa/program/RTMSG.TMP"),
+              quotesim::MessageRecord(2, "即时消息2") + quotesim::MessageRecord(3, "即时消息3"));
 }
 
 TEST_F(NormalClntNotices, MessageCountThatDisagreesWithTheBodyIsIgnored) {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 34, kSystemFile = 206;
 constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
+constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101;
 constexpr uint32_t kNameTableVersion = 7;
 
 template <typename T>
@@ -123,6 +124,49 @@ std::string NameTableReply(const marketgen::MarketDef& market, int first, int co
         out += entry;
     }
     return out;
+}
+
+std::string SameAccountNotice(uint32_t token, const std::string& text) {
+    std::string body;
+    Put<uint32_t>(body, token);
+    body.resize(20, '\0');
+    PutText(body, text, 128);
+    return body;
+}
+
+std::string MessageRecord(uint32_t number, const std::string& text) {
+    std::string record;
+    Put<uint32_t>(record, number);
+    PutText(record, text, 230);
+    return record;
+}
+
+void ServeNotices(QuoteSim& sim) {
+    sim.OnRequest(Channel::Info, kPasswordChange, [](QuoteSim& s, Channel ch, int client, const Frame&) {
+        s.SendReply(ch, kPasswordChange, std::string(1, '\1'), false, client);
+    });
+    // One system message; three real-time messages, of which those above the number the client holds are sent.
+    sim.OnRequest(Channel::Info, kMessages, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        const uint16_t subKind = Get<uint16_t>(f.body, 0);
+        const uint32_t held = Get<uint16_t>(f.body, 2) == 2 ? Get<uint32_t>(f.body, 4) : 0;
+        std::string records;
+        if (subKind == 1)
+            records = MessageRecord(1, "系统维护通知");
+        else
+            for (uint32_t n = 1; n <= 3; ++n)
+                if (n > held) records += MessageRecord(n, "即时消息" + std::to_string(n));
+        std::string body;
+        Put<uint16_t>(body, subKind);
+        body.resize(8, '\0');
+        Put<uint32_t>(body, uint32_t(records.size() / 234));
+        s.SendReply(ch, kMessages, body + records, false, client);
+    });
+    // The instruments of a listed ranking come back in the order asked, after the sort code.
+    sim.OnRequest(Channel::Info, kRanking, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::string body = f.body.substr(0, 1);
+        if (Get<uint32_t>(f.body, 1) == 0 && f.body.size() > 9) body += f.body.substr(9);
+        s.SendReply(ch, kRanking, body, false, client);
+    });
 }
 
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {

@@ -33,6 +33,13 @@ struct DownloadCatalog {
 // Installs the download handlers on the info channel, answering from the market and the catalog.
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog);
 
+// Installs the answers to the password change, the message requests and rankings on the info channel.
+void ServeNotices(QuoteSim& sim);
+// The body of a same-account notice: the login token, then the text from byte 20, 148 bytes in all.
+std::string SameAccountNotice(uint32_t token, const std::string& text);
+// A message record of 234 bytes: its number, then the text.
+std::string MessageRecord(uint32_t number, const std::string& text);
+
 // The market-information data (the first packet's stamp and count included) and the 19-byte heads.
 std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
 std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market);

@@ -257,6 +257,7 @@ bool QuoteSim::Start(const Options& options) {
         };
     ServeInfoHistory(*this);
     ServeDownloads(*this, std::make_shared<DownloadCatalog>());
+    ServeNotices(*this);
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
 }
