@@ -134,11 +134,16 @@ TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
     for (Case c : {Case{0, 1, WM_LOGIN_PROGRESS_DONE, 0, 1}, Case{0, 0, WM_LOGIN_FAILED, 2, 1},
                    Case{3, 1, 0, 0, 0}}) {
         gPosted.clear();
-        control_.login = [&](HWND) { return c.loginCode; };
+        std::atomic<bool> loggedIn{false};
+        control_.login = [&](HWND) { return loggedIn = true, c.loginCode; };
         control_.realtimeResult = c.realtimeResult;
         control_.realtimeCalls = 0;
         LoginThread thread(form_, false);
         ASSERT_TRUE(thread.Start());
+        // The run ends on its own: after its report, or right after a failed login step.
+        ASSERT_TRUE(vxtest::PumpUntil([&] {
+            return c.message ? !Of(form_, c.message).empty() : loggedIn.load();
+        }));
         ASSERT_TRUE(thread.StopWithin(20000));
         vxtest::PumpFor(20);
         EXPECT_EQ(control_.realtimeCalls, c.realtimeCalls) << c.loginCode;
