@@ -58,8 +58,9 @@ bool LoginThread::StopWithin(DWORD limitMs) {
 
 ReLoginThread::~ReLoginThread() {
     WaitForEnd();
-    delete pendingInfo_;
-    delete pendingRealtime_;
+    // Clients never put in place were nobody's connection: closed quietly, not reported as lost.
+    DropPendingInfo();
+    DropPendingRealtime();
 }
 
 void ReLoginThread::DropPendingInfo() {

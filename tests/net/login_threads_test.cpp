@@ -213,6 +213,9 @@ TEST_F(LoginThreads, ReLoginWhoseRealtimeLoginFailsLeavesThePointersAndReportsTh
     }
     EXPECT_EQ(GetInfoClient(), oldInfo);
     EXPECT_EQ(GetRealClient(), oldRealtime);
+    // The logged-in info client that was never put in place goes quietly with the thread.
+    vxtest::PumpFor(20);
+    EXPECT_TRUE(Of(frame_, WM_CONNECTION_LOST).empty());
 }
 
 TEST_F(LoginThreads, ReLoginRefusedByTheInfoServerNeverTriesTheRealtimeChannel) {
