@@ -169,6 +169,9 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     const char* currentBody_ = nullptr;
     int32_t currentBodyLength_ = 0;
     char errorText_[kErrorTextSize] = {};
+    // A write of the current tick or weights reply failed: its later packets are not written either, so no file
+    // is left with a gap that would count as whole.
+    bool replyWriteFailed_ = false;
     // The last history-trend point written, which a gap in the reply repeats.
     uint8_t lastHistTrendPoint_[52] = {};
     bool haveHistTrendPoint_ = false;

@@ -190,9 +190,13 @@ void TNormalClnt::ReplyTickDetails(const char* body, int length, bool first, boo
     const std::string folder = target.Folder("tick");
     if (folder.empty()) return;
     const std::string path = folder + target.item->code + ".nt2";
-    if (first) DeleteFileA(path.c_str());
+    if (first) {
+        DeleteFileA(path.c_str());
+        replyWriteFailed_ = false;
+    }
     const uint32_t count = uint32_t(length - 27) / sizeof(TickRecord);
-    if (count > 0) AppendTicks(path, target.market->marketClock, 0, body + 27, count);
+    if (count > 0 && !replyWriteFailed_)
+        replyWriteFailed_ = !AppendTicks(path, target.market->marketClock, 0, body + 27, count);
     if (count > 0 || last)
         Notify(kServerPushSecondTicks, (replyHeader_.packetIndex + 1u) * 100u / replyHeader_.packetCount,
                target.Stock());
@@ -233,8 +237,9 @@ void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
     if (folder.empty()) return;
     const std::string path = folder + target.item->code + ".wgt";
     const uint32_t records = uint32_t(length - 27) / kWeightRecordSize;
-    bool whole = true;
-    if (records > 0) {
+    if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
+    bool whole = !replyWriteFailed_;
+    if (records > 0 && whole) {
         int32_t file = EFileOpen(path.c_str(), "ab", 1);
         whole = false;
         if (file != -1) {
@@ -242,6 +247,7 @@ void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
             EFileClose(file);
         }
         if (!whole) DeleteFileA(path.c_str());
+        replyWriteFailed_ = !whole;
     }
     if (last && whole && CurrentPackedTime.Value() != 0) SetFileWriteTimeUtc(path.c_str(), CurrentPackedTime);
     if (last) Notify(kServerPushWeights, 0, target.Stock());
@@ -257,7 +263,9 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
     const std::string path = folder + target.item->code + ".tk1";
     const uint32_t total = Get32(body + 29);
     const uint32_t count = uint32_t(length - 33) / sizeof(TickRecord);
-    if (count > 0) AppendTicks(path, target.market->marketClock, total, body + 33, count);
+    if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
+    if (count > 0 && !replyWriteFailed_)
+        replyWriteFailed_ = !AppendTicks(path, target.market->marketClock, total, body + 33, count);
     if (count == 0 && !last) return;
     const int64_t size = FileSizeOf(path);
     const uint32_t held = size > int64_t(sizeof(TickFileHeader))

@@ -38,6 +38,7 @@ class HistoryReplies : public nettest::MarketsFixture {
         ASSERT_TRUE(client_->Create());
         ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
         ASSERT_TRUE(client_->ArmEvents());
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
         copper_ = CodeIndex("cu2601");
         ASSERT_GE(copper_, 0);
     }
@@ -189,4 +190,38 @@ TEST_F(HistoryReplies, TickDetailsStartAnewWithEachReply) {
     client_->RequestTickDetail(0, copper_, 50, 6);
     ASSERT_TRUE(AnsweredWith(kServerPushSecondTicks, 1));
     EXPECT_EQ(CopperFile("tick/cu2601.nt2").size(), sizeof(TickFileHeader) + 50 * sizeof(TickRecord));
+}
+
+TEST_F(HistoryReplies, AFailedWriteLeavesNoPartialFileAndTheViewsAreToldAllTheSame) {
+    {
+        vxtest::ScopedFault fault(VxFault::FileWrite, 2);  // the header goes, the ticks fail
+        client_->RequestTickDetail(0, copper_, 50, 6);
+        ASSERT_TRUE(AnsweredWith(kServerPushSecondTicks, 1));
+    }
+    EXPECT_FALSE(CopperExists("tick/cu2601.nt2"));
+    MarketRightTable[1] = {1000, 0xFFFFFFFFu};
+    const int stock = GetMarket(1)->FindCodeIndex("600001");
+    {
+        vxtest::ScopedFault fault(VxFault::FileWrite, 1);
+        client_->RequestWeights(1, stock, 3);
+        ASSERT_TRUE(AnsweredWith(kServerPushWeights, 1));
+    }
+    EXPECT_FALSE(markets_.DataExists("sh/weight/600001.wgt"));
+}
+
+TEST_F(HistoryReplies, ACodeThatIsNoFileNameIsNeverWritten) {
+    // A name table from the server may hold any code; the reply for it is dropped, the connection stays.
+    strcpy(Copper()->nameTable[copper_].code, "..\\cu");
+    Copper()->NameTableChanged();
+    std::string body(26 + 24 + 44, '\0');
+    const uint16_t id = 2100;
+    memcpy(&body[0], &id, 2);
+    memcpy(&body[2], "..\\cu", 5);
+    ASSERT_TRUE(sim_.SendReply(Channel::Info, kFrameTrend, body, false));
+    client_->RequestTickDetail(0, CodeIndex("al2601"), 50, 6);
+    ASSERT_TRUE(AnsweredWith(kServerPushSecondTicks, 1));
+    for (const auto& p : Pushes()) EXPECT_NE(p.type, kServerPushTrend);
+    EXPECT_FALSE(CopperExists("cu.tr4"));
+    EXPECT_FALSE(markets_.DataExists("cu.tr4"));
+    EXPECT_NE(client_->GetSocket(), INVALID_SOCKET);
 }
