@@ -14,11 +14,12 @@ program=run/vexa/program
 mkdir -p run/VexaUser "$program"/{skin,images,dump,update} run/vexa/cfg run/vexa/data
 chmod 700 run/VexaUser
 
-# Shipped settings are copied once; the user's changes to them survive later runs.
+# A shipped file replaces its runtime copy only when the shipped one is newer, so a newer release's
+# settings and system store arrive while later changes made in the runtime tree survive.
 if [ -d dist/cfg ]; then
-  cp -rn dist/cfg/. run/vexa/cfg/
+  cp -ru dist/cfg/. run/vexa/cfg/
 fi
-[ -d dist/program ] && cp -rn dist/program/. "$program"/
+[ -d dist/program ] && cp -ru dist/program/. "$program"/
 cp -f "$bin"/startup/vexan "$program"/vexan
 for lib in "$bin"/platform/*.so "$bin"/tools/*/*.so; do
   [ -e "$lib" ] && cp -f "$lib" "$program"/
