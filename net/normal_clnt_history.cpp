@@ -158,7 +158,9 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
     int32_t file = EFileOpen(path.c_str(), "wb", 1);
     if (file == -1) return;
     bool whole = true;
-    uint32_t at = EFileSize(file);
+    // Points are written on whole-point positions even after a file that ends in a torn point.
+    const uint32_t size = EFileSize(file);
+    uint32_t points = size > sizeof(TrendFileHeader) ? (size - sizeof(TrendFileHeader)) / sizeof(TrendPoint) : 0;
     if (first) {
         char header[sizeof(TrendFileHeader)];
         memcpy(header, &target.market->marketClock, sizeof(DateTimeParts));
@@ -166,10 +168,10 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
         memcpy(header + 25, body + 26, 24);
         EFileSeek(file, 0, kEFileBegin);
         whole = EFileWrite(file, header, sizeof header, 1) == sizeof header;
-        if (at < sizeof header) at = sizeof header;
         // A new first packet starts again at the last stored point, which it brings anew.
-        if (at >= sizeof(TrendFileHeader) + sizeof(TrendPoint)) at -= sizeof(TrendPoint);
+        if (points > 0) --points;
     }
+    const uint32_t at = sizeof(TrendFileHeader) + points * sizeof(TrendPoint);
     EFileSeek(file, int32_t(at), kEFileBegin);
     for (uint32_t i = 0; i < count && whole; ++i) {
         TrendPoint point;

@@ -1,21 +1,12 @@
 // The info client's receive side: blocking reads during login and downloads, the stream parser that cuts the
-// socket's bytes into frames, the close handling, and the reply dispatcher for the market-history replies.
+// socket's bytes into frames, the close handling, and the reply dispatcher.
 #include <cstring>
-#include <string>
 
-#include "core/efile.h"
-#include "core/dir_helpers.h"
 #include "core/window_messages.h"
-#include "marketdata/data_io.h"
-#include "marketdata/instrument_lookup.h"
-#include "marketdata/market_data.h"
-#include "marketdata/safe_name.h"
-#include "marketdata/stkptr.h"
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/trace_hook.h"
-#include "win32/fileapi.h"
 #include "win32/winsock.h"
 #include "win32/winuser.h"
 

@@ -321,17 +321,24 @@ TEST_F(DataRequests, WeightsFetchedBeforeTheOpeningBelongToTheDayBefore) {
     }
 }
 
-TEST_F(DataRequests, MessageRequestsOnlyWhenWebMessagesAreEnabled) {
+TEST_F(DataRequests, SwitchedOffMessagesAndBondValuesAreNeverAsked) {
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);
+    ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableBonds", 0);
     client_.RequestSystemMessage();
     client_.RequestRealtimeMessages(true);
+    client_.RequestBondValues(1);
     EXPECT_EQ(TheRequestQueue.Pending(), 0);
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 1);
+    ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableBonds", 1);
     client_.RequestRealtimeMessages(false);
-    ASSERT_EQ(TheRequestQueue.Pending(), 1);
+    client_.RequestBondValues(1);
+    ASSERT_EQ(TheRequestQueue.Pending(), 2);
     EXPECT_EQ(TheRequestQueue.Slot(0).Kind, 20);
     EXPECT_EQ(TheRequestQueue.Slot(0).SubKind, 2);
     EXPECT_EQ(TheRequestQueue.Slot(0).Market, 2);
+    EXPECT_EQ(TheRequestQueue.Slot(1).Kind, 35);
+    EXPECT_EQ(TheRequestQueue.Slot(1).SubKind, 2);
+    EXPECT_EQ(TheRequestQueue.Slot(1).Market, 1);
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);
 }
 
