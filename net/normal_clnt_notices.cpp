@@ -122,8 +122,6 @@ void TNormalClnt::ReplyNameTablePart(const char* body, int length, bool last) {
     const std::string codetemp = MarketTableFile(*market, "codetemp");
     if (codetemp.empty()) return;
     EMakeDirPath(market->MarketFolder().c_str());
-    // A renewal starts from its first entry: what an earlier, broken renewal left behind is not carried into it.
-    if (Get16(body + 8) == 0 && replyHeader_.packetIndex == 0) DeleteFileA(codetemp.c_str());
     const int entries = (length - kNameTableHeadSize) / kServerNameItemSize;
     std::string widened;
     widened.reserve(size_t(entries) * sizeof(NAMEITEM));

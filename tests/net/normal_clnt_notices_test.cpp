@@ -260,6 +260,21 @@ TEST_F(NormalClntNotices, NameTableInThreeRepliesAsksTwiceThenTakesTheStepOfItsM
     }
 }
 
+TEST_F(NormalClntNotices, NameTableAskedFromTheServerIsRenewedWhole) {
+    const int index = FindMarketByCode(1000);
+    SetInfoClient(client_.get());
+    client_->RequestNameTableUpdate(index, nullptr);
+    const bool renewed = vxtest::PumpUntil([&] { return !Of(WM_SERVER_PUSH).empty(); });
+    SetInfoClient(nullptr);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(Of(WM_SERVER_PUSH)[0].l, index);
+    TMarketData* m = GetMarket(index);
+    EXPECT_EQ(m->instrumentCount, 8);  // the capacity; the file keeps all twelve
+    EXPECT_STREQ(m->nameTable[0].code, "600001");
+    EXPECT_EQ(tree_.Tree().ReadFile("vexa/data/sh/nametbl.vx").size(), 12 * sizeof(NAMEITEM));
+    EXPECT_EQ(TheRequestQueue.InFlight(), 0);
+}
+
 TEST_F(NormalClntNotices, NameTableLargerThanTheCapacityIsCutWhenReadBack) {
     Feed(Packet(kFrameNameTableUpdate, NameTablePart(1000, 0, 10, 10)));
     EXPECT_EQ(GetMarketByCode(1000)->instrumentCount, 8);
