@@ -130,6 +130,8 @@ void ReLoginThread::Run() {
 
 void ReLoginThread::Cancel() { CancelWithin(kThreadStopLimitMs); }
 
+void ReLoginThread::Stop() { StopAndWait(kThreadStopLimitMs); }
+
 bool ReLoginThread::CancelWithin(DWORD limitMs) {
     mutex_.Enter();
     if (pendingInfo_) pendingInfo_->ESock::Close();

@@ -53,6 +53,8 @@ class ReLoginThread : public LimitedStopThread {
     // kThreadStopLimitMs). After the swap there is nothing pending, and the clients in use stay open.
     void Cancel();
     bool CancelWithin(DWORD limitMs);
+    // Waits for the thread at most kThreadStopLimitMs, without closing anything.
+    void Stop() override;
 
   private:
     // The run's steps; false on failure, with the failed client closed and deleted.
