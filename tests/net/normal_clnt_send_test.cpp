@@ -13,8 +13,10 @@
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
+#include "proxy_peers.h"
 #include "testing/harness.h"
 #include "tools/quotesim/quote_sim.h"
+#include "win32/winsock.h"
 
 namespace {
 
@@ -192,4 +194,47 @@ TEST_F(NormalClntSend, BlockContentGoesOutAsGivenAndAnOversizeBlockIsRefused) {
     auto frames = sim_.Requests(Channel::Info);
     EXPECT_EQ(frames[0].fields.type, kFrameBlockFiles1);
     EXPECT_EQ(frames[0].body, block);
+}
+
+TEST_F(NormalClntSend, FrameThatWouldBlockWaitsWholeForOnSend) {
+    peers::SilentPeer peer;
+    ASSERT_NE(peer.Port(), 0);
+    TNormalClnt client;
+    ASSERT_TRUE(client.Create());
+    ASSERT_EQ(client.ConnectVia("127.0.0.1", peer.Port()), kPathOpen);
+    const int small = 2048;
+    setsockopt(client.GetSocket(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof small);
+    ASSERT_TRUE(client.ArmEvents());
+
+    const std::string block(500, 'b');
+    RequestRecord r = Record(29, "");
+    r.Content = reinterpret_cast<const uint8_t*>(block.data());
+    r.Count = uint16_t(block.size());
+    const uint16_t firstSequence = client.RequestCounter();
+    int frames = 0;
+    bool wouldBlock = false;
+    // The peer reads nothing, so the socket's buffers fill and a send reports that it would block.
+    for (int i = 0; i < 100000 && !wouldBlock; ++i) {
+        const int result = client.SendRequest(r);
+        ASSERT_GE(result, 0) << i;
+        ++frames;
+        wouldBlock = result == 0;
+    }
+    ASSERT_TRUE(wouldBlock);
+    EXPECT_GT(client.PendingSendBytes(), 0);
+
+    peer.StartReading();
+    const size_t frameSize = 10 + block.size();
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] { return client.PendingSendBytes() == 0 && peer.Received().size() == size_t(frames) * frameSize; }));
+    const std::string received = peer.Received();
+    for (int k = 0; k < frames; ++k) {
+        const char* frame = received.data() + size_t(k) * frameSize;
+        uint16_t sequence;
+        memcpy(&sequence, frame + 6, 2);
+        ASSERT_EQ(frame[0], '&') << k;
+        ASSERT_EQ(uint8_t(frame[1]), kFrameBlockFiles1) << k;
+        ASSERT_EQ(sequence, uint16_t(firstSequence + k)) << k;
+        ASSERT_EQ(std::string(frame + 10, block.size()), block) << k;
+    }
 }

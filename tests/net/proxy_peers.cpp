@@ -229,4 +229,71 @@ std::string FakeProxy::Received() {
     return state_->received;
 }
 
+struct SilentPeer::State {
+    std::mutex mutex;
+    std::string received;
+    int listener = -1;
+    int connection = -1;
+    bool stopping = false;
+    std::thread reader;
+};
+
+SilentPeer::SilentPeer() : state_(std::make_shared<State>()) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 2048;
+    // Set before listening, so the accepted connection starts with the small window.
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    state_->listener = fd;
+    port_ = ntohs(at.sin_port);
+}
+
+SilentPeer::~SilentPeer() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    if (state_->reader.joinable()) state_->reader.join();
+    if (state_->connection >= 0) close(state_->connection);
+    if (state_->listener >= 0) close(state_->listener);
+}
+
+void SilentPeer::StartReading() {
+    auto state = state_;
+    state->reader = std::thread([state] {
+        for (int waited = 0; state->connection < 0 && waited < 200; ++waited) {
+            pollfd p{state->listener, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) state->connection = accept4(state->listener, nullptr, nullptr, SOCK_CLOEXEC);
+            std::lock_guard lock(state->mutex);
+            if (state->stopping) return;
+        }
+        for (;;) {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->stopping || state->connection < 0) return;
+            }
+            pollfd p{state->connection, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = recv(state->connection, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            std::lock_guard lock(state->mutex);
+            state->received.append(buffer, size_t(n));
+        }
+    });
+}
+
+std::string SilentPeer::Received() {
+    std::lock_guard lock(state_->mutex);
+    return state_->received;
+}
+
 }  // namespace peers

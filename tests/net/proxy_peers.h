@@ -57,4 +57,21 @@ class FakeProxy {
     uint16_t port_ = 0;
 };
 
+// One connection whose bytes are left unread until StartReading, with small buffers, so that its sender soon
+// finds that a send would block.
+class SilentPeer {
+  public:
+    SilentPeer();
+    ~SilentPeer();
+    uint16_t Port() const { return port_; }
+    // Accepts the connection and reads it on a thread of its own from now on.
+    void StartReading();
+    std::string Received();
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+    uint16_t port_ = 0;
+};
+
 }  // namespace peers
