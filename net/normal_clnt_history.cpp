@@ -288,7 +288,7 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
 // A past day's trend: written to a per-day file, which the last packet hands to the instrument's history-trend
 // store.
 void TNormalClnt::ReplyHistoryTrend(const char* body, int length, bool first, bool last) {
-    if (length < 28 || (first && length < 48)) return;
+    if (length < 28) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
     const std::string folder = target.Folder("htrend");
@@ -299,68 +299,75 @@ void TNormalClnt::ReplyHistoryTrend(const char* body, int length, bool first, bo
     const std::string path = folder + target.item->code + name;
     const bool shortRecords = body[27] == 2;
     const int recordSize = shortRecords ? 28 : 36;
-    const char* records = body + (first ? 48 : 28);
-    const int count = int(length - (records - body)) / recordSize;
-
-    int32_t file = EFileOpen(path.c_str(), first ? "wb" : "ab", 1);
-    if (file == -1) return;
-    bool whole = true;
+    // Without its first packet's header, or after a failed write, the day file would be read wrongly: the rest of
+    // the reply is not written, and the day is not handed over.
     if (first) {
-        char header[sizeof(TrendFileHeader)] = {};
-        const DateTimeParts date{PackedDateTime::FromValue(day)};
-        memcpy(header, &date, sizeof date);
-        header[24] = body[27];
-        memcpy(header + 25, body + 28, 20);
-        EFileSeek(file, 0, kEFileBegin);
-        whole = EFileWrite(file, header, sizeof header, 1) == sizeof header &&
-                EFileTruncate(file, sizeof header) != 0xFFFFFFFFu;
+        replyWriteFailed_ = length < 48;
         haveHistTrendPoint_ = false;
     }
-    for (int i = 0; i < count && whole; ++i) {
-        const char* r = records + i * recordSize;
-        int32_t price;
-        memcpy(&price, r, 4);
-        const double volume = GetDouble(r + (shortRecords ? 8 : 12));
-        // A minute without trades repeats the minute before it.
-        if ((price == 0 || volume < 1) && haveHistTrendPoint_) {
-            whole = EFileWrite(file, lastHistTrendPoint_, sizeof lastHistTrendPoint_, 1) == sizeof lastHistTrendPoint_;
-            continue;
+    const char* records = body + (first ? 48 : 28);
+    const int count = replyWriteFailed_ ? 0 : int(length - (records - body)) / recordSize;
+
+    if (!replyWriteFailed_) {
+        int32_t file = EFileOpen(path.c_str(), first ? "wb" : "ab", 1);
+        bool whole = file != -1;
+        if (whole && first) {
+            char header[sizeof(TrendFileHeader)] = {};
+            const DateTimeParts date{PackedDateTime::FromValue(day)};
+            memcpy(header, &date, sizeof date);
+            header[24] = body[27];
+            memcpy(header + 25, body + 28, 20);
+            EFileSeek(file, 0, kEFileBegin);
+            whole = EFileWrite(file, header, sizeof header, 1) == sizeof header &&
+                    EFileTruncate(file, sizeof header) != 0xFFFFFFFFu;
         }
-        HistTrendPoint p;
-        memset(&p, 0, sizeof p);
-        p.price = price;
-        if (shortRecords) {
-            memcpy(&p.volume, r + 8, 8);
-            memcpy(&p.amount, r + 16, 8);
-            memcpy(&p.indexCount1, r + 4, 4);
-            memcpy(&p.indexCount2, r + 24, 2);
-            memcpy(&p.indexCount3, r + 26, 2);
-        } else {
-            memcpy(&p.averagePrice, r + 4, 4);
-            memcpy(&p.openInterest, r + 8, 4);
-            memcpy(&p.volume, r + 12, 8);
-            memcpy(&p.amount, r + 20, 8);
-            p.separateVolume = GetDouble(r + 28);
-            p.restVolume = p.volume - p.separateVolume;
+        for (int i = 0; i < count && whole; ++i) {
+            const char* r = records + i * recordSize;
+            int32_t price;
+            memcpy(&price, r, 4);
+            const double volume = GetDouble(r + (shortRecords ? 8 : 12));
+            // A minute without trades repeats the minute before it.
+            if ((price == 0 || volume < 1) && haveHistTrendPoint_) {
+                whole = EFileWrite(file, lastHistTrendPoint_, sizeof lastHistTrendPoint_, 1) ==
+                        sizeof lastHistTrendPoint_;
+                continue;
+            }
+            HistTrendPoint p;
+            memset(&p, 0, sizeof p);
+            p.price = price;
+            if (shortRecords) {
+                memcpy(&p.volume, r + 8, 8);
+                memcpy(&p.amount, r + 16, 8);
+                memcpy(&p.indexCount1, r + 4, 4);
+                memcpy(&p.indexCount2, r + 24, 2);
+                memcpy(&p.indexCount3, r + 26, 2);
+            } else {
+                memcpy(&p.averagePrice, r + 4, 4);
+                memcpy(&p.openInterest, r + 8, 4);
+                memcpy(&p.volume, r + 12, 8);
+                memcpy(&p.amount, r + 20, 8);
+                p.separateVolume = GetDouble(r + 28);
+                p.restVolume = p.volume - p.separateVolume;
+            }
+            memcpy(lastHistTrendPoint_, &p, sizeof p);
+            haveHistTrendPoint_ = true;
+            whole = EFileWrite(file, &p, sizeof p, 1) == sizeof p;
         }
-        memcpy(lastHistTrendPoint_, &p, sizeof p);
-        haveHistTrendPoint_ = true;
-        whole = EFileWrite(file, &p, sizeof p, 1) == sizeof p;
-    }
-    EFileClose(file);
-    if (!whole) {
-        DeleteFileA(path.c_str());
-        return;
+        if (file != -1) EFileClose(file);
+        if (!whole) {
+            DeleteFileA(path.c_str());
+            replyWriteFailed_ = true;
+        }
     }
     if (!last) return;
     const DateTimeParts date{PackedDateTime::FromValue(day)};
     const STKPTR stock(target.item);
-    if (count > 0) {
+    if (count > 0 && !replyWriteFailed_) {
         UpdateHistTrendFiles(stock, date);
         DeleteFileA(path.c_str());
     }
     if (MainFrameHandle) {
-        // Sent, so the pair may live on the stack for the call.
+        // Sent, so the pair may live on the stack for the call; the views stop waiting for the day either way.
         struct {
             uint32_t stock;
             uint32_t day;

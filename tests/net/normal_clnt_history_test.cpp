@@ -225,3 +225,18 @@ TEST_F(HistoryReplies, ACodeThatIsNoFileNameIsNeverWritten) {
     EXPECT_FALSE(markets_.DataExists("cu.tr4"));
     EXPECT_NE(client_->GetSocket(), INVALID_SOCKET);
 }
+
+TEST_F(HistoryReplies, PastDayTrendWithAFailedWriteIsNotHandedOverAndTheViewsStopWaiting) {
+    {
+        vxtest::ScopedFault fault(VxFault::FileWrite, 3);  // header and the first point go, the second fails
+        client_->RequestHistoryTrend(0, copper_, At(1, 2), 5);
+        ASSERT_TRUE(AnsweredWith(kServerPushHistoryTrend, 1));
+    }
+    char dayFile[32];
+    snprintf(dayFile, sizeof dayFile, "htrend/cu2601%u.ot4", At(1, 2).Value());
+    EXPECT_FALSE(CopperExists(dayFile));
+    std::vector<HistTrendPoint> points(kMaxHistTrendPoints);
+    int count = 0;
+    int32_t base = 0;
+    EXPECT_FALSE(Copper()->ReadHistTrendDay(copper_, DateTimeParts(2026, 1, 2), points.data(), count, base, nullptr));
+}
