@@ -18,3 +18,8 @@ for b in build/check/bench/*_bench; do
   echo "benchmark smoke run: $b"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$b" --benchmark_min_time=0.01 >/dev/null
 done
+
+# The fuzz targets, each for a bounded time (clang's libFuzzer).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+(cd build/fuzz/tools/fuzz && ctest --output-on-failure)

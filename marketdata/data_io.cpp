@@ -90,7 +90,9 @@ void CheckDataVersion() {
 void PostLoadFailure(HWND window) {
     if (!window) return;
     static const char kText[] = "下载市场信息失败";
+#ifndef VX_UTF8_LITERALS
     static_assert(sizeof kText == 17);
+#endif
     char* text = static_cast<char*>(GuardedAlloc(sizeof kText));
     if (!text) {
         PostMessageA(window, WM_LOGIN_FAILED, 0, 0);

@@ -2,6 +2,8 @@
 // clock and state, and server commands, each applied in place to the market table and announced to the main frame.
 #include "net/real_records.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
 
 #include "analytics/data_center.h"
@@ -36,6 +38,26 @@ T Read(const char* p) {
 void CodeOf(const char* field, char (&code)[21]) {
     memcpy(code, field, 20);
     code[20] = '\0';
+}
+
+// Volumes arrive as floating point from outside: truncated to whole numbers they saturate, and NaN counts as 0.
+int64_t Whole(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 9.2e18) return INT64_MAX;
+    if (v <= -9.2e18) return INT64_MIN;
+    return int64_t(v);
+}
+
+int32_t Whole32(double v) {
+    const int64_t w = Whole(v);
+    return w > INT32_MAX ? INT32_MAX : w < INT32_MIN ? INT32_MIN : int32_t(w);
+}
+
+float AsVolume(double v) {
+    if (!(v == v)) return 0;
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return float(v);
 }
 
 constexpr WPARAM kRecordEvent = (1u << 16) | kQuoteEventRecord;
@@ -191,10 +213,10 @@ int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
     memcpy(asks, body + asksAt, size_t(8 * n));
 
     uint32_t flags = 0;
-    if (int64_t(currentVolume) != int64_t(q.currentVolume) && int64_t(q.currentVolume) != 0)
+    if (Whole(currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0)
         flags |= kChangedCurrentVolume;
     if (last != q.last) flags |= kChangedLast;
-    if (int64_t(totalVolume) != int64_t(q.totalVolume) && int64_t(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
     if (layout.settlement && Read<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
     if (!at.market->IsIndexVariety(at.item->variety)) {
         for (int level = 0; level < n; ++level) {
@@ -252,7 +274,7 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     const double totalVolume = Read<double>(body + 18);
     uint32_t flags = 0;
     if (last != q.last) flags |= kChangedLast;
-    if (int64_t(totalVolume) != int64_t(q.totalVolume) && int64_t(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
     if (totalVolume > q.totalVolume ||
         ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
         RecordTrade(q, at.trades);
@@ -262,12 +284,12 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     double increment = totalVolume - q.totalVolume;
     if (increment < -0.000001 || q.totalVolume == 0.0) increment = 0;
     const bool newCurrent = (flags & kTradeHappened) && increment != double(q.currentVolume);
-    if (int64_t(increment) != int64_t(q.currentVolume) && int64_t(q.currentVolume) != 0 && (flags & kTradeHappened))
+    if (Whole(increment) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0 && (flags & kTradeHappened))
         flags |= kChangedCurrentVolume;
     char* record = reinterpret_cast<char*>(&q);
     memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
     q.totalVolume = totalVolume;
-    if (newCurrent) q.currentVolume = float(increment);
+    if (newCurrent) q.currentVolume = AsVolume(increment);
     memcpy(&q.amount, body + 26, 8);
     memcpy(q.indexCounts, body + 40, 6);
     Announce(at.item, flags, kRecordEvent);
@@ -304,12 +326,12 @@ int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
         switch (id) {
         case kOptionHistoricalVolatility: center->SetOptionsField(stock, &value, 88, 8); break;
         case kOptionExerciseStyle: {
-            const int32_t style = int32_t(value);
+            const int32_t style = Whole32(value);
             center->SetOptionsField(stock, &style, 84, 4);
             break;
         }
         case kOptionExpiryDate: {
-            const int32_t ymd = int32_t(value);
+            const int32_t ymd = Whole32(value);
             const PackedDateTime date = PackedDateTime::Make(ymd / 10000, ymd / 100 % 100, ymd % 100);
             center->SetExpiryDate(stock, &date);
             const uint8_t set = 1;

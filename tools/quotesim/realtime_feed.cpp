@@ -15,7 +15,6 @@ namespace quotesim {
 
 namespace {
 
-constexpr uint8_t kRecordsFrameType = 8;
 constexpr uint8_t kRealtimeLoginType = 103;
 constexpr uint8_t kSubscriptionType = 100;
 constexpr size_t kSubscriptionBody = 1030;
