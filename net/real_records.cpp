@@ -126,22 +126,6 @@ bool PricesDiffer(const char* record, const QuoteRecord& q) {
     return memcmp(record, reinterpret_cast<const char*>(&q) + offsetof(QuoteRecord, high), 12) != 0;
 }
 
-struct QuoteLayout {
-    int levels;
-    bool settlement;
-};
-
-QuoteLayout LayoutOf(int kind) {
-    switch (kind) {
-    case kRecordQuote1: return {1, false};
-    case kRecordQuote5: return {5, false};
-    case kRecordQuote10: return {10, false};
-    case kRecordQuote3: return {3, false};
-    case kRecordSettleQuote1: return {1, true};
-    default: return {5, true};
-    }
-}
-
 // The market clock from a date and a time, and the state event first when the day has turned.
 int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
     TMarketData* market = GetMarket(index);
@@ -195,10 +179,12 @@ int RecordLengthOfKind(int kind) {
     }
 }
 
-int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
-    const QuoteLayout layout = LayoutOf(kind);
-    const int n = layout.levels;
-    const int shift = layout.settlement ? 4 : 0;  // fields behind the settlement price sit 4 bytes later
+namespace {
+
+// One quote kind's layout as constants, so that the book copies are fixed-size moves on the quote path.
+template <int n, bool settlement>
+int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
+    constexpr int shift = settlement ? 4 : 0;  // fields behind the settlement price sit 4 bytes later
     const int codeAt = 42 + shift, averageAt = 63 + shift, bidsAt = 67 + shift, asksAt = bidsAt + 8 * n;
     Located at;
     if (!Locate(body, codeAt, at)) return -2;
@@ -208,16 +194,16 @@ int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
     const int32_t last = Read<int32_t>(body + 14);
     const double totalVolume = Read<double>(body + 18 + shift);
     const float currentVolume = Read<float>(body + 38 + shift);
-    QuoteLevel bids[10], asks[10];
-    memcpy(bids, body + bidsAt, size_t(8 * n));
-    memcpy(asks, body + asksAt, size_t(8 * n));
+    QuoteLevel bids[n], asks[n];
+    memcpy(bids, body + bidsAt, sizeof bids);
+    memcpy(asks, body + asksAt, sizeof asks);
 
     uint32_t flags = 0;
     if (Whole(currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0)
         flags |= kChangedCurrentVolume;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
-    if (layout.settlement && Read<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
+    if (settlement && Read<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
     if (!at.market->IsIndexVariety(at.item->variety)) {
         for (int level = 0; level < n; ++level) {
             const bool deep = level > 0;
@@ -242,14 +228,14 @@ int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
         flags |= TradeSide(ask, bid, last);
     }
 
-    memcpy(q.bid, bids, size_t(8 * n));
-    memcpy(q.ask, asks, size_t(8 * n));
+    memcpy(q.bid, bids, sizeof bids);
+    memcpy(q.ask, asks, sizeof asks);
     if (PricesDiffer(body + 6, q) || flags != 0) {
         at.market->AdvanceClock(Read<uint32_t>(body + 2));
         StampQuoteTime(q, *at.market);
     }
     char* record = reinterpret_cast<char*>(&q);
-    if (layout.settlement) {
+    if (settlement) {
         memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
         memcpy(&q.settlement, body + 18, 4);
         memcpy(record + offsetof(QuoteRecord, totalVolume), body + 22, 24);
@@ -260,6 +246,20 @@ int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
 
     Announce(at.item, flags, kRecordEvent);
     return RecordLengthOfKind(kind);
+}
+
+}  // namespace
+
+int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
+    switch (kind) {
+    case kRecordQuote1: return ApplyQuote<1, false>(client, kind, body);
+    case kRecordQuote5: return ApplyQuote<5, false>(client, kind, body);
+    case kRecordQuote10: return ApplyQuote<10, false>(client, kind, body);
+    case kRecordQuote3: return ApplyQuote<3, false>(client, kind, body);
+    case kRecordSettleQuote1: return ApplyQuote<1, true>(client, kind, body);
+    case kRecordSettleQuote5: return ApplyQuote<5, true>(client, kind, body);
+    default: return -1;
+    }
 }
 
 int OnIndexRecord(TRealDataClnt*, const char* body) {
