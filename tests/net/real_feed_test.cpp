@@ -91,6 +91,8 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
     // The login's greeting set the market running on the feed's day.
     EXPECT_EQ(GetMarket(1)->marketState, kMarketRunning);
     EXPECT_EQ(GetMarket(1)->marketClock.year, 2026);
+    // The simulator's handlers call into the feed: they stop before it goes.
+    sim_.Stop();
     feed.Stop();
 }
 

@@ -353,7 +353,14 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
             for (int client : subscribed) {
                 std::string bytes;
                 for (auto& frame : NextFrames(client, perPush)) bytes += frame;
-                if (!bytes.empty() && sim.SendBytes(Channel::Realtime, bytes, client)) sent_ += uint64_t(perPush);
+                if (bytes.empty()) continue;
+                if (sim.SendBytes(Channel::Realtime, bytes, client)) {
+                    sent_ += uint64_t(perPush);
+                } else {
+                    // The client has gone; a reconnect comes back as a new client.
+                    std::lock_guard lock(mutex_);
+                    clients_.erase(client);
+                }
             }
         }
     });
