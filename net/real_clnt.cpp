@@ -26,7 +26,6 @@ constexpr int kMarketIndexLimit = 128;
 constexpr int kVarietyIndexLimit = 32;
 
 TRealDataClnt* liveClient = nullptr;
-RealtimeInfoRequests* infoRequests = nullptr;
 
 void PutHeader(char* at, uint8_t type, uint16_t bodyLength) {
     FrameHeader h{kFrameMagic, type, 1, 0, bodyLength, 0, 0, 0};
@@ -215,5 +214,3 @@ bool HasUserRight(int n) {
 
 TRealDataClnt* GetRealClient() { return liveClient; }
 void SetRealClient(TRealDataClnt* client) { liveClient = client; }
-RealtimeInfoRequests* GetRealtimeInfoRequests() { return infoRequests; }
-void SetRealtimeInfoRequests(RealtimeInfoRequests* requests) { infoRequests = requests; }

@@ -105,17 +105,6 @@ bool HasMarketRight(int marketIndex, int varietyIndex);
 // Whether the login granted user right n (1 to 128).
 bool HasUserRight(int n);
 
-// What the real-time channel asks of the live info client: the slow-network notice and the real-time messages
-// after the last one held. The info client registers itself; none registered means the requests are not made.
-class RealtimeInfoRequests {
-  public:
-    virtual ~RealtimeInfoRequests() = default;
-    virtual void RequestSlowNetworkNotice() = 0;
-    virtual void RequestRealtimeMessages(bool all) = 0;
-};
-RealtimeInfoRequests* GetRealtimeInfoRequests();
-void SetRealtimeInfoRequests(RealtimeInfoRequests* requests);
-
 // The live real-time client, or null. The main frame owns it; registering does not take ownership.
 TRealDataClnt* GetRealClient();
 void SetRealClient(TRealDataClnt* client);

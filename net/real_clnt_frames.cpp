@@ -9,7 +9,9 @@
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "net/login_result.h"
+#include "marketdata/info_client.h"
 #include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "net/trace_hook.h"
@@ -72,7 +74,7 @@ void TRealDataClnt::SlowNetworkNotice(const char* noticeText, const char* reques
     GetLocalTime(&today);
     if (dismissed >= today.wYear * 10000 + today.wMonth * 100 + today.wDay) return;
     TraceHook(requestText);
-    if (RealtimeInfoRequests* info = GetRealtimeInfoRequests()) info->RequestSlowNetworkNotice();
+    if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->RequestSlowNetworkNotice();
 }
 
 bool TRealDataClnt::TakeHeader(const char* bytes, const char* badHeaderText, const char* noticeText,

@@ -12,11 +12,13 @@
 #include "core/time_recorder.h"
 #include "core/window_messages.h"
 #include "marketdata/data_io.h"
+#include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "net/latency_log.h"
 #include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
 #include "net/real_clnt.h"
 #include "win32/winuser.h"
 
@@ -352,7 +354,7 @@ int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
 }
 
 int OnMessageNotice(TRealDataClnt*, const char*) {
-    if (RealtimeInfoRequests* info = GetRealtimeInfoRequests()) info->RequestRealtimeMessages(false);
+    if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->RequestRealtimeMessages(false);
     return 86;
 }
 

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "core/config_manager.h"
+#include "marketdata/info_client.h"
 #include "net/login_result.h"
+#include "net/normal_clnt.h"
+#include "net/request_queue.h"
 #include "real_fixture.h"
 #include "win32/winsock.h"
 
@@ -241,27 +244,45 @@ TEST_F(RealClnt, BrokenStreamsClose) {
     }
 }
 
-class CountingInfo : public RealtimeInfoRequests {
-  public:
-    void RequestSlowNetworkNotice() override { ++slowNotices; }
-    void RequestRealtimeMessages(bool all) override { messages += all ? 100 : 1; }
-    int slowNotices = 0;
-    int messages = 0;
+// The live info client, not connected: what the real-time channel asks of it waits in the request queue.
+class RealSlowNetwork : public RealClnt {
+  protected:
+    void SetUp() override {
+        RealClnt::SetUp();
+        ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 1);
+        TheRequestQueue.Reset();
+        SetInfoClient(new TNormalClnt);
+    }
+    void TearDown() override {
+        DestroyInfoClient();
+        TheRequestQueue.Reset();
+        RealClnt::TearDown();
+    }
+    // The message requests queued since the last call, by their message kind (3 slow-network notice, 2 real-time
+    // messages); the queue is emptied, as it would suppress a repeat still in flight.
+    static std::vector<int> Asked() {
+        std::vector<int> kinds;
+        for (int i = 0; i < TheRequestQueue.Pending(); ++i)
+            if (TheRequestQueue.Slot(i).Kind == 20) kinds.push_back(TheRequestQueue.Slot(i).SubKind);
+        TheRequestQueue.Reset();
+        return kinds;
+    }
 };
 
-TEST_F(RealClnt, SlowNetworkNoticeIsAskedForOnceIn45MinutesAndNotOnADismissedDay) {
+TEST_F(RealSlowNetwork, NoticeIsAskedForOnceIn45MinutesAndNotOnADismissedDay) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
-    CountingInfo info;
-    SetRealtimeInfoRequests(&info);
     Connect();
-    Push(Frame(Copper(1), Packing::Plain, '#') + Frame(Copper(2), Packing::Plain, '#'));
-    ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() == 2; }));
+    Push(Frame(Copper(1), Packing::Plain, '#'));
+    ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() == 1; }));
     EXPECT_EQ(client_->SlowNetwork, 1);
-    EXPECT_EQ(info.slowNotices, 1);
+    EXPECT_EQ(Asked(), std::vector<int>{3});
+    Push(Frame(Copper(2), Packing::Plain, '#'));
+    ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() == 2; }));
+    EXPECT_TRUE(Asked().empty());
     clock.Advance(2700000);
     Push(Frame(Copper(3), Packing::Plain, '#'));
     ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() == 3; }));
-    EXPECT_EQ(info.slowNotices, 2);
+    EXPECT_EQ(Asked(), std::vector<int>{3});
     // A normal frame clears the flag; the user dismissed the notice today, so none is asked for.
     PushRecords(Copper(4), 1);
     EXPECT_EQ(client_->SlowNetwork, 0);
@@ -269,9 +290,8 @@ TEST_F(RealClnt, SlowNetworkNoticeIsAskedForOnceIn45MinutesAndNotOnADismissedDay
     clock.Advance(2700000);
     Push(Frame(Copper(5) + quotesim::MessageNoticeBytes(), Packing::Plain, '#'));
     ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() == 5; }));
-    EXPECT_EQ(info.slowNotices, 2);
-    EXPECT_EQ(info.messages, 1);  // the message notice asks for the messages after the last one held
-    SetRealtimeInfoRequests(nullptr);
+    // The message notice asks for the messages after the last one held.
+    EXPECT_EQ(Asked(), std::vector<int>{2});
 }
 
 }  // namespace
