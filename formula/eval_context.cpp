@@ -1,7 +1,6 @@
 // The pass counter and the one conversion of formula values to integers.
 #include "formula/eval_context.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -18,15 +17,4 @@ int32_t NextEvalSerial()
 void ResetEvalSerialForTest()
 {
     evalSerial = 0;
-}
-
-int32_t FormulaToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }

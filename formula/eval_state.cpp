@@ -49,20 +49,6 @@ EBufferPool& EvalStateList::Pool() const
     }
 }
 
-void EvalStateList::BeginCall(int32_t serial)
-{
-    if (head_ && head_->serial != serial)
-        ReleaseAll();
-}
-
-EvalStateHeader* EvalStateList::Find(const void* owner) const
-{
-    for (EvalStateHeader* block = head_; block; block = block->next)
-        if (block->owner == owner)
-            return block;
-    return nullptr;
-}
-
 void EvalStateList::Release(EvalStateHeader* block)
 {
     if (!block)

@@ -11,49 +11,6 @@
 #include "marketdata/data_records.h"
 #include "marketdata/instrument_lookup.h"
 
-FormulaToken MakeOperatorToken(uint8_t op)
-{
-    FormulaToken t{kTokenOperator, {}};
-    t.value[0] = op;
-    return t;
-}
-
-FormulaToken MakeNumberToken(double value)
-{
-    FormulaToken t{kTokenNumber, {}};
-    std::memcpy(t.value, &value, sizeof value);
-    return t;
-}
-
-FormulaToken MakeIndexToken(uint8_t kind, int32_t index)
-{
-    FormulaToken t{kind, {}};
-    std::memcpy(t.value, &index, sizeof index);
-    return t;
-}
-
-FormulaToken MakeStringToken(const char* text, int length)
-{
-    FormulaToken t{kTokenString, {}};
-    // Seven bytes at most, so the value stays zero-terminated.
-    std::memcpy(t.value, text, static_cast<size_t>(length < 0 ? 0 : length > 7 ? 7 : length));
-    return t;
-}
-
-double TokenNumber(const FormulaToken& token)
-{
-    double value;
-    std::memcpy(&value, token.value, sizeof value);
-    return value;
-}
-
-int32_t TokenIndex(const FormulaToken& token)
-{
-    int32_t index;
-    std::memcpy(&index, token.value, sizeof index);
-    return index;
-}
-
 // ---- CVxIndexExpression
 
 CVxIndexExpression::~CVxIndexExpression()
@@ -70,11 +27,20 @@ void CVxIndexExpression::Clear()
     functions = nullptr;
     delete references;
     references = nullptr;
+    Unbind();
+}
+
+void CVxIndexExpression::Unbind()
+{
+    shape_ = Shape::Unbound;
+    single_ = nullptr;
+    callTableCount_ = 0;
 }
 
 bool CVxIndexExpression::ReserveTokens(uint32_t count)
 {
     tokenCount = 0;
+    Unbind();
     const size_t need = sizeof(FormulaToken) * 2 * count;
     if (!tokens || GuardedSize(tokens) < need) {
         GuardedFree(tokens);
@@ -92,6 +58,7 @@ bool CVxIndexExpression::SetTokens(const FormulaToken* source, uint32_t count)
     if (count)
         std::memcpy(tokens, source, sizeof(FormulaToken) * count);
     tokenCount = count;
+    Unbind();
     return true;
 }
 
@@ -101,6 +68,7 @@ void CVxIndexExpression::AddFunction(CVxIndexExpressionFunction* node)
     while (*link)
         link = &(*link)->next;
     *link = node;
+    Unbind();
 }
 
 void CVxIndexExpression::AddReference(CVxIndexRefother* node)
@@ -127,23 +95,48 @@ CVxIndexRefother* CVxIndexExpression::GetReference(int i) const
     return node;
 }
 
-double CVxIndexExpression::Operand(const FormulaToken& token, IndexEvalContext* context)
+void CVxIndexExpression::Bind()
+{
+    callTableCount_ = 0;
+    for (CVxIndexExpressionFunction* node = functions; node && callTableCount_ < kCallTable; node = node->next)
+        callTable_[callTableCount_++] = node;
+    shape_ = Shape::Tokens;
+    if (tokenCount == 1 && tokens) {
+        if (tokens[0].kind == kTokenNumber) {
+            number_ = TokenNumber(tokens[0]);
+            shape_ = Shape::Number;
+        } else if (tokens[0].kind == kTokenFunction) {
+            single_ = Call(TokenIndex(tokens[0]));
+            if (single_)
+                shape_ = Shape::Call;
+        }
+    }
+}
+
+inline CVxIndexExpressionFunction* CVxIndexExpression::Call(int32_t i)
+{
+    if (i >= 0 && static_cast<uint32_t>(i) < callTableCount_)
+        return callTable_[i];
+    return i < static_cast<int32_t>(kCallTable) ? nullptr : GetFunction(i);
+}
+
+inline double CVxIndexExpression::Operand(const FormulaToken& token, IndexEvalContext* context)
 {
     switch (token.kind) {
     case kTokenNumber:
         return TokenNumber(token);
-    case kTokenParam: {
-        const CVxIndexParam* param = context && context->index ? context->index->GetParam(TokenIndex(token)) : nullptr;
-        return param ? param->value : 0;
-    }
     case kTokenFunction: {
-        CVxIndexExpressionFunction* call = GetFunction(TokenIndex(token));
-        return call ? call->Call(context) : 0;
+        CVxIndexExpressionFunction* call = Call(TokenIndex(token));
+        return call && call->proc ? call->proc(context, call->arguments) : 0;
     }
     case kTokenVariable: {
         const CVxIndexVariable* variable =
             context && context->index ? context->index->GetVariable(TokenIndex(token)) : nullptr;
         return variable ? variable->GetValue(context->current) : 0;
+    }
+    case kTokenParam: {
+        const CVxIndexParam* param = context && context->index ? context->index->GetParam(TokenIndex(token)) : nullptr;
+        return param ? param->value : 0;
     }
     case kTokenReference: {
         CVxIndexRefother* reference = GetReference(TokenIndex(token));
@@ -154,25 +147,30 @@ double CVxIndexExpression::Operand(const FormulaToken& token, IndexEvalContext* 
     }
 }
 
-double CVxIndexExpression::Evaluate(IndexEvalContext* context)
+double CVxIndexExpression::EvaluateTokens(IndexEvalContext* context)
 {
-    if (tokenCount == 0 || !tokens)
+    const uint32_t n = tokenCount;
+    if (n == 0 || !tokens)
         return 0;
-    if (tokenCount == 1)
+    if (n == 1)
         return Operand(tokens[0], context);
-    FormulaToken* work = tokens + tokenCount;
-    std::memcpy(work, tokens, sizeof(FormulaToken) * tokenCount);
-    uint32_t n = tokenCount;
+    // Operands wait on a stack in the scratch half unevaluated: each is evaluated only when its operator is
+    // reached, in the operator's own order, so short-circuits and the order of calls are those of the postfix.
+    FormulaToken* stack = tokens + n;
+    uint32_t depth = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        if (work[i].kind != kTokenOperator)
+        const FormulaToken& token = tokens[i];
+        if (token.kind != kTokenOperator) {
+            stack[depth++] = token;
             continue;
+        }
         // A sequence the parser could not have made (an operator without two operands) is worth 0.
-        if (i < 2)
+        if (depth < 2)
             return 0;
-        const FormulaToken& left = work[i - 2];
-        const FormulaToken& right = work[i - 1];
+        const FormulaToken& left = stack[depth - 2];
+        const FormulaToken& right = stack[depth - 1];
         double result = 0;
-        switch (work[i].value[0]) {
+        switch (token.value[0]) {
         case kOpMul: { double l = Operand(left, context); result = l * Operand(right, context); break; }
         case kOpDiv: {
             const double r = Operand(right, context);
@@ -193,10 +191,8 @@ double CVxIndexExpression::Evaluate(IndexEvalContext* context)
         }
         if (i == n - 1)
             return result;
-        work[i - 2] = MakeNumberToken(result);
-        std::memmove(work + i - 1, work + i + 1, sizeof(FormulaToken) * (n - i - 1));
-        n -= 2;
-        i -= 2;
+        --depth;
+        stack[depth - 1] = MakeNumberToken(result);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "formula/builtin_table.h"
 #include "marketdata/stkptr.h"
@@ -33,12 +34,49 @@ enum : uint8_t {
     kOpGreaterEqual = 11, kOpEqual = 12, kOpNotEqual = 13, kOpAnd = 14, kOpOr = 15,
 };
 
-FormulaToken MakeOperatorToken(uint8_t op);
-FormulaToken MakeNumberToken(double value);
-FormulaToken MakeIndexToken(uint8_t kind, int32_t index);
-FormulaToken MakeStringToken(const char* text, int length);
-double TokenNumber(const FormulaToken& token);
-int32_t TokenIndex(const FormulaToken& token);
+// Inline: the evaluator reads a token or two per operator on every bar.
+inline FormulaToken MakeOperatorToken(uint8_t op)
+{
+    FormulaToken t{kTokenOperator, {}};
+    t.value[0] = op;
+    return t;
+}
+
+inline FormulaToken MakeNumberToken(double value)
+{
+    FormulaToken t{kTokenNumber, {}};
+    std::memcpy(t.value, &value, sizeof value);
+    return t;
+}
+
+inline FormulaToken MakeIndexToken(uint8_t kind, int32_t index)
+{
+    FormulaToken t{kind, {}};
+    std::memcpy(t.value, &index, sizeof index);
+    return t;
+}
+
+inline FormulaToken MakeStringToken(const char* text, int length)
+{
+    FormulaToken t{kTokenString, {}};
+    // Seven bytes at most, so the value stays zero-terminated.
+    std::memcpy(t.value, text, static_cast<size_t>(length < 0 ? 0 : length > 7 ? 7 : length));
+    return t;
+}
+
+inline double TokenNumber(const FormulaToken& token)
+{
+    double value;
+    std::memcpy(&value, token.value, sizeof value);
+    return value;
+}
+
+inline int32_t TokenIndex(const FormulaToken& token)
+{
+    int32_t index;
+    std::memcpy(&index, token.value, sizeof index);
+    return index;
+}
 
 class CVxIndexExpressionFunction;
 class CVxIndexRefother;
@@ -59,6 +97,8 @@ class CVxIndexExpression {
     void AddReference(CVxIndexRefother* node);
     CVxIndexExpressionFunction* GetFunction(int i) const;
     CVxIndexRefother* GetReference(int i) const;
+    // The value at the context's current bar. The two commonest arguments, a number and a bare call, go straight
+    // through; anything else is reduced from its postfix tokens.
     double Evaluate(IndexEvalContext* context);
     void Subscribe(HWND window, int periodKind, int periodParam);
     bool ReferencesContract(const STKPTR& contract) const;
@@ -67,15 +107,43 @@ class CVxIndexExpression {
     uint32_t tokenCount = 0;
     CVxIndexExpressionFunction* functions = nullptr;
     CVxIndexRefother* references = nullptr;
+    // The pass that last evaluated this expression as a whole line (0 for none); index_calc.cpp keeps it.
+    uint64_t lastPass = 0;
 
   private:
+    enum class Shape : uint8_t { Unbound, Number, Call, Tokens };
+    double EvaluateTokens(IndexEvalContext* context);
     double Operand(const FormulaToken& token, IndexEvalContext* context);
+    CVxIndexExpressionFunction* Call(int32_t i);
+    // Resolves the calls by number and the shape; redone after the tokens or the calls change.
+    void Bind();
+    void Unbind();
+
+    Shape shape_ = Shape::Unbound;
+    double number_ = 0;
+    CVxIndexExpressionFunction* single_ = nullptr;
+    // The first calls by number, so evaluation neither walks the list for them nor allocates.
+    static constexpr uint32_t kCallTable = 8;
+    CVxIndexExpressionFunction* callTable_[kCallTable] = {};
+    uint32_t callTableCount_ = 0;
+};
+
+// The values a recursive average reached at the last bars of a line's pass, in rising bar order, for the line's next
+// pass to continue from.
+struct BarCheckpoints {
+    static constexpr uint32_t kCapacity = 4;
+    uint64_t pass = 0;
+    uint32_t count = 0;
+    uint32_t bars[kCapacity] = {};
+    double values[kCapacity] = {};
 };
 
 class CVxIndexFunctionParam : public CVxIndexExpression {
   public:
     ~CVxIndexFunctionParam() override;
     CVxIndexFunctionParam* next = nullptr;
+    // Kept on a call's first argument, which stands for the call site.
+    BarCheckpoints checkpoints;
 };
 
 class CVxIndexFunction {
@@ -110,6 +178,8 @@ class CVxIndexRefother {
 
     // Subscribes the rest of the list first, then this node.
     bool Subscribe(HWND window, int periodKind, int periodParam);
+    // The value at the context's current bar. The two commonest arguments, a number and a bare call, go straight
+    // through; anything else is reduced from its postfix tokens.
     double Evaluate(IndexEvalContext* context);
 
     uint8_t market = 255;
@@ -121,3 +191,14 @@ class CVxIndexRefother {
     BuiltinFunctionProc proc = nullptr;
     CVxIndexRefother* next = nullptr;
 };
+
+inline double CVxIndexExpression::Evaluate(IndexEvalContext* context)
+{
+    if (shape_ == Shape::Unbound)
+        Bind();
+    switch (shape_) {
+    case Shape::Number: return number_;
+    case Shape::Call: return single_->proc ? single_->proc(context, single_->arguments) : 0;
+    default: return EvaluateTokens(context);
+    }
+}
