@@ -93,8 +93,6 @@ class TRealDataClnt : public ESock {
     std::unique_ptr<LCompressLite> decoder_;
     uint32_t lastSlowNoticeTick_ = 0;
     char errorText_[kErrorTextSize] = {};
-
-    friend struct RealRecordHandlers;
 };
 
 // Writes the market id of each entry's market index over its first u16, for the first count 4-byte entries.

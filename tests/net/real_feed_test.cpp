@@ -59,7 +59,7 @@ TEST(RealtimeFeed, SameSeedSameFramesWithEveryKindAndPacking) {
             at += 2 + (h >> 6);
         }
     }
-    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 10, 11, 12, 30, 31}));
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 10, 11, 12, 30, 31, 32}));
 }
 
 class RealFeedEndToEnd : public RealClientTest {
@@ -91,6 +91,13 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
     // The login's greeting set the market running on the feed's day.
     EXPECT_EQ(GetMarket(1)->marketState, kMarketRunning);
     EXPECT_EQ(GetMarket(1)->marketClock.year, 2026);
+    // A command pushed by the server reaches the main frame.
+    feed.PushCommand(kForcedRestartCommand);
+    EXPECT_TRUE(PumpUntil([] {
+        for (auto& e : FrameEvents())
+            if (e.message == WM_QUOTE_EVENT && e.w == WPARAM(0x20000 + kForcedRestartCommand)) return true;
+        return false;
+    }));
     // The simulator's handlers call into the feed: they stop before it goes.
     sim_.Stop();
     feed.Stop();

@@ -311,6 +311,11 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
             }
         }
         if (state.frames % 100 == 99) body += MessageNoticeBytes();
+        // The market state again now and then: unchanged, so the terminal only checks it.
+        if (state.frames % 100 == 51)
+            body += MarketStateBytes(state.entries[0].marketId, 2, options_.date, ClockTime(seconds));
+        for (uint16_t command : state.commands) body += ServerCommandBytes(command);
+        state.commands.clear();
         for (int i = 0; i < take; ++i) {
             body += QuoteOf(state.entries[state.next % state.entries.size()], serial_++);
             ++state.next;
@@ -326,6 +331,11 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
 
 std::string RealtimeFeed::CommandFrame(uint16_t command) {
     return RecordsFrame(ServerCommandBytes(command), Packing::Plain);
+}
+
+void RealtimeFeed::PushCommand(uint16_t command) {
+    std::lock_guard lock(mutex_);
+    for (auto& [client, state] : clients_) state.commands.push_back(command);
 }
 
 void RealtimeFeed::Serve(QuoteSim& sim) {

@@ -99,6 +99,8 @@ class RealtimeFeed {
     std::vector<std::string> NextFrames(int client, int records);
     // The frame with command 12230 (forced restart) or any other.
     static std::string CommandFrame(uint16_t command);
+    // Sends a command to every subscribed client with their next frames.
+    void PushCommand(uint16_t command);
 
     // Serves the real-time channel of sim: logins get the greeting, subscriptions are taken, and a thread pushes
     // recordsPerSecond records to every subscribed client until Stop.
@@ -119,6 +121,7 @@ class RealtimeFeed {
         std::vector<FeedEntry> entries;
         size_t next = 0;
         uint64_t frames = 0;
+        std::vector<uint16_t> commands;
     };
     Instrument& InstrumentOf(const FeedEntry& entry);
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
