@@ -5,6 +5,7 @@
 #include "core/guarded_heap.h"
 #include "formula/builtin_procs.h"
 #include "formula/builtin_state.h"
+#include "formula/index_record.h"
 
 namespace {
 
@@ -229,6 +230,99 @@ double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t 
     return a > 0 && a <= 1 ? a * x + (1 - a) * previous : previous;
 }
 
+// ---- Whether an argument's values at the final bars are those the line's previous pass saw
+
+// Functions of the bars up to the one they are evaluated at and of their arguments, with no state of their own
+// (the recursive averages carry theirs exactly through their own checkpoints).
+bool BackwardOnly(BuiltinFunctionProc proc)
+{
+    static const BuiltinFunctionProc kProcs[] = {
+        ProcABS, ProcACOS, ProcAMOUNT, ProcASIN, ProcATAN, ProcBARPOS, ProcBETWEEN, ProcC, ProcCEILING, ProcCOS,
+        ProcDATE, ProcDAY, ProcEXP, ProcFLOOR, ProcFRACPART, ProcH, ProcHOUR, ProcIF, ProcINTPART, ProcISDOWN,
+        ProcISEQUAL, ProcISUP, ProcL, ProcLN, ProcLOG, ProcMAX, ProcMIN, ProcMINUTE, ProcMOD, ProcMONTH, ProcNOT,
+        ProcO, ProcPOW, ProcRANGE, ProcREVERSE, ProcSGN, ProcSIN, ProcSQRT, ProcTAN, ProcTIME, ProcV, ProcWEEKDAY,
+        ProcYEAR, ProcREF, ProcEMA, ProcDMA, ProcSMA};
+    for (BuiltinFunctionProc p : kProcs)
+        if (p == proc)
+            return true;
+    return false;
+}
+
+// Numbers, parameters and operators only: the same at every bar of a pass.
+bool Constant(const CVxIndexExpression* e)
+{
+    if (!e || !e->tokens)
+        return false;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        const uint8_t kind = e->tokens[i].kind;
+        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
+            return false;
+    }
+    return true;
+}
+
+bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int depth);
+
+// A call whose value at a final bar is what it was in the previous pass. SMA reads N and M at the current bar only,
+// so a continued chain equals its full computation only while they stay the same.
+bool SettledCall(const CVxIndexFunction* call, const IndexEvalContext* context, int depth)
+{
+    if (!call || !BackwardOnly(call->proc))
+        return false;
+    if (call->proc == ProcSMA && !(Constant(NthArg(call->arguments, 1)) && Constant(NthArg(call->arguments, 2))))
+        return false;
+    for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
+        if (!Settled(arg, context, depth + 1))
+            return false;
+    return true;
+}
+
+// Every token reads a number, a parameter, a line computed before the current one (its final bars stay as they
+// were) or a backward-only function; the current line itself, later lines and other contracts never qualify.
+bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int depth)
+{
+    if (!e || !e->tokens || depth > 64)
+        return false;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        const FormulaToken& token = e->tokens[i];
+        switch (token.kind) {
+        case kTokenOperator: case kTokenNumber: case kTokenParam: case kTokenString:
+            break;
+        case kTokenVariable: {
+            const int32_t which = TokenIndex(token);
+            const CVxIndex* index = context->index;
+            if (which < 0 || !index || !index->currentVariable)
+                return false;
+            int position = 0;
+            for (const CVxIndexVariable* v = index->variables; v && v != index->currentVariable; v = v->next)
+                ++position;
+            if (which >= position)
+                return false;
+            break;
+        }
+        case kTokenFunction:
+            if (!SettledCall(e->GetFunction(TokenIndex(token)), context, depth))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The call's value at the bar before the current one, carried from the line's previous pass when that bar is
+// final and the call's arguments read nothing that could have changed there.
+bool ResumeValue(IndexEvalContext* context, CVxIndexFunctionParam* args, double& value)
+{
+    if (!CheckpointBefore(args, context, value))
+        return false;
+    for (const CVxIndexFunctionParam* arg = args; arg; arg = arg->next)
+        if (!Settled(arg, context, 0))
+            return false;
+    return true;
+}
+
 template <typename Step>
 double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step)
 {
@@ -236,12 +330,19 @@ double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalSta
     if (block) {
         block->value = step(context->current, block->value);
         const double value = block->value;
+        RecordCheckpoint(args, context, value);
         AdvanceState(list, &block->header, context);
         return value;
     }
-    double value = ArgValueAt(context, args, 0);
-    for (uint32_t bar = 1; bar <= context->current; ++bar)
-        value = step(bar, value);
+    double value = 0;
+    if (ResumeValue(context, args, value)) {
+        value = step(context->current, value);
+    } else {
+        value = ArgValueAt(context, args, 0);
+        for (uint32_t bar = 1; bar <= context->current; ++bar)
+            value = step(bar, value);
+    }
+    RecordCheckpoint(args, context, value);
     if (auto* fresh = NewState<ValueBlock>(list, context, args))
         fresh->value = value;
     return value;

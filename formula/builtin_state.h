@@ -40,3 +40,62 @@ void DropState(EvalStateList& list, Block* block)
 {
     list.Release(reinterpret_cast<EvalStateHeader*>(block));
 }
+
+// ---- Checkpoints of the recursive averages from one pass of a line to its next
+
+// The call's checkpoints as this pass sees them: on the first look in a pass, those the line's previous pass left
+// below this pass's first bar are final and stay; every other one goes.
+inline BarCheckpoints& PassCheckpoints(CVxIndexFunctionParam* args, const IndexEvalContext* context)
+{
+    BarCheckpoints& h = args->checkpoints;
+    if (h.pass != context->pass) {
+        uint32_t kept = 0;
+        if (h.pass != 0 && h.pass == context->previousPass)
+            for (uint32_t i = 0; i < h.count; ++i)
+                if (h.bars[i] < context->settledBars) {
+                    h.bars[kept] = h.bars[i];
+                    h.values[kept] = h.values[i];
+                    ++kept;
+                }
+        h.count = kept;
+        h.pass = context->pass;
+    }
+    return h;
+}
+
+// The value the call had at the bar before the current one, when that bar is final and the previous pass kept it.
+inline bool CheckpointBefore(CVxIndexFunctionParam* args, const IndexEvalContext* context, double& value)
+{
+    const uint32_t current = context->current;
+    if (!context->pass || !args || current == 0 || current > context->settledBars)
+        return false;
+    const BarCheckpoints& h = PassCheckpoints(args, context);
+    for (uint32_t i = 0; i < h.count; ++i)
+        if (h.bars[i] == current - 1) {
+            value = h.values[i];
+            return true;
+        }
+    return false;
+}
+
+// Keeps the value at one of the last bars of a pass; a value at a bar replaces those at it and after it.
+inline void RecordCheckpoint(CVxIndexFunctionParam* args, const IndexEvalContext* context, double value)
+{
+    const uint32_t current = context->current;
+    if (!context->pass || !args || uint64_t{current} + BarCheckpoints::kCapacity < context->barCount)
+        return;
+    BarCheckpoints& h = PassCheckpoints(args, context);
+    uint32_t n = 0;
+    while (n < h.count && h.bars[n] < current)
+        ++n;
+    if (n == BarCheckpoints::kCapacity) {
+        for (uint32_t i = 1; i < n; ++i) {
+            h.bars[i - 1] = h.bars[i];
+            h.values[i - 1] = h.values[i];
+        }
+        --n;
+    }
+    h.bars[n] = current;
+    h.values[n] = value;
+    h.count = n + 1;
+}

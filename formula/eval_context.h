@@ -20,11 +20,18 @@ struct IndexEvalContext {
     uint32_t priceScale = 0;
     CVxIndex* index = nullptr;
     int32_t serial = 0;
+    // A line's pass over its bars sets these: the pass, the line's pass before it, and the first bar the pass
+    // computes (the bars below it are final, kept from before). Zero elsewhere, where nothing carries over.
+    uint64_t pass = 0;
+    uint64_t previousPass = 0;
+    uint32_t settledBars = 0;
 };
 
 // The program-wide pass counter: every pass takes the next value, so two passes never share one.
 // Evaluation runs on the main thread only; the counter and the state lists have no lock.
 int32_t NextEvalSerial();
+// The program-wide count of line passes, never reset: a pass number is never given twice.
+uint64_t NextEvalPass();
 // Test hook: puts the counter back to its start.
 void ResetEvalSerialForTest();
 

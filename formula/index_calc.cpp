@@ -245,6 +245,12 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
     context.priceScale = priceScale;
     context.index = index;
     context.serial = NextEvalSerial();
+    if (expression) {
+        context.pass = NextEvalPass();
+        context.previousPass = expression->lastPass;
+        context.settledBars = first;
+        expression->lastPass = context.pass;
+    }
     double* values = static_cast<double*>(series);
     for (uint32_t j = first; j < first + count; ++j) {
         // The value is stored after it is computed, so a line that reads itself sees the bar as it was.

@@ -423,3 +423,69 @@ TEST(CalcIndex, CompiledBarLinesAndColours)
     EXPECT_EQ(index.GetVariable(2)->colour, red);
     EXPECT_EQ(index.GetVariable(3)->colour, 0x104u);
 }
+
+namespace {
+
+// One indicator compiled from text, evaluated over the chart's bars.
+struct Compiled {
+    CVxIndex index;
+    explicit Compiled(const char* formula) { EXPECT_TRUE(CompileFormulaText(&index, formula, true)) << formula; }
+    std::vector<double> Line(int k) const
+    {
+        const CVxIndexVariable* v = index.GetVariable(k);
+        return v ? std::vector<double>(Values(v), Values(v) + index.computedCount) : std::vector<double>{};
+    }
+};
+
+std::vector<BarRecord> Closes(const std::vector<double>& closes)
+{
+    return MakeBars(closes);
+}
+
+}  // namespace
+
+TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar)
+{
+    // Bar 0 is changed under the incremental passes: a pass that carries the averages over from its previous one
+    // never sees it, one that starts them again from bar 0 does (over a dozen bars its weight is far from gone).
+    const std::vector<double> closes = {50, 52, 49, 55, 60, 58, 57, 61, 66, 64, 63, 70, 68, 72, 71, 75};
+    for (const char* formula : {"E:EMA(C,12);", "S:SMA(C,6,2);", "D:DMA(C,0.3);", "A:(C+H)/2;E:EMA(A*2,5);",
+                                "E:EMA(EMA(C,5),3)+SMA(MAX(C-REF(C,1),0),6,1)+DMA(H,0.5);"}) {
+        Chart chart;
+        Compiled stepwise(formula), whole(formula);
+        chart.bars = Closes(std::vector<double>(closes.begin(), closes.begin() + 10));
+        chart.Calc(stepwise.index, false);
+        for (size_t n : {11u, 13u, 16u}) {
+            chart.bars = Closes(std::vector<double>(closes.begin(), closes.begin() + static_cast<long>(n)));
+            chart.bars.back().close += 3000;  // a live quote, then the settled bar
+            chart.bars[0].close *= 3;
+            chart.Calc(stepwise.index, true);
+            chart.bars.back().close -= 3000;
+            chart.Calc(stepwise.index, true);
+            chart.Calc(stepwise.index, true);  // a pass over the same bars again
+        }
+        chart.bars = Closes(closes);
+        chart.Calc(whole.index, false);
+        const int last = whole.index.GetVariable(1) ? 1 : 0;
+        EXPECT_EQ(stepwise.Line(last), whole.Line(last)) << formula;
+    }
+}
+
+TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
+{
+    // The second pass never evaluates the average (its bars fail the condition), so what the first pass left is
+    // not known to hold for the bars the second one recomputed: the third must start from bar 0.
+    const std::vector<std::vector<double>> passes = {
+        std::vector<double>(10, 50),
+        {50, 50, 50, 50, 50, 50, 50, 50, 200, 200, 200, 200},
+        {50, 50, 50, 50, 50, 50, 50, 50, 200, 200, 50, 50},
+    };
+    Chart chart;
+    Compiled stepwise("X:IF(C < 150, EMA(C, 3), 0);"), whole("X:IF(C < 150, EMA(C, 3), 0);");
+    for (size_t k = 0; k < passes.size(); ++k) {
+        chart.bars = Closes(passes[k]);
+        chart.Calc(stepwise.index, k > 0);
+    }
+    chart.Calc(whole.index, false);
+    EXPECT_EQ(stepwise.Line(0), whole.Line(0));
+}
