@@ -5,7 +5,6 @@
 #include "core/guarded_heap.h"
 #include "formula/builtin_procs.h"
 #include "formula/builtin_state.h"
-#include "formula/index_record.h"
 
 namespace {
 
@@ -218,16 +217,13 @@ EvalStateList dmaList(EvalStateList::Kind::Value);
 double EmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
 {
     const double x = ArgValueAt(context, args, bar);
-    const int32_t t = FormulaToInt(ArgValueAt(context, NthArg(args, 1), bar));
-    const double days = t < 0 ? 0 : t;
-    return (2 * x + (days - 1) * previous) / (days + 1);
+    return EmaNext(x, ArgValueAt(context, NthArg(args, 1), bar), previous);
 }
 
 double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
 {
     const double x = ArgValueAt(context, args, bar);
-    const double a = ArgValueAt(context, NthArg(args, 1), bar);
-    return a > 0 && a <= 1 ? a * x + (1 - a) * previous : previous;
+    return DmaNext(x, ArgValueAt(context, NthArg(args, 1), bar), previous);
 }
 
 // ---- Whether an argument's values at the final bars are those the line's previous pass saw
@@ -288,18 +284,10 @@ bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int d
         switch (token.kind) {
         case kTokenOperator: case kTokenNumber: case kTokenParam: case kTokenString:
             break;
-        case kTokenVariable: {
-            const int32_t which = TokenIndex(token);
-            const CVxIndex* index = context->index;
-            if (which < 0 || !index || !index->currentVariable)
-                return false;
-            int position = 0;
-            for (const CVxIndexVariable* v = index->variables; v && v != index->currentVariable; v = v->next)
-                ++position;
-            if (which >= position)
+        case kTokenVariable:
+            if (!EarlierLine(context, TokenIndex(token)))
                 return false;
             break;
-        }
         case kTokenFunction:
             if (!SettledCall(e->GetFunction(TokenIndex(token)), context, depth))
                 return false;
@@ -430,14 +418,14 @@ double ProcSMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
     // N and M are read once, at the current bar.
     const double period = ArgValue(context, NthArg(args, 1));
     const double weight = ArgValue(context, NthArg(args, 2));
-    const int32_t k = period <= 0 ? 0 : FormulaToInt(period);
-    if (k == 0 || weight <= 0 || weight > k) {
+    const int32_t k = SmaPeriod(period, weight);
+    if (k == 0) {
         // The state is not advanced, so the next bar starts over with a full computation.
         smaList.BeginCall(context->serial);
         smaList.Release(smaList.Find(args));
         return 0;
     }
     return Recursive(context, args, smaList, [&](uint32_t bar, double previous) {
-        return (weight * ArgValueAt(context, args, bar) + (k - weight) * previous) / k;
+        return SmaNext(ArgValueAt(context, args, bar), weight, k, previous);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "formula/builtin_args.h"
 #include "formula/eval_state.h"
+#include "formula/index_record.h"
 
 // The call's block when it holds the bar just before the current one; a block held for another bar is released.
 inline EvalStateHeader* ContinueState(EvalStateList& list, const IndexEvalContext* context, const void* owner)
@@ -41,7 +42,45 @@ void DropState(EvalStateList& list, Block* block)
     list.Release(reinterpret_cast<EvalStateHeader*>(block));
 }
 
+// ---- One step of the recursive averages, shared by the bar-by-bar and the whole-series evaluation
+
+inline double EmaNext(double x, double period, double previous)
+{
+    const int32_t t = FormulaToInt(period);
+    const double days = t < 0 ? 0 : t;
+    return (2 * x + (days - 1) * previous) / (days + 1);
+}
+
+inline double DmaNext(double x, double a, double previous)
+{
+    return a > 0 && a <= 1 ? a * x + (1 - a) * previous : previous;
+}
+
+inline double SmaNext(double x, double weight, int32_t k, double previous)
+{
+    return (weight * x + (k - weight) * previous) / k;
+}
+
+// SMA's period as a whole number of bars; 0 (the average is 0) for a period or weight it cannot use.
+inline int32_t SmaPeriod(double period, double weight)
+{
+    const int32_t k = period <= 0 ? 0 : FormulaToInt(period);
+    return k == 0 || weight <= 0 || weight > k ? 0 : k;
+}
+
 // ---- Checkpoints of the recursive averages from one pass of a line to its next
+
+// Whether line number which comes before the line being computed, so its series is complete for this pass.
+inline bool EarlierLine(const IndexEvalContext* context, int32_t which)
+{
+    const CVxIndex* index = context->index;
+    if (which < 0 || !index || !index->currentVariable)
+        return false;
+    int32_t position = 0;
+    for (const CVxIndexVariable* v = index->variables; v && v != index->currentVariable; v = v->next)
+        ++position;
+    return which < position;
+}
 
 // The call's checkpoints as this pass sees them: on the first look in a pass, those the line's previous pass left
 // below this pass's first bar are final and stay; every other one goes.

@@ -10,6 +10,7 @@
 #include "formula/index_draw_eval.h"
 #include "formula/index_expression.h"
 #include "formula/index_record.h"
+#include "formula/series_eval.h"
 #include "marketdata/data_records.h"
 #include "win32/winuser.h"
 
@@ -252,6 +253,9 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
         expression->lastPass = context.pass;
     }
     double* values = static_cast<double*>(series);
+    // A whole evaluation goes over one operand series at a time where the line allows it.
+    if (first == 0 && EvaluateLineSeries(expression, &context, count, values))
+        return;
     for (uint32_t j = first; j < first + count; ++j) {
         // The value is stored after it is computed, so a line that reads itself sees the bar as it was.
         values[j] = expression ? expression->Evaluate(&context) : 0;

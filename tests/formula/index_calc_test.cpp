@@ -489,3 +489,37 @@ TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
     chart.Calc(whole.index, false);
     EXPECT_EQ(stepwise.Line(0), whole.Line(0));
 }
+
+TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues)
+{
+    // Every line of these is eligible for going over whole series; the bar-by-bar evaluation is the reference.
+    const char* formulas[] = {
+        "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",
+        "A:SMA(MAX(C-REF(C,1),0),6,1);B:SMA(ABS(C-O),6,1);X:A/B*100;",
+        "X:EMA(EMA(C,5),3)+EMA(H,4)+DMA(L,0.3);Y:DMA(C,2)+SMA(C,0,1)+SMA(C,3+1,2*1);",
+        "X:C/(C-C)+(C>O AND H>L)+(C<O OR 0)+(C>=O)-(C<=O)*(C=O)+(C<>O);Y:MIN(C,O,H)+MAX(O,C,L,H);",
+        "X:EMA(C,V/1000)+EMA(O,-3);Y:7;Z:X*Y+VOL;",
+    };
+    Chart chart;
+    chart.bars = MarketBars(300);
+    for (const char* formula : formulas) {
+        Compiled compiled(formula);
+        chart.Calc(compiled.index, false);
+        CVxIndex& index = compiled.index;
+        int k = 0;
+        for (CVxIndexVariable* v = index.variables; v; v = v->next, ++k) {
+            const std::vector<double> whole = compiled.Line(k);
+            IndexEvalContext context;
+            context.bars = chart.bars.data();
+            context.barCount = static_cast<uint32_t>(chart.bars.size());
+            context.priceScale = chart.contract.divisor;
+            context.index = &index;
+            context.serial = NextEvalSerial();
+            index.currentVariable = v;
+            for (context.current = 0; context.current < context.barCount; ++context.current)
+                ASSERT_EQ(whole[context.current], v->expression->Evaluate(&context))
+                    << formula << " line " << v->name << " at " << context.current;
+            index.currentVariable = nullptr;
+        }
+    }
+}

@@ -1,0 +1,403 @@
+// Whole-series evaluation of a line. Every value is formed by the same operations in the same order as at the
+// bar-by-bar evaluation; only the order in which bars and operands are visited differs, which the functions
+// admitted here cannot observe: they keep no state but the recursive averages' chains, computed here from bar 0.
+#include "formula/series_eval.h"
+
+#include <cmath>
+
+#include "core/guarded_heap.h"
+#include "formula/builtin_procs.h"
+#include "formula/builtin_state.h"
+#include "formula/index_calc.h"
+#include "formula/index_record.h"
+#include "marketdata/data_records.h"
+
+namespace {
+
+// Longer expressions are left to the bar-by-bar evaluation, so the operand stack stays a local array.
+constexpr uint32_t kMaxTokens = 64;
+constexpr int kMaxDepth = 16;
+
+enum class CallKind { None, Close, Open, High, Low, Volume, Abs, Max, Min, Ema, Sma, Dma };
+
+CallKind KindOf(BuiltinFunctionProc proc)
+{
+    struct Entry { BuiltinFunctionProc proc; CallKind kind; };
+    static const Entry kEntries[] = {
+        {ProcC, CallKind::Close}, {ProcO, CallKind::Open}, {ProcH, CallKind::High}, {ProcL, CallKind::Low},
+        {ProcV, CallKind::Volume}, {ProcABS, CallKind::Abs}, {ProcMAX, CallKind::Max}, {ProcMIN, CallKind::Min},
+        {ProcEMA, CallKind::Ema}, {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma}};
+    for (const Entry& e : kEntries)
+        if (e.proc == proc)
+            return e.kind;
+    return CallKind::None;
+}
+
+bool IsChain(CallKind kind)
+{
+    return kind == CallKind::Ema || kind == CallKind::Sma || kind == CallKind::Dma;
+}
+
+// Numbers, parameters and operators only: one value for every bar.
+bool Constant(const CVxIndexExpression* e)
+{
+    if (!e || !e->tokens)
+        return false;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        const uint8_t kind = e->tokens[i].kind;
+        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
+            return false;
+    }
+    return true;
+}
+
+// Whether the tree qualifies, and how many series of scratch it may take (at most one per token).
+bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth)
+{
+    if (!e || !e->tokens || e->tokenCount == 0 || e->tokenCount > kMaxTokens || depth > kMaxDepth)
+        return false;
+    uint32_t stack = 0;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        const FormulaToken& token = e->tokens[i];
+        switch (token.kind) {
+        case kTokenOperator:
+            if (stack < 2)
+                return false;
+            --stack;
+            break;
+        case kTokenNumber: case kTokenParam:
+            ++stack;
+            break;
+        case kTokenVariable:
+            if (!EarlierLine(context, TokenIndex(token)))
+                return false;
+            ++stack;
+            break;
+        case kTokenFunction: {
+            const CVxIndexFunction* call = e->GetFunction(TokenIndex(token));
+            const CallKind kind = call ? KindOf(call->proc) : CallKind::None;
+            if (kind == CallKind::None)
+                return false;
+            // SMA reads N and M at the current bar only; the chain is one formula for all bars only if they are
+            // the same at every bar.
+            if (kind == CallKind::Sma &&
+                !(Constant(NthArg(call->arguments, 1)) && Constant(NthArg(call->arguments, 2))))
+                return false;
+            for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
+                if (!Plan(arg, context, series, depth + 1))
+                    return false;
+            ++stack;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    series += e->tokenCount;
+    // Anything but one value left is a sequence the bar-by-bar evaluation gives its own answer for.
+    return stack == 1;
+}
+
+struct Series {
+    const double* data = nullptr;  // null: the same value at every bar
+    double constant = 0;
+    double At(uint32_t j) const { return data ? data[j] : constant; }
+};
+
+double Apply(uint8_t op, double l, double r)
+{
+    switch (op) {
+    case kOpMul: return l * r;
+    case kOpDiv: return r == 0 ? 0 : l / r;
+    case kOpAdd: return l + r;
+    case kOpSub: return l - r;
+    case kOpLess: return l < r;
+    case kOpGreater: return l > r;
+    case kOpLessEqual: return l <= r;
+    case kOpGreaterEqual: return l >= r;
+    case kOpEqual: return l == r;
+    case kOpNotEqual: return l != r;
+    case kOpAnd: return l == 0 ? 0 : r != 0;
+    case kOpOr: return l != 0 ? 1 : r != 0;
+    default: return 0;
+    }
+}
+
+template <typename F>
+void Combine(double* out, const Series& l, const Series& r, uint32_t n, F f)
+{
+    if (l.data && r.data)
+        for (uint32_t j = 0; j < n; ++j)
+            out[j] = f(l.data[j], r.data[j]);
+    else if (l.data)
+        for (uint32_t j = 0; j < n; ++j)
+            out[j] = f(l.data[j], r.constant);
+    else
+        for (uint32_t j = 0; j < n; ++j)
+            out[j] = f(l.constant, r.data[j]);
+}
+
+struct Chain {
+    CallKind kind = CallKind::None;
+    CVxIndexFunctionParam* args = nullptr;
+    Series x, period;
+    double weight = 0;
+    int32_t k = 0;
+    double* out = nullptr;
+
+    double Next(uint32_t j, double previous) const
+    {
+        switch (kind) {
+        case CallKind::Ema: return EmaNext(x.At(j), period.At(j), previous);
+        case CallKind::Dma: return DmaNext(x.At(j), period.At(j), previous);
+        default: return SmaNext(x.At(j), weight, k, previous);
+        }
+    }
+};
+
+class Evaluator {
+  public:
+    Evaluator(IndexEvalContext* context, uint32_t n, double* scratch) : context_(context), n_(n), scratch_(scratch) {}
+
+    Series Expression(const CVxIndexExpression* e)
+    {
+        // The recursive averages of this expression first, side by side in one walk over the bars: their chains
+        // are independent, so the processor overlaps their divisions.
+        Series calls[kMaxTokens];
+        Chain chains[kMaxTokens];
+        uint32_t chainCount = 0;
+        for (uint32_t i = 0; i < e->tokenCount; ++i) {
+            if (e->tokens[i].kind != kTokenFunction)
+                continue;
+            const int32_t which = TokenIndex(e->tokens[i]);
+            CVxIndexFunction* call = e->GetFunction(which);
+            const CallKind kind = KindOf(call->proc);
+            if (IsChain(kind))
+                chains[chainCount++] = Prepare(kind, call->arguments);
+        }
+        RunChains(chains, chainCount);
+        uint32_t nextChain = 0;
+        for (uint32_t i = 0; i < e->tokenCount; ++i) {
+            if (e->tokens[i].kind != kTokenFunction)
+                continue;
+            CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[i]));
+            const CallKind kind = KindOf(call->proc);
+            calls[i] = IsChain(kind) ? Output(chains[nextChain++]) : Plain(kind, call->arguments);
+        }
+
+        Series stack[kMaxTokens];
+        uint32_t depth = 0;
+        for (uint32_t i = 0; i < e->tokenCount; ++i) {
+            const FormulaToken& token = e->tokens[i];
+            switch (token.kind) {
+            case kTokenNumber: stack[depth++] = Series{nullptr, TokenNumber(token)}; break;
+            case kTokenParam: stack[depth++] = Param(TokenIndex(token)); break;
+            case kTokenVariable: stack[depth++] = Line(TokenIndex(token)); break;
+            case kTokenFunction: stack[depth++] = calls[i]; break;
+            default: {
+                const Series r = stack[--depth];
+                const Series l = stack[depth - 1];
+                stack[depth - 1] = Operate(token.value[0], l, r);
+                break;
+            }
+            }
+        }
+        return stack[0];
+    }
+
+  private:
+    double* Take()
+    {
+        double* p = scratch_ + used_;
+        used_ += n_;
+        return p;
+    }
+
+    Series Param(int32_t which)
+    {
+        const CVxIndexParam* param = context_->index ? context_->index->GetParam(which) : nullptr;
+        return Series{nullptr, param ? param->value : 0};
+    }
+
+    // An earlier line's own series when it holds doubles for every bar; otherwise its values as it reads them.
+    Series Line(int32_t which)
+    {
+        const CVxIndexVariable* v = context_->index->GetVariable(which);
+        if (!v)
+            return Series{};
+        if (v->series && v->lineKind <= kLineSslInternal && IndexSeriesElementSize(v->lineKind) == sizeof(double) &&
+            GuardedSize(v->series) / sizeof(double) >= n_)
+            return Series{static_cast<const double*>(v->series), 0};
+        double* out = Take();
+        for (uint32_t j = 0; j < n_; ++j)
+            out[j] = v->GetValue(j);
+        return Series{out, 0};
+    }
+
+    Series Operate(uint8_t op, const Series& l, const Series& r)
+    {
+        if (!l.data && !r.data)
+            return Series{nullptr, Apply(op, l.constant, r.constant)};
+        double* out = Take();
+        switch (op) {
+        case kOpMul: Combine(out, l, r, n_, [](double a, double b) { return a * b; }); break;
+        case kOpAdd: Combine(out, l, r, n_, [](double a, double b) { return a + b; }); break;
+        case kOpSub: Combine(out, l, r, n_, [](double a, double b) { return a - b; }); break;
+        default: Combine(out, l, r, n_, [op](double a, double b) { return Apply(op, a, b); }); break;
+        }
+        return Series{out, 0};
+    }
+
+    Series Argument(const CVxIndexFunctionParam* arg)
+    {
+        return arg ? Expression(arg) : Series{};
+    }
+
+    Series Plain(CallKind kind, CVxIndexFunctionParam* args)
+    {
+        double* out = nullptr;
+        switch (kind) {
+        case CallKind::Close: case CallKind::Open: case CallKind::High: case CallKind::Low: {
+            out = Take();
+            const double scale = static_cast<double>(context_->priceScale ? context_->priceScale : 1u);
+            const BarRecord* bars = context_->bars;
+            for (uint32_t j = 0; j < n_; ++j) {
+                const int32_t raw = kind == CallKind::Close ? bars[j].close
+                                    : kind == CallKind::Open ? bars[j].open
+                                    : kind == CallKind::High ? bars[j].high
+                                                             : bars[j].low;
+                out[j] = raw / scale;
+            }
+            break;
+        }
+        case CallKind::Volume:
+            out = Take();
+            for (uint32_t j = 0; j < n_; ++j)
+                out[j] = context_->bars[j].volume;
+            break;
+        case CallKind::Abs: {
+            const Series x = Argument(args);
+            if (!x.data)
+                return Series{nullptr, std::fabs(x.constant)};
+            out = Take();
+            for (uint32_t j = 0; j < n_; ++j)
+                out[j] = std::fabs(x.data[j]);
+            break;
+        }
+        default: {  // MAX and MIN fold their arguments from the first
+            const bool high = kind == CallKind::Max;
+            const Series first = Argument(args);
+            out = Take();
+            for (uint32_t j = 0; j < n_; ++j)
+                out[j] = first.At(j);
+            for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
+                const Series x = Argument(arg);
+                for (uint32_t j = 0; j < n_; ++j) {
+                    const double v = x.At(j);
+                    if (high ? v > out[j] : v < out[j])
+                        out[j] = v;
+                }
+            }
+            break;
+        }
+        }
+        return Series{out, 0};
+    }
+
+    Chain Prepare(CallKind kind, CVxIndexFunctionParam* args)
+    {
+        Chain c;
+        c.kind = kind;
+        c.args = args;
+        c.out = Take();
+        c.x = Argument(args);
+        if (kind == CallKind::Sma) {
+            const double period = Argument(NthArg(args, 1)).constant;
+            c.weight = Argument(NthArg(args, 2)).constant;
+            c.k = SmaPeriod(period, c.weight);
+        } else {
+            c.period = Argument(NthArg(args, 1));
+        }
+        return c;
+    }
+
+    void RunChains(Chain* chains, uint32_t count)
+    {
+        uint32_t i = 0;
+        for (; i + 1 < count; i += 2)
+            RunPair(chains[i], chains[i + 1]);
+        if (i < count)
+            RunPair(chains[i], chains[i]);
+        for (uint32_t c = 0; c < count; ++c)
+            Record(chains[c]);
+    }
+
+    // Two chains in one walk (the same chain twice for an odd one out: it writes the same values).
+    void RunPair(const Chain& a, const Chain& b)
+    {
+        double va = a.x.At(0), vb = b.x.At(0);
+        a.out[0] = va;
+        b.out[0] = vb;
+        for (uint32_t j = 1; j < n_; ++j) {
+            va = a.Next(j, va);
+            vb = b.Next(j, vb);
+            a.out[j] = va;
+            b.out[j] = vb;
+        }
+    }
+
+    // An SMA whose N or M it cannot use is 0 at every bar and keeps nothing for the next pass.
+    Series Output(const Chain& c)
+    {
+        if (c.kind == CallKind::Sma && c.k == 0)
+            return Series{};
+        return Series{c.out, 0};
+    }
+
+    // The last bars' values for the line's next pass, as the bar-by-bar evaluation keeps them.
+    void Record(const Chain& c)
+    {
+        if (c.kind == CallKind::Sma && c.k == 0)
+            return;
+        IndexEvalContext at = *context_;
+        for (uint32_t j = n_ > BarCheckpoints::kCapacity ? n_ - BarCheckpoints::kCapacity : 0; j < n_; ++j) {
+            at.current = j;
+            RecordCheckpoint(c.args, &at, c.out[j]);
+        }
+    }
+
+    IndexEvalContext* context_;
+    uint32_t n_;
+    double* scratch_;
+    size_t used_ = 0;
+};
+
+// Kept from one line to the next: a whole evaluation of a long series needs the same room again and again.
+double* scratch = nullptr;
+size_t scratchDoubles = 0;
+
+}  // namespace
+
+bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out)
+{
+    if (!expression || !context || !context->bars || !context->index || count == 0 ||
+        context->current != 0 || context->barCount != count)
+        return false;
+    uint32_t series = 0;
+    if (!Plan(expression, context, series, 0))
+        return false;
+    const size_t need = static_cast<size_t>(series) * count;
+    if (need > scratchDoubles) {
+        GuardedFree(scratch);
+        scratchDoubles = 0;
+        scratch = static_cast<double*>(GuardedAlloc(need * sizeof(double)));
+        if (!scratch)
+            return false;
+        scratchDoubles = need;
+    }
+    Evaluator evaluator(context, count, scratch);
+    const Series result = evaluator.Expression(expression);
+    for (uint32_t j = 0; j < count; ++j)
+        out[j] = result.At(j);
+    return true;
+}
