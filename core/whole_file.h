@@ -1,4 +1,4 @@
-// Replacing a file's contents whole: written beside it under a temporary name and renamed over it, so a crash or a
+// Reading a file whole, and replacing a file's contents whole: written beside it under a temporary name and renamed over it, so a crash or a
 // failed write leaves the old file as it was, never a torn one.
 #pragma once
 
@@ -7,3 +7,8 @@
 
 // True when the file now holds exactly the given bytes; false, with the old file untouched, otherwise.
 bool ReplaceFileWhole(const std::string& path, const void* data, size_t size);
+
+// Reads the whole file into bytes; false, with bytes empty, when it cannot be opened or read to its end.
+bool ReadFileWhole(const std::string& path, std::string& bytes);
+// The same, for callers to whom a missing or unreadable file is an empty one.
+std::string ReadFileWhole(const std::string& path);

@@ -33,22 +33,6 @@ int Show(HWND owner, const char* text, const char* title, UINT type) {
     return MessageBoxA(owner, text, title, MB_TOPMOST | type);
 }
 
-bool ReadWholeFile(const char* path, std::string& bytes) {
-    bytes.clear();
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD high = 0;
-    DWORD size = GetFileSize(h, &high);
-    bool ok = size != INVALID_FILE_SIZE && high == 0;
-    if (ok) {
-        bytes.resize(size);
-        DWORD got = 0;
-        ok = size == 0 || (ReadFile(h, bytes.data(), size, &got, nullptr) && got == size);
-    }
-    CloseHandle(h);
-    return ok;
-}
-
 // The password step of one export: one prompt, its check box ticked at first and kept between prompts, and the
 // password remembered once the user says all protected indicators share it.
 class ExportPasswords {
@@ -185,7 +169,7 @@ int ExportIndexFile(HWND owner, const char* path, const std::vector<IndexExportS
 int ImportIndexFile(HWND owner, const char* path, IndexTextPrompt* prompt) {
     CDesEnc cipher(IndexExportKey().c_str());
     std::string envelope, plain;
-    if (!path || !cipher.IsUsable() || !ReadWholeFile(path, envelope) ||
+    if (!path || !cipher.IsUsable() || !ReadFileWhole(path, envelope) ||
         !cipher.DecryptBuffer(envelope.data(), envelope.size(), plain)) {
         Show(owner, "导入时出现错误，可能是文件格式不正确。  ", "错误", MB_ICONERROR);
         return -1;

@@ -47,31 +47,12 @@ void ShowStoreMessage(const char* text, const char* title, UINT icon) {
     MessageBoxA(nullptr, text, title, MB_TOPMOST | icon);
 }
 
-// Reads a whole file into memory; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD high = 0;
-    DWORD size = GetFileSize(h, &high);
-    bool ok = size != INVALID_FILE_SIZE && high == 0;
-    if (ok) {
-        bytes.resize(size);
-        DWORD got = 0;
-        ok = size == 0 || (ReadFile(h, bytes.data(), size, &got, nullptr) && got == size);
-    }
-    CloseHandle(h);
-    if (!ok) bytes.clear();
-    return ok;
-}
-
 std::string UserStorePath() { return std::string(UserPath) + kUserFileName; }
 
 // A store file deciphered into memory; false when it is missing, unreadable, of another key or truncated.
 bool DecipherStoreFile(const CDesEnc& cipher, const std::string& path, std::string& plain) {
     std::string envelope;
-    return ReadWholeFile(path, envelope) && cipher.DecryptBuffer(envelope.data(), envelope.size(), plain);
+    return ReadFileWhole(path, envelope) && cipher.DecryptBuffer(envelope.data(), envelope.size(), plain);
 }
 
 bool CheckStoreHeader(IndexFileReader& reader) {

@@ -25,16 +25,8 @@ constexpr int kMemberHeader = 7;
 constexpr int kMemberRecord = 23;
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    int32_t h = EFileOpen(path.c_str(), "rb", 0);
-    if (h <= 0) return bytes;
-    uint32_t size = EFileSize(h);
-    if (size != 0xFFFFFFFFu && size > 0) {
-        bytes.resize(size);
-        bytes.resize(EFileRead(h, bytes.data(), 1, size));
-    }
-    EFileClose(h);
-    return bytes;
+    const std::string bytes = ReadFileWhole(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {

@@ -20,6 +20,7 @@
 #include "net/normal_clnt.h"
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
+#include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/process.h"
@@ -161,16 +162,6 @@ void TrimBarFile(const std::string& path, int barClass) {
     WriteWriteTime(path.c_str(), stamp);
 }
 
-uint32_t Get32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-int16_t GetI16(const uint8_t* p) {
-    int16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/safe_name.h"
 #include "net/real_clnt.h"
+#include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/systime.h"
 
@@ -32,12 +33,6 @@ constexpr QuoteLayout kLayouts[6] = {
     {115, 18, 42, 67, 91}, {87, 22, 46, 71, 79},   {151, 22, 46, 71, 111},
 };
 
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The record's code field holds at most 20 characters; a field without its terminator is cut there.
 std::string RecordCode(const uint8_t* field) {
     return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), 20));
@@ -59,7 +54,7 @@ void TextLogStep(const char* logCode, const QuoteLayout& layout, const uint8_t* 
     GetLocalTime(&t);
     char path[64];
     snprintf(path, sizeof path, ".\\%s-%04u%02u%02u.txt", logCode, t.wYear, t.wMonth, t.wDay);
-    int32_t last = static_cast<int32_t>(ReadU32(body + 14));
+    int32_t last = static_cast<int32_t>(Get32(body + 14));
     double volume;
     memcpy(&volume, body + layout.volume, sizeof volume);
     char line[128];
@@ -88,10 +83,10 @@ void LatencyStep(int kind, int16_t testMarket, const char* testCode, const Quote
             LatencyLog.emplace_back(t, QuoteUpdate6{body});
         return;
     }
-    uint32_t bid = ReadU32(body + layout.bid);
-    int32_t bidVolume = static_cast<int32_t>(ReadU32(body + layout.bid + 4));
-    uint32_t ask = ReadU32(body + layout.ask);
-    uint32_t askVolume = ReadU32(body + layout.ask + 4);
+    uint32_t bid = Get32(body + layout.bid);
+    int32_t bidVolume = static_cast<int32_t>(Get32(body + layout.bid + 4));
+    uint32_t ask = Get32(body + layout.ask);
+    uint32_t askVolume = Get32(body + layout.ask + 4);
     char line[128];
     snprintf(line, sizeof line, "%02u, %02u, %02u, %03u, %04u, %04d, %02u, %02u, %02u, %03u\r\n", t.wHour, t.wMinute,
              t.wSecond, t.wMilliseconds, bid, bidVolume, ask / 10000, ask % 10000 / 100, ask % 100, askVolume);

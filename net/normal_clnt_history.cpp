@@ -18,6 +18,7 @@
 #include "net/data_requests.h"
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"
+#include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/winuser.h"
 
@@ -28,21 +29,6 @@ constexpr int kReplyTrendRecord = 44;
 constexpr int kWeightRecordSize = 36;
 constexpr int kReplyBarRecord = 46;
 
-uint16_t Get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-uint32_t Get32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-double GetDouble(const char* p) {
-    double v;
-    memcpy(&v, p, 8);
-    return v;
-}
 
 void Notify(UINT type, UINT progress, uint32_t stock) {
     if (MainFrameHandle)

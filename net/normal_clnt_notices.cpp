@@ -22,6 +22,7 @@
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
 #include "net/startup_downloads.h"
+#include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
@@ -35,37 +36,9 @@ constexpr const char* kSystemMessages = ".\\SYSMSG.TMP";
 constexpr const char* kRealtimeMessages = ".\\RTMSG.TMP";
 static_assert(offsetof(QuoteRecord, fastChange) == 74);
 
-uint16_t Get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-uint32_t Get32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-int32_t GetI32(const char* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 void PostToFrame(UINT message, WPARAM w, LPARAM l) {
     if (MainFrameHandle) PostMessage(MainFrameHandle, message, w, l);
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::string bytes;
-    int32_t h = EFileOpen(path.c_str(), "rb", 1);
-    if (h == -1) return bytes;
-    uint32_t size = EFileSize(h);
-    if (size != 0xFFFFFFFFu && size > 0) {
-        bytes.resize(size);
-        bytes.resize(EFileRead(h, bytes.data(), 1, size));
-    }
-    EFileClose(h);
-    return bytes;
 }
 
 // Appends to a file; false when it cannot be opened or written whole.
@@ -145,7 +118,7 @@ void TNormalClnt::ReplyNameTablePart(const char* body, int length, bool last) {
         return;
     }
     if (market->extraCodes) memset(market->extraCodes, 0, size_t(market->capacity) * 21);
-    std::string table = ReadFileBytes(codetemp);
+    std::string table = ReadFileWhole(codetemp);
     size_t count = table.size() / sizeof(NAMEITEM);
     if (count > market->capacity) count = market->capacity;
     memcpy(market->nameTable, table.data(), count * sizeof(NAMEITEM));
@@ -210,7 +183,7 @@ void TNormalClnt::ReplyRanking(const char* body, int length, bool last) {
     const int mode = TheRequestQueue.FindPendingSort(&requester, &requestId);
     if (mode < 0 || !haveFolder) return;
     if (mode == 1) {
-        const std::string records = ReadFileBytes(sortdata);
+        const std::string records = ReadFileWhole(sortdata);
         DeleteFileA(sortdata.c_str());
         for (size_t at = 0; at + kSpeedRecord <= records.size(); at += kSpeedRecord) {
             const char* r = records.data() + at;
@@ -225,7 +198,7 @@ void TNormalClnt::ReplyRanking(const char* body, int length, bool last) {
         if (RankingDelivery* delivery = GetRankingDelivery()) delivery->RepaintSpeedColumn(requester);
         return;
     }
-    const std::string content = ReadFileBytes(sortdata);
+    const std::string content = ReadFileWhole(sortdata);
     DeleteFileA(sortdata.c_str());
     std::minstd_rand draw(GetTickCount());
     int number = -1;
@@ -255,7 +228,7 @@ void TNormalClnt::ReplyMessages(const char* body, int length, bool last) {
     if (subKind == 1) {
         written = ReplaceFileWhole(kSystemMessages, records, size_t(count) * kMessageRecord);
     } else if (subKind == 2 || subKind == 3) {
-        const std::string held = ReadFileBytes(kRealtimeMessages);
+        const std::string held = ReadFileWhole(kRealtimeMessages);
         uint32_t skip = 0;
         if (!held.empty() && held.size() % kMessageRecord == 0) {
             const uint32_t lastHeld = Get32(held.data() + held.size() - kMessageRecord);

@@ -20,6 +20,7 @@
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"
 #include "net/real_clnt.h"
+#include "net/wire_fields.h"
 #include "win32/winuser.h"
 
 QuoteEventRingState QuoteEventRing = {};
@@ -28,13 +29,6 @@ PackedDateTime ServerClock = PackedDateTime::FromValue(0);
 QuoteRecordLogger QuoteRecordLog = LogRealtimeQuote;
 
 namespace {
-
-template <typename T>
-T Read(const char* p) {
-    T v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Codes are NUL-terminated in a 21-byte field; a server that fills all 21 bytes is cut at 20.
 void CodeOf(const char* field, char (&code)[21]) {
@@ -75,7 +69,7 @@ struct Located {
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
 bool Locate(const char* body, int codeOffset, Located& out) {
     TimeRecorder::Instance().Stamp(0, 1, 0);
-    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
     if (index >= MarketCount) return false;
     char code[21];
     CodeOf(body + codeOffset, code);
@@ -193,9 +187,9 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     if (QuoteRecordLog && client) QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
     QuoteRecord& q = *at.quote;
 
-    const int32_t last = Read<int32_t>(body + 14);
-    const double totalVolume = Read<double>(body + 18 + shift);
-    const float currentVolume = Read<float>(body + 38 + shift);
+    const int32_t last = WireField<int32_t>(body + 14);
+    const double totalVolume = WireField<double>(body + 18 + shift);
+    const float currentVolume = WireField<float>(body + 38 + shift);
     QuoteLevel bids[n], asks[n];
     memcpy(bids, body + bidsAt, sizeof bids);
     memcpy(asks, body + asksAt, sizeof asks);
@@ -205,7 +199,7 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
         flags |= kChangedCurrentVolume;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
-    if (settlement && Read<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
+    if (settlement && WireField<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
     if (!at.market->IsIndexVariety(at.item->variety)) {
         for (int level = 0; level < n; ++level) {
             const bool deep = level > 0;
@@ -233,7 +227,7 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     memcpy(q.bid, bids, sizeof bids);
     memcpy(q.ask, asks, sizeof asks);
     if (PricesDiffer(body + 6, q) || flags != 0) {
-        at.market->AdvanceClock(Read<uint32_t>(body + 2));
+        at.market->AdvanceClock(WireField<uint32_t>(body + 2));
         StampQuoteTime(q, *at.market);
     }
     char* record = reinterpret_cast<char*>(&q);
@@ -269,11 +263,11 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     if (!Locate(body, 50, at)) return -2;
     QuoteRecord& q = *at.quote;
     if (PricesDiffer(body + 6, q)) {
-        at.market->AdvanceClock(Read<uint32_t>(body + 2));
+        at.market->AdvanceClock(WireField<uint32_t>(body + 2));
         StampQuoteTime(q, *at.market);
     }
-    const int32_t last = Read<int32_t>(body + 14);
-    const double totalVolume = Read<double>(body + 18);
+    const int32_t last = WireField<int32_t>(body + 14);
+    const double totalVolume = WireField<double>(body + 18);
     uint32_t flags = 0;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
@@ -311,7 +305,7 @@ int OnBaseRecord(TRealDataClnt*, const char* body) {
 
 int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
     TimeRecorder::Instance().Stamp(0, 1, 0);
-    TMarketData* market = GetMarketByCode(Read<int16_t>(body));
+    TMarketData* market = GetMarketByCode(WireField<int16_t>(body));
     if (!market) return -2;
     char code[21];
     CodeOf(body + 2, code);
@@ -323,8 +317,8 @@ int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
     const int items = (length - kOptionRecordFixed) / kOptionItemSize;
     for (int i = 0; i < items && center; ++i) {
         const char* entry = body + kOptionRecordFixed + i * kOptionItemSize;
-        const uint16_t id = Read<uint16_t>(entry);
-        const double value = Read<double>(entry + 2);
+        const uint16_t id = WireField<uint16_t>(entry);
+        const double value = WireField<double>(entry + 2);
         switch (id) {
         case kOptionHistoricalVolatility: center->SetOptionsField(stock, &value, 88, 8); break;
         case kOptionExerciseStyle: {
@@ -359,13 +353,13 @@ int OnMessageNotice(TRealDataClnt*, const char*) {
 }
 
 int OnMarketTime(TRealDataClnt*, const char* body) {
-    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
     if (index >= MarketCount) return -2;
-    return ApplyMarketTime(index, Read<uint32_t>(body + 2), Read<uint32_t>(body + 6));
+    return ApplyMarketTime(index, WireField<uint32_t>(body + 2), WireField<uint32_t>(body + 6));
 }
 
 int OnMarketState(TRealDataClnt*, const char* body) {
-    const uint8_t index = FindMarketByCode(Read<int16_t>(body));
+    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
     TMarketData* market = index < MarketCount ? GetMarket(index) : nullptr;
     if (!market) return -2;
     const uint8_t state = uint8_t(body[2]);
@@ -376,12 +370,12 @@ int OnMarketState(TRealDataClnt*, const char* body) {
             PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
                         LPARAM(state | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
     }
-    if (state == kMarketRunning) ApplyMarketTime(index, Read<uint32_t>(body + 3), Read<uint32_t>(body + 7));
+    if (state == kMarketRunning) ApplyMarketTime(index, WireField<uint32_t>(body + 3), WireField<uint32_t>(body + 7));
     return 11;
 }
 
 int OnServerCommand(TRealDataClnt*, const char* body) {
-    if (Read<uint16_t>(body) == kForcedRestartCommand && MainFrameHandle)
+    if (WireField<uint16_t>(body) == kForcedRestartCommand && MainFrameHandle)
         PostMessage(MainFrameHandle, WM_QUOTE_EVENT, (2u << 16) | kForcedRestartCommand, 0);
     return 74;
 }

@@ -23,6 +23,7 @@
 #include "marketdata/safe_name.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
+#include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -46,32 +47,9 @@ constexpr int kBlockMember = 23;
 constexpr int kBlocksPerRequest = 10;
 constexpr int kExtraCodeEntry = 42;
 
-uint16_t Get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-uint32_t Get32(const char* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 int SettingInt(const char* key, int fallback) {
     return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", key, fallback);
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::string bytes;
-    int32_t h = EFileOpen(path.c_str(), "rb", 1);
-    if (h == -1) return bytes;
-    uint32_t size = EFileSize(h);
-    if (size != 0xFFFFFFFFu && size > 0) {
-        bytes.resize(size);
-        bytes.resize(EFileRead(h, bytes.data(), 1, size));
-    }
-    EFileClose(h);
-    return bytes;
 }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -111,7 +89,7 @@ bool IsSafeServerFileName(const char* name) {
 }
 
 bool MergeBondRecords(const char* path, const char* records, size_t count, size_t recordSize, bool keepFile) {
-    std::string file = keepFile ? ReadFileBytes(path) : std::string();
+    std::string file = keepFile ? ReadFileWhole(path) : std::string();
     file.resize(file.size() / recordSize * recordSize);
     std::unordered_map<std::string, size_t> where;
     where.reserve((file.size() / recordSize + count) * 2);
@@ -194,7 +172,7 @@ int TNormalClnt::DownloadSystemFiles(HWND window) {
 int TNormalClnt::DownloadMarketInfo() {
     RequestRecord r{};
     r.Kind = 3;
-    std::string old = ReadFileBytes(kMarketInfoPath);
+    std::string old = ReadFileWhole(kMarketInfoPath);
     if (SettingInt("DownEach", 0) == 0 && old.size() >= 8) {
         r.Value1 = Get32(old.data());
         r.Value2 = Get32(old.data() + 4);
@@ -280,7 +258,7 @@ int TNormalClnt::DownloadNameTableHeads(int compare) {
         }
         if (compare) {
             char local[kNameTableHeadSize] = {};
-            std::string bytes = ReadFileBytes(MarketTableFile(*market, "ntblhead"));
+            std::string bytes = ReadFileWhole(MarketTableFile(*market, "ntblhead"));
             memcpy(local, bytes.data(), bytes.size() < sizeof local ? bytes.size() : sizeof local);
             if (Get32(head + 11) != Get32(local) || Get16(head + 15) != Get16(local + 4) ||
                 Get16(head + 17) != Get16(local + 12))
@@ -375,7 +353,7 @@ void TNormalClnt::DownloadListedFiles(HWND window, const char* listFile, int ste
 bool TNormalClnt::DownloadBlocks() {
     EMakeDirPath(kBlockFolder);
     if (!DownloadBlockTypes()) return false;
-    std::string types = ReadFileBytes(std::string(kBlockFolder) + "BlockType.idx");
+    std::string types = ReadFileWhole(std::string(kBlockFolder) + "BlockType.idx");
     if (types.empty()) return false;
     for (size_t at = 4; at + kBlockTypeEntry <= types.size(); at += kBlockTypeEntry) {
         const int type = uint8_t(types[at]);
@@ -383,7 +361,7 @@ bool TNormalClnt::DownloadBlocks() {
         if (!DownloadBlockIndex(type, fresh)) return false;
         char path[64];
         snprintf(path, sizeof path, "%sBlock%d.idx", kBlockFolder, type);
-        std::string old = ReadFileBytes(path);
+        std::string old = ReadFileWhole(path);
         std::unordered_map<uint32_t, uint32_t> oldVersions;
         if (old.size() > 33)
             for (size_t e = kBlockIndexHead; e + kBlockIndexEntry <= old.size(); e += kBlockIndexEntry)
@@ -395,7 +373,7 @@ bool TNormalClnt::DownloadBlocks() {
             snprintf(members, sizeof members, "%s%u.dat", kBlockFolder, id);
             auto known = oldVersions.find(id);
             const bool stale = known == oldVersions.end() || known->second != version ||
-                               ReadFileBytes(members).size() < size_t(kBlockHead);
+                               ReadFileWhole(members).size() < size_t(kBlockHead);
             const bool lastEntry = e + 2 * kBlockIndexEntry > fresh.size();
             if (stale && !DownloadBlockMembers(type, id, lastEntry)) return false;
         }
@@ -505,7 +483,7 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
     if (headPath.empty()) return -1;
     char local[kNameTableHeadSize] = {};
     if (SettingInt("DownEach", 0) == 0) {
-        std::string bytes = ReadFileBytes(headPath);
+        std::string bytes = ReadFileWhole(headPath);
         if (bytes.size() >= sizeof local) memcpy(local, bytes.data(), sizeof local);
     }
     market->instrumentCount = 0;
