@@ -44,11 +44,21 @@ void DropState(EvalStateList& list, Block* block)
 
 // ---- One step of the recursive averages, shared by the bar-by-bar and the whole-series evaluation
 
-inline double EmaNext(double x, double period, double previous)
+// EMA's N as the whole number of days its step weighs with.
+inline double EmaDays(double period)
 {
     const int32_t t = FormulaToInt(period);
-    const double days = t < 0 ? 0 : t;
+    return t < 0 ? 0 : t;
+}
+
+inline double EmaStepDays(double x, double days, double previous)
+{
     return (2 * x + (days - 1) * previous) / (days + 1);
+}
+
+inline double EmaNext(double x, double period, double previous)
+{
+    return EmaStepDays(x, EmaDays(period), previous);
 }
 
 inline double DmaNext(double x, double a, double previous)

@@ -98,10 +98,26 @@ bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t
     return stack == 1;
 }
 
+// An operand over the bars: a value for all of them, a series in memory, or a price read from the bars as needed.
 struct Series {
-    const double* data = nullptr;  // null: the same value at every bar
-    double constant = 0;
-    double At(uint32_t j) const { return data ? data[j] : constant; }
+    enum class Form : uint8_t { Constant, Data, Price, Volume };
+    Form form = Form::Constant;
+    const double* data = nullptr;
+    double constant = 0;  // the value, or for a price the scale it is divided by
+    const BarRecord* bars = nullptr;
+    int32_t BarRecord::*field = nullptr;
+
+    static Series Value(double v) { return Series{Form::Constant, nullptr, v, nullptr, nullptr}; }
+    static Series Of(const double* d) { return Series{Form::Data, d, 0, nullptr, nullptr}; }
+    double At(uint32_t j) const
+    {
+        switch (form) {
+        case Form::Data: return data[j];
+        case Form::Price: return bars[j].*field / constant;
+        case Form::Volume: return bars[j].volume;
+        default: return constant;
+        }
+    }
 };
 
 double Apply(uint8_t op, double l, double r)
@@ -123,6 +139,7 @@ double Apply(uint8_t op, double l, double r)
     }
 }
 
+// Both operands are in memory or constant, not both constant.
 template <typename F>
 void Combine(double* out, const Series& l, const Series& r, uint32_t n, F f)
 {
@@ -141,6 +158,7 @@ struct Chain {
     CallKind kind = CallKind::None;
     CVxIndexFunctionParam* args = nullptr;
     Series x, period;
+    double days = 0;  // EMA's days when N is the same at every bar
     double weight = 0;
     int32_t k = 0;
     double* out = nullptr;
@@ -148,7 +166,9 @@ struct Chain {
     double Next(uint32_t j, double previous) const
     {
         switch (kind) {
-        case CallKind::Ema: return EmaNext(x.At(j), period.At(j), previous);
+        case CallKind::Ema:
+            return EmaStepDays(x.At(j), period.form == Series::Form::Constant ? days : EmaDays(period.At(j)),
+                               previous);
         case CallKind::Dma: return DmaNext(x.At(j), period.At(j), previous);
         default: return SmaNext(x.At(j), weight, k, previous);
         }
@@ -159,7 +179,8 @@ class Evaluator {
   public:
     Evaluator(IndexEvalContext* context, uint32_t n, double* scratch) : context_(context), n_(n), scratch_(scratch) {}
 
-    Series Expression(const CVxIndexExpression* e)
+    // The expression's series; with into, a series the expression forms itself is formed there.
+    Series Expression(const CVxIndexExpression* e, double* into = nullptr)
     {
         // The recursive averages of this expression first, side by side in one walk over the bars: their chains
         // are independent, so the processor overlaps their divisions.
@@ -169,11 +190,10 @@ class Evaluator {
         for (uint32_t i = 0; i < e->tokenCount; ++i) {
             if (e->tokens[i].kind != kTokenFunction)
                 continue;
-            const int32_t which = TokenIndex(e->tokens[i]);
-            CVxIndexFunction* call = e->GetFunction(which);
+            CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[i]));
             const CallKind kind = KindOf(call->proc);
             if (IsChain(kind))
-                chains[chainCount++] = Prepare(kind, call->arguments);
+                chains[chainCount++] = Prepare(kind, call->arguments, e->tokenCount == 1 ? into : nullptr);
         }
         RunChains(chains, chainCount);
         uint32_t nextChain = 0;
@@ -190,14 +210,14 @@ class Evaluator {
         for (uint32_t i = 0; i < e->tokenCount; ++i) {
             const FormulaToken& token = e->tokens[i];
             switch (token.kind) {
-            case kTokenNumber: stack[depth++] = Series{nullptr, TokenNumber(token)}; break;
+            case kTokenNumber: stack[depth++] = Series::Value(TokenNumber(token)); break;
             case kTokenParam: stack[depth++] = Param(TokenIndex(token)); break;
             case kTokenVariable: stack[depth++] = Line(TokenIndex(token)); break;
             case kTokenFunction: stack[depth++] = calls[i]; break;
             default: {
                 const Series r = stack[--depth];
                 const Series l = stack[depth - 1];
-                stack[depth - 1] = Operate(token.value[0], l, r);
+                stack[depth - 1] = Operate(token.value[0], l, r, i == e->tokenCount - 1 ? into : nullptr);
                 break;
             }
             }
@@ -216,7 +236,7 @@ class Evaluator {
     Series Param(int32_t which)
     {
         const CVxIndexParam* param = context_->index ? context_->index->GetParam(which) : nullptr;
-        return Series{nullptr, param ? param->value : 0};
+        return Series::Value(param ? param->value : 0);
     }
 
     // An earlier line's own series when it holds doubles for every bar; otherwise its values as it reads them.
@@ -224,70 +244,80 @@ class Evaluator {
     {
         const CVxIndexVariable* v = context_->index->GetVariable(which);
         if (!v)
-            return Series{};
+            return Series::Value(0);
         if (v->series && v->lineKind <= kLineSslInternal && IndexSeriesElementSize(v->lineKind) == sizeof(double) &&
             GuardedSize(v->series) / sizeof(double) >= n_)
-            return Series{static_cast<const double*>(v->series), 0};
+            return Series::Of(static_cast<const double*>(v->series));
         double* out = Take();
         for (uint32_t j = 0; j < n_; ++j)
             out[j] = v->GetValue(j);
-        return Series{out, 0};
+        return Series::Of(out);
     }
 
-    Series Operate(uint8_t op, const Series& l, const Series& r)
+    // A price or volume read from the bars, put in memory for the operators that go over whole series.
+    Series Stored(const Series& s)
     {
-        if (!l.data && !r.data)
-            return Series{nullptr, Apply(op, l.constant, r.constant)};
+        if (s.form != Series::Form::Price && s.form != Series::Form::Volume)
+            return s;
         double* out = Take();
+        for (uint32_t j = 0; j < n_; ++j)
+            out[j] = s.At(j);
+        return Series::Of(out);
+    }
+
+    Series Operate(uint8_t op, const Series& left, const Series& right, double* into)
+    {
+        if (left.form == Series::Form::Constant && right.form == Series::Form::Constant)
+            return Series::Value(Apply(op, left.constant, right.constant));
+        const Series l = Stored(left), r = Stored(right);
+        double* out = into ? into : Take();
         switch (op) {
         case kOpMul: Combine(out, l, r, n_, [](double a, double b) { return a * b; }); break;
         case kOpAdd: Combine(out, l, r, n_, [](double a, double b) { return a + b; }); break;
         case kOpSub: Combine(out, l, r, n_, [](double a, double b) { return a - b; }); break;
         default: Combine(out, l, r, n_, [op](double a, double b) { return Apply(op, a, b); }); break;
         }
-        return Series{out, 0};
+        return Series::Of(out);
     }
 
     Series Argument(const CVxIndexFunctionParam* arg)
     {
-        return arg ? Expression(arg) : Series{};
+        return arg ? Expression(arg) : Series::Value(0);
     }
 
     Series Plain(CallKind kind, CVxIndexFunctionParam* args)
     {
-        double* out = nullptr;
         switch (kind) {
         case CallKind::Close: case CallKind::Open: case CallKind::High: case CallKind::Low: {
-            out = Take();
-            const double scale = static_cast<double>(context_->priceScale ? context_->priceScale : 1u);
-            const BarRecord* bars = context_->bars;
-            for (uint32_t j = 0; j < n_; ++j) {
-                const int32_t raw = kind == CallKind::Close ? bars[j].close
-                                    : kind == CallKind::Open ? bars[j].open
-                                    : kind == CallKind::High ? bars[j].high
-                                                             : bars[j].low;
-                out[j] = raw / scale;
-            }
-            break;
+            Series s;
+            s.form = Series::Form::Price;
+            s.bars = context_->bars;
+            s.constant = static_cast<double>(context_->priceScale ? context_->priceScale : 1u);
+            s.field = kind == CallKind::Close  ? &BarRecord::close
+                      : kind == CallKind::Open ? &BarRecord::open
+                      : kind == CallKind::High ? &BarRecord::high
+                                               : &BarRecord::low;
+            return s;
         }
-        case CallKind::Volume:
-            out = Take();
-            for (uint32_t j = 0; j < n_; ++j)
-                out[j] = context_->bars[j].volume;
-            break;
+        case CallKind::Volume: {
+            Series s;
+            s.form = Series::Form::Volume;
+            s.bars = context_->bars;
+            return s;
+        }
         case CallKind::Abs: {
             const Series x = Argument(args);
-            if (!x.data)
-                return Series{nullptr, std::fabs(x.constant)};
-            out = Take();
+            if (x.form == Series::Form::Constant)
+                return Series::Value(std::fabs(x.constant));
+            double* out = Take();
             for (uint32_t j = 0; j < n_; ++j)
-                out[j] = std::fabs(x.data[j]);
-            break;
+                out[j] = std::fabs(x.At(j));
+            return Series::Of(out);
         }
         default: {  // MAX and MIN fold their arguments from the first
             const bool high = kind == CallKind::Max;
             const Series first = Argument(args);
-            out = Take();
+            double* out = Take();
             for (uint32_t j = 0; j < n_; ++j)
                 out[j] = first.At(j);
             for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
@@ -298,18 +328,17 @@ class Evaluator {
                         out[j] = v;
                 }
             }
-            break;
+            return Series::Of(out);
         }
         }
-        return Series{out, 0};
     }
 
-    Chain Prepare(CallKind kind, CVxIndexFunctionParam* args)
+    Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into)
     {
         Chain c;
         c.kind = kind;
         c.args = args;
-        c.out = Take();
+        c.out = into ? into : Take();
         c.x = Argument(args);
         if (kind == CallKind::Sma) {
             const double period = Argument(NthArg(args, 1)).constant;
@@ -317,6 +346,7 @@ class Evaluator {
             c.k = SmaPeriod(period, c.weight);
         } else {
             c.period = Argument(NthArg(args, 1));
+            c.days = EmaDays(c.period.constant);
         }
         return c;
     }
@@ -327,12 +357,21 @@ class Evaluator {
         for (; i + 1 < count; i += 2)
             RunPair(chains[i], chains[i + 1]);
         if (i < count)
-            RunPair(chains[i], chains[i]);
+            RunOne(chains[i]);
         for (uint32_t c = 0; c < count; ++c)
             Record(chains[c]);
     }
 
-    // Two chains in one walk (the same chain twice for an odd one out: it writes the same values).
+    void RunOne(const Chain& a)
+    {
+        double v = a.x.At(0);
+        a.out[0] = v;
+        for (uint32_t j = 1; j < n_; ++j) {
+            v = a.Next(j, v);
+            a.out[j] = v;
+        }
+    }
+
     void RunPair(const Chain& a, const Chain& b)
     {
         double va = a.x.At(0), vb = b.x.At(0);
@@ -350,8 +389,8 @@ class Evaluator {
     Series Output(const Chain& c)
     {
         if (c.kind == CallKind::Sma && c.k == 0)
-            return Series{};
-        return Series{c.out, 0};
+            return Series::Value(0);
+        return Series::Of(c.out);
     }
 
     // The last bars' values for the line's next pass, as the bar-by-bar evaluation keeps them.
@@ -396,8 +435,9 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
         scratchDoubles = need;
     }
     Evaluator evaluator(context, count, scratch);
-    const Series result = evaluator.Expression(expression);
-    for (uint32_t j = 0; j < count; ++j)
-        out[j] = result.At(j);
+    const Series result = evaluator.Expression(expression, out);
+    if (result.data != out)
+        for (uint32_t j = 0; j < count; ++j)
+            out[j] = result.At(j);
     return true;
 }
