@@ -2,15 +2,16 @@
 // trend, 20 bar agents of 5 and 60 minutes and days over 15,000 history bars), each with a subscribed window; the
 // mean cost of one quote update, and of one rebuild of a bar agent's day layer.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/application_main.h"
+#include "bench/bench_tree.h"
 #include "core/current_packed_time.h"
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
@@ -30,12 +31,6 @@ constexpr int kInstruments = 256;
 constexpr int kHistoryBars = 15000;
 constexpr int kTickAgents = 10;
 constexpr int kTrendAgents = 10;  // instruments 10..19, each also the source of two bar agents
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // kHistoryBars bars ascending: perDay bars a day, each day starting at 09:00 and stepping by step minutes.
 std::string BarFile(int perDay, int step) {
@@ -68,60 +63,32 @@ LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+bench::Market IndexFutures() {
+    bench::Market m;
+    m.folder = "cffex";
+    m.varieties = {{"IF", 100, {{900, 1130}, {1300, 1500}}}};
+    for (int k = 0; k < kInstruments; ++k) {
+        char code[16];
+        snprintf(code, sizeof code, "IF%04d", k);
+        NAMEITEM item = bench::NameItem(code);
+        item.multiplier = 300;
+        item.volumeUnit = 1;
+        bench::AppendRecord(m.names, item);
+    }
+    return m;
+}
+
 class AgentMarket {
   public:
-    AgentMarket() {
-        char pattern[] = "/tmp/vxbench-XXXXXX";
-        root_ = mkdtemp(pattern);
-        fs::create_directories(root_ / "vexa/program");
-        std::string table(kMarketTableFileSize, '\0');
-        uint16_t count = 1;
-        memcpy(&table[8], &count, 2);
-        MKTINFO m;
-        memset(&m, 0, sizeof m);
-        m.id = 2000;
-        m.kind = kMarketFutures;
-        strcpy(m.folder, "cffex");
-        m.zoneHours = 8;
-        m.capacity = 1000;
-        m.openMinute = 900;
-        m.closeMinute = 1500;
-        m.varietyCount = 1;
-        VARIETYINFO& v = m.varieties[0];
-        v.kind = 100;
-        strcpy(v.code, "IF");
-        v.sessionCount = 2;
-        v.sessionStart[0] = 900;
-        v.sessionEnd[0] = 1130;
-        v.sessionStart[1] = 1300;
-        v.sessionEnd[1] = 1500;
-        strcpy(m.extension, "vx");
-        memcpy(&table[kMarketTableHeader], &m, sizeof m);
-
-        std::string names;
-        for (int k = 0; k < kInstruments; ++k) {
-            NAMEITEM item;
-            memset(&item, 0, sizeof item);
-            snprintf(item.code, sizeof item.code, "IF%04d", k);
-            item.divisor = 1000;
-            item.multiplier = 300;
-            item.volumeUnit = 1;
-            names.append(reinterpret_cast<const char*>(&item), sizeof item);
-        }
-        fs::path folder = root_ / "vexa/data/cffex";
-        WriteBytes(folder / "nametbl.vx", names);
+    AgentMarket() : tree_({IndexFutures()}) {
+        fs::path folder = tree_.DataFolder("cffex");
         std::string min5 = BarFile(54, 5), min60 = BarFile(4, 60), day = BarFile(1, 0);
         for (int k = kTickAgents; k < kTickAgents + kTrendAgents; ++k) {
             std::string code = "IF" + std::string(4 - std::to_string(k).size(), '0') + std::to_string(k);
-            WriteBytes(folder / "min5" / (code + ".mi2"), min5);
-            WriteBytes(folder / "min60" / (code + ".hr2"), min60);
-            WriteBytes(folder / "day" / (code + ".da2"), day);
+            bench::WriteBytes(folder / "min5" / (code + ".mi2"), min5);
+            bench::WriteBytes(folder / "min60" / (code + ".hr2"), min60);
+            bench::WriteBytes(folder / "day" / (code + ".da2"), day);
         }
-        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
-        uint32_t version = kDataVersion;
-        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        previous_ = fs::current_path();
-        fs::current_path(root_ / "vexa/program");
         CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
         ok_ = InitMarkets(1, nullptr);
         if (!ok_) return;
@@ -158,10 +125,6 @@ class AgentMarket {
         for (size_t i = 0; i < agents_.size(); ++i)
             DataAgentRelease(agents_[i], reinterpret_cast<intptr_t>(windows_[i]), 0);
         for (HWND w : windows_) DestroyWindow(w);
-        DestroyMarkets();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     bool Ok() const { return ok_ && minuteBarAgent_ >= 0 && dayBarAgent_ >= 0; }
     int MinuteBarAgent() const { return minuteBarAgent_; }
@@ -197,7 +160,7 @@ class AgentMarket {
         return index;
     }
 
-    fs::path root_, previous_;
+    bench::Tree tree_;
     bool ok_ = false;
     TMarketData* market_ = nullptr;
     std::vector<HWND> windows_;
@@ -240,12 +203,4 @@ BENCHMARK(BM_DayLayerRebuild)->Arg(0)->Arg(1)->ArgName("day")->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    VxInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VxShutdownApplication();
-    return 0;
-}
+VX_BENCHMARK_APPLICATION_MAIN()

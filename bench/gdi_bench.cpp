@@ -1,10 +1,10 @@
 // GDI speed on a full-screen memory DC: a candlestick chart's worth of fills, lines and labels, and pixel writes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
-#include "win32/layer.h"
+#include "bench/application_main.h"
 #include "win32/win32.h"
 
 namespace {
@@ -79,13 +79,5 @@ BENCHMARK(BM_SetPixel100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Fonts need the application object; offscreen unless a display is asked for.
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    VxInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VxShutdownApplication();
-    return 0;
-}
+// Fonts need the application object.
+VX_BENCHMARK_APPLICATION_MAIN()

@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_tree.h"
 #include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_info.h"
@@ -22,72 +21,32 @@ namespace fs = std::filesystem;
 constexpr int kInstruments = 8000;
 constexpr int kLookups = 100000;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string Code(int i) {
     char code[16];
     snprintf(code, sizeof code, "ab%04d", i);
     return code;
 }
 
+bench::Market Futures() {
+    bench::Market m;
+    m.folder = "fut";
+    m.zoneHours = 0;
+    m.capacity = kInstruments;
+    for (int i = 0; i < kInstruments; ++i) bench::AppendRecord(m.names, bench::NameItem(Code(i)));
+    return m;
+}
+
 // A runtime tree with one futures market of kInstruments instruments, built through the market table.
 class LookupTree {
   public:
-    LookupTree() {
-        char pattern[] = "/tmp/vxbench-XXXXXX";
-        root_ = mkdtemp(pattern);
-        for (const char* dir : {"/vexa/program", "/vexa/cfg", "/vexa/data/fut", "/VexaUser"})
-            fs::create_directories(root_ + dir);
-
-        std::string table(kMarketTableFileSize, '\0');
-        uint16_t count = 1;
-        memcpy(&table[8], &count, 2);
-        MKTINFO m;
-        memset(&m, 0, sizeof m);
-        m.id = 2000;
-        m.kind = kMarketFutures;
-        strcpy(m.folder, "fut");
-        m.capacity = kInstruments;
-        m.varietyCount = 1;
-        m.openMinute = 900;
-        m.closeMinute = 1500;
-        m.varieties[0].kind = 100;
-        m.varieties[0].sessionCount = 1;
-        m.varieties[0].sessionStart[0] = 900;
-        m.varieties[0].sessionEnd[0] = 1500;
-        strcpy(m.extension, "vx");
-        memcpy(&table[kMarketTableHeader], &m, sizeof m);
-        WriteBytes(root_ + "/vexa/cfg/mkinfo.cfg", table);
-
-        uint32_t version = kDataVersion;
-        WriteBytes(root_ + "/vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        std::string names;
-        for (int i = 0; i < kInstruments; ++i) {
-            NAMEITEM item;
-            memset(&item, 0, sizeof item);
-            strcpy(item.code, Code(i).c_str());
-            item.divisor = 1000;
-            names.append(reinterpret_cast<const char*>(&item), sizeof item);
-        }
-        WriteBytes(root_ + "/vexa/data/fut/nametbl.vx", names);
-
-        previous_ = fs::current_path();
-        fs::current_path(root_ + "/vexa/program");
+    LookupTree() : tree_({Futures()}) {
+        fs::create_directories(tree_.Root() / "VexaUser");
         ok_ = InitMarkets(1, nullptr);
-    }
-    ~LookupTree() {
-        DestroyMarkets();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
     }
     bool Ok() const { return ok_; }
 
   private:
-    std::string root_;
-    fs::path previous_;
+    bench::Tree tree_;
     bool ok_ = false;
 };
 

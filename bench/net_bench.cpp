@@ -2,15 +2,14 @@
 // the history replies of a 500-bar and a 2000-tick request in several packets, cut from the stream and written into
 // the data tree, against the bare file writes of the same data.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_tree.h"
 #include "core/current_packed_time.h"
 #include "core/efile.h"
 #include "marketdata/data_io.h"
@@ -79,54 +78,22 @@ void DecodeTenThousandBodies(benchmark::State& state) {
 }
 BENCHMARK(DecodeTenThousandBodies)->Unit(benchmark::kMillisecond);
 
-namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// One futures market with one instrument in a temporary runtime tree.
+bench::Market Copper() {
+    bench::Market m;
+    m.id = 2100;
+    m.folder = "shfe";
+    m.capacity = 10;
+    m.varieties = {{"cu", 1}};
+    bench::AppendRecord(m.names, bench::NameItem("cu2601"));
+    return m;
 }
 
-// One futures market with one instrument in a temporary runtime tree.
 class CopperMarket {
   public:
-    CopperMarket() {
-        char pattern[] = "/tmp/vxbench-XXXXXX";
-        root_ = mkdtemp(pattern);
-        fs::create_directories(root_ / "vexa/program");
-        std::string table(kMarketTableFileSize, '\0');
-        uint16_t count = 1;
-        memcpy(&table[8], &count, 2);
-        MKTINFO m;
-        memset(&m, 0, sizeof m);
-        m.id = 2100;
-        m.kind = kMarketFutures;
-        strcpy(m.folder, "shfe");
-        m.zoneHours = 8;
-        m.capacity = 10;
-        m.openMinute = 900;
-        m.closeMinute = 1500;
-        m.varietyCount = 1;
-        VARIETYINFO& v = m.varieties[0];
-        v.kind = 1;
-        strcpy(v.code, "cu");
-        v.sessionCount = 1;
-        v.sessionStart[0] = 900;
-        v.sessionEnd[0] = 1500;
-        strcpy(m.extension, "vx");
-        memcpy(&table[kMarketTableHeader], &m, sizeof m);
-        NAMEITEM item;
-        memset(&item, 0, sizeof item);
-        strcpy(item.code, "cu2601");
-        item.divisor = 1000;
-        WriteBytes(root_ / "vexa/data/shfe/nametbl.vx", std::string(reinterpret_cast<const char*>(&item), sizeof item));
-        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
-        fs::create_directories(root_ / "vexa/data/shfe/min1");
-        fs::create_directories(root_ / "vexa/data/shfe/tick");
-        uint32_t version = kDataVersion;
-        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        previous_ = fs::current_path();
-        fs::current_path(root_ / "vexa/program");
+    CopperMarket() : tree_({Copper()}) {
+        std::filesystem::create_directories(tree_.DataFolder("shfe") / "min1");
+        std::filesystem::create_directories(tree_.DataFolder("shfe") / "tick");
         CurrentPackedTime = PackedDateTime::Make(2026, 1, 5, 2, 30);
         ok_ = InitMarkets(1, nullptr);
         if (ok_) {
@@ -134,16 +101,10 @@ class CopperMarket {
             GetMarket(0)->marketState = kMarketRunning;
         }
     }
-    ~CopperMarket() {
-        DestroyMarkets();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     bool Ok() const { return ok_; }
 
   private:
-    fs::path root_, previous_;
+    bench::Tree tree_;
     bool ok_ = false;
 };
 

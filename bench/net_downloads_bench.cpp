@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "bench/bench_tree.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
@@ -23,50 +23,23 @@ constexpr int kInstruments = 10000;
 constexpr int kPerReply = 150;
 constexpr uint16_t kMarketId = 2100;
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+// One futures market with room for the table and none of it yet.
+bench::Market Copper() {
+    bench::Market m;
+    m.id = int16_t(kMarketId);
+    m.folder = "bench";
+    m.capacity = kInstruments + 100;
+    m.varieties = {{"cu"}};
+    return m;
 }
 
-// A runtime tree in a temporary folder with one futures market of room for the table; the program folder becomes
-// the current directory.
-struct BenchTree {
-    std::filesystem::path root;
-    BenchTree() {
-        root = std::filesystem::temp_directory_path() / ("vx_net_bench_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::string table(kMarketTableFileSize, '\0');
-        const uint16_t count = 1;
-        memcpy(&table[8], &count, 2);
-        MKTINFO m;
-        memset(&m, 0, sizeof m);
-        m.id = int16_t(kMarketId);
-        m.kind = kMarketFutures;
-        memcpy(m.folder, "bench", 6);
-        m.zoneHours = 8;
-        m.capacity = kInstruments + 100;
-        m.varietyCount = 1;
-        m.openMinute = 900;
-        m.closeMinute = 1500;
-        m.varieties[0].kind = 100;
-        memcpy(m.varieties[0].code, "cu", 3);
-        m.varieties[0].sessionCount = 1;
-        m.varieties[0].sessionStart[0] = 900;
-        m.varieties[0].sessionEnd[0] = 1500;
-        memcpy(m.extension, "vx", 3);
-        memcpy(&table[kMarketTableHeader], &m, sizeof m);
-        WriteFile(root / "vexa/cfg/mkinfo.cfg", table);
-        const uint32_t version = kDataVersion;
-        WriteFile(root / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        std::filesystem::create_directories(root / "vexa/program");
-        std::filesystem::current_path(root / "vexa/program");
-        InitMarkets(1, nullptr);
-    }
-    ~BenchTree() {
-        DestroyMarkets();
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
-        std::filesystem::remove_all(root);
-    }
+// The runtime tree with the market built; the program folder is the current directory.
+class BenchTree {
+  public:
+    BenchTree() : tree_({Copper()}) { InitMarkets(1, nullptr); }
+
+  private:
+    bench::Tree tree_;
 };
 
 // The info client's reply dispatch, fed one packet at a time.
@@ -132,7 +105,7 @@ void BM_MergeBondRecords(benchmark::State& state) {
     const std::string fresh = BondRecords(2500, 5000);
     for (auto _ : state) {
         state.PauseTiming();
-        WriteFile(path, held);
+        bench::WriteBytes(path, held);
         state.ResumeTiming();
         MergeBondRecords(path.c_str(), fresh.data(), 5000, kBondInfoFileRecord);
     }

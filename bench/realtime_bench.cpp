@@ -3,13 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_tree.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
@@ -27,75 +26,43 @@ constexpr int kSubscribed = 256;
 constexpr int kRecords = 10000;
 constexpr int kRecordsPerFrame = 30;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string Code(int market, int i) {
     char code[16];
     snprintf(code, sizeof code, "m%dc%05d", market, i);
     return code;
 }
 
-uint16_t MarketId(int market) { return uint16_t(2000 + 100 * market); }
+uint16_t MarketId(int market) {
+    return uint16_t(2000 + 100 * market);
+}
+
+std::vector<bench::Market> FuturesMarkets() {
+    std::vector<bench::Market> markets;
+    for (int market = 0; market < kMarkets; ++market) {
+        bench::Market& m = markets.emplace_back();
+        m.id = int16_t(MarketId(market));
+        m.folder = {'f', char('0' + market)};
+        m.zoneHours = 0;
+        m.capacity = kInstruments;
+        m.openMinute = 540;
+        m.closeMinute = 900;
+        for (int i = 0; i < kInstruments; ++i) bench::AppendRecord(m.names, bench::NameItem(Code(market, i)));
+    }
+    return markets;
+}
 
 // A runtime tree with four futures markets, built through the market table, all running.
 class QuoteTree {
   public:
-    QuoteTree() {
-        char pattern[] = "/tmp/vxbench-XXXXXX";
-        root_ = mkdtemp(pattern);
-        for (const char* dir : {"/vexa/program", "/vexa/cfg", "/VexaUser"}) fs::create_directories(root_ + dir);
-        std::string table(kMarketTableFileSize, '\0');
-        uint16_t count = kMarkets;
-        memcpy(&table[8], &count, 2);
-        for (int market = 0; market < kMarkets; ++market) {
-            MKTINFO m;
-            memset(&m, 0, sizeof m);
-            m.id = int16_t(MarketId(market));
-            m.kind = kMarketFutures;
-            m.folder[0] = 'f';
-            m.folder[1] = char('0' + market);
-            m.capacity = kInstruments;
-            m.varietyCount = 1;
-            m.openMinute = 540;
-            m.closeMinute = 900;
-            m.varieties[0].kind = 100;
-            m.varieties[0].sessionCount = 1;
-            m.varieties[0].sessionStart[0] = 900;
-            m.varieties[0].sessionEnd[0] = 1500;
-            strcpy(m.extension, "vx");
-            memcpy(&table[kMarketTableHeader + size_t(market) * sizeof m], &m, sizeof m);
-            std::string names;
-            for (int i = 0; i < kInstruments; ++i) {
-                NAMEITEM item;
-                memset(&item, 0, sizeof item);
-                strcpy(item.code, Code(market, i).c_str());
-                item.divisor = 1000;
-                names.append(reinterpret_cast<const char*>(&item), sizeof item);
-            }
-            fs::create_directories(root_ + "/vexa/data/" + m.folder);
-            WriteBytes(root_ + "/vexa/data/" + m.folder + "/nametbl.vx", names);
-        }
-        WriteBytes(root_ + "/vexa/cfg/mkinfo.cfg", table);
-        uint32_t version = kDataVersion;
-        WriteBytes(root_ + "/vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        previous_ = fs::current_path();
-        fs::current_path(root_ + "/vexa/program");
+    QuoteTree() : tree_(FuturesMarkets()) {
+        fs::create_directories(tree_.Root() / "VexaUser");
         ok_ = InitMarkets(1, nullptr) && MarketCount == kMarkets;
         for (int market = 0; ok_ && market < kMarkets; ++market) GetMarket(market)->marketState = kMarketRunning;
-    }
-    ~QuoteTree() {
-        DestroyMarkets();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
     }
     bool Ok() const { return ok_; }
 
   private:
-    std::string root_;
-    fs::path previous_;
+    bench::Tree tree_;
     bool ok_ = false;
 };
 

@@ -2,15 +2,15 @@
 // positions, condition orders, alarms, four views of 150 instruments each, data agents and the quote strip; a
 // complete run, and an incremental run that finds nothing changed.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "analytics/data_center.h"
+#include "bench/application_main.h"
+#include "bench/bench_tree.h"
 #include "core/current_packed_time.h"
 #include "mainframe/subscription_builder.h"
 #include "marketdata/blocks.h"
@@ -22,15 +22,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kInstruments = 1000;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class NoRequests : public InfoClientRequests {
   public:
@@ -100,49 +92,25 @@ class Sources : public SubscriptionSources {
     BlockRecord block_{};
 };
 
+// Gold and copper, one instrument in ten of a variety the client has no right to.
+bench::Market Metals() {
+    bench::Market m;
+    m.folder = "shfe";
+    m.capacity = kInstruments;
+    m.varieties = {{"AU"}, {"CU"}};
+    for (int k = 0; k < kInstruments; ++k) {
+        char code[16];
+        snprintf(code, sizeof code, "AU%04d", k);
+        NAMEITEM item = bench::NameItem(code);
+        item.variety = k % 10 == 9 ? 1 : 0;
+        bench::AppendRecord(m.names, item);
+    }
+    return m;
+}
+
 class Market {
   public:
-    Market() {
-        char pattern[] = "/tmp/vxbench-XXXXXX";
-        root_ = mkdtemp(pattern);
-        fs::create_directories(root_ / "vexa/program");
-        std::string table(kMarketTableFileSize, '\0');
-        uint16_t count = 1;
-        memcpy(&table[8], &count, 2);
-        MKTINFO m;
-        memset(&m, 0, sizeof m);
-        m.id = 2000;
-        m.kind = kMarketFutures;
-        strcpy(m.folder, "shfe");
-        m.zoneHours = 8;
-        m.capacity = kInstruments;
-        m.openMinute = 900;
-        m.closeMinute = 1500;
-        m.varietyCount = 2;
-        for (int v = 0; v < 2; ++v) {
-            m.varieties[v].kind = 100;
-            strcpy(m.varieties[v].code, v ? "CU" : "AU");
-            m.varieties[v].sessionCount = 1;
-            m.varieties[v].sessionStart[0] = 900;
-            m.varieties[v].sessionEnd[0] = 1500;
-        }
-        strcpy(m.extension, "vx");
-        memcpy(&table[kMarketTableHeader], &m, sizeof m);
-        std::string names;
-        for (int k = 0; k < kInstruments; ++k) {
-            NAMEITEM item;
-            memset(&item, 0, sizeof item);
-            item.variety = k % 10 == 9 ? 1 : 0;  // one in ten without the right
-            snprintf(item.code, sizeof item.code, "AU%04d", k);
-            item.divisor = 1000;
-            names.append(reinterpret_cast<const char*>(&item), sizeof item);
-        }
-        WriteBytes(root_ / "vexa/data/shfe/nametbl.vx", names);
-        WriteBytes(root_ / "vexa/cfg/mkinfo.cfg", table);
-        uint32_t version = kDataVersion;
-        WriteBytes(root_ / "vexa/data/ver.id", std::string(reinterpret_cast<const char*>(&version), 4));
-        previous_ = fs::current_path();
-        fs::current_path(root_ / "vexa/program");
+    Market() : tree_({Metals()}) {
         CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
         ok_ = InitMarkets(1, nullptr);
         for (int i = 0; i < 40; ++i) {
@@ -157,15 +125,11 @@ class Market {
         DestroyInfoClient();
         DataCenter::FreeInstance();
         DataAgentTable().Clear();
-        DestroyMarkets();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     bool Ok() const { return ok_; }
 
   private:
-    fs::path root_, previous_;
+    bench::Tree tree_;
     bool ok_ = false;
 };
 
@@ -183,12 +147,4 @@ BENCHMARK(BM_SubscriptionRebuild)->Arg(0)->Arg(1)->ArgName("incremental")->Unit(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    VxInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VxShutdownApplication();
-    return 0;
-}
+VX_BENCHMARK_APPLICATION_MAIN()
