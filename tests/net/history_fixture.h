@@ -54,9 +54,11 @@ class MarketsFixture : public testing::Test {
         for (int m = 0; m < 2; ++m) {
             const marketgen::MarketDef& def = synthetic_.Markets()[m == 0 ? 2 : 0];
             std::vector<vxtest::InstrumentSetup> items;
+            // The fixture's stock market defines the share board alone.
             for (const auto& instrument : def.instruments)
-                items.push_back({instrument.code, instrument.name, instrument.variety});
-            markets_.NameTable(def.folder, items);
+                if (m == 0 || instrument.variety == 0)
+                    items.push_back({instrument.code, instrument.name, instrument.variety});
+            markets_.NameTable(m == 0 ? "shfe" : "sh", items);
         }
         ASSERT_TRUE(markets_.Init());
         memset(MarketRightTable, 0, sizeof MarketRightTable);

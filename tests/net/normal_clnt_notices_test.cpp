@@ -269,9 +269,10 @@ TEST_F(NormalClntNotices, NameTableAskedFromTheServerIsRenewedWhole) {
     ASSERT_TRUE(renewed);
     EXPECT_EQ(Of(WM_SERVER_PUSH)[0].l, index);
     TMarketData* m = GetMarket(index);
-    EXPECT_EQ(m->instrumentCount, 8);  // the capacity; the file keeps all twelve
+    EXPECT_EQ(m->instrumentCount, 8);  // the capacity; the file keeps them all
     EXPECT_STREQ(m->nameTable[0].code, "600001");
-    EXPECT_EQ(tree_.Tree().ReadFile("vexa/data/sh/nametbl.vx").size(), 12 * sizeof(NAMEITEM));
+    EXPECT_EQ(tree_.Tree().ReadFile("vexa/data/sh/nametbl.vx").size(),
+              sim_.Market().FindMarket(1000)->instruments.size() * sizeof(NAMEITEM));
     EXPECT_EQ(TheRequestQueue.InFlight(), 0);
 }
 

@@ -49,7 +49,7 @@ class StartupDownloads : public testing::Test {
     }
     // The simulator's markets in the table, as a start-up builds it after the market information.
     void LoadSimulatedMarkets() {
-        ASSERT_EQ(client_->DownloadMarketInfo(), 6);
+        ASSERT_EQ(client_->DownloadMarketInfo(), int(sim_.Market().Markets().size()));
         ASSERT_TRUE(tree_.Init());
     }
     std::vector<quotesim::Frame> RequestsOf(uint8_t type) const {
@@ -73,10 +73,10 @@ TEST_F(StartupDownloads, MarketInformationWritesTheWholeTableAndSendsItsStampNex
     std::string file = Tree().ReadFile("vexa/cfg/mkinfo.cfg");
     ASSERT_EQ(file.size(), 223114u);
     EXPECT_EQ(file.substr(0, 8), U32Bytes(1) + U32Bytes(2));
-    EXPECT_EQ(MarketCount, 6);
+    EXPECT_EQ(MarketCount, sim_.Market().Markets().size());
     TMarketData* futures = GetMarketByCode(2100);
     ASSERT_NE(futures, nullptr);
-    EXPECT_STREQ(futures->info.folder, "shfe");
+    EXPECT_STREQ(futures->info.folder, "SQS");
     EXPECT_STREQ(futures->info.extension, "vx");
     EXPECT_EQ(int(futures->info.varietyCount), 4);
     EXPECT_STREQ(futures->info.varieties[3].code, "rb");
@@ -158,9 +158,9 @@ TEST_F(StartupDownloads, HeadsInTwoPacketsAllSetStateAndClockAndMarkChangedTable
     });
     // The local head of 2300 matches an older version; those of 1000 and 2100 the served one.
     const std::string local = U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(0) + U16Bytes(12) + U16Bytes(12);
-    Tree().WriteFile("vexa/data/sh/ntblhead.vx", local);
-    Tree().WriteFile("vexa/data/shfe/ntblhead.vx", local);
-    Tree().WriteFile("vexa/data/cffex/ntblhead.vx", local);
+    Tree().WriteFile("vexa/data/SHSE/ntblhead.vx", local);
+    Tree().WriteFile("vexa/data/SQS/ntblhead.vx", local);
+    Tree().WriteFile("vexa/data/ZJS/ntblhead.vx", local);
     for (int i = 0; i < MarketCount; ++i) GetMarket(i)->nameTableRefresh = 0;
 
     EXPECT_EQ(client_->DownloadNameTableHeads(1), 4);
@@ -245,25 +245,25 @@ TEST_F(StartupDownloads, ListedFilesLandByNameAndOptionListsGoToTheirMarketFolde
     {
         std::lock_guard lock(catalog_->mutex);
         catalog_->systemFiles["sysdnlst.ini"] = {
-            "[SYSCFG]\r\n1=holiday.ini\r\n2=shfe_option.xml\r\n3=..\\evil.ini\r\n4=nomkt_option.xml\r\n"
+            "[SYSCFG]\r\n1=holiday.ini\r\n2=SQS_option.xml\r\n3=..\\evil.ini\r\n4=nomkt_option.xml\r\n"
             "5=a\x01.ini\r\n6=sysdnlst.ini\r\n",
             2026010300};
         catalog_->systemFiles["holiday.ini"] = {"[SHFE]\r\n", 2026010300};
-        catalog_->systemFiles["shfe_option.xml"] = {"<options/>", 2026010300};
+        catalog_->systemFiles["SQS_option.xml"] = {"<options/>", 2026010300};
         catalog_->systemFiles["nomkt_option.xml"] = {"<x/>", 2026010300};
     }
     vxtest::PostBox box;
     EXPECT_EQ(client_->DownloadSystemFiles(box.Handle()), 0);
     EXPECT_EQ(Tree().ReadFile("vexa/cfg/holiday.ini"), "[SHFE]\r\n");
-    EXPECT_EQ(Tree().ReadFile("vexa/data/shfe/option.xml"), "<options/>");
-    EXPECT_FALSE(Tree().Exists("vexa/cfg/shfe_option.xml"));
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SQS/option.xml"), "<options/>");
+    EXPECT_FALSE(Tree().Exists("vexa/cfg/SQS_option.xml"));
     // Not a loaded market: the file stays where it was downloaded.
     EXPECT_EQ(Tree().ReadFile("vexa/cfg/nomkt_option.xml"), "<x/>");
     EXPECT_FALSE(Tree().Exists("vexa/evil.ini"));
 
     std::vector<std::string> asked;
     for (auto& f : RequestsOf(kFrameSystemFile)) asked.emplace_back(f.body.data(), strnlen(f.body.data(), 32));
-    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "holiday.ini", "shfe_option.xml",
+    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "holiday.ini", "SQS_option.xml",
                                                "nomkt_option.xml"}));
     std::vector<LPARAM> steps;
     for (const MSG& m : box.Take())
@@ -343,20 +343,25 @@ TEST_F(StartupDownloads, NameTableInPartsIsStoredWithItsHead) {
         catalog_->nameTablePage = 5;
     }
     const int market = FindMarketByCode(1000);
-    EXPECT_EQ(client_->DownloadNameTable(market), 12);
+    const auto& served = sim_.Market().FindMarket(1000)->instruments;
+    const int total = int(served.size());
+    const int last = total - 1, lastFirst = last / 5 * 5;
+    EXPECT_EQ(client_->DownloadNameTable(market), total);
     TMarketData* m = GetMarket(market);
-    EXPECT_EQ(m->instrumentCount, 12);
+    EXPECT_EQ(m->instrumentCount, total);
     EXPECT_STREQ(m->nameTable[11].code, "600012");
-    EXPECT_EQ(int(m->nameTable[11].ownIndex), 11);
-    EXPECT_EQ(int(m->nameTable[11].market), market);
-    EXPECT_EQ(Tree().ReadFile("vexa/data/sh/nametbl.vx").size(), 12 * sizeof(NAMEITEM));
-    EXPECT_EQ(Tree().ReadFile("vexa/data/sh/ntblhead.vx"),
-              U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(10) + U16Bytes(2) + U16Bytes(12));
+    EXPECT_STREQ(m->nameTable[last].code, served.back().code.c_str());
+    EXPECT_EQ(int(m->nameTable[last].ownIndex), last);
+    EXPECT_EQ(int(m->nameTable[last].market), market);
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SHSE/nametbl.vx").size(), size_t(total) * sizeof(NAMEITEM));
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SHSE/ntblhead.vx"),
+              U32Bytes(7) + U16Bytes(1) + U16Bytes(1000) + U16Bytes(uint16_t(lastFirst)) +
+                  U16Bytes(uint16_t(total - lastFirst)) + U16Bytes(uint16_t(total)));
     auto asks = RequestsOf(kFrameNameTableUpdate);
-    ASSERT_EQ(asks.size(), 3u);
-    EXPECT_EQ(asks[2].body.substr(8, 2), U16Bytes(10));
-    EXPECT_EQ(asks[2].body.substr(12, 2), U16Bytes(12));
-    EXPECT_EQ(asks[2].body.substr(0, 4), U32Bytes(7));
+    ASSERT_EQ(asks.size(), size_t(lastFirst / 5 + 1));
+    EXPECT_EQ(asks.back().body.substr(8, 2), U16Bytes(uint16_t(lastFirst)));
+    EXPECT_EQ(asks.back().body.substr(12, 2), U16Bytes(uint16_t(total)));
+    EXPECT_EQ(asks.back().body.substr(0, 4), U32Bytes(7));
 }
 
 TEST_F(StartupDownloads, NameTableBeyondTheCapacityKeepsTheFirstEntries) {
@@ -364,7 +369,7 @@ TEST_F(StartupDownloads, NameTableBeyondTheCapacityKeepsTheFirstEntries) {
     const int market = FindMarketByCode(1001);
     GetMarket(market)->capacity = 4;
     EXPECT_EQ(client_->DownloadNameTable(market), 4);
-    EXPECT_EQ(Tree().ReadFile("vexa/data/sz/nametbl.vx").size(), 4 * sizeof(NAMEITEM));
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SZSE/nametbl.vx").size(), 4 * sizeof(NAMEITEM));
 }
 
 TEST_F(StartupDownloads, RefusedNameTableGivesTheServerText) {

@@ -1,6 +1,9 @@
 // The synthetic market the simulator serves: the same seed gives the same market and the same prices.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -41,4 +44,123 @@ TEST(SyntheticMarket, SameSeedSameMarketAndPrices) {
     EXPECT_NE(a.FindInstrument(2100, "cu2606"), nullptr);  // six months from the trading date
     EXPECT_EQ(a.FindInstrument(2100, "cu2607"), nullptr);
     EXPECT_EQ(a.FindInstrument(9999, "cu2601"), nullptr);
+}
+
+namespace {
+
+enum class Form { Dashed, SideInfix, SideFirst, Index, Numbered };
+
+struct Parsed {
+    std::string underlying;
+    char side = 0;
+    std::string strike;
+};
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Reads an option code back the way the terminal's code rules take it apart.
+Parsed Parse(Form form, const std::string& code) {
+    Parsed p;
+    if (form == Form::Dashed || form == Form::Index) {
+        size_t a = code.find('-'), b = code.find('-', a + 1);
+        if (a == std::string::npos || b != a + 2 || code.find('-', b + 1) != std::string::npos) return {};
+        p = {code.substr(0, a), code[a + 1], code.substr(b + 1)};
+    } else if (form == Form::SideInfix) {
+        for (size_t at = 2; at + 1 < code.size(); ++at)
+            if (isdigit(uint8_t(code[at - 1])) && (code[at] == 'C' || code[at] == 'P') &&
+                isdigit(uint8_t(code[at + 1]))) {
+                p = {code.substr(0, at), code[at], code.substr(at + 1)};
+                break;
+            }
+    } else if (form == Form::SideFirst) {
+        size_t end = code.find_first_not_of("0123456789", 1);
+        if (end != std::string::npos) p = {code.substr(end), code[0], code.substr(1, end - 1)};
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(SyntheticMarket, OptionMarketsListCallsAndPutsOverAStrikeLadderInTheirExchangesCodeForms) {
+    const marketgen::SyntheticMarket market(7, 20260105);
+    struct Case {
+        uint16_t id;
+        uint16_t underlyingMarket;
+        Form form;
+        uint8_t kind;
+        const char* someUnderlying;
+    };
+    const Case cases[] = {
+        {2101, 2100, Form::Dashed, marketgen::kVarietyFuturesOption, "cu2601"},
+        {2201, 2200, Form::SideInfix, marketgen::kVarietyFuturesOption, "m2602"},
+        {2001, 2000, Form::SideFirst, marketgen::kVarietyFuturesOption, "SR2601"},
+        {2301, 1000, Form::Index, marketgen::kVarietyIndexOption, "000300"},
+        {1002, 1000, Form::Numbered, marketgen::kVarietyStockOption, "510300"},
+        {1003, 1001, Form::Numbered, marketgen::kVarietyStockOption, "159919"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const marketgen::MarketDef* options = market.FindMarket(c.id);
+        ASSERT_NE(options, nullptr);
+        // (underlying, month) -> strike -> sides seen
+        std::map<std::pair<std::string, int>, std::map<int32_t, std::set<bool>>> ladders;
+        std::map<std::string, int32_t> scales;  // option price scale by underlying
+        for (const auto& o : options->instruments) {
+            SCOPED_TRACE(o.code);
+            const auto& variety = options->varieties[o.variety];
+            EXPECT_EQ(variety.kind, c.kind);
+            EXPECT_EQ(o.option.underlyingMarket, c.underlyingMarket);
+            const marketgen::InstrumentDef* underlying = market.FindInstrument(c.underlyingMarket, o.option.underlying);
+            ASSERT_NE(underlying, nullptr);
+            EXPECT_NE(o.name.find(o.option.call ? "购" : "沽"), std::string::npos) << o.name;
+            if (c.form == Form::Numbered) {
+                EXPECT_TRUE(AllDigits(o.code) && o.code.size() == 8);
+            } else {
+                const Parsed p = Parse(c.form, o.code);
+                EXPECT_EQ(p.side, o.option.call ? 'C' : 'P');
+                ASSERT_TRUE(AllDigits(p.strike));
+                // The terminal takes the strike as the code's number times the option's price scale.
+                EXPECT_EQ(int64_t(std::stoll(p.strike)) * variety.priceScale, o.option.strike);
+                if (c.form == Form::Index) {
+                    char head[16];
+                    snprintf(head, sizeof head, "IO%04d", o.option.expiryMonth % 10000);
+                    EXPECT_EQ(p.underlying, head);
+                } else {
+                    EXPECT_EQ(p.underlying, o.option.underlying);
+                }
+            }
+            ladders[{o.option.underlying, o.option.expiryMonth}][o.option.strike].insert(o.option.call);
+            scales[o.option.underlying] = variety.priceScale;
+        }
+        EXPECT_TRUE(ladders.count({c.someUnderlying, 202601}) || ladders.count({c.someUnderlying, 202602}));
+        std::set<int> months;
+        for (const auto& [series, strikes] : ladders) {
+            months.insert(series.second);
+            ASSERT_GE(strikes.size(), 3u);
+            for (const auto& [strike, sides] : strikes) EXPECT_EQ(sides.size(), 2u) << strike;
+            // The ladder brackets the underlying's price, in the option's price scale.
+            const auto* underlying = market.FindInstrument(c.underlyingMarket, series.first);
+            const auto* under = market.FindMarket(c.underlyingMarket);
+            const double spot =
+                double(underlying->basePrice) / under->varieties[underlying->variety].priceScale * scales[series.first];
+            EXPECT_LT(strikes.begin()->first, spot);
+            EXPECT_GT(strikes.rbegin()->first, spot);
+        }
+        EXPECT_EQ(months, (std::set<int>{202601, 202602}));
+    }
+    // Index options stand on the index their code rule looks up.
+    EXPECT_NE(market.FindInstrument(1000, "000300"), nullptr);
+    EXPECT_NE(market.FindInstrument(1000, "000016"), nullptr);
+}
+
+TEST(SyntheticMarket, OptionMonthsFollowTheTradingDateAcrossTheYearEnd) {
+    const marketgen::SyntheticMarket market(7, 20261215);
+    std::set<int> months;
+    for (const auto& o : market.FindMarket(2301)->instruments) months.insert(o.option.expiryMonth);
+    EXPECT_EQ(months, (std::set<int>{202612, 202701}));
+    bool janCopper = false;
+    for (const auto& o : market.FindMarket(2101)->instruments) janCopper |= o.option.underlying == "cu2701";
+    EXPECT_TRUE(janCopper);
 }

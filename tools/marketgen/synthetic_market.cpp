@@ -1,11 +1,28 @@
 // The exchanges and products of the synthetic market, and the instruments drawn from them.
 #include "tools/marketgen/synthetic_market.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace marketgen {
 
 namespace {
+
+// Stock boards list their instruments by count, futures varieties run one contract per month, indexes and funds
+// are a fixed list.
+enum class Listing { Numbered, Months, Fixed };
+
+struct Listed {
+    const char* code;
+    const char* name;
+    int32_t reference;
+};
+
+struct VarietySetup {
+    VarietyDef def;
+    Listing listing;
+    std::vector<Listed> fixed = {};
+};
 
 struct ExchangeSetup {
     uint16_t id;
@@ -13,51 +30,261 @@ struct ExchangeSetup {
     const char* folder;
     const char* extension;
     MarketKind kind;
-    std::vector<VarietyDef> varieties;
+    std::vector<VarietySetup> varieties;
 };
 
-// Stock varieties list their instruments by count; futures varieties run one contract per month.
-std::vector<ExchangeSetup> Exchanges() {
-    return {
-        {1000, "上海证券交易所", "sh", "sh", MarketKind::DomesticStock, {{"A", "上证A股", 1, 100, 2, 100, 1200, 10}}},
-        {1001, "深圳证券交易所", "sz", "sz", MarketKind::DomesticStock, {{"A", "深证A股", 1, 100, 2, 100, 1500, 10}}},
-        {2100,
-         "上海期货交易所",
-         "shfe",
-         "sf",
-         MarketKind::DomesticFutures,
-         {{"cu", "沪铜", 10, 1, 0, 5, 72000, 8},
-          {"al", "沪铝", 5, 1, 0, 5, 19500, 7},
-          {"au", "沪金", 2, 100, 2, 1000, 56000, 8},
-          {"rb", "螺纹钢", 1, 1, 0, 10, 3600, 7}}},
-        {2200,
-         "大连商品交易所",
-         "dce",
-         "dc",
-         MarketKind::DomesticFutures,
-         {{"m", "豆粕", 1, 1, 0, 10, 3100, 7}, {"i", "铁矿石", 5, 10, 1, 100, 8000, 11}}},
-        {2000,
-         "郑州商品交易所",
-         "czce",
-         "zc",
-         MarketKind::DomesticFutures,
-         {{"SR", "白糖", 1, 1, 0, 10, 6200, 7}, {"CF", "棉花", 5, 1, 0, 5, 15000, 7}}},
-        {2300,
-         "中国金融期货交易所",
-         "cffex",
-         "cf",
-         MarketKind::DomesticFutures,
-         {{"IF", "沪深300", 2, 10, 1, 300, 38000, 10}, {"T", "十年国债", 5, 1000, 3, 10000, 101000, 2}}},
-    };
-}
+// Each exchange writes its option codes in its own form.
+enum class CodeForm {
+    Dashed,     // cu2601-C-72000
+    SideInfix,  // m2601C3100
+    SideFirst,  // C6200SR2601
+    Index,      // IO2601-C-3800
+    Numbered    // 10000001
+};
+
+struct OptionVarietySetup {
+    VarietyDef def;
+    uint16_t underlyingMarket;
+    // The listed underlyings with options for this and the next month; none: the first contracts of the futures
+    // variety of the same code.
+    std::vector<std::string> underlyings;
+    int32_t strikeStep;  // in the underlying's price scale
+    CodeForm form;
+    int firstNumber = 0;  // numbered codes
+};
+
+struct OptionMarketSetup {
+    uint16_t id;
+    const char* name;
+    const char* folder;
+    const char* extension;
+    MarketKind kind;
+    std::vector<OptionVarietySetup> varieties;
+};
 
 constexpr int kStocksPerBoard = 12;
 constexpr int kContractMonths = 6;
+constexpr int kOptionMonths = 2;
+constexpr int kStrikesEachSide = 2;
+
+std::vector<ExchangeSetup> Exchanges() {
+    const VarietyDef board{"A", "", 1, 100, 2, 100, 0, 10, kVarietyStock};
+    const VarietyDef index{"ZS", "指数", 1, 100, 2, 100, 0, 10, kVarietyIndex};
+    const VarietyDef fund{"ETF", "基金", 1, 1000, 3, 100, 0, 10, kVarietyStock};
+    auto boardOf = [&](const char* name, int32_t reference) {
+        VarietyDef v = board;
+        v.name = name;
+        v.referencePrice = reference;
+        return v;
+    };
+    auto futures = [](const char* code, const char* name, int32_t tick, int32_t scale, uint8_t decimals, uint16_t unit,
+                      int32_t reference, int limit, uint8_t kind = kVarietyFutures) {
+        return VarietySetup{{code, name, tick, scale, decimals, unit, reference, limit, kind}, Listing::Months};
+    };
+    return {
+        {1000,
+         "上海证券交易所",
+         "SHSE",
+         "sh",
+         MarketKind::DomesticStock,
+         {{boardOf("上证A股", 1200), Listing::Numbered},
+          {index,
+           Listing::Fixed,
+           {{"000001", "上证指数", 330000}, {"000016", "上证50", 270000}, {"000300", "沪深300", 380000}}},
+          {fund, Listing::Fixed, {{"510050", "50ETF", 2800}, {"510300", "300ETF", 3900}}}}},
+        {1001,
+         "深圳证券交易所",
+         "SZSE",
+         "sz",
+         MarketKind::DomesticStock,
+         {{boardOf("深证A股", 1500), Listing::Numbered},
+          {index, Listing::Fixed, {{"399001", "深证成指", 1050000}}},
+          {fund, Listing::Fixed, {{"159919", "300ETF", 3900}}}}},
+        {2100,
+         "上海期货交易所",
+         "SQS",
+         "sf",
+         MarketKind::DomesticFutures,
+         {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8), futures("al", "沪铝", 5, 1, 0, 5, 19500, 7),
+          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8), futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7)}},
+        {2200,
+         "大连商品交易所",
+         "DSS",
+         "dc",
+         MarketKind::DomesticFutures,
+         {futures("m", "豆粕", 1, 1, 0, 10, 3100, 7), futures("i", "铁矿石", 5, 10, 1, 100, 8000, 11)}},
+        {2000,
+         "郑州商品交易所",
+         "ZSS",
+         "zc",
+         MarketKind::DomesticFutures,
+         {futures("SR", "白糖", 1, 1, 0, 10, 6200, 7), futures("CF", "棉花", 5, 1, 0, 5, 15000, 7)}},
+        {2300,
+         "中国金融期货交易所",
+         "ZJS",
+         "cf",
+         MarketKind::DomesticFutures,
+         {futures("IF", "沪深300", 2, 10, 1, 300, 38000, 10),
+          futures("T", "十年国债", 5, 1000, 3, 10000, 101000, 2, kVarietyTreasuryFutures)}},
+    };
+}
+
+std::vector<OptionMarketSetup> OptionMarkets() {
+    auto option = [](const char* code, const char* name, int32_t tick, int32_t scale, uint8_t decimals, uint16_t unit,
+                     uint8_t kind) {
+        // Premiums swing widely within a day.
+        return VarietyDef{code, name, tick, scale, decimals, unit, 0, 50, kind};
+    };
+    return {
+        {2101,
+         "上期所期权",
+         "SQSQQ",
+         "sq",
+         MarketKind::DomesticFutures,
+         {{option("cu", "沪铜期权", 1, 1, 0, 5, kVarietyFuturesOption), 2100, {}, 1000, CodeForm::Dashed},
+          {option("au", "沪金期权", 2, 100, 2, 1000, kVarietyFuturesOption), 2100, {}, 800, CodeForm::Dashed}}},
+        {2201,
+         "大商所期权",
+         "DSSQQ",
+         "dq",
+         MarketKind::DomesticFutures,
+         {{option("m", "豆粕期权", 1, 1, 0, 10, kVarietyFuturesOption), 2200, {}, 50, CodeForm::SideInfix}}},
+        {2001,
+         "郑商所期权",
+         "ZSSQQ",
+         "zq",
+         MarketKind::DomesticFutures,
+         {{option("SR", "白糖期权", 1, 1, 0, 10, kVarietyFuturesOption), 2000, {}, 100, CodeForm::SideFirst}}},
+        {2301,
+         "中金所期权",
+         "ZJSQQ",
+         "cq",
+         MarketKind::DomesticFutures,
+         {{option("IO", "沪深300期权", 2, 10, 1, 100, kVarietyIndexOption), 1000, {"000300"}, 5000, CodeForm::Index}}},
+        {1002,
+         "上交所期权",
+         "SHSEQQ",
+         "hq",
+         MarketKind::DomesticStock,
+         {{option("ETF", "ETF期权", 1, 10000, 4, 10000, kVarietyStockOption),
+           1000,
+           {"510050", "510300"},
+           50,
+           CodeForm::Numbered,
+           10000001}}},
+        {1003,
+         "深交所期权",
+         "SZSEQQ",
+         "eq",
+         MarketKind::DomesticStock,
+         {{option("ETF", "ETF期权", 1, 10000, 4, 10000, kVarietyStockOption),
+           1001,
+           {"159919"},
+           50,
+           CodeForm::Numbered,
+           90000001}}},
+    };
+}
 
 std::string StockCode(uint16_t marketId, int n) {
     char code[8];
     snprintf(code, sizeof code, marketId == 1000 ? "6%05d" : "00%04d", n + 1);
     return code;
+}
+
+// Base prices spread 10% around the reference, on the price step.
+int32_t DrawBase(SeededRandom& random, int32_t reference, int32_t tick) {
+    int32_t spread = reference / 10;
+    int32_t base = reference + random.Between(-spread, spread);
+    base -= base % tick;
+    return base > tick ? base : tick;
+}
+
+// The contract month of a futures code ending in yymm.
+int ContractMonth(const std::string& code) {
+    if (code.size() < 4) return 0;
+    return 200000 + std::stoi(code.substr(code.size() - 4));
+}
+
+std::string OptionCode(const OptionVarietySetup& v, const InstrumentDef& underlying, int month, bool call,
+                       int32_t strikeText, int& number) {
+    const char side = call ? 'C' : 'P';
+    char code[32];
+    switch (v.form) {
+        case CodeForm::Dashed:
+            snprintf(code, sizeof code, "%s-%c-%d", underlying.code.c_str(), side, strikeText);
+            break;
+        case CodeForm::SideInfix:
+            snprintf(code, sizeof code, "%s%c%d", underlying.code.c_str(), side, strikeText);
+            break;
+        case CodeForm::SideFirst:
+            snprintf(code, sizeof code, "%c%d%s", side, strikeText, underlying.code.c_str());
+            break;
+        case CodeForm::Index:
+            snprintf(code, sizeof code, "%s%02d%02d-%c-%d", v.def.code.c_str(), month / 100 % 100, month % 100, side,
+                     strikeText);
+            break;
+        case CodeForm::Numbered:
+            snprintf(code, sizeof code, "%08d", number++);
+            break;
+    }
+    return code;
+}
+
+std::string OptionName(const OptionVarietySetup& v, const InstrumentDef& underlying, int month, bool call,
+                       int32_t strikeText) {
+    const char* side = call ? "购" : "沽";
+    char name[48];
+    switch (v.form) {
+        case CodeForm::Index:
+            snprintf(name, sizeof name, "%s%s%02d%02d-%d", underlying.name.c_str(), side, month / 100 % 100,
+                     month % 100, strikeText);
+            break;
+        case CodeForm::Numbered:
+            snprintf(name, sizeof name, "%s%s%d月%d", underlying.name.c_str(), side, month % 100, strikeText);
+            break;
+        default:
+            snprintf(name, sizeof name, "%s%s%d", underlying.name.c_str(), side, strikeText);
+            break;
+    }
+    return name;
+}
+
+// Calls and puts of one underlying and month over a ladder of strikes around the underlying's base price.
+void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVarietySetup& v, const MarketDef& under,
+                     const InstrumentDef& underlying, int month, int monthsOut, SeededRandom& random, int& number) {
+    const VarietyDef& uv = under.varieties[underlying.variety];
+    const VarietyDef& ov = v.def;
+    const int32_t step = v.strikeStep;
+    const int32_t center = (underlying.basePrice + step / 2) / step * step;
+    const double spot = double(underlying.basePrice) / uv.priceScale;
+    for (int k = -kStrikesEachSide; k <= kStrikesEachSide; ++k) {
+        const int32_t strike = center + k * step;
+        if (strike <= 0) continue;
+        // Futures and index options write the strike in price units, stock options in thousandths.
+        const int32_t strikeText = v.form == CodeForm::Numbered ? strike : strike / uv.priceScale;
+        for (bool call : {true, false}) {
+            InstrumentDef option;
+            option.variety = varietyIndex;
+            option.code = OptionCode(v, underlying, month, call, strikeText, number);
+            option.name = OptionName(v, underlying, month, call, strikeText);
+            option.option.underlyingMarket = under.id;
+            option.option.underlying = underlying.code;
+            option.option.call = call;
+            option.option.strike = int32_t(int64_t(strike) * ov.priceScale / uv.priceScale);
+            option.option.expiryMonth = month;
+            const double strikeUnits = double(strike) / uv.priceScale;
+            const double intrinsic =
+                call ? (spot > strikeUnits ? spot - strikeUnits : 0) : (strikeUnits > spot ? strikeUnits - spot : 0);
+            const double time = spot * 0.02 * (1 + monthsOut) * (0.8 + 0.4 * random.Below(1000) / 1000.0);
+            int64_t premium = std::llround((intrinsic + time) * ov.priceScale / ov.tick) * ov.tick;
+            // At least twenty steps, so the day's walk has room below the base.
+            if (premium < 20 * ov.tick) premium = 20 * ov.tick;
+            option.basePrice = int32_t(premium);
+            option.walkSeed = random.Next();
+            market.instruments.push_back(option);
+        }
+    }
 }
 
 }  // namespace
@@ -67,21 +294,28 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     int year = tradingDate / 10000 % 100;
     int month = tradingDate / 100 % 100;
     for (auto& setup : Exchanges()) {
-        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, setup.varieties, {}};
+        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}};
+        for (auto& v : setup.varieties) market.varieties.push_back(v.def);
         SeededRandom random = root.Fork(setup.id);
-        for (size_t v = 0; v < market.varieties.size(); ++v) {
-            const VarietyDef& variety = market.varieties[v];
-            int count = setup.kind == MarketKind::DomesticStock ? kStocksPerBoard : kContractMonths;
-            for (int n = 0; n < count; ++n) {
+        for (size_t vi = 0; vi < setup.varieties.size(); ++vi) {
+            const VarietySetup& vs = setup.varieties[vi];
+            const VarietyDef& variety = vs.def;
+            std::vector<Listed> listed = vs.fixed;
+            if (vs.listing == Listing::Numbered) {
+                for (int n = 0; n < kStocksPerBoard; ++n) listed.push_back({nullptr, nullptr, variety.referencePrice});
+            } else if (vs.listing == Listing::Months) {
+                listed.assign(kContractMonths, {nullptr, nullptr, variety.referencePrice});
+            }
+            for (size_t n = 0; n < listed.size(); ++n) {
                 InstrumentDef instrument;
-                instrument.variety = static_cast<uint8_t>(v);
-                if (setup.kind == MarketKind::DomesticStock) {
-                    instrument.code = StockCode(setup.id, n);
+                instrument.variety = static_cast<uint8_t>(vi);
+                if (vs.listing == Listing::Numbered) {
+                    instrument.code = StockCode(setup.id, int(n));
                     char name[32];
-                    snprintf(name, sizeof name, "%s样本%02d", setup.id == 1000 ? "沪" : "深", n + 1);
+                    snprintf(name, sizeof name, "%s样本%02d", setup.id == 1000 ? "沪" : "深", int(n) + 1);
                     instrument.name = name;
-                } else {
-                    int m = month - 1 + n;
+                } else if (vs.listing == Listing::Months) {
+                    int m = month - 1 + int(n);
                     int yy = (year + m / 12) % 100;
                     char code[16];
                     char name[48];
@@ -89,14 +323,45 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                     snprintf(name, sizeof name, "%s%02d%02d", variety.name.c_str(), yy, m % 12 + 1);
                     instrument.code = code;
                     instrument.name = name;
+                } else {
+                    instrument.code = listed[n].code;
+                    instrument.name = listed[n].name;
                 }
-                // Base prices spread 10% around the product's reference, on its price step.
-                int32_t spread = variety.referencePrice / 10;
-                int32_t base = variety.referencePrice + random.Between(-spread, spread);
-                base -= base % variety.tick;
-                instrument.basePrice = base > variety.tick ? base : variety.tick;
+                instrument.basePrice = DrawBase(random, listed[n].reference, variety.tick);
                 instrument.walkSeed = random.Next();
                 market.instruments.push_back(instrument);
+            }
+        }
+        markets_.push_back(std::move(market));
+    }
+    const int firstMonth = (2000 + year) * 100 + month;
+    for (auto& setup : OptionMarkets()) {
+        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}};
+        for (auto& v : setup.varieties) market.varieties.push_back(v.def);
+        SeededRandom random = root.Fork(setup.id);
+        for (size_t vi = 0; vi < setup.varieties.size(); ++vi) {
+            const OptionVarietySetup& v = setup.varieties[vi];
+            const MarketDef* under = FindMarket(v.underlyingMarket);
+            if (!under) continue;
+            int number = v.firstNumber;
+            if (v.underlyings.empty()) {
+                int taken = 0;
+                for (const auto& contract : under->instruments) {
+                    if (under->varieties[contract.variety].code != v.def.code || taken == kOptionMonths) continue;
+                    AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), taken,
+                                    random, number);
+                    ++taken;
+                }
+                continue;
+            }
+            for (const auto& code : v.underlyings) {
+                const InstrumentDef* underlying = FindInstrument(v.underlyingMarket, code);
+                if (!underlying) continue;
+                for (int m = 0; m < kOptionMonths; ++m) {
+                    const int at = firstMonth % 100 - 1 + m;
+                    const int expiry = (firstMonth / 100 + at / 12) * 100 + at % 12 + 1;
+                    AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, m, random, number);
+                }
             }
         }
         markets_.push_back(std::move(market));

@@ -1,5 +1,6 @@
-// The synthetic market: exchanges, their varieties and instruments with codes and names, and a seeded price walk
-// per instrument. The same seed and trading date give the same market on every run.
+// The synthetic market: exchanges, their varieties and instruments with codes and names, the option markets with
+// calls and puts over a strike ladder, and a seeded price walk per instrument. The same seed and trading date give
+// the same market on every run.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,15 @@ namespace marketgen {
 
 enum class MarketKind : uint8_t { DomesticStock = 0, DomesticFutures = 1 };
 
+// Variety kinds as the market definitions carry them.
+constexpr uint8_t kVarietyStock = 1;
+constexpr uint8_t kVarietyIndex = 10;
+constexpr uint8_t kVarietyFutures = 100;
+constexpr uint8_t kVarietyTreasuryFutures = 102;
+constexpr uint8_t kVarietyFuturesOption = 110;
+constexpr uint8_t kVarietyIndexOption = 112;
+constexpr uint8_t kVarietyStockOption = 211;
+
 struct VarietyDef {
     std::string code;  // futures product code ("cu") or stock board code
     std::string name;  // GBK
@@ -21,6 +31,16 @@ struct VarietyDef {
     uint16_t volumeUnit;
     int32_t referencePrice;  // the price around which the instruments' base prices are drawn
     int limitPercent;
+    uint8_t kind = kVarietyStock;
+};
+
+// What an option is written on; underlying empty for an instrument that is no option.
+struct OptionTerms {
+    uint16_t underlyingMarket = 0;
+    std::string underlying;  // the underlying's code
+    bool call = false;
+    int32_t strike = 0;   // in the option's own price scale
+    int expiryMonth = 0;  // yyyymm
 };
 
 struct InstrumentDef {
@@ -29,6 +49,7 @@ struct InstrumentDef {
     uint8_t variety;   // index into the market's varieties
     int32_t basePrice;
     uint64_t walkSeed;
+    OptionTerms option;
 };
 
 struct MarketDef {
@@ -43,7 +64,8 @@ struct MarketDef {
 
 class SyntheticMarket {
   public:
-    // tradingDate as yyyymmdd; futures contracts run for the six months from that date on.
+    // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first
+    // two of them.
     SyntheticMarket(uint64_t seed, int tradingDate);
 
     uint64_t Seed() const { return seed_; }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tools/marketgen/market_table.h"
+
 namespace quotesim {
 
 namespace {
@@ -28,8 +30,6 @@ void PutText(std::string& out, const std::string& text, size_t width) {
     out += field;
 }
 
-uint16_t Capacity(const marketgen::MarketDef& m) { return uint16_t(m.instruments.size() + 100); }
-
 // Whole records per packet, each packet led by the same head; one packet with the head alone when none.
 std::string PacketsWithHead(uint8_t type, const std::string& head, const std::string& records, size_t recordSize) {
     const size_t perPacket = (8192 - head.size()) / recordSize * recordSize;
@@ -45,45 +45,9 @@ std::string PacketsWithHead(uint8_t type, const std::string& head, const std::st
     return frames;
 }
 
-// The market's session: stock markets and futures day trading, 09:00 to 15:00.
-constexpr uint16_t kOpen = 900, kClose = 1500;
-
 }  // namespace
 
-std::string MarketInfoReply(const marketgen::SyntheticMarket& market) {
-    std::string out;
-    Put<uint32_t>(out, 1);  // the version stamp of the definitions
-    Put<uint32_t>(out, 2);
-    Put<uint16_t>(out, uint16_t(market.Markets().size()));
-    for (const auto& m : market.Markets()) {
-        std::string entry;
-        Put<int16_t>(entry, int16_t(m.id));
-        entry.push_back(char(m.kind));
-        PutText(entry, m.name, 21);
-        PutText(entry, m.folder, 9);
-        Put<int16_t>(entry, 8);
-        Put<uint16_t>(entry, Capacity(m));
-        Put<uint16_t>(entry, uint16_t(m.varieties.size()));
-        Put<uint16_t>(entry, kOpen);
-        Put<uint16_t>(entry, kClose);
-        entry.resize(54, '\0');
-        out += entry;
-        for (const auto& v : m.varieties) {
-            std::string variety;
-            variety.push_back(char(m.kind == marketgen::MarketKind::DomesticFutures ? 100 : 1));
-            variety.append(21, '\0');
-            PutText(variety, v.code, 9);
-            variety.push_back(1);
-            Put<uint16_t>(variety, kOpen);
-            variety.append(6, '\0');
-            Put<uint16_t>(variety, kClose);
-            variety.append(6, '\0');
-            variety.resize(54, '\0');
-            out += variety;
-        }
-    }
-    return out;
-}
+std::string MarketInfoReply(const marketgen::SyntheticMarket& market) { return marketgen::MarketInfoData(market); }
 
 std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
     std::string out;

@@ -171,8 +171,11 @@ void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
         if (m.id != marketId || m.varieties.empty()) continue;
         const marketgen::VarietyDef& v = m.varieties[0];
         const int32_t spread = v.referencePrice / 10;
-        for (int i = 0; i < count; ++i) {
-            const int n = int(m.instruments.size());
+        // The new stocks follow the board's own, ahead of the market's indexes and funds, so the board keeps
+        // one run of positions.
+        int n = 0;
+        while (size_t(n) < m.instruments.size() && m.instruments[size_t(n)].variety == 0) ++n;
+        for (int i = 0; i < count; ++i, ++n) {
             marketgen::InstrumentDef def;
             def.code = StockCode(marketId, n);
             def.name = def.code;
@@ -181,7 +184,7 @@ void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
             base -= base % v.tick;
             def.basePrice = base > v.tick ? base : v.tick;
             def.walkSeed = seed_ * 1000003u + uint64_t(marketId) * 65537u + uint64_t(n);
-            m.instruments.push_back(def);
+            m.instruments.insert(m.instruments.begin() + n, def);
         }
     }
 }

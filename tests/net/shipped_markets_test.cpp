@@ -1,0 +1,76 @@
+// The market definitions dist/ ships: mkinfo.cfg is what the generator makes of the synthetic market, a client that
+// downloads the simulator's market information writes the same bytes, and every market has its trading calendar.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../marketdata/table_fixture.h"
+#include "marketdata/market_info.h"
+#include "net/esock_wnd.h"
+#include "net/normal_clnt.h"
+#include "tools/marketgen/market_table.h"
+#include "tools/quotesim/quote_sim.h"
+
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+    std::ifstream in(vxtest::ProjectRoot() + "/" + relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char kStale[] = "dist/cfg/mkinfo.cfg is stale: rebuild it with `mkinfogen dist/cfg/mkinfo.cfg`";
+
+TEST(ShippedMarkets, TableIsTheGeneratorsOutputForAnySeedAndDate) {
+    const std::string shipped = ReadSource("dist/cfg/mkinfo.cfg");
+    ASSERT_EQ(shipped.size(), kMarketTableFileSize);
+    EXPECT_TRUE(shipped == marketgen::MarketTableFile(marketgen::SyntheticMarket(20260105, 20260105))) << kStale;
+    // The table holds no prices or contract months, so one shipped file serves every simulator run.
+    EXPECT_TRUE(shipped == marketgen::MarketTableFile(marketgen::SyntheticMarket(99, 20271130))) << kStale;
+}
+
+TEST(ShippedMarkets, ClientDownloadingTheSimulatorsMarketInformationWritesTheShippedTable) {
+    vxtest::MarketTree tree{{}};
+    ESockWnd::CreateShared();
+    {
+        quotesim::QuoteSim sim;
+        ASSERT_TRUE(sim.Start());
+        TNormalClnt client;
+        ASSERT_TRUE(client.Create());
+        ASSERT_EQ(client.ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)), kPathOpen);
+        EXPECT_EQ(client.DownloadMarketInfo(), int(sim.Market().Markets().size()));
+        EXPECT_TRUE(tree.Tree().ReadFile("vexa/cfg/mkinfo.cfg") == ReadSource("dist/cfg/mkinfo.cfg")) << kStale;
+    }
+    ESockWnd::DeleteShared();
+}
+
+TEST(ShippedMarkets, EveryMarketHasItsFolderVarietiesAndTradingCalendar) {
+    const std::string shipped = ReadSource("dist/cfg/mkinfo.cfg");
+    ASSERT_TRUE(MarketTableLoadFrom(reinterpret_cast<const uint8_t*>(shipped.data()), shipped.size()));
+    const std::string holidays = ReadSource("dist/cfg/holiday.ini");
+    const marketgen::SyntheticMarket market(1, 20260105);
+    ASSERT_EQ(size_t(MarketCount), market.Markets().size());
+    for (int m = 0; m < MarketCount; ++m) {
+        const MKTINFO& info = MarketDefinitions[m];
+        const marketgen::MarketDef& def = market.Markets()[size_t(m)];
+        SCOPED_TRACE(def.folder);
+        EXPECT_EQ(int(info.id), int(def.id));
+        EXPECT_STREQ(info.folder, def.folder.c_str());
+        EXPECT_EQ(size_t(info.capacity), def.instruments.size() + 100);
+        // Loaded times are minutes: 09:00-15:00 in two sessions.
+        EXPECT_EQ(int(info.openMinute), 540);
+        EXPECT_EQ(int(info.closeMinute), 900);
+        ASSERT_EQ(size_t(info.varietyCount), def.varieties.size());
+        for (size_t v = 0; v < def.varieties.size(); ++v) {
+            EXPECT_EQ(int(info.varieties[v].kind), int(def.varieties[v].kind));
+            EXPECT_EQ(int(info.varieties[v].sessionCount), 2);
+            EXPECT_EQ(FindVarietyByCode(m, def.varieties[v].code.c_str()), int(v));
+        }
+        EXPECT_NE(holidays.find("[" + def.folder + "-2025]"), std::string::npos) << "no holidays for " << def.folder;
+    }
+}
+
+}  // namespace
