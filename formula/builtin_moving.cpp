@@ -244,19 +244,6 @@ bool BackwardOnly(BuiltinFunctionProc proc)
     return false;
 }
 
-// Numbers, parameters and operators only: the same at every bar of a pass.
-bool Constant(const CVxIndexExpression* e)
-{
-    if (!e || !e->tokens)
-        return false;
-    for (uint32_t i = 0; i < e->tokenCount; ++i) {
-        const uint8_t kind = e->tokens[i].kind;
-        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
-            return false;
-    }
-    return true;
-}
-
 bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int depth);
 
 // A call whose value at a final bar is what it was in the previous pass. SMA reads N and M at the current bar only,
@@ -265,7 +252,8 @@ bool SettledCall(const CVxIndexFunction* call, const IndexEvalContext* context, 
 {
     if (!call || !BackwardOnly(call->proc))
         return false;
-    if (call->proc == ProcSMA && !(Constant(NthArg(call->arguments, 1)) && Constant(NthArg(call->arguments, 2))))
+    if (call->proc == ProcSMA && !(ConstantExpression(NthArg(call->arguments, 1)) &&
+                                   ConstantExpression(NthArg(call->arguments, 2))))
         return false;
     for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
         if (!Settled(arg, context, depth + 1))

@@ -78,6 +78,19 @@ inline int32_t SmaPeriod(double period, double weight)
     return k == 0 || weight <= 0 || weight > k ? 0 : k;
 }
 
+// Numbers, parameters and operators only: one value for every bar of a pass.
+inline bool ConstantExpression(const CVxIndexExpression* e)
+{
+    if (!e || !e->tokens)
+        return false;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        const uint8_t kind = e->tokens[i].kind;
+        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
+            return false;
+    }
+    return true;
+}
+
 // ---- Checkpoints of the recursive averages from one pass of a line to its next
 
 // Whether line number which comes before the line being computed, so its series is complete for this pass.

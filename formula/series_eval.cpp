@@ -38,19 +38,6 @@ bool IsChain(CallKind kind)
     return kind == CallKind::Ema || kind == CallKind::Sma || kind == CallKind::Dma;
 }
 
-// Numbers, parameters and operators only: one value for every bar.
-bool Constant(const CVxIndexExpression* e)
-{
-    if (!e || !e->tokens)
-        return false;
-    for (uint32_t i = 0; i < e->tokenCount; ++i) {
-        const uint8_t kind = e->tokens[i].kind;
-        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
-            return false;
-    }
-    return true;
-}
-
 // Whether the tree qualifies, and how many series of scratch it may take (at most one per token).
 bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth)
 {
@@ -81,7 +68,8 @@ bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t
             // SMA reads N and M at the current bar only; the chain is one formula for all bars only if they are
             // the same at every bar.
             if (kind == CallKind::Sma &&
-                !(Constant(NthArg(call->arguments, 1)) && Constant(NthArg(call->arguments, 2))))
+                !(ConstantExpression(NthArg(call->arguments, 1)) &&
+                  ConstantExpression(NthArg(call->arguments, 2))))
                 return false;
             for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
                 if (!Plan(arg, context, series, depth + 1))
