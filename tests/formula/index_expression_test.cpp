@@ -73,7 +73,9 @@ TEST(IndexExpression, PostfixArithmeticAndComparisons)
              {{"0", "0", "/"}, 0}, {{"3", "2", ">"}, 1}, {{"2", "3", ">"}, 0}, {{"2", "2", "<="}, 1},
              {{"2", "2", "<>"}, 0}, {{"2", "2", "="}, 1}, {{"1", "2", "<"}, 1}, {{"2", "2", ">="}, 1},
              {{"2", "3", "AND"}, 1}, {{"0", "3", "OR"}, 1}, {{"0", "0", "OR"}, 0}, {{"42"}, 42}, {{}, 0},
-             {{"1", "2", "+", "3", "4", "+", "*"}, 21}})
+             {{"1", "2", "+", "3", "4", "+", "*"}, 21},
+             // Sequences the parser never makes: an operator short of operands, operands left over.
+             {{"1", "+"}, 0}, {{"+"}, 0}, {{"1", "2"}, 0}, {{"9", "1", "2", "+"}, 3}})
         EXPECT_DOUBLE_EQ(Eval(c.postfix), c.value) << c.postfix.size();
     // The working copy is scratch: a second evaluation sees the same sequence.
     auto e = Postfix({"1", "2", "3", "*", "+"});
@@ -91,6 +93,48 @@ TEST(IndexExpression, ShortCircuitsNeverEvaluateTheSkippedOperand)
         countedCalls = 0;
         EXPECT_DOUBLE_EQ(Eval(c.postfix), c.value);
         EXPECT_EQ(countedCalls, c.calls) << c.postfix[0] << c.postfix[1];
+    }
+}
+
+std::vector<const CVxIndexFunctionParam*> callOrder;
+double Logged(IndexEvalContext*, CVxIndexFunctionParam* marker)
+{
+    callOrder.push_back(marker);
+    return static_cast<double>(callOrder.size()) * 10;
+}
+
+TEST(IndexExpression, AnOperandIsEvaluatedWhenItsOperatorIsReached)
+{
+    // Calls A to D (each told apart by its argument list) in two postfix shapes; a division reads its right side
+    // first, and an operand waiting under a later operator is evaluated only when that operator comes.
+    struct Case { std::vector<int> postfix; std::vector<int> order; double value; };
+    const int kAdd = -1, kSub = -2, kMul = -3, kDiv = -4;
+    for (const Case& c : std::vector<Case>{{{0, 1, kAdd, 2, 3, kDiv, kMul}, {0, 1, 3, 2}, (10 + 20) * (40.0 / 30)},
+                                           {{0, 1, 2, kAdd, kSub}, {1, 2, 0}, 30 - (10 + 20)}}) {
+        CVxIndexExpression e;
+        std::vector<FormulaToken> tokens;
+        for (int word : c.postfix) {
+            if (word >= 0) {
+                tokens.push_back(MakeIndexToken(kTokenFunction, word));
+                continue;
+            }
+            const uint8_t op = word == kAdd ? kOpAdd : word == kSub ? kOpSub : word == kMul ? kOpMul : kOpDiv;
+            tokens.push_back(MakeOperatorToken(op));
+        }
+        for (int k = 0; k < 4; ++k) {
+            auto* call = new CVxIndexExpressionFunction;
+            call->proc = Logged;
+            call->AddArgument(new CVxIndexFunctionParam);
+            e.AddFunction(call);
+        }
+        ASSERT_TRUE(e.SetTokens(tokens.data(), static_cast<uint32_t>(tokens.size())));
+        callOrder.clear();
+        IndexEvalContext context;
+        EXPECT_DOUBLE_EQ(e.Evaluate(&context), c.value);
+        std::vector<const CVxIndexFunctionParam*> expected;
+        for (int k : c.order)
+            expected.push_back(e.GetFunction(k)->arguments);
+        EXPECT_EQ(callOrder, expected);
     }
 }
 
