@@ -17,8 +17,10 @@ namespace {
 // Longer expressions are left to the bar-by-bar evaluation, so the operand stack stays a local array.
 constexpr uint32_t kMaxTokens = 64;
 constexpr int kMaxDepth = 16;
+// The ring the bar-by-bar MA and SUM keep their window in; a longer window has no running sum.
+constexpr uint32_t kWindowRing = 1024;
 
-enum class CallKind { None, Close, Open, High, Low, Volume, Abs, Max, Min, Ema, Sma, Dma };
+enum class CallKind { None, Close, Open, High, Low, Volume, Abs, Max, Min, Ema, Sma, Dma, Ma, Sum };
 
 CallKind KindOf(BuiltinFunctionProc proc)
 {
@@ -26,7 +28,8 @@ CallKind KindOf(BuiltinFunctionProc proc)
     static const Entry kEntries[] = {
         {ProcC, CallKind::Close}, {ProcO, CallKind::Open}, {ProcH, CallKind::High}, {ProcL, CallKind::Low},
         {ProcV, CallKind::Volume}, {ProcABS, CallKind::Abs}, {ProcMAX, CallKind::Max}, {ProcMIN, CallKind::Min},
-        {ProcEMA, CallKind::Ema}, {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma}};
+        {ProcEMA, CallKind::Ema}, {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma}, {ProcMA, CallKind::Ma},
+        {ProcSUM, CallKind::Sum}};
     for (const Entry& e : kEntries)
         if (e.proc == proc)
             return e.kind;
@@ -38,43 +41,75 @@ bool IsChain(CallKind kind)
     return kind == CallKind::Ema || kind == CallKind::Sma || kind == CallKind::Dma;
 }
 
-// Whether the tree qualifies, and how many series of scratch it may take (at most one per token).
-bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth)
+bool IsWindow(CallKind kind)
+{
+    return kind == CallKind::Ma || kind == CallKind::Sum;
+}
+
+// Which call tokens the bar-by-bar evaluation may skip at some bars: the right side of AND and OR, the left side of
+// a division. An operand waits unevaluated until its operator comes, so only a bare call is skipped with it.
+bool MarkConditional(const CVxIndexExpression* e, bool (&conditional)[kMaxTokens])
+{
+    int32_t pending[kMaxTokens];  // per stack entry: the call token waiting there, or -1
+    uint32_t depth = 0;
+    for (uint32_t i = 0; i < e->tokenCount; ++i) {
+        conditional[i] = false;
+        const FormulaToken& token = e->tokens[i];
+        if (token.kind != kTokenOperator) {
+            pending[depth++] = token.kind == kTokenFunction ? static_cast<int32_t>(i) : -1;
+            continue;
+        }
+        if (depth < 2)
+            return false;
+        const int32_t right = pending[--depth];
+        const int32_t left = pending[depth - 1];
+        const uint8_t op = token.value[0];
+        if ((op == kOpAnd || op == kOpOr) && right >= 0)
+            conditional[right] = true;
+        if (op == kOpDiv && left >= 0)
+            conditional[left] = true;
+        pending[depth - 1] = -1;
+    }
+    return depth == 1;
+}
+
+// Whether the tree qualifies, and how many series of scratch it may take (at most one per token). Within a
+// conditional part, only calls whose value at a bar does not depend on the bars they were evaluated at qualify.
+bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth,
+          bool conditional)
 {
     if (!e || !e->tokens || e->tokenCount == 0 || e->tokenCount > kMaxTokens || depth > kMaxDepth)
         return false;
-    uint32_t stack = 0;
+    // Anything but one value left is a sequence the bar-by-bar evaluation gives its own answer for.
+    bool skipped[kMaxTokens];
+    if (!MarkConditional(e, skipped))
+        return false;
     for (uint32_t i = 0; i < e->tokenCount; ++i) {
         const FormulaToken& token = e->tokens[i];
         switch (token.kind) {
-        case kTokenOperator:
-            if (stack < 2)
-                return false;
-            --stack;
-            break;
-        case kTokenNumber: case kTokenParam:
-            ++stack;
+        case kTokenOperator: case kTokenNumber: case kTokenParam:
             break;
         case kTokenVariable:
             if (!EarlierLine(context, TokenIndex(token)))
                 return false;
-            ++stack;
             break;
         case kTokenFunction: {
             const CVxIndexFunction* call = e->GetFunction(TokenIndex(token));
             const CallKind kind = call ? KindOf(call->proc) : CallKind::None;
+            const bool maybeSkipped = conditional || skipped[i];
             if (kind == CallKind::None)
                 return false;
             // SMA reads N and M at the current bar only; the chain is one formula for all bars only if they are
             // the same at every bar.
-            if (kind == CallKind::Sma &&
-                !(ConstantExpression(NthArg(call->arguments, 1)) &&
-                  ConstantExpression(NthArg(call->arguments, 2))))
+            if (kind == CallKind::Sma && !(ConstantExpression(NthArg(call->arguments, 1)) &&
+                                           ConstantExpression(NthArg(call->arguments, 2))))
+                return false;
+            // A window's running sum drifts differently from a sum formed afresh after a skipped bar.
+            if (IsWindow(kind) && (maybeSkipped || !ConstantExpression(NthArg(call->arguments, 1))))
                 return false;
             for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
-                if (!Plan(arg, context, series, depth + 1))
+                if (!Plan(arg, context, series, depth + 1, maybeSkipped))
                     return false;
-            ++stack;
             break;
         }
         default:
@@ -82,8 +117,7 @@ bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t
         }
     }
     series += e->tokenCount;
-    // Anything but one value left is a sequence the bar-by-bar evaluation gives its own answer for.
-    return stack == 1;
+    return true;
 }
 
 // An operand over the bars: a value for all of them, a series in memory, or a price read from the bars as needed.
@@ -302,6 +336,8 @@ class Evaluator {
                 out[j] = std::fabs(x.At(j));
             return Series::Of(out);
         }
+        case CallKind::Ma: case CallKind::Sum:
+            return Window(kind == CallKind::Ma, args);
         default: {  // MAX and MIN fold their arguments from the first
             const bool high = kind == CallKind::Max;
             const Series first = Argument(args);
@@ -319,6 +355,39 @@ class Evaluator {
             return Series::Of(out);
         }
         }
+    }
+
+    // MA and SUM as a pass over the bars forms them: the window summed afresh at bar 0, then a running sum that
+    // takes each new value in and the one leaving out; a window longer than the ring is summed afresh at every bar.
+    Series Window(bool average, CVxIndexFunctionParam* args)
+    {
+        const double period = Argument(NthArg(args, 1)).constant;
+        if (period < 0)
+            return Series::Value(0);
+        const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
+        const Series x = Stored(Argument(args));
+        auto finish = [average](double total, uint32_t k) { return average ? total / k : total; };
+        double* out = Take();
+        if (n > kWindowRing) {
+            for (uint32_t j = 0; j < n_; ++j) {
+                const uint32_t first = j + 1 <= n ? 0 : j - n + 1;
+                double total = 0;
+                for (uint32_t u = first; u <= j; ++u)
+                    total += x.At(u);
+                out[j] = finish(total, j - first + 1);
+            }
+            return Series::Of(out);
+        }
+        double running = 0;
+        running += x.At(0);
+        out[0] = finish(running, 1);
+        for (uint32_t j = 1; j < n_; ++j) {
+            if (n != 0 && j >= n)
+                running -= x.At(j - n);
+            running += x.At(j);
+            out[j] = finish(running, n == 0 || j + 1 < n ? j + 1 : n);
+        }
+        return Series::Of(out);
     }
 
     Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into)
@@ -411,7 +480,7 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
         context->current != 0 || context->barCount != count)
         return false;
     uint32_t series = 0;
-    if (!Plan(expression, context, series, 0))
+    if (!Plan(expression, context, series, 0, false))
         return false;
     const size_t need = static_cast<size_t>(series) * count;
     if (need > scratchDoubles) {

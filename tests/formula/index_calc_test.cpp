@@ -499,6 +499,9 @@ TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues)
         "X:EMA(EMA(C,5),3)+EMA(H,4)+DMA(L,0.3);Y:DMA(C,2)+SMA(C,0,1)+SMA(C,3+1,2*1);",
         "X:C/(C-C)+(C>O AND H>L)+(C<O OR 0)+(C>=O)-(C<=O)*(C=O)+(C<>O);Y:MIN(C,O,H)+MAX(O,C,L,H);",
         "X:EMA(C,V/1000)+EMA(O,-3);Y:7;Z:X*Y+VOL;",
+        "X:MA(C,5)+SUM(V,0)+MA(C,0.5)+EMA(MA(C,20),3);Y:MA(C,2000)+SUM(C,3.7)+MA(C,-1);",
+        // A window skipped at some bars starts afresh where it is next evaluated.
+        "X:MA(C,3)/(C-O);Y:(C>O AND SUM(C,4)>1)+(1 OR MA(C,6));",
     };
     Chart chart;
     chart.bars = MarketBars(300);
