@@ -125,4 +125,12 @@ class BuiltinTest : public ::testing::Test {
     void TearDown() override { ResetEvalStateForTest(); }
 };
 
+// A formula's series against the values wanted, bar by bar.
+inline void ExpectSeries(const std::vector<double>& got, const std::vector<double>& want, const std::string& formula)
+{
+    ASSERT_EQ(got.size(), want.size()) << formula;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9) << formula << " at bar " << i;
+}
+
 }  // namespace vxtest

@@ -6,20 +6,10 @@
 
 using vxtest::BarSeries;
 using vxtest::BuiltinTest;
+using vxtest::ExpectSeries;
 using vxtest::Formula;
 
 using BuiltinMoving = BuiltinTest;
-
-namespace {
-
-void ExpectSeries(const std::vector<double>& got, const std::vector<double>& want, const std::string& formula)
-{
-    ASSERT_EQ(got.size(), want.size()) << formula;
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-9) << formula << " at bar " << i;
-}
-
-}  // namespace
 
 TEST_F(BuiltinMoving, WindowsUseTheBarsThatExistDuringTheWarmUp)
 {

@@ -6,18 +6,12 @@
 
 using vxtest::BarSeries;
 using vxtest::BuiltinTest;
+using vxtest::ExpectSeries;
 using vxtest::Formula;
 
 using BuiltinReference = BuiltinTest;
 
 namespace {
-
-void ExpectSeries(const std::vector<double>& got, const std::vector<double>& want, const std::string& formula)
-{
-    ASSERT_EQ(got.size(), want.size()) << formula;
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-9) << formula << " at bar " << i;
-}
 
 std::vector<double> Ones(size_t n, std::initializer_list<size_t> at)
 {

@@ -19,6 +19,7 @@
 #include "net/real_clnt.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
+#include "tests/net/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -27,38 +28,10 @@ namespace {
 
 using quotesim::Channel;
 
-struct Posted {
-    HWND hwnd;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-};
-std::vector<Posted> gPosted;
+using nettest::Posted;
+std::vector<Posted>& gPosted = nettest::Recorded();
 
-LRESULT CALLBACK RecordProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    if (msg >= WM_USER) gPosted.push_back({hwnd, msg, w, l});
-    return DefWindowProcA(hwnd, msg, w, l);
-}
-
-HWND MakeWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordProc;
-        wc.lpszClassName = "VxLoginThreadTest";
-        RegisterClassExA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "VxLoginThreadTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
-
-std::vector<Posted> Of(HWND hwnd, UINT message) {
-    std::vector<Posted> out;
-    for (const Posted& p : gPosted)
-        if (p.hwnd == hwnd && p.message == message) out.push_back(p);
-    return out;
-}
+std::vector<Posted> Of(HWND hwnd, UINT message) { return nettest::RecordedOf(message, hwnd); }
 
 // The connection control's two steps as the test sets them.
 class FakeControl : public ConnectionControl {
@@ -78,8 +51,8 @@ class LoginThreads : public testing::Test {
         snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
         ESockWnd::CreateShared();
         gPosted.clear();
-        frame_ = MakeWindow();
-        form_ = MakeWindow();
+        frame_ = nettest::MakeRecordingWindow();
+        form_ = nettest::MakeRecordingWindow();
         MainFrameHandle = frame_;
         SetConnectionControl(&control_);
         ASSERT_TRUE(sim_.Start());

@@ -17,7 +17,7 @@
 #include "net/normal_clnt.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
-#include "tests/net/posted_messages.h"
+#include "tests/marketdata/table_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/layer.h"
 #include "win32/process.h"
@@ -234,7 +234,7 @@ TEST_F(InfoLogin, HostNameThatFailsFallsBackToTheCachedAddress) {
         std::map<std::string, std::string> hosts;
         if (c.resolves) hosts["quotes.vexa.test"] = "127.0.0.1";
         vxtest::ScopedResolver resolver(hosts);
-        nettest::PostedMessages progress;
+        vxtest::PostBox progress;
         TNormalClnt client;
         EXPECT_EQ(client.ConnectAndLogin(progress.Handle()), 0) << c.what << ": " << client.ErrorText();
         bool fallbackPosted = false;

@@ -21,6 +21,7 @@
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
+#include "tests/net/posted_messages.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -31,32 +32,9 @@ using vxtest::U32Bytes;
 
 std::string U16Bytes(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 
-struct Posted {
-    HWND hwnd;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-};
-std::vector<Posted> gPosted;
+using nettest::Posted;
+std::vector<Posted>& gPosted = nettest::Recorded();
 constexpr UINT kMarker = WM_USER + 78;
-
-LRESULT CALLBACK RecordProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-    if (msg >= WM_USER) gPosted.push_back({hwnd, msg, w, l});
-    return DefWindowProcA(hwnd, msg, w, l);
-}
-
-HWND MakeWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordProc;
-        wc.lpszClassName = "VxNoticeTest";
-        RegisterClassExA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "VxNoticeTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
 
 vxtest::MarketSetup Market(int16_t id, uint8_t kind, const char* folder, uint8_t varietyKind) {
     vxtest::MarketSetup m;
@@ -105,7 +83,7 @@ class NormalClntNotices : public testing::Test {
     void SetUp() override {
         ESockWnd::CreateShared();
         gPosted.clear();
-        frame_ = MakeWindow();
+        frame_ = nettest::MakeRecordingWindow();
         MainFrameHandle = frame_;
         SetInfoClient(nullptr);
         TheRequestQueue.Reset();
@@ -144,12 +122,7 @@ class NormalClntNotices : public testing::Test {
                 break;
             }
     }
-    std::vector<Posted> Of(UINT message) const {
-        std::vector<Posted> out;
-        for (const Posted& p : gPosted)
-            if (p.message == message) out.push_back(p);
-        return out;
-    }
+    std::vector<Posted> Of(UINT message) const { return nettest::RecordedOf(message); }
 
     vxtest::MarketTree tree_{{Market(1000, 0, "sh", 1), Market(2100, 1, "shfe", 100), Market(2300, 1, "cffex", 102)}};
     quotesim::QuoteSim sim_;
@@ -340,7 +313,7 @@ class Rankings : public NormalClntNotices {
         snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
         snprintf(UserPath, sizeof UserPath, "%s/", tree_.Tree().User().c_str());
         ASSERT_TRUE(SetPrivateTempFolder());
-        requester_ = MakeWindow();
+        requester_ = nettest::MakeRecordingWindow();
     }
     void TearDown() override {
         DestroyWindow(requester_);

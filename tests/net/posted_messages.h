@@ -1,4 +1,4 @@
-// A window that keeps what is posted to it, for tests of senders that report progress by message.
+// Windows that record the user messages they handle, for tests of senders that report progress by message.
 #pragma once
 
 #include <vector>
@@ -7,27 +7,44 @@
 
 namespace nettest {
 
-class PostedMessages {
-  public:
-    PostedMessages() {
+struct Posted {
+    HWND hwnd;
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+};
+
+// What the recording windows handled, in order; a test clears it in its set-up.
+inline std::vector<Posted>& Recorded() {
+    static std::vector<Posted> recorded;
+    return recorded;
+}
+
+inline LRESULT CALLBACK RecordUserMessages(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg >= WM_USER) Recorded().push_back({hwnd, msg, w, l});
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+inline HWND MakeRecordingWindow() {
+    static bool registered = false;
+    if (!registered) {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "VxNetPostedMessages";
+        wc.lpfnWndProc = RecordUserMessages;
+        wc.lpszClassName = "VxNetRecordingWindow";
         RegisterClassExA(&wc);
-        hwnd_ = CreateWindowExA(0, "VxNetPostedMessages", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        registered = true;
     }
-    ~PostedMessages() { DestroyWindow(hwnd_); }
-    HWND Handle() const { return hwnd_; }
-    std::vector<MSG> Take() {
-        std::vector<MSG> out;
-        MSG msg;
-        while (PeekMessageA(&msg, hwnd_, 0, 0, PM_REMOVE)) out.push_back(msg);
-        return out;
-    }
+    return CreateWindowExA(0, "VxNetRecordingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
+}
 
-  private:
-    HWND hwnd_;
-};
+// The recorded messages of one kind, to one window or, with none given, to any.
+inline std::vector<Posted> RecordedOf(UINT message, HWND hwnd = nullptr) {
+    std::vector<Posted> out;
+    for (const Posted& p : Recorded())
+        if (p.message == message && (!hwnd || p.hwnd == hwnd)) out.push_back(p);
+    return out;
+}
 
 }  // namespace nettest
