@@ -12,18 +12,14 @@
 #include "formula/formula_text.h"
 #include "formula/index_expression.h"
 #include "formula/index_record.h"
+#include "formula/parse_support.h"
 
 namespace {
 
-unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
-int32_t SpanAt(const char* p) { return *p ? 1 : 0; }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-
-int Fail(CVxIndex* index, const char* message, const char* base, const char* at, int32_t length)
-{
-    index->SetError(message, static_cast<int32_t>(at - base), length);
-    return 0;
-}
+using parse::At;
+using parse::Fail;
+using parse::IsDigit;
+using parse::SpanAt;
 
 // Argument slots: 0 the condition, 1 to 4 the expressions after it; a text or picture; an icon number.
 enum Slot : int8_t { kNone = -1, kA0 = 0, kA1, kA2, kA3, kA4, kText, kIcon };

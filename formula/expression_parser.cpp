@@ -11,6 +11,7 @@
 #include "formula/formula_text.h"
 #include "formula/index_expression.h"
 #include "formula/index_record.h"
+#include "formula/parse_support.h"
 #include "marketdata/instrument_lookup.h"
 
 namespace {
@@ -24,18 +25,11 @@ struct DepthGuard {
     ~DepthGuard() { --callDepth; }
 };
 
-bool IsUpper(unsigned char b) { return b >= 'A' && b <= 'Z'; }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
-
-// An error span of one byte, or of none at the text's end.
-int32_t SpanAt(const char* p) { return *p ? 1 : 0; }
-
-int Fail(CVxIndex* index, const char* message, const char* text, const char* at, int32_t length)
-{
-    index->SetError(message, static_cast<int32_t>(at - text), length);
-    return 0;
-}
+using parse::At;
+using parse::Fail;
+using parse::IsDigit;
+using parse::IsUpper;
+using parse::SpanAt;
 
 int AddOffset(CVxIndex* index, const char* text, const char* at)
 {

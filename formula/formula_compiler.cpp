@@ -11,19 +11,15 @@
 #include "formula/formula_text.h"
 #include "formula/index_expression.h"
 #include "formula/index_record.h"
+#include "formula/parse_support.h"
 #include "win32/winuser.h"
 
 namespace {
 
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
-int32_t SpanAt(const char* p) { return *p ? 1 : 0; }
-
-int Fail(CVxIndex* index, const char* message, const char* base, const char* at, int32_t length)
-{
-    index->SetError(message, static_cast<int32_t>(at - base), length);
-    return 0;
-}
+using parse::At;
+using parse::Fail;
+using parse::IsDigit;
+using parse::SpanAt;
 
 // An attribute word or value ends at ',', ';', a blank or the end of the text.
 const char* WordEnd(const char* p)

@@ -219,10 +219,11 @@ void CVxIndex::Clear()
     std::memset(titleRect, 0, sizeof titleRect);
 }
 
-void CVxIndex::CopyDefinition(CVxIndex* target, const CVxIndex* source)
+namespace {
+
+// Everything of a definition but its formula, into a target emptied first.
+void CopyAllButFormula(CVxIndex* target, const CVxIndex* source)
 {
-    if (!target || !source || target == source)
-        return;
     target->Clear();
     target->SetError("", 0, 0);
     std::memcpy(target->name, source->name, sizeof target->name);
@@ -232,6 +233,15 @@ void CVxIndex::CopyDefinition(CVxIndex* target, const CVxIndex* source)
     std::memcpy(target->params, source->params, sizeof target->params);
     target->paramCount = source->paramCount;
     target->SetNotes(source->notes);
+}
+
+}  // namespace
+
+void CVxIndex::CopyDefinition(CVxIndex* target, const CVxIndex* source)
+{
+    if (!target || !source || target == source)
+        return;
+    CopyAllButFormula(target, source);
     if (source->formula && source->formula[0])
         target->SetFormula(source->formula);
 }
@@ -240,15 +250,7 @@ CVxIndex* CVxIndex::CopyAndCompile(CVxIndex* target, const CVxIndex* source)
 {
     if (!target || !source || target == source)
         return target;
-    target->Clear();
-    target->SetError("", 0, 0);
-    std::memcpy(target->name, source->name, sizeof target->name);
-    std::memcpy(target->password, source->password, sizeof target->password);
-    std::memcpy(target->description, source->description, sizeof target->description);
-    target->flags = source->flags;
-    std::memcpy(target->params, source->params, sizeof target->params);
-    target->paramCount = source->paramCount;
-    target->SetNotes(source->notes);
+    CopyAllButFormula(target, source);
     if (source->formula && source->formula[0])
         CompileFormulaText(target, source->formula, true);
     return target;
