@@ -45,6 +45,13 @@ struct Chart {
         CalcIndex(&index, nullptr, "cu2501", 7, 1, &contract, bars.data(), static_cast<uint32_t>(bars.size()),
                   chained, incremental);
     }
+    // New bars under the chart and an incremental pass over them, its computed bars recorded afresh.
+    void Update(CVxIndex& index, const std::vector<double>& closes)
+    {
+        bars = MakeBars(closes);
+        computedBars.clear();
+        Calc(index, true);
+    }
 };
 
 }  // namespace
@@ -75,9 +82,7 @@ TEST(CalcIndex, IncrementalEvaluationRestartsTwoBarsBeforeThePreviousEnd)
         CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
         chart.Calc(index, false);
         const void* buffer = line->series;
-        chart.bars = MakeBars(Ramp(c.after));
-        computedBars.clear();
-        chart.Calc(index, true);
+        chart.Update(index, Ramp(c.after));
         ASSERT_FALSE(computedBars.empty()) << c.before;
         EXPECT_EQ(computedBars.front(), c.firstComputed) << c.before;
         EXPECT_EQ(computedBars.back(), c.after - 1) << c.before;
@@ -97,9 +102,7 @@ TEST(CalcIndex, IncrementalEvaluationAcrossTheBufferStepKeepsEarlierValues)
     CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
     chart.Calc(index, false);
     // The earlier bars change under the line; an incremental pass must not notice them.
-    chart.bars = MakeBars(Ramp(4097, 500));
-    computedBars.clear();
-    chart.Calc(index, true);
+    chart.Update(index, Ramp(4097, 500));
     EXPECT_GE(GuardedSize(line->series), 6144 * sizeof(double));
     EXPECT_EQ(computedBars.front(), 4094u);
     EXPECT_DOUBLE_EQ(Values(line)[0], 1);
@@ -115,9 +118,7 @@ TEST(CalcIndex, IncrementalCallWithFewerBarsRecomputesEverything)
     CVxIndex index;
     CVxIndexVariable* line = AddLine(index, kLinePlain, CallOf(RecordingClose));
     chart.Calc(index, false);
-    chart.bars = MakeBars(Ramp(200, 1000));
-    computedBars.clear();
-    chart.Calc(index, true);
+    chart.Update(index, Ramp(200, 1000));
     EXPECT_EQ(index.computedCount, 200u);
     ASSERT_EQ(computedBars.size(), 200u);
     EXPECT_EQ(computedBars.front(), 0u);

@@ -16,6 +16,7 @@
 #include "net/main_frame_handle.h"
 #include "net/request_queue.h"
 #include "tests/marketdata/table_fixture.h"
+#include "tests/net/posted_messages.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "win32/winuser.h"
 
@@ -69,13 +70,7 @@ class MarketsFixture : public testing::Test {
         TheRequestQueue.Reset();
         SetInfoClient(nullptr);
 
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordingFrameProc;
-        wc.lpszClassName = "VxNetHistoryFrame";
-        RegisterClassExA(&wc);
-        frame_ = CreateWindowExA(0, "VxNetHistoryFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                 nullptr);
+        frame_ = MakeTestWindow("VxNetHistoryFrame", RecordingFrameProc);
         MainFrameHandle = frame_;
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "testing/harness.h"
+#include "tests/net/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/winuser.h"
 
@@ -33,13 +34,7 @@ class NormalClntReceive : public testing::Test {
   protected:
     void SetUp() override {
         ESockWnd::CreateShared();
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = "VxInfoReceiveTest";
-        RegisterClassExA(&wc);
-        frame_ = CreateWindowExA(0, "VxInfoReceiveTest", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr,
-                                 nullptr);
+        frame_ = nettest::MakeTestWindow("VxInfoReceiveTest", FrameProc);
         MainFrameHandle = frame_;
         gConnectionLost = gMarkers = 0;
         SetInfoClient(nullptr);

@@ -14,6 +14,17 @@ struct Posted {
     LPARAM l;
 };
 
+// A hidden window whose messages go to proc; its class is registered on first use (registering a name again is
+// refused, harmlessly).
+inline HWND MakeTestWindow(const char* className, WNDPROC proc) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+}
+
 // What the recording windows handled, in order; a test clears it in its set-up.
 inline std::vector<Posted>& Recorded() {
     static std::vector<Posted> recorded;
@@ -26,17 +37,7 @@ inline LRESULT CALLBACK RecordUserMessages(HWND hwnd, UINT msg, WPARAM w, LPARAM
 }
 
 inline HWND MakeRecordingWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RecordUserMessages;
-        wc.lpszClassName = "VxNetRecordingWindow";
-        RegisterClassExA(&wc);
-        registered = true;
-    }
-    return CreateWindowExA(0, "VxNetRecordingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                           nullptr);
+    return MakeTestWindow("VxNetRecordingWindow", RecordUserMessages);
 }
 
 // The recorded messages of one kind, to one window or, with none given, to any.

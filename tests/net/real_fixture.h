@@ -18,6 +18,7 @@
 #include "net/main_frame_handle.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
+#include "tests/net/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -94,17 +95,7 @@ class RealClientTest : public testing::Test {
         ASSERT_TRUE(tree_.Init());
         for (int m = 0; m < MarketCount; ++m) GetMarket(m)->marketState = kMarketRunning;
         ESockWnd::CreateShared();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSEXA wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = RealFrameProc;
-            wc.lpszClassName = "VxRealFrameTest";
-            RegisterClassExA(&wc);
-            registered = true;
-        }
-        frame_ = CreateWindowExA(0, "VxRealFrameTest", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr,
-                                 nullptr);
+        frame_ = nettest::MakeTestWindow("VxRealFrameTest", RealFrameProc);
         MainFrameHandle = frame_;
         FrameEvents().clear();
         DecompressMode = 0;
