@@ -29,10 +29,14 @@ constexpr int kReplyTrendRecord = 44;
 constexpr int kWeightRecordSize = 36;
 constexpr int kReplyBarRecord = 46;
 
-
 void Notify(UINT type, UINT progress, uint32_t stock) {
     if (MainFrameHandle)
         PostMessage(MainFrameHandle, WM_SERVER_PUSH, WPARAM((type << 16) | (progress & 0xFFFF)), LPARAM(stock));
+}
+
+// A multi-packet reply's progress in percent after the packet in hand.
+uint32_t PacketProgress(const FrameHeader& header) {
+    return (header.packetIndex + 1u) * 100u / header.packetCount;
 }
 
 // The instrument a reply is about: its market must be in the table and its code in the market's name table, and
@@ -54,14 +58,15 @@ struct ReplyTarget {
         return instrument >= 0 && instrument < market->instrumentCount;
     }
     uint32_t Stock() const { return STKPTR(item).ToInt(); }
-    // "<market folder><sub folder>\", created; empty when the market's folder name is unusable.
-    std::string Folder(const char* sub) const {
+    // "<market folder><sub folder>\<code><suffix>", the sub folder created; empty when the market's folder name is
+    // unusable.
+    std::string File(const char* sub, const char* suffix) const {
         std::string folder = market->MarketFolder();
         if (folder.empty()) return folder;
         folder += sub;
         folder += "\\";
         EMakeDirPath(folder.c_str());
-        return folder;
+        return folder + item->code + suffix;
     }
 };
 
@@ -134,9 +139,8 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
     if (length < 27 || (first && length < 51)) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
-    const std::string folder = target.Folder("trend");
-    if (folder.empty()) return;
-    const std::string path = folder + target.item->code + ".tr4";
+    const std::string path = target.File("trend", ".tr4");
+    if (path.empty()) return;
     const bool indexLayout = body[25] == 2;
     const char* records = body + (first ? 50 : 26);
     const uint32_t count = uint32_t(length - (records - body)) / kReplyTrendRecord;
@@ -166,8 +170,7 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
     }
     EFileClose(file);
     if (!whole) DeleteFileA(path.c_str());
-    if (count > 0 || last)
-        Notify(kServerPushTrend, (replyHeader_.packetIndex + 1u) * 100u / replyHeader_.packetCount, target.Stock());
+    if (count > 0 || last) Notify(kServerPushTrend, PacketProgress(replyHeader_), target.Stock());
 }
 
 // Tick details: the file starts anew with each reply.
@@ -175,9 +178,8 @@ void TNormalClnt::ReplyTickDetails(const char* body, int length, bool first, boo
     if (length < 27) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
-    const std::string folder = target.Folder("tick");
-    if (folder.empty()) return;
-    const std::string path = folder + target.item->code + ".nt2";
+    const std::string path = target.File("tick", ".nt2");
+    if (path.empty()) return;
     if (first) {
         DeleteFileA(path.c_str());
         replyWriteFailed_ = false;
@@ -185,9 +187,7 @@ void TNormalClnt::ReplyTickDetails(const char* body, int length, bool first, boo
     const uint32_t count = uint32_t(length - 27) / sizeof(TickRecord);
     if (count > 0 && !replyWriteFailed_)
         replyWriteFailed_ = !AppendTicks(path, target.market->marketClock, 0, body + 27, count);
-    if (count > 0 || last)
-        Notify(kServerPushSecondTicks, (replyHeader_.packetIndex + 1u) * 100u / replyHeader_.packetCount,
-               target.Stock());
+    if (count > 0 || last) Notify(kServerPushSecondTicks, PacketProgress(replyHeader_), target.Stock());
     if (last && count > 0)
         RaiseQuoteFromTick(target.market, target.instrument, body + 27 + (count - 1) * sizeof(TickRecord));
 }
@@ -202,15 +202,12 @@ void TNormalClnt::ReplyBars(const char* body, int length, bool last) {
     const uint32_t asked = Get32(body + 24);
     const int count = (length - 28) / kReplyBarRecord;
     const char* sub = period >= 8 ? "day" : period == 7 ? "min60" : period >= 4 ? "min5" : "min1";
-    const char* extension = period >= 8 ? "da2" : period == 7 ? "hr2" : period >= 4 ? "mi2" : "m12";
+    const char* extension = period >= 8 ? ".da2" : period == 7 ? ".hr2" : period >= 4 ? ".mi2" : ".m12";
     if (count > 0 && period <= 12) {
-        const std::string folder = target.Folder(sub);
-        if (!folder.empty()) {
-            const std::string path = folder + target.item->code + "." + extension;
-            MergeBarReply(path.c_str(), body + 28, count, period, target.market->marketIndex);
-        }
+        const std::string path = target.File(sub, extension);
+        if (!path.empty()) MergeBarReply(path.c_str(), body + 28, count, period, target.market->marketIndex);
     }
-    const uint32_t progress = (replyHeader_.packetIndex + 1u) * 100u / replyHeader_.packetCount;
+    const uint32_t progress = PacketProgress(replyHeader_);
     Notify(kServerPushBars, (progress << 8) + period, target.Stock());
     if (last && asked == 500) Notify(kServerPushBars, 0xFF00u + period, target.Stock());
 }
@@ -221,9 +218,8 @@ void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
     if (length < 27) return;
     ReplyTarget target;
     if (!target.Find(body, body + 6)) return;
-    const std::string folder = target.Folder("weight");
-    if (folder.empty()) return;
-    const std::string path = folder + target.item->code + ".wgt";
+    const std::string path = target.File("weight", ".wgt");
+    if (path.empty()) return;
     const uint32_t records = uint32_t(length - 27) / kWeightRecordSize;
     if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
     bool whole = !replyWriteFailed_;
@@ -246,9 +242,8 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
     if (length < 33) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
-    const std::string folder = target.Folder("tick");
-    if (folder.empty()) return;
-    const std::string path = folder + target.item->code + ".tk1";
+    const std::string path = target.File("tick", ".tk1");
+    if (path.empty()) return;
     const uint32_t total = Get32(body + 29);
     const uint32_t count = uint32_t(length - 33) / sizeof(TickRecord);
     if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
@@ -265,7 +260,7 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
     if (count > 0)
         progress = total == 0 || held >= total ? 100u : uint32_t(uint64_t(held) * 100u / total);
     else
-        progress = (replyHeader_.packetIndex + 1u) * 100u / replyHeader_.packetCount;
+        progress = PacketProgress(replyHeader_);
     // Asked once the reply is whole, so the packets of one reply do not each ask again.
     if (last && held < total) RequestTicks(target.market->marketIndex, target.instrument, 0);
     Notify(kServerPushTicks, progress, target.Stock());
@@ -277,12 +272,11 @@ void TNormalClnt::ReplyHistoryTrend(const char* body, int length, bool first, bo
     if (length < 28) return;
     ReplyTarget target;
     if (!target.Find(body, body + 2)) return;
-    const std::string folder = target.Folder("htrend");
-    if (folder.empty()) return;
     const uint32_t day = Get32(body + 23);
     char name[64];
     snprintf(name, sizeof name, "%u.ot4", day);
-    const std::string path = folder + target.item->code + name;
+    const std::string path = target.File("htrend", name);
+    if (path.empty()) return;
     const bool shortRecords = body[27] == 2;
     const int recordSize = shortRecords ? 28 : 36;
     // Without its first packet's header, or after a failed write, the day file would be read wrongly: the rest of
@@ -314,8 +308,8 @@ void TNormalClnt::ReplyHistoryTrend(const char* body, int length, bool first, bo
             const double volume = GetDouble(r + (shortRecords ? 8 : 12));
             // A minute without trades repeats the minute before it.
             if ((price == 0 || volume < 1) && haveHistTrendPoint_) {
-                whole = EFileWrite(file, lastHistTrendPoint_, sizeof lastHistTrendPoint_, 1) ==
-                        sizeof lastHistTrendPoint_;
+                whole =
+                    EFileWrite(file, lastHistTrendPoint_, sizeof lastHistTrendPoint_, 1) == sizeof lastHistTrendPoint_;
                 continue;
             }
             HistTrendPoint p;
