@@ -13,6 +13,7 @@
 #include "net/normal_clnt.h"
 #include "proxy_peers.h"
 #include "testing/harness.h"
+#include "tests/net/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 
@@ -34,14 +35,11 @@ std::string PortBytes(uint16_t port) {
 class ConnectPathTest : public testing::Test {
   protected:
     void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
     }
     void TearDown() override {
         ESockWnd::DeleteShared();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
     }
 
     void SetProxy(int kind, uint16_t port, bool cert = false, const char* user = "", const char* password = "") {
@@ -107,7 +105,7 @@ class ConnectPathTest : public testing::Test {
 
     vxtest::RuntimeTree tree_;
     quotesim::QuoteSim sim_;
-    char savedUserPath_[260];
+    nettest::ScopedUserPath userPath_{tree_.User()};  // last: set before the test, restored first
 };
 
 #define START_PEER(peer, call) \

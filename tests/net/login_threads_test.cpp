@@ -20,6 +20,7 @@
 #include "net/stored_password.h"
 #include "testing/harness.h"
 #include "tests/net/posted_messages.h"
+#include "tests/net/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -47,8 +48,6 @@ class FakeControl : public ConnectionControl {
 class LoginThreads : public testing::Test {
   protected:
     void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
         ESockWnd::CreateShared();
         gPosted.clear();
         frame_ = nettest::MakeRecordingWindow();
@@ -76,7 +75,6 @@ class LoginThreads : public testing::Test {
         DestroyWindow(form_);
         DestroyWindow(frame_);
         ESockWnd::DeleteShared();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
     }
     // A port where nothing listens: a simulator started and stopped again.
     static uint16_t ClosedPort() {
@@ -88,11 +86,11 @@ class LoginThreads : public testing::Test {
     }
 
     vxtest::RuntimeTree tree_;
-    char savedUserPath_[260] = {};
     quotesim::QuoteSim sim_;
     FakeControl control_;
     HWND frame_ = nullptr;
     HWND form_ = nullptr;
+    nettest::ScopedUserPath userPath_{tree_.User()};  // last: set before the test, restored first
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "net/stored_password.h"
 #include "testing/harness.h"
 #include "tests/marketdata/table_fixture.h"
+#include "tests/net/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/layer.h"
 #include "win32/process.h"
@@ -49,8 +50,6 @@ std::string Redirect(uint32_t networkAddress) {
 class InfoLogin : public testing::Test {
   protected:
     void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
@@ -67,7 +66,6 @@ class InfoLogin : public testing::Test {
         VxSetCommandLine("");
         ClearSessionLoginPassword();
         ESockWnd::DeleteShared();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
     }
     // Every login request gets the replies in turn; the last one repeats.
     void Answer(std::vector<std::pair<uint8_t, std::string>> replies) {
@@ -86,10 +84,10 @@ class InfoLogin : public testing::Test {
     }
 
     vxtest::RuntimeTree tree_;
-    char savedUserPath_[260] = {};
     quotesim::QuoteSim sim_;
     std::vector<std::pair<uint8_t, std::string>> replies_;
     size_t answered_ = 0;
+    nettest::ScopedUserPath userPath_{tree_.User()};  // last: set before the test, restored first
 };
 
 }  // namespace

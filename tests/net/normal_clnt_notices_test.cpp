@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
 #include "tests/net/posted_messages.h"
+#include "tests/net/scoped_user_path.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -310,14 +312,13 @@ class Rankings : public NormalClntNotices {
   protected:
     void SetUp() override {
         NormalClntNotices::SetUp();
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.Tree().User().c_str());
+        userPath_.emplace(tree_.Tree().User());
         ASSERT_TRUE(SetPrivateTempFolder());
         requester_ = nettest::MakeRecordingWindow();
     }
     void TearDown() override {
         DestroyWindow(requester_);
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
+        userPath_.reset();
         NormalClntNotices::TearDown();
     }
     void Expect(uint16_t mode, uint32_t requester) {
@@ -332,7 +333,7 @@ class Rankings : public NormalClntNotices {
     }
     std::string Temp(const std::string& name) const { return std::string(TempFolder) + name; }
     HWND requester_ = nullptr;
-    char savedUserPath_[260] = {};
+    std::optional<nettest::ScopedUserPath> userPath_;
 };
 
 TEST_F(Rankings, ModeTwoHandsTheRequesterAFreshFile) {

@@ -9,6 +9,7 @@
 #include "core/user_path.h"
 #include "net/proxy_password.h"
 #include "testing/harness.h"
+#include "tests/net/scoped_user_path.h"
 #include "win32/profile.h"
 
 namespace {
@@ -18,13 +19,10 @@ using vxtest::RuntimeTree;
 class StoredPasswordTest : public testing::Test {
   protected:
     void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
         ClearSessionLoginPassword();
     }
     void TearDown() override {
         ClearSessionLoginPassword();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
     }
     std::string Ini() const { return tree_.User() + "/SERVER.INI"; }
     std::string Stored(const char* section) const {
@@ -39,7 +37,7 @@ class StoredPasswordTest : public testing::Test {
     }
 
     RuntimeTree tree_;
-    char savedUserPath_[260];
+    nettest::ScopedUserPath userPath_{tree_.User()};  // last: set before the test, restored first
 };
 
 TEST_F(StoredPasswordTest, APlaintextValueIsReadOnceAndRewrittenSealed) {
