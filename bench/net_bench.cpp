@@ -195,29 +195,27 @@ std::vector<std::string> TickReply(std::string* fileBytes) {
     return Packets(kFrameTicks, head, records, 300);
 }
 
-void ParseBarReplyWithFileWrites(benchmark::State& state) {
+// The reply parsed into its file, which each pass deletes first so that it is written from the start.
+void ParseReplyWithFileWrites(benchmark::State& state, std::vector<std::string> (*reply)(std::string*),
+                              const char* path) {
     CopperMarket market;
     if (!market.Ok()) return state.SkipWithError("no market table");
     std::string fileBytes;
-    const auto frames = BarReply(&fileBytes);
+    const auto frames = reply(&fileBytes);
     FedClient client;
     for (auto _ : state) {
-        DeleteFileA("..\\data\\shfe\\min1\\cu2601.m12");
+        DeleteFileA(path);
         if (!client.Feed(frames)) return state.SkipWithError("reply refused");
     }
+}
+
+void ParseBarReplyWithFileWrites(benchmark::State& state) {
+    ParseReplyWithFileWrites(state, BarReply, "..\\data\\shfe\\min1\\cu2601.m12");
 }
 BENCHMARK(ParseBarReplyWithFileWrites)->Unit(benchmark::kMicrosecond);
 
 void ParseTickReplyWithFileWrites(benchmark::State& state) {
-    CopperMarket market;
-    if (!market.Ok()) return state.SkipWithError("no market table");
-    std::string fileBytes;
-    const auto frames = TickReply(&fileBytes);
-    FedClient client;
-    for (auto _ : state) {
-        DeleteFileA("..\\data\\shfe\\tick\\cu2601.tk1");
-        if (!client.Feed(frames)) return state.SkipWithError("reply refused");
-    }
+    ParseReplyWithFileWrites(state, TickReply, "..\\data\\shfe\\tick\\cu2601.tk1");
 }
 BENCHMARK(ParseTickReplyWithFileWrites)->Unit(benchmark::kMicrosecond);
 
