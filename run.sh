@@ -53,8 +53,12 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+# The simulator's account server knows one test account for the login form: VX_SIM_ACCOUNT=user=password, or
+# demo with the password demo.
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
-  "$bin"/tools/quotesim/quotesim --serve-dir "$root/run" &
+  sim_account=${VX_SIM_ACCOUNT:-demo=demo}
+  echo "quote simulator: test account ${sim_account%%=*}" >&2
+  "$bin"/tools/quotesim/quotesim --serve-dir "$root/run" --account "$sim_account" &
   sim_pid=$!
 fi
 
