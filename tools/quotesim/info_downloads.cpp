@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 34, kSystemFile = 206;
 constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
-constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101;
+constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinance = 14;
 constexpr uint32_t kNameTableVersion = 7;
 
 template <typename T>
@@ -90,6 +90,15 @@ std::string NameTableReply(const marketgen::MarketDef& market, int first, int co
     return out;
 }
 
+std::string ExtraCodeEntries(const marketgen::MarketDef& market) {
+    std::string out;
+    for (const auto& instrument : market.instruments) {
+        PutText(out, instrument.code, 21);
+        PutText(out, instrument.code, 21);  // the exchange trades the contract under its quote code
+    }
+    return out;
+}
+
 std::string SameAccountNotice(uint32_t token, const std::string& text) {
     std::string body;
     Put<uint32_t>(body, token);
@@ -154,7 +163,17 @@ void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
         s.SendReply(ch, kNameTable, NameTableReply(*m, Get<uint16_t>(f.body, 8), page), false, client);
     });
     sim.OnRequest(Channel::Info, kExtraCodes, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
-        s.SendReply(ch, kExtraCodes, f.body.substr(0, 6), false, client);
+        std::string head = f.body.substr(0, 6);
+        head.resize(6, '\0');
+        const marketgen::MarketDef* m = s.Market().FindMarket(Get<uint16_t>(head, 0));
+        s.SendBytes(ch, PacketsWithHead(kExtraCodes, head, m ? ExtraCodeEntries(*m) : std::string(), 42), client);
+    });
+    // The stock markets' finance tables: the synthetic market has no finance figures, so the reply is the head
+    // alone, which still ends the client's wait.
+    sim.OnRequest(Channel::Info, kFinance, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        std::string head = f.body.substr(0, 9);
+        head.resize(9, '\0');
+        s.SendReply(ch, kFinance, head, false, client);
     });
     sim.OnRequest(Channel::Info, kSystemFile, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
         std::string name(f.body.data(), strnlen(f.body.data(), 32));

@@ -45,5 +45,7 @@ std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
 std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market);
 // One name-table reply: the 14-byte head and up to count 52-byte entries from first on.
 std::string NameTableReply(const marketgen::MarketDef& market, int first, int count);
+// The trading codes of a market's instruments: 42-byte entries of the code and the trading code, 21 bytes each.
+std::string ExtraCodeEntries(const marketgen::MarketDef& market);
 
 }  // namespace quotesim
