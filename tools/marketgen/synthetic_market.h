@@ -40,7 +40,7 @@ struct OptionTerms {
     std::string underlying;  // the underlying's code
     bool call = false;
     int32_t strike = 0;   // in the option's own price scale
-    int expiryMonth = 0;  // yyyymm
+    int expiryMonth = 0;  // yyyymm: the underlying contract's month, or the month an index or fund option ends
 };
 
 struct InstrumentDef {
