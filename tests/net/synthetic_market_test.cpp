@@ -1,4 +1,5 @@
-// The synthetic market the simulator serves: the same seed gives the same market and the same prices.
+// The synthetic market the simulator serves: the same seed gives the same market and the same prices, and its
+// option markets list calls and puts over strike ladders in each exchange's code form.
 #include <gtest/gtest.h>
 
 #include <cctype>
