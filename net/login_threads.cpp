@@ -52,6 +52,9 @@ void LoginThread::CloseClients() {
 void LoginThread::Stop() { StopWithin(kThreadStopLimitMs); }
 
 bool LoginThread::StopWithin(DWORD limitMs) {
+    // The flag goes first: a step broken by the close returns at once, and must then find the run stopped rather
+    // than go on to the next step.
+    running_ = false;
     CloseClients();
     return StopAndWait(limitMs);
 }
@@ -110,13 +113,18 @@ bool ReLoginThread::Reconnect() {
         return false;
     }
 
+    // A cancel has cleared the flag before it closed the pending clients under this mutex: closed clients are
+    // never put in place.
     mutex_.Enter();
-    SetInfoClient(pendingInfo_);
-    SetRealClient(pendingRealtime_);
-    pendingInfo_ = nullptr;
-    pendingRealtime_ = nullptr;
+    const bool running = IsRunning();
+    if (running) {
+        SetInfoClient(pendingInfo_);
+        SetRealClient(pendingRealtime_);
+        pendingInfo_ = nullptr;
+        pendingRealtime_ = nullptr;
+    }
     mutex_.Leave();
-    return IsRunning();
+    return running;
 }
 
 void ReLoginThread::Run() {
@@ -133,6 +141,8 @@ void ReLoginThread::Cancel() { CancelWithin(kThreadStopLimitMs); }
 void ReLoginThread::Stop() { StopAndWait(kThreadStopLimitMs); }
 
 bool ReLoginThread::CancelWithin(DWORD limitMs) {
+    // As for the login: the run sees itself stopped once a close has broken its blocking call.
+    running_ = false;
     mutex_.Enter();
     if (pendingInfo_) pendingInfo_->ESock::Close();
     if (pendingRealtime_) pendingRealtime_->ESock::Close();

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "marketdata/info_client.h"
 #include "net/connection_control.h"
+#include "net/esock.h"
 #include "net/esock_wnd.h"
 #include "net/login_threads.h"
 #include "net/main_frame_handle.h"
@@ -147,6 +150,33 @@ TEST_F(LoginThreads, ClosingTheLoginMidDownloadEndsTheThreadAtOnce) {
     EXPECT_TRUE(thread.StopWithin(1000));
     // The blocking read failed, so the download went on to the next steps without a server and ended.
     EXPECT_EQ(loginCode, 0);
+    EXPECT_EQ(control_.realtimeCalls, 0);
+}
+
+TEST_F(LoginThreads, AStopMarksTheThreadStoppedBeforeItBreaksTheSockets) {
+    // Were the sockets closed first, a login step broken by the close would return before the flag was cleared and
+    // the thread would go on to the real-time login. The step here holds the lock every socket close takes, so a
+    // stop that closes first cannot get past it until the step has looked at the flag.
+    auto* client = new TNormalClnt();
+    ASSERT_TRUE(client->Create());
+    SetInfoClient(client);
+    std::atomic<bool> holding{false};
+    LoginThread* self = nullptr;
+    std::atomic<int> stoppedBeforeClose{-1};
+    control_.login = [&](HWND) {
+        MyLock lock(NetworkMutex, 1);
+        holding = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (self->IsRunning() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        stoppedBeforeClose = self->IsRunning() ? 0 : 1;
+        return 0;
+    };
+    LoginThread thread(form_, false);
+    self = &thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return holding.load(); }));
+    EXPECT_TRUE(thread.StopWithin(20000));
+    EXPECT_EQ(stoppedBeforeClose, 1);
     EXPECT_EQ(control_.realtimeCalls, 0);
 }
 
