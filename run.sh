@@ -58,7 +58,7 @@ fi
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_account=${VX_SIM_ACCOUNT:-demo=demo}
   echo "quote simulator: test account ${sim_account%%=*}" >&2
-  "$bin"/tools/quotesim/quotesim --serve-dir "$root/run" --account "$sim_account" &
+  "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" --account "$sim_account" &
   sim_pid=$!
 fi
 

@@ -1,7 +1,14 @@
 // Start-up download replies of the simulated info server.
 #include "tools/quotesim/info_downloads.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "tools/marketgen/market_table.h"
 
@@ -13,6 +20,14 @@ constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 
 constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
 constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinance = 14;
 constexpr uint32_t kNameTableVersion = 7;
+
+// The files a terminal asks for when the server has no list, in its order; the shipped ones are served.
+constexpr const char* kFixedSystemFiles[] = {"daylight.ini", "holiday.ini", "exwkday.ini",
+                                             "forfur.ini",   "forex.ini",   "hs300w.ini",
+                                             "usrmkt.dat",   "mktcfgEx.ini", "FridayEx.ini"};
+// The exchanges' commodity options are American, one futures contract each.
+constexpr int kAmericanStyle = 1;
+constexpr int kContractsPerOption = 1;
 
 template <typename T>
 void Put(std::string& out, T v) {
@@ -45,7 +60,75 @@ std::string PacketsWithHead(uint8_t type, const std::string& head, const std::st
     return frames;
 }
 
+// A regular file's content and the hour it was last written, as yyyymmddhh in UTC.
+bool ReadStampedFile(const std::string& path, DownloadCatalog::SystemFile& file) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    tm parts;
+    if (!gmtime_r(&status.st_mtime, &parts)) return false;
+    file.content = content.str();
+    file.stamp = uint32_t(((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday) * 100 +
+                          parts.tm_hour);
+    return true;
+}
+
 }  // namespace
+
+std::string OptionListXml(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& underlyingMarket) {
+    std::set<std::string> underlyings;
+    for (const auto& m : market.Markets())
+        for (const auto& instrument : m.instruments)
+            if (m.varieties[instrument.variety].kind == marketgen::kVarietyFuturesOption &&
+                instrument.option.underlyingMarket == underlyingMarket.id && !instrument.option.underlying.empty())
+                underlyings.insert(instrument.option.underlying);
+    if (underlyings.empty()) return std::string();
+    const int date = market.TradingDate();
+    char head[160];
+    snprintf(head, sizeof head, "<Class Market=\"%s\" DateTime=\"%04d-%02d-%02d 08:00:00\"/>\r\n",
+             underlyingMarket.folder.c_str(), date / 10000, date / 100 % 100, date % 100);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n";
+    xml += head;
+    xml += "<List>\r\n";
+    // The codes are the underlyings' trading codes, which the simulator gives as their quote codes.
+    for (const std::string& code : underlyings)
+        xml += "<Item Code=\"" + code + "\" T3003=\"" + std::to_string(kAmericanStyle) + "\" T3006=\"" +
+               std::to_string(kContractsPerOption) + "\"/>\r\n";
+    xml += "</List>\r\n</Root>\r\n";
+    return xml;
+}
+
+std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketgen::SyntheticMarket& market,
+                                        const std::string& dir) {
+    std::vector<std::pair<std::string, DownloadCatalog::SystemFile>> served;
+    if (!dir.empty())
+        for (const char* name : kFixedSystemFiles) {
+            DownloadCatalog::SystemFile file;
+            if (ReadStampedFile(dir + "/" + name, file)) served.emplace_back(name, std::move(file));
+        }
+    const uint32_t listStamp = uint32_t(market.TradingDate()) * 100u;
+    for (const auto& m : market.Markets()) {
+        std::string xml = OptionListXml(market, m);
+        if (!xml.empty()) served.emplace_back(m.folder + "_option.xml", DownloadCatalog::SystemFile{xml, listStamp});
+    }
+    std::string list = "[SYSCFG]\r\n";
+    std::vector<std::string> names;
+    for (size_t i = 0; i < served.size(); ++i) {
+        list += std::to_string(i + 1) + "=" + served[i].first + "\r\n";
+        names.push_back(served[i].first);
+    }
+    // The list changes with what is served, so its stamp is the newest of theirs.
+    uint32_t newest = listStamp;
+    for (const auto& entry : served) newest = entry.second.stamp > newest ? entry.second.stamp : newest;
+    std::lock_guard lock(catalog.mutex);
+    for (auto& entry : served) catalog.systemFiles[entry.first] = std::move(entry.second);
+    catalog.systemFiles["sysdnlst.ini"] = {list, newest};
+    return names;
+}
 
 std::string MarketInfoReply(const marketgen::SyntheticMarket& market) { return marketgen::MarketInfoData(market); }
 

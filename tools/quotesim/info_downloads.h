@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tools/quotesim/quote_sim.h"
 
@@ -32,6 +33,15 @@ struct DownloadCatalog {
 
 // Installs the download handlers on the info channel, answering from the market and the catalog.
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog);
+
+// The system files of a start-up: the fixed files found in dir (the shipped settings; empty: none), each stamped
+// with the hour it was last written (UTC), the option lists of the market's futures options, and sysdnlst.ini
+// naming them all. Returns the names served, in list order.
+std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketgen::SyntheticMarket& market,
+                                        const std::string& dir);
+// The option list of one market's folder: an item per contract of it that futures options are written on, with
+// their exercise style and ratio. Empty when no futures option is written on that market.
+std::string OptionListXml(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& underlyingMarket);
 
 // Installs the answers to the password change, the message requests and rankings on the info channel.
 void ServeNotices(QuoteSim& sim);

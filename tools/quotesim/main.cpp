@@ -1,13 +1,16 @@
 // The quotesim program: serves the info and real-time channels and the account server on 127.0.0.1 at the default
-// ports until killed.
+// ports until killed. The system files of a start-up come from --serve-dir (the shipped settings) and from the
+// synthetic market.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "tools/quotesim/account_server.h"
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
             accounts.AddAccount(account.substr(0, equals), account.substr(equals + 1));
         } else {
             fprintf(stderr,
-                    "usage: quotesim [--serve-dir <runtime tree>] [--account <user>=<password>]... "
+                    "usage: quotesim [--serve-dir <shipped settings folder>] [--account <user>=<password>]... "
                     "[--rate <records a second>]\n");
             return 2;
         }
@@ -54,6 +57,13 @@ int main(int argc, char** argv) {
                 options.realtimePort);
         return 1;
     }
+    auto catalog = std::make_shared<quotesim::DownloadCatalog>();
+    const auto served = quotesim::AddSystemFiles(*catalog, sim.Market(), options.serveDir);
+    bool shipped = false;
+    for (const std::string& name : served) shipped = shipped || name.find("_option.xml") == std::string::npos;
+    if (!options.serveDir.empty() && !shipped)
+        fprintf(stderr, "quotesim: no system file found in %s\n", options.serveDir.c_str());
+    quotesim::ServeDownloads(sim, catalog);
     quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
     feed.Serve(sim);
     if (!accounts.Start(quotesim::kDefaultAccountPort))
