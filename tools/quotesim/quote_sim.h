@@ -46,7 +46,7 @@ struct Options {
     uint16_t realtimePort = 0;
     uint64_t seed = 20260105;
     int tradingDate = 20260105;
-    std::string serveDir;  // the runtime tree the program serves for
+    std::string serveDir;  // the shipped settings folder whose system files the program serves
     LoginPolicy login;
 };
 
