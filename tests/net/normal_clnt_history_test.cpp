@@ -101,8 +101,13 @@ TEST_F(HistoryReplies, FiveHundredBarsArriveInPacketsAndEndWithTheExtraPush) {
 
 TEST_F(HistoryReplies, AShortTickFileLeadsToAFurtherTickRequest) {
     client_->RequestTicks(0, copper_, 4);
-    // The day has 3240 ticks; a request brings at most 2000.
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Requests(kFrameTicks).size() == 2 && TheRequestQueue.Pending() == 0; }));
+    // The day has 3240 ticks; a request brings at most 2000. The queue is free as soon as the last reply is handled,
+    // while the push that reports the whole day is still posted: the wait ends with that push.
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        bool whole = false;
+        for (const auto& p : Pushes()) whole = whole || (p.type == kServerPushTicks && p.progress == 100);
+        return whole && Requests(kFrameTicks).size() == 2 && TheRequestQueue.Pending() == 0;
+    }));
     auto requests = Requests(kFrameTicks);
     uint32_t held;
     memcpy(&held, requests[1].body.data() + 23, 4);
