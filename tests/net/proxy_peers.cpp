@@ -17,7 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace peers {
@@ -52,18 +55,47 @@ bool Accepts(uint16_t port) {
     return ok;
 }
 
-// Starts argv in its own process group with output to a log; waits (bounded) until the port accepts.
-std::unique_ptr<Peer> Launch(const std::vector<std::string>& argv, uint16_t port, const std::string& dir,
-                             std::string& why) {
+// True when the process itself holds the socket listening on 127.0.0.1 at the port.
+bool HoldsListener(pid_t pid, uint16_t port) {
+    std::set<std::string> sockets;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        // sl local remote st tx:rx tr:when retransmits uid timeout inode
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        const size_t colon = local.find(':');
+        if (state != "0A" || colon == std::string::npos) continue;
+        if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) == port) sockets.insert("socket:[" + inode + "]");
+    }
+    if (sockets.empty()) return false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        const fs::path target = fs::read_symlink(entry.path(), unreadable);
+        if (!unreadable && sockets.count(target.string())) return true;
+    }
+    return false;
+}
+
+enum class LaunchEnd { Ready, PortTaken, Failed };
+
+// Starts argv in its own process group with output to a log; waits (bounded) until the peer itself listens on the
+// port. Another process may take the port between UnusedPort and the peer's own bind (the suites run side by
+// side): its listener must not pass for the peer's, so that ends the launch as PortTaken.
+LaunchEnd Launch(const std::vector<std::string>& argv, uint16_t port, const std::string& dir, std::string& why,
+                 std::unique_ptr<Peer>& started) {
     if (access(argv[0].c_str(), X_OK) != 0) {
         why = argv[0] + " is not installed (scripts/install_deps.sh installs it)";
-        return nullptr;
+        return LaunchEnd::Failed;
     }
     std::string log = dir + "/peer.log";
     pid_t pid = fork();
     if (pid < 0) {
         why = "fork failed";
-        return nullptr;
+        return LaunchEnd::Failed;
     }
     if (pid == 0) {
         setpgid(0, 0);
@@ -82,7 +114,15 @@ std::unique_ptr<Peer> Launch(const std::vector<std::string>& argv, uint16_t port
     auto peer = std::make_unique<Peer>(pid, port, dir);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Accepts(port)) return peer;
+        if (Accepts(port)) {
+            if (HoldsListener(pid, port)) {
+                started = std::move(peer);
+                return LaunchEnd::Ready;
+            }
+            // Ending the peer also removes its folder.
+            why = argv[0] + ": port " + std::to_string(port) + " was taken by another process";
+            return LaunchEnd::PortTaken;
+        }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::ifstream in(log);
@@ -90,13 +130,13 @@ std::unique_ptr<Peer> Launch(const std::vector<std::string>& argv, uint16_t port
             why = argv[0] + " ended at start: " + text;
             peer.release();
             fs::remove_all(dir);
-            return nullptr;
+            return LaunchEnd::Failed;
         }
         // The peer gives no sign when it is ready, so its port is tried again shortly.
         poll(nullptr, 0, 20);
     }
     why = argv[0] + " did not listen within 20 s";
-    return nullptr;
+    return LaunchEnd::Failed;
 }
 
 std::string PeerDir(const char* name) {
@@ -125,42 +165,58 @@ uint16_t UnusedPort() {
     return port;
 }
 
+namespace {
+
+// Launches the peer that command makes for a fresh folder and port, on another port when one was taken.
+using PeerCommand = std::function<std::vector<std::string>(uint16_t port, const std::string& dir)>;
+
+std::unique_ptr<Peer> LaunchOnFreePort(const char* name, const PeerCommand& command, std::string& why) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string dir = PeerDir(name);
+        const uint16_t port = UnusedPort();
+        std::unique_ptr<Peer> peer;
+        if (Launch(command(port, dir), port, dir, why, peer) != LaunchEnd::PortTaken) return peer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<Peer> StartMicrosocks(const std::string& user, const std::string& password, std::string& why) {
-    std::string dir = PeerDir("microsocks");
-    uint16_t port = UnusedPort();
-    std::vector<std::string> argv{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
-    if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
-    return Launch(argv, port, dir, why);
+    return LaunchOnFreePort("microsocks", [&](uint16_t port, const std::string&) {
+        std::vector<std::string> argv{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+        if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+        return argv;
+    }, why);
 }
 
 std::unique_ptr<Peer> StartDanted(std::string& why) {
-    std::string dir = PeerDir("danted");
-    uint16_t port = UnusedPort();
-    std::ofstream(dir + "/danted.conf") << "logoutput: " << dir << "/danted.log\n"
-                                        << "internal: 127.0.0.1 port = " << port << "\n"
-                                        << "external: 127.0.0.1\n"
-                                        << "clientmethod: none\n"
-                                        << "socksmethod: none\n"
-                                        << "user.privileged: root\n"
-                                        << "user.unprivileged: nobody\n"
-                                        << "client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }\n"
-                                        << "socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }\n";
-    return Launch({"/usr/sbin/danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid", "-N", "1"}, port, dir,
-                  why);
+    return LaunchOnFreePort("danted", [](uint16_t port, const std::string& dir) {
+        std::ofstream(dir + "/danted.conf") << "logoutput: " << dir << "/danted.log\n"
+                                            << "internal: 127.0.0.1 port = " << port << "\n"
+                                            << "external: 127.0.0.1\n"
+                                            << "clientmethod: none\n"
+                                            << "socksmethod: none\n"
+                                            << "user.privileged: root\n"
+                                            << "user.unprivileged: nobody\n"
+                                            << "client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }\n"
+                                            << "socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }\n";
+        return std::vector<std::string>{"/usr/sbin/danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid",
+                                        "-N", "1"};
+    }, why);
 }
 
 std::unique_ptr<Peer> StartTinyproxy(uint16_t connectPort, const std::string& user, const std::string& password,
                                      std::string& why) {
-    std::string dir = PeerDir("tinyproxy");
-    uint16_t port = UnusedPort();
-    std::ofstream conf(dir + "/tinyproxy.conf");
-    conf << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
-         << "LogLevel Info\nLogFile \"" << dir << "/tinyproxy.log\"\n"
-         << "ConnectPort " << connectPort << "\n";
-    if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
-    if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
-    conf.close();
-    return Launch({"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"}, port, dir, why);
+    return LaunchOnFreePort("tinyproxy", [&](uint16_t port, const std::string& dir) {
+        std::ofstream conf(dir + "/tinyproxy.conf");
+        conf << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
+             << "LogLevel Info\nLogFile \"" << dir << "/tinyproxy.log\"\n"
+             << "ConnectPort " << connectPort << "\n";
+        if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
+        if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
+        return std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"};
+    }, why);
 }
 
 struct FakeProxy::State {
