@@ -27,6 +27,11 @@ struct IndexEvalContext {
     uint32_t settledBars = 0;
 };
 
+// The context of one pass over bars first .. first + count - 1 of a contract's series, at its first bar.
+IndexEvalContext MakeEvalContext(CVxIndex* index, const char* code, uint8_t periodKind, int32_t periodParam,
+                                 NAMEITEM* contract, BarRecord* bars, uint32_t first, uint32_t count,
+                                 uint32_t priceScale);
+
 // The program-wide pass counter: every pass takes the next value, so two passes never share one.
 // Evaluation runs on the main thread only; the counter and the state lists have no lock.
 int32_t NextEvalSerial();

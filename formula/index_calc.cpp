@@ -234,17 +234,8 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
     default:
         break;
     }
-    IndexEvalContext context;
-    context.periodKind = periodKind;
-    context.periodParam = periodParam;
-    if (code)
-        std::memcpy(context.code, code, strnlen(code, sizeof context.code));
-    context.contract = contract;
-    context.bars = bars;
-    context.barCount = first + count;
-    context.current = first;
-    context.priceScale = priceScale;
-    context.index = index;
+    IndexEvalContext context =
+        MakeEvalContext(index, code, periodKind, periodParam, contract, bars, first, count, priceScale);
     context.serial = NextEvalSerial();
     if (expression) {
         context.pass = NextEvalPass();

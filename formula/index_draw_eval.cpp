@@ -70,17 +70,8 @@ void CVxIndexDraw::Evaluate(CVxIndex* index, const char* code, uint8_t periodKin
 {
     if (count == 0 || kind == kDrawBkBmp || kind == kDrawGbk)
         return;
-    IndexEvalContext base;
-    base.periodKind = periodKind;
-    base.periodParam = periodParam;
-    if (code)
-        std::memcpy(base.code, code, strnlen(code, sizeof base.code));
-    base.contract = contract;
-    base.bars = bars;
-    base.barCount = first + count;
-    base.current = first;
-    base.priceScale = priceScale;
-    base.index = index;
+    IndexEvalContext base =
+        MakeEvalContext(index, code, periodKind, periodParam, contract, bars, first, count, priceScale);
     const uint32_t end = first + count;
 
     if (kind == kDrawLine) {
