@@ -15,11 +15,6 @@ struct ButtonState {
     HFONT font = nullptr;
 };
 
-std::unordered_map<HWND, ButtonState>& States() {
-    static auto* states = new std::unordered_map<HWND, ButtonState>;
-    return *states;
-}
-
 UINT Kind(HWND hwnd) {
     return static_cast<UINT>(GetWindowLongA(hwnd, GWL_STYLE)) & BS_TYPEMASK;
 }
@@ -151,16 +146,11 @@ void Clicked(HWND hwnd, ButtonState& st) {
 }  // namespace
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = States()[hwnd];
+    auto& st = ControlStates<ButtonState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<ButtonState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
     switch (msg) {
-        case WM_NCDESTROY:
-            States().erase(hwnd);
-            return 0;
-        case WM_PAINT:
-            PaintClient(hwnd, wParam, [&](HDC dc) { Paint(hwnd, dc, st); });
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);

@@ -30,11 +30,6 @@ struct ComboState {
     HFONT font = nullptr;
 };
 
-std::unordered_map<HWND, ComboState>& States() {
-    static auto* states = new std::unordered_map<HWND, ComboState>;
-    return *states;
-}
-
 LONG Kind(HWND hwnd) {
     return GetWindowLongA(hwnd, GWL_STYLE) & 3;
 }
@@ -158,7 +153,10 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = States()[hwnd];
+    auto& st = ControlStates<ComboState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<ComboState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
     int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (msg) {
@@ -183,14 +181,6 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st.list = nullptr;
             }
             return 0;
-        case WM_NCDESTROY:
-            States().erase(hwnd);
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
-        case WM_PAINT:
-            PaintClient(hwnd, wParam, [&](HDC dc) { Paint(hwnd, dc, st); });
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (st.edit) SendMessageA(st.edit, WM_SETFONT, wParam, lParam);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
@@ -25,6 +26,32 @@ void PaintClient(HWND hwnd, WPARAM wParam, const std::function<void(HDC)>& paint
 int CharBytes(const std::string& s, size_t i);
 // Start of the character before byte i.
 size_t PrevChar(const std::string& s, size_t i);
+// Each control class keeps its per-window state here, from the window's first message to WM_NCDESTROY.
+template <typename State>
+std::unordered_map<HWND, State>& ControlStates() {
+    static auto* states = new std::unordered_map<HWND, State>;
+    return *states;
+}
+// What every control procedure answers alike: WM_NCDESTROY forgets the window's state, WM_PAINT paints through
+// paint, WM_ERASEBKGND leaves the background to WM_PAINT. True, with the result set, when msg was one of them.
+template <typename State, typename PaintFn>
+bool HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, PaintFn&& paint, LRESULT& result) {
+    switch (msg) {
+        case WM_NCDESTROY:
+            ControlStates<State>().erase(hwnd);
+            result = DefWindowProcA(hwnd, msg, wParam, lParam);
+            return true;
+        case WM_PAINT:
+            PaintClient(hwnd, wParam, paint);
+            result = 0;
+            return true;
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
+        default:
+            return false;
+    }
+}
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

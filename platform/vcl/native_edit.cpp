@@ -30,11 +30,6 @@ struct EditState {
     HFONT font = nullptr;
 };
 
-std::unordered_map<HWND, EditState>& States() {
-    static auto* states = new std::unordered_map<HWND, EditState>;
-    return *states;
-}
-
 LONG Style(HWND hwnd) {
     return GetWindowLongA(hwnd, GWL_STYLE);
 }
@@ -234,7 +229,10 @@ void MoveCaret(HWND hwnd, EditState& st, size_t to, bool extend) {
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = States()[hwnd];
+    auto& st = ControlStates<EditState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<EditState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
     switch (msg) {
         case WM_CREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -243,14 +241,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (cs && (cs->style & ES_PASSWORD)) st.password = '*';
             return 0;
         }
-        case WM_NCDESTROY:
-            States().erase(hwnd);
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
-        case WM_PAINT:
-            PaintClient(hwnd, wParam, [&](HDC dc) { Paint(hwnd, dc, st); });
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFONT:
             st.font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);

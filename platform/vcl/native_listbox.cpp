@@ -31,11 +31,6 @@ struct ListState {
     HFONT font = nullptr;
 };
 
-std::unordered_map<HWND, ListState>& States() {
-    static auto* states = new std::unordered_map<HWND, ListState>;
-    return *states;
-}
-
 LONG Style(HWND hwnd) {
     return GetWindowLongA(hwnd, GWL_STYLE);
 }
@@ -211,21 +206,16 @@ int ItemAt(HWND hwnd, const ListState& st, int y) {
 }  // namespace
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = States()[hwnd];
+    auto& st = ControlStates<ListState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<ListState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
     int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (msg) {
         case WM_CREATE:
             if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
             return 0;
-        case WM_NCDESTROY:
-            States().erase(hwnd);
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
-        case WM_PAINT:
-            PaintClient(hwnd, wParam, [&](HDC dc) { Paint(hwnd, dc, st); });
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFONT: {
             st.font = reinterpret_cast<HFONT>(wParam);
             if (!OwnerDraw(hwnd)) {
