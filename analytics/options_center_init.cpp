@@ -106,8 +106,7 @@ int OptionsDataCenter::DeriveOptionAttributes() {
     return 0;
 }
 
-void OptionsDataCenter::DeriveFuturesOption(OptionsCalculator* calculator, ContractKey optionKey,
-                                            OptionsData& record) {
+void OptionsDataCenter::DeriveFuturesOption(OptionsCalculator* calculator, ContractKey optionKey, OptionsData& record) {
     STKPTR option = StkPtrOfKey(optionKey);
     const NAMEITEM* optionItem = GetNameItem(option);
     const NAMEITEM* underlying = GetUnderlyingNameItem(option);
@@ -160,8 +159,7 @@ void OptionsDataCenter::DeriveFuturesOption(OptionsCalculator* calculator, Contr
 }
 
 // Index options take nothing from the lists: European, ratio 1, and their series come from the code.
-void OptionsDataCenter::DeriveIndexOption(OptionsCalculator* calculator, ContractKey optionKey,
-                                          OptionsData& record) {
+void OptionsDataCenter::DeriveIndexOption(OptionsCalculator* calculator, ContractKey optionKey, OptionsData& record) {
     STKPTR option = StkPtrOfKey(optionKey);
     const NAMEITEM* optionItem = GetNameItem(option);
     std::vector<std::string> parts = calculator->SplitIndexOptionCode(option);

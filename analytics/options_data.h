@@ -30,21 +30,21 @@ enum ExerciseStyle : int32_t { kEuropean = 0, kAmerican = 1, kBermudan = 2 };
 // Laid out at its natural alignment except the three dates, which sit at odd offsets; so the numbers can be read
 // through references like any other field.
 struct alignas(8) OptionsData {
-    uint16_t ruleMarketId;         // exchange whose code and expiry rules apply
-    OptionText codeHead;           // first part of the option's code
-    OptionText productLetters;     // leading letters of the code head
-    OptionText sidePrefix;         // code head, "-", side letter
+    uint16_t ruleMarketId;      // exchange whose code and expiry rules apply
+    OptionText codeHead;        // first part of the option's code
+    OptionText productLetters;  // leading letters of the code head
+    OptionText sidePrefix;      // code head, "-", side letter
     uint8_t reserved1[2];
-    int32_t callPut;               // negative call, positive put, 0 not set
-    int32_t kind;                  // OptionKind
-    uint8_t expiryPushed;          // 1 once the server delivered the expiry date
+    int32_t callPut;       // negative call, positive put, 0 not set
+    int32_t kind;          // OptionKind
+    uint8_t expiryPushed;  // 1 once the server delivered the expiry date
     PackedDateTime expiryDate __attribute__((packed));
     PackedDateTime exerciseStart __attribute__((packed));  // 0 for American style: exercise possible from the start
     PackedDateTime exerciseEnd __attribute__((packed));
     uint8_t reserved2[3];
-    int32_t exerciseRatio;         // units of the underlying per option
-    int32_t strike;                // in the price scale of the option's own name-table entry
-    int32_t exerciseStyle;         // ExerciseStyle
+    int32_t exerciseRatio;  // units of the underlying per option
+    int32_t strike;         // in the price scale of the option's own name-table entry
+    int32_t exerciseStyle;  // ExerciseStyle
     double historicalVolatility;
     double impliedVolatility;
     double delta;

@@ -30,9 +30,9 @@ void OptionsXMLParser::ReadListTime(const std::string& text) {
     splitter.SplitString(halves[0].c_str(), "-", date);
     splitter.SplitString(halves[1].c_str(), ":", time);
     if (date.size() != 3 || time.size() != 3) return;
-    listTime_ = DateTimeParts(DecimalValue(date[0].c_str()), DecimalValue(date[1].c_str()),
-                              DecimalValue(date[2].c_str()), DecimalValue(time[0].c_str()),
-                              DecimalValue(time[1].c_str()), DecimalValue(time[2].c_str()));
+    listTime_ =
+        DateTimeParts(DecimalValue(date[0].c_str()), DecimalValue(date[1].c_str()), DecimalValue(date[2].c_str()),
+                      DecimalValue(time[0].c_str()), DecimalValue(time[1].c_str()), DecimalValue(time[2].c_str()));
 }
 
 std::string OptionsXMLParser::GetItemAttribute(const std::string& code, const std::string& name) const {

@@ -121,7 +121,11 @@ std::u16string Utf8ToWide(const std::string& text) {
     for (size_t i = 0; i < n;) {
         auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
         unsigned char b = byte(i);
-        size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        size_t len = b < 0x80                 ? 1
+                     : b >= 0xC2 && b <= 0xDF ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
         if (len == 0 || i + len > n) {
             ++i;
             continue;

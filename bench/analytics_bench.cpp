@@ -43,8 +43,8 @@ struct Exchange {
     int futures;
 };
 
-const Exchange kExchanges[] = {{2100, "dce", kDashed, 400}, {2200, "czce", kSideInfix, 300},
-                               {2000, "shfe", kSideFirst, 300}};
+const Exchange kExchanges[] = {
+    {2100, "dce", kDashed, 400}, {2200, "czce", kSideInfix, 300}, {2000, "shfe", kSideFirst, 300}};
 
 // Product letters without C or P, so a code never shows a side letter where none is meant.
 std::string Letters(int product) {
@@ -55,8 +55,7 @@ std::string Letters(int product) {
     return out;
 }
 
-MKTINFO Definition(int16_t id, uint8_t kind, const char* folder, std::vector<uint8_t> varietyKinds,
-                   uint16_t capacity) {
+MKTINFO Definition(int16_t id, uint8_t kind, const char* folder, std::vector<uint8_t> varietyKinds, uint16_t capacity) {
     MKTINFO m;
     memset(&m, 0, sizeof m);
     m.id = id;
@@ -81,7 +80,8 @@ class OptionTree {
     OptionTree() {
         char pattern[] = "/tmp/vxbench-XXXXXX";
         root_ = mkdtemp(pattern);
-        for (const char* dir : {"/vexa/program", "/vexa/cfg", "/vexa/data", "/VexaUser"}) fs::create_directories(root_ + dir);
+        for (const char* dir : {"/vexa/program", "/vexa/cfg", "/vexa/data", "/VexaUser"})
+            fs::create_directories(root_ + dir);
 
         std::string table(kMarketTableFileSize, '\0');
         uint16_t count = 4;
@@ -99,8 +99,9 @@ class OptionTree {
         WriteMarket("sse", {{"000300", "CSI300", 0}, {"000016", "SSE50", 0}}, false);
         for (const Exchange& e : kExchanges) {
             std::vector<Instrument> items;
-            std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Class Market=\"X\" "
-                               "DateTime=\"2024-03-12 15:30:00\"/><List>\n";
+            std::string list =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Class Market=\"X\" "
+                "DateTime=\"2024-03-12 15:30:00\"/><List>\n";
             std::vector<std::string> futures;
             for (int f = 0; f < e.futures; ++f) {
                 char month[8];

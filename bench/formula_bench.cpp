@@ -18,16 +18,14 @@ namespace {
 
 constexpr uint32_t kBars = 140000;
 
-std::vector<BarRecord> MakeBars()
-{
+std::vector<BarRecord> MakeBars() {
     std::vector<BarRecord> bars(kBars);
     uint32_t seed = 7;
     int32_t price = 50000;
     for (BarRecord& b : bars) {
         seed = seed * 1103515245u + 12345u;
         price += static_cast<int32_t>((seed >> 16) % 41) - 20;
-        if (price < 1000)
-            price = 1000;
+        if (price < 1000) price = 1000;
         b = BarRecord{};
         b.close = price;
         b.open = price - 5;
@@ -38,14 +36,12 @@ std::vector<BarRecord> MakeBars()
     return bars;
 }
 
-const std::vector<BarRecord>& Bars()
-{
+const std::vector<BarRecord>& Bars() {
     static const std::vector<BarRecord> bars = MakeBars();
     return bars;
 }
 
-NAMEITEM Contract()
-{
+NAMEITEM Contract() {
     NAMEITEM item;
     std::memset(&item, 0, sizeof item);
     std::strcpy(item.code, "CU2501");
@@ -53,8 +49,7 @@ NAMEITEM Contract()
     return item;
 }
 
-void FormulaEvaluation(benchmark::State& state, const char* formula)
-{
+void FormulaEvaluation(benchmark::State& state, const char* formula) {
     CVxIndex index;
     if (!CompileFormulaText(&index, formula, true)) {
         state.SkipWithError("the formula did not compile");
@@ -69,21 +64,18 @@ void FormulaEvaluation(benchmark::State& state, const char* formula)
     state.counters["bars"] = kBars;
 }
 
-void BM_FormulaMacd(benchmark::State& state)
-{
+void BM_FormulaMacd(benchmark::State& state) {
     FormulaEvaluation(state, "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
 }
 BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
 
-void BM_FormulaMa20(benchmark::State& state)
-{
+void BM_FormulaMa20(benchmark::State& state) {
     FormulaEvaluation(state, "MA1:MA(CLOSE,20);");
 }
 BENCHMARK(BM_FormulaMa20)->Unit(benchmark::kMillisecond);
 
 // The same arithmetic as the formula: the recursive averages from bar 0 with the language's weights.
-void BM_PlainMacd(benchmark::State& state)
-{
+void BM_PlainMacd(benchmark::State& state) {
     const std::vector<BarRecord>& bars = Bars();
     std::vector<double> dif(kBars), dea(kBars), macd(kBars);
     for (auto _ : state) {
@@ -98,8 +90,7 @@ void BM_PlainMacd(benchmark::State& state)
             dif[i] = fast - slow;
             dea[i] = (2 * dif[i] + 8 * dea[i - 1]) / 10;
         }
-        for (uint32_t i = 0; i < kBars; ++i)
-            macd[i] = (dif[i] - dea[i]) * 2;
+        for (uint32_t i = 0; i < kBars; ++i) macd[i] = (dif[i] - dea[i]) * 2;
         benchmark::DoNotOptimize(macd.data());
         benchmark::ClobberMemory();
     }
@@ -107,16 +98,14 @@ void BM_PlainMacd(benchmark::State& state)
 }
 BENCHMARK(BM_PlainMacd)->Unit(benchmark::kMillisecond);
 
-void BM_PlainMa20(benchmark::State& state)
-{
+void BM_PlainMa20(benchmark::State& state) {
     const std::vector<BarRecord>& bars = Bars();
     std::vector<double> ma(kBars);
     for (auto _ : state) {
         double sum = 0;
         for (uint32_t i = 0; i < kBars; ++i) {
             sum += bars[i].close / 1000.0;
-            if (i >= 20)
-                sum -= bars[i - 20].close / 1000.0;
+            if (i >= 20) sum -= bars[i - 20].close / 1000.0;
             ma[i] = sum / (i < 20 ? i + 1 : 20);
         }
         benchmark::DoNotOptimize(ma.data());

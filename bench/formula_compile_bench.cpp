@@ -17,18 +17,15 @@ const char* const kFormulas[] = {
     "DRAWTEXT(CROSS(CLOSE,UPPER),HIGH,'SELL'),COLORRED,FONTSIZE12;\nSTICKLINE(C>O,C,O,4,0),COLORSYSCOLOR20;",
 };
 
-void AddParam(CVxIndex& index, const char* name)
-{
+void AddParam(CVxIndex& index, const char* name) {
     CVxIndexParam p{};
     std::strcpy(p.name, name);
     index.AddParam(p);
 }
 
-void BM_CompileIndicator(benchmark::State& state)
-{
+void BM_CompileIndicator(benchmark::State& state) {
     CVxIndex index;
-    for (const char* name : {"SHORT", "LONG", "M", "N", "M1", "M2"})
-        AddParam(index, name);
+    for (const char* name : {"SHORT", "LONG", "M", "N", "M1", "M2"}) AddParam(index, name);
     const char* text = kFormulas[state.range(0)];
     for (auto _ : state) {
         const bool ok = CompileFormulaText(&index, text, true);

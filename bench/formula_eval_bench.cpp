@@ -20,38 +20,32 @@ struct StandardCharts {
     std::vector<BarRecord> bars = vxtest::MarketBars(kBars);
     std::vector<std::unique_ptr<CVxIndex>> indicators;
 
-    StandardCharts()
-    {
+    StandardCharts() {
         for (const vxtest::StandardIndicator& s : vxtest::kStandardSet) {
             auto index = std::make_unique<CVxIndex>();
             std::strcpy(index->name, s.name);
-            if (CompileFormulaText(index.get(), s.formula, true))
-                indicators.push_back(std::move(index));
+            if (CompileFormulaText(index.get(), s.formula, true)) indicators.push_back(std::move(index));
         }
     }
-    void Calc(bool incremental)
-    {
+    void Calc(bool incremental) {
         for (auto& index : indicators)
             CalcIndex(index.get(), nullptr, contract.code, 6, 1, &contract, bars.data(),
                       static_cast<uint32_t>(bars.size()), false, incremental);
     }
 };
 
-void BM_StandardSetWholeEvaluation(benchmark::State& state)
-{
+void BM_StandardSetWholeEvaluation(benchmark::State& state) {
     StandardCharts charts;
     if (charts.indicators.size() != std::size(vxtest::kStandardSet)) {
         state.SkipWithError("a standard indicator did not compile");
         return;
     }
-    for (auto _ : state)
-        charts.Calc(false);
+    for (auto _ : state) charts.Calc(false);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
 }
 BENCHMARK(BM_StandardSetWholeEvaluation)->Unit(benchmark::kMillisecond);
 
-void BM_StandardSetOneBarUpdate(benchmark::State& state)
-{
+void BM_StandardSetOneBarUpdate(benchmark::State& state) {
     StandardCharts charts;
     if (charts.indicators.size() != std::size(vxtest::kStandardSet)) {
         state.SkipWithError("a standard indicator did not compile");
@@ -69,8 +63,7 @@ void BM_StandardSetOneBarUpdate(benchmark::State& state)
 BENCHMARK(BM_StandardSetOneBarUpdate)->Unit(benchmark::kMicrosecond);
 
 // The same update for one indicator of the set at a time (its place in the set is the argument).
-void BM_OneIndicatorOneBarUpdate(benchmark::State& state)
-{
+void BM_OneIndicatorOneBarUpdate(benchmark::State& state) {
     StandardCharts charts;
     const size_t which = static_cast<size_t>(state.range(0));
     if (which >= charts.indicators.size()) {
@@ -85,8 +78,7 @@ void BM_OneIndicatorOneBarUpdate(benchmark::State& state)
     for (auto _ : state) {
         charts.bars.back().close += tick;
         tick = -tick;
-        CalcIndex(index, nullptr, charts.contract.code, 6, 1, &charts.contract, charts.bars.data(), count, false,
-                  true);
+        CalcIndex(index, nullptr, charts.contract.code, 6, 1, &charts.contract, charts.bars.data(), count, false, true);
     }
 }
 BENCHMARK(BM_OneIndicatorOneBarUpdate)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

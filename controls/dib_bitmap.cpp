@@ -3,27 +3,20 @@
 
 #include "win32/wingdi.h"
 
-EDibBitmap::~EDibBitmap()
-{
+EDibBitmap::~EDibBitmap() {
     Free();
 }
 
-void EDibBitmap::Free()
-{
-    if (bitmap)
-        DeleteObject(bitmap);
+void EDibBitmap::Free() {
+    if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;
     bits = nullptr;
 }
 
-void EDibBitmap::Create(HDC dc, int newWidth, int newHeight)
-{
-    if (newWidth < 1)
-        newWidth = 1;
-    if (newHeight < 1)
-        newHeight = 1;
-    if (bitmap && newWidth == width && newHeight == height)
-        return;
+void EDibBitmap::Create(HDC dc, int newWidth, int newHeight) {
+    if (newWidth < 1) newWidth = 1;
+    if (newHeight < 1) newHeight = 1;
+    if (bitmap && newWidth == width && newHeight == height) return;
     Free();
     BITMAPINFO info{};
     info.bmiHeader.biSize = 40;
@@ -35,8 +28,7 @@ void EDibBitmap::Create(HDC dc, int newWidth, int newHeight)
     void* pixels = nullptr;
     HBITMAP made = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (!made || !pixels) {
-        if (made)
-            DeleteObject(made);
+        if (made) DeleteObject(made);
         return;
     }
     bitmap = made;
@@ -47,50 +39,39 @@ void EDibBitmap::Create(HDC dc, int newWidth, int newHeight)
     size = newHeight * stride;
 }
 
-HGDIOBJ EDibBitmap::Select(HDC dc)
-{
+HGDIOBJ EDibBitmap::Select(HDC dc) {
     selectedDc = dc;
     return SelectObject(dc, bitmap);
 }
 
-void EDibBitmap::Deselect(HGDIOBJ previous)
-{
-    if (selectedDc)
-        SelectObject(selectedDc, previous);
+void EDibBitmap::Deselect(HGDIOBJ previous) {
+    if (selectedDc) SelectObject(selectedDc, previous);
     selectedDc = nullptr;
 }
 
-int64_t EDibBitmap::Offset(int x, int y) const
-{
-    if (!bitmap || !bits)
-        return -1;
+int64_t EDibBitmap::Offset(int x, int y) const {
+    if (!bitmap || !bits) return -1;
     // Only the offset is bounded: an x past the row end lands in the padding or the next row, never outside.
     const int64_t offset = (static_cast<int64_t>(height) - y - 1) * stride + static_cast<int64_t>(x) * 3;
-    if (offset < 0 || offset > static_cast<int64_t>(size) - 3)
-        return -1;
+    if (offset < 0 || offset > static_cast<int64_t>(size) - 3) return -1;
     return offset;
 }
 
-void EDibBitmap::SetPixel(int x, int y, COLORREF colour)
-{
+void EDibBitmap::SetPixel(int x, int y, COLORREF colour) {
     const int64_t at = Offset(x, y);
-    if (at < 0)
-        return;
+    if (at < 0) return;
     bits[at] = static_cast<BYTE>(colour >> 16);
     bits[at + 1] = static_cast<BYTE>(colour >> 8);
     bits[at + 2] = static_cast<BYTE>(colour);
 }
 
-void EDibBitmap::GetPixel(int x, int y, BYTE* red, BYTE* green, BYTE* blue) const
-{
+void EDibBitmap::GetPixel(int x, int y, BYTE* red, BYTE* green, BYTE* blue) const {
     const int64_t at = Offset(x, y);
     *red = at < 0 ? 0 : bits[at + 2];
     *green = at < 0 ? 0 : bits[at + 1];
     *blue = at < 0 ? 0 : bits[at];
 }
 
-void EDibBitmap::DotHLine(int x0, int x1, int y, COLORREF colour)
-{
-    for (int x = x0 | 1; x < x1; x += 2)
-        SetPixel(x, y, colour);
+void EDibBitmap::DotHLine(int x0, int x1, int y, COLORREF colour) {
+    for (int x = x0 | 1; x < x1; x += 2) SetPixel(x, y, colour);
 }

@@ -14,8 +14,8 @@ bool CycleOrderShown[kChartPeriodCount];
 namespace {
 
 // The period code of each chart period id.
-const char* const kPeriodCodes[kChartPeriodCount] = {"T", "1", "3", "Y",  "5", "15",  "30",  "60",
-                                                     "D", "W", "M", "S",  "X", "120", "240"};
+const char* const kPeriodCodes[kChartPeriodCount] = {"T", "1", "3", "Y", "5", "15",  "30", "60",
+                                                     "D", "W", "M", "S", "X", "120", "240"};
 
 // The id whose code starts at text and is followed by a comma or the end; -1 when none.
 int MatchCode(const char* text) {

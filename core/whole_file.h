@@ -1,5 +1,5 @@
-// Reading a file whole, and replacing a file's contents whole: written beside it under a temporary name and renamed over it, so a crash or a
-// failed write leaves the old file as it was, never a torn one.
+// Reading a file whole, and replacing a file's contents whole: written beside it under a temporary name and renamed
+// over it, so a crash or a failed write leaves the old file as it was, never a torn one.
 #pragma once
 
 #include <cstddef>

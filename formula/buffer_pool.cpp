@@ -23,14 +23,12 @@ constexpr uint32_t kSlotHeader = sizeof(Slot);
 constexpr uint32_t kChunkHeader = 32;
 static_assert(sizeof(EBufferPoolBlock) <= kChunkHeader);
 
-uint32_t RoundUp(uint32_t value, uint32_t unit)
-{
+uint32_t RoundUp(uint32_t value, uint32_t unit) {
     return (value + unit - 1) / unit * unit;
 }
 }  // namespace
 
-EBufferPool::EBufferPool(uint32_t blockSize_, uint32_t blocksPerChunk_, uint32_t laneCount_, bool pageAligned)
-{
+EBufferPool::EBufferPool(uint32_t blockSize_, uint32_t blocksPerChunk_, uint32_t laneCount_, bool pageAligned) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     pageSize = pageAligned ? info.dwPageSize : 0;
@@ -41,8 +39,7 @@ EBufferPool::EBufferPool(uint32_t blockSize_, uint32_t blocksPerChunk_, uint32_t
         blockSize = RoundUp(blockSize + kSlotHeader, pageSize) - kSlotHeader;
     blocksPerChunk = blocksPerChunk_ ? blocksPerChunk_ : 1;
     laneCount = laneCount_ == 0 ? info.dwNumberOfProcessors + 2 : laneCount_;
-    if (laneCount > 2)
-        laneCount = 2;
+    if (laneCount > 2) laneCount = 2;
     // Blocks hold doubles and pointers: every slot starts on an 8-byte boundary.
     slotStride = RoundUp(blockSize + kSlotHeader, 8);
     const uint32_t header = pageAligned ? RoundUp(kChunkHeader, pageSize) : kChunkHeader;
@@ -58,8 +55,7 @@ EBufferPool::EBufferPool(uint32_t blockSize_, uint32_t blocksPerChunk_, uint32_t
     }
 }
 
-EBufferPool::~EBufferPool()
-{
+EBufferPool::~EBufferPool() {
     for (int i = 0; i < chunks.GetCount(); ++i) {
         EBufferPoolBlock* chunk = chunks.GetAt(i);
         VirtualFree(chunk, chunkBytes, MEM_DECOMMIT);
@@ -68,11 +64,9 @@ EBufferPool::~EBufferPool()
     chunks.Clear();
 }
 
-EBufferPoolBlock* EBufferPool::AllocateChunk()
-{
+EBufferPoolBlock* EBufferPool::AllocateChunk() {
     void* memory = VirtualAlloc(nullptr, chunkBytes, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
-    if (!memory)
-        return nullptr;
+    if (!memory) return nullptr;
     auto* chunk = static_cast<EBufferPoolBlock*>(memory);
     chunk->capacity = blocksPerChunk;
     chunk->freeCount = blocksPerChunk;
@@ -92,13 +86,11 @@ EBufferPoolBlock* EBufferPool::AllocateChunk()
     return chunk;
 }
 
-void* EBufferPool::Get()
-{
+void* EBufferPool::Get() {
     for (uint32_t tries = 0; tries < laneCount; ++tries) {
         const uint32_t lane = nextLane++ % laneCount;
         EBufferPoolBlock* chunk = laneChunk[lane];
-        if (!chunk || !chunk->freeHead)
-            continue;
+        if (!chunk || !chunk->freeHead) continue;
         Slot* slot = chunk->freeHead;
         chunk->freeHead = slot->nextFree;
         --chunk->freeCount;
@@ -106,24 +98,20 @@ void* EBufferPool::Get()
             EBufferPoolBlock* replacement = partialHead;
             if (replacement) {
                 partialHead = replacement->nextPartial;
-                if (!partialHead)
-                    partialTail = nullptr;
+                if (!partialHead) partialTail = nullptr;
                 replacement->nextPartial = nullptr;
             } else {
                 replacement = AllocateChunk();
             }
-            if (replacement)
-                laneChunk[lane] = replacement;
+            if (replacement) laneChunk[lane] = replacement;
         }
         return reinterpret_cast<char*>(slot) + kSlotHeader;
     }
     return nullptr;
 }
 
-void EBufferPool::Release(void* block)
-{
-    if (!block)
-        return;
+void EBufferPool::Release(void* block) {
+    if (!block) return;
     auto* slot = reinterpret_cast<Slot*>(static_cast<char*>(block) - kSlotHeader);
     EBufferPoolBlock* chunk = slot->chunk;
     slot->nextFree = chunk->freeHead;
@@ -140,10 +128,8 @@ void EBufferPool::Release(void* block)
     ++chunk->freeCount;
 }
 
-uint32_t EBufferPool::FreeCount() const
-{
+uint32_t EBufferPool::FreeCount() const {
     uint32_t total = 0;
-    for (int i = 0; i < chunks.GetCount(); ++i)
-        total += chunks.GetAt(i)->freeCount;
+    for (int i = 0; i < chunks.GetCount(); ++i) total += chunks.GetAt(i)->freeCount;
     return total;
 }

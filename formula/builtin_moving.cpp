@@ -19,15 +19,24 @@ enum class WindowKind { Sum, Count, High, Low, Weighted };
 class WindowFold {
   public:
     explicit WindowFold(WindowKind kind) : kind_(kind) {}
-    void Add(double x)
-    {
+    void Add(double x) {
         ++k_;
         switch (kind_) {
-        case WindowKind::Sum: total_ += x; break;
-        case WindowKind::Count: total_ += x != 0; break;
-        case WindowKind::High: if (k_ == 1 || x > total_) total_ = x; break;
-        case WindowKind::Low: if (k_ == 1 || x < total_) total_ = x; break;
-        case WindowKind::Weighted: total_ += static_cast<double>(k_) * x; break;
+            case WindowKind::Sum:
+                total_ += x;
+                break;
+            case WindowKind::Count:
+                total_ += x != 0;
+                break;
+            case WindowKind::High:
+                if (k_ == 1 || x > total_) total_ = x;
+                break;
+            case WindowKind::Low:
+                if (k_ == 1 || x < total_) total_ = x;
+                break;
+            case WindowKind::Weighted:
+                total_ += static_cast<double>(k_) * x;
+                break;
         }
     }
     uint32_t Size() const { return k_; }
@@ -39,29 +48,23 @@ class WindowFold {
     double total_ = 0;
 };
 
-double Finish(WindowKind kind, bool average, double total, uint32_t k)
-{
-    if (k == 0)
-        return 0;
-    if (kind == WindowKind::Weighted)
-        return total / (static_cast<double>(k) * (k + 1.0) / 2.0);
+double Finish(WindowKind kind, bool average, double total, uint32_t k) {
+    if (k == 0) return 0;
+    if (kind == WindowKind::Weighted) return total / (static_cast<double>(k) * (k + 1.0) / 2.0);
     return average ? total / k : total;
 }
 
 // A window of n ≥ 1 holds the bars from max(0, current − n + 1); n = 0 is every bar since bar 0.
-uint32_t WindowFirst(uint32_t current, uint32_t n)
-{
+uint32_t WindowFirst(uint32_t current, uint32_t n) {
     return n == 0 || current + 1 <= n ? 0 : current - n + 1;
 }
 
 // The ring keeps bar u at position u modulo its size, so a window never needs its values moved; the block's start
 // field holds the period the ring was filled for.
 double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, WindowKind kind,
-                      bool average)
-{
+                      bool average) {
     const double period = ArgValue(context, NthArg(args, 1));
-    if (period < 0)
-        return 0;
+    if (period < 0) return 0;
     const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
     const uint32_t current = context->current;
     const bool cumulative = n == 0;
@@ -78,11 +81,21 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         double value = 0;
         if (cumulative) {
             switch (kind) {
-            case WindowKind::Sum: block->running += x; break;
-            case WindowKind::Count: block->running += x != 0; break;
-            case WindowKind::High: if (x > block->running) block->running = x; break;
-            case WindowKind::Low: if (x < block->running) block->running = x; break;
-            case WindowKind::Weighted: block->running += (current + 1.0) * x; break;
+                case WindowKind::Sum:
+                    block->running += x;
+                    break;
+                case WindowKind::Count:
+                    block->running += x != 0;
+                    break;
+                case WindowKind::High:
+                    if (x > block->running) block->running = x;
+                    break;
+                case WindowKind::Low:
+                    if (x < block->running) block->running = x;
+                    break;
+                case WindowKind::Weighted:
+                    block->running += (current + 1.0) * x;
+                    break;
             }
             value = Finish(kind, average, block->running, current + 1);
         } else if (kind == WindowKind::Sum || kind == WindowKind::Count) {
@@ -96,8 +109,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         } else {
             block->ring[current % kRing] = x;
             WindowFold fold(kind);
-            for (uint32_t u = WindowFirst(current, n); u <= current; ++u)
-                fold.Add(block->ring[u % kRing]);
+            for (uint32_t u = WindowFirst(current, n); u <= current; ++u) fold.Add(block->ring[u % kRing]);
             value = Finish(kind, average, fold.Total(), fold.Size());
         }
         AdvanceState(list, &block->header, context);
@@ -109,8 +121,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     WindowFold fold(kind);
     for (uint32_t u = WindowFirst(current, n); u <= current; ++u) {
         const double x = ArgValueAt(context, args, u);
-        if (block && ringed)
-            block->ring[u % kRing] = x;
+        if (block && ringed) block->ring[u % kRing] = x;
         fold.Add(x);
     }
     if (block) {
@@ -124,8 +135,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
 
 enum class SpreadKind { Var, VarP, DevSq, AveDev };
 
-double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask)
-{
+double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask) {
     const uint32_t k = last - first + 1;
     double sum = 0;
     double squares = 0;
@@ -135,32 +145,31 @@ double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t la
         squares += x * x;
     }
     switch (kind) {
-    case SpreadKind::Var: return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
-    case SpreadKind::VarP: return (k * squares - sum * sum) / (static_cast<double>(k) * k);
-    case SpreadKind::DevSq:
-    case SpreadKind::AveDev: {
-        const double mean = sum / k;
-        double deviations = 0;
-        for (uint32_t u = first; u <= last; ++u) {
-            const double d = values[u & mask] - mean;
-            deviations += kind == SpreadKind::DevSq ? d * d : std::fabs(d);
+        case SpreadKind::Var:
+            return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
+        case SpreadKind::VarP:
+            return (k * squares - sum * sum) / (static_cast<double>(k) * k);
+        case SpreadKind::DevSq:
+        case SpreadKind::AveDev: {
+            const double mean = sum / k;
+            double deviations = 0;
+            for (uint32_t u = first; u <= last; ++u) {
+                const double d = values[u & mask] - mean;
+                deviations += kind == SpreadKind::DevSq ? d * d : std::fabs(d);
+            }
+            return kind == SpreadKind::DevSq ? deviations : deviations / k;
         }
-        return kind == SpreadKind::DevSq ? deviations : deviations / k;
-    }
     }
     return 0;
 }
 
-double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind)
-{
+double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind) {
     const double period = ArgValue(context, NthArg(args, 1));
-    if (period < 0)
-        return 0;
+    if (period < 0) return 0;
     const uint32_t current = context->current;
     uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
     const uint32_t marker = n;  // what the block was filled for: 0 grows with the bars
-    if (n == 0)
-        n = current + 1;
+    if (n == 0) n = current + 1;
     const uint32_t first = WindowFirst(current, n);
 
     auto* block = reinterpret_cast<WideWindowBlock*>(ContinueState(list, context, args));
@@ -179,8 +188,7 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         block = NewState<WideWindowBlock>(list, context, args);
         if (block) {
             block->start = marker;
-            for (uint32_t u = first; u <= current; ++u)
-                block->ring[u % kWideRing] = ArgValueAt(context, args, u);
+            for (uint32_t u = first; u <= current; ++u) block->ring[u % kWideRing] = ArgValueAt(context, args, u);
             return Spread(kind, block->ring, first, current, kWideRing - 1);
         }
     }
@@ -188,10 +196,8 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     // own, since the deviations need them twice.
     const uint32_t k = current - first + 1;
     auto* values = static_cast<double*>(GuardedAlloc(sizeof(double) * k));
-    if (!values)
-        return 0;
-    for (uint32_t u = first; u <= current; ++u)
-        values[u - first] = ArgValueAt(context, args, u);
+    if (!values) return 0;
+    for (uint32_t u = first; u <= current; ++u) values[u - first] = ArgValueAt(context, args, u);
     // The buffer holds the window from position 0; an all-ones mask keeps the positions as they are.
     const double value = Spread(kind, values, 0, k - 1, 0xFFFFFFFFu);
     GuardedFree(values);
@@ -214,14 +220,12 @@ EvalStateList dmaList(EvalStateList::Kind::Value);
 
 // ---- Recursive averages: each starts from X at bar 0 and takes one step per later bar
 
-double EmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
-{
+double EmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous) {
     const double x = ArgValueAt(context, args, bar);
     return EmaNext(x, ArgValueAt(context, NthArg(args, 1), bar), previous);
 }
 
-double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous)
-{
+double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t bar, double previous) {
     const double x = ArgValueAt(context, args, bar);
     return DmaNext(x, ArgValueAt(context, NthArg(args, 1), bar), previous);
 }
@@ -230,17 +234,16 @@ double DmaStep(IndexEvalContext* context, CVxIndexFunctionParam* args, uint32_t 
 
 // Functions of the bars up to the one they are evaluated at and of their arguments, with no state of their own
 // (the recursive averages carry theirs exactly through their own checkpoints).
-bool BackwardOnly(BuiltinFunctionProc proc)
-{
+bool BackwardOnly(BuiltinFunctionProc proc) {
     static const BuiltinFunctionProc kProcs[] = {
-        ProcABS, ProcACOS, ProcAMOUNT, ProcASIN, ProcATAN, ProcBARPOS, ProcBETWEEN, ProcC, ProcCEILING, ProcCOS,
-        ProcDATE, ProcDAY, ProcEXP, ProcFLOOR, ProcFRACPART, ProcH, ProcHOUR, ProcIF, ProcINTPART, ProcISDOWN,
-        ProcISEQUAL, ProcISUP, ProcL, ProcLN, ProcLOG, ProcMAX, ProcMIN, ProcMINUTE, ProcMOD, ProcMONTH, ProcNOT,
-        ProcO, ProcPOW, ProcRANGE, ProcREVERSE, ProcSGN, ProcSIN, ProcSQRT, ProcTAN, ProcTIME, ProcV, ProcWEEKDAY,
-        ProcYEAR, ProcREF, ProcEMA, ProcDMA, ProcSMA};
+        ProcABS,     ProcACOS,    ProcAMOUNT,  ProcASIN,   ProcATAN,    ProcBARPOS, ProcBETWEEN,  ProcC,
+        ProcCEILING, ProcCOS,     ProcDATE,    ProcDAY,    ProcEXP,     ProcFLOOR,  ProcFRACPART, ProcH,
+        ProcHOUR,    ProcIF,      ProcINTPART, ProcISDOWN, ProcISEQUAL, ProcISUP,   ProcL,        ProcLN,
+        ProcLOG,     ProcMAX,     ProcMIN,     ProcMINUTE, ProcMOD,     ProcMONTH,  ProcNOT,      ProcO,
+        ProcPOW,     ProcRANGE,   ProcREVERSE, ProcSGN,    ProcSIN,     ProcSQRT,   ProcTAN,      ProcTIME,
+        ProcV,       ProcWEEKDAY, ProcYEAR,    ProcREF,    ProcEMA,     ProcDMA,    ProcSMA};
     for (BuiltinFunctionProc p : kProcs)
-        if (p == proc)
-            return true;
+        if (p == proc) return true;
     return false;
 }
 
@@ -248,40 +251,36 @@ bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int d
 
 // A call whose value at a final bar is what it was in the previous pass. SMA reads N and M at the current bar only,
 // so a continued chain equals its full computation only while they stay the same.
-bool SettledCall(const CVxIndexFunction* call, const IndexEvalContext* context, int depth)
-{
-    if (!call || !BackwardOnly(call->proc))
-        return false;
-    if (call->proc == ProcSMA && !(ConstantExpression(NthArg(call->arguments, 1)) &&
-                                   ConstantExpression(NthArg(call->arguments, 2))))
+bool SettledCall(const CVxIndexFunction* call, const IndexEvalContext* context, int depth) {
+    if (!call || !BackwardOnly(call->proc)) return false;
+    if (call->proc == ProcSMA &&
+        !(ConstantExpression(NthArg(call->arguments, 1)) && ConstantExpression(NthArg(call->arguments, 2))))
         return false;
     for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
-        if (!Settled(arg, context, depth + 1))
-            return false;
+        if (!Settled(arg, context, depth + 1)) return false;
     return true;
 }
 
 // Every token reads a number, a parameter, a line computed before the current one (its final bars stay as they
 // were) or a backward-only function; the current line itself, later lines and other contracts never qualify.
-bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int depth)
-{
-    if (!e || !e->tokens || depth > 64)
-        return false;
+bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int depth) {
+    if (!e || !e->tokens || depth > 64) return false;
     for (uint32_t i = 0; i < e->tokenCount; ++i) {
         const FormulaToken& token = e->tokens[i];
         switch (token.kind) {
-        case kTokenOperator: case kTokenNumber: case kTokenParam: case kTokenString:
-            break;
-        case kTokenVariable:
-            if (!EarlierLine(context, TokenIndex(token)))
+            case kTokenOperator:
+            case kTokenNumber:
+            case kTokenParam:
+            case kTokenString:
+                break;
+            case kTokenVariable:
+                if (!EarlierLine(context, TokenIndex(token))) return false;
+                break;
+            case kTokenFunction:
+                if (!SettledCall(e->GetFunction(TokenIndex(token)), context, depth)) return false;
+                break;
+            default:
                 return false;
-            break;
-        case kTokenFunction:
-            if (!SettledCall(e->GetFunction(TokenIndex(token)), context, depth))
-                return false;
-            break;
-        default:
-            return false;
         }
     }
     return true;
@@ -289,19 +288,15 @@ bool Settled(const CVxIndexExpression* e, const IndexEvalContext* context, int d
 
 // The call's value at the bar before the current one, carried from the line's previous pass when that bar is
 // final and the call's arguments read nothing that could have changed there.
-bool ResumeValue(IndexEvalContext* context, CVxIndexFunctionParam* args, double& value)
-{
-    if (!CheckpointBefore(args, context, value))
-        return false;
+bool ResumeValue(IndexEvalContext* context, CVxIndexFunctionParam* args, double& value) {
+    if (!CheckpointBefore(args, context, value)) return false;
     for (const CVxIndexFunctionParam* arg = args; arg; arg = arg->next)
-        if (!Settled(arg, context, 0))
-            return false;
+        if (!Settled(arg, context, 0)) return false;
     return true;
 }
 
 template <typename Step>
-double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step)
-{
+double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step) {
     auto* block = reinterpret_cast<ValueBlock*>(ContinueState(list, context, args));
     if (block) {
         block->value = step(context->current, block->value);
@@ -315,94 +310,77 @@ double Recursive(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalSta
         value = step(context->current, value);
     } else {
         value = ArgValueAt(context, args, 0);
-        for (uint32_t bar = 1; bar <= context->current; ++bar)
-            value = step(bar, value);
+        for (uint32_t bar = 1; bar <= context->current; ++bar) value = step(bar, value);
     }
     RecordCheckpoint(args, context, value);
-    if (auto* fresh = NewState<ValueBlock>(list, context, args))
-        fresh->value = value;
+    if (auto* fresh = NewState<ValueBlock>(list, context, args)) fresh->value = value;
     return value;
 }
 
 }  // namespace
 
-double ProcMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcMA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, maList, WindowKind::Sum, true);
 }
 
-double ProcSUM(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSUM(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, sumList, WindowKind::Sum, false);
 }
 
-double ProcCOUNT(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcCOUNT(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, countList, WindowKind::Count, false);
 }
 
-double ProcHHV(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcHHV(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, hhvList, WindowKind::High, false);
 }
 
-double ProcLLV(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcLLV(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, llvList, WindowKind::Low, false);
 }
 
-double ProcEMA2(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcEMA2(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return WindowFunction(context, args, wmaList, WindowKind::Weighted, false);
 }
 
-double ProcVAR(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcVAR(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return SpreadFunction(context, args, varList, SpreadKind::Var);
 }
 
-double ProcVARP(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcVARP(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return SpreadFunction(context, args, varpList, SpreadKind::VarP);
 }
 
-double ProcDEVSQ(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcDEVSQ(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return SpreadFunction(context, args, devsqList, SpreadKind::DevSq);
 }
 
-double ProcAVEDEV(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcAVEDEV(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return SpreadFunction(context, args, avedevList, SpreadKind::AveDev);
 }
 
 // STD and STDP keep no state of their own: VAR's and VARP's blocks serve them.
-double ProcSTD(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSTD(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const double variance = ProcVAR(context, args);
     return variance > 0 ? std::sqrt(variance) : 0;
 }
 
-double ProcSTDP(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSTDP(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const double variance = ProcVARP(context, args);
     return variance > 0 ? std::sqrt(variance) : 0;
 }
 
-double ProcEMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcEMA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return Recursive(context, args, emaList,
                      [&](uint32_t bar, double previous) { return EmaStep(context, args, bar, previous); });
 }
 
-double ProcDMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcDMA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return Recursive(context, args, dmaList,
                      [&](uint32_t bar, double previous) { return DmaStep(context, args, bar, previous); });
 }
 
-double ProcSMA(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSMA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     // N and M are read once, at the current bar.
     const double period = ArgValue(context, NthArg(args, 1));
     const double weight = ArgValue(context, NthArg(args, 2));

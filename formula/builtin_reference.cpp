@@ -23,8 +23,7 @@ EvalStateList zigList(EvalStateList::Kind::Pivot);
 // ---- Latches and counters kept as the value at the bar before
 
 template <typename Step, typename Full>
-double Latch(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step, Full full)
-{
+double Latch(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step, Full full) {
     auto* block = reinterpret_cast<ValueBlock*>(ContinueState(list, context, args));
     if (block) {
         block->value = step(block->value);
@@ -33,8 +32,7 @@ double Latch(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateLi
         return value;
     }
     const double value = full();
-    if (auto* fresh = NewState<ValueBlock>(list, context, args))
-        fresh->value = value;
+    if (auto* fresh = NewState<ValueBlock>(list, context, args)) fresh->value = value;
     return value;
 }
 
@@ -48,8 +46,7 @@ struct CrossRings {
     WindowBlock* block;
     double A(uint32_t bar) const { return block->ring[bar % kCrossRing]; }
     double B(uint32_t bar) const { return block->ring[kCrossRing + bar % kCrossRing]; }
-    void Store(uint32_t bar, double a, double b)
-    {
+    void Store(uint32_t bar, double a, double b) {
         block->ring[bar % kCrossRing] = a;
         block->ring[kCrossRing + bar % kCrossRing] = b;
         // start: the oldest bar the rings still hold.
@@ -66,8 +63,7 @@ class CrossValues {
     CrossValues(IndexEvalContext* context, CVxIndexFunctionParam* args, WindowBlock* block)
         : context_(context), args_(args), rings_{block} {}
     bool Ringed() const { return rings_.block != nullptr; }
-    void Read(uint32_t bar, double& a, double& b) const
-    {
+    void Read(uint32_t bar, double& a, double& b) const {
         if (rings_.block) {
             a = rings_.A(bar);
             b = rings_.B(bar);
@@ -76,12 +72,10 @@ class CrossValues {
             b = ArgValueAt(context_, NthArg(args_, 1), bar);
         }
     }
-    void Evaluate(uint32_t bar, double& a, double& b)
-    {
+    void Evaluate(uint32_t bar, double& a, double& b) {
         a = ArgValueAt(context_, args_, bar);
         b = ArgValueAt(context_, NthArg(args_, 1), bar);
-        if (rings_.block)
-            rings_.Store(bar, a, b);
+        if (rings_.block) rings_.Store(bar, a, b);
     }
 
   private:
@@ -92,25 +86,20 @@ class CrossValues {
 
 // ---- Whole-series functions: one bit per bar
 
-void ShowMemoryShortage()
-{
+void ShowMemoryShortage() {
     MessageBoxA(nullptr, "内存不足，无法计算指标。  ", "错误", MB_OK | MB_ICONWARNING | MB_TOPMOST);
 }
 
 // The call's bit block for the pass, computed by fill at the first call; null (and nothing kept) without memory.
 template <typename Fill>
-BitsBlock* WholeSeriesBits(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Fill fill)
-{
+BitsBlock* WholeSeriesBits(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Fill fill) {
     list.BeginCall(context->serial);
-    if (auto* block = reinterpret_cast<BitsBlock*>(list.Find(args)))
-        return block;
+    if (auto* block = reinterpret_cast<BitsBlock*>(list.Find(args))) return block;
     auto* block = reinterpret_cast<BitsBlock*>(list.Take(context->serial, args, context->current));
-    if (block)
-        block->bits = static_cast<uint8_t*>(GuardedAlloc((context->barCount + 7) / 8 + 1));
+    if (block) block->bits = static_cast<uint8_t*>(GuardedAlloc((context->barCount + 7) / 8 + 1));
     if (!block || !block->bits) {
         DropState(list, block);
-        if (context->current == 0)
-            ShowMemoryShortage();
+        if (context->current == 0) ShowMemoryShortage();
         return nullptr;
     }
     std::fill_n(block->bits, (context->barCount + 7) / 8 + 1, 0);
@@ -118,22 +107,20 @@ BitsBlock* WholeSeriesBits(IndexEvalContext* context, CVxIndexFunctionParam* arg
     return block;
 }
 
-bool Bit(const uint8_t* bits, uint32_t bar) { return bits[bar / 8] >> (bar % 8) & 1; }
-void SetBit(uint8_t* bits, uint32_t bar, bool on)
-{
+bool Bit(const uint8_t* bits, uint32_t bar) {
+    return bits[bar / 8] >> (bar % 8) & 1;
+}
+void SetBit(uint8_t* bits, uint32_t bar, bool on) {
     if (on)
         bits[bar / 8] |= static_cast<uint8_t>(1u << (bar % 8));
     else
         bits[bar / 8] &= static_cast<uint8_t>(~(1u << (bar % 8)));
 }
 
-double ReadBits(IndexEvalContext* context, EvalStateList& list, BitsBlock* block)
-{
-    if (!block)
-        return 0;
+double ReadBits(IndexEvalContext* context, EvalStateList& list, BitsBlock* block) {
+    if (!block) return 0;
     const double value = context->current < context->barCount && Bit(block->bits, context->current);
-    if (IsLastBar(context))
-        list.Release(&block->header);
+    if (IsLastBar(context)) list.Release(&block->header);
     return value;
 }
 
@@ -146,36 +133,37 @@ struct Parabola {
     uint32_t extremeFirst, extremeLast;  // the extreme-point window
 };
 
-double High(const IndexEvalContext* context, uint32_t bar) { return ScaledPrice(context, context->bars[bar].high); }
-double Low(const IndexEvalContext* context, uint32_t bar) { return ScaledPrice(context, context->bars[bar].low); }
-double Close(const IndexEvalContext* context, uint32_t bar) { return ScaledPrice(context, context->bars[bar].close); }
-double Open(const IndexEvalContext* context, uint32_t bar) { return ScaledPrice(context, context->bars[bar].open); }
+double High(const IndexEvalContext* context, uint32_t bar) {
+    return ScaledPrice(context, context->bars[bar].high);
+}
+double Low(const IndexEvalContext* context, uint32_t bar) {
+    return ScaledPrice(context, context->bars[bar].low);
+}
+double Close(const IndexEvalContext* context, uint32_t bar) {
+    return ScaledPrice(context, context->bars[bar].close);
+}
+double Open(const IndexEvalContext* context, uint32_t bar) {
+    return ScaledPrice(context, context->bars[bar].open);
+}
 
-double HighestHigh(const IndexEvalContext* context, uint32_t first, uint32_t last)
-{
+double HighestHigh(const IndexEvalContext* context, uint32_t first, uint32_t last) {
     double best = High(context, first);
-    for (uint32_t u = first + 1; u <= last; ++u)
-        best = std::max(best, High(context, u));
+    for (uint32_t u = first + 1; u <= last; ++u) best = std::max(best, High(context, u));
     return best;
 }
 
-double LowestLow(const IndexEvalContext* context, uint32_t first, uint32_t last)
-{
+double LowestLow(const IndexEvalContext* context, uint32_t first, uint32_t last) {
     double best = Low(context, first);
-    for (uint32_t u = first + 1; u <= last; ++u)
-        best = std::min(best, Low(context, u));
+    for (uint32_t u = first + 1; u <= last; ++u) best = std::min(best, Low(context, u));
     return best;
 }
 
 // Reads N, S and M at the current bar; false when N gives no period or there is no bar to stand on.
-bool ReadParabola(IndexEvalContext* context, CVxIndexFunctionParam* args, Parabola& p)
-{
-    if (!CurrentBar(context))
-        return false;
+bool ReadParabola(IndexEvalContext* context, CVxIndexFunctionParam* args, Parabola& p) {
+    if (!CurrentBar(context)) return false;
     const double period = ArgValue(context, args);
     const int32_t n = FormulaToInt(period);
-    if (period <= 0 || n == 0)
-        return false;
+    if (period <= 0 || n == 0) return false;
     p.step = ArgValue(context, NthArg(args, 1)) * 0.01;
     p.limit = ArgValue(context, NthArg(args, 2)) * 0.01;
     const uint32_t current = context->current;
@@ -194,8 +182,7 @@ struct ParabolicState {
 };
 
 template <typename Step>
-double ParabolicFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step)
-{
+double ParabolicFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, Step step) {
     auto* block = reinterpret_cast<ParabolicBlock*>(ContinueState(list, context, args));
     Parabola p;
     if (!ReadParabola(context, args, p)) {
@@ -209,8 +196,7 @@ double ParabolicFunction(IndexEvalContext* context, CVxIndexFunctionParam* args,
     } else {
         step(p, s, true);
         block = NewState<ParabolicBlock>(list, context, args);
-        if (!block)
-            return s.stop;
+        if (!block) return s.stop;
     }
     block->phase = s.phase;
     block->extreme = s.extreme;
@@ -229,24 +215,26 @@ struct ZigRules {
     double threshold;
 
     // The price of a bar; with k = 4 the high or the low, by the role the caller gives.
-    int32_t Price(uint32_t bar, bool high) const
-    {
+    int32_t Price(uint32_t bar, bool high) const {
         const BarRecord& b = bars[bar];
         switch (k) {
-        case 0: return b.open;
-        case 1: return b.high;
-        case 2: return b.low;
-        case 3: return b.close;
-        default: return high ? b.high : b.low;
+            case 0:
+                return b.open;
+            case 1:
+                return b.high;
+            case 2:
+                return b.low;
+            case 3:
+                return b.close;
+            default:
+                return high ? b.high : b.low;
         }
     }
 
     // Runs the rules; writes the pivots when out is given and returns how many there are.
-    uint32_t Run(ZigPivot* out) const
-    {
+    uint32_t Run(ZigPivot* out) const {
         if (count <= 2) {
-            for (uint32_t i = 0; out && i < count; ++i)
-                out[i] = {i, k == 4 ? bars[i].close : Price(i, true)};
+            for (uint32_t i = 0; out && i < count; ++i) out[i] = {i, k == 4 ? bars[i].close : Price(i, true)};
             return count;
         }
         uint32_t pivots = 2;
@@ -264,22 +252,19 @@ struct ZigRules {
             const double w = Price(j, rising);
             const bool reversal = rising ? (qp - v) / qp >= threshold : (v - qp) / qp >= threshold;
             if (reversal) {
-                if (out)
-                    out[pivots] = {j, static_cast<int32_t>(v)};
+                if (out) out[pivots] = {j, static_cast<int32_t>(v)};
                 ++pivots;
                 r = q;
                 q = j;
             } else if (j == count - 1) {
                 if (rising ? w < qp : w > qp) {
-                    if (out)
-                        out[pivots] = {j, static_cast<int32_t>(v)};
+                    if (out) out[pivots] = {j, static_cast<int32_t>(v)};
                     ++pivots;
                 } else if (out) {
                     out[pivots - 1] = {j, static_cast<int32_t>(w)};
                 }
             } else if (rising ? w >= qp : w <= qp) {
-                if (out)
-                    out[pivots - 1] = {j, static_cast<int32_t>(w)};
+                if (out) out[pivots - 1] = {j, static_cast<int32_t>(w)};
                 q = j;
             }
         }
@@ -287,17 +272,13 @@ struct ZigRules {
     }
 };
 
-double ZigValue(const IndexEvalContext* context, const PivotBlock* block)
-{
+double ZigValue(const IndexEvalContext* context, const PivotBlock* block) {
     const ZigPivot* pivots = block->pivots;
     const uint32_t count = block->count;
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     const uint32_t i = context->current;
-    if (i <= pivots[0].bar)
-        return ScaledPrice(context, pivots[0].price);
-    if (i >= pivots[count - 1].bar)
-        return ScaledPrice(context, pivots[count - 1].price);
+    if (i <= pivots[0].bar) return ScaledPrice(context, pivots[0].price);
+    if (i >= pivots[count - 1].bar) return ScaledPrice(context, pivots[count - 1].price);
     // The last pivot at or before the bar; the next one lies after it.
     const ZigPivot* after =
         std::upper_bound(pivots, pivots + count, i, [](uint32_t bar, const ZigPivot& p) { return bar < p.bar; });
@@ -312,20 +293,16 @@ double ZigValue(const IndexEvalContext* context, const PivotBlock* block)
 
 // ---- Shifts
 
-double ProcREF(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcREF(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const double shift = ArgValue(context, NthArg(args, 1));
-    if (shift < 0)
-        return 0;
+    if (shift < 0) return 0;
     const uint32_t s = static_cast<uint32_t>(FormulaToInt(shift));
     return ArgValueAt(context, args, s >= context->current ? 0 : context->current - s);
 }
 
-double ProcREFX(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcREFX(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const double shift = ArgValue(context, NthArg(args, 1));
-    if (shift < 0)
-        return 0;
+    if (shift < 0) return 0;
     const uint64_t bar = uint64_t{context->current} + static_cast<uint32_t>(FormulaToInt(shift));
     const uint32_t last = context->barCount ? context->barCount - 1 : 0;
     return ArgValueAt(context, args, bar > last ? last : static_cast<uint32_t>(bar));
@@ -333,59 +310,53 @@ double ProcREFX(IndexEvalContext* context, CVxIndexFunctionParam* args)
 
 // ---- Event counters and latches
 
-double ProcBARSLAST(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcBARSLAST(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return Latch(
         context, args, barslastList, [&](double previous) { return ArgValue(context, args) != 0 ? 0 : previous + 1; },
         [&] {
             // Bar 0 counts as an event, so a condition never met gives the bar's own index.
             uint32_t bar = context->current;
-            while (bar > 0 && ArgValueAt(context, args, bar) == 0)
-                --bar;
+            while (bar > 0 && ArgValueAt(context, args, bar) == 0) --bar;
             return static_cast<double>(context->current - bar);
         });
 }
 
 // The first bar where X holds counts as 1, and every later bar one more: the same rule on both paths.
-double ProcBARSSINCE(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcBARSSINCE(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return Latch(
         context, args, barssinceList,
-        [&](double previous) { return previous != 0 ? previous + 1 : ArgValue(context, args) != 0 ? 1 : 0; },
+        [&](double previous) { return previous != 0                  ? previous + 1
+                                      : ArgValue(context, args) != 0 ? 1
+                                                                     : 0; },
         [&] {
             for (uint32_t bar = 0; bar <= context->current; ++bar)
-                if (ArgValueAt(context, args, bar) != 0)
-                    return context->current - bar + 1.0;
+                if (ArgValueAt(context, args, bar) != 0) return context->current - bar + 1.0;
             return 0.0;
         });
 }
 
-double ProcVALUEWHEN(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcVALUEWHEN(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     CVxIndexFunctionParam* what = NthArg(args, 1);
     return Latch(
         context, args, valuewhenList,
         [&](double previous) { return ArgValue(context, args) != 0 ? ArgValue(context, what) : previous; },
         [&] {
             for (uint32_t bar = context->current + 1; bar-- > 0;)
-                if (ArgValueAt(context, args, bar) != 0)
-                    return ArgValueAt(context, what, bar);
+                if (ArgValueAt(context, args, bar) != 0) return ArgValueAt(context, what, bar);
             return 0.0;
         });
 }
 
 // ---- Crossings
 
-double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const uint32_t current = context->current;
     const uint32_t floor = current > kCrossLookBack ? current - kCrossLookBack : 0;
     auto* block = reinterpret_cast<WindowBlock*>(ContinueState(crossList, context, args));
     const bool continued = block != nullptr;
     if (!continued) {
         block = NewState<WindowBlock>(crossList, context, args);
-        if (block)
-            block->start = current;
+        if (block) block->start = current;
     }
     CrossValues values(context, args, block);
     double a = 0;
@@ -409,18 +380,15 @@ double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
             break;
         }
     }
-    if (continued)
-        AdvanceState(crossList, &block->header, context);
+    if (continued) AdvanceState(crossList, &block->header, context);
     return value;
 }
 
 // Equal values at bar current − n do not count as below: the crossing needs A < B there, on both paths.
-double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const uint32_t current = context->current;
     uint32_t n = static_cast<uint32_t>(FormulaToInt(ArgValue(context, NthArg(args, 2))));
-    if (n > kCrossLookBack)
-        n = kCrossLookBack;
+    if (n > kCrossLookBack) n = kCrossLookBack;
     const uint32_t oldest = current >= n ? current - n : 0;
 
     auto* block = reinterpret_cast<WindowBlock*>(ContinueState(longcrossList, context, args));
@@ -432,8 +400,7 @@ double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
     const bool continued = block != nullptr;
     if (!continued) {
         block = NewState<WindowBlock>(longcrossList, context, args);
-        if (block)
-            block->start = oldest;
+        if (block) block->start = oldest;
     }
     CrossValues values(context, args, block);
     double a = 0, b = 0;
@@ -441,8 +408,7 @@ double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
         values.Evaluate(current, a, b);
     } else {
         // Oldest first, so that the arguments' own state runs forward.
-        for (uint32_t bar = oldest; bar <= current; ++bar)
-            values.Evaluate(bar, a, b);
+        for (uint32_t bar = oldest; bar <= current; ++bar) values.Evaluate(bar, a, b);
     }
 
     double value = 0;
@@ -457,35 +423,29 @@ double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args)
         values.Read(current - n, pa, pb);
         value = held && pa < pb;
     }
-    if (continued)
-        AdvanceState(longcrossList, &block->header, context);
+    if (continued) AdvanceState(longcrossList, &block->header, context);
     return value;
 }
 
 // ---- Signal shaping over the whole series
 
-double ProcBACKSET(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcBACKSET(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     BitsBlock* block = WholeSeriesBits(context, args, backsetList, [&](uint8_t* bits) {
         // Taken as unsigned, a negative length reaches back to bar 0.
         const uint32_t n = static_cast<uint32_t>(FormulaToInt(ArgValue(context, NthArg(args, 1)) + 0.5));
-        for (uint32_t j = 0; j < context->barCount; ++j)
-            SetBit(bits, j, ArgValueAt(context, args, j) != 0);
+        for (uint32_t j = 0; j < context->barCount; ++j) SetBit(bits, j, ArgValueAt(context, args, j) != 0);
         // From the last bar back: a signal at j marks j and the n − 1 bars before it.
         uint32_t remaining = 0;
         for (uint32_t j = context->barCount; j-- > 0;) {
-            if (Bit(bits, j))
-                remaining = std::max(remaining, n);
+            if (Bit(bits, j)) remaining = std::max(remaining, n);
             SetBit(bits, j, remaining > 0);
-            if (remaining > 0)
-                --remaining;
+            if (remaining > 0) --remaining;
         }
     });
     return ReadBits(context, backsetList, block);
 }
 
-double ProcFILTER(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcFILTER(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     BitsBlock* block = WholeSeriesBits(context, args, filterList, [&](uint8_t* bits) {
         // A length below zero would step the scan backward for ever; a signal blanks out nothing then.
         const int32_t n = std::max(FormulaToInt(ArgValue(context, NthArg(args, 1)) + 0.5), 0);
@@ -501,16 +461,14 @@ double ProcFILTER(IndexEvalContext* context, CVxIndexFunctionParam* args)
 
 // ---- Parabolic stop-and-reverse
 
-double ProcSAR(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSAR(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return ParabolicFunction(context, args, sarList, [&](const Parabola& p, ParabolicState& s, bool start) {
         const uint32_t current = context->current;
         const double acceleration = std::min(p.step, p.limit);
         const double high = High(context, current);
         const double low = Low(context, current);
         int32_t phase = s.phase;
-        if (start)
-            phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
+        if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
         if (phase == 1) {
             s.stop = LowestLow(context, p.lookFirst, p.lookLast);
             if (low >= s.stop) {
@@ -532,8 +490,7 @@ double ProcSAR(IndexEvalContext* context, CVxIndexFunctionParam* args)
         } else if (phase == 2) {
             s.stop = s.stop + (s.extreme - s.stop) * s.factor;
             if (s.stop <= low) {
-                if (high > s.extreme)
-                    s.factor = std::min(s.factor + p.step, p.limit);
+                if (high > s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
                 s.extreme = HighestHigh(context, p.extremeFirst, p.extremeLast);
             } else {
                 s.phase = -1;
@@ -543,24 +500,21 @@ double ProcSAR(IndexEvalContext* context, CVxIndexFunctionParam* args)
             if (high > s.stop) {
                 s.phase = 1;
             } else {
-                if (low < s.extreme)
-                    s.factor = std::min(s.factor + p.step, p.limit);
+                if (low < s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
                 s.extreme = LowestLow(context, p.extremeFirst, p.extremeLast);
             }
         }
     });
 }
 
-double ProcSARVEXA(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
+double ProcSARVEXA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     return ParabolicFunction(context, args, sarVexaList, [&](const Parabola& p, ParabolicState& s, bool start) {
         const uint32_t current = context->current;
         const double lowest = LowestLow(context, p.lookFirst, p.lookLast);
         const double highest = HighestHigh(context, p.lookFirst, p.lookLast);
         const double close = Close(context, current);
         int32_t phase = s.phase;
-        if (start)
-            phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
+        if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
         if (phase == 1) {
             s.factor = std::min(p.step, p.limit);
             s.stop = lowest + (highest - lowest) * s.factor;
@@ -585,31 +539,25 @@ double ProcSARVEXA(IndexEvalContext* context, CVxIndexFunctionParam* args)
 
 // ---- Zigzag
 
-double ProcZIG(IndexEvalContext* context, CVxIndexFunctionParam* args)
-{
-    if (context->barCount == 0 || !context->bars)
-        return 0;
+double ProcZIG(IndexEvalContext* context, CVxIndexFunctionParam* args) {
+    if (context->barCount == 0 || !context->bars) return 0;
     zigList.BeginCall(context->serial);
     auto* block = reinterpret_cast<PivotBlock*>(zigList.Find(args));
     if (!block) {
         uint32_t k = static_cast<uint32_t>(FormulaToInt(ArgValue(context, args)));
-        if (k > 4)
-            k = 3;
+        if (k > 4) k = 3;
         const ZigRules rules{context->bars, context->barCount, k, ArgValue(context, NthArg(args, 1)) * 0.01};
         block = reinterpret_cast<PivotBlock*>(zigList.Take(context->serial, args, context->current));
         const uint32_t count = block ? rules.Run(nullptr) : 0;
-        if (block)
-            block->pivots = static_cast<ZigPivot*>(GuardedAlloc(sizeof(ZigPivot) * (count ? count : 1)));
+        if (block) block->pivots = static_cast<ZigPivot*>(GuardedAlloc(sizeof(ZigPivot) * (count ? count : 1)));
         if (!block || !block->pivots) {
             DropState(zigList, block);
-            if (context->current == 0)
-                ShowMemoryShortage();
+            if (context->current == 0) ShowMemoryShortage();
             return 0;
         }
         block->count = rules.Run(block->pivots);
     }
     const double value = ZigValue(context, block);
-    if (IsLastBar(context))
-        zigList.Release(&block->header);
+    if (IsLastBar(context)) zigList.Release(&block->header);
     return value;
 }

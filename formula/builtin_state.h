@@ -7,19 +7,16 @@
 #include "formula/index_record.h"
 
 // The call's block when it holds the bar just before the current one; a block held for another bar is released.
-inline EvalStateHeader* ContinueState(EvalStateList& list, const IndexEvalContext* context, const void* owner)
-{
+inline EvalStateHeader* ContinueState(EvalStateList& list, const IndexEvalContext* context, const void* owner) {
     list.BeginCall(context->serial);
     EvalStateHeader* block = list.Find(owner);
-    if (block && context->current == block->lastBar + 1)
-        return block;
+    if (block && context->current == block->lastBar + 1) return block;
     list.Release(block);
     return nullptr;
 }
 
 // After an incremental step: the block now holds the current bar, and at the last bar the pass is done with it.
-inline void AdvanceState(EvalStateList& list, EvalStateHeader* block, const IndexEvalContext* context)
-{
+inline void AdvanceState(EvalStateList& list, EvalStateHeader* block, const IndexEvalContext* context) {
     if (IsLastBar(context))
         list.Release(block);
     else
@@ -28,65 +25,53 @@ inline void AdvanceState(EvalStateList& list, EvalStateHeader* block, const Inde
 
 // A block for a full computation at the current bar; none at the last bar, where nothing follows to continue.
 template <typename Block>
-Block* NewState(EvalStateList& list, const IndexEvalContext* context, const void* owner)
-{
-    if (IsLastBar(context))
-        return nullptr;
+Block* NewState(EvalStateList& list, const IndexEvalContext* context, const void* owner) {
+    if (IsLastBar(context)) return nullptr;
     return reinterpret_cast<Block*>(list.Take(context->serial, owner, context->current));
 }
 
 // Releases a block of any kind; null is ignored.
 template <typename Block>
-void DropState(EvalStateList& list, Block* block)
-{
+void DropState(EvalStateList& list, Block* block) {
     list.Release(reinterpret_cast<EvalStateHeader*>(block));
 }
 
 // ---- One step of the recursive averages, shared by the bar-by-bar and the whole-series evaluation
 
 // EMA's N as the whole number of days its step weighs with.
-inline double EmaDays(double period)
-{
+inline double EmaDays(double period) {
     const int32_t t = FormulaToInt(period);
     return t < 0 ? 0 : t;
 }
 
-inline double EmaStepDays(double x, double days, double previous)
-{
+inline double EmaStepDays(double x, double days, double previous) {
     return (2 * x + (days - 1) * previous) / (days + 1);
 }
 
-inline double EmaNext(double x, double period, double previous)
-{
+inline double EmaNext(double x, double period, double previous) {
     return EmaStepDays(x, EmaDays(period), previous);
 }
 
-inline double DmaNext(double x, double a, double previous)
-{
+inline double DmaNext(double x, double a, double previous) {
     return a > 0 && a <= 1 ? a * x + (1 - a) * previous : previous;
 }
 
-inline double SmaNext(double x, double weight, int32_t k, double previous)
-{
+inline double SmaNext(double x, double weight, int32_t k, double previous) {
     return (weight * x + (k - weight) * previous) / k;
 }
 
 // SMA's period as a whole number of bars; 0 (the average is 0) for a period or weight it cannot use.
-inline int32_t SmaPeriod(double period, double weight)
-{
+inline int32_t SmaPeriod(double period, double weight) {
     const int32_t k = period <= 0 ? 0 : FormulaToInt(period);
     return k == 0 || weight <= 0 || weight > k ? 0 : k;
 }
 
 // Numbers, parameters and operators only: one value for every bar of a pass.
-inline bool ConstantExpression(const CVxIndexExpression* e)
-{
-    if (!e || !e->tokens)
-        return false;
+inline bool ConstantExpression(const CVxIndexExpression* e) {
+    if (!e || !e->tokens) return false;
     for (uint32_t i = 0; i < e->tokenCount; ++i) {
         const uint8_t kind = e->tokens[i].kind;
-        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator)
-            return false;
+        if (kind != kTokenNumber && kind != kTokenParam && kind != kTokenOperator) return false;
     }
     return true;
 }
@@ -94,21 +79,17 @@ inline bool ConstantExpression(const CVxIndexExpression* e)
 // ---- Checkpoints of the recursive averages from one pass of a line to its next
 
 // Whether line number which comes before the line being computed, so its series is complete for this pass.
-inline bool EarlierLine(const IndexEvalContext* context, int32_t which)
-{
+inline bool EarlierLine(const IndexEvalContext* context, int32_t which) {
     const CVxIndex* index = context->index;
-    if (which < 0 || !index || !index->currentVariable)
-        return false;
+    if (which < 0 || !index || !index->currentVariable) return false;
     int32_t position = 0;
-    for (const CVxIndexVariable* v = index->variables; v && v != index->currentVariable; v = v->next)
-        ++position;
+    for (const CVxIndexVariable* v = index->variables; v && v != index->currentVariable; v = v->next) ++position;
     return which < position;
 }
 
 // The call's checkpoints as this pass sees them: on the first look in a pass, those the line's previous pass left
 // below this pass's first bar are final and stay; every other one goes.
-inline BarCheckpoints& PassCheckpoints(CVxIndexFunctionParam* args, const IndexEvalContext* context)
-{
+inline BarCheckpoints& PassCheckpoints(CVxIndexFunctionParam* args, const IndexEvalContext* context) {
     BarCheckpoints& h = args->checkpoints;
     if (h.pass != context->pass) {
         uint32_t kept = 0;
@@ -126,11 +107,9 @@ inline BarCheckpoints& PassCheckpoints(CVxIndexFunctionParam* args, const IndexE
 }
 
 // The value the call had at the bar before the current one, when that bar is final and the previous pass kept it.
-inline bool CheckpointBefore(CVxIndexFunctionParam* args, const IndexEvalContext* context, double& value)
-{
+inline bool CheckpointBefore(CVxIndexFunctionParam* args, const IndexEvalContext* context, double& value) {
     const uint32_t current = context->current;
-    if (!context->pass || !args || current == 0 || current > context->settledBars)
-        return false;
+    if (!context->pass || !args || current == 0 || current > context->settledBars) return false;
     const BarCheckpoints& h = PassCheckpoints(args, context);
     for (uint32_t i = 0; i < h.count; ++i)
         if (h.bars[i] == current - 1) {
@@ -141,15 +120,12 @@ inline bool CheckpointBefore(CVxIndexFunctionParam* args, const IndexEvalContext
 }
 
 // Keeps the value at one of the last bars of a pass; a value at a bar replaces those at it and after it.
-inline void RecordCheckpoint(CVxIndexFunctionParam* args, const IndexEvalContext* context, double value)
-{
+inline void RecordCheckpoint(CVxIndexFunctionParam* args, const IndexEvalContext* context, double value) {
     const uint32_t current = context->current;
-    if (!context->pass || !args || uint64_t{current} + BarCheckpoints::kCapacity < context->barCount)
-        return;
+    if (!context->pass || !args || uint64_t{current} + BarCheckpoints::kCapacity < context->barCount) return;
     BarCheckpoints& h = PassCheckpoints(args, context);
     uint32_t n = 0;
-    while (n < h.count && h.bars[n] < current)
-        ++n;
+    while (n < h.count && h.bars[n] < current) ++n;
     if (n == BarCheckpoints::kCapacity) {
         for (uint32_t i = 1; i < n; ++i) {
             h.bars[i - 1] = h.bars[i];

@@ -13,6 +13,10 @@ std::string ReadKey(const char* name) {
 
 }  // namespace
 
-std::string IndexStoreKey() { return ReadKey("StoreKey"); }
+std::string IndexStoreKey() {
+    return ReadKey("StoreKey");
+}
 
-std::string IndexExportKey() { return ReadKey("ExportKey"); }
+std::string IndexExportKey() {
+    return ReadKey("ExportKey");
+}

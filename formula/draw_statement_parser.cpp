@@ -61,19 +61,16 @@ constexpr AttributeRange kVAlignRange{0, 3, kMsgSyntax, kMsgRange03, kMsgLong03}
 constexpr AttributeRange kThickRange{0, 7, kMsgSyntaxRange07, kMsgRange07, kMsgLong07};
 constexpr AttributeRange kFontRange{8, 72, kMsgSyntaxRange872, kMsgRange872, kMsgLong872};
 
-bool StartsWith(const char* p, const char* keyword)
-{
+bool StartsWith(const char* p, const char* keyword) {
     return std::strncmp(p, keyword, std::strlen(keyword)) == 0;
 }
 
-bool IsIdentifierByte(unsigned char b)
-{
+bool IsIdentifierByte(unsigned char b) {
     return (b >= 'A' && b <= 'Z') || IsDigit(b) || b == '_' || IsLeadByte(b);
 }
 
 // The statement's text or picture file name: quoted, not empty, at most 259 bytes.
-const char* ParseTextArgument(CVxIndex* index, const char* base, const char* p, CVxIndexDraw* draw)
-{
+const char* ParseTextArgument(CVxIndex* index, const char* base, const char* p, CVxIndexDraw* draw) {
     if (*p != '\'') {
         Fail(index, kMsgStringExpected, base, p, SpanAt(p));
         return nullptr;
@@ -99,8 +96,7 @@ const char* ParseTextArgument(CVxIndex* index, const char* base, const char* p, 
 }
 
 // The icon number, kept as read in the text field; drawing keeps it within the icons there are.
-const char* ParseIconArgument(CVxIndex* index, const char* base, const char* p, CVxIndexDraw* draw)
-{
+const char* ParseIconArgument(CVxIndex* index, const char* base, const char* p, CVxIndexDraw* draw) {
     const char* q = p;
     while (*q && *q != ',' && *q != ';' && *q != ')' && !IsFormulaBlank(At(q))) {
         if (!IsDigit(At(q))) {
@@ -115,8 +111,7 @@ const char* ParseIconArgument(CVxIndex* index, const char* base, const char* p, 
         return nullptr;
     }
     uint64_t value = 0;
-    for (const char* d = p; d < q; ++d)
-        value = value * 10 + static_cast<uint64_t>(*d - '0');
+    for (const char* d = p; d < q; ++d) value = value * 10 + static_cast<uint64_t>(*d - '0');
     const int32_t number = value > 2147483647u ? 2147483647 : static_cast<int32_t>(value);
     std::memset(draw->text, 0, sizeof draw->text);
     std::memcpy(draw->text, &number, sizeof number);
@@ -125,11 +120,9 @@ const char* ParseIconArgument(CVxIndex* index, const char* base, const char* p, 
 
 }  // namespace
 
-int ParseDrawStatement(CVxIndex* index, const char* text, bool noContractCheck)
-{
+int ParseDrawStatement(CVxIndex* index, const char* text, bool noContractCheck) {
     std::unique_ptr<CVxIndexDraw> draw(new (std::nothrow) CVxIndexDraw);
-    if (!draw)
-        return Fail(index, kMsgNoMemory, text, text, SpanAt(text));
+    if (!draw) return Fail(index, kMsgNoMemory, text, text, SpanAt(text));
 
     const DrawStatement* statement = nullptr;
     for (const DrawStatement& candidate : kStatements)
@@ -137,23 +130,18 @@ int ParseDrawStatement(CVxIndex* index, const char* text, bool noContractCheck)
             statement = &candidate;
             break;
         }
-    if (!statement)
-        return Fail(index, kMsgInternal, text, text, SpanAt(text));
+    if (!statement) return Fail(index, kMsgInternal, text, text, SpanAt(text));
     draw->kind = statement->kind;
-    if (statement->kind == kDrawPolyLine || statement->kind == kDrawLine)
-        draw->flags |= kIndexWholeRecompute;
+    if (statement->kind == kDrawPolyLine || statement->kind == kDrawLine) draw->flags |= kIndexWholeRecompute;
 
     const char* p = SkipBlanksAndComments(text + std::strlen(statement->name));
-    if (*p != '(')
-        return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+    if (*p != '(') return Fail(index, kMsgSyntax, text, p, SpanAt(p));
     p = SkipBlanksAndComments(p + 1);
-    if (!*p || *p == ',' || *p == ';' || *p == ')')
-        return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+    if (!*p || *p == ',' || *p == ';' || *p == ')') return Fail(index, kMsgSyntax, text, p, SpanAt(p));
 
     bool whole = false;
     int slotCount = 0;
-    while (slotCount < 5 && statement->slots[slotCount] != kNone)
-        ++slotCount;
+    while (slotCount < 5 && statement->slots[slotCount] != kNone) ++slotCount;
     for (int i = 0; i < slotCount; ++i) {
         const Slot slot = statement->slots[i];
         if (slot == kText) {
@@ -162,41 +150,32 @@ int ParseDrawStatement(CVxIndex* index, const char* text, bool noContractCheck)
             p = ParseIconArgument(index, text, p, draw.get());
         } else {
             auto* expression = new (std::nothrow) CVxIndexExpression;
-            if (!expression)
-                return Fail(index, kMsgNoMemory, text, p, SpanAt(p));
+            if (!expression) return Fail(index, kMsgNoMemory, text, p, SpanAt(p));
             // Attached at once, so a failure below frees it with the record.
             (slot == kA0 ? draw->condition : draw->args[slot - kA1]) = expression;
             const int n = ParseExpression(index, p, expression, noContractCheck, &whole);
             if (!n) {
-                if (!index->errorText[0])
-                    return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+                if (!index->errorText[0]) return Fail(index, kMsgSyntax, text, p, SpanAt(p));
                 index->errorPos += static_cast<int32_t>(p - text);
                 return 0;
             }
             p += n;
         }
-        if (!p)
-            return 0;
-        if (i + 1 == slotCount)
-            break;
+        if (!p) return 0;
+        if (i + 1 == slotCount) break;
         p = SkipBlanksAndComments(p);
-        if (*p == ')')
-            return Fail(index, kMsgTooFewArgs, text, p, 1);
-        if (*p != ',')
-            return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+        if (*p == ')') return Fail(index, kMsgTooFewArgs, text, p, 1);
+        if (*p != ',') return Fail(index, kMsgSyntax, text, p, SpanAt(p));
         p = SkipBlanksAndComments(p + 1);
-        if (!*p || *p == ',' || *p == ';' || *p == ')')
-            return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+        if (!*p || *p == ',' || *p == ';' || *p == ')') return Fail(index, kMsgSyntax, text, p, SpanAt(p));
     }
     p = SkipBlanksAndComments(p);
-    if (*p != ')')
-        return Fail(index, kMsgSyntax, text, p, SpanAt(p));
+    if (*p != ')') return Fail(index, kMsgSyntax, text, p, SpanAt(p));
     p = SkipBlanksAndComments(p + 1);
 
     uint32_t horizontal = draw->align & 0xFFFF, vertical = draw->align >> 16;
     while (*p && *p != ';') {
-        if (*p != ',')
-            return Fail(index, kMsgSyntax, text, p, 1);
+        if (*p != ',') return Fail(index, kMsgSyntax, text, p, 1);
         p = SkipBlanksAndComments(p + 1);
         uint32_t value = 0;
         if (StartsWith(p, "ALIGN")) {
@@ -208,33 +187,27 @@ int ParseDrawStatement(CVxIndex* index, const char* text, bool noContractCheck)
             int scheme = -1;
             p = ParseColourWord(index, text, p + 5, &colour, &scheme);
             // A drawing statement takes the scheme colour's value now; it does not follow later scheme changes.
-            if (p)
-                draw->colour = scheme >= 0 ? static_cast<uint32_t>(ColorScheme.colors[scheme]) : colour;
+            if (p) draw->colour = scheme >= 0 ? static_cast<uint32_t>(ColorScheme.colors[scheme]) : colour;
         } else if ((statement->allowed & kAllowLineThick) && StartsWith(p, "LINETHICK")) {
             p = ParseAttributeNumber(index, text, p + 9, kThickRange, &value);
-            if (p)
-                draw->thickness = static_cast<uint8_t>(value);
+            if (p) draw->thickness = static_cast<uint8_t>(value);
         } else if ((statement->allowed & kAllowFontSize) && StartsWith(p, "FONTSIZE")) {
             p = ParseAttributeNumber(index, text, p + 8, kFontRange, &value);
-            if (p)
-                draw->fontSize = static_cast<uint8_t>(value);
+            if (p) draw->fontSize = static_cast<uint8_t>(value);
         } else if ((statement->allowed & kAllowDots) &&
                    (StartsWith(p, "CIRCLEDOT") || StartsWith(p, "CROSSDOT") || StartsWith(p, "POINTDOT"))) {
             const bool circle = p[1] == 'I';
             const bool cross = p[1] == 'R';
             draw->dotStyle = circle ? 3 : cross ? 10 : 9;
             p += circle ? 9 : 8;
-            if (*p && *p != ',' && *p != ';')
-                return Fail(index, kMsgSyntax, text, p, 1);
+            if (*p && *p != ',' && *p != ';') return Fail(index, kMsgSyntax, text, p, 1);
         } else {
             return FailUnknownAttribute(index, text, p);
         }
-        if (!p)
-            return 0;
+        if (!p) return 0;
     }
     draw->align = (horizontal & 0xFFFF) | (vertical << 16);
-    if (whole)
-        draw->flags |= kIndexWholeRecompute;
+    if (whole) draw->flags |= kIndexWholeRecompute;
     const int consumed = static_cast<int>(p - text) + (*p == ';' ? 1 : 0);
     index->AddDraw(draw.release());
     return consumed;

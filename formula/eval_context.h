@@ -42,13 +42,9 @@ void ResetEvalSerialForTest();
 
 // Every formula value that becomes an integer goes through here: truncation toward zero, NaN gives 0 and values
 // beyond the 32-bit range stop at its ends (a plain cast is undefined for them).
-inline int32_t FormulaToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
+inline int32_t FormulaToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }

@@ -16,48 +16,41 @@ int registeredCount = 0;
 
 }  // namespace
 
-EBufferPool& WindowPool()
-{
+EBufferPool& WindowPool() {
     static EBufferPool pool(sizeof(WindowBlock), 32, 1, false);
     return pool;
 }
 
-EBufferPool& WideWindowPool()
-{
+EBufferPool& WideWindowPool() {
     static EBufferPool pool(sizeof(WideWindowBlock), 2, 1, false);
     return pool;
 }
 
-EBufferPool& StatePool()
-{
+EBufferPool& StatePool() {
     static EBufferPool pool(kStateBlockSize, 128, 1, false);
     return pool;
 }
 
-EvalStateList::EvalStateList(Kind kind) : kind_(kind)
-{
-    if (registeredCount < 64)
-        registeredLists[registeredCount++] = this;
+EvalStateList::EvalStateList(Kind kind) : kind_(kind) {
+    if (registeredCount < 64) registeredLists[registeredCount++] = this;
 }
 
-EBufferPool& EvalStateList::Pool() const
-{
+EBufferPool& EvalStateList::Pool() const {
     switch (kind_) {
-    case Kind::Window: return WindowPool();
-    case Kind::WideWindow: return WideWindowPool();
-    default: return StatePool();
+        case Kind::Window:
+            return WindowPool();
+        case Kind::WideWindow:
+            return WideWindowPool();
+        default:
+            return StatePool();
     }
 }
 
-void EvalStateList::Release(EvalStateHeader* block)
-{
-    if (!block)
-        return;
+void EvalStateList::Release(EvalStateHeader* block) {
+    if (!block) return;
     EvalStateHeader** link = &head_;
-    while (*link && *link != block)
-        link = &(*link)->next;
-    if (*link)
-        *link = block->next;
+    while (*link && *link != block) link = &(*link)->next;
+    if (*link) *link = block->next;
     if (kind_ == Kind::Pivot) {
         auto* pivot = reinterpret_cast<PivotBlock*>(block);
         GuardedFree(pivot->pivots);
@@ -70,17 +63,13 @@ void EvalStateList::Release(EvalStateHeader* block)
     Pool().Release(block);
 }
 
-void EvalStateList::ReleaseAll()
-{
-    while (head_)
-        Release(head_);
+void EvalStateList::ReleaseAll() {
+    while (head_) Release(head_);
 }
 
-EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t lastBar)
-{
+EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t lastBar) {
     auto* block = static_cast<EvalStateHeader*>(Pool().Get());
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     block->serial = serial;
     block->next = nullptr;
     block->owner = owner;
@@ -93,22 +82,17 @@ EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t
         reinterpret_cast<BitsBlock*>(block)->bits = nullptr;
     }
     EvalStateHeader** link = &head_;
-    while (*link)
-        link = &(*link)->next;
+    while (*link) link = &(*link)->next;
     *link = block;
     return block;
 }
 
-int EvalStateList::Count() const
-{
+int EvalStateList::Count() const {
     int n = 0;
-    for (EvalStateHeader* block = head_; block; block = block->next)
-        ++n;
+    for (EvalStateHeader* block = head_; block; block = block->next) ++n;
     return n;
 }
 
-void ResetEvalStateForTest()
-{
-    for (int i = 0; i < registeredCount; ++i)
-        registeredLists[i]->ReleaseAll();
+void ResetEvalStateForTest() {
+    for (int i = 0; i < registeredCount; ++i) registeredLists[i]->ReleaseAll();
 }

@@ -68,16 +68,12 @@ class EvalStateList {
     EvalStateList& operator=(const EvalStateList&) = delete;
 
     // A pass with another serial than the list's first block drops every block the list holds.
-    void BeginCall(int32_t serial)
-    {
-        if (head_ && head_->serial != serial)
-            ReleaseAll();
+    void BeginCall(int32_t serial) {
+        if (head_ && head_->serial != serial) ReleaseAll();
     }
-    EvalStateHeader* Find(const void* owner) const
-    {
+    EvalStateHeader* Find(const void* owner) const {
         for (EvalStateHeader* block = head_; block; block = block->next)
-            if (block->owner == owner)
-                return block;
+            if (block->owner == owner) return block;
         return nullptr;
     }
     // Unlinks the block and gives it back with the heap array it owns.

@@ -22,33 +22,26 @@ using parse::IsDigit;
 using parse::SpanAt;
 
 // An attribute word or value ends at ',', ';', a blank or the end of the text.
-const char* WordEnd(const char* p)
-{
-    while (*p && *p != ',' && *p != ';' && !IsFormulaBlank(At(p)))
-        ++p;
+const char* WordEnd(const char* p) {
+    while (*p && *p != ',' && *p != ';' && !IsFormulaBlank(At(p))) ++p;
     return p;
 }
 
-bool StartsWith(const char* p, const char* keyword)
-{
+bool StartsWith(const char* p, const char* keyword) {
     return std::strncmp(p, keyword, std::strlen(keyword)) == 0;
 }
 
 // The formula buffer holds at least 4096 bytes and is reused while it is large enough.
-bool SizeFormulaBuffer(CVxIndex* index, size_t textLength)
-{
+bool SizeFormulaBuffer(CVxIndex* index, size_t textLength) {
     size_t need = textLength + 1;
-    if (need < 4096)
-        need = 4096;
-    if (index->formula && GuardedSize(index->formula) >= need)
-        return true;
+    if (need < 4096) need = 4096;
+    if (index->formula && GuardedSize(index->formula) >= need) return true;
     GuardedFree(index->formula);
     index->formula = static_cast<char*>(GuardedAlloc(need));
     return index->formula != nullptr;
 }
 
-void ResetCompile(CVxIndex* index)
-{
+void ResetCompile(CVxIndex* index) {
     index->refLineCount = 0;
     delete index->variables;
     index->variables = nullptr;
@@ -58,23 +51,19 @@ void ResetCompile(CVxIndex* index)
     index->SetError("", 0, 0);
 }
 
-bool FailCompile(CVxIndex* index, const char* message)
-{
+bool FailCompile(CVxIndex* index, const char* message) {
     index->SetError(message, 0, 0);
     index->Clear();
     return false;
 }
 
 // Upper-cases from the first significant byte and runs the statement loop over the buffer.
-bool CompileBuffer(CVxIndex* index, bool noContractCheck)
-{
+bool CompileBuffer(CVxIndex* index, bool noContractCheck) {
     char* buffer = index->formula;
     char* p = const_cast<char*>(SkipBlanksAndComments(buffer));
-    if (!*p)
-        return FailCompile(index, kMsgEmptyFormula);
+    if (!*p) return FailCompile(index, kMsgEmptyFormula);
     for (char* q = p; *q; ++q)
-        if (*q >= 'a' && *q <= 'z')
-            *q = static_cast<char>(*q - 32);
+        if (*q >= 'a' && *q <= 'z') *q = static_cast<char>(*q - 32);
     while (*p) {
         const int n = ParseStatement(index, p, noContractCheck);
         if (!n) {
@@ -87,10 +76,8 @@ bool CompileBuffer(CVxIndex* index, bool noContractCheck)
     bool whole = false;
     for (const CVxIndexVariable* v = index->variables; v && !whole; v = v->next)
         whole = (v->flags & kVariableWholeRecompute) != 0;
-    for (const CVxIndexDraw* d = index->draws; d && !whole; d = d->next)
-        whole = (d->flags & kIndexWholeRecompute) != 0;
-    if (whole)
-        index->flags |= kIndexWholeRecompute;
+    for (const CVxIndexDraw* d = index->draws; d && !whole; d = d->next) whole = (d->flags & kIndexWholeRecompute) != 0;
+    if (whole) index->flags |= kIndexWholeRecompute;
     return true;
 }
 
@@ -100,11 +87,10 @@ struct NamedColour {
 };
 
 constexpr NamedColour kNamedColours[] = {
-    {"RED", 0x0000FF},     {"BLUE", 0xFF0000},    {"GRAY", 0x808080},    {"LIME", 0x00FF00},
-    {"NAVY", 0x800000},    {"TEAL", 0x808000},    {"CYAN", 0xFFFF00},    {"AQUA", 0xFFFF00},
-    {"GREEN", 0x00FF00},   {"WHITE", 0xFFFFFF},   {"OLIVE", 0x008080},   {"BROWN", 0x000084},
-    {"YELLOW", 0x00FFFF},  {"SILVER", 0xC0C0C0},  {"MAROON", 0x000080},  {"PURPLE", 0x800080},
-    {"MAGENTA", 0xFF00FF}, {"FUCHSIA", 0xFF00FF}, {"LIRED", 0x8484FF},   {"LIGREEN", 0x00FF84},
+    {"RED", 0x0000FF},    {"BLUE", 0xFF0000},    {"GRAY", 0x808080},    {"LIME", 0x00FF00},   {"NAVY", 0x800000},
+    {"TEAL", 0x808000},   {"CYAN", 0xFFFF00},    {"AQUA", 0xFFFF00},    {"GREEN", 0x00FF00},  {"WHITE", 0xFFFFFF},
+    {"OLIVE", 0x008080},  {"BROWN", 0x000084},   {"YELLOW", 0x00FFFF},  {"SILVER", 0xC0C0C0}, {"MAROON", 0x000080},
+    {"PURPLE", 0x800080}, {"MAGENTA", 0xFF00FF}, {"FUCHSIA", 0xFF00FF}, {"LIRED", 0x8484FF},  {"LIGREEN", 0x00FF84},
     {"LIBLUE", 0xFFFF00},
 };
 
@@ -115,10 +101,17 @@ struct LineKindKeyword {
 
 // Matched as prefixes in this order.
 constexpr LineKindKeyword kLineKinds[] = {
-    {"KSTICK", kLineKStick},       {"BARSTICK", kLineBarStick},   {"TOWERSTICK", kLineTowerStick},
-    {"VOLSTICK", kLineVolStick},   {"COLORSTICK", kLineColorStick}, {"CIRCLEDOT", kLineCircleDot},
-    {"CROSSDOT", kLineCrossDot},   {"POINTDOT", kLinePointDot},   {"STICK", kLineStick},
-    {"POINTFIGURE", kLinePointFigure}, {"SSL_VEXAINTERNAL", kLineSslInternal},
+    {"KSTICK", kLineKStick},
+    {"BARSTICK", kLineBarStick},
+    {"TOWERSTICK", kLineTowerStick},
+    {"VOLSTICK", kLineVolStick},
+    {"COLORSTICK", kLineColorStick},
+    {"CIRCLEDOT", kLineCircleDot},
+    {"CROSSDOT", kLineCrossDot},
+    {"POINTDOT", kLinePointDot},
+    {"STICK", kLineStick},
+    {"POINTFIGURE", kLinePointFigure},
+    {"SSL_VEXAINTERNAL", kLineSslInternal},
 };
 
 constexpr AttributeRange kPrecisRange{0, 6, kMsgSyntax, kMsgRange06, kMsgLong06};
@@ -134,8 +127,7 @@ struct CurrentVariable {
 }  // namespace
 
 const char* ParseAttributeNumber(CVxIndex* index, const char* base, const char* p, const AttributeRange& range,
-                                 uint32_t* value)
-{
+                                 uint32_t* value) {
     if (!IsDigit(At(p))) {
         Fail(index, range.noDigit, base, p, SpanAt(p));
         return nullptr;
@@ -152,8 +144,7 @@ const char* ParseAttributeNumber(CVxIndex* index, const char* base, const char* 
         return nullptr;
     }
     uint64_t number = 0;
-    for (const char* q = p; q < end; ++q)
-        number = number * 10 + static_cast<uint64_t>(*q - '0');
+    for (const char* q = p; q < end; ++q) number = number * 10 + static_cast<uint64_t>(*q - '0');
     if (number < range.low || number > range.high) {
         Fail(index, range.range, base, p, length);
         return nullptr;
@@ -162,8 +153,7 @@ const char* ParseAttributeNumber(CVxIndex* index, const char* base, const char* 
     return SkipBlanksAndComments(end);
 }
 
-const char* ParseColourWord(CVxIndex* index, const char* base, const char* p, uint32_t* colour, int* schemeIndex)
-{
+const char* ParseColourWord(CVxIndex* index, const char* base, const char* p, uint32_t* colour, int* schemeIndex) {
     const char* end = WordEnd(p);
     const size_t length = static_cast<size_t>(end - p);
     for (const NamedColour& named : kNamedColours)
@@ -208,53 +198,39 @@ const char* ParseColourWord(CVxIndex* index, const char* base, const char* p, ui
     return nullptr;
 }
 
-int FailUnknownAttribute(CVxIndex* index, const char* base, const char* p)
-{
+int FailUnknownAttribute(CVxIndex* index, const char* base, const char* p) {
     const int32_t length = static_cast<int32_t>(WordEnd(p) - p);
     return Fail(index, kMsgUnknownAttribute, base, p, length ? length : SpanAt(p));
 }
 
-bool CompileFormula(CVxIndex* index, HWND window, bool noContractCheck)
-{
-    if (!index)
-        return false;
+bool CompileFormula(CVxIndex* index, HWND window, bool noContractCheck) {
+    if (!index) return false;
     ResetCompile(index);
     const int length = GetWindowTextLengthA(window);
-    if (length <= 0)
-        return FailCompile(index, kMsgEmptyFormula);
-    if (!SizeFormulaBuffer(index, static_cast<size_t>(length)))
-        return FailCompile(index, kMsgNoMemory);
+    if (length <= 0) return FailCompile(index, kMsgEmptyFormula);
+    if (!SizeFormulaBuffer(index, static_cast<size_t>(length))) return FailCompile(index, kMsgNoMemory);
     index->formula[0] = 0;
     GetWindowTextA(window, index->formula, length + 1);
     index->formula[length] = 0;
     return CompileBuffer(index, noContractCheck);
 }
 
-bool CompileFormulaText(CVxIndex* index, const char* text, bool noContractCheck)
-{
-    if (!index)
-        return false;
+bool CompileFormulaText(CVxIndex* index, const char* text, bool noContractCheck) {
+    if (!index) return false;
     ResetCompile(index);
-    if (!text || !*SkipBlanksAndComments(text))
-        return FailCompile(index, kMsgEmptyFormula);
+    if (!text || !*SkipBlanksAndComments(text)) return FailCompile(index, kMsgEmptyFormula);
     const size_t length = std::strlen(text);
     // The text may already be the buffer; a buffer large enough for it is kept, so it is never freed under it.
-    if (!SizeFormulaBuffer(index, length))
-        return FailCompile(index, kMsgNoMemory);
-    if (index->formula != text)
-        std::memmove(index->formula, text, length + 1);
+    if (!SizeFormulaBuffer(index, length)) return FailCompile(index, kMsgNoMemory);
+    if (index->formula != text) std::memmove(index->formula, text, length + 1);
     return CompileBuffer(index, noContractCheck);
 }
 
-int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
-{
+int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck) {
     const char* p = SkipBlanksAndComments(text);
-    if (!*p)
-        return static_cast<int>(p - text);
-    if (*p == ';')
-        return static_cast<int>(p + 1 - text);
-    if (*p == ',')
-        return Fail(index, kMsgSyntax, text, p, 1);
+    if (!*p) return static_cast<int>(p - text);
+    if (*p == ';') return static_cast<int>(p + 1 - text);
+    if (*p == ',') return Fail(index, kMsgSyntax, text, p, 1);
 
     CVxIndexVariable local;
     CurrentVariable current(index, &local);
@@ -265,14 +241,11 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
         const int nameLength = ScanIdentifier(name);
         const char* after = SkipBlanksAndComments(name + nameLength);
         if (nameLength > 0 && *after == ':') {
-            if (nameLength > 15)
-                return Fail(index, kMsgNameTooLong, text, name, nameLength);
+            if (nameLength > 15) return Fail(index, kMsgNameTooLong, text, name, nameLength);
             if (nameLength == 7 && std::memcmp(name, "REFLINE", 7) == 0) {
-                if (index->refLineCount > 0)
-                    return Fail(index, kMsgRefLineTwice, text, name, 7);
+                if (index->refLineCount > 0) return Fail(index, kMsgRefLineTwice, text, name, 7);
                 const char* list = after + 1;
-                if (!*list)
-                    return static_cast<int>(list - text);
+                if (!*list) return static_cast<int>(list - text);
                 const int n = ParseRefLineList(index, list);
                 if (!n) {
                     index->errorPos += static_cast<int32_t>(list - text);
@@ -281,8 +254,7 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
                 return static_cast<int>(list - text) + n;
             }
             CVxIndexVariable::SetName(&local, name, nameLength);
-            if (index->FindParam(name, nameLength) >= 0)
-                return Fail(index, kMsgNameIsParam, text, name, nameLength);
+            if (index->FindParam(name, nameLength) >= 0) return Fail(index, kMsgNameIsParam, text, name, nameLength);
             if (index->FindVariable(name, nameLength) >= 0)
                 return Fail(index, kMsgNameIsVariable, text, name, nameLength);
             const char* body = after + 1;
@@ -291,8 +263,7 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
             else
                 local.flags |= kVariableDrawn;
             body = SkipBlanksAndComments(body);
-            if (!*body || *body == ',' || *body == ';')
-                return Fail(index, kMsgEmptyExpression, text, name, nameLength);
+            if (!*body || *body == ',' || *body == ';') return Fail(index, kMsgEmptyExpression, text, name, nameLength);
             expression = body;
         } else if (nameLength > 0 && IsDrawFunctionName(name, nameLength)) {
             index->currentVariable = nullptr;
@@ -304,26 +275,22 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
             return static_cast<int>(name - text) + n;
         }
     }
-    if (expression == p)
-        local.flags |= kVariableDrawn;
+    if (expression == p) local.flags |= kVariableDrawn;
 
     local.expression = new (std::nothrow) CVxIndexExpression;
-    if (!local.expression)
-        return Fail(index, kMsgNoMemory, text, expression, SpanAt(expression));
+    if (!local.expression) return Fail(index, kMsgNoMemory, text, expression, SpanAt(expression));
     bool whole = false;
     const int n = ParseExpression(index, expression, local.expression, noContractCheck, &whole);
     if (!n) {
         // An expression that stops at once (a statement opening with ')') has no message of its own.
-        if (!index->errorText[0])
-            return Fail(index, kMsgSyntax, text, expression, SpanAt(expression));
+        if (!index->errorText[0]) return Fail(index, kMsgSyntax, text, expression, SpanAt(expression));
         index->errorPos += static_cast<int32_t>(expression - text);
         return 0;
     }
 
     p = SkipBlanksAndComments(expression + n);
     while (*p && *p != ';') {
-        if (*p != ',')
-            return Fail(index, kMsgSyntax, text, p, 1);
+        if (*p != ',') return Fail(index, kMsgSyntax, text, p, 1);
         p = SkipBlanksAndComments(p + 1);
         bool matched = false;
         for (const LineKindKeyword& keyword : kLineKinds)
@@ -331,34 +298,28 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
                 local.lineKind = keyword.kind;
                 p += std::strlen(keyword.word);
                 // Nothing, not even a blank, may stand between a line kind and its separator.
-                if (*p && *p != ',' && *p != ';')
-                    return Fail(index, kMsgSyntax, text, p, 1);
+                if (*p && *p != ',' && *p != ';') return Fail(index, kMsgSyntax, text, p, 1);
                 matched = true;
                 break;
             }
-        if (matched)
-            continue;
+        if (matched) continue;
         if (StartsWith(p, "PRECIS")) {
             uint32_t value = 0;
             p = ParseAttributeNumber(index, text, p + 6, kPrecisRange, &value);
-            if (!p)
-                return 0;
+            if (!p) return 0;
             local.precision = value;
         } else if (StartsWith(p, "COLOR")) {
             uint32_t colour = 0;
             int scheme = -1;
             p = ParseColourWord(index, text, p + 5, &colour, &scheme);
-            if (!p)
-                return 0;
+            if (!p) return 0;
             local.colour = colour;
             local.flags = (local.flags & ~uint32_t{kVariableSchemeColour}) | kVariableColourGiven;
-            if (scheme >= 0)
-                local.flags |= kVariableSchemeColour;
+            if (scheme >= 0) local.flags |= kVariableSchemeColour;
         } else if (StartsWith(p, "LINETHICK")) {
             uint32_t value = 0;
             p = ParseAttributeNumber(index, text, p + 9, kThickRange, &value);
-            if (!p)
-                return 0;
+            if (!p) return 0;
             local.thickness = value;
         } else {
             return FailUnknownAttribute(index, text, p);
@@ -366,12 +327,10 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
     }
 
     auto* variable = new (std::nothrow) CVxIndexVariable;
-    if (!variable)
-        return Fail(index, kMsgNoMemory, text, text, 0);
+    if (!variable) return Fail(index, kMsgNoMemory, text, text, 0);
     std::memcpy(variable->name, local.name, sizeof variable->name);
     variable->flags = local.flags & ~uint32_t{kVariableWholeRecompute};
-    if (whole)
-        variable->flags |= kVariableWholeRecompute;
+    if (whole) variable->flags |= kVariableWholeRecompute;
     variable->precision = local.precision;
     variable->lineKind = local.lineKind;
     variable->colour = local.colour;
@@ -382,8 +341,7 @@ int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck)
     return static_cast<int>(p - text) + (*p == ';' ? 1 : 0);
 }
 
-int ParseRefLineList(CVxIndex* index, const char* text)
-{
+int ParseRefLineList(CVxIndex* index, const char* text) {
     const char* p = text;
     while (*p && *p != ';') {
         const int n = ParseRefLineValue(index, p);
@@ -396,11 +354,9 @@ int ParseRefLineList(CVxIndex* index, const char* text)
     return static_cast<int>(p - text) + (*p == ';' ? 1 : 0);
 }
 
-int ParseRefLineValue(CVxIndex* index, const char* text)
-{
+int ParseRefLineValue(CVxIndex* index, const char* text) {
     const char* p = SkipBlanksAndComments(text);
-    if (!*p || *p == ';')
-        return static_cast<int>(p - text);
+    if (!*p || *p == ';') return static_cast<int>(p - text);
     const unsigned char first = At(p);
     if (first != '+' && first != '-' && first != '.' && !IsDigit(first))
         return Fail(index, kMsgRefLineNumber, text, p, 1);
@@ -410,18 +366,15 @@ int ParseRefLineValue(CVxIndex* index, const char* text)
         p = SkipBlanksAndComments(p + 1);
     }
     const char* number = p;
-    while (IsDigit(At(p)) || *p == '.')
-        ++p;
+    while (IsDigit(At(p)) || *p == '.') ++p;
     const char* numberEnd = p;
     if (IsFormulaBlank(At(p))) {
         // A blank ends the number only when nothing but blanks and comments stands before the separator.
         const char* next = SkipBlanksAndComments(p);
-        if (*next && *next != ';' && *next != ',')
-            return Fail(index, kMsgBadNumber, text, p, 1);
+        if (*next && *next != ';' && *next != ',') return Fail(index, kMsgBadNumber, text, p, 1);
         p = next;
     }
-    if (*p && *p != ';' && *p != ',')
-        return Fail(index, kMsgBadNumber, text, p, 1);
+    if (*p && *p != ';' && *p != ',') return Fail(index, kMsgBadNumber, text, p, 1);
     const int length = static_cast<int>(numberEnd - number);
     if (length == 0 || !IsNumberText(number, length))
         return Fail(index, kMsgBadNumber, text, number, length ? length : SpanAt(number));
@@ -430,7 +383,6 @@ int ParseRefLineValue(CVxIndex* index, const char* text)
     const double value = NumberTextToDouble(number, length);
     // A repeated value and values beyond the sixteenth are dropped without a message.
     index->AddRefLine(negative ? -value : value, decimals);
-    if (*p == ',')
-        ++p;
+    if (*p == ',') ++p;
     return static_cast<int>(p - text);
 }

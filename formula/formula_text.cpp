@@ -4,65 +4,50 @@
 #include <cstdlib>
 #include <cstring>
 
-bool IsFormulaBlank(unsigned char byte)
-{
+bool IsFormulaBlank(unsigned char byte) {
     return (byte >= 1 && byte <= 32) || byte == 127 || byte == 255;
 }
 
-const char* SkipBlanks(const char* position)
-{
-    while (IsFormulaBlank(static_cast<unsigned char>(*position)))
-        ++position;
+const char* SkipBlanks(const char* position) {
+    while (IsFormulaBlank(static_cast<unsigned char>(*position))) ++position;
     return position;
 }
 
-const char* SkipBlanksAndComments(const char* position)
-{
+const char* SkipBlanksAndComments(const char* position) {
     position = SkipBlanks(position);
     while (*position == '{') {
-        while (*position && *position != '}')
-            ++position;
-        if (!*position)
-            break;
+        while (*position && *position != '}') ++position;
+        if (!*position) break;
         position = SkipBlanks(position + 1);
     }
     return position;
 }
 
-const char* SkipBlanksAndCommentsBack(const char* position, const char* start)
-{
+const char* SkipBlanksAndCommentsBack(const char* position, const char* start) {
     // Compare as addresses only while inside the text: a position before start is never dereferenced.
     auto blankAt = [&](const char* p) { return p >= start && IsFormulaBlank(static_cast<unsigned char>(*p)); };
-    while (blankAt(position))
-        --position;
+    while (blankAt(position)) --position;
     while (position >= start && *position == '}') {
         --position;
-        while (position >= start && *position != '{')
-            --position;
-        if (position < start)
-            break;
+        while (position >= start && *position != '{') --position;
+        if (position < start) break;
         --position;
-        while (blankAt(position))
-            --position;
+        while (blankAt(position)) --position;
     }
     return position;
 }
 
-const char* ExpectChar(const char* position, char character)
-{
+const char* ExpectChar(const char* position, char character) {
     position = SkipBlanksAndComments(position);
     return *position == character ? position : nullptr;
 }
 
-bool IsNumberText(const char* text, int length)
-{
-    if (length >= 32 || length < 0)
-        return false;
+bool IsNumberText(const char* text, int length) {
+    if (length >= 32 || length < 0) return false;
     bool point = false;
     for (int i = 0; i < length; ++i) {
         if (text[i] == '.') {
-            if (point)
-                return false;
+            if (point) return false;
             point = true;
         } else if (text[i] < '0' || text[i] > '9') {
             return false;
@@ -71,18 +56,15 @@ bool IsNumberText(const char* text, int length)
     return true;
 }
 
-double NumberTextToDouble(const char* text, int length)
-{
-    if (!IsNumberText(text, length))
-        return 0;
+double NumberTextToDouble(const char* text, int length) {
+    if (!IsNumberText(text, length)) return 0;
     char buffer[40] = "0";
     std::memcpy(buffer + 1, text, static_cast<size_t>(length));
     buffer[length + 1] = 0;
     return std::strtod(buffer, nullptr);
 }
 
-int ScanWordBackward(const char* end, const char* start, char* buffer)
-{
+int ScanWordBackward(const char* end, const char* start, char* buffer) {
     auto wordByte = [](unsigned char b) {
         return b == '.' || b == '_' || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
     };
@@ -107,19 +89,17 @@ int ScanWordBackward(const char* end, const char* start, char* buffer)
     return length;
 }
 
-bool IsDrawFunctionName(const char* text, int length)
-{
-    static const char* const kNames[] = {"DRAWTEXT",   "DRAWICON",    "DRAWBMP",  "DRAWBKBMP", "DRAWGBK",
-                                         "STICKLINE",  "DRAWKLINE",   "DRAWBARLINE", "DRAWNUMBER", "FILLRGN",
-                                         "PARTLINE",   "POLYLINE",    "DRAWLINE", "DRAWSL",    "VERTLINE"};
+bool IsDrawFunctionName(const char* text, int length) {
+    static const char* const kNames[] = {"DRAWTEXT",  "DRAWICON",  "DRAWBMP",     "DRAWBKBMP",  "DRAWGBK",
+                                         "STICKLINE", "DRAWKLINE", "DRAWBARLINE", "DRAWNUMBER", "FILLRGN",
+                                         "PARTLINE",  "POLYLINE",  "DRAWLINE",    "DRAWSL",     "VERTLINE"};
     for (const char* name : kNames)
         if (static_cast<int>(std::strlen(name)) == length && std::memcmp(name, text, static_cast<size_t>(length)) == 0)
             return true;
     return false;
 }
 
-int ScanIdentifier(const char* text)
-{
+int ScanIdentifier(const char* text) {
     int n = 0;
     for (;;) {
         const unsigned char b = static_cast<unsigned char>(text[n]);

@@ -17,4 +17,6 @@ bool IsDrawFunctionName(const char* text, int length);
 // caller checks the first byte.
 int ScanIdentifier(const char* text);
 // A lead byte of a double-byte character (0xFF is a blank, never a lead byte).
-inline bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte != 0xFF; }
+inline bool IsLeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte != 0xFF;
+}

@@ -10,7 +10,6 @@ bool DrawKindHasMask(int32_t kind);
 // Bit k set when the kind keeps series S(k + 1).
 uint32_t DrawKindSeries(int32_t kind);
 
-inline bool DrawMaskBit(const uint8_t* mask, uint32_t bar)
-{
+inline bool DrawMaskBit(const uint8_t* mask, uint32_t bar) {
     return (mask[bar / 8] >> (bar % 8)) & 1;
 }

@@ -30,49 +30,53 @@ enum : uint8_t {
 };
 
 enum : uint8_t {
-    kOpMul = 4, kOpDiv = 5, kOpAdd = 6, kOpSub = 7, kOpLess = 8, kOpGreater = 9, kOpLessEqual = 10,
-    kOpGreaterEqual = 11, kOpEqual = 12, kOpNotEqual = 13, kOpAnd = 14, kOpOr = 15,
+    kOpMul = 4,
+    kOpDiv = 5,
+    kOpAdd = 6,
+    kOpSub = 7,
+    kOpLess = 8,
+    kOpGreater = 9,
+    kOpLessEqual = 10,
+    kOpGreaterEqual = 11,
+    kOpEqual = 12,
+    kOpNotEqual = 13,
+    kOpAnd = 14,
+    kOpOr = 15,
 };
 
 // Inline: the evaluator reads a token or two per operator on every bar.
-inline FormulaToken MakeOperatorToken(uint8_t op)
-{
+inline FormulaToken MakeOperatorToken(uint8_t op) {
     FormulaToken t{kTokenOperator, {}};
     t.value[0] = op;
     return t;
 }
 
-inline FormulaToken MakeNumberToken(double value)
-{
+inline FormulaToken MakeNumberToken(double value) {
     FormulaToken t{kTokenNumber, {}};
     std::memcpy(t.value, &value, sizeof value);
     return t;
 }
 
-inline FormulaToken MakeIndexToken(uint8_t kind, int32_t index)
-{
+inline FormulaToken MakeIndexToken(uint8_t kind, int32_t index) {
     FormulaToken t{kind, {}};
     std::memcpy(t.value, &index, sizeof index);
     return t;
 }
 
-inline FormulaToken MakeStringToken(const char* text, int length)
-{
+inline FormulaToken MakeStringToken(const char* text, int length) {
     FormulaToken t{kTokenString, {}};
     // Seven bytes at most, so the value stays zero-terminated.
     std::memcpy(t.value, text, static_cast<size_t>(length < 0 ? 0 : length > 7 ? 7 : length));
     return t;
 }
 
-inline double TokenNumber(const FormulaToken& token)
-{
+inline double TokenNumber(const FormulaToken& token) {
     double value;
     std::memcpy(&value, token.value, sizeof value);
     return value;
 }
 
-inline int32_t TokenIndex(const FormulaToken& token)
-{
+inline int32_t TokenIndex(const FormulaToken& token) {
     int32_t index;
     std::memcpy(&index, token.value, sizeof index);
     return index;
@@ -192,13 +196,14 @@ class CVxIndexRefother {
     CVxIndexRefother* next = nullptr;
 };
 
-inline double CVxIndexExpression::Evaluate(IndexEvalContext* context)
-{
-    if (shape_ == Shape::Unbound)
-        Bind();
+inline double CVxIndexExpression::Evaluate(IndexEvalContext* context) {
+    if (shape_ == Shape::Unbound) Bind();
     switch (shape_) {
-    case Shape::Number: return number_;
-    case Shape::Call: return single_->proc ? single_->proc(context, single_->arguments) : 0;
-    default: return EvaluateTokens(context);
+        case Shape::Number:
+            return number_;
+        case Shape::Call:
+            return single_->proc ? single_->proc(context, single_->arguments) : 0;
+        default:
+            return EvaluateTokens(context);
     }
 }

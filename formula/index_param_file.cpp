@@ -18,8 +18,12 @@ namespace {
 
 constexpr int kSlots = 16;
 
-std::string ParamFilePath() { return std::string(UserPath) + "iparam.dat"; }
-std::string SetAsidePath() { return std::string(UserPath) + "iparam.old"; }
+std::string ParamFilePath() {
+    return std::string(UserPath) + "iparam.dat";
+}
+std::string SetAsidePath() {
+    return std::string(UserPath) + "iparam.old";
+}
 
 bool ReadExactly(HANDLE h, void* buffer, DWORD n, DWORD* got) {
     *got = 0;
@@ -42,7 +46,9 @@ bool RecordNameMatches(const IndexParamRecord& record, const char* name) {
     return SameIndexName(text, name);
 }
 
-void SetAside() { MoveFileExA(ParamFilePath().c_str(), SetAsidePath().c_str(), MOVEFILE_REPLACE_EXISTING); }
+void SetAside() {
+    MoveFileExA(ParamFilePath().c_str(), SetAsidePath().c_str(), MOVEFILE_REPLACE_EXISTING);
+}
 
 // The value the stored definition gives parameter p; the indicator's own when the store has none.
 double StoredValue(const CVxIndex* stored, const CVxIndex* index, uint32_t p) {

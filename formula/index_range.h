@@ -16,5 +16,5 @@ bool CalcIndexRange(CVxIndex* index, const RECT& pane, uint32_t first, uint32_t 
 
 // min and max are the pane's range as the chart stored it; a relative overlay uses its own.
 bool HitTestIndex(CVxIndex* index, POINT point, const RECT& pane, uint32_t first, uint32_t visible,
-                  const uint32_t* times, uint32_t timeCount, const BarRecord* bars, uint32_t barCount,
-                  double barWidth, double gap, double min, double max, uint8_t reverse);
+                  const uint32_t* times, uint32_t timeCount, const BarRecord* bars, uint32_t barCount, double barWidth,
+                  double gap, double min, double max, uint8_t reverse);

@@ -45,8 +45,18 @@ enum : uint32_t {
 };
 
 enum IndexLineKind : uint8_t {
-    kLinePlain = 0, kLineColorStick, kLineVolStick, kLineCircleDot, kLineKStick, kLineBarStick, kLineTowerStick,
-    kLinePointFigure, kLineStick, kLinePointDot, kLineCrossDot, kLineSslInternal,
+    kLinePlain = 0,
+    kLineColorStick,
+    kLineVolStick,
+    kLineCircleDot,
+    kLineKStick,
+    kLineBarStick,
+    kLineTowerStick,
+    kLinePointFigure,
+    kLineStick,
+    kLinePointDot,
+    kLineCrossDot,
+    kLineSslInternal,
 };
 
 class CVxIndexVariable {

@@ -12,40 +12,33 @@
 #include "formula/pane_coords.h"
 #include "win32/wingdi.h"
 
-int GetDecimalDigits(double value)
-{
+int GetDecimalDigits(double value) {
     double a = std::fabs(value);
-    if (!(a >= 1e-7))
-        return 0;
+    if (!(a >= 1e-7)) return 0;
     double f = a;
     int n = 0;
     while (n < 5) {
         // The tolerance goes into the floor only: added to the fraction it would grow tenfold with every digit
         // and 1.25 would need five.
         f -= std::floor(f + 3e-9);
-        if (f < 1e-7)
-            break;
+        if (f < 1e-7) break;
         f *= 10;
         ++n;
     }
-    if (n > 0)
-        return n;
+    if (n > 0) return n;
     while (n > -8) {
         const double q = std::floor(a * 0.1 + 3e-9);
-        if (std::fabs(a - 10 * q) >= 1e-7)
-            return n;
+        if (std::fabs(a - 10 * q) >= 1e-7) return n;
         a *= 0.1;
         --n;
     }
     return n;
 }
 
-void CalcScaleStep(double span, double* step, int* decimals)
-{
+void CalcScaleStep(double span, double* step, int* decimals) {
     double x = span, s = 1;
     // A span that is not a positive finite number would keep the scaling loops below running for ever.
-    if (!(x > 0) || !std::isfinite(x))
-        x = 1;
+    if (!(x > 0) || !std::isfinite(x)) x = 1;
     while (x < 1) {
         x *= 10;
         s *= 0.1;
@@ -65,8 +58,7 @@ namespace {
 constexpr int kMostMarks = 4096;
 
 // 万 for ten thousands, 亿 for hundred millions, by the trailing zeros of the value.
-void UnitText(char* out, size_t size, double v, int decimals)
-{
+void UnitText(char* out, size_t size, double v, int decimals) {
     const int d = GetDecimalDigits(v);
     if (d <= -8)
         std::snprintf(out, size, "%.*f亿", decimals, v / 100000000);
@@ -78,23 +70,17 @@ void UnitText(char* out, size_t size, double v, int decimals)
 
 class Layout {
   public:
-    Layout(const RECT& pane, double min, double max, bool reverse) : pane_(pane), min_(min), reverse_(reverse)
-    {
+    Layout(const RECT& pane, double min, double max, bool reverse) : pane_(pane), min_(min), reverse_(reverse) {
         plotHeight_ = pane.bottom - pane.top - PaneTopMargin;
         scale_ = plotHeight_ / (max - min);
     }
-    int Y(double v) const
-    {
-        return PaneYFromOffset(reverse_, pane_, PixelOffset((v - min_) * scale_));
-    }
+    int Y(double v) const { return PaneYFromOffset(reverse_, pane_, PixelOffset((v - min_) * scale_)); }
     // Labels walking up keep 20 pixels from the top edge, labels walking down from the bottom edge.
-    bool ClearOfEdge(int y, bool rising) const
-    {
+    bool ClearOfEdge(int y, bool rising) const {
         const bool towardTop = rising != reverse_;
         return towardTop ? y - 20 > pane_.top : y + 20 < pane_.bottom;
     }
-    void Add(int y, int colour, const char* text)
-    {
+    void Add(int y, int colour, const char* text) {
         ScaleMark m{y, colour, {}};
         std::snprintf(m.text, sizeof m.text, "%s", text);
         marks.push_back(m);
@@ -109,24 +95,20 @@ class Layout {
     bool reverse_;
 };
 
-void StepMarks(Layout& layout, double min, double max, double step, int decimals, bool rising)
-{
+void StepMarks(Layout& layout, double min, double max, double step, int decimals, bool rising) {
     char text[40];
     const double startValue = rising ? std::trunc(min / step) * step : std::trunc(max / step) * step;
     for (int k = 0; k < kMostMarks; ++k) {
         const double v = rising ? startValue + k * step : startValue - k * step;
-        if (rising ? v > max : v < min)
-            break;
+        if (rising ? v > max : v < min) break;
         const int y = layout.Y(v);
-        if (!layout.ClearOfEdge(y, rising))
-            continue;
+        if (!layout.ClearOfEdge(y, rising)) continue;
         UnitText(text, sizeof text, v, decimals);
         layout.Add(y, 11, text);
     }
 }
 
-void AutomaticMarks(Layout& layout, double min, double max)
-{
+void AutomaticMarks(Layout& layout, double min, double max) {
     const double scale = layout.scale_;
     char text[40];
     if (max <= 0 || min >= 0) {
@@ -134,8 +116,8 @@ void AutomaticMarks(Layout& layout, double min, double max)
         int decimals;
         CalcScaleStep(max - min, &step, &decimals);
         const double s0 = step;
-        for (int k = 0; k < kMostMarks && std::trunc(step * scale) < 40 &&
-                        std::trunc((step + s0) * scale) < layout.plotHeight_;
+        for (int k = 0;
+             k < kMostMarks && std::trunc(step * scale) < 40 && std::trunc((step + s0) * scale) < layout.plotHeight_;
              ++k)
             step += s0;
         StepMarks(layout, min, max, step, decimals, max <= 0);
@@ -148,31 +130,25 @@ void AutomaticMarks(Layout& layout, double min, double max)
     CalcScaleStep(std::max(-min, 0.0001), &down, &downDecimals);
     double step = up >= down ? up : down;
     const int decimals = up >= down ? upDecimals : downDecimals;
-    if (max / step + (0 - min) / step >= 10)
-        step *= 2;
-    for (int k = 0; k < kMostMarks && std::trunc(step * scale) < 40; ++k)
-        step *= 2;
+    if (max / step + (0 - min) / step >= 10) step *= 2;
+    for (int k = 0; k < kMostMarks && std::trunc(step * scale) < 40; ++k) step *= 2;
     for (int k = 1; k <= kMostMarks && k * step <= max; ++k) {
         const int y = layout.Y(k * step);
-        if (!layout.ClearOfEdge(y, true))
-            continue;
+        if (!layout.ClearOfEdge(y, true)) continue;
         UnitText(text, sizeof text, k * step, decimals);
         layout.Add(y, 11, text);
     }
     for (int k = 1; k <= kMostMarks && -k * step >= min; ++k) {
         const int y = layout.Y(-k * step);
-        if (!layout.ClearOfEdge(y, false))
-            continue;
+        if (!layout.ClearOfEdge(y, false)) continue;
         UnitText(text, sizeof text, -k * step, decimals);
         layout.Add(y, 11, text);
     }
 }
 
-void PercentMarks(Layout& layout, double min, double max, double b)
-{
+void PercentMarks(Layout& layout, double min, double max, double b) {
     // Percentages need a base above 0; without one the axis shows no percent labels.
-    if (!(b > 0) || !std::isfinite(b))
-        return;
+    if (!(b > 0) || !std::isfinite(b)) return;
     layout.Add(layout.Y(b), 28, "0%");
     const double up = std::max((max - b) / b, 0.0001), down = std::max((b - min) / b, 0.0001);
     double upStep, downStep;
@@ -181,31 +157,26 @@ void PercentMarks(Layout& layout, double min, double max, double b)
     CalcScaleStep(down, &downStep, &downDecimals);
     double s = upStep >= downStep ? upStep : downStep;
     const int dec = upStep >= downStep ? upDecimals : downDecimals;
-    if ((up - down) / s >= 10)
-        s *= 2;
-    for (int k = 0; k < kMostMarks && std::trunc(layout.scale_ * s * b) < 40; ++k)
-        s *= 2;
+    if ((up - down) / s >= 10) s *= 2;
+    for (int k = 0; k < kMostMarks && std::trunc(layout.scale_ * s * b) < 40; ++k) s *= 2;
     const int shown = dec > 2 ? dec - 2 : 0;
     char pattern[16], text[40];
     std::snprintf(pattern, sizeof pattern, "%%.%df%%%%", shown);
     for (int k = 1; k <= kMostMarks && b + k * s * b <= max; ++k) {
         const int y = layout.Y(b + k * s * b);
-        if (!layout.ClearOfEdge(y, true))
-            continue;
+        if (!layout.ClearOfEdge(y, true)) continue;
         std::snprintf(text, sizeof text, pattern, 100 * s * k);
         layout.Add(y, 11, text);
     }
     for (int k = 1; k <= kMostMarks && b - k * s * b >= min; ++k) {
         const int y = layout.Y(b - k * s * b);
-        if (!layout.ClearOfEdge(y, false))
-            continue;
+        if (!layout.ClearOfEdge(y, false)) continue;
         std::snprintf(text, sizeof text, pattern, -100 * s * k);
         layout.Add(y, 11, text);
     }
 }
 
-HFONT SchemeFont(int slot)
-{
+HFONT SchemeFont(int slot) {
     const FontSetting& f = ColorScheme.fonts[slot];
     LOGFONTA lf{};
     lf.lfHeight = -f.height;
@@ -221,8 +192,7 @@ HFONT SchemeFont(int slot)
 }  // namespace
 
 std::vector<ScaleMark> LayoutIndexScale(const CVxIndex* index, const RECT& pane, double min, double max, double base,
-                                        int percent, uint8_t reverse, double factor)
-{
+                                        int percent, uint8_t reverse, double factor) {
     Layout layout(pane, min * factor, max * factor, reverse != 0);
     min *= factor;
     max *= factor;
@@ -235,8 +205,7 @@ std::vector<ScaleMark> LayoutIndexScale(const CVxIndex* index, const RECT& pane,
         char text[40];
         for (uint32_t k = 0; k < index->refLineCount && k < 16; ++k) {
             const double v = index->refLines[k].value * factor;
-            if (!std::isfinite(v))
-                continue;
+            if (!std::isfinite(v)) continue;
             UnitText(text, sizeof text, v, static_cast<int>(std::min<uint32_t>(index->refLines[k].decimals, 10)));
             layout.Add(layout.Y(v), 28, text);
         }
@@ -247,13 +216,10 @@ std::vector<ScaleMark> LayoutIndexScale(const CVxIndex* index, const RECT& pane,
 }
 
 void DrawIndexScale(const CVxIndex* index, EDibBitmap* bitmap, const RECT& pane, const RECT& axis, double min,
-                    double max, double base, int percent, uint8_t rightAligned, uint8_t reverse, double factor)
-{
-    if (!bitmap || !bitmap->selectedDc)
-        return;
+                    double max, double base, int percent, uint8_t rightAligned, uint8_t reverse, double factor) {
+    if (!bitmap || !bitmap->selectedDc) return;
     const std::vector<ScaleMark> marks = LayoutIndexScale(index, pane, min, max, base, percent, reverse, factor);
-    if (marks.empty())
-        return;
+    if (marks.empty()) return;
     HDC dc = bitmap->selectedDc;
     HFONT font = SchemeFont(5);
     HGDIOBJ oldFont = SelectObject(dc, font);
@@ -264,8 +230,7 @@ void DrawIndexScale(const CVxIndex* index, EDibBitmap* bitmap, const RECT& pane,
         SIZE extent{};
         GetTextExtentPoint32A(dc, m.text, length, &extent);
         int ty = m.y - extent.cy / 2;
-        if (ty + extent.cy >= axis.bottom)
-            ty = axis.bottom - extent.cy - 1;
+        if (ty + extent.cy >= axis.bottom) ty = axis.bottom - extent.cy - 1;
         const int tx = rightAligned ? axis.right - 4 - extent.cx : axis.left + 4;
         TextOutA(dc, tx, ty, m.text, length);
     }

@@ -28,7 +28,9 @@ const char kSystemFile[] = "..\\cfg\\VxIndexS.dat";
 const char kSystemFileSave[] = "..\\cfg\\vxindexs.dat";
 const char kUserFileName[] = "vxindexu.dat";
 
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char FoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 void CopyCut(char* field, size_t fieldSize, const char* text, size_t textSize) {
     size_t n = strnlen(text, textSize);
@@ -47,7 +49,9 @@ void ShowStoreMessage(const char* text, const char* title, UINT icon) {
     MessageBoxA(nullptr, text, title, MB_TOPMOST | icon);
 }
 
-std::string UserStorePath() { return std::string(UserPath) + kUserFileName; }
+std::string UserStorePath() {
+    return std::string(UserPath) + kUserFileName;
+}
 
 // A store file deciphered into memory; false when it is missing, unreadable, of another key or truncated.
 bool DecipherStoreFile(const CDesEnc& cipher, const std::string& path, std::string& plain) {
@@ -216,7 +220,9 @@ std::string BuildIndexStoreImage(const CVxIndexGroup* firstGroup, bool systemInd
 
 // ---- groups
 
-CVxIndexGroup::CVxIndexGroup() { memset(name, 0, sizeof name); }
+CVxIndexGroup::CVxIndexGroup() {
+    memset(name, 0, sizeof name);
+}
 
 CVxIndexGroup::~CVxIndexGroup() {
     // Iteratively, so a long list of groups cannot exhaust the stack.
@@ -229,7 +235,9 @@ CVxIndexGroup::~CVxIndexGroup() {
     SetIndexChain(nullptr);
 }
 
-void CVxIndexGroup::SetName(const char* text) { CopyCut(name, sizeof name, text ? text : "", 32); }
+void CVxIndexGroup::SetName(const char* text) {
+    CopyCut(name, sizeof name, text ? text : "", 32);
+}
 
 void CVxIndexGroup::AddIndex(CVxIndex* index) {
     if (!index) return;
@@ -259,9 +267,13 @@ void CVxIndexGroup::SetIndexChain(CVxIndex* chain) {
 
 // ---- the store
 
-CVxIndexManager::CVxIndexManager() { srand(static_cast<unsigned>(time(nullptr))); }
+CVxIndexManager::CVxIndexManager() {
+    srand(static_cast<unsigned>(time(nullptr)));
+}
 
-CVxIndexManager::~CVxIndexManager() { Clear(); }
+CVxIndexManager::~CVxIndexManager() {
+    Clear();
+}
 
 CVxIndexManager* CVxIndexManager::Instance() {
     static CVxIndexManager store;
@@ -316,7 +328,9 @@ CVxIndex* CVxIndexManager::GetIndexAt(uint32_t n) const {
     return nullptr;
 }
 
-bool CVxIndexManager::LoadFiles() { return LoadIndexFiles(); }
+bool CVxIndexManager::LoadFiles() {
+    return LoadIndexFiles();
+}
 
 bool CVxIndexManager::SaveAsync() {
     HANDLE thread = CreateThread(nullptr, 0, SaveThread, this, 0, nullptr);

@@ -22,34 +22,32 @@ constexpr uint32_t kWindowRing = 1024;
 
 enum class CallKind { None, Close, Open, High, Low, Volume, Abs, Max, Min, Ema, Sma, Dma, Ma, Sum };
 
-CallKind KindOf(BuiltinFunctionProc proc)
-{
-    struct Entry { BuiltinFunctionProc proc; CallKind kind; };
-    static const Entry kEntries[] = {
-        {ProcC, CallKind::Close}, {ProcO, CallKind::Open}, {ProcH, CallKind::High}, {ProcL, CallKind::Low},
-        {ProcV, CallKind::Volume}, {ProcABS, CallKind::Abs}, {ProcMAX, CallKind::Max}, {ProcMIN, CallKind::Min},
-        {ProcEMA, CallKind::Ema}, {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma}, {ProcMA, CallKind::Ma},
-        {ProcSUM, CallKind::Sum}};
+CallKind KindOf(BuiltinFunctionProc proc) {
+    struct Entry {
+        BuiltinFunctionProc proc;
+        CallKind kind;
+    };
+    static const Entry kEntries[] = {{ProcC, CallKind::Close}, {ProcO, CallKind::Open},   {ProcH, CallKind::High},
+                                     {ProcL, CallKind::Low},   {ProcV, CallKind::Volume}, {ProcABS, CallKind::Abs},
+                                     {ProcMAX, CallKind::Max}, {ProcMIN, CallKind::Min},  {ProcEMA, CallKind::Ema},
+                                     {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma},  {ProcMA, CallKind::Ma},
+                                     {ProcSUM, CallKind::Sum}};
     for (const Entry& e : kEntries)
-        if (e.proc == proc)
-            return e.kind;
+        if (e.proc == proc) return e.kind;
     return CallKind::None;
 }
 
-bool IsChain(CallKind kind)
-{
+bool IsChain(CallKind kind) {
     return kind == CallKind::Ema || kind == CallKind::Sma || kind == CallKind::Dma;
 }
 
-bool IsWindow(CallKind kind)
-{
+bool IsWindow(CallKind kind) {
     return kind == CallKind::Ma || kind == CallKind::Sum;
 }
 
 // Which call tokens the bar-by-bar evaluation may skip at some bars: the right side of AND and OR, the left side of
 // a division. An operand waits unevaluated until its operator comes, so only a bare call is skipped with it.
-bool MarkConditional(const CVxIndexExpression* e, bool (&conditional)[kMaxTokens])
-{
+bool MarkConditional(const CVxIndexExpression* e, bool (&conditional)[kMaxTokens]) {
     int32_t pending[kMaxTokens];  // per stack entry: the call token waiting there, or -1
     uint32_t depth = 0;
     for (uint32_t i = 0; i < e->tokenCount; ++i) {
@@ -59,15 +57,12 @@ bool MarkConditional(const CVxIndexExpression* e, bool (&conditional)[kMaxTokens
             pending[depth++] = token.kind == kTokenFunction ? static_cast<int32_t>(i) : -1;
             continue;
         }
-        if (depth < 2)
-            return false;
+        if (depth < 2) return false;
         const int32_t right = pending[--depth];
         const int32_t left = pending[depth - 1];
         const uint8_t op = token.value[0];
-        if ((op == kOpAnd || op == kOpOr) && right >= 0)
-            conditional[right] = true;
-        if (op == kOpDiv && left >= 0)
-            conditional[left] = true;
+        if ((op == kOpAnd || op == kOpOr) && right >= 0) conditional[right] = true;
+        if (op == kOpDiv && left >= 0) conditional[left] = true;
         pending[depth - 1] = -1;
     }
     return depth == 1;
@@ -75,45 +70,39 @@ bool MarkConditional(const CVxIndexExpression* e, bool (&conditional)[kMaxTokens
 
 // Whether the tree qualifies, and how many series of scratch it may take (at most one per token). Within a
 // conditional part, only calls whose value at a bar does not depend on the bars they were evaluated at qualify.
-bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth,
-          bool conditional)
-{
-    if (!e || !e->tokens || e->tokenCount == 0 || e->tokenCount > kMaxTokens || depth > kMaxDepth)
-        return false;
+bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t& series, int depth, bool conditional) {
+    if (!e || !e->tokens || e->tokenCount == 0 || e->tokenCount > kMaxTokens || depth > kMaxDepth) return false;
     // Anything but one value left is a sequence the bar-by-bar evaluation gives its own answer for.
     bool skipped[kMaxTokens];
-    if (!MarkConditional(e, skipped))
-        return false;
+    if (!MarkConditional(e, skipped)) return false;
     for (uint32_t i = 0; i < e->tokenCount; ++i) {
         const FormulaToken& token = e->tokens[i];
         switch (token.kind) {
-        case kTokenOperator: case kTokenNumber: case kTokenParam:
-            break;
-        case kTokenVariable:
-            if (!EarlierLine(context, TokenIndex(token)))
-                return false;
-            break;
-        case kTokenFunction: {
-            const CVxIndexFunction* call = e->GetFunction(TokenIndex(token));
-            const CallKind kind = call ? KindOf(call->proc) : CallKind::None;
-            const bool maybeSkipped = conditional || skipped[i];
-            if (kind == CallKind::None)
-                return false;
-            // SMA reads N and M at the current bar only; the chain is one formula for all bars only if they are
-            // the same at every bar.
-            if (kind == CallKind::Sma && !(ConstantExpression(NthArg(call->arguments, 1)) &&
-                                           ConstantExpression(NthArg(call->arguments, 2))))
-                return false;
-            // A window's running sum drifts differently from a sum formed afresh after a skipped bar.
-            if (IsWindow(kind) && (maybeSkipped || !ConstantExpression(NthArg(call->arguments, 1))))
-                return false;
-            for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
-                if (!Plan(arg, context, series, depth + 1, maybeSkipped))
+            case kTokenOperator:
+            case kTokenNumber:
+            case kTokenParam:
+                break;
+            case kTokenVariable:
+                if (!EarlierLine(context, TokenIndex(token))) return false;
+                break;
+            case kTokenFunction: {
+                const CVxIndexFunction* call = e->GetFunction(TokenIndex(token));
+                const CallKind kind = call ? KindOf(call->proc) : CallKind::None;
+                const bool maybeSkipped = conditional || skipped[i];
+                if (kind == CallKind::None) return false;
+                // SMA reads N and M at the current bar only; the chain is one formula for all bars only if they are
+                // the same at every bar.
+                if (kind == CallKind::Sma &&
+                    !(ConstantExpression(NthArg(call->arguments, 1)) && ConstantExpression(NthArg(call->arguments, 2))))
                     return false;
-            break;
-        }
-        default:
-            return false;
+                // A window's running sum drifts differently from a sum formed afresh after a skipped bar.
+                if (IsWindow(kind) && (maybeSkipped || !ConstantExpression(NthArg(call->arguments, 1)))) return false;
+                for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
+                    if (!Plan(arg, context, series, depth + 1, maybeSkipped)) return false;
+                break;
+            }
+            default:
+                return false;
         }
     }
     series += e->tokenCount;
@@ -131,49 +120,60 @@ struct Series {
 
     static Series Value(double v) { return Series{Form::Constant, nullptr, v, nullptr, nullptr}; }
     static Series Of(const double* d) { return Series{Form::Data, d, 0, nullptr, nullptr}; }
-    double At(uint32_t j) const
-    {
+    double At(uint32_t j) const {
         switch (form) {
-        case Form::Data: return data[j];
-        case Form::Price: return bars[j].*field / constant;
-        case Form::Volume: return bars[j].volume;
-        default: return constant;
+            case Form::Data:
+                return data[j];
+            case Form::Price:
+                return bars[j].*field / constant;
+            case Form::Volume:
+                return bars[j].volume;
+            default:
+                return constant;
         }
     }
 };
 
-double Apply(uint8_t op, double l, double r)
-{
+double Apply(uint8_t op, double l, double r) {
     switch (op) {
-    case kOpMul: return l * r;
-    case kOpDiv: return r == 0 ? 0 : l / r;
-    case kOpAdd: return l + r;
-    case kOpSub: return l - r;
-    case kOpLess: return l < r;
-    case kOpGreater: return l > r;
-    case kOpLessEqual: return l <= r;
-    case kOpGreaterEqual: return l >= r;
-    case kOpEqual: return l == r;
-    case kOpNotEqual: return l != r;
-    case kOpAnd: return l == 0 ? 0 : r != 0;
-    case kOpOr: return l != 0 ? 1 : r != 0;
-    default: return 0;
+        case kOpMul:
+            return l * r;
+        case kOpDiv:
+            return r == 0 ? 0 : l / r;
+        case kOpAdd:
+            return l + r;
+        case kOpSub:
+            return l - r;
+        case kOpLess:
+            return l < r;
+        case kOpGreater:
+            return l > r;
+        case kOpLessEqual:
+            return l <= r;
+        case kOpGreaterEqual:
+            return l >= r;
+        case kOpEqual:
+            return l == r;
+        case kOpNotEqual:
+            return l != r;
+        case kOpAnd:
+            return l == 0 ? 0 : r != 0;
+        case kOpOr:
+            return l != 0 ? 1 : r != 0;
+        default:
+            return 0;
     }
 }
 
 // Both operands are in memory or constant, not both constant.
 template <typename F>
-void Combine(double* out, const Series& l, const Series& r, uint32_t n, F f)
-{
+void Combine(double* out, const Series& l, const Series& r, uint32_t n, F f) {
     if (l.data && r.data)
-        for (uint32_t j = 0; j < n; ++j)
-            out[j] = f(l.data[j], r.data[j]);
+        for (uint32_t j = 0; j < n; ++j) out[j] = f(l.data[j], r.data[j]);
     else if (l.data)
-        for (uint32_t j = 0; j < n; ++j)
-            out[j] = f(l.data[j], r.constant);
+        for (uint32_t j = 0; j < n; ++j) out[j] = f(l.data[j], r.constant);
     else
-        for (uint32_t j = 0; j < n; ++j)
-            out[j] = f(l.constant, r.data[j]);
+        for (uint32_t j = 0; j < n; ++j) out[j] = f(l.constant, r.data[j]);
 }
 
 struct Chain {
@@ -185,14 +185,15 @@ struct Chain {
     int32_t k = 0;
     double* out = nullptr;
 
-    double Next(uint32_t j, double previous) const
-    {
+    double Next(uint32_t j, double previous) const {
         switch (kind) {
-        case CallKind::Ema:
-            return EmaStepDays(x.At(j), period.form == Series::Form::Constant ? days : EmaDays(period.At(j)),
-                               previous);
-        case CallKind::Dma: return DmaNext(x.At(j), period.At(j), previous);
-        default: return SmaNext(x.At(j), weight, k, previous);
+            case CallKind::Ema:
+                return EmaStepDays(x.At(j), period.form == Series::Form::Constant ? days : EmaDays(period.At(j)),
+                                   previous);
+            case CallKind::Dma:
+                return DmaNext(x.At(j), period.At(j), previous);
+            default:
+                return SmaNext(x.At(j), weight, k, previous);
         }
     }
 };
@@ -202,16 +203,14 @@ class Evaluator {
     Evaluator(IndexEvalContext* context, uint32_t n, double* scratch) : context_(context), n_(n), scratch_(scratch) {}
 
     // The expression's series; with into, a series the expression forms itself is formed there.
-    Series Expression(const CVxIndexExpression* e, double* into = nullptr)
-    {
+    Series Expression(const CVxIndexExpression* e, double* into = nullptr) {
         // The recursive averages of this expression first, side by side in one walk over the bars: their chains
         // are independent, so the processor overlaps their divisions.
         Series calls[kMaxTokens];
         Chain chains[kMaxTokens];
         uint32_t chainCount = 0;
         for (uint32_t i = 0; i < e->tokenCount; ++i) {
-            if (e->tokens[i].kind != kTokenFunction)
-                continue;
+            if (e->tokens[i].kind != kTokenFunction) continue;
             CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[i]));
             const CallKind kind = KindOf(call->proc);
             if (IsChain(kind))
@@ -220,8 +219,7 @@ class Evaluator {
         RunChains(chains, chainCount);
         uint32_t nextChain = 0;
         for (uint32_t i = 0; i < e->tokenCount; ++i) {
-            if (e->tokens[i].kind != kTokenFunction)
-                continue;
+            if (e->tokens[i].kind != kTokenFunction) continue;
             CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[i]));
             const CallKind kind = KindOf(call->proc);
             calls[i] = IsChain(kind) ? Output(chains[nextChain++]) : Plain(kind, call->arguments);
@@ -232,138 +230,139 @@ class Evaluator {
         for (uint32_t i = 0; i < e->tokenCount; ++i) {
             const FormulaToken& token = e->tokens[i];
             switch (token.kind) {
-            case kTokenNumber: stack[depth++] = Series::Value(TokenNumber(token)); break;
-            case kTokenParam: stack[depth++] = Param(TokenIndex(token)); break;
-            case kTokenVariable: stack[depth++] = Line(TokenIndex(token)); break;
-            case kTokenFunction: stack[depth++] = calls[i]; break;
-            default: {
-                const Series r = stack[--depth];
-                const Series l = stack[depth - 1];
-                stack[depth - 1] = Operate(token.value[0], l, r, i == e->tokenCount - 1 ? into : nullptr);
-                break;
-            }
+                case kTokenNumber:
+                    stack[depth++] = Series::Value(TokenNumber(token));
+                    break;
+                case kTokenParam:
+                    stack[depth++] = Param(TokenIndex(token));
+                    break;
+                case kTokenVariable:
+                    stack[depth++] = Line(TokenIndex(token));
+                    break;
+                case kTokenFunction:
+                    stack[depth++] = calls[i];
+                    break;
+                default: {
+                    const Series r = stack[--depth];
+                    const Series l = stack[depth - 1];
+                    stack[depth - 1] = Operate(token.value[0], l, r, i == e->tokenCount - 1 ? into : nullptr);
+                    break;
+                }
             }
         }
         return stack[0];
     }
 
   private:
-    double* Take()
-    {
+    double* Take() {
         double* p = scratch_ + used_;
         used_ += n_;
         return p;
     }
 
-    Series Param(int32_t which)
-    {
+    Series Param(int32_t which) {
         const CVxIndexParam* param = context_->index ? context_->index->GetParam(which) : nullptr;
         return Series::Value(param ? param->value : 0);
     }
 
     // An earlier line's own series when it holds doubles for every bar; otherwise its values as it reads them.
-    Series Line(int32_t which)
-    {
+    Series Line(int32_t which) {
         const CVxIndexVariable* v = context_->index->GetVariable(which);
-        if (!v)
-            return Series::Value(0);
+        if (!v) return Series::Value(0);
         if (v->series && v->lineKind <= kLineSslInternal && IndexSeriesElementSize(v->lineKind) == sizeof(double) &&
             GuardedSize(v->series) / sizeof(double) >= n_)
             return Series::Of(static_cast<const double*>(v->series));
         double* out = Take();
-        for (uint32_t j = 0; j < n_; ++j)
-            out[j] = v->GetValue(j);
+        for (uint32_t j = 0; j < n_; ++j) out[j] = v->GetValue(j);
         return Series::Of(out);
     }
 
     // A price or volume read from the bars, put in memory for the operators that go over whole series.
-    Series Stored(const Series& s)
-    {
-        if (s.form != Series::Form::Price && s.form != Series::Form::Volume)
-            return s;
+    Series Stored(const Series& s) {
+        if (s.form != Series::Form::Price && s.form != Series::Form::Volume) return s;
         double* out = Take();
-        for (uint32_t j = 0; j < n_; ++j)
-            out[j] = s.At(j);
+        for (uint32_t j = 0; j < n_; ++j) out[j] = s.At(j);
         return Series::Of(out);
     }
 
-    Series Operate(uint8_t op, const Series& left, const Series& right, double* into)
-    {
+    Series Operate(uint8_t op, const Series& left, const Series& right, double* into) {
         if (left.form == Series::Form::Constant && right.form == Series::Form::Constant)
             return Series::Value(Apply(op, left.constant, right.constant));
         const Series l = Stored(left), r = Stored(right);
         double* out = into ? into : Take();
         switch (op) {
-        case kOpMul: Combine(out, l, r, n_, [](double a, double b) { return a * b; }); break;
-        case kOpAdd: Combine(out, l, r, n_, [](double a, double b) { return a + b; }); break;
-        case kOpSub: Combine(out, l, r, n_, [](double a, double b) { return a - b; }); break;
-        default: Combine(out, l, r, n_, [op](double a, double b) { return Apply(op, a, b); }); break;
+            case kOpMul:
+                Combine(out, l, r, n_, [](double a, double b) { return a * b; });
+                break;
+            case kOpAdd:
+                Combine(out, l, r, n_, [](double a, double b) { return a + b; });
+                break;
+            case kOpSub:
+                Combine(out, l, r, n_, [](double a, double b) { return a - b; });
+                break;
+            default:
+                Combine(out, l, r, n_, [op](double a, double b) { return Apply(op, a, b); });
+                break;
         }
         return Series::Of(out);
     }
 
-    Series Argument(const CVxIndexFunctionParam* arg)
-    {
-        return arg ? Expression(arg) : Series::Value(0);
-    }
+    Series Argument(const CVxIndexFunctionParam* arg) { return arg ? Expression(arg) : Series::Value(0); }
 
-    Series Plain(CallKind kind, CVxIndexFunctionParam* args)
-    {
+    Series Plain(CallKind kind, CVxIndexFunctionParam* args) {
         switch (kind) {
-        case CallKind::Close: case CallKind::Open: case CallKind::High: case CallKind::Low: {
-            Series s;
-            s.form = Series::Form::Price;
-            s.bars = context_->bars;
-            s.constant = static_cast<double>(context_->priceScale ? context_->priceScale : 1u);
-            s.field = kind == CallKind::Close  ? &BarRecord::close
-                      : kind == CallKind::Open ? &BarRecord::open
-                      : kind == CallKind::High ? &BarRecord::high
-                                               : &BarRecord::low;
-            return s;
-        }
-        case CallKind::Volume: {
-            Series s;
-            s.form = Series::Form::Volume;
-            s.bars = context_->bars;
-            return s;
-        }
-        case CallKind::Abs: {
-            const Series x = Argument(args);
-            if (x.form == Series::Form::Constant)
-                return Series::Value(std::fabs(x.constant));
-            double* out = Take();
-            for (uint32_t j = 0; j < n_; ++j)
-                out[j] = std::fabs(x.At(j));
-            return Series::Of(out);
-        }
-        case CallKind::Ma: case CallKind::Sum:
-            return Window(kind == CallKind::Ma, args);
-        default: {  // MAX and MIN fold their arguments from the first
-            const bool high = kind == CallKind::Max;
-            const Series first = Argument(args);
-            double* out = Take();
-            for (uint32_t j = 0; j < n_; ++j)
-                out[j] = first.At(j);
-            for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
-                const Series x = Argument(arg);
-                for (uint32_t j = 0; j < n_; ++j) {
-                    const double v = x.At(j);
-                    if (high ? v > out[j] : v < out[j])
-                        out[j] = v;
-                }
+            case CallKind::Close:
+            case CallKind::Open:
+            case CallKind::High:
+            case CallKind::Low: {
+                Series s;
+                s.form = Series::Form::Price;
+                s.bars = context_->bars;
+                s.constant = static_cast<double>(context_->priceScale ? context_->priceScale : 1u);
+                s.field = kind == CallKind::Close  ? &BarRecord::close
+                          : kind == CallKind::Open ? &BarRecord::open
+                          : kind == CallKind::High ? &BarRecord::high
+                                                   : &BarRecord::low;
+                return s;
             }
-            return Series::Of(out);
-        }
+            case CallKind::Volume: {
+                Series s;
+                s.form = Series::Form::Volume;
+                s.bars = context_->bars;
+                return s;
+            }
+            case CallKind::Abs: {
+                const Series x = Argument(args);
+                if (x.form == Series::Form::Constant) return Series::Value(std::fabs(x.constant));
+                double* out = Take();
+                for (uint32_t j = 0; j < n_; ++j) out[j] = std::fabs(x.At(j));
+                return Series::Of(out);
+            }
+            case CallKind::Ma:
+            case CallKind::Sum:
+                return Window(kind == CallKind::Ma, args);
+            default: {  // MAX and MIN fold their arguments from the first
+                const bool high = kind == CallKind::Max;
+                const Series first = Argument(args);
+                double* out = Take();
+                for (uint32_t j = 0; j < n_; ++j) out[j] = first.At(j);
+                for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
+                    const Series x = Argument(arg);
+                    for (uint32_t j = 0; j < n_; ++j) {
+                        const double v = x.At(j);
+                        if (high ? v > out[j] : v < out[j]) out[j] = v;
+                    }
+                }
+                return Series::Of(out);
+            }
         }
     }
 
     // MA and SUM as a pass over the bars forms them: the window summed afresh at bar 0, then a running sum that
     // takes each new value in and the one leaving out; a window longer than the ring is summed afresh at every bar.
-    Series Window(bool average, CVxIndexFunctionParam* args)
-    {
+    Series Window(bool average, CVxIndexFunctionParam* args) {
         const double period = Argument(NthArg(args, 1)).constant;
-        if (period < 0)
-            return Series::Value(0);
+        if (period < 0) return Series::Value(0);
         const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
         const Series x = Stored(Argument(args));
         auto finish = [average](double total, uint32_t k) { return average ? total / k : total; };
@@ -372,8 +371,7 @@ class Evaluator {
             for (uint32_t j = 0; j < n_; ++j) {
                 const uint32_t first = j + 1 <= n ? 0 : j - n + 1;
                 double total = 0;
-                for (uint32_t u = first; u <= j; ++u)
-                    total += x.At(u);
+                for (uint32_t u = first; u <= j; ++u) total += x.At(u);
                 out[j] = finish(total, j - first + 1);
             }
             return Series::Of(out);
@@ -382,16 +380,14 @@ class Evaluator {
         running += x.At(0);
         out[0] = finish(running, 1);
         for (uint32_t j = 1; j < n_; ++j) {
-            if (n != 0 && j >= n)
-                running -= x.At(j - n);
+            if (n != 0 && j >= n) running -= x.At(j - n);
             running += x.At(j);
             out[j] = finish(running, n == 0 || j + 1 < n ? j + 1 : n);
         }
         return Series::Of(out);
     }
 
-    Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into)
-    {
+    Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into) {
         Chain c;
         c.kind = kind;
         c.args = args;
@@ -408,19 +404,14 @@ class Evaluator {
         return c;
     }
 
-    void RunChains(Chain* chains, uint32_t count)
-    {
+    void RunChains(Chain* chains, uint32_t count) {
         uint32_t i = 0;
-        for (; i + 1 < count; i += 2)
-            RunPair(chains[i], chains[i + 1]);
-        if (i < count)
-            RunOne(chains[i]);
-        for (uint32_t c = 0; c < count; ++c)
-            Record(chains[c]);
+        for (; i + 1 < count; i += 2) RunPair(chains[i], chains[i + 1]);
+        if (i < count) RunOne(chains[i]);
+        for (uint32_t c = 0; c < count; ++c) Record(chains[c]);
     }
 
-    void RunOne(const Chain& a)
-    {
+    void RunOne(const Chain& a) {
         double v = a.x.At(0);
         a.out[0] = v;
         for (uint32_t j = 1; j < n_; ++j) {
@@ -429,8 +420,7 @@ class Evaluator {
         }
     }
 
-    void RunPair(const Chain& a, const Chain& b)
-    {
+    void RunPair(const Chain& a, const Chain& b) {
         double va = a.x.At(0), vb = b.x.At(0);
         a.out[0] = va;
         b.out[0] = vb;
@@ -443,18 +433,14 @@ class Evaluator {
     }
 
     // An SMA whose N or M it cannot use is 0 at every bar and keeps nothing for the next pass.
-    Series Output(const Chain& c)
-    {
-        if (c.kind == CallKind::Sma && c.k == 0)
-            return Series::Value(0);
+    Series Output(const Chain& c) {
+        if (c.kind == CallKind::Sma && c.k == 0) return Series::Value(0);
         return Series::Of(c.out);
     }
 
     // The last bars' values for the line's next pass, as the bar-by-bar evaluation keeps them.
-    void Record(const Chain& c)
-    {
-        if (c.kind == CallKind::Sma && c.k == 0)
-            return;
+    void Record(const Chain& c) {
+        if (c.kind == CallKind::Sma && c.k == 0) return;
         IndexEvalContext at = *context_;
         for (uint32_t j = n_ > BarCheckpoints::kCapacity ? n_ - BarCheckpoints::kCapacity : 0; j < n_; ++j) {
             at.current = j;
@@ -474,27 +460,23 @@ size_t scratchDoubles = 0;
 
 }  // namespace
 
-bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out)
-{
-    if (!expression || !context || !context->bars || !context->index || count == 0 ||
-        context->current != 0 || context->barCount != count)
+bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out) {
+    if (!expression || !context || !context->bars || !context->index || count == 0 || context->current != 0 ||
+        context->barCount != count)
         return false;
     uint32_t series = 0;
-    if (!Plan(expression, context, series, 0, false))
-        return false;
+    if (!Plan(expression, context, series, 0, false)) return false;
     const size_t need = static_cast<size_t>(series) * count;
     if (need > scratchDoubles) {
         GuardedFree(scratch);
         scratchDoubles = 0;
         scratch = static_cast<double*>(GuardedAlloc(need * sizeof(double)));
-        if (!scratch)
-            return false;
+        if (!scratch) return false;
         scratchDoubles = need;
     }
     Evaluator evaluator(context, count, scratch);
     const Series result = evaluator.Expression(expression, out);
     if (result.data != out)
-        for (uint32_t j = 0; j < count; ++j)
-            out[j] = result.At(j);
+        for (uint32_t j = 0; j < count; ++j) out[j] = result.At(j);
     return true;
 }

@@ -17,7 +17,9 @@ HMODULE LoadAccountLibrary() {
     return library ? library : LoadLibraryA(kLibraryName);
 }
 
-HMODULE LoadedAccountLibrary() { return GetModuleHandleA(kLibraryName); }
+HMODULE LoadedAccountLibrary() {
+    return GetModuleHandleA(kLibraryName);
+}
 
 BIVerifyAccountFn BindVerifyAccount(HMODULE library, char* errorText, int size) {
     auto entry = library ? reinterpret_cast<BIVerifyAccountFn>(GetProcAddress(library, "BIVerifyAccount")) : nullptr;

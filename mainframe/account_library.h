@@ -3,10 +3,10 @@
 
 #include "win32/wintypes.h"
 
-using BIVerifyAccountFn = int(WINAPI*)(char* text, const char* user, const char* password, const char* host,
-                                       int port, int flag);
-using BIModifyAccountPWFn = int(WINAPI*)(char* text, const char* user, const char* password,
-                                         const char* newPassword, const char* host, int port, int flag);
+using BIVerifyAccountFn = int(WINAPI*)(char* text, const char* user, const char* password, const char* host, int port,
+                                       int flag);
+using BIModifyAccountPWFn = int(WINAPI*)(char* text, const char* user, const char* password, const char* newPassword,
+                                         const char* host, int port, int flag);
 
 constexpr int kAccountTextSize = 512;
 // The constant every library call is given.

@@ -34,12 +34,18 @@ void ShowRelayError(AccountCall call, int cause) {
 // The message number of a listener error (0: the no-port text).
 int CauseOfListenerError(int32_t error) {
     switch (error) {
-        case kLoopbackStartupFailed: return 1;
-        case kLoopbackNoSocket: return 2;
-        case kLoopbackNoPort: return 0;
-        case kLoopbackListenFailed: return 3;
-        case kLoopbackAcceptFailed: return 4;
-        default: return 5;
+        case kLoopbackStartupFailed:
+            return 1;
+        case kLoopbackNoSocket:
+            return 2;
+        case kLoopbackNoPort:
+            return 0;
+        case kLoopbackListenFailed:
+            return 3;
+        case kLoopbackAcceptFailed:
+            return 4;
+        default:
+            return 5;
     }
 }
 
@@ -60,8 +66,7 @@ int CallLibrary(HMODULE library, const AccountRequest& request, char* text, cons
         return entry ? entry(text, request.user, request.password, host, port, kAccountCallFlag) : -1;
     }
     BIModifyAccountPWFn entry = BindModifyAccountPW(library, ignored, sizeof ignored);
-    return entry ? entry(text, request.user, request.password, request.newPassword, host, port, kAccountCallFlag)
-                 : -1;
+    return entry ? entry(text, request.user, request.password, request.newPassword, host, port, kAccountCallFlag) : -1;
 }
 
 }  // namespace
@@ -92,7 +97,9 @@ bool RunAccountRequest(HMODULE library, const AccountRequest& request, AccountAn
 
     LoopbackRequestBlock block;
     StartLoopbackListener(block);
-    WaitFor([&] { return block.error.load(std::memory_order_acquire) != 0 || block.port.load(std::memory_order_acquire) != 0; });
+    WaitFor([&] {
+        return block.error.load(std::memory_order_acquire) != 0 || block.port.load(std::memory_order_acquire) != 0;
+    });
     if (int32_t error = block.error.load(std::memory_order_acquire); error != 0) {
         ShowRelayError(request.call, CauseOfListenerError(error));
         return false;

@@ -36,7 +36,8 @@ DWORD Fail(LoopbackRequestBlock& block, int32_t code, SOCKET a, SOCKET b, bool s
 DWORD WINAPI LoopbackListenerThread(LPVOID parameter) {
     auto& block = *static_cast<LoopbackRequestBlock*>(parameter);
     WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail(block, kLoopbackStartupFailed, INVALID_SOCKET, INVALID_SOCKET, false);
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return Fail(block, kLoopbackStartupFailed, INVALID_SOCKET, INVALID_SOCKET, false);
     SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
     if (listener == INVALID_SOCKET) return Fail(block, kLoopbackNoSocket, INVALID_SOCKET, INVALID_SOCKET, true);
 
@@ -55,7 +56,8 @@ DWORD WINAPI LoopbackListenerThread(LPVOID parameter) {
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(block.waitLimitMs > 0 ? block.waitLimitMs : 0);
     SOCKET peer = INVALID_SOCKET;
     for (;;) {
-        if (!WaitReadable(listener, deadline)) return Fail(block, kLoopbackAcceptFailed, listener, INVALID_SOCKET, true);
+        if (!WaitReadable(listener, deadline))
+            return Fail(block, kLoopbackAcceptFailed, listener, INVALID_SOCKET, true);
         peer = accept(listener, nullptr, nullptr);
         if (peer == INVALID_SOCKET) return Fail(block, kLoopbackAcceptFailed, listener, INVALID_SOCKET, true);
         // Only the library in a program of this user may hand over a request; anyone else is dropped.

@@ -10,7 +10,9 @@
 
 namespace {
 
-void Key(char* out, size_t size, const char* name, int i) { snprintf(out, size, "%s%d", name, i); }
+void Key(char* out, size_t size, const char* name, int i) {
+    snprintf(out, size, "%s%d", name, i);
+}
 
 int ReadInt(const char* section, const char* name, int i, int fallback) {
     char key[32];

@@ -4,7 +4,9 @@
 
 namespace {
 // The answer's last field runs to the end of the line, so the line end counts as a blank.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 const char* TakeBarField(const char* src, char* buf, int size) {

@@ -46,10 +46,14 @@ bool BarFileOf(int type, BarFile& file) {
 }
 
 // The largest number of records a data series keeps, as the start-up settled it.
-int MaxSeriesRecords() { return MaxDataRecords > 0 ? MaxDataRecords : 0; }
+int MaxSeriesRecords() {
+    return MaxDataRecords > 0 ? MaxDataRecords : 0;
+}
 
 // The shared work buffer the stored bars are read into before they are grouped.
-BarRecord* BarScratchBuffer() { return reinterpret_cast<BarRecord*>(GetBarScratchBuffer()); }
+BarRecord* BarScratchBuffer() {
+    return reinterpret_cast<BarRecord*>(GetBarScratchBuffer());
+}
 
 // How many whole bars a guarded-heap buffer holds.
 int BarsRoom(const BarRecord* buffer) {

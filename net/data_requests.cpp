@@ -33,7 +33,9 @@ constexpr int kReplyBarSize = 46;
 constexpr int kTrimWindow = 1444;
 constexpr int kMinutesPerDay = 1440;
 
-bool SameDate(PackedDateTime a, PackedDateTime b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+bool SameDate(PackedDateTime a, PackedDateTime b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
 
 bool ReadWriteTime(const char* path, FILETIME& out) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -43,8 +45,8 @@ bool ReadWriteTime(const char* path, FILETIME& out) {
 }
 
 bool WriteWriteTime(const char* path, const FILETIME& time) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     BOOL set = SetFileTime(file, nullptr, nullptr, &time);
     CloseHandle(file);
@@ -162,7 +164,6 @@ void TrimBarFile(const std::string& path, int barClass) {
     WriteWriteTime(path.c_str(), stamp);
 }
 
-
 }  // namespace
 
 int BarClassOfPeriod(int period, int minutes) {
@@ -279,8 +280,8 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
     return true;
 }
 
-bool TNormalClnt::PlanHistoryRequest(int kind, int market, const char* file, int barClass, bool refresh,
-                                     bool older, uint32_t& first, uint32_t& last) {
+bool TNormalClnt::PlanHistoryRequest(int kind, int market, const char* file, int barClass, bool refresh, bool older,
+                                     uint32_t& first, uint32_t& last) {
     first = last = 0;
     TMarketData* m = GetMarket(market);
     if (!m) return false;
@@ -475,9 +476,15 @@ void TNormalClnt::QueueMessageRequest(int subKind, int mode) {
     TheRequestQueue.Enqueue(r);
 }
 
-void TNormalClnt::RequestSystemMessage() { QueueMessageRequest(1, 0); }
-void TNormalClnt::RequestRealtimeMessages(bool all) { QueueMessageRequest(2, all ? 1 : 2); }
-void TNormalClnt::RequestSlowNetworkNotice() { QueueMessageRequest(3, 0); }
+void TNormalClnt::RequestSystemMessage() {
+    QueueMessageRequest(1, 0);
+}
+void TNormalClnt::RequestRealtimeMessages(bool all) {
+    QueueMessageRequest(2, all ? 1 : 2);
+}
+void TNormalClnt::RequestSlowNetworkNotice() {
+    QueueMessageRequest(3, 0);
+}
 
 void TNormalClnt::RequestPasswordChange(const char* newPassword) {
     RequestRecord r{};

@@ -15,8 +15,12 @@ namespace {
 ConnectionControl* registeredControl = nullptr;
 }
 
-ConnectionControl* GetConnectionControl() { return registeredControl; }
-void SetConnectionControl(ConnectionControl* control) { registeredControl = control; }
+ConnectionControl* GetConnectionControl() {
+    return registeredControl;
+}
+void SetConnectionControl(ConnectionControl* control) {
+    registeredControl = control;
+}
 
 bool LimitedStopThread::StopAndWait(DWORD limitMs) {
     running_ = false;
@@ -32,7 +36,9 @@ void LimitedStopThread::WaitForEnd() {
     Join();
 }
 
-LoginThread::~LoginThread() { WaitForEnd(); }
+LoginThread::~LoginThread() {
+    WaitForEnd();
+}
 
 void LoginThread::Run() {
     ConnectionControl* control = GetConnectionControl();
@@ -49,7 +55,9 @@ void LoginThread::CloseClients() {
     if (TRealDataClnt* realtime = GetRealClient()) realtime->ESock::Close();
 }
 
-void LoginThread::Stop() { StopWithin(kThreadStopLimitMs); }
+void LoginThread::Stop() {
+    StopWithin(kThreadStopLimitMs);
+}
 
 bool LoginThread::StopWithin(DWORD limitMs) {
     // The flag goes first: a step broken by the close returns at once, and must then find the run stopped rather
@@ -136,9 +144,13 @@ void ReLoginThread::Run() {
         PostMessage(MainFrameHandle, WM_LOGIN_FAILED, 0, 0);
 }
 
-void ReLoginThread::Cancel() { CancelWithin(kThreadStopLimitMs); }
+void ReLoginThread::Cancel() {
+    CancelWithin(kThreadStopLimitMs);
+}
 
-void ReLoginThread::Stop() { StopAndWait(kThreadStopLimitMs); }
+void ReLoginThread::Stop() {
+    StopAndWait(kThreadStopLimitMs);
+}
 
 bool ReLoginThread::CancelWithin(DWORD limitMs) {
     // As for the login: the run sees itself stopped once a close has broken its blocking call.

@@ -34,7 +34,9 @@ bool IsDottedAddress(const char* text) {
     return sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a < 256 && b < 256 && c < 256 && d < 256;
 }
 
-UINT ServerPort() { return GetPrivateProfileIntA("Server", "Port", kDefaultInfoPort, kServerIni); }
+UINT ServerPort() {
+    return GetPrivateProfileIntA("Server", "Port", kDefaultInfoPort, kServerIni);
+}
 
 }  // namespace
 

@@ -36,7 +36,6 @@ constexpr const char* kSystemMessages = ".\\SYSMSG.TMP";
 constexpr const char* kRealtimeMessages = ".\\RTMSG.TMP";
 static_assert(offsetof(QuoteRecord, fastChange) == 74);
 
-
 void PostToFrame(UINT message, WPARAM w, LPARAM l) {
     if (MainFrameHandle) PostMessage(MainFrameHandle, message, w, l);
 }
@@ -55,8 +54,8 @@ bool CreateExclusive(const std::string& path, const std::string& content) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool whole = content.empty() || (WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr) &&
-                                     written == content.size());
+    bool whole = content.empty() ||
+                 (WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr) && written == content.size());
     CloseHandle(h);
     if (!whole) DeleteFileA(path.c_str());
     return whole;
@@ -126,8 +125,7 @@ void TNormalClnt::ReplyNameTablePart(const char* body, int length, bool last) {
     DeleteFileA(codetemp.c_str());
     FinishNameEntries(*market, int(count));
     market->NameTableChanged();
-    if (market->HasBondVarieties() &&
-        ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableBonds", 1) > 0)
+    if (market->HasBondVarieties() && ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableBonds", 1) > 0)
         PostToFrame(WM_CODE_TABLE_RENEWED, step + 3, 0);
     else if (market->extraCodes)
         PostToFrame(WM_CODE_TABLE_RENEWED, step + 2, 0);
@@ -155,8 +153,7 @@ void TNormalClnt::ReplyBondsInfo(const char* body, int length, bool last) {
 void TNormalClnt::ReplyBondValues(const char* body, int length, bool last) {
     if (length < 3) return;
     if (length > 23)
-        MergeBondRecords(kBondValuePath, body + 24, size_t(length - 24) / kBondValueFileRecord,
-                         kBondValueFileRecord);
+        MergeBondRecords(kBondValuePath, body + 24, size_t(length - 24) / kBondValueFileRecord, kBondValueFileRecord);
     if (!last) return;
     const uint8_t index = FindMarketByCode(int16_t(Get16(body + 1)));
     TMarketData* market = index == 255 ? nullptr : GetMarket(index);

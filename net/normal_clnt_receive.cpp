@@ -38,9 +38,8 @@ int TNormalClnt::ReadReplyBody() {
     if (!ReadExactly(receiveBuffer_, length)) return -1;
     if (replyHeader_.flags & kFrameCompressed) {
         int decoded = 0;
-        if (!decoder_ ||
-            decoder_->Decode(receiveBuffer_, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
-                LCompressLite::kDecoded)
+        if (!decoder_ || decoder_->Decode(receiveBuffer_, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
+                             LCompressLite::kDecoded)
             return -1;
         currentBody_ = decompressBuffer_;
         currentBodyLength_ = decoded;
@@ -114,9 +113,8 @@ int TNormalClnt::AnalyzeInfoBody(const char* data, int available) {
         int bodyLength = length;
         if (replyHeader_.flags & kFrameCompressed) {
             int decoded = 0;
-            if (!decoder_ ||
-                decoder_->Decode(body, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
-                    LCompressLite::kDecoded) {
+            if (!decoder_ || decoder_->Decode(body, length, decompressBuffer_, kDecompressBufferSize, &decoded) !=
+                                 LCompressLite::kDecoded) {
                 TraceHook("解压失败1 (AnalyzeInfoBody)");
                 return -1;
             }
@@ -159,22 +157,52 @@ int TNormalClnt::DispatchReply(const char* body, int length) {
     const bool last = replyHeader_.packetIndex + 1 == replyHeader_.packetCount;
     const bool first = replyHeader_.packetIndex == 0;
     switch (replyHeader_.type) {
-    case kFrameTrend: ReplyTrend(body, length, first, last); break;
-    case kFrameTickDetails: ReplyTickDetails(body, length, first, last); break;
-    case kFrameHistoryBars: ReplyBars(body, length, last); break;
-    case kFrameWeights: ReplyWeights(body, length, last); break;
-    case kFrameTicks: ReplyTicks(body, length, last); break;
-    case kFrameHistoryTrend: ReplyHistoryTrend(body, length, first, last); break;
-    case kFrameNotice: ReplyNotice(body, length); break;
-    case kFramePasswordChange: ReplyPasswordChanged(); break;
-    case kFrameSameAccount: return ReplySameAccount(body, length);
-    case kFrameNameTableUpdate: ReplyNameTablePart(body, length, last); break;
-    case kFrameExtraCodes: ReplyExtraCodes(body, length, last); break;
-    case kFrameBondsInfo: ReplyBondsInfo(body, length, last); break;
-    case kFrameBondValues: ReplyBondValues(body, length, last); break;
-    case kFrameRanking: ReplyRanking(body, length, last); break;
-    case kFrameMessages: ReplyMessages(body, length, last); break;
-    default: return -1;
+        case kFrameTrend:
+            ReplyTrend(body, length, first, last);
+            break;
+        case kFrameTickDetails:
+            ReplyTickDetails(body, length, first, last);
+            break;
+        case kFrameHistoryBars:
+            ReplyBars(body, length, last);
+            break;
+        case kFrameWeights:
+            ReplyWeights(body, length, last);
+            break;
+        case kFrameTicks:
+            ReplyTicks(body, length, last);
+            break;
+        case kFrameHistoryTrend:
+            ReplyHistoryTrend(body, length, first, last);
+            break;
+        case kFrameNotice:
+            ReplyNotice(body, length);
+            break;
+        case kFramePasswordChange:
+            ReplyPasswordChanged();
+            break;
+        case kFrameSameAccount:
+            return ReplySameAccount(body, length);
+        case kFrameNameTableUpdate:
+            ReplyNameTablePart(body, length, last);
+            break;
+        case kFrameExtraCodes:
+            ReplyExtraCodes(body, length, last);
+            break;
+        case kFrameBondsInfo:
+            ReplyBondsInfo(body, length, last);
+            break;
+        case kFrameBondValues:
+            ReplyBondValues(body, length, last);
+            break;
+        case kFrameRanking:
+            ReplyRanking(body, length, last);
+            break;
+        case kFrameMessages:
+            ReplyMessages(body, length, last);
+            break;
+        default:
+            return -1;
     }
     if (last) TheRequestQueue.Complete(replyHeader_);
     return 0;

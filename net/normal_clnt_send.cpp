@@ -22,10 +22,16 @@
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) { memcpy(p, &v, 2); }
-void Put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+void Put16(uint8_t* p, uint16_t v) {
+    memcpy(p, &v, 2);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    memcpy(p, &v, 4);
+}
 // A 6-byte time: a zero word, then the packed date and time.
-void PutTime(uint8_t* p, uint32_t packed) { Put32(p + 2, packed); }
+void PutTime(uint8_t* p, uint32_t packed) {
+    Put32(p + 2, packed);
+}
 void PutCode(uint8_t* p, const char* code) {
     size_t n = strnlen(code, sizeof RequestRecord::Code);
     if (n > 20) n = 20;
@@ -37,12 +43,11 @@ int SortCodeOfColumn(int column) {
     static const struct {
         int code;
         int columns[4];
-    } kTable[] = {{0, {45}},  {1, {3}},   {2, {4}},   {3, {5}},       {4, {6, 88}},  {5, {7}},   {6, {8}},
-                  {7, {24}},  {8, {25}},  {9, {26}},  {10, {28}},     {11, {29}},    {12, {60}}, {13, {12}},
-                  {15, {11}}, {16, {13}}, {17, {14}}, {18, {20}},     {21, {27, 89}}, {22, {59}}, {23, {2}},
-                  {24, {61}}, {25, {21}}, {26, {30}}, {30, {84}},     {31, {85}},    {32, {86}}, {37, {87}}};
-    if (column == 10 || column == 62 || (column >= 64 && column <= 73) || column == 75 || column == 82 ||
-        column == 83)
+    } kTable[] = {{0, {45}},  {1, {3}},   {2, {4}},   {3, {5}},   {4, {6, 88}},   {5, {7}},   {6, {8}},
+                  {7, {24}},  {8, {25}},  {9, {26}},  {10, {28}}, {11, {29}},     {12, {60}}, {13, {12}},
+                  {15, {11}}, {16, {13}}, {17, {14}}, {18, {20}}, {21, {27, 89}}, {22, {59}}, {23, {2}},
+                  {24, {61}}, {25, {21}}, {26, {30}}, {30, {84}}, {31, {85}},     {32, {86}}, {37, {87}}};
+    if (column == 10 || column == 62 || (column >= 64 && column <= 73) || column == 75 || column == 82 || column == 83)
         return 14;
     for (const auto& row : kTable)
         for (int c : row.columns)
@@ -103,8 +108,7 @@ uint32_t LastRealtimeMessageNumber() {
     uint32_t number = 0;
     if (fseek(f, 0, SEEK_END) == 0) {
         long size = ftell(f);
-        if (size > 0 && size % kRecord == 0 && fseek(f, size - kRecord, SEEK_SET) == 0 &&
-            fread(&number, 4, 1, f) != 1)
+        if (size > 0 && size % kRecord == 0 && fseek(f, size - kRecord, SEEK_SET) == 0 && fread(&number, 4, 1, f) != 1)
             number = 0;
     }
     fclose(f);
@@ -150,153 +154,161 @@ int SystemFileBody(const RequestRecord& r, uint8_t* body, uint8_t& type) {
 int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
     const uint16_t marketId = uint16_t(GetMarketCode(r.Market));
     switch (r.Kind) {
-    case 3:
-        type = kFrameMarketInfo;
-        Put32(body, r.Value1);
-        Put32(body + 4, uint32_t(r.Value2));
-        return 8;
-    case 4: type = kFrameNameTableHeads; return 0;
-    case 15:
-        type = kFrameInfoLogin;
-        BuildLoginBody(body);
-        return 46;
-    case 5:
-        type = kFrameNameTableUpdate;
-        Put32(body, r.Value3);
-        Put16(body + 4, uint16_t(r.Word1));
-        Put16(body + 6, marketId);
-        Put16(body + 8, uint16_t(r.Word2));
-        Put16(body + 10, r.Count);
-        Put16(body + 12, uint16_t(r.Word3));
-        return 14;
-    case 8:
-        type = kFrameHistoryBars;
-        body[0] = uint8_t(r.Param);
-        Put16(body + 1, marketId);
-        PutCode(body + 3, r.Code);
-        // A first time without a last one asks for everything since then.
-        Put32(body + 24, r.Value1 != 0 && r.Value2 == 0 ? 500 : 200);
-        PutTime(body + 28, r.Value1);
-        PutTime(body + 34, uint32_t(r.Value2));
-        return 40;
-    case 9:
-        type = kFrameTrend;
-        Put16(body, marketId);
-        PutCode(body + 2, r.Code);
-        Put16(body + 23, uint16_t(r.Word2));
-        return 26;
-    case 10:
-        type = kFrameTickDetails;
-        Put16(body, marketId);
-        PutCode(body + 2, r.Code);
-        Put32(body + 23, r.Value1);
-        return 27;
-    case 12:
-        type = kFrameWeights;
-        Put16(body, marketId);
-        Put32(body + 2, r.Value1);
-        PutCode(body + 6, r.Code);
-        return 27;
-    case 13:
-        type = kFrameTicks;
-        Put16(body, marketId);
-        PutCode(body + 2, r.Code);
-        Put32(body + 23, r.Value1);
-        Put16(body + 27, 2000);
-        return 33;
-    case 18: type = kFrameVersionCheck; return 4;
-    case 19: {
-        type = kFrameVersionText;
-        const uint32_t n = ProgramBuildNumber();
-        snprintf(reinterpret_cast<char*>(body), 72, "%u.%u.%u", n / 10000000u, n % 10000000u / 10000u, n % 10000u);
-        return 72;
-    }
-    case 25: {
-        type = kFramePasswordChange;
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        GetPrivateProfileStringA("Server", "UserName", "", reinterpret_cast<char*>(body), 16, userIni);
-        char password[12] = {};
-        ReadLoginPassword(password, sizeof password);
-        memcpy(body + 16, password, sizeof password);
-        memset(password, 0, sizeof password);
-        memcpy(body + 28, r.Code, strnlen(r.Code, 11));
-        return 40;
-    }
-    case 27:
-        type = kFrameBlockFiles2;
-        ReadFileStart("..\\cfg\\Block\\BlockType.idx", body, 4);
-        return 4;
-    case 28: {
-        type = kFrameBlockFiles3;
-        char path[64];
-        snprintf(path, sizeof path, "..\\cfg\\Block\\Block%d.idx", r.Param);
-        if (!ReadFileStart(path, body, 9)) body[0] = uint8_t(r.Param);
-        return 9;
-    }
-    case 20: {
-        type = kFrameMessages;
-        Put16(body, uint16_t(r.SubKind));
-        if (r.SubKind == 2) {
-            uint32_t number = r.Market == 1 ? 0 : LastRealtimeMessageNumber();
-            Put16(body + 2, number != 0 ? 2 : 1);
-            Put32(body + 4, number);
+        case 3:
+            type = kFrameMarketInfo;
+            Put32(body, r.Value1);
+            Put32(body + 4, uint32_t(r.Value2));
+            return 8;
+        case 4:
+            type = kFrameNameTableHeads;
+            return 0;
+        case 15:
+            type = kFrameInfoLogin;
+            BuildLoginBody(body);
+            return 46;
+        case 5:
+            type = kFrameNameTableUpdate;
+            Put32(body, r.Value3);
+            Put16(body + 4, uint16_t(r.Word1));
+            Put16(body + 6, marketId);
+            Put16(body + 8, uint16_t(r.Word2));
+            Put16(body + 10, r.Count);
+            Put16(body + 12, uint16_t(r.Word3));
+            return 14;
+        case 8:
+            type = kFrameHistoryBars;
+            body[0] = uint8_t(r.Param);
+            Put16(body + 1, marketId);
+            PutCode(body + 3, r.Code);
+            // A first time without a last one asks for everything since then.
+            Put32(body + 24, r.Value1 != 0 && r.Value2 == 0 ? 500 : 200);
+            PutTime(body + 28, r.Value1);
+            PutTime(body + 34, uint32_t(r.Value2));
+            return 40;
+        case 9:
+            type = kFrameTrend;
+            Put16(body, marketId);
+            PutCode(body + 2, r.Code);
+            Put16(body + 23, uint16_t(r.Word2));
+            return 26;
+        case 10:
+            type = kFrameTickDetails;
+            Put16(body, marketId);
+            PutCode(body + 2, r.Code);
+            Put32(body + 23, r.Value1);
+            return 27;
+        case 12:
+            type = kFrameWeights;
+            Put16(body, marketId);
+            Put32(body + 2, r.Value1);
+            PutCode(body + 6, r.Code);
+            return 27;
+        case 13:
+            type = kFrameTicks;
+            Put16(body, marketId);
+            PutCode(body + 2, r.Code);
+            Put32(body + 23, r.Value1);
+            Put16(body + 27, 2000);
+            return 33;
+        case 18:
+            type = kFrameVersionCheck;
+            return 4;
+        case 19: {
+            type = kFrameVersionText;
+            const uint32_t n = ProgramBuildNumber();
+            snprintf(reinterpret_cast<char*>(body), 72, "%u.%u.%u", n / 10000000u, n % 10000000u / 10000u, n % 10000u);
+            return 72;
         }
-        return 12;
-    }
-    case 22: type = kFrameRanking; return RankingBody(r, body, capacity);
-    case 26: return SystemFileBody(r, body, type);
-    case 29:
-        type = kFrameBlockFiles1;
-        if (!r.Content) return -1;
-        // A block larger than a frame is refused by its size, uncopied.
-        if (r.Count <= capacity) memcpy(body, r.Content, r.Count);
-        return r.Count;
-    case 30:
-        type = kFrameHistoryTrend;
-        Put16(body, marketId);
-        PutCode(body + 2, r.Code);
-        Put32(body + 23, r.Value1);
-        return 28;
-    case 31:
-        type = kFrameExtraCodes;
-        Put16(body, marketId);
-        return 6;
-    case 32: {
-        type = kFrameFinance;
-        TMarketData* market = GetMarket(r.Market);
-        body[0] = 1;
-        Put16(body + 1, marketId);
-        Put32(body + 3, market ? market->sessionDate.ToPacked().Value() : 0);
-        return 9;
-    }
-    case 33: {
-        type = kFrameClock;
-        SYSTEMTIME now;
-        GetSystemTime(&now);
-        const uint16_t fields[8] = {now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
-                                    now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
-        memcpy(body, fields, sizeof fields);
-        return 32;
-    }
-    case 34:
-        type = kFrameBondsInfo;
-        body[0] = uint8_t(r.SubKind);
-        Put32(body + 1, r.Value1);
-        return 28;
-    case 35:
-        type = kFrameBondValues;
-        if (r.SubKind == 1) {
-            body[0] = 1;
-            Put16(body + 1, r.Market);
-        } else if (r.SubKind == 2) {
+        case 25: {
+            type = kFramePasswordChange;
+            char userIni[260];
+            UserServerIniPath(userIni, sizeof userIni);
+            GetPrivateProfileStringA("Server", "UserName", "", reinterpret_cast<char*>(body), 16, userIni);
+            char password[12] = {};
+            ReadLoginPassword(password, sizeof password);
+            memcpy(body + 16, password, sizeof password);
+            memset(password, 0, sizeof password);
+            memcpy(body + 28, r.Code, strnlen(r.Code, 11));
+            return 40;
+        }
+        case 27:
+            type = kFrameBlockFiles2;
+            ReadFileStart("..\\cfg\\Block\\BlockType.idx", body, 4);
+            return 4;
+        case 28: {
+            type = kFrameBlockFiles3;
+            char path[64];
+            snprintf(path, sizeof path, "..\\cfg\\Block\\Block%d.idx", r.Param);
+            if (!ReadFileStart(path, body, 9)) body[0] = uint8_t(r.Param);
+            return 9;
+        }
+        case 20: {
+            type = kFrameMessages;
+            Put16(body, uint16_t(r.SubKind));
+            if (r.SubKind == 2) {
+                uint32_t number = r.Market == 1 ? 0 : LastRealtimeMessageNumber();
+                Put16(body + 2, number != 0 ? 2 : 1);
+                Put32(body + 4, number);
+            }
+            return 12;
+        }
+        case 22:
+            type = kFrameRanking;
+            return RankingBody(r, body, capacity);
+        case 26:
+            return SystemFileBody(r, body, type);
+        case 29:
+            type = kFrameBlockFiles1;
+            if (!r.Content) return -1;
+            // A block larger than a frame is refused by its size, uncopied.
+            if (r.Count <= capacity) memcpy(body, r.Content, r.Count);
+            return r.Count;
+        case 30:
+            type = kFrameHistoryTrend;
+            Put16(body, marketId);
+            PutCode(body + 2, r.Code);
+            Put32(body + 23, r.Value1);
+            return 28;
+        case 31:
+            type = kFrameExtraCodes;
+            Put16(body, marketId);
+            return 6;
+        case 32: {
+            type = kFrameFinance;
+            TMarketData* market = GetMarket(r.Market);
             body[0] = 1;
             Put16(body + 1, marketId);
-        } else {
-            body[0] = uint8_t(r.SubKind);
+            Put32(body + 3, market ? market->sessionDate.ToPacked().Value() : 0);
+            return 9;
         }
-        return 24;
-    default: return -1;
+        case 33: {
+            type = kFrameClock;
+            SYSTEMTIME now;
+            GetSystemTime(&now);
+            const uint16_t fields[8] = {now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
+                                        now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
+            memcpy(body, fields, sizeof fields);
+            return 32;
+        }
+        case 34:
+            type = kFrameBondsInfo;
+            body[0] = uint8_t(r.SubKind);
+            Put32(body + 1, r.Value1);
+            return 28;
+        case 35:
+            type = kFrameBondValues;
+            if (r.SubKind == 1) {
+                body[0] = 1;
+                Put16(body + 1, r.Market);
+            } else if (r.SubKind == 2) {
+                body[0] = 1;
+                Put16(body + 1, marketId);
+            } else {
+                body[0] = uint8_t(r.SubKind);
+            }
+            return 24;
+        default:
+            return -1;
     }
 }
 

@@ -24,5 +24,9 @@ bool SetPrivateTempFolder() {
     return true;
 }
 
-RankingDelivery* GetRankingDelivery() { return registered.load(); }
-void SetRankingDelivery(RankingDelivery* delivery) { registered.store(delivery); }
+RankingDelivery* GetRankingDelivery() {
+    return registered.load();
+}
+void SetRankingDelivery(RankingDelivery* delivery) {
+    registered.store(delivery);
+}

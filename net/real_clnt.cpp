@@ -54,7 +54,9 @@ ConnectPath TRealDataClnt::Path() {
     return ConnectPath{*this, receiveBuffer_, receiveLength_, errorText_, 1};
 }
 
-int TRealDataClnt::ConnectVia(const char* host, UINT port) { return Path().Via(host, port, nullptr); }
+int TRealDataClnt::ConnectVia(const char* host, UINT port) {
+    return Path().Via(host, port, nullptr);
+}
 
 int TRealDataClnt::ConnectThroughProxy(const char* host, UINT port, int kind) {
     return Path().ThroughProxy(host, port, kind);
@@ -203,7 +205,8 @@ bool HasMarketRight(int marketIndex, int varietyIndex) {
         return false;
     const uint16_t id = uint16_t(GetMarketCode(marketIndex));
     for (int i = 0; i < kMarketRightEntries; ++i)
-        if (MarketRightTable[i].marketId == id) return (MarketRightTable[i].rights & (0x80000000u >> varietyIndex)) != 0;
+        if (MarketRightTable[i].marketId == id)
+            return (MarketRightTable[i].rights & (0x80000000u >> varietyIndex)) != 0;
     return false;
 }
 
@@ -212,5 +215,9 @@ bool HasUserRight(int n) {
     return (UserRightBits[(n - 1) / 8] & (0x80 >> ((n - 1) % 8))) != 0;
 }
 
-TRealDataClnt* GetRealClient() { return liveClient; }
-void SetRealClient(TRealDataClnt* client) { liveClient = client; }
+TRealDataClnt* GetRealClient() {
+    return liveClient;
+}
+void SetRealClient(TRealDataClnt* client) {
+    liveClient = client;
+}

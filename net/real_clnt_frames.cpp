@@ -194,20 +194,37 @@ int TRealDataClnt::ParseRecords(const char* body, int length) {
         const bool whole = expected == 0 ? declared >= kOptionRecordFixed : expected > 0 && declared >= expected;
         if (whole) {
             switch (kind) {
-            case kRecordQuote1:
-            case kRecordQuote5:
-            case kRecordQuote10:
-            case kRecordQuote3:
-            case kRecordSettleQuote1:
-            case kRecordSettleQuote5: OnQuoteRecord(this, kind, record); break;
-            case kRecordIndexQuote: OnIndexRecord(this, record); break;
-            case kRecordBaseFields: OnBaseRecord(this, record); break;
-            case kRecordOptionItems: OnOptionRecord(this, record, declared); break;
-            case kRecordMessageNotice: OnMessageNotice(this, record); break;
-            case kRecordMarketTime: OnMarketTime(this, record); break;
-            case kRecordMarketState: OnMarketState(this, record); break;
-            case kRecordServerCommand: OnServerCommand(this, record); break;
-            default: break;
+                case kRecordQuote1:
+                case kRecordQuote5:
+                case kRecordQuote10:
+                case kRecordQuote3:
+                case kRecordSettleQuote1:
+                case kRecordSettleQuote5:
+                    OnQuoteRecord(this, kind, record);
+                    break;
+                case kRecordIndexQuote:
+                    OnIndexRecord(this, record);
+                    break;
+                case kRecordBaseFields:
+                    OnBaseRecord(this, record);
+                    break;
+                case kRecordOptionItems:
+                    OnOptionRecord(this, record, declared);
+                    break;
+                case kRecordMessageNotice:
+                    OnMessageNotice(this, record);
+                    break;
+                case kRecordMarketTime:
+                    OnMarketTime(this, record);
+                    break;
+                case kRecordMarketState:
+                    OnMarketState(this, record);
+                    break;
+                case kRecordServerCommand:
+                    OnServerCommand(this, record);
+                    break;
+                default:
+                    break;
             }
         }
         position += kRecordHeaderSize + declared;

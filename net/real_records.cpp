@@ -113,7 +113,8 @@ uint32_t TradeSide(int32_t ask, int32_t bid, int32_t price) {
 }
 
 void StampQuoteTime(QuoteRecord& q, const TMarketData& market) {
-    const uint32_t clock = uint32_t(market.marketClock.second & 0x3F) | (uint32_t(market.marketClock.minute & 0x3F) << 6) |
+    const uint32_t clock = uint32_t(market.marketClock.second & 0x3F) |
+                           (uint32_t(market.marketClock.minute & 0x3F) << 6) |
                            (uint32_t(market.marketClock.hour & 0x3F) << 12);
     q.time = (q.time & ~0x3FFFFu) | clock;
 }
@@ -158,20 +159,34 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
 
 int RecordLengthOfKind(int kind) {
     switch (kind) {
-    case kRecordQuote1: return 83;
-    case kRecordQuote5: return 147;
-    case kRecordQuote10: return 227;
-    case kRecordQuote3: return 115;
-    case kRecordSettleQuote1: return 87;
-    case kRecordSettleQuote5: return 151;
-    case kRecordIndexQuote: return 71;
-    case kRecordBaseFields: return 71;
-    case kRecordOptionItems: return 0;
-    case kRecordMessageNotice: return 86;
-    case kRecordMarketTime: return 10;
-    case kRecordMarketState: return 11;
-    case kRecordServerCommand: return 74;
-    default: return -1;
+        case kRecordQuote1:
+            return 83;
+        case kRecordQuote5:
+            return 147;
+        case kRecordQuote10:
+            return 227;
+        case kRecordQuote3:
+            return 115;
+        case kRecordSettleQuote1:
+            return 87;
+        case kRecordSettleQuote5:
+            return 151;
+        case kRecordIndexQuote:
+            return 71;
+        case kRecordBaseFields:
+            return 71;
+        case kRecordOptionItems:
+            return 0;
+        case kRecordMessageNotice:
+            return 86;
+        case kRecordMarketTime:
+            return 10;
+        case kRecordMarketState:
+            return 11;
+        case kRecordServerCommand:
+            return 74;
+        default:
+            return -1;
     }
 }
 
@@ -195,8 +210,7 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
     memcpy(asks, body + asksAt, sizeof asks);
 
     uint32_t flags = 0;
-    if (Whole(currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0)
-        flags |= kChangedCurrentVolume;
+    if (Whole(currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0) flags |= kChangedCurrentVolume;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
     if (settlement && WireField<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
@@ -212,8 +226,7 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
         }
     }
 
-    if (totalVolume > q.totalVolume ||
-        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
+    if (totalVolume > q.totalVolume || ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
         RecordTrade(q, at.trades);
         flags |= kTradeHappened;
         int32_t ask = q.ask[0].price, bid = q.bid[0].price;
@@ -248,13 +261,20 @@ int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
 
 int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
     switch (kind) {
-    case kRecordQuote1: return ApplyQuote<1, false>(client, kind, body);
-    case kRecordQuote5: return ApplyQuote<5, false>(client, kind, body);
-    case kRecordQuote10: return ApplyQuote<10, false>(client, kind, body);
-    case kRecordQuote3: return ApplyQuote<3, false>(client, kind, body);
-    case kRecordSettleQuote1: return ApplyQuote<1, true>(client, kind, body);
-    case kRecordSettleQuote5: return ApplyQuote<5, true>(client, kind, body);
-    default: return -1;
+        case kRecordQuote1:
+            return ApplyQuote<1, false>(client, kind, body);
+        case kRecordQuote5:
+            return ApplyQuote<5, false>(client, kind, body);
+        case kRecordQuote10:
+            return ApplyQuote<10, false>(client, kind, body);
+        case kRecordQuote3:
+            return ApplyQuote<3, false>(client, kind, body);
+        case kRecordSettleQuote1:
+            return ApplyQuote<1, true>(client, kind, body);
+        case kRecordSettleQuote5:
+            return ApplyQuote<5, true>(client, kind, body);
+        default:
+            return -1;
     }
 }
 
@@ -271,8 +291,7 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     uint32_t flags = 0;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
-    if (totalVolume > q.totalVolume ||
-        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
+    if (totalVolume > q.totalVolume || ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
         RecordTrade(q, at.trades);
         flags |= kTradeHappened;
     }
@@ -320,27 +339,42 @@ int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
         const uint16_t id = WireField<uint16_t>(entry);
         const double value = WireField<double>(entry + 2);
         switch (id) {
-        case kOptionHistoricalVolatility: center->SetOptionsField(stock, &value, 88, 8); break;
-        case kOptionExerciseStyle: {
-            const int32_t style = Whole32(value);
-            center->SetOptionsField(stock, &style, 84, 4);
-            break;
-        }
-        case kOptionExpiryDate: {
-            const int32_t ymd = Whole32(value);
-            const PackedDateTime date = PackedDateTime::Make(ymd / 10000, ymd / 100 % 100, ymd % 100);
-            center->SetExpiryDate(stock, &date);
-            const uint8_t set = 1;
-            center->SetOptionsField(stock, &set, 60, 1);
-            break;
-        }
-        case kOptionImpliedVolatility: center->SetOptionsField(stock, &value, 96, 8); break;
-        case kOptionDelta: center->SetOptionsField(stock, &value, 104, 8); break;
-        case kOptionGamma: center->SetOptionsField(stock, &value, 112, 8); break;
-        case kOptionRho: center->SetOptionsField(stock, &value, 120, 8); break;
-        case kOptionTheta: center->SetOptionsField(stock, &value, 128, 8); break;
-        case kOptionVega: center->SetOptionsField(stock, &value, 136, 8); break;
-        default: break;
+            case kOptionHistoricalVolatility:
+                center->SetOptionsField(stock, &value, 88, 8);
+                break;
+            case kOptionExerciseStyle: {
+                const int32_t style = Whole32(value);
+                center->SetOptionsField(stock, &style, 84, 4);
+                break;
+            }
+            case kOptionExpiryDate: {
+                const int32_t ymd = Whole32(value);
+                const PackedDateTime date = PackedDateTime::Make(ymd / 10000, ymd / 100 % 100, ymd % 100);
+                center->SetExpiryDate(stock, &date);
+                const uint8_t set = 1;
+                center->SetOptionsField(stock, &set, 60, 1);
+                break;
+            }
+            case kOptionImpliedVolatility:
+                center->SetOptionsField(stock, &value, 96, 8);
+                break;
+            case kOptionDelta:
+                center->SetOptionsField(stock, &value, 104, 8);
+                break;
+            case kOptionGamma:
+                center->SetOptionsField(stock, &value, 112, 8);
+                break;
+            case kOptionRho:
+                center->SetOptionsField(stock, &value, 120, 8);
+                break;
+            case kOptionTheta:
+                center->SetOptionsField(stock, &value, 128, 8);
+                break;
+            case kOptionVega:
+                center->SetOptionsField(stock, &value, 136, 8);
+                break;
+            default:
+                break;
         }
     }
     Announce(item, kOptionItemsReceived, kRecordEvent);

@@ -18,20 +18,34 @@ RequestQueue TheRequestQueue;
 
 int CompletingReplyType(int kind) {
     switch (kind) {
-    case 5: return kFrameNameTableUpdate;
-    case 8: return kFrameHistoryBars;
-    case 9: return kFrameTrend;
-    case 10: return kFrameTickDetails;
-    case 12: return kFrameWeights;
-    case 13: return kFrameTicks;
-    case 20: return kFrameMessages;
-    case 22: return kFrameRanking;
-    case 25: return kFramePasswordChange;
-    case 30: return kFrameHistoryTrend;
-    case 31: return kFrameExtraCodes;
-    case 34: return kFrameBondsInfo;
-    case 35: return kFrameBondValues;
-    default: return 0;
+        case 5:
+            return kFrameNameTableUpdate;
+        case 8:
+            return kFrameHistoryBars;
+        case 9:
+            return kFrameTrend;
+        case 10:
+            return kFrameTickDetails;
+        case 12:
+            return kFrameWeights;
+        case 13:
+            return kFrameTicks;
+        case 20:
+            return kFrameMessages;
+        case 22:
+            return kFrameRanking;
+        case 25:
+            return kFramePasswordChange;
+        case 30:
+            return kFrameHistoryTrend;
+        case 31:
+            return kFrameExtraCodes;
+        case 34:
+            return kFrameBondsInfo;
+        case 35:
+            return kFrameBondValues;
+        default:
+            return 0;
     }
 }
 
@@ -52,10 +66,13 @@ bool SameInstrument(const RequestRecord& a, const RequestRecord& b) {
 bool SameData(const RequestRecord& a, const RequestRecord& b) {
     if (!SameInstrument(a, b)) return false;
     switch (a.Kind) {
-    case 8: return a.Param == b.Param;
-    case 13:
-    case 30: return a.Value1 == b.Value1;
-    default: return true;
+        case 8:
+            return a.Param == b.Param;
+        case 13:
+        case 30:
+            return a.Value1 == b.Value1;
+        default:
+            return true;
     }
 }
 
@@ -63,7 +80,9 @@ bool Matches(const RequestRecord& r, const char* code, int market, int kind) {
     return r.Kind == kind && r.Market == market && strncmp(r.Code, code, sizeof r.Code) == 0;
 }
 
-TNormalClnt* LiveInfoClient() { return dynamic_cast<TNormalClnt*>(GetInfoClient()); }
+TNormalClnt* LiveInfoClient() {
+    return dynamic_cast<TNormalClnt*>(GetInfoClient());
+}
 
 }  // namespace
 

@@ -8,22 +8,22 @@
 #include "net/frame_header.h"
 
 struct RequestRecord {
-    uint8_t Kind;       // RequestKind
-    int32_t Param;      // kind 8: bar class; kind 22: ranking column
-    int16_t SubKind;    // kind 20: message kind; kind 35: 2
-    uint16_t Market;    // market index; kind 20: mode; kind 22: delivery mode of the ranking result
-    char Code[24];      // instrument code; kind 25: the new password
-    uint32_t Value1;    // kind 8: first bar time; 10: caller's count; 13: ticks held; 30: the day
-    uintptr_t Value2;   // kind 8: last bar time; kind 22: a guarded-heap STKMS list the record owns, or 0
-    uint32_t Value3;    // kind 5: name-table head value
+    uint8_t Kind;      // RequestKind
+    int32_t Param;     // kind 8: bar class; kind 22: ranking column
+    int16_t SubKind;   // kind 20: message kind; kind 35: 2
+    uint16_t Market;   // market index; kind 20: mode; kind 22: delivery mode of the ranking result
+    char Code[24];     // instrument code; kind 25: the new password
+    uint32_t Value1;   // kind 8: first bar time; 10: caller's count; 13: ticks held; 30: the day
+    uintptr_t Value2;  // kind 8: last bar time; kind 22: a guarded-heap STKMS list the record owns, or 0
+    uint32_t Value3;   // kind 5: name-table head value
     int16_t Word1;
-    int16_t Word2;      // kind 9: index of the last trend point held
-    uint16_t Count;     // kind 5: instrument capacity; kind 22: list entries, or a block id without a list
+    int16_t Word2;   // kind 9: index of the last trend point held
+    uint16_t Count;  // kind 5: instrument capacity; kind 22: list entries, or a block id without a list
     int16_t Word3;
-    uint32_t RequestId; // kind 22: the requester's request id
+    uint32_t RequestId;  // kind 22: the requester's request id
     char FileName[80];
-    uint32_t Requester; // where the reply is routed, 0 for none
-    uint32_t Stamp;     // GetTickCount when sent, replaced by the completion time
+    uint32_t Requester;      // where the reply is routed, 0 for none
+    uint32_t Stamp;          // GetTickCount when sent, replaced by the completion time
     const uint8_t* Content;  // kind 29: the Count bytes to send (never queued)
 };
 

@@ -47,12 +47,13 @@ constexpr int kBlockMember = 23;
 constexpr int kBlocksPerRequest = 10;
 constexpr int kExtraCodeEntry = 42;
 
-
 int SettingInt(const char* key, int fallback) {
     return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", key, fallback);
 }
 
-bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const char* path) {
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 void Progress(HWND window, int step) {
     if (window) PostMessage(window, WM_LOGIN_PROGRESS_CONFIG, 0, step);
@@ -67,8 +68,8 @@ void StampFile(const char* path, uint32_t stamp) {
     t.wHour = WORD(stamp % 100);
     FILETIME ft;
     if (!SystemTimeToFileTime(&t, &ft)) return;
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     SetFileTime(h, nullptr, nullptr, &ft);
     CloseHandle(h);
@@ -154,8 +155,8 @@ int TNormalClnt::DownloadSystemFiles(HWND window) {
         static const struct {
             const char* name;
             int step;
-        } kFixedList[] = {{"daylight.ini", 3}, {"holiday.ini", 4},  {"exwkday.ini", 5},
-                          {"forfur.ini", 6},   {"forex.ini", 7},    {"hs300w.ini", 8},
+        } kFixedList[] = {{"daylight.ini", 3}, {"holiday.ini", 4},   {"exwkday.ini", 5},
+                          {"forfur.ini", 6},   {"forex.ini", 7},     {"hs300w.ini", 8},
                           {"usrmkt.dat", 9},   {"mktcfgEx.ini", 10}, {"FridayEx.ini", 11}};
         for (const auto& f : kFixedList) DownloadFileWithProgress(window, f.name, f.step);
     } else {
@@ -449,8 +450,8 @@ bool TNormalClnt::DownloadBondsInfo() {
         if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
     }
     // The file is made anew from this reply alone.
-    return MergeBondRecords(kBondsInfoPath, records.data(), records.size() / kBondInfoFileRecord,
-                            kBondInfoFileRecord, false);
+    return MergeBondRecords(kBondsInfoPath, records.data(), records.size() / kBondInfoFileRecord, kBondInfoFileRecord,
+                            false);
 }
 
 int TNormalClnt::DownloadBondValues(int marketId) {
@@ -470,8 +471,7 @@ int TNormalClnt::DownloadBondValues(int marketId) {
         if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
     }
     if (records.empty()) return 1;
-    return MergeBondRecords(kBondValuePath, records.data(), records.size() / kBondValueFileRecord,
-                            kBondValueFileRecord)
+    return MergeBondRecords(kBondValuePath, records.data(), records.size() / kBondValueFileRecord, kBondValueFileRecord)
                ? 1
                : 0;
 }

@@ -21,8 +21,7 @@ bool IsSafeServerFileName(const char* name);
 // Merges count records of recordSize bytes (key: i16 market id at 0 and the code text at 2) into the file: a
 // record whose key is already there replaces it in place, others are appended. Without keepFile the file is made
 // from these records alone. Written whole; false when the file could not be written.
-bool MergeBondRecords(const char* path, const char* records, size_t count, size_t recordSize,
-                      bool keepFile = true);
+bool MergeBondRecords(const char* path, const char* records, size_t count, size_t recordSize, bool keepFile = true);
 
 // The market's name-table file path of that kind ("nametbl", "codetemp", "nametble", "ntblhead"); empty when the
 // market's folder or extension cannot be used.

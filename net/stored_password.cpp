@@ -20,7 +20,9 @@ std::mutex sessionMutex;
 std::string sessionLoginPassword;
 bool sessionLoginPasswordSet = false;
 
-std::string KeyFile() { return std::string(UserPath) + "vexa.key"; }
+std::string KeyFile() {
+    return std::string(UserPath) + "vexa.key";
+}
 
 void CopyOut(const std::string& value, char* out, int size) {
     snprintf(out, static_cast<size_t>(size), "%s", value.c_str());

@@ -11,8 +11,18 @@ inline T WireField(const void* p) {
     return v;
 }
 
-inline uint16_t Get16(const void* p) { return WireField<uint16_t>(p); }
-inline uint32_t Get32(const void* p) { return WireField<uint32_t>(p); }
-inline int16_t GetI16(const void* p) { return WireField<int16_t>(p); }
-inline int32_t GetI32(const void* p) { return WireField<int32_t>(p); }
-inline double GetDouble(const void* p) { return WireField<double>(p); }
+inline uint16_t Get16(const void* p) {
+    return WireField<uint16_t>(p);
+}
+inline uint32_t Get32(const void* p) {
+    return WireField<uint32_t>(p);
+}
+inline int16_t GetI16(const void* p) {
+    return WireField<int16_t>(p);
+}
+inline int32_t GetI32(const void* p) {
+    return WireField<int32_t>(p);
+}
+inline double GetDouble(const void* p) {
+    return WireField<double>(p);
+}

@@ -86,8 +86,9 @@ bool SetSystemClock(const NtpTimestamp& time) {
 bool SetChinaTimeZone() {
     // The privilege a Windows desktop needs for this has no counterpart here; the system's own refusal decides.
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\China Standard Time",
-                      0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                      "Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\China Standard Time", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return false;
     uint8_t tzi[44] = {};
     DWORD size = sizeof tzi;

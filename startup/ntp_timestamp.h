@@ -28,8 +28,6 @@ class NtpTimestamp {
     // The time moved by the amount as one 64-bit value of seconds and fraction.
     static NtpTimestamp AddSeconds(const NtpTimestamp& time, double amount);
 
-    bool operator==(const NtpTimestamp& other) const {
-        return seconds == other.seconds && fraction == other.fraction;
-    }
+    bool operator==(const NtpTimestamp& other) const { return seconds == other.seconds && fraction == other.fraction; }
     bool IsZero() const { return seconds == 0 && fraction == 0; }
 };

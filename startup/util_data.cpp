@@ -48,7 +48,8 @@ bool IsSeparator(char c) {
 bool ProbeWritable(const char* folder) {
     char probe[MAX_PATH + 16];
     snprintf(probe, sizeof probe, "%s___wt___.dat", folder);
-    HANDLE h = CreateFileA(probe, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(probe, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     DeleteFileA(probe);

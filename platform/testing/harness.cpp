@@ -117,13 +117,17 @@ TestClock::TestClock(int year, int month, int day, int hour, int minute, int sec
     SetLocal(year, month, day, hour, minute, second);
 }
 
-TestClock::~TestClock() { VxSetClockOverride(std::nullopt); }
+TestClock::~TestClock() {
+    VxSetClockOverride(std::nullopt);
+}
 
 void TestClock::SetLocal(int year, int month, int day, int hour, int minute, int second) {
     VxSetClockOverride(ChinaLocalToUtcMillis(year, month, day, hour, minute, second));
 }
 
-void TestClock::Advance(int64_t millis) { VxAdvanceClock(millis); }
+void TestClock::Advance(int64_t millis) {
+    VxAdvanceClock(millis);
+}
 
 // ---- runtime tree ----
 
@@ -162,7 +166,9 @@ std::string RuntimeTree::ReadFile(const std::string& relative) const {
     return ss.str();
 }
 
-bool RuntimeTree::Exists(const std::string& relative) const { return fs::exists(fs::path(root_) / relative); }
+bool RuntimeTree::Exists(const std::string& relative) const {
+    return fs::exists(fs::path(root_) / relative);
+}
 
 // ---- resolver ----
 
@@ -201,7 +207,9 @@ std::vector<std::string> ScopedResolver::Asked() const {
 
 // ---- input and pixels ----
 
-void MouseMove(HWND hwnd, int x, int y, UINT keys) { VxInjectMouse(hwnd, VxMouseAction::Move, 0, x, y, keys, 0); }
+void MouseMove(HWND hwnd, int x, int y, UINT keys) {
+    VxInjectMouse(hwnd, VxMouseAction::Move, 0, x, y, keys, 0);
+}
 void MouseDown(HWND hwnd, int x, int y, int button, UINT keys) {
     VxInjectMouse(hwnd, VxMouseAction::Press, button, x, y, keys, 0);
 }
@@ -220,11 +228,15 @@ void DoubleClick(HWND hwnd, int x, int y, int button, UINT keys) {
 void Wheel(HWND hwnd, int x, int y, int delta, UINT keys) {
     VxInjectMouse(hwnd, VxMouseAction::Wheel, 0, x, y, keys, delta);
 }
-void MouseLeave(HWND hwnd) { VxInjectMouse(hwnd, VxMouseAction::Leave, 0, 0, 0, 0, 0); }
+void MouseLeave(HWND hwnd) {
+    VxInjectMouse(hwnd, VxMouseAction::Leave, 0, 0, 0, 0, 0);
+}
 void KeyDown(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
     VxInjectKey(hwnd, true, vk, text, keys, alt);
 }
-void KeyUp(HWND hwnd, int vk, UINT keys, bool alt) { VxInjectKey(hwnd, false, vk, "", keys, alt); }
+void KeyUp(HWND hwnd, int vk, UINT keys, bool alt) {
+    VxInjectKey(hwnd, false, vk, "", keys, alt);
+}
 void PressKey(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
     KeyDown(hwnd, vk, text, keys, alt);
     KeyUp(hwnd, vk, keys, alt);
@@ -233,7 +245,9 @@ void PressKey(HWND hwnd, int vk, const std::string& text, UINT keys, bool alt) {
     if (keys & MK_SHIFT) KeyUp(hwnd, VK_SHIFT);
     if (keys & MK_CONTROL) KeyUp(hwnd, VK_CONTROL);
 }
-void CommitText(HWND hwnd, const std::string& text) { VxInjectCommittedText(hwnd, text); }
+void CommitText(HWND hwnd, const std::string& text) {
+    VxInjectCommittedText(hwnd, text);
+}
 
 WindowImage GrabWindow(HWND hwnd) {
     WindowImage image;

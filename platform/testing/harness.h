@@ -22,23 +22,23 @@ void PumpFor(int ms);
 
 // Answers message boxes in order while alive; a box beyond the queued answers fails the test and gets the default.
 class MessageBoxes {
-public:
+  public:
     MessageBoxes();
     ~MessageBoxes();
-    MessageBoxes& Answer(int id);             // queue one answer
-    MessageBoxes& AnswerAllWith(int id);      // answer every box with id, none unexpected
+    MessageBoxes& Answer(int id);         // queue one answer
+    MessageBoxes& AnswerAllWith(int id);  // answer every box with id, none unexpected
     std::vector<VxMessageBoxRequest> Asked() const;
     size_t Count() const;
-    std::string LastText() const;            // UTF-8
+    std::string LastText() const;  // UTF-8
 
-private:
+  private:
     struct State;
     State* state_;
 };
 
 // A settable clock: GetLocalTime reads China local time, GetSystemTime UTC, GetTickCount follows it.
 class TestClock {
-public:
+  public:
     TestClock(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     ~TestClock();
     void SetLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
@@ -49,7 +49,7 @@ public:
 // A temporary runtime tree laid out as run/ is: user folder, program folder (the current directory and the
 // module's folder while alive), cfg and data.
 class RuntimeTree {
-public:
+  public:
     RuntimeTree();
     ~RuntimeTree();
     const std::string& Root() const { return root_; }
@@ -62,7 +62,7 @@ public:
     std::string ReadFile(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 
-private:
+  private:
     std::string root_;
     std::string previousDir_;
 };
@@ -91,7 +91,7 @@ class ScopedTz {
 };
 
 class ScopedFault {
-public:
+  public:
     ScopedFault(VxFault kind, int nth) { VxInjectFault(kind, nth); }
     ~ScopedFault() { VxClearFaults(); }
 };
@@ -99,12 +99,12 @@ public:
 // Names the hook resolves while alive; any other name does not resolve. Without one, the suite's default hook
 // resolves only "localhost".
 class ScopedResolver {
-public:
+  public:
     explicit ScopedResolver(std::map<std::string, std::string> hosts);
     ~ScopedResolver();
     std::vector<std::string> Asked() const;
 
-private:
+  private:
     struct State;
     State* state_;
 };
@@ -144,13 +144,13 @@ WindowImage GrabWindow(HWND hwnd);
 // Answers popup menus while alive: each menu opened gets the next queued command (0 cancels) once ready()
 // holds; a menu nobody expected fails the test and is cancelled.
 class PopupMenus {
-public:
+  public:
     PopupMenus();
     ~PopupMenus();
     PopupMenus& Choose(UINT command, std::function<bool()> ready = nullptr);
     std::vector<VxPopupMenuRequest> Shown() const;
 
-private:
+  private:
     struct State;
     State* state_;
 };

@@ -148,7 +148,8 @@ void Clicked(HWND hwnd, ButtonState& st) {
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<ButtonState>()[hwnd];
     LRESULT common = 0;
-    if (HandleCommonMessage<ButtonState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+    if (HandleCommonMessage<ButtonState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
         return common;
     switch (msg) {
         case WM_SETFONT:

@@ -155,7 +155,8 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<ComboState>()[hwnd];
     LRESULT common = 0;
-    if (HandleCommonMessage<ComboState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+    if (HandleCommonMessage<ComboState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
         return common;
     int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };

@@ -231,7 +231,8 @@ void MoveCaret(HWND hwnd, EditState& st, size_t to, bool extend) {
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<EditState>()[hwnd];
     LRESULT common = 0;
-    if (HandleCommonMessage<EditState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+    if (HandleCommonMessage<EditState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
         return common;
     switch (msg) {
         case WM_CREATE: {

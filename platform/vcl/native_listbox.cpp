@@ -208,7 +208,8 @@ int ItemAt(HWND hwnd, const ListState& st, int y) {
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<ListState>()[hwnd];
     LRESULT common = 0;
-    if (HandleCommonMessage<ListState>(hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+    if (HandleCommonMessage<ListState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
         return common;
     int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };

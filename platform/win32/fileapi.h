@@ -122,8 +122,8 @@ WINAPI_EXPORT BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 WINAPI_EXPORT BOOL SetEndOfFile(HANDLE hFile);
 WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE hFile);
 // Byte-range locks held by the handle: another handle's lock of an overlapping range fails, in this process too.
-WINAPI_EXPORT BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
-                            DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh);
+WINAPI_EXPORT BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+                            DWORD nNumberOfBytesToLockHigh);
 WINAPI_EXPORT BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
                               DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh);
 WINAPI_EXPORT BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,

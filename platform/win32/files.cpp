@@ -469,8 +469,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
 }
 
 // Open-file-description locks belong to the handle, as Win32's do, rather than to the whole process.
-static BOOL SetRangeLock(HANDLE hFile, DWORD offsetLow, DWORD offsetHigh, DWORD countLow, DWORD countHigh,
-                         short type) {
+static BOOL SetRangeLock(HANDLE hFile, DWORD offsetLow, DWORD offsetHigh, DWORD countLow, DWORD countHigh, short type) {
     auto file = VxHandleGet<FileObject>(hFile);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
@@ -495,8 +494,8 @@ BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD
 
 BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
                 DWORD nNumberOfBytesToUnlockHigh) {
-    return SetRangeLock(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow,
-                        nNumberOfBytesToUnlockHigh, F_UNLCK);
+    return SetRangeLock(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh,
+                        F_UNLCK);
 }
 
 BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
@@ -953,7 +952,6 @@ BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
     if (chdir(path.c_str()) != 0) return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, path));
     return TRUE;
 }
-
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     std::string path;

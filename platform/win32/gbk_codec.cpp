@@ -78,7 +78,9 @@ std::string VxUtf16ToGbk(const std::u16string& text) {
     return Convert("GBK", "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?", 1);
 }
 
-std::string VxGbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk.data(), gbk.size(), 1, "?", 1); }
+std::string VxGbkToUtf8(const std::string& gbk) {
+    return Convert("UTF-8", "GBK", gbk.data(), gbk.size(), 1, "?", 1);
+}
 
 std::string VxUtf8ToGbk(const std::string& utf8) {
     return Convert("GBK", "UTF-8", utf8.data(), utf8.size(), 1, "?", 1);

@@ -18,7 +18,9 @@ QRect ToQRect(RECT r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT ToRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // Logical to device coordinates (the space clip regions are kept in).
 POINT ToDevice(const VxDc& dc, int x, int y) {
@@ -93,9 +95,13 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
-HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, DcKind::Client); }
+HDC GetDC(HWND hwnd) {
+    return MakeWindowDc(hwnd, DcKind::Client);
+}
 
-HDC GetWindowDC(HWND hwnd) { return MakeWindowDc(hwnd, DcKind::Window); }
+HDC GetWindowDC(HWND hwnd) {
+    return MakeWindowDc(hwnd, DcKind::Window);
+}
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     const DWORD kDcxWindow = 0x1;
@@ -153,9 +159,18 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!d || !o) return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
-        case GdiKind::Pen: old = d->state.pen; d->state.pen = object; break;
-        case GdiKind::Brush: old = d->state.brush; d->state.brush = object; break;
-        case GdiKind::Font: old = d->state.font; d->state.font = object; break;
+        case GdiKind::Pen:
+            old = d->state.pen;
+            d->state.pen = object;
+            break;
+        case GdiKind::Brush:
+            old = d->state.brush;
+            d->state.brush = object;
+            break;
+        case GdiKind::Font:
+            old = d->state.font;
+            d->state.font = object;
+            break;
         case GdiKind::Bitmap: {
             if (d->kind != DcKind::Memory) return nullptr;
             if (o->selectedInto && o->selectedInto != dc && VxFindDc(o->selectedInto) && !o->stock) return nullptr;
@@ -179,11 +194,16 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     auto d = VxFindDc(dc);
     if (!d) return nullptr;
     switch (type) {
-        case OBJ_PEN: return d->state.pen;
-        case OBJ_BRUSH: return d->state.brush;
-        case OBJ_FONT: return d->state.font;
-        case OBJ_BITMAP: return d->state.bitmap;
-        default: return nullptr;
+        case OBJ_PEN:
+            return d->state.pen;
+        case OBJ_BRUSH:
+            return d->state.brush;
+        case OBJ_FONT:
+            return d->state.font;
+        case OBJ_BITMAP:
+            return d->state.bitmap;
+        default:
+            return nullptr;
     }
 }
 
@@ -214,26 +234,33 @@ BOOL RestoreDC(HDC dc, int saved) {
 
 int GetDeviceCaps(HDC, int index) {
     switch (index) {
-        case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
-        case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-        case BITSPIXEL: return 32;
-        case PLANES: return 1;
-        case NUMCOLORS: return -1;
+        case HORZRES:
+            return GetSystemMetrics(SM_CXSCREEN);
+        case VERTRES:
+            return GetSystemMetrics(SM_CYSCREEN);
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        default: return 0;
+        case LOGPIXELSY:
+            return 96;
+        default:
+            return 0;
     }
 }
 
 // ---- attributes ----
 
-#define VX_DC_SETTER(Name, Type, field)          \
-    Type Name(HDC dc, Type value) {              \
-        auto d = VxFindDc(dc);                   \
-        if (!d) return 0;                        \
-        Type old = d->state.field;               \
-        d->state.field = value;                  \
-        return old;                              \
+#define VX_DC_SETTER(Name, Type, field) \
+    Type Name(HDC dc, Type value) {     \
+        auto d = VxFindDc(dc);          \
+        if (!d) return 0;               \
+        Type old = d->state.field;      \
+        d->state.field = value;         \
+        return old;                     \
     }
 #define VX_DC_GETTER(Name, Type, field) \
     Type Name(HDC dc) {                 \
@@ -328,7 +355,8 @@ int ClipType(VxDc& d) {
 // The current clip in device coordinates, the whole device when none is set.
 QRegion CurrentClip(const VxDc& d) {
     if (d.state.clip) return *d.state.clip;
-    return QRegion(QRect(-d.origin.x, -d.origin.y, d.surface ? d.surface->width : 0, d.surface ? d.surface->height : 0));
+    return QRegion(
+        QRect(-d.origin.x, -d.origin.y, d.surface ? d.surface->width : 0, d.surface ? d.surface->height : 0));
 }
 
 }  // namespace
@@ -362,12 +390,23 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
         QRegion current = CurrentClip(*d);
         QRegion result;
         switch (mode) {
-            case RGN_AND: result = current & *r->region; break;
-            case RGN_OR: result = current | *r->region; break;
-            case RGN_XOR: result = current ^ *r->region; break;
-            case RGN_DIFF: result = current - *r->region; break;
-            case RGN_COPY: result = *r->region; break;
-            default: return ERROR;
+            case RGN_AND:
+                result = current & *r->region;
+                break;
+            case RGN_OR:
+                result = current | *r->region;
+                break;
+            case RGN_XOR:
+                result = current ^ *r->region;
+                break;
+            case RGN_DIFF:
+                result = current - *r->region;
+                break;
+            case RGN_COPY:
+                result = *r->region;
+                break;
+            default:
+                return ERROR;
         }
         d->state.clip = std::make_shared<QRegion>(result);
     }
@@ -375,7 +414,9 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
     return ClipType(*d);
 }
 
-int SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN_COPY); }
+int SelectClipRgn(HDC dc, HRGN region) {
+    return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
 
 int GetClipBox(HDC dc, LPRECT rect) {
     auto d = VxFindDc(dc);

@@ -13,8 +13,12 @@
 
 namespace {
 
-inline uint32_t Bgr(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-inline COLORREF FromBgr(uint32_t v) { return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16); }
+inline uint32_t Bgr(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF FromBgr(uint32_t v) {
+    return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+}
 
 inline uint32_t Load(const VxSurface& s, const uint8_t* p) {
     return s.bpp == 4 ? (p[0] | (p[1] << 8) | (p[2] << 16)) : (p[0] | (p[1] << 8) | (p[2] << 16));
@@ -30,22 +34,54 @@ inline void Store(const VxSurface& s, uint8_t* p, uint32_t bgr) {
 inline uint32_t Mix(int rop2, uint32_t pen, uint32_t dst) {
     uint32_t r;
     switch (rop2) {
-        case R2_BLACK: r = 0; break;
-        case R2_NOTMERGEPEN: r = ~(pen | dst); break;
-        case R2_MASKNOTPEN: r = ~pen & dst; break;
-        case R2_NOTCOPYPEN: r = ~pen; break;
-        case R2_MASKPENNOT: r = pen & ~dst; break;
-        case R2_NOT: r = ~dst; break;
-        case R2_XORPEN: r = pen ^ dst; break;
-        case R2_NOTMASKPEN: r = ~(pen & dst); break;
-        case R2_MASKPEN: r = pen & dst; break;
-        case R2_NOTXORPEN: r = ~(pen ^ dst); break;
-        case R2_NOP: r = dst; break;
-        case R2_MERGENOTPEN: r = ~pen | dst; break;
-        case R2_MERGEPENNOT: r = pen | ~dst; break;
-        case R2_MERGEPEN: r = pen | dst; break;
-        case R2_WHITE: r = 0xFFFFFF; break;
-        default: r = pen; break;
+        case R2_BLACK:
+            r = 0;
+            break;
+        case R2_NOTMERGEPEN:
+            r = ~(pen | dst);
+            break;
+        case R2_MASKNOTPEN:
+            r = ~pen & dst;
+            break;
+        case R2_NOTCOPYPEN:
+            r = ~pen;
+            break;
+        case R2_MASKPENNOT:
+            r = pen & ~dst;
+            break;
+        case R2_NOT:
+            r = ~dst;
+            break;
+        case R2_XORPEN:
+            r = pen ^ dst;
+            break;
+        case R2_NOTMASKPEN:
+            r = ~(pen & dst);
+            break;
+        case R2_MASKPEN:
+            r = pen & dst;
+            break;
+        case R2_NOTXORPEN:
+            r = ~(pen ^ dst);
+            break;
+        case R2_NOP:
+            r = dst;
+            break;
+        case R2_MERGENOTPEN:
+            r = ~pen | dst;
+            break;
+        case R2_MERGEPENNOT:
+            r = pen | ~dst;
+            break;
+        case R2_MERGEPEN:
+            r = pen | dst;
+            break;
+        case R2_WHITE:
+            r = 0xFFFFFF;
+            break;
+        default:
+            r = pen;
+            break;
     }
     return r & 0xFFFFFF;
 }
@@ -97,25 +133,37 @@ COLORREF PenColor(const VxDc& dc, const GdiObject& pen) {
     return dc.state.pen == GetStockObject(DC_PEN) ? dc.state.dcPenColor : pen.color;
 }
 
-COLORREF CurrentBrushColor(const VxDc& dc) { return VxBrushColor(static_cast<HBRUSH>(dc.state.brush), &dc); }
+COLORREF CurrentBrushColor(const VxDc& dc) {
+    return VxBrushColor(static_cast<HBRUSH>(dc.state.brush), &dc);
+}
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // Dash patterns of cosmetic pens, in pixels: on, off, on, off …
 const std::vector<int>& DashPattern(int style) {
     static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
         alternate{1, 1}, none{};
     switch (style) {
-        case PS_DASH: return dash;
-        case PS_DOT: return dot;
-        case PS_DASHDOT: return dashDot;
-        case PS_DASHDOTDOT: return dashDotDot;
-        case PS_ALTERNATE: return alternate;
-        default: return none;
+        case PS_DASH:
+            return dash;
+        case PS_DOT:
+            return dot;
+        case PS_DASHDOT:
+            return dashDot;
+        case PS_DASHDOTDOT:
+            return dashDotDot;
+        case PS_ALTERNATE:
+            return alternate;
+        default:
+            return none;
     }
 }
 
-bool IsThin(const GdiObject& pen) { return pen.penWidth <= 1; }
+bool IsThin(const GdiObject& pen) {
+    return pen.penWidth <= 1;
+}
 
 QPen ToQPen(const VxDc& dc, const GdiObject& pen) {
     if (pen.penStyle == PS_NULL) return QPen(Qt::NoPen);
@@ -127,11 +175,20 @@ QPen ToQPen(const VxDc& dc, const GdiObject& pen) {
     q.setJoinStyle(Qt::RoundJoin);
     if (pen.penWidth <= 1) {
         switch (pen.penStyle) {
-            case PS_DASH: q.setStyle(Qt::DashLine); break;
-            case PS_DOT: q.setStyle(Qt::DotLine); break;
-            case PS_DASHDOT: q.setStyle(Qt::DashDotLine); break;
-            case PS_DASHDOTDOT: q.setStyle(Qt::DashDotDotLine); break;
-            default: break;
+            case PS_DASH:
+                q.setStyle(Qt::DashLine);
+                break;
+            case PS_DOT:
+                q.setStyle(Qt::DotLine);
+                break;
+            case PS_DASHDOT:
+                q.setStyle(Qt::DashDotLine);
+                break;
+            case PS_DASHDOTDOT:
+                q.setStyle(Qt::DashDotDotLine);
+                break;
+            default:
+                break;
         }
     }
     return q;
@@ -286,7 +343,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     return color & 0xFFFFFF;
 }
 
-BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) { return SetPixel(dc, x, y, color) != CLR_INVALID; }
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
+    return SetPixel(dc, x, y, color) != CLR_INVALID;
+}
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     auto d = VxFindDc(dc);
@@ -439,21 +498,23 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     RECT s = ToSurfaceRect(*d, r);
     if (nullPen) {
         // Without a pen the filled area is one pixel smaller each way, as in Win32.
-        if (brush != CLR_INVALID) VxFillSurfaceRect(*d, RECT{s.left, s.top, s.right - 1, s.bottom - 1}, brush, d->state.rop2);
+        if (brush != CLR_INVALID)
+            VxFillSurfaceRect(*d, RECT{s.left, s.top, s.right - 1, s.bottom - 1}, brush, d->state.rop2);
         return TRUE;
     }
     if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
     if (IsThin(*pen)) {
         if (brush != CLR_INVALID)
             VxFillSurfaceRect(*d, RECT{s.left + 1, s.top + 1, s.right - 1, s.bottom - 1}, brush, d->state.rop2);
-        POINT pts[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1},
+        POINT pts[5] = {{r.left, r.top},
+                        {r.right - 1, r.top},
+                        {r.right - 1, r.bottom - 1},
+                        {r.left, r.bottom - 1},
                         {r.left, r.top}};
         for (int i = 1; i < 5; ++i) DrawLine(*d, pts[i - 1], pts[i]);
         return TRUE;
     }
-    QtShape(*d, true, [&](QPainter* p) {
-        p->drawRect(QRect(Q(*d, r.left, r.top), Q(*d, r.right - 1, r.bottom - 1)));
-    });
+    QtShape(*d, true, [&](QPainter* p) { p->drawRect(QRect(Q(*d, r.left, r.top), Q(*d, r.right - 1, r.bottom - 1))); });
     return TRUE;
 }
 
@@ -606,8 +667,7 @@ bool MakeSource(const std::shared_ptr<VxSurface>& s, const VxSurface* dst, BlitS
 
 // Calls fn(dstX, dstY, srcX, srcY) for every destination pixel inside the clip, mapping nearest source pixels.
 template <typename Fn>
-void ForEachMapped(VxDc& d, int x, int y, int w, int h, const BlitSource* src, int xs, int ys, int sw, int sh,
-                   Fn fn) {
+void ForEachMapped(VxDc& d, int x, int y, int w, int h, const BlitSource* src, int xs, int ys, int sw, int sh, Fn fn) {
     bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
     if (w < 0) {
         x += w;
@@ -670,7 +730,8 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
             int b = std::min<int>({o.y + h, c.bottom, o.y + (source.height - ys)});
             if (l >= r) continue;
             for (int py = t; py < b; ++py)
-                memmove(ds.Pixel(l, py), source.Pixel(xs + (l - o.x), ys + (py - o.y)), static_cast<size_t>(r - l) * ds.bpp);
+                memmove(ds.Pixel(l, py), source.Pixel(xs + (l - o.x), ys + (py - o.y)),
+                        static_cast<size_t>(r - l) * ds.bpp);
         }
         return true;
     }
@@ -693,8 +754,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int
     return Blit(dst, x, y, width, height, src, xSrc, ySrc, width, height, rop) ? TRUE : FALSE;
 }
 
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                DWORD rop) {
     return Blit(dst, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, rop) ? TRUE : FALSE;
 }
 
@@ -721,8 +782,8 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int x
     return TRUE;
 }
 
-BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-                int srcHeight, BLENDFUNCTION blend) {
+BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                BLENDFUNCTION blend) {
     auto d = VxFindDc(dst);
     auto s = VxFindDc(src);
     if (!d || !s || !d->surface || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0 ||
@@ -781,7 +842,9 @@ BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, UL
     return TRUE;
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+    return TRUE;
+}
 
 // ---- DIB transfers ----
 
@@ -796,18 +859,26 @@ bool DibPixel(const BITMAPINFO* info, const void* bits, int x, int y, uint32_t& 
     int row = h.biHeight > 0 ? height - 1 - y : y;
     const auto* p = static_cast<const uint8_t*>(bits) + static_cast<ptrdiff_t>(row) * stride;
     switch (h.biBitCount) {
-        case 32: p += x * 4; bgr = p[0] | (p[1] << 8) | (p[2] << 16); return true;
-        case 24: p += x * 3; bgr = p[0] | (p[1] << 8) | (p[2] << 16); return true;
+        case 32:
+            p += x * 4;
+            bgr = p[0] | (p[1] << 8) | (p[2] << 16);
+            return true;
+        case 24:
+            p += x * 3;
+            bgr = p[0] | (p[1] << 8) | (p[2] << 16);
+            return true;
         case 8:
         case 4:
         case 1: {
-            int index = h.biBitCount == 8 ? p[x] : h.biBitCount == 4 ? (p[x / 2] >> ((1 - x % 2) * 4)) & 0xF
-                                                                       : (p[x / 8] >> (7 - x % 8)) & 1;
+            int index = h.biBitCount == 8   ? p[x]
+                        : h.biBitCount == 4 ? (p[x / 2] >> ((1 - x % 2) * 4)) & 0xF
+                                            : (p[x / 8] >> (7 - x % 8)) & 1;
             const RGBQUAD& q = info->bmiColors[index];
             bgr = q.rgbBlue | (q.rgbGreen << 8) | (q.rgbRed << 16);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

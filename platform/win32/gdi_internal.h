@@ -99,7 +99,7 @@ struct VxDc {
     DcKind kind = DcKind::Memory;
     HWND hwnd = nullptr;
     std::shared_ptr<VxSurface> surface;
-    POINT origin{0, 0};                    // device (0, 0) on the surface
+    POINT origin{0, 0};                   // device (0, 0) on the surface
     std::shared_ptr<QRegion> systemClip;  // surface coordinates; none means the whole surface
     DcState state;
     std::vector<DcState> saved;

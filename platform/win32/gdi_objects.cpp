@@ -24,7 +24,9 @@ std::unordered_map<uintptr_t, std::shared_ptr<VxDc>> gDcs;
 // Object and DC handles share one counter and are never reused.
 std::atomic<uintptr_t> gNextHandle{0x200000};
 
-uintptr_t Key(const void* h) { return reinterpret_cast<uintptr_t>(h); }
+uintptr_t Key(const void* h) {
+    return reinterpret_cast<uintptr_t>(h);
+}
 
 HGDIOBJ gStock[20] = {};
 std::once_flag gStockOnce;
@@ -190,48 +192,82 @@ void VxRemoveDc(HDC dc) {
         gDcs.erase(it);
     }
     if (d->surface && d->surface->painterDc == dc) VxEndSurfacePainter(*d->surface);
-    if (auto b = VxFindGdiObject(d->state.bitmap, GdiKind::Bitmap); b && b->selectedInto == dc) b->selectedInto = nullptr;
+    if (auto b = VxFindGdiObject(d->state.bitmap, GdiKind::Bitmap); b && b->selectedInto == dc)
+        b->selectedInto = nullptr;
 }
 
 // ---- colours ----
 
 COLORREF VxSysColor(int index) {
     switch (index) {
-        case COLOR_SCROLLBAR: return 0xC8D0D4;
-        case COLOR_BACKGROUND: return 0x984E00;
-        case COLOR_ACTIVECAPTION: return 0xE35400;
-        case COLOR_INACTIVECAPTION: return 0xDF967A;
-        case COLOR_MENU: return 0xFFFFFF;
-        case COLOR_WINDOW: return 0xFFFFFF;
-        case COLOR_WINDOWFRAME: return 0x000000;
-        case COLOR_MENUTEXT: return 0x000000;
-        case COLOR_WINDOWTEXT: return 0x000000;
-        case COLOR_CAPTIONTEXT: return 0xFFFFFF;
-        case COLOR_ACTIVEBORDER: return 0xC8D0D4;
-        case COLOR_INACTIVEBORDER: return 0xC8D0D4;
-        case COLOR_APPWORKSPACE: return 0x808080;
-        case COLOR_HIGHLIGHT: return 0xC56A31;
-        case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
-        case COLOR_BTNFACE: return 0xD8E9EC;
-        case COLOR_BTNSHADOW: return 0x99A8AC;
-        case COLOR_GRAYTEXT: return 0x99A8AC;
-        case COLOR_BTNTEXT: return 0x000000;
-        case COLOR_INACTIVECAPTIONTEXT: return 0xF8E4D8;
-        case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
-        case COLOR_3DDKSHADOW: return 0x646F71;
-        case COLOR_3DLIGHT: return 0xE2EFF1;
-        case COLOR_INFOTEXT: return 0x000000;
-        case COLOR_INFOBK: return 0xE1FFFF;
-        case COLOR_HOTLIGHT: return 0x800000;
-        case COLOR_GRADIENTACTIVECAPTION: return 0xFF953D;
-        case COLOR_GRADIENTINACTIVECAPTION: return 0xF7E8D7;
-        case COLOR_MENUHILIGHT: return 0xC56A31;
-        case COLOR_MENUBAR: return 0xD8E9EC;
-        default: return 0;
+        case COLOR_SCROLLBAR:
+            return 0xC8D0D4;
+        case COLOR_BACKGROUND:
+            return 0x984E00;
+        case COLOR_ACTIVECAPTION:
+            return 0xE35400;
+        case COLOR_INACTIVECAPTION:
+            return 0xDF967A;
+        case COLOR_MENU:
+            return 0xFFFFFF;
+        case COLOR_WINDOW:
+            return 0xFFFFFF;
+        case COLOR_WINDOWFRAME:
+            return 0x000000;
+        case COLOR_MENUTEXT:
+            return 0x000000;
+        case COLOR_WINDOWTEXT:
+            return 0x000000;
+        case COLOR_CAPTIONTEXT:
+            return 0xFFFFFF;
+        case COLOR_ACTIVEBORDER:
+            return 0xC8D0D4;
+        case COLOR_INACTIVEBORDER:
+            return 0xC8D0D4;
+        case COLOR_APPWORKSPACE:
+            return 0x808080;
+        case COLOR_HIGHLIGHT:
+            return 0xC56A31;
+        case COLOR_HIGHLIGHTTEXT:
+            return 0xFFFFFF;
+        case COLOR_BTNFACE:
+            return 0xD8E9EC;
+        case COLOR_BTNSHADOW:
+            return 0x99A8AC;
+        case COLOR_GRAYTEXT:
+            return 0x99A8AC;
+        case COLOR_BTNTEXT:
+            return 0x000000;
+        case COLOR_INACTIVECAPTIONTEXT:
+            return 0xF8E4D8;
+        case COLOR_BTNHIGHLIGHT:
+            return 0xFFFFFF;
+        case COLOR_3DDKSHADOW:
+            return 0x646F71;
+        case COLOR_3DLIGHT:
+            return 0xE2EFF1;
+        case COLOR_INFOTEXT:
+            return 0x000000;
+        case COLOR_INFOBK:
+            return 0xE1FFFF;
+        case COLOR_HOTLIGHT:
+            return 0x800000;
+        case COLOR_GRADIENTACTIVECAPTION:
+            return 0xFF953D;
+        case COLOR_GRADIENTINACTIVECAPTION:
+            return 0xF7E8D7;
+        case COLOR_MENUHILIGHT:
+            return 0xC56A31;
+        case COLOR_MENUBAR:
+            return 0xD8E9EC;
+        default:
+            return 0;
     }
 }
 
-DWORD GetSysColor(int index) { return VxSysColor(index); }
+DWORD GetSysColor(int index) {
+    return VxSysColor(index);
+}
 
 HBRUSH GetSysColorBrush(int index) {
     static std::mutex m;
@@ -286,8 +322,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
     if (!brush) return nullptr;
     int style = brush->lbStyle == BS_NULL || brush->lbStyle == BS_HATCHED ? static_cast<int>(brush->lbStyle) : BS_SOLID;
-    return reinterpret_cast<HBRUSH>(
-        VxAddGdiObject(MakeBrush(style, brush->lbColor, static_cast<int>(brush->lbHatch))));
+    return reinterpret_cast<HBRUSH>(VxAddGdiObject(MakeBrush(style, brush->lbColor, static_cast<int>(brush->lbHatch))));
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
@@ -362,8 +397,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     if (!info) return nullptr;
     const auto& h = info->bmiHeader;
     if (h.biWidth <= 0 || h.biHeight == 0 || (h.biBitCount != 24 && h.biBitCount != 32) ||
-        (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) || h.biWidth > 65535 ||
-        h.biHeight > 65535 || h.biHeight < -65535) {
+        (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) || h.biWidth > 65535 || h.biHeight > 65535 ||
+        h.biHeight < -65535) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -395,16 +430,20 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
-    if (auto dc = VxFindDc(reinterpret_cast<HDC>(object)))
-        return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+    if (auto dc = VxFindDc(reinterpret_cast<HDC>(object))) return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
     auto o = VxFindGdiObject(object);
     if (!o) return 0;
     switch (o->kind) {
-        case GdiKind::Pen: return OBJ_PEN;
-        case GdiKind::Brush: return OBJ_BRUSH;
-        case GdiKind::Font: return OBJ_FONT;
-        case GdiKind::Bitmap: return OBJ_BITMAP;
-        case GdiKind::Region: return OBJ_REGION;
+        case GdiKind::Pen:
+            return OBJ_PEN;
+        case GdiKind::Brush:
+            return OBJ_BRUSH;
+        case GdiKind::Font:
+            return OBJ_FONT;
+        case GdiKind::Bitmap:
+            return OBJ_BITMAP;
+        case GdiKind::Region:
+            return OBJ_REGION;
     }
     return 0;
 }
@@ -427,7 +466,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
             LOGBRUSH b{static_cast<UINT>(o->brushStyle), o->color, static_cast<ULONG_PTR>(o->hatch)};
             return put(&b, sizeof b);
         }
-        case GdiKind::Font: return put(&o->logFont, sizeof o->logFont);
+        case GdiKind::Font:
+            return put(&o->logFont, sizeof o->logFont);
         case GdiKind::Bitmap: {
             const auto& s = *o->surface;
             DIBSECTION ds{};
@@ -448,7 +488,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
             }
             return put(&ds.dsBm, sizeof ds.dsBm);
         }
-        case GdiKind::Region: return 0;
+        case GdiKind::Region:
+            return 0;
     }
     return 0;
 }
@@ -477,9 +518,13 @@ QRect ToQRect(int l, int t, int r, int b) {
 
 }  // namespace
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) { return AddRegion(QRegion(ToQRect(left, top, right, bottom))); }
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    return AddRegion(QRegion(ToQRect(left, top, right, bottom)));
+}
 
-HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(const RECT* r) {
+    return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     return AddRegion(QRegion(ToQRect(left, top, right, bottom), QRegion::Ellipse));
@@ -512,12 +557,23 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     if (!d || !ra || !rb) return ERROR;
     QRegion result;
     switch (mode) {
-        case RGN_AND: result = *ra->region & *rb->region; break;
-        case RGN_OR: result = *ra->region | *rb->region; break;
-        case RGN_XOR: result = *ra->region ^ *rb->region; break;
-        case RGN_DIFF: result = *ra->region - *rb->region; break;
-        case RGN_COPY: result = *ra->region; break;
-        default: return ERROR;
+        case RGN_AND:
+            result = *ra->region & *rb->region;
+            break;
+        case RGN_OR:
+            result = *ra->region | *rb->region;
+            break;
+        case RGN_XOR:
+            result = *ra->region ^ *rb->region;
+            break;
+        case RGN_DIFF:
+            result = *ra->region - *rb->region;
+            break;
+        case RGN_COPY:
+            result = *ra->region;
+            break;
+        default:
+            return ERROR;
     }
     *d->region = result;
     return RegionType(result);

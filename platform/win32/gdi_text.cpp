@@ -43,17 +43,24 @@ QStringList FamiliesFor(const QString& face, BYTE pitchAndFamily) {
         return false;
     };
     if (any({u"宋体", u"新宋体", u"simsun", u"nsimsun", u"仿宋", u"仿宋_gb2312", u"楷体", u"楷体_gb2312"}))
-        list << "SimSun" << "Noto Serif CJK SC" << "AR PL UMing CN";
+        list << "SimSun"
+             << "Noto Serif CJK SC"
+             << "AR PL UMing CN";
     else if (any({u"黑体", u"simhei", u"微软雅黑", u"microsoft yahei"}))
-        list << "SimHei" << "Noto Sans CJK SC";
+        list << "SimHei"
+             << "Noto Sans CJK SC";
     else if (any({u"courier new", u"courier", u"fixedsys", u"terminal", u"lucida console", u"consolas"}) ||
              (pitchAndFamily & 0x3) == FIXED_PITCH)
-        list << "Liberation Mono" << "DejaVu Sans Mono";
+        list << "Liberation Mono"
+             << "DejaVu Sans Mono";
     else if (any({u"times new roman", u"times"}))
-        list << "Liberation Serif" << "DejaVu Serif";
+        list << "Liberation Serif"
+             << "DejaVu Serif";
     else
-        list << "Liberation Sans" << "DejaVu Sans";
-    list << "WenQuanYi Zen Hei" << "WenQuanYi Zen Hei Sharp";
+        list << "Liberation Sans"
+             << "DejaVu Sans";
+    list << "WenQuanYi Zen Hei"
+         << "WenQuanYi Zen Hei Sharp";
     return list;
 }
 
@@ -103,7 +110,9 @@ std::shared_ptr<FontEntry> DcFont(const VxDc& dc) {
     return FontFor(o ? o->logFont : VxDefaultLogFont());
 }
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QString TextOf(LPCSTR text, int length) {
     if (!text) return QString();
@@ -323,7 +332,9 @@ QString StripPrefixes(const QString& s) {
     return out;
 }
 
-bool BreakAfter(QChar c) { return c == u' ' || c == u'\t' || c.unicode() >= 0x2E80; }
+bool BreakAfter(QChar c) {
+    return c == u' ' || c == u'\t' || c.unicode() >= 0x2E80;
+}
 
 // Greedy word wrap: breaks after spaces and between CJK characters; a word wider than the line stays whole.
 QStringList Wrap(const FontEntry& f, const QString& line, int width, int extra) {

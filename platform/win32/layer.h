@@ -51,7 +51,7 @@ VX_API int VxDefaultMessageBoxAnswer(UINT type);  // the id of the default butto
 // timers and Sleep keep real time.
 VX_API void VxSetClockOverride(std::optional<int64_t> utcMillis);
 VX_API void VxAdvanceClock(int64_t millis);
-VX_API int64_t VxNowUtcMillis();  // the clock the layer answers with, overridden or real
+VX_API int64_t VxNowUtcMillis();                  // the clock the layer answers with, overridden or real
 VX_API std::optional<int64_t> VxClockOverride();  // the overridden clock, or none when real
 // GetTickCount's count at this moment (tests of its 32-bit wrap); it runs on from there.
 VX_API void VxSetTickCount(uint64_t ticks);

@@ -20,15 +20,21 @@ std::array<FaultSlot, static_cast<size_t>(VxFault::kCount)> gFaults;
 
 }  // namespace
 
-DWORD GetLastError() { return tLastError; }
-void SetLastError(DWORD error) { tLastError = error; }
+DWORD GetLastError() {
+    return tLastError;
+}
+void SetLastError(DWORD error) {
+    tLastError = error;
+}
 
 DWORD GetCurrentThreadId() {
     if (tThreadId == 0) tThreadId = static_cast<DWORD>(syscall(SYS_gettid));
     return tThreadId;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 void VxInjectFault(VxFault kind, int nth) {
     auto& slot = gFaults[static_cast<size_t>(kind)];
@@ -61,7 +67,7 @@ bool VxFaultHit(VxFault kind) {
 
 namespace {
 std::mutex gHookMutex;
-std::optional<int64_t> gClockBase;          // overridden UTC milliseconds
+std::optional<int64_t> gClockBase;  // overridden UTC milliseconds
 std::string gModuleFileName;
 std::string gCommandLine;
 std::function<bool(const std::string&, uint32_t&)> gResolverHook;
@@ -87,8 +93,7 @@ int64_t VxNowUtcMillis() {
         std::lock_guard lock(gHookMutex);
         if (gClockBase) return *gClockBase;
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

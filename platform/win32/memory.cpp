@@ -16,36 +16,32 @@ constexpr DWORD kErrorInvalidAddress = 487;
 
 // Regions handed out, by base address, so a release finds its size as Win32 does.
 std::mutex regionsLock;
-std::map<uintptr_t, size_t>& Regions()
-{
+std::map<uintptr_t, size_t>& Regions() {
     static std::map<uintptr_t, size_t> regions;
     return regions;
 }
 
-size_t PageSize()
-{
+size_t PageSize() {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return page;
 }
 
 // The region holding [address, address + size), or Regions().end().
-std::map<uintptr_t, size_t>::iterator RegionOf(uintptr_t address, size_t size)
-{
+std::map<uintptr_t, size_t>::iterator RegionOf(uintptr_t address, size_t size) {
     auto& regions = Regions();
     auto it = regions.upper_bound(address);
-    if (it == regions.begin())
-        return regions.end();
+    if (it == regions.begin()) return regions.end();
     --it;
-    if (address + size > it->first + it->second)
-        return regions.end();
+    if (address + size > it->first + it->second) return regions.end();
     return it;
 }
 
 }  // namespace
 
-LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect)
-{
-    const int prot = protect == PAGE_READWRITE ? PROT_READ | PROT_WRITE : protect == PAGE_READONLY ? PROT_READ : PROT_NONE;
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect) {
+    const int prot = protect == PAGE_READWRITE  ? PROT_READ | PROT_WRITE
+                     : protect == PAGE_READONLY ? PROT_READ
+                                                : PROT_NONE;
     if (size == 0 || !(type & (MEM_RESERVE | MEM_COMMIT))) {
         SetLastError(kErrorInvalidParameter);
         return nullptr;
@@ -81,8 +77,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD protect)
     return base;
 }
 
-BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type)
-{
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
     if (!address) {
         SetLastError(kErrorInvalidParameter);
         return FALSE;
@@ -121,10 +116,8 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type)
     return FALSE;
 }
 
-void GetSystemInfo(LPSYSTEM_INFO info)
-{
-    if (!info)
-        return;
+void GetSystemInfo(LPSYSTEM_INFO info) {
+    if (!info) return;
     *info = SYSTEM_INFO{};
     info->wProcessorArchitecture = 9;  // x64
     info->dwPageSize = static_cast<DWORD>(PageSize());
@@ -132,7 +125,7 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(0x7FFFFFFEFFFF);
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
-    info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0}
-                                                                   : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
+    info->dwActiveProcessorMask =
+        info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
     info->dwAllocationGranularity = 65536;
 }

@@ -120,8 +120,12 @@ void ApplyInfo(MenuItem& it, const MENUITEMINFOA* info) {
     if (mask & MIIM_BITMAP) it.bitmap = info->hbmpItem;
 }
 
-bool Disabled(const MenuItem& it) { return it.state & (MF_GRAYED | MF_DISABLED); }
-bool Selectable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR); }
+bool Disabled(const MenuItem& it) {
+    return it.state & (MF_GRAYED | MF_DISABLED);
+}
+bool Selectable(const MenuItem& it) {
+    return !(it.type & MFT_SEPARATOR);
+}
 
 // ---- popup tracking ----
 
@@ -155,7 +159,9 @@ Level* LevelOf(HWND window) {
     return nullptr;
 }
 
-HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT MenuFont() {
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 // Lays the items out top to bottom; returns the client size.
 SIZE Layout(HMENU menu) {
@@ -399,8 +405,12 @@ void OnKey(HWND window, WPARAM vk) {
             else
                 gTracking->done = true;
             break;
-        case VK_DOWN: step(1); break;
-        case VK_UP: step(-1); break;
+        case VK_DOWN:
+            step(1);
+            break;
+        case VK_UP:
+            step(-1);
+            break;
         case VK_LEFT:
             if (gTracking->levels.size() > 1) CloseLevelsAfter(gTracking->levels.size() - 1);
             break;
@@ -427,7 +437,8 @@ void OnKey(HWND window, WPARAM vk) {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -446,12 +457,15 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             r->bottom -= kBorder;
             return 0;
         }
-        case WM_NCPAINT: PaintFrame(hwnd); return 0;
+        case WM_NCPAINT:
+            PaintFrame(hwnd);
+            return 0;
         case WM_PRINT: {
             DefWindowProcA(hwnd, msg, wParam, lParam);
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -459,23 +473,33 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_PRINTCLIENT: PaintItems(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-        case MN_SELECTITEM: Select(hwnd, static_cast<int>(static_cast<INT_PTR>(wParam))); return 0;
+        case WM_PRINTCLIENT:
+            PaintItems(hwnd, reinterpret_cast<HDC>(wParam));
+            return 0;
+        case MN_SELECTITEM:
+            Select(hwnd, static_cast<int>(static_cast<INT_PTR>(wParam)));
+            return 0;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN: OnPointer(hwnd, msg, lParam); return 0;
+        case WM_MBUTTONDOWN:
+            OnPointer(hwnd, msg, lParam);
+            return 0;
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: OnKey(hwnd, wParam); return 0;
-        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        case WM_SYSKEYDOWN:
+            OnKey(hwnd, wParam);
+            return 0;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
         case WM_CAPTURECHANGED:
             if (gTracking && reinterpret_cast<HWND>(lParam) != hwnd && !LevelOf(reinterpret_cast<HWND>(lParam)) &&
                 !gTracking->levels.empty() && gTracking->levels.front().window == hwnd)
                 gTracking->done = true;
             return 0;
-        default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -551,8 +575,12 @@ HWND VxMenuKeyTarget() {
 
 // ---- Win32: menus ----
 
-HMENU CreateMenu() { return NewMenu(false); }
-HMENU CreatePopupMenu() { return NewMenu(true); }
+HMENU CreateMenu() {
+    return NewMenu(false);
+}
+HMENU CreatePopupMenu() {
+    return NewMenu(true);
+}
 
 BOOL DestroyMenu(HMENU menu) {
     auto m = FindMenu(menu);
@@ -566,7 +594,9 @@ BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
-BOOL IsMenu(HMENU menu) { return FindMenu(menu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU menu) {
+    return FindMenu(menu) ? TRUE : FALSE;
+}
 
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, LPCSTR text) {
     auto m = FindMenu(menu);
@@ -664,8 +694,12 @@ BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroySub) {
 
 }  // namespace
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, true); }
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    return Remove(menu, position, flags, true);
+}
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
+    return Remove(menu, position, flags, false);
+}
 
 int GetMenuItemCount(HMENU menu) {
     auto m = FindMenu(menu);

@@ -78,7 +78,7 @@ void CheckTimers(ThreadQueue& q);
 void RearmTimer(ThreadQueue& q);
 
 class Dispatcher : public QObject {
-public:
+  public:
     explicit Dispatcher(ThreadQueue* q) : queue_(q) {
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
@@ -99,7 +99,7 @@ public:
     }
     QTimer timer_;
 
-private:
+  private:
     ThreadQueue* queue_;
 };
 
@@ -303,7 +303,9 @@ bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
 
 // ---- layer entry points ----
 
-bool VxIsGuiThread() { return gGuiThread.load() != 0 && gGuiThread.load() == GetCurrentThreadId(); }
+bool VxIsGuiThread() {
+    return gGuiThread.load() != 0 && gGuiThread.load() == GetCurrentThreadId();
+}
 
 void VxInitApplication(int& argc, char** argv) {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
@@ -314,7 +316,9 @@ void VxInitApplication(int& argc, char** argv) {
     if (!q->posted.empty() || !q->calls.empty()) WakeLocked(*q);
 }
 
-bool VxHasApplication() { return QCoreApplication::instance() != nullptr; }
+bool VxHasApplication() {
+    return QCoreApplication::instance() != nullptr;
+}
 
 void VxShutdownApplication() {
     // Windows still open at the end let go of their widgets while the application exists.
@@ -326,9 +330,13 @@ void VxShutdownApplication() {
     delete QCoreApplication::instance();
 }
 
-void VxSetMessageFilter(std::function<bool(MSG&)> filter) { gMessageFilter = std::move(filter); }
+void VxSetMessageFilter(std::function<bool(MSG&)> filter) {
+    gMessageFilter = std::move(filter);
+}
 
-std::function<bool(MSG&)> VxGetMessageFilter() { return gMessageFilter; }
+std::function<bool(MSG&)> VxGetMessageFilter() {
+    return gMessageFilter;
+}
 
 void VxProcessEvents() {
     auto q = CurrentQueue();
@@ -384,7 +392,9 @@ void VxRunModalLoop(const std::function<bool()>& done) {
     }
 }
 
-int VxServeCrossThreadCalls() { return ServeCalls(*CurrentQueue()); }
+int VxServeCrossThreadCalls() {
+    return ServeCalls(*CurrentQueue());
+}
 
 void VxWakeWaiters() {
     std::lock_guard lock(gQueuesMutex);
@@ -490,7 +500,9 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     return IsWindow(hwnd) ? 1 : 0;
 }
 
-BOOL InSendMessage() { return tInSendMessage > 0; }
+BOOL InSendMessage() {
+    return tInSendMessage > 0;
+}
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MSG m{};
@@ -586,7 +598,9 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg) return 0;
@@ -599,7 +613,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return VxCallWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-DWORD GetMessageTime() { return tLastMessageTime; }
+DWORD GetMessageTime() {
+    return tLastMessageTime;
+}
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (hwnd) {

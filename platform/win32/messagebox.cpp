@@ -24,11 +24,20 @@ int ShowQtBox(const VxMessageBoxRequest& r) {
     box.setText(Wide(r.textGbk));
     box.setWindowTitle(Wide(r.captionGbk));
     switch (r.type & MB_ICONMASK) {
-        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     struct Button {
         QMessageBox::StandardButton qt;
@@ -36,16 +45,24 @@ int ShowQtBox(const VxMessageBoxRequest& r) {
     };
     std::vector<Button> buttons;
     switch (r.type & MB_TYPEMASK) {
-        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
         case MB_ABORTRETRYIGNORE:
             buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
             break;
         case MB_YESNOCANCEL:
             buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
             break;
-        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+            break;
     }
     QMessageBox::StandardButtons set;
     for (auto& b : buttons) set |= b.qt;
@@ -73,9 +90,12 @@ int VxDefaultMessageBoxAnswer(UINT type) {
     UINT kind = type & MB_TYPEMASK;
     if (kind > MB_RETRYCANCEL) kind = MB_OK;
     switch ((type & MB_DEFMASK) >> 8) {
-        case 1: return second[kind];
-        case 2: return third[kind];
-        default: return first[kind];
+        case 1:
+            return second[kind];
+        case 2:
+            return third[kind];
+        default:
+            return first[kind];
     }
 }
 
@@ -105,4 +125,6 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return answer;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT) {
+    return TRUE;
+}

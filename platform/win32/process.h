@@ -43,7 +43,6 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 #define CREATE_NO_WINDOW 0x08000000
 #define NORMAL_PRIORITY_CLASS 0x00000020
 
-
 // ShellExecute's failures are results of 32 or less.
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3

@@ -19,12 +19,18 @@ QRect ScreenGeometry(bool work) {
     return work ? s->availableGeometry() : s->geometry();
 }
 
-RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+RECT ToRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
-QList<QScreen*> Screens() { return VxHasApplication() ? QGuiApplication::screens() : QList<QScreen*>{}; }
+QList<QScreen*> Screens() {
+    return VxHasApplication() ? QGuiApplication::screens() : QList<QScreen*>{};
+}
 
 // Monitor handles are the screen's position plus one, so a handle never names another screen while it lives.
-HMONITOR MonitorHandle(int index) { return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x4D00 + index)); }
+HMONITOR MonitorHandle(int index) {
+    return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x4D00 + index));
+}
 
 int MonitorIndex(HMONITOR m) {
     auto v = reinterpret_cast<uintptr_t>(m);
@@ -43,44 +49,66 @@ int GetSystemMetrics(int index) {
     QRect screen = ScreenGeometry(false);
     QRect work = ScreenGeometry(true);
     switch (index) {
-        case SM_CXSCREEN: return screen.width();
-        case SM_CYSCREEN: return screen.height();
+        case SM_CXSCREEN:
+            return screen.width();
+        case SM_CYSCREEN:
+            return screen.height();
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CYVSCROLL:
         case SM_CXHSCROLL:
         case SM_CXHTHUMB:
-        case SM_CYVTHUMB: return 17;
-        case SM_CYCAPTION: return 19;
+        case SM_CYVTHUMB:
+            return 17;
+        case SM_CYCAPTION:
+            return 19;
         case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
+        case SM_CYBORDER:
+            return 1;
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 3;
+        case SM_CYDLGFRAME:
+            return 3;
         case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
+        case SM_CYFRAME:
+            return 4;
         case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
+        case SM_CYEDGE:
+            return 2;
         case SM_CXICON:
         case SM_CYICON:
         case SM_CXCURSOR:
-        case SM_CYCURSOR: return 32;
+        case SM_CYCURSOR:
+            return 32;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CYMENU: return 20;
-        case SM_CXFULLSCREEN: return work.width();
-        case SM_CYFULLSCREEN: return work.height() - 19;
-        case SM_CXMIN: return 112;
-        case SM_CYMIN: return 27;
+        case SM_CYSMICON:
+            return 16;
+        case SM_CYMENU:
+            return 20;
+        case SM_CXFULLSCREEN:
+            return work.width();
+        case SM_CYFULLSCREEN:
+            return work.height() - 19;
+        case SM_CXMIN:
+            return 112;
+        case SM_CYMIN:
+            return 27;
         case SM_CXSIZE:
-        case SM_CYSIZE: return 18;
-        case SM_CXMINTRACK: return 112;
-        case SM_CYMINTRACK: return 27;
+        case SM_CYSIZE:
+            return 18;
+        case SM_CXMINTRACK:
+            return 112;
+        case SM_CYMINTRACK:
+            return 27;
         case SM_CXDOUBLECLK:
-        case SM_CYDOUBLECLK: return 4;
-        case SM_CXMAXIMIZED: return work.width() + 8;
-        case SM_CYMAXIMIZED: return work.height() + 8;
+        case SM_CYDOUBLECLK:
+            return 4;
+        case SM_CXMAXIMIZED:
+            return work.width() + 8;
+        case SM_CYMAXIMIZED:
+            return work.height() + 8;
         case SM_CXMENUCHECK:
-        case SM_CYMENUCHECK: return 13;
+        case SM_CYMENUCHECK:
+            return 13;
         case SM_XVIRTUALSCREEN:
         case SM_YVIRTUALSCREEN: {
             QRect all;
@@ -95,8 +123,10 @@ int GetSystemMetrics(int index) {
             if (all.isNull()) all = screen;
             return index == SM_CXVIRTUALSCREEN ? all.width() : all.height();
         }
-        case SM_CMONITORS: return std::max<int>(1, static_cast<int>(Screens().size()));
-        default: return 0;
+        case SM_CMONITORS:
+            return std::max<int>(1, static_cast<int>(Screens().size()));
+        default:
+            return 0;
     }
 }
 
@@ -110,7 +140,8 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT) {
             if (!data) return FALSE;
             *static_cast<BOOL*>(data) = FALSE;
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -148,7 +179,8 @@ HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) {
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
     RECT r;
-    if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(POINT{0, 0}, flags);
+    if (!GetWindowRect(hwnd, &r))
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(POINT{0, 0}, flags);
     return MonitorFromRect(&r, flags);
 }
 
@@ -218,7 +250,7 @@ HANDLE GetClipboardData(UINT format) {
     if (!gClipOpen || (format != CF_TEXT && format != CF_OEMTEXT) || !VxHasApplication()) return nullptr;
     QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return nullptr;
-    gClipText = VxUtf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<size_t>(text.size())));
+    gClipText =
+        VxUtf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
     return gClipText.data();
 }

@@ -21,7 +21,9 @@ namespace {
 constexpr char kSealedPrefix[] = "VX1:";
 constexpr size_t kPrefixLength = sizeof kSealedPrefix - 1;
 
-bool SodiumReady() { return sodium_init() >= 0; }
+bool SodiumReady() {
+    return sodium_init() >= 0;
+}
 
 // A key file counts only when it is a regular file of this user that nobody else may read or write.
 bool ReadKey(const std::string& path, unsigned char key[crypto_secretbox_KEYBYTES]) {
@@ -52,7 +54,9 @@ bool CreateKey(const std::string& path, unsigned char key[crypto_secretbox_KEYBY
 
 }  // namespace
 
-bool VxIsSealedText(const std::string& text) { return text.compare(0, kPrefixLength, kSealedPrefix) == 0; }
+bool VxIsSealedText(const std::string& text) {
+    return text.compare(0, kPrefixLength, kSealedPrefix) == 0;
+}
 
 bool VxSealText(const char* keyFile, const std::string& plain, std::string& sealed) {
     sealed.clear();
@@ -79,16 +83,16 @@ bool VxOpenSealedText(const char* keyFile, const std::string& sealed, std::strin
     if (!keyFile || !VxIsSealedText(sealed) || !SodiumReady()) return false;
     std::vector<unsigned char> box(sealed.size());
     size_t length = 0;
-    if (sodium_base642bin(box.data(), box.size(), sealed.data() + kPrefixLength, sealed.size() - kPrefixLength,
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+    if (sodium_base642bin(box.data(), box.size(), sealed.data() + kPrefixLength, sealed.size() - kPrefixLength, nullptr,
+                          &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
         return false;
     if (length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return false;
     unsigned char key[crypto_secretbox_KEYBYTES];
     if (!ReadKey(VxResolvePath(keyFile), key)) return false;
     std::string out(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
     bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
-                                         box.data() + crypto_secretbox_NONCEBYTES,
-                                         length - crypto_secretbox_NONCEBYTES, box.data(), key) == 0;
+                                         box.data() + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
+                                         box.data(), key) == 0;
     sodium_memzero(key, sizeof key);
     if (ok) plain = out;
     sodium_memzero(out.data(), out.size());
@@ -119,8 +123,7 @@ bool VxLoopbackPeerIsSameUser(UINT_PTR s) {
     bool same = false;
     while (fgets(line, sizeof line, table)) {
         unsigned la = 0, lp = 0, ra = 0, rp = 0, uid = 0;
-        if (sscanf(line, " %*u: %8X:%4X %8X:%4X %*X %*X:%*X %*X:%*X %*X %u", &la, &lp, &ra, &rp, &uid) != 5)
-            continue;
+        if (sscanf(line, " %*u: %8X:%4X %8X:%4X %*X %*X:%*X %*X:%*X %*X %u", &la, &lp, &ra, &rp, &uid) != 5) continue;
         if (la == peer.addr && lp == ntohs(peer.port) && ra == local.addr && rp == ntohs(local.port)) {
             same = uid == geteuid();
             break;

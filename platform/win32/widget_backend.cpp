@@ -61,15 +61,23 @@ HWND gMouseWindow = nullptr;  // the window the pointer was last seen over
 HWND gActive = nullptr;
 POINT gCursor{0, 0};
 bool gCursorKnown = false;
-UINT gButtons = 0;  // MK_ flags of buttons held
+UINT gButtons = 0;                 // MK_ flags of buttons held
 std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
-bool IsTopLevel(const WindowData& w) { return !(w.style & WS_CHILD) || !w.parent; }
+bool IsTopLevel(const WindowData& w) {
+    return !(w.style & WS_CHILD) || !w.parent;
+}
 
 // Input reaches a window only while it and its top-level window are enabled.
 bool AcceptsInput(HWND hwnd) {
@@ -117,7 +125,7 @@ void TextInput(HWND hwnd, const QString& text, bool alt);
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
 
 class VxWidget : public QWidget {
-public:
+  public:
     VxWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -129,7 +137,7 @@ public:
     int busy_ = 0;
     bool deletePending_ = false;
 
-protected:
+  protected:
     bool event(QEvent* e) override {
         ++busy_;
         bool r;
@@ -150,8 +158,10 @@ protected:
                         break;
                     }
                     HWND other = gActive;
-                    if (active) gActive = hwnd_;
-                    else if (gActive == hwnd_) gActive = nullptr;
+                    if (active)
+                        gActive = hwnd_;
+                    else if (gActive == hwnd_)
+                        gActive = nullptr;
                     SendMessageA(hwnd_, WM_NCACTIVATE, active, 0);
                     if (IsWindow(hwnd_))
                         SendMessageA(hwnd_, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE,
@@ -167,7 +177,9 @@ protected:
                     if (gMouseWindow == hwnd_) gMouseWindow = nullptr;
                     r = true;
                     break;
-                default: r = QWidget::event(e); break;
+                default:
+                    r = QWidget::event(e);
+                    break;
             }
         }
         --busy_;
@@ -223,7 +235,7 @@ protected:
     void moveEvent(QMoveEvent*) override { SyncFromQt(); }
     void resizeEvent(QResizeEvent*) override { SyncFromQt(); }
 
-private:
+  private:
     // A top-level window moved or sized by the window manager: the window takes the new rectangle.
     void SyncFromQt() {
         if (!isWindow() || !hwnd_) return;
@@ -239,7 +251,9 @@ private:
 // ---- widgets for windows ----
 
 // The offscreen platform stacks nothing; asking it to raise a window only makes it complain.
-bool Offscreen() { return QGuiApplication::platformName() == u"offscreen"; }
+bool Offscreen() {
+    return QGuiApplication::platformName() == u"offscreen";
+}
 
 Qt::WindowFlags TopLevelFlags(const WindowData& w) {
     Qt::WindowFlags f = Qt::Window;
@@ -304,7 +318,7 @@ void ApplyVisibility(WindowData& w) {
 }
 
 class WidgetBackend : public VxWindowBackend {
-public:
+  public:
     void WindowCreated(WindowData& w) override {
         if (!VxHasApplication() || !VxIsGuiThread()) return;  // windows of other threads are message-only
         auto* g = new WindowGui;
@@ -472,12 +486,20 @@ void DragTo(HWND hwnd, POINT screen) {
     auto clampSize = [](LONG size, LONG lo, LONG hi) { return std::clamp(size, lo, std::max(lo, hi)); };
     int width = clampSize(Width(r), f.limits.ptMinTrackSize.x, f.limits.ptMaxTrackSize.x);
     int height = clampSize(Height(r), f.limits.ptMinTrackSize.y, f.limits.ptMaxTrackSize.y);
-    if (left) r.left = r.right - width; else r.right = r.left + width;
-    if (top) r.top = r.bottom - height; else r.bottom = r.top + height;
+    if (left)
+        r.left = r.right - width;
+    else
+        r.right = r.left + width;
+    if (top)
+        r.top = r.bottom - height;
+    else
+        r.bottom = r.top + height;
     SetWindowPos(hwnd, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool IsMoveOrSizeHit(int hit) { return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT); }
+bool IsMoveOrSizeHit(int hit) {
+    return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+}
 
 // ---- mouse ----
 
@@ -497,12 +519,18 @@ void TrackHover(HWND hwnd) {
 }
 
 UINT ClientMessage(QEvent::Type type, Qt::MouseButton button, bool dblclks) {
-    int base = button == Qt::RightButton ? WM_RBUTTONDOWN : button == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+    int base = button == Qt::RightButton    ? WM_RBUTTONDOWN
+               : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                            : WM_LBUTTONDOWN;
     switch (type) {
-        case QEvent::MouseButtonPress: return base;
-        case QEvent::MouseButtonRelease: return base + 1;
-        case QEvent::MouseButtonDblClick: return dblclks ? base + 2 : base;
-        default: return WM_MOUSEMOVE;
+        case QEvent::MouseButtonPress:
+            return base;
+        case QEvent::MouseButtonRelease:
+            return base + 1;
+        case QEvent::MouseButtonDblClick:
+            return dblclks ? base + 2 : base;
+        default:
+            return WM_MOUSEMOVE;
     }
 }
 
@@ -550,7 +578,8 @@ void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint win
     }
     if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT) return;
     UINT msg = ClientMessage(type, button, true) - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-    if (type == QEvent::MouseButtonPress && button == Qt::LeftButton && IsMoveOrSizeHit(hit)) StartDrag(hwnd, hit, screen);
+    if (type == QEvent::MouseButtonPress && button == Qt::LeftButton && IsMoveOrSizeHit(hit))
+        StartDrag(hwnd, hit, screen);
     PostMessageA(hwnd, msg, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
 }
 
@@ -562,58 +591,101 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
         return (mods & Qt::KeypadModifier) ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     switch (key) {
-        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Backspace:
+            return VK_BACK;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Backtab:
+            return VK_TAB;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Pause: return VK_PAUSE;
-        case Qt::Key_CapsLock: return VK_CAPITAL;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Print: return VK_SNAPSHOT;
-        case Qt::Key_Insert: return VK_INSERT;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Help: return VK_HELP;
-        case Qt::Key_Meta: return VK_LWIN;
-        case Qt::Key_Menu: return VK_APPS;
-        case Qt::Key_Asterisk: return (mods & Qt::KeypadModifier) ? VK_MULTIPLY : '8';
-        case Qt::Key_Plus: return (mods & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
-        case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
-        case Qt::Key_Period: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
-        case Qt::Key_Slash: return (mods & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
-        case Qt::Key_NumLock: return VK_NUMLOCK;
-        case Qt::Key_ScrollLock: return VK_SCROLL;
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        case Qt::Key_Pause:
+            return VK_PAUSE;
+        case Qt::Key_CapsLock:
+            return VK_CAPITAL;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Print:
+            return VK_SNAPSHOT;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Help:
+            return VK_HELP;
+        case Qt::Key_Meta:
+            return VK_LWIN;
+        case Qt::Key_Menu:
+            return VK_APPS;
+        case Qt::Key_Asterisk:
+            return (mods & Qt::KeypadModifier) ? VK_MULTIPLY : '8';
+        case Qt::Key_Plus:
+            return (mods & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Period:
+            return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+        case Qt::Key_Slash:
+            return (mods & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+        case Qt::Key_NumLock:
+            return VK_NUMLOCK;
+        case Qt::Key_ScrollLock:
+            return VK_SCROLL;
         case Qt::Key_Semicolon:
-        case Qt::Key_Colon: return VK_OEM_1;
-        case Qt::Key_Equal: return VK_OEM_PLUS;
+        case Qt::Key_Colon:
+            return VK_OEM_1;
+        case Qt::Key_Equal:
+            return VK_OEM_PLUS;
         case Qt::Key_Comma:
-        case Qt::Key_Less: return VK_OEM_COMMA;
-        case Qt::Key_Underscore: return VK_OEM_MINUS;
-        case Qt::Key_Greater: return VK_OEM_PERIOD;
-        case Qt::Key_Question: return VK_OEM_2;
+        case Qt::Key_Less:
+            return VK_OEM_COMMA;
+        case Qt::Key_Underscore:
+            return VK_OEM_MINUS;
+        case Qt::Key_Greater:
+            return VK_OEM_PERIOD;
+        case Qt::Key_Question:
+            return VK_OEM_2;
         case Qt::Key_QuoteLeft:
-        case Qt::Key_AsciiTilde: return VK_OEM_3;
+        case Qt::Key_AsciiTilde:
+            return VK_OEM_3;
         case Qt::Key_BracketLeft:
-        case Qt::Key_BraceLeft: return VK_OEM_4;
+        case Qt::Key_BraceLeft:
+            return VK_OEM_4;
         case Qt::Key_Backslash:
-        case Qt::Key_Bar: return VK_OEM_5;
+        case Qt::Key_Bar:
+            return VK_OEM_5;
         case Qt::Key_BracketRight:
-        case Qt::Key_BraceRight: return VK_OEM_6;
+        case Qt::Key_BraceRight:
+            return VK_OEM_6;
         case Qt::Key_Apostrophe:
-        case Qt::Key_QuoteDbl: return VK_OEM_7;
-        default: return 0;
+        case Qt::Key_QuoteDbl:
+            return VK_OEM_7;
+        default:
+            return 0;
     }
 }
 
@@ -621,27 +693,48 @@ int VirtualKeyOf(int key, Qt::KeyboardModifiers mods) {
 int ScanCodeOf(int vk) {
     if (vk >= VK_F1 && vk <= VK_F10) return 0x3B + (vk - VK_F1);
     switch (vk) {
-        case VK_ESCAPE: return 0x01;
-        case VK_BACK: return 0x0E;
-        case VK_TAB: return 0x0F;
-        case VK_RETURN: return 0x1C;
-        case VK_CONTROL: return 0x1D;
-        case VK_SHIFT: return 0x2A;
-        case VK_MENU: return 0x38;
-        case VK_SPACE: return 0x39;
-        case VK_F11: return 0x57;
-        case VK_F12: return 0x58;
-        case VK_HOME: return 0x47;
-        case VK_UP: return 0x48;
-        case VK_PRIOR: return 0x49;
-        case VK_LEFT: return 0x4B;
-        case VK_RIGHT: return 0x4D;
-        case VK_END: return 0x4F;
-        case VK_DOWN: return 0x50;
-        case VK_NEXT: return 0x51;
-        case VK_INSERT: return 0x52;
-        case VK_DELETE: return 0x53;
-        default: return 0;
+        case VK_ESCAPE:
+            return 0x01;
+        case VK_BACK:
+            return 0x0E;
+        case VK_TAB:
+            return 0x0F;
+        case VK_RETURN:
+            return 0x1C;
+        case VK_CONTROL:
+            return 0x1D;
+        case VK_SHIFT:
+            return 0x2A;
+        case VK_MENU:
+            return 0x38;
+        case VK_SPACE:
+            return 0x39;
+        case VK_F11:
+            return 0x57;
+        case VK_F12:
+            return 0x58;
+        case VK_HOME:
+            return 0x47;
+        case VK_UP:
+            return 0x48;
+        case VK_PRIOR:
+            return 0x49;
+        case VK_LEFT:
+            return 0x4B;
+        case VK_RIGHT:
+            return 0x4D;
+        case VK_END:
+            return 0x4F;
+        case VK_DOWN:
+            return 0x50;
+        case VK_NEXT:
+            return 0x51;
+        case VK_INSERT:
+            return 0x52;
+        case VK_DELETE:
+            return 0x53;
+        default:
+            return 0;
     }
 }
 
@@ -672,7 +765,8 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         } else {
             gKeys[vk] = static_cast<uint8_t>(gKeys[vk] & 1);
         }
-        if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0));
+        if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
+            gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0));
         int scan = ScanCodeOf(vk);
         if (!scan && e->nativeScanCode() > 8) scan = static_cast<int>(e->nativeScanCode() - 8) & 0xFF;
         LPARAM lp = 1 | (scan << 16);
@@ -698,21 +792,35 @@ QPoint WindowPosOfClient(HWND hwnd, int x, int y) {
 
 Qt::CursorShape ShapeOf(uintptr_t id) {
     switch (id) {
-        case 32513: return Qt::IBeamCursor;
-        case 32514: return Qt::WaitCursor;
-        case 32515: return Qt::CrossCursor;
-        case 32516: return Qt::UpArrowCursor;
+        case 32513:
+            return Qt::IBeamCursor;
+        case 32514:
+            return Qt::WaitCursor;
+        case 32515:
+            return Qt::CrossCursor;
+        case 32516:
+            return Qt::UpArrowCursor;
         case 32640:
-        case 32646: return Qt::SizeAllCursor;
-        case 32642: return Qt::SizeFDiagCursor;
-        case 32643: return Qt::SizeBDiagCursor;
-        case 32644: return Qt::SizeHorCursor;
-        case 32645: return Qt::SizeVerCursor;
-        case 32648: return Qt::ForbiddenCursor;
-        case 32649: return Qt::PointingHandCursor;
-        case 32650: return Qt::BusyCursor;
-        case 32651: return Qt::WhatsThisCursor;
-        default: return Qt::ArrowCursor;
+        case 32646:
+            return Qt::SizeAllCursor;
+        case 32642:
+            return Qt::SizeFDiagCursor;
+        case 32643:
+            return Qt::SizeBDiagCursor;
+        case 32644:
+            return Qt::SizeHorCursor;
+        case 32645:
+            return Qt::SizeVerCursor;
+        case 32648:
+            return Qt::ForbiddenCursor;
+        case 32649:
+            return Qt::PointingHandCursor;
+        case 32650:
+            return Qt::BusyCursor;
+        case 32651:
+            return Qt::WhatsThisCursor;
+        default:
+            return Qt::ArrowCursor;
     }
 }
 
@@ -865,7 +973,9 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus() { return gFocus && IsWindow(gFocus) ? gFocus : nullptr; }
+HWND GetFocus() {
+    return gFocus && IsWindow(gFocus) ? gFocus : nullptr;
+}
 
 HWND SetCapture(HWND hwnd) {
     HWND old = gCapture && IsWindow(gCapture) ? gCapture : nullptr;
@@ -873,8 +983,7 @@ HWND SetCapture(HWND hwnd) {
     gCapture = hwnd;
     if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     // Pointer grabs need a window system; offscreen the layer's own routing is all there is.
-    if (auto* g = Gui(hwnd); g && g->widget && g->widget->isVisible() && !Offscreen())
-        g->widget->grabMouse();
+    if (auto* g = Gui(hwnd); g && g->widget && g->widget->isVisible() && !Offscreen()) g->widget->grabMouse();
     return old;
 }
 
@@ -888,7 +997,9 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return gCapture && IsWindow(gCapture) ? gCapture : nullptr; }
+HWND GetCapture() {
+    return gCapture && IsWindow(gCapture) ? gCapture : nullptr;
+}
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
@@ -896,7 +1007,9 @@ SHORT GetKeyState(int vk) {
     return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
 }
 
-SHORT GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+SHORT GetAsyncKeyState(int vk) {
+    return static_cast<SHORT>(GetKeyState(vk) & 0x8000);
+}
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     if (!track || track->cbSize < sizeof(TRACKMOUSEEVENT)) return FALSE;
@@ -922,7 +1035,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     return TRUE;
 }
 
-BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+    return TrackMouseEvent(track);
+}
 
 // ---- Win32: cursors ----
 
@@ -964,7 +1079,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return gCursorHandle; }
+HCURSOR GetCursor() {
+    return gCursorHandle;
+}
 
 int ShowCursor(BOOL show) {
     static int count = 0;
@@ -972,7 +1089,9 @@ int ShowCursor(BOOL show) {
     return count;
 }
 
-UINT GetDoubleClickTime() { return 500; }
+UINT GetDoubleClickTime() {
+    return 500;
+}
 
 // ---- Win32: activation ----
 
@@ -984,7 +1103,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return gActive && IsWindow(gActive) ? gActive : nullptr; }
+HWND GetForegroundWindow() {
+    return gActive && IsWindow(gActive) ? gActive : nullptr;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = GetForegroundWindow();
@@ -992,7 +1113,9 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
-HWND GetActiveWindow() { return GetForegroundWindow(); }
+HWND GetActiveWindow() {
+    return GetForegroundWindow();
+}
 
 // ---- layer entry points for tests ----
 
@@ -1010,7 +1133,8 @@ bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UI
     static Qt::MouseButtons held;
     switch (action) {
         case VxMouseAction::Wheel: {
-            QWheelEvent e(QPointF(local), global, QPoint(), QPoint(0, wheelDelta), held, mods, Qt::NoScrollPhase, false);
+            QWheelEvent e(QPointF(local), global, QPoint(), QPoint(0, wheelDelta), held, mods, Qt::NoScrollPhase,
+                          false);
             QCoreApplication::sendEvent(widget, &e);
             return true;
         }
@@ -1019,7 +1143,8 @@ bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UI
             QCoreApplication::sendEvent(widget, &e);
             return true;
         }
-        default: break;
+        default:
+            break;
     }
     QEvent::Type type = QEvent::MouseMove;
     Qt::MouseButton which = Qt::NoButton;
@@ -1050,18 +1175,20 @@ bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGb
         qtKey = Qt::Key_0 + (virtualKey - VK_NUMPAD0);
         mods |= Qt::KeypadModifier;
     } else {
-        static const int candidates[] = {Qt::Key_Backspace, Qt::Key_Tab,      Qt::Key_Return,   Qt::Key_Shift,
-                                         Qt::Key_Control,   Qt::Key_Alt,      Qt::Key_Pause,    Qt::Key_CapsLock,
-                                         Qt::Key_Escape,    Qt::Key_Space,    Qt::Key_PageUp,   Qt::Key_PageDown,
-                                         Qt::Key_End,       Qt::Key_Home,     Qt::Key_Left,     Qt::Key_Up,
-                                         Qt::Key_Right,     Qt::Key_Down,     Qt::Key_Insert,   Qt::Key_Delete,
-                                         Qt::Key_Menu,      Qt::Key_Minus,    Qt::Key_Period,   Qt::Key_Comma,
-                                         Qt::Key_Equal,     Qt::Key_Slash,    Qt::Key_Semicolon, Qt::Key_BracketLeft,
-                                         Qt::Key_BracketRight, Qt::Key_Backslash, Qt::Key_Apostrophe, Qt::Key_QuoteLeft,
-                                         Qt::Key_NumLock};
-        if (virtualKey >= 'A' && virtualKey <= 'Z') qtKey = Qt::Key_A + (virtualKey - 'A');
-        else if (virtualKey >= '0' && virtualKey <= '9') qtKey = Qt::Key_0 + (virtualKey - '0');
-        else if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 23) qtKey = Qt::Key_F1 + (virtualKey - VK_F1);
+        static const int candidates[] = {
+            Qt::Key_Backspace,  Qt::Key_Tab,       Qt::Key_Return,      Qt::Key_Shift,        Qt::Key_Control,
+            Qt::Key_Alt,        Qt::Key_Pause,     Qt::Key_CapsLock,    Qt::Key_Escape,       Qt::Key_Space,
+            Qt::Key_PageUp,     Qt::Key_PageDown,  Qt::Key_End,         Qt::Key_Home,         Qt::Key_Left,
+            Qt::Key_Up,         Qt::Key_Right,     Qt::Key_Down,        Qt::Key_Insert,       Qt::Key_Delete,
+            Qt::Key_Menu,       Qt::Key_Minus,     Qt::Key_Period,      Qt::Key_Comma,        Qt::Key_Equal,
+            Qt::Key_Slash,      Qt::Key_Semicolon, Qt::Key_BracketLeft, Qt::Key_BracketRight, Qt::Key_Backslash,
+            Qt::Key_Apostrophe, Qt::Key_QuoteLeft, Qt::Key_NumLock};
+        if (virtualKey >= 'A' && virtualKey <= 'Z')
+            qtKey = Qt::Key_A + (virtualKey - 'A');
+        else if (virtualKey >= '0' && virtualKey <= '9')
+            qtKey = Qt::Key_0 + (virtualKey - '0');
+        else if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 23)
+            qtKey = Qt::Key_F1 + (virtualKey - VK_F1);
         else
             for (int c : candidates)
                 if (VirtualKeyOf(c, Qt::NoModifier) == virtualKey) {
@@ -1081,7 +1208,8 @@ void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
     HWND target = GetFocus();
     if (!target) return;
     bool down = !(flags & KEYEVENTF_KEYUP);
-    UINT keys = ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+    UINT keys =
+        ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
     if (VxInjectKey(target, down, vk, "", keys, GetKeyState(VK_MENU) & 0x8000)) return;
     LPARAM lp = 1 | (ScanCodeOf(vk) << 16) | ((flags & KEYEVENTF_EXTENDEDKEY) ? 1 << 24 : 0);
     if (!down) lp |= static_cast<LPARAM>(3u << 30);

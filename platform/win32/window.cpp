@@ -77,9 +77,13 @@ void SendNcDestroy(HWND hwnd) {
 
 }  // namespace
 
-void VxSetWindowBackend(VxWindowBackend* backend) { gBackend = backend; }
+void VxSetWindowBackend(VxWindowBackend* backend) {
+    gBackend = backend;
+}
 
-VxWindowBackend* VxGetWindowBackend() { return gBackend; }
+VxWindowBackend* VxGetWindowBackend() {
+    return gBackend;
+}
 
 std::shared_ptr<WindowData> VxFindWindowData(HWND hwnd) {
     if (!hwnd) return nullptr;
@@ -266,7 +270,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return VxFindWindowData(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return VxFindWindowData(hwnd) ? TRUE : FALSE;
+}
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
@@ -279,13 +285,20 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
         return 0;
     }
     switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-        case GWLP_ID: return w->menuOrId;
-        case GWL_STYLE: return static_cast<LONG>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-        case GWLP_USERDATA: return w->userData;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        case GWLP_ID:
+            return w->menuOrId;
+        case GWL_STYLE:
+            return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(w->exStyle);
+        case GWLP_USERDATA:
+            return w->userData;
         default:
             if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
                 LONG_PTR v;
@@ -305,10 +318,18 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     }
     LONG_PTR old = GetWindowLongPtrA(hwnd, index);
     switch (index) {
-        case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
-        case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
-        case GWLP_HWNDPARENT: w->owner = reinterpret_cast<HWND>(value); break;
-        case GWLP_ID: w->menuOrId = value; break;
+        case GWLP_WNDPROC:
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            break;
+        case GWLP_HINSTANCE:
+            w->instance = reinterpret_cast<HINSTANCE>(value);
+            break;
+        case GWLP_HWNDPARENT:
+            w->owner = reinterpret_cast<HWND>(value);
+            break;
+        case GWLP_ID:
+            w->menuOrId = value;
+            break;
         case GWL_STYLE:
         case GWL_EXSTYLE: {
             // The layer keeps visibility itself; a style write never shows or hides the window.
@@ -323,7 +344,9 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
             VxCallWindow(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&st));
             break;
         }
-        case GWLP_USERDATA: w->userData = value; break;
+        case GWLP_USERDATA:
+            w->userData = value;
+            break;
         default:
             if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
                 memcpy(w->extra.data() + index, &value, sizeof value);
@@ -388,7 +411,9 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthA(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     auto cls = className ? FindClass(className) : nullptr;

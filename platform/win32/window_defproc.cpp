@@ -9,13 +9,21 @@
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
-bool IsTopLevel(const WindowData& w) { return !(w.style & WS_CHILD) || !w.parent; }
+bool IsTopLevel(const WindowData& w) {
+    return !(w.style & WS_CHILD) || !w.parent;
+}
 
 // A top-level window with a caption is framed by the window manager: its frame lies outside the window rectangle.
-bool ManagerFramed(const WindowData& w) { return IsTopLevel(w) && (w.style & WS_CAPTION) == WS_CAPTION; }
+bool ManagerFramed(const WindowData& w) {
+    return IsTopLevel(w) && (w.style & WS_CAPTION) == WS_CAPTION;
+}
 
 int FrameWidth(const WindowData& w) {
     if (ManagerFramed(w)) return 0;
@@ -31,7 +39,9 @@ int FrameWidth(const WindowData& w) {
     return b;
 }
 
-bool IsMoveOrSizeHit(int hit) { return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT); }
+bool IsMoveOrSizeHit(int hit) {
+    return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+}
 
 void DrawDefaultFrame(HWND hwnd, const WindowData& w) {
     if (FrameWidth(w) == 0) return;
@@ -91,8 +101,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto w = VxFindWindowData(hwnd);
     if (!w) return 0;
     switch (msg) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_NCCREATE:
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
             if (FrameWidth(*w)) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
@@ -105,7 +118,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             out[n] = 0;
             return static_cast<LRESULT>(n);
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
 
         case WM_NCCALCSIZE: {
             auto* r = reinterpret_cast<RECT*>(lParam);  // rgrc[0] leads NCCALCSIZE_PARAMS either way
@@ -117,9 +131,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             r->bottom = std::max(r->top, r->bottom - b);
             return 0;
         }
-        case WM_NCHITTEST: return DefaultHitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, hwnd);
-        case WM_NCPAINT: DrawDefaultFrame(hwnd, *w); return 0;
-        case WM_NCACTIVATE: return TRUE;
+        case WM_NCHITTEST:
+            return DefaultHitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, hwnd);
+        case WM_NCPAINT:
+            DrawDefaultFrame(hwnd, *w);
+            return 0;
+        case WM_NCACTIVATE:
+            return TRUE;
         case WM_ERASEBKGND: {
             HBRUSH brush = w->cls->wc.hbrBackground;
             if (!brush) return 0;
@@ -169,7 +187,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!(pos->flags & SWP_NOMOVE))
                 VxCallWindow(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
             if (!(pos->flags & SWP_NOSIZE)) {
-                WPARAM kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+                WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                              : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                         : SIZE_RESTORED;
                 VxCallWindow(hwnd, WM_SIZE, kind, MAKELPARAM(Width(w->client), Height(w->client)));
             }
             return 0;
@@ -180,20 +200,30 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             LPCSTR shape = nullptr;
             switch (hit) {
                 case HTLEFT:
-                case HTRIGHT: shape = IDC_SIZEWE; break;
+                case HTRIGHT:
+                    shape = IDC_SIZEWE;
+                    break;
                 case HTTOP:
-                case HTBOTTOM: shape = IDC_SIZENS; break;
+                case HTBOTTOM:
+                    shape = IDC_SIZENS;
+                    break;
                 case HTTOPLEFT:
-                case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+                case HTBOTTOMRIGHT:
+                    shape = IDC_SIZENWSE;
+                    break;
                 case HTTOPRIGHT:
-                case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+                case HTBOTTOMLEFT:
+                    shape = IDC_SIZENESW;
+                    break;
                 case HTCLIENT:
                     if (w->cls->wc.hCursor) {
                         SetCursor(w->cls->wc.hCursor);
                         return TRUE;
                     }
                     return FALSE;
-                default: shape = IDC_ARROW; break;
+                default:
+                    shape = IDC_ARROW;
+                    break;
             }
             SetCursor(LoadCursorA(nullptr, shape));
             return TRUE;
@@ -225,22 +255,33 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
-                case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); return 0;
-                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-                case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-                case SC_MOVE: VxBeginFrameDrag(hwnd, HTCAPTION); return 0;
+                case SC_CLOSE:
+                    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+                    return 0;
+                case SC_MINIMIZE:
+                    ShowWindow(hwnd, SW_MINIMIZE);
+                    return 0;
+                case SC_MAXIMIZE:
+                    ShowWindow(hwnd, SW_MAXIMIZE);
+                    return 0;
+                case SC_RESTORE:
+                    ShowWindow(hwnd, SW_RESTORE);
+                    return 0;
+                case SC_MOVE:
+                    VxBeginFrameDrag(hwnd, HTCAPTION);
+                    return 0;
                 case SC_SIZE: {
-                    static const int kSizeHits[] = {HTBOTTOMRIGHT, HTLEFT,    HTRIGHT,      HTTOP,
-                                                    HTTOPLEFT,     HTTOPRIGHT, HTBOTTOM,    HTBOTTOMLEFT,
-                                                    HTBOTTOMRIGHT};
+                    static const int kSizeHits[] = {HTBOTTOMRIGHT, HTLEFT,   HTRIGHT,      HTTOP,        HTTOPLEFT,
+                                                    HTTOPRIGHT,    HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
                     VxBeginFrameDrag(hwnd, kSizeHits[std::min<WPARAM>(wParam & 0xF, 8)]);
                     return 0;
                 }
-                default: return 0;
+                default:
+                    return 0;
             }
         case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (lParam & (1 << 29)) && IsTopLevel(*w)) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (wParam == VK_F4 && (lParam & (1 << 29)) && IsTopLevel(*w))
+                SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP:
@@ -259,9 +300,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC: return CtlColor(msg, wParam);
+        case WM_CTLCOLORSTATIC:
+            return CtlColor(msg, wParam);
         case WM_QUERYENDSESSION:
-        case WM_QUERYOPEN: return TRUE;
-        default: return 0;
+        case WM_QUERYOPEN:
+            return TRUE;
+        default:
+            return 0;
     }
 }

@@ -9,12 +9,20 @@
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+int Height(const RECT& r) {
+    return r.bottom - r.top;
+}
 
-RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+RECT ScreenRect() {
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
-bool IsTopLevel(const WindowData& w) { return !(w.style & WS_CHILD) || !w.parent; }
+bool IsTopLevel(const WindowData& w) {
+    return !(w.style & WS_CHILD) || !w.parent;
+}
 
 void SendSizeMessage(HWND hwnd, const WindowData& w) {
     WPARAM kind = (w.style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
@@ -23,7 +31,9 @@ void SendSizeMessage(HWND hwnd, const WindowData& w) {
 
 }  // namespace
 
-HWND VxDesktopWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000)); }
+HWND VxDesktopWindow() {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000));
+}
 
 POINT VxWindowOriginOnScreen(HWND hwnd) {
     auto w = VxFindWindowData(hwnd);
@@ -145,8 +155,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         pos.cx = Width(w->rect);
         pos.cy = Height(w->rect);
     }
-    if (!(flags & SWP_NOSENDCHANGING))
-        VxCallWindow(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if (!(flags & SWP_NOSENDCHANGING)) VxCallWindow(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     if (!IsWindow(hwnd)) return FALSE;
     flags = pos.flags;
     pos.cx = std::max(pos.cx, 0);
@@ -203,7 +212,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 // ---- showing ----
 
@@ -215,7 +226,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     auto show = [&] {
         if (w->style & WS_VISIBLE) return;
         VxCallWindow(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        if (IsWindow(hwnd)) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        if (IsWindow(hwnd))
+            SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     };
     switch (command) {
         case SW_HIDE:
@@ -259,7 +271,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
             }
             show();
             break;
-        default: show(); break;
+        default:
+            show();
+            break;
     }
     return wasVisible;
 }
@@ -368,15 +382,22 @@ HWND GetWindow(HWND hwnd, UINT command) {
     // Lists run bottom to top; GW_HWNDFIRST is the topmost.
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (command) {
-        case GW_HWNDFIRST: return siblings.empty() ? nullptr : siblings.back();
-        case GW_HWNDLAST: return siblings.empty() ? nullptr : siblings.front();
-        case GW_HWNDNEXT: return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
-        case GW_HWNDPREV: return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
-        default: return nullptr;
+        case GW_HWNDFIRST:
+            return siblings.empty() ? nullptr : siblings.back();
+        case GW_HWNDLAST:
+            return siblings.empty() ? nullptr : siblings.front();
+        case GW_HWNDNEXT:
+            return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
+        case GW_HWNDPREV:
+            return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
+        default:
+            return nullptr;
     }
 }
 
-HWND GetTopWindow(HWND hwnd) { return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr; }
+HWND GetTopWindow(HWND hwnd) {
+    return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr;
+}
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
     auto w = VxFindWindowData(hwnd);
@@ -395,7 +416,9 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
     return h;
 }
 
-HWND GetDesktopWindow() { return VxDesktopWindow(); }
+HWND GetDesktopWindow() {
+    return VxDesktopWindow();
+}
 
 HWND GetDlgItem(HWND dialog, int id) {
     auto w = VxFindWindowData(dialog);
@@ -467,7 +490,9 @@ BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
     *r = RECT{left, top, right, bottom};
     return TRUE;
 }
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT r) {
+    return SetRect(r, 0, 0, 0, 0);
+}
 BOOL CopyRect(LPRECT dst, const RECT* src) {
     if (!dst || !src) return FALSE;
     *dst = *src;
@@ -489,7 +514,9 @@ BOOL InflateRect(LPRECT r, int dx, int dy) {
     r->bottom += dy;
     return TRUE;
 }
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL IsRectEmpty(const RECT* r) {
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
     if (!dst || !a || !b) return FALSE;
     RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
@@ -520,17 +547,23 @@ BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
     if (IntersectRect(&i, a, b)) {
         // Only a cut that leaves a rectangle changes it, as in Win32.
         if (i.top == r.top && i.bottom == r.bottom) {
-            if (i.left == r.left) r.left = i.right;
-            else if (i.right == r.right) r.right = i.left;
+            if (i.left == r.left)
+                r.left = i.right;
+            else if (i.right == r.right)
+                r.right = i.left;
         } else if (i.left == r.left && i.right == r.right) {
-            if (i.top == r.top) r.top = i.bottom;
-            else if (i.bottom == r.bottom) r.bottom = i.top;
+            if (i.top == r.top)
+                r.top = i.bottom;
+            else if (i.bottom == r.bottom)
+                r.bottom = i.top;
         }
     }
     *dst = r;
     return !IsRectEmpty(dst);
 }
-BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && memcmp(a, b, sizeof *a) == 0; }
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && memcmp(a, b, sizeof *a) == 0;
+}
 BOOL PtInRect(const RECT* r, POINT p) {
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }

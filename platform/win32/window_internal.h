@@ -25,9 +25,9 @@ struct WindowData {
     HINSTANCE instance = nullptr;
     LONG_PTR menuOrId = 0;
     std::string text;
-    RECT rect{};  // window rectangle, in the parent's client coordinates (screen for top-level windows)
-    RECT client{};      // client rectangle in window coordinates (its left and top are the frame's width)
-    RECT normalRect{};  // the rectangle a maximised or minimised window restores to
+    RECT rect{};         // window rectangle, in the parent's client coordinates (screen for top-level windows)
+    RECT client{};       // client rectangle in window coordinates (its left and top are the frame's width)
+    RECT normalRect{};   // the rectangle a maximised or minimised window restores to
     bool redraw = true;  // WM_SETREDRAW
     struct ScrollBarState {
         int min = 0, max = 100, page = 0, pos = 0, track = 0;

@@ -430,8 +430,7 @@ WINAPI_EXPORT int GetDeviceCaps(HDC dc, int index);
 
 WINAPI_EXPORT HPEN CreatePen(int style, int width, COLORREF color);
 WINAPI_EXPORT HPEN CreatePenIndirect(const LOGPEN* pen);
-WINAPI_EXPORT HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
-                                const DWORD* styles);
+WINAPI_EXPORT HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 WINAPI_EXPORT HBRUSH CreateSolidBrush(COLORREF color);
 WINAPI_EXPORT HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 WINAPI_EXPORT HBRUSH CreateHatchBrush(int hatch, COLORREF color);
@@ -444,14 +443,12 @@ WINAPI_EXPORT HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 WINAPI_EXPORT HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 WINAPI_EXPORT HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                        DWORD offset);
-WINAPI_EXPORT int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
-                            UINT usage);
+WINAPI_EXPORT int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage);
 WINAPI_EXPORT int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                                 int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                                 DWORD rop);
 WINAPI_EXPORT int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
-                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
-                                    UINT usage);
+                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 WINAPI_EXPORT BOOL GetBitmapDimensionEx(HBITMAP bitmap, LPSIZE size);
 WINAPI_EXPORT HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 WINAPI_EXPORT HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
@@ -526,12 +523,12 @@ WINAPI_EXPORT BOOL DrawFocusRect(HDC dc, const RECT* rect);
 WINAPI_EXPORT BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 WINAPI_EXPORT BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 WINAPI_EXPORT BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-WINAPI_EXPORT BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                              int srcWidth, int srcHeight, DWORD rop);
+WINAPI_EXPORT BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                              int srcHeight, DWORD rop);
 WINAPI_EXPORT BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
                                   int srcWidth, int srcHeight, UINT transparent);
-WINAPI_EXPORT BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                              int srcWidth, int srcHeight, BLENDFUNCTION blend);
+WINAPI_EXPORT BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                              int srcHeight, BLENDFUNCTION blend);
 WINAPI_EXPORT BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
                                 ULONG mode);
 WINAPI_EXPORT BOOL GdiFlush();

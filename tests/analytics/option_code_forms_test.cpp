@@ -133,14 +133,14 @@ TEST_F(CodeFormLimits, DigitsAndSideLettersMustSitWithinTheScannedRange) {
         Parts parts;
     };
     for (const auto& c : std::vector<Case>{
-             {kSideFirst, 2, "a", {}},              // digits ending at position 1
-             {kSideFirst, 2, "b", {}},              // no side letter
-             {kSideFirst, 2, "c", {}},              // no letter after the digits
-             {kSideFirst, 2, "d", {}},              // the letter after the digits is the last character
-             {kSideInfix, 4, "e", {}},              // side letter at position 2 after one letter and a digit: "S1"
+             {kSideFirst, 2, "a", {}},  // digits ending at position 1
+             {kSideFirst, 2, "b", {}},  // no side letter
+             {kSideFirst, 2, "c", {}},  // no letter after the digits
+             {kSideFirst, 2, "d", {}},  // the letter after the digits is the last character
+             {kSideInfix, 4, "e", {}},  // side letter at position 2 after one letter and a digit: "S1"
              {kSideInfix, 4, "f", {"SR707", "C", "60"}},
-             {kSideInfix, 4, "g", {}},              // only side letter among the last two characters
-             {kSideInfix, 4, "h", {}},              // "SR7" maps nothing
+             {kSideInfix, 4, "g", {}},  // only side letter among the last two characters
+             {kSideInfix, 4, "h", {}},  // "SR7" maps nothing
          })
         EXPECT_EQ(Split(c.form, Ref(c.market, c.code)), c.parts) << c.code;
 }

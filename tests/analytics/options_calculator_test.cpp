@@ -97,9 +97,12 @@ TEST_F(Figures, PutAndRatioTen) {
 
 TEST_F(Figures, MissingPricesOrSideMakeFiguresUnavailableAndWriteNothing) {
     using Getter = bool (OptionsCalculator::*)(const STKPTR&, double&) const;
-    const Getter priced[] = {&OptionsCalculator::GetSignedIntrinsicValue, &OptionsCalculator::GetIntrinsicValue,
-                             &OptionsCalculator::GetTimeValue, &OptionsCalculator::GetLeverage,
-                             &OptionsCalculator::GetRealLeverage, &OptionsCalculator::GetPremiumRate};
+    const Getter priced[] = {&OptionsCalculator::GetSignedIntrinsicValue,
+                             &OptionsCalculator::GetIntrinsicValue,
+                             &OptionsCalculator::GetTimeValue,
+                             &OptionsCalculator::GetLeverage,
+                             &OptionsCalculator::GetRealLeverage,
+                             &OptionsCalculator::GetPremiumRate};
     double delta = 0.4;
     Index()->SetOptionsField(option, &delta, kOptionsFieldDelta, 8);
 

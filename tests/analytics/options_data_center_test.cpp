@@ -27,9 +27,7 @@ class OptionIndex : public OptionTable {
     }
     // The dates sit at odd offsets of the record, so they are read through a copy.
     static uint32_t Day(PackedDateTime date) { return date.Value(); }
-    static std::string UnderlyingCode(const STKPTR& option) {
-        return CodeOf(Index()->GetUnderlyingNameItem(option));
-    }
+    static std::string UnderlyingCode(const STKPTR& option) { return CodeOf(Index()->GetUnderlyingNameItem(option)); }
 };
 
 TEST_F(OptionIndex, InitPostsItsStageFirstAndOnlyWithAWindow) {
@@ -132,16 +130,16 @@ TEST_F(OptionIndex, FuturesOptionsTakeSideStrikeAndListAttributes) {
         const char* sidePrefix;
         int32_t sign, strike, style, ratio;
     };
-    for (const auto& c : std::vector<Case>{
-             {2, "C2800SR707", "SR707", "SR", "SR707-C", -1, 2800000, 1, 1},  // no list for shfe
-             {2, "p2800SR707", "SR707", "SR", "SR707-P", 1, 2800000, 1, 1},
-             {3, "m1707-P-2700", "m1707", "m", "m1707-P", 1, 2700000, 1, 1},
-             {4, "SR707C6000", "SR707", "SR", "SR707-C", -1, 6000000, 0, 10},
-             {4, "SR707c", "SR707", "SR", "SR707-c", -1, 6000000, 0, 10},
-             {4, "CU1712P47000", "CU1712", "CU", "CU1712-P", 1, 47000000, 0, 1},  // "x" reads as 0
-             {4, "X1C5000", "X1", "X", "X1-C", -1, 5000000, 2, 1},
-             {5, "IO1705-C-3300", "IO1705", "IO", "IO1705-C", -1, 3300000, 0, 1},
-             {5, "io1706-c-3400", "io1706", "io", "io1706-c", -1, 3400000, 0, 1}}) {
+    for (const auto& c :
+         std::vector<Case>{{2, "C2800SR707", "SR707", "SR", "SR707-C", -1, 2800000, 1, 1},  // no list for shfe
+                           {2, "p2800SR707", "SR707", "SR", "SR707-P", 1, 2800000, 1, 1},
+                           {3, "m1707-P-2700", "m1707", "m", "m1707-P", 1, 2700000, 1, 1},
+                           {4, "SR707C6000", "SR707", "SR", "SR707-C", -1, 6000000, 0, 10},
+                           {4, "SR707c", "SR707", "SR", "SR707-c", -1, 6000000, 0, 10},
+                           {4, "CU1712P47000", "CU1712", "CU", "CU1712-P", 1, 47000000, 0, 1},  // "x" reads as 0
+                           {4, "X1C5000", "X1", "X", "X1-C", -1, 5000000, 2, 1},
+                           {5, "IO1705-C-3300", "IO1705", "IO", "IO1705-C", -1, 3300000, 0, 1},
+                           {5, "io1706-c-3400", "io1706", "io", "io1706-c", -1, 3400000, 0, 1}}) {
         OptionsData r = Record(Ref(c.market, c.option));
         EXPECT_EQ(r.codeHead.Get(), c.head) << c.option;
         EXPECT_EQ(r.productLetters.Get(), c.letters) << c.option;
@@ -160,8 +158,9 @@ TEST_F(OptionIndex, FuturesOptionsTakeSideStrikeAndListAttributes) {
 }
 
 TEST_F(OptionIndex, DatesFollowTheStyleAndTheExchangeRule) {
-    OptionList("czce", "<Root><List><Item Code=\"SR707\" T3003=\"0\" T3006=\"10\"/>"
-                       "<Item Code=\"CU1712\" T3003=\"1\"/><Item Code=\"X1\" T3003=\"2\"/></List></Root>");
+    OptionList("czce",
+               "<Root><List><Item Code=\"SR707\" T3003=\"0\" T3006=\"10\"/>"
+               "<Item Code=\"CU1712\" T3003=\"1\"/><Item Code=\"X1\" T3003=\"2\"/></List></Root>");
     Init();
     auto rule = [](int marketId, const char* code) {
         PackedDateTime d = PackedDateTime::FromValue(0);
@@ -176,13 +175,13 @@ TEST_F(OptionIndex, DatesFollowTheStyleAndTheExchangeRule) {
         const char* option;
         uint32_t expiry, start, end;
     };
-    for (const auto& c : std::vector<Case>{{4, "SR707C6000", sugar, sugar, sugar},  // European
-                                           {4, "CU1712P47000", copper, 0, copper},  // American
-                                           {2, "C2800SR707", shfe, 0, shfe},        // no list: American
-                                           {4, "X1C5000", 0, 0, 0},                 // Bermudan: left unset
-                                           {5, "IO1705-C-3300", PackedDateTime::Make(2017, 5, 19).Value(),
-                                            PackedDateTime::Make(2017, 5, 19).Value(),
-                                            PackedDateTime::Make(2017, 5, 19).Value()}}) {
+    for (const auto& c :
+         std::vector<Case>{{4, "SR707C6000", sugar, sugar, sugar},  // European
+                           {4, "CU1712P47000", copper, 0, copper},  // American
+                           {2, "C2800SR707", shfe, 0, shfe},        // no list: American
+                           {4, "X1C5000", 0, 0, 0},                 // Bermudan: left unset
+                           {5, "IO1705-C-3300", PackedDateTime::Make(2017, 5, 19).Value(),
+                            PackedDateTime::Make(2017, 5, 19).Value(), PackedDateTime::Make(2017, 5, 19).Value()}}) {
         OptionsData r = Record(Ref(c.market, c.option));
         EXPECT_EQ(Day(r.expiryDate), c.expiry) << c.option;
         EXPECT_EQ(Day(r.exerciseStart), c.start) << c.option;
@@ -304,8 +303,12 @@ TEST(OptionTextSlot, LongTextsKeepTheirWholeLength) {
     OptionsData copy = record;
     EXPECT_EQ(copy.codeHead.Get(), "SR707");
     EXPECT_EQ(copy.sidePrefix.Get(), "ABCDEFGHIJKLMNOPQRSTUV-C");
-    record.sidePrefix.Set("\xFF" "A");
-    EXPECT_EQ(record.sidePrefix.Get(), "\xFF" "A");
+    record.sidePrefix.Set(
+        "\xFF"
+        "A");
+    EXPECT_EQ(record.sidePrefix.Get(),
+              "\xFF"
+              "A");
     // A slot written over byte by byte never reads outside the table.
     char bogus[16];
     memset(bogus, 0xFF, sizeof bogus);

@@ -25,9 +25,10 @@ class OptionList : public ::testing::Test {
 };
 
 TEST_F(OptionList, ItemsAreKeptByCodeWithEveryAttribute) {
-    ASSERT_TRUE(Parse(Doc(u8"<Root><Class Market=\"郑州商品\" DateTime=\"2017-03-01 15:30:00\"/>"
-                          "<List><Item Code=\"SR707\" T3003=\"1\" T3006=\"1\" Other=\"x\"/>"
-                          "<Item Code=\"CF709\" T3003=\"0\"/></List></Root>")));
+    ASSERT_TRUE(
+        Parse(Doc(u8"<Root><Class Market=\"郑州商品\" DateTime=\"2017-03-01 15:30:00\"/>"
+                  "<List><Item Code=\"SR707\" T3003=\"1\" T3006=\"1\" Other=\"x\"/>"
+                  "<Item Code=\"CF709\" T3003=\"0\"/></List></Root>")));
     EXPECT_EQ(list.GetMarketName(), "郑州商品");
     EXPECT_EQ(list.GetListTime(), DateTimeParts(2017, 3, 1, 15, 30, 0));
     EXPECT_EQ(list.GetItemAttribute("SR707", "T3003"), "1");
@@ -39,8 +40,9 @@ TEST_F(OptionList, ItemsAreKeptByCodeWithEveryAttribute) {
 }
 
 TEST_F(OptionList, SameCodeTwiceKeepsTheSecondWhole) {
-    ASSERT_TRUE(Parse(Doc("<Root><List><Item Code=\"SR707\" T3003=\"2\" T3006=\"10\"/>"
-                          "<Item Code=\"SR707\" T3003=\"0\"/><Item T3003=\"5\"/></List></Root>")));
+    ASSERT_TRUE(
+        Parse(Doc("<Root><List><Item Code=\"SR707\" T3003=\"2\" T3006=\"10\"/>"
+                  "<Item Code=\"SR707\" T3003=\"0\"/><Item T3003=\"5\"/></List></Root>")));
     EXPECT_EQ(list.GetItemAttribute("SR707", "T3003"), "0");
     EXPECT_EQ(list.GetItemAttribute("SR707", "T3006"), "");  // only the first had it
     EXPECT_EQ(list.GetItemAttribute("", "T3003"), "5");      // an item without a code
@@ -48,8 +50,9 @@ TEST_F(OptionList, SameCodeTwiceKeepsTheSecondWhole) {
 }
 
 TEST_F(OptionList, ElementsCountOnlyAtTheirPlace) {
-    ASSERT_TRUE(Parse(Doc(u8"<Root><Item Code=\"A\"/><List><Class Market=\"内\"/><List><Item Code=\"B\"/></List>"
-                          "</List><Other><List><Item Code=\"C\"/></List></Other></Root>")));
+    ASSERT_TRUE(
+        Parse(Doc(u8"<Root><Item Code=\"A\"/><List><Class Market=\"内\"/><List><Item Code=\"B\"/></List>"
+                  "</List><Other><List><Item Code=\"C\"/></List></Other></Root>")));
     EXPECT_EQ(list.ItemCount(), 0u);
     EXPECT_EQ(list.GetMarketName(), "");
 }
@@ -72,8 +75,9 @@ TEST_F(OptionList, ListTimeNeedsDateAndTimeInTheirForm) {
         EXPECT_EQ(fresh.GetMarketName(), "M");
     }
     // A second header overwrites the name, and the time only when well-formed.
-    ASSERT_TRUE(Parse(Doc("<Root><Class Market=\"A\" DateTime=\"2017-03-01 15:30:00\"/>"
-                          "<Class Market=\"B\" DateTime=\"bad\"/></Root>")));
+    ASSERT_TRUE(
+        Parse(Doc("<Root><Class Market=\"A\" DateTime=\"2017-03-01 15:30:00\"/>"
+                  "<Class Market=\"B\" DateTime=\"bad\"/></Root>")));
     EXPECT_EQ(list.GetMarketName(), "B");
     EXPECT_EQ(list.GetListTime(), DateTimeParts(2017, 3, 1, 15, 30, 0));
 }

@@ -53,8 +53,9 @@ TEST_F(StatusRows, DefaultsWithoutSettings) {
 }
 
 TEST_F(StatusRows, SettingsReplaceRowsThatSplitIntoFourFields) {
-    Settings("[StatusBar]\nStock1=上证,1000,000001\nStock2=五十,1000,000016,1\nStock3=中证,1000,000300,0\n"
-             "Stock4=X,1001,399001,1\n");
+    Settings(
+        "[StatusBar]\nStock1=上证,1000,000001\nStock2=五十,1000,000016,1\nStock3=中证,1000,000300,0\n"
+        "Stock4=X,1001,399001,1\n");
     SBStockDataCenter rows;
     rows.Init(nullptr);
     Expect(rows, 0, {"沪", "000001", 0, 8});  // three fields: the default row

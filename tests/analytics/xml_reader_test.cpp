@@ -64,9 +64,9 @@ TEST_F(XmlReader, FailuresCallOnErrorWithThePositionAndReturnFalse) {
         unsigned line;
     };
     for (const auto& c : std::vector<Case>{{"<Root>\n<List></Item>\n</Root>", 2},  // mismatched end tag
-                                           {"", 1},                               // empty file
-                                           {"<?xml version=\"1.0\"?>\n", 2},      // declaration only
-                                           {"<Root><List>", 1}}) {                // unterminated
+                                           {"", 1},                                // empty file
+                                           {"<?xml version=\"1.0\"?>\n", 2},       // declaration only
+                                           {"<Root><List>", 1}}) {                 // unterminated
         Recorder fresh;
         tree.WriteFile("vexa/data/x/bad.xml", c.content);
         EXPECT_FALSE(fresh.ParseFile("..\\data\\x\\bad.xml")) << c.content;
@@ -131,7 +131,7 @@ TEST_F(XmlReader, AttributesConvertToGbkWhole) {
     ASSERT_TRUE(Parse(reinterpret_cast<const char*>(u8"<R a=\"abc\" b=\"沪深é\" c=\"\U0001F600x\"/>")));
     EXPECT_EQ(reader.GetAttribute(reader.lastAttributes, "a"), "abc");
     EXPECT_EQ(reader.GetAttribute(reader.lastAttributes, "b"), "沪深é");  // the literal is GBK here
-    EXPECT_EQ(reader.GetAttribute(reader.lastAttributes, "c"), "?x");   // a character GBK lacks
+    EXPECT_EQ(reader.GetAttribute(reader.lastAttributes, "c"), "?x");     // a character GBK lacks
     EXPECT_EQ(reader.GetAttribute(reader.lastAttributes, "absent"), "");
 }
 
@@ -140,9 +140,11 @@ TEST(Utf8Conversion, WideAndAnsiKeepEveryCharacter) {
     using UtilitySpace::Utf8ToWide;
     EXPECT_EQ(Utf8ToWide("\xE6\xB2\xAA"), u"\u6CAA");
     EXPECT_EQ(Utf8ToWide("\xC3\xA9"), u"\u00E9");
-    EXPECT_EQ(Utf8ToWide("A\xE6\xB2"), u"A");              // a cut sequence is dropped
+    EXPECT_EQ(Utf8ToWide("A\xE6\xB2"), u"A");                  // a cut sequence is dropped
     EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), u"\U0001F600");  // a surrogate pair
-    EXPECT_EQ(Utf8ToWide("\x80" "B\xFF"), u"B");
+    EXPECT_EQ(Utf8ToWide("\x80"
+                         "B\xFF"),
+              u"B");
     EXPECT_EQ(Utf8ToAnsi("\xE6\xB2\xAA"), "沪");
     EXPECT_EQ(Utf8ToAnsi("\xC3\xA9"), "é");
     EXPECT_EQ(Utf8ToAnsi("plain"), "plain");

@@ -8,8 +8,7 @@
 
 namespace {
 
-COLORREF Read(const EDibBitmap& dib, int x, int y)
-{
+COLORREF Read(const EDibBitmap& dib, int x, int y) {
     BYTE r = 1, g = 1, b = 1;
     dib.GetPixel(x, y, &r, &g, &b);
     return RGB(r, g, b);
@@ -17,9 +16,10 @@ COLORREF Read(const EDibBitmap& dib, int x, int y)
 
 }  // namespace
 
-TEST(EDibBitmap, CreateClampsSizeAndPadsRowsToFourBytes)
-{
-    struct Case { int width, height, stride; };
+TEST(EDibBitmap, CreateClampsSizeAndPadsRowsToFourBytes) {
+    struct Case {
+        int width, height, stride;
+    };
     for (auto c : std::vector<Case>{{0, -5, 4}, {1, 1, 4}, {4, 2, 12}, {5, 3, 16}}) {
         EDibBitmap dib;
         dib.Create(nullptr, c.width, c.height);
@@ -31,8 +31,7 @@ TEST(EDibBitmap, CreateClampsSizeAndPadsRowsToFourBytes)
     }
 }
 
-TEST(EDibBitmap, SameSizeKeepsTheBitmapAndANewSizeReplacesIt)
-{
+TEST(EDibBitmap, SameSizeKeepsTheBitmapAndANewSizeReplacesIt) {
     EDibBitmap dib;
     dib.Create(nullptr, 8, 8);
     dib.SetPixel(1, 1, RGB(9, 8, 7));
@@ -45,8 +44,7 @@ TEST(EDibBitmap, SameSizeKeepsTheBitmapAndANewSizeReplacesIt)
     EXPECT_EQ(Read(dib, 1, 1), RGB(0, 0, 0));
 }
 
-TEST(EDibBitmap, PixelsLieBottomUpInBlueGreenRedOrder)
-{
+TEST(EDibBitmap, PixelsLieBottomUpInBlueGreenRedOrder) {
     EDibBitmap dib;
     dib.Create(nullptr, 3, 4);
     dib.SetPixel(0, 0, RGB(0x11, 0x22, 0x33));
@@ -61,8 +59,7 @@ TEST(EDibBitmap, PixelsLieBottomUpInBlueGreenRedOrder)
     EXPECT_EQ(Read(dib, 0, 0), RGB(0x11, 0x22, 0x33));
 }
 
-TEST(EDibBitmap, WritesOutsideThePixelMemoryAreIgnoredAndReadBlack)
-{
+TEST(EDibBitmap, WritesOutsideThePixelMemoryAreIgnoredAndReadBlack) {
     EDibBitmap dib;
     dib.Create(nullptr, 2, 2);
     for (auto [x, y] : std::vector<std::pair<int, int>>{{0, -1}, {0, 2}, {-1, 1}, {1000, 0}, {0, -100000}}) {
@@ -75,17 +72,14 @@ TEST(EDibBitmap, WritesOutsideThePixelMemoryAreIgnoredAndReadBlack)
     EXPECT_EQ(Read(dib, 0, 0), RGB(0, 0, 1));
 }
 
-TEST(EDibBitmap, DotHLineSetsOddColumnsOnly)
-{
+TEST(EDibBitmap, DotHLineSetsOddColumnsOnly) {
     EDibBitmap dib;
     dib.Create(nullptr, 10, 2);
     dib.DotHLine(2, 7, 1, RGB(200, 0, 0));
-    for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(Read(dib, x, 1), (x == 3 || x == 5) ? RGB(200, 0, 0) : RGB(0, 0, 0)) << x;
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(Read(dib, x, 1), (x == 3 || x == 5) ? RGB(200, 0, 0) : RGB(0, 0, 0)) << x;
 }
 
-TEST(EDibBitmap, FailedCreateLeavesNoBitmapAndPixelsDoNothing)
-{
+TEST(EDibBitmap, FailedCreateLeavesNoBitmapAndPixelsDoNothing) {
     EDibBitmap dib;
     dib.Create(nullptr, 4, 4);
     dib.Create(nullptr, 100000, 4);  // beyond what a DIB section can hold
@@ -96,8 +90,7 @@ TEST(EDibBitmap, FailedCreateLeavesNoBitmapAndPixelsDoNothing)
     dib.DotHLine(0, 4, 0, RGB(1, 1, 1));
 }
 
-TEST(EDibBitmap, GdiDrawsIntoTheSamePixelsWhileSelected)
-{
+TEST(EDibBitmap, GdiDrawsIntoTheSamePixelsWhileSelected) {
     EDibBitmap dib;
     dib.Create(nullptr, 6, 6);
     HDC dc = CreateCompatibleDC(nullptr);

@@ -19,9 +19,7 @@ class CycleOrderTest : public testing::Test {
     }
     void TearDown() override { strcpy(UserPath, saved_); }
     std::vector<int> Ids() const { return std::vector<int>(CycleOrderIds, CycleOrderIds + kChartPeriodCount); }
-    std::vector<bool> Shown() const {
-        return std::vector<bool>(CycleOrderShown, CycleOrderShown + kChartPeriodCount);
-    }
+    std::vector<bool> Shown() const { return std::vector<bool>(CycleOrderShown, CycleOrderShown + kChartPeriodCount); }
     vxtest::RuntimeTree tree_;
 
   private:
@@ -44,13 +42,13 @@ TEST_F(CycleOrderTest, RepeatedAndUnknownEntriesAreDroppedAndMissingPeriodsAppen
     std::vector<bool> hidden(kChartPeriodCount, false);
     std::vector<bool> dayShown = hidden;
     dayShown[0] = true;
-    for (const Case& c : std::vector<Case>{
-             {"1D,1D,0T", {8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}, dayShown},
-             {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, hidden},
-             {"1D,0T,1Q", {8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}, dayShown},
-             {"1240", {14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
-              {true, false, false, false, false, false, false, false, false, false, false, false, false, false,
-               false}}}) {
+    for (const Case& c : std::vector<Case>{{"1D,1D,0T", {8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}, dayShown},
+                                           {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, hidden},
+                                           {"1D,0T,1Q", {8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}, dayShown},
+                                           {"1240",
+                                            {14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+                                            {true, false, false, false, false, false, false, false, false, false, false,
+                                             false, false, false, false}}}) {
         tree_.WriteFile("VexaUser/Setting.ini", "");
         tree_.WriteFile("vexa/cfg/Setting.ini", std::string("[Parameter]\r\nCycleOrder=") + c.text + "\r\n");
         LoadCycleOrder();

@@ -130,10 +130,8 @@ TEST(Time2, TextOfDaysHoursAndMilliseconds) {
         int64_t micros;
         const char* text;
     };
-    for (const Case& c : std::vector<Case>{{90061001000, "1d 01:01:01.001"},
-                                           {3723000000, "01:02:03"},
-                                           {500, "00:00:00.000"},
-                                           {0, "00:00:00"}})
+    for (const Case& c : std::vector<Case>{
+             {90061001000, "1d 01:01:01.001"}, {3723000000, "01:02:03"}, {500, "00:00:00.000"}, {0, "00:00:00"}})
         EXPECT_EQ(Time2::ToText(Time2(c.micros)), c.text) << c.micros;
 }
 

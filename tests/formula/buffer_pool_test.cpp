@@ -10,8 +10,7 @@
 #include "formula/eval_state.h"
 #include "testing/harness.h"
 
-TEST(BufferPool, DefaultsAndLaneLimits)
-{
+TEST(BufferPool, DefaultsAndLaneLimits) {
     EBufferPool pool(0, 4, 5, false);
     EXPECT_EQ(pool.BlockSize(), 4088u);
     EXPECT_EQ(pool.LaneCount(), 2u);
@@ -28,13 +27,11 @@ TEST(BufferPool, DefaultsAndLaneLimits)
     pool.Release(nullptr);
 }
 
-TEST(BufferPool, ReleasedBlocksAreReusedAndChunksReturnToThePartialList)
-{
+TEST(BufferPool, ReleasedBlocksAreReusedAndChunksReturnToThePartialList) {
     EBufferPool pool(40, 3, 1, false);
     const uint32_t freeAtStart = pool.FreeCount();
     std::vector<void*> blocks;
-    for (int i = 0; i < 7; ++i)
-        blocks.push_back(pool.Get());
+    for (int i = 0; i < 7; ++i) blocks.push_back(pool.Get());
     EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), 7u);
     for (void* b : blocks) {
         ASSERT_NE(b, nullptr);
@@ -51,13 +48,11 @@ TEST(BufferPool, ReleasedBlocksAreReusedAndChunksReturnToThePartialList)
     EXPECT_EQ(fromPartial, blocks[1]);
     // Only that slot was free there, so the lane now moves on to a fourth chunk.
     EXPECT_EQ(pool.ChunkCount(), chunks + 1);
-    for (void* b : blocks)
-        pool.Release(b);
+    for (void* b : blocks) pool.Release(b);
     EXPECT_EQ(pool.FreeCount(), freeAtStart + 3 * 3);
 }
 
-TEST(BufferPool, APoolWithoutMemoryHandsOutNothing)
-{
+TEST(BufferPool, APoolWithoutMemoryHandsOutNothing) {
     // The chunk list's own buffer is the first allocation, the chunk the second.
     vxtest::ScopedFault fault(VxFault::Allocation, 2);
     EBufferPool pool(40, 3, 1, false);
@@ -65,8 +60,7 @@ TEST(BufferPool, APoolWithoutMemoryHandsOutNothing)
     EXPECT_EQ(pool.Get(), nullptr);
 }
 
-TEST(EvalState, ANewSerialDropsWhatAnEarlierPassLeft)
-{
+TEST(EvalState, ANewSerialDropsWhatAnEarlierPassLeft) {
     ResetEvalStateForTest();
     static EvalStateList list(EvalStateList::Kind::Window);
     static EvalStateList zig(EvalStateList::Kind::Pivot);

@@ -14,8 +14,7 @@ using vxtest::BuiltinTest;
 namespace {
 
 vxtest::MarketSetup Market(int16_t id, uint8_t kind, const std::string& folder,
-                           std::vector<vxtest::VarietySetup> varieties)
-{
+                           std::vector<vxtest::VarietySetup> varieties) {
     vxtest::MarketSetup m;
     m.id = id;
     m.kind = kind;
@@ -30,19 +29,15 @@ class BuiltinContract : public BuiltinTest {
     BuiltinContract()
         : tree({Market(2000, 1, "shfe", {{100, "CU", {{900, 1500}}}}),
                 Market(1000, 0, "sh", {{1, "A", {{930, 1500}}}, {2, "B", {{930, 1500}}}}),
-                Market(2300, 1, "cffex", {{'f', "TF", {{915, 1515}}}})})
-    {
-    }
-    void SetUp() override
-    {
+                Market(2300, 1, "cffex", {{'f', "TF", {{915, 1515}}}})}) {}
+    void SetUp() override {
         BuiltinTest::SetUp();
         tree.NameTable("shfe", {{"CU2405", "铜2405"}, {"CU09", "铜09"}, {"CU", "铜"}, {"CUX1", "铜X"}});
         tree.NameTable("sh", {{"600000", "浦发银行"}, {"010107", "国债0107", 1}});
         tree.NameTable("cffex", {{"TF2406", "五债2406"}});
         tree.Tree().WriteFile("vexa/cfg/holiday.ini", "");
         ASSERT_TRUE(tree.Init());
-        for (int i = 0; i < 4; ++i)
-            std::strcpy(GetMarket(0)->extraCodes[i], GetMarket(0)->nameTable[i].code);
+        for (int i = 0; i < 4; ++i) std::strcpy(GetMarket(0)->extraCodes[i], GetMarket(0)->nameTable[i].code);
         std::strcpy(GetMarket(2)->extraCodes[0], "TF2406");
 
         BondInfoRecord& bond = GetMarket(1)->bondInfo[1];
@@ -64,8 +59,7 @@ class BuiltinContract : public BuiltinTest {
         values.conversionFactors[0] = 1023400;
     }
     // A one-bar series of the contract at a position of a market, closing at close on the given day.
-    BarSeries Series(int market, int instrument, double close, PackedDateTime day = PackedDateTime::Make(2024, 3, 12))
-    {
+    BarSeries Series(int market, int instrument, double close, PackedDateTime day = PackedDateTime::Make(2024, 3, 12)) {
         NAMEITEM& item = GetMarket(market)->nameTable[instrument];
         BarSeries s = BarSeries::Closes({close}, item.divisor);
         s.Bars()[0].time = day.Value();
@@ -80,12 +74,18 @@ class BuiltinContract : public BuiltinTest {
 
 }  // namespace
 
-TEST_F(BuiltinContract, ContractTestsMatchTheCodeExactly)
-{
-    struct Case { const char* code; const char* formula; double value; };
-    for (const Case& c : std::vector<Case>{{"CU1009", "ISCONTRACT('CU')", 1}, {"CU", "ISCONTRACT('CU')", 1},
-                                           {"CUX1", "ISCONTRACT('CU')", 0}, {"if1009", "ISSTOCK('IF')", 0},
-                                           {"1009", "ISCONTRACT('')", 1}, {"CU1009", "ISCONTRACT('')", 0},
+TEST_F(BuiltinContract, ContractTestsMatchTheCodeExactly) {
+    struct Case {
+        const char* code;
+        const char* formula;
+        double value;
+    };
+    for (const Case& c : std::vector<Case>{{"CU1009", "ISCONTRACT('CU')", 1},
+                                           {"CU", "ISCONTRACT('CU')", 1},
+                                           {"CUX1", "ISCONTRACT('CU')", 0},
+                                           {"if1009", "ISSTOCK('IF')", 0},
+                                           {"1009", "ISCONTRACT('')", 1},
+                                           {"CU1009", "ISCONTRACT('')", 0},
                                            {"CU1009", "ISCONTRACT(1)", 0}}) {
         BarSeries s = BarSeries::Closes({1});
         std::strcpy(s.Context().code, c.code);
@@ -93,19 +93,39 @@ TEST_F(BuiltinContract, ContractTestsMatchTheCodeExactly)
     }
 }
 
-TEST_F(BuiltinContract, DataPeriodAndMarketType)
-{
-    struct Period { uint8_t kind; int32_t param; double value; };
-    for (const Period& p : std::vector<Period>{{6, 1, 1}, {6, 15, 3}, {6, 60, 5}, {6, 120, 11}, {7, 1, 6},
-                                               {7, 3, 10}, {8, 1, 7}, {9, 1, 8}, {10, 1, 10}, {11, 1, 9},
-                                               {5, 30, 16}, {5, 2, 17}, {3, 1, 12}, {1, 1, 0}, {0, 1, 50},
-                                               {4, 1, 50}, {200, 1, 50}}) {
+TEST_F(BuiltinContract, DataPeriodAndMarketType) {
+    struct Period {
+        uint8_t kind;
+        int32_t param;
+        double value;
+    };
+    for (const Period& p : std::vector<Period>{{6, 1, 1},
+                                               {6, 15, 3},
+                                               {6, 60, 5},
+                                               {6, 120, 11},
+                                               {7, 1, 6},
+                                               {7, 3, 10},
+                                               {8, 1, 7},
+                                               {9, 1, 8},
+                                               {10, 1, 10},
+                                               {11, 1, 9},
+                                               {5, 30, 16},
+                                               {5, 2, 17},
+                                               {3, 1, 12},
+                                               {1, 1, 0},
+                                               {0, 1, 50},
+                                               {4, 1, 50},
+                                               {200, 1, 50}}) {
         BarSeries s = BarSeries::Closes({1});
         s.Context().periodKind = p.kind;
         s.Context().periodParam = p.param;
         EXPECT_EQ(s.At("DATAPERIOD", 0), p.value) << int(p.kind) << "/" << p.param;
     }
-    struct Type { uint8_t market; uint8_t variety; double value; };
+    struct Type {
+        uint8_t market;
+        uint8_t variety;
+        double value;
+    };
     for (const Type& t : std::vector<Type>{{0, 0, 0}, {1, 2, 1}, {3, 0, 7}, {4, 0, 6}, {9, 0, 5}}) {
         BarSeries s = BarSeries::Closes({1});
         s.Context().contract->market = t.market;
@@ -114,8 +134,7 @@ TEST_F(BuiltinContract, DataPeriodAndMarketType)
     }
 }
 
-TEST_F(BuiltinContract, AmountIsTheOpenInterestInFuturesMarkets)
-{
+TEST_F(BuiltinContract, AmountIsTheOpenInterestInFuturesMarkets) {
     BarSeries futures = Series(0, 0, 70000);
     futures.Bars()[0].openInterest = 123456;
     futures.Bars()[0].amount = 9.5e8f;
@@ -126,8 +145,7 @@ TEST_F(BuiltinContract, AmountIsTheOpenInterestInFuturesMarkets)
     EXPECT_EQ(stock.At("AMOUNT", 0), 9.5e8);
 }
 
-TEST_F(BuiltinContract, ExpiryOfTheContractToday)
-{
+TEST_F(BuiltinContract, ExpiryOfTheContractToday) {
     vxtest::TestClock clock(2024, 5, 15, 10, 0);
     BarSeries cu = Series(0, 0, 70000);
     EXPECT_EQ(cu.At("EXPIREDATE('')", 0), 20240515);
@@ -146,9 +164,12 @@ TEST_F(BuiltinContract, ExpiryOfTheContractToday)
     EXPECT_EQ(Series(1, 0, 10).At("EXPIREDATE('')", 0), 0);
 }
 
-TEST_F(BuiltinContract, ExpiryOfAMonthContractAtAPastBar)
-{
-    struct Case { PackedDateTime bar; double date; double days; };
+TEST_F(BuiltinContract, ExpiryOfAMonthContractAtAPastBar) {
+    struct Case {
+        PackedDateTime bar;
+        double date;
+        double days;
+    };
     for (const Case& c : std::vector<Case>{{PackedDateTime::Make(2010, 3, 15), 20100915, 185},
                                            {PackedDateTime::Make(2010, 9, 1), 20100915, 15},
                                            // Past the month's day: next year's contract.
@@ -167,19 +188,32 @@ TEST_F(BuiltinContract, ExpiryOfAMonthContractAtAPastBar)
     }
 }
 
-TEST_F(BuiltinContract, BondFiguresOfABond)
-{
+TEST_F(BuiltinContract, BondFiguresOfABond) {
     BarSeries bond = Series(1, 1, 101.25);
     const BondInfoRecord& record = GetMarket(1)->bondInfo[1];
-    struct Case { const char* formula; double value; };
-    for (const Case& c : std::vector<Case>{
-             {"BONDSINFO(4)", 20310601}, {"BONDSINFO(4.9)", 20310601}, {"BONDSINFO(8)", 4.26f},
-             {"BONDSINFO(9)", 2600}, {"BONDSINFO(11)", 1}, {"BONDSINFO(12)", 0}, {"BONDSINFO(21)", 101.25},
-             {"BONDSINFO(20)", 102.75}, {"BONDSINFO(25)", 0.07}, {"BONDSINFO(33)", 2.5}, {"BONDSINFO(40)", 1.0234},
-             {"BONDSINFO(41)", 0}, {"BONDSINFO(22)", NotionalBondYield(101.25) * 100},
-             {"BONDYIELD", BondYieldToMaturity(record, 101.25) * 100}, {"DAYSTOEXPIRED('')", 2600},
-             {"EXPIREDATE('')", 20310601}, {"BONDSINFO2('010107', 4)", 20310601}, {"BONDSINFO2('', 9)", 2600},
-             {"BONDSINFO2('NOSUCH', 4)", 0}}) {
+    struct Case {
+        const char* formula;
+        double value;
+    };
+    for (const Case& c : std::vector<Case>{{"BONDSINFO(4)", 20310601},
+                                           {"BONDSINFO(4.9)", 20310601},
+                                           {"BONDSINFO(8)", 4.26f},
+                                           {"BONDSINFO(9)", 2600},
+                                           {"BONDSINFO(11)", 1},
+                                           {"BONDSINFO(12)", 0},
+                                           {"BONDSINFO(21)", 101.25},
+                                           {"BONDSINFO(20)", 102.75},
+                                           {"BONDSINFO(25)", 0.07},
+                                           {"BONDSINFO(33)", 2.5},
+                                           {"BONDSINFO(40)", 1.0234},
+                                           {"BONDSINFO(41)", 0},
+                                           {"BONDSINFO(22)", NotionalBondYield(101.25) * 100},
+                                           {"BONDYIELD", BondYieldToMaturity(record, 101.25) * 100},
+                                           {"DAYSTOEXPIRED('')", 2600},
+                                           {"EXPIREDATE('')", 20310601},
+                                           {"BONDSINFO2('010107', 4)", 20310601},
+                                           {"BONDSINFO2('', 9)", 2600},
+                                           {"BONDSINFO2('NOSUCH', 4)", 0}}) {
         EXPECT_NEAR(bond.At(c.formula, 0), c.value, 1e-9) << c.formula;
     }
     // A contract without a bond record has no figures, whatever the index.
@@ -190,8 +224,7 @@ TEST_F(BuiltinContract, BondFiguresOfABond)
     EXPECT_NEAR(stock.At("BONDSINFO2('010107', 21)", 0), 10, 1e-9);
 }
 
-TEST_F(BuiltinContract, TreasuryFutureYieldIsTheNotionalBondsYield)
-{
+TEST_F(BuiltinContract, TreasuryFutureYieldIsTheNotionalBondsYield) {
     BarSeries tf = Series(2, 0, 98.5);
     EXPECT_NEAR(tf.At("BONDYIELD", 0), NotionalBondYield(98.5) * 100, 1e-9);
 }

@@ -21,8 +21,7 @@
 namespace vxtest {
 
 // A formula expression compiled by the expression parser; the whole text must parse.
-inline std::unique_ptr<CVxIndexExpression> Formula(const std::string& text)
-{
+inline std::unique_ptr<CVxIndexExpression> Formula(const std::string& text) {
     CVxIndex index;
     auto e = std::make_unique<CVxIndexExpression>();
     bool whole = false;
@@ -42,8 +41,7 @@ struct BarSetup {
 // A day-bar series of one contract from 4 January 2010 on; prices are stored times the scale.
 class BarSeries {
   public:
-    explicit BarSeries(const std::vector<BarSetup>& bars, uint32_t scale = 1)
-    {
+    explicit BarSeries(const std::vector<BarSetup>& bars, uint32_t scale = 1) {
         PackedDateTime t = PackedDateTime::Make(2010, 1, 4, 15, 0);
         for (const BarSetup& s : bars) {
             BarRecord b{};
@@ -65,25 +63,21 @@ class BarSeries {
         Refresh();
     }
     // A series whose open, high, low and close are all the given value.
-    static BarSeries Closes(const std::vector<double>& closes, uint32_t scale = 1)
-    {
+    static BarSeries Closes(const std::vector<double>& closes, uint32_t scale = 1) {
         std::vector<BarSetup> bars;
-        for (double c : closes)
-            bars.push_back({c, c, c, c});
+        for (double c : closes) bars.push_back({c, c, c, c});
         return BarSeries(bars, scale);
     }
 
     std::vector<BarRecord>& Bars() { return bars_; }
     IndexEvalContext& Context() { return context_; }
-    void Refresh()
-    {
+    void Refresh() {
         context_.bars = bars_.data();
         context_.barCount = static_cast<uint32_t>(bars_.size());
     }
 
     // One pass from bar 0 to the last, as the evaluator runs it.
-    std::vector<double> Pass(CVxIndexExpression& e)
-    {
+    std::vector<double> Pass(CVxIndexExpression& e) {
         Refresh();
         context_.serial = NextEvalSerial();
         std::vector<double> out;
@@ -95,16 +89,13 @@ class BarSeries {
     }
     std::vector<double> Pass(const std::string& formula) { return Pass(*Formula(formula)); }
     // Every bar in a pass of its own: the full computation at each.
-    std::vector<double> Separately(CVxIndexExpression& e)
-    {
+    std::vector<double> Separately(CVxIndexExpression& e) {
         Refresh();
         std::vector<double> out;
-        for (uint32_t bar = 0; bar < context_.barCount; ++bar)
-            out.push_back(At(e, bar));
+        for (uint32_t bar = 0; bar < context_.barCount; ++bar) out.push_back(At(e, bar));
         return out;
     }
-    double At(CVxIndexExpression& e, uint32_t bar)
-    {
+    double At(CVxIndexExpression& e, uint32_t bar) {
         Refresh();
         context_.serial = NextEvalSerial();
         context_.current = bar;
@@ -126,11 +117,9 @@ class BuiltinTest : public ::testing::Test {
 };
 
 // A formula's series against the values wanted, bar by bar.
-inline void ExpectSeries(const std::vector<double>& got, const std::vector<double>& want, const std::string& formula)
-{
+inline void ExpectSeries(const std::vector<double>& got, const std::vector<double>& want, const std::string& formula) {
     ASSERT_EQ(got.size(), want.size()) << formula;
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-9) << formula << " at bar " << i;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << formula << " at bar " << i;
 }
 
 }  // namespace vxtest

@@ -15,8 +15,7 @@ using BuiltinIncremental = BuiltinTest;
 namespace {
 
 // A wandering price series with rises, falls, equal closes and flat stretches, longer than the crossing rings.
-BarSeries Wandering(int count)
-{
+BarSeries Wandering(int count) {
     std::vector<vxtest::BarSetup> bars;
     uint32_t seed = 12345;
     double price = 100;
@@ -32,24 +31,52 @@ BarSeries Wandering(int count)
     return BarSeries(bars, 100);
 }
 
-const std::vector<std::string> kStateful = {
-    "MA(C, 5)", "MA(C, 0)", "SUM(C, 7)", "SUM(C, 0)", "COUNT(C > O, 4)", "COUNT(C > O, 0)", "HHV(H, 6)", "HHV(H, 0)",
-    "LLV(L, 6)", "LLV(L, 0)", "WMA(C, 5)", "EMA2(C, 0)", "VAR(C, 5)", "VARP(C, 5)", "STD(C, 5)", "STDP(C, 0)",
-    "DEVSQ(C, 4)", "AVEDEV(C, 4)", "VAR(C, 0)", "EMA(C, 12)", "SMA(C, 5, 2)", "DMA(C, 0.3)", "BARSLAST(C > O)",
-    "BARSSINCE(C > REF(C, 1) + 0.5)", "VALUEWHEN(C > O, H)", "CROSS(MA(C, 3), MA(C, 8))", "CROSS(C, REF(C, 1))",
-    "LONGCROSS(C, MA(C, 5), 3)", "LONGCROSS(C, REF(C, 1), 1)", "BACKSET(C > H - 0.3, 3)", "FILTER(C > O, 3)",
-    "ZIG(3, 5)", "ZIG(4, 2)", "MA(EMA(C, 5), 4)", "HHV(MA(C, 3), 5)", "EMA(C - MA(C, 5), 3)", "SUM(COUNT(C > O, 3), 4)"};
+const std::vector<std::string> kStateful = {"MA(C, 5)",
+                                            "MA(C, 0)",
+                                            "SUM(C, 7)",
+                                            "SUM(C, 0)",
+                                            "COUNT(C > O, 4)",
+                                            "COUNT(C > O, 0)",
+                                            "HHV(H, 6)",
+                                            "HHV(H, 0)",
+                                            "LLV(L, 6)",
+                                            "LLV(L, 0)",
+                                            "WMA(C, 5)",
+                                            "EMA2(C, 0)",
+                                            "VAR(C, 5)",
+                                            "VARP(C, 5)",
+                                            "STD(C, 5)",
+                                            "STDP(C, 0)",
+                                            "DEVSQ(C, 4)",
+                                            "AVEDEV(C, 4)",
+                                            "VAR(C, 0)",
+                                            "EMA(C, 12)",
+                                            "SMA(C, 5, 2)",
+                                            "DMA(C, 0.3)",
+                                            "BARSLAST(C > O)",
+                                            "BARSSINCE(C > REF(C, 1) + 0.5)",
+                                            "VALUEWHEN(C > O, H)",
+                                            "CROSS(MA(C, 3), MA(C, 8))",
+                                            "CROSS(C, REF(C, 1))",
+                                            "LONGCROSS(C, MA(C, 5), 3)",
+                                            "LONGCROSS(C, REF(C, 1), 1)",
+                                            "BACKSET(C > H - 0.3, 3)",
+                                            "FILTER(C > O, 3)",
+                                            "ZIG(3, 5)",
+                                            "ZIG(4, 2)",
+                                            "MA(EMA(C, 5), 4)",
+                                            "HHV(MA(C, 3), 5)",
+                                            "EMA(C - MA(C, 5), 3)",
+                                            "SUM(COUNT(C > O, 3), 4)"};
 
-double Tolerance(double value)
-{
+double Tolerance(double value) {
     // Running sums drift by rounding over a pass; relative to the window's magnitude it stays far below this.
     return 1e-9 * std::max(1.0, std::fabs(value));
 }
 
 }  // namespace
 
-TEST_F(BuiltinIncremental, OnePassEqualsAFreshComputationAtEveryBar)
-{
+TEST_F(BuiltinIncremental, OnePassEqualsAFreshComputationAtEveryBar) {
     BarSeries s = Wandering(700);
     for (const std::string& formula : kStateful) {
         auto e = Formula(formula);
@@ -60,11 +87,10 @@ TEST_F(BuiltinIncremental, OnePassEqualsAFreshComputationAtEveryBar)
     }
 }
 
-TEST_F(BuiltinIncremental, ACallEvaluatedAtSomeBarsOnlyGivesTheSameValuesThere)
-{
+TEST_F(BuiltinIncremental, ACallEvaluatedAtSomeBarsOnlyGivesTheSameValuesThere) {
     BarSeries s = Wandering(300);
     for (std::string inner : {"MA(C, 5)", "HHV(H, 6)", "EMA(C, 12)", "VAR(C, 5)", "COUNT(C > O, 4)",
-                                     "CROSS(C, MA(C, 4))", "BARSSINCE(C > O)", "DMA(C, 0.3)"}) {
+                              "CROSS(C, MA(C, 4))", "BARSSINCE(C > O)", "DMA(C, 0.3)"}) {
         const std::vector<double> every = s.Pass(inner);
         const std::vector<double> some = s.Pass("IF(C > O, " + inner + ", -1)");
         for (size_t bar = 0; bar < every.size(); ++bar) {
@@ -75,11 +101,11 @@ TEST_F(BuiltinIncremental, ACallEvaluatedAtSomeBarsOnlyGivesTheSameValuesThere)
     }
 }
 
-TEST_F(BuiltinIncremental, AFinishedPassGivesEveryBlockBack)
-{
+TEST_F(BuiltinIncremental, AFinishedPassGivesEveryBlockBack) {
     BarSeries s = Wandering(200);
-    auto all = Formula("MA(C, 5) + SUM(C, 0) + VAR(C, 5) + EMA(C, 3) + CROSS(C, O) + LONGCROSS(C, O, 2) + "
-                       "BACKSET(C > O, 2) + ZIG(3, 5) + SAR(4, 2, 20) + SAR_VEXA(4, 2, 20) + BARSLAST(C > O)");
+    auto all = Formula(
+        "MA(C, 5) + SUM(C, 0) + VAR(C, 5) + EMA(C, 3) + CROSS(C, O) + LONGCROSS(C, O, 2) + "
+        "BACKSET(C > O, 2) + ZIG(3, 5) + SAR(4, 2, 20) + SAR_VEXA(4, 2, 20) + BARSLAST(C > O)");
     s.Pass(*all);
     EXPECT_EQ(WindowPool().FreeCount(), WindowPool().ChunkCount() * 32u);
     EXPECT_EQ(WideWindowPool().FreeCount(), WideWindowPool().ChunkCount() * 2u);
@@ -89,8 +115,7 @@ TEST_F(BuiltinIncremental, AFinishedPassGivesEveryBlockBack)
     auto ma = Formula("MA(C, 5)");
     auto& context = s.Context();
     context.serial = NextEvalSerial();
-    for (context.current = 0; context.current < 10; ++context.current)
-        ma->Evaluate(&context);
+    for (context.current = 0; context.current < 10; ++context.current) ma->Evaluate(&context);
     EXPECT_LT(WindowPool().FreeCount(), WindowPool().ChunkCount() * 32u);
     s.Pass(*ma);
     EXPECT_EQ(WindowPool().FreeCount(), WindowPool().ChunkCount() * 32u);

@@ -11,80 +11,88 @@ using vxtest::Formula;
 
 using BuiltinMoving = BuiltinTest;
 
-TEST_F(BuiltinMoving, WindowsUseTheBarsThatExistDuringTheWarmUp)
-{
+TEST_F(BuiltinMoving, WindowsUseTheBarsThatExistDuringTheWarmUp) {
     BarSeries s = BarSeries::Closes({1, 2, 3, 4, 5, 6, 7});
-    struct Case { const char* formula; std::vector<double> values; };
-    for (const Case& c : std::vector<Case>{
-             {"MA(C, 5)", {1, 1.5, 2, 2.5, 3, 4, 5}},
-             {"MA(C, 0)", {1, 1.5, 2, 2.5, 3, 3.5, 4}},
-             {"MA(C, 2.9)", {1, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5}},
-             {"MA(C, -1)", {0, 0, 0, 0, 0, 0, 0}},
-             {"SUM(C, 3)", {1, 3, 6, 9, 12, 15, 18}},
-             {"SUM(1, 0)", {1, 2, 3, 4, 5, 6, 7}},
-             {"COUNT(C > 3, 3)", {0, 0, 0, 1, 2, 3, 3}},
-             {"COUNT(C > 3, 0)", {0, 0, 0, 1, 2, 3, 4}},
-             {"HHV(C, 3)", {1, 2, 3, 4, 5, 6, 7}},
-             {"HHV(8 - C, 0)", {7, 7, 7, 7, 7, 7, 7}},
-             {"LLV(C, 3)", {1, 1, 1, 2, 3, 4, 5}},
-             {"LLV(8 - C, 0)", {7, 6, 5, 4, 3, 2, 1}},
-             {"WMA(C, 3)", {1, 5.0 / 3, 14.0 / 6, 20.0 / 6, 26.0 / 6, 32.0 / 6, 38.0 / 6}},
-             {"EMA2(C, 3)", {1, 5.0 / 3, 14.0 / 6, 20.0 / 6, 26.0 / 6, 32.0 / 6, 38.0 / 6}},
-             {"WMA(C, 0)", {1, 5.0 / 3, 14.0 / 6, 30.0 / 10, 55.0 / 15, 91.0 / 21, 140.0 / 28}}})
+    struct Case {
+        const char* formula;
+        std::vector<double> values;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"MA(C, 5)", {1, 1.5, 2, 2.5, 3, 4, 5}},
+                           {"MA(C, 0)", {1, 1.5, 2, 2.5, 3, 3.5, 4}},
+                           {"MA(C, 2.9)", {1, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5}},
+                           {"MA(C, -1)", {0, 0, 0, 0, 0, 0, 0}},
+                           {"SUM(C, 3)", {1, 3, 6, 9, 12, 15, 18}},
+                           {"SUM(1, 0)", {1, 2, 3, 4, 5, 6, 7}},
+                           {"COUNT(C > 3, 3)", {0, 0, 0, 1, 2, 3, 3}},
+                           {"COUNT(C > 3, 0)", {0, 0, 0, 1, 2, 3, 4}},
+                           {"HHV(C, 3)", {1, 2, 3, 4, 5, 6, 7}},
+                           {"HHV(8 - C, 0)", {7, 7, 7, 7, 7, 7, 7}},
+                           {"LLV(C, 3)", {1, 1, 1, 2, 3, 4, 5}},
+                           {"LLV(8 - C, 0)", {7, 6, 5, 4, 3, 2, 1}},
+                           {"WMA(C, 3)", {1, 5.0 / 3, 14.0 / 6, 20.0 / 6, 26.0 / 6, 32.0 / 6, 38.0 / 6}},
+                           {"EMA2(C, 3)", {1, 5.0 / 3, 14.0 / 6, 20.0 / 6, 26.0 / 6, 32.0 / 6, 38.0 / 6}},
+                           {"WMA(C, 0)", {1, 5.0 / 3, 14.0 / 6, 30.0 / 10, 55.0 / 15, 91.0 / 21, 140.0 / 28}}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
-TEST_F(BuiltinMoving, VarianceAndDeviationsOfAWindow)
-{
+TEST_F(BuiltinMoving, VarianceAndDeviationsOfAWindow) {
     BarSeries s = BarSeries::Closes({1, 3});
-    struct Case { const char* formula; double atBar1; };
-    for (const Case& c : std::vector<Case>{{"VAR(C, 2)", 2}, {"VARP(C, 2)", 1}, {"DEVSQ(C, 2)", 2},
-                                           {"AVEDEV(C, 2)", 1}, {"STD(C, 2)", std::sqrt(2.0)}, {"STDP(C, 2)", 1},
-                                           {"VAR(C, 0)", 2}, {"VAR(C, 1)", 0}, {"STD(C, 1)", 0}, {"VAR(C, -2)", 0}})
+    struct Case {
+        const char* formula;
+        double atBar1;
+    };
+    for (const Case& c : std::vector<Case>{{"VAR(C, 2)", 2},
+                                           {"VARP(C, 2)", 1},
+                                           {"DEVSQ(C, 2)", 2},
+                                           {"AVEDEV(C, 2)", 1},
+                                           {"STD(C, 2)", std::sqrt(2.0)},
+                                           {"STDP(C, 2)", 1},
+                                           {"VAR(C, 0)", 2},
+                                           {"VAR(C, 1)", 0},
+                                           {"STD(C, 1)", 0},
+                                           {"VAR(C, -2)", 0}})
         EXPECT_NEAR(s.Pass(c.formula)[1], c.atBar1, 1e-12) << c.formula;
     // One value has no spread.
     EXPECT_EQ(s.Pass("VAR(C, 2)")[0], 0);
     EXPECT_EQ(s.Pass("STDP(C, 2)")[0], 0);
 }
 
-TEST_F(BuiltinMoving, RecursiveAverages)
-{
+TEST_F(BuiltinMoving, RecursiveAverages) {
     BarSeries s = BarSeries::Closes({2, 4, 8, 4});
-    struct Case { const char* formula; std::vector<double> values; };
-    for (const Case& c : std::vector<Case>{
-             {"EMA(C, 1)", {2, 4, 8, 4}},
-             {"EMA(C, 3)", {2, 3, 5.5, 4.75}},
-             // t = 0: twice X minus the average's own value at the bar before.
-             {"EMA(C, 0)", {2, 6, 10, -2}},
-             {"EMA(5, 12)", {5, 5, 5, 5}},
-             {"SMA(C, 5, 6)", {0, 0, 0, 0}},
-             {"SMA(C, 0, 1)", {0, 0, 0, 0}},
-             {"SMA(C, 3, 1)", {2, 8.0 / 3, 40.0 / 9, 116.0 / 27}},
-             {"DMA(C, 1.5)", {2, 2, 2, 2}},
-             {"DMA(C, 1)", {2, 4, 8, 4}},
-             {"DMA(C, 0.5)", {2, 3, 5.5, 4.75}}})
+    struct Case {
+        const char* formula;
+        std::vector<double> values;
+    };
+    for (const Case& c : std::vector<Case>{{"EMA(C, 1)", {2, 4, 8, 4}},
+                                           {"EMA(C, 3)", {2, 3, 5.5, 4.75}},
+                                           // t = 0: twice X minus the average's own value at the bar before.
+                                           {"EMA(C, 0)", {2, 6, 10, -2}},
+                                           {"EMA(5, 12)", {5, 5, 5, 5}},
+                                           {"SMA(C, 5, 6)", {0, 0, 0, 0}},
+                                           {"SMA(C, 0, 1)", {0, 0, 0, 0}},
+                                           {"SMA(C, 3, 1)", {2, 8.0 / 3, 40.0 / 9, 116.0 / 27}},
+                                           {"DMA(C, 1.5)", {2, 2, 2, 2}},
+                                           {"DMA(C, 1)", {2, 4, 8, 4}},
+                                           {"DMA(C, 0.5)", {2, 3, 5.5, 4.75}}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
-TEST_F(BuiltinMoving, WindowsLongerThanTheRingAreRecomputedOverEveryBar)
-{
+TEST_F(BuiltinMoving, WindowsLongerThanTheRingAreRecomputedOverEveryBar) {
     std::vector<double> closes;
-    for (int i = 0; i < 2100; ++i)
-        closes.push_back(i % 7);
+    for (int i = 0; i < 2100; ++i) closes.push_back(i % 7);
     BarSeries s = BarSeries::Closes(closes);
     const std::vector<double> ma = s.Pass("MA(C, 2000)");
     double sum = 0;
     for (int i = 0; i < 2100; ++i) {
         sum += closes[i];
-        if (i >= 2000)
-            sum -= closes[i - 2000];
+        if (i >= 2000) sum -= closes[i - 2000];
         const double want = sum / (i < 2000 ? i + 1 : 2000);
         ASSERT_NEAR(ma[i], want, 1e-9) << i;
     }
 }
 
-TEST_F(BuiltinMoving, APeriodThatChangesWithinThePassIsComputedAfresh)
-{
+TEST_F(BuiltinMoving, APeriodThatChangesWithinThePassIsComputedAfresh) {
     // The period is 2 up to bar 2 and 3 afterwards; the running sum must not carry the old window.
     BarSeries s = BarSeries::Closes({1, 2, 3, 4, 5, 6});
     ExpectSeries(s.Pass("SUM(C, IF(BARPOS > 3, 3, 2))"), {1, 3, 5, 9, 12, 15}, "SUM with a changing period");

@@ -13,20 +13,20 @@ using BuiltinReference = BuiltinTest;
 
 namespace {
 
-std::vector<double> Ones(size_t n, std::initializer_list<size_t> at)
-{
+std::vector<double> Ones(size_t n, std::initializer_list<size_t> at) {
     std::vector<double> v(n, 0);
-    for (size_t i : at)
-        v[i] = 1;
+    for (size_t i : at) v[i] = 1;
     return v;
 }
 
 }  // namespace
 
-TEST_F(BuiltinReference, ShiftsStopAtTheEndsOfTheSeries)
-{
+TEST_F(BuiltinReference, ShiftsStopAtTheEndsOfTheSeries) {
     BarSeries s = BarSeries::Closes({10, 11, 12, 13, 14, 15, 16});
-    struct Case { const char* formula; std::vector<double> values; };
+    struct Case {
+        const char* formula;
+        std::vector<double> values;
+    };
     for (const Case& c : std::vector<Case>{{"REF(C, 1)", {10, 10, 11, 12, 13, 14, 15}},
                                            {"REF(C, 1.9)", {10, 10, 11, 12, 13, 14, 15}},
                                            {"REF(C, -1)", {0, 0, 0, 0, 0, 0, 0}},
@@ -36,25 +36,25 @@ TEST_F(BuiltinReference, ShiftsStopAtTheEndsOfTheSeries)
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
-TEST_F(BuiltinReference, CountersAndLatches)
-{
+TEST_F(BuiltinReference, CountersAndLatches) {
     BarSeries s = BarSeries::Closes({1, 5, 2, 2, 6, 1, 1});
-    struct Case { const char* formula; std::vector<double> values; };
-    for (const Case& c : std::vector<Case>{
-             {"BARSLAST(C > 4)", {0, 0, 1, 2, 0, 1, 2}},
-             // Bar 0 counts as an event, so a condition never met gives the bar's index.
-             {"BARSLAST(C > 100)", {0, 1, 2, 3, 4, 5, 6}},
-             // The first bar where the condition holds counts as 1.
-             {"BARSSINCE(C > 4)", {0, 1, 2, 3, 4, 5, 6}},
-             {"BARSSINCE(C = 2)", {0, 0, 1, 2, 3, 4, 5}},
-             {"BARSSINCE(C > 100)", {0, 0, 0, 0, 0, 0, 0}},
-             {"VALUEWHEN(C > 4, BARPOS)", {0, 2, 2, 2, 5, 5, 5}},
-             {"VALUEWHEN(C > 100, C)", {0, 0, 0, 0, 0, 0, 0}}})
+    struct Case {
+        const char* formula;
+        std::vector<double> values;
+    };
+    for (const Case& c : std::vector<Case>{{"BARSLAST(C > 4)", {0, 0, 1, 2, 0, 1, 2}},
+                                           // Bar 0 counts as an event, so a condition never met gives the bar's index.
+                                           {"BARSLAST(C > 100)", {0, 1, 2, 3, 4, 5, 6}},
+                                           // The first bar where the condition holds counts as 1.
+                                           {"BARSSINCE(C > 4)", {0, 1, 2, 3, 4, 5, 6}},
+                                           {"BARSSINCE(C = 2)", {0, 0, 1, 2, 3, 4, 5}},
+                                           {"BARSSINCE(C > 100)", {0, 0, 0, 0, 0, 0, 0}},
+                                           {"VALUEWHEN(C > 4, BARPOS)", {0, 2, 2, 2, 5, 5, 5}},
+                                           {"VALUEWHEN(C > 100, C)", {0, 0, 0, 0, 0, 0, 0}}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
-TEST_F(BuiltinReference, CrossPassesOverEqualBars)
-{
+TEST_F(BuiltinReference, CrossPassesOverEqualBars) {
     BarSeries s = BarSeries::Closes({1, 2, 2, 3, 1, 3});
     ExpectSeries(s.Pass("CROSS(C, 2)"), {0, 0, 0, 1, 0, 1}, "CROSS(C, 2)");
     ExpectSeries(s.Pass("CROSS(2, C)"), {0, 0, 0, 0, 1, 0}, "CROSS(2, C)");
@@ -72,25 +72,25 @@ TEST_F(BuiltinReference, CrossPassesOverEqualBars)
     EXPECT_EQ(near.Pass("CROSS(C, 2)")[500], 1);
 }
 
-TEST_F(BuiltinReference, LongCrossNeedsTheWholeLengthBelow)
-{
+TEST_F(BuiltinReference, LongCrossNeedsTheWholeLengthBelow) {
     BarSeries s = BarSeries::Closes({1, 1, 1, 3, 3, 1, 1, 2, 3});
-    struct Case { const char* formula; std::vector<double> values; };
-    for (const Case& c : std::vector<Case>{
-             {"LONGCROSS(C, 2, 0)", Ones(9, {})},
-             {"LONGCROSS(C, 2, 3)", Ones(9, {3, 8})},
-             {"LONGCROSS(C, 2, 2)", Ones(9, {3, 8})},
-             // At bar 8 the bar before is equal to B: equal does not count as below.
-             {"LONGCROSS(C, 2, 1)", Ones(9, {3})},
-             {"LONGCROSS(C, 2, 5)", Ones(9, {})},
-             {"LONGCROSS(C, 2, -1)", Ones(9, {})},
-             // A length beyond the 32-bit range stops at its end, so at 511.
-             {"LONGCROSS(C, 2, 1000000000000)", Ones(9, {})}})
+    struct Case {
+        const char* formula;
+        std::vector<double> values;
+    };
+    for (const Case& c : std::vector<Case>{{"LONGCROSS(C, 2, 0)", Ones(9, {})},
+                                           {"LONGCROSS(C, 2, 3)", Ones(9, {3, 8})},
+                                           {"LONGCROSS(C, 2, 2)", Ones(9, {3, 8})},
+                                           // At bar 8 the bar before is equal to B: equal does not count as below.
+                                           {"LONGCROSS(C, 2, 1)", Ones(9, {3})},
+                                           {"LONGCROSS(C, 2, 5)", Ones(9, {})},
+                                           {"LONGCROSS(C, 2, -1)", Ones(9, {})},
+                                           // A length beyond the 32-bit range stops at its end, so at 511.
+                                           {"LONGCROSS(C, 2, 1000000000000)", Ones(9, {})}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
 }
 
-TEST_F(BuiltinReference, BackSetMarksTheBarsBeforeASignal)
-{
+TEST_F(BuiltinReference, BackSetMarksTheBarsBeforeASignal) {
     std::vector<double> closes(14, 0);
     closes[10] = 1;
     BarSeries s = BarSeries::Closes(closes);
@@ -102,8 +102,7 @@ TEST_F(BuiltinReference, BackSetMarksTheBarsBeforeASignal)
     ExpectSeries(s.Pass("BACKSET(C = 0, 1)"), Ones(14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}), "BACKSET(C=0)");
 }
 
-TEST_F(BuiltinReference, FilterBlanksTheBarsAfterASignal)
-{
+TEST_F(BuiltinReference, FilterBlanksTheBarsAfterASignal) {
     BarSeries s = BarSeries::Closes(std::vector<double>(10, 1));
     ExpectSeries(s.Pass("FILTER(C, 2)"), Ones(10, {0, 3, 6, 9}), "FILTER(C, 2)");
     ExpectSeries(s.Pass("FILTER(C, 0)"), std::vector<double>(10, 1), "FILTER(C, 0)");
@@ -111,8 +110,7 @@ TEST_F(BuiltinReference, FilterBlanksTheBarsAfterASignal)
     ExpectSeries(s.Pass("FILTER(C, -3)"), std::vector<double>(10, 1), "FILTER(C, -3)");
 }
 
-TEST_F(BuiltinReference, WholeSeriesFunctionsWithoutMemoryGiveZeroAndSayItOnce)
-{
+TEST_F(BuiltinReference, WholeSeriesFunctionsWithoutMemoryGiveZeroAndSayItOnce) {
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDOK);
     BarSeries s = BarSeries::Closes({1, 1, 1});
@@ -135,8 +133,7 @@ TEST_F(BuiltinReference, WholeSeriesFunctionsWithoutMemoryGiveZeroAndSayItOnce)
     EXPECT_EQ(s.At(*zig, 1), 1);
 }
 
-TEST_F(BuiltinReference, ParabolicStopsStartFromTheLookBackWindow)
-{
+TEST_F(BuiltinReference, ParabolicStopsStartFromTheLookBackWindow) {
     // A falling first bar: the stop is that bar's high.
     BarSeries falling({{9, 10, 11, 8}});
     EXPECT_EQ(falling.At("SAR(10, 2, 20)", 0), 11);
@@ -148,19 +145,16 @@ TEST_F(BuiltinReference, ParabolicStopsStartFromTheLookBackWindow)
 
     // A steady rise: the stop trails below the lows and accelerates with every new high, up to the limit.
     std::vector<vxtest::BarSetup> bars;
-    for (int i = 0; i < 8; ++i)
-        bars.push_back({10.0 + i, 9.5 + i, 10.5 + i, 9.0 + i});
+    for (int i = 0; i < 8; ++i) bars.push_back({10.0 + i, 9.5 + i, 10.5 + i, 9.0 + i});
     BarSeries trend(bars, 100);
     const std::vector<double> sar = trend.Pass("SAR(2, 10, 20)");
-    EXPECT_EQ(sar[0], 9);                                     // lowest low of the window, bar 0 alone
-    EXPECT_NEAR(sar[1], 9 + (10.5 - 9) * 0.1, 1e-12);         // towards bar 0's high by the step
+    EXPECT_EQ(sar[0], 9);                                    // lowest low of the window, bar 0 alone
+    EXPECT_NEAR(sar[1], 9 + (10.5 - 9) * 0.1, 1e-12);        // towards bar 0's high by the step
     EXPECT_NEAR(sar[2], 9.15 + (11.5 - 9.15) * 0.2, 1e-12);  // a new high raised the factor to the limit
-    for (size_t i = 3; i < sar.size(); ++i)
-        EXPECT_LT(sar[i], trend.Bars()[i].low / 100.0) << i;
+    for (size_t i = 3; i < sar.size(); ++i) EXPECT_LT(sar[i], trend.Bars()[i].low / 100.0) << i;
 }
 
-TEST_F(BuiltinReference, ZigzagPivotsAndInterpolation)
-{
+TEST_F(BuiltinReference, ZigzagPivotsAndInterpolation) {
     BarSeries s = BarSeries::Closes({10, 11, 12, 13, 9, 8, 12});
     ExpectSeries(s.Pass("ZIG(3, 10)"), {10, 11, 12, 13, 10.5, 8, 12}, "ZIG(3, 10)");
     ExpectSeries(s.Pass("ZIG(9, 10)"), {10, 11, 12, 13, 10.5, 8, 12}, "ZIG(9, 10)");

@@ -6,8 +6,7 @@
 #include <string>
 #include <strings.h>
 
-TEST(BuiltinTable, FindsNamesInAnyCase)
-{
+TEST(BuiltinTable, FindsNamesInAnyCase) {
     BuiltinFunctionInfo a{}, b{}, c{};
     ASSERT_TRUE(FindBuiltinFunction("close", &a));
     ASSERT_TRUE(FindBuiltinFunction("Close", &b));
@@ -20,8 +19,7 @@ TEST(BuiltinTable, FindsNamesInAnyCase)
     EXPECT_EQ(GetBuiltinFunctionProc("CLOSEX"), nullptr);
 }
 
-TEST(BuiltinTable, BinarySearchAgreesWithLinearSearch)
-{
+TEST(BuiltinTable, BinarySearchAgreesWithLinearSearch) {
     for (int i = 0; i < GetBuiltinFunctionCount(); ++i) {
         BuiltinFunctionInfo record{};
         ASSERT_TRUE(GetBuiltinFunctionAt(i, &record));
@@ -36,26 +34,28 @@ TEST(BuiltinTable, BinarySearchAgreesWithLinearSearch)
         std::string name = record.name;
         for (std::string probe : {name + "X", name + "0", name.substr(0, name.size() - 1)}) {
             bool linear = false;
-            for (const auto& r : BuiltinFunctionTable)
-                linear = linear || strcasecmp(r.name, probe.c_str()) == 0;
+            for (const auto& r : BuiltinFunctionTable) linear = linear || strcasecmp(r.name, probe.c_str()) == 0;
             EXPECT_EQ(FindBuiltinFunction(probe.c_str(), &found), linear) << probe;
         }
     }
 }
 
-TEST(BuiltinTable, AliasesShareOneProcedure)
-{
-    const char* pairs[][2] = {{"EMA2", "WMA"}, {"C", "CLOSE"}, {"H", "HIGH"}, {"L", "LOW"}, {"O", "OPEN"},
-                              {"V", "VOL"}, {"IF", "IFELSE"}, {"ISLASTBAR", "ISLASTPERIOD"},
+TEST(BuiltinTable, AliasesShareOneProcedure) {
+    const char* pairs[][2] = {{"EMA2", "WMA"},
+                              {"C", "CLOSE"},
+                              {"H", "HIGH"},
+                              {"L", "LOW"},
+                              {"O", "OPEN"},
+                              {"V", "VOL"},
+                              {"IF", "IFELSE"},
+                              {"ISLASTBAR", "ISLASTPERIOD"},
                               {"ISCONTRACT", "ISSTOCK"}};
-    for (auto& p : pairs)
-        EXPECT_EQ(GetBuiltinFunctionProc(p[0]), GetBuiltinFunctionProc(p[1])) << p[0];
+    for (auto& p : pairs) EXPECT_EQ(GetBuiltinFunctionProc(p[0]), GetBuiltinFunctionProc(p[1])) << p[0];
     EXPECT_NE(GetBuiltinFunctionProc("MA"), GetBuiltinFunctionProc("EMA"));
     EXPECT_NE(GetBuiltinFunctionProc("C"), GetBuiltinFunctionProc("O"));
 }
 
-TEST(BuiltinTable, IndexAndSpanLimits)
-{
+TEST(BuiltinTable, IndexAndSpanLimits) {
     BuiltinFunctionInfo record{};
     ASSERT_TRUE(GetBuiltinFunctionAt(99, &record));
     EXPECT_STREQ(record.name, "ZIG");
@@ -74,8 +74,7 @@ TEST(BuiltinTable, IndexAndSpanLimits)
     EXPECT_EQ(record.maxArgs, 16);
 }
 
-TEST(BuiltinTable, HelpTextsFollowThePattern)
-{
+TEST(BuiltinTable, HelpTextsFollowThePattern) {
     BuiltinFunctionInfo record{};
     ASSERT_TRUE(FindBuiltinFunction("C", &record));
     EXPECT_STREQ(record.help, "求收盘价。\n用法：C\n参数：无。");

@@ -24,8 +24,7 @@ struct Drawn {
 
 }  // namespace
 
-TEST(DrawStatementParser, TextWithAlignmentColourAndFont)
-{
+TEST(DrawStatementParser, TextWithAlignmentColourAndFont) {
     Drawn d("DRAWTEXT(CLOSE>OPEN,LOW,'up'),ALIGN0,VALIGN2,COLORRED,FONTSIZE12;");
     ASSERT_TRUE(d.ok) << d.Error();
     const CVxIndexDraw* draw = d.Draw();
@@ -49,9 +48,13 @@ TEST(DrawStatementParser, TextWithAlignmentColourAndFont)
     EXPECT_EQ(defaults.Draw()->thickness, 1);
 }
 
-TEST(DrawStatementParser, EachKindFillsItsSlots)
-{
-    struct Case { std::string text; DrawKind kind; bool condition; int args; };
+TEST(DrawStatementParser, EachKindFillsItsSlots) {
+    struct Case {
+        std::string text;
+        DrawKind kind;
+        bool condition;
+        int args;
+    };
     for (const Case& c : std::vector<Case>{
              {"DRAWICON(C>O,L,3);", kDrawIcon, true, 1},
              {"DRAWBMP(C>O,L,'A.BMP');", kDrawBmp, true, 1},
@@ -73,10 +76,8 @@ TEST(DrawStatementParser, EachKindFillsItsSlots)
         const CVxIndexDraw* draw = d.Draw();
         EXPECT_EQ(draw->kind, c.kind) << c.text;
         EXPECT_EQ(draw->condition != nullptr, c.condition) << c.text;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(draw->args[i] != nullptr, i < c.args) << c.text << " argument " << i + 1;
-        EXPECT_EQ((draw->flags & kIndexWholeRecompute) != 0, c.kind == kDrawPolyLine || c.kind == kDrawLine)
-            << c.text;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(draw->args[i] != nullptr, i < c.args) << c.text << " argument " << i + 1;
+        EXPECT_EQ((draw->flags & kIndexWholeRecompute) != 0, c.kind == kDrawPolyLine || c.kind == kDrawLine) << c.text;
     }
     Drawn klines("DRAWKLINE(H,O,L,C);");
     EXPECT_EQ(Postfix(klines.index, klines.Draw()->args[3]), "C");
@@ -89,9 +90,11 @@ TEST(DrawStatementParser, EachKindFillsItsSlots)
     EXPECT_STREQ(line.index.variables->name, "DRAWTEXT");
 }
 
-TEST(DrawStatementParser, IconNumbersAreKeptAsRead)
-{
-    struct Case { std::string number; int32_t value; };
+TEST(DrawStatementParser, IconNumbersAreKeptAsRead) {
+    struct Case {
+        std::string number;
+        int32_t value;
+    };
     for (const Case& c : std::vector<Case>{{"15", 15}, {"1", 1}, {"0", 0}, {"9999999999", 2147483647}}) {
         Drawn d("DRAWICON(C>O,LOW," + c.number + " );");
         ASSERT_TRUE(d.ok) << c.number << " " << d.Error();
@@ -101,8 +104,7 @@ TEST(DrawStatementParser, IconNumbersAreKeptAsRead)
     }
 }
 
-TEST(DrawStatementParser, TextLengthLimit)
-{
+TEST(DrawStatementParser, TextLengthLimit) {
     const std::string text259(259, 'X');
     Drawn fits("DRAWTEXT(1,2,'" + text259 + "');");
     ASSERT_TRUE(fits.ok) << fits.Error();
@@ -113,8 +115,7 @@ TEST(DrawStatementParser, TextLengthLimit)
     EXPECT_EQ(picture.Error(), (CompileError{kMsgPictureTooLong, 13, 260}));
 }
 
-TEST(DrawStatementParser, AttributesAllowedByStatement)
-{
+TEST(DrawStatementParser, AttributesAllowedByStatement) {
     Drawn part("PARTLINE(CLOSE>OPEN,CLOSE),CROSSDOT,LINETHICK2;");
     ASSERT_TRUE(part.ok) << part.Error();
     EXPECT_EQ(part.Draw()->dotStyle, 10);
@@ -136,9 +137,12 @@ TEST(DrawStatementParser, AttributesAllowedByStatement)
     EXPECT_EQ(later.Draw()->fontSize, 72);
 }
 
-TEST(DrawStatementParser, Errors)
-{
-    struct Case { std::string text; const char* message; int32_t position, length; };
+TEST(DrawStatementParser, Errors) {
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     const std::string t = "DRAWTEXT(1,2,'A')";  // 17 bytes
     for (const Case& c : std::vector<Case>{
              {"DRAWTEXT(CLOSE>OPEN,LOW)", kMsgTooFewArgs, 23, 1},

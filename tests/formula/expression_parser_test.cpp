@@ -17,8 +17,7 @@ namespace {
 struct Line {
     CVxIndex index;
     bool ok = false;
-    explicit Line(const std::string& text, bool noContractCheck = true)
-    {
+    explicit Line(const std::string& text, bool noContractCheck = true) {
         AddParams(index, {"A", "B", "C", "D", "E", "N"});
         ok = CompileFormulaText(&index, text.c_str(), noContractCheck);
     }
@@ -28,9 +27,10 @@ struct Line {
 
 }  // namespace
 
-TEST(ExpressionParser, OperatorsBecomePostfixByPrecedenceLeftToRight)
-{
-    struct Case { std::string text, postfix; };
+TEST(ExpressionParser, OperatorsBecomePostfixByPrecedenceLeftToRight) {
+    struct Case {
+        std::string text, postfix;
+    };
     for (const Case& c : std::vector<Case>{
              {"1+2*3", "1 2 3 * +"},
              {"(1+2)*3", "1 2 + 3 *"},
@@ -63,8 +63,7 @@ TEST(ExpressionParser, OperatorsBecomePostfixByPrecedenceLeftToRight)
     }
 }
 
-TEST(ExpressionParser, CallsKeepTheirArgumentsAsExpressions)
-{
+TEST(ExpressionParser, CallsKeepTheirArgumentsAsExpressions) {
     Line line("MAX(A+1,-B,MA(C,N))");
     ASSERT_TRUE(line.ok) << line.Error();
     CVxIndexExpressionFunction* call = line.index.variables->expression->GetFunction(0);
@@ -72,16 +71,18 @@ TEST(ExpressionParser, CallsKeepTheirArgumentsAsExpressions)
     EXPECT_STREQ(call->name, "MAX");
     EXPECT_EQ(call->proc, GetBuiltinFunctionProc("MAX"));
     std::vector<std::string> args;
-    for (CVxIndexFunctionParam* a = call->arguments; a; a = a->next)
-        args.push_back(Postfix(line.index, a));
+    for (CVxIndexFunctionParam* a = call->arguments; a; a = a->next) args.push_back(Postfix(line.index, a));
     EXPECT_EQ(args, (std::vector<std::string>{"A 1 +", "0 B -", "MA"}));
     CVxIndexFunctionParam* third = call->arguments->next->next;
     EXPECT_EQ(Postfix(line.index, third->GetFunction(0)->arguments), "C");
 }
 
-TEST(ExpressionParser, ErrorsCarryTheirTextPositionAndLength)
-{
-    struct Case { std::string text; const char* message; int32_t position, length; };
+TEST(ExpressionParser, ErrorsCarryTheirTextPositionAndLength) {
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     const std::string longNumber(32, '1');
     for (const Case& c : std::vector<Case>{
              {"CLOSE*-1", kMsgSyntax, 6, 1},
@@ -122,12 +123,12 @@ TEST(ExpressionParser, ErrorsCarryTheirTextPositionAndLength)
          }) {
         Line line(c.text);
         EXPECT_FALSE(line.ok) << c.text;
-        EXPECT_EQ(line.Error(), (CompileError{c.message, c.position, c.length})) << c.text << " gave " << line.Error().text;
+        EXPECT_EQ(line.Error(), (CompileError{c.message, c.position, c.length}))
+            << c.text << " gave " << line.Error().text;
     }
 }
 
-TEST(ExpressionParser, NamesResolveToParametersVariablesBuiltinsAndTheLineItself)
-{
+TEST(ExpressionParser, NamesResolveToParametersVariablesBuiltinsAndTheLineItself) {
     CVxIndex index;
     AddParams(index, {"N", "CLOSE"});
     ASSERT_TRUE(CompileFormulaText(&index, "X:=N*2; Y:REF(Y,1)+X+CLOSE+O; 中文:Y;", true)) << ErrorOf(index);
@@ -141,7 +142,11 @@ TEST(ExpressionParser, NamesResolveToParametersVariablesBuiltinsAndTheLineItself
     EXPECT_EQ(TokenIndex(self), -1);
     EXPECT_EQ(Postfix(index, LastVariable(index)->expression), "Y");
 
-    struct Case { std::string text; const char* message; int32_t position, length; };
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     for (const Case& c : std::vector<Case>{
              {"A:B; B:1;", kMsgUndefined, 2, 1},
              {"MA:1; B:MA(C,5);", kMsgFunctionIsVariable, 8, 2},
@@ -155,8 +160,7 @@ TEST(ExpressionParser, NamesResolveToParametersVariablesBuiltinsAndTheLineItself
     }
 }
 
-TEST(ExpressionParser, ArgumentCountsFollowTheTable)
-{
+TEST(ExpressionParser, ArgumentCountsFollowTheTable) {
     std::string args = "1";
     for (int n = 2; n <= 17; ++n) {
         args += "," + std::to_string(n);
@@ -170,8 +174,7 @@ TEST(ExpressionParser, ArgumentCountsFollowTheTable)
     EXPECT_EQ(Line("MAX(1)").Error(), (CompileError{kMsgTooFewArgs, 0, 3}));
 }
 
-TEST(ExpressionParser, CheckingPassAloneBuildsNothing)
-{
+TEST(ExpressionParser, CheckingPassAloneBuildsNothing) {
     CVxIndex index;
     bool whole = false;
     EXPECT_EQ(ParseExpression(&index, "ZIG(CLOSE,5)+1, rest", nullptr, true, &whole), 14);
@@ -182,18 +185,15 @@ TEST(ExpressionParser, CheckingPassAloneBuildsNothing)
     EXPECT_EQ(e.tokenCount, 3u);
 }
 
-TEST(ExpressionParser, DeepNestingIsRefusedNotOverflowed)
-{
+TEST(ExpressionParser, DeepNestingIsRefusedNotOverflowed) {
     std::string text;
-    for (int i = 0; i < 5000; ++i)
-        text += "ABS(";
+    for (int i = 0; i < 5000; ++i) text += "ABS(";
     text += "1";
     text += std::string(5000, ')');
     Line deep(text);
     EXPECT_FALSE(deep.ok);
     std::string fine;
-    for (int i = 0; i < 50; ++i)
-        fine += "ABS(";
+    for (int i = 0; i < 50; ++i) fine += "ABS(";
     Line shallow(fine + "-1" + std::string(50, ')'));
     EXPECT_TRUE(shallow.ok) << shallow.Error();
 }
@@ -205,8 +205,7 @@ namespace {
 // Market 0 holds Shanghai codes, market 1 Shenzhen codes, market 2 futures.
 class CrossReference : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MarketSetup sh, sz, futures;
         sh.id = 1000, sh.kind = 0, sh.folder = "sh";
         sz.id = 1001, sz.kind = 0, sz.folder = "sz";
@@ -223,8 +222,7 @@ class CrossReference : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CrossReference, CodesAreCheckedInTheMarketsUnlessAskedNotTo)
-{
+TEST_F(CrossReference, CodesAreCheckedInTheMarketsUnlessAskedNotTo) {
     Line line("\"010008$CLOSE\"+1", false);
     ASSERT_TRUE(line.ok) << line.Error();
     EXPECT_EQ(line.Tokens(), "010008$ 1 +");
@@ -233,7 +231,11 @@ TEST_F(CrossReference, CodesAreCheckedInTheMarketsUnlessAskedNotTo)
     EXPECT_EQ(ref->proc, GetBuiltinFunctionProc("CLOSE"));
     EXPECT_EQ(ref->agentId, -1);
 
-    struct Case { std::string text; uint8_t market; const char* code; };
+    struct Case {
+        std::string text;
+        uint8_t market;
+        const char* code;
+    };
     for (const Case& c : std::vector<Case>{{"\"SH600000$C\"", 0, "600000"},
                                            {"\"sz000001$vol\"", 1, "000001"},
                                            {"\" if2406 { } $ HIGH \"", 255, "IF2406"}}) {
@@ -252,9 +254,12 @@ TEST_F(CrossReference, CodesAreCheckedInTheMarketsUnlessAskedNotTo)
     EXPECT_TRUE(Line("\"999999$CLOSE\"", true).ok);
 }
 
-TEST(CrossReferenceForm, BadReferencesAreRefused)
-{
-    struct Case { std::string text; const char* message; int32_t position, length; };
+TEST(CrossReferenceForm, BadReferencesAreRefused) {
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     for (const Case& c : std::vector<Case>{
              {"1+\"1234567$CLOSE\"", kMsgCodeTooLong, 3, 7},
              {"\"SX600000$CLOSE\"", kMsgCodeTooLong, 1, 8},
@@ -269,7 +274,8 @@ TEST(CrossReferenceForm, BadReferencesAreRefused)
          }) {
         Line line(c.text);
         EXPECT_FALSE(line.ok) << c.text;
-        EXPECT_EQ(line.Error(), (CompileError{c.message, c.position, c.length})) << c.text << " gave " << line.Error().text;
+        EXPECT_EQ(line.Error(), (CompileError{c.message, c.position, c.length}))
+            << c.text << " gave " << line.Error().text;
     }
     Line first("MAX(\"010008$CLOSE\",CLOSE)");
     EXPECT_TRUE(first.ok) << first.Error();

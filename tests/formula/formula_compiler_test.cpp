@@ -21,26 +21,22 @@ namespace {
 struct Compiled {
     CVxIndex index;
     bool ok = false;
-    explicit Compiled(const std::string& text, std::initializer_list<const char*> params = {"N"})
-    {
+    explicit Compiled(const std::string& text, std::initializer_list<const char*> params = {"N"}) {
         std::strcpy(index.name, "KDJ");
         AddParams(index, params);
         ok = CompileFormulaText(&index, text.c_str(), true);
     }
     CompileError Error() const { return ErrorOf(index); }
-    int VariableCount() const
-    {
+    int VariableCount() const {
         int n = 0;
-        for (const CVxIndexVariable* v = index.variables; v; v = v->next)
-            ++n;
+        for (const CVxIndexVariable* v = index.variables; v; v = v->next) ++n;
         return n;
     }
 };
 
 }  // namespace
 
-TEST(FormulaCompiler, EveryMessageFitsTheErrorFieldAndSurvivesTheLayer)
-{
+TEST(FormulaCompiler, EveryMessageFitsTheErrorFieldAndSurvivesTheLayer) {
     for (const char* message : kCompilerMessages) {
         ASSERT_LT(std::strlen(message), sizeof CVxIndex{}.errorText) << message;
         CVxIndex index;
@@ -52,8 +48,7 @@ TEST(FormulaCompiler, EveryMessageFitsTheErrorFieldAndSurvivesTheLayer)
     }
 }
 
-TEST(FormulaCompiler, LineStatementsAndIntermediateVariables)
-{
+TEST(FormulaCompiler, LineStatementsAndIntermediateVariables) {
     Compiled c("MA5:MA(CLOSE,5);\r\n X:=C-O;\tCLOSE>OPEN,COLORRED;");
     ASSERT_TRUE(c.ok) << c.Error();
     ASSERT_EQ(c.VariableCount(), 3);
@@ -77,8 +72,7 @@ TEST(FormulaCompiler, LineStatementsAndIntermediateVariables)
     EXPECT_EQ(c.index.paramCount, 1u);
 }
 
-TEST(FormulaCompiler, TextIsUpperCasedFromItsFirstStatement)
-{
+TEST(FormulaCompiler, TextIsUpperCasedFromItsFirstStatement) {
     Compiled c("{Mine} a:close;{5日均线} b:ma(a,5),colorred;");
     ASSERT_TRUE(c.ok) << c.Error();
     EXPECT_STREQ(c.index.formula, "{Mine} A:CLOSE;{5日均线} B:MA(A,5),COLORRED;");
@@ -94,9 +88,12 @@ TEST(FormulaCompiler, TextIsUpperCasedFromItsFirstStatement)
     EXPECT_EQ(semicolons.VariableCount(), 0);
 }
 
-TEST(FormulaCompiler, AttributesOfLines)
-{
-    struct Case { std::string attributes; uint8_t kind; uint32_t precision, thickness, colour, flags; };
+TEST(FormulaCompiler, AttributesOfLines) {
+    struct Case {
+        std::string attributes;
+        uint8_t kind;
+        uint32_t precision, thickness, colour, flags;
+    };
     const uint32_t drawn = kVariableDrawn, given = kVariableDrawn | kVariableColourGiven;
     const uint32_t scheme = given | kVariableSchemeColour;
     for (const Case& c : std::vector<Case>{
@@ -133,9 +130,12 @@ TEST(FormulaCompiler, AttributesOfLines)
     }
 }
 
-TEST(FormulaCompiler, StatementErrors)
-{
-    struct Case { std::string text; const char* message; int32_t position, length; };
+TEST(FormulaCompiler, StatementErrors) {
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     const std::string longName = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4";  // 8 characters
     for (const Case& c : std::vector<Case>{
              {"A:CLOSE,STICK ;", kMsgSyntax, 13, 1},
@@ -176,8 +176,7 @@ TEST(FormulaCompiler, StatementErrors)
     }
 }
 
-TEST(FormulaCompiler, AFailureLeavesOnlyTheError)
-{
+TEST(FormulaCompiler, AFailureLeavesOnlyTheError) {
     Compiled c("REFLINE:50; A:CLOSE; DRAWTEXT(1,2,'X'); B:CLOSE*-1;");
     EXPECT_FALSE(c.ok);
     EXPECT_EQ(c.index.variables, nullptr);
@@ -192,8 +191,7 @@ TEST(FormulaCompiler, AFailureLeavesOnlyTheError)
     EXPECT_EQ(c.Error(), (CompileError{"", 0, 0}));
 }
 
-TEST(FormulaCompiler, ReferenceLines)
-{
+TEST(FormulaCompiler, ReferenceLines) {
     Compiled c("REFLINE:-20, 0 ,20.5,+ 3 {three};A:CLOSE;");
     ASSERT_TRUE(c.ok) << c.Error();
     ASSERT_EQ(c.index.refLineCount, 4u);
@@ -206,14 +204,17 @@ TEST(FormulaCompiler, ReferenceLines)
     EXPECT_EQ(c.VariableCount(), 1);
 
     std::string many = "REFLINE:";
-    for (int i = 1; i <= 18; ++i)
-        many += std::to_string(i % 17) + ",";
+    for (int i = 1; i <= 18; ++i) many += std::to_string(i % 17) + ",";
     Compiled capped(many + "1;");
     ASSERT_TRUE(capped.ok) << capped.Error();
     EXPECT_EQ(capped.index.refLineCount, 16u);
     EXPECT_TRUE(Compiled("REFLINE:").ok);
 
-    struct Case { std::string text; const char* message; int32_t position, length; };
+    struct Case {
+        std::string text;
+        const char* message;
+        int32_t position, length;
+    };
     for (const Case& e : std::vector<Case>{
              {"REFLINE:1.2.3;", kMsgBadNumber, 8, 5},
              {"REFLINE:ABC;", kMsgRefLineNumber, 8, 1},
@@ -229,15 +230,23 @@ TEST(FormulaCompiler, ReferenceLines)
     }
 }
 
-TEST(FormulaCompiler, WholeRecomputationFollowsTheCalledFunctions)
-{
-    struct Case { std::string text; bool whole; };
-    for (const Case& c : std::vector<Case>{
-             {"A:BACKSET(C>O,2);", true}, {"A:REFX(C,1);", true}, {"A:ZIG(3,5);", true},
-             {"A:FILTER(C>O,5);", true}, {"A:SAR(10,2,20);", true}, {"A:SAR_VEXA(10,2,20);", true},
-             {"A:MA(ZIG(3,5),2)+1;", true}, {"A:MA(C,5); B:REF(C,1);", false},
-             {"STICKLINE(C>O,REFX(C,1),O,1,0);", true}, {"STICKLINE(C>O,C,O,1,0);", false},
-             {"POLYLINE(C>O,C);", true}, {"DRAWLINE(H>0,H,L>0,L,0);", true}}) {
+TEST(FormulaCompiler, WholeRecomputationFollowsTheCalledFunctions) {
+    struct Case {
+        std::string text;
+        bool whole;
+    };
+    for (const Case& c : std::vector<Case>{{"A:BACKSET(C>O,2);", true},
+                                           {"A:REFX(C,1);", true},
+                                           {"A:ZIG(3,5);", true},
+                                           {"A:FILTER(C>O,5);", true},
+                                           {"A:SAR(10,2,20);", true},
+                                           {"A:SAR_VEXA(10,2,20);", true},
+                                           {"A:MA(ZIG(3,5),2)+1;", true},
+                                           {"A:MA(C,5); B:REF(C,1);", false},
+                                           {"STICKLINE(C>O,REFX(C,1),O,1,0);", true},
+                                           {"STICKLINE(C>O,C,O,1,0);", false},
+                                           {"POLYLINE(C>O,C);", true},
+                                           {"DRAWLINE(H>0,H,L>0,L,0);", true}}) {
         Compiled line(c.text);
         ASSERT_TRUE(line.ok) << c.text << " " << line.Error();
         EXPECT_EQ((line.index.flags & kIndexWholeRecompute) != 0, c.whole) << c.text;
@@ -252,8 +261,7 @@ TEST(FormulaCompiler, WholeRecomputationFollowsTheCalledFunctions)
     EXPECT_EQ(stored.flags, uint32_t{kIndexWholeRecompute | kIndexOwnAxis});
 }
 
-TEST(FormulaCompiler, TheRecordsOwnBufferMayBeCompiledAgain)
-{
+TEST(FormulaCompiler, TheRecordsOwnBufferMayBeCompiledAgain) {
     CVxIndex index;
     ASSERT_TRUE(CompileFormulaText(&index, "a:c;", true));
     char* buffer = index.formula;
@@ -266,8 +274,7 @@ TEST(FormulaCompiler, TheRecordsOwnBufferMayBeCompiledAgain)
     EXPECT_GE(std::strlen(index.formula), 6000u);
 }
 
-TEST(FormulaCompiler, CopyAndCompileBuildsTheCopysOwnLines)
-{
+TEST(FormulaCompiler, CopyAndCompileBuildsTheCopysOwnLines) {
     CVxIndex source;
     std::strcpy(source.name, "MACD");
     std::strcpy(source.description, "平滑异同平均");
@@ -300,8 +307,7 @@ TEST(FormulaCompiler, CopyAndCompileBuildsTheCopysOwnLines)
     EXPECT_EQ(ErrorOf(target), (CompileError{kMsgUnexpectedEnd, 7, 1}));
 }
 
-TEST(FormulaCompiler, WindowTextIsCompiledFromTheEditBox)
-{
+TEST(FormulaCompiler, WindowTextIsCompiledFromTheEditBox) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSEXA wc{};
@@ -323,8 +329,7 @@ TEST(FormulaCompiler, WindowTextIsCompiledFromTheEditBox)
     DestroyWindow(edit);
 }
 
-TEST(FormulaCompiler, AFailedAllocationIsReportedAndLeavesNothingHalfBuilt)
-{
+TEST(FormulaCompiler, AFailedAllocationIsReportedAndLeavesNothingHalfBuilt) {
     const char* text = "REFLINE:1; A:MA(CLOSE,5)+\"IF2406$C\"*MAX(O,H); DRAWTEXT(C>O,L,'X'); B:=A*2;";
     bool sawFailure = false;
     for (int nth = 1; nth <= 40; ++nth) {
@@ -336,8 +341,7 @@ TEST(FormulaCompiler, AFailedAllocationIsReportedAndLeavesNothingHalfBuilt)
         }
         if (ok) {
             int lines = 0;
-            for (const CVxIndexVariable* v = index.variables; v; v = v->next)
-                ++lines;
+            for (const CVxIndexVariable* v = index.variables; v; v = v->next) ++lines;
             EXPECT_EQ(lines, 2) << nth;
             ASSERT_NE(index.draws, nullptr) << nth;
             continue;

@@ -23,31 +23,26 @@ namespace {
 
 // The bars at which the recording line was computed.
 std::vector<uint32_t> computedBars;
-double RecordingClose(IndexEvalContext* c, CVxIndexFunctionParam* p)
-{
+double RecordingClose(IndexEvalContext* c, CVxIndexFunctionParam* p) {
     computedBars.push_back(c->current);
     return CloseOf(c, p);
 }
 
-std::vector<double> Ramp(size_t n, double from = 1)
-{
+std::vector<double> Ramp(size_t n, double from = 1) {
     std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = from + static_cast<double>(i);
+    for (size_t i = 0; i < n; ++i) v[i] = from + static_cast<double>(i);
     return v;
 }
 
 struct Chart {
     NAMEITEM contract = MakeContract();
     std::vector<BarRecord> bars;
-    void Calc(CVxIndex& index, bool incremental, bool chained = false)
-    {
-        CalcIndex(&index, nullptr, "cu2501", 7, 1, &contract, bars.data(), static_cast<uint32_t>(bars.size()),
-                  chained, incremental);
+    void Calc(CVxIndex& index, bool incremental, bool chained = false) {
+        CalcIndex(&index, nullptr, "cu2501", 7, 1, &contract, bars.data(), static_cast<uint32_t>(bars.size()), chained,
+                  incremental);
     }
     // New bars under the chart and an incremental pass over them, its computed bars recorded afresh.
-    void Update(CVxIndex& index, const std::vector<double>& closes)
-    {
+    void Update(CVxIndex& index, const std::vector<double>& closes) {
         bars = MakeBars(closes);
         computedBars.clear();
         Calc(index, true);
@@ -56,8 +51,7 @@ struct Chart {
 
 }  // namespace
 
-TEST(CalcIndex, FullEvaluationSizesBuffersInStepsOf2048BarsAndComputesEveryBar)
-{
+TEST(CalcIndex, FullEvaluationSizesBuffersInStepsOf2048BarsAndComputesEveryBar) {
     Chart chart;
     chart.bars = MakeBars(Ramp(3000));
     CVxIndex index;
@@ -72,9 +66,11 @@ TEST(CalcIndex, FullEvaluationSizesBuffersInStepsOf2048BarsAndComputesEveryBar)
     EXPECT_DOUBLE_EQ(Values(close)[2999], 3000);
 }
 
-TEST(CalcIndex, IncrementalEvaluationRestartsTwoBarsBeforeThePreviousEnd)
-{
-    struct Case { size_t before, after; uint32_t firstComputed; };
+TEST(CalcIndex, IncrementalEvaluationRestartsTwoBarsBeforeThePreviousEnd) {
+    struct Case {
+        size_t before, after;
+        uint32_t firstComputed;
+    };
     for (auto c : std::vector<Case>{{3000, 3001, 2998}, {3000, 3000, 2998}, {2, 5, 0}, {1, 3, 0}, {0, 4, 0}}) {
         Chart chart;
         chart.bars = MakeBars(Ramp(c.before));
@@ -94,8 +90,7 @@ TEST(CalcIndex, IncrementalEvaluationRestartsTwoBarsBeforeThePreviousEnd)
     }
 }
 
-TEST(CalcIndex, IncrementalEvaluationAcrossTheBufferStepKeepsEarlierValues)
-{
+TEST(CalcIndex, IncrementalEvaluationAcrossTheBufferStepKeepsEarlierValues) {
     Chart chart;
     chart.bars = MakeBars(Ramp(4096));
     CVxIndex index;
@@ -111,8 +106,7 @@ TEST(CalcIndex, IncrementalEvaluationAcrossTheBufferStepKeepsEarlierValues)
     EXPECT_DOUBLE_EQ(Values(line)[4096], 4596);
 }
 
-TEST(CalcIndex, IncrementalCallWithFewerBarsRecomputesEverything)
-{
+TEST(CalcIndex, IncrementalCallWithFewerBarsRecomputesEverything) {
     Chart chart;
     chart.bars = MakeBars(Ramp(300));
     CVxIndex index;
@@ -125,8 +119,7 @@ TEST(CalcIndex, IncrementalCallWithFewerBarsRecomputesEverything)
     EXPECT_DOUBLE_EQ(Values(line)[0], 1000);
 }
 
-TEST(CalcIndex, WholeRecomputeIndicatorIsSkippedIncrementallyButItsChainIsNot)
-{
+TEST(CalcIndex, WholeRecomputeIndicatorIsSkippedIncrementallyButItsChainIsNot) {
     Chart chart;
     chart.bars = MakeBars(Ramp(10));
     CVxIndex head;
@@ -148,8 +141,7 @@ TEST(CalcIndex, WholeRecomputeIndicatorIsSkippedIncrementallyButItsChainIsNot)
     EXPECT_DOUBLE_EQ(Values(chainedLine)[11], 61);
 }
 
-TEST(CalcIndex, WithoutAContractNothingIsComputedAndTheChainIsNotVisited)
-{
+TEST(CalcIndex, WithoutAContractNothingIsComputedAndTheChainIsNotVisited) {
     std::vector<BarRecord> bars = MakeBars(Ramp(5));
     CVxIndex head;
     AddLine(head, kLinePlain, CallOf(CloseOf));
@@ -161,8 +153,7 @@ TEST(CalcIndex, WithoutAContractNothingIsComputedAndTheChainIsNotVisited)
     EXPECT_EQ(head.next->computedCount, 0u);
 }
 
-TEST(CalcIndex, AllocationFailureIsToldOnceAndLeavesNothingComputed)
-{
+TEST(CalcIndex, AllocationFailureIsToldOnceAndLeavesNothingComputed) {
     Chart chart;
     chart.bars = MakeBars(Ramp(20));
     CVxIndex head;
@@ -184,8 +175,7 @@ TEST(CalcIndex, AllocationFailureIsToldOnceAndLeavesNothingComputed)
     EXPECT_EQ(head.next->variables->series, nullptr);
 }
 
-TEST(CalcIndex, BarKindsCopyTheInputBarsAndPointFigureStaysZero)
-{
+TEST(CalcIndex, BarKindsCopyTheInputBarsAndPointFigureStaysZero) {
     Chart chart;
     chart.bars = MakeBars({3, 4, 5}, {4, 4, 2});
     CVxIndex index;
@@ -196,21 +186,24 @@ TEST(CalcIndex, BarKindsCopyTheInputBarsAndPointFigureStaysZero)
     for (CVxIndexVariable* v : {candles, bars})
         EXPECT_EQ(std::memcmp(v->series, chart.bars.data(), 3 * sizeof(BarRecord)), 0);
     const auto* zero = static_cast<const uint8_t*>(figure->series);
-    for (size_t i = 0; i < 3 * 16; ++i)
-        ASSERT_EQ(zero[i], 0) << i;
+    for (size_t i = 0; i < 3 * 16; ++i) ASSERT_EQ(zero[i], 0) << i;
 }
 
-TEST(CalcIndex, TowerLineFollowsTheClosesThroughItsStates)
-{
+TEST(CalcIndex, TowerLineFollowsTheClosesThroughItsStates) {
     Chart chart;
     chart.bars = MakeBars({10, 12, 11, 9, 13}, {10, 10, 10, 10, 10});
     CVxIndex index;
     CVxIndexVariable* tower = AddLine(index, kLineTowerStick, nullptr);
     chart.Calc(index, false);
     const auto* r = static_cast<const TowerRecord*>(tower->series);
-    struct Expect { int32_t state, riseHigh, riseLow, fallA, fallB; bool rising, falling; };
-    const std::vector<Expect> expected{{0, 10, 10, 10, 10, true, true}, {1, 12, 10, 0, 0, true, false},
-                                       {2, 12, 11, 0, 0, true, false}, {3, 12, 11, 9, 11, true, true},
+    struct Expect {
+        int32_t state, riseHigh, riseLow, fallA, fallB;
+        bool rising, falling;
+    };
+    const std::vector<Expect> expected{{0, 10, 10, 10, 10, true, true},
+                                       {1, 12, 10, 0, 0, true, false},
+                                       {2, 12, 11, 0, 0, true, false},
+                                       {3, 12, 11, 9, 11, true, true},
                                        {6, 13, 11, 11, 9, true, true}};
     for (size_t i = 0; i < expected.size(); ++i) {
         const Expect& e = expected[i];
@@ -228,13 +221,11 @@ TEST(CalcIndex, TowerLineFollowsTheClosesThroughItsStates)
     chart.bars = MakeBars({10, 8, 9, 7, 12, 11, 5}, {12, 12, 12, 12, 12, 12, 12});
     chart.Calc(index, false);
     std::vector<int32_t> states;
-    for (int i = 0; i < 7; ++i)
-        states.push_back(r[i].state);
+    for (int i = 0; i < 7; ++i) states.push_back(r[i].state);
     EXPECT_EQ(states, (std::vector<int32_t>{4, 4, 5, 4, 6, 2, 3}));
 }
 
-TEST(CalcIndex, LaterVariablesReadTheWholeSeriesOfEarlierOnes)
-{
+TEST(CalcIndex, LaterVariablesReadTheWholeSeriesOfEarlierOnes) {
     Chart chart;
     chart.bars = MakeBars({1, 2, 3});
     CVxIndex index;
@@ -246,10 +237,8 @@ TEST(CalcIndex, LaterVariablesReadTheWholeSeriesOfEarlierOnes)
     EXPECT_EQ(index.currentVariable, nullptr);
 }
 
-TEST(AssignLineColors, DrawnLinesWithoutColourTakeSchemeColoursInTurn)
-{
-    for (int i = 0; i < kColorSlots; ++i)
-        ColorScheme.colors[i] = 0x100 + i;
+TEST(AssignLineColors, DrawnLinesWithoutColourTakeSchemeColoursInTurn) {
+    for (int i = 0; i < kColorSlots; ++i) ColorScheme.colors[i] = 0x100 + i;
     CVxIndex index;
     CVxIndexVariable* a = AddLine(index, kLinePlain, nullptr);
     CVxIndexVariable* hidden = AddLine(index, kLinePlain, nullptr, 0);
@@ -269,28 +258,24 @@ TEST(AssignLineColors, DrawnLinesWithoutColourTakeSchemeColoursInTurn)
     EXPECT_EQ(stick->colour, 0u);
 }
 
-TEST(DrawEvaluation, DrawLineMarksAlternatingStartsAndEnds)
-{
+TEST(DrawEvaluation, DrawLineMarksAlternatingStartsAndEnds) {
     Chart chart;
     // Up, down, up, up, down.
     chart.bars = MakeBars({2, 1, 2, 3, 2}, {1, 2, 1, 2, 3});
     CVxIndex index;
     auto* line = new CVxIndexDraw;
     line->kind = kDrawLine;
-    line->condition = CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double {
-        return CloseOf(c, p) > OpenOf(c, p);
-    });
+    line->condition =
+        CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double { return CloseOf(c, p) > OpenOf(c, p); });
     line->args[0] = CallOf(OpenOf);
-    line->args[1] = CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double {
-        return CloseOf(c, p) < OpenOf(c, p);
-    });
+    line->args[1] =
+        CallOf([](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double { return CloseOf(c, p) < OpenOf(c, p); });
     line->args[2] = CallOf(CloseOf);
     line->args[3] = CallOf([](IndexEvalContext*, CVxIndexFunctionParam*) { return 7.0; });
     index.AddDraw(line);
     chart.Calc(index, false);
     std::vector<int> marked;
-    for (uint32_t j = 0; j < 5; ++j)
-        marked.push_back(DrawMaskBit(line->mask, j));
+    for (uint32_t j = 0; j < 5; ++j) marked.push_back(DrawMaskBit(line->mask, j));
     EXPECT_EQ(marked, (std::vector<int>{1, 1, 1, 0, 1}));
     EXPECT_DOUBLE_EQ(line->series[0][0], 1);  // start at bar 1's low end (its open)
     EXPECT_DOUBLE_EQ(line->series[2][1], 1);  // end at bar 2's close
@@ -301,8 +286,7 @@ TEST(DrawEvaluation, DrawLineMarksAlternatingStartsAndEnds)
     EXPECT_NE(line->series[1], nullptr);
 }
 
-TEST(DrawEvaluation, ValuesAreKeptWhereTheStatementAppliesOrAtEveryBarByKind)
-{
+TEST(DrawEvaluation, ValuesAreKeptWhereTheStatementAppliesOrAtEveryBarByKind) {
     Chart chart;
     chart.bars = MakeBars({1, 5, 2, 6}, {2, 2, 2, 2});
     auto rising = [](IndexEvalContext* c, CVxIndexFunctionParam* p) -> double { return CloseOf(c, p) > OpenOf(c, p); };
@@ -310,8 +294,7 @@ TEST(DrawEvaluation, ValuesAreKeptWhereTheStatementAppliesOrAtEveryBarByKind)
     auto* stick = new CVxIndexDraw;
     stick->kind = kDrawStickLine;
     stick->condition = CallOf(rising);
-    for (auto*& a : stick->args)
-        a = CallOf(CloseOf);
+    for (auto*& a : stick->args) a = CallOf(CloseOf);
     auto* fill = new CVxIndexDraw;
     fill->kind = kDrawFillRgn;
     fill->condition = CallOf(rising);
@@ -341,8 +324,7 @@ namespace {
 
 struct CompiledSet {
     std::vector<std::unique_ptr<CVxIndex>> indicators;
-    CompiledSet()
-    {
+    CompiledSet() {
         for (const StandardIndicator& s : kStandardSet) {
             auto index = std::make_unique<CVxIndex>();
             std::strcpy(index->name, s.name);
@@ -350,17 +332,14 @@ struct CompiledSet {
             indicators.push_back(std::move(index));
         }
     }
-    void Calc(Chart& chart, bool incremental)
-    {
-        for (auto& index : indicators)
-            chart.Calc(*index, incremental);
+    void Calc(Chart& chart, bool incremental) {
+        for (auto& index : indicators) chart.Calc(*index, incremental);
     }
 };
 
 }  // namespace
 
-TEST(CalcIndex, IncrementalUpdatesOfTheStandardSetMatchAFullEvaluation)
-{
+TEST(CalcIndex, IncrementalUpdatesOfTheStandardSetMatchAFullEvaluation) {
     Chart chart;
     const std::vector<BarRecord> all = MarketBars(400);
     CompiledSet stepwise, whole;
@@ -387,8 +366,7 @@ TEST(CalcIndex, IncrementalUpdatesOfTheStandardSetMatchAFullEvaluation)
     }
 }
 
-TEST(CalcIndex, EveryPoolBlockIsBackAfterAPass)
-{
+TEST(CalcIndex, EveryPoolBlockIsBackAfterAPass) {
     ResetEvalStateForTest();
     const uint32_t window = WindowPool().FreeCount(), wide = WideWindowPool().FreeCount(),
                    state = StatePool().FreeCount();
@@ -406,18 +384,15 @@ TEST(CalcIndex, EveryPoolBlockIsBackAfterAPass)
     EXPECT_EQ(StatePool().FreeCount(), state);
 }
 
-TEST(CalcIndex, CompiledBarLinesAndColours)
-{
+TEST(CalcIndex, CompiledBarLinesAndColours) {
     Chart chart;
     chart.bars = MarketBars(50);
     CVxIndex index;
-    ASSERT_TRUE(CompileFormulaText(&index, "K:CLOSE,KSTICK;A:CLOSE;B:OPEN,COLORRED;C:HIGH;", true))
-        << index.errorText;
+    ASSERT_TRUE(CompileFormulaText(&index, "K:CLOSE,KSTICK;A:CLOSE;B:OPEN,COLORRED;C:HIGH;", true)) << index.errorText;
     chart.Calc(index, false);
     EXPECT_EQ(std::memcmp(index.variables->series, chart.bars.data(), 50 * sizeof(BarRecord)), 0);
     EXPECT_DOUBLE_EQ(Values(index.GetVariable(1))[49], chart.bars[49].close / 1000.0);
-    for (int i = 0; i < kColorSlots; ++i)
-        ColorScheme.colors[i] = 0x100 + i;
+    for (int i = 0; i < kColorSlots; ++i) ColorScheme.colors[i] = 0x100 + i;
     const uint32_t red = index.GetVariable(2)->colour;
     EXPECT_EQ(AssignLineColors(&index, 3), 5u);
     EXPECT_EQ(index.GetVariable(1)->colour, 0x103u);
@@ -431,22 +406,19 @@ namespace {
 struct Compiled {
     CVxIndex index;
     explicit Compiled(const char* formula) { EXPECT_TRUE(CompileFormulaText(&index, formula, true)) << formula; }
-    std::vector<double> Line(int k) const
-    {
+    std::vector<double> Line(int k) const {
         const CVxIndexVariable* v = index.GetVariable(k);
         return v ? std::vector<double>(Values(v), Values(v) + index.computedCount) : std::vector<double>{};
     }
 };
 
-std::vector<BarRecord> Closes(const std::vector<double>& closes)
-{
+std::vector<BarRecord> Closes(const std::vector<double>& closes) {
     return MakeBars(closes);
 }
 
 }  // namespace
 
-TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar)
-{
+TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar) {
     // Bar 0 is changed under the incremental passes: a pass that carries the averages over from its previous one
     // never sees it, one that starts them again from bar 0 does (over a dozen bars its weight is far from gone).
     const std::vector<double> closes = {50, 52, 49, 55, 60, 58, 57, 61, 66, 64, 63, 70, 68, 72, 71, 75};
@@ -472,8 +444,7 @@ TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar)
     }
 }
 
-TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
-{
+TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver) {
     // The second pass never evaluates the average (its bars fail the condition), so what the first pass left is
     // not known to hold for the bars the second one recomputed: the third must start from bar 0.
     const std::vector<std::vector<double>> passes = {
@@ -491,8 +462,7 @@ TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
     EXPECT_EQ(stepwise.Line(0), whole.Line(0));
 }
 
-TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues)
-{
+TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
     // Every line of these is eligible for going over whole series; the bar-by-bar evaluation is the reference.
     const char* formulas[] = {
         "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",

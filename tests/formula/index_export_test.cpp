@@ -149,15 +149,25 @@ TEST_F(IndexExport, AFailedWriteIsReported) {
 }
 
 TEST(IndexExportName, PioExtensionIsAddedUnlessPresent) {
-    struct Case { const char *typed, *file; };
-    for (auto c : std::vector<Case>{{"mine", "mine.pio"}, {"MINE.PIO", "MINE.PIO"}, {"a.Pio", "a.Pio"},
-                                    {"a.pio.txt", "a.pio.txt.pio"}, {"pio", "pio.pio"}})
+    struct Case {
+        const char *typed, *file;
+    };
+    for (auto c : std::vector<Case>{{"mine", "mine.pio"},
+                                    {"MINE.PIO", "MINE.PIO"},
+                                    {"a.Pio", "a.Pio"},
+                                    {"a.pio.txt", "a.pio.txt.pio"},
+                                    {"pio", "pio.pio"}})
         EXPECT_EQ(WithPioExtension(c.typed), c.file) << c.typed;
 }
 
 TEST_F(IndexExport, ForeignOrBrokenFilesAreRefusedWithTheirMessages) {
     std::string good = PioHeader() + PioGroup("G", {{"A", "A:CLOSE;"}});
-    struct Case { const char* what; std::string file; const char* message; int result; };
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* message;
+        int result;
+    };
     for (const auto& c : std::vector<Case>{
              {"made with the store key", Envelope(good, kStoreKey), "导入时出现错误，可能是文件格式不正确。  ", -1},
              {"not enciphered", good, "导入时出现错误，可能是文件格式不正确。  ", -1},
@@ -200,7 +210,8 @@ TEST_F(IndexExport, ImportMergesGroupsAndReplacesInPlace) {
 TEST_F(IndexExport, AnsweringNoSkipsAndCancelStopsButStillReports) {
     Add("G", "A", "A:CLOSE;");
     Add("G", "B", "B:CLOSE;");
-    WritePio(PioHeader() + PioGroup("G", {{"A", "A2:CLOSE;"}, {"N1", "N1:CLOSE;"}, {"B", "B2:CLOSE;"}, {"N2", "N2:CLOSE;"}}));
+    WritePio(PioHeader() +
+             PioGroup("G", {{"A", "A2:CLOSE;"}, {"N1", "N1:CLOSE;"}, {"B", "B2:CLOSE;"}, {"N2", "N2:CLOSE;"}}));
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDNO).Answer(IDCANCEL).Answer(IDOK);
     EXPECT_EQ(ImportIndexFile(nullptr, "in.pio", nullptr), 1);
@@ -210,8 +221,12 @@ TEST_F(IndexExport, AnsweringNoSkipsAndCancelStopsButStillReports) {
 }
 
 TEST_F(IndexExport, ImportedIndicatorsAreSystemOnesOnlyForTheAdministrator) {
-    struct Case { const char* setting; uint32_t flags; };
-    for (auto c : std::vector<Case>{{"", kIndexProtected | 1}, {"[Parameter]\nIndexAdmin=1\n", kIndexSystem | kIndexProtected | 1}}) {
+    struct Case {
+        const char* setting;
+        uint32_t flags;
+    };
+    for (auto c : std::vector<Case>{{"", kIndexProtected | 1},
+                                    {"[Parameter]\nIndexAdmin=1\n", kIndexSystem | kIndexProtected | 1}}) {
         Store()->Clear();
         tree.WriteFile("vexa/cfg/Setting.ini", c.setting);
         tree.WriteFile("VexaUser/Setting.ini", c.setting);

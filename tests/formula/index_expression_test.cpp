@@ -15,19 +15,17 @@
 namespace {
 
 int countedCalls = 0;
-double Counted(IndexEvalContext*, CVxIndexFunctionParam*)
-{
+double Counted(IndexEvalContext*, CVxIndexFunctionParam*) {
     ++countedCalls;
     return 5;
 }
 
 // Postfix text of numbers and operators, one token per word; X is a call counted by Counted.
-std::unique_ptr<CVxIndexExpression> Postfix(const std::vector<std::string>& words)
-{
+std::unique_ptr<CVxIndexExpression> Postfix(const std::vector<std::string>& words) {
     static const std::vector<std::pair<std::string, uint8_t>> ops = {
-        {"*", kOpMul}, {"/", kOpDiv}, {"+", kOpAdd}, {"-", kOpSub}, {"<", kOpLess}, {">", kOpGreater},
-        {"<=", kOpLessEqual}, {">=", kOpGreaterEqual}, {"=", kOpEqual}, {"<>", kOpNotEqual}, {"AND", kOpAnd},
-        {"OR", kOpOr}};
+        {"*", kOpMul},   {"/", kOpDiv},       {"+", kOpAdd},        {"-", kOpSub},
+        {"<", kOpLess},  {">", kOpGreater},   {"<=", kOpLessEqual}, {">=", kOpGreaterEqual},
+        {"=", kOpEqual}, {"<>", kOpNotEqual}, {"AND", kOpAnd},      {"OR", kOpOr}};
     auto e = std::make_unique<CVxIndexExpression>();
     std::vector<FormulaToken> tokens;
     for (const std::string& w : words) {
@@ -37,15 +35,13 @@ std::unique_ptr<CVxIndexExpression> Postfix(const std::vector<std::string>& word
                 tokens.push_back(MakeOperatorToken(code));
                 isOp = true;
             }
-        if (isOp)
-            continue;
+        if (isOp) continue;
         if (w == "X") {
             auto* call = new CVxIndexExpressionFunction;
             call->proc = Counted;
             e->AddFunction(call);
             int n = 0;
-            for (auto* f = e->functions; f->next; f = f->next)
-                ++n;
+            for (auto* f = e->functions; f->next; f = f->next) ++n;
             tokens.push_back(MakeIndexToken(kTokenFunction, n));
         } else if (w[0] == 'P') {
             tokens.push_back(MakeIndexToken(kTokenParam, w[1] - '0'));
@@ -57,25 +53,41 @@ std::unique_ptr<CVxIndexExpression> Postfix(const std::vector<std::string>& word
     return e;
 }
 
-double Eval(const std::vector<std::string>& words, IndexEvalContext* context = nullptr)
-{
+double Eval(const std::vector<std::string>& words, IndexEvalContext* context = nullptr) {
     IndexEvalContext own;
     return Postfix(words)->Evaluate(context ? context : &own);
 }
 
 }  // namespace
 
-TEST(IndexExpression, PostfixArithmeticAndComparisons)
-{
-    struct Case { std::vector<std::string> postfix; double value; };
-    for (const auto& c : std::vector<Case>{
-             {{"1", "2", "3", "*", "+"}, 7}, {{"10", "4", "-", "3", "-"}, 3}, {{"7", "0", "/"}, 0},
-             {{"0", "0", "/"}, 0}, {{"3", "2", ">"}, 1}, {{"2", "3", ">"}, 0}, {{"2", "2", "<="}, 1},
-             {{"2", "2", "<>"}, 0}, {{"2", "2", "="}, 1}, {{"1", "2", "<"}, 1}, {{"2", "2", ">="}, 1},
-             {{"2", "3", "AND"}, 1}, {{"0", "3", "OR"}, 1}, {{"0", "0", "OR"}, 0}, {{"42"}, 42}, {{}, 0},
-             {{"1", "2", "+", "3", "4", "+", "*"}, 21},
-             // Sequences the parser never makes: an operator short of operands, operands left over.
-             {{"1", "+"}, 0}, {{"+"}, 0}, {{"1", "2"}, 0}, {{"9", "1", "2", "+"}, 3}})
+TEST(IndexExpression, PostfixArithmeticAndComparisons) {
+    struct Case {
+        std::vector<std::string> postfix;
+        double value;
+    };
+    for (const auto& c :
+         std::vector<Case>{{{"1", "2", "3", "*", "+"}, 7},
+                           {{"10", "4", "-", "3", "-"}, 3},
+                           {{"7", "0", "/"}, 0},
+                           {{"0", "0", "/"}, 0},
+                           {{"3", "2", ">"}, 1},
+                           {{"2", "3", ">"}, 0},
+                           {{"2", "2", "<="}, 1},
+                           {{"2", "2", "<>"}, 0},
+                           {{"2", "2", "="}, 1},
+                           {{"1", "2", "<"}, 1},
+                           {{"2", "2", ">="}, 1},
+                           {{"2", "3", "AND"}, 1},
+                           {{"0", "3", "OR"}, 1},
+                           {{"0", "0", "OR"}, 0},
+                           {{"42"}, 42},
+                           {{}, 0},
+                           {{"1", "2", "+", "3", "4", "+", "*"}, 21},
+                           // Sequences the parser never makes: an operator short of operands, operands left over.
+                           {{"1", "+"}, 0},
+                           {{"+"}, 0},
+                           {{"1", "2"}, 0},
+                           {{"9", "1", "2", "+"}, 3}})
         EXPECT_DOUBLE_EQ(Eval(c.postfix), c.value) << c.postfix.size();
     // The working copy is scratch: a second evaluation sees the same sequence.
     auto e = Postfix({"1", "2", "3", "*", "+"});
@@ -84,12 +96,18 @@ TEST(IndexExpression, PostfixArithmeticAndComparisons)
     EXPECT_EQ(e->Evaluate(&context), 7);
 }
 
-TEST(IndexExpression, ShortCircuitsNeverEvaluateTheSkippedOperand)
-{
-    struct Case { std::vector<std::string> postfix; double value; int calls; };
-    for (const auto& c : std::vector<Case>{{{"0", "X", "AND"}, 0, 0}, {{"1", "X", "OR"}, 1, 0},
-                                           {{"X", "0", "/"}, 0, 0}, {{"1", "X", "AND"}, 1, 1},
-                                           {{"X", "2", "/"}, 2.5, 1}, {{"0", "X", "OR"}, 1, 1}}) {
+TEST(IndexExpression, ShortCircuitsNeverEvaluateTheSkippedOperand) {
+    struct Case {
+        std::vector<std::string> postfix;
+        double value;
+        int calls;
+    };
+    for (const auto& c : std::vector<Case>{{{"0", "X", "AND"}, 0, 0},
+                                           {{"1", "X", "OR"}, 1, 0},
+                                           {{"X", "0", "/"}, 0, 0},
+                                           {{"1", "X", "AND"}, 1, 1},
+                                           {{"X", "2", "/"}, 2.5, 1},
+                                           {{"0", "X", "OR"}, 1, 1}}) {
         countedCalls = 0;
         EXPECT_DOUBLE_EQ(Eval(c.postfix), c.value);
         EXPECT_EQ(countedCalls, c.calls) << c.postfix[0] << c.postfix[1];
@@ -97,17 +115,19 @@ TEST(IndexExpression, ShortCircuitsNeverEvaluateTheSkippedOperand)
 }
 
 std::vector<const CVxIndexFunctionParam*> callOrder;
-double Logged(IndexEvalContext*, CVxIndexFunctionParam* marker)
-{
+double Logged(IndexEvalContext*, CVxIndexFunctionParam* marker) {
     callOrder.push_back(marker);
     return static_cast<double>(callOrder.size()) * 10;
 }
 
-TEST(IndexExpression, AnOperandIsEvaluatedWhenItsOperatorIsReached)
-{
+TEST(IndexExpression, AnOperandIsEvaluatedWhenItsOperatorIsReached) {
     // Calls A to D (each told apart by its argument list) in two postfix shapes; a division reads its right side
     // first, and an operand waiting under a later operator is evaluated only when that operator comes.
-    struct Case { std::vector<int> postfix; std::vector<int> order; double value; };
+    struct Case {
+        std::vector<int> postfix;
+        std::vector<int> order;
+        double value;
+    };
     const int kAdd = -1, kSub = -2, kMul = -3, kDiv = -4;
     for (const Case& c : std::vector<Case>{{{0, 1, kAdd, 2, 3, kDiv, kMul}, {0, 1, 3, 2}, (10 + 20) * (40.0 / 30)},
                                            {{0, 1, 2, kAdd, kSub}, {1, 2, 0}, 30 - (10 + 20)}}) {
@@ -132,14 +152,12 @@ TEST(IndexExpression, AnOperandIsEvaluatedWhenItsOperatorIsReached)
         IndexEvalContext context;
         EXPECT_DOUBLE_EQ(e.Evaluate(&context), c.value);
         std::vector<const CVxIndexFunctionParam*> expected;
-        for (int k : c.order)
-            expected.push_back(e.GetFunction(k)->arguments);
+        for (int k : c.order) expected.push_back(e.GetFunction(k)->arguments);
         EXPECT_EQ(callOrder, expected);
     }
 }
 
-TEST(IndexExpression, ParametersAreReadAtEveryEvaluation)
-{
+TEST(IndexExpression, ParametersAreReadAtEveryEvaluation) {
     CVxIndex index;
     CVxIndexParam p{};
     std::strcpy(p.name, "N");
@@ -155,8 +173,7 @@ TEST(IndexExpression, ParametersAreReadAtEveryEvaluation)
     EXPECT_EQ(Postfix({"P5", "1", "+"})->Evaluate(&context), 1);
 }
 
-TEST(IndexExpression, CallsBindTheirProcedureByName)
-{
+TEST(IndexExpression, CallsBindTheirProcedureByName) {
     CVxIndexExpressionFunction call;
     call.SetName("MA", 2);
     EXPECT_STREQ(call.name, "MA");
@@ -174,18 +191,25 @@ TEST(IndexExpression, CallsBindTheirProcedureByName)
     EXPECT_EQ(call.name[0], 0);
 }
 
-TEST(EvalContext, FormulaValuesBecomeIntegersWithoutOverflow)
-{
-    struct Case { double value; int32_t integer; };
-    for (auto c : std::vector<Case>{{2.9, 2}, {-0.9, 0}, {-2.9, -2}, {std::nan(""), 0}, {1e300, INT32_MAX},
-                                    {-1e300, INT32_MIN}, {std::numeric_limits<double>::infinity(), INT32_MAX},
+TEST(EvalContext, FormulaValuesBecomeIntegersWithoutOverflow) {
+    struct Case {
+        double value;
+        int32_t integer;
+    };
+    for (auto c : std::vector<Case>{{2.9, 2},
+                                    {-0.9, 0},
+                                    {-2.9, -2},
+                                    {std::nan(""), 0},
+                                    {1e300, INT32_MAX},
+                                    {-1e300, INT32_MIN},
+                                    {std::numeric_limits<double>::infinity(), INT32_MAX},
                                     {-std::numeric_limits<double>::infinity(), INT32_MIN},
-                                    {2147483647.5, INT32_MAX}, {-2147483648.0, INT32_MIN}})
+                                    {2147483647.5, INT32_MAX},
+                                    {-2147483648.0, INT32_MIN}})
         EXPECT_EQ(FormulaToInt(c.value), c.integer) << c.value;
 }
 
-TEST(EvalContext, EveryPassTakesANewSerial)
-{
+TEST(EvalContext, EveryPassTakesANewSerial) {
     ResetEvalSerialForTest();
     const int32_t a = NextEvalSerial();
     const int32_t b = NextEvalSerial();
@@ -199,8 +223,7 @@ using namespace vxtest;
 
 class ReferenceTest : public AgentTest {};
 
-TEST_F(ReferenceTest, SubscribingTwiceKeepsOneSubscriptionAndDeletingReleasesIt)
-{
+TEST_F(ReferenceTest, SubscribingTwiceKeepsOneSubscriptionAndDeletingReleasesIt) {
     AgentWindow chart;
     auto* e = new CVxIndexExpression;
     auto* ref = new CVxIndexRefother;
@@ -224,8 +247,7 @@ TEST_F(ReferenceTest, SubscribingTwiceKeepsOneSubscriptionAndDeletingReleasesIt)
     EXPECT_TRUE(!left || left->windowCount == 0);
 }
 
-TEST_F(ReferenceTest, AnUnknownContractIsInvalidAndWorthZero)
-{
+TEST_F(ReferenceTest, AnUnknownContractIsInvalidAndWorthZero) {
     AgentWindow chart;
     CVxIndexExpression e;
     auto* ref = new CVxIndexRefother;
@@ -251,8 +273,7 @@ TEST_F(ReferenceTest, AnUnknownContractIsInvalidAndWorthZero)
     }
 }
 
-TEST_F(ReferenceTest, ACompiledReferenceReadsTheOtherContractsBarAtOrBeforeTheCurrentTime)
-{
+TEST_F(ReferenceTest, ACompiledReferenceReadsTheOtherContractsBarAtOrBeforeTheCurrentTime) {
     auto bar = [](int day, int close) {
         BarRecord b{};
         b.time = PackedDateTime::Make(2024, 3, day).Value();

@@ -14,8 +14,7 @@
 namespace vxtest {
 
 // Bars stamped 1, 2, 3 ... with the given closes (prices in thousandths); opens equal closes unless given.
-inline std::vector<BarRecord> MakeBars(const std::vector<double>& closes, const std::vector<double>& opens = {})
-{
+inline std::vector<BarRecord> MakeBars(const std::vector<double>& closes, const std::vector<double>& opens = {}) {
     std::vector<BarRecord> bars(closes.size());
     for (size_t i = 0; i < closes.size(); ++i) {
         BarRecord b{};
@@ -30,8 +29,7 @@ inline std::vector<BarRecord> MakeBars(const std::vector<double>& closes, const 
     return bars;
 }
 
-inline NAMEITEM MakeContract()
-{
+inline NAMEITEM MakeContract() {
     NAMEITEM item{};
     std::strcpy(item.code, "cu2501");
     item.divisor = 1000;
@@ -39,8 +37,7 @@ inline NAMEITEM MakeContract()
 }
 
 // An expression of one call of proc.
-inline CVxIndexExpression* CallOf(BuiltinFunctionProc proc)
-{
+inline CVxIndexExpression* CallOf(BuiltinFunctionProc proc) {
     auto* e = new CVxIndexExpression;
     auto* call = new CVxIndexExpressionFunction;
     call->proc = proc;
@@ -51,27 +48,23 @@ inline CVxIndexExpression* CallOf(BuiltinFunctionProc proc)
 }
 
 // An expression reading variable number i of the indicator.
-inline CVxIndexExpression* VariableOf(int i)
-{
+inline CVxIndexExpression* VariableOf(int i) {
     auto* e = new CVxIndexExpression;
     FormulaToken t = MakeIndexToken(kTokenVariable, i);
     e->SetTokens(&t, 1);
     return e;
 }
 
-inline double CloseOf(IndexEvalContext* c, CVxIndexFunctionParam*)
-{
+inline double CloseOf(IndexEvalContext* c, CVxIndexFunctionParam*) {
     return c->bars[c->current].close / static_cast<double>(c->priceScale);
 }
 
-inline double OpenOf(IndexEvalContext* c, CVxIndexFunctionParam*)
-{
+inline double OpenOf(IndexEvalContext* c, CVxIndexFunctionParam*) {
     return c->bars[c->current].open / static_cast<double>(c->priceScale);
 }
 
 inline CVxIndexVariable* AddLine(CVxIndex& index, uint8_t kind, CVxIndexExpression* expression,
-                                 uint32_t flags = kVariableDrawn)
-{
+                                 uint32_t flags = kVariableDrawn) {
     auto* v = new CVxIndexVariable;
     v->lineKind = kind;
     v->flags = flags;
@@ -80,8 +73,7 @@ inline CVxIndexVariable* AddLine(CVxIndex& index, uint8_t kind, CVxIndexExpressi
     return v;
 }
 
-inline const double* Values(const CVxIndexVariable* v)
-{
+inline const double* Values(const CVxIndexVariable* v) {
     return static_cast<const double*>(v->series);
 }
 
@@ -104,16 +96,14 @@ inline const StandardIndicator kStandardSet[] = {
 };
 
 // A wandering series of n bars a minute apart, the same on every run.
-inline std::vector<BarRecord> MarketBars(size_t n)
-{
+inline std::vector<BarRecord> MarketBars(size_t n) {
     std::vector<BarRecord> bars(n);
     uint32_t seed = 12345;
     int32_t price = 50000;
     for (size_t i = 0; i < n; ++i) {
         seed = seed * 1103515245u + 12345u;
         price += static_cast<int32_t>((seed >> 16) % 201) - 100;
-        if (price < 1000)
-            price = 1000;
+        if (price < 1000) price = 1000;
         BarRecord& b = bars[i];
         b = BarRecord{};
         b.time = static_cast<uint32_t>(i + 1);

@@ -99,7 +99,9 @@ TEST_F(IndexParamFile, SlotZeroWritesEveryColumnAndAnotherSlotOnlyItsOwn) {
 }
 
 TEST_F(IndexParamFile, LoadedValuesAreClampedToTheParameterRange) {
-    struct Case { double saved, loaded; };
+    struct Case {
+        double saved, loaded;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (auto c : std::vector<Case>{{200, 100}, {0, 1}, {nan, 5}, {inf, 5}, {-inf, 5}, {42, 42}, {100, 100}}) {
         IndexParamRecord r = Record("Ma", 0, 0);

@@ -19,24 +19,19 @@ namespace {
 
 // A chart of n bars stamped 1..n whose indicators were computed over those same bars.
 struct Pane {
-    explicit Pane(size_t n) : bars(MakeBars(std::vector<double>(n, 1.0))), times(n)
-    {
-        for (size_t i = 0; i < n; ++i)
-            times[i] = static_cast<uint32_t>(i + 1);
+    explicit Pane(size_t n) : bars(MakeBars(std::vector<double>(n, 1.0))), times(n) {
+        for (size_t i = 0; i < n; ++i) times[i] = static_cast<uint32_t>(i + 1);
         visible = static_cast<uint32_t>(n);
     }
-    void Computed(CVxIndex& index)
-    {
+    void Computed(CVxIndex& index) {
         index.contract = &contract;
         index.computedCount = static_cast<uint32_t>(bars.size());
     }
-    bool Range(CVxIndex& index, double& lo, double& hi, bool withChain = true)
-    {
+    bool Range(CVxIndex& index, double& lo, double& hi, bool withChain = true) {
         return CalcIndexRange(&index, rect, first, visible, times.data(), static_cast<uint32_t>(times.size()),
                               bars.data(), static_cast<uint32_t>(bars.size()), &lo, &hi, reverse, withChain);
     }
-    bool Hit(CVxIndex& index, POINT p, double lo, double hi)
-    {
+    bool Hit(CVxIndex& index, POINT p, double lo, double hi) {
         return HitTestIndex(&index, p, rect, first, visible, times.data(), static_cast<uint32_t>(times.size()),
                             bars.data(), static_cast<uint32_t>(bars.size()), 10, 2, lo, hi, reverse);
     }
@@ -49,16 +44,14 @@ struct Pane {
 };
 
 CVxIndexVariable* Line(CVxIndex& index, uint8_t kind, const std::vector<double>& values,
-                       uint32_t flags = kVariableDrawn)
-{
+                       uint32_t flags = kVariableDrawn) {
     CVxIndexVariable* v = AddLine(index, kind, nullptr, flags);
     v->series = GuardedAlloc(values.size() * sizeof(double));
     std::copy(values.begin(), values.end(), static_cast<double*>(v->series));
     return v;
 }
 
-std::pair<double, double> RangeOf(Pane& pane, CVxIndex& index)
-{
+std::pair<double, double> RangeOf(Pane& pane, CVxIndex& index) {
     double lo = -1, hi = -1;
     EXPECT_TRUE(pane.Range(index, lo, hi));
     return {lo, hi};
@@ -68,8 +61,7 @@ using Span = std::pair<double, double>;
 
 }  // namespace
 
-TEST(CalcIndexRange, SticksBringTheirFootOnlyWhenTheyComeFirst)
-{
+TEST(CalcIndexRange, SticksBringTheirFootOnlyWhenTheyComeFirst) {
     Pane pane(3);
     CVxIndex sticks;
     Line(sticks, kLineVolStick, {5, 9, 7});
@@ -83,14 +75,13 @@ TEST(CalcIndexRange, SticksBringTheirFootOnlyWhenTheyComeFirst)
     EXPECT_EQ(RangeOf(pane, lineFirst), Span(3, 9));
 }
 
-TEST(CalcIndexRange, WhatCountsByLineKind)
-{
+TEST(CalcIndexRange, WhatCountsByLineKind) {
     Pane pane(2);
     CVxIndex index;
     Line(index, kLinePlain, {10, 20});
-    Line(index, kLinePlain, {-50, 500})->thickness = 0;        // not drawn: no room made for it
-    Line(index, kLineCircleDot, {1000, 1000}, 0);              // not an output line
-    Line(index, kLineColorStick, {15, 25});                    // drawn whatever its thickness
+    Line(index, kLinePlain, {-50, 500})->thickness = 0;  // not drawn: no room made for it
+    Line(index, kLineCircleDot, {1000, 1000}, 0);        // not an output line
+    Line(index, kLineColorStick, {15, 25});              // drawn whatever its thickness
     index.variables->next->next->next->thickness = 0;
     Line(index, kLinePlain, {12, 12}, kVariableDrawn | kVariableSchemeColour);  // background colour counts
     CVxIndexVariable* figure = AddLine(index, kLinePointFigure, nullptr);
@@ -109,8 +100,7 @@ TEST(CalcIndexRange, WhatCountsByLineKind)
     EXPECT_EQ(RangeOf(pane, candles), Span(6.5, 9));
 }
 
-TEST(CalcIndexRange, TowerBlocksGiveTheirOuterPrices)
-{
+TEST(CalcIndexRange, TowerBlocksGiveTheirOuterPrices) {
     Pane pane(2);
     CVxIndex index;
     CVxIndexVariable* tower = AddLine(index, kLineTowerStick, nullptr);
@@ -122,9 +112,11 @@ TEST(CalcIndexRange, TowerBlocksGiveTheirOuterPrices)
     EXPECT_EQ(RangeOf(pane, index), Span(9, 12));
 }
 
-TEST(CalcIndexRange, ReferenceLinesWidenTheRange)
-{
-    struct Case { double line; Span range; };
+TEST(CalcIndexRange, ReferenceLinesWidenTheRange) {
+    struct Case {
+        double line;
+        Span range;
+    };
     for (auto c : std::vector<Case>{{80, {20, 80}}, {50, {20, 60}}, {5, {5, 60}}}) {
         Pane pane(2);
         CVxIndex index;
@@ -135,11 +127,13 @@ TEST(CalcIndexRange, ReferenceLinesWidenTheRange)
     }
 }
 
-TEST(CalcIndexRange, FlatRangesOpenUpByTheValuesDigits)
-{
-    struct Case { double value; Span range; };
-    for (auto c : std::vector<Case>{{3.25, {3.25, 4.25}}, {12000, {12000, 13000}}, {5000, {5000, 6000}},
-                                    {0.5, {0.5, 1.5}}, {0, {0, 1}}}) {
+TEST(CalcIndexRange, FlatRangesOpenUpByTheValuesDigits) {
+    struct Case {
+        double value;
+        Span range;
+    };
+    for (auto c : std::vector<Case>{
+             {3.25, {3.25, 4.25}}, {12000, {12000, 13000}}, {5000, {5000, 6000}}, {0.5, {0.5, 1.5}}, {0, {0, 1}}}) {
         Pane pane(2);
         CVxIndex index;
         Line(index, kLinePlain, {c.value, c.value});
@@ -155,8 +149,7 @@ TEST(CalcIndexRange, FlatRangesOpenUpByTheValuesDigits)
     EXPECT_EQ(RangeOf(pane, overlay), Span(7, 7));
 }
 
-TEST(CalcIndexRange, ChainedIndicatorsJoinUnlessTheyHaveTheirOwnAxis)
-{
+TEST(CalcIndexRange, ChainedIndicatorsJoinUnlessTheyHaveTheirOwnAxis) {
     Pane pane(2);
     CVxIndex head;
     Line(head, kLinePlain, {10, 20});
@@ -178,8 +171,7 @@ TEST(CalcIndexRange, ChainedIndicatorsJoinUnlessTheyHaveTheirOwnAxis)
     EXPECT_EQ(Span(lo, hi), Span(10, 20));
 }
 
-TEST(CalcIndexRange, RelativeOverlayKeepsPixelMargins)
-{
+TEST(CalcIndexRange, RelativeOverlayKeepsPixelMargins) {
     Pane pane(2);
     pane.rect = {0, 0, 100, 100};
     CVxIndex overlay;
@@ -196,8 +188,7 @@ TEST(CalcIndexRange, RelativeOverlayKeepsPixelMargins)
     EXPECT_NEAR(lo, -0.07 * 100, 1e-9);
 }
 
-TEST(CalcIndexRange, DrawingStatementsCountWhereTheyApply)
-{
+TEST(CalcIndexRange, DrawingStatementsCountWhereTheyApply) {
     Pane pane(4);
     CVxIndex index;
     pane.Computed(index);
@@ -237,8 +228,7 @@ TEST(CalcIndexRange, DrawingStatementsCountWhereTheyApply)
     EXPECT_EQ(RangeOf(pane, lines), Span(30, 40));
 }
 
-TEST(CalcIndexRange, NothingInViewMeansNothingToScale)
-{
+TEST(CalcIndexRange, NothingInViewMeansNothingToScale) {
     Pane pane(3);
     CVxIndex index;
     Line(index, kLinePlain, {1, 2, 3});
@@ -246,22 +236,20 @@ TEST(CalcIndexRange, NothingInViewMeansNothingToScale)
     EXPECT_FALSE(pane.Range(index, lo, hi)) << "not computed yet";
     EXPECT_EQ(Span(lo, hi), Span(0, 0));
     pane.Computed(index);
-    for (uint32_t& t : pane.times)
-        t += 100;
+    for (uint32_t& t : pane.times) t += 100;
     EXPECT_FALSE(pane.Range(index, lo, hi));
     POINT p{7, 100};
     EXPECT_FALSE(pane.Hit(index, p, 0, 10));
 }
 
-TEST(HitTestIndex, LineSegmentsHitWithinTwoPixels)
-{
+TEST(HitTestIndex, LineSegmentsHitWithinTwoPixels) {
     Pane pane(3);
     CVxIndex index;
     Line(index, kLinePlain, {50, 50, 50});  // centres at x 7, 19, 31; y 117 on a 0..100 range
     pane.Computed(index);
     EXPECT_TRUE(pane.Hit(index, {13, 115}, 0, 100));
     EXPECT_FALSE(pane.Hit(index, {13, 114}, 0, 100));
-    EXPECT_TRUE(pane.Hit(index, {7, 120}, 0, 100));   // the run's first point
+    EXPECT_TRUE(pane.Hit(index, {7, 120}, 0, 100));  // the run's first point
     EXPECT_FALSE(pane.Hit(index, {40, 117}, 0, 100));
 
     index.variables->thickness = 0;
@@ -272,8 +260,7 @@ TEST(HitTestIndex, LineSegmentsHitWithinTwoPixels)
     EXPECT_FALSE(pane.Hit(index, {13, 117}, 0, 100));
 }
 
-TEST(HitTestIndex, CandlesSticksAndDots)
-{
+TEST(HitTestIndex, CandlesSticksAndDots) {
     Pane pane(1);
     CVxIndex candles;
     CVxIndexVariable* k = AddLine(candles, kLineKStick, nullptr);
@@ -307,8 +294,7 @@ TEST(HitTestIndex, CandlesSticksAndDots)
     EXPECT_FALSE(pane.Hit(dots, {11, 117}, 0, 100));
 }
 
-TEST(HitTestIndex, RelativeOverlayUsesItsOwnRange)
-{
+TEST(HitTestIndex, RelativeOverlayUsesItsOwnRange) {
     Pane pane(2);
     CVxIndex overlay;
     overlay.flags = 1 | kIndexOwnAxis;
@@ -325,8 +311,7 @@ TEST(HitTestIndex, RelativeOverlayUsesItsOwnRange)
     EXPECT_TRUE(pane.Hit(overlay, {13, y}, 0, 100));
 }
 
-TEST(CalcIndexRange, CompiledIndicatorOverItsComputedBars)
-{
+TEST(CalcIndexRange, CompiledIndicatorOverItsComputedBars) {
     Pane pane(4);
     pane.bars = MakeBars({10, 12, 11, 30});
     CVxIndex index;

@@ -11,8 +11,7 @@
 
 namespace {
 
-CVxIndexParam Param(const char* name, double value = 1)
-{
+CVxIndexParam Param(const char* name, double value = 1) {
     CVxIndexParam p{};
     std::strncpy(p.name, name, sizeof p.name - 1);
     p.minimum = 0;
@@ -23,8 +22,7 @@ CVxIndexParam Param(const char* name, double value = 1)
     return p;
 }
 
-CVxIndexExpression* ReferenceTo(uint8_t market, uint16_t instrument)
-{
+CVxIndexExpression* ReferenceTo(uint8_t market, uint16_t instrument) {
     auto* e = new CVxIndexExpression;
     auto* ref = new CVxIndexRefother;
     ref->stock = STKPTR(market, 0, instrument);
@@ -37,8 +35,7 @@ int destroyedIndexes = 0;
 struct CountedCall : CVxIndexExpressionFunction {
     ~CountedCall() override { ++destroyedIndexes; }
 };
-CVxIndex* CountedIndex()
-{
+CVxIndex* CountedIndex() {
     auto* index = new CVxIndex;
     auto* v = new CVxIndexVariable;
     v->expression = new CVxIndexExpression;
@@ -49,8 +46,7 @@ CVxIndex* CountedIndex()
 
 }  // namespace
 
-TEST(IndexRecord, ANewRecordIsEmpty)
-{
+TEST(IndexRecord, ANewRecordIsEmpty) {
     CVxIndex index;
     EXPECT_EQ(index.GetParam(0), nullptr);
     EXPECT_EQ(index.GetRefLine(0), nullptr);
@@ -61,11 +57,9 @@ TEST(IndexRecord, ANewRecordIsEmpty)
     EXPECT_EQ(index.RestoreRefLine(nullptr), 0);
 }
 
-TEST(IndexRecord, SixteenParametersWithDistinctNames)
-{
+TEST(IndexRecord, SixteenParametersWithDistinctNames) {
     CVxIndex index;
-    for (int i = 0; i < 16; ++i)
-        ASSERT_TRUE(index.AddParam(Param(("P" + std::to_string(i)).c_str())));
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(index.AddParam(Param(("P" + std::to_string(i)).c_str())));
     EXPECT_FALSE(index.AddParam(Param("P16")));
     EXPECT_EQ(index.paramCount, 16u);
 
@@ -83,22 +77,19 @@ TEST(IndexRecord, SixteenParametersWithDistinctNames)
     EXPECT_EQ(other.paramCount, 1u);
 }
 
-TEST(IndexRecord, ReferenceLinesAreUniqueByValue)
-{
+TEST(IndexRecord, ReferenceLinesAreUniqueByValue) {
     CVxIndex index;
     EXPECT_TRUE(index.AddRefLine(100, 0));
     EXPECT_TRUE(index.AddRefLine(100, 2));
     EXPECT_EQ(index.refLineCount, 1u);
     EXPECT_EQ(index.GetRefLine(0)->decimals, 0u);
-    for (int i = 1; i < 16; ++i)
-        ASSERT_TRUE(index.AddRefLine(i, 0));
+    for (int i = 1; i < 16; ++i) ASSERT_TRUE(index.AddRefLine(i, 0));
     EXPECT_FALSE(index.AddRefLine(-5, 0));
     EXPECT_TRUE(index.AddRefLine(100, 1));
     EXPECT_EQ(index.refLineCount, 16u);
 }
 
-TEST(IndexRecord, VariablesByPositionAndName)
-{
+TEST(IndexRecord, VariablesByPositionAndName) {
     CVxIndex index;
     for (const char* name : {"MA5", "DIF", "中文"}) {
         auto* v = new CVxIndexVariable;
@@ -115,8 +106,7 @@ TEST(IndexRecord, VariablesByPositionAndName)
     EXPECT_EQ(index.GetVariable(-1), index.GetVariable(1));
 }
 
-TEST(IndexRecord, SeriesValuesOnlyForDoubleKinds)
-{
+TEST(IndexRecord, SeriesValuesOnlyForDoubleKinds) {
     CVxIndexVariable line;
     line.series = GuardedAlloc(4 * sizeof(double));
     line.SetValue(2, 1.5);
@@ -133,8 +123,7 @@ TEST(IndexRecord, SeriesValuesOnlyForDoubleKinds)
     }
 }
 
-TEST(IndexRecord, SchemeColoursKeepTheSchemeIndex)
-{
+TEST(IndexRecord, SchemeColoursKeepTheSchemeIndex) {
     CVxIndexVariable black;
     black.flags = kVariableColourGiven;
     black.colour = 0;
@@ -156,8 +145,7 @@ TEST(IndexRecord, SchemeColoursKeepTheSchemeIndex)
     EXPECT_EQ(up.PaintColour(), 0u);
 }
 
-TEST(IndexRecord, NotesAndDefinitionCopies)
-{
+TEST(IndexRecord, NotesAndDefinitionCopies) {
     CVxIndex source;
     std::strcpy(source.name, "MACD");
     std::strcpy(source.password, "pw");
@@ -204,8 +192,7 @@ TEST(IndexRecord, NotesAndDefinitionCopies)
     EXPECT_EQ(std::strlen(target.notes), 5000u);
 }
 
-TEST(IndexRecord, DestroyingAHeadFreesTheChainAfterIt)
-{
+TEST(IndexRecord, DestroyingAHeadFreesTheChainAfterIt) {
     destroyedIndexes = 0;
     CVxIndex* head = CountedIndex();
     CVxIndex* middle = CountedIndex();
@@ -219,8 +206,7 @@ TEST(IndexRecord, DestroyingAHeadFreesTheChainAfterIt)
     EXPECT_EQ(destroyedIndexes, 3);
 }
 
-TEST(IndexRecord, ReferencesContractLooksIntoArgumentsAndChains)
-{
+TEST(IndexRecord, ReferencesContractLooksIntoArgumentsAndChains) {
     CVxIndex index;
     auto* v = new CVxIndexVariable;
     v->expression = ReferenceTo(1, 4);

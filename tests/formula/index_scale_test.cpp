@@ -16,11 +16,9 @@
 
 namespace {
 
-std::vector<std::string> Texts(const std::vector<ScaleMark>& marks)
-{
+std::vector<std::string> Texts(const std::vector<ScaleMark>& marks) {
     std::vector<std::string> out;
-    for (const ScaleMark& m : marks)
-        out.push_back(m.text);
+    for (const ScaleMark& m : marks) out.push_back(m.text);
     return out;
 }
 
@@ -28,12 +26,27 @@ const RECT kPane{0, 0, 150, 317};  // plot height 300, y of the range's bottom 3
 
 }  // namespace
 
-TEST(IndexScale, DecimalDigitsOfValues)
-{
-    struct Case { double value; int digits; };
-    for (auto c : std::vector<Case>{{0.5, 1}, {1.25, 2}, {3.14159265, 5}, {7, 0}, {120, -1}, {12000, -3},
-                                    {50000, -4}, {200000000, -8}, {0, 0}, {5e-8, 0}, {1e9, -8}, {-0.25, 2},
-                                    {-3000, -3}, {0.29, 2}, {0.1, 1}, {2.675, 3}})
+TEST(IndexScale, DecimalDigitsOfValues) {
+    struct Case {
+        double value;
+        int digits;
+    };
+    for (auto c : std::vector<Case>{{0.5, 1},
+                                    {1.25, 2},
+                                    {3.14159265, 5},
+                                    {7, 0},
+                                    {120, -1},
+                                    {12000, -3},
+                                    {50000, -4},
+                                    {200000000, -8},
+                                    {0, 0},
+                                    {5e-8, 0},
+                                    {1e9, -8},
+                                    {-0.25, 2},
+                                    {-3000, -3},
+                                    {0.29, 2},
+                                    {0.1, 1},
+                                    {2.675, 3}})
         EXPECT_EQ(GetDecimalDigits(c.value), c.digits) << c.value;
     for (double odd : {std::nan(""), std::numeric_limits<double>::infinity()}) {
         const int d = GetDecimalDigits(odd);
@@ -41,11 +54,19 @@ TEST(IndexScale, DecimalDigitsOfValues)
     }
 }
 
-TEST(IndexScale, ScaleStepIsARoundSeventhOfTheSpan)
-{
-    struct Case { double span, step; int decimals; };
-    for (auto c : std::vector<Case>{{3.7, 0.5, 1}, {0.037, 0.005, 3}, {120, 20, 0}, {8, 1, 0}, {1, 0.2, 1},
-                                    {2, 0.3, 1}, {0.002, 0.0003, 4}, {0.0001, 0.00002, 5}}) {
+TEST(IndexScale, ScaleStepIsARoundSeventhOfTheSpan) {
+    struct Case {
+        double span, step;
+        int decimals;
+    };
+    for (auto c : std::vector<Case>{{3.7, 0.5, 1},
+                                    {0.037, 0.005, 3},
+                                    {120, 20, 0},
+                                    {8, 1, 0},
+                                    {1, 0.2, 1},
+                                    {2, 0.3, 1},
+                                    {0.002, 0.0003, 4},
+                                    {0.0001, 0.00002, 5}}) {
         double step = 0;
         int decimals = -1;
         CalcScaleStep(c.span, &step, &decimals);
@@ -61,8 +82,7 @@ TEST(IndexScale, ScaleStepIsARoundSeventhOfTheSpan)
     }
 }
 
-TEST(IndexScale, ReferenceLinesAreTheOnlyLabels)
-{
+TEST(IndexScale, ReferenceLinesAreTheOnlyLabels) {
     CVxIndex index;
     index.AddRefLine(20, 0);
     index.AddRefLine(50, 0);
@@ -70,8 +90,7 @@ TEST(IndexScale, ReferenceLinesAreTheOnlyLabels)
     for (auto [lo, hi] : std::vector<std::pair<double, double>>{{0, 100}, {-1000, 3000}, {30, 40}}) {
         auto marks = LayoutIndexScale(&index, kPane, lo, hi, 0, 0, 0, 1);
         EXPECT_EQ(Texts(marks), (std::vector<std::string>{"20", "50", "80"})) << lo;
-        for (const ScaleMark& m : marks)
-            EXPECT_EQ(m.colourSlot, 28);
+        for (const ScaleMark& m : marks) EXPECT_EQ(m.colourSlot, 28);
     }
     auto marks = LayoutIndexScale(&index, kPane, 0, 100, 0, 0, 0, 1);
     EXPECT_EQ(marks[0].y, 317 - 60);
@@ -82,8 +101,7 @@ TEST(IndexScale, ReferenceLinesAreTheOnlyLabels)
     EXPECT_EQ(Texts(LayoutIndexScale(&decimals, kPane, 0, 2, 0, 0, 0, 1)), (std::vector<std::string>{"0.50", "1"}));
 }
 
-TEST(IndexScale, LargeRoundNumbersUseTenThousandsAndHundredMillions)
-{
+TEST(IndexScale, LargeRoundNumbersUseTenThousandsAndHundredMillions) {
     CVxIndex volume;
     // The label at 0 lies on the bottom edge the loop walks to and is skipped; the top one is kept.
     EXPECT_EQ(Texts(LayoutIndexScale(&volume, kPane, 0, 1000000, 0, 0, 0, 1)),
@@ -97,8 +115,7 @@ TEST(IndexScale, LargeRoundNumbersUseTenThousandsAndHundredMillions)
     EXPECT_EQ(Texts(LayoutIndexScale(&volume, kPane, 0, 10000, 0, 0, 0, 100))[0], "100万");
 }
 
-TEST(IndexScale, RangesAcrossZeroLabelZeroAndStepOutFromIt)
-{
+TEST(IndexScale, RangesAcrossZeroLabelZeroAndStepOutFromIt) {
     CVxIndex index;
     auto marks = LayoutIndexScale(&index, kPane, -3, 7, 0, 0, 0, 1);
     EXPECT_EQ(Texts(marks), (std::vector<std::string>{"0", "2", "4", "6", "-2"}));
@@ -113,8 +130,7 @@ TEST(IndexScale, RangesAcrossZeroLabelZeroAndStepOutFromIt)
               (std::vector<std::string>{"-10", "-8", "-6", "-4"}));
 }
 
-TEST(IndexScale, PercentLabelsAroundTheBase)
-{
+TEST(IndexScale, PercentLabelsAroundTheBase) {
     CVxIndex index;
     index.AddRefLine(100, 0);  // not labelled in percent mode
     auto marks = LayoutIndexScale(&index, kPane, 95, 110, 100, 1, 0, 1);
@@ -125,8 +141,7 @@ TEST(IndexScale, PercentLabelsAroundTheBase)
         EXPECT_TRUE(LayoutIndexScale(&index, kPane, 95, 110, base, 1, 0, 1).empty()) << base;
 }
 
-TEST(IndexScale, NoAxisWithoutRoomOrRange)
-{
+TEST(IndexScale, NoAxisWithoutRoomOrRange) {
     CVxIndex index;
     EXPECT_TRUE(LayoutIndexScale(&index, RECT{0, 0, 100, 17}, 0, 10, 0, 0, 0, 1).empty());
     EXPECT_TRUE(LayoutIndexScale(&index, kPane, 5, 5, 0, 0, 0, 1).empty());
@@ -136,10 +151,8 @@ TEST(IndexScale, NoAxisWithoutRoomOrRange)
     EXPECT_LE(LayoutIndexScale(&index, kPane, 1e15, 1e15 + 0.5, 0, 0, 0, 1).size(), 4096u);
 }
 
-TEST(IndexScale, DrawsDottedLinesAndOneLabelPerReferenceLine)
-{
-    for (int i = 0; i < kColorSlots; ++i)
-        ColorScheme.colors[i] = 0;
+TEST(IndexScale, DrawsDottedLinesAndOneLabelPerReferenceLine) {
+    for (int i = 0; i < kColorSlots; ++i) ColorScheme.colors[i] = 0;
     ColorScheme.colors[12] = RGB(255, 255, 255);
     ColorScheme.colors[28] = RGB(0, 200, 0);
     ColorScheme.fonts[5] = FontSetting{0, "宋体", 12};
@@ -178,8 +191,7 @@ TEST(IndexScale, DrawsDottedLinesAndOneLabelPerReferenceLine)
                 rightmost = std::max(rightmost, x);
                 leftmost = std::min(leftmost, x);
             }
-        if (!ink)
-            continue;
+        if (!ink) continue;
         if (bands.empty() || bands.back().second != y - 1)
             bands.push_back({y, y});
         else

@@ -23,8 +23,13 @@ constexpr const char* kExportKey = "TestExportKey002";
 struct Entry {
     Entry(std::string name_, std::string formula_, uint32_t flags_ = 0, std::string password_ = {},
           std::string description_ = {}, std::string notes_ = {}, std::vector<CVxIndexParam> params_ = {})
-        : name(std::move(name_)), formula(std::move(formula_)), flags(flags_), password(std::move(password_)),
-          description(std::move(description_)), notes(std::move(notes_)), params(std::move(params_)) {}
+        : name(std::move(name_)),
+          formula(std::move(formula_)),
+          flags(flags_),
+          password(std::move(password_)),
+          description(std::move(description_)),
+          notes(std::move(notes_)),
+          params(std::move(params_)) {}
     std::string name;
     std::string formula;
     uint32_t flags;
@@ -66,7 +71,9 @@ inline std::string EntryBytes(const Entry& e) {
     return out;
 }
 
-inline std::string StoreHeader() { return std::string("VxIndex") + Le32(1); }
+inline std::string StoreHeader() {
+    return std::string("VxIndex") + Le32(1);
+}
 
 inline std::string StoreGroup(const std::string& name, const std::vector<Entry>& entries) {
     std::string out = Field(name, 32);

@@ -21,7 +21,8 @@ class IndexStore : public StoreTest {};
 }  // namespace
 
 TEST_F(IndexStore, WithoutAUserFileTheSystemFileLoadsSilently) {
-    WriteSystem(StoreHeader() + StoreGroup("常用", {{"MA", "MA1:ma(close,5);", kIndexSystem | 1}, {"VOL", kGood, kIndexSystem}}));
+    WriteSystem(StoreHeader() +
+                StoreGroup("常用", {{"MA", "MA1:ma(close,5);", kIndexSystem | 1}, {"VOL", kGood, kIndexSystem}}));
     vxtest::MessageBoxes boxes;
     EXPECT_FALSE(Store()->LoadFiles());
     EXPECT_EQ(boxes.Count(), 0u);
@@ -38,7 +39,8 @@ TEST_F(IndexStore, WithoutAUserFileTheSystemFileLoadsSilently) {
 TEST_F(IndexStore, UserGroupsMergeIntoSystemGroupsOfTheSameName) {
     WriteSystem(StoreHeader() + StoreGroup("Trend", {{"A", kGood, kIndexSystem}}) + StoreGroup("其它", {}) +
                 StoreGroup("trend", {{"B", kGood, kIndexSystem}}));
-    WriteUser(StoreHeader() + StoreGroup("TREND", {{"U1", kGood}, {"U2", kGood}}) + StoreGroup("Mine", {{"U3", kGood}}));
+    WriteUser(StoreHeader() + StoreGroup("TREND", {{"U1", kGood}, {"U2", kGood}}) +
+              StoreGroup("Mine", {{"U3", kGood}}));
     EXPECT_TRUE(Store()->LoadFiles());
     // Two groups of one name inside the system file stay two; the user's joins the first, after its own.
     EXPECT_EQ(Layout(), "Trend:A,U1,U2|其它:|trend:B|Mine:U3");
@@ -85,11 +87,15 @@ TEST_F(IndexStore, DamagedFilesKeepWhatCameBeforeTheDamage) {
                         StoreGroup("G2", {{"B", kGood, kIndexSystem}, {"C", kGood, kIndexSystem}});
     std::string hugeLength = StoreHeader() + StoreGroup("G1", {{"A", kGood, kIndexSystem}}) + Field("G2", 32) + '\x01' +
                              Field("B", 16) + Field("", 32) + Le32(0xFFFFFFF0u) + "rest";
-    struct Case { const char* what; std::string system; const char* layout; };
+    struct Case {
+        const char* what;
+        std::string system;
+        const char* layout;
+    };
     for (const auto& c : std::vector<Case>{
              {"cut inside an entry", whole.substr(0, whole.size() - 30), "G1:A|G2:B|U:X"},
-             {"cut inside a group name", whole.substr(0, StoreHeader().size() + StoreGroup("G1", {{"A", kGood}}).size() + 10),
-              "G1:A|U:X"},
+             {"cut inside a group name",
+              whole.substr(0, StoreHeader().size() + StoreGroup("G1", {{"A", kGood}}).size() + 10), "G1:A|U:X"},
              {"a length beyond the file", hugeLength, "G1:A|G2:|U:X"}}) {
         Store()->Clear();
         WriteSystem(c.system);
@@ -103,11 +109,16 @@ TEST_F(IndexStore, UnreadableFilesGiveTheirMessages) {
     std::string good = StoreHeader() + StoreGroup("G", {{"A", kGood, kIndexSystem}});
     std::string badMagic = "VxIndeX" + Le32(1) + StoreGroup("G", {});
     std::string version2 = "VxIndex" + Le32(2) + StoreGroup("G", {});
-    struct Case { const char* what; std::string systemFile; const char* message; };
+    struct Case {
+        const char* what;
+        std::string systemFile;
+        const char* message;
+    };
     for (const auto& c : std::vector<Case>{
              {"missing", "", "读取系统指标配置文件时出现错误，请重新安装本软件。  "},
              {"another key", Envelope(good, kExportKey), "读取系统指标配置文件时出现错误，请重新安装本软件。  "},
-             {"truncated", Envelope(good, kStoreKey).substr(0, 40), "读取系统指标配置文件时出现错误，请重新安装本软件。  "},
+             {"truncated", Envelope(good, kStoreKey).substr(0, 40),
+              "读取系统指标配置文件时出现错误，请重新安装本软件。  "},
              {"wrong magic", Envelope(badMagic, kStoreKey), "系统指标配置文件出错，请重新安装本软件。  "},
              {"version 2", Envelope(version2, kStoreKey), "系统指标配置文件出错，请重新安装本软件。  "}}) {
         Store()->Clear();
@@ -137,16 +148,19 @@ TEST_F(IndexStore, AUserFileOfAnotherKeyOrFormatIsSilent) {
 }
 
 TEST_F(IndexStore, ASaveWritesEveryGroupToBothFilesByKind) {
-    WriteSystem(StoreHeader() + StoreGroup("Sys", {{"S1", kGood, kIndexSystem}}) + StoreGroup("Both", {{"S2", kGood, kIndexSystem}}));
-    WriteUser(StoreHeader() + StoreGroup("Both", {{"U1", "u1:close;", 0, "", "", "用法"}}) + StoreGroup("Own", {{"U2", kGood}}));
+    WriteSystem(StoreHeader() + StoreGroup("Sys", {{"S1", kGood, kIndexSystem}}) +
+                StoreGroup("Both", {{"S2", kGood, kIndexSystem}}));
+    WriteUser(StoreHeader() + StoreGroup("Both", {{"U1", "u1:close;", 0, "", "", "用法"}}) +
+              StoreGroup("Own", {{"U2", kGood}}));
     Store()->LoadFiles();
     // An indicator that became a system indicator goes to the system file.
     Store()->FindIndex("U2")->flags |= kIndexSystem;
     ASSERT_TRUE(SaveIndexFiles());
     EXPECT_EQ(SystemPlain(), StoreHeader() + StoreGroup("Sys", {{"S1", kGood, kIndexSystem}}) +
-                                 StoreGroup("Both", {{"S2", kGood, kIndexSystem}}) + StoreGroup("Own", {{"U2", kGood, kIndexSystem}}));
-    EXPECT_EQ(UserPlain(), StoreHeader() + StoreGroup("Sys", {}) + StoreGroup("Both", {{"U1", "U1:CLOSE;", 0, "", "", "用法"}}) +
-                               StoreGroup("Own", {}));
+                                 StoreGroup("Both", {{"S2", kGood, kIndexSystem}}) +
+                                 StoreGroup("Own", {{"U2", kGood, kIndexSystem}}));
+    EXPECT_EQ(UserPlain(), StoreHeader() + StoreGroup("Sys", {}) +
+                               StoreGroup("Both", {{"U1", "U1:CLOSE;", 0, "", "", "用法"}}) + StoreGroup("Own", {}));
     // What was saved loads back as it was.
     Store()->Clear();
     EXPECT_TRUE(Store()->LoadFiles());

@@ -70,14 +70,17 @@ TEST_F(SystemIndicators, TheShippedStoreIsWhatTheListBuilds) {
 }
 
 TEST_F(SystemIndicators, TheListRefusesWhatItCannotShip) {
-    struct Case { const char* list; const char* error; };
-    for (auto c : std::vector<Case>{
-             {"index A 0 x\n", "line 1: an indicator before its group"},
-             {"group G\nindex A 0 x\nformula A:MA(CLOSE,5;\n", "line 2: the formula does not compile"},
-             {"group G\nindex A 3 x\n", "line 2: index NAME"},
-             {"group G\nindex A 0 x\nparam N 1 10 20\n", "line 3: param NAME MIN MAX DEFAULT"},
-             {"group G\nindex A 0 x\nparam N 1 10 2\nparam n 1 10 2\n", "line 4: a repeated parameter"},
-             {"# nothing\n", "the list holds no group"}}) {
+    struct Case {
+        const char* list;
+        const char* error;
+    };
+    for (auto c :
+         std::vector<Case>{{"index A 0 x\n", "line 1: an indicator before its group"},
+                           {"group G\nindex A 0 x\nformula A:MA(CLOSE,5;\n", "line 2: the formula does not compile"},
+                           {"group G\nindex A 3 x\n", "line 2: index NAME"},
+                           {"group G\nindex A 0 x\nparam N 1 10 20\n", "line 3: param NAME MIN MAX DEFAULT"},
+                           {"group G\nindex A 0 x\nparam N 1 10 2\nparam n 1 10 2\n", "line 4: a repeated parameter"},
+                           {"# nothing\n", "the list holds no group"}}) {
         std::string envelope, error;
         EXPECT_FALSE(BuildSystemIndexStore(c.list, "0123456789abcdef", envelope, error)) << c.list;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
@@ -88,15 +91,21 @@ TEST_F(SystemIndicators, EveryIndicatorSitsWhereTheChartsExpectIt) {
     vxtest::MessageBoxes boxes;
     EXPECT_FALSE(CVxIndexManager::Instance()->LoadFiles());  // no user file yet
     EXPECT_EQ(boxes.Count(), 0u);
-    struct Case { const char* name; uint32_t placement; int firstLineKind; };
-    for (auto c : std::vector<Case>{
-             {"K", 2, kLineKStick}, {"BAR", 2, kLineBarStick}, {"TWR", 2, kLineTowerStick}, {"OX", 2, kLinePointFigure},
-             {"MA", 1, kLinePlain}, {"EMA", 1, kLinePlain}, {"EXPMA", 1, kLinePlain}, {"BOLL", 1, kLinePlain},
-             {"SAR", 1, kLineCircleDot}, {"VOL", 0, kLineVolStick}, {"AMOUNT", 0, kLineVolStick},
-             {"MACD", 0, kLinePlain}, {"RSI", 0, kLinePlain}, {"DMA", 0, kLinePlain}, {"KDJ", 0, kLinePlain},
-             {"DMI", 0, kLinePlain}, {"OBV", 0, kLinePlain}, {"WR", 0, kLinePlain}, {"CCI", 0, kLinePlain},
-             {"BIAS", 0, kLinePlain}, {"ROC", 0, kLinePlain}, {"TRIX", 0, kLinePlain}, {"ASI", 0, kLinePlain},
-             {"VR", 0, kLinePlain}, {"PSY", 0, kLinePlain}, {"ATR", 0, kLinePlain}}) {
+    struct Case {
+        const char* name;
+        uint32_t placement;
+        int firstLineKind;
+    };
+    for (auto c :
+         std::vector<Case>{{"K", 2, kLineKStick},       {"BAR", 2, kLineBarStick},    {"TWR", 2, kLineTowerStick},
+                           {"OX", 2, kLinePointFigure}, {"MA", 1, kLinePlain},        {"EMA", 1, kLinePlain},
+                           {"EXPMA", 1, kLinePlain},    {"BOLL", 1, kLinePlain},      {"SAR", 1, kLineCircleDot},
+                           {"VOL", 0, kLineVolStick},   {"AMOUNT", 0, kLineVolStick}, {"MACD", 0, kLinePlain},
+                           {"RSI", 0, kLinePlain},      {"DMA", 0, kLinePlain},       {"KDJ", 0, kLinePlain},
+                           {"DMI", 0, kLinePlain},      {"OBV", 0, kLinePlain},       {"WR", 0, kLinePlain},
+                           {"CCI", 0, kLinePlain},      {"BIAS", 0, kLinePlain},      {"ROC", 0, kLinePlain},
+                           {"TRIX", 0, kLinePlain},     {"ASI", 0, kLinePlain},       {"VR", 0, kLinePlain},
+                           {"PSY", 0, kLinePlain},      {"ATR", 0, kLinePlain}}) {
         CVxIndex* stored = CVxIndexManager::Instance()->FindIndex(c.name);
         ASSERT_NE(stored, nullptr) << c.name;
         EXPECT_EQ(stored->flags & kIndexPlacementMask, c.placement) << c.name;

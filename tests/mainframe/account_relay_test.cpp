@@ -77,7 +77,9 @@ class AccountRelayTest : public testing::Test {
     uint16_t relayPort_ = 0;
 };
 
-TEST_F(AccountRelayTest, NoLibraryMeansNoAccountCheck) { EXPECT_EQ(LoadAccountLibrary(), nullptr); }
+TEST_F(AccountRelayTest, NoLibraryMeansNoAccountCheck) {
+    EXPECT_EQ(LoadAccountLibrary(), nullptr);
+}
 
 TEST_F(AccountRelayTest, ALibraryWithoutItsEntriesIsRefused) {
     HMODULE library = Install(VX_ACCTBRIDGE_NOENTRY_LIBRARY);

@@ -22,8 +22,12 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-bool Published(const LoopbackRequestBlock& b) { return b.port.load() != 0 || b.error.load() != 0; }
-bool Ended(const LoopbackRequestBlock& b) { return b.ready.load() != 0 || b.error.load() != 0; }
+bool Published(const LoopbackRequestBlock& b) {
+    return b.port.load() != 0 || b.error.load() != 0;
+}
+bool Ended(const LoopbackRequestBlock& b) {
+    return b.ready.load() != 0 || b.error.load() != 0;
+}
 
 class LoopbackListenerTest : public testing::Test {
   protected:

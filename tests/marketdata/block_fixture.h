@@ -15,7 +15,8 @@
 
 namespace vxtest {
 
-inline MarketSetup BlockMarket(int16_t id, uint8_t kind, const std::string& folder, std::vector<VarietySetup> varieties) {
+inline MarketSetup BlockMarket(int16_t id, uint8_t kind, const std::string& folder,
+                               std::vector<VarietySetup> varieties) {
     MarketSetup m;
     m.id = id;
     m.kind = kind;

@@ -22,8 +22,8 @@ TEST(DetailKind, VarietyKindFirstThenMarketKind) {
                              market(1002, 2, "fx", {1}), market(1003, 3, "gi", {102, 204}), market(1004, 4, "ff", {1}),
                              market(1005, 1, "fu", {1})});
     // One instrument per variety, the instrument's position equal to its variety's.
-    for (auto [folder, count] : std::vector<std::pair<const char*, int>>{
-             {"hk", 2}, {"sh", 3}, {"fx", 1}, {"gi", 2}, {"ff", 1}, {"fu", 1}}) {
+    for (auto [folder, count] :
+         std::vector<std::pair<const char*, int>>{{"hk", 2}, {"sh", 3}, {"fx", 1}, {"gi", 2}, {"ff", 1}, {"fu", 1}}) {
         std::vector<vxtest::InstrumentSetup> items;
         for (int v = 0; v < count; ++v) items.push_back({"C" + std::to_string(v), "N", static_cast<uint8_t>(v)});
         tree.NameTable(folder, items);

@@ -88,7 +88,8 @@ TEST(MarketTable, ProgressIsPostedPerMarketExceptStockExchangesWithoutDownEach) 
 }
 
 TEST(MarketTable, OnlineNameTablesDownloadWhenStaleOrMissing) {
-    MarketTree tree({MakeSetup(2000, 1, "cur"), MakeSetup(2001, 1, "old"), MakeSetup(2002, 1, "none"), MakeSetup(1000, 8, "sh")});
+    MarketTree tree(
+        {MakeSetup(2000, 1, "cur"), MakeSetup(2001, 1, "old"), MakeSetup(2002, 1, "none"), MakeSetup(1000, 8, "sh")});
     tree.NameTable("cur", {{"A", "n"}});
     tree.NameTable("old", {{"B", "n"}});
     tree.NameTable("sh", {{"C", "n"}});
@@ -171,7 +172,8 @@ TEST(MarketTable, FailureTextIsFreedWhenItCannotBePosted) {
 }
 
 TEST(MarketTable, ContractMapPriorityOrdersTheFuturesList) {
-    MarketTree tree({MakeSetup(2000, 1, "dce"), MakeSetup(2100, 4, "lme"), MakeSetup(2200, 1, "shfe"), MakeSetup(2300, 1, "cffex")});
+    MarketTree tree({MakeSetup(2000, 1, "dce"), MakeSetup(2100, 4, "lme"), MakeSetup(2200, 1, "shfe"),
+                     MakeSetup(2300, 1, "cffex")});
     tree.Tree().WriteFile("vexa/cfg/Trading.ini", "[Option]\nContractMapPriority=2200,9999,-5,x,2000,2100\n");
     ASSERT_TRUE(tree.Init());
     std::vector<int> list;

@@ -83,10 +83,10 @@ TEST_F(UserMarketTree, UnresolvedNodesContributeNothing) {
 
 TEST_F(UserMarketTree, ChildrenKeepFileOrderAndLinksStopAtThirtyTwo) {
     std::vector<TreeNodeSetup> nodes = {{1, -1, "根", kNodeBranch, 0, kFolder},
-                                       {7, 1, "七", kNodeBranch},
-                                       {3, 1, "三", kNodeBranch},
-                                       {5, 1, "五", kNodeBranch},
-                                       {9, -1, "大", kNodeBranch, 0, kFolder}};
+                                        {7, 1, "七", kNodeBranch},
+                                        {3, 1, "三", kNodeBranch},
+                                        {5, 1, "五", kNodeBranch},
+                                        {9, -1, "大", kNodeBranch, 0, kFolder}};
     for (int16_t i = 0; i < 40; ++i) nodes.push_back({static_cast<int16_t>(100 + i), 9, "子", kNodeBranch});
     CUserMarketMgr* mgr = Load(nodes);
     CUserMarketBaseNode* root = mgr->FindNode(1);

@@ -18,7 +18,9 @@ namespace {
 
 using quotesim::Channel;
 
-std::string U32Bytes(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string U32Bytes(uint32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
 
 // A finance record as the server sends it: the instrument index, then eight values.
 std::string FinanceRecordBytes(uint16_t index, int32_t first) {
@@ -59,18 +61,18 @@ class BlockingDownloads : public nettest::MarketsFixture {
 }  // namespace
 
 TEST_F(BlockingDownloads, FinanceTableFillsTheRecordsOfKnownInstrumentsOnly) {
-    sim_.OnRequest(Channel::Info, kFrameFinance, [](quotesim::QuoteSim& sim, Channel, int client,
-                                                    const quotesim::Frame&) {
-        quotesim::FrameFields f;
-        f.type = kFrameFinance;
-        f.packetCount = 2;
-        std::string first = std::string(9, '\0') + FinanceRecordBytes(0, 10) + FinanceRecordBytes(999, 50);
-        f.packetIndex = 1;
-        std::string second = FinanceRecordBytes(1, 20);
-        quotesim::FrameFields f0 = f;
-        f0.packetIndex = 0;
-        sim.SendBytes(Channel::Info, quotesim::FrameBytes(f0, first) + quotesim::FrameBytes(f, second), client);
-    });
+    sim_.OnRequest(
+        Channel::Info, kFrameFinance, [](quotesim::QuoteSim& sim, Channel, int client, const quotesim::Frame&) {
+            quotesim::FrameFields f;
+            f.type = kFrameFinance;
+            f.packetCount = 2;
+            std::string first = std::string(9, '\0') + FinanceRecordBytes(0, 10) + FinanceRecordBytes(999, 50);
+            f.packetIndex = 1;
+            std::string second = FinanceRecordBytes(1, 20);
+            quotesim::FrameFields f0 = f;
+            f0.packetIndex = 0;
+            sim.SendBytes(Channel::Info, quotesim::FrameBytes(f0, first) + quotesim::FrameBytes(f, second), client);
+        });
     TMarketData* stocks = GetMarket(1);
     ASSERT_NE(stocks->finance, nullptr);
     EXPECT_EQ(client_.DownloadFinanceTable(1), 0);
@@ -98,15 +100,14 @@ TEST_F(BlockingDownloads, FinanceTableFillsTheRecordsOfKnownInstrumentsOnly) {
 
 TEST_F(BlockingDownloads, FinanceTableEndsAtAnotherReplyAndFailsOnAClosedStream) {
     // A reply of another type ends the download.
-    sim_.OnRequest(Channel::Info, kFrameFinance, [](quotesim::QuoteSim& sim, Channel channel, int client,
-                                                    const quotesim::Frame&) {
-        sim.SendReply(channel, kFrameVersionCheck, U32Bytes(1), false, client);
-    });
-    EXPECT_EQ(client_.DownloadFinanceTable(1), 0);
     sim_.OnRequest(Channel::Info, kFrameFinance,
-                   [](quotesim::QuoteSim& sim, Channel channel, int, const quotesim::Frame&) {
-                       sim.CloseClients(channel);
+                   [](quotesim::QuoteSim& sim, Channel channel, int client, const quotesim::Frame&) {
+                       sim.SendReply(channel, kFrameVersionCheck, U32Bytes(1), false, client);
                    });
+    EXPECT_EQ(client_.DownloadFinanceTable(1), 0);
+    sim_.OnRequest(
+        Channel::Info, kFrameFinance,
+        [](quotesim::QuoteSim& sim, Channel channel, int, const quotesim::Frame&) { sim.CloseClients(channel); });
     EXPECT_EQ(client_.DownloadFinanceTable(1), -1);
 }
 
@@ -137,9 +138,9 @@ TEST_F(BlockingDownloads, VersionCheckStartsTheUpdaterOnlyForANewerServerVersion
         if (c.result == 1) {
             ASSERT_TRUE(vxtest::PumpUntil([&] { return markets_.Tree().Exists("vexa/program/updater-ran"); }))
                 << c.what;
-            ASSERT_TRUE(vxtest::PumpUntil(
-                [&] { return markets_.Tree().ReadFile("vexa/program/updater-ran") == "-Silently -runbyvexa\n"; }))
-                << c.what;
+            ASSERT_TRUE(vxtest::PumpUntil([&] {
+                return markets_.Tree().ReadFile("vexa/program/updater-ran") == "-Silently -runbyvexa\n";
+            })) << c.what;
         }
     }
 }

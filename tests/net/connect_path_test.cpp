@@ -38,9 +38,7 @@ class ConnectPathTest : public testing::Test {
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
     }
-    void TearDown() override {
-        ESockWnd::DeleteShared();
-    }
+    void TearDown() override { ESockWnd::DeleteShared(); }
 
     void SetProxy(int kind, uint16_t port, bool cert = false, const char* user = "", const char* password = "") {
         std::string ini = std::string(UserPath) + "Server.ini";

@@ -79,8 +79,19 @@ TEST(BarClasses, PeriodsMapToTheFourFileClasses) {
     struct Case {
         int period, minutes, barClass;
     };
-    for (auto c : std::vector<Case>{{3, 30, 4}, {3, 120, 7}, {3, 7, 1}, {12, 0, 8}, {8, 0, 8}, {10, 0, 8},
-                                    {0, 0, 1}, {2, 0, 1}, {200, 0, 1}, {7, 0, 7}, {13, 0, 7}, {5, 0, 4}, {15, 0, 4}})
+    for (auto c : std::vector<Case>{{3, 30, 4},
+                                    {3, 120, 7},
+                                    {3, 7, 1},
+                                    {12, 0, 8},
+                                    {8, 0, 8},
+                                    {10, 0, 8},
+                                    {0, 0, 1},
+                                    {2, 0, 1},
+                                    {200, 0, 1},
+                                    {7, 0, 7},
+                                    {13, 0, 7},
+                                    {5, 0, 4},
+                                    {15, 0, 4}})
         EXPECT_EQ(BarClassOfPeriod(c.period, c.minutes), c.barClass) << c.period << "/" << c.minutes;
 }
 
@@ -98,10 +109,10 @@ TEST_F(DataRequests, TrimmingCutsTheTailThatIsDownloadedAgain) {
     for (auto t : MinuteBars(1, 2, 30)) twoDates.push_back(t);
     for (auto t : MinuteBars(1, 2, 1441)) crowded.push_back(t);
     const std::vector<Case> cases = {{"six day bars", 8, sixDays, 1},
-                                      {"five day bars", 8, fiveDays, 0},
-                                      {"last date goes", 0, twoDates, 10},
-                                      {"more than a day of minutes", 0, crowded, 0},
-                                      {"one minute bar", 0, MinuteBars(1, 2, 1), 0}};
+                                     {"five day bars", 8, fiveDays, 0},
+                                     {"last date goes", 0, twoDates, 10},
+                                     {"more than a day of minutes", 0, crowded, 0},
+                                     {"one minute bar", 0, MinuteBars(1, 2, 1), 0}};
     for (const Case& c : cases) {
         const std::string file = c.period == 8 ? "day/cu2601.da2" : "min1/cu2601.m12";
         WriteCopper(file, BarFile(c.times));
@@ -149,8 +160,7 @@ TEST_F(DataRequests, PlanningAtDayEdges) {
         {"refresh after 23:59", 0, {At(1, 4, 23, 58), At(1, 4, 23, 59)}, true, false, At(1, 5).Value(), 0},
         {"refresh after a day bar", 8, {At(1, 2), At(1, 3)}, true, false, At(1, 4).Value(), 0},
         {"older before 00:00", 0, {At(1, 3, 0, 0), At(1, 3, 0, 1)}, false, true, 0, At(1, 2, 23, 59).Value()},
-        {"older before a day bar", 8, {At(1, 1), At(1, 2)}, false, true, 0,
-         PackedDateTime::Make(2025, 12, 31).Value()},
+        {"older before a day bar", 8, {At(1, 1), At(1, 2)}, false, true, 0, PackedDateTime::Make(2025, 12, 31).Value()},
         {"current file", 0, {At(1, 5, 9, 0), At(1, 5, 9, 1)}, false, false, kNone, kNone},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,9 @@ using quotesim::Channel;
 using nettest::Posted;
 std::vector<Posted>& gPosted = nettest::Recorded();
 
-std::vector<Posted> Of(HWND hwnd, UINT message) { return nettest::RecordedOf(message, hwnd); }
+std::vector<Posted> Of(HWND hwnd, UINT message) {
+    return nettest::RecordedOf(message, hwnd);
+}
 
 // The connection control's two steps as the test sets them.
 class FakeControl : public ConnectionControl {
@@ -59,8 +61,7 @@ class LoginThreads : public testing::Test {
         SetConnectionControl(&control_);
         ASSERT_TRUE(sim_.Start());
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
-                                   ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
                                    ".\\server.ini");
         char userIni[260];
@@ -105,8 +106,7 @@ TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
         LPARAM l;
         int realtimeCalls;
     };
-    for (Case c : {Case{0, 1, WM_LOGIN_PROGRESS_DONE, 0, 1}, Case{0, 0, WM_LOGIN_FAILED, 2, 1},
-                   Case{3, 1, 0, 0, 0}}) {
+    for (Case c : {Case{0, 1, WM_LOGIN_PROGRESS_DONE, 0, 1}, Case{0, 0, WM_LOGIN_FAILED, 2, 1}, Case{3, 1, 0, 0, 0}}) {
         gPosted.clear();
         std::atomic<bool> loggedIn{false};
         control_.login = [&](HWND) { return loggedIn = true, c.loginCode; };
@@ -115,9 +115,7 @@ TEST_F(LoginThreads, LoginReportsToItsFormByTheSteps) {
         LoginThread thread(form_, false);
         ASSERT_TRUE(thread.Start());
         // The run ends on its own: after its report, or right after a failed login step.
-        ASSERT_TRUE(vxtest::PumpUntil([&] {
-            return c.message ? !Of(form_, c.message).empty() : loggedIn.load();
-        }));
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return c.message ? !Of(form_, c.message).empty() : loggedIn.load(); }));
         ASSERT_TRUE(thread.StopWithin(20000));
         vxtest::PumpFor(20);
         EXPECT_EQ(control_.realtimeCalls, c.realtimeCalls) << c.loginCode;

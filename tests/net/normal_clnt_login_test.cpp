@@ -28,7 +28,9 @@ namespace {
 
 using quotesim::Channel;
 
-std::string U32Bytes(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string U32Bytes(uint32_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 4);
+}
 
 // An accepted reply: no redirect, token 77, expiry 20271231, the arrays given after byte 31.
 std::string Accepted(uint8_t flags, const std::string& arrays) {
@@ -53,8 +55,7 @@ class InfoLogin : public testing::Test {
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
-                                   ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "DirectIP", "10.1.2.3", ".\\server.ini");
         char userIni[260];
         UserServerIniPath(userIni, sizeof userIni);
@@ -250,8 +251,7 @@ TEST_F(InfoLogin, SimulatorLoginPolicyRefusesRedirectsAndGrantsChosenMarkets) {
         quotesim::Options options;
         options.login = policy;
         ASSERT_TRUE(sim_.Start(options));
-        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(),
-                                   ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
     };
     quotesim::LoginPolicy refusing;
     refusing.refusal = "账号已停用";

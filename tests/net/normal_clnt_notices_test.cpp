@@ -32,7 +32,9 @@ namespace {
 using quotesim::Channel;
 using vxtest::U32Bytes;
 
-std::string U16Bytes(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+std::string U16Bytes(uint16_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 2);
+}
 
 using nettest::Posted;
 std::vector<Posted>& gPosted = nettest::Recorded();
@@ -338,7 +340,14 @@ class Rankings : public NormalClntNotices {
 
 TEST_F(Rankings, ModeTwoHandsTheRequesterAFreshFile) {
     Expect(2, uint32_t(uintptr_t(requester_)));
-    Feed(Packet(kFrameRanking, "\x09" "first|", 0, 2) + Packet(kFrameRanking, "\x09" "second", 1, 2));
+    Feed(Packet(kFrameRanking,
+                "\x09"
+                "first|",
+                0, 2) +
+         Packet(kFrameRanking,
+                "\x09"
+                "second",
+                1, 2));
     auto results = Of(WM_SORT_RESULT);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].hwnd, requester_);
@@ -352,7 +361,9 @@ TEST_F(Rankings, ModeZeroGoesToThePageCellOfTheRequester) {
     page.cell = requester_;
     SetRankingDelivery(&page);
     Expect(0, 4242);
-    Feed(Packet(kFrameRanking, "\x01" "rows"));
+    Feed(Packet(kFrameRanking,
+                "\x01"
+                "rows"));
     EXPECT_EQ(page.cellsAsked, std::vector<uint32_t>{4242});
     ASSERT_EQ(Of(WM_SORT_RESULT).size(), 1u);
     EXPECT_EQ(Of(WM_SORT_RESULT)[0].hwnd, requester_);
@@ -366,8 +377,8 @@ TEST_F(Rankings, SpeedColumnTakesKnownInstrumentsOnly) {
     auto record = [](uint16_t market, uint16_t index, int32_t current, int32_t reference) {
         return U16Bytes(market) + U16Bytes(index) + U32Bytes(uint32_t(current)) + U32Bytes(uint32_t(reference));
     };
-    Feed(Packet(kFrameRanking, "\x01" + record(2100, 1, 1100, 1000) + record(2100, 2, 5, 0) +
-                                   record(2100, 3, 1, 1) + record(9999, 0, 1, 1)));
+    Feed(Packet(kFrameRanking, "\x01" + record(2100, 1, 1100, 1000) + record(2100, 2, 5, 0) + record(2100, 3, 1, 1) +
+                                   record(9999, 0, 1, 1)));
     TMarketData* m = GetMarketByCode(2100);
     EXPECT_FLOAT_EQ(m->quotes[1].fastChange, 10.0f);
     EXPECT_FLOAT_EQ(m->quotes[2].fastChange, 0.0f);
@@ -377,7 +388,9 @@ TEST_F(Rankings, SpeedColumnTakesKnownInstrumentsOnly) {
 }
 
 TEST_F(Rankings, WithoutAPendingRequestNothingIsHandedOver) {
-    Feed(Packet(kFrameRanking, "\x01" "rows"));
+    Feed(Packet(kFrameRanking,
+                "\x01"
+                "rows"));
     EXPECT_TRUE(Of(WM_SORT_RESULT).empty());
 }
 

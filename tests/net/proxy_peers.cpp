@@ -183,40 +183,49 @@ std::unique_ptr<Peer> LaunchOnFreePort(const char* name, const PeerCommand& comm
 }  // namespace
 
 std::unique_ptr<Peer> StartMicrosocks(const std::string& user, const std::string& password, std::string& why) {
-    return LaunchOnFreePort("microsocks", [&](uint16_t port, const std::string&) {
-        std::vector<std::string> argv{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
-        if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
-        return argv;
-    }, why);
+    return LaunchOnFreePort(
+        "microsocks",
+        [&](uint16_t port, const std::string&) {
+            std::vector<std::string> argv{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+            if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+            return argv;
+        },
+        why);
 }
 
 std::unique_ptr<Peer> StartDanted(std::string& why) {
-    return LaunchOnFreePort("danted", [](uint16_t port, const std::string& dir) {
-        std::ofstream(dir + "/danted.conf") << "logoutput: " << dir << "/danted.log\n"
-                                            << "internal: 127.0.0.1 port = " << port << "\n"
-                                            << "external: 127.0.0.1\n"
-                                            << "clientmethod: none\n"
-                                            << "socksmethod: none\n"
-                                            << "user.privileged: root\n"
-                                            << "user.unprivileged: nobody\n"
-                                            << "client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }\n"
-                                            << "socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }\n";
-        return std::vector<std::string>{"/usr/sbin/danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid",
-                                        "-N", "1"};
-    }, why);
+    return LaunchOnFreePort(
+        "danted",
+        [](uint16_t port, const std::string& dir) {
+            std::ofstream(dir + "/danted.conf") << "logoutput: " << dir << "/danted.log\n"
+                                                << "internal: 127.0.0.1 port = " << port << "\n"
+                                                << "external: 127.0.0.1\n"
+                                                << "clientmethod: none\n"
+                                                << "socksmethod: none\n"
+                                                << "user.privileged: root\n"
+                                                << "user.unprivileged: nobody\n"
+                                                << "client pass { from: 127.0.0.1/32 to: 0.0.0.0/0 }\n"
+                                                << "socks pass { from: 127.0.0.1/32 to: 127.0.0.1/32 }\n";
+            return std::vector<std::string>{
+                "/usr/sbin/danted", "-f", dir + "/danted.conf", "-p", dir + "/danted.pid", "-N", "1"};
+        },
+        why);
 }
 
 std::unique_ptr<Peer> StartTinyproxy(uint16_t connectPort, const std::string& user, const std::string& password,
                                      std::string& why) {
-    return LaunchOnFreePort("tinyproxy", [&](uint16_t port, const std::string& dir) {
-        std::ofstream conf(dir + "/tinyproxy.conf");
-        conf << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
-             << "LogLevel Info\nLogFile \"" << dir << "/tinyproxy.log\"\n"
-             << "ConnectPort " << connectPort << "\n";
-        if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
-        if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
-        return std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"};
-    }, why);
+    return LaunchOnFreePort(
+        "tinyproxy",
+        [&](uint16_t port, const std::string& dir) {
+            std::ofstream conf(dir + "/tinyproxy.conf");
+            conf << "Port " << port << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 8\nAllow 127.0.0.1\n"
+                 << "LogLevel Info\nLogFile \"" << dir << "/tinyproxy.log\"\n"
+                 << "ConnectPort " << connectPort << "\n";
+            if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
+            if (!user.empty()) conf << "BasicAuth " << user << " " << password << "\n";
+            return std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", dir + "/tinyproxy.conf"};
+        },
+        why);
 }
 
 struct FakeProxy::State {

@@ -24,7 +24,7 @@ class RealClnt : public RealClientTest {
   protected:
     void WriteServerIni() {
         tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
-                                                               std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
+                                                              std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     }
     // One plain quote record of the copper contract, for frames whose only job is to be applied.
     static std::string Copper(int32_t last) { return quotesim::QuoteRecordBytes(1, CopperQuote(last, 1)); }
@@ -187,8 +187,13 @@ TEST_F(RealClnt, RightsAtTheirBounds) {
         int market, variety;
         bool right;
     };
-    for (MarketCase c : std::vector<MarketCase>{{0, 0, true}, {0, 31, true}, {0, 1, false}, {0, 32, false},
-                                                {128, 0, false}, {-1, 0, false}, {1, 0, false}})
+    for (MarketCase c : std::vector<MarketCase>{{0, 0, true},
+                                                {0, 31, true},
+                                                {0, 1, false},
+                                                {0, 32, false},
+                                                {128, 0, false},
+                                                {-1, 0, false},
+                                                {1, 0, false}})
         EXPECT_EQ(HasMarketRight(c.market, c.variety), c.right) << c.market << "/" << c.variety;
     struct UserCase {
         int n;

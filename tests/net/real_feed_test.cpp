@@ -74,7 +74,7 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
     feed.WidenMarket(kStocks, 256 - 12);
     feed.Serve(sim_);
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
-                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
+                                                          std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();
     ASSERT_TRUE(client_->ConnectAndLogin("trader"));
     auto* list = new EArray<STKMS>;

@@ -57,8 +57,7 @@ constexpr uint16_t kStocks = 1000;
 // Market 0: futures with a plain variety, an index variety and one that trades without volume; market 1: stocks.
 class RealClientTest : public testing::Test {
   protected:
-    RealClientTest()
-        : tree_({Futures(), Stocks()}) {}
+    RealClientTest() : tree_({Futures(), Stocks()}) {}
 
     static MarketSetup Futures() {
         MarketSetup m;

@@ -32,8 +32,8 @@ TEST_F(RealOptionRecords, KnownItemsAreStoredUnknownOnesSkippedAndARemainderIgno
     EXPECT_EQ(r.expiryPushed, 1);
     EXPECT_EQ(PackedDateTime(r.expiryDate).Value(), PackedDateTime::Make(2017, 7, 7).Value());
     EXPECT_EQ(PackedDateTime(r.exerciseStart).Value(), 0u);
-    const QuoteEventSlot slot = QuoteEventRing.slots[(QuoteEventRing.writeIndex + kQuoteEventRingSize - 1) %
-                                                     kQuoteEventRingSize];
+    const QuoteEventSlot slot =
+        QuoteEventRing.slots[(QuoteEventRing.writeIndex + kQuoteEventRingSize - 1) % kQuoteEventRingSize];
     EXPECT_EQ(slot.flags, uint32_t(kOptionItemsReceived));
     EXPECT_EQ(slot.stock, option);
 }

@@ -31,13 +31,13 @@ TEST_F(RealRecords, TradeSideByWhereThePriceMetTheBookBefore) {
         uint32_t side;
     };
     const std::vector<Case> cases = {
-        {1000, 1010, 0, 0, 1010, kTradeAtAsk},   // at the best ask: buyer-initiated
-        {1000, 1010, 0, 0, 1000, kTradeAtBid},   // at the best bid: seller-initiated
-        {1000, 1010, 0, 0, 1005, kTradeAtBid},   // at the integer midpoint
-        {1000, 1011, 0, 0, 1006, kTradeAtAsk},   // above the midpoint (1005)
-        {0, 0, 1000, 1010, 1010, kTradeAtAsk},   // no book before: the record's own book decides
+        {1000, 1010, 0, 0, 1010, kTradeAtAsk},  // at the best ask: buyer-initiated
+        {1000, 1010, 0, 0, 1000, kTradeAtBid},  // at the best bid: seller-initiated
+        {1000, 1010, 0, 0, 1005, kTradeAtBid},  // at the integer midpoint
+        {1000, 1011, 0, 0, 1006, kTradeAtAsk},  // above the midpoint (1005)
+        {0, 0, 1000, 1010, 1010, kTradeAtAsk},  // no book before: the record's own book decides
         {0, 0, 1000, 1010, 1002, kTradeAtBid},
-        {1000, 0, 0, 0, 1004, kTradeAtBid},      // only a bid before: no ask to buy at
+        {1000, 0, 0, 0, 1004, kTradeAtBid},  // only a bid before: no ask to buy at
     };
     for (const Case& c : cases) {
         QuoteRecord& q = Quote(0, 0);
@@ -62,8 +62,8 @@ TEST_F(RealRecords, NoTradeWithoutVolumeUnlessTheVarietyUpdatesWithoutIt) {
         bool trade;
     };
     // cu2601 is a plain future; bd01 takes price updates without volume.
-    for (Case c : std::vector<Case>{{"cu2601", 1000, false}, {"cu2601", 1001, false}, {"bd01", 1000, false},
-                                    {"bd01", 1001, true}}) {
+    for (Case c : std::vector<Case>{
+             {"cu2601", 1000, false}, {"cu2601", 1001, false}, {"bd01", 1000, false}, {"bd01", 1001, true}}) {
         const int index = std::string(c.code) == "cu2601" ? 0 : 2;
         QuoteRecord& q = Quote(0, index);
         q = {};
@@ -96,8 +96,8 @@ TEST_F(RealRecords, QuoteWritesFieldsAndBookInPlaceAndFlagsWhatChanged) {
         f.bids[i] = {900 - i, 7};
         f.asks[i] = {910 + i, 7};
     }
-    f.bids[0] = {901, 8};  // best bid price and volume change
-    f.asks[2] = {999, 9};  // a deeper ask level changes
+    f.bids[0] = {901, 8};                                  // best bid price and volume change
+    f.asks[2] = {999, 9};                                  // a deeper ask level changes
     const uint32_t flags = Apply(QuoteRecordBytes(4, f));  // three levels
     const FrameEvent& e = FrameEvents().back();
     EXPECT_EQ(e.w, WPARAM(0x10005));
@@ -214,8 +214,7 @@ TEST_F(RealRecords, RecordsThatLieOrNameTheUnknownAreSkippedByTheirLength) {
     const std::string shortQuote = quotesim::RecordBytes(1, std::string(40, '\x01'));
     const std::string unknownKind = quotesim::RecordBytes(50, "abc");
     Quote(0, 0) = {};
-    PushRecords(QuoteRecordBytes(1, unknownCode) + QuoteRecordBytes(1, unknownMarket) + shortQuote + unknownKind +
-                    good,
+    PushRecords(QuoteRecordBytes(1, unknownCode) + QuoteRecordBytes(1, unknownMarket) + shortQuote + unknownKind + good,
                 1);
     EXPECT_EQ(FrameEvents().size(), 1u);
     EXPECT_EQ(+Quote(0, 0).last, 1234);
@@ -223,8 +222,7 @@ TEST_F(RealRecords, RecordsThatLieOrNameTheUnknownAreSkippedByTheirLength) {
     std::string cut = good;
     cut[0] = char(0xC1);  // kind 1, declared length 1023
     cut[1] = char(0xFF);
-    Push(quotesim::RecordsFrame(QuoteRecordBytes(1, CopperQuote(1, 1)).substr(0, 50) + cut,
-                                quotesim::Packing::Plain));
+    Push(quotesim::RecordsFrame(QuoteRecordBytes(1, CopperQuote(1, 1)).substr(0, 50) + cut, quotesim::Packing::Plain));
     Settle();
     EXPECT_EQ(FrameEvents().size(), 1u);
     EXPECT_EQ(+Quote(0, 0).last, 1234);

@@ -21,7 +21,9 @@ RequestRecord Record(int kind, const char* code, int market = 0, uint32_t reques
     return r;
 }
 
-FrameHeader Reply(int type) { return FrameHeader{'&', uint8_t(type), 1, 0, 0, 0, 0, 0}; }
+FrameHeader Reply(int type) {
+    return FrameHeader{'&', uint8_t(type), 1, 0, 0, 0, 0, 0};
+}
 
 class RequestQueueTest : public testing::Test {
   protected:

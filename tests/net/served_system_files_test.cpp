@@ -48,8 +48,7 @@ uint32_t HourStamp(const std::string& path) {
     if (stat(path.c_str(), &status) != 0) return 0;
     tm parts;
     gmtime_r(&status.st_mtime, &parts);
-    return uint32_t(((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday) * 100 +
-                    parts.tm_hour);
+    return uint32_t(((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday) * 100 + parts.tm_hour);
 }
 
 class ServedSystemFiles : public testing::Test {

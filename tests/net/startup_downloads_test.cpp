@@ -22,7 +22,9 @@ namespace {
 using quotesim::Channel;
 using vxtest::U32Bytes;
 
-std::string U16Bytes(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+std::string U16Bytes(uint16_t v) {
+    return std::string(reinterpret_cast<const char*>(&v), 2);
+}
 
 std::string Packet(uint8_t type, uint8_t index, uint8_t count, const std::string& body) {
     quotesim::FrameFields f;
@@ -106,10 +108,13 @@ TEST_F(StartupDownloads, MarketWithFortyVarietiesKeepsThirtyTwoAndTheNextMarketI
         }
         return m;
     };
-    const std::string data = U32Bytes(5) + U32Bytes(6) + U16Bytes(2) + market(2100, "wide", 40) + market(2200, "next", 2);
+    const std::string data =
+        U32Bytes(5) + U32Bytes(6) + U16Bytes(2) + market(2100, "wide", 40) + market(2200, "next", 2);
     sim_.OnRequest(Channel::Info, kFrameMarketInfo, [data](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
-        s.SendBytes(ch, Packet(kFrameMarketInfo, 0, 2, data.substr(0, 1500)) +
-                            Packet(kFrameMarketInfo, 1, 2, data.substr(1500)), c);
+        s.SendBytes(
+            ch,
+            Packet(kFrameMarketInfo, 0, 2, data.substr(0, 1500)) + Packet(kFrameMarketInfo, 1, 2, data.substr(1500)),
+            c);
     });
     ASSERT_EQ(client_->DownloadMarketInfo(), 2);
     std::string file = Tree().ReadFile("vexa/cfg/mkinfo.cfg");
@@ -148,8 +153,8 @@ TEST_F(StartupDownloads, TruncatedMarketInformationFailsAndKeepsTheOldTable) {
 TEST_F(StartupDownloads, HeadsInTwoPacketsAllSetStateAndClockAndMarkChangedTables) {
     LoadSimulatedMarkets();
     auto head = [](uint16_t id, uint8_t state, uint32_t time, uint32_t version) {
-        return U16Bytes(id) + std::string(1, char(state)) + U32Bytes(20260105) + U32Bytes(time) +
-               U32Bytes(version) + U16Bytes(1) + U16Bytes(12);
+        return U16Bytes(id) + std::string(1, char(state)) + U32Bytes(20260105) + U32Bytes(time) + U32Bytes(version) +
+               U16Bytes(1) + U16Bytes(12);
     };
     const std::string first = head(1000, 2, 93000, 7) + head(2100, 1, 211500, 7);
     const std::string second = head(2300, 0, 80000, 9) + head(4444, 2, 90000, 7);
@@ -263,8 +268,7 @@ TEST_F(StartupDownloads, ListedFilesLandByNameAndOptionListsGoToTheirMarketFolde
 
     std::vector<std::string> asked;
     for (auto& f : RequestsOf(kFrameSystemFile)) asked.emplace_back(f.body.data(), strnlen(f.body.data(), 32));
-    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "holiday.ini", "SQS_option.xml",
-                                               "nomkt_option.xml"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "holiday.ini", "SQS_option.xml", "nomkt_option.xml"}));
     std::vector<LPARAM> steps;
     for (const MSG& m : box.Take())
         if (m.message == WM_LOGIN_PROGRESS_CONFIG) steps.push_back(m.lParam);
@@ -275,15 +279,14 @@ TEST_F(StartupDownloads, WithoutAListTheFixedFilesAreAskedFor) {
     EXPECT_EQ(client_->DownloadSystemFiles(nullptr), 0);
     std::vector<std::string> asked;
     for (auto& f : RequestsOf(kFrameSystemFile)) asked.emplace_back(f.body.data(), strnlen(f.body.data(), 32));
-    EXPECT_EQ(asked, (std::vector<std::string>{"sysdnlst.ini", "daylight.ini", "holiday.ini", "exwkday.ini",
-                                               "forfur.ini", "forex.ini", "hs300w.ini", "usrmkt.dat",
-                                               "mktcfgEx.ini", "FridayEx.ini"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"sysdnlst.ini", "daylight.ini", "holiday.ini", "exwkday.ini", "forfur.ini",
+                                        "forex.ini", "hs300w.ini", "usrmkt.dat", "mktcfgEx.ini", "FridayEx.ini"}));
 }
 
 TEST_F(StartupDownloads, FailedMarketInformationStopsTheStartUp) {
-    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [](quotesim::QuoteSim& s, Channel, int, auto&) {
-        s.CloseClients(Channel::Info);
-    });
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo,
+                   [](quotesim::QuoteSim& s, Channel, int, auto&) { s.CloseClients(Channel::Info); });
     EXPECT_EQ(client_->DownloadSystemFiles(nullptr), 2);
     EXPECT_STREQ(client_->ErrorText(), "市场信息下载失败");
 }
@@ -305,9 +308,9 @@ TEST_F(StartupDownloads, BondValuesMergeByMarketAndCode) {
         catalog_->bondValues = BondRecord(2300, "T2606", 'c', 59) + BondRecord(2300, "T2603", 'd', 59);
     }
     EXPECT_EQ(client_->DownloadBondValues(2300), 1);
-    EXPECT_EQ(Tree().ReadFile("vexa/cfg/BondValue.dat"), BondRecord(2300, "T2603", 'd', 59) +
-                                                             BondRecord(1000, "T2603", 'b', 59) +
-                                                             BondRecord(2300, "T2606", 'c', 59));
+    EXPECT_EQ(
+        Tree().ReadFile("vexa/cfg/BondValue.dat"),
+        BondRecord(2300, "T2603", 'd', 59) + BondRecord(1000, "T2603", 'b', 59) + BondRecord(2300, "T2606", 'c', 59));
     auto ask = RequestsOf(kFrameBondValues).at(0).body;
     EXPECT_EQ(ask.substr(0, 3), std::string("\x01", 1) + U16Bytes(2300));
 }
@@ -432,9 +435,15 @@ TEST(ServerFileNames, OnlyPlainNamesPass) {
         const char* name;
         bool safe;
     };
-    for (auto c : std::vector<Case>{{"holiday.ini", true}, {"SHFE_option.xml", true}, {"..", false},
-                                    {"a..b", false}, {"cfg\\x.ini", false}, {"cfg/x.ini", false},
-                                    {"C:x.ini", false}, {"tab\t.ini", false}, {"", false}})
+    for (auto c : std::vector<Case>{{"holiday.ini", true},
+                                    {"SHFE_option.xml", true},
+                                    {"..", false},
+                                    {"a..b", false},
+                                    {"cfg\\x.ini", false},
+                                    {"cfg/x.ini", false},
+                                    {"C:x.ini", false},
+                                    {"tab\t.ini", false},
+                                    {"", false}})
         EXPECT_EQ(IsSafeServerFileName(c.name), c.safe) << c.name;
 }
 

@@ -18,12 +18,8 @@ using vxtest::RuntimeTree;
 
 class StoredPasswordTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ClearSessionLoginPassword();
-    }
-    void TearDown() override {
-        ClearSessionLoginPassword();
-    }
+    void SetUp() override { ClearSessionLoginPassword(); }
+    void TearDown() override { ClearSessionLoginPassword(); }
     std::string Ini() const { return tree_.User() + "/SERVER.INI"; }
     std::string Stored(const char* section) const {
         char value[1024];

@@ -37,8 +37,8 @@ struct Owner {
             RegisterClassExA(&wc);
             registered = true;
         }
-        hwnd = CreateWindowExA(0, "VxMenuOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                               nullptr, this);
+        hwnd = CreateWindowExA(0, "VxMenuOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                               this);
     }
     ~Owner() { DestroyWindow(hwnd); }
     int Count(UINT msg) const {

@@ -58,7 +58,8 @@ struct TestWindow {
                 EndPaint(h, &ps);
                 return 0;
             }
-            default: break;
+            default:
+                break;
         }
         return DefWindowProcA(h, msg, wParam, lParam);
     }
@@ -79,8 +80,7 @@ struct TestWindow {
         return names[i];
     }
 
-    TestWindow(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, UINT classStyle = 0,
-               DWORD exStyle = 0) {
+    TestWindow(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, UINT classStyle = 0, DWORD exStyle = 0) {
         hwnd = CreateWindowExA(exStyle, Class(classStyle), "t", style, x, y, w, h, parent, nullptr, nullptr, this);
     }
     ~TestWindow() {
@@ -177,7 +177,8 @@ TEST(Input, DoubleClickNeedsTheClassStyle) {
     TestWindow dbl(WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, CS_DBLCLKS);
     vxtest::DoubleClick(plain.hwnd, 5, 5);
     vxtest::DoubleClick(dbl.hwnd, 5, 5);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return plain.Take(WM_LBUTTONUP).size() == 2 && dbl.Take(WM_LBUTTONUP).size() == 2; }));
+    ASSERT_TRUE(
+        vxtest::PumpUntil([&] { return plain.Take(WM_LBUTTONUP).size() == 2 && dbl.Take(WM_LBUTTONUP).size() == 2; }));
     EXPECT_EQ(plain.Take(WM_LBUTTONDOWN).size(), 2u);
     EXPECT_FALSE(plain.Got(WM_LBUTTONDBLCLK));
     EXPECT_EQ(dbl.Take(WM_LBUTTONDOWN).size(), 1u);
@@ -311,8 +312,8 @@ LRESULT Interceptor(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST(Windows, SubclassingInterceptsAndPassesTheRest) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
-    gPrevious = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Interceptor)));
+    gPrevious =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Interceptor)));
     ASSERT_NE(gPrevious, nullptr);
     EXPECT_EQ(SendMessageA(w.hwnd, WM_USER + 7, 0, 0), 77);
     EXPECT_FALSE(w.Got(WM_USER + 7));

@@ -42,9 +42,14 @@ TEST_F(ClockCheck, ChinaZoneAsksOnlyBetweenFiveMinutesAndAnHour) {
         double offset;
         bool asked;
     };
-    for (Case c : std::vector<Case>{
-             {0, false}, {299, false}, {-299, false}, {300, true}, {-300, true}, {3599, true}, {3600, false},
-             {-7200, false}}) {
+    for (Case c : std::vector<Case>{{0, false},
+                                    {299, false},
+                                    {-299, false},
+                                    {300, true},
+                                    {-300, true},
+                                    {3599, true},
+                                    {3600, false},
+                                    {-7200, false}}) {
         UdpStub stub([&c](const std::string& request) { return ServerReply(request, c.offset); });
         vxtest::TestClock clock(2024, 3, 12, 9, 30);
         vxtest::MessageBoxes boxes;

@@ -101,8 +101,8 @@ class UdpStub {
             ++requests_;
             std::string answer = script_(std::string(buffer, static_cast<size_t>(n)));
             if (!answer.empty())
-                sendto(socket_, answer.data(), static_cast<int>(answer.size()), 0,
-                       reinterpret_cast<sockaddr*>(&from), fromLen);
+                sendto(socket_, answer.data(), static_cast<int>(answer.size()), 0, reinterpret_cast<sockaddr*>(&from),
+                       fromLen);
         }
     }
 
@@ -204,10 +204,10 @@ class ChronyServer {
 };
 
 // Skips where chronyd cannot run here at all; fails when it ran but never answered.
-#define VX_REQUIRE_CHRONY(server)                                   \
-    do {                                                            \
-        if ((server).Silent()) FAIL() << (server).WhyNot();         \
-        if (!(server).Ready()) GTEST_SKIP() << (server).WhyNot();   \
+#define VX_REQUIRE_CHRONY(server)                                 \
+    do {                                                          \
+        if ((server).Silent()) FAIL() << (server).WhyNot();       \
+        if (!(server).Ready()) GTEST_SKIP() << (server).WhyNot(); \
     } while (0)
 
 }  // namespace vxtest

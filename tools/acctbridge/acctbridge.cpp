@@ -23,7 +23,9 @@ void SetText(char* out, const char* text) {
     if (out) snprintf(out, kTextSize, "%s", text);
 }
 
-bool Clean(const char* field) { return field && !strpbrk(field, "|\r\n"); }
+bool Clean(const char* field) {
+    return field && !strpbrk(field, "|\r\n");
+}
 
 bool WaitFor(int fd, short events) {
     pollfd p{fd, events, 0};
@@ -124,7 +126,6 @@ ACCT_EXPORT int BIModifyAccountPW(char* text, const char* user, const char* pass
         SetText(text, "用户名或密码不正确。");
         return -1;
     }
-    return Call(text,
-                std::string("M|") + user + "|" + password + "|" + newPassword + "|" + std::to_string(flag) + "\n",
+    return Call(text, std::string("M|") + user + "|" + password + "|" + newPassword + "|" + std::to_string(flag) + "\n",
                 host, port);
 }

@@ -10,8 +10,7 @@
 #include "formula/index_expression.h"
 #include "formula/index_record.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);
     text.push_back(0);
 
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t position = 0, length = 0;
     index.GetError(nullptr, &position, &length);
     // A failure's span lies within the text.
-    if (!compiled && (position < 0 || length < 0 || static_cast<size_t>(position) + length > size))
-        __builtin_trap();
+    if (!compiled && (position < 0 || length < 0 || static_cast<size_t>(position) + length > size)) __builtin_trap();
     if (compiled) {
         // A compiled formula compiles again from its own upper-cased buffer.
         CVxIndex copy;

@@ -32,7 +32,9 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string Where(int line) { return "line " + std::to_string(line) + ": "; }
+std::string Where(int line) {
+    return "line " + std::to_string(line) + ": ";
+}
 
 // Compiles the indicator being read and hands it to its group.
 bool Finish(Pending& pending, CVxIndexGroup* group, std::string& error) {

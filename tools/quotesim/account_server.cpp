@@ -27,7 +27,9 @@ std::vector<std::string> Split(const std::string& line) {
 
 }  // namespace
 
-AccountServer::~AccountServer() { Stop(); }
+AccountServer::~AccountServer() {
+    Stop();
+}
 
 bool AccountServer::Start(uint16_t port) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -53,7 +55,8 @@ bool AccountServer::Start(uint16_t port) {
 void AccountServer::Stop() {
     if (thread_.joinable()) {
         char byte = 0;
-        if (write(wake_[1], &byte, 1) < 0) {}
+        if (write(wake_[1], &byte, 1) < 0) {
+        }
         thread_.join();
     }
     for (int* fd : {&listener_, &wake_[0], &wake_[1]}) {
@@ -122,7 +125,8 @@ void AccountServer::Serve() {
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
             std::string reply = Handle(line) + "\n";
-            if (send(client, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {}
+            if (send(client, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {
+            }
         }
         close(client);
     }

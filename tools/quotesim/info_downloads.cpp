@@ -22,9 +22,8 @@ constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinanc
 constexpr uint32_t kNameTableVersion = 7;
 
 // The files a terminal asks for when the server has no list, in its order; the shipped ones are served.
-constexpr const char* kFixedSystemFiles[] = {"daylight.ini", "holiday.ini", "exwkday.ini",
-                                             "forfur.ini",   "forex.ini",   "hs300w.ini",
-                                             "usrmkt.dat",   "mktcfgEx.ini", "FridayEx.ini"};
+constexpr const char* kFixedSystemFiles[] = {"daylight.ini", "holiday.ini", "exwkday.ini",  "forfur.ini",  "forex.ini",
+                                             "hs300w.ini",   "usrmkt.dat",  "mktcfgEx.ini", "FridayEx.ini"};
 // The exchanges' commodity options are American, one futures contract each.
 constexpr int kAmericanStyle = 1;
 constexpr int kContractsPerOption = 1;
@@ -72,8 +71,8 @@ bool ReadStampedFile(const std::string& path, DownloadCatalog::SystemFile& file)
     tm parts;
     if (!gmtime_r(&status.st_mtime, &parts)) return false;
     file.content = content.str();
-    file.stamp = uint32_t(((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday) * 100 +
-                          parts.tm_hour);
+    file.stamp =
+        uint32_t(((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday) * 100 + parts.tm_hour);
     return true;
 }
 
@@ -130,7 +129,9 @@ std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketge
     return names;
 }
 
-std::string MarketInfoReply(const marketgen::SyntheticMarket& market) { return marketgen::MarketInfoData(market); }
+std::string MarketInfoReply(const marketgen::SyntheticMarket& market) {
+    return marketgen::MarketInfoData(market);
+}
 
 std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
     std::string out;
@@ -273,18 +274,17 @@ void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
                 memcpy(&head[32], &size, 4);
                 memcpy(&head[36], &file.stamp, 4);
                 // The local copy is current when its size and stamp agree.
-                bool current = offset == 0 && Get<uint32_t>(f.body, 32) == size &&
-                               Get<uint32_t>(f.body, 36) == file.stamp;
-                if (!current && offset < size)
-                    data = file.content.substr(offset, catalog->systemFileReplyLimit);
+                bool current =
+                    offset == 0 && Get<uint32_t>(f.body, 32) == size && Get<uint32_t>(f.body, 36) == file.stamp;
+                if (!current && offset < size) data = file.content.substr(offset, catalog->systemFileReplyLimit);
             }
         }
         s.SendBytes(ch, PacketsWithHead(kSystemFile, head, data, 1), client);
     });
     sim.OnRequest(Channel::Info, kBlockTypes, [catalog](QuoteSim& s, Channel ch, int client, const Frame&) {
         std::lock_guard lock(catalog->mutex);
-        s.SendReply(ch, kBlockTypes, catalog->blockTypes.empty() ? std::string(4, '\0') : catalog->blockTypes,
-                    false, client);
+        s.SendReply(ch, kBlockTypes, catalog->blockTypes.empty() ? std::string(4, '\0') : catalog->blockTypes, false,
+                    client);
     });
     sim.OnRequest(Channel::Info, kBlockIndex, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
         std::lock_guard lock(catalog->mutex);

@@ -23,12 +23,12 @@ struct DownloadCatalog {
     std::map<std::string, SystemFile> systemFiles;  // by name, as the client asks for it
     // Bytes of one reply at most; a larger file ends the reply early, so the client asks for the rest.
     size_t systemFileReplyLimit = 1u << 20;
-    std::string blockTypes;                         // BlockType.idx as served
-    std::map<int, std::string> blockIndexes;        // Block%d.idx by type
-    std::map<uint32_t, std::string> blockMembers;   // %u.dat by block id
-    std::string bondsInfo;                          // 117-byte records
-    std::string bondValues;                         // 59-byte records
-    int nameTablePage = 150;                        // entries per name-table reply (one packet)
+    std::string blockTypes;                        // BlockType.idx as served
+    std::map<int, std::string> blockIndexes;       // Block%d.idx by type
+    std::map<uint32_t, std::string> blockMembers;  // %u.dat by block id
+    std::string bondsInfo;                         // 117-byte records
+    std::string bondValues;                        // 59-byte records
+    int nameTablePage = 150;                       // entries per name-table reply (one packet)
 };
 
 // Installs the download handlers on the info channel, answering from the market and the catalog.

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kCodeField = 21;
 
-void Put32(std::string& s, size_t at, uint32_t v) { memcpy(&s[at], &v, 4); }
+void Put32(std::string& s, size_t at, uint32_t v) {
+    memcpy(&s[at], &v, 4);
+}
 template <typename T>
 void Append(std::string& s, const T& v) {
     s.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -36,8 +38,7 @@ std::string CodeAt(const std::string& body, size_t at) {
 }
 
 uint32_t Packed(int year, int month, int day, int hour, int minute) {
-    return uint32_t(minute) | uint32_t(hour) << 6 | uint32_t(day) << 11 | uint32_t(month) << 16 |
-           uint32_t(year) << 20;
+    return uint32_t(minute) | uint32_t(hour) << 6 | uint32_t(day) << 11 | uint32_t(month) << 16 | uint32_t(year) << 20;
 }
 
 // Days of the synthetic calendar: weekdays only.
@@ -159,8 +160,15 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
         const int32_t close = walk.Next();
         if (!inRange(time)) continue;
         volume = 100 + (close & 0x3FF);
-        BarValues v{close, open, std::max(open, close) + 1, std::min(open, close) - 1, volume,
-                    uint32_t(5000 + (close & 0xFF)), float(volume * close), close, float(volume / 4)};
+        BarValues v{close,
+                    open,
+                    std::max(open, close) + 1,
+                    std::min(open, close) - 1,
+                    volume,
+                    uint32_t(5000 + (close & 0xFF)),
+                    float(volume * close),
+                    close,
+                    float(volume / 4)};
         std::string record(2, '\0');
         Append(record, time);
         Append(record, v);
@@ -350,7 +358,7 @@ void ServeInfoHistory(QuoteSim& sim) {
         uint8_t type;
         void (*serve)(QuoteSim&, int, const Frame&);
     };
-    static const Route kRoutes[] = {{12, ServeBars},  {20, ServeTicks},       {11, ServeTickDetails},
+    static const Route kRoutes[] = {{12, ServeBars},  {20, ServeTicks},        {11, ServeTickDetails},
                                     {10, ServeTrend}, {31, ServeHistoryTrend}, {18, ServeWeights}};
     for (const Route& route : kRoutes)
         sim.OnRequest(Channel::Info, route.type,

@@ -9,7 +9,9 @@ namespace quotesim {
 
 namespace {
 
-void Append32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void Append32(std::string& out, uint32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector
 
 }  // namespace
 
-std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) { return Accepted(market, {}); }
+std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) {
+    return Accepted(market, {});
+}
 
 std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
                                                int login) {

@@ -249,12 +249,12 @@ bool QuoteSim::Start(const Options& options) {
         return false;
     }
     // Logins are numbered across the run, so a redirect policy sends the first ones elsewhere.
-    impl_->handlers[{static_cast<int>(Channel::Info), 3}] =
-        [policy = options.login, logins = std::make_shared<int>(0)](QuoteSim& sim, Channel channel, int client,
-                                                                     const Frame&) {
-            auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++);
-            sim.SendReply(channel, type, body, false, client);
-        };
+    impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [policy = options.login, logins = std::make_shared<int>(0)](
+                                                                QuoteSim& sim, Channel channel, int client,
+                                                                const Frame&) {
+        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++);
+        sim.SendReply(channel, type, body, false, client);
+    };
     ServeInfoHistory(*this);
     ServeDownloads(*this, std::make_shared<DownloadCatalog>());
     ServeNotices(*this);

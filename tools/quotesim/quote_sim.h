@@ -35,10 +35,10 @@ enum class Malformed {
 // How the info server answers logins: accepted with rights to the markets given (every market when none is
 // given), sent on to another server for the first logins, or refused with a text.
 struct LoginPolicy {
-    std::string refusal;                // GBK; non-empty: every login is refused with it
-    int redirects = 0;                  // the first this many logins are redirected
-    uint32_t redirectAddress = 0;       // IPv4 in network order; 0: 127.0.0.1
-    std::vector<uint16_t> markets;      // market ids granted; empty: all of the synthetic market
+    std::string refusal;            // GBK; non-empty: every login is refused with it
+    int redirects = 0;              // the first this many logins are redirected
+    uint32_t redirectAddress = 0;   // IPv4 in network order; 0: 127.0.0.1
+    std::vector<uint16_t> markets;  // market ids granted; empty: all of the synthetic market
 };
 
 struct Options {

@@ -33,11 +33,18 @@ void PutCode(std::string& s, size_t at, const std::string& code) {
 
 int LevelsOf(int kind) {
     switch (kind) {
-    case 1: case 5: return 1;
-    case 2: case 6: return 5;
-    case 3: return 10;
-    case 4: return 3;
-    default: return 0;
+        case 1:
+        case 5:
+            return 1;
+        case 2:
+        case 6:
+            return 5;
+        case 3:
+            return 10;
+        case 4:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -139,7 +146,9 @@ std::string ServerCommandBytes(uint16_t command) {
     return RecordBytes(40, b);
 }
 
-std::string MessageNoticeBytes() { return RecordBytes(30, std::string(86, '\0')); }
+std::string MessageNoticeBytes() {
+    return RecordBytes(30, std::string(86, '\0'));
+}
 
 std::string RecordsFrame(const std::string& records, Packing packing, uint8_t magic, uint8_t type) {
     FrameFields f;
@@ -163,7 +172,9 @@ std::string RecordsFrame(const std::string& records, Packing packing, uint8_t ma
 RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedOptions& options)
     : options_(options), seed_(market.Seed()), markets_(market.Markets()) {}
 
-RealtimeFeed::~RealtimeFeed() { Stop(); }
+RealtimeFeed::~RealtimeFeed() {
+    Stop();
+}
 
 void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
     std::lock_guard lock(mutex_);
@@ -257,10 +268,10 @@ std::string RealtimeFeed::QuoteOf(const FeedEntry& e, uint64_t serial) {
     if (!ins.baseSent) {
         ins.baseSent = true;
         const int32_t limit = ins.prevClose / 10;
-        out += BaseRecordBytes(e.marketId, def->code,
-                               {ins.prevClose, ins.prevClose, 0, ins.prevClose, 0, 0, ins.prevClose + limit,
-                                ins.prevClose - limit},
-                               100000.0);
+        out += BaseRecordBytes(
+            e.marketId, def->code,
+            {ins.prevClose, ins.prevClose, 0, ins.prevClose, 0, 0, ins.prevClose + limit, ins.prevClose - limit},
+            100000.0);
     }
     const int32_t last = ins.walk.Next();
     const double traded = double((serial % 7 + 1) * 10);
@@ -342,18 +353,18 @@ void RealtimeFeed::PushCommand(uint16_t command) {
 }
 
 void RealtimeFeed::Serve(QuoteSim& sim) {
-    sim.OnRequest(Channel::Realtime, kRealtimeLoginType, [this](QuoteSim& s, Channel channel, int client, const Frame&) {
-        s.SendBytes(channel, Greeting(), client);
-    });
-    sim.OnRequest(Channel::Realtime, kSubscriptionType, [this](QuoteSim&, Channel, int client, const Frame& f) {
-        Subscribe(client, f.body);
-    });
+    sim.OnRequest(
+        Channel::Realtime, kRealtimeLoginType,
+        [this](QuoteSim& s, Channel channel, int client, const Frame&) { s.SendBytes(channel, Greeting(), client); });
+    sim.OnRequest(Channel::Realtime, kSubscriptionType,
+                  [this](QuoteSim&, Channel, int client, const Frame& f) { Subscribe(client, f.body); });
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
     pusher_ = std::thread([this, &sim] {
-        const int perPush = options_.recordsPerSecond / kPushesPerSecond > 0 ? options_.recordsPerSecond / kPushesPerSecond : 1;
+        const int perPush =
+            options_.recordsPerSecond / kPushesPerSecond > 0 ? options_.recordsPerSecond / kPushesPerSecond : 1;
         for (;;) {
             std::vector<int> subscribed;
             {
