@@ -33,6 +33,10 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     // The text of the last failure, for the login form.
     const char* ErrorText() const { return errorText_; }
 
+    // Blocking, on a speed-test thread: the average echo time in milliseconds over the configured path (at least 1),
+    // or -1. The connection stays open until the socket is closed.
+    int MeasureSpeed(const char* host, UINT port);
+
     // Blocking login on a worker thread: 0 logged in, 1 no socket, 2 failed, 3 refused, 4 proxy or relay refused.
     int ConnectAndLogin(HWND progressWindow);
     // The Login code after at most three redirects (5 when still redirected), or a connection code.

@@ -2,6 +2,7 @@
 #include "tools/quotesim/quote_sim.h"
 
 #include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/info_echo.h"
 #include "tools/quotesim/info_history.h"
 
 #include <arpa/inet.h>
@@ -12,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -120,6 +123,38 @@ struct QuoteSim::Impl {
     int refused[kChannels] = {0, 0};
     std::vector<Frame> requests[kChannels];
     std::map<std::pair<int, uint8_t>, RequestHandler> handlers;
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        Channel channel;
+        int number;
+        std::string bytes;
+    };
+    std::vector<Delayed> delayed;
+    std::atomic<int> echoDelayMs{0};
+
+    // Milliseconds until the next delayed reply is due, -1 when none waits. Called under the mutex.
+    int NextDelay() const {
+        if (delayed.empty()) return -1;
+        auto due = std::min_element(delayed.begin(), delayed.end(), [](const Delayed& a, const Delayed& b) {
+                       return a.due < b.due;
+                   })->due;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+    // Sends the delayed replies that are due. Called under the mutex.
+    void SendDue() {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < delayed.size();) {
+            if (delayed[i].due > now) {
+                ++i;
+                continue;
+            }
+            int fd = FindClient(delayed[i].channel, delayed[i].number);
+            if (fd >= 0) SendAll(fd, delayed[i].bytes);
+            delayed.erase(delayed.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 
     // The client's descriptor, by number or the newest; -1 when there is none. Called under the mutex.
     int FindClient(Channel channel, int number) const {
@@ -158,14 +193,16 @@ struct QuoteSim::Impl {
     void Run(QuoteSim& sim) {
         for (;;) {
             std::vector<pollfd> fds;
+            int timeout = -1;
             {
                 std::lock_guard lock(mutex);
                 if (stopping) return;
+                timeout = NextDelay();
                 fds.push_back({wake[0], POLLIN, 0});
                 for (int ch = 0; ch < kChannels; ++ch) fds.push_back({listeners[ch], POLLIN, 0});
                 for (auto& c : clients) fds.push_back({c.fd, POLLIN, 0});
             }
-            if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (poll(fds.data(), fds.size(), timeout) < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
@@ -178,6 +215,7 @@ struct QuoteSim::Impl {
             {
                 std::lock_guard lock(mutex);
                 if (stopping) return;
+                SendDue();
                 for (int ch = 0; ch < kChannels; ++ch) {
                     if (!(fds[1 + ch].revents & POLLIN)) continue;
                     int fd = accept4(listeners[ch], nullptr, nullptr, SOCK_CLOEXEC);
@@ -258,6 +296,7 @@ bool QuoteSim::Start(const Options& options) {
     ServeInfoHistory(*this);
     ServeDownloads(*this, std::make_shared<DownloadCatalog>());
     ServeNotices(*this);
+    ServeEcho(*this);
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
 }
@@ -342,6 +381,23 @@ bool QuoteSim::SendMalformed(Channel channel, Malformed kind, int client) {
         impl_->Wake();
     }
     return true;
+}
+
+void QuoteSim::SendReplyAfter(Channel channel, uint8_t type, const std::string& data, int client, int delayMs) {
+    std::string all;
+    for (auto& f : ReplyFrames(type, data, false)) all += f;
+    std::lock_guard lock(impl_->mutex);
+    impl_->delayed.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), channel, client, std::move(all)});
+    impl_->Wake();
+}
+
+void QuoteSim::SetEchoDelay(int ms) {
+    impl_->echoDelayMs = ms;
+}
+
+int QuoteSim::EchoDelay() const {
+    return impl_->echoDelayMs;
 }
 
 void QuoteSim::CloseClients(Channel channel) {

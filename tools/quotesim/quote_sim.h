@@ -80,6 +80,11 @@ class QuoteSim {
     bool SendReply(Channel channel, uint8_t type, const std::string& data, bool compress, int client = -1);
     bool SendBytes(Channel channel, const std::string& bytes, int client = -1);
     bool SendMalformed(Channel channel, Malformed kind, int client = -1);
+    // The reply goes out after the delay, without holding up the other clients; a client gone by then gets none.
+    void SendReplyAfter(Channel channel, uint8_t type, const std::string& data, int client, int delayMs);
+    // How long the info channel waits before it answers an echo request (type 122); 0 answers at once.
+    void SetEchoDelay(int ms);
+    int EchoDelay() const;
     void CloseClients(Channel channel);
 
   private:
