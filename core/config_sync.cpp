@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/dir_helpers.h"
 #include "core/user_path.h"
+#include "core/whole_file.h"
 #include "win32/fileapi.h"
 
 namespace {
@@ -13,15 +14,14 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The backup is replaced whole through a temporary file, so a crash never leaves it half written; a read-only
-// backup is refused as a copy over it would be, and the same change is found again at the next start.
+// The backup is replaced whole, so a crash never leaves it half written, and readable by the user alone, since the
+// settings it copies may hold passwords and keys; a read-only backup is refused as a copy over it would be, and the
+// same change is found again at the next start.
 void RefreshBackup(const std::string& defaultPath, const std::string& backupPath) {
     DWORD attributes = GetFileAttributesA(backupPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return;
-    std::string temporary = backupPath + ".tmp";
-    if (!CopyFileA(defaultPath.c_str(), temporary.c_str(), FALSE) ||
-        !MoveFileExA(temporary.c_str(), backupPath.c_str(), MOVEFILE_REPLACE_EXISTING))
-        DeleteFileA(temporary.c_str());
+    std::string bytes;
+    if (ReadFileWhole(defaultPath, bytes)) ReplacePrivateFileWhole(backupPath, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/dir_helpers.h"
 #include "core/holiday_tables.h"
 #include "core/user_path.h"
+#include "core/whole_file.h"
 #include "core/util_globals.h"
 #include "startup/clock_check.h"
 #include "win32/win32.h"
@@ -26,18 +27,6 @@ constexpr size_t kLastPageSize = 260;
 
 bool FileExists(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Written beside the target and renamed over it, so a crash never leaves the file half written.
-bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
-    std::string temporary = path + ".tmp";
-    FILE* f = VxFopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool written = fwrite(data, 1, size, f) == size;
-    written = fclose(f) == 0 && written;
-    if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileA(temporary.c_str());
-    return false;
 }
 
 bool IsSeparator(char c) {
@@ -123,7 +112,7 @@ void TUtilData::SettleUserPath() {
 void TUtilData::SeedBlocksFile() {
     std::string path = std::string(UserPath) + "blocks.ini";
     if (FileExists(path.c_str())) return;
-    WriteWholeFile(path, kBlocksSeed, strlen(kBlocksSeed));
+    ReplaceFileWhole(path, kBlocksSeed, strlen(kBlocksSeed));
 }
 
 void TUtilData::CheckLastPage() {
@@ -137,7 +126,7 @@ void TUtilData::CheckLastPage() {
     if (page[0] && FileExists(page)) return;
     char fresh[kLastPageSize] = {};
     memcpy(fresh, kStartPage, strlen(kStartPage));
-    WriteWholeFile(path, fresh, sizeof fresh);
+    ReplaceFileWhole(path, fresh, sizeof fresh);
 }
 
 void TUtilData::CheckStartPage() {

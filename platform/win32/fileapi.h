@@ -201,6 +201,11 @@ WINAPI_EXPORT BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lpl
 WINAPI_EXPORT int _access(const char* path, int mode);
 // fopen on the resolved path; a missing file is created with the spelling given.
 VX_API FILE* VxFopen(const char* systemPath, const char* mode);
+// Replaces the file's contents whole: written to a new file beside it under a unique name, synced, renamed over it
+// and the folder synced, so a crash leaves the old file or the new one, never a torn one. A file that exists keeps
+// its mode; a new one gets the usual mode, or is readable by the user alone when userOnly. FALSE with the last
+// error, and the old file untouched, otherwise.
+VX_API BOOL VxReplaceFileWhole(const char* systemPath, const void* data, size_t size, bool userOnly = false);
 // The mount point of the file system that holds the folder: what a free-space warning names for a drive.
 VX_API std::string VxMountPoint(const char* systemPath);
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -70,15 +72,21 @@ uint32_t ErrorFromErrno(int e, const std::string& path) {
     }
 }
 
-int CreateTempBeside(const std::string& target, std::string& tempPath) {
+int CreateTempBeside(const std::string& target, std::string& tempPath, mode_t mode) {
     std::string folder, name;
     SplitLast(target, folder, name);
     std::string prefix = folder.empty() ? std::string("./") : folder == "/" ? folder : folder + "/";
     static std::atomic<uint64_t> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Created with the usual mode so the process's umask applies, as it would to the file itself.
-        std::string candidate = prefix + ".vxtmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A name nobody can foretell, created exclusively: a file or a link planted beside the target is never
+        // opened, and two writers never share a temporary file.
+        uint64_t nonce = 0;
+        if (getrandom(&nonce, sizeof nonce, 0) != static_cast<ssize_t>(sizeof nonce)) nonce = 0;
+        char unique[64];
+        snprintf(unique, sizeof unique, "%d-%llu-%016llx", static_cast<int>(getpid()),
+                 static_cast<unsigned long long>(++counter), static_cast<unsigned long long>(nonce));
+        std::string candidate = prefix + ".vxtmp-" + unique;
+        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             tempPath = candidate;
             return fd;

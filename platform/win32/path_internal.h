@@ -1,6 +1,8 @@
 // Path helpers the file, path and profile parts of the layer share: GBK-aware separator and case handling.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,9 +35,13 @@ std::string Absolute(const std::string& nativePath);
 // The folder part and the last component of a native path ("a/b" -> "a", "b"; "b" -> "", "b").
 void SplitLast(const std::string& nativePath, std::string& folder, std::string& name);
 
-// A new temporary file in the folder of target, for a write that is renamed into place; -1 with errno on failure.
-int CreateTempBeside(const std::string& target, std::string& tempPath);
+// A new temporary file in the folder of target under a unique name, for a write that is renamed into place; -1
+// with errno on failure. The mode is the one asked of open (the process's umask applies).
+int CreateTempBeside(const std::string& target, std::string& tempPath, mode_t mode = 0666);
 // The Win32 error for a failed call on path with errno e: a missing folder is a missing path, not a missing file.
 uint32_t ErrorFromErrno(int e, const std::string& path = std::string());
+// Replaces the resolved file whole through a temporary file beside it (see VxReplaceFileWhole); synced to disk when
+// asked. A link at the path is followed: the file it names is replaced. 0, or the Win32 error.
+uint32_t ReplaceResolved(const std::string& path, const void* data, size_t size, bool userOnly, bool sync);
 
 }  // namespace vxpath

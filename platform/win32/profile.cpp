@@ -434,47 +434,12 @@ std::vector<Line> Apply(const IniFile& file, Edit edit, std::string_view section
     return lines;
 }
 
-// Writes content to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old) {
-    std::string target = path;
-    struct stat link;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // The rename replaces the file a link names, not the link.
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
-            free(real);
-        }
-    }
-    if (VxFaultHit(VxFault::FileWrite)) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return false;
-    }
-    std::string temp;
-    int fd = vxpath::CreateTempBeside(target, temp);
-    if (fd < 0) {
-        SetLastError(vxpath::ErrorFromErrno(errno, target));
-        return false;
-    }
-    DWORD error = 0;
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? vxpath::ErrorFromErrno(errno) : ERROR_DISK_FULL;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!error && old) fchmod(fd, old->st_mode & 07777);
-    if (close(fd) != 0 && !error) error = vxpath::ErrorFromErrno(errno);
-    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = vxpath::ErrorFromErrno(errno, target);
-    if (error) {
-        unlink(temp.c_str());
-        SetLastError(error);
-        return false;
-    }
-    return true;
+// Writes content to a temporary file beside path and renames it over path; without a forced sync, since settings
+// are written key by key.
+bool ReplaceFile(const std::string& path, const std::string& content) {
+    uint32_t error = vxpath::ReplaceResolved(path, content.data(), content.size(), false, false);
+    if (error) SetLastError(error);
+    return error == 0;
 }
 
 BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_view key, std::string_view value,
@@ -497,8 +462,7 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
     std::vector<Line> lines = Apply(*current, edit, section, key, value, sectionLines);
     std::string content = Serialize(lines);
     if (exists && content == current->raw) return TRUE;
-    struct stat old = t.st;
-    if (!ReplaceFile(t.path, content, exists ? &old : nullptr)) return FALSE;
+    if (!ReplaceFile(t.path, content)) return FALSE;
     struct stat now;
     if (stat(t.path.c_str(), &now) == 0)
         t.entry->Remember(&now, Parse(std::move(content)));

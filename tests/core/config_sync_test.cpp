@@ -55,6 +55,10 @@ TEST_F(ConfigSync, ChangedDefaultDropsTheUsersValueAndRefreshesTheBackup) {
     EXPECT_EQ(mgr_->GetInt(CFG_TRADING, "Option", "A", 0), 2);
     EXPECT_EQ(Read("vexa/cfg/backup/Trading.ini"), Read("vexa/cfg/Trading.ini"));
     EXPECT_FALSE(tree_.Exists("vexa/cfg/backup/Trading.ini.tmp"));
+    // Settings may hold passwords and keys: the backup copy is the user's alone.
+    struct stat backup {};
+    ASSERT_EQ(stat((tree_.Cfg() + "/backup/Trading.ini").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConfigSync, DecisionTableForOneKey) {
