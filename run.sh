@@ -20,10 +20,8 @@ if [ -d dist/cfg ]; then
   cp -ru dist/cfg/. run/vexa/cfg/
 fi
 [ -d dist/program ] && cp -ru dist/program/. "$program"/
-cp -f "$bin"/startup/vexan "$program"/vexan
-for lib in "$bin"/platform/*.so "$bin"/tools/*/*.so; do
-  [ -e "$lib" ] && cp -f "$lib" "$program"/
-done
+# The program and its libraries, each finding the others beside itself in the program folder.
+cmake --install "$bin" --prefix "$program" --component program >/dev/null
 
 export TZ=Asia/Shanghai
 export QT_QPA_PLATFORM=xcb
