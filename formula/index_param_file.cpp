@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/user_path.h"
+#include "core/whole_file.h"
 #include "formula/index_record.h"
 #include "formula/index_store.h"
 #include "win32/fileapi.h"
@@ -33,11 +34,6 @@ bool ReadExactly(HANDLE h, void* buffer, DWORD n, DWORD* got) {
         *got += read;
     }
     return *got == n;
-}
-
-bool WriteExactly(HANDLE h, const void* data, DWORD n) {
-    DWORD written = 0;
-    return WriteFile(h, data, n, &written, nullptr) && written == n;
 }
 
 bool RecordNameMatches(const IndexParamRecord& record, const char* name) {
@@ -112,43 +108,38 @@ void SaveIndexParams(CVxIndex* index, int slot) {
         for (int s = 0; s < kSlots; ++s)
             fresh.values[p][s] = slot == 0 || s == slot ? index->params[p].value : StoredValue(stored, index, p);
 
+    // The file is rebuilt in memory and replaced whole, so a crash leaves the old values or the new, and a file that
+    // cannot be read is left as it is rather than written over.
     const std::string path = ParamFilePath();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    std::string image;
+    if (!ReadFileWhole(path, image) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     int32_t version = 0;
-    DWORD got = 0;
-    if (!ReadExactly(h, &version, sizeof version, &got) || version != 1) {
-        CloseHandle(h);
-        if (got > 0) SetAside();
-        h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
+    if (image.size() >= sizeof version) memcpy(&version, image.data(), sizeof version);
+    if (image.size() < sizeof version || version != 1) {
+        if (!image.empty()) SetAside();
         const int32_t one = 1;
-        bool ok = WriteExactly(h, &one, sizeof one) && WriteExactly(h, &fresh, sizeof fresh);
-        CloseHandle(h);
-        if (!ok) DeleteFileA(path.c_str());
+        image.assign(reinterpret_cast<const char*>(&one), sizeof one);
+        image.append(reinterpret_cast<const char*>(&fresh), sizeof fresh);
+        ReplaceFileWhole(path, image.data(), image.size());
         return;
     }
+    // A cut last record goes; the new one takes its place.
+    const size_t records = (image.size() - sizeof version) / sizeof fresh;
+    image.resize(sizeof version + records * sizeof fresh);
+    const IndexParamRecord* chosen = &fresh;
+    size_t at = image.size();
     IndexParamRecord record;
-    for (;;) {
-        bool whole = ReadExactly(h, &record, sizeof record, &got);
-        if (!whole) {
-            // The end of the file, or a cut last record that the new one replaces.
-            SetFilePointer(h, -static_cast<LONG>(got), nullptr, FILE_CURRENT);
-            WriteExactly(h, &fresh, sizeof fresh);
-            break;
+    for (size_t r = 0; r < records; ++r) {
+        memcpy(&record, image.data() + sizeof version + r * sizeof record, sizeof record);
+        if (!RecordNameMatches(record, index->name)) continue;
+        at = sizeof version + r * sizeof record;
+        if (slot != 0) {
+            for (uint32_t p = 0; p < count; ++p) record.values[p][slot] = index->params[p].value;
+            chosen = &record;
         }
-        if (RecordNameMatches(record, index->name)) {
-            SetFilePointer(h, -static_cast<LONG>(sizeof record), nullptr, FILE_CURRENT);
-            if (slot != 0) {
-                for (uint32_t p = 0; p < count; ++p) record.values[p][slot] = index->params[p].value;
-                WriteExactly(h, &record, sizeof record);
-            } else {
-                WriteExactly(h, &fresh, sizeof fresh);
-            }
-            break;
-        }
+        break;
     }
-    CloseHandle(h);
+    if (at == image.size()) image.resize(image.size() + sizeof fresh);
+    memcpy(image.data() + at, chosen, sizeof *chosen);
+    ReplaceFileWhole(path, image.data(), image.size());
 }

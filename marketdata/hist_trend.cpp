@@ -1,12 +1,14 @@
 // Reading a past day from the history-trend file by binary search over its day blocks, and merging a downloaded day
-// into it in place through a file mapping.
+// into it, the file replaced whole.
 #include "marketdata/hist_trend.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/efile.h"
+#include "core/whole_file.h"
 #include "marketdata/base_price.h"
 #include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
@@ -39,7 +41,7 @@ uint32_t PointsPerDay(const TMarketData& m, int instrument) {
 
 class HistFile {
   public:
-    explicit HistFile(const std::string& path) : h_(path.empty() ? -1 : EFileOpen(path.c_str(), "r+b", 0)) {}
+    explicit HistFile(const std::string& path) : h_(path.empty() ? -1 : EFileOpen(path.c_str(), "rb", 0)) {}
     ~HistFile() {
         if (h_ > 0) EFileClose(h_);
     }
@@ -47,14 +49,10 @@ class HistFile {
     HistFile& operator=(const HistFile&) = delete;
     bool IsOpen() const { return h_ > 0; }
     int32_t Handle() const { return h_; }
-    void CutAt(uint32_t size) { EFileTruncate(h_, size); }
-    // Reads bytes at offset; a short read cuts the file at cutAt, so the damaged tail goes.
-    bool ReadAt(uint32_t offset, void* buffer, uint32_t size, uint32_t cutAt) {
-        if (EFileSeek(h_, static_cast<int32_t>(offset), kEFileBegin) == offset &&
-            EFileRead(h_, buffer, 1, size) == size)
-            return true;
-        CutAt(cutAt);
-        return false;
+    // A failed read only fails: the file is never shortened by a reader, so one bad read loses no stored day.
+    bool ReadAt(uint32_t offset, void* buffer, uint32_t size) {
+        return EFileSeek(h_, static_cast<int32_t>(offset), kEFileBegin) == offset &&
+               EFileRead(h_, buffer, 1, size) == size;
     }
 
   private:
@@ -69,12 +67,9 @@ bool TMarketData::ReadHistTrendDay(int instrument, const DateTimeParts& date, Hi
     if (!file.IsOpen()) return false;
     uint32_t n = 0;
     uint32_t expected = PointsPerDay(*this, instrument);
-    // A count that no longer matches the variety (its sessions changed), or that no day can have, empties the file;
-    // the next merge starts it again.
-    if (EFileRead(file.Handle(), &n, 4, 1) != 4 || expected == 0 || n != expected) {
-        file.CutAt(0);
-        return false;
-    }
+    // A count that no longer matches the variety (its sessions changed), or that no day can have: no day is read, and
+    // the next merge starts the file again.
+    if (EFileRead(file.Handle(), &n, 4, 1) != 4 || expected == 0 || n != expected) return false;
     uint32_t block = n * kPointSize + kHeaderSize;
     uint32_t size = EFileSize(file.Handle());
     uint32_t days = size > 4 ? (size - 4) / block : 0;
@@ -89,7 +84,7 @@ bool TMarketData::ReadHistTrendDay(int instrument, const DateTimeParts& date, Hi
     while (low <= high) {
         int64_t middle = (low + high) / 2;
         uint32_t at = blockAt(static_cast<uint32_t>(middle));
-        if (!file.ReadAt(at, &found, kHeaderSize, at)) return false;
+        if (!file.ReadAt(at, &found, kHeaderSize)) return false;
         int order = CompareDates(found.clock, target);
         if (order == 0) {
             day = middle;
@@ -108,7 +103,7 @@ bool TMarketData::ReadHistTrendDay(int instrument, const DateTimeParts& date, Hi
     count = static_cast<int>(n);
     if (!points) return true;
     uint32_t at = blockAt(static_cast<uint32_t>(day));
-    if (!file.ReadAt(at + kHeaderSize, points, n * kPointSize, at)) return false;
+    if (!file.ReadAt(at + kHeaderSize, points, n * kPointSize)) return false;
     if (info.kind == kMarketFutures || info.kind == kMarketSpot) {
         // Minutes before the first deal show the open interest the first deal carries.
         uint32_t first = 0;
@@ -147,23 +142,6 @@ void FillEmptyMinutes(HistTrendPoint* points, uint32_t n) {
         if (points[i].price == 0) TakePrice(points[i], points[i - 1]);
 }
 
-class Mapping {
-  public:
-    ~Mapping() {
-        if (view_) UnmapViewOfFile(view_);
-        if (mapping_) CloseHandle(mapping_);
-    }
-    uint8_t* Map(HANDLE file, uint32_t size) {
-        mapping_ = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, size, nullptr);
-        if (mapping_) view_ = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, size));
-        return view_;
-    }
-
-  private:
-    HANDLE mapping_ = nullptr;
-    uint8_t* view_ = nullptr;
-};
-
 }  // namespace
 
 bool TMarketData::MergeHistTrendDay(int instrument, const DateTimeParts& date) {
@@ -185,83 +163,62 @@ bool TMarketData::MergeHistTrendDay(int instrument, const DateTimeParts& date) {
         return false;
     uint32_t block = n * kPointSize + kHeaderSize;
 
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    uint32_t size = GetFileSize(file, nullptr);
-    uint32_t days = size > 4 ? (size - 4) / block : 0;
-    uint64_t mapped = 4 + (static_cast<uint64_t>(days) + 1) * block;
-    uint32_t finalSize = 0;
-    {
-        Mapping mapping;
-        uint8_t* view = mapped <= 0x7FFFFFFF ? mapping.Map(file, static_cast<uint32_t>(mapped)) : nullptr;
-        if (!view) {
-            CloseHandle(file);
-            return false;
-        }
-        auto headerAt = [&](uint32_t day) {
-            TrendFileHeader h;
-            memcpy(&h, view + 4 + day * block, kHeaderSize);
-            return h.clock;
-        };
-        DateTimeParts target = date;
-        target.ClearTime();
-        uint32_t storedN;
-        memcpy(&storedN, view, 4);
-        uint32_t place = 0;
-        if (days > 0 && storedN == n) {
-            if (CompareDates(headerAt(0), target) >= 0) {
-                place = 0;
-            } else if (CompareDates(headerAt(days - 1), target) < 0) {
-                place = days;
-            } else {
-                uint32_t low = 0, high = days - 1;  // the first day not earlier than the target
-                while (low < high) {
-                    uint32_t middle = (low + high) / 2;
-                    if (CompareDates(headerAt(middle), target) < 0)
-                        low = middle + 1;
-                    else
-                        high = middle;
-                }
-                place = low;
-            }
-            if (place < days && CompareDates(headerAt(place), target) == 0) {
-                finalSize = 4 + days * block;
-            } else {
-                memmove(view + 4 + (place + 1) * block, view + 4 + place * block,
-                        static_cast<size_t>(days - place) * block);
-                finalSize = 4 + (days + 1) * block;
-            }
-        } else {
-            // An empty file, or one of other sessions: the older days cannot be read with today's N.
-            memcpy(view, &n, 4);
-            finalSize = 4 + block;
-        }
-
-        uint8_t* targetBlock = view + 4 + place * block;
-        memcpy(targetBlock, &dayHeader, kHeaderSize);
-        HistTrendPoint* points = reinterpret_cast<HistTrendPoint*>(targetBlock + kHeaderSize);
-        uint32_t copied = 0;
-        while (copied < n * kPointSize) {
-            uint32_t chunk = std::min(kCopyChunk, n * kPointSize - copied);
-            uint32_t got = EFileRead(dayFile, reinterpret_cast<uint8_t*>(points) + copied, 1, chunk);
-            copied += got;
-            if (got < chunk) break;
-        }
-        uint32_t whole = copied / kPointSize;
-        if (whole == 0) {
-            finalSize = 0;
-        } else {
-            for (uint32_t i = whole; i < n; ++i) {
-                points[i] = points[whole - 1];
-                ClearVolumes(points[i]);
-            }
-            FillEmptyMinutes(points, n);
-        }
+    // The day's points are read first: a day file that brings none leaves the store as it is.
+    std::vector<uint8_t> dayBlock(block);
+    memcpy(dayBlock.data(), &dayHeader, kHeaderSize);
+    HistTrendPoint* points = reinterpret_cast<HistTrendPoint*>(dayBlock.data() + kHeaderSize);
+    uint32_t copied = 0;
+    while (copied < n * kPointSize) {
+        uint32_t chunk = std::min(kCopyChunk, n * kPointSize - copied);
+        uint32_t got = EFileRead(dayFile, reinterpret_cast<uint8_t*>(points) + copied, 1, chunk);
+        copied += got;
+        if (got < chunk) break;
     }
-    SetFilePointer(file, static_cast<LONG>(finalSize), nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    CloseHandle(file);
-    return finalSize != 0;
+    const uint32_t whole = copied / kPointSize;
+    if (whole == 0) return false;
+    for (uint32_t i = whole; i < n; ++i) {
+        points[i] = points[whole - 1];
+        ClearVolumes(points[i]);
+    }
+    FillEmptyMinutes(points, n);
+
+    // The store is rebuilt in memory and replaced whole, so a crash leaves the old days or the new; a store that
+    // cannot be read is left as it is.
+    std::string stored;
+    if (!ReadFileWhole(path, stored) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const uint32_t days = stored.size() > 4 ? uint32_t((stored.size() - 4) / block) : 0;
+    uint32_t storedN = 0;
+    if (stored.size() >= 4) memcpy(&storedN, stored.data(), 4);
+    auto headerAt = [&](uint32_t day) {
+        TrendFileHeader h;
+        memcpy(&h, stored.data() + 4 + size_t(day) * block, kHeaderSize);
+        return h.clock;
+    };
+    DateTimeParts target = date;
+    target.ClearTime();
+    std::string image(reinterpret_cast<const char*>(&n), 4);
+    if (days > 0 && storedN == n) {
+        uint32_t place = 0;  // the first day not earlier than the target
+        uint32_t low = 0, high = days;
+        while (low < high) {
+            uint32_t middle = (low + high) / 2;
+            if (CompareDates(headerAt(middle), target) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        place = low;
+        const bool replaces = place < days && CompareDates(headerAt(place), target) == 0;
+        image.reserve(4 + (size_t(days) + 1) * block);
+        image.append(stored, 4, size_t(place) * block);
+        image.append(reinterpret_cast<const char*>(dayBlock.data()), block);
+        const uint32_t after = place + (replaces ? 1 : 0);
+        image.append(stored, 4 + size_t(after) * block, size_t(days - after) * block);
+    } else {
+        // An empty file, or one of other sessions: the older days cannot be read with today's N.
+        image.append(reinterpret_cast<const char*>(dayBlock.data()), block);
+    }
+    return ReplaceFileWhole(path, image.data(), image.size());
 }
 
 bool LoadHistTrend(const STKPTR& p, const DateTimeParts& date, HistTrendPoint* points, int& count, int32_t& basePrice,

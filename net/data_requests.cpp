@@ -13,6 +13,7 @@
 #include "core/efile.h"
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
+#include "core/whole_file.h"
 #include "marketdata/data_io.h"
 #include "marketdata/data_records.h"
 #include "marketdata/market_data.h"
@@ -148,7 +149,12 @@ void TrimBarFile(const std::string& path, int barClass) {
         std::vector<BarRecord> bars(window);
         EFileSeek(file, int32_t((n - window) * kBarSize), kEFileBegin);
         const uint32_t read = EFileRead(file, bars.data(), kBarSize, window) / kBarSize;
-        if (read > 0) {
+        // A failed read cuts nothing.
+        if (read < window) {
+            EFileClose(file);
+            return;
+        }
+        {
             const PackedDateTime lastDate = PackedDateTime::FromValue(bars[read - 1].time);
             if (read <= uint32_t(kMinutesPerDay) ||
                 !SameDate(lastDate, PackedDateTime::FromValue(bars[read - 1 - kMinutesPerDay].time))) {
@@ -224,20 +230,19 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
         fresh.push_back(bar);
     }
 
-    int32_t file = EFileOpen(path, "w+b", 1);
-    if (file == -1) return false;
-    const uint32_t stored = EFileSize(file) / kBarSize;
+    // The stored bars are read whole first: a file that cannot be read is left as it is, never shortened.
+    std::string stored;
+    if (!ReadFileWhole(path, stored) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    const uint32_t storedBars = uint32_t(stored.size() / kBarSize);
     std::vector<BarRecord> merged;
-    bool whole = true;
-    if (stored == 0) {
+    if (storedBars == 0) {
         merged = std::move(fresh);
     } else {
         // Only the newest bars up to the history limit stay; older ones leave the file.
         const uint32_t limit = MaxDataRecords > 0 ? uint32_t(MaxDataRecords) : 0;
-        const uint32_t keep = stored < limit ? stored : limit;
+        const uint32_t keep = storedBars < limit ? storedBars : limit;
         std::vector<BarRecord> old(keep);
-        EFileSeek(file, int32_t((stored - keep) * kBarSize), kEFileBegin);
-        whole = keep == 0 || EFileRead(file, old.data(), kBarSize, keep) == keep * kBarSize;
+        if (keep) memcpy(old.data(), stored.data() + size_t(storedBars - keep) * kBarSize, size_t(keep) * kBarSize);
         merged.reserve(old.size() + fresh.size());
         if (old.empty()) {
             merged = std::move(fresh);
@@ -259,17 +264,8 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
             }
         }
     }
-    if (whole) {
-        EFileSeek(file, 0, kEFileBegin);
-        whole = merged.empty() || EFileWrite(file, merged.data(), kBarSize, uint32_t(merged.size())) ==
-                                      uint32_t(merged.size()) * kBarSize;
-    }
-    if (whole) whole = EFileTruncate(file, uint32_t(merged.size()) * kBarSize) != 0xFFFFFFFFu;
-    EFileClose(file);
-    if (!whole) {
-        DeleteFileA(path);
-        return false;
-    }
+    // Replaced whole, so a crash leaves the old bars or the merged ones.
+    if (!ReplaceFileWhole(path, merged.data(), merged.size() * kBarSize)) return false;
     // The file carries the market clock of this download in the base zone, which the next request reads back.
     if (TMarketData* m = GetMarket(market)) {
         DateTimeParts clock;

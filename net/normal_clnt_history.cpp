@@ -7,6 +7,7 @@
 #include "core/current_packed_time.h"
 #include "core/dir_helpers.h"
 #include "core/efile.h"
+#include "core/whole_file.h"
 #include "core/window_messages.h"
 #include "marketdata/data_io.h"
 #include "marketdata/data_records.h"
@@ -145,31 +146,32 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
     const char* records = body + (first ? 50 : 26);
     const uint32_t count = uint32_t(length - (records - body)) / kReplyTrendRecord;
 
-    int32_t file = EFileOpen(path.c_str(), "wb", 1);
-    if (file == -1) return;
-    bool whole = true;
+    // The file is rebuilt in memory and replaced whole, so a crash leaves the old points or the new; a file that
+    // cannot be read is left as it is.
+    std::string image;
+    if (!ReadFileWhole(path, image) && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     // Points are written on whole-point positions even after a file that ends in a torn point.
-    const uint32_t size = EFileSize(file);
-    uint32_t points = size > sizeof(TrendFileHeader) ? (size - sizeof(TrendFileHeader)) / sizeof(TrendPoint) : 0;
+    const size_t size = image.size();
+    uint32_t points =
+        size > sizeof(TrendFileHeader) ? uint32_t((size - sizeof(TrendFileHeader)) / sizeof(TrendPoint)) : 0;
     if (first) {
-        char header[sizeof(TrendFileHeader)];
-        memcpy(header, &target.market->marketClock, sizeof(DateTimeParts));
-        header[24] = body[25];
-        memcpy(header + 25, body + 26, 24);
-        EFileSeek(file, 0, kEFileBegin);
-        whole = EFileWrite(file, header, sizeof header, 1) == sizeof header;
         // A new first packet starts again at the last stored point, which it brings anew.
         if (points > 0) --points;
     }
-    const uint32_t at = sizeof(TrendFileHeader) + points * sizeof(TrendPoint);
-    EFileSeek(file, int32_t(at), kEFileBegin);
-    for (uint32_t i = 0; i < count && whole; ++i) {
+    image.resize(sizeof(TrendFileHeader) + size_t(points) * sizeof(TrendPoint));
+    if (first) {
+        char* header = image.data();
+        memcpy(header, &target.market->marketClock, sizeof(DateTimeParts));
+        header[24] = body[25];
+        memcpy(header + 25, body + 26, 24);
+    }
+    image.reserve(image.size() + size_t(count) * sizeof(TrendPoint));
+    for (uint32_t i = 0; i < count; ++i) {
         TrendPoint point;
         TrendPointOf(records + i * kReplyTrendRecord, indexLayout, point);
-        whole = EFileWrite(file, &point, sizeof point, 1) == sizeof point;
+        image.append(reinterpret_cast<const char*>(&point), sizeof point);
     }
-    EFileClose(file);
-    if (!whole) DeleteFileA(path.c_str());
+    ReplaceFileWhole(path, image.data(), image.size());
     if (count > 0 || last) Notify(kServerPushTrend, PacketProgress(replyHeader_), target.Stock());
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/efile.h"
+#include "core/whole_file.h"
 #include "core/window_messages.h"
 #include "net/login_result.h"
 #include "net/normal_clnt.h"
@@ -14,7 +14,6 @@
 #include "win32/layer.h"
 #include "win32/process.h"
 #include "win32/profile.h"
-#include "win32/user_secrets.h"
 #include "win32/winsock.h"
 #include "win32/winuser.h"
 
@@ -208,14 +207,7 @@ int TNormalClnt::ConnectAndLogin(HWND window) {
     return 0;
 }
 
-// dsinfo.dat holds the account's rights and token: created anew, readable by the user alone.
+// dsinfo.dat holds the account's rights and token: replaced whole, readable by the user alone.
 void TNormalClnt::SaveLoginResult(const LoginResult& result) {
-    const char* path = "..\\cfg\\dsinfo.dat";
-    DeleteFileA(path);
-    if (!VxMakeUserPrivateFile(path)) return;
-    int32_t file = EFileOpen(path, "wb", 0);
-    if (file == -1) return;
-    bool whole = EFileWrite(file, &result, 1, sizeof result) == sizeof result;
-    EFileClose(file);
-    if (!whole) DeleteFileA(path);
+    ReplacePrivateFileWhole("..\\cfg\\dsinfo.dat", &result, sizeof result);
 }

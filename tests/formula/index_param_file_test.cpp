@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "index_store_fixture.h"
+#include "testing/crash_saves.h"
 
 using namespace storefixture;
 
@@ -172,4 +173,24 @@ TEST_F(IndexParamFile, AChainLoadsWholeAndSavesOnlyItsHead) {
     SaveIndexParams(&head, 6);
     EXPECT_EQ(RecordAt(File(), 0).values[0][6], 11);
     EXPECT_EQ(RecordAt(File(), 1).values[0][6], 44);
+}
+
+TEST_F(IndexParamFile, ASaveKilledHalfWayLeavesTheOldValuesOrTheNew) {
+    // Many indicators, so a save takes long enough to be killed inside; the last one's values alternate.
+    std::vector<IndexParamRecord> records;
+    for (int i = 0; i < 100; ++i) records.push_back(Record(("I" + std::to_string(i)).c_str(), i, i));
+    records.push_back(Record("MA", 1, 1));
+    WriteFile(1, records);
+    CVxIndex copies[2];
+    Chart(copies[0], "MA", 20, 21);
+    Chart(copies[1], "MA", 30, 31);
+    std::string files[2];
+    for (int v = 0; v < 2; ++v) {
+        SaveIndexParams(&copies[v], 0);
+        files[v] = File();
+    }
+    auto failures = vxtest::KillDuringSaves(
+        tree.User() + "/iparam.dat", 30, 4, [&](uint32_t save) { SaveIndexParams(&copies[save % 2], 0); },
+        [&](const std::string& bytes) { return bytes == files[0] || bytes == files[1]; });
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "table_fixture.h"
+#include "testing/crash_saves.h"
+#include "win32/fileapi.h"
 
 namespace {
 
@@ -155,14 +157,13 @@ TEST_F(HistTrend, AMissingDayIsAskedForWithTheTag) {
     delete client;
 }
 
-TEST_F(HistTrend, AFileOfOtherSessionsIsEmptiedAndRebuilt) {
+TEST_F(HistTrend, AFileOfOtherSessionsIsKeptByReadsAndRebuiltByTheNextMerge) {
     uint32_t oldN = 50;
     std::string old = U32Bytes(oldN) + DayHeader(DateTimeParts(2024, 3, 8), 1, 1) + std::string(oldN * 52, '\1');
     tree.Tree().WriteFile(HistPath(), old);
     EXPECT_FALSE(Read(DateTimeParts(2024, 3, 8)));
-    EXPECT_EQ(FileSize(), 0u);
-    // A merge into a file of another count drops the older days as well.
-    tree.Tree().WriteFile(HistPath(), old);
+    EXPECT_EQ(tree.Tree().ReadFile(HistPath()), old);
+    // A merge into a file of another count drops the older days.
     ASSERT_TRUE(Merge(DateTimeParts(2024, 3, 11), Points(FlatDay(11))));
     EXPECT_EQ(FileSize(), 4 + kBlock);
     EXPECT_EQ(StoredDays(), (std::vector<int>{11}));
@@ -174,11 +175,13 @@ TEST_F(HistTrend, MoreThan1441PointsADayAreRefused) {
     std::string path = "vexa/data/shfe/htrend/idx.ot4";
     tree.Tree().WriteFile(path,
                           U32Bytes(2401) + DayHeader(DateTimeParts(2024, 3, 8), 1, 1) + std::string(2401 * 52, '\1'));
+    const std::string stored = tree.Tree().ReadFile(path);
     EXPECT_FALSE(LoadHistTrend(STKPTR(0, 0, 1), DateTimeParts(2024, 3, 8), points, count, basePrice, 0, nullptr));
-    EXPECT_EQ(tree.Tree().ReadFile(path).size(), 0u);
     Download(DateTimeParts(2024, 3, 8), std::string(2401 * 52, '\1'), 1, "idx");
-    EXPECT_FALSE(UpdateHistTrendFiles(STKPTR(0, 0, 1), DateTimeParts(2024, 3, 8)));
-    EXPECT_EQ(tree.Tree().ReadFile(path).size(), 0u);
+    UpdateHistTrendFiles(STKPTR(0, 0, 1), DateTimeParts(2024, 3, 8));
+    EXPECT_FALSE(LoadHistTrend(STKPTR(0, 0, 1), DateTimeParts(2024, 3, 8), points, count, basePrice, 0, nullptr));
+    // Neither the refused read nor the refused merge shortens the file.
+    EXPECT_EQ(tree.Tree().ReadFile(path), stored);
 }
 
 TEST_F(HistTrend, MissingAndEmptyMinutesAreFilledFromThePointBefore) {
@@ -239,6 +242,29 @@ TEST_F(HistTrend, ADamagedTailIsCutAtItsDay) {
     EXPECT_FALSE(Read(DateTimeParts(2024, 3, 11)));
     ASSERT_TRUE(Read(DateTimeParts(2024, 3, 8)));
     EXPECT_EQ(+points[0].price, 8);
+}
+
+TEST_F(HistTrend, AMergeKilledHalfWayLeavesTheOldDaysOrTheNew) {
+    for (int day = 1; day <= 28; ++day) ASSERT_TRUE(Merge(DateTimeParts(2024, 2, day), Points(FlatDay(day))));
+    // The same day downloaded again and again with another price each time: every merge gives one of two files.
+    const DateTimeParts day(2024, 2, 10);
+    std::string downloads[2], files[2];
+    for (int v = 0; v < 2; ++v) {
+        downloads[v] = DayHeader(day, 3000, 3005) + Points(FlatDay(100 + v));
+        ASSERT_TRUE(Merge(day, Points(FlatDay(100 + v))));
+        files[v] = tree.Tree().ReadFile(HistPath());
+    }
+    const std::string download =
+        tree.Tree().Data() + "/shfe/htrend/cu2405" + std::to_string(day.ToPacked().Value()) + ".ot4";
+    auto failures = vxtest::KillDuringSaves(
+        tree.Tree().Root() + "/" + HistPath(), 30, 5,
+        [&](uint32_t save) {
+            // The download is replaced whole, so only the merge can be cut short.
+            VxReplaceFileWhole(download.c_str(), downloads[save % 2].data(), downloads[save % 2].size());
+            UpdateHistTrendFiles(STKPTR(0, 0, 0), day);
+        },
+        [&](const std::string& bytes) { return bytes == files[0] || bytes == files[1]; });
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST_F(HistTrend, PastDaysHeaderForTheCharts) {
