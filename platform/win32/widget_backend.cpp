@@ -549,6 +549,8 @@ void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint win
         if (type == QEvent::MouseButtonRelease && button == Qt::LeftButton) EndDrag(hwnd);
         return;
     }
+    // A scroll bar held with the left button takes the pointer until the button is let go.
+    if (VxScrollTrackInput(ClientMessage(type, button, false), screen)) return;
     HWND target = hwnd;
     if (gCapture && IsWindow(gCapture)) target = gCapture;
     if (!AcceptsInput(target)) return;
@@ -880,6 +882,38 @@ std::shared_ptr<QRegion> VxTakeUpdateRegion(HWND hwnd, bool* erase) {
 
 void VxShowPainted(HWND hwnd) {
     if (auto* g = Gui(hwnd); g && g->widget) g->widget->update();
+}
+
+RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& clientArea, bool invalidate, bool erase) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = Gui(hwnd);
+    if (!w) return RECT{0, 0, 0, 0};
+    QRect area = ToQRect(clientArea).translated(w->client.left, w->client.top);
+    QRect dest = area.translated(dx, dy) & area;  // what the moved pixels still cover
+    if (g && g->surface && !dest.isEmpty()) {
+        VxSurface& s = *g->surface;
+        VxEndSurfacePainter(s);
+        dest &= QRect(0, 0, s.width, s.height);
+        if (!dest.isEmpty() &&
+            (dest.translated(-dx, -dy) & QRect(0, 0, s.width, s.height)) == dest.translated(-dx, -dy)) {
+            size_t bytes = static_cast<size_t>(dest.width()) * s.bpp;
+            auto row = [&](int y) { memmove(s.Pixel(dest.left(), y), s.Pixel(dest.left() - dx, y - dy), bytes); };
+            if (dy > 0)
+                for (int y = dest.bottom(); y >= dest.top(); --y) row(y);
+            else
+                for (int y = dest.top(); y <= dest.bottom(); ++y) row(y);
+        }
+    }
+    QRegion uncovered = QRegion(area) - QRegion(dest);
+    if (g) {
+        // The part still to be painted moves with the contents it belongs to.
+        QRegion pending = g->update & area;
+        g->update = (g->update - area) | (pending.translated(dx, dy) & area);
+        if (invalidate) AddUpdate(hwnd, uncovered, erase);
+        if (g->widget) g->widget->update(area);
+    }
+    QRect b = uncovered.boundingRect().translated(-w->client.left, -w->client.top);
+    return uncovered.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
 }
 
 // ---- Win32: painting ----

@@ -69,6 +69,7 @@ int DefaultHitTest(const WindowData& w, POINT screen, HWND hwnd) {
     if (!PtInRect(&wr, screen)) return HTNOWHERE;
     POINT p{screen.x - wr.left, screen.y - wr.top};
     if (PtInRect(&w.client, p)) return HTCLIENT;
+    if (int bar = VxScrollBarsHitTest(w, p)) return bar;
     if ((w.style & WS_THICKFRAME) && !(w.style & WS_MAXIMIZE)) {
         int b = 4, corner = 16;
         int W = Width(wr), H = Height(wr);
@@ -129,12 +130,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             r->top += b;
             r->right = std::max(r->left, r->right - b);
             r->bottom = std::max(r->top, r->bottom - b);
+            VxScrollBarsNcCalc(*w, *r);
             return 0;
         }
         case WM_NCHITTEST:
             return DefaultHitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, hwnd);
         case WM_NCPAINT:
             DrawDefaultFrame(hwnd, *w);
+            VxPaintWindowScrollBars(hwnd);
             return 0;
         case WM_NCACTIVATE:
             return TRUE;
@@ -247,11 +250,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!IsTopLevel(*w)) return SendMessageA(w->parent, msg, wParam, lParam);
             return 0;
         case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+                VxBeginScrollTrack(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                return 0;
+            }
+            if (msg == WM_NCLBUTTONDBLCLK) {
+                if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(*w))
+                    SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+                return 0;
+            }
             if (IsMoveOrSizeHit(static_cast<int>(wParam))) VxBeginFrameDrag(hwnd, static_cast<int>(wParam));
             return 0;
-        case WM_NCLBUTTONDBLCLK:
-            if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(*w))
-                SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        case WM_NCLBUTTONUP:
+            VxEndScrollTrack(hwnd);
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
@@ -292,6 +304,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hwnd);
             return 0;
         case WM_CANCELMODE:
+            VxEndScrollTrack(hwnd);
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
         case WM_CTLCOLORMSGBOX:

@@ -79,3 +79,19 @@ void VxReleaseWindowWidgets();
 
 // Message core pieces the window table uses.
 void VxKillWindowTimers(HWND hwnd);
+
+// Window scroll bars in the non-client area (scrollbar_frame.cpp).
+// Takes the shown bars off a window's client rectangle (r in the coordinates WM_NCCALCSIZE uses).
+void VxScrollBarsNcCalc(const WindowData& w, RECT& r);
+// HTVSCROLL / HTHSCROLL for a point over a shown bar (window coordinates), else 0.
+int VxScrollBarsHitTest(const WindowData& w, POINT windowPoint);
+void VxPaintWindowScrollBars(HWND hwnd);
+// The left button pressed on a bar: steps, repeats and thumb drags until the button is let go.
+void VxBeginScrollTrack(HWND hwnd, int hit, POINT screen);
+// Pointer input while a bar is tracked (WM_MOUSEMOVE / WM_LBUTTONUP); false when none is.
+bool VxScrollTrackInput(UINT msg, POINT screen);
+void VxEndScrollTrack(HWND hwnd);  // null: whatever bar is tracked
+bool VxScrollTracking(HWND hwnd);
+// Moves the pixels of area (client coordinates) by dx, dy in the backing image, and the pending update with them;
+// the strip left uncovered is invalidated when asked. Returns the uncovered strip's bounds.
+RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& area, bool invalidate, bool erase);
