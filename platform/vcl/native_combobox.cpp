@@ -127,8 +127,8 @@ void DropDown(HWND hwnd, ComboState& st) {
     int rows = std::clamp(static_cast<int>(st.items.size()), 1, 8);
     int width = std::max<int>(rc.right - rc.left, st.droppedWidth);
     st.list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "LISTBOX", "",
-                              WS_POPUP | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS, rc.left, rc.bottom, width,
-                              rows * st.itemHeight + 2, hwnd, nullptr, nullptr, nullptr);
+                              WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, rc.left, rc.bottom,
+                              width, rows * st.itemHeight + 2, hwnd, nullptr, nullptr, nullptr);
     if (!st.list) return;
     SendMessageA(st.list, WM_SETFONT, reinterpret_cast<WPARAM>(st.font), FALSE);
     SendMessageA(st.list, LB_SETITEMHEIGHT, 0, st.itemHeight);

@@ -26,6 +26,7 @@ struct ListState {
     int caret = 0;
     int top = 0;
     int itemHeight = 16;
+    bool wantsBar = false;  // created with WS_VSCROLL
     bool focus = false;
     bool tracking = false;
     HFONT font = nullptr;
@@ -87,10 +88,27 @@ int VisibleCount(HWND hwnd, const ListState& st) {
     return std::max(n, 1);
 }
 
+void UpdateBar(HWND hwnd, const ListState& st);
+
 void EnsureVisible(HWND hwnd, ListState& st, int index) {
     if (index < 0) return;
     if (index < st.top) st.top = index;
     while (index >= st.top + VisibleCount(hwnd, st) && st.top < index) ++st.top;
+    UpdateBar(hwnd, st);
+}
+
+// The window's bar follows the list: a page of the items that fit, shown only while they do not all fit.
+void UpdateBar(HWND hwnd, const ListState& st) {
+    if (!st.wantsBar) return;
+    int count = static_cast<int>(st.items.size());
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(count - 1, 0),
+                  static_cast<UINT>(std::max(VisibleCount(hwnd, st), 1)),
+                  st.top,
+                  0};
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
 void SetTop(HWND hwnd, ListState& st, int top) {
@@ -106,6 +124,7 @@ void SetTop(HWND hwnd, ListState& st, int top) {
     }
     st.top = std::clamp(top, 0, std::max(maxTop, 0));
     InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateBar(hwnd, st);
 }
 
 void Paint(HWND hwnd, HDC dc, ListState& st) {
@@ -176,6 +195,7 @@ int Insert(HWND hwnd, ListState& st, int index, const char* text, bool sorted) {
     if (st.cur >= index) ++st.cur;
     if (Variable(hwnd)) st.items[static_cast<size_t>(index)].height = Measure(hwnd, st, index);
     InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateBar(hwnd, st);
     return index;
 }
 
@@ -216,6 +236,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
             if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
+            st.wantsBar = (GetWindowLongA(hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+            UpdateBar(hwnd, st);
+            return 0;
+        case WM_SIZE:
+            SetTop(hwnd, st, st.top);
             return 0;
         case WM_SETFONT: {
             st.font = reinterpret_cast<HFONT>(wParam);
@@ -364,6 +389,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st.caret = 0;
             st.top = 0;
             InvalidateRect(hwnd, nullptr, TRUE);
+            UpdateBar(hwnd, st);
             return 0;
         case LB_GETCOUNT:
             return count;

@@ -3,8 +3,6 @@
 // moving the pixels it can so that only the uncovered strip paints again.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "testing/harness.h"
@@ -112,19 +110,6 @@ struct ScrollWindowFixture {
 // The bar stands right of the 83-pixel client: x 83..99 in window coordinates, x 83.. in client coordinates.
 constexpr int kBarX = 91;
 
-void DumpForLook(const vxtest::WindowImage& img, const char* name) {
-    const char* dir = getenv("VX_LOOK_DIR");
-    if (!dir) return;
-    FILE* f = fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
-    fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
-    for (COLORREF c : img.pixels) {
-        unsigned char px[3] = {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
-                               static_cast<unsigned char>((c >> 16) & 0xFF)};
-        fwrite(px, 1, 3, f);
-    }
-    fclose(f);
-}
-
 }  // namespace
 
 TEST(ScrollBars, ShownOnlyWhileTheRangeExceedsThePage) {
@@ -213,7 +198,6 @@ TEST(ScrollBars, DrawnBesideTheClientWithArrowsTrackAndThumb) {
     EXPECT_EQ(img.At(kBarX, 50), GetSysColor(COLOR_SCROLLBAR));  // track
     EXPECT_EQ(img.At(kBarX, 78), GetSysColor(COLOR_BTNFACE));    // thumb at the bottom
     EXPECT_EQ(img.At(kBarX, 92), GetSysColor(COLOR_BTNTEXT));    // the down arrow's glyph
-    DumpForLook(img, "scrollbar");
 }
 
 TEST(ScrollWindow, MovesThePixelsAndRepaintsOnlyTheUncoveredStrip) {
