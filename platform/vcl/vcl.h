@@ -14,6 +14,7 @@
 #include "vcl/form.h"
 #include "vcl/formbuilder.h"
 #include "vcl/graphic.h"
+#include "vcl/grids.h"
 #include "vcl/imagelist.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
