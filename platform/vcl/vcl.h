@@ -26,4 +26,5 @@
 #include "vcl/sysutils.h"
 #include "vcl/timer.h"
 #include "vcl/toolbar.h"
+#include "vcl/treeview.h"
 #include "vcl/wincontrol.h"
