@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/earray.h"
+#include "core/ewnd.h"
 #include "core/window_messages.h"
-#include "net/ewnd.h"
 
 struct SocketEvent {
     UINT message;

@@ -2,7 +2,7 @@
 // one window class "EWnd" whose procedure finds the object through a map from window handle.
 #pragma once
 
-#include "net/emap.h"
+#include "core/emap.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "net/emap.h"
-#include "net/ewnd.h"
+#include "core/emap.h"
+#include "core/ewnd.h"
 
 namespace {
 

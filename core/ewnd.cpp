@@ -1,5 +1,5 @@
 // The EWnd window class and the binding of windows to their objects between WM_CREATE and WM_NCDESTROY.
-#include "net/ewnd.h"
+#include "core/ewnd.h"
 
 #include <cstring>
 
