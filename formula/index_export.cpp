@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "core/config_manager.h"
+#include "core/login_result.h"
 #include "core/whole_file.h"
 #include "formula/des_enc.h"
 #include "formula/des_keys.h"
 #include "formula/index_record.h"
 #include "formula/index_store.h"
-#include "net/login_result.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/winuser.h"

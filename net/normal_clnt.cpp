@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "net/login_result.h"
+#include "core/login_result.h"
 
 TNormalClnt::TNormalClnt() : decoder_(std::make_unique<LCompressLite>()) {
     memset(MarketRightTable, 0, sizeof MarketRightTable);

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/login_result.h"
 #include "core/whole_file.h"
 #include "core/window_messages.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/stored_password.h"

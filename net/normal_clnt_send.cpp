@@ -6,12 +6,12 @@
 
 #include "core/efile.h"
 #include "core/guarded_heap.h"
+#include "core/login_result.h"
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/safe_name.h"
 #include "marketdata/stkptr.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/stored_password.h"

@@ -6,9 +6,9 @@
 
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/login_result.h"
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
-#include "net/login_result.h"
 #include "marketdata/info_client.h"
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "core/login_result.h"
 #include "index_store_fixture.h"
-#include "net/login_result.h"
 #include "win32/winuser.h"
 
 using namespace storefixture;

@@ -13,11 +13,11 @@
 #include "../marketdata/table_fixture.h"
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
+#include "core/login_result.h"
 #include "marketdata/blocks.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
-#include "net/login_result.h"
 #include "net/real_clnt.h"
 
 namespace {

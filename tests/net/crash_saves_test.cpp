@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/login_result.h"
 #include "net/data_requests.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "testing/crash_saves.h"
 #include "tests/net/history_fixture.h"

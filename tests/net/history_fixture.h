@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/current_packed_time.h"
+#include "core/login_result.h"
 #include "core/window_messages.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
-#include "net/login_result.h"
 #include "net/main_frame_handle.h"
 #include "net/request_queue.h"
 #include "tests/marketdata/table_fixture.h"

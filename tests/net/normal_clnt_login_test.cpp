@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/login_result.h"
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "net/esock_wnd.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"

@@ -12,12 +12,12 @@
 
 #include "../marketdata/table_fixture.h"
 #include "core/guarded_heap.h"
+#include "core/login_result.h"
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
-#include "net/login_result.h"
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"

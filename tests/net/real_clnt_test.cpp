@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "core/config_manager.h"
+#include "core/login_result.h"
 #include "marketdata/info_client.h"
-#include "net/login_result.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "real_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "net/login_result.h"
+#include "core/login_result.h"
 #include "real_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // length or name what the terminal does not hold.
 #include <gtest/gtest.h>
 
-#include "net/login_result.h"
+#include "core/login_result.h"
 #include "real_fixture.h"
 
 namespace {

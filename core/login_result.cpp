@@ -1,5 +1,5 @@
 // The login result: the counted arrays of the login reply and the process-wide copies of the rights.
-#include "net/login_result.h"
+#include "core/login_result.h"
 
 #include <cstring>
 #include <vector>
