@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "analytics/options_calculator.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

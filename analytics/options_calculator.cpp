@@ -7,9 +7,9 @@
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
 #include "core/calc_center.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "analytics/options_xml_parser.h"
 #include "core/window_messages.h"
 #include "marketdata/contract_expiry.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "marketdata/safe_name.h"
 #include "win32/winuser.h"
 

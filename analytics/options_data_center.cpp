@@ -5,9 +5,9 @@
 
 #include "analytics/options_calculator.h"
 #include "analytics/options_xml_parser.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

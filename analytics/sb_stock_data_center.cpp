@@ -7,9 +7,9 @@
 #include "core/common_calculator.h"
 #include "core/config_manager.h"
 #include "core/window_messages.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "win32/winuser.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "win32/layer.h"

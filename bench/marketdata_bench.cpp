@@ -11,6 +11,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 

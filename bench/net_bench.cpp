@@ -16,14 +16,15 @@
 #include "marketdata/data_records.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
-#include "tools/quotesim/frame_writer.h"
-#include "win32/win32.h"
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/wmc15_encoder.h"
+#include "win32/win32.h"
 
 namespace {
 

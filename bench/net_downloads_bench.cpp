@@ -14,6 +14,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "net/normal_clnt.h"
 #include "net/startup_downloads.h"
 

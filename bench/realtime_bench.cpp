@@ -12,6 +12,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
 #include "net/real_clnt.h"
 #include "tools/quotesim/realtime_feed.h"

@@ -9,11 +9,11 @@
 #include "marketdata/blocks.h"
 #include "marketdata/bond_reference.h"
 #include "marketdata/data_agent.h"
-#include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "net/real_clnt.h"
 
 namespace {

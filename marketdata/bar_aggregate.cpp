@@ -5,9 +5,9 @@
 
 #include "core/date_time_parts.h"
 #include "core/packed_date_time.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Base prices of instruments and bars.
 #include "marketdata/base_price.h"
 
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

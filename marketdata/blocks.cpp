@@ -8,9 +8,9 @@
 #include "core/guarded_heap.h"
 #include "core/user_path.h"
 #include "marketdata/block_files.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/user_market_tree.h"
 
 BlockGroupRecord BlockGroups[kMaxBlockGroups];

@@ -6,7 +6,7 @@
 #include "core/date_time_parts.h"
 #include "core/workday_mgr.h"
 #include "marketdata/code_compare.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

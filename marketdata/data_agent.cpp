@@ -6,9 +6,9 @@
 
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
-#include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "win32/winuser.h"
 
 uint32_t DataAgentSerial = 1;

@@ -10,9 +10,9 @@
 #include "marketdata/bar_aggregate.h"
 #include "marketdata/bar_files.h"
 #include "marketdata/data_agent.h"
-#include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "core/guarded_heap.h"
 #include "marketdata/base_price.h"
 #include "marketdata/data_agent.h"
-#include "marketdata/data_io.h"
 #include "marketdata/data_loaders.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// The market table: building it from mkinfo.cfg and the data tree, tearing it down, and the lookups by position,
-// id and folder name.
+// The market table's loader: building the table from mkinfo.cfg and the data tree, and tearing it down.
 #include "marketdata/data_io.h"
 
 #include <cstdio>
@@ -20,10 +19,10 @@
 #include "core/whole_file.h"
 #include "core/workday_mgr.h"
 #include "marketdata/bond_reference.h"
-#include "marketdata/code_compare.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -32,10 +31,6 @@ int TDataIO::firstInit = 0;
 int TDataIO::errorCode = 0;
 
 namespace {
-
-TMarketData* markets[kMaxMarkets];
-unsigned futuresCount = 0;
-int futuresList[kMaxMarkets];
 
 const char kDataFolder[] = "..\\data";
 const char kVersionFile[] = "..\\data\\ver.id";
@@ -49,7 +44,7 @@ class TableFigures : public MarketFigures {
     int CloseMinute(uint8_t m) const override { return m < ::MarketCount ? MarketDefinitions[m].closeMinute : 0; }
     int ZoneHours(uint8_t m) const override { return m < ::MarketCount ? MarketDefinitions[m].zoneHours : 0; }
     DateTimeParts TradingDayOfNow(uint8_t m) const override {
-        TMarketData* market = m < ::MarketCount ? markets[m] : nullptr;
+        TMarketData* market = m < ::MarketCount ? MarketInSlot(m) : nullptr;
         return market ? market->TradingDayOfNow() : DateTimeParts();
     }
 };
@@ -119,9 +114,9 @@ TDataIO::~TDataIO() {
 }
 
 void DestroyMarkets() {
-    for (TMarketData*& m : markets) {
-        delete m;
-        m = nullptr;
+    for (int i = 0; i < kMaxMarkets; ++i) {
+        delete MarketInSlot(i);
+        SetMarketInSlot(i, nullptr);
     }
 }
 
@@ -136,21 +131,21 @@ bool InitMarkets(int destroyFirst, HWND progressWindow) {
     ClearFuturesMarkets();
     LoadContractMapPriority();
     for (int i = 0; i < MarketCount; ++i) {
-        delete markets[i];
-        markets[i] = new (std::nothrow) TMarketData(i, MarketDefinitions[i]);
-        if (!markets[i]) {
+        delete MarketInSlot(i);
+        SetMarketInSlot(i, new (std::nothrow) TMarketData(i, MarketDefinitions[i]));
+        if (!MarketInSlot(i)) {
             if (progressWindow) PostMessageA(progressWindow, WM_LOGIN_FAILED, 0, 0);
             return false;
         }
-        markets[i]->SetClockFromReference();
-        markets[i]->ComputeTradeDate();
+        MarketInSlot(i)->SetClockFromReference();
+        MarketInSlot(i)->ComputeTradeDate();
     }
 
     if (InfoClientRequests* client = GetInfoClient()) client->DownloadNameTableHeads(1);
 
     int downEach = -1;
     for (int i = 0; i < MarketCount; ++i) {
-        TMarketData* m = markets[i];
+        TMarketData* m = MarketInSlot(i);
         bool permitted = true;
         if (m->IsStockMarket()) {
             if (downEach < 0) downEach = ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "DownEach", 1);
@@ -170,59 +165,6 @@ bool InitMarkets(int destroyFirst, HWND progressWindow) {
     WriteDataVersion();
     TDataIO::firstInit = 0;
     return true;
-}
-
-TMarketData* GetMarket(int position) {
-    if (position < 0 || position >= MarketCount) position = 0;
-    return markets[position];
-}
-
-int16_t GetMarketCode(int position) {
-    return position >= 0 && position < MarketCount ? MarketDefinitions[position].id : 0;
-}
-
-uint8_t FindMarketByCode(int marketId) {
-    for (int i = 0; i < MarketCount; ++i)
-        if (MarketDefinitions[i].id == marketId) return static_cast<uint8_t>(i);
-    return 255;
-}
-
-TMarketData* GetMarketByCode(int marketId) {
-    uint8_t position = FindMarketByCode(marketId);
-    return position == 255 ? nullptr : markets[position];
-}
-
-TMarketData* FindMarketByName(const char* folder) {
-    if (!folder || !*folder) return nullptr;
-    for (int i = 0; i < MarketCount; ++i)
-        if (markets[i] && SameTextNoCase(markets[i]->info.folder, folder)) return markets[i];
-    return nullptr;
-}
-
-void ClearFuturesMarkets() {
-    futuresCount = 0;
-}
-
-int AddFuturesMarket(int position) {
-    for (unsigned i = 0; i < futuresCount; ++i)
-        if (futuresList[i] == position) return static_cast<int>(i);
-    if (futuresCount >= kMaxMarkets) return -1;
-    futuresList[futuresCount] = position;
-    return static_cast<int>(futuresCount++);
-}
-
-unsigned GetFuturesMarketCount() {
-    return futuresCount;
-}
-
-int GetFuturesMarketIndex(unsigned i) {
-    return i < futuresCount ? futuresList[i] : 0;
-}
-
-bool IsFuturesMarket(int position) {
-    for (unsigned i = 0; i < futuresCount; ++i)
-        if (futuresList[i] == position) return true;
-    return false;
 }
 
 void LoadContractMapPriority() {

@@ -1,6 +1,6 @@
-// The market table: up to 128 markets, their definitions and market objects, built after login (or for an
-// offline start) and torn down at shutdown, which writes every market's quote file; lookups by position, id and
-// folder name; and the futures-market list in which trading-system codes are looked up.
+// The market table's loader: up to 128 markets, their definitions and market objects, built after login (or for an
+// offline start) and torn down at shutdown, which writes every market's quote file. The lookups are in
+// marketdata/market_table.h.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +29,5 @@ class TDataIO {
 bool InitMarkets(int destroyFirst, HWND progressWindow);
 // Destroys every market object and empties its slot.
 void DestroyMarkets();
-
-// The market at a position; market 0 for a position not below the count (null when there is no market at all).
-TMarketData* GetMarket(int position);
-int16_t GetMarketCode(int position);
-uint8_t FindMarketByCode(int marketId);  // 255 when none
-TMarketData* GetMarketByCode(int marketId);
-TMarketData* FindMarketByName(const char* folder);
-
-void ClearFuturesMarkets();
-int AddFuturesMarket(int position);
-unsigned GetFuturesMarketCount();
-bool IsFuturesMarket(int position);
-int GetFuturesMarketIndex(unsigned i);
+// Fills the futures-market list from the contract-map priority in Trading.ini.
 void LoadContractMapPriority();

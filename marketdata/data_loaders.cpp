@@ -2,10 +2,10 @@
 #include "marketdata/data_loaders.h"
 
 #include "core/guarded_heap.h"
-#include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

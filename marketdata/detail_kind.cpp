@@ -2,9 +2,9 @@
 #include "marketdata/detail_kind.h"
 
 #include "core/detail_items.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
 
 int GetDetailKind(const STKPTR& instrument) {

@@ -6,9 +6,9 @@
 
 #include "core/config_manager.h"
 #include "marketdata/code_compare.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The last price of an instrument as the calculators read it: the last trade, else the base price.
 #include "core/common_calculator.h"
 #include "marketdata/base_price.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 int32_t CommonCalculator::GetLastPrice(const STKPTR& p) const {
     if (p.market >= MarketCount) return 0;

@@ -11,8 +11,8 @@
 #include "core/string_helpers.h"
 #include "core/whole_file.h"
 #include "marketdata/code_compare.h"
-#include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
+#include "marketdata/market_table.h"
 #include "marketdata/safe_name.h"
 #include "win32/profile.h"
 

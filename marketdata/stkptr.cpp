@@ -1,9 +1,9 @@
 // Instrument references and the steps from them to name-table entries.
 #include "marketdata/stkptr.h"
 
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 STKPTR::STKPTR(const STKPTR& other) : market(other.market), index(other.index) {
     Validate();

@@ -9,10 +9,10 @@
 #include "core/guarded_heap.h"
 #include "marketdata/blocks.h"
 #include "marketdata/code_compare.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 
 namespace {
 

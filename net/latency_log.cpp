@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/whole_file.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/safe_name.h"
 #include "net/real_clnt.h"
 #include "net/wire_fields.h"

@@ -7,7 +7,7 @@
 #include "core/config_manager.h"
 #include "core/login_result.h"
 #include "core/window_messages.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "net/main_frame_handle.h"
 #include "net/trace_hook.h"
 #include "win32/profile.h"

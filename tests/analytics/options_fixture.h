@@ -14,9 +14,9 @@
 #include "analytics/options_data_center.h"
 #include "core/calc_center.h"
 #include "core/user_path.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 
 namespace vxtest {
 

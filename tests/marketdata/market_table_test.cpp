@@ -1,11 +1,12 @@
 // The market table: building it offline and online, the data tree's version, progress and failure messages, and
 // the lookups.
 #include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 
 #include <gtest/gtest.h>
 
-#include "core/window_messages.h"
 #include "core/guarded_heap.h"
+#include "core/window_messages.h"
 #include "table_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/current_packed_time.h"
 #include "market_fixture.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/stkptr.h"

@@ -7,7 +7,7 @@
 
 #include "../analytics/options_fixture.h"
 #include "marketdata/info_client.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "tools/quotesim/quote_sim.h"

@@ -8,8 +8,8 @@
 
 #include "../marketdata/table_fixture.h"
 #include "core/window_messages.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/startup_downloads.h"
