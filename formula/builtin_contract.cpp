@@ -10,10 +10,10 @@
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
 #include "marketdata/contract_expiry.h"
-#include "marketdata/data_io.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "win32/systime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/color_scheme.h"
 #include "formula/compiler_messages.h"
 #include "formula/expression_parser.h"
-#include "formula/formula_compiler.h"
+#include "formula/attribute_words.h"
 #include "formula/formula_text.h"
 #include "formula/index_expression.h"
 #include "formula/index_record.h"

@@ -1,8 +1,6 @@
 // The formula compiler: an indicator's formula text to its lines, variables, reference lines and drawing statements.
 #pragma once
 
-#include <cstdint>
-
 #include "win32/wintypes.h"
 
 class CVxIndex;
@@ -12,26 +10,11 @@ class CVxIndex;
 bool CompileFormula(CVxIndex* index, HWND window, bool noContractCheck);
 // text may be the indicator's own formula buffer.
 bool CompileFormulaText(CVxIndex* index, const char* text, bool noContractCheck);
+// As CVxIndex::CopyDefinition, but the formula is compiled into the target (references checked for form only); a
+// failed compile leaves the target cleared with the compiler's error. Returns target.
+CVxIndex* CopyAndCompile(CVxIndex* target, const CVxIndex* source);
 
 // Each returns the bytes consumed (with a closing ';'), or 0 after setting the error relative to text.
 int ParseStatement(CVxIndex* index, const char* text, bool noContractCheck);
 int ParseRefLineList(CVxIndex* index, const char* text);
 int ParseRefLineValue(CVxIndex* index, const char* text);
-
-// The messages of a decimal attribute value and its range.
-struct AttributeRange {
-    uint32_t low;
-    uint32_t high;
-    const char* noDigit;  // no digit right after the keyword
-    const char* range;    // a bad byte in the number, or a value out of range
-    const char* tooLong;  // more than 10 digits
-};
-
-// The attribute values shared by line and drawing statements. p is right after the keyword; on success the result
-// is past the value and the blanks and comments after it, else null with the error set relative to base.
-const char* ParseAttributeNumber(CVxIndex* index, const char* base, const char* p, const AttributeRange& range,
-                                 uint32_t* value);
-// colour gets 0x00BBGGRR, or with *schemeIndex >= 0 the number of the colour scheme's colour.
-const char* ParseColourWord(CVxIndex* index, const char* base, const char* p, uint32_t* colour, int* schemeIndex);
-// Reports the unknown attribute word at p (up to ',', ';', a blank or the end); always 0.
-int FailUnknownAttribute(CVxIndex* index, const char* base, const char* p);

@@ -6,7 +6,6 @@
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
-#include "formula/formula_compiler.h"
 #include "formula/index_expression.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -198,13 +197,6 @@ void CVxIndex::CopyDefinition(CVxIndex* target, const CVxIndex* source) {
     if (!target || !source || target == source) return;
     CopyAllButFormula(target, source);
     if (source->formula && source->formula[0]) target->SetFormula(source->formula);
-}
-
-CVxIndex* CVxIndex::CopyAndCompile(CVxIndex* target, const CVxIndex* source) {
-    if (!target || !source || target == source) return target;
-    CopyAllButFormula(target, source);
-    if (source->formula && source->formula[0]) CompileFormulaText(target, source->formula, true);
-    return target;
 }
 
 void CVxIndex::SetNotes(const char* text) {

@@ -131,9 +131,6 @@ class CVxIndex {
 
     void Clear();
     static void CopyDefinition(CVxIndex* target, const CVxIndex* source);
-    // As CopyDefinition, but the formula is compiled into the target (references checked for form only); a failed
-    // compile leaves the target cleared with the compiler's error.
-    static CVxIndex* CopyAndCompile(CVxIndex* target, const CVxIndex* source);
     void SetNotes(const char* text);
     void SetNotesFromWindow(HWND window);
     // Copies text into the formula buffer (sized as the notes are); a null or empty text empties it.

@@ -312,7 +312,7 @@ bool CVxIndexManager::CopyIndex(const char* name, CVxIndex* target) const {
         target->SetError("指标未定义", 0, 0);
         return false;
     }
-    CVxIndex::CopyAndCompile(target, source);
+    CopyAndCompile(target, source);
     return true;
 }
 

@@ -4,8 +4,8 @@
 #include "builtin_fixture.h"
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
-#include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "tests/marketdata/table_fixture.h"
 
 using vxtest::BarSeries;

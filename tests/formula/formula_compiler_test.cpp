@@ -284,7 +284,7 @@ TEST(FormulaCompiler, CopyAndCompileBuildsTheCopysOwnLines) {
     source.SetFormula("diff:ema(close,short)-ema(close,long);refline:0;\"NOSUCH$CLOSE\";");
     CVxIndex target;
     target.SetError("old", 3, 4);
-    EXPECT_EQ(CVxIndex::CopyAndCompile(&target, &source), &target);
+    EXPECT_EQ(CopyAndCompile(&target, &source), &target);
     EXPECT_STREQ(target.name, "MACD");
     EXPECT_STREQ(target.description, "平滑异同平均");
     EXPECT_EQ(target.paramCount, 2u);
@@ -300,7 +300,7 @@ TEST(FormulaCompiler, CopyAndCompileBuildsTheCopysOwnLines) {
     EXPECT_EQ(source.formula[0], 'd');
 
     source.SetFormula("A:LONG+;");
-    CVxIndex::CopyAndCompile(&target, &source);
+    CopyAndCompile(&target, &source);
     EXPECT_EQ(target.variables, nullptr);
     EXPECT_STREQ(target.name, "");
     EXPECT_EQ(target.paramCount, 0u);

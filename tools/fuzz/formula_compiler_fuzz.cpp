@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (compiled) {
         // A compiled formula compiles again from its own upper-cased buffer.
         CVxIndex copy;
-        CVxIndex::CopyAndCompile(&copy, &index);
+        CopyAndCompile(&copy, &index);
     }
 
     CVxIndex bare;
