@@ -9,7 +9,7 @@
 #include "formula/formula_compiler.h"
 #include "formula/index_calc.h"
 #include "formula/index_record.h"
-#include "tests/formula/index_fixture.h"
+#include "tests/shared/index_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "analytics/options_data_center.h"
 #include "analytics/sb_stock_data_center.h"
 #include "core/window_messages.h"
-#include "options_fixture.h"
+#include "tests/shared/options_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The exchanges' option code forms and the underlyings they name.
 #include <gtest/gtest.h>
 
-#include "options_fixture.h"
+#include "tests/shared/options_fixture.h"
 
 namespace {
 

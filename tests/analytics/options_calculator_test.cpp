@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "options_fixture.h"
+#include "tests/shared/options_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "analytics/options_xml_parser.h"
 #include "core/window_messages.h"
 #include "marketdata/contract_expiry.h"
-#include "options_fixture.h"
+#include "tests/shared/options_fixture.h"
 
 namespace {
 

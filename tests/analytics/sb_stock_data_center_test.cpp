@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/window_messages.h"
-#include "options_fixture.h"
+#include "tests/shared/options_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "marketdata/bond_records.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
-#include "tests/marketdata/table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 using vxtest::BarSeries;
 using vxtest::BuiltinTest;

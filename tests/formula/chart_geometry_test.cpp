@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formula/index_record.h"
-#include "tests/formula/index_fixture.h"
+#include "tests/shared/index_fixture.h"
 
 using namespace vxtest;
 

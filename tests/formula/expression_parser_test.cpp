@@ -7,7 +7,7 @@
 
 #include "compile_fixture.h"
 #include "formula/compiler_messages.h"
-#include "tests/marketdata/table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 using namespace vxtest;
 

@@ -9,13 +9,13 @@
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
-#include "formula/eval_state.h"
 #include "formula/buffer_pool.h"
+#include "formula/eval_state.h"
 #include "formula/formula_compiler.h"
 #include "formula/index_draw_eval.h"
 #include "platform/testing/harness.h"
+#include "tests/shared/index_fixture.h"
 #include "win32/winuser.h"
-#include "tests/formula/index_fixture.h"
 
 using namespace vxtest;
 

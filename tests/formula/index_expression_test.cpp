@@ -10,7 +10,7 @@
 #include "formula/eval_context.h"
 #include "formula/formula_compiler.h"
 #include "formula/index_record.h"
-#include "tests/marketdata/agent_fixture.h"
+#include "tests/shared/agent_fixture.h"
 
 namespace {
 

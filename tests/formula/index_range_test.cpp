@@ -11,7 +11,7 @@
 #include "formula/formula_compiler.h"
 #include "formula/index_calc.h"
 #include "formula/index_draw_eval.h"
-#include "tests/formula/index_fixture.h"
+#include "tests/shared/index_fixture.h"
 
 using namespace vxtest;
 

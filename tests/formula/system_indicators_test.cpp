@@ -11,7 +11,7 @@
 #include "formula/index_store.h"
 #include "index_store_fixture.h"
 #include "marketdata/data_records.h"
-#include "tests/formula/index_fixture.h"
+#include "tests/shared/index_fixture.h"
 #include "tools/idxgen/index_list.h"
 #include "win32/profile.h"
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
 #include "core/login_result.h"
@@ -19,6 +18,7 @@
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
 #include "net/real_clnt.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/guarded_heap.h"
 #include "marketdata/bar_aggregate.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

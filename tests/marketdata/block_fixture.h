@@ -11,7 +11,7 @@
 #include "core/user_path.h"
 #include "marketdata/blocks.h"
 #include "marketdata/user_market_tree.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace vxtest {
 

@@ -7,7 +7,7 @@
 
 #include "core/user_path.h"
 #include "marketdata/bond_records.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

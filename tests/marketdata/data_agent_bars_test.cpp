@@ -2,8 +2,8 @@
 // history bar or appended, night hours and repeated dates normalised, and room kept for the day.
 #include <gtest/gtest.h>
 
-#include "agent_fixture.h"
 #include "core/util_globals.h"
+#include "tests/shared/agent_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "agent_fixture.h"
+#include "tests/shared/agent_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // inner volume of loaded and appended deals alike, and detail ticks.
 #include <gtest/gtest.h>
 
-#include "agent_fixture.h"
+#include "tests/shared/agent_fixture.h"
 
 namespace {
 

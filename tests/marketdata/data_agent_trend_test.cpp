@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "agent_fixture.h"
+#include "tests/shared/agent_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "table_fixture.h"
 #include "testing/crash_saves.h"
+#include "tests/shared/table_fixture.h"
 #include "win32/fileapi.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The market clock and the trading sessions of a variety.
 #include <gtest/gtest.h>
 
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

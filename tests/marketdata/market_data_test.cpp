@@ -6,7 +6,7 @@
 #include "core/calc_center.h"
 #include "core/common_calculator.h"
 #include "marketdata/base_price.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "core/guarded_heap.h"
 #include "marketdata/data_loaders.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

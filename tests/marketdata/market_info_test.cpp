@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "market_fixture.h"
+#include "tests/shared/market_fixture.h"
 
 namespace {
 

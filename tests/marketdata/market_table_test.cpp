@@ -7,7 +7,7 @@
 
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "net/esock_wnd.h"
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
-#include "proxy_peers.h"
 #include "testing/harness.h"
-#include "tests/net/scoped_user_path.h"
+#include "tests/shared/proxy_peers.h"
+#include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 

@@ -15,8 +15,8 @@
 #include "marketdata/market_table.h"
 #include "net/main_frame_handle.h"
 #include "net/request_queue.h"
-#include "tests/marketdata/table_fixture.h"
-#include "tests/net/posted_messages.h"
+#include "tests/shared/posted_messages.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "win32/winuser.h"
 

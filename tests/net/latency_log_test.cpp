@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
+#include "tests/shared/table_fixture.h"
 #include "win32/layer.h"
 #include "win32/systime.h"
 

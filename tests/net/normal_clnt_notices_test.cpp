@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "core/guarded_heap.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
@@ -22,8 +21,9 @@
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
-#include "tests/net/posted_messages.h"
-#include "tests/net/scoped_user_path.h"
+#include "tests/shared/posted_messages.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 

@@ -12,7 +12,7 @@
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "testing/harness.h"
-#include "tests/net/posted_messages.h"
+#include "tests/shared/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/winuser.h"
 

@@ -13,8 +13,8 @@
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
-#include "proxy_peers.h"
 #include "testing/harness.h"
+#include "tests/shared/proxy_peers.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/winsock.h"
 

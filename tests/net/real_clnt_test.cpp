@@ -11,7 +11,7 @@
 #include "marketdata/info_client.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
-#include "real_fixture.h"
+#include "tests/shared/real_fixture.h"
 #include "win32/winsock.h"
 
 namespace {

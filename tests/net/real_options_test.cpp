@@ -1,9 +1,9 @@
 // Option analytics pushed on the real-time channel (kind 12) stored into the option contract index.
 #include <gtest/gtest.h>
 
-#include "../analytics/options_fixture.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
+#include "tests/shared/options_fixture.h"
 #include "tools/quotesim/realtime_feed.h"
 
 namespace {

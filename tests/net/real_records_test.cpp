@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/login_result.h"
-#include "real_fixture.h"
+#include "tests/shared/real_fixture.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "../marketdata/table_fixture.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "net/startup_downloads.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/fileapi.h"

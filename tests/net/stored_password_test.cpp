@@ -9,7 +9,7 @@
 #include "core/user_path.h"
 #include "net/proxy_password.h"
 #include "testing/harness.h"
-#include "tests/net/scoped_user_path.h"
+#include "tests/shared/scoped_user_path.h"
 #include "win32/profile.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
-#include "table_fixture.h"
+#include "tests/shared/table_fixture.h"
 
 namespace vxtest {
 

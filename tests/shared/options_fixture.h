@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "analytics/data_center.h"
 #include "analytics/options_calculator.h"
 #include "analytics/options_data_center.h"
@@ -17,6 +16,7 @@
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "tests/shared/table_fixture.h"
 
 namespace vxtest {
 

@@ -1,5 +1,5 @@
 // Starting and ending the proxy processes, and the scripted fake proxy.
-#include "proxy_peers.h"
+#include "tests/shared/proxy_peers.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

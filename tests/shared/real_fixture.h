@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
@@ -18,7 +17,8 @@
 #include "net/main_frame_handle.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
-#include "tests/net/posted_messages.h"
+#include "tests/shared/posted_messages.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/current_packed_time.h"
-#include "market_fixture.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_table.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/stkptr.h"
 #include "testing/harness.h"
+#include "tests/shared/market_fixture.h"
 #include "win32/win32.h"
 
 namespace vxtest {

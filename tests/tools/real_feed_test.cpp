@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/login_result.h"
-#include "real_fixture.h"
+#include "tests/shared/real_fixture.h"
 
 namespace {
 

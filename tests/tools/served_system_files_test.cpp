@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
 #include "analytics/options_xml_parser.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "../marketdata/table_fixture.h"
 #include "marketdata/market_info.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
+#include "tests/shared/table_fixture.h"
 #include "tools/marketgen/market_table.h"
 #include "tools/quotesim/quote_sim.h"
 

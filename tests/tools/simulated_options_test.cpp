@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "../analytics/options_fixture.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
+#include "tests/shared/options_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace {
