@@ -4,8 +4,11 @@
 #include "vcl/form.h"
 #include "vcl/native_controls.h"
 
+// Buttons take their parent's colour, as the VCL's controls do by default, so the WM_CTLCOLORBTN their parent
+// reflects back to them is answered with a brush of the parent's colour.
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
     controlStyle_ = csSetCaption | csDoubleClicks;
+    parentColor_ = true;
     tabStop_ = true;
 }
 

@@ -59,6 +59,9 @@ void Paint(HWND hwnd, HDC dc, ButtonState& st) {
             InflateRect(&edge, -1, -1);
         }
         DrawEdge(dc, &edge, st.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        // The face inside the edge is the system's button face whatever the parent's background.
+        InflateRect(&edge, -2, -2);
+        FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNFACE));
         RECT t = rc;
         if (st.pushed) OffsetRect(&t, 1, 1);
         SetBkMode(dc, TRANSPARENT);

@@ -1,0 +1,114 @@
+// What the controls of the pack share.
+#include "controls/control_pack.h"
+
+#include "vcl/imagelist.h"
+#include "vcl/wincontrol.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+namespace controlpack {
+
+void FlatCreateParams(TCreateParams& params) {
+    params.Style &= ~static_cast<DWORD>(WS_BORDER);
+    params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME);
+    params.ExStyle |= WS_EX_STATICEDGE;
+}
+
+void PaintFlatFrame(HWND hwnd) {
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    HBRUSH brush = CreateSolidBrush(kFlatFrameColour);
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+}
+
+void Repaint(HWND hwnd) {
+    if (!hwnd) return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+}
+
+void FillParentBackground(HWND hwnd, HDC dc, int width, int height) {
+    HWND parent = hwnd ? GetParent(hwnd) : nullptr;
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessageA(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc),
+                                                                  reinterpret_cast<LPARAM>(hwnd)))
+                          : nullptr;
+    if (!brush) brush = GetSysColorBrush(COLOR_BTNFACE);
+    RECT r{0, 0, width, height};
+    FillRect(dc, &r, brush);
+}
+
+void DrawCaptionText(HWND hwnd, HDC dc, const char* text, RECT rect, UINT format, bool enabled, TColor fontColour) {
+    HFONT font = hwnd ? reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)) : nullptr;
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = SetTextColor(dc, enabled ? ColorToRGB(fontColour) : kDisabledCaptionColour);
+    DrawTextA(dc, text, -1, &rect, format);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
+bool HoverPress::MouseMove(HWND hwnd, WPARAM keys, int x, int y, int width, int height) {
+    bool inside = x >= 0 && x < width && y >= 0 && y < height;
+    if (!hover) {
+        hover = 1;
+        pressed = (keys & MK_LBUTTON) ? 1 : 0;
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, HOVER_DEFAULT};
+        _TrackMouseEvent(&track);
+        return true;
+    }
+    if (pressed) {
+        if (inside) return false;
+        pressed = 0;
+        return true;
+    }
+    if ((keys & MK_LBUTTON) && inside) {
+        pressed = 1;
+        return true;
+    }
+    return false;
+}
+
+bool HoverPress::MouseLeave() {
+    if (!hover) return false;
+    hover = 0;
+    pressed = 0;
+    return true;
+}
+
+ImageListBinding::ImageListBinding(TComponent* control, TNotifyEvent onChange)
+    : control_(control), link_(new TChangeLink) {
+    link_->OnChange = std::move(onChange);
+}
+
+ImageListBinding::~ImageListBinding() {
+    if (list_) {
+        list_->UnRegisterChanges(link_);
+        list_->RemoveFreeNotification(control_);
+    }
+    delete link_;
+}
+
+bool ImageListBinding::Set(TCustomImageList* list) {
+    if (list == list_) return false;
+    if (list_) list_->UnRegisterChanges(link_);
+    list_ = list;
+    if (list_) {
+        list_->RegisterChanges(link_);
+        list_->FreeNotification(control_);
+    }
+    return true;
+}
+
+bool ImageListBinding::Forget(TComponent* going) {
+    if (!going || going != list_) return false;
+    list_ = nullptr;
+    return true;
+}
+
+}  // namespace controlpack
