@@ -23,6 +23,20 @@ enum TShiftStateFlag : uint16_t {
 typedef uint16_t TShiftState;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The state a custom-drawn item or button is drawn in (tool bars, list views).
+enum TCustomDrawStateFlag : uint16_t {
+    cdsSelected = 0x1,
+    cdsGrayed = 0x2,
+    cdsDisabled = 0x4,
+    cdsChecked = 0x8,
+    cdsFocused = 0x10,
+    cdsDefault = 0x20,
+    cdsHot = 0x40,
+    cdsMarked = 0x80,
+    cdsIndeterminate = 0x100,
+};
+typedef uint16_t TCustomDrawState;
+
 typedef std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)> TKeyEvent;
 typedef std::function<void(TObject* Sender, char& Key)> TKeyPressEvent;
 typedef std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> TMouseEvent;

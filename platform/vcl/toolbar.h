@@ -8,16 +8,6 @@ class TCustomImageList;
 class TToolBar;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
-enum TCustomDrawStateFlag : uint16_t {
-    cdsSelected = 1,
-    cdsGrayed = 2,
-    cdsDisabled = 4,
-    cdsChecked = 8,
-    cdsFocused = 16,
-    cdsDefault = 32,
-    cdsHot = 64
-};
-typedef uint16_t TCustomDrawState;
 
 class TToolButton : public TGraphicControl {
   public:

@@ -18,6 +18,7 @@
 #include "vcl/imagelist.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
+#include "vcl/listview.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
 #include "vcl/scrollbar.h"

@@ -14,3 +14,4 @@
 #include "win32/wingdi.h"
 #include "win32/memoryapi.h"
 #include "win32/winctrl.h"
+#include "win32/commctrl.h"
