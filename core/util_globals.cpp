@@ -16,6 +16,8 @@ int OnlineSrvMode = 3;
 int GrapPriceMode = 0;
 bool ResortTrade = true;
 int BeginMinute = 1200;
+uint8_t HotKeysBlocked = 0;
+uint8_t ModalDialogActive = 0;
 
 namespace {
 

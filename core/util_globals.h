@@ -11,6 +11,10 @@ extern int OnlineSrvMode;
 extern int GrapPriceMode;
 extern bool ResortTrade;
 extern int BeginMinute;
+// Set while a modal dialog of the main window (or the login form) is shown: the application message hook then
+// ignores hot keys, and the alarm window stays behind. GUI thread only.
+extern uint8_t HotKeysBlocked;
+extern uint8_t ModalDialogActive;
 
 // MaxDataRecords from Setting.ini [Parameter], default 15000.
 void LoadMaxDataRecords();

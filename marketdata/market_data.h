@@ -149,6 +149,9 @@ class TMarketData {
     RecentTrades* recentTrades = nullptr;
     uint8_t marketState = kMarketDormant;
     int newDayFlag = 0;
+    // A new trading day asks for the market's code table again; the main frame's timer turns it into a delayed
+    // request and clears it.
+    int codeTableRefresh = 0;
     int nameTableRefresh = 1;
     int avgSet = 0;
     DateTimeParts clockBase;

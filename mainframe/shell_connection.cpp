@@ -1,0 +1,238 @@
+// The main frame's side of connecting: the login form, the two login steps run on the login thread, the connect /
+// disconnect command, the end of a background reconnect and the connection state.
+#include <cstring>
+#include <new>
+
+#include "analytics/data_center.h"
+#include "core/config_manager.h"
+#include "core/guarded_heap.h"
+#include "core/util_globals.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/info_client.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "net/login_threads.h"
+#include "net/normal_clnt.h"
+#include "net/real_clnt.h"
+#include "net/stored_password.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+LoginFormEntry loginFormEntry;
+
+TNormalClnt* InfoClient() {
+    return dynamic_cast<TNormalClnt*>(GetInfoClient());
+}
+
+// Login failures reach the form with a text it frees.
+void PostLoginFailed(HWND window, const char* text, int code) {
+    const size_t length = strlen(text);
+    auto* copy = static_cast<char*>(GuardedAlloc(length + 1));
+    if (copy) memcpy(copy, text, length + 1);
+    PostMessageA(window, WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(copy), code);
+}
+
+void DestroyRealClient() {
+    TRealDataClnt* client = GetRealClient();
+    if (!client) return;
+    SetRealClient(nullptr);
+    client->ESock::Close();
+    delete client;
+}
+
+void DestroyInfo() {
+    if (TNormalClnt* info = InfoClient()) info->ESock::Close();
+    DestroyInfoClient();
+}
+
+// Quote boards sorted locally; any other column is ranked by the server.
+bool IsLocalSortColumn(int column) {
+    return column == 0 || column == 1 || column == 9 || column == 30 || column == 31;
+}
+
+}  // namespace
+
+void SetLoginFormEntry(LoginFormEntry entry) {
+    loginFormEntry = std::move(entry);
+}
+
+unsigned GetConnectionState() {
+    return (GetInfoClient() ? 1u : 0u) | (GetRealClient() ? 2u : 0u);
+}
+
+int ShellState::ShowLoginForm(bool relogin) {
+    if (relogin) ReconnectCountdown = kReconnectDisarmed;
+    loginFormRelogin_ = relogin;
+    int result = 0;
+    if (loginFormEntry) {
+        HotKeysBlocked = 1;
+        ModalDialogActive = 1;
+        result = loginFormEntry(frame_.Handle(), relogin);
+        HotKeysBlocked = 0;
+        ModalDialogActive = 0;
+    }
+    if (result == 0) {
+        // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not
+        // go on half built.
+        result = 2;
+    } else {
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        GetPrivateProfileStringA("Server", "UserName", "", LoginUserName, sizeof LoginUserName, userIni);
+        ReadLoginPassword(LoginPassword, sizeof LoginPassword);
+    }
+
+    if (result == 2) {
+        if (!relogin) {
+            SkipCloseConfirm = true;
+            PostMessageA(frame_.Handle(), WM_CLOSE, 0, 0);
+        }
+        return 0;
+    }
+    if (result == 3) {
+        MessageBoxA(frame_.Handle(), "脱机浏览时不会显示即时数据。  ", "警告", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        if (!DataIO) DataIO = new (std::nothrow) TDataIO(nullptr);
+        if (!DataIO || TDataIO::errorCode != 0) {
+            MessageBoxA(frame_.Handle(), "初始化数据失败。  ", "提示", MB_OK | MB_ICONSTOP | MB_TOPMOST);
+            SkipCloseConfirm = true;
+            PostMessageA(frame_.Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        GetDataCenter()->Reload(nullptr);
+    }
+    frame_.StartLocalLink();
+    return 1;
+}
+
+int ShellState::LoginServer(HWND loginWindow, bool relogin) {
+    DestroyInfo();
+    auto* client = new (std::nothrow) TNormalClnt();
+    if (!client) {
+        PostLoginFailed(loginWindow, "系统初始化失败", 1);
+        return 1;
+    }
+    SetInfoClient(client);
+    int code = client->ConnectAndLogin(loginWindow);
+    if (code != 0) {
+        PostLoginFailed(loginWindow, client->ErrorText(), code);
+        DestroyInfo();
+        return code;
+    }
+    PostMessageA(loginWindow, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
+    if (!relogin && ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableUpdate", 1) > 0) {
+        PostMessageA(loginWindow, WM_LOGIN_PROGRESS_VERSION, 0, 0);
+        const int offered = client->CheckVersion();
+        if (offered == 1 || offered == 2) PostMessageA(loginWindow, WM_LOGIN_PROGRESS_VERSION, offered, 0);
+    }
+    if (relogin) {
+        client->DownloadNameTableHeads(0);
+        return 0;
+    }
+    PostMessageA(loginWindow, WM_LOGIN_PROGRESS_CONFIG, 0, 0);
+    code = client->DownloadSystemFiles(loginWindow);
+    if (code != 0) {
+        PostLoginFailed(loginWindow, client->ErrorText(), code);
+        DestroyInfo();
+        return code;
+    }
+    return 0;
+}
+
+int ShellState::StartRealtimeClient(HWND loginForm) {
+    if (!loginFormRelogin_) {
+        // The table of an earlier attempt goes first: a new table replaces the markets in place.
+        delete DataIO;
+        DataIO = new (std::nothrow) TDataIO(loginForm);
+        if (!DataIO || TDataIO::errorCode != 0 || !GetInfoClient()) return 0;
+        GetDataCenter()->Reload(loginForm);
+    }
+    DestroyRealClient();
+    auto* realtime = new (std::nothrow) TRealDataClnt();
+    if (!realtime) return 0;
+    SetRealClient(realtime);
+    if (TNormalClnt* info = InfoClient()) info->ArmEvents();
+    return 1;
+}
+
+void ShellState::DropClients() {
+    DestroyInfo();
+    if (GetRealClient()) {
+        frame_.WriteTradeLog(3072, "1|0|");
+        DestroyRealClient();
+    }
+}
+
+void ShellState::C1Click() {
+    if (GetConnectionState() == 3) {
+        if (MessageBoxA(frame_.Handle(), "断开与服务器的连接？  ", "确认", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) !=
+            IDYES)
+            return;
+        ReconnectCountdown = kReconnectDisarmed;
+        DropClients();
+        frame_.SetIndicatorTag(0);
+        frame_.SetIndicatorHint("未联机");
+        frame_.RepaintIndicator();
+        return;
+    }
+    DropClients();
+    SetNowFromSystemClock();
+    ShowLoginForm(true);
+    if (GetConnectionState() != 3) return;
+    if (!GetRealClient()->ConnectAndLogin(LoginUserName)) {
+        MessageBoxA(frame_.Handle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
+                    MB_OK | MB_ICONSTOP | MB_TOPMOST);
+        DestroyRealClient();
+        return;
+    }
+    frame_.WriteTradeLog(3072, "1|1|");
+    ResumeData();
+}
+
+void ShellState::FinishReconnect() {
+    frame_.WriteTradeLog(3072, "1|1|");
+    ResumeData();
+}
+
+void ShellState::ResumeData() {
+    ReconnectCountdown = kReconnectArmed;
+    for (int m = 0; m < MarketCount; ++m)
+        if (TMarketData* market = GetMarket(m)) market->ResetForNewDay(false);
+    DataAgentReloadMarket(255, 255);
+    bool resorted = false;
+    if (ShellPage* page = frame_.Page()) {
+        const int cells = page->CellCount();
+        for (int i = 0; i < cells; ++i) {
+            const uint32_t kind = page->CellViewKind(i);
+            if (kind == kViewQuoteBoard && !IsLocalSortColumn(page->BoardSortColumn(i))) {
+                page->BoardSortRows(i);
+                resorted = true;
+            } else if (kind == kViewTrend || kind == kViewKLine) {
+                page->ChartAfterMarketReload(i);
+            }
+        }
+    }
+    // A re-sorting board posts the subscription update itself.
+    if (!resorted) frame_.UpdateSubscription(false);
+}
+
+ShellState::ShellState(ShellFrame& frame) : frame_(frame) {
+    AddShellQuoteSteps();
+    AddShellTimerSteps();
+    SetConnectionControl(this);
+}
+
+ShellState::~ShellState() {
+    StopReLogin();
+    delete DataIO;
+    if (GetConnectionControl() == this) SetConnectionControl(nullptr);
+    while (NewsTicker) {
+        TickerItem* next = NewsTicker->next;
+        GuardedFree(NewsTicker);
+        NewsTicker = next;
+    }
+}

@@ -1,0 +1,188 @@
+// Quote events of the main frame: the fan-out of one quote to the views, the automatic orders, the order panel, the
+// alarms, the data agents, the status bar and the quote strip; server clock, market state, forced restart and the
+// opening of a page record.
+#include <cstring>
+
+#include "analytics/data_center.h"
+#include "analytics/sb_stock_data_center.h"
+#include "core/time_recorder.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/quote_record.h"
+#include "net/real_records.h"
+#include "win32/winuser.h"
+
+namespace {
+
+void Stamp(int stage) {
+    TimeRecorder::Instance().Stamp(0, 0, stage);
+}
+
+// The market kinds whose name tables change with the trading day (stocks, futures, spot): their code table is
+// fetched again rather than only resubscribed.
+bool RefetchesCodeTable(uint8_t kind) {
+    return kind == kMarketStocks || kind == kMarketFutures || kind == kMarketSpot;
+}
+
+}  // namespace
+
+void ShellState::AddShellQuoteSteps() {
+    QuoteFanOut.Add(QuoteStage::Views,
+                    [this](const QuoteUpdate& q) { NotifyViews(0, q.instrument, int32_t(q.flags), 0); });
+    QuoteFanOut.Add(QuoteStage::DataAgents, [](const QuoteUpdate& q) {
+        if (q.quote) DataAgentNotify(q.instrument.ToInt(), *q.quote, int(q.flags));
+    });
+    QuoteFanOut.Add(QuoteStage::StatusBar, [this](const QuoteUpdate& q) {
+        if (!q.item) return;
+        auto* rows = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
+        if (!rows) return;
+        // The status bar shows the first three rows.
+        for (int row = 0; row < 3; ++row) {
+            if (rows->GetNameItem(row) == q.item) {
+                frame_.InvalidateStatusStocks();
+                return;
+            }
+        }
+    });
+    QuoteFanOut.Add(QuoteStage::QuoteStrip, [this](const QuoteUpdate& q) {
+        if (frame_.QuoteStripVisible()) frame_.QuoteStripUpdate(q.instrument);
+    });
+}
+
+void ShellState::OnQuoteEvent(WPARAM wParam, LPARAM lParam) {
+    const WORD kind = HIWORD(wParam), detail = LOWORD(wParam);
+    if (kind == 1) {
+        if (detail == kQuoteEventRecord || detail == kQuoteEventBaseFields) OnQuoteRecord(wParam, lParam);
+        return;
+    }
+    if (kind == 2) {
+        if (detail == kQuoteEventForcedRestart) OnForcedRestart();
+        return;
+    }
+    if (kind != 0) return;
+    switch (detail) {
+        case 0:
+            OnOpenPageRecord(lParam);
+            break;
+        case kQuoteEventServerClock:
+            OnServerClock(int32_t(lParam));
+            break;
+        case kQuoteEventMarketState:
+            OnMarketState(lParam);
+            break;
+        default:
+            break;
+    }
+}
+
+void ShellState::OnQuoteRecord(WPARAM wParam, LPARAM lParam) {
+    if (!lParam) return;
+    Stamp(1);
+    // The ring entry is read now, while its sender waits.
+    const auto& slot = *reinterpret_cast<const QuoteEventSlot*>(lParam);
+    QuoteUpdate q{slot.stock, slot.flags, LOWORD(wParam), nullptr, nullptr};
+    QuoteFanOut.Run(QuoteStage::Views, q);
+
+    Stamp(2);
+    if (q.instrument.market < MarketCount) {
+        TMarketData* market = GetMarket(q.instrument.market);
+        if (market && market->quotes && market->nameTable && q.instrument.index < market->instrumentCount) {
+            q.quote = &market->quotes[q.instrument.index];
+            q.item = &market->nameTable[q.instrument.index];
+        }
+    }
+    // The stop and condition monitor follows traded prices, which base fields do not carry.
+    if (q.kind == kQuoteEventRecord && q.quote) QuoteFanOut.Run(QuoteStage::StopMonitor, q);
+    Stamp(3);
+    QuoteFanOut.Run(QuoteStage::OrderPanel, q);
+    Stamp(4);
+    QuoteFanOut.Run(QuoteStage::Alarms, q);
+    Stamp(5);
+    QuoteFanOut.Run(QuoteStage::DataAgents, q);
+    Stamp(6);
+    QuoteFanOut.Run(QuoteStage::StatusBar, q);
+    QuoteFanOut.Run(QuoteStage::QuoteStrip, q);
+    Stamp(7);
+}
+
+void ShellState::NotifyViews(int code, const STKPTR& instrument, int32_t a, int32_t b) {
+    if (code == 10 && frame_.QuoteStripVisible() && a == frame_.StripBlockId()) {
+        frame_.ResizeQuoteStrip(true);
+        frame_.UpdateSubscription(true);
+        frame_.InvalidateQuoteStrip();
+    }
+    ShellPage* page = frame_.Page();
+    if (!page) return;
+    const int cells = page->CellCount();
+    for (int i = 0; i < cells; ++i) {
+        if (page->CellHasView(i) && page->CellViewKind(i) != 0) page->ViewCommand(i, code, instrument, a, b);
+    }
+}
+
+void ShellState::OnOpenPageRecord(LPARAM record) {
+    ShellPage* page = frame_.Page();
+    if (!page || !record) return;
+    if (page->BroadcastStock(record, page->HasZoomedCell()) != 0) return;
+    const int cell = page->CreateViewInActiveCell(record);
+    if (cell >= 0 && page->RecordViewKind(record) == kViewTrend && page->TrendShowsTicks(cell) != frame_.TickFirst())
+        page->ToggleTrendTicks(cell);
+}
+
+void ShellState::OnServerClock(int32_t minutes) {
+    ServerClockMinutes = minutes;
+    frame_.InvalidateClock();
+    // Midnight in China time, from the UTC minutes of the day.
+    if ((PreviousServerClock / 60 + 8) % 24 == 23 && (minutes / 60 + 8) % 24 == 0) {
+        if (AlarmDayReset) AlarmDayReset();
+        frame_.UpdateSubscription(true);
+    }
+    PreviousServerClock = minutes;
+}
+
+void ShellState::OnMarketState(LPARAM lParam) {
+    const uint8_t state = uint8_t(lParam & 0xFF);
+    const int index = int((lParam >> 8) & 0xFF);
+    // The index comes from the wire and addresses the pending flag: a market the table does not hold is ignored.
+    if (index >= MarketCount) return;
+    TMarketData* market = GetMarket(index);
+    if (!market) return;
+    if (state != kMarketRunning && market->newDayFlag == 0) return;
+    market->newDayFlag = 0;
+    frame_.InvalidateStatusStocks();
+    ResetMarketDay(index);
+    if (RefetchesCodeTable(market->info.kind))
+        market->codeTableRefresh = 1;
+    else
+        frame_.UpdateSubscription(false);
+}
+
+void ShellState::ResetMarketDay(int m) {
+    if (m < 0 || m >= MarketCount) return;
+    TMarketData* market = GetMarket(m);
+    if (!market) return;
+    market->ResetForNewDayWithTrend();
+    for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
+        DataAgentReloadMarket(uint8_t(m), uint8_t(v));
+    ShellPage* page = frame_.Page();
+    if (!page) return;
+    const int cells = page->CellCount();
+    for (int i = 0; i < cells; ++i) {
+        const uint32_t kind = page->CellViewKind(i);
+        if (kind == kViewQuoteBoard)
+            page->BoardRefreshGrid(i);
+        else if ((kind == kViewTrend || kind == kViewKLine) && page->CellInstrument(i).market == m)
+            page->ChartAfterMarketReload(i);
+    }
+}
+
+void ShellState::OnForcedRestart() {
+    MessageBoxA(frame_.Handle(), "因系统重要数据升级，客户端必须立刻重启，点击确定完成重启。", "提示",
+                MB_OK | MB_ICONINFORMATION);
+    RestartRequested = true;
+    SkipCloseConfirm = true;
+    frame_.CloseForm();
+}

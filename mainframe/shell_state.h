@@ -1,0 +1,162 @@
+// The shell's area of the main frame: the two server connections (login, connect and disconnect, the end of a
+// background reconnect), the fan-out of real-time quote events to the frame's areas, and the frame's one-second
+// and 30-millisecond timers with their keep-alives, code-table countdowns, connection indicator, reconnects and
+// news ticker.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/window_messages.h"
+#include "mainframe/step_list.h"
+#include "marketdata/stkptr.h"
+#include "net/connection_control.h"
+#include "win32/wintypes.h"
+
+class ShellFrame;
+class TDataIO;
+class ReLoginThread;
+struct QuoteRecord;
+
+// One quote event as the areas see it: the instrument, its change flags, the event kind (5 a quote record, 6 the
+// instrument's base fields), and its quote record and name entry in the market table (null when the instrument
+// is no longer in the table).
+struct QuoteUpdate {
+    STKPTR instrument;
+    uint32_t flags;
+    WORD kind;
+    const QuoteRecord* quote;
+    const NAMEITEM* item;
+};
+
+// The stages of a quote's fan-out, in the order they run.
+enum class QuoteStage { Views, StopMonitor, OrderPanel, Alarms, DataAgents, StatusBar, QuoteStrip, Count };
+using QuoteSteps = StepList<QuoteStage, size_t(QuoteStage::Count), const QuoteUpdate&>;
+
+// The one-second timer's stages, in the order they run. Online and Offline exclude each other.
+enum class TimerStage {
+    Clock,
+    StuckWindow,
+    TickCount,
+    KeepAlive,
+    CodeTableCountdown,
+    Online,
+    Offline,
+    ViewCommands,
+    CodeTableSchedule,
+    Alarms,
+    TradeStep,
+    IdleRules,
+    Count
+};
+// The step's argument: the tick count (milliseconds) taken at the start of the run.
+using TimerSteps = StepList<TimerStage, size_t(TimerStage::Count), uint32_t>;
+
+// Shows the login form modally, owned by the frame, and returns its modal result: 1 logged in, 2 cancelled,
+// 3 offline browsing; 0 when the form could not be created. The login form fills it.
+using LoginFormEntry = std::function<int(HWND owner, bool relogin)>;
+void SetLoginFormEntry(LoginFormEntry entry);
+
+// Bit 0: the info client exists; bit 1: the real-time client exists (3: fully online).
+unsigned GetConnectionState();
+
+constexpr int kReconnectArmed = 12;
+constexpr int kReconnectDisarmed = -1;
+constexpr int kMarketSlots = 128;
+constexpr uint32_t kBoardScrollSettleMs = 350;
+
+// A news ticker entry: one guarded-heap block with the title behind the fixed fields.
+struct TickerItem {
+    TickerItem* next;
+    int32_t width;  // of the title in pixels
+    char title[1];  // zero-terminated
+};
+
+class ShellState : public ConnectionControl {
+  public:
+    explicit ShellState(ShellFrame& frame);
+    ~ShellState() override;
+    ShellState(const ShellState&) = delete;
+    ShellState& operator=(const ShellState&) = delete;
+
+    // The fan-out and timer stages the other areas fill.
+    QuoteSteps QuoteFanOut;
+    TimerSteps Timer1Steps;
+    // The alarm engine's reset of every alarm's daily state at midnight China time; empty without an engine.
+    std::function<void()> AlarmDayReset;
+
+    // Quote events (WM_QUOTE_EVENT); the view command to every cell that holds a view.
+    void OnQuoteEvent(WPARAM wParam, LPARAM lParam);
+    void NotifyViews(int code, const STKPTR& instrument, int32_t a, int32_t b);
+    // A market's new trading day: its tables, agents, boards and charts (m below the market count).
+    void ResetMarketDay(int market);
+
+    // The timers: Timer1 every second, Timer2 every 30 ms; the view intervals from the settings.
+    void Timer1Timer();
+    void Timer2Timer();
+    void LoadViewTimings();
+
+    // Connection control. ShowLoginForm: 1 when the terminal may go on, else 0.
+    int ShowLoginForm(bool relogin);
+    int LoginServer(HWND loginWindow, bool relogin) override;
+    int StartRealtimeClient(HWND loginForm) override;
+    const char* LoginUser() override { return LoginUserName; }
+    // The connect / disconnect command.
+    void C1Click();
+    // After a background reconnect put the new clients in place.
+    void FinishReconnect();
+    // Closes and destroys both clients (logging the disconnect to the trade log when the real-time client
+    // existed).
+    void DropClients();
+
+    // Appends a news title to the ticker; false when the heap refuses.
+    bool AppendTicker(const char* title, int32_t width);
+
+    // Frame state.
+    int32_t ReconnectCountdown = kReconnectDisarmed;
+    bool SkipCloseConfirm = false;
+    bool RestartRequested = false;
+    bool PageRotation = false;
+    std::string TitleText = "vexa";
+    char LoginUserName[16] = {};
+    char LoginPassword[16] = {};
+    int32_t ServerClockMinutes = 0;
+    TDataIO* DataIO = nullptr;
+    ReLoginThread* ReLogin = nullptr;
+    uint32_t BoardScrollTick = 0;
+    TickerItem* NewsTicker = nullptr;
+    int32_t TickerOffset = 0;
+
+    // Timer state, one frame per process.
+    uint32_t TickCount = 0;
+    int32_t CodeTableCountdown[kMarketSlots] = {};
+    uint8_t CodeTableRefreshSoon = 0;
+    uint32_t SortTime = 30, PageTime = 15, RefreshTime = 30;
+    uint32_t LastSortTick = 0, LastPageTick = 0, LastRefreshTick = 0;
+    int32_t PreviousServerClock = 0;
+
+  private:
+    void OnQuoteRecord(WPARAM wParam, LPARAM lParam);
+    void OnOpenPageRecord(LPARAM record);
+    void OnServerClock(int32_t minutes);
+    void OnMarketState(LPARAM lParam);
+    void OnForcedRestart();
+
+    void AddShellQuoteSteps();
+    void AddShellTimerSteps();
+    void RepairStuckWindow();
+    void SendKeepAlives(uint32_t now);
+    void CountDownCodeTables();
+    void AnimateIndicator();
+    void WhileOffline();
+    void StartReconnect();
+    void StopReLogin();
+    void RunViewCommands();
+    void ScheduleCodeTables(uint32_t now);
+    void ResumeData();
+
+    ShellFrame& frame_;
+    // The relogin flag of the login form being shown, which the login thread's second step reads.
+    bool loginFormRelogin_ = false;
+};
