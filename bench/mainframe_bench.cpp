@@ -1,0 +1,217 @@
+// One pushed quote record through the main frame's fan-out: ten data agents on the instrument, each with a window,
+// the three status-bar rows compared, the later areas' stages empty; the mean cost of one quote event and the
+// allocations it makes. The agents either keep their series (ticks, detail ticks, trend and seven bar periods built
+// from the trend) or only notify their window, which leaves the cost of the fan-out itself.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "analytics/data_center.h"
+#include "bench/application_main.h"
+#include "bench/bench_tree.h"
+#include "core/current_packed_time.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_io.h"
+#include "marketdata/info_client.h"
+#include "marketdata/market_data.h"
+#include "marketdata/quote_record.h"
+#include "net/real_records.h"
+#include "win32/win32.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+// Every allocation of the process is counted in the measured build; the sanitizer build keeps its own operators.
+#ifndef __SANITIZE_ADDRESS__
+// The replaced operators hand the blocks to malloc and free, which the compiler cannot pair up with the
+// new-expressions it sees.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+#endif
+
+namespace {
+
+constexpr int kInstruments = 64;
+constexpr int kQuoted = 7;
+
+class NoRequests : public InfoClientRequests {
+  public:
+    int DownloadNameTableHeads(int) override { return 0; }
+    int DownloadNameTable(int) override { return 0; }
+    int DownloadFinanceTable(int) override { return 0; }
+    int DownloadBondValues(int) override { return 0; }
+    void RequestTicks(int, int, int) override {}
+    void RequestTickDetail(int, int, int, int) override {}
+    void RequestTrend(int, int, int) override {}
+    void RequestHistoryTrend(int, int, PackedDateTime, int) override {}
+    void RequestHistoryBars(int, int, int, int, int, int, int) override {}
+};
+
+class Frame : public ShellFrame {
+  public:
+    HWND Handle() const override { return nullptr; }
+    int32_t IndicatorTag() const override { return 0; }
+    void SetIndicatorTag(int32_t) override {}
+    void SetIndicatorHint(const char*) override {}
+};
+
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DATA_AGENT) {
+        // What a view does first: fetch the buffer afresh.
+        void* data = nullptr;
+        int n = 0;
+        if (CDataAgent* agent = GetDataAgent(static_cast<int>(lParam))) agent->GetData(&data, &n);
+        benchmark::DoNotOptimize(data);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+bench::Market IndexFutures() {
+    bench::Market m;
+    m.folder = "cffex";
+    m.varieties = {{"IF", 100, {{900, 1130}, {1300, 1500}}}};
+    for (int k = 0; k < kInstruments; ++k) {
+        char code[16];
+        snprintf(code, sizeof code, "IF%04d", k);
+        NAMEITEM item = bench::NameItem(code);
+        item.multiplier = 300;
+        item.volumeUnit = 1;
+        bench::AppendRecord(m.names, item);
+    }
+    return m;
+}
+
+class FanOutMarket {
+  public:
+    explicit FanOutMarket(bool series) : tree_({IndexFutures()}) {
+        // Three status-bar rows on other instruments of the market: each quote compares against all three.
+        bench::WriteBytes(
+            tree_.Root() / "vexa/cfg/Setting.ini",
+            "[StatusBar]\r\nStock1=a,2000,IF0001,0\r\nStock2=b,2000,IF0002,0\r\nStock3=c,2000,IF0003,0\r\n");
+        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
+        ok_ = InitMarkets(1, nullptr);
+        if (!ok_) return;
+        SetInfoClient(new NoRequests);
+        GetDataCenter()->Reload(nullptr);
+        market_ = GetMarket(0);
+        market_->marketState = kMarketRunning;
+        market_->SetServerTime(DateTimeParts(2024, 3, 12, 14, 50, 0));
+        market_->ComputeTradeDate();
+        QuoteRecord& q = market_->quotes[kQuoted];
+        q.prevClose = q.prevSettlement = 3500000;
+        q.open = q.high = q.low = q.last = 3500000;
+
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ViewProc;
+        wc.lpszClassName = "VxBenchFanOutView";
+        RegisterClassExA(&wc);
+        if (!series) {
+            for (int i = 0; i < 10; ++i) {
+                CDataAgent agent;
+                agent.stock = STKPTR(0, 0, kQuoted).ToInt();
+                agent.windows[0] = MakeView();
+                agent.windowCount = 1;
+                agents_.push_back(DataAgentTable().Add(agent));
+            }
+            return;
+        }
+        Subscribe(kAgentTicks, 0);
+        Subscribe(kAgentTickDetail, 0);
+        Subscribe(kAgentTrend, 0);
+        for (int minutes : {1, 5, 15, 30, 60}) Subscribe(kAgentMinuteBars, minutes);
+        Subscribe(kAgentDayBars, 1);
+        Subscribe(kAgentWeekBars, 1);
+    }
+    ~FanOutMarket() {
+        for (size_t i = 0; i < subscribed_.size(); ++i)
+            DataAgentRelease(subscribed_[i], reinterpret_cast<intptr_t>(windows_[i]), 0);
+        for (HWND w : windows_) DestroyWindow(w);
+        DataAgentTable().Clear();
+        DataCenter::FreeInstance();
+        DestroyInfoClient();
+    }
+    bool Ok() const { return ok_ && agents_.size() == 10 && std::count(agents_.begin(), agents_.end(), -1) == 0; }
+
+    // The real-time client's part: a deal written into the quote, then the event sent with the ring entry.
+    void Push(ShellState& shell) {
+        QuoteRecord& q = market_->quotes[kQuoted];
+        ++sequence_;
+        const int step = static_cast<int>(sequence_ * 2654435761u >> 29) % 3 - 1;
+        const int32_t last = std::max<int32_t>(1000, q.last + step * 200);
+        const int32_t high = q.high, low = q.low;
+        q.last = last;
+        q.high = std::max(high, last);
+        q.low = std::min(low, last);
+        const float lots = static_cast<float>(1 + sequence_ % 7);
+        q.currentVolume = lots;
+        q.totalVolume += lots;
+        q.amount += lots * q.last * 300.0 / 1000;
+        QuoteEventSlot& slot = QuoteEventRing.slots[sequence_ % kQuoteEventRingSize];
+        slot.stock = STKPTR(0, 0, kQuoted);
+        slot.flags = kChangedLast | kChangedTotalVolume | kTradeHappened | kTradeAtAsk;
+        shell.OnQuoteEvent(MAKEWPARAM(kQuoteEventRecord, 1), reinterpret_cast<LPARAM>(&slot));
+    }
+
+  private:
+    HWND MakeView() {
+        HWND w = CreateWindowExA(0, "VxBenchFanOutView", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        windows_.push_back(w);
+        return w;
+    }
+    void Subscribe(DataAgentType type, int period) {
+        HWND w = MakeView();
+        subscribed_.push_back(
+            DataAgentRequest({STKPTR(0, 0, kQuoted), type, period, reinterpret_cast<intptr_t>(w), 0}));
+        agents_.push_back(subscribed_.back());
+    }
+
+    bench::Tree tree_;
+    bool ok_ = false;
+    TMarketData* market_ = nullptr;
+    std::vector<HWND> windows_;
+    std::vector<int> agents_, subscribed_;
+    uint32_t sequence_ = 0;
+};
+
+void BM_QuoteFanOut(benchmark::State& state) {
+    FanOutMarket market(state.range(0) != 0);
+    if (!market.Ok()) return state.SkipWithError("market or agents not set up");
+    Frame frame;
+    ShellState shell(frame);
+    // The agents' buffers settle on the first quotes.
+    for (int i = 0; i < 100; ++i) market.Push(shell);
+    const uint64_t before = allocations.load();
+    for (auto _ : state) market.Push(shell);
+    state.counters["allocations"] =
+        benchmark::Counter(double(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_QuoteFanOut)->Arg(0)->Arg(1)->ArgName("series")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+VX_BENCHMARK_APPLICATION_MAIN()
