@@ -21,6 +21,7 @@
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/quote_record.h"

@@ -9,7 +9,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/quote_record.h"

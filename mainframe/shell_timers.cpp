@@ -9,7 +9,7 @@
 #include "core/string_helpers.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
-#include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"

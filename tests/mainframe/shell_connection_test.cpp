@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
+#include "tests/shared/table_fixture.h"
 #include "analytics/data_center.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/market_data.h"
 #include "marketdata/quote_record.h"
 #include "net/esock_wnd.h"
@@ -20,7 +21,7 @@
 #include "net/real_clnt.h"
 #include "net/stored_password.h"
 #include "tests/mainframe/shell_fixture.h"
-#include "tests/net/scoped_user_path.h"
+#include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 

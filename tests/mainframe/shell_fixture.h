@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mainframe/shell_frame.h"
-#include "tests/net/posted_messages.h"
+#include "tests/shared/posted_messages.h"
 #include "win32/winuser.h"
 
 namespace shelltest {

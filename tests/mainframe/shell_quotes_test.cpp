@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
+#include "tests/shared/table_fixture.h"
 #include "analytics/data_center.h"
 #include "core/time_recorder.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
 #include "tests/mainframe/shell_fixture.h"

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../marketdata/table_fixture.h"
+#include "tests/shared/table_fixture.h"
 #include "core/guarded_heap.h"
 #include "core/user_path.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_table.h"
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
 #include "net/frame_header.h"
@@ -21,7 +22,7 @@
 #include "net/real_clnt.h"
 #include "net/stored_password.h"
 #include "tests/mainframe/shell_fixture.h"
-#include "tests/net/scoped_user_path.h"
+#include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 
