@@ -338,6 +338,8 @@ bool BreakAfter(QChar c) {
 
 // Greedy word wrap: breaks after spaces and between CJK characters; a word wider than the line stays whole.
 QStringList Wrap(const FontEntry& f, const QString& line, int width, int extra) {
+    // Most captions fit their line: one measurement instead of one per character.
+    if (Advance(f, line, extra) <= width) return QStringList{line};
     QStringList out;
     QString current;
     qsizetype lastBreak = -1;

@@ -7,6 +7,7 @@
 #include "controls/xp_check_list_box.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_memo.h"
+#include "controls/xp_tree_view.h"
 #include "pack_fixtures.h"
 
 using packtest::ShownForm;
@@ -52,6 +53,15 @@ TEST(FlatFrame, KeptAfterResizeDisableAndScroll) {
              auto* m = f.Add<TXPMemo>(20, 20, 120, 80);
              for (int i = 0; i < 40; ++i) m->Lines->Add(AnsiString("第") + AnsiString(i) + "行");
              return m;
+         },
+         [](TWinControl* c) { SendMessageA(c->Handle, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"TXPTreeView",
+         [](ShownForm& f) {
+             auto* t = f.Add<TXPTreeView>(20, 20, 120, 80);
+             TTreeNode* root = t->Items->Add(nullptr, "交易");
+             for (int i = 0; i < 30; ++i) t->Items->AddChild(root, AnsiString("账户") + AnsiString(i));
+             root->Expand(false);
+             return t;
          },
          [](TWinControl* c) { SendMessageA(c->Handle, WM_VSCROLL, SB_PAGEDOWN, 0); }},
     };

@@ -84,23 +84,51 @@ TEST(XPListBoxDrawing, WithoutOnDrawItem2TheVclEventPaints) {
     EXPECT_FALSE(drawn.empty());
 }
 
-TEST(XPListBoxScrolling, ScrollEventsComeAfterTheListScrolled) {
+TEST(XPListBoxScrolling, DraggingTheThumbRaisesOnVScrollAfterTheListScrolled) {
     ShownForm f;
     auto* list = OwnerDrawnList(f);
-    std::vector<std::vector<int>> seen;  // code, position, top index when raised
-    list->OnVScroll = [&](TObject*, UINT code, UINT pos) {
-        seen.push_back({static_cast<int>(code), static_cast<int>(pos), list->TopIndex});
+    struct Seen {
+        UINT code, pos;
+        int top;
     };
-    list->OnHScroll = [&](TObject*, UINT code, UINT pos) {
-        seen.push_back({-static_cast<int>(code), static_cast<int>(pos)});
+    std::vector<Seen> seen;
+    list->OnVScroll = [&](TObject* sender, UINT code, UINT pos) {
+        EXPECT_EQ(sender, list);
+        seen.push_back({code, pos, list->TopIndex});
     };
     f.Show();
     HWND h = list->Handle;
-    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 7), 0);
-    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 0);
-    SendMessageA(h, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], (std::vector<int>{SB_THUMBTRACK, 7, 7}));
-    EXPECT_EQ(seen[1], (std::vector<int>{SB_THUMBPOSITION, 7, 7}));
-    EXPECT_EQ(seen[2], (std::vector<int>{-SB_LINERIGHT, 0}));
+    int bar = list->ClientWidth + 8;
+    vxtest::MouseDown(h, bar, 22);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == h; }));
+    vxtest::MouseMove(h, bar, 50);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !seen.empty(); }));
+    vxtest::MouseUp(h, bar, 50);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == nullptr; }));
+    vxtest::PumpFor(30);
+    bool tracked = false, positioned = false;
+    for (const auto& s : seen) {
+        if (s.code == SB_THUMBTRACK) {
+            tracked = true;
+            EXPECT_GT(s.pos, 0u);
+            EXPECT_EQ(s.top, static_cast<int>(s.pos)) << "the list had scrolled when the event came";
+        }
+        if (s.code == SB_THUMBPOSITION) {
+            positioned = true;
+            EXPECT_EQ(s.top, static_cast<int>(s.pos));
+        }
+    }
+    EXPECT_TRUE(tracked);
+    EXPECT_TRUE(positioned);
+    EXPECT_GT(list->TopIndex, 0);
+}
+
+TEST(XPListBoxScrolling, HorizontalScrollMessagesRaiseOnHScroll) {
+    ShownForm f;
+    auto* list = OwnerDrawnList(f);
+    std::vector<std::pair<UINT, UINT>> seen;
+    list->OnHScroll = [&](TObject*, UINT code, UINT pos) { seen.push_back({code, pos}); };
+    f.Show();
+    SendMessageA(list->Handle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12), 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, UINT>>{{SB_THUMBPOSITION, 12}}));
 }

@@ -129,6 +129,15 @@ struct ScreenShot {
         return shot[static_cast<size_t>(c->Top + y) * kWidth + c->Left + x];
     }
     void Save(const char* name) const { SavePng(name, shot, kWidth, kHeight); }
+    // The screen has caught up with what the control's window holds.
+    bool Shows(TWinControl* c) {
+        auto own = vxtest::GrabWindow(c->Handle);
+        if (!own.Valid() || !Grab()) return false;
+        for (int y = 0; y < own.height; ++y)
+            for (int x = 0; x < own.width; ++x)
+                if (At(c, x, y) != own.At(x, y)) return false;
+        return true;
+    }
 };
 
 }  // namespace
@@ -169,7 +178,28 @@ TEST(ControlPackOnScreen, FacesStatesAndInputShowOnTheDisplay) {
     EXPECT_TRUE(vxtest::PumpUntil([&] { return form->List->Focused(); }));
     vxtest::Wheel(list, 40, 40, -120);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return form->List->TopIndex == 3; }));
-    EXPECT_TRUE(vxtest::PumpUntil([&] { return s.Grab() && s.At(form->List, 0, 0) == 0xB99D7Fu; }));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return s.Shows(form->List); }));
+    EXPECT_EQ(s.At(form->List, 0, 0), 0xB99D7Fu);
     s.Save("pack_wheel");
+
+    // The thumb dragged down the bar beside the rows.
+    std::vector<COLORREF> wheeled = s.shot;
+    int bar = form->List->ClientWidth + 8;
+    vxtest::MouseDown(list, bar, 22);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == list; }));
+    vxtest::MouseMove(list, bar, 70);
+    vxtest::MouseUp(list, bar, 70);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == nullptr && form->List->TopIndex > 10; }));
+    auto rowsChanged = [&] {
+        for (int y = 2; y < 95; ++y)
+            for (int x = 2; x < 100; ++x) {
+                size_t i = static_cast<size_t>(form->List->Top + y) * kWidth + form->List->Left + x;
+                if (s.shot[i] != wheeled[i]) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return s.Shows(form->List) && rowsChanged(); })) << form->List->TopIndex;
+    EXPECT_EQ(s.At(form->List, 0, 0), 0xB99D7Fu);
+    s.Save("pack_thumb");
     delete form;
 }
