@@ -180,6 +180,9 @@ void ShellState::C1Click() {
         frame_.RepaintIndicator();
         return;
     }
+    // A background reconnect still running would put its own clients over the ones the user logs in with.
+    frame_.SetReconnectWatchdog(false);
+    StopReLogin();
     DropClients();
     SetNowFromSystemClock();
     ShowLoginForm(true);

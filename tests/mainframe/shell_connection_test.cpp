@@ -2,6 +2,7 @@
 // disconnect command, and resuming the data after a reconnect.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,4 +318,24 @@ TEST_F(ShellConnection, AFinishedReconnectResetsTheMarketsAndResortsTheServerRan
         EXPECT_EQ(frame_.subscriptions, c.subscriptions);
         EXPECT_EQ(frame_.tradeLog, std::vector<std::string>{"3072 1|1|"});
     }
+}
+
+TEST_F(ShellConnection, AManualConnectEndsABackgroundReconnectStillRunning) {
+    StartSimulator();
+    std::atomic<bool> asked{false};
+    // The server takes the re-login's login and never answers it.
+    sim_.OnRequest(Channel::Info, kFrameInfoLogin, [&](quotesim::QuoteSim&, Channel, int, auto&) { asked = true; });
+    shell_->ReconnectCountdown = kReconnectArmed;
+    shell_->Timer1Timer();
+    ASSERT_NE(shell_->ReLogin, nullptr);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return asked.load(); }));
+    // The user connects by hand and cancels the login form: nothing of the re-login is left.
+    SetLoginFormEntry([](HWND, bool) { return 2; });
+    shell_->C1Click();
+    EXPECT_EQ(shell_->ReLogin, nullptr);
+    EXPECT_EQ(frame_.watchdog, (std::vector<bool>{true, false}));
+    EXPECT_EQ(shell_->ReconnectCountdown, kReconnectDisarmed);
+    vxtest::PumpFor(50);
+    EXPECT_EQ(GetConnectionState(), 0u);
+    EXPECT_TRUE(nettest::RecordedOf(WM_LOGIN_PROGRESS_CONNECTED).empty());
 }

@@ -325,3 +325,30 @@ TEST_F(ShellTimers, TheTickerDropsItsHeadOnlyOnceItScrolledOutAndANextEntryExist
     EXPECT_EQ(shell_->NewsTicker->next, nullptr);
     EXPECT_EQ(frame_.tickerRepaints, 280);
 }
+
+TEST_F(ShellTimers, ADisabledPropertySheetIsEnabledAndAnyOtherDisabledActiveWindowHandsOnTheActivation) {
+    struct Case {
+        const char* className;
+        const char* caption;
+        bool enabledAfter;
+    };
+    for (Case c :
+         {Case{"#32770", "属性", true}, Case{"#32770", "属性页", false}, Case{"VxStuckWindow", "属性", false}}) {
+        SCOPED_TRACE(c.className);
+        HWND below = nettest::MakeTestWindow("VxBelowWindow", DefWindowProcA);
+        HWND stuck = nettest::MakeTestWindow(c.className, DefWindowProcA);
+        SetWindowTextA(stuck, c.caption);
+        ShowWindow(below, SW_SHOW);
+        ShowWindow(stuck, SW_SHOW);
+        SetActiveWindow(stuck);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetActiveWindow() == stuck; }));
+        EnableWindow(stuck, FALSE);
+        Tick();
+        EXPECT_EQ(IsWindowEnabled(stuck) != 0, c.enabledAfter);
+        if (!c.enabledAfter) {
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return GetActiveWindow() == below; }));
+        }
+        DestroyWindow(stuck);
+        DestroyWindow(below);
+    }
+}
