@@ -44,8 +44,6 @@ class ServerDialogs : public testing::Test {
         wc.lpszClassName = "VxSpeedResultWindow";
         RegisterClassExA(&wc);
         window_ = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
-        WritePrivateProfileStringA("SpeedTest", "TestInterval", "0", ".\\Server.ini");
-        WritePrivateProfileStringA("SpeedTest", "SpeedTestCount", "2", ".\\Server.ini");
     }
     void TearDown() override {
         gResultSink = nullptr;
@@ -68,7 +66,8 @@ class ServerDialogs : public testing::Test {
                    std::to_string(servers[i].port) + "\nlogin" + n + "=" + servers[i].login + "\nloginport" + n +
                    "=7000\nGC" + n + "=" + servers[i].relay + "\n";
         }
-        tree_.WriteFile("vexa/program/SERVER.INI", ini + extra);
+        // One file for the list and the test's settings, which the readers spell differently.
+        tree_.WriteFile("vexa/program/SERVER.INI", ini + extra + "\n[SpeedTest]\nTestInterval=0\nSpeedTestCount=2\n");
     }
     static std::string Program(const char* key) {
         char value[256];
@@ -89,6 +88,8 @@ class ServerDialogs : public testing::Test {
     }
 
     vxtest::RuntimeTree tree_;
+    // Frozen: every loopback echo takes no time and counts as 1 ms.
+    vxtest::TestClock clock_{2026, 1, 5, 9, 0, 0};
     char savedUserPath_[260];
     HWND window_ = nullptr;
 };
@@ -339,7 +340,7 @@ TEST_F(ServerTiming, NetworkDialogTimesOutAndCanStartAgain) {
 }
 
 TEST_F(ServerTiming, SpeedTestCountsDownAndStoresOnlyOnOk) {
-    WritePrivateProfileStringA("SpeedTest", "TestTimeout", "3", ".\\Server.ini");
+    WritePrivateProfileStringA("SpeedTest", "TestTimeout", "3", kProgramServerIni);
     ServerSpeedTest test(window_);
     test.Load();
     gResultSink = [&](int ms, int row) { test.OnResult(ms, row); };

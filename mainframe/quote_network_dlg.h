@@ -1,0 +1,76 @@
+// TQuoteNetworkDlg: the network dialog of the login form, which keeps the quote-server list, times the servers
+// and holds the proxy settings.
+#pragma once
+
+#include "mainframe/quote_network.h"
+#include "vcl/button.h"
+#include "vcl/edit.h"
+#include "vcl/form.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
+
+class TQuoteNetworkDlg : public TForm {
+  public:
+    explicit TQuoteNetworkDlg(TComponent* owner);
+
+    void SetServerIndex(int row) { serverIndex_ = row; }
+    int GetServerIndex() const { return serverIndex_; }
+    const QuoteNetwork& Network() const { return network_; }
+
+    TGroupBox* GroupBox2;
+    TListBox* ListBox1;
+    TButton* Button5;
+    TButton* XPButton1;
+    TButton* Button7;
+    TButton* XPButton4;
+    TGroupBox* GroupBox1;
+    TCheckBox* CheckBox3;
+    TCheckBox* XPCheckBox1;
+    TRadioButton* XPRadioButton2;
+    TRadioButton* XPRadioButton3;
+    TRadioButton* XPRadioButton4;
+    TLabel* Label1;
+    TEdit* Edit_proxy_add;
+    TLabel* Label2;
+    TEdit* Edit_proxy_port;
+    TCheckBox* CheckBox2;
+    TLabel* Label3;
+    TEdit* Edit_Proxy_user;
+    TLabel* Label4;
+    TEdit* Edit_Proxy_Pass;
+    TButton* XPButton2;
+    TButton* XPButton3;
+    TTimer* Timer1;
+
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void N2Click(TObject* Sender);
+    void XPButton1Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void XPButton4Click(TObject* Sender);
+    void CheckBox3Click(TObject* Sender);
+    void XPRadioButton4Click(TObject* Sender);
+    void CheckBox2Click(TObject* Sender);
+    void XPButton2Click(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    // Shows the server list, the selection and the timing button.
+    void ShowServers();
+    // Shows the proxy choices and which of their controls take input.
+    void ShowProxy();
+    // The edits' texts into the proxy settings.
+    void TakeProxyEdits();
+    // Runs the server form; 1 when it closed with OK.
+    int RunServerForm(const SpeedServerRow* row, ServerEntry& entry);
+
+    QuoteNetwork network_;
+    int serverIndex_ = -1;
+    bool showing_ = false;
+};
