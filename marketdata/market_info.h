@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxMarkets = 128;
 constexpr int kMaxVarieties = 32;
@@ -63,10 +64,14 @@ extern MKTINFO MarketDefinitions[kMaxMarkets];
 extern uint8_t MarketCount;
 
 // Reads ..\cfg\mkinfo.cfg into the definition table; false, with the table as it was, when the file cannot be
-// opened or is shorter than a whole table.
+// opened or fails MarketTableCheck.
 bool MarketTableLoad();
-// The same over the bytes of a table file; false and nothing changed when they are too few.
+// The same over the bytes of a table file; false and nothing changed when they fail MarketTableCheck.
 bool MarketTableLoadFrom(const uint8_t* data, size_t size);
+// True when the bytes are a whole table whose market count fits and whose markets, up to that count, have counts
+// within their records, times of day as times and their names, folders, extensions and variety codes as text; why
+// says what was wrong otherwise (never the bytes themselves).
+bool MarketTableCheck(const uint8_t* data, size_t size, std::string* why = nullptr);
 // Position of the variety whose code equals code (letter case ignored) in the market's definition; -1 when none.
 int FindVarietyByCode(int market, const char* code);
 // HHMM to minutes from midnight.

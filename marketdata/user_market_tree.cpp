@@ -2,10 +2,14 @@
 #include "marketdata/user_market_tree.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <new>
 
 #include "core/efile.h"
+#include "core/whole_file.h"
 #include "core/guarded_heap.h"
 #include "marketdata/blocks.h"
 #include "marketdata/code_compare.h"
@@ -13,6 +17,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
+#include "win32/fileapi.h"
 
 namespace {
 
@@ -49,6 +54,42 @@ int CUserMarketBaseNode::ListStkPtrs(STKPTR* out) const {
     return ListStkPtrsIn(out, walk);
 }
 
+namespace {
+
+// The subtree below start in the order a recursive walk takes it, with a stack of its own: a deep file cannot
+// exhaust the thread's stack. Each node is visited once per walk.
+template <typename Visit>
+void WalkSubtree(const CUserMarketBaseNode* start, NodeWalk& walk, bool forBlocks, Visit visit) {
+    CUserMarketMgr* mgr = CUserMarketMgr::Instance();
+    std::vector<const CUserMarketBaseNode*> pending{start};
+    while (!pending.empty()) {
+        const CUserMarketBaseNode* node = pending.back();
+        pending.pop_back();
+        if (!walk.insert(node).second) continue;
+        visit(node);
+        // Blocks are made inside folders only; a merged branch lists the contracts of everything below it.
+        const int children = forBlocks ? node->GetMenuChildCount() : node->GetChildCount();
+        for (int i = children - 1; i >= 0; --i)
+            if (const CUserMarketBaseNode* child = mgr->FindNode(node->GetChildId(static_cast<unsigned>(i))))
+                pending.push_back(child);
+    }
+}
+
+}  // namespace
+
+void CUserMarketBaseNode::MakeBlockIn(NodeWalk& walk) {
+    WalkSubtree(this, walk, true,
+                [](const CUserMarketBaseNode* node) { const_cast<CUserMarketBaseNode*>(node)->MakeOwnBlock(); });
+}
+
+int CUserMarketBaseNode::ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const {
+    int total = 0;
+    // Each node writes straight after what is already there; a node seen before adds nothing.
+    WalkSubtree(this, walk, false,
+                [&](const CUserMarketBaseNode* node) { total += node->ListOwnStkPtrs(out ? out + total : nullptr); });
+    return total;
+}
+
 std::string CUserMarketBaseNode::ShortName(const char* text) {
     size_t length = text ? strlen(text) : 0;
     if (length < 16) return text ? text : "";
@@ -62,52 +103,20 @@ int16_t CUserMarketBranchNode::GetChildId(unsigned i) const {
     return i < kMaxBranchChildren && static_cast<int>(i) < childCount ? childIds[i] : -1;
 }
 
-void CUserMarketBranchNode::LinkIntoTree() {
-    std::fill(std::begin(childIds), std::end(childIds), 0);
-    std::vector<CUserMarketBaseNode*> children = CUserMarketMgr::Instance()->GetChildren(Id());
-    childCount = 0;
-    for (CUserMarketBaseNode* child : children) {
-        if (childCount >= kMaxBranchChildren) break;
-        childIds[childCount++] = child->Id();
-    }
-    CUserMarketMgr* mgr = CUserMarketMgr::Instance();
-    std::stable_sort(childIds, childIds + childCount,
-                     [mgr](int16_t a, int16_t b) { return mgr->IndexOf(a) < mgr->IndexOf(b); });
-}
-
-void CUserMarketBranchNode::MakeBlockIn(NodeWalk& walk) {
-    if (!walk.insert(this).second) return;
+void CUserMarketBranchNode::MakeOwnBlock() {
     blockId = -1;
-    CUserMarketMgr* mgr = CUserMarketMgr::Instance();
-    CUserMarketBaseNode* parent = mgr->FindNode(ParentId());
-    if (!IsFolder() && childCount > 0) {
-        int n = ListStkPtrs(nullptr);
-        if (n <= 0) return;
-        STKPTR* list = static_cast<STKPTR*>(GuardedAlloc(sizeof(STKPTR) * static_cast<size_t>(n)));
-        if (!list) return;
-        n = ListStkPtrs(list);
-        const char* name = Name();
-        if (parent && strcmp(name, "所有品种") == 0) name = parent->Name();
-        blockId = BlockMakeList(ShortName(name).c_str(), list, n);
-        GuardedFree(list);
-        if (BlockRecord* block = BlockFindById(static_cast<int16_t>(blockId))) block->loaded = 1;
-    } else if (IsFolder()) {
-        for (int i = 0; i < childCount; ++i)
-            if (CUserMarketBaseNode* child = mgr->FindNode(childIds[i])) child->MakeBlockIn(walk);
-    }
-}
-
-int CUserMarketBranchNode::ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const {
-    if (!walk.insert(this).second) return 0;
-    CUserMarketMgr* mgr = CUserMarketMgr::Instance();
-    int total = 0;
-    for (int i = 0; i < childCount; ++i) {
-        CUserMarketBaseNode* child = mgr->FindNode(childIds[i]);
-        if (!child) continue;
-        // The child writes straight after what is already there; a child seen before adds nothing.
-        total += child->ListStkPtrsIn(out ? out + total : nullptr, walk);
-    }
-    return total;
+    if (IsFolder() || childCount == 0) return;
+    int n = ListStkPtrs(nullptr);
+    if (n <= 0) return;
+    STKPTR* list = static_cast<STKPTR*>(GuardedAlloc(sizeof(STKPTR) * static_cast<size_t>(n)));
+    if (!list) return;
+    n = ListStkPtrs(list);
+    CUserMarketBaseNode* parent = CUserMarketMgr::Instance()->FindNode(ParentId());
+    const char* name = Name();
+    if (parent && strcmp(name, "所有品种") == 0) name = parent->Name();
+    blockId = BlockMakeList(ShortName(name).c_str(), list, n);
+    GuardedFree(list);
+    if (BlockRecord* block = BlockFindById(static_cast<int16_t>(blockId))) block->loaded = 1;
 }
 
 CUserMarketGroupNode::CUserMarketGroupNode(const USERMKTNODE& r)
@@ -117,8 +126,7 @@ bool CUserMarketGroupNode::IsWholeMarket() const {
     return SameTextNoCase(VarietyCode(), "ALLGRP");
 }
 
-void CUserMarketGroupNode::MakeBlockIn(NodeWalk& walk) {
-    if (!walk.insert(this).second) return;
+void CUserMarketGroupNode::MakeOwnBlock() {
     blockId = -1;
     if (!IsWholeMarket()) {
         int variety = marketIndex < MarketCount ? FindVarietyByCode(marketIndex, VarietyCode()) : -1;
@@ -130,8 +138,7 @@ void CUserMarketGroupNode::MakeBlockIn(NodeWalk& walk) {
     blockId = BlockMakeMarket(ShortName(parent ? parent->Name() : Name()).c_str(), marketIndex);
 }
 
-int CUserMarketGroupNode::ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const {
-    if (!walk.insert(this).second) return 0;
+int CUserMarketGroupNode::ListOwnStkPtrs(STKPTR* out) const {
     if (marketIndex >= MarketCount) return 0;
     if (IsWholeMarket()) return ListMarket(marketIndex, -1, out);
     // An unknown variety lists nothing, as it makes no block.
@@ -145,8 +152,8 @@ CUserMarketStockNode::CUserMarketStockNode(const USERMKTNODE& r)
         if (NAMEITEM* item = FindInstrument(record.tail, marketIndex)) blockId = static_cast<int>(STKPTR(item).ToInt());
 }
 
-int CUserMarketStockNode::ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const {
-    if (!walk.insert(this).second || blockId == -1) return 0;
+int CUserMarketStockNode::ListOwnStkPtrs(STKPTR* out) const {
+    if (blockId == -1) return 0;
     if (out) *out = GetStkPtr();
     return 1;
 }
@@ -169,33 +176,106 @@ int CUserMarketMgr::LoadDefault() {
     return Load("..\\cfg\\usrmkt.dat");
 }
 
-int CUserMarketMgr::Load(const char* path) {
-    Clear();
-    int32_t h = EFileOpen(path, "rb", 0);
-    if (h <= 0) return 1;
-    uint32_t size = EFileSize(h);
-    if (size == 0xFFFFFFFFu || size < kUserMarketHeader ||
-        EFileRead(h, header, 1, kUserMarketHeader) != kUserMarketHeader) {
-        EFileClose(h);
-        memset(header, 0, sizeof header);
-        return 0;
+namespace {
+
+std::vector<USERMKTNODE> RecordsOf(const std::string& bytes) {
+    std::vector<USERMKTNODE> records((bytes.size() - kUserMarketHeader) / sizeof(USERMKTNODE));
+    if (!records.empty())
+        memcpy(records.data(), bytes.data() + kUserMarketHeader, records.size() * sizeof(USERMKTNODE));
+    return records;
+}
+
+}  // namespace
+
+bool CUserMarketMgr::CheckFile(const std::string& bytes, std::string* why) {
+    auto refuse = [why](const std::string& what) {
+        if (why) *why = what;
+        return false;
+    };
+    if (bytes.size() < size_t(kUserMarketHeader)) return refuse("shorter than its header");
+    const std::vector<USERMKTNODE> records = RecordsOf(bytes);
+    // Parents are found as the tree finds them: the first record of an id.
+    std::vector<int32_t> firstOfId(65536, -1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        int32_t& first = firstOfId[uint16_t(records[i].id)];
+        if (first < 0) first = int32_t(i);
     }
-    size_t n = (size - kUserMarketHeader) / sizeof(USERMKTNODE);
-    if (n == 0) {
-        EFileClose(h);
+    // Depth of each record below its root, worked out once per record along its chain of parents.
+    constexpr int kUnknown = -1, kOnChain = -2;
+    std::vector<int> depth(records.size(), kUnknown);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < records.size(); ++i) {
+        chain.clear();
+        size_t at = i;
+        int base = 0;
+        for (;;) {
+            if (depth[at] >= 0) {
+                base = depth[at] + 1;
+                break;
+            }
+            if (depth[at] == kOnChain || chain.size() > size_t(kMaxUserMarketDepth))
+                return refuse("record " + std::to_string(i) + ": its parents run deeper than " +
+                              std::to_string(kMaxUserMarketDepth) + " levels or in a circle");
+            depth[at] = kOnChain;
+            chain.push_back(at);
+            const int16_t parent = records[at].parentId;
+            const int32_t next = parent == -1 ? -1 : firstOfId[uint16_t(parent)];
+            if (next < 0 || size_t(next) == at) break;  // a root, or a parent not in the file
+            at = size_t(next);
+        }
+        for (size_t k = chain.size(); k-- > 0;) depth[chain[k]] = base++;
+        if (base - 1 > kMaxUserMarketDepth)
+            return refuse("record " + std::to_string(i) + ": deeper than " + std::to_string(kMaxUserMarketDepth) +
+                          " levels");
+    }
+    return true;
+}
+
+int CUserMarketMgr::Load(const char* path) {
+    std::string bytes;
+    if (!ReadFileWhole(path, bytes)) {
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+            fprintf(stderr, "usrmkt.dat: cannot be read; the tree loaded before stays\n");
+            return 0;
+        }
+        Clear();
         return 1;
     }
-    std::vector<USERMKTNODE> records(n);
-    uint32_t wanted = static_cast<uint32_t>(n * sizeof(USERMKTNODE));
-    uint32_t got = EFileRead(h, records.data(), 1, wanted);
-    EFileClose(h);
-    if (got != wanted) {
-        Clear();
+    std::string why;
+    if (!CheckFile(bytes, &why)) {
+        // A damaged file is refused whole; the tree loaded before stays in use.
+        fprintf(stderr, "usrmkt.dat: %s; the tree loaded before stays\n", why.c_str());
         return 0;
     }
+    Clear();
+    memcpy(header, bytes.data(), kUserMarketHeader);
+    const std::vector<USERMKTNODE> records = RecordsOf(bytes);
+    nodes_.reserve(records.size());
     for (const USERMKTNODE& record : records)
         if (CUserMarketBaseNode* node = CreateNode(record)) nodes_.push_back(node);
-    for (CUserMarketBaseNode* node : nodes_) node->LinkIntoTree();
+    firstOfId_.assign(65536, -1);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        int32_t& first = firstOfId_[uint16_t(nodes_[i]->Id())];
+        if (first < 0) first = int32_t(i);
+    }
+    // Children in file order, the first 32 of each parent id; every branch of that id takes them, ordered by where
+    // the first node of each child's id stands.
+    std::unordered_map<int16_t, std::vector<int16_t>> children;
+    for (CUserMarketBaseNode* node : nodes_) {
+        if (node->ParentId() == -1 || node->ParentId() == node->Id()) continue;
+        std::vector<int16_t>& list = children[node->ParentId()];
+        if (list.size() < size_t(kMaxBranchChildren)) list.push_back(node->Id());
+    }
+    for (CUserMarketBaseNode* node : nodes_) {
+        if (node->Type() != kNodeBranch) continue;
+        auto* branch = static_cast<CUserMarketBranchNode*>(node);
+        auto found = children.find(branch->Id());
+        if (found == children.end()) continue;
+        std::vector<int16_t> ids = found->second;
+        std::stable_sort(ids.begin(), ids.end(), [this](int16_t a, int16_t b) { return IndexOf(a) < IndexOf(b); });
+        branch->childCount = int16_t(ids.size());
+        std::copy(ids.begin(), ids.end(), branch->childIds);
+    }
     return 1;
 }
 
@@ -203,6 +283,7 @@ void CUserMarketMgr::Clear() {
     memset(header, 0, sizeof header);
     for (CUserMarketBaseNode* node : nodes_) delete node;
     nodes_.clear();
+    firstOfId_.clear();
 }
 
 CUserMarketBaseNode* CUserMarketMgr::CreateNode(const USERMKTNODE& record) {
@@ -219,15 +300,12 @@ CUserMarketBaseNode* CUserMarketMgr::CreateNode(const USERMKTNODE& record) {
 }
 
 CUserMarketBaseNode* CUserMarketMgr::FindNode(int16_t id) const {
-    for (CUserMarketBaseNode* node : nodes_)
-        if (node->Id() == id) return node;
-    return nullptr;
+    const int index = IndexOf(id);
+    return index < 0 ? nullptr : nodes_[size_t(index)];
 }
 
 int CUserMarketMgr::IndexOf(int16_t id) const {
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i]->Id() == id) return static_cast<int>(i);
-    return -1;
+    return firstOfId_.empty() ? -1 : firstOfId_[uint16_t(id)];
 }
 
 std::vector<CUserMarketBaseNode*> CUserMarketMgr::GetRootNodes() const {

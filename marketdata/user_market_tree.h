@@ -25,6 +25,8 @@ static_assert(sizeof(USERMKTNODE) == 93);
 
 constexpr int kUserMarketHeader = 40;
 constexpr int kMaxBranchChildren = 32;
+// The deepest a node may sit below its root; a file with a longer (or circular) chain of parents is damaged.
+constexpr int kMaxUserMarketDepth = 32;
 constexpr uint8_t kNodeBranch = 0;
 constexpr uint8_t kNodeGroup = 1;
 constexpr uint8_t kNodeStock = 2;
@@ -46,7 +48,6 @@ class CUserMarketBaseNode {
     void MakeBlock();
     // The node's contracts in order; with out null only their count.
     int ListStkPtrs(STKPTR* out) const;
-    virtual void LinkIntoTree() {}
 
     // The text when shorter than 16 bytes, else its last 12 bytes, begun at a whole GBK character.
     static std::string ShortName(const char* text);
@@ -60,9 +61,15 @@ class CUserMarketBaseNode {
     int blockId = -1;  // a stock node: the packed reference of its contract
     TMenuItem* menuItem = nullptr;
 
-    // The walks behind MakeBlock and ListStkPtrs; a node already in walk does nothing.
-    virtual void MakeBlockIn(NodeWalk& walk) = 0;
-    virtual int ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const = 0;
+    // The walks behind MakeBlock and ListStkPtrs, over the subtree in order without recursion; a node already in
+    // walk is passed over.
+    void MakeBlockIn(NodeWalk& walk);
+    int ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const;
+
+  protected:
+    // The block of this node alone, and the contracts of this node alone (a branch lists none itself).
+    virtual void MakeOwnBlock() = 0;
+    virtual int ListOwnStkPtrs(STKPTR*) const { return 0; }
 };
 
 class CUserMarketBranchNode : public CUserMarketBaseNode {
@@ -71,14 +78,13 @@ class CUserMarketBranchNode : public CUserMarketBaseNode {
     int GetMenuChildCount() const override { return IsFolder() ? childCount : 0; }
     int GetChildCount() const override { return childCount; }
     int16_t GetChildId(unsigned i) const override;
-    void LinkIntoTree() override;
     bool IsFolder() const { return record.tail[0] != 0; }
-
-    void MakeBlockIn(NodeWalk& walk) override;
-    int ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const override;
 
     int16_t childCount = 0;
     int16_t childIds[kMaxBranchChildren] = {};
+
+  protected:
+    void MakeOwnBlock() override;
 };
 
 class CUserMarketGroupNode : public CUserMarketBaseNode {
@@ -87,10 +93,11 @@ class CUserMarketGroupNode : public CUserMarketBaseNode {
     bool IsWholeMarket() const;
     const char* VarietyCode() const { return record.tail; }
 
-    void MakeBlockIn(NodeWalk& walk) override;
-    int ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const override;
-
     uint8_t marketIndex;  // 255 when the market is unknown
+
+  protected:
+    void MakeOwnBlock() override;
+    int ListOwnStkPtrs(STKPTR* out) const override;
 };
 
 class CUserMarketStockNode : public CUserMarketBaseNode {
@@ -98,10 +105,11 @@ class CUserMarketStockNode : public CUserMarketBaseNode {
     explicit CUserMarketStockNode(const USERMKTNODE& record);
     STKPTR GetStkPtr() const { return STKPTR(static_cast<uint32_t>(blockId)); }
 
-    void MakeBlockIn(NodeWalk&) override {}
-    int ListStkPtrsIn(STKPTR* out, NodeWalk& walk) const override;
-
     uint8_t marketIndex;
+
+  protected:
+    void MakeOwnBlock() override {}
+    int ListOwnStkPtrs(STKPTR* out) const override;
 };
 
 class CUserMarketMgr {
@@ -111,8 +119,11 @@ class CUserMarketMgr {
     ~CUserMarketMgr();
 
     int LoadDefault();
-    // 1 when loaded or the file is missing (empty tree); 0 for a damaged file, which leaves the tree empty.
+    // 1 when loaded or the file is missing (empty tree); 0 for a damaged file, which leaves the tree as it was.
     int Load(const char* path);
+    // True when the bytes of a tree file are whole and every chain of parents ends within the depth bound; why
+    // says what was wrong otherwise.
+    static bool CheckFile(const std::string& bytes, std::string* why = nullptr);
     void Clear();
     static CUserMarketBaseNode* CreateNode(const USERMKTNODE& record);
     CUserMarketBaseNode* FindNode(int16_t id) const;
@@ -127,4 +138,6 @@ class CUserMarketMgr {
   private:
     CUserMarketMgr() = default;
     std::vector<CUserMarketBaseNode*> nodes_;
+    // The position in nodes_ of the first node of each id (indexed by the id's 16 bits), -1 when none.
+    std::vector<int32_t> firstOfId_;
 };

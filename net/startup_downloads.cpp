@@ -21,6 +21,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "marketdata/safe_name.h"
+#include "marketdata/user_market_tree.h"
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/wire_fields.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr const char* kMarketInfoPath = "..\\cfg\\mkinfo.cfg";
-constexpr const char* kUpdateTemp = ".\\updt.tmp";
 constexpr const char* kBlockFolder = "..\\cfg\\Block\\";
 constexpr int kMarketEntry = 54;
 constexpr int kMarketKept = 43;
@@ -226,6 +226,12 @@ int TNormalClnt::DownloadMarketInfo() {
         memcpy(info.extension, "vx", 3);
         memcpy(image.data() + kMarketTableHeader + size_t(m) * sizeof(MKTINFO), &info, sizeof info);
     }
+    // A table with a damaged market never replaces the one held.
+    std::string why;
+    if (!MarketTableCheck(reinterpret_cast<const uint8_t*>(image.data()), image.size(), &why)) {
+        fprintf(stderr, "mkinfo.cfg from the server: %s; the table held stays\n", why.c_str());
+        return -1;
+    }
     if (!ReplaceFileWhole(kMarketInfoPath, image.data(), image.size())) return -1;
     return count;
 }
@@ -277,39 +283,35 @@ bool TNormalClnt::DownloadFileWithProgress(HWND window, const char* name, int st
 bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
     // The name goes into a path here and into the request's 32-byte field.
     if (!IsSafeServerFileName(name) || strlen(name) >= 32) return false;
-    int32_t temp = EFileOpen(kUpdateTemp, "wb", 0);
-    if (temp == -1) return false;
-    EFileTruncate(temp, 0);
-    auto fail = [&](bool result) {
-        if (temp != -1) EFileClose(temp);
-        DeleteFileA(kUpdateTemp);
-        return result;
-    };
-
+    // The file is gathered in memory and saved whole once complete: no fixed temporary name for a link to be
+    // planted at, and a file cut short never replaces the copy held.
+    std::string file;
     RequestRecord r{};
     r.Kind = 26;
     snprintf(r.FileName, sizeof r.FileName, "%s", name);
-    if (SendRequest(r) < 0) return fail(false);
+    if (SendRequest(r) < 0) return false;
     uint32_t received = 0;
     for (;;) {
-        if (!ReadReply() || replyHeader_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead)
-            return fail(false);
+        if (!ReadReply() || replyHeader_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead) return false;
         const uint32_t total = Get32(currentBody_ + 32), stamp = Get32(currentBody_ + 36);
         const uint32_t carried = uint32_t(currentBodyLength_ - kSystemFileHead);
         // Nothing carried or nothing to send: the local copy is current.
-        if (carried == 0 || total == 0) return fail(true);
-        if (total > kMaxSystemFile || received >= total) return fail(false);
+        if (carried == 0 || total == 0) return true;
+        if (total > kMaxSystemFile || received >= total) return false;
         const uint32_t take = carried < total - received ? carried : total - received;
-        if (EFileWrite(temp, currentBody_ + kSystemFileHead, 1, take) != take) return fail(true);
+        file.append(currentBody_ + kSystemFileHead, take);
         received += take;
         if (received >= total) {
-            EFileClose(temp);
-            temp = -1;
             char target[300];
             snprintf(target, sizeof target, "%s\\%s", folder, name);
-            bool copied = CopyFileA(kUpdateTemp, target, FALSE) != 0;
-            if (copied) StampFile(target, stamp);
-            return fail(true);
+            std::string why;
+            if (strcasecmp(name, "usrmkt.dat") == 0 && !CUserMarketMgr::CheckFile(file, &why)) {
+                // A damaged tree is refused whole; the copy held stays.
+                fprintf(stderr, "usrmkt.dat from the server: %s; the copy held stays\n", why.c_str());
+                return true;
+            }
+            if (ReplaceFileWhole(target, file.data(), file.size())) StampFile(target, stamp);
+            return true;
         }
         if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
         // The reply ended before the file did: ask for the rest from the bytes held.
@@ -319,7 +321,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
         r.Param = int32_t(received);
         r.Value1 = total;
         r.Value3 = stamp;
-        if (SendRequest(r) < 0) return fail(false);
+        if (SendRequest(r) < 0) return false;
     }
 }
 

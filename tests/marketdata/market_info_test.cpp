@@ -54,16 +54,58 @@ TEST(MarketDefinitions, ShortFileIsRefusedAndTheTableKept) {
     EXPECT_EQ(+MarketDefinitions[0].closeMinute, 900);
 }
 
-TEST(MarketDefinitions, CountsAreClamped) {
-    std::string bytes = MakeTableFile({MarketSetup{}}, 200);
-    // Variety count 40 and a session count of 9 in the first market's first variety.
-    uint16_t varieties = 40;
-    memcpy(&bytes[kMarketTableHeader + 37], &varieties, 2);
-    bytes[kMarketTableHeader + 43 + 31] = 9;
-    ASSERT_TRUE(LoadTable(bytes));
-    EXPECT_EQ(MarketCount, 128);
-    EXPECT_EQ(+MarketDefinitions[0].varietyCount, 32);
-    EXPECT_LE(+MarketDefinitions[0].varieties[0].sessionCount, 4);
+TEST(MarketDefinitions, AMarketWithADamagedFieldRefusesTheTableAndTheTableIsKept) {
+    MarketSetup kept;
+    kept.id = 4242;
+    ASSERT_TRUE(LoadTable(MakeTableFile({kept})));
+    const size_t second = kMarketTableHeader + sizeof(MKTINFO);  // the damage is in the second market
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    };
+    const uint16_t manyVarieties = 40, badTime = 1275, manyMarkets = 200;
+    const std::vector<Case> cases = {
+        {"market count", 8, std::string(reinterpret_cast<const char*>(&manyMarkets), 2)},
+        {"variety count", second + 37, std::string(reinterpret_cast<const char*>(&manyVarieties), 2)},
+        {"session count", second + 43 + 31, std::string(1, '\x09')},
+        {"session time", second + 43 + 32, std::string(reinterpret_cast<const char*>(&badTime), 2)},
+        {"opening time", second + 39, std::string(reinterpret_cast<const char*>(&badTime), 2)},
+        {"unterminated name", second + 3, std::string(21, 'N')},
+        {"control byte in the name", second + 3, "a\x01"},
+        {"unterminated folder", second + 24, std::string(9, 'F')},
+        {"folder not ASCII", second + 24, "\xb2\xe2"},
+        {"variety code not ASCII", second + 43 + 22, "\xb2\xe2"},
+        {"unterminated extension", second + 1739, "eeee"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = MakeTableFile({MarketSetup{}, MarketSetup{}});
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        EXPECT_FALSE(LoadTable(bytes)) << c.what;
+        EXPECT_EQ(MarketCount, 1) << c.what;
+        EXPECT_EQ(+MarketDefinitions[0].id, 4242) << c.what;
+    }
+    // A record beyond the count is not a market: its damage does not matter.
+    std::string beyond = MakeTableFile({MarketSetup{}, MarketSetup{}}, 1);
+    beyond.replace(second + 3, 21, std::string(21, 'N'));
+    EXPECT_TRUE(LoadTable(beyond));
+}
+
+TEST(MarketDefinitions, RandomBytesOfTheRightSizeAreRefusedAndLoggedWithoutTheirBytes) {
+    MarketSetup kept;
+    kept.id = 4242;
+    ASSERT_TRUE(LoadTable(MakeTableFile({kept})));
+    std::string bytes(kMarketTableFileSize, '\0');
+    uint32_t state = 27;
+    for (char& b : bytes) b = char((state = state * 1103515245u + 12345u) >> 24);
+    bytes[8] = 92;
+    bytes[9] = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadTable(bytes));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(MarketCount, 1);
+    EXPECT_NE(log.find("market 0"), std::string::npos) << log;
+    for (char c : log) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << log;
 }
 
 TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
@@ -84,21 +126,6 @@ TEST(MarketDefinitions, SessionsMustRunForwardAndLastAtMostADay) {
         ASSERT_TRUE(LoadTable(MakeTableFile({m})));
         EXPECT_EQ(+MarketDefinitions[0].varieties[0].sessionCount, c.kept) << c.sessions[1].start;
     }
-}
-
-TEST(MarketDefinitions, TextFieldsAreTerminated) {
-    std::string bytes = MakeTableFile({MarketSetup{}});
-    size_t record = kMarketTableHeader;
-    memset(&bytes[record + 3], 'N', 21);       // name
-    memset(&bytes[record + 24], 'F', 9);       // folder
-    memset(&bytes[record + 43 + 22], 'C', 9);  // first variety's code
-    memset(&bytes[record + 1739], 'e', 4);     // extension
-    ASSERT_TRUE(LoadTable(bytes));
-    const MKTINFO& m = MarketDefinitions[0];
-    EXPECT_EQ(strlen(m.name), 20u);
-    EXPECT_EQ(strlen(m.folder), 8u);
-    EXPECT_EQ(strlen(m.varieties[0].code), 8u);
-    EXPECT_EQ(strlen(m.extension), 3u);
 }
 
 TEST(MarketDefinitions, VarietyLookupIgnoresLetterCase) {

@@ -121,24 +121,77 @@ TEST_F(UserMarketTree, ShortNameKeepsTheLastTwelveBytesOfLongNames) {
     EXPECT_NE(BlockFindByName("期货交易所股"), nullptr);
 }
 
-TEST_F(UserMarketTree, DamagedFilesGiveAnEmptyTree) {
+TEST_F(UserMarketTree, DamagedFilesKeepTheTreeLoadedBefore) {
     std::string whole = TreeFileBytes({{1, -1, "根", kNodeBranch}, {2, 1, "子", kNodeBranch}});
     struct Case {
         std::string bytes;
         int result;
+        size_t nodes;
     };
-    for (const Case& c : std::vector<Case>{{whole.substr(0, 30), 0},
-                                           {whole.substr(0, 40), 1},
-                                           {whole.substr(0, 40 + 93 + 50), 1},  // a partial record is not counted
-                                           {whole, 1}}) {
+    // Each case loads after the whole file; a damaged one leaves its two nodes.
+    for (const Case& c : std::vector<Case>{{whole.substr(0, 30), 0, 2},
+                                           {whole.substr(0, 40), 1, 0},
+                                           {whole.substr(0, 40 + 93 + 50), 1, 1},  // a partial record is not counted
+                                           {whole, 1, 2}}) {
+        Cfg("usrmkt.dat", whole);
+        ASSERT_EQ(CUserMarketMgr::Instance()->LoadDefault(), 1);
         Cfg("usrmkt.dat", c.bytes);
         EXPECT_EQ(CUserMarketMgr::Instance()->LoadDefault(), c.result) << c.bytes.size();
-        size_t expected = c.result ? (c.bytes.size() - 40) / 93 : 0;
-        EXPECT_EQ(CUserMarketMgr::Instance()->Nodes().size(), expected) << c.bytes.size();
+        EXPECT_EQ(CUserMarketMgr::Instance()->Nodes().size(), c.nodes) << c.bytes.size();
+        EXPECT_EQ(CUserMarketMgr::Instance()->header[0], 'H') << c.bytes.size();
     }
-    EXPECT_EQ(CUserMarketMgr::Instance()->header[0], 'H');
     EXPECT_EQ(CUserMarketMgr::Instance()->Load("..\\cfg\\none.dat"), 1);
     EXPECT_TRUE(CUserMarketMgr::Instance()->Nodes().empty());
+}
+
+TEST_F(UserMarketTree, ChainsOfParentsDeeperThanTheBoundOrInACircleAreRefusedWhole) {
+    auto chain = [](int levels) {
+        std::vector<TreeNodeSetup> nodes;
+        for (int i = 0; i < levels; ++i)
+            nodes.push_back({int16_t(i + 1), int16_t(i == 0 ? -1 : i), "层", kNodeBranch, 0, kFolder});
+        return nodes;
+    };
+    std::vector<TreeNodeSetup> deepest = chain(kMaxUserMarketDepth);
+    // The group sits at the bound itself.
+    deepest.push_back({int16_t(kMaxUserMarketDepth + 1), int16_t(kMaxUserMarketDepth), "豆粕", kNodeGroup, 2100, "m"});
+    Load(deepest);
+    CUserMarketMgr::Instance()->MakeBlocks();
+    EXPECT_NE(BlockFindByName("豆粕"), nullptr);
+    struct Case {
+        const char* what;
+        std::vector<TreeNodeSetup> nodes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one level too deep", chain(kMaxUserMarketDepth + 2)},
+             {"32767 levels", chain(32767)},
+             {"a circle", {{1, -1, "根", kNodeBranch}, {2, 3, "甲", kNodeBranch}, {3, 2, "乙", kNodeBranch}}}}) {
+        Cfg("usrmkt.dat", TreeFileBytes(c.nodes));
+        EXPECT_EQ(CUserMarketMgr::Instance()->LoadDefault(), 0) << c.what;
+        EXPECT_EQ(CUserMarketMgr::Instance()->Nodes().size(), deepest.size()) << c.what;
+    }
+}
+
+TEST_F(UserMarketTree, AFullFileOfWideBranchesLoadsAndMakesItsBlocks) {
+    // 65,535 records: 1,985 merged branches of 32 contracts each under folders of up to 32 branches.
+    std::vector<TreeNodeSetup> nodes;
+    int16_t next = 1;
+    while (nodes.size() + 34 <= 65535) {
+        const int16_t folder = next++;
+        nodes.push_back({folder, -1, "文件夹", kNodeBranch, 0, kFolder});
+        for (int b = 0; b < 32 && nodes.size() + 33 <= 65535; ++b) {
+            const int16_t branch = next++;
+            nodes.push_back({branch, folder, "组合" + std::to_string(branch), kNodeBranch});
+            for (int k = 0; k < 32; ++k) nodes.push_back({next++, branch, "招行", kNodeStock, 1000, "600036"});
+        }
+    }
+    while (nodes.size() < 65535) nodes.push_back({next++, -1, "招行", kNodeStock, 1000, "600036"});
+    CUserMarketMgr* mgr = Load(nodes);
+    ASSERT_EQ(mgr->Nodes().size(), 65535u);
+    EXPECT_EQ(mgr->FindNode(2)->GetChildCount(), 32);
+    mgr->MakeBlocks();
+    BlockRecord* block = BlockFindByName("组合2");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Members(block).size(), 32u);
 }
 
 TEST_F(UserMarketTree, UnknownNodeTypesAreIgnored) {

@@ -148,6 +148,18 @@ TEST_F(StartupDownloads, TruncatedMarketInformationFailsAndKeepsTheOldTable) {
     EXPECT_EQ(Tree().ReadFile("vexa/cfg/mkinfo.cfg"), "old table");
 }
 
+TEST_F(StartupDownloads, MarketInformationWithADamagedMarketFailsAndKeepsTheOldTable) {
+    Tree().WriteFile("vexa/cfg/mkinfo.cfg", "old table");
+    // One market of 54 bytes with no varieties, whose name runs to the end of its field.
+    sim_.OnRequest(Channel::Info, kFrameMarketInfo, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+        std::string market(54, 'N');
+        market.replace(37, 2, U16Bytes(0));
+        s.SendReply(ch, kFrameMarketInfo, std::string(8, '\0') + U16Bytes(1) + market, false, c);
+    });
+    EXPECT_EQ(client_->DownloadMarketInfo(), -1);
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/mkinfo.cfg"), "old table");
+}
+
 // ---- name-table heads
 
 TEST_F(StartupDownloads, HeadsInTwoPacketsAllSetStateAndClockAndMarkChangedTables) {
@@ -243,6 +255,25 @@ TEST_F(StartupDownloads, BrokenSystemFileReplyKeepsTheOldFileAndNoTemporaryFile)
     EXPECT_FALSE(client_->DownloadSystemFile("forex.ini", "..\\cfg"));
     EXPECT_EQ(Tree().ReadFile("vexa/cfg/forex.ini"), "old");
     EXPECT_FALSE(Tree().Exists("vexa/program/updt.tmp"));
+}
+
+TEST_F(StartupDownloads, ADamagedUserMarketTreeIsRefusedAndTheCopyHeldStays) {
+    Tree().WriteFile("vexa/cfg/usrmkt.dat", "held");
+    // Two records, each the other's parent.
+    std::string tree(40, 'H');
+    for (int16_t id : {1, 2}) {
+        std::string record(93, '\0');
+        const int16_t parent = int16_t(3 - id);
+        memcpy(&record[0], &id, 2);
+        memcpy(&record[2], &parent, 2);
+        tree += record;
+    }
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->systemFiles["usrmkt.dat"] = {tree, 2026010309};
+    }
+    EXPECT_TRUE(client_->DownloadSystemFile("usrmkt.dat", "..\\cfg"));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/usrmkt.dat"), "held");
 }
 
 TEST_F(StartupDownloads, ListedFilesLandByNameAndOptionListsGoToTheirMarketFolder) {
