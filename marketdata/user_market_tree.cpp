@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
-#include <new>
 
 #include "core/efile.h"
-#include "core/whole_file.h"
 #include "core/guarded_heap.h"
+#include "core/whole_file.h"
 #include "marketdata/blocks.h"
 #include "marketdata/code_compare.h"
 #include "marketdata/instrument_lookup.h"
