@@ -227,11 +227,15 @@ TEST(XPButtonInput, HoverPressDragOutAndBackAndReleaseOutside) {
 TEST(XPButtonInput, ADoubleClickIsASecondPress) {
     ShownForm f;
     auto* button = f.Add<TXPButton>(10, 10, W, H);
-    int clicks = 0;
+    int clicks = 0, downs = 0, doubles = 0;
     button->OnClick = [&](TObject*) { ++clicks; };
+    button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    button->OnDblClick = [&](TObject*) { ++doubles; };
     f.Show();
     vxtest::DoubleClick(button->Handle, 10, 10);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return clicks == 2; }));
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(doubles, 0);
 }
 
 TEST(XPButtonInput, SetStyleNeverLeavesOwnerDraw) {
