@@ -1,6 +1,7 @@
 // TForm_AddSrv: the small form of one server entry of the network dialog, to add a server or to modify one.
 #pragma once
 
+#include "controls/xp_button.h"
 #include "mainframe/quote_network.h"
 #include "vcl/button.h"
 #include "vcl/edit.h"
@@ -25,8 +26,8 @@ class TForm_AddSrv : public TForm {
     TEdit* Edit_IP;
     TLabel* Label3;
     TEdit* Edit1;
-    TButton* Button1;
-    TButton* Button2;
+    TXPButton* Button1;
+    TXPButton* Button2;
 
     void Button1Click(TObject* Sender);
 

@@ -2,12 +2,14 @@
 // and holds the proxy settings.
 #pragma once
 
+#include "controls/xp_button.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_list_box.h"
 #include "mainframe/quote_network.h"
 #include "vcl/button.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "vcl/label.h"
-#include "vcl/listbox.h"
 #include "vcl/panel.h"
 #include "vcl/timer.h"
 
@@ -20,14 +22,14 @@ class TQuoteNetworkDlg : public TForm {
     const QuoteNetwork& Network() const { return network_; }
 
     TGroupBox* GroupBox2;
-    TListBox* ListBox1;
-    TButton* Button5;
-    TButton* XPButton1;
-    TButton* Button7;
-    TButton* XPButton4;
+    TXPListBox* ListBox1;
+    TXPButton* Button5;
+    TXPButton* XPButton1;
+    TXPButton* Button7;
+    TXPButton* XPButton4;
     TGroupBox* GroupBox1;
-    TCheckBox* CheckBox3;
-    TCheckBox* XPCheckBox1;
+    TXPCheckBox* CheckBox3;
+    TXPCheckBox* XPCheckBox1;
     TRadioButton* XPRadioButton2;
     TRadioButton* XPRadioButton3;
     TRadioButton* XPRadioButton4;
@@ -35,13 +37,13 @@ class TQuoteNetworkDlg : public TForm {
     TEdit* Edit_proxy_add;
     TLabel* Label2;
     TEdit* Edit_proxy_port;
-    TCheckBox* CheckBox2;
+    TXPCheckBox* CheckBox2;
     TLabel* Label3;
     TEdit* Edit_Proxy_user;
     TLabel* Label4;
     TEdit* Edit_Proxy_Pass;
-    TButton* XPButton2;
-    TButton* XPButton3;
+    TXPButton* XPButton2;
+    TXPButton* XPButton3;
     TTimer* Timer1;
 
     void FormCreate(TObject* Sender);

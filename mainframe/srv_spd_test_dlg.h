@@ -2,11 +2,12 @@
 // shows, counts down on its OK button and selects the fastest server.
 #pragma once
 
+#include "controls/xp_button.h"
+#include "controls/xp_list_box.h"
 #include "mainframe/server_speed_test.h"
 #include "vcl/button.h"
 #include "vcl/form.h"
 #include "vcl/label.h"
-#include "vcl/listbox.h"
 #include "vcl/timer.h"
 
 class TSrvSpdTestDlg : public TForm {
@@ -17,9 +18,9 @@ class TSrvSpdTestDlg : public TForm {
     int GetServerIndex() const { return serverIndex_; }
     const ServerSpeedTest& Test() const { return test_; }
 
-    TListBox* ListBox1;
-    TButton* XPButton2;
-    TButton* XPButton1;
+    TXPListBox* ListBox1;
+    TXPButton* XPButton2;
+    TXPButton* XPButton1;
     TTimer* Timer1;
     TLabel* Label1;
     TLabel* Label2;

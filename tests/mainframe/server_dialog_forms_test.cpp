@@ -233,6 +233,7 @@ TEST_F(ServerForms, SpeedTestDialogOverThreeServers) {
         EXPECT_FALSE(dialog->XPButton1->Enabled);
         EXPECT_FALSE(dialog->XPButton2->Enabled);
         EXPECT_TRUE(dialog->Timer1->Enabled);
+        const vxtest::WindowImage counting = vxtest::GrabWindow(dialog->XPButton1->Handle);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog->Test().Awaited() == 1; }));
         EXPECT_EQ(line(0), "电信主站" + std::string(26, ' ') + "1ms    很快");
         EXPECT_EQ(line(2), "备用站点" + std::string(27, ' ') + "  测试失败");
@@ -241,6 +242,11 @@ TEST_F(ServerForms, SpeedTestDialogOverThreeServers) {
         // The countdown runs out: the slow server reads failed and OK can be pressed.
         EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog->XPButton1->Enabled; }));
         EXPECT_EQ(AnsiString(dialog->XPButton1->Caption), "确定");
+        // The button the user sees changed from its disabled countdown face.
+        EXPECT_TRUE(vxtest::PumpUntil([&] {
+            const vxtest::WindowImage now = vxtest::GrabWindow(dialog->XPButton1->Handle);
+            return now.Valid() && counting.Valid() && now.pixels != counting.pixels;
+        }));
         EXPECT_EQ(line(1), "网通主站" + std::string(27, ' ') + "  测试失败");
         EXPECT_TRUE(dialog->XPButton2->Enabled);
         ClickOn(dialog->XPButton1, [&] { return dialog->ModalResult == mrOk; });
