@@ -25,6 +25,7 @@
 #include "vcl/speedbutton.h"
 #include "vcl/strings.h"
 #include "vcl/sysutils.h"
+#include "vcl/tabs.h"
 #include "vcl/timer.h"
 #include "vcl/toolbar.h"
 #include "vcl/treeview.h"
