@@ -28,5 +28,7 @@
 #include "vcl/tabs.h"
 #include "vcl/timer.h"
 #include "vcl/toolbar.h"
+#include "vcl/trackbar.h"
 #include "vcl/treeview.h"
+#include "vcl/updown.h"
 #include "vcl/wincontrol.h"
