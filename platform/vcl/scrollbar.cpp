@@ -11,13 +11,6 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
     tabStop_ = true;
 }
 
-int TScrollBar::Length() const {
-    return kind_ == sbHorizontal ? width_ : height_;
-}
-int TScrollBar::ArrowSize() const {
-    return std::min(kind_ == sbHorizontal ? height_ : width_, Length() / 2);
-}
-
 void TScrollBar::SetParams(int position, int min, int max) {
     if (max < min) max = min;
     int last = std::max(min, max - std::max(pageSize_ - 1, 0));
@@ -42,16 +35,22 @@ void TScrollBar::SetKind(TScrollBarKind k) {
     Invalidate();
 }
 
+VxScrollBarLook TScrollBar::Look() const {
+    VxScrollBarLook look{min_, max_, pageSize_, position_, !enabled_, kScrollNone};
+    if (dragging_) look.pos = trackPos_;
+    if (pressed_ != kScrollNone && pressed_ != kScrollThumb && pressedOver_) look.pressed = pressed_;
+    return look;
+}
+
+RECT TScrollBar::BarRect() const {
+    return RECT{0, 0, width_, height_};
+}
+
 TRect TScrollBar::ThumbRect() const {
-    int arrow = ArrowSize();
-    int track = Length() - 2 * arrow;
-    int range = std::max(max_ - min_ + 1, 1);
-    int thumb = pageSize_ > 0 ? std::max(track * pageSize_ / range, 8) : std::max(arrow, 8);
-    thumb = std::min(thumb, track);
-    int span = std::max(range - std::max(pageSize_, 1), 1);
-    int offset = arrow + (track - thumb) * (position_ - min_) / span;
-    if (kind_ == sbHorizontal) return TRect(offset, 0, offset + thumb, height_);
-    return TRect(0, offset, width_, offset + thumb);
+    int first, last;
+    VxScrollBarThumb(BarRect(), kind_ == sbVertical, Look(), first, last);
+    if (kind_ == sbHorizontal) return TRect(first, 0, last, height_);
+    return TRect(0, first, width_, last);
 }
 
 void TScrollBar::Scroll(TScrollCode code, int pos) {
@@ -59,54 +58,108 @@ void TScrollBar::Scroll(TScrollCode code, int pos) {
     SetPosition(pos);
 }
 
+// One step of the part held down, when the pointer is still over it.
+void TScrollBar::StepPressed() {
+    POINT p;
+    GetCursorPos(&p);
+    ::ScreenToClient(GetHandle(), &p);
+    pressedOver_ = VxScrollBarHit(BarRect(), kind_ == sbVertical, Look(), p) == pressed_;
+    if (!pressedOver_) return;
+    switch (pressed_) {
+        case kScrollLineUp:
+            Scroll(scLineUp, position_ - SmallChange);
+            break;
+        case kScrollLineDown:
+            Scroll(scLineDown, position_ + SmallChange);
+            break;
+        case kScrollPageUp:
+            Scroll(scPageUp, position_ - LargeChange);
+            break;
+        case kScrollPageDown:
+            Scroll(scPageDown, position_ + LargeChange);
+            break;
+        default:
+            break;
+    }
+}
+
 void TScrollBar::Dispatch(TMessage& message) {
+    constexpr UINT_PTR kRepeatTimer = 1;
     switch (message.Msg) {
         case WM_ERASEBKGND:
             message.Result = 1;
             return;
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
             if (CanFocus()) SetFocus();
-            int v = kind_ == sbHorizontal ? GET_X_LPARAM(message.LParam) : GET_Y_LPARAM(message.LParam);
-            TRect thumb = ThumbRect();
-            int t0 = kind_ == sbHorizontal ? thumb.left : thumb.top;
-            int t1 = kind_ == sbHorizontal ? thumb.right : thumb.bottom;
-            if (v < ArrowSize())
-                Scroll(scLineUp, position_ - SmallChange);
-            else if (v >= Length() - ArrowSize())
-                Scroll(scLineDown, position_ + SmallChange);
-            else if (v < t0)
-                Scroll(scPageUp, position_ - LargeChange);
-            else if (v >= t1)
-                Scroll(scPageDown, position_ + LargeChange);
-            else {
+            POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+            VxScrollBarLook look = Look();
+            pressed_ = enabled_ ? VxScrollBarHit(BarRect(), kind_ == sbVertical, look, p) : kScrollNone;
+            if (pressed_ == kScrollThumb) {
                 dragging_ = true;
-                dragOffset_ = v - t0;
+                trackPos_ = position_;
+                TRect thumb = ThumbRect();
+                dragOffset_ = kind_ == sbHorizontal ? p.x - thumb.left : p.y - thumb.top;
                 SetCapture(handle_);
+            } else if (pressed_ != kScrollNone) {
+                // Held arrows and page areas repeat: a pause, then steady steps.
+                SetCapture(handle_);
+                StepPressed();
+                repeating_ = false;
+                SetTimer(handle_, kRepeatTimer, 400, nullptr);
             }
+            Invalidate();
             TWinControl::Dispatch(message);
             return;
         }
+        case WM_TIMER:
+            if (message.WParam == kRepeatTimer) {
+                if (pressed_ == kScrollNone || pressed_ == kScrollThumb) {
+                    KillTimer(handle_, kRepeatTimer);
+                } else {
+                    if (!repeating_) {
+                        repeating_ = true;
+                        SetTimer(handle_, kRepeatTimer, 50, nullptr);
+                    }
+                    StepPressed();
+                    Invalidate();
+                }
+                return;
+            }
+            break;
         case WM_MOUSEMOVE:
             if (dragging_) {
                 int v = kind_ == sbHorizontal ? GET_X_LPARAM(message.LParam) : GET_Y_LPARAM(message.LParam);
-                TRect thumb = ThumbRect();
-                int size = kind_ == sbHorizontal ? thumb.Width() : thumb.Height();
-                int track = std::max(Length() - 2 * ArrowSize() - size, 1);
-                int range = std::max(max_ - min_ + 1 - std::max(pageSize_, 1), 0);
-                int pos = min_ + (v - dragOffset_ - ArrowSize()) * range / track;
-                Scroll(scTrack, pos);
+                VxScrollBarLook look{min_, max_, pageSize_, position_, false, kScrollNone};
+                int pos = VxScrollBarPosAt(BarRect(), kind_ == sbVertical, look, v - dragOffset_);
+                if (pos != trackPos_) {
+                    trackPos_ = pos;
+                    Scroll(scTrack, pos);
+                }
+            } else if (pressed_ != kScrollNone) {
+                POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+                bool over = VxScrollBarHit(BarRect(), kind_ == sbVertical, Look(), p) == pressed_;
+                if (over != pressedOver_) {
+                    pressedOver_ = over;
+                    Invalidate();
+                }
             }
             TWinControl::Dispatch(message);
             return;
-        case WM_LBUTTONUP:
+        case WM_LBUTTONUP: {
+            bool held = pressed_ != kScrollNone;
+            KillTimer(handle_, kRepeatTimer);
+            if (held) ReleaseCapture();
             if (dragging_) {
                 dragging_ = false;
-                ReleaseCapture();
-                Scroll(scPosition, position_);
+                Scroll(scPosition, trackPos_);
             }
-            Scroll(scEndScroll, position_);
+            pressed_ = kScrollNone;
+            if (held) Scroll(scEndScroll, position_);
+            Invalidate();
             TWinControl::Dispatch(message);
             return;
+        }
         case WM_KEYDOWN:
             switch (message.WParam) {
                 case VK_LEFT:
@@ -143,16 +196,5 @@ void TScrollBar::Dispatch(TMessage& message) {
 }
 
 void TScrollBar::PaintWindow(HDC dc) {
-    RECT all{0, 0, width_, height_};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_SCROLLBAR));
-    int a = ArrowSize();
-    RECT first = kind_ == sbHorizontal ? RECT{0, 0, a, height_} : RECT{0, 0, width_, a};
-    RECT last = kind_ == sbHorizontal ? RECT{width_ - a, 0, width_, height_} : RECT{0, height_ - a, width_, height_};
-    for (RECT* r : {&first, &last}) {
-        FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
-    }
-    RECT thumb = ThumbRect();
-    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    VxPaintScrollBar(dc, BarRect(), kind_ == sbVertical, Look());
 }

@@ -1,8 +1,10 @@
-// TScrollBar: a scroll bar window painted by the framework, with Position in [Min, Max - PageSize + 1], arrow
-// steps (SmallChange), page steps (LargeChange), a draggable thumb, and OnScroll / OnChange.
+// TScrollBar: a scroll bar window drawn as the window scroll bars are, with Position in [Min, Max - PageSize + 1],
+// arrow steps (SmallChange) and page steps (LargeChange) that repeat while held, a draggable thumb, OnScroll and
+// OnChange.
 #pragma once
 
 #include "vcl/wincontrol.h"
+#include "win32/scrollbar_parts.h"
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
@@ -40,11 +42,16 @@ class TScrollBar : public TWinControl {
 
   private:
     void Scroll(TScrollCode code, int pos);
-    int Length() const;
-    int ArrowSize() const;
+    void StepPressed();
+    VxScrollBarLook Look() const;
+    RECT BarRect() const;
     TRect ThumbRect() const;
     int position_ = 0, min_ = 0, max_ = 100, pageSize_ = 0;
     TScrollBarKind kind_ = sbHorizontal;
     bool dragging_ = false;
     int dragOffset_ = 0;
+    int trackPos_ = 0;
+    int pressed_ = kScrollNone;  // the part held with the left button
+    bool pressedOver_ = true;
+    bool repeating_ = false;
 };

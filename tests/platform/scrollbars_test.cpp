@@ -1,11 +1,13 @@
 // Window scroll bars in the non-client area: shown while the range exceeds the page, stepping by arrows and pages
 // (held ones repeat), the thumb dragged with SB_THUMBTRACK, SB_THUMBPOSITION and SB_ENDSCROLL, and ScrollWindow
-// moving the pixels it can so that only the uncovered strip paints again.
+// moving the pixels it can so that only the uncovered strip paints again; the scroll bar control drawn and held alike.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "testing/harness.h"
+#include "vcl/form.h"
+#include "vcl/scrollbar.h"
 #include "win32/win32.h"
 
 namespace {
@@ -223,4 +225,33 @@ TEST(ScrollWindow, MovesThePixelsAndRepaintsOnlyTheUncoveredStrip) {
     EXPECT_EQ(img.At(50, 5), RGB(20, 235, 0));   // the band that was at 20
     EXPECT_EQ(img.At(50, 75), RGB(90, 165, 0));  // the last band moved up
     EXPECT_EQ(img.At(50, 85), RGB(255, 0, 255));
+}
+
+TEST(ScrollBarControl, DrawnAsTheWindowBarsAndHeldArrowsRepeat) {
+    TForm* form = new TForm(nullptr);
+    form->BorderStyle = bsNone;
+    form->SetBounds(30, 30, 200, 200);
+    auto* bar = new TScrollBar(form);
+    bar->Kind = sbVertical;
+    bar->SetBounds(10, 10, 17, 100);
+    bar->Parent = form;
+    bar->SetParams(0, 0, 99);
+    bar->PageSize = 10;
+    std::vector<TScrollCode> codes;
+    bar->OnScroll = [&](TObject*, TScrollCode code, int&) { codes.push_back(code); };
+    form->Show();
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        auto img = vxtest::GrabWindow(bar->Handle);
+        return img.Valid() && img.At(8, 50) == GetSysColor(COLOR_SCROLLBAR);  // the track
+    }));
+    EXPECT_EQ(vxtest::GrabWindow(bar->Handle).At(8, 7), GetSysColor(COLOR_BTNTEXT));  // the up arrow's glyph
+    vxtest::MouseDown(bar->Handle, 8, 92);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return bar->Position >= 4; }));
+    vxtest::MouseUp(bar->Handle, 8, 92);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !codes.empty() && codes.back() == scEndScroll; }));
+    int held = bar->Position;
+    vxtest::PumpFor(120);
+    EXPECT_EQ(bar->Position, held);
+    for (size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], scLineDown);
+    delete form;
 }
