@@ -1,4 +1,5 @@
 // GBK conversions at the layer's edges (Qt speaks UTF-16, XML and the web UTF-8), through iconv.
+#include <algorithm>
 #include <iconv.h>
 
 #include <cerrno>
@@ -67,6 +68,9 @@ std::string Convert(const char* to, const char* from, const char* data, size_t s
 }  // namespace
 
 std::u16string VxGbkToUtf16(const std::string& gbk) {
+    // Plain ASCII (prices, codes, times) is the same in both, without a converter.
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(gbk.begin(), gbk.end());
     const char16_t q = u'?';
     std::string bytes = Convert("UTF-16LE", "GBK", gbk.data(), gbk.size(), 1, reinterpret_cast<const char*>(&q), 2);
     std::u16string out(bytes.size() / 2, u'\0');

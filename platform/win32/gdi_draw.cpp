@@ -318,16 +318,18 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2) {
         int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
         int rr = std::min(r.right, c.right), b = std::min(r.bottom, c.bottom);
         if (l >= rr || t >= b) continue;
+        if (rop2 == R2_COPYPEN && s.bpp == 4) {
+            // One row filled, the others copied from it.
+            uint32_t v = bgr | 0xFF000000u;
+            auto* first = reinterpret_cast<uint32_t*>(s.Pixel(l, t));
+            std::fill(first, first + (rr - l), v);
+            size_t bytes = static_cast<size_t>(rr - l) * 4;
+            for (int y = t + 1; y < b; ++y) memcpy(s.Pixel(l, y), first, bytes);
+            continue;
+        }
         for (int y = t; y < b; ++y) {
             uint8_t* p = s.Pixel(l, y);
-            if (rop2 == R2_COPYPEN && s.bpp == 4) {
-                uint32_t v = bgr | 0xFF000000u;
-                auto* q = reinterpret_cast<uint32_t*>(p);
-                for (int x = l; x < rr; ++x) *q++ = v;
-            } else {
-                for (int x = l; x < rr; ++x, p += s.bpp)
-                    Store(s, p, rop2 == R2_COPYPEN ? bgr : Mix(rop2, bgr, Load(s, p)));
-            }
+            for (int x = l; x < rr; ++x, p += s.bpp) Store(s, p, rop2 == R2_COPYPEN ? bgr : Mix(rop2, bgr, Load(s, p)));
         }
     }
 }

@@ -2,7 +2,9 @@
 // pixels as GDI means them, text output with alignment and background, DrawText layout, extents and metrics.
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +23,47 @@ struct FontEntry {
     QFontMetrics metrics;
     int internalLeading;
     int escapement = 0;  // tenths of a degree, counter-clockwise
-    explicit FontEntry(const QFont& f, int em) : font(f), metrics(f) {
+    // The primary face's glyphs by character, for text that needs no shaping or fallback face (prices, codes,
+    // most Chinese): laid out from cached advances instead of shaped again on every call.
+    QRawFont raw;
+    struct Glyph {
+        quint32 index = 0;
+        int advance = 0;
+    };
+    std::mutex glyphMutex;
+    std::unordered_map<char16_t, Glyph> glyphs;
+    explicit FontEntry(const QFont& f, int em) : font(f), metrics(f), raw(QRawFont::fromFont(f)) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
+    }
+    // The glyphs of s from the primary face; false when a character needs shaping or another face.
+    bool SimpleGlyphs(const QString& s, QList<quint32>* indexes, std::vector<int>* advances) {
+        if (!raw.isValid() || escapement || font.underline() || font.strikeOut()) return false;
+        std::lock_guard lock(glyphMutex);
+        for (QChar qc : s) {
+            char16_t c = qc.unicode();
+            // Combining marks, joiners, surrogates and right-to-left text are shaped.
+            if (c < 0x20 || (c >= 0x0300 && c < 0x0370) || (c >= 0x0590 && c < 0x1100) || (c >= 0x200B && c < 0x2070) ||
+                (c >= 0xD800 && c < 0xE000) || (c >= 0xFB1D && c < 0xFE00) || (c >= 0xFE20 && c < 0xFE30) ||
+                c == 0xFEFF)
+                return false;
+            auto it = glyphs.find(c);
+            if (it == glyphs.end()) {
+                Glyph g;
+                QList<quint32> one = raw.glyphIndexesForString(QString(qc));
+                if (one.size() == 1 && one[0] != 0) {
+                    g.index = one[0];
+                    QList<QPointF> adv = raw.advancesForGlyphIndexes(one, QRawFont::UseDesignMetrics);
+                    g.advance = adv.isEmpty() ? 0 : qRound(adv[0].x());
+                    // The face's own advance must agree with the laid-out one, or the text is shaped instead.
+                    if (g.advance != metrics.horizontalAdvance(QString(qc))) g.index = 0;
+                }
+                it = glyphs.emplace(c, g).first;
+            }
+            if (it->second.index == 0) return false;
+            if (indexes) indexes->push_back(it->second.index);
+            if (advances) advances->push_back(it->second.advance);
+        }
+        return true;
     }
 };
 
@@ -106,8 +147,17 @@ std::shared_ptr<FontEntry> FontFor(const LOGFONTA& lf) {
 }
 
 std::shared_ptr<FontEntry> DcFont(const VxDc& dc) {
+    // Font handles are never reused and a font never changes, so the last one looked up can stand for itself.
+    thread_local HGDIOBJ lastHandle = nullptr;
+    thread_local std::shared_ptr<FontEntry> lastEntry;
+    if (dc.state.font && dc.state.font == lastHandle) return lastEntry;
     auto o = VxFindGdiObject(dc.state.font, GdiKind::Font);
-    return FontFor(o ? o->logFont : VxDefaultLogFont());
+    auto entry = FontFor(o ? o->logFont : VxDefaultLogFont());
+    if (o) {
+        lastHandle = dc.state.font;
+        lastEntry = entry;
+    }
+    return entry;
 }
 
 QColor ToQColor(COLORREF c) {
@@ -121,6 +171,12 @@ QString TextOf(LPCSTR text, int length) {
 }
 
 int Advance(const FontEntry& f, const QString& s, int charExtra) {
+    std::vector<int> advances;
+    if (const_cast<FontEntry&>(f).SimpleGlyphs(s, nullptr, &advances)) {
+        int w = 0;
+        for (int a : advances) w += a + charExtra;
+        return w;
+    }
     return f.metrics.horizontalAdvance(s) + charExtra * static_cast<int>(s.size());
 }
 
@@ -166,7 +222,24 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         p->drawText(QPoint(0, f.metrics.ascent()), s);
         p->restore();
     } else {
-        p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+        QList<quint32> indexes;
+        std::vector<int> advances;
+        if (const_cast<FontEntry&>(f).SimpleGlyphs(s, &indexes, &advances)) {
+            QList<QPointF> positions;
+            positions.reserve(indexes.size());
+            int at = 0;
+            for (int a : advances) {
+                positions.push_back(QPointF(at, 0));
+                at += a + dc.state.charExtra;
+            }
+            QGlyphRun run;
+            run.setRawFont(f.raw);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            p->drawGlyphRun(QPointF(x, y + f.metrics.ascent()), run);
+        } else {
+            p->drawText(QPoint(x, y + f.metrics.ascent()), s);
+        }
     }
     if (clip) p->restore();
 }
@@ -202,7 +275,6 @@ const LOGFONTA& VxDefaultLogFont() {
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
     auto d = VxFindDc(dc);
     if (!d) return FALSE;
-    auto f = DcFont(*d);
     QRect clip;
     if (rect) {
         RECT r = *rect;
@@ -211,6 +283,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
         if (options & ETO_OPAQUE) VxFillSurfaceRect(*d, RECT{a.x, a.y, b.x, b.y}, d->state.bkColor, R2_COPYPEN);
     }
     if (!text || length == 0) return TRUE;
+    auto f = DcFont(*d);
     bool useCp = d->state.textAlign & TA_UPDATECP;
     if (useCp) {
         x = d->state.position.x;
