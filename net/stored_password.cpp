@@ -7,9 +7,11 @@
 #include <string>
 
 #include "core/user_path.h"
+#include "net/main_frame_handle.h"
 #include "net/proxy_password.h"
 #include "win32/profile.h"
 #include "win32/user_secrets.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -28,6 +30,14 @@ void CopyOut(const std::string& value, char* out, int size) {
     snprintf(out, static_cast<size_t>(size), "%s", value.c_str());
 }
 
+// A key file cut short (a power loss while it was written) would make every later save fail unseen: it is moved
+// aside and a new key made, and the user learns once that remembered passwords must be entered again.
+void RenewDamagedKey() {
+    if (VxRenewDamagedKey(KeyFile().c_str()))
+        MessageBoxA(MainFrameHandle, "保存密码的密钥文件已损坏，已重新生成。\n记住的密码需要重新输入。", "提示",
+                    MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 void UserServerIniPath(char* out, int size) {
@@ -43,6 +53,7 @@ bool ReadProtectedValue(const char* iniFile, const char* section, const char* ke
     GetPrivateProfileStringA(section, key, "", stored, sizeof stored, iniFile);
     std::string value = stored;
     if (VxIsSealedText(value)) {
+        RenewDamagedKey();
         std::string plain;
         bool ok = VxOpenSealedText(KeyFile().c_str(), value, plain);
         CopyOut(plain, out, size);
@@ -56,6 +67,7 @@ bool ReadProtectedValue(const char* iniFile, const char* section, const char* ke
 
 bool WriteProtectedValue(const char* iniFile, const char* section, const char* key, const char* value) {
     std::string sealed;
+    if (value && *value) RenewDamagedKey();
     if (value && *value && !VxSealText(KeyFile().c_str(), value, sealed)) return false;
     VxMakeUserPrivateFile(iniFile);
     return WritePrivateProfileStringA(section, key, sealed.c_str(), iniFile) != FALSE;

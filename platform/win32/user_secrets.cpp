@@ -58,6 +58,23 @@ bool VxIsSealedText(const std::string& text) {
     return text.compare(0, kPrefixLength, kSealedPrefix) == 0;
 }
 
+bool VxRenewDamagedKey(const char* keyFile) {
+    if (!keyFile || !SodiumReady()) return false;
+    const std::string path = VxResolvePath(keyFile);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        st.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES))
+        return false;
+    // Moved aside, never deleted: what it held may still be looked at.
+    const size_t dot = path.find_last_of("./");
+    const std::string aside = (dot != std::string::npos && path[dot] == '.' ? path.substr(0, dot) : path) + ".old";
+    if (rename(path.c_str(), aside.c_str()) != 0) return false;
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    const bool made = CreateKey(path, key);
+    sodium_memzero(key, sizeof key);
+    return made;
+}
+
 bool VxSealText(const char* keyFile, const std::string& plain, std::string& sealed) {
     sealed.clear();
     if (!keyFile || !SodiumReady()) return false;

@@ -12,6 +12,10 @@ VX_API bool VxSealText(const char* keyFile, const std::string& plain, std::strin
 // Opens a text sealed by VxSealText; false when the key is missing, not the user's alone, or the text was altered.
 VX_API bool VxOpenSealedText(const char* keyFile, const std::string& sealed, std::string& plain);
 VX_API bool VxIsSealedText(const std::string& text);
+// A key file of this user that is not a whole key (what a power loss leaves: empty or short) is moved aside to
+// "<name>.old" and a new key made in its place; true when that happened, so the caller can say that texts sealed
+// before must be entered again. A missing key, a whole one or one that is not the user's is left as it is.
+VX_API bool VxRenewDamagedKey(const char* keyFile);
 // Creates the file (a system path) empty when missing and leaves it readable and writable by the user alone.
 VX_API bool VxMakeUserPrivateFile(const char* path);
 // True when the connected TCP socket's peer is on 127.0.0.1 and its socket belongs to this process's user.

@@ -11,6 +11,7 @@
 #include "testing/harness.h"
 #include "tests/shared/scoped_user_path.h"
 #include "win32/profile.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -83,6 +84,27 @@ TEST_F(StoredPasswordTest, ASealedValueOpensOnlyUnderTheUsersPrivateKey) {
     EXPECT_FALSE(WriteProxyPassword("other"));
     ASSERT_EQ(chmod(key.c_str(), 0600), 0);
     EXPECT_EQ(Proxy(), "secret");
+}
+
+TEST_F(StoredPasswordTest, AKeyFileCutShortIsMovedAsideRenewedAndTheUserToldOnce) {
+    for (const std::string& damaged : {std::string(), std::string(16, 'k')}) {
+        ASSERT_TRUE(WriteProxyPassword("before"));
+        tree_.WriteFile("VexaUser/vexa.key", damaged);
+        chmod((tree_.User() + "/vexa.key").c_str(), 0600);
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        // The value sealed under the lost key cannot be read; the user enters it again and it is kept.
+        EXPECT_EQ(Proxy(), "");
+        EXPECT_TRUE(WriteProxyPassword("again"));
+        EXPECT_EQ(Proxy(), "again");
+        ASSERT_EQ(boxes.Count(), 1u) << damaged.size();
+        EXPECT_NE(boxes.Asked()[0].textGbk.find("重新输入"), std::string::npos);
+        EXPECT_EQ(tree_.ReadFile("VexaUser/vexa.old"), damaged);
+        struct stat st {};
+        ASSERT_EQ(stat((tree_.User() + "/vexa.key").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 32);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 }  // namespace
