@@ -16,8 +16,11 @@ chmod 700 run/VexaUser
 
 # A shipped file replaces its runtime copy only when the shipped one is newer, so a newer release's
 # settings and system store arrive while later changes made in the runtime tree survive.
+# Settings copies may hold secrets (usersetting.ini: the bridge password, the store keys): they are the user's
+# alone, including copies an older run.sh made readable by all.
 if [ -d dist/cfg ]; then
-  cp -ru dist/cfg/. run/vexa/cfg/
+  (umask 077 && cp -ru dist/cfg/. run/vexa/cfg/)
+  chmod 600 run/vexa/cfg/usersetting.ini 2>/dev/null || true
 fi
 [ -d dist/program ] && cp -ru dist/program/. "$program"/
 # The program and its libraries, each finding the others beside itself in the program folder.
@@ -56,8 +59,24 @@ fi
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_account=${VX_SIM_ACCOUNT:-demo=demo}
   echo "quote simulator: test account ${sim_account%%=*}" >&2
-  "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" --account "$sim_account" &
+  sim_log=run/quotesim.log
+  "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" --account "$sim_account" >"$sim_log" &
   sim_pid=$!
+  # The terminal starts only against a simulator that holds its ports; otherwise it would talk to whatever does.
+  for _ in $(seq 300); do
+    grep -q '^quotesim: ready' "$sim_log" 2>/dev/null && break
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      sim_pid=
+      echo "run.sh: the quote simulator could not start (see the lines above): another program may hold its" \
+           "ports on 127.0.0.1; stop it and run again." >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if ! grep -q '^quotesim: ready' "$sim_log" 2>/dev/null; then
+    echo "run.sh: the quote simulator did not get ready within 30 s; not starting the terminal." >&2
+    exit 1
+  fi
 fi
 
 cd "$program"

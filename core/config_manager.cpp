@@ -12,6 +12,7 @@
 #include "core/common_calculator.h"
 #include "core/user_path.h"
 #include "win32/profile.h"
+#include "win32/user_secrets.h"
 #include "win32/wintypes.h"
 
 namespace {
@@ -42,6 +43,14 @@ PathBuf MakePath(const char* folder, ConfigFileId id) {
     p.ok = n > 0 && static_cast<size_t>(n) < sizeof p.text;
     if (!p.ok) p.text[0] = '\0';
     return p;
+}
+
+// The user's copy of a settings file that holds secrets (the bridge password, the store keys) is the user's alone
+// from its first byte.
+void WriteUserCopy(ConfigFileId id, const std::string& section, const std::string& key, const char* value,
+                   const char* path) {
+    if (id == CFG_USERSETTING && !VxMakeUserPrivateFile(path)) return;
+    WritePrivateProfileStringA(section.c_str(), key.c_str(), value, path);
 }
 
 PathBuf DefaultPathOf(ConfigFileId id) {
@@ -164,7 +173,7 @@ void ConfigureMgr::WriteInt(ConfigFileId id, const std::string& section, const s
     }
     char text[16];
     snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), text, user.text);
+    WriteUserCopy(id, section, key, text, user.text);
 }
 
 void ConfigureMgr::WriteString(ConfigFileId id, const std::string& section, const std::string& key,
@@ -175,7 +184,7 @@ void ConfigureMgr::WriteString(ConfigFileId id, const std::string& section, cons
         DeleteKey(section, key, user.text);
         return;
     }
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), user.text);
+    WriteUserCopy(id, section, key, value.c_str(), user.text);
 }
 
 std::vector<std::string> ConfigureMgr::GetStringList(ConfigFileId id, const std::string& section,

@@ -2,6 +2,7 @@
 #include "core/config_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -87,6 +88,26 @@ TEST_F(ConfigureMgrTest, WriteStringComparesWithTheDefaultText) {
     mgr_->WriteString(CFG_SETTING, "P", "S", "");  // stored empty, which reads as the default
     EXPECT_NE(UserText("Setting.ini").find("S="), std::string::npos);
     EXPECT_EQ(mgr_->GetString(CFG_SETTING, "P", "S", ""), "abc");
+}
+
+TEST_F(ConfigureMgrTest, TheUsersCopyOfTheSecretSettingsIsTheUsersAlone) {
+    Default("usersetting.ini", "[Bridge]\nPassword=shipped\n");
+    Default("Setting.ini", "[P]\nS=abc\n");
+    const mode_t mask = umask(022);
+    mgr_->WriteString(CFG_USERSETTING, "Bridge", "Password", "mine");
+    mgr_->WriteInt(CFG_USERSETTING, "Bridge", "Port", 7);
+    mgr_->WriteString(CFG_SETTING, "P", "S", "x");
+    umask(mask);
+    struct Case {
+        const char* file;
+        mode_t mode;
+    };
+    for (auto c : {Case{"usersetting.ini", 0600}, Case{"Setting.ini", 0644}}) {
+        struct stat st {};
+        ASSERT_EQ(stat((tree_.User() + "/" + c.file).c_str(), &st), 0) << c.file;
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << c.file;
+    }
+    EXPECT_EQ(mgr_->GetString(CFG_USERSETTING, "Bridge", "Password", ""), "mine");
 }
 
 TEST_F(ConfigureMgrTest, IdsOfOneFileShareKeysAndCacheEntries) {

@@ -1,5 +1,6 @@
 // The quotesim program: serves the info and real-time channels and the account server on 127.0.0.1 at the default
-// ports until killed. The system files of a start-up come from --serve-dir (the shipped settings) and from the
+// ports until killed, saying "quotesim: ready" on its output once all three listen (and ending with 1 when one
+// cannot). The system files of a start-up come from --serve-dir (the shipped settings) and from the
 // synthetic market.
 #include <csignal>
 #include <cstdio>
@@ -66,9 +67,17 @@ int main(int argc, char** argv) {
     quotesim::ServeDownloads(sim, catalog);
     quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
     feed.Serve(sim);
-    if (!accounts.Start(quotesim::kDefaultAccountPort))
-        fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 port %u; no account server\n",
+    if (!accounts.Start(quotesim::kDefaultAccountPort)) {
+        // Whatever holds the port would answer the terminal's logins in the simulator's place.
+        fprintf(stderr, "quotesim: cannot listen on 127.0.0.1 port %u for the account server\n",
                 quotesim::kDefaultAccountPort);
+        feed.Stop();
+        sim.Stop();
+        return 1;
+    }
+    // The line a starter waits for: every port is the simulator's own from here on.
+    printf("quotesim: ready\n");
+    fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);
     accounts.Stop();
