@@ -134,6 +134,17 @@ TEST_F(ServerForms, NetworkDialogEditsTheListAndTheProxy) {
     SetModalFormResponder([&](TCustomForm* shown) {
         if (auto* add = dynamic_cast<TForm_AddSrv*>(shown)) {
             outerFlagSeen = ModalDialogActive;
+            if (AnsiString(add->Caption) == "修改服务器") {
+                // Modify shows the row's own values.
+                EXPECT_EQ(AnsiString(add->Edit_Co->Text), "电信主站");
+                EXPECT_EQ(AnsiString(add->Edit_IP->Text), "10.0.0.1");
+                EXPECT_EQ(AnsiString(add->Edit1->Text), "13792");
+                EXPECT_TRUE(add->RadioButton1->Checked);
+                TypeInto(add->Edit_Co, "电信一站");
+                ClickOn(add->RadioButton2, [&] { return add->RadioButton2->Checked; });
+                ClickOn(add->Button1, [&] { return add->ModalResult == mrOk; });
+                return mrNone;
+            }
             TypeInto(add->Edit_Co, "网通备站");
             TypeInto(add->Edit_IP, "10.0.0.2");
             ClickOn(add->Button1, [&] { return add->ModalResult == mrOk; });
@@ -152,6 +163,7 @@ TEST_F(ServerForms, NetworkDialogEditsTheListAndTheProxy) {
         ClickOn(dialog->Button7, [&] { return dialog->ListBox1->Items->Count == 1; });
         EXPECT_EQ(boxes.Asked()[0].textGbk, "删除选中的服务器？  ");
         EXPECT_EQ(dialog->ListBox1->Items->Get(0), "电信主站" + std::string(16, ' ') + "30ms  很快");
+        ClickOn(dialog->XPButton1, [&] { return dialog->ListBox1->Items->Get(0) == "电信一站"; });
 
         // The proxy: on gives HTTP with authentication; SOCKS 4 takes authentication away.
         EXPECT_FALSE(dialog->Edit_proxy_add->Enabled);
@@ -182,7 +194,8 @@ TEST_F(ServerForms, NetworkDialogEditsTheListAndTheProxy) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(dialog->GetServerIndex(), 0);
     EXPECT_EQ(Program("lastindex"), "<none>");
-    EXPECT_EQ(Program("company0"), "电信主站");
+    EXPECT_EQ(Program("company0"), "电信一站");
+    EXPECT_EQ(Program("Network0"), "2");
     EXPECT_EQ(Program("GC0"), "10.8.8.8");
     EXPECT_EQ(Program("Speed0"), "30");
     EXPECT_EQ(User("UseProxy"), "1");
