@@ -87,8 +87,8 @@ void QuoteNetwork::Load() {
 bool QuoteNetwork::Add(const ServerEntry& entry) {
     if (!CanAdd()) return false;
     const int at = selection_ >= 0 ? selection_ : 0;
-    // The new row keeps the login and relay values of the row it moves down, as every row of one list shares
-    // them; into an empty place it comes without any.
+    // The server form edits neither login nor relay: the new row keeps those of the row it moves down, and comes
+    // without any into an empty place.
     SpeedServerRow row = rows_[at];
     memmove(&rows_[at + 1], &rows_[at], sizeof(SpeedServerRow) * size_t(kMaxServerRows - 1 - at));
     CopyLimited(row.name, sizeof row.name, entry.name);

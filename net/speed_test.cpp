@@ -41,7 +41,8 @@ bool NetSpeedTestThread::StopWithin(DWORD limitMs) {
 
 void NetSpeedTestThread::Run() {
     const int ms = client_->MeasureSpeed(server_.quoteAddress, server_.quotePort);
-    resultAfterStop_ = !IsRunning();
+    // A measurement that ended well counts even when a stop came just after it.
+    resultAfterStop_ = ms < 0 && !IsRunning();
     PostMessage(window_, WM_SPEED_RESULT, static_cast<WPARAM>(static_cast<intptr_t>(ms)), row_);
     bool abandoned;
     {

@@ -33,7 +33,7 @@ class NetSpeedTestThread : public MyThread {
     void Abandon();
 
     int Row() const { return row_; }
-    // Whether the result was taken after a stop had broken the measurement.
+    // Whether the measurement failed because a stop broke it.
     bool ResultAfterStop() const { return resultAfterStop_; }
 
   private:
