@@ -19,6 +19,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
+#include "marketdata/quote_change_flags.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "win32/layer.h"
@@ -147,8 +148,8 @@ class AgentMarket {
         q.totalVolume += lots;
         q.amount += lots * q.last * 300.0 / 1000;
         q.openInterest += sequence_ % 3;
-        int side = sequence_ % 3 == 0 ? kQuoteAtAsk : sequence_ % 3 == 1 ? kQuoteAtBid : 0;
-        DataAgentNotify(STKPTR(0, 0, static_cast<uint16_t>(instrument)).ToInt(), q, kQuoteNewDeal | side);
+        int side = sequence_ % 3 == 0 ? int(kTradeAtAsk) : sequence_ % 3 == 1 ? int(kTradeAtBid) : 0;
+        DataAgentNotify(STKPTR(0, 0, static_cast<uint16_t>(instrument)).ToInt(), q, kTradeHappened | side);
     }
 
   private:

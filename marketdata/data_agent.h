@@ -35,11 +35,6 @@ constexpr int kAgentUpdated = 0;
 constexpr int kAgentLoaded = 100;
 constexpr int kAgentHistoryExtended = 255;
 
-// Quote-update flags the agents read.
-constexpr int kQuoteNewDeal = 0x100;
-constexpr int kQuoteAtAsk = 0x200;
-constexpr int kQuoteAtBid = 0x400;
-
 // One series of one instrument. A plain record: the table moves agents byte for byte when it grows, so callers keep
 // indexes, never pointers, and the buffers are freed by release, not by a destructor.
 struct CDataAgent {

@@ -12,6 +12,7 @@
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "marketdata/quote_change_flags.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ bool AppendTickRecord(CDataAgent& agent, TickSeries series, const QuoteRecord& q
     if (!m || !m->IsOpenNow()) return false;
 
     int capacity = static_cast<int>(Capacity(buffer, sizeof(TickRecord)));
-    if (agent.count >= capacity || !(flags & kQuoteNewDeal)) return true;
+    if (agent.count >= capacity || !(flags & kTradeHappened)) return true;
     if (agent.count > 0 && !(buffer[agent.count - 1].volume < quote.totalVolume) &&
         !m->UpdatesWithoutVolume(item->variety))
         return true;
@@ -221,10 +222,10 @@ bool AppendTickRecord(CDataAgent& agent, TickSeries series, const QuoteRecord& q
             agent.amountSum += static_cast<double>(r.price) * r.volume;
             agent.volumeSum += r.volume;
         }
-        if (flags & kQuoteAtAsk) {
+        if (flags & kTradeAtAsk) {
             r.side = 1;
             if (sums) agent.outerVolume += static_cast<float>(r.volume);
-        } else if (flags & kQuoteAtBid) {
+        } else if (flags & kTradeAtBid) {
             r.side = 2;
             if (sums) agent.innerVolume += static_cast<float>(r.volume);
         } else {

@@ -12,6 +12,7 @@
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "marketdata/quote_change_flags.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
     int capacity = static_cast<int>(GuardedSize(points) / sizeof(TrendPoint));
 
     bool applies =
-        (flags & kQuoteNewDeal) && (count == 0 || points[count - 1].volume < quote.totalVolume || withoutVolume);
+        (flags & kTradeHappened) && (count == 0 || points[count - 1].volume < quote.totalVolume || withoutVolume);
     int e = CurrentEnd(m, variety);
     // A timeline longer than the buffer can only come from a broken definition.
     if (applies && e < capacity) {
@@ -250,9 +251,9 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
                     client->RequestTrend(p.market, p.index, static_cast<int>(requestTag));
             }
             if (quote.currentVolume > 0) {
-                if (flags & kQuoteAtAsk)
+                if (flags & kTradeAtAsk)
                     outerVolume += quote.currentVolume;
-                else if (flags & kQuoteAtBid)
+                else if (flags & kTradeAtBid)
                     innerVolume += quote.currentVolume;
                 else {
                     outerVolume += quote.currentVolume / 2;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/packed_date_time.h"
+#include "marketdata/quote_change_flags.h"
 #include "marketdata/stkptr.h"
 
 class TRealDataClnt;
@@ -46,25 +47,6 @@ constexpr uint16_t kForcedRestartCommand = 12230;
 
 // The body length a kind's handler reads; 0 for kind 12, whose length is its own; -1 for a kind without handler.
 int RecordLengthOfKind(int kind);
-
-enum QuoteChangeFlags : uint32_t {
-    kChangedLast = 0x1,
-    kChangedCurrentVolume = 0x2,
-    kChangedBidPrice = 0x8,
-    kChangedAskPrice = 0x10,
-    kChangedBidVolume = 0x20,
-    kChangedAskVolume = 0x40,
-    kChangedTotalVolume = 0x80,
-    kTradeHappened = 0x100,
-    kTradeAtAsk = 0x200,
-    kTradeAtBid = 0x400,
-    kChangedSettlement = 0x800,
-    kChangedDeepBidPrice = 0x1000,
-    kChangedDeepAskPrice = 0x2000,
-    kChangedDeepBidVolume = 0x4000,
-    kChangedDeepAskVolume = 0x8000,
-    kOptionItemsReceived = 0x10000,
-};
 
 #pragma pack(push, 1)
 struct QuoteEventSlot {

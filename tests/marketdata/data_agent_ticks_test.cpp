@@ -79,8 +79,8 @@ TEST_F(AgentTest, LoadedAndAppendedDealsAtTheAskCountAsOuterVolume) {
     EXPECT_DOUBLE_EQ(Agent(a).volumeSum, 30);
     EXPECT_DOUBLE_EQ(Agent(a).amountSum, 3500000.0 * 24 + 3499000.0 * 6);
 
-    Deal(0, 3501000, 3, kQuoteAtAsk);
-    Deal(0, 3500000, 2, kQuoteAtBid);
+    Deal(0, 3501000, 3, kTradeAtAsk);
+    Deal(0, 3500000, 2, kTradeAtBid);
     Deal(0, 3500000, 4, 0);
     EXPECT_FLOAT_EQ(Agent(a).outerVolume, 19 + 3 + 2);
     EXPECT_FLOAT_EQ(Agent(a).innerVolume, 11 + 2 + 2);

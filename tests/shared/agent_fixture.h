@@ -10,6 +10,7 @@
 
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
+#include "marketdata/quote_change_flags.h"
 #include "tests/shared/table_fixture.h"
 
 namespace vxtest {
@@ -163,13 +164,13 @@ class AgentTest : public ::testing::Test {
     CDataAgent& Agent(int index) { return *GetDataAgent(index); }
     QuoteRecord& Quote(uint16_t instrument) { return m->quotes[instrument]; }
     // One deal of volume at price, as the real-time client writes it into the quote and hands it on.
-    void Deal(uint16_t instrument, int price, double volume, int side = kQuoteAtAsk) {
+    void Deal(uint16_t instrument, int price, double volume, int side = kTradeAtAsk) {
         QuoteRecord& q = Quote(instrument);
         q.last = price;
         q.currentVolume = static_cast<float>(volume);
         q.totalVolume += volume;
         q.amount += price * volume;
-        DataAgentNotify(Stock(instrument).ToInt(), q, kQuoteNewDeal | side);
+        DataAgentNotify(Stock(instrument).ToInt(), q, kTradeHappened | side);
     }
     std::unique_ptr<MarketTree> tree;
     TMarketData* m = nullptr;
