@@ -69,7 +69,7 @@ struct Instrument {
     explicit operator bool() const { return item != nullptr; }
 };
 
-RequestRecord RecordFor(uint8_t kind, int market, const NAMEITEM* item, int requester) {
+RequestRecord RecordFor(RequestKind kind, int market, const NAMEITEM* item, int requester) {
     RequestRecord r{};
     r.Kind = kind;
     r.Market = uint16_t(market);
@@ -276,12 +276,12 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
     return true;
 }
 
-bool TNormalClnt::PlanHistoryRequest(int kind, int market, const char* file, int barClass, bool refresh, bool older,
-                                     uint32_t& first, uint32_t& last) {
+bool TNormalClnt::PlanHistoryRequest(RequestKind kind, int market, const char* file, int barClass, bool refresh,
+                                     bool older, uint32_t& first, uint32_t& last) {
     first = last = 0;
     TMarketData* m = GetMarket(market);
     if (!m) return false;
-    if (kind == 12) {
+    if (kind == kRequestWeights) {
         DateTimeParts written;
         if (!FileMarketTime(file, market, written)) return true;
         // Weights fetched before the opening belong to the trading day before.
@@ -339,8 +339,9 @@ void TNormalClnt::RequestHistoryBars(int market, int instrument, int refresh, in
     if (FileMarketTime(path.c_str(), market, written) && target.market->marketClock > written)
         TrimBarFile(path, barClass);
     uint32_t first = 0, last = 0;
-    if (!PlanHistoryRequest(8, market, path.c_str(), barClass, refresh != 0, older != 0, first, last)) return;
-    RequestRecord r = RecordFor(8, market, target.item, requester);
+    if (!PlanHistoryRequest(kRequestHistoryBars, market, path.c_str(), barClass, refresh != 0, older != 0, first, last))
+        return;
+    RequestRecord r = RecordFor(kRequestHistoryBars, market, target.item, requester);
     r.Param = barClass;
     r.Value1 = first;
     r.Value2 = last;
@@ -378,7 +379,7 @@ void TNormalClnt::RequestTicks(int market, int instrument, int requester) {
             return;
         }
     }
-    RequestRecord r = RecordFor(13, market, target.item, requester);
+    RequestRecord r = RecordFor(kRequestTicks, market, target.item, requester);
     r.Value1 = held;
     TheRequestQueue.Enqueue(r);
 }
@@ -418,7 +419,7 @@ void TNormalClnt::RequestTrend(int market, int instrument, int requester) {
         EFileClose(file);
         if (!kept) DeleteFileA(path.c_str());
     }
-    RequestRecord r = RecordFor(9, market, target.item, requester);
+    RequestRecord r = RecordFor(kRequestTrend, market, target.item, requester);
     r.Word2 = int16_t(held > 0 ? held - 1 : 0);
     TheRequestQueue.Enqueue(r);
 }
@@ -426,7 +427,7 @@ void TNormalClnt::RequestTrend(int market, int instrument, int requester) {
 void TNormalClnt::RequestTickDetail(int market, int instrument, int count, int requester) {
     Instrument target(market, instrument);
     if (!target || TheRequestQueue.IsDetailRequestPending(target.item->code, market)) return;
-    RequestRecord r = RecordFor(10, market, target.item, requester);
+    RequestRecord r = RecordFor(kRequestTickDetails, market, target.item, requester);
     r.Value1 = uint32_t(count);
     TheRequestQueue.Enqueue(r);
 }
@@ -434,7 +435,7 @@ void TNormalClnt::RequestTickDetail(int market, int instrument, int count, int r
 void TNormalClnt::RequestHistoryTrend(int market, int instrument, PackedDateTime day, int requester) {
     Instrument target(market, instrument);
     if (!target) return;
-    RequestRecord r = RecordFor(30, market, target.item, requester);
+    RequestRecord r = RecordFor(kRequestHistoryTrend, market, target.item, requester);
     day.hour = 0;
     day.minute = 0;
     r.Value1 = day.Value();
@@ -446,14 +447,15 @@ void TNormalClnt::RequestWeights(int market, int instrument, int requester) {
     if (!target) return;
     const std::string path = target.market->InstrumentFile("weight", instrument, "wgt");
     uint32_t first = 0, last = 0;
-    if (path.empty() || !PlanHistoryRequest(12, market, path.c_str(), 0, false, false, first, last)) return;
-    TheRequestQueue.Enqueue(RecordFor(12, market, target.item, requester));
+    if (path.empty() || !PlanHistoryRequest(kRequestWeights, market, path.c_str(), 0, false, false, first, last))
+        return;
+    TheRequestQueue.Enqueue(RecordFor(kRequestWeights, market, target.item, requester));
 }
 
 void TNormalClnt::RequestSortData(uint32_t requestId, int column, int countOrBlock, STKMS* list, uint32_t requester,
                                   int deliveryMode) {
     RequestRecord r{};
-    r.Kind = 22;
+    r.Kind = kRequestRanking;
     r.Param = column;
     r.Market = uint16_t(deliveryMode);
     r.Value2 = reinterpret_cast<uintptr_t>(list);
@@ -466,7 +468,7 @@ void TNormalClnt::RequestSortData(uint32_t requestId, int column, int countOrBlo
 void TNormalClnt::QueueMessageRequest(int subKind, int mode) {
     if (ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0) < 1) return;
     RequestRecord r{};
-    r.Kind = 20;
+    r.Kind = kRequestMessages;
     r.SubKind = int16_t(subKind);
     r.Market = uint16_t(mode);
     TheRequestQueue.Enqueue(r);
@@ -484,7 +486,7 @@ void TNormalClnt::RequestSlowNetworkNotice() {
 
 void TNormalClnt::RequestPasswordChange(const char* newPassword) {
     RequestRecord r{};
-    r.Kind = 25;
+    r.Kind = kRequestPasswordChange;
     memcpy(r.Code, newPassword, strnlen(newPassword, 11));
     TheRequestQueue.Enqueue(r);
     memset(r.Code, 0, sizeof r.Code);
@@ -494,7 +496,7 @@ void TNormalClnt::RequestNameTableUpdate(int market, const uint8_t* head) {
     TMarketData* m = GetMarket(market);
     if (!m) return;
     RequestRecord r{};
-    r.Kind = 5;
+    r.Kind = kRequestNameTableUpdate;
     r.Market = uint16_t(market);
     if (head) {
         r.Value3 = Get32(reinterpret_cast<const char*>(head));
@@ -513,7 +515,7 @@ void TNormalClnt::RequestNameTableUpdate(int market, const uint8_t* head) {
 
 void TNormalClnt::RequestExtraCodes(int market) {
     RequestRecord r{};
-    r.Kind = 31;
+    r.Kind = kRequestExtraCodes;
     r.Market = uint16_t(market);
     TheRequestQueue.Enqueue(r);
 }
@@ -521,7 +523,7 @@ void TNormalClnt::RequestExtraCodes(int market) {
 void TNormalClnt::RequestBondValues(int market) {
     if (ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableBonds", 1) == 0) return;
     RequestRecord r{};
-    r.Kind = 35;
+    r.Kind = kRequestBondValues;
     r.SubKind = 2;
     r.Market = uint16_t(market);
     TheRequestQueue.Enqueue(r);
@@ -529,7 +531,7 @@ void TNormalClnt::RequestBondValues(int market) {
 
 int TNormalClnt::DownloadFinanceTable(int market) {
     RequestRecord r{};
-    r.Kind = 32;
+    r.Kind = kRequestFinance;
     r.Market = uint16_t(market);
     if (SendRequest(r) < 0) return -1;
     TMarketData* m = GetMarket(market);
@@ -555,7 +557,7 @@ int TNormalClnt::DownloadFinanceTable(int market) {
 
 int TNormalClnt::CheckVersion() {
     RequestRecord r{};
-    r.Kind = 18;
+    r.Kind = kRequestVersionCheck;
     if (SendRequest(r) < 0) return -1;
     if (!ReadReplyHeader() || ReadReplyBody() < 0) return -1;
     if (replyHeader_.type != kFrameVersionCheck || currentBodyLength_ < 4) return 0;

@@ -12,6 +12,7 @@
 #include "net/esock.h"
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
+#include "net/request_queue.h"
 
 struct LoginResult;
 struct NAMEITEM;
@@ -116,9 +117,8 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     int DownloadBondValues(int marketId) override;
     // 0 up to date (or no version reply), 1 updater started, 2 updater did not start, -1 send or receive failure.
     int CheckVersion();
-    // Whether a bar (kind 8) or weights (kind 12) request is needed for the file; for bars first and last are the
-    // times asked for.
-    bool PlanHistoryRequest(int kind, int market, const char* file, int barClass, bool refresh, bool older,
+    // Whether a bar or weights request is needed for the file; for bars first and last are the times asked for.
+    bool PlanHistoryRequest(RequestKind kind, int market, const char* file, int barClass, bool refresh, bool older,
                             uint32_t& first, uint32_t& last);
 
     uint16_t RequestCounter() const { return requestCounter_; }

@@ -73,7 +73,7 @@ void BuildLoginBody(uint8_t* body) {
 int TNormalClnt::Login(LoginResult& result) {
     strcpy(errorText_, "网络连接发生错误。");
     RequestRecord request{};
-    request.Kind = 15;
+    request.Kind = kRequestInfoLogin;
     if (SendRequest(request) < 0) {
         strcpy(errorText_, "发送登录请求失败。");
         return 2;

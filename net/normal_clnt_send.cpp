@@ -154,19 +154,19 @@ int SystemFileBody(const RequestRecord& r, uint8_t* body, uint8_t& type) {
 int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
     const uint16_t marketId = uint16_t(GetMarketCode(r.Market));
     switch (r.Kind) {
-        case 3:
+        case kRequestMarketInfo:
             type = kFrameMarketInfo;
             Put32(body, r.Value1);
             Put32(body + 4, uint32_t(r.Value2));
             return 8;
-        case 4:
+        case kRequestNameTableHeads:
             type = kFrameNameTableHeads;
             return 0;
-        case 15:
+        case kRequestInfoLogin:
             type = kFrameInfoLogin;
             BuildLoginBody(body);
             return 46;
-        case 5:
+        case kRequestNameTableUpdate:
             type = kFrameNameTableUpdate;
             Put32(body, r.Value3);
             Put16(body + 4, uint16_t(r.Word1));
@@ -175,7 +175,7 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             Put16(body + 10, r.Count);
             Put16(body + 12, uint16_t(r.Word3));
             return 14;
-        case 8:
+        case kRequestHistoryBars:
             type = kFrameHistoryBars;
             body[0] = uint8_t(r.Param);
             Put16(body + 1, marketId);
@@ -185,41 +185,41 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             PutTime(body + 28, r.Value1);
             PutTime(body + 34, uint32_t(r.Value2));
             return 40;
-        case 9:
+        case kRequestTrend:
             type = kFrameTrend;
             Put16(body, marketId);
             PutCode(body + 2, r.Code);
             Put16(body + 23, uint16_t(r.Word2));
             return 26;
-        case 10:
+        case kRequestTickDetails:
             type = kFrameTickDetails;
             Put16(body, marketId);
             PutCode(body + 2, r.Code);
             Put32(body + 23, r.Value1);
             return 27;
-        case 12:
+        case kRequestWeights:
             type = kFrameWeights;
             Put16(body, marketId);
             Put32(body + 2, r.Value1);
             PutCode(body + 6, r.Code);
             return 27;
-        case 13:
+        case kRequestTicks:
             type = kFrameTicks;
             Put16(body, marketId);
             PutCode(body + 2, r.Code);
             Put32(body + 23, r.Value1);
             Put16(body + 27, 2000);
             return 33;
-        case 18:
+        case kRequestVersionCheck:
             type = kFrameVersionCheck;
             return 4;
-        case 19: {
+        case kRequestVersionText: {
             type = kFrameVersionText;
             const uint32_t n = ProgramBuildNumber();
             snprintf(reinterpret_cast<char*>(body), 72, "%u.%u.%u", n / 10000000u, n % 10000000u / 10000u, n % 10000u);
             return 72;
         }
-        case 25: {
+        case kRequestPasswordChange: {
             type = kFramePasswordChange;
             char userIni[260];
             UserServerIniPath(userIni, sizeof userIni);
@@ -231,18 +231,18 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             memcpy(body + 28, r.Code, strnlen(r.Code, 11));
             return 40;
         }
-        case 27:
+        case kRequestBlockFiles2:
             type = kFrameBlockFiles2;
             ReadFileStart("..\\cfg\\Block\\BlockType.idx", body, 4);
             return 4;
-        case 28: {
+        case kRequestBlockFiles3: {
             type = kFrameBlockFiles3;
             char path[64];
             snprintf(path, sizeof path, "..\\cfg\\Block\\Block%d.idx", r.Param);
             if (!ReadFileStart(path, body, 9)) body[0] = uint8_t(r.Param);
             return 9;
         }
-        case 20: {
+        case kRequestMessages: {
             type = kFrameMessages;
             Put16(body, uint16_t(r.SubKind));
             if (r.SubKind == 2) {
@@ -252,28 +252,28 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             }
             return 12;
         }
-        case 22:
+        case kRequestRanking:
             type = kFrameRanking;
             return RankingBody(r, body, capacity);
-        case 26:
+        case kRequestSystemFile:
             return SystemFileBody(r, body, type);
-        case 29:
+        case kRequestBlockFiles1:
             type = kFrameBlockFiles1;
             if (!r.Content) return -1;
             // A block larger than a frame is refused by its size, uncopied.
             if (r.Count <= capacity) memcpy(body, r.Content, r.Count);
             return r.Count;
-        case 30:
+        case kRequestHistoryTrend:
             type = kFrameHistoryTrend;
             Put16(body, marketId);
             PutCode(body + 2, r.Code);
             Put32(body + 23, r.Value1);
             return 28;
-        case 31:
+        case kRequestExtraCodes:
             type = kFrameExtraCodes;
             Put16(body, marketId);
             return 6;
-        case 32: {
+        case kRequestFinance: {
             type = kFrameFinance;
             TMarketData* market = GetMarket(r.Market);
             body[0] = 1;
@@ -281,7 +281,7 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             Put32(body + 3, market ? market->sessionDate.ToPacked().Value() : 0);
             return 9;
         }
-        case 33: {
+        case kRequestClock: {
             type = kFrameClock;
             SYSTEMTIME now;
             GetSystemTime(&now);
@@ -290,12 +290,12 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
             memcpy(body, fields, sizeof fields);
             return 32;
         }
-        case 34:
+        case kRequestBondsInfo:
             type = kFrameBondsInfo;
             body[0] = uint8_t(r.SubKind);
             Put32(body + 1, r.Value1);
             return 28;
-        case 35:
+        case kRequestBondValues:
             type = kFrameBondValues;
             if (r.SubKind == 1) {
                 body[0] = 1;

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr char kSpeedIni[] = ".\\Server.ini";
-constexpr int kEchoRequestKind = 33;
 constexpr int kEchoReplyMinimum = 32;
 constexpr DWORD kPauseStepMs = 50;
 
@@ -43,7 +42,7 @@ int TNormalClnt::MeasureSpeed(const char* host, UINT port) {
     int done = 0;
     for (; done < count; ++done) {
         RequestRecord r{};
-        r.Kind = kEchoRequestKind;
+        r.Kind = kRequestClock;
         if (SendRequest(r) <= 0) break;
         if (!ReadReplyHeader() || ReadReplyBody() < 0) break;
         if (replyHeader_.type != kFrameClock || currentBodyLength_ < kEchoReplyMinimum) break;

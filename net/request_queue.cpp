@@ -18,31 +18,31 @@ RequestQueue TheRequestQueue;
 
 int CompletingReplyType(int kind) {
     switch (kind) {
-        case 5:
+        case kRequestNameTableUpdate:
             return kFrameNameTableUpdate;
-        case 8:
+        case kRequestHistoryBars:
             return kFrameHistoryBars;
-        case 9:
+        case kRequestTrend:
             return kFrameTrend;
-        case 10:
+        case kRequestTickDetails:
             return kFrameTickDetails;
-        case 12:
+        case kRequestWeights:
             return kFrameWeights;
-        case 13:
+        case kRequestTicks:
             return kFrameTicks;
-        case 20:
+        case kRequestMessages:
             return kFrameMessages;
-        case 22:
+        case kRequestRanking:
             return kFrameRanking;
-        case 25:
+        case kRequestPasswordChange:
             return kFramePasswordChange;
-        case 30:
+        case kRequestHistoryTrend:
             return kFrameHistoryTrend;
-        case 31:
+        case kRequestExtraCodes:
             return kFrameExtraCodes;
-        case 34:
+        case kRequestBondsInfo:
             return kFrameBondsInfo;
-        case 35:
+        case kRequestBondValues:
             return kFrameBondValues;
         default:
             return 0;
@@ -52,7 +52,7 @@ int CompletingReplyType(int kind) {
 namespace {
 
 void FreeRankingList(RequestRecord& r) {
-    if (r.Kind == 22 && r.Value2 != 0) {
+    if (r.Kind == kRequestRanking && r.Value2 != 0) {
         GuardedFree(reinterpret_cast<void*>(r.Value2));
         r.Value2 = 0;
     }
@@ -66,10 +66,10 @@ bool SameInstrument(const RequestRecord& a, const RequestRecord& b) {
 bool SameData(const RequestRecord& a, const RequestRecord& b) {
     if (!SameInstrument(a, b)) return false;
     switch (a.Kind) {
-        case 8:
+        case kRequestHistoryBars:
             return a.Param == b.Param;
-        case 13:
-        case 30:
+        case kRequestTicks:
+        case kRequestHistoryTrend:
             return a.Value1 == b.Value1;
         default:
             return true;
@@ -87,7 +87,7 @@ TNormalClnt* LiveInfoClient() {
 }  // namespace
 
 void RequestQueue::DropLeadingEmpty() {
-    while (oldest_ != nextToSend_ && slots_[oldest_].Kind == 0) {
+    while (oldest_ != nextToSend_ && slots_[oldest_].Kind == kRequestNone) {
         ++oldest_;
         --count_;
     }
@@ -128,7 +128,7 @@ bool RequestQueue::HistoryRepeat(const RequestRecord& r, uint32_t now, bool anyA
     for (uint8_t i = oldest_; i != historyStart_;) {
         --i;
         const RequestRecord& h = slots_[i];
-        if (h.Kind == 0) continue;
+        if (h.Kind == kRequestNone) continue;
         bool recent = !TicksElapsed(h.Stamp, now, kRepeatMillis);
         if (!anyAge && !recent) return false;
         if (h.Kind == r.Kind && SameData(h, r)) return true;
@@ -138,20 +138,22 @@ bool RequestQueue::HistoryRepeat(const RequestRecord& r, uint32_t now, bool anyA
 
 int RequestQueue::Admit(const RequestRecord& r) {
     const int kind = r.Kind;
-    if (kind != 8 && kind != 9 && kind != 10 && kind != 12 && kind != 13 && kind != 22 && kind != 30) return 1;
+    if (kind != kRequestHistoryBars && kind != kRequestTrend && kind != kRequestTickDetails &&
+        kind != kRequestWeights && kind != kRequestTicks && kind != kRequestRanking && kind != kRequestHistoryTrend)
+        return 1;
 
     for (uint8_t i = write_; i != nextToSend_;) {
         --i;
         RequestRecord& w = slots_[i];
         if (w.Kind != kind) continue;
         bool sameRequester = w.Requester == r.Requester;
-        if (kind == 22) {
+        if (kind == kRequestRanking) {
             if (!sameRequester) continue;
             FreeRankingList(w);
             w = r;
             return 0;
         }
-        if (kind == 8 || kind == 30) {
+        if (kind == kRequestHistoryBars || kind == kRequestHistoryTrend) {
             if (SameData(w, r)) return 0;
             if (sameRequester) {
                 w = r;
@@ -165,7 +167,7 @@ int RequestQueue::Admit(const RequestRecord& r) {
             return 0;
         }
     }
-    if (kind == 22) return 1;
+    if (kind == kRequestRanking) return 1;
 
     for (uint8_t i = nextToSend_; i != oldest_;) {
         --i;
@@ -174,8 +176,8 @@ int RequestQueue::Admit(const RequestRecord& r) {
     }
 
     const uint32_t now = GetTickCount();
-    if (kind == 9 || kind == 13) return HistoryRepeat(r, now, false) ? 0 : 1;
-    if (kind == 12) return HistoryRepeat(r, now, true) ? 0 : 1;
+    if (kind == kRequestTrend || kind == kRequestTicks) return HistoryRepeat(r, now, false) ? 0 : 1;
+    if (kind == kRequestWeights) return HistoryRepeat(r, now, true) ? 0 : 1;
     return 1;
 }
 
@@ -201,7 +203,7 @@ void RequestQueue::Complete(const FrameHeader& h) {
         RequestRecord& r = slots_[oldest_];
         int completing = CompletingReplyType(r.Kind);
         if (completing == 0) return;
-        if (h.type == kFrameNotice && r.Kind == 30 && MainFrameHandle) {
+        if (h.type == kFrameNotice && r.Kind == kRequestHistoryTrend && MainFrameHandle) {
             if (const NAMEITEM* item = FindInstrument(r.Code, r.Market)) {
                 // Trend views stop waiting for that day; sent, so the block lives on the stack.
                 struct {
@@ -225,10 +227,10 @@ bool RequestQueue::IsTickRequestPending(const char* code, int market, uint32_t h
     uint8_t i = write_;
     for (uint32_t n = 0; n < count_; ++n) {
         --i;
-        if (Matches(slots_[i], code, market, 13) && slots_[i].Value1 == heldCount) return true;
+        if (Matches(slots_[i], code, market, kRequestTicks) && slots_[i].Value1 == heldCount) return true;
     }
     RequestRecord probe{};
-    probe.Kind = 13;
+    probe.Kind = kRequestTicks;
     probe.Market = uint16_t(market);
     strncpy(probe.Code, code, sizeof probe.Code - 1);
     probe.Value1 = heldCount;
@@ -239,10 +241,10 @@ bool RequestQueue::IsTrendRequestPending(const char* code, int market) {
     uint8_t i = write_;
     for (uint32_t n = 0; n < count_; ++n) {
         --i;
-        if (Matches(slots_[i], code, market, 9)) return true;
+        if (Matches(slots_[i], code, market, kRequestTrend)) return true;
     }
     RequestRecord probe{};
-    probe.Kind = 9;
+    probe.Kind = kRequestTrend;
     probe.Market = uint16_t(market);
     strncpy(probe.Code, code, sizeof probe.Code - 1);
     return HistoryRepeat(probe, GetTickCount(), false);
@@ -252,7 +254,7 @@ bool RequestQueue::IsDetailRequestPending(const char* code, int market) {
     uint8_t i = write_;
     for (uint32_t n = 0; n < count_; ++n) {
         --i;
-        if (Matches(slots_[i], code, market, 10)) return true;
+        if (Matches(slots_[i], code, market, kRequestTickDetails)) return true;
     }
     return false;
 }
@@ -261,7 +263,7 @@ bool RequestQueue::IsBarRequestPending(const char* code, int market, int barKind
     uint8_t i = write_;
     for (uint32_t n = 0; n < count_; ++n) {
         --i;
-        if (Matches(slots_[i], code, market, 8) && slots_[i].Param == barKind) return true;
+        if (Matches(slots_[i], code, market, kRequestHistoryBars) && slots_[i].Param == barKind) return true;
     }
     return false;
 }
@@ -269,7 +271,7 @@ bool RequestQueue::IsBarRequestPending(const char* code, int market, int barKind
 int RequestQueue::FindPendingSort(uint32_t* requester, uint32_t* requestId) {
     for (uint8_t i = oldest_; i != nextToSend_; ++i) {
         const RequestRecord& r = slots_[i];
-        if (r.Kind != 22) continue;
+        if (r.Kind != kRequestRanking) continue;
         if (requester) *requester = r.Requester;
         if (requestId) *requestId = r.RequestId;
         return r.Market;

@@ -7,24 +7,58 @@
 
 #include "net/frame_header.h"
 
+// What a queued request asks the info server for, by the system's own numbers; each kind is sent as the frame type
+// of the same name.
+enum RequestKind : uint8_t {
+    kRequestNone = 0,  // a slot emptied before it was sent
+    kRequestMarketInfo = 3,
+    kRequestNameTableHeads = 4,
+    kRequestNameTableUpdate = 5,
+    kRequestHistoryBars = 8,
+    kRequestTrend = 9,
+    kRequestTickDetails = 10,
+    kRequestWeights = 12,
+    kRequestTicks = 13,
+    kRequestInfoLogin = 15,
+    kRequestVersionCheck = 18,
+    kRequestVersionText = 19,
+    kRequestMessages = 20,
+    kRequestRanking = 22,
+    kRequestPasswordChange = 25,
+    kRequestSystemFile = 26,
+    kRequestBlockFiles2 = 27,
+    kRequestBlockFiles3 = 28,
+    kRequestBlockFiles1 = 29,  // the block bytes to send, never queued
+    kRequestHistoryTrend = 30,
+    kRequestExtraCodes = 31,
+    kRequestFinance = 32,
+    kRequestClock = 33,  // also the speed test's echo
+    kRequestBondsInfo = 34,
+    kRequestBondValues = 35,
+};
+
 struct RequestRecord {
-    uint8_t Kind;      // RequestKind
-    int32_t Param;     // kind 8: bar class; kind 22: ranking column
-    int16_t SubKind;   // kind 20: message kind; kind 35: 2
-    uint16_t Market;   // market index; kind 20: mode; kind 22: delivery mode of the ranking result
-    char Code[24];     // instrument code; kind 25: the new password
-    uint32_t Value1;   // kind 8: first bar time; 10: caller's count; 13: ticks held; 30: the day
-    uintptr_t Value2;  // kind 8: last bar time; kind 22: a guarded-heap STKMS list the record owns, or 0
-    uint32_t Value3;   // kind 5: name-table head value
+    RequestKind Kind;
+    int32_t Param;    // kRequestHistoryBars: bar class; kRequestRanking: ranking column
+    int16_t SubKind;  // kRequestMessages: message kind; kRequestBondValues: 2
+    uint16_t Market;  // market index; kRequestMessages: mode; kRequestRanking: delivery mode of the ranking result
+    char Code[24];    // instrument code; kRequestPasswordChange: the new password
+    // kRequestHistoryBars: first bar time; kRequestTickDetails: caller's count; kRequestTicks: ticks held;
+    // kRequestHistoryTrend: the day
+    uint32_t Value1;
+    // kRequestHistoryBars: last bar time; kRequestRanking: a guarded-heap STKMS list the record owns, or 0
+    uintptr_t Value2;
+    uint32_t Value3;  // kRequestNameTableUpdate: name-table head value
     int16_t Word1;
-    int16_t Word2;   // kind 9: index of the last trend point held
-    uint16_t Count;  // kind 5: instrument capacity; kind 22: list entries, or a block id without a list
+    int16_t Word2;  // kRequestTrend: index of the last trend point held
+    // kRequestNameTableUpdate: instrument capacity; kRequestRanking: list entries, or a block id without a list
+    uint16_t Count;
     int16_t Word3;
-    uint32_t RequestId;  // kind 22: the requester's request id
+    uint32_t RequestId;  // kRequestRanking: the requester's request id
     char FileName[80];
     uint32_t Requester;      // where the reply is routed, 0 for none
     uint32_t Stamp;          // GetTickCount when sent, replaced by the completion time
-    const uint8_t* Content;  // kind 29: the Count bytes to send (never queued)
+    const uint8_t* Content;  // kRequestBlockFiles1: the Count bytes to send (never queued)
 };
 
 class RequestQueue {

@@ -172,7 +172,7 @@ int TNormalClnt::DownloadSystemFiles(HWND window) {
 
 int TNormalClnt::DownloadMarketInfo() {
     RequestRecord r{};
-    r.Kind = 3;
+    r.Kind = kRequestMarketInfo;
     std::string old = ReadFileWhole(kMarketInfoPath);
     if (SettingInt("DownEach", 0) == 0 && old.size() >= 8) {
         r.Value1 = Get32(old.data());
@@ -238,7 +238,7 @@ int TNormalClnt::DownloadMarketInfo() {
 
 int TNormalClnt::DownloadNameTableHeads(int compare) {
     RequestRecord r{};
-    r.Kind = 4;
+    r.Kind = kRequestNameTableHeads;
     if (SendRequest(r) < 0) return -1;
     std::string heads;
     for (;;) {
@@ -287,7 +287,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
     // planted at, and a file cut short never replaces the copy held.
     std::string file;
     RequestRecord r{};
-    r.Kind = 26;
+    r.Kind = kRequestSystemFile;
     snprintf(r.FileName, sizeof r.FileName, "%s", name);
     if (SendRequest(r) < 0) return false;
     uint32_t received = 0;
@@ -316,7 +316,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
         if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
         // The reply ended before the file did: ask for the rest from the bytes held.
         r = RequestRecord{};
-        r.Kind = 26;
+        r.Kind = kRequestSystemFile;
         snprintf(r.FileName, sizeof r.FileName, "%s", name);
         r.Param = int32_t(received);
         r.Value1 = total;
@@ -388,7 +388,7 @@ bool TNormalClnt::DownloadBlocks() {
 
 bool TNormalClnt::DownloadBlockTypes() {
     RequestRecord r{};
-    r.Kind = 27;
+    r.Kind = kRequestBlockFiles2;
     if (SendRequest(r) < 0 || !ReadReply()) return false;
     if (replyHeader_.type == kFrameBlockFiles2 && currentBodyLength_ >= kBlockTypeEntry)
         ReplaceFileWhole(std::string(kBlockFolder) + "BlockType.idx", currentBody_, size_t(currentBodyLength_));
@@ -397,7 +397,7 @@ bool TNormalClnt::DownloadBlockTypes() {
 
 bool TNormalClnt::DownloadBlockIndex(int type, std::string& index) {
     RequestRecord r{};
-    r.Kind = 28;
+    r.Kind = kRequestBlockFiles3;
     r.Param = type;
     if (SendRequest(r) < 0 || !ReadReply()) return false;
     if (replyHeader_.type != kFrameBlockFiles3 || currentBodyLength_ < kBlockIndexHead) return false;
@@ -413,7 +413,7 @@ bool TNormalClnt::DownloadBlockMembers(int type, uint32_t blockId, bool flush) {
     }
     if (blockQueue_.empty() || (!flush && blockQueue_.size() < size_t(kBlocksPerRequest * kBlockHead))) return true;
     RequestRecord r{};
-    r.Kind = 29;
+    r.Kind = kRequestBlockFiles1;
     r.Content = blockQueue_.data();
     r.Count = uint16_t(blockQueue_.size());
     const int sent = SendRequest(r);
@@ -440,7 +440,7 @@ bool TNormalClnt::DownloadBlockMembers(int type, uint32_t blockId, bool flush) {
 bool TNormalClnt::DownloadBondsInfo() {
     if (SettingInt("EnableBonds", 1) <= 0) return true;
     RequestRecord r{};
-    r.Kind = 34;
+    r.Kind = kRequestBondsInfo;
     if (SendRequest(r) < 0) return false;
     std::string records;
     for (;;) {
@@ -459,7 +459,7 @@ bool TNormalClnt::DownloadBondsInfo() {
 int TNormalClnt::DownloadBondValues(int marketId) {
     if (SettingInt("EnableBonds", 1) <= 0) return 1;
     RequestRecord r{};
-    r.Kind = 35;
+    r.Kind = kRequestBondValues;
     r.SubKind = 1;
     r.Market = uint16_t(marketId);
     if (SendRequest(r) < 0) return 0;
@@ -490,7 +490,7 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
     }
     market->instrumentCount = 0;
     RequestRecord r{};
-    r.Kind = 5;
+    r.Kind = kRequestNameTableUpdate;
     r.Market = uint16_t(marketIndex);
     r.Value3 = Get32(local);
     r.Word1 = int16_t(Get16(local + 4));
@@ -527,7 +527,7 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
         // A table that fills the market, or a reply that brought nothing, ends the download.
         if (first + entries >= total || held >= market->capacity || carried == 0) break;
         r = RequestRecord{};
-        r.Kind = 5;
+        r.Kind = kRequestNameTableUpdate;
         r.Market = uint16_t(marketIndex);
         r.Value3 = Get32(head);
         r.Word1 = int16_t(Get16(head + 4));
@@ -543,7 +543,7 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
 
     if (market->extraCodes) {
         r = RequestRecord{};
-        r.Kind = 31;
+        r.Kind = kRequestExtraCodes;
         r.Market = uint16_t(marketIndex);
         if (SendRequest(r) < 0) return -1;
         for (;;) {

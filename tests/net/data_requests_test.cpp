@@ -136,7 +136,7 @@ TEST_F(DataRequests, AStaleFileAsksFromTheMinuteAfterItsLastKeptBar) {
     client_.RequestHistoryBars(0, copper_, 0, 0, 1, 0, 7);
     auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].Kind, 8);
+    EXPECT_EQ(queued[0].Kind, kRequestHistoryBars);
     EXPECT_EQ(queued[0].Param, 1);
     EXPECT_STREQ(queued[0].Code, "cu2601");
     EXPECT_EQ(queued[0].Value1, At(1, 1, 9, 3).Value());
@@ -280,7 +280,7 @@ TEST_F(DataRequests, TickFilesOfAnotherDayOrBeforeTheOpeningAreAskedAnew) {
             EXPECT_TRUE(queued.empty()) << c.what;
         } else {
             ASSERT_EQ(queued.size(), 1u) << c.what;
-            EXPECT_EQ(queued[0].Kind, 13);
+            EXPECT_EQ(queued[0].Kind, kRequestTicks);
             EXPECT_EQ(queued[0].Value1, uint32_t(c.expectHeld)) << c.what;
         }
         EXPECT_EQ(CopperExists("tick/cu2601.tk1"), !c.deleted) << c.what;
@@ -307,7 +307,7 @@ TEST_F(DataRequests, TrendRequestAsksFromTheLastPointAndRaisesTheQuote) {
     Copper()->quotes[copper_].totalVolume = 150;
     client_.RequestTrend(0, copper_, 2);
     ASSERT_EQ(TheRequestQueue.Pending(), 1);
-    EXPECT_EQ(TheRequestQueue.Slot(0).Kind, 9);
+    EXPECT_EQ(TheRequestQueue.Slot(0).Kind, kRequestTrend);
     EXPECT_EQ(TheRequestQueue.Slot(0).Word2, 2);
     const double volume = Copper()->quotes[copper_].totalVolume;
     const int32_t last = Copper()->quotes[copper_].last;
@@ -343,10 +343,10 @@ TEST_F(DataRequests, SwitchedOffMessagesAndBondValuesAreNeverAsked) {
     client_.RequestRealtimeMessages(false);
     client_.RequestBondValues(1);
     ASSERT_EQ(TheRequestQueue.Pending(), 2);
-    EXPECT_EQ(TheRequestQueue.Slot(0).Kind, 20);
+    EXPECT_EQ(TheRequestQueue.Slot(0).Kind, kRequestMessages);
     EXPECT_EQ(TheRequestQueue.Slot(0).SubKind, 2);
     EXPECT_EQ(TheRequestQueue.Slot(0).Market, 2);
-    EXPECT_EQ(TheRequestQueue.Slot(1).Kind, 35);
+    EXPECT_EQ(TheRequestQueue.Slot(1).Kind, kRequestBondValues);
     EXPECT_EQ(TheRequestQueue.Slot(1).SubKind, 2);
     EXPECT_EQ(TheRequestQueue.Slot(1).Market, 1);
     ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);

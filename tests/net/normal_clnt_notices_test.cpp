@@ -325,7 +325,7 @@ class Rankings : public NormalClntNotices {
     }
     void Expect(uint16_t mode, uint32_t requester) {
         RequestRecord r{};
-        r.Kind = 22;
+        r.Kind = kRequestRanking;
         r.Market = mode;
         r.Requester = requester;
         r.RequestId = 77;

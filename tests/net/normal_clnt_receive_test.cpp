@@ -66,7 +66,7 @@ class NormalClntReceive : public testing::Test {
     static void ExpectWeights(int requests) {
         for (int i = 0; i < requests; ++i) {
             RequestRecord r{};
-            r.Kind = 12;
+            r.Kind = kRequestWeights;
             r.Market = uint16_t(i);
             TheRequestQueue.Enqueue(r);
         }

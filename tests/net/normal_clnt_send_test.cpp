@@ -32,9 +32,9 @@ class NormalClntSend : public testing::Test {
     }
     void TearDown() override { ESockWnd::DeleteShared(); }
 
-    static RequestRecord Record(int kind, const char* code = "IF2601") {
+    static RequestRecord Record(RequestKind kind, const char* code = "IF2601") {
         RequestRecord r{};
-        r.Kind = uint8_t(kind);
+        r.Kind = kind;
         strncpy(r.Code, code, sizeof r.Code - 1);
         return r;
     }
@@ -56,7 +56,7 @@ TEST_F(NormalClntSend, BarRequestAsksForAllSinceAFirstTimeOrTwoHundred) {
     };
     const Case cases[] = {{0, 0, 200}, {0x12345678, 0, 500}, {0x12345678, 0x12345679, 200}, {0, 7, 200}};
     for (const Case& c : cases) {
-        RequestRecord r = Record(8);
+        RequestRecord r = Record(kRequestHistoryBars);
         r.Param = 4;
         r.Value1 = c.first;
         r.Value2 = c.last;
@@ -77,7 +77,7 @@ TEST_F(NormalClntSend, BarRequestAsksForAllSinceAFirstTimeOrTwoHundred) {
 }
 
 TEST_F(NormalClntSend, SequenceCountsRequestsNotHeartbeats) {
-    RequestRecord trend = Record(9);
+    RequestRecord trend = Record(kRequestTrend);
     const uint16_t first = client_.RequestCounter();
     ASSERT_GT(client_.SendRequest(trend), 0);
     ASSERT_TRUE(client_.SendHeartbeat());
@@ -92,10 +92,10 @@ TEST_F(NormalClntSend, SequenceCountsRequestsNotHeartbeats) {
 
 TEST_F(NormalClntSend, RefusedKindsAndRankingColumnsReturnMinusOne) {
     for (int kind : {6, 7, 11, 14, 16, 17, 21, 23, 24, 99}) {
-        RequestRecord r = Record(kind);
+        RequestRecord r = Record(RequestKind(kind));
         EXPECT_EQ(client_.SendRequest(r), -1) << kind;
     }
-    RequestRecord ranking = Record(22, "");
+    RequestRecord ranking = Record(kRequestRanking, "");
     ranking.Param = 1;  // no sort code for column 1
     ranking.Count = 2;
     ranking.Value2 = reinterpret_cast<uintptr_t>(GuardedAlloc(8));
@@ -111,7 +111,7 @@ TEST_F(NormalClntSend, RefusedKindsAndRankingColumnsReturnMinusOne) {
 }
 
 TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
-    RequestRecord ranking = Record(22, "");
+    RequestRecord ranking = Record(kRequestRanking, "");
     ranking.Param = 88;  // sort code 4
     ranking.Count = 2;
     auto* list = static_cast<STKMS*>(GuardedAlloc(8));
@@ -132,9 +132,9 @@ TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
 TEST_F(NormalClntSend, BlockIndexRequestsSendTheFileStartOrTheTypeNumber) {
     vxtest::RuntimeTree tree;
     tree.WriteFile("vexa/cfg/Block/Block3.idx", "ABCDEFGHIJKL");
-    RequestRecord present = Record(28, "");
+    RequestRecord present = Record(kRequestBlockFiles3, "");
     present.Param = 3;
-    RequestRecord missing = Record(28, "");
+    RequestRecord missing = Record(kRequestBlockFiles3, "");
     missing.Param = 0x105;
     EXPECT_GT(client_.SendRequest(present), 0);
     EXPECT_GT(client_.SendRequest(missing), 0);
@@ -159,7 +159,7 @@ TEST_F(NormalClntSend, SystemFileEntryTakesTheLocalCopysSizeAndHour) {
                           {"..\\cfg\\holiday.ini", 0, 7, 8},
                           {"missing.ini", 0, 7, 8}};
     for (const Case& c : cases) {
-        RequestRecord r = Record(26, "");
+        RequestRecord r = Record(kRequestSystemFile, "");
         snprintf(r.FileName, sizeof r.FileName, "%s", c.name);
         r.Param = c.param;
         r.Value1 = 7;
@@ -181,7 +181,7 @@ TEST_F(NormalClntSend, SystemFileEntryTakesTheLocalCopysSizeAndHour) {
 
 TEST_F(NormalClntSend, BlockContentGoesOutAsGivenAndAnOversizeBlockIsRefused) {
     const std::string block = "block file content";
-    RequestRecord r = Record(29, "");
+    RequestRecord r = Record(kRequestBlockFiles1, "");
     r.Content = reinterpret_cast<const uint8_t*>(block.data());
     r.Count = uint16_t(block.size());
     EXPECT_EQ(client_.SendRequest(r), int(10 + block.size()));
@@ -207,7 +207,7 @@ TEST_F(NormalClntSend, FrameThatWouldBlockWaitsWholeForOnSend) {
     ASSERT_TRUE(client.ArmEvents());
 
     const std::string block(500, 'b');
-    RequestRecord r = Record(29, "");
+    RequestRecord r = Record(kRequestBlockFiles1, "");
     r.Content = reinterpret_cast<const uint8_t*>(block.data());
     r.Count = uint16_t(block.size());
     const uint16_t firstSequence = client.RequestCounter();

@@ -268,7 +268,7 @@ class RealSlowNetwork : public RealClnt {
     static std::vector<int> Asked() {
         std::vector<int> kinds;
         for (int i = 0; i < TheRequestQueue.Pending(); ++i)
-            if (TheRequestQueue.Slot(i).Kind == 20) kinds.push_back(TheRequestQueue.Slot(i).SubKind);
+            if (TheRequestQueue.Slot(i).Kind == kRequestMessages) kinds.push_back(TheRequestQueue.Slot(i).SubKind);
         TheRequestQueue.Reset();
         return kinds;
     }

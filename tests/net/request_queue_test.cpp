@@ -12,9 +12,9 @@
 
 namespace {
 
-RequestRecord Record(int kind, const char* code, int market = 0, uint32_t requester = 0) {
+RequestRecord Record(RequestKind kind, const char* code, int market = 0, uint32_t requester = 0) {
     RequestRecord r{};
-    r.Kind = uint8_t(kind);
+    r.Kind = kind;
     strncpy(r.Code, code, sizeof r.Code - 1);
     r.Market = uint16_t(market);
     r.Requester = requester;
@@ -34,11 +34,11 @@ class RequestQueueTest : public testing::Test {
     }
     // Fills the 15 places in flight with extra-code requests, which are never merged.
     void FillInFlight() {
-        for (int i = 0; i < RequestQueue::kMaxInFlight; ++i) queue_.Enqueue(Record(31, "", i));
+        for (int i = 0; i < RequestQueue::kMaxInFlight; ++i) queue_.Enqueue(Record(kRequestExtraCodes, "", i));
         ASSERT_EQ(queue_.InFlight(), 15);
     }
     static RequestRecord Ranking(uint32_t requester, int entries) {
-        RequestRecord r = Record(22, "", 0, requester);
+        RequestRecord r = Record(kRequestRanking, "", 0, requester);
         r.Param = 3;
         r.Count = uint16_t(entries);
         r.Value2 = reinterpret_cast<uintptr_t>(GuardedAlloc(4 * size_t(entries)));
@@ -53,7 +53,7 @@ class RequestQueueTest : public testing::Test {
 
 TEST_F(RequestQueueTest, SixteenthRequestWaitsForAReply) {
     FillInFlight();
-    queue_.Enqueue(Record(9, "IF2601", 1));
+    queue_.Enqueue(Record(kRequestTrend, "IF2601", 1));
     EXPECT_EQ(queue_.Waiting(), 1);
     queue_.Complete(Reply(kFrameTrend));  // oldest is an extra-code request: not its reply
     EXPECT_EQ(queue_.Waiting(), 1);
@@ -64,12 +64,12 @@ TEST_F(RequestQueueTest, SixteenthRequestWaitsForAReply) {
 
 TEST_F(RequestQueueTest, SixteenthRequestWaitsForTheExpiryAcrossTheTickWrap) {
     FillInFlight();
-    queue_.Enqueue(Record(9, "IF2601", 1));
+    queue_.Enqueue(Record(kRequestTrend, "IF2601", 1));
     VxAdvanceClock(19999);
-    queue_.Enqueue(Record(31, "", 40));
+    queue_.Enqueue(Record(kRequestExtraCodes, "", 40));
     EXPECT_EQ(queue_.Waiting(), 2);
     VxAdvanceClock(1);
-    queue_.Enqueue(Record(31, "", 41));
+    queue_.Enqueue(Record(kRequestExtraCodes, "", 41));
     // The 15 expired together; the three waiting went out.
     EXPECT_EQ(queue_.InFlight(), 3);
     EXPECT_EQ(queue_.Waiting(), 0);
@@ -77,8 +77,8 @@ TEST_F(RequestQueueTest, SixteenthRequestWaitsForTheExpiryAcrossTheTickWrap) {
 }
 
 TEST_F(RequestQueueTest, NoticeReplyCompletesTheOldestOfAnyKind) {
-    queue_.Enqueue(Record(13, "IF2601", 1));
-    queue_.Enqueue(Record(8, "IF2601", 1));
+    queue_.Enqueue(Record(kRequestTicks, "IF2601", 1));
+    queue_.Enqueue(Record(kRequestHistoryBars, "IF2601", 1));
     queue_.Complete(Reply(kFrameNotice));
     EXPECT_EQ(queue_.InFlight(), 1);
     queue_.Complete(Reply(kFrameTicks));  // the bar request is oldest now: a tick reply leaves it
@@ -91,7 +91,7 @@ TEST_F(RequestQueueTest, NoticeReplyCompletesTheOldestOfAnyKind) {
 
 TEST_F(RequestQueueTest, SecondBarRequestOfOneRequesterReplacesTheWaitingOne) {
     FillInFlight();
-    RequestRecord day = Record(8, "IF2601", 1, 7);
+    RequestRecord day = Record(kRequestHistoryBars, "IF2601", 1, 7);
     day.Param = 8;
     queue_.Enqueue(day);
     RequestRecord minute = day;
@@ -110,7 +110,7 @@ TEST_F(RequestQueueTest, SecondBarRequestOfOneRequesterReplacesTheWaitingOne) {
 }
 
 TEST_F(RequestQueueTest, TickRequestRightAfterAnEqualCompletionIsHeldBack) {
-    RequestRecord ticks = Record(13, "cu2602", 2, 5);
+    RequestRecord ticks = Record(kRequestTicks, "cu2602", 2, 5);
     ticks.Value1 = 120;
     queue_.Enqueue(ticks);
     queue_.Enqueue(ticks);  // equal to the one in flight
@@ -130,24 +130,24 @@ TEST_F(RequestQueueTest, TickRequestRightAfterAnEqualCompletionIsHeldBack) {
 }
 
 TEST_F(RequestQueueTest, WeightsInTheHistoryAreNeverAskedAgain) {
-    queue_.Enqueue(Record(12, "600000", 3));
+    queue_.Enqueue(Record(kRequestWeights, "600000", 3));
     queue_.Complete(Reply(kFrameWeights));
     VxAdvanceClock(3600 * 1000);
-    queue_.Enqueue(Record(12, "600000", 3));
+    queue_.Enqueue(Record(kRequestWeights, "600000", 3));
     EXPECT_EQ(queue_.Pending(), 0);
-    queue_.Enqueue(Record(12, "600001", 3));
+    queue_.Enqueue(Record(kRequestWeights, "600001", 3));
     EXPECT_EQ(queue_.Pending(), 1);
 }
 
 TEST_F(RequestQueueTest, FullQueueDropsTheNewRequest) {
-    for (int i = 0; i < RequestQueue::kSlots; ++i) queue_.Enqueue(Record(31, "", i));
+    for (int i = 0; i < RequestQueue::kSlots; ++i) queue_.Enqueue(Record(kRequestExtraCodes, "", i));
     EXPECT_EQ(queue_.Pending(), 256);
     queue_.Enqueue(Ranking(1, 3));  // dropped, its list released (the leak check sees it)
     EXPECT_EQ(queue_.Pending(), 256);
     EXPECT_EQ(queue_.InFlight(), 15);
     // Room again once replies come: the ring still holds its regions apart.
     queue_.Complete(Reply(kFrameExtraCodes));
-    queue_.Enqueue(Record(9, "IF2601", 1));
+    queue_.Enqueue(Record(kRequestTrend, "IF2601", 1));
     EXPECT_EQ(queue_.Pending(), 256);
     EXPECT_TRUE(queue_.IsTrendRequestPending("IF2601", 1));
 }
@@ -170,6 +170,6 @@ TEST_F(RequestQueueTest, RankingListsAreReleasedOnceWhenReplacedExpiredOrReset) 
     EXPECT_EQ(requester, 3u);
     EXPECT_EQ(queue_.Slot(0).Value2, 0u);
     VxAdvanceClock(20000);
-    queue_.Enqueue(Record(31, "", 1));
+    queue_.Enqueue(Record(kRequestExtraCodes, "", 1));
     EXPECT_EQ(queue_.FindPendingSort(&requester, &id), -1);
 }
