@@ -86,6 +86,7 @@ void QuoteNetwork::Load() {
 
 bool QuoteNetwork::Add(const ServerEntry& entry) {
     if (!CanAdd()) return false;
+    StopForEdit();
     const int at = selection_ >= 0 ? selection_ : 0;
     // The server form edits neither login nor relay: the new row keeps those of the row it moves down, and comes
     // without any into an empty place.
@@ -105,6 +106,7 @@ bool QuoteNetwork::Add(const ServerEntry& entry) {
 
 bool QuoteNetwork::Modify(const ServerEntry& entry) {
     if (selection_ < 0) return false;
+    StopForEdit();
     SpeedServerRow& row = rows_[selection_];
     CopyLimited(row.name, sizeof row.name, entry.name);
     CopyLimited(row.quoteAddress, sizeof row.quoteAddress, entry.address);
@@ -116,6 +118,7 @@ bool QuoteNetwork::Modify(const ServerEntry& entry) {
 
 bool QuoteNetwork::Delete() {
     if (selection_ < 0) return false;
+    StopForEdit();
     const int at = selection_;
     memmove(&rows_[at], &rows_[at + 1], sizeof(SpeedServerRow) * size_t(kMaxServerRows - 1 - at));
     memset(&rows_[kMaxServerRows - 1], 0, sizeof(SpeedServerRow));
@@ -123,6 +126,12 @@ bool QuoteNetwork::Delete() {
     --count_;
     selection_ = count_ == 0 ? -1 : at < count_ ? at : 0;
     return true;
+}
+
+void QuoteNetwork::StopForEdit() {
+    // The threads report by row number and time the rows as they were: an edit would give their answers to other
+    // servers.
+    if (timing_) StopTest();
 }
 
 void QuoteNetwork::PressTiming() {

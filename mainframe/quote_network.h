@@ -53,7 +53,8 @@ class QuoteNetwork {
     // Reads the server list with its speeds, the time-out, and the proxy keys of the user's copy.
     void Load();
 
-    // The list edits; each leaves the selection where the list shows it. False when nothing changed.
+    // The list edits; each stops a running timing and leaves the selection where the list shows it. False when
+    // nothing changed.
     bool Add(const ServerEntry& entry);
     bool Modify(const ServerEntry& entry);
     bool Delete();
@@ -97,6 +98,7 @@ class QuoteNetwork {
   private:
     void Apply(int ms, int row);
     void ApplyKindRule();
+    void StopForEdit();
 
     HWND window_;
     SpeedServerRow rows_[kMaxServerRows] = {};

@@ -339,6 +339,21 @@ TEST_F(ServerTiming, NetworkDialogTimesOutAndCanStartAgain) {
     EXPECT_EQ(Program("Speed2"), "2000");
 }
 
+TEST_F(ServerTiming, AnEditEndsTheTiming) {
+    // The slow server's answer would otherwise land on the row that moves into its place.
+    QuoteNetwork net(window_);
+    net.Load();
+    gResultSink = [&](int ms, int row) { net.OnResult(ms, row); };
+    net.PressTiming();
+    ASSERT_TRUE(slow_.WaitForRequests(Channel::Info, 1, 20000));
+    net.Select(0);
+    ASSERT_TRUE(net.Delete());
+    EXPECT_FALSE(net.Timing());
+    vxtest::PumpFor(50);
+    EXPECT_EQ(net.Row(0).speed, -1);
+    EXPECT_EQ(net.Line(0), "网通主站" + std::string(26 - 8, ' ') + "正在测试");
+}
+
 TEST_F(ServerTiming, SpeedTestCountsDownAndStoresOnlyOnOk) {
     WritePrivateProfileStringA("SpeedTest", "TestTimeout", "3", kProgramServerIni);
     ServerSpeedTest test(window_);
