@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -30,8 +31,48 @@ struct FontEntry {
         quint32 index = 0;
         int advance = 0;
     };
+    // A glyph's pixels as Qt draws it without antialiasing: runs of set pixels relative to the pen on the baseline.
+    struct Run {
+        int16_t dy, x0, x1;
+    };
     std::mutex glyphMutex;
     std::unordered_map<char16_t, Glyph> glyphs;
+    std::unordered_map<quint32, std::vector<Run>> masks;
+    bool Mono() const { return !(font.styleStrategy() & QFont::PreferAntialias); }
+    const std::vector<Run>& MaskOf(quint32 index) {
+        std::lock_guard lock(glyphMutex);
+        auto it = masks.find(index);
+        if (it != masks.end()) return it->second;
+        int pad = metrics.height() + 2;
+        int size = 4 * pad;
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setPen(Qt::black);
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(QList<quint32>{index});
+            run.setPositions(QList<QPointF>{QPointF(0, 0)});
+            p.drawGlyphRun(QPointF(pad, 2 * pad), run);
+        }
+        std::vector<Run> runs;
+        for (int y = 0; y < size; ++y) {
+            auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < size;) {
+                if (qAlpha(row[x]) < 128) {
+                    ++x;
+                    continue;
+                }
+                int x0 = x;
+                while (x < size && qAlpha(row[x]) >= 128) ++x;
+                runs.push_back(Run{static_cast<int16_t>(y - 2 * pad), static_cast<int16_t>(x0 - pad),
+                                   static_cast<int16_t>(x - pad)});
+            }
+        }
+        return masks.emplace(index, std::move(runs)).first->second;
+    }
     explicit FontEntry(const QFont& f, int em) : font(f), metrics(f), raw(QRawFont::fromFont(f)) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
     }
@@ -187,6 +228,45 @@ QFont WithSpacing(const FontEntry& f, int charExtra) {
     return font;
 }
 
+// Sets the glyphs' pixels straight into the surface in the text colour, within the DC's clip and the optional
+// clip rectangle: the same pixels Qt draws for a face without antialiasing, without a painter's setup per call.
+void BlitGlyphs(VxDc& dc, FontEntry& f, const QList<quint32>& indexes, const std::vector<int>& advances, int x,
+                int baseline, const QRect* clip) {
+    VxSurface& s = *dc.surface;
+    COLORREF c = dc.state.textColor;
+    uint8_t b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
+    uint32_t pixel = 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    const auto& rects = VxDcClip(dc);
+    int pen = x;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        for (const FontEntry::Run& run : f.MaskOf(indexes[i])) {
+            int y = baseline + run.dy;
+            for (const RECT& cr : rects) {
+                RECT area = cr;
+                if (clip) {
+                    area.left = std::max<LONG>(area.left, clip->left());
+                    area.top = std::max<LONG>(area.top, clip->top());
+                    area.right = std::min<LONG>(area.right, clip->left() + clip->width());
+                    area.bottom = std::min<LONG>(area.bottom, clip->top() + clip->height());
+                }
+                if (y < area.top || y >= area.bottom) continue;
+                int x0 = std::max<int>(pen + run.x0, area.left), x1 = std::min<int>(pen + run.x1, area.right);
+                for (int px = x0; px < x1; ++px) {
+                    uint8_t* d = s.Pixel(px, y);
+                    if (s.bpp == 4) {
+                        memcpy(d, &pixel, 4);
+                    } else {
+                        d[0] = b;
+                        d[1] = g;
+                        d[2] = r;
+                    }
+                }
+            }
+        }
+        pen += advances[static_cast<size_t>(i)] + dc.state.charExtra;
+    }
+}
+
 // Draws one line with its cell's top-left at (x, y) in surface coordinates; the background is filled first when
 // the DC is opaque.
 void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, const QRect* clip, bool opaque) {
@@ -204,6 +284,15 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         VxFillSurfaceRect(dc, cell, dc.state.bkColor, R2_COPYPEN);
     }
     if (s.isEmpty()) return;
+    if (!f.escapement && f.Mono()) {
+        QList<quint32> indexes;
+        std::vector<int> advances;
+        auto& entry = const_cast<FontEntry&>(f);
+        if (entry.SimpleGlyphs(s, &indexes, &advances)) {
+            BlitGlyphs(dc, entry, indexes, advances, x, y + f.metrics.ascent(), clip);
+            return;
+        }
+    }
     QPainter* p = VxDcPainter(dc);
     if (!p) return;
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
