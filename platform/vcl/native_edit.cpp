@@ -26,6 +26,7 @@ struct EditState {
     RECT format{};
     int scrollX = 0;
     int firstLine = 0;
+    bool wantsBar = false;   // a multi-line edit created with WS_VSCROLL
     unsigned char lead = 0;  // the first byte of a GBK character typed in two messages
     HFONT font = nullptr;
 };
@@ -96,9 +97,54 @@ void ReleaseMeasureDc(HWND hwnd, HDC dc, HGDIOBJ oldFont) {
     ReleaseDC(hwnd, dc);
 }
 
-// Keeps the caret inside the visible part of a single-line edit.
+// The lines a multi-line edit shows at once.
+int PageLines(HWND hwnd, EditState& st) {
+    HGDIOBJ oldFont;
+    HDC dc = MeasureDc(hwnd, st, oldFont);
+    int h = LineHeight(dc);
+    ReleaseMeasureDc(hwnd, dc, oldFont);
+    RECT fr = FormatRect(hwnd, st);
+    return std::max<int>((fr.bottom - fr.top) / h, 1);
+}
+
+// The window's bar follows the lines: a page of what fits, shown while the text is longer.
+void UpdateBar(HWND hwnd, EditState& st) {
+    if (!st.wantsBar) return;
+    int count = static_cast<int>(Lines(st.text).size());
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(count - 1, 0),
+                  static_cast<UINT>(PageLines(hwnd, st)),
+                  st.firstLine,
+                  0};
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// The first line shown, kept so that the last page stays full.
+void SetFirstLine(HWND hwnd, EditState& st, int line) {
+    int count = static_cast<int>(Lines(st.text).size());
+    line = std::clamp(line, 0, std::max(count - PageLines(hwnd, st), 0));
+    if (line != st.firstLine) {
+        st.firstLine = line;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    UpdateBar(hwnd, st);
+}
+
+// Keeps the caret inside the visible part of the edit.
 void ScrollToCaret(HWND hwnd, EditState& st) {
-    if (Multiline(hwnd)) return;
+    if (Multiline(hwnd)) {
+        auto lines = Lines(st.text);
+        int line = 0;
+        while (line + 1 < static_cast<int>(lines.size()) && st.caret > lines[static_cast<size_t>(line)].second) ++line;
+        int page = PageLines(hwnd, st);
+        int first = st.firstLine;
+        if (line < first) first = line;
+        if (line >= first + page) first = line - page + 1;
+        SetFirstLine(hwnd, st, first);
+        return;
+    }
     HGDIOBJ oldFont;
     HDC dc = MeasureDc(hwnd, st, oldFont);
     std::string shown = Shown(st, st.text);
@@ -240,6 +286,45 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
             st.readOnly = (cs && (cs->style & ES_READONLY));
             if (cs && (cs->style & ES_PASSWORD)) st.password = '*';
+            st.wantsBar = cs && (cs->style & ES_MULTILINE) && (cs->style & WS_VSCROLL);
+            UpdateBar(hwnd, st);
+            return 0;
+        }
+        case WM_SIZE:
+            if (Multiline(hwnd)) SetFirstLine(hwnd, st, st.firstLine);
+            return 0;
+        case WM_VSCROLL: {
+            if (!Multiline(hwnd) || lParam) return 0;
+            SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+            GetScrollInfo(hwnd, SB_VERT, &si);
+            int page = PageLines(hwnd, st), first = st.firstLine;
+            switch (LOWORD(wParam)) {
+                case SB_LINEUP:
+                    --first;
+                    break;
+                case SB_LINEDOWN:
+                    ++first;
+                    break;
+                case SB_PAGEUP:
+                    first -= page;
+                    break;
+                case SB_PAGEDOWN:
+                    first += page;
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    first = si.nTrackPos;
+                    break;
+                case SB_TOP:
+                    first = 0;
+                    break;
+                case SB_BOTTOM:
+                    first = 1 << 30;
+                    break;
+                default:
+                    return 0;
+            }
+            SetFirstLine(hwnd, st, first);
             return 0;
         }
         case WM_SETFONT:
@@ -484,8 +569,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETFIRSTVISIBLELINE:
             return st.firstLine;
         case EM_LINESCROLL:
-            st.firstLine = std::max(0, st.firstLine + static_cast<int>(lParam));
-            InvalidateRect(hwnd, nullptr, TRUE);
+            SetFirstLine(hwnd, st, st.firstLine + static_cast<int>(lParam));
             return TRUE;
         case EM_SCROLLCARET:
             ScrollToCaret(hwnd, st);
@@ -500,8 +584,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSEWHEEL:
             if (Multiline(hwnd)) {
-                st.firstLine = std::max(0, st.firstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
-                InvalidateRect(hwnd, nullptr, TRUE);
+                SetFirstLine(hwnd, st, st.firstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
                 return 0;
             }
             return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -3,9 +3,11 @@
 // moving the pixels it can so that only the uncovered strip paints again; the scroll bar control drawn and held alike.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing/harness.h"
+#include "vcl/edit.h"
 #include "vcl/form.h"
 #include "vcl/scrollbar.h"
 #include "win32/win32.h"
@@ -253,5 +255,34 @@ TEST(ScrollBarControl, DrawnAsTheWindowBarsAndHeldArrowsRepeat) {
     vxtest::PumpFor(120);
     EXPECT_EQ(bar->Position, held);
     for (size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], scLineDown);
+    delete form;
+}
+
+TEST(ScrollBars, AMemosBarFollowsItsLinesAndScrollsThem) {
+    TForm* form = new TForm(nullptr);
+    form->BorderStyle = bsNone;
+    form->SetBounds(30, 30, 300, 200);
+    auto* memo = new TMemo(form);
+    memo->SetBounds(10, 10, 200, 100);
+    memo->ScrollBars = ssVertical;
+    memo->Parent = form;
+    memo->Lines->Add("一");
+    form->Show();
+    HWND h = memo->Handle;
+    EXPECT_FALSE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);  // one line fits
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "行 " + std::to_string(i) + "\r\n";
+    memo->Text = text.c_str();
+    EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    RECT client;
+    GetClientRect(h, &client);
+    vxtest::Click(h, client.right + 8, client.bottom - 5);  // the bar's down arrow
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0) == 1; }));
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), 1);
+    memo->SetFocus();
+    memo->SelStart = static_cast<int>(text.size());  // the caret at the end shows the last lines
+    SendMessageA(h, EM_SCROLLCARET, 0, 0);
+    EXPECT_GT(SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0), 20);
     delete form;
 }
