@@ -15,3 +15,4 @@
 #include "win32/memoryapi.h"
 #include "win32/winctrl.h"
 #include "win32/commctrl.h"
+#include "win32/sysinfo.h"
