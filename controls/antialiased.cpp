@@ -7,6 +7,7 @@
 #include "controls/dib_bitmap.h"
 #include "win32/fileapi.h"
 #include "win32/process.h"
+#include "win32/sysinfo.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -109,6 +110,8 @@ bool IsAntialiasingBound() {
 
 void BindAntialiasing() {
     if (IsAntialiasingBound()) return;
+    // Windows 9x (the top bit set) has no GDI+ to render through.
+    if (GetVersion() & 0x80000000u) return;
     if (_access("aawrap.dll", 0) != 0) return;
     if (!GetModuleHandleA("gdiplus.dll") && !LoadLibraryA("gdiplus.dll")) return;
     HMODULE library = GetModuleHandleA("aawrap.dll");
