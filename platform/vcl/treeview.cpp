@@ -13,12 +13,13 @@ void FillSolid(HDC dc, const RECT& r, COLORREF color) {
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
-// Dotted lines as the tree draws them: every other pixel.
-void DottedH(HDC dc, int x0, int x1, int y, COLORREF c) {
-    for (int x = x0 + ((x0 + y) & 1); x < x1; x += 2) SetPixelV(dc, x, y, c);
+// Dotted lines as the tree draws them: every other pixel, in a pattern fixed to the content (phase is the
+// horizontal scroll), so that scrolled pixels and repainted ones agree.
+void DottedH(HDC dc, int x0, int x1, int y, COLORREF c, int phase) {
+    for (int x = x0 + ((x0 + phase + y) & 1); x < x1; x += 2) SetPixelV(dc, x, y, c);
 }
-void DottedV(HDC dc, int x, int y0, int y1, COLORREF c) {
-    for (int y = y0 + ((x + y0) & 1); y < y1; y += 2) SetPixelV(dc, x, y, c);
+void DottedV(HDC dc, int x, int y0, int y1, COLORREF c, int phase) {
+    for (int y = y0 + ((x + phase + y0) & 1); y < y1; y += 2) SetPixelV(dc, x, y, c);
 }
 
 }  // namespace
@@ -286,7 +287,7 @@ TTreeView::~TTreeView() {
 
 void TTreeView::CreateParams(TCreateParams& params) {
     TCustomControl::CreateParams(params);
-    params.Style |= WS_VSCROLL;
+    params.Style |= WS_VSCROLL | WS_HSCROLL;
     if (borderStyle_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -323,7 +324,23 @@ int TTreeView::GetVisibleCount() const {
 }
 
 int TTreeView::NodeLeft(const TTreeNode* node) const {
-    return (node->GetLevel() + (showRoot_ && (showButtons_ || showLines_) ? 1 : 0)) * indent_ - indent_;
+    return (node->GetLevel() + (showRoot_ && (showButtons_ || showLines_) ? 1 : 0)) * indent_ - indent_ - left_;
+}
+
+int TTreeView::ContentWidth() const {
+    if (!HandleAllocated()) return 0;
+    HDC dc = GetDC(GetHandle());
+    HGDIOBJ old = SelectObject(dc, font_->GetHandle());
+    int widest = 0;
+    for (const TTreeNode* n : Rows()) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, n->text_.c_str(), n->text_.Length(), &size);
+        int right = NodeLeft(n) + left_ + indent_ + (images_ ? images_->GetWidth() + 2 : 0) + size.cx + 4;
+        widest = std::max(widest, right);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(GetHandle(), dc);
+    return widest;
 }
 
 TRect TTreeView::NodeRect(const TTreeNode* node, bool textOnly) const {
@@ -369,7 +386,9 @@ void TTreeView::NodesChanged() {
 
 void TTreeView::NodeChanged(TTreeNode*) {
     rowsValid_ = false;
-    if (!items_->updating_) Invalidate();
+    if (items_->updating_) return;
+    UpdateScrollBar();  // a longer name may need the sideways bar
+    Invalidate();
 }
 
 void TTreeView::NodeDeleting(TTreeNode* node) {
@@ -498,6 +517,29 @@ void TTreeView::UpdateScrollBar() {
                   top_,
                   0};
     SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
+    // Names wider than the view scroll sideways.
+    int width = ContentWidth();
+    int client = GetClientRect().Width();
+    int left = std::clamp(left_, 0, std::max(width - client, 0));
+    if (left != left_) ScrollToPixel(left);
+    SCROLLINFO h{sizeof h,
+                 SIF_RANGE | SIF_PAGE | SIF_POS,
+                 0,
+                 std::max(width - 1, 0),
+                 static_cast<UINT>(std::max(client, 1)),
+                 left_,
+                 0};
+    SetScrollInfo(GetHandle(), SB_HORZ, &h, TRUE);
+}
+
+void TTreeView::ScrollToPixel(int left) {
+    left = std::clamp(left, 0, std::max(ContentWidth() - GetClientRect().Width(), 0));
+    if (left == left_) return;
+    int dx = left_ - left;
+    left_ = left;
+    if (!HandleAllocated()) return;
+    ScrollWindowEx(GetHandle(), dx, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    SetScrollPos(GetHandle(), SB_HORZ, left_, TRUE);
 }
 
 void TTreeView::ScrollToRow(int top) {
@@ -650,6 +692,41 @@ void TTreeView::Dispatch(TMessage& message) {
                 return;
             }
             break;
+        case WM_HSCROLL:
+            if (message.LParam == 0) {
+                SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+                GetScrollInfo(GetHandle(), SB_HORZ, &si);
+                int page = std::max<int>(GetClientRect().Width(), 1);
+                switch (LOWORD(message.WParam)) {
+                    case SB_LINEUP:
+                        ScrollToPixel(left_ - 8);
+                        break;
+                    case SB_LINEDOWN:
+                        ScrollToPixel(left_ + 8);
+                        break;
+                    case SB_PAGEUP:
+                        ScrollToPixel(left_ - page);
+                        break;
+                    case SB_PAGEDOWN:
+                        ScrollToPixel(left_ + page);
+                        break;
+                    case SB_THUMBTRACK:
+                    case SB_THUMBPOSITION:
+                        ScrollToPixel(si.nTrackPos);
+                        break;
+                    case SB_TOP:
+                        ScrollToPixel(0);
+                        break;
+                    case SB_BOTTOM:
+                        ScrollToPixel(1 << 30);
+                        break;
+                    default:
+                        break;
+                }
+                message.Result = 0;
+                return;
+            }
+            break;
         case WM_MOUSEWHEEL:
             ScrollToRow(top_ - GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA * 3);
             message.Result = 0;
@@ -682,14 +759,14 @@ void TTreeView::PaintNode(HDC dc, const TTreeNode* node, int row) {
         // The line to this node from its parent's column, and the columns of the ancestors that go on below.
         int cx = left + indent_ / 2;
         if (rootButtons) {
-            DottedH(dc, cx, left + indent_, mid, lineColor);
+            DottedH(dc, cx, left + indent_, mid, lineColor, left_);
             bool hasAbove = node->parent_ || node->getPrevSibling();
-            DottedV(dc, cx, hasAbove ? y : mid, node->getNextSibling() ? y + h : mid + 1, lineColor);
+            DottedV(dc, cx, hasAbove ? y : mid, node->getNextSibling() ? y + h : mid + 1, lineColor, left_);
         }
         for (const TTreeNode* a = node->parent_; a; a = a->parent_) {
             if (!a->getNextSibling() || (!a->parent_ && !showRoot_)) continue;
             int ax = NodeLeft(a) + indent_ / 2;
-            DottedV(dc, ax, y, y + h, lineColor);
+            DottedV(dc, ax, y, y + h, lineColor, left_);
         }
     }
     if (showButtons_ && node->GetHasChildren() && rootButtons) {

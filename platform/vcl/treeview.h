@@ -204,6 +204,8 @@ class TTreeView : public TCustomControl {
     int RowOf(const TTreeNode* node) const;
     int NodeLeft(const TTreeNode* node) const;  // where its button column starts
     void ScrollToRow(int top);
+    void ScrollToPixel(int left);
+    int ContentWidth() const;  // the right edge of the widest row shown, unscrolled
     void EnsureRowVisible(int row);
     void UpdateScrollBar();
     void SelectByUser(TTreeNode* node);
@@ -213,7 +215,8 @@ class TTreeView : public TCustomControl {
     TTreeNode* selected_ = nullptr;
     mutable std::vector<TTreeNode*> rows_;
     mutable bool rowsValid_ = false;
-    int top_ = 0;  // first row shown
+    int top_ = 0;   // first row shown
+    int left_ = 0;  // pixels scrolled sideways
     bool readOnly_ = false, rowSelect_ = false, hideSelection_ = true;
     int indent_ = 19;
     bool showButtons_ = true, showLines_ = true, showRoot_ = true;

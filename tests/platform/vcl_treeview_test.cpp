@@ -116,4 +116,11 @@ TEST(TreeView, RowsScrollWithTheBarAndTheSelectionStaysInView) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.tree->TopItem == f.groups[0]; }));
     auto img = vxtest::GrabWindow(f.H());
     EXPECT_EQ(img.At(205, 4), GetSysColor(COLOR_BTNFACE));  // the bar's up arrow
+    // A name wider than the view brings the sideways bar, which moves the rows.
+    EXPECT_FALSE(GetWindowLongA(f.H(), GWL_STYLE) & WS_HSCROLL);
+    f.groups[1]->Item[0]->Text = "上海期货交易所阴极铜期货主力合约连续";
+    EXPECT_TRUE(GetWindowLongA(f.H(), GWL_STYLE) & WS_HSCROLL);
+    int before = f.groups[0]->DisplayRect(true).left;
+    SendMessageA(f.H(), WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(f.groups[0]->DisplayRect(true).left, before - 8);
 }
