@@ -8,6 +8,8 @@
 
 #include "testing/harness.h"
 #include "vcl/form.h"
+#include "vcl/graphic.h"
+#include "vcl/imagelist.h"
 #include "vcl/listview.h"
 #include "win32/commctrl.h"
 
@@ -227,4 +229,30 @@ TEST(ListView, TheBarScrollsRowsUnderAHeaderThatStaysPut) {
     EXPECT_EQ(f.list->TopItem, f.list->Items->Item[40 - page]);
     f.list->Column[2]->Width = 300;  // wider than the client: a horizontal bar
     EXPECT_TRUE(GetWindowLongA(f.H(), GWL_STYLE) & WS_HSCROLL);
+}
+
+TEST(ListView, SmallImagesShowBeforeTheCaption) {
+    ListForm f(3);
+    TImageList images(nullptr);
+    images.Width = 16;
+    images.Height = 16;
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.Canvas->Brush->Color = clRed;
+    strip.Canvas->FillRect(TRect(0, 0, 16, 16));
+    strip.Canvas->Brush->Color = clBlue;
+    strip.Canvas->FillRect(TRect(16, 0, 32, 16));
+    images.Add(&strip, nullptr);
+    f.list->SmallImages = &images;
+    f.list->Items->Item[0]->ImageIndex = 1;
+    f.list->Items->Item[1]->ImageIndex = 0;
+    f.list->Update();
+    vxtest::PumpFor(30);
+    auto img = vxtest::GrabWindow(f.H());
+    int h = f.list->GetRowHeight(), top = f.list->GetHeaderHeight();
+    EXPECT_EQ(img.At(10, top + h / 2), ColorToRGB(clBlue));
+    EXPECT_EQ(img.At(10, top + h + h / 2), ColorToRGB(clRed));
+    EXPECT_EQ(img.At(10, top + 2 * h + h / 2), ColorToRGB(clWindow));  // no image
+    EXPECT_GE(f.list->Items->Item[0]->DisplayRect(drLabel).left, 18);
+    f.list->SmallImages = nullptr;
 }
