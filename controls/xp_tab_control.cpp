@@ -1,0 +1,47 @@
+// TXPTabControl: the XP-painted tab control.
+#include "controls/xp_tab_control.h"
+
+#include "controls/xp_tab_painter.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+TXPTabControl::TXPTabControl(TComponent* owner) : TTabControl(owner) {
+    SetColor(static_cast<TColor>(0xFFFFFF));
+}
+
+void TXPTabControl::OnPaint(HDC dc) {
+    PaintXPTabs(*this, dc, XPTabLook::Tab);
+}
+
+void TXPTabControl::WndProc(TMessage& message) {
+    switch (message.Msg) {
+        case WM_PAINT:
+            if (handle_) {
+                PAINTSTRUCT ps{};
+                HDC dc = BeginPaint(handle_, &ps);
+                OnPaint(dc);
+                EndPaint(handle_, &ps);
+                message.Result = 0;
+                return;
+            }
+            break;
+        case WM_ERASEBKGND:
+            message.Result = 1;
+            return;
+        case WM_LBUTTONDOWN: {
+            const int count = tabs_->GetCount();
+            const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
+            for (int i = 0; i < count; ++i) {
+                TRect r = TabRect(i);
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                    clicked_ = i + 1;
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    TTabControl::WndProc(message);
+}
