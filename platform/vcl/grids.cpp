@@ -238,24 +238,30 @@ void TCustomGrid::SetColCount(int n) {
     n = std::max(n, 1);
     if (n == GetColCount()) return;
     HideEditor(false);
+    int oldCols = GetColCount();
     colWidths_.resize(n, defaultColWidth_);
     fixedCols_ = std::min(fixedCols_, n - 1);
     col_ = std::clamp(col_, fixedCols_, n - 1);
     anchorCol_ = std::clamp(anchorCol_, fixedCols_, n - 1);
     leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, MaxLeftCol()));
+    SizeChanged(oldCols, GetRowCount());
     UpdateScrollBars();
     Invalidate();
 }
+
+void TCustomGrid::SizeChanged(int, int) {}
 
 void TCustomGrid::SetRowCount(int n) {
     n = std::max(n, 1);
     if (n == GetRowCount()) return;
     HideEditor(false);
+    int oldRows = GetRowCount();
     rowHeights_.resize(n, defaultRowHeight_);
     fixedRows_ = std::min(fixedRows_, n - 1);
     row_ = std::clamp(row_, fixedRows_, n - 1);
     anchorRow_ = std::clamp(anchorRow_, fixedRows_, n - 1);
     topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, MaxTopRow()));
+    SizeChanged(GetColCount(), oldRows);
     UpdateScrollBars();
     Invalidate();
 }
@@ -941,12 +947,21 @@ AnsiString TStringGrid::GetCell(int col, int row) const {
     return it == cells_.end() ? AnsiString() : it->second.text;
 }
 
+// A cell past the grid is kept for when the grid grows to it, as forms fill cells before setting the counts.
 void TStringGrid::SetCell(int col, int row, const AnsiString& text) {
     if (col < 0 || row < 0) return;
     auto& cell = cells_[{col, row}];
     if (cell.text == text) return;
     cell.text = text;
     InvalidateCell(col, row);
+}
+
+// Cells cut off by a smaller grid go with their rows and columns, so growing again does not bring them back.
+void TStringGrid::SizeChanged(int oldColCount, int oldRowCount) {
+    if (GetColCount() >= oldColCount && GetRowCount() >= oldRowCount) return;
+    std::erase_if(cells_, [&](const auto& cell) {
+        return cell.first.first >= GetColCount() || cell.first.second >= GetRowCount();
+    });
 }
 
 TObject* TStringGrid::GetObject(int col, int row) const {

@@ -162,6 +162,8 @@ class TCustomGrid : public TCustomControl {
     virtual AnsiString GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const AnsiString& value);
     virtual void KeyDown(WORD& key, TShiftState shift);
+    // The column or row count changed from the old counts.
+    virtual void SizeChanged(int oldColCount, int oldRowCount);
 
     // Moves the current cell (and the selection's anchor unless extending), scrolling it into view.
     void MoveCurrent(int col, int row, bool extend = false);
@@ -262,6 +264,7 @@ class TStringGrid : public TDrawGrid {
 
   protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    void SizeChanged(int oldColCount, int oldRowCount) override;
     AnsiString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const AnsiString& value) override;
 

@@ -225,3 +225,17 @@ TEST(Grids, StringGridEditsTheCurrentCellInPlace) {
     EXPECT_EQ(f.grid->Cells[2][1], "z");
     EXPECT_FALSE(f.grid->EditorMode);
 }
+
+TEST(Grids, AStringGridLosesTheCellsItIsCutDownFrom) {
+    GridForm f;
+    f.grid->Cells[4][19] = "last";
+    f.grid->Cells[1][1] = "kept";
+    f.grid->RowCount = 10;
+    f.grid->ColCount = 3;
+    f.grid->Cells[2][12] = "filled before the count";
+    f.grid->RowCount = 20;
+    f.grid->ColCount = 5;
+    EXPECT_EQ(f.grid->Cells[4][19], "");
+    EXPECT_EQ(f.grid->Cells[1][1], "kept");
+    EXPECT_EQ(f.grid->Cells[2][12], "filled before the count");
+}
