@@ -2,18 +2,27 @@
 #include "vcl/tabs.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "win32/wingdi.h"
 
 namespace {
 
+// Tab texts are measured once per font: tab geometry is asked for on every pointer move while hot tracking.
 int TextWidth(HWND hwnd, TFont* font, const AnsiString& text) {
+    static auto* cache = new std::map<std::pair<HFONT, std::string>, int>;
+    HFONT handle = font->GetHandle();
+    auto key = std::make_pair(handle, std::string(text.c_str()));
+    if (auto it = cache->find(key); it != cache->end()) return it->second;
     HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, font->GetHandle());
+    HGDIOBJ old = SelectObject(dc, handle);
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
+    if (cache->size() > 4096) cache->clear();
+    (*cache)[key] = size.cx;
     return size.cx;
 }
 
