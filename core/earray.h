@@ -105,10 +105,12 @@ class EArray {
             return memcmp(&a, &b, sizeof(T)) == 0;
     }
 
+    // A size below the current one (a negative count above all) is refused, never handed on to be copied.
     bool Reallocate(int capacity) {
+        if (capacity <= 0 || capacity < capacity_) return false;
         T* grown = static_cast<T*>(GuardedAlloc(sizeof(T) * static_cast<size_t>(capacity)));
         if (!grown) return false;
-        if (items_) {
+        if (items_ && capacity_ > 0) {
             memcpy(static_cast<void*>(grown), items_, sizeof(T) * static_cast<size_t>(capacity_));
             GuardedFree(items_);
         }

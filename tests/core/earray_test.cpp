@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "testing/harness.h"
@@ -98,6 +99,22 @@ TEST(EArray, FailedGrowthLeavesTheArray) {
         EXPECT_EQ(arr.SetCount(50), 2);  // the old capacity
     }
     EXPECT_EQ(arr.Add(7), 2);
+}
+
+TEST(EArray, CountsOutOfRangeNeitherCopyNorGrow) {
+    struct Case {
+        int n, count;
+    };
+    for (auto c : std::vector<Case>{{-1, 0}, {INT_MIN, 0}, {INT_MAX, 4}, {INT_MAX - 3, 4}}) {
+        EArray<int> arr(4);
+        Fill(arr, 4);
+        int* buffer = arr.GetItems();
+        EXPECT_EQ(arr.SetCount(c.n), c.count) << c.n;
+        EXPECT_EQ(arr.GetItems(), buffer) << c.n;
+        EXPECT_EQ(arr.GetCapacity(), 4) << c.n;
+        EXPECT_EQ(arr.SetCount(4), 4);
+        EXPECT_EQ(Items(arr), (std::vector<int>{0, 1, 2, 3})) << c.n;
+    }
 }
 
 TEST(EArray, FailedConstructionStaysUsable) {

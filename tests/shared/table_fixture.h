@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,8 +35,9 @@ inline std::string NameTableBytes(const std::vector<InstrumentSetup>& items) {
         memset(&item, 0, sizeof item);
         item.variety = s.variety;
         item.decimals = 2;
-        strncpy(item.code, s.code.c_str(), sizeof item.code);
-        strncpy(item.name, s.name.c_str(), sizeof item.name);
+        // A code or name fills its field whole when it is that long: the table's fields need no terminator.
+        memcpy(item.code, s.code.data(), std::min(s.code.size(), sizeof item.code));
+        memcpy(item.name, s.name.data(), std::min(s.name.size(), sizeof item.name));
         item.divisor = 1000;
         item.multiplier = 10;
         item.volumeUnit = 1;
