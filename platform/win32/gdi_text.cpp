@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -149,7 +150,10 @@ QStringList FamiliesFor(const QString& face, BYTE pitchAndFamily) {
 std::mutex gFontMutex;
 std::unordered_map<std::string, std::shared_ptr<FontEntry>> gFonts;
 
+// Qt's font database exists only under a GUI application: before one is made (or in a program that has none)
+// there is no font, and the text calls fail instead of letting Qt abort the process.
 std::shared_ptr<FontEntry> FontFor(const LOGFONTA& lf) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
     std::string key(reinterpret_cast<const char*>(&lf), offsetof(LOGFONTA, lfFaceName));
     key.append(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
     std::lock_guard lock(gFontMutex);
@@ -194,7 +198,7 @@ std::shared_ptr<FontEntry> DcFont(const VxDc& dc) {
     if (dc.state.font && dc.state.font == lastHandle) return lastEntry;
     auto o = VxFindGdiObject(dc.state.font, GdiKind::Font);
     auto entry = FontFor(o ? o->logFont : VxDefaultLogFont());
-    if (o) {
+    if (o && entry) {
         lastHandle = dc.state.font;
         lastEntry = entry;
     }
@@ -373,6 +377,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     }
     if (!text || length == 0) return TRUE;
     auto f = DcFont(*d);
+    if (!f) return FALSE;
     bool useCp = d->state.textAlign & TA_UPDATECP;
     if (useCp) {
         x = d->state.position.x;
@@ -422,6 +427,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     auto d = VxFindDc(dc);
     if (!d || !size || length < 0) return FALSE;
     auto f = DcFont(*d);
+    if (!f) return FALSE;
     QString s = TextOf(text, length);
     size->cx = Advance(*f, s, d->state.charExtra);
     size->cy = f->metrics.ascent() + f->metrics.descent();
@@ -438,6 +444,7 @@ BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA tm) {
     auto o = VxFindGdiObject(d->state.font, GdiKind::Font);
     const LOGFONTA& lf = o ? o->logFont : VxDefaultLogFont();
     auto f = FontFor(lf);
+    if (!f) return FALSE;
     *tm = TEXTMETRICA{};
     tm->tmAscent = f->metrics.ascent();
     tm->tmDescent = f->metrics.descent();
@@ -555,6 +562,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     auto d = VxFindDc(dc);
     if (!d || !rect || !text) return 0;
     auto f = DcFont(*d);
+    if (!f) return 0;
     int extra = d->state.charExtra;
     QString s = TextOf(text, length);
     if (!(format & DT_NOPREFIX)) s = StripPrefixes(s);

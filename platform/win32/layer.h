@@ -21,7 +21,8 @@ VX_API int VxRunMessageLoop();  // until WM_QUIT on this thread; returns its exi
 // and input keep flowing.
 VX_API void VxRunModalLoop(const std::function<bool()>& done);
 VX_API void VxProcessEvents();  // handles what is pending now, without waiting
-// Sees every queued message of the GUI thread before dispatch; returning true marks it handled.
+// Sees every queued message of the GUI thread before dispatch; returning true marks it handled. The filter is
+// owned by the GUI thread: a worker's loop never reads it, and a worker that sets or reads it is carried there.
 VX_API void VxSetMessageFilter(std::function<bool(MSG&)> filter);
 VX_API std::function<bool(MSG&)> VxGetMessageFilter();
 

@@ -63,6 +63,7 @@ struct ThreadQueue {
 std::mutex gQueuesMutex;
 std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> gQueues;
 std::atomic<DWORD> gGuiThread{0};
+// The application's message filter: the GUI thread's alone, set and read only there.
 std::function<bool(MSG&)> gMessageFilter;
 thread_local DWORD tLastMessageTime = 0;
 thread_local int tInSendMessage = 0;
@@ -214,7 +215,8 @@ int ServeCalls(ThreadQueue& q) {
 
 void DispatchQueued(MSG& msg) {
     tLastMessageTime = msg.time;
-    if (gMessageFilter && VxIsGuiThread() && gMessageFilter(msg)) return;
+    // A worker's own queue never consults the filter: it belongs to the GUI thread.
+    if (VxIsGuiThread() && gMessageFilter && gMessageFilter(msg)) return;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
 }
@@ -331,11 +333,13 @@ void VxShutdownApplication() {
 }
 
 void VxSetMessageFilter(std::function<bool(MSG&)> filter) {
-    gMessageFilter = std::move(filter);
+    VxRunOnGuiThread([&] { gMessageFilter = std::move(filter); });
 }
 
 std::function<bool(MSG&)> VxGetMessageFilter() {
-    return gMessageFilter;
+    std::function<bool(MSG&)> filter;
+    VxRunOnGuiThread([&] { filter = gMessageFilter; });
+    return filter;
 }
 
 void VxProcessEvents() {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "testing/harness.h"
@@ -422,6 +424,19 @@ TEST(GdiText, DrawTextCentresAndEndsWithAnEllipsis) {
     int lines = DrawTextA(m.dc, "one two three four five", -1, &wrap, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_GE(lines, 2 * oneLine);
     EXPECT_EQ(lines % oneLine, 0);
+}
+
+TEST(GdiText, TextBeforeAnyApplicationFailsTheCallsAndKeepsTheProcess) {
+    std::string out;
+    FILE* pipe = popen(VX_TEXT_PROBE " 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[1024];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    for (const char* line :
+         {"dc 1\n", "GetTextExtentPoint32A 0\n", "TextOutA 0\n", "GetTextMetricsA 0\n", "DrawTextA 0\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
 }
 
 TEST(GdiShapes, GradientFillRunsFromOneColourToTheOther) {

@@ -313,3 +313,43 @@ TEST(Loops, MessageFilterSeesQueuedMessagesFirst) {
     EXPECT_EQ(rec.got[0].second, 1u);
     DestroyWindow(hwnd);
 }
+
+TEST(Loops, WorkerLoopsNeverConsultTheApplicationFilter) {
+    auto previousFilter = VxGetMessageFilter();
+    std::atomic<int> delivered{0};
+    std::atomic<HWND> workerWindow{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpszClassName = "VxTestFilterWorkerWnd";
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER + 3) ++*reinterpret_cast<std::atomic<int>*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+            return DefWindowProcA(h, m, w, l);
+        };
+        RegisterClassExA(&wc);
+        HWND h = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&delivered));
+        workerWindow = h;
+        VxRunModalLoop([&] { return stop.load(); });
+        DestroyWindow(h);
+    });
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return workerWindow.load() != nullptr; }));
+    // The GUI thread swaps its filter while the worker's loop dispatches: the worker neither reads it nor is
+    // swallowed by it.
+    std::atomic<bool> filterOnWorker{false};
+    const DWORD gui = GetCurrentThreadId();
+    for (int round = 0; round < 20; ++round) {
+        VxSetMessageFilter([&, gui](MSG&) {
+            if (GetCurrentThreadId() != gui) filterOnWorker = true;
+            return true;
+        });
+        PostMessageA(workerWindow, WM_USER + 3, 0, 0);
+    }
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return delivered.load() == 20; }));
+    VxSetMessageFilter(previousFilter);
+    stop = true;
+    PostMessageA(workerWindow, WM_NULL, 0, 0);
+    worker.join();
+    EXPECT_FALSE(filterOnWorker.load());
+}
