@@ -55,13 +55,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The simulator's account server knows one test account for the login form: VX_SIM_ACCOUNT=user=password, or
-# demo with the password demo.
+# demo with the password demo. It goes to the simulator in its environment, which only this user can read, never
+# on its command line.
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_account=${VX_SIM_ACCOUNT:-demo=demo}
   echo "quote simulator: test account ${sim_account%%=*}" >&2
   sim_log=run/quotesim.log
-  "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" --account "$sim_account" >"$sim_log" &
+  VX_SIM_ACCOUNT="$sim_account" "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" >"$sim_log" &
   sim_pid=$!
+  unset sim_account
   # The terminal starts only against a simulator that holds its ports; otherwise it would talk to whatever does.
   for _ in $(seq 300); do
     grep -q '^quotesim: ready' "$sim_log" 2>/dev/null && break

@@ -25,9 +25,10 @@ TEST(FormulaText, BackwardSkipStopsAtTextStart) {
     const char* end = text + 5;
     EXPECT_EQ(SkipBlanksAndCommentsBack(end, text), text);
     const char* onlyBlanks = "  {c}";
-    EXPECT_EQ(SkipBlanksAndCommentsBack(onlyBlanks + 4, onlyBlanks), onlyBlanks - 1);
+    // Nothing left: the position one before the start, as an offset from it.
+    EXPECT_EQ(SkipBlanksAndCommentsBack(onlyBlanks + 4, onlyBlanks) - onlyBlanks, -1);
     const char* unopened = "c} ";
-    EXPECT_EQ(SkipBlanksAndCommentsBack(unopened + 2, unopened), unopened - 1);
+    EXPECT_EQ(SkipBlanksAndCommentsBack(unopened + 2, unopened) - unopened, -1);
 }
 
 TEST(FormulaText, ExpectCharLooksPastComments) {

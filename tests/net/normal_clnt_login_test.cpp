@@ -272,4 +272,24 @@ TEST_F(InfoLogin, SimulatorLoginPolicyRefusesRedirectsAndGrantsChosenMarkets) {
     EXPECT_EQ(first, 2100);
     EXPECT_EQ(second, 2300);
     EXPECT_EQ(third, 0);
+
+    // With accounts, only a known name with its password logs in; others get the server's refusal.
+    struct Case {
+        const char* password;
+        std::map<std::string, std::string> accounts;
+        int code;
+    };
+    for (const Case& c : std::vector<Case>{{"pw123", {{"hztrader01", "pw123"}}, 0},
+                                           {"pw124", {{"hztrader01", "pw123"}}, 3},
+                                           {"pw123", {{"hztrader02", "pw123"}}, 3}}) {
+        quotesim::LoginPolicy checking;
+        checking.accounts = c.accounts;
+        restart(checking);
+        StoreLoginPassword(c.password, false);
+        TNormalClnt login;
+        EXPECT_EQ(login.ConnectAndLogin(nullptr), c.code) << c.password << " " << c.accounts.begin()->first;
+        if (c.code == 3) {
+            EXPECT_STREQ(login.ErrorText(), quotesim::kAccountRefusal);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 // The simulator's live real-time feed: the same seed gives the same frames with every record kind and packing,
-// and a client that logs in and subscribes 256 instruments sees their pushed prices in the market table.
+// the market clock crosses midnight into the next date, only a client that logged in with the issued token is
+// served (each with its own base fields), and a client that logs in and subscribes 256 instruments sees their
+// pushed prices in the market table.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -62,6 +64,154 @@ TEST(RealtimeFeed, SameSeedSameFramesWithEveryKindAndPacking) {
     EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 10, 11, 12, 30, 31, 32}));
 }
 
+// The records of a plain frame body: (kind, body) in order.
+std::vector<std::pair<int, std::string>> Records(const std::string& body) {
+    std::vector<std::pair<int, std::string>> out;
+    for (size_t at = 0; at + 2 <= body.size();) {
+        uint16_t h;
+        memcpy(&h, &body[at], 2);
+        out.emplace_back(h & 0x3F, body.substr(at + 2, h >> 6));
+        at += 2 + (h >> 6);
+    }
+    return out;
+}
+
+TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
+    struct Case {
+        uint32_t date, time;
+        uint64_t seconds;
+        uint32_t movedDate, movedTime;
+    };
+    for (auto c : std::vector<Case>{{20260105, 93000, 0, 20260105, 93000},
+                                    {20261231, 235957, 4, 20270101, 1},
+                                    {20280228, 235959, 1, 20280229, 0},
+                                    {20260130, 210000, 5 * 3600 + 1800, 20260131, 23000},
+                                    {20260105, 120000, 2 * 86400, 20260107, 120000}}) {
+        EXPECT_EQ(quotesim::MarketClockAt(c.date, c.time, c.seconds), std::make_pair(c.movedDate, c.movedTime))
+            << c.date << " " << c.time << " +" << c.seconds;
+    }
+    // The frames carry the moved date: 30 records a frame at 200 a second, so the 31st frame (plain) is 4 s on.
+    marketgen::SyntheticMarket market(7, 20261231);
+    FeedOptions options;
+    options.date = 20261231;
+    options.time = 235957;
+    RealtimeFeed feed(market, options);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 31; ++i)
+        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
+    ASSERT_EQ(frames.size(), 31u);
+    bool clockSeen = false;
+    for (auto& [kind, body] : Records(frames[30].substr(10))) {
+        if (kind != 31) continue;
+        uint32_t date, time;
+        memcpy(&date, &body[2], 4);
+        memcpy(&time, &body[6], 4);
+        EXPECT_EQ(date, 20270101u);
+        EXPECT_EQ(time, 1u);
+        clockSeen = true;
+    }
+    EXPECT_TRUE(clockSeen);
+}
+
+// A bare client of the real-time channel, speaking frames over a blocking socket of its own.
+class RawClient {
+  public:
+    explicit RawClient(uint16_t port) {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        const DWORD limitMs = 60000;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~RawClient() {
+        closesocket(fd_);
+        WSACleanup();
+    }
+    bool Connected() const { return connected_; }
+    void Send(uint8_t type, const std::string& body) {
+        quotesim::FrameFields f;
+        f.type = type;
+        std::string bytes = quotesim::FrameBytes(f, body);
+        EXPECT_EQ(send(fd_, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
+    }
+    void Login(uint32_t token) {
+        std::string body(86, '\0');
+        const uint16_t one = 1;
+        memcpy(&body[0], &one, 2);
+        memcpy(&body[2], &token, 4);
+        memcpy(&body[6], "trader", 6);
+        Send(103, body);
+    }
+    // The next frame's header type and body; false once the server has closed the connection (or the wait ends).
+    bool Next(uint8_t& type, std::string& body) {
+        std::string header;
+        if (!Read(quotesim::kHeaderSize, header)) return false;
+        quotesim::FrameFields f = quotesim::ParseHeader(header.data());
+        type = f.type;
+        return Read(f.bodyLength, body);
+    }
+
+  private:
+    bool Read(size_t n, std::string& out) {
+        out.assign(n, '\0');
+        for (size_t done = 0; done < n;) {
+            int got = recv(fd_, &out[done], int(n - done), 0);
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return true;
+    }
+    SOCKET fd_ = INVALID_SOCKET;
+    bool connected_ = false;
+};
+
+TEST(RealtimeLogin, OnlyALoginWithTheIssuedTokenIsServedAndEachClientGetsItsBaseFields) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    RealtimeFeed feed(sim.Market(), FeedOptions{});
+    feed.Serve(sim);
+    const uint16_t port = sim.Port(Channel::Realtime);
+    const uint32_t token = quotesim::IssuedLoginToken(sim.Market());
+    const std::string subscription = SubscriptionBody({{2100, 0}});
+    {
+        // Subscribed without a login, then a login with a foreign token: closed, and nothing was taken.
+        RawClient stranger(port);
+        ASSERT_TRUE(stranger.Connected());
+        stranger.Send(100, subscription);
+        stranger.Login(token + 1);
+        uint8_t type;
+        std::string body;
+        EXPECT_FALSE(stranger.Next(type, body));
+        EXPECT_TRUE(feed.Subscription(0).empty());
+    }
+    // Two clients in turn, as a terminal that reconnects: each logs in, is greeted, and its first push carries
+    // the instrument's base fields (previous close, limits) before its quotes.
+    for (int client = 1; client <= 2; ++client) {
+        RawClient terminal(port);
+        ASSERT_TRUE(terminal.Connected());
+        terminal.Login(token);
+        uint8_t type = 0;
+        std::string greeting;
+        ASSERT_TRUE(terminal.Next(type, greeting)) << client;
+        EXPECT_EQ(Records(greeting).front().first, 32) << client;
+        terminal.Send(100, subscription);
+        std::string pushed;
+        ASSERT_TRUE(terminal.Next(type, pushed)) << client;
+        EXPECT_EQ(feed.Subscription(client).size(), 1u);
+        int bases = 0;
+        for (auto& [kind, record] : Records(pushed)) bases += kind == 11;
+        EXPECT_EQ(bases, 1) << client;
+    }
+    sim.Stop();
+    feed.Stop();
+}
+
 class RealFeedEndToEnd : public RealClientTest {
   protected:
     int StockCount() const override { return 256; }
@@ -76,6 +226,7 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();
+    LoginToken = quotesim::IssuedLoginToken(sim_.Market());
     ASSERT_TRUE(client_->ConnectAndLogin("trader"));
     auto* list = new EArray<STKMS>;
     for (uint16_t i = 0; i < 256; ++i) list->Add(STKMS(1, i));

@@ -19,7 +19,7 @@ namespace {
 
 std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector<uint16_t>& granted) {
     std::string body(31, '\0');
-    const uint32_t token = 0x5EED0000u ^ uint32_t(market.Seed());
+    const uint32_t token = IssuedLoginToken(market);
     const uint32_t expiry = uint32_t(market.TradingDate() + 10000);
     memcpy(&body[9], &token, 4);
     memcpy(&body[15], &expiry, 4);
@@ -43,9 +43,25 @@ std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) {
     return Accepted(market, {});
 }
 
+const char* const kAccountRefusal = "用户名或密码错误。";
+
+uint32_t IssuedLoginToken(const marketgen::SyntheticMarket& market) {
+    return 0x5EED0000u ^ uint32_t(market.Seed());
+}
+
 std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
-                                               int login) {
+                                               int login, const std::string& request) {
     if (!policy.refusal.empty()) return {2, std::string(3, '\0') + policy.refusal + '\0'};
+    if (!policy.accounts.empty()) {
+        auto field = [&](size_t at, size_t width) {
+            if (request.size() < at) return std::string();
+            std::string text = request.substr(at, width);
+            return text.substr(0, text.find('\0'));
+        };
+        auto it = policy.accounts.find(field(0, 16));
+        if (request.size() < 28 || it == policy.accounts.end() || it->second != field(16, 12))
+            return {2, std::string(3, '\0') + kAccountRefusal + '\0'};
+    }
     if (login < policy.redirects) {
         std::string body(31, '\0');
         body[0] = 1;

@@ -2,12 +2,18 @@
 // ports until killed, saying "quotesim: ready" on its output once all three listen (and ending with 1 when one
 // cannot). The system files of a start-up come from --serve-dir (the shipped settings) and from the
 // synthetic market.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "tools/quotesim/account_server.h"
@@ -15,11 +21,73 @@
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
+namespace {
+
+using Accounts = std::map<std::string, std::string>;
+
+// "user=password" entries, separated by line ends or ';'; false on an entry without its '='.
+bool ParseAccounts(const std::string& text, Accounts& accounts) {
+    std::string entry;
+    std::istringstream in(text);
+    while (std::getline(in, entry)) {
+        std::istringstream parts(entry);
+        for (std::string one; std::getline(parts, one, ';');) {
+            while (!one.empty() && (one.back() == '\r' || one.back() == ' ')) one.pop_back();
+            if (one.empty() || one[0] == '#') continue;
+            const size_t equals = one.find('=');
+            if (equals == 0 || equals == std::string::npos) return false;
+            accounts[one.substr(0, equals)] = one.substr(equals + 1);
+        }
+    }
+    return true;
+}
+
+// The test accounts' file holds passwords: it must be the user's own and readable by nobody else.
+bool ReadAccountFile(const char* path, Accounts& accounts) {
+    struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "quotesim: cannot read the account file %s\n", path);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 || st.st_uid != geteuid()) {
+        fprintf(stderr, "quotesim: the account file %s must be yours with mode 0600\n", path);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || !ParseAccounts(text.str(), accounts)) {
+        fprintf(stderr, "quotesim: the account file %s holds an entry that is not user=password\n", path);
+        return false;
+    }
+    return true;
+}
+
+// The account the shipped settings give the account library, which it logs in to the info server with.
+void AddBridgeAccount(const std::string& serveDir, Accounts& accounts) {
+    if (serveDir.empty()) return;
+    std::ifstream in(serveDir + "/usersetting.ini", std::ios::binary);
+    std::string line, section, user, password;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            section = line;
+        } else if (section == "[UserInfo]") {
+            if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
+            if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
+        }
+    }
+    if (!user.empty()) accounts[user] = password;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     quotesim::Options options;
     options.infoPort = quotesim::kDefaultInfoPort;
     options.realtimePort = quotesim::kDefaultRealtimePort;
     quotesim::AccountServer accounts;
+    Accounts testAccounts;
     quotesim::FeedOptions feedOptions;
     // The live feed runs on the wall clock in China time.
     const time_t chinaNow = time(nullptr) + 8 * 3600;
@@ -33,17 +101,28 @@ int main(int argc, char** argv) {
             options.serveDir = argv[++i];
         } else if (arg == "--rate" && i + 1 < argc && atoi(argv[i + 1]) > 0) {
             feedOptions.recordsPerSecond = atoi(argv[++i]);
-        } else if (arg == "--account" && i + 1 < argc && strchr(argv[i + 1], '=')) {
-            std::string account = argv[++i];
-            size_t equals = account.find('=');
-            accounts.AddAccount(account.substr(0, equals), account.substr(equals + 1));
+        } else if (arg == "--account-file" && i + 1 < argc) {
+            if (!ReadAccountFile(argv[++i], testAccounts)) return 2;
         } else {
             fprintf(stderr,
-                    "usage: quotesim [--serve-dir <shipped settings folder>] [--account <user>=<password>]... "
-                    "[--rate <records a second>]\n");
+                    "usage: quotesim [--serve-dir <shipped settings folder>] [--account-file <file, mode 0600>] "
+                    "[--rate <records a second>]\n"
+                    "The test accounts (user=password, ';' between) come from VX_SIM_ACCOUNT or the file, never "
+                    "from the command line, which every local user can read.\n");
             return 2;
         }
     }
+    if (const char* fromEnvironment = getenv("VX_SIM_ACCOUNT")) {
+        if (!ParseAccounts(fromEnvironment, testAccounts)) {
+            fprintf(stderr, "quotesim: VX_SIM_ACCOUNT holds an entry that is not user=password\n");
+            return 2;
+        }
+        unsetenv("VX_SIM_ACCOUNT");
+    }
+    // The account server checks the test accounts; the info server takes them and the account library's own.
+    for (const auto& [user, password] : testAccounts) accounts.AddAccount(user, password);
+    options.login.accounts = testAccounts;
+    AddBridgeAccount(options.serveDir, options.login.accounts);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);

@@ -289,8 +289,8 @@ bool QuoteSim::Start(const Options& options) {
     // Logins are numbered across the run, so a redirect policy sends the first ones elsewhere.
     impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [policy = options.login, logins = std::make_shared<int>(0)](
                                                                 QuoteSim& sim, Channel channel, int client,
-                                                                const Frame&) {
-        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++);
+                                                                const Frame& request) {
+        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body);
         sim.SendReply(channel, type, body, false, client);
     };
     ServeInfoHistory(*this);
@@ -398,6 +398,14 @@ void QuoteSim::SetEchoDelay(int ms) {
 
 int QuoteSim::EchoDelay() const {
     return impl_->echoDelayMs;
+}
+
+void QuoteSim::CloseClient(Channel channel, int client) {
+    std::lock_guard lock(impl_->mutex);
+    if (client < 0) return;
+    int fd = impl_->FindClient(channel, client);
+    if (fd >= 0) impl_->DropClient(fd);
+    impl_->Wake();
 }
 
 void QuoteSim::CloseClients(Channel channel) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,13 +34,18 @@ enum class Malformed {
 };
 
 // How the info server answers logins: accepted with rights to the markets given (every market when none is
-// given), sent on to another server for the first logins, or refused with a text.
+// given), sent on to another server for the first logins, or refused with a text. With accounts, a login whose
+// name and password are not one of them is refused with kAccountRefusal.
 struct LoginPolicy {
-    std::string refusal;            // GBK; non-empty: every login is refused with it
-    int redirects = 0;              // the first this many logins are redirected
-    uint32_t redirectAddress = 0;   // IPv4 in network order; 0: 127.0.0.1
-    std::vector<uint16_t> markets;  // market ids granted; empty: all of the synthetic market
+    std::string refusal;                          // GBK; non-empty: every login is refused with it
+    int redirects = 0;                            // the first this many logins are redirected
+    uint32_t redirectAddress = 0;                 // IPv4 in network order; 0: 127.0.0.1
+    std::vector<uint16_t> markets;                // market ids granted; empty: all of the synthetic market
+    std::map<std::string, std::string> accounts;  // user name to password; empty: every account is accepted
 };
+
+// The server's refusal of an unknown account or a wrong password (GBK).
+extern const char* const kAccountRefusal;
 
 struct Options {
     uint16_t infoPort = 0;  // 0: an ephemeral port
@@ -86,6 +92,8 @@ class QuoteSim {
     void SetEchoDelay(int ms);
     int EchoDelay() const;
     void CloseClients(Channel channel);
+    // Closes one client's connection (by its number); the others keep theirs.
+    void CloseClient(Channel channel, int client);
 
   private:
     struct Impl;
@@ -95,9 +103,12 @@ class QuoteSim {
 
 // The body of an accepted info login (type 3), which the simulator sends unless a test answers logins itself.
 std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market);
-// The reply type and body the policy gives the login with that number (0 for the first of a run).
+// The reply type and body the policy gives the login with that number (0 for the first of a run) and that request
+// body (the name in bytes 0-15, the password in 16-27).
 std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
-                                               int login);
+                                               int login, const std::string& request);
+// The token an accepted info login hands out; a real-time login must carry it.
+uint32_t IssuedLoginToken(const marketgen::SyntheticMarket& market);
 
 // The raw bytes of a malformed frame of that kind (without the connection close of HeaderOnly).
 std::string MalformedFrame(Malformed kind);

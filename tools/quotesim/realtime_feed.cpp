@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/quotesim/frame_writer.h"
@@ -247,26 +248,58 @@ std::vector<FeedEntry> RealtimeFeed::Subscription(int client) const {
     return it == clients_.end() ? std::vector<FeedEntry>{} : it->second.entries;
 }
 
-uint32_t RealtimeFeed::ClockTime(uint64_t seconds) const {
-    uint32_t s = options_.time / 10000 * 3600 + options_.time / 100 % 100 * 60 + options_.time % 100;
-    s = uint32_t((s + seconds) % 86400);
-    return s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+std::pair<uint32_t, uint32_t> MarketClockAt(uint32_t date, uint32_t time, uint64_t seconds) {
+    const uint64_t start = time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100;
+    const uint64_t total = start + seconds;
+    const uint32_t s = uint32_t(total % 86400);
+    const std::chrono::year_month_day day{
+        std::chrono::sys_days{std::chrono::year_month_day{
+            std::chrono::year(int(date / 10000)), std::chrono::month(date / 100 % 100), std::chrono::day(date % 100)}} +
+        std::chrono::days(int64_t(total / 86400))};
+    const uint32_t movedDate =
+        uint32_t(int(day.year()) * 10000 + int(unsigned(day.month())) * 100 + int(unsigned(day.day())));
+    return {movedDate, s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60};
+}
+
+std::pair<uint32_t, uint32_t> RealtimeFeed::ClockAt(uint64_t seconds) const {
+    return MarketClockAt(options_.date, options_.time, seconds);
+}
+
+bool RealtimeFeed::LogIn(int client, const std::string& body, uint32_t token) {
+    // The login body: a count at 0, the info login's token at 2, the user name from 6.
+    uint32_t carried = 0;
+    if (body.size() < 6) return false;
+    memcpy(&carried, &body[2], 4);
+    if (carried != token) return false;
+    std::lock_guard lock(mutex_);
+    ClientState& state = clients_[client];
+    state.loggedIn = true;
+    return true;
+}
+
+bool RealtimeFeed::LoggedIn(int client) const {
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(client);
+    return it != clients_.end() && it->second.loggedIn;
 }
 
 std::string RealtimeFeed::Greeting() const {
     std::string records;
-    for (auto& m : markets_) records += MarketStateBytes(m.id, 2, options_.date, options_.time);
+    std::lock_guard lock(mutex_);
+    // A client that logs in later finds the clock where the feed has taken it.
+    const auto [date, time] =
+        ClockAt(serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1));
+    for (auto& m : markets_) records += MarketStateBytes(m.id, 2, date, time);
     return RecordsFrame(records, Packing::Plain);
 }
 
-std::string RealtimeFeed::QuoteOf(const FeedEntry& e, uint64_t serial) {
+std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint64_t serial) {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     Instrument& ins = InstrumentOf(e);
     const int32_t tick = m->varieties[def->variety].tick;
     std::string out;
-    if (!ins.baseSent) {
-        ins.baseSent = true;
+    if (client.baseSent.insert({e.marketId, e.index}).second) {
         const int32_t limit = ins.prevClose / 10;
         out += BaseRecordBytes(
             e.marketId, def->code,
@@ -281,7 +314,7 @@ std::string RealtimeFeed::QuoteOf(const FeedEntry& e, uint64_t serial) {
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
-    q.time = ClockTime(serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1));
+    q.time = ClockAt(serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1)).second;
     q.high = ins.walk.Upper();
     q.low = ins.walk.Lower();
     q.last = last;
@@ -314,6 +347,7 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
         records -= take;
         std::string body;
         const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+        const auto [date, time] = ClockAt(seconds);
         if (state.frames % 10 == 0) {
             std::vector<uint16_t> seen;
             for (auto& e : state.entries) {
@@ -321,17 +355,16 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
                 for (uint16_t id : seen) known |= id == e.marketId;
                 if (known) continue;
                 seen.push_back(e.marketId);
-                body += MarketTimeBytes(e.marketId, options_.date, ClockTime(seconds));
+                body += MarketTimeBytes(e.marketId, date, time);
             }
         }
         if (state.frames % 100 == 99) body += MessageNoticeBytes();
         // The market state again now and then: unchanged, so the terminal only checks it.
-        if (state.frames % 100 == 51)
-            body += MarketStateBytes(state.entries[0].marketId, 2, options_.date, ClockTime(seconds));
+        if (state.frames % 100 == 51) body += MarketStateBytes(state.entries[0].marketId, 2, date, time);
         for (uint16_t command : state.commands) body += ServerCommandBytes(command);
         state.commands.clear();
         for (int i = 0; i < take; ++i) {
-            body += QuoteOf(state.entries[state.next % state.entries.size()], serial_++);
+            body += QuoteOf(state, state.entries[state.next % state.entries.size()], serial_++);
             ++state.next;
         }
         const Packing packing = Packing(state.frames % 3);
@@ -353,11 +386,17 @@ void RealtimeFeed::PushCommand(uint16_t command) {
 }
 
 void RealtimeFeed::Serve(QuoteSim& sim) {
-    sim.OnRequest(
-        Channel::Realtime, kRealtimeLoginType,
-        [this](QuoteSim& s, Channel channel, int client, const Frame&) { s.SendBytes(channel, Greeting(), client); });
-    sim.OnRequest(Channel::Realtime, kSubscriptionType,
-                  [this](QuoteSim&, Channel, int client, const Frame& f) { Subscribe(client, f.body); });
+    sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
+                  [this](QuoteSim& s, Channel channel, int client, const Frame& f) {
+                      if (LogIn(client, f.body, IssuedLoginToken(s.Market())))
+                          s.SendBytes(channel, Greeting(), client);
+                      else
+                          s.CloseClient(channel, client);
+                  });
+    // A client that never logged in gets nothing pushed, whatever it subscribes.
+    sim.OnRequest(Channel::Realtime, kSubscriptionType, [this](QuoteSim&, Channel, int client, const Frame& f) {
+        if (LoggedIn(client)) Subscribe(client, f.body);
+    });
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;

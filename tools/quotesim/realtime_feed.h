@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,6 +72,10 @@ struct FeedOptions {
     int slowNetworkEvery = 0;
 };
 
+// The market clock that many seconds after a start: past midnight the time starts again and the date moves on
+// (month and year ends included), so a night session crosses midnight. Dates yyyymmdd, times HHMMSS.
+std::pair<uint32_t, uint32_t> MarketClockAt(uint32_t date, uint32_t time, uint64_t seconds);
+
 // One subscribed instrument, as the client sent it.
 struct FeedEntry {
     uint16_t marketId;
@@ -102,7 +107,8 @@ class RealtimeFeed {
     // Sends a command to every subscribed client with their next frames.
     void PushCommand(uint16_t command);
 
-    // Serves the real-time channel of sim: logins get the greeting, subscriptions are taken, and a thread pushes
+    // Serves the real-time channel of sim: a login that carries the token the info login issued gets the greeting
+    // (any other is closed, as a server does), a logged-in client's subscription is taken, and a thread pushes
     // recordsPerSecond records to every subscribed client until Stop.
     void Serve(QuoteSim& sim);
     void Stop();
@@ -115,9 +121,11 @@ class RealtimeFeed {
         double volume = 0;
         double turnover = 0;
         uint32_t openInterest = 0;
-        bool baseSent = false;
     };
     struct ClientState {
+        bool loggedIn = false;
+        // Base fields go to each client once per instrument, so a client that connects later gets them too.
+        std::set<std::pair<uint16_t, uint16_t>> baseSent;
         std::vector<FeedEntry> entries;
         size_t next = 0;
         uint64_t frames = 0;
@@ -125,8 +133,10 @@ class RealtimeFeed {
     };
     Instrument& InstrumentOf(const FeedEntry& entry);
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
-    std::string QuoteOf(const FeedEntry& entry, uint64_t serial);
-    uint32_t ClockTime(uint64_t seconds) const;
+    std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
+    std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
+    bool LogIn(int client, const std::string& body, uint32_t token);
+    bool LoggedIn(int client) const;
 
     FeedOptions options_;
     uint64_t seed_;
