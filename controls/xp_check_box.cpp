@@ -162,6 +162,9 @@ void TXPCheckBox::WndProc(TMessage& message) {
 }
 
 void TXPCheckBox::OnCreate(TMessage& message) {
+    // The flags belong to the window: a recreated window starts without hover, press or focus.
+    mouse_ = controlpack::HoverPress{};
+    focused_ = 0;
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
     if (create && handle_)
         SetWindowLongA(handle_, GWL_STYLE,
