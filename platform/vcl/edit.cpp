@@ -149,7 +149,35 @@ void TCustomEdit::SetSelLength(int length) {
 }
 
 AnsiString TCustomEdit::GetSelText() const {
+    return DoGetSelText();
+}
+
+AnsiString TCustomEdit::DoGetSelText() const {
     return GetText().SubString(GetSelStart() + 1, GetSelLength());
+}
+
+void TCustomEdit::CopyToClipboard() {
+    if (handle_) SendMessageA(handle_, WM_COPY, 0, 0);
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (handle_) SendMessageA(handle_, WM_CUT, 0, 0);
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    if (handle_) SendMessageA(handle_, WM_PASTE, 0, 0);
+}
+
+void TCustomEdit::Undo() {
+    if (handle_) SendMessageA(handle_, WM_UNDO, 0, 0);
+}
+
+bool TCustomEdit::CanUndo() const {
+    return handle_ && SendMessageA(handle_, EM_CANUNDO, 0, 0) != 0;
+}
+
+void TCustomEdit::ClearUndo() {
+    if (handle_) SendMessageA(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
 void TCustomEdit::SetSelText(AnsiString text) {
@@ -195,6 +223,7 @@ void TMemo::CreateParams(TCreateParams& params) {
     TCustomEdit::CreateParams(params);
     params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
     params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
+    if (!wordWrap_) params.Style |= ES_AUTOHSCROLL;
     if (wantReturns_) params.Style |= ES_WANTRETURN;
     if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) params.Style |= WS_VSCROLL;
     if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) params.Style |= WS_HSCROLL;
@@ -203,6 +232,12 @@ void TMemo::CreateParams(TCreateParams& params) {
 void TMemo::SetScrollBars(TScrollStyle s) {
     if (scrollBars_ == s) return;
     scrollBars_ = s;
+    RecreateWnd();
+}
+
+void TMemo::SetWordWrap(bool v) {
+    if (wordWrap_ == v) return;
+    wordWrap_ = v;
     RecreateWnd();
 }
 

@@ -14,6 +14,13 @@ class TCustomEdit : public TWinControl {
     void SelectAll();
     void Clear();
     void ClearSelection();
+    // The clipboard and the one level of undo, through the window's own messages.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void Undo();
+    bool CanUndo() const;
+    void ClearUndo();
 
     int GetMaxLength() const { return maxLength_; }
     void SetMaxLength(int n);
@@ -53,6 +60,7 @@ class TCustomEdit : public TWinControl {
     void CreateWnd() override;
     void Dispatch(TMessage& message) override;
     virtual void Change();
+    virtual AnsiString DoGetSelText() const;
 
     int maxLength_ = 0;
     char passwordChar_ = 0;
@@ -77,7 +85,7 @@ class TMemo : public TCustomEdit {
     TScrollStyle GetScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle s);
     bool GetWordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void SetWordWrap(bool v);
     bool GetWantReturns() const { return wantReturns_; }
     void SetWantReturns(bool v);
 

@@ -65,7 +65,8 @@ void VclRegisterNativeControls() {
              {Entry{"BUTTON", vcl_native::ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
               Entry{"EDIT", vcl_native::EditProc, CS_DBLCLKS}, Entry{"LISTBOX", vcl_native::ListBoxProc, CS_DBLCLKS},
               Entry{"COMBOBOX", vcl_native::ComboBoxProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
-              Entry{"STATIC", vcl_native::StaticProc, CS_HREDRAW | CS_VREDRAW}}) {
+              Entry{"STATIC", vcl_native::StaticProc, CS_HREDRAW | CS_VREDRAW},
+              Entry{"RichEdit20A", vcl_native::RichEditProc, CS_DBLCLKS}}) {
             WNDCLASSEXA wc{};
             wc.cbSize = sizeof wc;
             wc.style = e.style | CS_GLOBALCLASS;

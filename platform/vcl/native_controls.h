@@ -57,4 +57,19 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- the rich edit: the edit window with paragraph layout and links ----
+LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Wrapping: -1 as the edit's style says, 0 off, 1 at the window's width.
+void EditSetWrap(HWND hwnd, int mode);
+// ES_LEFT, ES_CENTER or ES_RIGHT for every line.
+void EditSetAlignment(HWND hwnd, int align);
+int EditGetAlignment(HWND hwnd);
+// Web addresses in the text shown as links.
+void EditSetAutoUrl(HWND hwnd, bool on);
+bool EditGetAutoUrl(HWND hwnd);
+void EditSetBackground(HWND hwnd, bool use, COLORREF color);
+// The byte range of the link under a client point; false when there is none.
+bool EditLinkAt(HWND hwnd, int x, int y, size_t& from, size_t& to);
+std::string EditText(HWND hwnd);
 }  // namespace vcl_native

@@ -32,3 +32,6 @@
 #include "vcl/treeview.h"
 #include "vcl/updown.h"
 #include "vcl/wincontrol.h"
+
+// Rich text, dates and the standard dialogs.
+#include "vcl/richedit.h"

@@ -33,3 +33,18 @@ WINAPI_EXPORT LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD
 // MEM_DECOMMIT of a range of a region, or MEM_RELEASE of a whole region (size 0, the address VirtualAlloc gave).
 WINAPI_EXPORT BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
 WINAPI_EXPORT void GetSystemInfo(LPSYSTEM_INFO info);
+
+// ---- global memory blocks (clipboard and drag-and-drop payloads) ----
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+// A block never moves, so a handle and its locked pointer are the same address; null when memory runs out.
+WINAPI_EXPORT HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+WINAPI_EXPORT LPVOID GlobalLock(HGLOBAL block);
+WINAPI_EXPORT BOOL GlobalUnlock(HGLOBAL block);
+// Null on success, the block when it was not one of ours.
+WINAPI_EXPORT HGLOBAL GlobalFree(HGLOBAL block);
+WINAPI_EXPORT SIZE_T GlobalSize(HGLOBAL block);

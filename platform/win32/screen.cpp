@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "win32/layer.h"
+#include "win32/memoryapi.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -40,7 +41,6 @@ int MonitorIndex(HMONITOR m) {
 }
 
 std::mutex gClipMutex;
-std::string gClipText;  // the GBK text GetClipboardData hands out
 bool gClipOpen = false;
 
 }  // namespace
@@ -202,9 +202,16 @@ BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
 
 // ---- clipboard ----
 
-// The memory functions live elsewhere in the layer; when they are linked in, a handle is locked through them.
-extern "C" LPVOID GlobalLock(HGLOBAL) __attribute__((weak));
-extern "C" BOOL GlobalUnlock(HGLOBAL) __attribute__((weak));
+// The clipboard owns the block a caller hands it and the block it hands out, until the next EmptyClipboard
+// (or the next read); a caller's plain text pointer is copied as it always was.
+namespace {
+HGLOBAL gClipOwned = nullptr;
+HGLOBAL gClipOut = nullptr;
+void FreeClipBlock(HGLOBAL& block) {
+    if (block) GlobalFree(block);
+    block = nullptr;
+}
+}  // namespace
 
 BOOL OpenClipboard(HWND) {
     std::lock_guard lock(gClipMutex);
@@ -223,7 +230,7 @@ BOOL CloseClipboard() {
 BOOL EmptyClipboard() {
     std::lock_guard lock(gClipMutex);
     if (!gClipOpen) return FALSE;
-    gClipText.clear();
+    FreeClipBlock(gClipOwned);
     if (VxHasApplication()) QGuiApplication::clipboard()->clear();
     return TRUE;
 }
@@ -236,10 +243,15 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     std::lock_guard lock(gClipMutex);
     if (!gClipOpen || !data || (format != CF_TEXT && format != CF_OEMTEXT)) return nullptr;
-    const char* text = static_cast<const char*>(GlobalLock ? GlobalLock(data) : data);
-    if (!text) return nullptr;
-    std::u16string wide = VxGbkToUtf16(text);
-    if (GlobalUnlock) GlobalUnlock(data);
+    auto* locked = static_cast<const char*>(GlobalLock(data));
+    const char* text = locked ? locked : static_cast<const char*>(data);
+    SIZE_T size = locked ? GlobalSize(data) : strlen(text) + 1;
+    std::u16string wide = VxGbkToUtf16(std::string(text, strnlen(text, size)));
+    if (locked) {
+        GlobalUnlock(data);
+        FreeClipBlock(gClipOwned);
+        gClipOwned = data;
+    }
     if (VxHasApplication())
         QGuiApplication::clipboard()->setText(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
     return data;
@@ -250,7 +262,11 @@ HANDLE GetClipboardData(UINT format) {
     if (!gClipOpen || (format != CF_TEXT && format != CF_OEMTEXT) || !VxHasApplication()) return nullptr;
     QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return nullptr;
-    gClipText =
+    std::string gbk =
         VxUtf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-    return gClipText.data();
+    FreeClipBlock(gClipOut);
+    gClipOut = GlobalAlloc(GMEM_MOVEABLE, gbk.size() + 1);
+    if (!gClipOut) return nullptr;
+    memcpy(gClipOut, gbk.c_str(), gbk.size() + 1);
+    return gClipOut;
 }
