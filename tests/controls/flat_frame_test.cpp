@@ -7,6 +7,7 @@
 #include "controls/xp_check_list_box.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_memo.h"
+#include "controls/xp_rich_edit.h"
 #include "controls/xp_tree_view.h"
 #include "pack_fixtures.h"
 
@@ -55,6 +56,13 @@ TEST(FlatFrame, KeptAfterResizeDisableAndScroll) {
              return m;
          },
          [](TWinControl* c) { SendMessageA(c->Handle, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"TXPRichEdit",
+         [](ShownForm& f) {
+             auto* r = f.Add<TXPRichEdit>(20, 20, 120, 80);
+             for (int i = 0; i < 40; ++i) r->Lines->Add(AnsiString("公式") + AnsiString(i));
+             return r;
+         },
+         [](TWinControl* c) { SendMessageA(c->Handle, WM_VSCROLL, SB_PAGEDOWN, 0); }},
         {"TXPTreeView",
          [](ShownForm& f) {
              auto* t = f.Add<TXPTreeView>(20, 20, 120, 80);
@@ -80,4 +88,21 @@ TEST(FlatFrame, KeptAfterResizeDisableAndScroll) {
         c.scroll(control);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return FramedAllRound(h); }, 5000)) << c.name << " scrolled";
     }
+}
+
+TEST(FlatFrame, ARichEditWithoutBorderKeepsNoFrame) {
+    ShownForm f(clWhite);
+    auto* edit = f.Add<TXPRichEdit>(20, 20, 120, 80);
+    edit->BorderStyle = bsNone;
+    f.Show();
+    HWND h = edit->Handle;
+    RECT window{}, client{};
+    GetWindowRect(h, &window);
+    GetClientRect(h, &client);
+    EXPECT_EQ(window.right - window.left, client.right) << "no non-client edge";
+    EXPECT_EQ(window.bottom - window.top, client.bottom);
+    EXPECT_TRUE(vxtest::PumpUntil([&] {
+        auto g = vxtest::GrabWindow(h);
+        return g.Valid() && g.At(0, 0) != kFrame && g.At(g.width - 1, g.height - 1) != kFrame;
+    }));
 }
