@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,4 +288,31 @@ TEST(VXPageTabFont, AFontGivenByItsCellHeightStillGivesButtons) {
     EXPECT_LE(tab->LeftButton().Width(), 16);
     EXPECT_EQ(tab->RightButton().right, 300);
     EXPECT_EQ(tab->RightButton().Width(), tab->LeftButton().Width());
+}
+
+TEST(VXPageTabFaces, PropertyChangesDrawAtOnceOnTheWindow) {
+    ShownForm f;
+    TVXPageTab* tab = Strip(f, 8);
+    f.Show();
+    tab->Repaint();
+    HWND h = tab->Handle;
+    TRect inactive = tab->TabRect(2), active = tab->TabRect(0);
+    struct Change {
+        std::function<void()> set;
+        int x, y;
+        COLORREF expected;
+        const char* what;
+    };
+    const std::vector<Change> changes = {
+        {[&] { tab->ActiveButtonColor = static_cast<TColor>(0x00FF00); }, active.left + 6, 3, 0x00FF00, "active"},
+        {[&] { tab->ButtonColor = static_cast<TColor>(0x0080FF); }, inactive.left + 6, 3, 0x0080FF, "buttons"},
+        {[&] { tab->ArrowColor = static_cast<TColor>(0xFF0000); }, 5, 12, 0xFF0000, "arrows"},
+        {[&] { tab->Color = static_cast<TColor>(0x333333); }, inactive.left + 1, 22, 0x333333, "background"},
+    };
+    for (const Change& c : changes) {
+        c.set();
+        auto image = vxtest::GrabWindow(h);
+        ASSERT_TRUE(image.Valid());
+        EXPECT_EQ(image.At(c.x, c.y), c.expected) << c.what << ": no paint message needed";
+    }
 }
