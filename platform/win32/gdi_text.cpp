@@ -485,14 +485,18 @@ int GetTextFaceA(HDC dc, int size, LPSTR name) {
 
 namespace {
 
-// Removes the '&' prefixes ("&&" is a literal '&').
-QString StripPrefixes(const QString& s) {
+// Removes the '&' prefixes ("&&" is a literal '&'); mnemonic is where the character after the last single
+// '&' ends up (-1 when there is none).
+QString StripPrefixes(const QString& s, qsizetype& mnemonic) {
     QString out;
+    mnemonic = -1;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == u'&') {
             if (i + 1 < s.size() && s[i + 1] == u'&') {
                 out += u'&';
                 ++i;
+            } else if (i + 1 < s.size()) {
+                mnemonic = out.size();
             }
             continue;
         }
@@ -565,7 +569,9 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (!f) return 0;
     int extra = d->state.charExtra;
     QString s = TextOf(text, length);
-    if (!(format & DT_NOPREFIX)) s = StripPrefixes(s);
+    qsizetype mnemonic = -1;
+    if (!(format & DT_NOPREFIX)) s = StripPrefixes(s, mnemonic);
+    if (format & DT_HIDEPREFIX) mnemonic = -1;
     if (format & DT_EXPANDTABS) s.replace(u'\t', QStringLiteral("        "));
     int width = rect->right - rect->left;
     int lineHeight = f->metrics.ascent() + f->metrics.descent();
@@ -620,6 +626,16 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
             x = rect->right - lw;
         POINT so = VxToSurface(*d, x, y);
         DrawLineAt(*d, *f, l, so.x, so.y, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
+        // The mnemonic character is underlined on a line that shows the text as it was given.
+        if (mnemonic >= 0 && lines.size() == 1 && mnemonic < l.size() && l == s) {
+            int from = x + Advance(*f, l.left(mnemonic), extra);
+            int to = x + Advance(*f, l.left(mnemonic + 1), extra) - extra;
+            RECT under{from, y + f->metrics.ascent() + 1, to, y + f->metrics.ascent() + 2};
+            if (!(format & DT_NOCLIP)) IntersectRect(&under, &under, rect);
+            HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
+            FillRect(dc, &under, brush);
+            DeleteObject(brush);
+        }
         y += lineHeight;
     }
     return y - rect->top;

@@ -31,8 +31,9 @@ struct MenuItem {
 struct MenuData {
     bool popup = true;
     std::vector<MenuItem> items;
-    HWND window = nullptr;     // the menu window while the menu is shown
-    std::vector<RECT> layout;  // item rectangles in the window's client coordinates while shown
+    std::vector<int> columnBars;  // x of the lines between columns a bar break starts
+    HWND window = nullptr;        // the menu window while the menu is shown
+    std::vector<RECT> layout;     // item rectangles in the window's client coordinates while shown
 };
 
 std::mutex gMenuMutex;
@@ -133,6 +134,7 @@ constexpr int kBorder = 3;
 constexpr int kCheckArea = 20;
 constexpr int kArrowArea = 20;
 constexpr int kSeparatorHeight = 9;
+constexpr int kColumnBarGap = 6;
 const char* const kMenuClass = "#32768";
 
 struct Level {
@@ -163,7 +165,8 @@ HFONT MenuFont() {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// Lays the items out top to bottom; returns the client size.
+// Lays the items out top to bottom, in columns: an item flagged MF_MENUBREAK or MF_MENUBARBREAK starts a new
+// column (the bar break with a dividing line before it); returns the client size.
 SIZE Layout(HMENU menu) {
     auto m = FindMenu(menu);
     SIZE size{0, 0};
@@ -173,8 +176,20 @@ SIZE Layout(HMENU menu) {
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     int itemHeight = std::max<int>(tm.tmHeight + 7, 19);
-    int textWidth = 0, accelWidth = 0;
-    for (auto& it : m->items) {
+    struct Column {
+        size_t first;
+        size_t end;
+        int textWidth;
+        int accelWidth;
+        bool bar;
+    };
+    std::vector<Column> columns;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        auto& it = m->items[i];
+        if (columns.empty() || (i > 0 && (it.type & (MFT_MENUBREAK | MFT_MENUBARBREAK))))
+            columns.push_back(Column{i, i, 0, 0, (it.type & MFT_MENUBARBREAK) != 0 && i > 0});
+        Column& c = columns.back();
+        c.end = i + 1;
         if (it.type & MFT_SEPARATOR) continue;
         std::string label = it.text, accel;
         if (auto tab = label.find('\t'); tab != std::string::npos) {
@@ -183,24 +198,34 @@ SIZE Layout(HMENU menu) {
         }
         RECT r{0, 0, 0, 0};
         DrawTextA(dc, label.c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
-        textWidth = std::max<int>(textWidth, r.right);
+        c.textWidth = std::max<int>(c.textWidth, r.right);
         if (!accel.empty()) {
             SIZE a;
             GetTextExtentPoint32A(dc, accel.c_str(), static_cast<int>(accel.size()), &a);
-            accelWidth = std::max<int>(accelWidth, a.cx);
+            c.accelWidth = std::max<int>(c.accelWidth, a.cx);
         }
     }
     DeleteDC(dc);
-    int width = kCheckArea + textWidth + (accelWidth ? accelWidth + 16 : 0) + kArrowArea;
     m->layout.clear();
-    int y = 0;
-    for (auto& it : m->items) {
-        int h = (it.type & MFT_SEPARATOR) ? kSeparatorHeight : itemHeight;
-        m->layout.push_back(RECT{0, y, width, y + h});
-        y += h;
+    m->columnBars.clear();
+    int x = 0, height = 0;
+    for (auto& c : columns) {
+        if (c.bar) {
+            m->columnBars.push_back(x + kColumnBarGap / 2);
+            x += kColumnBarGap;
+        }
+        int width = kCheckArea + c.textWidth + (c.accelWidth ? c.accelWidth + 16 : 0) + kArrowArea;
+        int y = 0;
+        for (size_t i = c.first; i < c.end; ++i) {
+            int h = (m->items[i].type & MFT_SEPARATOR) ? kSeparatorHeight : itemHeight;
+            m->layout.push_back(RECT{x, y, x + width, y + h});
+            y += h;
+        }
+        height = std::max(height, y);
+        x += width;
     }
-    size.cx = width;
-    size.cy = std::max(y, 1);
+    size.cx = x;
+    size.cy = std::max(height, 1);
     return size;
 }
 
@@ -212,6 +237,12 @@ void PaintItems(HWND window, HDC dc) {
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+    for (int bar : m->columnBars) {
+        RECT line{bar - 1, client.top, bar, client.bottom};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        OffsetRect(&line, 1, 0);
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    }
     HGDIOBJ oldFont = SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     for (size_t i = 0; i < m->items.size() && i < m->layout.size(); ++i) {
@@ -246,12 +277,12 @@ void PaintItems(HWND window, HDC dc) {
             if (it.type & MFT_RADIOCHECK) {
                 HBRUSH b = CreateSolidBrush(text);
                 HGDIOBJ ob = SelectObject(dc, b);
-                Ellipse(dc, 7, cy - 3, 14, cy + 4);
+                Ellipse(dc, r.left + 7, cy - 3, r.left + 14, cy + 4);
                 SelectObject(dc, ob);
                 DeleteObject(b);
             } else {
                 for (int k = 0; k < 3; ++k) {
-                    POINT tick[3] = {{6, cy - 1 + k}, {8, cy + 1 + k}, {13, cy - 4 + k}};
+                    POINT tick[3] = {{r.left + 6, cy - 1 + k}, {r.left + 8, cy + 1 + k}, {r.left + 13, cy - 4 + k}};
                     Polyline(dc, tick, 3);
                 }
             }

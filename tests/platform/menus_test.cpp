@@ -237,3 +237,70 @@ TEST(Menus, SkinPaintsTheFrameAndWidensTheMenu) {
     EXPECT_GT(ink, 20);
     DestroyMenu(menu);
 }
+
+TEST(Menus, BreaksStartColumnsAndABarBreakDrawsItsLine) {
+    Owner owner;
+    HMENU menu = CreatePopupMenu();
+    for (UINT i = 0; i < 6; ++i) {
+        UINT flags = MF_STRING | (i == 2 ? MF_MENUBREAK : 0) | (i == 4 ? MF_MENUBARBREAK : 0);
+        AppendMenuA(menu, flags, 300 + i, ("品种" + std::to_string(i)).c_str());
+    }
+    RECT items[6] = {}, frame{};
+    vxtest::WindowImage image;
+    VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+        GetWindowRect(r.menuWindow, &frame);
+        for (int i = 0; i < 6; ++i) GetMenuItemRect(owner.hwnd, menu, static_cast<UINT>(i), &items[i]);
+        UpdateWindow(r.menuWindow);
+        image = vxtest::GrabWindow(r.menuWindow);
+        command = 0;
+        return true;
+    });
+    TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner.hwnd, nullptr);
+    vxtest::InstallDefaultPopupMenuChooser();
+    // Three columns of two, side by side, each starting at the top.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(items[2 * c].top, items[0].top) << c;
+        EXPECT_GT(items[2 * c + 1].top, items[2 * c].top) << c;
+        EXPECT_EQ(items[2 * c + 1].left, items[2 * c].left) << c;
+    }
+    EXPECT_GE(items[2].left, items[1].right);
+    EXPECT_GT(items[4].left, items[3].right);  // the bar break leaves room for its line
+    ASSERT_TRUE(image.Valid());
+    int barX = -1;
+    for (int x = items[3].right - frame.left; x < items[4].left - frame.left && barX < 0; ++x)
+        for (int y = 4; y < image.height - 4; ++y)
+            if (image.At(x, y) == GetSysColor(COLOR_BTNSHADOW)) barX = x;
+    EXPECT_GE(barX, 0);
+    DestroyMenu(menu);
+}
+
+TEST(DrawTextPrefix, AnAmpersandUnderlinesTheNextCharacterAndADoubledOneIsLiteral) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 120, 30);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    struct Case {
+        const char* text;
+        UINT format;
+        bool underline;
+    };
+    for (auto c : std::vector<Case>{{"V&X", 0, true},
+                                    {"V&&X", 0, false},
+                                    {"VX&", 0, false},
+                                    {"V&X", DT_NOPREFIX, false},
+                                    {"V&X", DT_HIDEPREFIX, false}}) {
+        RECT all{0, 0, 120, 30};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextA(dc, c.text, -1, &all, DT_SINGLELINE | c.format);
+        int ink = 0;
+        for (int x = 0; x < 120; ++x) ink += GetPixel(dc, x, tm.tmAscent + 1) == RGB(0, 0, 0);
+        EXPECT_EQ(ink > 2, c.underline) << c.text << " " << c.format;
+    }
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
