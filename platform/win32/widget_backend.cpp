@@ -537,6 +537,13 @@ UINT ClientMessage(QEvent::Type type, Qt::MouseButton button, bool dblclks) {
 void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys) {
     if (!hwnd || !IsWindow(hwnd)) return;
     POINT screen = ScreenOf(hwnd, windowPos);
+    VxNoteUserInput();
+    // A confined pointer that left its rectangle is put back, and the message reports where it now is.
+    if (VxClampToCursorClip(screen)) {
+        QCursor::setPos(screen.x, screen.y);
+        POINT origin = ScreenOf(hwnd, QPoint(0, 0));
+        windowPos = QPoint(screen.x - origin.x, screen.y - origin.y);
+    }
     gCursor = screen;
     gCursorKnown = true;
     NoteButtons(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
@@ -757,6 +764,7 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
     if (HWND menu = VxMenuKeyTarget()) target = menu;
     if (!IsWindow(target) || !AcceptsInput(target)) return;
     bool down = e->type() == QEvent::KeyPress;
+    VxNoteUserInput();
     NoteModifierKeys(e->modifiers());
     int vk = VirtualKeyOf(e->key(), e->modifiers());
     bool alt = e->modifiers() & Qt::AltModifier;
@@ -1087,6 +1095,10 @@ BOOL GetCursorPos(LPPOINT point) {
 }
 
 BOOL SetCursorPos(int x, int y) {
+    POINT p{x, y};
+    VxClampToCursorClip(p);
+    x = p.x;
+    y = p.y;
     gCursor = POINT{x, y};
     gCursorKnown = true;
     if (VxHasApplication()) QCursor::setPos(x, y);

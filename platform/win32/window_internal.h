@@ -95,3 +95,9 @@ bool VxScrollTracking(HWND hwnd);
 // Moves the pixels of area (client coordinates) by dx, dy in the backing image, and the pending update with them;
 // the strip left uncovered is invalidated when asked. Returns the uncovered strip's bounds.
 RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& area, bool invalidate, bool erase);
+
+// ---- user input services (input_services.cpp) ----
+// Real input arrived (a key or the mouse): GetLastInputInfo's tick.
+void VxNoteUserInput();
+// Moves p inside the ClipCursor rectangle; true when it had to move.
+bool VxClampToCursorClip(POINT& p);

@@ -985,6 +985,17 @@ WINAPI_EXPORT BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 WINAPI_EXPORT BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track);
 WINAPI_EXPORT BOOL GetCursorPos(LPPOINT point);
 WINAPI_EXPORT BOOL SetCursorPos(int x, int y);
+
+// ---- last input and pointer confinement ----
+struct LASTINPUTINFO {
+    UINT cbSize;
+    DWORD dwTime;  // GetTickCount of the last key or mouse input
+};
+typedef LASTINPUTINFO* PLASTINPUTINFO;
+WINAPI_EXPORT BOOL GetLastInputInfo(PLASTINPUTINFO info);
+// Confines the pointer to a screen rectangle; null releases it.
+WINAPI_EXPORT BOOL ClipCursor(const RECT* rect);
+WINAPI_EXPORT BOOL GetClipCursor(LPRECT rect);
 WINAPI_EXPORT HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 WINAPI_EXPORT HCURSOR SetCursor(HCURSOR cursor);
 WINAPI_EXPORT HCURSOR GetCursor();

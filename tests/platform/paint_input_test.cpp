@@ -475,3 +475,21 @@ TEST(Input, SynthesizedKeyGoesToTheFocusWindow) {
     EXPECT_FALSE(a.Got(WM_KEYDOWN));
     keybd_event(VK_UP, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
 }
+
+TEST(Windows, APostedPaintPaintsOnceAndInvalidationsCoalesce) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
+    vxtest::PumpFor(20);
+    int before = w.paints;
+    InvalidateRect(w.hwnd, nullptr, FALSE);
+    PostMessageA(w.hwnd, WM_PAINT, 0, 0);
+    vxtest::PumpFor(50);
+    EXPECT_EQ(w.paints - before, 1);  // the posted paint took the pending update with it
+    before = w.paints;
+    for (int i = 0; i < 3; ++i) {
+        RECT r{i * 10, 0, i * 10 + 5, 5};
+        InvalidateRect(w.hwnd, &r, FALSE);
+    }
+    vxtest::PumpFor(50);
+    EXPECT_EQ(w.paints - before, 1);
+}
