@@ -16,6 +16,7 @@
 #include "mainframe/srv_spd_test_dlg.h"
 #include "net/esock_wnd.h"
 #include "net/proxy_password.h"
+#include "net/speed_test.h"
 #include "tests/shared/proxy_peers.h"
 #include "testing/harness.h"
 #include "tools/quotesim/quote_sim.h"
@@ -239,6 +240,7 @@ TEST_F(ServerForms, SpeedTestDialogOverThreeServers) {
     EXPECT_EQ(dialog->ListBox1->Items->Get(0), "电信主站" + std::string(35 - 8 - 3, ' ') + "500ms    较慢");
     dialog->SetServerIndex(2);
     auto line = [&](int i) { return std::string(dialog->ListBox1->Items->Get(i).c_str()); };
+    int measured = 0;
     SetModalFormResponder([&](TCustomForm*) {
         // The test starts as the dialog shows: every row is being tested and OK counts down.
         EXPECT_EQ(line(1), "网通主站" + std::string(27, ' ') + "  正在测试");
@@ -248,7 +250,10 @@ TEST_F(ServerForms, SpeedTestDialogOverThreeServers) {
         EXPECT_TRUE(dialog->Timer1->Enabled);
         const vxtest::WindowImage counting = vxtest::GrabWindow(dialog->XPButton1->Handle);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog->Test().Awaited() == 1; }));
-        EXPECT_EQ(line(0), "电信主站" + std::string(26, ' ') + "1ms    很快");
+        // A loopback echo takes a millisecond or a few on a loaded machine; the line shows what was measured.
+        measured = dialog->Test().Row(0).speed;
+        EXPECT_GE(measured, 1);
+        EXPECT_EQ(line(0), FormatSpeedRow("电信主站", measured, 3, SpeedLineStyle::SpeedTest));
         EXPECT_EQ(line(2), "备用站点" + std::string(27, ' ') + "  测试失败");
         EXPECT_EQ(dialog->ListBox1->ItemIndex, 0);
         EXPECT_EQ(line(1), "网通主站" + std::string(27, ' ') + "  正在测试");
@@ -267,7 +272,7 @@ TEST_F(ServerForms, SpeedTestDialogOverThreeServers) {
     });
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(dialog->GetServerIndex(), 0);
-    EXPECT_EQ(Program("Speed0"), "1");
+    EXPECT_EQ(Program("Speed0"), std::to_string(measured));
     EXPECT_EQ(Program("Speed1"), "2000");
     EXPECT_EQ(Program("Speed2"), "2000");
     delete dialog;

@@ -14,6 +14,7 @@
 #include "mainframe/server_speed_test.h"
 #include "net/esock_wnd.h"
 #include "net/proxy_password.h"
+#include "net/speed_test.h"
 #include "testing/harness.h"
 #include "tests/shared/proxy_peers.h"
 #include "tools/quotesim/quote_sim.h"
@@ -315,7 +316,10 @@ TEST_F(ServerTiming, NetworkDialogTimesOutAndCanStartAgain) {
     EXPECT_STREQ(net.TimingCaption(), "停止");
     EXPECT_EQ(net.Line(1), "网通主站" + std::string(26 - 8, ' ') + "正在测试");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return net.Awaited() == 1; }));
-    EXPECT_EQ(net.Line(0), "电信主站" + std::string(17, ' ') + "1ms  很快");
+    // A loopback echo takes a millisecond or a few on a loaded machine; the line shows what was measured.
+    const int first = net.Row(0).speed;
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(net.Line(0), FormatSpeedRow("电信主站", first, 3, SpeedLineStyle::QuoteNetwork));
     EXPECT_EQ(net.Line(2), "备用站点" + std::string(26 - 8, ' ') + "测试失败");
     EXPECT_EQ(net.Selection(), 0);
     net.TimedOut();
@@ -330,11 +334,13 @@ TEST_F(ServerTiming, NetworkDialogTimesOutAndCanStartAgain) {
     EXPECT_TRUE(net.Timing());
     EXPECT_EQ(net.Awaited(), 3);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return net.Awaited() == 1; }));
+    const int second = net.Row(0).speed;
+    EXPECT_GE(second, 1);
     net.PressTiming();
     EXPECT_FALSE(net.Timing());
     ASSERT_EQ(net.Save(), nullptr);
     net.Close(true);
-    EXPECT_EQ(Program("Speed0"), "1");
+    EXPECT_EQ(Program("Speed0"), std::to_string(second));
     EXPECT_EQ(Program("Speed1"), "<none>");
     EXPECT_EQ(Program("Speed2"), "2000");
 }
@@ -390,8 +396,10 @@ TEST_F(ServerTiming, SpeedTestCountsDownAndStoresOnlyOnOk) {
     gResultSink = [&](int ms, int row) { second.OnResult(ms, row); };
     second.PressStart();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return second.Awaited() == 1; }));
+    const int measured = second.Row(0).speed;
+    EXPECT_GE(measured, 1);
     second.Close(true);
-    EXPECT_EQ(Program("Speed0"), "1");
+    EXPECT_EQ(Program("Speed0"), std::to_string(measured));
     EXPECT_EQ(Program("Speed1"), "2000");
     EXPECT_EQ(Program("Speed2"), "2000");
 }

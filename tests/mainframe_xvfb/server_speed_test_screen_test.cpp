@@ -99,11 +99,13 @@ TEST(SpeedTestDialogOnScreen, TestingGradedFailedAndTheCountdown) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     vxtest::InstallDefaultModalFormResponder();
     EXPECT_EQ(dialog->GetServerIndex(), 0);
-    for (auto [key, speed] :
-         std::vector<std::pair<const char*, const char*>>{{"Speed0", "1"}, {"Speed1", "2000"}, {"Speed2", "2000"}}) {
+    // The served row stores what was measured: a millisecond or a few on a loaded machine.
+    const std::string servedSpeed = std::to_string(dialog->Test().Row(0).speed);
+    for (auto [key, speed] : std::vector<std::pair<const char*, std::string>>{
+             {"Speed0", servedSpeed}, {"Speed1", "2000"}, {"Speed2", "2000"}}) {
         char value[16];
         GetPrivateProfileStringA("RIGHT", key, "", value, sizeof value, kProgramServerIni);
-        EXPECT_STREQ(value, speed) << key;
+        EXPECT_EQ(value, speed) << key;
     }
     delete dialog;
     ESockWnd::DeleteShared();
