@@ -256,8 +256,26 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+namespace {
+struct StaticState {
+    HFONT font = nullptr;
+};
+}  // namespace
+
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_NCDESTROY:
+            ControlStates<StaticState>().erase(hwnd);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_SETFONT:
+            ControlStates<StaticState>()[hwnd].font = reinterpret_cast<HFONT>(wParam);
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT: {
+            auto& states = ControlStates<StaticState>();
+            auto it = states.find(hwnd);
+            return it == states.end() ? 0 : reinterpret_cast<LRESULT>(it->second.font);
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps{};
             HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
@@ -267,8 +285,13 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             std::string text = Text(hwnd);
             LONG style = GetWindowLongA(hwnd, GWL_STYLE);
             UINT align = (style & 3) == SS_CENTER ? DT_CENTER : ((style & 3) == SS_RIGHT ? DT_RIGHT : DT_LEFT);
+            if (style & SS_NOPREFIX) align |= DT_NOPREFIX;
             SetBkMode(dc, TRANSPARENT);
+            auto& states = ControlStates<StaticState>();
+            auto it = states.find(hwnd);
+            HGDIOBJ oldFont = it != states.end() && it->second.font ? SelectObject(dc, it->second.font) : nullptr;
             DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, align | DT_WORDBREAK);
+            if (oldFont) SelectObject(dc, oldFont);
             if (!wParam) EndPaint(hwnd, &ps);
             return 0;
         }

@@ -35,3 +35,6 @@
 
 // Rich text, dates and the standard dialogs.
 #include "vcl/richedit.h"
+#include "vcl/datetime.h"
+#include "vcl/datetimepicker.h"
+#include "vcl/statictext.h"
