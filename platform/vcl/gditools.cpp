@@ -66,11 +66,11 @@ void TFont::SetHeight(int height) {
 }
 
 int TFont::GetSize() const {
-    return ((height_ < 0 ? -height_ : height_) * 72 + 48) / 96;
+    return ((height_ < 0 ? -height_ : height_) * 72 + pixelsPerInch_ / 2) / pixelsPerInch_;
 }
 
 void TFont::SetSize(int points) {
-    SetHeight(-(points * 96 + 36) / 72);
+    SetHeight(-(points * pixelsPerInch_ + 36) / 72);
 }
 
 void TFont::SetColor(TColor color) {

@@ -52,7 +52,9 @@ class TFont : public TGraphicsObject {
     void SetName(AnsiString name);
     int GetHeight() const { return height_; }
     void SetHeight(int height);
-    int GetSize() const;  // points at 96 pixels per inch
+    int GetSize() const;  // points at PixelsPerInch (96 on the screen, the resolution on a printer)
+    int GetPixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi > 0 ? ppi : 96; }
     void SetSize(int points);
     TColor GetColor() const { return color_; }
     void SetColor(TColor color);
@@ -71,6 +73,7 @@ class TFont : public TGraphicsObject {
   private:
     AnsiString name_;
     int height_ = -12;
+    int pixelsPerInch_ = 96;
     TColor color_ = clWindowText;
     TFontStyles style_ = 0;
     int charset_ = 1;  // DEFAULT_CHARSET

@@ -38,3 +38,4 @@
 #include "vcl/datetime.h"
 #include "vcl/datetimepicker.h"
 #include "vcl/statictext.h"
+#include "vcl/printers.h"
