@@ -1,8 +1,9 @@
 // The market table built offline at start-up: 40 markets and 30,000 instruments read from mkinfo.cfg, their
-// name tables and quote snapshots, with every market's clock and trading day set.
+// name tables and quote snapshots, with every market's clock and trading day set; and the user market tree loaded.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
+#include "marketdata/user_market_tree.h"
 
 namespace {
 
@@ -62,6 +64,46 @@ void BM_InitMarketsOffline(benchmark::State& state) {
     state.counters["instruments"] = kMarkets * kInstrumentsPerMarket;
 }
 BENCHMARK(BM_InitMarketsOffline)->Unit(benchmark::kMillisecond);
+
+// A user market tree of n records: folders of 32 merged branches of 32 contracts each, and the deepest chain the
+// tree allows; loading it takes time linear in the records.
+std::string UserMarketTreeFile(int n) {
+    std::string bytes(kUserMarketHeader, 'H');
+    int16_t next = 1;
+    auto add = [&](int16_t parent, uint8_t type, const char* tail) {
+        USERMKTNODE r;
+        memset(&r, 0, sizeof r);
+        r.id = next++;
+        r.parentId = parent;
+        bench::CopyField(r.name, sizeof r.name, "节点");
+        r.type = type;
+        r.marketId = 2000;
+        bench::CopyField(r.tail, sizeof r.tail, tail);
+        bench::AppendRecord(bytes, r);
+        return r.id;
+    };
+    int16_t parent = -1;
+    for (int level = 0; level < kMaxUserMarketDepth; ++level) parent = add(parent, kNodeBranch, "\x01");
+    while (int(bytes.size() - kUserMarketHeader) / int(sizeof(USERMKTNODE)) + 34 <= n) {
+        const int16_t folder = add(-1, kNodeBranch, "\x01");
+        for (int b = 0; b < 32 && int(bytes.size() - kUserMarketHeader) / int(sizeof(USERMKTNODE)) + 33 <= n; ++b) {
+            const int16_t branch = add(folder, kNodeBranch, "");
+            for (int k = 0; k < 32; ++k) add(branch, kNodeStock, "C0");
+        }
+    }
+    return bytes;
+}
+
+void BM_UserMarketTreeLoad(benchmark::State& state) {
+    bench::Tree tree({bench::Market{}});
+    const int n = int(state.range(0));
+    std::ofstream("../cfg/usrmkt.dat", std::ios::binary) << UserMarketTreeFile(n);
+    for (auto _ : state)
+        if (CUserMarketMgr::Instance()->LoadDefault() != 1) state.SkipWithError("tree refused");
+    CUserMarketMgr::FreeInstance();
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_UserMarketTreeLoad)->RangeMultiplier(4)->Range(1024, 65535)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
