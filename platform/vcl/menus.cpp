@@ -90,6 +90,16 @@ void TMenuItem::SetCaption(AnsiString c) {
 }
 
 // A radio item that gets checked unchecks the others of its group.
+void TMenuItem::SetBreak(TMenuBreak b) {
+    break_ = b;
+    Changed();
+}
+
+void TMenuItem::SetDefault(bool d) {
+    default_ = d;
+    Changed();
+}
+
 void TMenuItem::SetChecked(bool c) {
     checked_ = c;
     if (c && radioItem_ && parent_)
@@ -130,7 +140,11 @@ void TMenuItem::AppendTo(HMENU menu) {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         return;
     }
-    UINT flags = MF_STRING | (checked_ ? MF_CHECKED : MF_UNCHECKED) | (enabled_ ? MF_ENABLED : MF_GRAYED);
+    UINT flags = MF_STRING | (checked_ ? MF_CHECKED : MF_UNCHECKED) | (enabled_ ? MF_ENABLED : MF_GRAYED) |
+                 (default_ ? MF_DEFAULT : 0) |
+                 (break_ == mbBarBreak ? MF_MENUBARBREAK
+                  : break_ == mbBreak  ? MF_MENUBREAK
+                                       : 0);
     if (!items_.empty()) {
         HMENU sub = CreatePopupMenu();
         for (TMenuItem* i : items_) i->AppendTo(sub);

@@ -10,6 +10,9 @@
 
 typedef uint16_t TShortCut;
 
+// Where an item starts a new column of its menu: mbBarBreak with a dividing line.
+enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
+
 class TMenuItem : public TComponent {
   public:
     explicit TMenuItem(TComponent* owner);
@@ -47,6 +50,10 @@ class TMenuItem : public TComponent {
     AnsiString GetHint() const { return hint_; }
     void SetHint(AnsiString h) { hint_ = std::move(h); }
     bool IsLine() const { return caption_ == "-"; }
+    TMenuBreak GetBreak() const { return break_; }
+    void SetBreak(TMenuBreak b);
+    bool GetDefault() const { return default_; }
+    void SetDefault(bool d);
 
     ReadProperty<TMenuItem, int, &TMenuItem::GetCount> Count{this};
     IndexedReadProperty<TMenuItem, int, TMenuItem*, &TMenuItem::GetItem> Items{this};
@@ -59,6 +66,8 @@ class TMenuItem : public TComponent {
     Property<TMenuItem, int, &TMenuItem::GetGroupIndex, &TMenuItem::SetGroupIndex> GroupIndex{this};
     Property<TMenuItem, TShortCut, &TMenuItem::GetShortCut, &TMenuItem::SetShortCut> ShortCut{this};
     Property<TMenuItem, AnsiString, &TMenuItem::GetHint, &TMenuItem::SetHint> Hint{this};
+    Property<TMenuItem, TMenuBreak, &TMenuItem::GetBreak, &TMenuItem::SetBreak> Break{this};
+    Property<TMenuItem, bool, &TMenuItem::GetDefault, &TMenuItem::SetDefault> Default{this};
     TMenuItem* operator[](int index) const { return GetItem(index); }
 
     TNotifyEvent OnClick;
@@ -72,7 +81,8 @@ class TMenuItem : public TComponent {
     TMenuItem* parent_ = nullptr;
     AnsiString caption_;
     AnsiString hint_;
-    bool checked_ = false, enabled_ = true, visible_ = true, radioItem_ = false;
+    bool checked_ = false, enabled_ = true, visible_ = true, radioItem_ = false, default_ = false;
+    TMenuBreak break_ = mbNone;
     int groupIndex_ = 0;
     TShortCut shortCut_ = 0;
     UINT command_;
