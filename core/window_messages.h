@@ -161,6 +161,8 @@ constexpr UINT WM_LOGIN_PROGRESS_CONFIG = 0xAAB;
 constexpr UINT WM_SPEED_RESULT = 0xAAC;
 // connected <- login; also to the main frame from the re-login thread after a reconnect. 0, 0.
 constexpr UINT WM_LOGIN_PROGRESS_CONNECTED = 0xAAD;
+// time-out off and the login's connections closed <- no sender yet. 0, 0.
+constexpr UINT WM_LOGIN_PROGRESS_ABORT = 0xAAE;
 // next server <- the login window itself. 0, 0.
 constexpr UINT WM_LOGIN_PROGRESS_NEXT_SERVER = 0xAAF;
 // Login window <- data center reload. WParam 0 registry reload, 1 option index, 2 status-bar stock rows; LParam 0.

@@ -37,6 +37,8 @@ class LoginThread : public LimitedStopThread {
     // Closes the clients, then waits for the thread (at most kThreadStopLimitMs).
     void Stop() override;
     bool StopWithin(DWORD limitMs);
+    // Waits for a thread that has reported (at most limitMs) without closing anything; true when it ended.
+    bool JoinWithin(DWORD limitMs) { return StopAndWait(limitMs); }
 
   private:
     HWND loginForm_;

@@ -125,9 +125,17 @@ struct LineFormat {
 
 constexpr LineFormat kSpeedTestFormat{35, 33, "  测试失败", "ms    较慢", "ms    一般", "ms    很快", "  正在测试"};
 constexpr LineFormat kQuoteNetworkFormat{26, 24, "测试失败", "ms  较慢", "ms  一般", "ms  很快", "正在测试"};
+constexpr LineFormat kLoginFormFormat{27, 25, "测试失败", "ms  较慢", "ms  一般", "ms  很快", "正在测试"};
 
 const LineFormat& FormatOf(SpeedLineStyle style) {
-    return style == SpeedLineStyle::SpeedTest ? kSpeedTestFormat : kQuoteNetworkFormat;
+    switch (style) {
+        case SpeedLineStyle::SpeedTest:
+            return kSpeedTestFormat;
+        case SpeedLineStyle::QuoteNetwork:
+            return kQuoteNetworkFormat;
+        default:
+            return kLoginFormFormat;
+    }
 }
 
 // The width of the field after the name; a name longer than the column gets no padding rather than a

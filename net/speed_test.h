@@ -67,9 +67,9 @@ class SpeedTestRun {
     std::vector<NetSpeedTestThread*> threads_;
 };
 
-// Which dialog's list a line is made for: the speed-test dialog (35 columns, 33 with more than five rows) or the
-// network dialog (26, or 24).
-enum class SpeedLineStyle { SpeedTest, QuoteNetwork };
+// Which list a line is made for: the speed-test dialog (35 columns, 33 with more than five rows), the network
+// dialog (26, or 24) or the login form (27, or 25).
+enum class SpeedLineStyle { SpeedTest, QuoteNetwork, LoginForm };
 
 // A row's line: the name, then the result graded and right-aligned at the dialog's column; the name alone for an
 // untested row (0 ms).

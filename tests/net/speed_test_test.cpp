@@ -25,7 +25,7 @@ namespace {
 using peers::FakeProxy;
 using quotesim::Channel;
 
-TEST(SpeedGrading, LinesOfBothDialogs) {
+TEST(SpeedGrading, LinesOfTheDialogsAndTheLoginForm) {
     struct Case {
         const char* name;
         int ms;
@@ -37,6 +37,7 @@ TEST(SpeedGrading, LinesOfBothDialogs) {
     const std::string pad26 = std::string(26 - 8, ' '), pad24 = std::string(24 - 8, ' ');
     const auto S = SpeedLineStyle::SpeedTest;
     const auto Q = SpeedLineStyle::QuoteNetwork;
+    const auto L = SpeedLineStyle::LoginForm;
     auto right = [](int ms, int width) {
         std::string n = std::to_string(ms);
         return std::string(size_t(width) - n.size(), ' ') + n;
@@ -56,6 +57,9 @@ TEST(SpeedGrading, LinesOfBothDialogs) {
              {"电信主站", 2000, 1, Q, "电信主站" + pad26 + "测试失败"},
              {"电信主站", -5, 6, Q, "电信主站" + pad24 + "测试失败"},
              {"电信主站", 0, 6, Q, "电信主站"},
+             {"电信主站", 49, 5, L, "电信主站" + right(49, 19) + "ms  很快"},
+             {"电信主站", 100, 6, L, "电信主站" + right(100, 17) + "ms  较慢"},
+             {"电信主站", 2000, 6, L, "电信主站" + std::string(25 - 8, ' ') + "测试失败"},
              // A name as long as the field leaves no padding instead of a left-aligned field.
              {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", 30, 6, Q, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde30ms  很快"},
          })

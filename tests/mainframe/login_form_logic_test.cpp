@@ -1,0 +1,321 @@
+// The login form's logic with a real window for the login thread's messages: creation from the server list, the
+// refusals before a login, the status line and time-out, and logins against the simulator and its account server.
+#include "mainframe/login_form_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analytics/data_center.h"
+#include "core/guarded_heap.h"
+#include "core/window_messages.h"
+#include "mainframe/account_library.h"
+#include "mainframe/server_list.h"
+#include "mainframe/shell_state.h"
+#include "marketdata/data_io.h"
+#include "net/esock_wnd.h"
+#include "net/frame_header.h"
+#include "net/real_clnt.h"
+#include "net/stored_password.h"
+#include "testing/harness.h"
+#include "tests/mainframe/shell_fixture.h"
+#include "tests/shared/proxy_peers.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tools/quotesim/account_server.h"
+#include "tools/quotesim/quote_sim.h"
+#include "win32/layer.h"
+#include "win32/process.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+using quotesim::Channel;
+using vxtest::MessageBoxes;
+
+// The form's window: hands the logic its messages as the form's window procedure does.
+class FormWindow {
+  public:
+    explicit FormWindow(LoginFormLogic& logic) : logic_(logic) {
+        window = nettest::MakeTestWindow("VxLoginFormLogicTest", Proc);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        logic.SetWindow(window);
+    }
+    ~FormWindow() { DestroyWindow(window); }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+        auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self && self->logic_.OnMessage(msg, w, l)) return 0;
+        return DefWindowProcA(hwnd, msg, w, l);
+    }
+    HWND window = nullptr;
+
+  private:
+    LoginFormLogic& logic_;
+};
+
+SpeedServerRow Row(const char* name, uint16_t port, uint16_t loginPort = 0) {
+    SpeedServerRow row{};
+    row.network = 1;
+    snprintf(row.quoteAddress, sizeof row.quoteAddress, "127.0.0.1");
+    snprintf(row.name, sizeof row.name, "%s", name);
+    row.quotePort = port;
+    snprintf(row.loginAddress, sizeof row.loginAddress, "127.0.0.1");
+    row.loginPort = loginPort;
+    return row;
+}
+
+class LoginFormLogicTest : public testing::Test {
+  protected:
+    void SetUp() override { ESockWnd::CreateShared(); }
+    void TearDown() override {
+        shell_.DropClients();
+        DataCenter::FreeInstance();
+        ClearSessionLoginPassword();
+        if (library_) FreeLibrary(library_);
+        ESockWnd::DeleteShared();
+    }
+    void Servers(const std::vector<SpeedServerRow>& rows) {
+        ASSERT_TRUE(WriteServerList(rows.data(), int(rows.size())));
+    }
+    std::string UserIni() const { return std::string(UserPath) + "SERVER.INI"; }
+    // The user copy as an earlier run left it (already migrated).
+    void StoredLogin(const char* user, const char* password, bool save) {
+        WritePrivateProfileStringA("Server", "Version", "1", UserIni().c_str());
+        WritePrivateProfileStringA("ProxyServer", "Version", "1", UserIni().c_str());
+        WritePrivateProfileStringA("Server", "UserName", user, UserIni().c_str());
+        WritePrivateProfileStringA("Server", "SavePass", save ? "1" : "0", UserIni().c_str());
+        StoreLoginPassword(password, save);
+        ClearSessionLoginPassword();
+    }
+    void Install(const char* built) {
+        std::filesystem::copy_file(built, tree_.Program() + "/acctbridge.so");
+        library_ = LoadAccountLibrary();
+        ASSERT_NE(library_, nullptr);
+    }
+    std::string StoredPassword() {
+        char text[64] = {};
+        GetPrivateProfileStringA("Server", "Password", "?", text, sizeof text, UserIni().c_str());
+        return text;
+    }
+    // Pumps until the attempt ended: logged in or the inputs back.
+    bool Settle(LoginFormLogic& logic, int limitMs = 60000) {
+        return vxtest::PumpUntil([&] { return logic.ModalResult() != 0 || logic.InputsEnabled(); }, limitMs);
+    }
+
+    vxtest::TestClock clock_{2026, 1, 5, 9, 30, 0};
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath userPath_{tree_.User()};
+    shelltest::FakeFrame frame_;
+    ShellState shell_{frame_};
+    HMODULE library_ = nullptr;
+};
+
+TEST_F(LoginFormLogicTest, CreationSelectsTheLastServerAndFillsTheEditsAsTheBoxSays) {
+    Servers({Row("主站", 13792), Row("备用", 13792)});
+    StoredLogin("trader01", "pw123", true);
+    struct Case {
+        const char* lastindex;
+        int selected;
+    };
+    for (const Case& c : std::vector<Case>{{"1", 1}, {"2", 0}, {"9", 0}, {"-1", 0}}) {
+        WritePrivateProfileStringA("RIGHT", "lastindex", c.lastindex, kProgramServerIni);
+        LoginFormLogic logic(false);
+        logic.Load();
+        EXPECT_EQ(logic.Selected(), c.selected) << c.lastindex;
+        EXPECT_EQ(logic.RowCount(), 2);
+    }
+    LoginFormLogic remembered(false);
+    remembered.Load();
+    EXPECT_EQ(remembered.UserText, "trader01");
+    EXPECT_EQ(remembered.PasswordText, "pw123");
+    EXPECT_TRUE(remembered.SavePass);
+
+    WritePrivateProfileStringA("Server", "SavePass", "0", UserIni().c_str());
+    LoginFormLogic forgotten(false);
+    forgotten.Load();
+    EXPECT_EQ(forgotten.UserText, "");
+    EXPECT_EQ(forgotten.PasswordText, "");
+    EXPECT_FALSE(forgotten.SavePass);
+}
+
+TEST_F(LoginFormLogicTest, RefusesToStartWithoutAServerOrWithABrokenLibrary) {
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    {
+        LoginFormLogic logic(false);
+        logic.Load();
+        logic.Login(true);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "请先添加并选择服务器。  ");
+        EXPECT_TRUE(logic.InputsEnabled());
+    }
+    Servers({Row("主站", peers::UnusedPort())});
+    Install(VX_ACCTBRIDGE_NOENTRY_LIBRARY);
+    LoginFormLogic logic(false);
+    logic.Load();
+    EXPECT_TRUE(logic.LibraryLoaded());
+    logic.Login(true);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Asked()[1].textGbk, "文件 acctbridge.dll 不正确。  ");
+    EXPECT_EQ(boxes.Asked()[1].captionGbk, "提示");
+    EXPECT_FALSE(logic.Attempting());
+}
+
+TEST_F(LoginFormLogicTest, FailureTextTimeOutAndTheirTimers) {
+    Servers({Row("主站", 13792)});
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+
+    char* text = static_cast<char*>(GuardedAlloc(16));
+    strcpy(text, "账户已过期");
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(text), 3));
+    EXPECT_EQ(logic.StatusShown(), "提示: 账户已过期");
+    EXPECT_TRUE(logic.InputsEnabled());
+    EXPECT_FALSE(logic.DotsRunning());
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_FAILED, 0, 3));
+    EXPECT_EQ(logic.StatusShown(), "提示: 出错");
+
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_PROGRESS_ARM_TIMEOUT, 0, 0));
+    EXPECT_EQ(logic.TimeoutMs(), 5000u);
+    EXPECT_EQ(logic.StatusShown(), "尝试连接服务器 主站");
+    WritePrivateProfileStringA("Option", "LoginTimeout", "800", kProgramServerIni);
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_PROGRESS_ARM_TIMEOUT, 1, 0));
+    EXPECT_EQ(logic.TimeoutMs(), 800u);
+    EXPECT_EQ(logic.StatusShown(), "尝试连接服务器 主站 的缓存IP");
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_PROGRESS_CONNECTED, 0, 0));
+    EXPECT_EQ(logic.TimeoutMs(), 0u);
+    logic.LoginTimedOut();
+    EXPECT_EQ(logic.StatusShown(), "连接服务器超时");
+    // The speed test's results are the dialog's, not the form's.
+    EXPECT_FALSE(logic.OnMessage(WM_SPEED_RESULT, 5, 0));
+}
+
+TEST_F(LoginFormLogicTest, NoRetryWhenTheUserDeclinesIt) {
+    Servers({Row("主站", peers::UnusedPort()), Row("备用", peers::UnusedPort())});
+    WritePrivateProfileStringA("Option", "AutoChangeServer", "0", kProgramServerIni);
+    StoredLogin("trader01", "pw123", true);
+    MessageBoxes boxes;
+    boxes.Answer(IDNO).Answer(IDOK);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    logic.Login(true);
+    EXPECT_FALSE(logic.InputsEnabled());
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() >= 2; }, 60000));
+    ASSERT_TRUE(Settle(logic));
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "登录失败，是否尝试其它服务器？");
+    EXPECT_EQ(boxes.Asked()[1].textGbk, "无法连接服务器，请检查网络。如需使用交易系统，请点击“脱机浏览”。  ");
+    EXPECT_EQ(logic.StatusShown(), "所有服务器的连接尝试均已失败");
+    EXPECT_EQ(logic.Selected(), 0);
+    EXPECT_EQ(logic.ModalResult(), 0);
+}
+
+class LoginFormAgainstSimulator : public LoginFormLogicTest {
+  protected:
+    void SetUp() override {
+        LoginFormLogicTest::SetUp();
+        quotesim::Options options;
+        options.login.accounts["trader01"] = "pw123";
+        ASSERT_TRUE(sim_.Start(options));
+        sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+            s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
+        });
+        ASSERT_TRUE(accounts_.Start());
+        accounts_.AddAccount("trader01", "pw123");
+        WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
+                                   kProgramServerIni);
+    }
+    void TearDown() override {
+        sim_.Stop();
+        accounts_.Stop();
+        LoginFormLogicTest::TearDown();
+    }
+    SpeedServerRow Sim(const char* name) { return Row(name, sim_.Port(Channel::Info), accounts_.Port()); }
+
+    quotesim::QuoteSim sim_;
+    quotesim::AccountServer accounts_;
+};
+
+TEST_F(LoginFormAgainstSimulator, TheTestAccountLogsInWithBothClientsUp) {
+    Servers({Sim("本地模拟")});
+    StoredLogin("", "", true);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    logic.UserText = "trader01";
+    logic.PasswordText = "pw123";
+    logic.SavePass = false;
+    logic.Login(true);
+    ASSERT_TRUE(Settle(logic));
+    EXPECT_EQ(logic.ModalResult(), 1) << logic.StatusShown();
+    EXPECT_EQ(GetConnectionState(), 3u);
+    logic.Close();
+    // Kept for the session, not stored: the box was cleared.
+    EXPECT_EQ(StoredPassword(), "");
+    char password[16] = {};
+    ReadLoginPassword(password, sizeof password);
+    EXPECT_STREQ(password, "pw123");
+    char user[32] = {};
+    GetPrivateProfileStringA("Server", "UserName", "", user, sizeof user, UserIni().c_str());
+    EXPECT_STREQ(user, "trader01");
+}
+
+TEST_F(LoginFormAgainstSimulator, AServerRefusalShowsOnTheStatusLine) {
+    Servers({Sim("本地模拟")});
+    StoredLogin("trader01", "wrong", true);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    logic.Login(true);
+    ASSERT_TRUE(Settle(logic));
+    EXPECT_EQ(logic.ModalResult(), 0);
+    EXPECT_EQ(logic.StatusShown(), std::string("提示: ") + quotesim::kAccountRefusal);
+    EXPECT_TRUE(logic.InputsEnabled());
+    EXPECT_EQ(GetConnectionState(), 0u);
+}
+
+TEST_F(LoginFormAgainstSimulator, WithTheLibraryARefusedAccountShowsItsTextAndNothingIsStored) {
+    Servers({Sim("本地模拟")});
+    StoredLogin("trader01", "pw123", true);
+    Install(VX_ACCTBRIDGE_LIBRARY);
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    EXPECT_EQ(logic.PasswordText, "");  // the library's password is never kept
+    logic.PasswordText = "wrong";
+    logic.Login(true);
+    EXPECT_TRUE(logic.InputsEnabled());
+    EXPECT_FALSE(logic.Attempting());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "用户名或密码错误。");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "登录失败");
+    EXPECT_EQ(StoredPassword(), "");
+    EXPECT_EQ(accounts_.Requests().size(), 1u);
+}
+
+TEST_F(LoginFormAgainstSimulator, AnUnreachableServerMovesOnToTheNextInTheQueue) {
+    SpeedServerRow dead = Row("失联", peers::UnusedPort());
+    SpeedServerRow slow = Sim("慢站"), fast = Sim("快站");
+    Servers({dead, slow, fast});
+    WritePrivateProfileStringA("RIGHT", "Speed1", "300", kProgramServerIni);
+    WritePrivateProfileStringA("RIGHT", "Speed2", "20", kProgramServerIni);
+    StoredLogin("trader01", "pw123", true);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    ASSERT_EQ(logic.Selected(), 0);
+    logic.Login(true);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return logic.ModalResult() != 0; }, 60000)) << logic.StatusShown();
+    EXPECT_EQ(logic.ModalResult(), 1);
+    EXPECT_EQ(logic.Selected(), 2);  // the faster of the two others
+    EXPECT_EQ(GetPrivateProfileIntA("RIGHT", "lastindex", -1, kProgramServerIni), 2u);
+}
+
+}  // namespace
