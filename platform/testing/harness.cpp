@@ -310,6 +310,88 @@ void InstallDefaultPopupMenuChooser() {
     });
 }
 
+// ---- common dialogs ----
+
+struct CommonDialogs::State {
+    mutable std::mutex mutex;
+    std::deque<std::pair<bool, VxCommonDialogAnswer>> answers;
+    std::vector<VxCommonDialogRequest> asked;
+};
+
+CommonDialogs::CommonDialogs() : state_(new State) {
+    State* s = state_;
+    VxSetCommonDialogResponder([s](const VxCommonDialogRequest& r, VxCommonDialogAnswer& answer) {
+        std::lock_guard lock(s->mutex);
+        s->asked.push_back(r);
+        if (s->answers.empty()) {
+            ADD_FAILURE() << "unexpected common dialog: " << r.titleUtf8;
+            return false;
+        }
+        auto next = s->answers.front();
+        s->answers.pop_front();
+        if (next.first) {
+            VxCommonDialogAnswer given = next.second;
+            if (r.kind != VxCommonDialogKind::Font) answer.path = given.path;
+            if (r.kind == VxCommonDialogKind::Color) answer.color = given.color;
+            if (r.kind == VxCommonDialogKind::Font) {
+                answer.faceName = given.faceName;
+                answer.pointSize = given.pointSize;
+                answer.bold = given.bold;
+            }
+        }
+        return next.first;
+    });
+}
+
+CommonDialogs::~CommonDialogs() {
+    InstallDefaultCommonDialogResponder();
+    delete state_;
+}
+
+CommonDialogs& CommonDialogs::Choose(const std::string& pathGbk) {
+    VxCommonDialogAnswer a;
+    a.path = pathGbk;
+    std::lock_guard lock(state_->mutex);
+    state_->answers.emplace_back(true, a);
+    return *this;
+}
+
+CommonDialogs& CommonDialogs::PickColor(COLORREF color) {
+    VxCommonDialogAnswer a;
+    a.color = color;
+    std::lock_guard lock(state_->mutex);
+    state_->answers.emplace_back(true, a);
+    return *this;
+}
+
+CommonDialogs& CommonDialogs::PickFont(const std::string& faceGbk, int points, bool bold) {
+    VxCommonDialogAnswer a;
+    a.faceName = faceGbk;
+    a.pointSize = points;
+    a.bold = bold;
+    std::lock_guard lock(state_->mutex);
+    state_->answers.emplace_back(true, a);
+    return *this;
+}
+
+CommonDialogs& CommonDialogs::Cancel() {
+    std::lock_guard lock(state_->mutex);
+    state_->answers.emplace_back(false, VxCommonDialogAnswer{});
+    return *this;
+}
+
+std::vector<VxCommonDialogRequest> CommonDialogs::Asked() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked;
+}
+
+void InstallDefaultCommonDialogResponder() {
+    VxSetCommonDialogResponder([](const VxCommonDialogRequest& r, VxCommonDialogAnswer&) {
+        ADD_FAILURE() << "unexpected common dialog: " << r.titleUtf8;
+        return false;
+    });
+}
+
 std::string ProjectRoot() {
 #ifdef VX_PROJECT_ROOT
     return VX_PROJECT_ROOT;

@@ -156,6 +156,24 @@ class PopupMenus {
 };
 void InstallDefaultPopupMenuChooser();
 
+// Answers the common dialogs (open, save, colour, font, print) in order while alive and records what they were
+// given; a dialog beyond the queued answers fails the test and is cancelled.
+class CommonDialogs {
+  public:
+    CommonDialogs();
+    ~CommonDialogs();
+    CommonDialogs& Choose(const std::string& pathGbk);  // a file, or for Print the PDF to print to ("": printer)
+    CommonDialogs& PickColor(COLORREF color);
+    CommonDialogs& PickFont(const std::string& faceGbk, int points, bool bold);
+    CommonDialogs& Cancel();
+    std::vector<VxCommonDialogRequest> Asked() const;
+
+  private:
+    struct State;
+    State* state_;
+};
+void InstallDefaultCommonDialogResponder();
+
 // The test source folder's data and the project root, for fixtures shipped in the tree.
 std::string ProjectRoot();
 

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     vxtest::InstallDefaultResolver();
     vxtest::InstallDefaultPopupMenuChooser();
     vxtest::InstallDefaultModalFormResponder();
+    vxtest::InstallDefaultCommonDialogResponder();
     int result = RUN_ALL_TESTS();
     VxSetMessageBoxResponder(nullptr);
     SetModalFormResponder(nullptr);

@@ -39,3 +39,4 @@
 #include "vcl/datetimepicker.h"
 #include "vcl/statictext.h"
 #include "vcl/printers.h"
+#include "vcl/dialogs.h"

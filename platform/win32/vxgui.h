@@ -39,3 +39,26 @@ struct VxPopupMenuRequest {
     int y;
 };
 VX_API void VxSetPopupMenuChooser(std::function<bool(const VxPopupMenuRequest&, UINT& command)> chooser);
+
+// Common dialogs (open, save, colour, font, print). When a responder is set, every dialog asks it instead of
+// showing itself: the request says which dialog and what it was given; the responder fills the answer and
+// returns true for OK, false for Cancel.
+enum class VxCommonDialogKind { Open, Save, Color, Font, Print };
+struct VxCommonDialogRequest {
+    VxCommonDialogKind kind;
+    std::string titleUtf8;
+    std::string initialPath;  // GBK: the initial folder and file of a file dialog
+    std::string filter;       // GBK: a file dialog's filter pairs, '|' between the parts
+    DWORD flags = 0;
+};
+struct VxCommonDialogAnswer {
+    std::string path;  // GBK: the chosen file; for Print, a PDF file to print to (empty: the printer)
+    COLORREF color = 0;
+    std::string faceName;  // GBK
+    int pointSize = 0;
+    bool bold = false;
+};
+VX_API void VxSetCommonDialogResponder(
+    std::function<bool(const VxCommonDialogRequest&, VxCommonDialogAnswer&)> responder);
+// Asks the responder; false with asked false when none is set.
+VX_API bool VxAskCommonDialogResponder(const VxCommonDialogRequest& request, VxCommonDialogAnswer& answer, bool& asked);

@@ -19,3 +19,5 @@
 
 // Rich edit, common dialogs, printing, OLE drag and drop and the shell's folders.
 #include "win32/richedit.h"
+#include "win32/commdlg.h"
+#include "win32/shlobj.h"
