@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/account_library.h"
 #include "mainframe/account_relay.h"
@@ -15,6 +16,7 @@
 #include "net/speed_test.h"
 #include "net/stored_password.h"
 #include "win32/profile.h"
+#include "win32/systime.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -317,6 +319,49 @@ void LoginFormLogic::QuitClick() {
 void LoginFormLogic::AfterSpeedTest(int row) {
     if (count_ > 0) SelectServer(row);
     LoadSpeeds();
+}
+
+namespace {
+
+int32_t Today() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wYear * 10000 + now.wMonth * 100 + now.wDay;
+}
+
+}  // namespace
+
+bool LoginFormLogic::AutoSpeedTestDue() const {
+    const int32_t last =
+        static_cast<int32_t>(GetPrivateProfileIntA("SpeedTest", "LastSpeedTestData", 0, kProgramServerIni));
+    const int ask = static_cast<int>(GetPrivateProfileIntA("SpeedTest", "AskSpeedTest", 1, kProgramServerIni));
+    const int interval =
+        static_cast<int>(GetPrivateProfileIntA("SpeedTest", "TestIntervalDays", 30, kProgramServerIni));
+    return SpeedTestDue(ask, last, Today(), interval);
+}
+
+void LoginFormLogic::SpeedTestClosed(bool ok, int row) {
+    if (!ok) return;
+    AfterSpeedTest(row);
+    char today[16];
+    snprintf(today, sizeof today, "%08d", Today());
+    WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", today, kProgramServerIni);
+}
+
+int LoginFormLogic::RunInnerDialog(const std::function<int()>& show) {
+    const uint8_t found = ModalDialogActive;
+    ModalDialogActive = 1;
+    const int result = show ? show() : 0;
+    ModalDialogActive = found;
+    return result;
+}
+
+bool LoginFormLogic::DownEach() {
+    return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "DownEach", 1) == 1;
+}
+
+void LoginFormLogic::SetDownEach(bool on) {
+    ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "DownEach", on ? 1 : 0);
 }
 
 void LoginFormLogic::Close() {

@@ -4,6 +4,7 @@
 // The form hands its input in and shows this state.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,15 @@ class LoginFormLogic {
     void QuitClick();
     // The speed test's or server dialog's OK with its row.
     void AfterSpeedTest(int row);
+    // The automatic speed test's check when the form shows: [SpeedTest] of the program copy and today's date.
+    bool AutoSpeedTestDue() const;
+    // The speed-test dialog closed: on OK its row is selected, the speeds read and today stored as the last test.
+    void SpeedTestClosed(bool ok, int row);
+    // Runs an inner dialog (speed test, server settings) with ModalDialogActive set, restoring the value found.
+    static int RunInnerDialog(const std::function<int()>& show);
+    // The "update market codes" box: Setting.ini [Parameter] DownEach.
+    static bool DownEach();
+    static void SetDownEach(bool on);
     // The form closes: the login thread is stopped (closing its connections only when the form was quit) and
     // deleted.
     void Close();

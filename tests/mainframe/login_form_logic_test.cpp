@@ -12,6 +12,7 @@
 
 #include "analytics/data_center.h"
 #include "core/guarded_heap.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/account_library.h"
 #include "mainframe/server_list.h"
@@ -213,6 +214,47 @@ TEST_F(LoginFormLogicTest, NoRetryWhenTheUserDeclinesIt) {
     EXPECT_EQ(logic.StatusShown(), "所有服务器的连接尝试均已失败");
     EXPECT_EQ(logic.Selected(), 0);
     EXPECT_EQ(logic.ModalResult(), 0);
+}
+
+TEST_F(LoginFormLogicTest, SpeedTestScheduleAndTheInnerDialogsFlag) {
+    Servers({Row("主站", 13792), Row("备用", 13792)});
+    LoginFormLogic logic(false);
+    logic.Load();
+    EXPECT_TRUE(logic.AutoSpeedTestDue());  // never tested
+    struct Case {
+        const char *ask, *last;
+        bool due;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"0", "20251201", false}, {"1", "20251201", true}, {"1", "20251210", false}}) {
+        WritePrivateProfileStringA("SpeedTest", "AskSpeedTest", c.ask, kProgramServerIni);
+        WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", c.last, kProgramServerIni);
+        EXPECT_EQ(logic.AutoSpeedTestDue(), c.due) << c.ask << " " << c.last;
+    }
+    WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", "20251201", kProgramServerIni);
+    logic.SpeedTestClosed(false, 1);
+    EXPECT_EQ(logic.Selected(), 0);
+    EXPECT_TRUE(logic.AutoSpeedTestDue());
+    WritePrivateProfileStringA("RIGHT", "Speed1", "42", kProgramServerIni);
+    logic.SpeedTestClosed(true, 1);
+    EXPECT_EQ(logic.Selected(), 1);
+    EXPECT_NE(logic.RowLine(1).find("42ms"), std::string::npos) << logic.RowLine(1);
+    EXPECT_EQ(GetPrivateProfileIntA("SpeedTest", "LastSpeedTestData", 0, kProgramServerIni), 20260105u);
+    EXPECT_FALSE(logic.AutoSpeedTestDue());
+
+    // The login form is modal itself: its inner dialogs leave the flag as they found it.
+    for (uint8_t found : {uint8_t(0), uint8_t(1)}) {
+        ModalDialogActive = found;
+        int inside = -1;
+        EXPECT_EQ(LoginFormLogic::RunInnerDialog([&] {
+                      inside = ModalDialogActive;
+                      return 1;
+                  }),
+                  1);
+        EXPECT_EQ(inside, 1);
+        EXPECT_EQ(ModalDialogActive, found);
+    }
+    ModalDialogActive = 0;
 }
 
 class LoginFormAgainstSimulator : public LoginFormLogicTest {
