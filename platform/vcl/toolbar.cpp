@@ -26,6 +26,11 @@ void TToolButton::SetImageIndex(int i) {
     Invalidate();
 }
 
+void TToolButton::SetWrap(bool v) {
+    wrap_ = v;
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
 void TToolButton::SetStyle(TToolButtonStyle s) {
     style_ = s;
     if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
@@ -87,9 +92,23 @@ void TToolButton::Paint() {
         }
         return;
     }
+    TCustomDrawState state =
+        (pressed_ ? cdsSelected : 0) | (down_ ? cdsChecked : 0) | (hot_ ? cdsHot : 0) | (enabled_ ? 0 : cdsDisabled);
+    auto advanced = [&](TCustomDrawStage stage) {
+        bool defaultDraw = true;
+        if (!bar || !bar->OnAdvancedCustomDrawButton) return defaultDraw;
+        int saved = SaveDC(dc);
+        OffsetViewportOrgEx(dc, -left_, -top_, nullptr);
+        TCanvas* barCanvas = bar->GetCanvas();
+        barCanvas->SetHandle(dc);
+        barCanvas->Font->Assign(bar->GetFont());
+        bar->OnAdvancedCustomDrawButton(bar, this, state, stage, defaultDraw);
+        barCanvas->SetHandle(nullptr);
+        RestoreDC(dc, saved);
+        return defaultDraw;
+    };
+    if (!advanced(cdPrePaint)) return;
     if (bar && bar->OnCustomDrawButton) {
-        TCustomDrawState state = (pressed_ ? cdsSelected : 0) | (down_ ? cdsChecked : 0) | (hot_ ? cdsHot : 0) |
-                                 (enabled_ ? 0 : cdsDisabled);
         bool defaultDraw = true;
         bar->OnCustomDrawButton(bar, this, state, defaultDraw);
         if (!defaultDraw) return;
@@ -113,6 +132,7 @@ void TToolButton::Paint() {
         RECT t{shift, textTop + shift, width_ + shift, height_ + shift};
         DrawTextA(dc, text_.c_str(), text_.Length(), &t, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
     }
+    advanced(cdPostPaint);
 }
 
 // ---- TToolBar ----
@@ -171,18 +191,23 @@ void TToolBar::SetShowCaptions(bool v) {
     Invalidate();
 }
 
-// Buttons sit left to right in the order they were added; separators are 8 pixels wide.
+// Buttons sit left to right in the order they were added; separators are 8 pixels wide; a wrapped button ends
+// its row.
 void TToolBar::ArrangeButtons() {
     if (arranging_) return;
     arranging_ = true;
-    int x = 0;
+    int x = 0, y = 2;
     for (TControl* c : std::vector<TControl*>(controls_)) {
         auto* b = dynamic_cast<TToolButton*>(c);
         if (!b || !b->GetVisible()) continue;
         bool gap = b->GetStyle() == tbsSeparator || b->GetStyle() == tbsDivider;
         int w = gap ? 8 : buttonWidth_;
-        b->SetBounds(x, 2, w, buttonHeight_);
+        b->SetBounds(x, y, w, buttonHeight_);
         x += w;
+        if (b->GetWrap()) {
+            x = 0;
+            y += buttonHeight_;
+        }
     }
     arranging_ = false;
 }
@@ -194,6 +219,11 @@ void TToolBar::AlignControls(TControl* control, TRect& rect) {
 
 void TToolBar::Paint() {
     TCanvas* c = GetCanvas();
+    if (OnAdvancedCustomDraw) {
+        bool defaultDraw = true;
+        OnAdvancedCustomDraw(this, GetClientRect(), cdPrePaint, defaultDraw);
+        if (!defaultDraw) return;
+    }
     if (OnCustomDraw) {
         bool defaultDraw = true;
         OnCustomDraw(this, GetClientRect(), defaultDraw);

@@ -24,6 +24,8 @@ class TToolButton : public TGraphicControl {
     void SetDown(bool v);
     bool GetGrouped() const { return grouped_; }
     void SetGrouped(bool v) { grouped_ = v; }
+    bool GetWrap() const { return wrap_; }
+    void SetWrap(bool v);
     bool GetHot() const { return hot_; }
     bool GetPressed() const { return pressed_; }
 
@@ -31,6 +33,8 @@ class TToolButton : public TGraphicControl {
     Property<TToolButton, TToolButtonStyle, &TToolButton::GetStyle, &TToolButton::SetStyle> Style{this};
     Property<TToolButton, bool, &TToolButton::GetDown, &TToolButton::SetDown> Down{this};
     Property<TToolButton, bool, &TToolButton::GetGrouped, &TToolButton::SetGrouped> Grouped{this};
+    // The next button starts a new row.
+    Property<TToolButton, bool, &TToolButton::GetWrap, &TToolButton::SetWrap> Wrap{this};
 
   protected:
     void Paint() override;
@@ -41,12 +45,22 @@ class TToolButton : public TGraphicControl {
   private:
     int imageIndex_ = -1;
     TToolButtonStyle style_ = tbsButton;
-    bool down_ = false, grouped_ = false, hot_ = false, pressed_ = false;
+    bool down_ = false, grouped_ = false, hot_ = false, pressed_ = false, wrap_ = false;
 };
 
 typedef std::function<void(TToolBar* Sender, const TRect& ARect, bool& DefaultDraw)> TToolBarCustomDrawEvent;
 typedef std::function<void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, bool& DefaultDraw)>
     TToolBarCustomDrawButtonEvent;
+
+// The advanced custom-draw events: cdPrePaint before the bar or a button paints (DefaultDraw false skips the
+// default painting), a button's cdPostPaint after its default painting. A button's event draws on the bar's Canvas in
+// bar coordinates.
+enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+typedef std::function<void(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)>
+    TToolBarAdvancedCustomDrawEvent;
+typedef std::function<void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
+                           bool& DefaultDraw)>
+    TToolBarAdvancedCustomDrawButtonEvent;
 
 class TToolBar : public TCustomControl {
   public:
@@ -76,6 +90,8 @@ class TToolBar : public TCustomControl {
 
     TToolBarCustomDrawEvent OnCustomDraw;
     TToolBarCustomDrawButtonEvent OnCustomDrawButton;
+    TToolBarAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+    TToolBarAdvancedCustomDrawButtonEvent OnAdvancedCustomDrawButton;
 
   protected:
     void Paint() override;

@@ -165,6 +165,17 @@ HFONT MenuFont() {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
+// The default item (MFS_DEFAULT) is drawn in the bold face of the menu font.
+HFONT MenuBoldFont() {
+    static HFONT bold = [] {
+        LOGFONTA lf{};
+        GetObjectA(MenuFont(), sizeof lf, &lf);
+        lf.lfWeight = FW_BOLD;
+        return CreateFontIndirectA(&lf);
+    }();
+    return bold;
+}
+
 // Lays the items out top to bottom, in columns: an item flagged MF_MENUBREAK or MF_MENUBARBREAK starts a new
 // column (the bar break with a dividing line before it); returns the client size.
 SIZE Layout(HMENU menu) {
@@ -197,7 +208,9 @@ SIZE Layout(HMENU menu) {
             label = label.substr(0, tab);
         }
         RECT r{0, 0, 0, 0};
+        HGDIOBJ face = SelectObject(dc, (it.state & MF_DEFAULT) ? MenuBoldFont() : MenuFont());
         DrawTextA(dc, label.c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
+        SelectObject(dc, face);
         c.textWidth = std::max<int>(c.textWidth, r.right);
         if (!accel.empty()) {
             SIZE a;
@@ -268,7 +281,9 @@ void PaintItems(HWND window, HDC dc) {
             label = label.substr(0, tab);
         }
         RECT tr{r.left + kCheckArea, r.top, r.right - kArrowArea, r.bottom};
+        HGDIOBJ face = SelectObject(dc, (it.state & MF_DEFAULT) ? MenuBoldFont() : MenuFont());
         DrawTextA(dc, label.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        SelectObject(dc, face);
         if (!accel.empty()) DrawTextA(dc, accel.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         HPEN pen = CreatePen(PS_SOLID, 1, text);
         HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -349,10 +364,16 @@ HWND OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* parentItemOnScr
 void Select(HWND window, int index) {
     Level* level = LevelOf(window);
     if (!level || level->selected == index) return;
+    int previous = level->selected;
     level->selected = index;
-    InvalidateRect(window, nullptr, FALSE);
     auto m = FindMenu(level->menu);
-    if (!m) return;
+    if (!m) {
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    // Only the two items change.
+    for (int k : {previous, index})
+        if (k >= 0 && k < static_cast<int>(m->layout.size())) InvalidateRect(window, &m->layout[k], FALSE);
     size_t depth = static_cast<size_t>(level - gTracking->levels.data());
     CloseLevelsAfter(depth + 1);
     if (index < 0 || index >= static_cast<int>(m->items.size())) return;
@@ -498,9 +519,19 @@ LRESULT MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            // Items are painted off screen and copied in one piece, so a selection change never flickers.
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            PaintItems(hwnd, dc);
+            RECT c;
+            GetClientRect(hwnd, &c);
+            HDC mem = CreateCompatibleDC(dc);
+            HBITMAP image = CreateCompatibleBitmap(dc, std::max<int>(c.right, 1), std::max<int>(c.bottom, 1));
+            HGDIOBJ old = SelectObject(mem, image);
+            PaintItems(hwnd, mem);
+            BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteObject(image);
+            DeleteDC(mem);
             EndPaint(hwnd, &ps);
             return 0;
         }
