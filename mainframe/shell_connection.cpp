@@ -7,6 +7,8 @@
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
+#include "mainframe/change_password.h"
+#include "mainframe/change_psd.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
@@ -108,6 +110,10 @@ int ShellState::ShowLoginForm(bool relogin) {
     }
     frame_.StartLocalLink();
     return 1;
+}
+
+void ShellState::ChangePassword() {
+    ChangeLoginPassword(frame_.Handle(), LoginUserName, LoginPassword, AskPasswordChangeDialog);
 }
 
 int ShellState::LoginServer(HWND loginWindow, bool relogin) {

@@ -104,6 +104,9 @@ class ShellState : public ConnectionControl {
     const char* LoginUser() override { return LoginUserName; }
     // The connect / disconnect command.
     void C1Click();
+    // The password command: the dialog for the logged-in user, then the change through the account library or
+    // the info client.
+    void ChangePassword();
     // After a background reconnect put the new clients in place.
     void FinishReconnect();
     // Closes and destroys both clients (logging the disconnect to the trade log when the real-time client

@@ -11,6 +11,7 @@
 #include "analytics/data_center.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
+#include "mainframe/change_psd.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_table.h"
@@ -338,4 +339,30 @@ TEST_F(ShellConnection, AManualConnectEndsABackgroundReconnectStillRunning) {
     vxtest::PumpFor(50);
     EXPECT_EQ(GetConnectionState(), 0u);
     EXPECT_TRUE(nettest::RecordedOf(WM_LOGIN_PROGRESS_CONNECTED).empty());
+}
+
+TEST_F(ShellConnection, ThePasswordCommandOpensTheDialogForTheLoggedInUserOnlyWhileConnected) {
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    int shown = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* dialog = dynamic_cast<TChangeDiag*>(form);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_EQ(AnsiString(dialog->Edit1->Text), "trader01");
+        }
+        ++shown;
+        return int(mrCancel);
+    });
+    snprintf(shell_->LoginUserName, sizeof shell_->LoginUserName, "trader01");
+    shell_->ChangePassword();
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "登录成功后才能修改密码。  ");
+
+    SetInfoClient(new TNormalClnt());
+    shell_->ChangePassword();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxes.Count(), 1u);
+    vxtest::InstallDefaultModalFormResponder();
 }
