@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
@@ -20,7 +21,6 @@
 #include "net/main_frame_handle.h"
 #include "net/normal_clnt.h"
 #include "net/real_clnt.h"
-#include "net/wire_fields.h"
 #include "win32/winuser.h"
 
 QuoteEventRingState QuoteEventRing = {};
@@ -31,7 +31,7 @@ QuoteRecordLogger QuoteRecordLog = LogRealtimeQuote;
 namespace {
 
 // Codes are NUL-terminated in a 21-byte field; a server that fills all 21 bytes is cut at 20.
-void CodeOf(const char* field, char (&code)[21]) {
+void CodeOf(const char (&field)[21], char (&code)[21]) {
     memcpy(code, field, 20);
     code[20] = '\0';
 }
@@ -67,12 +67,12 @@ struct Located {
 };
 
 // The market by id and the instrument by code, stamped for the latency recorder; false for either unknown.
-bool Locate(const char* body, int codeOffset, Located& out) {
+bool Locate(int16_t marketId, const char (&codeField)[21], Located& out) {
     TimeRecorder::Instance().Stamp(0, 1, 0);
-    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
+    const uint8_t index = FindMarketByCode(marketId);
     if (index >= MarketCount) return false;
     char code[21];
-    CodeOf(body + codeOffset, code);
+    CodeOf(codeField, code);
     NAMEITEM* item = FindInstrument(code, index);
     TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
     TMarketData* market = GetMarket(index);
@@ -119,8 +119,9 @@ void StampQuoteTime(QuoteRecord& q, const TMarketData& market) {
     q.time = (q.time & ~0x3FFFFu) | clock;
 }
 
-bool PricesDiffer(const char* record, const QuoteRecord& q) {
-    return memcmp(record, reinterpret_cast<const char*>(&q) + offsetof(QuoteRecord, high), 12) != 0;
+template <typename Record>
+bool PricesDiffer(const Record& r, const QuoteRecord& q) {
+    return r.high != q.high || r.low != q.low || r.last != q.last;
 }
 
 // The market clock from a date and a time, and the state event first when the day has turned.
@@ -160,31 +161,31 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
 int RecordLengthOfKind(int kind) {
     switch (kind) {
         case kRecordQuote1:
-            return 83;
+            return sizeof(RealQuoteRecord<1>);
         case kRecordQuote5:
-            return 147;
+            return sizeof(RealQuoteRecord<5>);
         case kRecordQuote10:
-            return 227;
+            return sizeof(RealQuoteRecord<10>);
         case kRecordQuote3:
-            return 115;
+            return sizeof(RealQuoteRecord<3>);
         case kRecordSettleQuote1:
-            return 87;
+            return sizeof(RealSettleQuoteRecord<1>);
         case kRecordSettleQuote5:
-            return 151;
+            return sizeof(RealSettleQuoteRecord<5>);
         case kRecordIndexQuote:
-            return 71;
+            return sizeof(RealIndexRecord);
         case kRecordBaseFields:
-            return 71;
+            return sizeof(RealBaseRecord);
         case kRecordOptionItems:
             return 0;
         case kRecordMessageNotice:
-            return 86;
+            return sizeof(RealMessageNotice);
         case kRecordMarketTime:
-            return 10;
+            return sizeof(RealMarketTime);
         case kRecordMarketState:
-            return 11;
+            return sizeof(RealMarketState);
         case kRecordServerCommand:
-            return 74;
+            return sizeof(RealServerCommand);
         default:
             return -1;
     }
@@ -192,66 +193,62 @@ int RecordLengthOfKind(int kind) {
 
 namespace {
 
-// One quote kind's layout as constants, so that the book copies are fixed-size moves on the quote path.
+// One quote kind's layout, so that the book copies are fixed-size moves on the quote path.
 template <int n, bool settlement>
 int ApplyQuote(TRealDataClnt* client, int kind, const char* body) {
-    constexpr int shift = settlement ? 4 : 0;  // fields behind the settlement price sit 4 bytes later
-    const int codeAt = 42 + shift, averageAt = 63 + shift, bidsAt = 67 + shift, asksAt = bidsAt + 8 * n;
+    using Record = std::conditional_t<settlement, RealSettleQuoteRecord<n>, RealQuoteRecord<n>>;
+    const Record r = ReadRecord<Record>(body);
     Located at;
-    if (!Locate(body, codeAt, at)) return -2;
+    if (!Locate(r.marketId, r.code, at)) return -2;
     if (QuoteRecordLog && client) QuoteRecordLog(*client, kind, body, at.item->code, at.market->marketIndex);
     QuoteRecord& q = *at.quote;
 
-    const int32_t last = WireField<int32_t>(body + 14);
-    const double totalVolume = WireField<double>(body + 18 + shift);
-    const float currentVolume = WireField<float>(body + 38 + shift);
-    QuoteLevel bids[n], asks[n];
-    memcpy(bids, body + bidsAt, sizeof bids);
-    memcpy(asks, body + asksAt, sizeof asks);
-
     uint32_t flags = 0;
-    if (Whole(currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0) flags |= kChangedCurrentVolume;
-    if (last != q.last) flags |= kChangedLast;
-    if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
-    if (settlement && WireField<int32_t>(body + 18) != q.settlement) flags |= kChangedSettlement;
+    if (Whole(r.currentVolume) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0) flags |= kChangedCurrentVolume;
+    if (r.last != q.last) flags |= kChangedLast;
+    if (Whole(r.totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
+    if constexpr (settlement) {
+        if (r.settlement != q.settlement) flags |= kChangedSettlement;
+    }
     if (!at.market->IsIndexVariety(at.item->variety)) {
         for (int level = 0; level < n; ++level) {
             const bool deep = level > 0;
-            if (bids[level].price != q.bid[level].price) flags |= deep ? kChangedDeepBidPrice : kChangedBidPrice;
-            if (asks[level].price != q.ask[level].price) flags |= deep ? kChangedDeepAskPrice : kChangedAskPrice;
-            if (bids[level].volume != q.bid[level].volume && q.bid[level].volume != 0)
+            if (r.bid[level].price != q.bid[level].price) flags |= deep ? kChangedDeepBidPrice : kChangedBidPrice;
+            if (r.ask[level].price != q.ask[level].price) flags |= deep ? kChangedDeepAskPrice : kChangedAskPrice;
+            if (r.bid[level].volume != q.bid[level].volume && q.bid[level].volume != 0)
                 flags |= deep ? kChangedDeepBidVolume : kChangedBidVolume;
-            if (asks[level].volume != q.ask[level].volume && q.ask[level].volume != 0)
+            if (r.ask[level].volume != q.ask[level].volume && q.ask[level].volume != 0)
                 flags |= deep ? kChangedDeepAskVolume : kChangedAskVolume;
         }
     }
 
-    if (totalVolume > q.totalVolume || ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
+    if (r.totalVolume > q.totalVolume ||
+        ((flags & kChangedLast) && at.market->UpdatesWithoutVolume(at.item->variety))) {
         RecordTrade(q, at.trades);
         flags |= kTradeHappened;
         int32_t ask = q.ask[0].price, bid = q.bid[0].price;
         if (ask == 0 && bid == 0) {
-            ask = asks[0].price;
-            bid = bids[0].price;
+            ask = r.ask[0].price;
+            bid = r.bid[0].price;
         }
-        flags |= TradeSide(ask, bid, last);
+        flags |= TradeSide(ask, bid, r.last);
     }
 
-    memcpy(q.bid, bids, sizeof bids);
-    memcpy(q.ask, asks, sizeof asks);
-    if (PricesDiffer(body + 6, q) || flags != 0) {
-        at.market->AdvanceClock(WireField<uint32_t>(body + 2));
+    memcpy(q.bid, r.bid, sizeof r.bid);
+    memcpy(q.ask, r.ask, sizeof r.ask);
+    if (PricesDiffer(r, q) || flags != 0) {
+        at.market->AdvanceClock(r.time);
         StampQuoteTime(q, *at.market);
     }
-    char* record = reinterpret_cast<char*>(&q);
-    if (settlement) {
-        memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
-        memcpy(&q.settlement, body + 18, 4);
-        memcpy(record + offsetof(QuoteRecord, totalVolume), body + 22, 24);
-    } else {
-        memcpy(record + offsetof(QuoteRecord, high), body + 6, 36);
-    }
-    memcpy(&q.averagePrice, body + averageAt, 4);
+    q.high = r.high;
+    q.low = r.low;
+    q.last = r.last;
+    if constexpr (settlement) q.settlement = r.settlement;
+    q.totalVolume = r.totalVolume;
+    q.openInterest = r.openInterest;
+    q.amount = r.amount;
+    q.currentVolume = r.currentVolume;
+    q.averagePrice = r.averagePrice;
 
     Announce(at.item, flags, kRecordEvent);
     return RecordLengthOfKind(kind);
@@ -279,15 +276,16 @@ int OnQuoteRecord(TRealDataClnt* client, int kind, const char* body) {
 }
 
 int OnIndexRecord(TRealDataClnt*, const char* body) {
+    const RealIndexRecord r = ReadRecord<RealIndexRecord>(body);
     Located at;
-    if (!Locate(body, 50, at)) return -2;
+    if (!Locate(r.marketId, r.code, at)) return -2;
     QuoteRecord& q = *at.quote;
-    if (PricesDiffer(body + 6, q)) {
-        at.market->AdvanceClock(WireField<uint32_t>(body + 2));
+    if (PricesDiffer(r, q)) {
+        at.market->AdvanceClock(r.time);
         StampQuoteTime(q, *at.market);
     }
-    const int32_t last = WireField<int32_t>(body + 14);
-    const double totalVolume = WireField<double>(body + 18);
+    const int32_t last = r.last;
+    const double totalVolume = r.totalVolume;
     uint32_t flags = 0;
     if (last != q.last) flags |= kChangedLast;
     if (Whole(totalVolume) != Whole(q.totalVolume) && Whole(q.totalVolume) != 0) flags |= kChangedTotalVolume;
@@ -301,44 +299,52 @@ int OnIndexRecord(TRealDataClnt*, const char* body) {
     const bool newCurrent = (flags & kTradeHappened) && increment != double(q.currentVolume);
     if (Whole(increment) != Whole(q.currentVolume) && Whole(q.currentVolume) != 0 && (flags & kTradeHappened))
         flags |= kChangedCurrentVolume;
-    char* record = reinterpret_cast<char*>(&q);
-    memcpy(record + offsetof(QuoteRecord, high), body + 6, 12);
+    q.high = r.high;
+    q.low = r.low;
+    q.last = r.last;
     q.totalVolume = totalVolume;
     if (newCurrent) q.currentVolume = AsVolume(increment);
-    memcpy(&q.amount, body + 26, 8);
-    memcpy(q.indexCounts, body + 40, 6);
+    q.amount = r.amount;
+    memcpy(q.indexCounts, r.indexCounts, sizeof q.indexCounts);
     Announce(at.item, flags, kRecordEvent);
-    return 71;
+    return sizeof r;
 }
 
 int OnBaseRecord(TRealDataClnt*, const char* body) {
+    const RealBaseRecord r = ReadRecord<RealBaseRecord>(body);
     Located at;
-    if (!Locate(body, 34, at)) return -2;
+    if (!Locate(r.marketId, r.code, at)) return -2;
     QuoteRecord& q = *at.quote;
-    memcpy(&q, body + 2, 32);
-    if (q.prevSettlement == 0) q.prevSettlement = q.prevClose;
-    memcpy(&q.referenceVolume, body + 55, 8);
+    q.prevClose = r.prevClose;
+    q.prevSettlement = r.prevSettlement != 0 ? r.prevSettlement : r.prevClose;
+    q.prevOpenInterest = r.prevOpenInterest;
+    q.open = r.open;
+    q.staticWord5 = r.staticWord5;
+    q.settlement = r.settlement;
+    q.limitUp = r.limitUp;
+    q.limitDown = r.limitDown;
+    q.referenceVolume = r.referenceVolume;
     Announce(at.item, kChangedSettlement, kBaseFieldsEvent);
-    return 71;
+    return sizeof r;
 }
 
 int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
     TimeRecorder::Instance().Stamp(0, 1, 0);
-    TMarketData* market = GetMarketByCode(WireField<int16_t>(body));
+    const RealOptionHead head = ReadRecord<RealOptionHead>(body);
+    TMarketData* market = GetMarketByCode(head.marketId);
     if (!market) return -2;
     char code[21];
-    CodeOf(body + 2, code);
+    CodeOf(head.code, code);
     NAMEITEM* item = FindInstrument(code, market->marketIndex);
     TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
     if (!item) return -2;
     auto* center = static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter));
     const STKPTR stock(item);
-    const int items = (length - kOptionRecordFixed) / kOptionItemSize;
+    const int items = (length - int(sizeof head)) / int(sizeof(RealOptionItem));
     for (int i = 0; i < items && center; ++i) {
-        const char* entry = body + kOptionRecordFixed + i * kOptionItemSize;
-        const uint16_t id = WireField<uint16_t>(entry);
-        const double value = WireField<double>(entry + 2);
-        switch (id) {
+        const RealOptionItem item = ReadRecord<RealOptionItem>(body + sizeof head + i * sizeof(RealOptionItem));
+        const double value = item.value;
+        switch (item.id) {
             case kOptionHistoricalVolatility:
                 center->SetOptionsField(stock, &value, 88, 8);
                 break;
@@ -383,20 +389,22 @@ int OnOptionRecord(TRealDataClnt*, const char* body, int length) {
 
 int OnMessageNotice(TRealDataClnt*, const char*) {
     if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->RequestRealtimeMessages(false);
-    return 86;
+    return sizeof(RealMessageNotice);
 }
 
 int OnMarketTime(TRealDataClnt*, const char* body) {
-    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
+    const RealMarketTime r = ReadRecord<RealMarketTime>(body);
+    const uint8_t index = FindMarketByCode(r.marketId);
     if (index >= MarketCount) return -2;
-    return ApplyMarketTime(index, WireField<uint32_t>(body + 2), WireField<uint32_t>(body + 6));
+    return ApplyMarketTime(index, r.date, r.time);
 }
 
 int OnMarketState(TRealDataClnt*, const char* body) {
-    const uint8_t index = FindMarketByCode(WireField<int16_t>(body));
+    const RealMarketState r = ReadRecord<RealMarketState>(body);
+    const uint8_t index = FindMarketByCode(r.marketId);
     TMarketData* market = index < MarketCount ? GetMarket(index) : nullptr;
     if (!market) return -2;
-    const uint8_t state = uint8_t(body[2]);
+    const uint8_t state = r.state;
     const uint8_t old = market->marketState;
     if (state != old) {
         market->marketState = state;
@@ -404,12 +412,12 @@ int OnMarketState(TRealDataClnt*, const char* body) {
             PostMessage(MainFrameHandle, WM_QUOTE_EVENT, kQuoteEventMarketState,
                         LPARAM(state | (uint32_t(index) << 8) | (uint32_t(old) << 16)));
     }
-    if (state == kMarketRunning) ApplyMarketTime(index, WireField<uint32_t>(body + 3), WireField<uint32_t>(body + 7));
-    return 11;
+    if (state == kMarketRunning) ApplyMarketTime(index, r.date, r.time);
+    return sizeof r;
 }
 
 int OnServerCommand(TRealDataClnt*, const char* body) {
-    if (WireField<uint16_t>(body) == kForcedRestartCommand && MainFrameHandle)
+    if (ReadRecord<RealServerCommand>(body).command == kForcedRestartCommand && MainFrameHandle)
         PostMessage(MainFrameHandle, WM_QUOTE_EVENT, (2u << 16) | kForcedRestartCommand, 0);
-    return 74;
+    return sizeof(RealServerCommand);
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/packed_date_time.h"
 #include "marketdata/quote_change_flags.h"
+#include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 
 class TRealDataClnt;
@@ -41,9 +43,121 @@ static_assert(sizeof(RealtimeRecordHeader) == 2);
 
 constexpr int kRecordHeaderSize = 2;
 constexpr int kMaxRecordLength = 1023;
-constexpr int kOptionRecordFixed = 23;
-constexpr int kOptionItemSize = 10;
+constexpr int kOptionRecordFixed = 23;  // RealOptionHead
+constexpr int kOptionItemSize = 10;     // RealOptionItem
 constexpr uint16_t kForcedRestartCommand = 12230;
+
+#pragma pack(push, 1)
+// A quote with n book levels (1, 5, 10 or 3).
+template <int n>
+struct RealQuoteRecord {
+    int16_t marketId;
+    uint32_t time;  // the market clock
+    int32_t high;
+    int32_t low;
+    int32_t last;
+    double totalVolume;
+    uint32_t openInterest;
+    double amount;
+    float currentVolume;
+    char code[21];
+    int32_t averagePrice;
+    QuoteLevel bid[n];
+    QuoteLevel ask[n];
+};
+// A quote with the settlement price, which moves every field behind it on by 4 bytes.
+template <int n>
+struct RealSettleQuoteRecord {
+    int16_t marketId;
+    uint32_t time;
+    int32_t high;
+    int32_t low;
+    int32_t last;
+    int32_t settlement;
+    double totalVolume;
+    uint32_t openInterest;
+    double amount;
+    float currentVolume;
+    char code[21];
+    int32_t averagePrice;
+    QuoteLevel bid[n];
+    QuoteLevel ask[n];
+};
+struct RealIndexRecord {
+    int16_t marketId;
+    uint32_t time;
+    int32_t high;
+    int32_t low;
+    int32_t last;
+    double totalVolume;
+    double amount;
+    uint8_t unread34[6];
+    int16_t indexCounts[3];
+    uint8_t unread46[4];
+    char code[21];
+};
+// The fields of a quote that change at most once a day.
+struct RealBaseRecord {
+    int16_t marketId;
+    int32_t prevClose;
+    int32_t prevSettlement;
+    uint32_t prevOpenInterest;
+    int32_t open;
+    int32_t staticWord5;
+    int32_t settlement;
+    int32_t limitUp;
+    int32_t limitDown;
+    char code[21];
+    double referenceVolume;
+    uint8_t unread63[8];
+};
+// Option analytics: this head, then items to the record's own length.
+struct RealOptionHead {
+    int16_t marketId;
+    char code[21];
+};
+struct RealOptionItem {
+    uint16_t id;
+    double value;
+};
+// Only tells that new messages wait on the info server; its bytes are not read.
+struct RealMessageNotice {
+    uint8_t unread[86];
+};
+struct RealMarketTime {
+    int16_t marketId;
+    uint32_t date;  // YYYYMMDD
+    uint32_t time;  // HHMMSS, night hours past 24
+};
+struct RealMarketState {
+    int16_t marketId;
+    uint8_t state;
+    uint32_t date;  // read when the state is running
+    uint32_t time;
+};
+struct RealServerCommand {
+    uint16_t command;
+    uint8_t unread[72];
+};
+#pragma pack(pop)
+static_assert(sizeof(RealQuoteRecord<1>) == 83 && sizeof(RealQuoteRecord<5>) == 147);
+static_assert(sizeof(RealQuoteRecord<10>) == 227 && sizeof(RealQuoteRecord<3>) == 115);
+static_assert(sizeof(RealSettleQuoteRecord<1>) == 87 && sizeof(RealSettleQuoteRecord<5>) == 151);
+static_assert(sizeof(RealIndexRecord) == 71);
+static_assert(sizeof(RealBaseRecord) == 71);
+static_assert(sizeof(RealOptionHead) == 23 && sizeof(RealOptionItem) == 10);
+static_assert(sizeof(RealMessageNotice) == 86);
+static_assert(sizeof(RealMarketTime) == 10);
+static_assert(sizeof(RealMarketState) == 11);
+static_assert(sizeof(RealServerCommand) == 74);
+
+// A record's fixed layout read from anywhere in a body that holds it whole.
+template <typename Record>
+Record ReadRecord(const char* body) {
+    Record r;
+    memcpy(&r, body, sizeof r);
+    return r;
+}
 
 // The body length a kind's handler reads; 0 for kind 12, whose length is its own; -1 for a kind without handler.
 int RecordLengthOfKind(int kind);
