@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the check preset (ASan + UBSan) and runs every test suite,
-# then runs each benchmark once, briefly, so they keep building and running.
+# Installs what is missing, checks the format and the layer rules of the sources, builds the check preset (ASan +
+# UBSan) and runs every test suite, then runs each benchmark once, briefly, so they keep building and running.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install_deps.sh
+
+# The cheap checks first, so a break of the format or of the layers fails before the build.
+./scripts/check_format.sh
+./scripts/check_layers.sh
 
 export TZ=Asia/Shanghai
 # Cache hits across checkouts in other folders.
