@@ -36,7 +36,7 @@ TChangeDiag::TChangeDiag(TComponent* owner) : TForm(owner) {
     Edit1->TabStop = false;
     Edit1->Color = clBtnFace;
     Edit2->PasswordChar = '*';
-    for (TEdit* edit : {Edit3, Edit4}) {
+    for (TXPEdit* edit : {Edit3, Edit4}) {
         edit->MaxLength = kMaxNewPasswordBytes;
         edit->PasswordChar = '*';
     }

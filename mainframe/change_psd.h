@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/xp_button.h"
+#include "controls/xp_edit.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "vcl/label.h"
@@ -17,13 +18,13 @@ class TChangeDiag : public TForm {
     void SetAccount(const char* user, const char* storedPassword);
 
     TLabel* Label1;
-    TEdit* Edit1;
+    TXPEdit* Edit1;
     TLabel* Label2;
-    TEdit* Edit2;
+    TXPEdit* Edit2;
     TLabel* Label3;
-    TEdit* Edit3;
+    TXPEdit* Edit3;
     TLabel* Label4;
-    TEdit* Edit4;
+    TXPEdit* Edit4;
     TXPButton* Button1;
     TXPButton* Button2;
 
