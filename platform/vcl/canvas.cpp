@@ -164,6 +164,10 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
                src.Width(), src.Height(), static_cast<DWORD>(copyMode_));
 }
 
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+    ::ExtFloodFill(GetHandle(), x, y, ColorToRGB(color), style == fsSurface ? FLOODFILLSURFACE : FLOODFILLBORDER);
+}
+
 TColor TCanvas::GetPixel(int x, int y) {
     return static_cast<TColor>(::GetPixel(GetHandle(), x, y));
 }

@@ -10,6 +10,8 @@
 
 class TGraphic;
 
+enum TFillStyle { fsSurface, fsBorder };
+
 class TCanvas : public TPersistent {
   public:
     TCanvas();
@@ -25,6 +27,8 @@ class TCanvas : public TPersistent {
     void Rectangle(const TRect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
     void Ellipse(int x1, int y1, int x2, int y2);
+    // Fills with the brush from (x, y): over the colour (fsSurface) or up to it (fsBorder).
+    void FloodFill(int x, int y, TColor color, TFillStyle style);
     void Polygon(const TPoint* points, int count);
     void Polyline(const TPoint* points, int count);
     void FillRect(const TRect& r);

@@ -1,7 +1,12 @@
 // Pictures.
 #include "vcl/graphic.h"
 
+#include <string>
+#include <vector>
+
 #include "vcl/vcl_paths.h"
+#include "win32/fileapi.h"
+#include "win32/handle_table.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -140,6 +145,54 @@ bool TBitmap::LoadFromFile(const AnsiString& fileName) {
     if (!h) return false;
     SetHandle(static_cast<HBITMAP>(h));
     return true;
+}
+
+bool TBitmap::SaveToFile(const AnsiString& fileName) {
+    if (!handle_ || width_ <= 0 || height_ <= 0) return false;
+    GdiFlush();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = height_;  // bottom-up rows, as a BMP file keeps them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    uint32_t stride = (static_cast<uint32_t>(width_) * 3 + 3) & ~3u;
+    std::vector<uint8_t> bits(static_cast<size_t>(stride) * height_);
+    HDC dc = CanvasDc();
+    HBITMAP scratch = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ selected = SelectObject(dc, scratch);  // the bitmap is read while no DC draws on it
+    int lines = GetDIBits(dc, handle_, 0, static_cast<UINT>(height_), bits.data(), &info, DIB_RGB_COLORS);
+    SelectObject(dc, selected);
+    DeleteObject(scratch);
+    if (lines != height_) return false;
+#pragma pack(push, 1)
+    struct FileHeader {
+        uint16_t type;
+        uint32_t size;
+        uint16_t reserved1;
+        uint16_t reserved2;
+        uint32_t offBits;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(FileHeader) == 14);
+    static_assert(sizeof(BITMAPINFOHEADER) == 40);
+    BITMAPINFOHEADER header = info.bmiHeader;
+    header.biSizeImage = static_cast<DWORD>(bits.size());
+    FileHeader file{0x4D42, static_cast<uint32_t>(14 + 40 + bits.size()), 0, 0, 14 + 40};
+    std::string content(reinterpret_cast<const char*>(&file), sizeof file);
+    content.append(reinterpret_cast<const char*>(&header), sizeof header);
+    content.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    AnsiString temp = fileName + ".tmp~";
+    HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(out, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+              written == content.size();
+    ok = CloseHandle(out) && ok;
+    if (ok) ok = MoveFileExA(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok) DeleteFileA(temp.c_str());
+    return ok;
 }
 
 void TBitmap::Assign(TPersistent* source) {

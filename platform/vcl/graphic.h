@@ -37,6 +37,8 @@ class TBitmap : public TGraphic {
     void Draw(TCanvas* canvas, const TRect& r) override;
     // Reads a .bmp file through the layer's paths; false, with the bitmap unchanged, when it cannot.
     bool LoadFromFile(const AnsiString& fileName) override;
+    // A 24-bit BMP file, written whole into place; false when it cannot be written (the old file stays).
+    bool SaveToFile(const AnsiString& fileName);
     void Assign(TPersistent* source) override;
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, height_); }

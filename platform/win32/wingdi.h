@@ -555,3 +555,11 @@ WINAPI_EXPORT int GetTextFaceA(HDC dc, int size, LPSTR name);
 #define GetTextExtentPoint GetTextExtentPointA
 #define GetTextMetrics GetTextMetricsA
 #define GetTextFace GetTextFaceA
+
+// ---- flood fill ----
+#define FLOODFILLBORDER 0
+#define FLOODFILLSURFACE 1
+// Fills with the DC's brush from (x, y): up to the border colour, or over the surface colour. False when the
+// point lies outside the clipping or already on the border (or off the surface).
+WINAPI_EXPORT BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
+WINAPI_EXPORT BOOL FloodFill(HDC dc, int x, int y, COLORREF border);

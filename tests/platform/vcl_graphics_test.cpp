@@ -155,3 +155,53 @@ TEST(VclCanvas, BitmapsLoadFromBmpFilesThroughTheLayersPaths) {
     EXPECT_FALSE(missing.LoadFromFile(".\\images\\login\\none.bmp"));
     EXPECT_TRUE(missing.Empty());
 }
+
+TEST(VclBitmap, FloodFillStopsAtTheBorderOrKeepsToTheSurface) {
+    TBitmap bmp;
+    bmp.SetSize(40, 30);
+    TCanvas* c = bmp.Canvas;
+    c->Brush->Color = clWhite;
+    c->FillRect(TRect(0, 0, 40, 30));
+    c->Pen->Color = clBlack;
+    c->Brush->Style = bsClear;
+    c->Rectangle(10, 10, 30, 20);
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = clRed;
+    c->FloodFill(15, 15, clBlack, fsBorder);
+    EXPECT_EQ(c->Pixels[15][15], clRed);
+    EXPECT_EQ(c->Pixels[28][18], clRed);
+    EXPECT_EQ(c->Pixels[10][15], clBlack);  // the border stays
+    EXPECT_EQ(c->Pixels[5][5], clWhite);
+    c->Brush->Color = clBlue;
+    c->FloodFill(2, 2, clWhite, fsSurface);
+    EXPECT_EQ(c->Pixels[2][2], clBlue);
+    EXPECT_EQ(c->Pixels[39][29], clBlue);
+    EXPECT_EQ(c->Pixels[15][15], clRed);                                           // another colour is not the surface
+    EXPECT_FALSE(ExtFloodFill(c->Handle, 10, 15, RGB(0, 0, 0), FLOODFILLBORDER));  // on the border itself
+}
+
+TEST(VclBitmap, SaveToFileWritesA24BitBmpThatLoadsBack) {
+    vxtest::RuntimeTree tree;
+    TBitmap bmp;
+    bmp.SetSize(5, 3);
+    TCanvas* c = bmp.Canvas;
+    c->Brush->Color = clWhite;
+    c->FillRect(TRect(0, 0, 5, 3));
+    c->Pixels[0][0] = static_cast<TColor>(RGB(0x10, 0x20, 0x30));
+    c->Pixels[4][2] = static_cast<TColor>(RGB(0xA0, 0xB0, 0xC0));
+    std::string path = tree.Root() + "/grab.bmp";
+    ASSERT_TRUE(bmp.SaveToFile(path.c_str()));
+    std::string file = tree.ReadFile("grab.bmp");
+    ASSERT_EQ(file.size(), 14u + 40u + 16u * 3u);  // rows of 15 bytes padded to 16
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(file[28]), 24);  // bits per pixel
+    // Rows are stored bottom-up, blue first: the top-left pixel opens the last row.
+    size_t topLeft = 14 + 40 + 16 * 2;
+    EXPECT_EQ(static_cast<uint8_t>(file[topLeft]), 0x30);
+    EXPECT_EQ(static_cast<uint8_t>(file[topLeft + 2]), 0x10);
+    TBitmap back;
+    ASSERT_TRUE(back.LoadFromFile(path.c_str()));
+    EXPECT_EQ(back.Width(), 5);
+    EXPECT_EQ(back.Canvas->Pixels[4][2], static_cast<TColor>(RGB(0xA0, 0xB0, 0xC0)));
+    EXPECT_FALSE(bmp.SaveToFile((tree.Root() + "/missing/x.bmp").c_str()));
+}
