@@ -143,6 +143,20 @@ TEST_F(LoginFormLogicTest, CreationSelectsTheLastServerAndFillsTheEditsAsTheBoxS
     EXPECT_FALSE(forgotten.SavePass);
 }
 
+TEST_F(LoginFormLogicTest, TheShippedServerListPointsAtTheLocalSimulatorWithItsTestAccount) {
+    std::filesystem::copy_file(VX_SHIPPED_SERVER_INI, tree_.Program() + "/SERVER.INI");
+    LoginFormLogic logic(false);
+    logic.Load();  // a first run: the name moves into the user's copy
+    ASSERT_EQ(logic.RowCount(), 1);
+    EXPECT_STREQ(logic.Row(0).name, "本地模拟行情");
+    EXPECT_STREQ(logic.Row(0).quoteAddress, "127.0.0.1");
+    EXPECT_EQ(logic.Row(0).quotePort, 13792);
+    EXPECT_EQ(logic.Row(0).loginPort, 13794);
+    EXPECT_EQ(logic.Selected(), 0);
+    EXPECT_EQ(logic.UserText, "demo");
+    EXPECT_EQ(GetPrivateProfileIntA("Server", "Port2", 0, kProgramServerIni), 13793u);
+}
+
 TEST_F(LoginFormLogicTest, RefusesToStartWithoutAServerOrWithABrokenLibrary) {
     MessageBoxes boxes;
     boxes.AnswerAllWith(IDOK);
