@@ -35,8 +35,10 @@ BOOL CopyResolved(const std::string& source, const std::string& target, bool fai
             return Fail(ERROR_ACCESS_DENIED);
         }
     }
+    // Private while it fills: the copy takes the source's mode only once whole, so a copy of a private file is never
+    // readable by others on the way.
     std::string temp;
-    int out = vxpath::CreateTempBeside(target, temp);
+    int out = vxpath::CreateTempBeside(target, temp, 0600);
     if (out < 0) {
         DWORD error = ErrorFromErrno(errno, target);
         close(in);
