@@ -59,8 +59,53 @@ uint32_t WindowFirst(uint32_t current, uint32_t n) {
     return n == 0 || current + 1 <= n ? 0 : current - n + 1;
 }
 
+// HHV and LLV keep the bars of the window that no later bar of it beats, oldest first, so the front is the window's
+// extreme: each bar enters once and leaves once. An equal value does not beat an earlier one, so the front is the
+// earliest of equal extremes, as the fold finds it. A NaN beats nothing and enters no queue; the fold answers NaN
+// when the window's oldest value is NaN, so the front is read only when it is not.
+bool Beats(WindowKind kind, double x, double held) {
+    return kind == WindowKind::High ? x > held : x < held;
+}
+
+void EnterCandidate(WindowBlock* block, WindowKind kind, uint32_t bar, double x) {
+    if (x != x) return;
+    while (block->candidateCount > 0) {
+        const uint32_t last = block->candidates[(block->candidateFirst + block->candidateCount - 1) % kRing];
+        if (!Beats(kind, x, block->ring[last % kRing])) break;
+        --block->candidateCount;
+    }
+    block->candidates[(block->candidateFirst + block->candidateCount) % kRing] = bar;
+    ++block->candidateCount;
+}
+
+void DropCandidatesBefore(WindowBlock* block, uint32_t first) {
+    while (block->candidateCount > 0 && block->candidates[block->candidateFirst] < first) {
+        block->candidateFirst = (block->candidateFirst + 1) % kRing;
+        --block->candidateCount;
+    }
+}
+
+double WindowExtreme(const WindowBlock* block, uint32_t first) {
+    const double oldest = block->ring[first % kRing];
+    if (oldest != oldest || block->candidateCount == 0) return oldest;
+    return block->ring[block->candidates[block->candidateFirst] % kRing];
+}
+
+// The plain and the weighted sum of a full window taken afresh from the ring, every n bars, so the rounding of the
+// running sums never builds up beyond one window's worth.
+void ResumWeighted(WindowBlock* block, uint32_t first, uint32_t current) {
+    WindowFold plain(WindowKind::Sum), weighted(WindowKind::Weighted);
+    for (uint32_t u = first; u <= current; ++u) {
+        plain.Add(block->ring[u % kRing]);
+        weighted.Add(block->ring[u % kRing]);
+    }
+    block->running = plain.Total();
+    block->weighted = weighted.Total();
+}
+
 // The ring keeps bar u at position u modulo its size, so a window never needs its values moved; the block's start
-// field holds the period the ring was filled for.
+// field holds the period the ring was filled for. Every kind takes one step per bar whatever its window: running
+// sums, running weighted sums and the extremes' candidate queue.
 double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, WindowKind kind,
                       bool average) {
     const double period = ArgValue(context, NthArg(args, 1));
@@ -69,6 +114,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     const uint32_t current = context->current;
     const bool cumulative = n == 0;
     const bool ringed = !cumulative && n <= kRing;
+    const bool extreme = kind == WindowKind::High || kind == WindowKind::Low;
 
     auto* block = reinterpret_cast<WindowBlock*>(ContinueState(list, context, args));
     if (block && block->start != n) {
@@ -106,11 +152,25 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             block->ring[current % kRing] = x;
             block->running += kind == WindowKind::Count ? (x != 0) : x;
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
-        } else {
+        } else if (extreme) {
+            const uint32_t first = WindowFirst(current, n);
+            DropCandidatesBefore(block, first);
             block->ring[current % kRing] = x;
-            WindowFold fold(kind);
-            for (uint32_t u = WindowFirst(current, n); u <= current; ++u) fold.Add(block->ring[u % kRing]);
-            value = Finish(kind, average, fold.Total(), fold.Size());
+            EnterCandidate(block, kind, current, x);
+            value = WindowExtreme(block, first);
+        } else {
+            // Weighted: a full window's weights all drop by one as it moves, which takes the plain sum off.
+            const uint32_t first = WindowFirst(current, n);
+            const uint32_t k = current - first + 1;
+            if (current >= n) {
+                block->weighted -= block->running;
+                block->running -= block->ring[(current - n) % kRing];
+            }
+            block->ring[current % kRing] = x;
+            block->running += x;
+            block->weighted += static_cast<double>(k) * x;
+            if (current >= n && current % n == 0) ResumWeighted(block, first, current);
+            value = Finish(kind, average, block->weighted, k);
         }
         AdvanceState(list, &block->header, context);
         return value;
@@ -118,15 +178,25 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
 
     // Full computation; a window longer than the ring is recomputed at every bar and keeps no block.
     block = cumulative || ringed ? NewState<WindowBlock>(list, context, args) : nullptr;
+    if (block) block->candidateFirst = block->candidateCount = 0;
     WindowFold fold(kind);
+    WindowFold plain(WindowKind::Sum);
     for (uint32_t u = WindowFirst(current, n); u <= current; ++u) {
         const double x = ArgValueAt(context, args, u);
-        if (block && ringed) block->ring[u % kRing] = x;
+        if (block && ringed) {
+            block->ring[u % kRing] = x;
+            if (extreme) EnterCandidate(block, kind, u, x);
+        }
         fold.Add(x);
+        plain.Add(x);
     }
     if (block) {
         block->start = n;
         block->running = fold.Total();
+        if (ringed && kind == WindowKind::Weighted) {
+            block->running = plain.Total();
+            block->weighted = fold.Total();
+        }
     }
     return Finish(kind, average, fold.Total(), fold.Size());
 }
@@ -135,32 +205,54 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
 
 enum class SpreadKind { Var, VarP, DevSq, AveDev };
 
-double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask) {
-    const uint32_t k = last - first + 1;
-    double sum = 0;
-    double squares = 0;
-    for (uint32_t u = first; u <= last; ++u) {
-        const double x = values[u & mask];
-        sum += x;
-        squares += x * x;
-    }
+// Variance and the sum of squared deviations from sums of the values less a shift near them (the window's oldest
+// value): the shift leaves them unchanged in exact arithmetic and keeps the squares from swamping the spread.
+double SpreadOfSums(SpreadKind kind, double sum, double squares, uint32_t k) {
     switch (kind) {
         case SpreadKind::Var:
             return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
         case SpreadKind::VarP:
             return (k * squares - sum * sum) / (static_cast<double>(k) * k);
         case SpreadKind::DevSq:
-        case SpreadKind::AveDev: {
-            const double mean = sum / k;
-            double deviations = 0;
-            for (uint32_t u = first; u <= last; ++u) {
-                const double d = values[u & mask] - mean;
-                deviations += kind == SpreadKind::DevSq ? d * d : std::fabs(d);
-            }
-            return kind == SpreadKind::DevSq ? deviations : deviations / k;
-        }
+            return squares - sum * sum / k;
+        case SpreadKind::AveDev:
+            break;
     }
     return 0;
+}
+
+void ShiftedSums(const double* values, uint32_t first, uint32_t last, uint32_t mask, double shift, double& sum,
+                 double& squares) {
+    sum = 0;
+    squares = 0;
+    for (uint32_t u = first; u <= last; ++u) {
+        const double d = values[u & mask] - shift;
+        sum += d;
+        squares += d * d;
+    }
+}
+
+// The whole window at once. AVEDEV's deviations are from the window's own mean, which moves with every bar, so it
+// walks its window each time; the others keep running sums between bars.
+double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask) {
+    const uint32_t k = last - first + 1;
+    if (kind != SpreadKind::AveDev) {
+        double sum, squares;
+        ShiftedSums(values, first, last, mask, values[first & mask], sum, squares);
+        return SpreadOfSums(kind, sum, squares, k);
+    }
+    double sum = 0;
+    for (uint32_t u = first; u <= last; ++u) sum += values[u & mask];
+    const double mean = sum / k;
+    double deviations = 0;
+    for (uint32_t u = first; u <= last; ++u) deviations += std::fabs(values[u & mask] - mean);
+    return deviations / k;
+}
+
+// The block's running sums taken afresh over the window, shifted by its oldest value.
+void Resum(WideWindowBlock* block, uint32_t first, uint32_t current) {
+    block->shift = block->ring[first % kWideRing];
+    ShiftedSums(block->ring, first, current, kWideRing - 1, block->shift, block->sum, block->squares);
 }
 
 double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind) {
@@ -178,8 +270,23 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         block = nullptr;
     }
     if (block) {
-        block->ring[current % kWideRing] = ArgValue(context, args);
-        const double value = Spread(kind, block->ring, first, current, kWideRing - 1);
+        const double x = ArgValue(context, args);
+        // A window as long as the ring puts the new bar where the leaving one was.
+        const double leaving = first > 0 && marker != 0 ? block->ring[(first - 1) % kWideRing] - block->shift : 0;
+        block->ring[current % kWideRing] = x;
+        double value;
+        if (kind == SpreadKind::AveDev) {
+            value = Spread(kind, block->ring, first, current, kWideRing - 1);
+        } else {
+            block->sum -= leaving;
+            block->squares -= leaving * leaving;
+            const double d = x - block->shift;
+            block->sum += d;
+            block->squares += d * d;
+            // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
+            if (marker != 0 && first > 0 && current % n == 0) Resum(block, first, current);
+            value = SpreadOfSums(kind, block->sum, block->squares, current - first + 1);
+        }
         AdvanceState(list, &block->header, context);
         return value;
     }
@@ -189,6 +296,7 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         if (block) {
             block->start = marker;
             for (uint32_t u = first; u <= current; ++u) block->ring[u % kWideRing] = ArgValueAt(context, args, u);
+            Resum(block, first, current);
             return Spread(kind, block->ring, first, current, kWideRing - 1);
         }
     }

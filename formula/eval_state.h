@@ -18,12 +18,21 @@ struct WindowBlock {
     uint32_t start;
     double ring[1024];
     double running;
+    double weighted;  // WMA's weighted sum beside the plain one in running
+    // HHV and LLV: the bars that may still become the window's extreme, a queue from candidateFirst.
+    uint32_t candidates[1024];
+    uint32_t candidateFirst;
+    uint32_t candidateCount;
 };
 
 struct WideWindowBlock {
     EvalStateHeader header;
     uint32_t start;
     double ring[8192];
+    // The window's sums of values and squares less shift, carried from bar to bar.
+    double shift;
+    double sum;
+    double squares;
 };
 
 struct ValueBlock {

@@ -87,6 +87,41 @@ TEST_F(BuiltinIncremental, OnePassEqualsAFreshComputationAtEveryBar) {
     }
 }
 
+// The windows step from bar to bar in constant time: extremes and counts as the fresh fold finds them, bit for bit
+// (equal highs included), and the running sums within their rounding, up to windows as long as the rings, over a
+// pass several times longer so the queues and rings wrap.
+TEST_F(BuiltinIncremental, WindowsSteppedBarByBarAgreeWithTheWholeWindow) {
+    BarSeries s = Wandering(3 * 8192 + 100);
+    struct Case {
+        std::string formula;
+        double relative;  // 0: bit for bit
+    };
+    for (const Case& c : std::vector<Case>{{"HHV(H, 7)", 0},
+                                           {"LLV(L, 7)", 0},
+                                           {"HHV(H, 1024)", 0},
+                                           {"LLV(L, 1024)", 0},
+                                           {"HHV(INTPART(C / 4), 50)", 0},
+                                           {"COUNT(C > O, 1024)", 0},
+                                           {"WMA(C, 20)", 1e-12},
+                                           {"WMA(C, 1024)", 1e-12},
+                                           {"VAR(C, 20)", 1e-12},
+                                           {"DEVSQ(C, 500)", 1e-12},
+                                           {"VARP(C, 8192)", 1e-12}}) {
+        auto e = Formula(c.formula);
+        const std::vector<double> pass = s.Pass(*e);
+        // A fresh computation at every bar costs the window each time: the bars after each ring's wrap are checked.
+        for (size_t bar : {size_t(0), size_t(1023), size_t(1024), size_t(2049), size_t(8191), size_t(8192),
+                           size_t(16385), pass.size() - 2}) {
+            const double fresh = s.At(*e, static_cast<uint32_t>(bar));
+            if (c.relative == 0)
+                ASSERT_EQ(pass[bar], fresh) << c.formula << " at bar " << bar;
+            else
+                ASSERT_NEAR(pass[bar], fresh, c.relative * std::max(1e-300, std::fabs(fresh)))
+                    << c.formula << " at bar " << bar;
+        }
+    }
+}
+
 TEST_F(BuiltinIncremental, ACallEvaluatedAtSomeBarsOnlyGivesTheSameValuesThere) {
     BarSeries s = Wandering(300);
     for (std::string inner : {"MA(C, 5)", "HHV(H, 6)", "EMA(C, 12)", "VAR(C, 5)", "COUNT(C > O, 4)",
