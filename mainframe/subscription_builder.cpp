@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
@@ -45,11 +46,36 @@ void AddWithRight(EArray<STKMS>& list, SubscriptionClient& client, int market, i
     SubscriptionBuilder::AddStockUnique(list, STKMS(static_cast<uint16_t>(market), static_cast<uint16_t>(index)));
 }
 
-bool Contains(const EArray<STKMS>& list, const STKMS& stock) {
-    for (int i = list.GetCount() - 1; i >= 0; --i)
-        if (list.GetAt(i) == stock) return true;
-    return false;
-}
+// The instruments of the previous subscription as a set, so that each entry of a new one is looked up in constant
+// time rather than against the whole previous list: open addressing over keys of market and index plus one (0 marks
+// a free slot), in at least twice as many slots as entries.
+class StockSet {
+  public:
+    explicit StockSet(const EArray<STKMS>& list) {
+        while (slots_.size() < 2 * static_cast<size_t>(list.GetCount())) slots_.resize(slots_.size() * 2);
+        const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const uint32_t key = KeyOf(list.GetAt(i));
+            uint32_t at = SlotOf(key, mask);
+            while (slots_[at] != 0 && slots_[at] != key) at = (at + 1) & mask;
+            slots_[at] = key;
+        }
+    }
+    bool Contains(const STKMS& stock) const {
+        const uint32_t key = KeyOf(stock);
+        const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+        for (uint32_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
+            if (slots_[at] == key) return true;
+            if (slots_[at] == 0) return false;
+        }
+    }
+
+  private:
+    static uint32_t KeyOf(const STKMS& s) { return ((uint32_t{s.market} << 16) | s.index) + 1; }
+    static uint32_t SlotOf(uint32_t key, uint32_t mask) { return (key * 0x9E3779B1u >> 7) & mask; }
+
+    std::vector<uint32_t> slots_ = std::vector<uint32_t>(2 * kSubscriptionLimit);
+};
 
 const NAMEITEM* FindInFuturesMarkets(const char* code) {
     for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
@@ -177,13 +203,21 @@ void SubscriptionBuilder::Send(EArray<STKMS>* list, SubscriptionClient& client, 
         client.Subscribe(list, static_cast<uint16_t>(list->GetCount()));
         return;
     }
+    // The same instruments in the same order, as a rebuild with nothing changed collects them: nothing to send.
+    if (list->GetCount() == previous->GetCount() &&
+        (list->GetCount() == 0 ||
+         memcmp(list->GetItems(), previous->GetItems(), sizeof(STKMS) * static_cast<size_t>(list->GetCount())) == 0)) {
+        delete list;
+        return;
+    }
     STKMS fresh[kSubscriptionLimit];
     STKMS continuing[kSubscriptionLimit];
     int freshCount = 0;
     int continuingCount = 0;
+    const StockSet held(*previous);
     for (int i = 0; i < list->GetCount(); ++i) {
         STKMS s = list->GetAt(i);
-        if (Contains(*previous, s))
+        if (held.Contains(s))
             continuing[continuingCount++] = s;
         else
             fresh[freshCount++] = s;
