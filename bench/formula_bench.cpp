@@ -1,10 +1,13 @@
-// The formula engine over 140,000 day bars: MACD written in the formula language and MA(CLOSE,20), each a full
-// evaluation through the compiler's output and the indicator evaluator, next to a plain C loop doing the same
-// arithmetic (no technical-analysis C library is packaged for the target system, so the loop is the reference).
+// The formula engine over 140,000 day bars: MACD written in the formula language, and the windowed built-ins at
+// N = 5, 20 and 500, each a full evaluation through the compiler's output and the indicator evaluator, next to a
+// plain C loop doing the same arithmetic over the same doubles (no technical-analysis C library is packaged for the
+// target system, so the loop is the reference): running sums for the averages and the spread, a queue of
+// candidates for the extremes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formula/eval_state.h"
@@ -69,10 +72,23 @@ void BM_FormulaMacd(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
 
-void BM_FormulaMa20(benchmark::State& state) {
-    FormulaEvaluation(state, "MA1:MA(CLOSE,20);");
+// One windowed built-in over the closes, N from the benchmark's argument.
+void BM_FormulaWindow(benchmark::State& state, const char* function) {
+    const std::string formula = std::string("X:") + function + "(CLOSE," + std::to_string(state.range(0)) + ");";
+    FormulaEvaluation(state, formula.c_str());
 }
-BENCHMARK(BM_FormulaMa20)->Unit(benchmark::kMillisecond);
+#define VX_WINDOW_BENCHMARK(name) \
+    BENCHMARK_CAPTURE(BM_FormulaWindow, name, #name)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond)
+VX_WINDOW_BENCHMARK(MA);
+VX_WINDOW_BENCHMARK(SUM);
+VX_WINDOW_BENCHMARK(COUNT);
+VX_WINDOW_BENCHMARK(WMA);
+VX_WINDOW_BENCHMARK(HHV);
+VX_WINDOW_BENCHMARK(LLV);
+VX_WINDOW_BENCHMARK(STD);
+VX_WINDOW_BENCHMARK(VAR);
+VX_WINDOW_BENCHMARK(DEVSQ);
+VX_WINDOW_BENCHMARK(AVEDEV);
 
 // The same arithmetic as the formula: the recursive averages from bar 0 with the language's weights.
 void BM_PlainMacd(benchmark::State& state) {
@@ -98,22 +114,85 @@ void BM_PlainMacd(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainMacd)->Unit(benchmark::kMillisecond);
 
-void BM_PlainMa20(benchmark::State& state) {
-    const std::vector<BarRecord>& bars = Bars();
-    std::vector<double> ma(kBars);
+// The closes as the formula reads them, converted once.
+const std::vector<double>& Closes() {
+    static const std::vector<double> closes = [] {
+        std::vector<double> c(kBars);
+        for (uint32_t i = 0; i < kBars; ++i) c[i] = Bars()[i].close / 1000.0;
+        return c;
+    }();
+    return closes;
+}
+
+void BM_PlainMa(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
     for (auto _ : state) {
         double sum = 0;
         for (uint32_t i = 0; i < kBars; ++i) {
-            sum += bars[i].close / 1000.0;
-            if (i >= 20) sum -= bars[i - 20].close / 1000.0;
-            ma[i] = sum / (i < 20 ? i + 1 : 20);
+            sum += x[i];
+            if (i >= n) sum -= x[i - n];
+            out[i] = sum / (i < n ? i + 1 : n);
         }
-        benchmark::DoNotOptimize(ma.data());
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.counters["bars"] = kBars;
 }
-BENCHMARK(BM_PlainMa20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMa)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+template <bool high>
+void PlainExtreme(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    std::vector<uint32_t> queue(kBars);
+    for (auto _ : state) {
+        size_t front = 0, back = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            while (back > front && (high ? x[i] > x[queue[back - 1]] : x[i] < x[queue[back - 1]])) --back;
+            queue[back++] = i;
+            if (queue[front] + n <= i) ++front;
+            out[i] = x[queue[front]];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+void BM_PlainHhv(benchmark::State& state) {
+    PlainExtreme<true>(state);
+}
+BENCHMARK(BM_PlainHhv)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+void BM_PlainLlv(benchmark::State& state) {
+    PlainExtreme<false>(state);
+}
+BENCHMARK(BM_PlainLlv)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The sample standard deviation from running sums of the values and their squares.
+void BM_PlainStd(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        double sum = 0, squares = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            sum += x[i];
+            squares += x[i] * x[i];
+            if (i >= n) {
+                sum -= x[i - n];
+                squares -= x[i - n] * x[i - n];
+            }
+            const double k = i < n ? i + 1 : n;
+            out[i] = k < 2 ? 0 : std::sqrt(std::fmax(0, (k * squares - sum * sum) / (k * (k - 1))));
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainStd)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
