@@ -2,6 +2,8 @@
 #pragma once
 
 #include "controls/xp_button.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_radio_button.h"
 #include "mainframe/quote_network.h"
 #include "vcl/button.h"
 #include "vcl/edit.h"
@@ -18,14 +20,14 @@ class TForm_AddSrv : public TForm {
     const ServerEntry& Entry() const { return entry_; }
 
     TLabel* Label2;
-    TEdit* Edit_Co;
+    TXPEdit* Edit_Co;
     TLabel* Label4;
-    TRadioButton* RadioButton1;
-    TRadioButton* RadioButton2;
+    TXPRadioButton* RadioButton1;
+    TXPRadioButton* RadioButton2;
     TLabel* Label1;
-    TEdit* Edit_IP;
+    TXPEdit* Edit_IP;
     TLabel* Label3;
-    TEdit* Edit1;
+    TXPEdit* Edit1;
     TXPButton* Button1;
     TXPButton* Button2;
 

@@ -4,7 +4,9 @@
 
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
+#include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"
+#include "controls/xp_radio_button.h"
 #include "mainframe/quote_network.h"
 #include "vcl/button.h"
 #include "vcl/edit.h"
@@ -30,18 +32,18 @@ class TQuoteNetworkDlg : public TForm {
     TGroupBox* GroupBox1;
     TXPCheckBox* CheckBox3;
     TXPCheckBox* XPCheckBox1;
-    TRadioButton* XPRadioButton2;
-    TRadioButton* XPRadioButton3;
-    TRadioButton* XPRadioButton4;
+    TXPRadioButton* XPRadioButton2;
+    TXPRadioButton* XPRadioButton3;
+    TXPRadioButton* XPRadioButton4;
     TLabel* Label1;
-    TEdit* Edit_proxy_add;
+    TXPEdit* Edit_proxy_add;
     TLabel* Label2;
-    TEdit* Edit_proxy_port;
+    TXPEdit* Edit_proxy_port;
     TXPCheckBox* CheckBox2;
     TLabel* Label3;
-    TEdit* Edit_Proxy_user;
+    TXPEdit* Edit_Proxy_user;
     TLabel* Label4;
-    TEdit* Edit_Proxy_Pass;
+    TXPEdit* Edit_Proxy_Pass;
     TXPButton* XPButton2;
     TXPButton* XPButton3;
     TTimer* Timer1;
