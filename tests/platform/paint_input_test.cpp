@@ -188,6 +188,8 @@ TEST(Input, DoubleClickNeedsTheClassStyle) {
 TEST(Input, MessageFilterSeesInputBeforeTheWindow) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     int filtered = 0;
+    // The application object may hold the filter already (a form made by an earlier test hooks it): put it back.
+    auto previousFilter = VxGetMessageFilter();
     VxSetMessageFilter([&](MSG& m) {
         if (m.message == WM_RBUTTONDOWN && m.hwnd == w.hwnd) {
             ++filtered;
@@ -197,7 +199,7 @@ TEST(Input, MessageFilterSeesInputBeforeTheWindow) {
     });
     vxtest::Click(w.hwnd, 5, 5, 2);
     bool done = vxtest::PumpUntil([&] { return w.Got(WM_RBUTTONUP); });
-    VxSetMessageFilter(nullptr);
+    VxSetMessageFilter(previousFilter);
     ASSERT_TRUE(done);
     EXPECT_EQ(filtered, 1);
     EXPECT_FALSE(w.Got(WM_RBUTTONDOWN));
