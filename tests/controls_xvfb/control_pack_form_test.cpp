@@ -2,16 +2,14 @@
 // longer than its height, driven by the pointer and grabbed from the screen (saved as PNG files when
 // VX_GRAB_DIR names a folder, to be looked at).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_list_box.h"
+#include "png_grab.h"
 #include "testing/harness.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
@@ -20,49 +18,6 @@
 namespace {
 
 constexpr int kWidth = 460, kHeight = 280;
-
-// Writes a screen grab as an 8-bit RGB PNG.
-void SavePng(const std::string& name, const std::vector<COLORREF>& pixels, int w, int h) {
-    const char* dir = getenv("VX_GRAB_DIR");
-    if (!dir || !*dir) return;
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = pixels[static_cast<size_t>(y) * w + x];
-            raw.insert(raw.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    FILE* f = fopen((std::string(dir) + "/" + name + ".png").c_str(), "wb");
-    if (!f) return;
-    auto be32 = [](uint32_t v) {
-        return std::vector<unsigned char>{static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                                          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    };
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        auto len = be32(static_cast<uint32_t>(data.size()));
-        fwrite(len.data(), 1, 4, f);
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        fwrite(body.data(), 1, body.size(), f);
-        auto crc = be32(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-        fwrite(crc.data(), 1, 4, f);
-    };
-    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    fwrite(signature, 1, 8, f);
-    std::vector<unsigned char> header = be32(static_cast<uint32_t>(w));
-    auto hv = be32(static_cast<uint32_t>(h));
-    header.insert(header.end(), hv.begin(), hv.end());
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    fclose(f);
-}
 
 class TPackForm : public TForm {
   public:
@@ -120,24 +75,8 @@ class TPackForm : public TForm {
     }
 };
 
-struct ScreenShot {
-    RECT wr{};
-    std::vector<COLORREF> shot;
-    explicit ScreenShot(HWND form) { GetWindowRect(form, &wr); }
-    bool Grab() { return VclGrabScreen(wr.left, wr.top, kWidth, kHeight, shot); }
-    COLORREF At(TControl* c, int x, int y) const {
-        return shot[static_cast<size_t>(c->Top + y) * kWidth + c->Left + x];
-    }
-    void Save(const char* name) const { SavePng(name, shot, kWidth, kHeight); }
-    // The screen has caught up with what the control's window holds.
-    bool Shows(TWinControl* c) {
-        auto own = vxtest::GrabWindow(c->Handle);
-        if (!own.Valid() || !Grab()) return false;
-        for (int y = 0; y < own.height; ++y)
-            for (int x = 0; x < own.width; ++x)
-                if (At(c, x, y) != own.At(x, y)) return false;
-        return true;
-    }
+struct ScreenShot : packgrab::ScreenShot {
+    explicit ScreenShot(HWND form) : packgrab::ScreenShot(form, kWidth, kHeight) {}
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Screen grabs of the on-screen suites saved as 8-bit RGB PNG files when VX_GRAB_DIR names a folder, to be looked at.
+// Screen grabs of the on-screen suites: a form's area read back from the display, compared with what a control's
+// window holds, and saved as 8-bit RGB PNG files when VX_GRAB_DIR names a folder, to be looked at.
 #pragma once
 
 #include <zlib.h>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/harness.h"
+#include "vcl/control.h"
+#include "vcl/screen_grab.h"
 #include "win32/wintypes.h"
 
 namespace packgrab {
@@ -53,5 +57,31 @@ inline void SavePng(const std::string& name, const std::vector<COLORREF>& pixels
     chunk("IEND", {});
     fclose(f);
 }
+
+// The display's pixels under a form of width x height, read back whole; a control's pixels are found by its
+// place on the form.
+struct ScreenShot {
+    RECT wr{};
+    int width, height;
+    std::vector<COLORREF> shot;
+    ScreenShot(HWND form, int w, int h) : width(w), height(h) { GetWindowRect(form, &wr); }
+    bool Grab() { return VclGrabScreen(wr.left, wr.top, width, height, shot); }
+    COLORREF At(TControl* c, int x, int y) const { return shot[static_cast<size_t>(c->Top + y) * width + c->Left + x]; }
+    void Save(const char* name) const { SavePng(name, shot, width, height); }
+    // The screen has caught up with what the control's window holds.
+    bool Shows(TWinControl* c) {
+        auto own = vxtest::GrabWindow(c->Handle);
+        if (!own.Valid() || !Grab()) return false;
+        for (int y = 0; y < own.height; ++y)
+            for (int x = 0; x < own.width; ++x)
+                if (At(c, x, y) != own.At(x, y)) return false;
+        return true;
+    }
+    std::vector<COLORREF> Row(TControl* c, int y, int from, int to) const {
+        std::vector<COLORREF> row;
+        for (int x = from; x < to; ++x) row.push_back(At(c, x, y));
+        return row;
+    }
+};
 
 }  // namespace packgrab

@@ -126,29 +126,8 @@ class TTabsForm : public TForm {
     }
 };
 
-struct ScreenShot {
-    RECT wr{};
-    std::vector<COLORREF> shot;
-    explicit ScreenShot(HWND form) { GetWindowRect(form, &wr); }
-    bool Grab() { return VclGrabScreen(wr.left, wr.top, kWidth, kHeight, shot); }
-    COLORREF At(TControl* c, int x, int y) const {
-        return shot[static_cast<size_t>(c->Top + y) * kWidth + c->Left + x];
-    }
-    void Save(const char* name) const { packgrab::SavePng(name, shot, kWidth, kHeight); }
-    // The screen has caught up with what the control's window holds.
-    bool Shows(TWinControl* c) {
-        auto own = vxtest::GrabWindow(c->Handle);
-        if (!own.Valid() || !Grab()) return false;
-        for (int y = 0; y < own.height; ++y)
-            for (int x = 0; x < own.width; ++x)
-                if (At(c, x, y) != own.At(x, y)) return false;
-        return true;
-    }
-    std::vector<COLORREF> Row(TControl* c, int y, int from, int to) const {
-        std::vector<COLORREF> row;
-        for (int x = from; x < to; ++x) row.push_back(At(c, x, y));
-        return row;
-    }
+struct ScreenShot : packgrab::ScreenShot {
+    explicit ScreenShot(HWND form) : packgrab::ScreenShot(form, kWidth, kHeight) {}
 };
 
 struct Shown {
