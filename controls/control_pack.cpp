@@ -2,6 +2,8 @@
 #include "controls/control_pack.h"
 
 #include "vcl/imagelist.h"
+#include "vcl/types.h"
+#include "vcl/native_controls.h"
 #include "vcl/wincontrol.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -79,6 +81,67 @@ bool HoverPress::MouseLeave() {
     hover = 0;
     pressed = 0;
     return true;
+}
+
+bool DrawnButton::BeforeBase(HWND hwnd, TMessage& message, const std::function<void(HDC)>& paint) {
+    switch (message.Msg) {
+        case WM_CREATE: {
+            mouse = HoverPress{};
+            focused = 0;
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
+            if (create && hwnd)
+                SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(OwnerDrawStyle(static_cast<DWORD>(create->style))));
+            return false;
+        }
+        case WM_PAINT:
+            vcl_native::PaintClient(hwnd, message.WParam, paint);
+            message.Result = 0;
+            return true;
+        case WM_ERASEBKGND:
+            message.Result = 1;
+            return true;
+        case BM_SETSTYLE:
+            message.WParam = OwnerDrawStyle(static_cast<DWORD>(message.WParam));
+            return false;
+        case CM_ENABLEDCHANGED:
+        case CN_DRAWITEM:
+            if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void DrawnButton::AfterBase(TWinControl& control, HWND hwnd, const TMessage& message, int width, int height) {
+    switch (message.Msg) {
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            SetFocused(control, message.Msg == WM_SETFOCUS ? 1 : 0);
+            break;
+        case WM_MOUSEMOVE:
+            if (mouse.MouseMove(hwnd, message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), width,
+                                height))
+                Repaint(hwnd);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            mouse.pressed = message.Msg == WM_LBUTTONDOWN ? 1 : 0;
+            Repaint(hwnd);
+            break;
+        case WM_MOUSELEAVE:
+            if (mouse.MouseLeave()) Repaint(hwnd);
+            break;
+        default:
+            break;
+    }
+}
+
+void DrawnButton::SetFocused(TWinControl& control, int flag) {
+    if (flag == focused) return;
+    focused = flag;
+    const TNotifyEvent& notice = flag ? control.OnEnter : control.OnExit;
+    if (notice) notice(&control);
+    control.Invalidate();
 }
 
 ImageListBinding::ImageListBinding(TComponent* control, TNotifyEvent onChange)

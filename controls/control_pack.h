@@ -3,6 +3,8 @@
 // taken from.
 #pragma once
 
+#include <functional>
+
 #include "vcl/color.h"
 #include "vcl/events.h"
 #include "win32/wintypes.h"
@@ -10,7 +12,9 @@
 class TComponent;
 class TChangeLink;
 class TCustomImageList;
+class TWinControl;
 struct TCreateParams;
+struct TMessage;
 
 namespace controlpack {
 
@@ -49,6 +53,23 @@ struct HoverPress {
     bool MouseMove(HWND hwnd, WPARAM keys, int x, int y, int width, int height);
     // The leave notice; true when the face must be repainted.
     bool MouseLeave();
+};
+
+// The flags a drawn button (push button, check box) paints from and the messages it answers alike around its
+// base's handling.
+struct DrawnButton {
+    HoverPress mouse;
+    int focused = 0;
+    // Before the base: WM_CREATE clears the flags (they belong to the window) and keeps the style owner-drawn,
+    // WM_PAINT paints through paint (into the DC a caller passes in wParam, else between BeginPaint and EndPaint),
+    // WM_ERASEBKGND is left to it, BM_SETSTYLE stays owner-drawn, an enabled change or a draw notice repaints.
+    // True, with the result set, when the base must not see the message.
+    bool BeforeBase(HWND hwnd, TMessage& message, const std::function<void(HDC)>& paint);
+    // After the base: a focus change raises the control's OnEnter or OnExit once and repaints; mouse moves,
+    // presses and the leave notice move the flags and repaint at once.
+    void AfterBase(TWinControl& control, HWND hwnd, const TMessage& message, int width, int height);
+    // The focus flag set to flag (1 or 0): a change raises the control's OnEnter or OnExit and repaints it.
+    void SetFocused(TWinControl& control, int flag);
 };
 
 // The image list a control's faces come from: not owned, watched through a change link the control owns and a

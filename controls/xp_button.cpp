@@ -221,98 +221,9 @@ void TXPButton::Notification(TComponent* component, TOperation operation) {
 void TXPButton::WndProc(TMessage& message) {
     // A fast second click reaches the base as a second button-down.
     if (message.Msg == WM_LBUTTONDBLCLK) message.Msg = WM_LBUTTONDOWN;
-    switch (message.Msg) {
-        case WM_CREATE:
-            OnCreate(message);
-            break;
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        case BM_SETSTYLE:
-            message.WParam = controlpack::OwnerDrawStyle(static_cast<DWORD>(message.WParam));
-            break;
-        case CM_ENABLEDCHANGED:
-        case CN_DRAWITEM:
-            if (handle_) InvalidateRect(handle_, nullptr, FALSE);
-            break;
-        default:
-            break;
-    }
+    if (states_.BeforeBase(handle_, message, [this](HDC dc) { OnPaint(dc); })) return;
     TButton::WndProc(message);
-    switch (message.Msg) {
-        case WM_SETFOCUS:
-            OnFocusChange(1);
-            break;
-        case WM_KILLFOCUS:
-            OnFocusChange(0);
-            break;
-        case WM_MOUSEMOVE:
-            OnMouseMove(message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
-            break;
-        case WM_LBUTTONDOWN:
-            OnLButtonDown();
-            break;
-        case WM_LBUTTONUP:
-            OnLButtonUp();
-            break;
-        case WM_MOUSELEAVE:
-            OnMouseLeave();
-            break;
-        default:
-            break;
-    }
-}
-
-void TXPButton::OnCreate(TMessage& message) {
-    // The flags belong to the window: a recreated window starts without hover, press or focus.
-    mouse_ = controlpack::HoverPress{};
-    focused_ = 0;
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
-    if (create && handle_)
-        SetWindowLongA(handle_, GWL_STYLE,
-                       static_cast<LONG>(controlpack::OwnerDrawStyle(static_cast<DWORD>(create->style))));
-}
-
-void TXPButton::OnFocusChange(int flag) {
-    if (flag && !focused_) {
-        focused_ = 1;
-        if (OnEnter) OnEnter(this);
-        Invalidate();
-    } else if (!flag && focused_) {
-        focused_ = 0;
-        if (OnExit) OnExit(this);
-        Invalidate();
-    }
-}
-
-void TXPButton::OnMouseMove(WPARAM keys, int x, int y) {
-    if (mouse_.MouseMove(handle_, keys, x, y, width_, height_)) controlpack::Repaint(handle_);
-}
-
-void TXPButton::OnMouseLeave() {
-    if (mouse_.MouseLeave()) controlpack::Repaint(handle_);
-}
-
-void TXPButton::OnLButtonDown() {
-    mouse_.pressed = 1;
-    controlpack::Repaint(handle_);
-}
-
-void TXPButton::OnLButtonUp() {
-    mouse_.pressed = 0;
-    controlpack::Repaint(handle_);
+    states_.AfterBase(*this, handle_, message, width_, height_);
 }
 
 // ---- painting ----
@@ -336,10 +247,10 @@ void TXPButton::OnPaint(HDC dc) {
 }
 
 void TXPButton::DrawFace(HDC dc, bool offScreen) {
-    bool hot = mouse_.hover || (offScreen && images_.List() && focused_);
+    bool hot = states_.mouse.hover || (offScreen && images_.List() && states_.focused);
     if (!enabled_)
         DrawDisabled(dc);
-    else if (mouse_.pressed)
+    else if (states_.mouse.pressed)
         DrawPressed(dc);
     else if (hot)
         DrawHot(dc);
@@ -351,17 +262,17 @@ void TXPButton::DrawFace(HDC dc, bool offScreen) {
 
 void TXPButton::CheckFocus(HDC dc) {
     LRESULT state = handle_ ? SendMessageA(handle_, BM_GETSTATE, 0, 0) : 0;
-    if (mouse_.pressed || (state & BST_FOCUS)) {
-        if (!focused_) {
-            focused_ = 1;
+    if (states_.mouse.pressed || (state & BST_FOCUS)) {
+        if (!states_.focused) {
+            states_.focused = 1;
             if (OnEnter) OnEnter(this);
         }
         if (!images_.List()) {
             RECT r{3, 3, width_ - 3, height_ - 3};
             DrawFocusRect(dc, &r);
         }
-    } else if (focused_) {
-        focused_ = 0;
+    } else if (states_.focused) {
+        states_.focused = 0;
         if (OnExit) OnExit(this);
     }
 }

@@ -62,9 +62,9 @@ class TXPButton : public TButton {
     Property<TXPButton, int, &TXPButton::GetImageDisable, &TXPButton::SetImageDisable> ImageDisable{this};
     TDrawCaptionEvent OnDrawCaption;
 
-    int HoverFlag() const { return mouse_.hover; }
-    int PressedFlag() const { return mouse_.pressed; }
-    int FocusedFlag() const { return focused_; }
+    int HoverFlag() const { return states_.mouse.hover; }
+    int PressedFlag() const { return states_.mouse.pressed; }
+    int FocusedFlag() const { return states_.focused; }
 
   protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -73,19 +73,12 @@ class TXPButton : public TButton {
     void DoExit() override {}
 
   private:
-    void OnCreate(TMessage& message);
-    void OnFocusChange(int flag);
-    void OnMouseMove(WPARAM keys, int x, int y);
-    void OnMouseLeave();
-    void OnLButtonDown();
-    void OnLButtonUp();
     void ImageListChange(TObject*) {}
     void DrawFace(HDC dc, bool offScreen);
     void DrawDrawnFace(HDC dc, XPButtonFace face);
     void CheckFocus(HDC dc);
 
-    controlpack::HoverPress mouse_;
-    int focused_ = 0;
+    controlpack::DrawnButton states_;
     int imageNormal_ = 0;
     int imageHover_ = 0;
     int imageDown_ = 0;

@@ -102,85 +102,11 @@ void TXPCheckBox::Notification(TComponent* component, TOperation operation) {
 }
 
 void TXPCheckBox::WndProc(TMessage& message) {
-    switch (message.Msg) {
-        case WM_CREATE:
-            OnCreate(message);
-            break;
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        case BM_SETSTYLE:
-            message.WParam = controlpack::OwnerDrawStyle(static_cast<DWORD>(message.WParam));
-            break;
-        case CM_ENABLEDCHANGED:
-        case CM_CHANGED:
-        case CN_DRAWITEM:
-            if (handle_) InvalidateRect(handle_, nullptr, FALSE);
-            break;
-        default:
-            break;
-    }
+    if (states_.BeforeBase(handle_, message, [this](HDC dc) { OnPaint(dc); })) return;
+    // The checked state moved: the marker is drawn again.
+    if (message.Msg == CM_CHANGED && handle_) InvalidateRect(handle_, nullptr, FALSE);
     TCheckBox::WndProc(message);
-    switch (message.Msg) {
-        case WM_SETFOCUS:
-            OnFocusChange(1);
-            break;
-        case WM_KILLFOCUS:
-            OnFocusChange(0);
-            break;
-        case WM_MOUSEMOVE:
-            if (mouse_.MouseMove(handle_, message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam),
-                                 width_, height_))
-                controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONDOWN:
-            mouse_.pressed = 1;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONUP:
-            mouse_.pressed = 0;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_MOUSELEAVE:
-            if (mouse_.MouseLeave()) controlpack::Repaint(handle_);
-            break;
-        default:
-            break;
-    }
-}
-
-void TXPCheckBox::OnCreate(TMessage& message) {
-    // The flags belong to the window: a recreated window starts without hover, press or focus.
-    mouse_ = controlpack::HoverPress{};
-    focused_ = 0;
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
-    if (create && handle_)
-        SetWindowLongA(handle_, GWL_STYLE,
-                       static_cast<LONG>(controlpack::OwnerDrawStyle(static_cast<DWORD>(create->style))));
-}
-
-void TXPCheckBox::OnFocusChange(int flag) {
-    if (flag && !focused_) {
-        focused_ = 1;
-        if (OnEnter) OnEnter(this);
-        Invalidate();
-    } else if (!flag && focused_) {
-        focused_ = 0;
-        if (OnExit) OnExit(this);
-        Invalidate();
-    }
+    states_.AfterBase(*this, handle_, message, width_, height_);
 }
 
 // ---- painting ----
@@ -188,9 +114,9 @@ void TXPCheckBox::OnFocusChange(int flag) {
 void TXPCheckBox::OnPaint(HDC dc) {
     if (!enabled_)
         DrawDisabled(dc);
-    else if (mouse_.pressed)
+    else if (states_.mouse.pressed)
         DrawPressed(dc);
-    else if (mouse_.hover || focused_)
+    else if (states_.mouse.hover || states_.focused)
         DrawHot(dc);
     else
         DrawNormal(dc);
@@ -241,17 +167,17 @@ void TXPCheckBox::DrawCaption(HDC dc) {
     controlpack::DrawCaptionText(handle_, dc, caption.c_str(), RECT{19, 0, width_, height_}, DT_WORDBREAK, enabled_,
                                  font_->GetColor());
     if (images_.List()) {
-        OnFocusChange(Focused() ? 1 : 0);
+        states_.SetFocused(*this, Focused() ? 1 : 0);
         return;
     }
     LRESULT state = handle_ ? SendMessageA(handle_, BM_GETSTATE, 0, 0) : 0;
-    if (mouse_.pressed || (state & BST_FOCUS)) {
-        if (!focused_) {
-            focused_ = 1;
+    if (states_.mouse.pressed || (state & BST_FOCUS)) {
+        if (!states_.focused) {
+            states_.focused = 1;
             if (OnEnter) OnEnter(this);
         }
-    } else if (focused_) {
-        focused_ = 0;
+    } else if (states_.focused) {
+        states_.focused = 0;
         if (OnExit) OnExit(this);
     }
 }

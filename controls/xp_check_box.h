@@ -66,9 +66,9 @@ class TXPCheckBox : public TCheckBox {
     Property<TXPCheckBox, int, &TXPCheckBox::GetImageCheckedDisable, &TXPCheckBox::SetImageCheckedDisable>
         ImageCheckedDisable{this};
 
-    int HoverFlag() const { return mouse_.hover; }
-    int PressedFlag() const { return mouse_.pressed; }
-    int FocusedFlag() const { return focused_; }
+    int HoverFlag() const { return states_.mouse.hover; }
+    int PressedFlag() const { return states_.mouse.pressed; }
+    int FocusedFlag() const { return states_.focused; }
 
   protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -77,14 +77,11 @@ class TXPCheckBox : public TCheckBox {
     void DoExit() override {}
 
   private:
-    void OnCreate(TMessage& message);
-    void OnFocusChange(int flag);
     void SetIndex(int slot, int index);
     void ImageListChange(TObject*) {}
     void DrawFace(HDC dc, XPCheckFace face);
 
-    controlpack::HoverPress mouse_;
-    int focused_ = 0;
+    controlpack::DrawnButton states_;
     // ImageNormal, ImageHover, ImageDown, ImageDisable, then the same four of the checked box.
     int index_[8] = {};
     controlpack::ImageListBinding images_;
