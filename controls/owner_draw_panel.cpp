@@ -1,6 +1,7 @@
 // TOwnerDrawPanel: the event-painted panel.
 #include "controls/owner_draw_panel.h"
 
+#include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 
 void TOwnerDrawPanel::OnPaint(HDC dc) {
@@ -19,10 +20,7 @@ void TOwnerDrawPanel::WndProc(TMessage& message) {
     int x = LOWORD(message.LParam), y = HIWORD(message.LParam);
     switch (message.Msg) {
         case WM_PAINT: {
-            PAINTSTRUCT ps{};
-            HDC dc = BeginPaint(handle_, &ps);
-            OnPaint(dc);
-            EndPaint(handle_, &ps);
+            vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
             message.Result = 0;
             return;
         }

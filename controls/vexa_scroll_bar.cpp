@@ -1,6 +1,7 @@
 // TVexaScrollBar: the scroll bar painted through OnDraw.
 #include "controls/vexa_scroll_bar.h"
 
+#include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -13,10 +14,7 @@ void TVexaScrollBar::WndProc(TMessage& message) {
     switch (message.Msg) {
         case WM_PAINT:
             if (OnDraw && handle_) {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
+                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
                 message.Result = 0;
                 return;
             }

@@ -1,6 +1,7 @@
 // TVexaTabSet: the tab set painted by its form.
 #include "controls/vexa_tab_set.h"
 
+#include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -171,10 +172,7 @@ void TVexaTabSet::WndProc(TMessage& message) {
     switch (message.Msg) {
         case WM_PAINT:
             if (OnDrawBackGround && handle_) {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
+                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
                 message.Result = 0;
                 return;
             }

@@ -2,6 +2,7 @@
 #include "controls/xp_string_grid.h"
 
 #include "controls/control_pack.h"
+#include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -27,10 +28,7 @@ void TXPStringGrid::WndProc(TMessage& message) {
     switch (message.Msg) {
         case WM_PAINT:
             if (handle_) {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
+                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
                 message.Result = 0;
                 return;
             }

@@ -2,6 +2,7 @@
 #include "controls/xp_tab_control.h"
 
 #include "controls/xp_tab_painter.h"
+#include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -17,10 +18,7 @@ void TXPTabControl::WndProc(TMessage& message) {
     switch (message.Msg) {
         case WM_PAINT:
             if (handle_) {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
+                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
                 message.Result = 0;
                 return;
             }
