@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/application_main.h"
+#include "bench/paint_fixtures.h"
 #include "controls/antialiased.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
@@ -13,25 +14,10 @@
 
 namespace {
 
-struct MemDc {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    MemDc(int w, int h) : bitmap(CreateCompatibleBitmap(dc, w, h)), old(SelectObject(dc, bitmap)) {}
-    ~MemDc() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
+using bench::MemDc;
 
 TForm* DialogForm() {
-    auto* form = new TForm(nullptr);
-    form->BorderStyle = bsNone;
-    form->SetBounds(0, 0, 800, 600);
-    form->Font->Name = "宋体";
-    form->Font->Height = -12;
-    return form;
+    return bench::DialogForm(800, 600);
 }
 
 // A 75 x 22 button: the face built in a bitmap, its caption drawn, the result copied to the target DC.

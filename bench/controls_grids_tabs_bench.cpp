@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/application_main.h"
+#include "bench/paint_fixtures.h"
 #include "controls/vx_page_tab.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_string_grid.h"
@@ -13,25 +14,10 @@
 
 namespace {
 
-struct MemDc {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    MemDc(int w, int h) : bitmap(CreateCompatibleBitmap(dc, w, h)), old(SelectObject(dc, bitmap)) {}
-    ~MemDc() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
+using bench::MemDc;
 
 TForm* DialogForm() {
-    auto* form = new TForm(nullptr);
-    form->BorderStyle = bsNone;
-    form->SetBounds(0, 0, 1000, 600);
-    form->Font->Name = "宋体";
-    form->Font->Height = -12;
-    return form;
+    return bench::DialogForm(1000, 600);
 }
 
 // Eight columns of 20 rows, every cell filled, the current row highlighted.
