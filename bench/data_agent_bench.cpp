@@ -12,6 +12,7 @@
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
@@ -53,36 +54,9 @@ std::string BarFile(int perDay, int step) {
     return bytes;
 }
 
-LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DATA_AGENT) {
-        // What a view does first: fetch the buffer afresh.
-        void* data = nullptr;
-        int n = 0;
-        if (CDataAgent* agent = GetDataAgent(static_cast<int>(lParam))) agent->GetData(&data, &n);
-        benchmark::DoNotOptimize(data);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-bench::Market IndexFutures() {
-    bench::Market m;
-    m.folder = "cffex";
-    m.varieties = {{"IF", 100, {{900, 1130}, {1300, 1500}}}};
-    for (int k = 0; k < kInstruments; ++k) {
-        char code[16];
-        snprintf(code, sizeof code, "IF%04d", k);
-        NAMEITEM item = bench::NameItem(code);
-        item.multiplier = 300;
-        item.volumeUnit = 1;
-        bench::AppendRecord(m.names, item);
-    }
-    return m;
-}
-
 class AgentMarket {
   public:
-    AgentMarket() : tree_({IndexFutures()}) {
+    AgentMarket() : tree_({bench::IndexFutures(kInstruments)}) {
         fs::path folder = tree_.DataFolder("cffex");
         std::string min5 = BarFile(54, 5), min60 = BarFile(4, 60), day = BarFile(1, 0);
         for (int k = kTickAgents; k < kTickAgents + kTrendAgents; ++k) {
@@ -107,7 +81,7 @@ class AgentMarket {
 
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ViewProc;
+        wc.lpfnWndProc = bench::ViewProc;
         wc.lpszClassName = "VxBenchAgentView";
         RegisterClassExA(&wc);
         for (int k = 0; k < kTickAgents; ++k) Subscribe(k, kAgentTicks, 0);

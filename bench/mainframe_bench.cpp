@@ -15,6 +15,7 @@
 #include "analytics/data_center.h"
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_frame.h"
@@ -58,19 +59,6 @@ namespace {
 constexpr int kInstruments = 64;
 constexpr int kQuoted = 7;
 
-class NoRequests : public InfoClientRequests {
-  public:
-    int DownloadNameTableHeads(int) override { return 0; }
-    int DownloadNameTable(int) override { return 0; }
-    int DownloadFinanceTable(int) override { return 0; }
-    int DownloadBondValues(int) override { return 0; }
-    void RequestTicks(int, int, int) override {}
-    void RequestTickDetail(int, int, int, int) override {}
-    void RequestTrend(int, int, int) override {}
-    void RequestHistoryTrend(int, int, PackedDateTime, int) override {}
-    void RequestHistoryBars(int, int, int, int, int, int, int) override {}
-};
-
 class Frame : public ShellFrame {
   public:
     HWND Handle() const override { return nullptr; }
@@ -79,36 +67,9 @@ class Frame : public ShellFrame {
     void SetIndicatorHint(const char*) override {}
 };
 
-LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DATA_AGENT) {
-        // What a view does first: fetch the buffer afresh.
-        void* data = nullptr;
-        int n = 0;
-        if (CDataAgent* agent = GetDataAgent(static_cast<int>(lParam))) agent->GetData(&data, &n);
-        benchmark::DoNotOptimize(data);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-bench::Market IndexFutures() {
-    bench::Market m;
-    m.folder = "cffex";
-    m.varieties = {{"IF", 100, {{900, 1130}, {1300, 1500}}}};
-    for (int k = 0; k < kInstruments; ++k) {
-        char code[16];
-        snprintf(code, sizeof code, "IF%04d", k);
-        NAMEITEM item = bench::NameItem(code);
-        item.multiplier = 300;
-        item.volumeUnit = 1;
-        bench::AppendRecord(m.names, item);
-    }
-    return m;
-}
-
 class FanOutMarket {
   public:
-    explicit FanOutMarket(bool series) : tree_({IndexFutures()}) {
+    explicit FanOutMarket(bool series) : tree_({bench::IndexFutures(kInstruments)}) {
         // Three status-bar rows on other instruments of the market: each quote compares against all three.
         bench::WriteBytes(
             tree_.Root() / "vexa/cfg/Setting.ini",
@@ -116,7 +77,7 @@ class FanOutMarket {
         CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
         ok_ = InitMarkets(1, nullptr);
         if (!ok_) return;
-        SetInfoClient(new NoRequests);
+        SetInfoClient(new bench::NoRequests);
         GetDataCenter()->Reload(nullptr);
         market_ = GetMarket(0);
         market_->marketState = kMarketRunning;
@@ -128,7 +89,7 @@ class FanOutMarket {
 
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ViewProc;
+        wc.lpfnWndProc = bench::ViewProc;
         wc.lpszClassName = "VxBenchFanOutView";
         RegisterClassExA(&wc);
         if (!series) {

@@ -11,6 +11,7 @@
 #include "analytics/data_center.h"
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
 #include "mainframe/subscription_builder.h"
 #include "marketdata/blocks.h"
@@ -23,19 +24,6 @@
 namespace {
 
 constexpr int kInstruments = 1000;
-
-class NoRequests : public InfoClientRequests {
-  public:
-    int DownloadNameTableHeads(int) override { return 0; }
-    int DownloadNameTable(int) override { return 0; }
-    int DownloadFinanceTable(int) override { return 0; }
-    int DownloadBondValues(int) override { return 0; }
-    void RequestTicks(int, int, int) override {}
-    void RequestTickDetail(int, int, int, int) override {}
-    void RequestTrend(int, int, int) override {}
-    void RequestHistoryTrend(int, int, PackedDateTime, int) override {}
-    void RequestHistoryBars(int, int, int, int, int, int, int) override {}
-};
 
 class Client : public SubscriptionClient {
   public:
@@ -119,7 +107,7 @@ class Market {
             agent.windowCount = 1;
             DataAgentTable().Add(agent);
         }
-        SetInfoClient(new NoRequests);
+        SetInfoClient(new bench::NoRequests);
     }
     ~Market() {
         DestroyInfoClient();
