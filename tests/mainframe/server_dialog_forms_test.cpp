@@ -17,6 +17,7 @@
 #include "net/esock_wnd.h"
 #include "net/proxy_password.h"
 #include "net/speed_test.h"
+#include "tests/mainframe/server_tree_fixture.h"
 #include "tests/shared/proxy_peers.h"
 #include "testing/harness.h"
 #include "tools/quotesim/quote_sim.h"
@@ -53,34 +54,12 @@ void TypeInto(TEdit* edit, const std::string& text) {
         << AnsiString(edit->Name).c_str() << " holds [" << AnsiString(edit->Text).c_str() << "] for [" << text << "]";
 }
 
-class ServerForms : public testing::Test {
+class ServerForms : public ServerTreeTest {
   protected:
-    void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
-        ESockWnd::CreateShared();
-    }
     void TearDown() override {
         vxtest::InstallDefaultModalFormResponder();
-        ESockWnd::DeleteShared();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
+        ServerTreeTest::TearDown();
     }
-    static std::string Program(const char* key) {
-        char value[256];
-        GetPrivateProfileStringA("RIGHT", key, "<none>", value, sizeof value, kProgramServerIni);
-        return value;
-    }
-    std::string User(const char* key) const {
-        char value[256];
-        GetPrivateProfileStringA("ProxyServer", key, "<none>", value, sizeof value,
-                                 (tree_.User() + "/SERVER.INI").c_str());
-        return value;
-    }
-
-    vxtest::RuntimeTree tree_;
-    // Frozen: every loopback echo takes no time and counts as 1 ms.
-    vxtest::TestClock clock_{2026, 1, 5, 9, 0, 0};
-    char savedUserPath_[260];
 };
 
 TEST_F(ServerForms, ServerFormRefusesMissingFieldsAndBadPortsAndStaysOpen) {

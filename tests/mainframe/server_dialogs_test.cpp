@@ -16,6 +16,7 @@
 #include "net/proxy_password.h"
 #include "net/speed_test.h"
 #include "testing/harness.h"
+#include "tests/mainframe/server_tree_fixture.h"
 #include "tests/shared/proxy_peers.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
@@ -33,12 +34,10 @@ LRESULT CALLBACK ResultWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcA(hwnd, msg, w, l);
 }
 
-class ServerDialogs : public testing::Test {
+class ServerDialogs : public ServerTreeTest {
   protected:
     void SetUp() override {
-        snprintf(savedUserPath_, sizeof savedUserPath_, "%s", UserPath);
-        snprintf(UserPath, sizeof UserPath, "%s/", tree_.User().c_str());
-        ESockWnd::CreateShared();
+        ServerTreeTest::SetUp();
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = ResultWindowProc;
@@ -49,8 +48,7 @@ class ServerDialogs : public testing::Test {
     void TearDown() override {
         gResultSink = nullptr;
         DestroyWindow(window_);
-        ESockWnd::DeleteShared();
-        snprintf(UserPath, sizeof UserPath, "%s", savedUserPath_);
+        ServerTreeTest::TearDown();
     }
 
     struct Server {
@@ -70,17 +68,6 @@ class ServerDialogs : public testing::Test {
         // One file for the list and the test's settings, which the readers spell differently.
         tree_.WriteFile("vexa/program/SERVER.INI", ini + extra + "\n[SpeedTest]\nTestInterval=0\nSpeedTestCount=2\n");
     }
-    static std::string Program(const char* key) {
-        char value[256];
-        GetPrivateProfileStringA("RIGHT", key, "<none>", value, sizeof value, kProgramServerIni);
-        return value;
-    }
-    std::string User(const char* key) const {
-        char value[256];
-        GetPrivateProfileStringA("ProxyServer", key, "<none>", value, sizeof value,
-                                 (tree_.User() + "/SERVER.INI").c_str());
-        return value;
-    }
     template <class Model>
     static std::vector<std::string> Names(const Model& m) {
         std::vector<std::string> names;
@@ -88,10 +75,6 @@ class ServerDialogs : public testing::Test {
         return names;
     }
 
-    vxtest::RuntimeTree tree_;
-    // Frozen: every loopback echo takes no time and counts as 1 ms.
-    vxtest::TestClock clock_{2026, 1, 5, 9, 0, 0};
-    char savedUserPath_[260];
     HWND window_ = nullptr;
 };
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/user_path.h"
 #include "mainframe/server_list.h"
 #include "mainframe/srv_spd_test_dlg.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/proxy_peers.h"
+#include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
 #include "vcl/screen_grab.h"
 #include "win32/profile.h"
@@ -51,9 +51,7 @@ bool GrabShown(TWinControl* c, Shot& shot) {
 TEST(SpeedTestDialogOnScreen, TestingGradedFailedAndTheCountdown) {
     vxtest::RuntimeTree tree;
     vxtest::TestClock clock{2026, 1, 5, 9, 0, 0};
-    char savedUserPath[sizeof UserPath];
-    snprintf(savedUserPath, sizeof savedUserPath, "%s", UserPath);
-    snprintf(UserPath, sizeof UserPath, "%s/", tree.User().c_str());
+    nettest::ScopedUserPath userPath(tree.User());
     ESockWnd::CreateShared();
     quotesim::QuoteSim served, slow;
     ASSERT_TRUE(served.Start());
@@ -109,7 +107,6 @@ TEST(SpeedTestDialogOnScreen, TestingGradedFailedAndTheCountdown) {
     }
     delete dialog;
     ESockWnd::DeleteShared();
-    snprintf(UserPath, sizeof UserPath, "%s", savedUserPath);
 }
 
 }  // namespace
