@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vcl/scroll_request.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -432,43 +433,16 @@ void TCustomGrid::TopLeftChanged() {
 }
 
 void TCustomGrid::ScrollMessage(bool vertical, int code) {
-    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(GetHandle(), vertical ? SB_VERT : SB_HORZ, &si);
+    if (code == SB_THUMBTRACK && !(options_ & goThumbTracking)) return;
     int pos = vertical ? topRow_ : leftCol_;
     int page = vertical ? std::max(GetVisibleRowCount(), 1) : std::max(GetVisibleColCount(), 1);
-    switch (code) {
-        case SB_LINEUP:
-            --pos;
-            break;
-        case SB_LINEDOWN:
-            ++pos;
-            break;
-        case SB_PAGEUP:
-            pos -= page;
-            break;
-        case SB_PAGEDOWN:
-            pos += page;
-            break;
-        case SB_THUMBTRACK:
-            if (!(options_ & goThumbTracking)) return;
-            pos = si.nTrackPos;
-            break;
-        case SB_THUMBPOSITION:
-            pos = si.nTrackPos;
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = vertical ? GetRowCount() : GetColCount();
-            break;
-        default:
-            return;
-    }
+    std::optional<int> to = ScrollRequestTarget(GetHandle(), vertical ? SB_VERT : SB_HORZ, code, pos, 1, page,
+                                                vertical ? GetRowCount() : GetColCount());
+    if (!to) return;
     if (vertical)
-        ScrollTo(leftCol_, pos);
+        ScrollTo(leftCol_, *to);
     else
-        ScrollTo(pos, topRow_);
+        ScrollTo(*to, topRow_);
 }
 
 void TCustomGrid::Resize() {

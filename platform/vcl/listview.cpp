@@ -5,6 +5,7 @@
 
 #include "vcl/imagelist.h"
 #include "vcl/native_header.h"
+#include "vcl/scroll_request.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -691,37 +692,12 @@ void TListView::Dispatch(TMessage& message) {
         case WM_HSCROLL:
             if (message.LParam == 0) {
                 bool vertical = message.Msg == WM_VSCROLL;
-                SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-                GetScrollInfo(GetHandle(), vertical ? SB_VERT : SB_HORZ, &si);
                 int pos = vertical ? top_ : left_;
                 int line = vertical ? 1 : 10;
                 int page = vertical ? std::max(GetVisibleRowCount(), 1) : std::max<int>(GetClientRect().Width(), 1);
-                switch (LOWORD(message.WParam)) {
-                    case SB_LINEUP:
-                        pos -= line;
-                        break;
-                    case SB_LINEDOWN:
-                        pos += line;
-                        break;
-                    case SB_PAGEUP:
-                        pos -= page;
-                        break;
-                    case SB_PAGEDOWN:
-                        pos += page;
-                        break;
-                    case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION:
-                        pos = si.nTrackPos;
-                        break;
-                    case SB_TOP:
-                        pos = 0;
-                        break;
-                    case SB_BOTTOM:
-                        pos = 1 << 30;
-                        break;
-                    default:
-                        break;
-                }
+                pos = ScrollRequestTarget(GetHandle(), vertical ? SB_VERT : SB_HORZ, LOWORD(message.WParam), pos, line,
+                                          page, 1 << 30)
+                          .value_or(pos);
                 if (vertical)
                     ScrollRows(pos);
                 else

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vcl/imagelist.h"
+#include "vcl/scroll_request.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -659,70 +660,20 @@ void TTreeView::Dispatch(TMessage& message) {
         }
         case WM_VSCROLL:
             if (message.LParam == 0) {
-                SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-                GetScrollInfo(GetHandle(), SB_VERT, &si);
                 int page = std::max(GetVisibleCount(), 1);
-                switch (LOWORD(message.WParam)) {
-                    case SB_LINEUP:
-                        ScrollToRow(top_ - 1);
-                        break;
-                    case SB_LINEDOWN:
-                        ScrollToRow(top_ + 1);
-                        break;
-                    case SB_PAGEUP:
-                        ScrollToRow(top_ - page);
-                        break;
-                    case SB_PAGEDOWN:
-                        ScrollToRow(top_ + page);
-                        break;
-                    case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION:
-                        ScrollToRow(si.nTrackPos);
-                        break;
-                    case SB_TOP:
-                        ScrollToRow(0);
-                        break;
-                    case SB_BOTTOM:
-                        ScrollToRow(static_cast<int>(Rows().size()));
-                        break;
-                    default:
-                        break;
-                }
+                if (auto to = ScrollRequestTarget(GetHandle(), SB_VERT, LOWORD(message.WParam), top_, 1, page,
+                                                  static_cast<int>(Rows().size())))
+                    ScrollToRow(*to);
                 message.Result = 0;
                 return;
             }
             break;
         case WM_HSCROLL:
             if (message.LParam == 0) {
-                SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-                GetScrollInfo(GetHandle(), SB_HORZ, &si);
                 int page = std::max<int>(GetClientRect().Width(), 1);
-                switch (LOWORD(message.WParam)) {
-                    case SB_LINEUP:
-                        ScrollToPixel(left_ - 8);
-                        break;
-                    case SB_LINEDOWN:
-                        ScrollToPixel(left_ + 8);
-                        break;
-                    case SB_PAGEUP:
-                        ScrollToPixel(left_ - page);
-                        break;
-                    case SB_PAGEDOWN:
-                        ScrollToPixel(left_ + page);
-                        break;
-                    case SB_THUMBTRACK:
-                    case SB_THUMBPOSITION:
-                        ScrollToPixel(si.nTrackPos);
-                        break;
-                    case SB_TOP:
-                        ScrollToPixel(0);
-                        break;
-                    case SB_BOTTOM:
-                        ScrollToPixel(1 << 30);
-                        break;
-                    default:
-                        break;
-                }
+                if (auto to =
+                        ScrollRequestTarget(GetHandle(), SB_HORZ, LOWORD(message.WParam), left_, 8, page, 1 << 30))
+                    ScrollToPixel(*to);
                 message.Result = 0;
                 return;
             }
