@@ -21,6 +21,7 @@ struct COLORSCHEME {
     FontSetting fonts[kFontSlots];
 };
 
+// The GUI thread's: loaded at start-up and changed by the scheme dialogs; painting reads it.
 extern COLORSCHEME ColorScheme;
 
 // Colour slots picked by a comparison.

@@ -208,6 +208,7 @@ std::vector<int32_t> ConfigureMgr::GetIntList(ConfigFileId id, const std::string
 bool ConfigureMgr::IntListContains(ConfigFileId id, const std::string& section, const std::string& key,
                                    const std::string& def, int32_t value, const std::string& delimiters) {
     std::string cacheKey = CacheKey(id, section, key);
+    std::lock_guard lock(cacheMutex_);
     auto it = intListCache_.find(cacheKey);
     if (it == intListCache_.end())
         it = intListCache_.emplace(cacheKey, GetIntList(id, section, key, def, delimiters, false)).first;
@@ -219,6 +220,7 @@ bool ConfigureMgr::IntListContains(ConfigFileId id, const std::string& section, 
 std::string ConfigureMgr::GetStringCached(ConfigFileId id, const std::string& section, const std::string& key,
                                           const std::string& def) {
     std::string cacheKey = CacheKey(id, section, key);
+    std::lock_guard lock(cacheMutex_);
     auto it = stringCache_.find(cacheKey);
     if (it == stringCache_.end()) it = stringCache_.emplace(cacheKey, GetString(id, section, key, def, false)).first;
     return it->second;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ enum ConfigFileId : uint8_t {
     CFG_TRADERSEAT = 10,     // TraderSeat.ini
 };
 
+// Any thread may read and write settings (each call goes to the files); the caches are guarded.
 class ConfigureMgr {
   public:
     static ConfigureMgr* Instance();
@@ -70,6 +72,8 @@ class ConfigureMgr {
 
   private:
     ConfigureMgr() = default;
+    // The login thread reads settings while the GUI thread does: the caches are filled and read under the mutex.
+    std::mutex cacheMutex_;
     std::map<std::string, std::string> stringCache_;
     std::map<std::string, std::vector<int32_t>> intListCache_;
 };

@@ -4,4 +4,5 @@
 
 #include "core/packed_date_time.h"
 
+// The GUI thread's: advanced by the main frame's clock and read by what it drives.
 extern PackedDateTime CurrentPackedTime;

@@ -7,6 +7,7 @@
 constexpr int kChartPeriodCount = 15;
 extern const char* const kCycleOrderDefault;
 
+// The GUI thread's.
 extern uint8_t CycleOrderIds[kChartPeriodCount];
 extern bool CycleOrderShown[kChartPeriodCount];
 

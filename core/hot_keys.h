@@ -10,7 +10,7 @@
 constexpr int kHotKeyCount = 83;
 constexpr int kHotKeySlots = 128;
 
-// Slot i - 1 holds entry i for i = 1..83; the other slots stay zero.
+// Slot i - 1 holds entry i for i = 1..83; the other slots stay zero. The GUI thread's.
 extern HotKeyEntry HotKeyTable[kHotKeySlots];
 
 // Zeroes the table and fills entries 1..83 from the defaults and "%sHotKey.ini" of UserPath.

@@ -12,6 +12,8 @@ typedef const char* (*LoggerGetErrorMsgFn)(int code);
 typedef int (*LoggerLogFn)(void* handle, int code, const char* text, int reserved1, int reserved2);
 typedef int (*LoggerLogsFn)(void* handle, int code, const char** texts, int count, int reserved1, int reserved2);
 
+// Bound once at start-up on the GUI thread before any worker starts; the library itself may be called from any
+// thread.
 extern LoggerGetDllVersionFn LoggerGetDllVersion;
 extern LoggerOpenFn LoggerOpen;
 extern LoggerCloseFn LoggerClose;

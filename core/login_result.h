@@ -24,6 +24,8 @@ struct LoginResult {
 #pragma pack(pop)
 static_assert(sizeof(LoginResult) == 1010);
 
+// The rights and token of the last info login: written by the thread that runs that login before it reports
+// the login done by a posted message, and read by the GUI thread after it; never written while the GUI reads.
 extern MarketRight MarketRightTable[96];
 extern uint8_t UserRightBits[16];
 extern uint8_t FeatureRightBytes[100];

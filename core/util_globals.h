@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+// Settings loaded at start-up; the GUI thread's.
 extern int LastTheme;
 extern int MaxDataRecords;
 extern int OnlineSrvMode;

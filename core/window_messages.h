@@ -7,6 +7,9 @@
 
 // Socket window <- Winsock readiness. WParam socket; LParam event in LOWORD, error in HIWORD. Posted.
 constexpr UINT WM_SOCKET_EVENT = 0x373;
+// Socket window <- re-login thread: the clients it built, to be put in place on the main thread. WParam 0; LParam
+// the hand-over (net/login_threads.h), freed by the receiver. Posted.
+constexpr UINT WM_RELOGIN_HANDOVER = 0x374;
 // News list view <- news ticker double click, pop-up message window. WParam news category; LParam news item. Posted.
 constexpr UINT WM_NEWS_OPEN_ITEM = 0x401;
 // Every top-level window of the running support client <- main frame's shutdown. 0, 0. Posted to another program,

@@ -6,6 +6,7 @@
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
+#include "core/gui_thread.h"
 #include "formula/eval_context.h"
 #include "formula/index_draw_eval.h"
 #include "formula/index_expression.h"
@@ -248,6 +249,7 @@ void CVxIndexVariable::Evaluate(CVxIndex* index, const char* code, uint8_t perio
 
 void CalcIndex(CVxIndex* index, HWND window, const char* code, uint8_t periodKind, int32_t periodParam,
                NAMEITEM* contract, BarRecord* bars, uint32_t count, bool chained, bool incremental) {
+    AssertGuiThread();
     for (CVxIndex* i = index; i; i = chained ? i->next : nullptr)
         if (CalcOne(i, window, code, periodKind, periodParam, contract, bars, count, incremental) == Outcome::Stop)
             return;

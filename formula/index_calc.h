@@ -26,6 +26,8 @@ static_assert(sizeof(TowerRecord) == 20);
 size_t IndexSeriesElementSize(uint8_t lineKind);
 
 // Afterwards the indicator's computedCount says how many bars hold valid results (0 when nothing was computed).
+// The formula engine's working state (its pools, evaluation serials and scratch series) has no guard: it is the
+// GUI thread's, and evaluation runs there only (asserted).
 void CalcIndex(CVxIndex* index, HWND window, const char* code, uint8_t periodKind, int32_t periodParam,
                NAMEITEM* contract, BarRecord* bars, uint32_t count, bool chained, bool incremental);
 

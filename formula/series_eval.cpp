@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/guarded_heap.h"
+#include "core/gui_thread.h"
 #include "formula/builtin_procs.h"
 #include "formula/builtin_state.h"
 #include "formula/index_calc.h"
@@ -454,13 +455,15 @@ class Evaluator {
     size_t used_ = 0;
 };
 
-// Kept from one line to the next: a whole evaluation of a long series needs the same room again and again.
+// Kept from one line to the next: a whole evaluation of a long series needs the same room again and again. The
+// GUI thread's, as the whole engine is.
 double* scratch = nullptr;
 size_t scratchDoubles = 0;
 
 }  // namespace
 
 bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out) {
+    AssertGuiThread();
     if (!expression || !context || !context->bars || !context->index || count == 0 || context->current != 0 ||
         context->barCount != count)
         return false;

@@ -60,6 +60,7 @@ struct BlockRecord {
     BLKSTKPTR* members;  // kMaxBlockMembers entries from the guarded heap, kept when the record is freed for reuse
 };
 
+// The GUI thread's: loaded, edited and read there.
 extern BlockGroupRecord BlockGroups[kMaxBlockGroups];
 extern BlockRecord Blocks[kMaxBlocks];
 extern int BlockGroupCount;

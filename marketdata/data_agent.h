@@ -102,6 +102,7 @@ struct DataAgentRequestInfo {
 EArray<CDataAgent>& DataAgentTable();
 // The agent at an index, null when out of range; valid until the next request.
 CDataAgent* GetDataAgent(int index);
+// The GUI thread's, as is the agent table.
 extern uint32_t DataAgentSerial;
 
 // Finds or sets up the agent of (stock, type, period) and subscribes to it; its index, or -1 when the table cannot
@@ -125,7 +126,7 @@ void DataAgentOnSourceChanged(int dependent, int source, int code);
 void ChartPeriodToAgentType(char code, int n, DataAgentType& type, int& period);
 
 // The main frame's diagnostic switches, kept in step with the checked state of their menu items: bar agents build
-// no bars of the current day; bar agents expose only the first half of their bars.
+// no bars of the current day; bar agents expose only the first half of their bars. The GUI thread's.
 extern bool BarAgentsHistoryOnly;
 extern bool BarAgentsHalved;
 

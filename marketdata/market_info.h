@@ -59,7 +59,8 @@ constexpr uint8_t kMarketBonds = 8;
 // The label the market list shows for a market kind.
 const char* MarketKindLabel(uint8_t kind);
 
-// The process-wide definition table and its count (owned by the market table).
+// The process-wide definition table and its count (owned by the market table). Loaded by the login thread
+// before it reports the login done, then the GUI thread's.
 extern MKTINFO MarketDefinitions[kMaxMarkets];
 extern uint8_t MarketCount;
 

@@ -47,4 +47,5 @@ struct SocketTableState {
     ESock* items[kMaxSockets];
     int32_t count;
 };
+// Any thread, under NetworkMutex: sockets are made on workers and notified on the GUI thread.
 extern SocketTableState SocketTable;

@@ -2,6 +2,8 @@
 // the registered sockets.
 #include "net/esock_wnd.h"
 
+#include "net/login_threads.h"
+
 #include "net/esock.h"
 
 namespace {
@@ -41,6 +43,10 @@ void ESockWnd::DeleteShared() {
 }
 
 LRESULT ESockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_RELOGIN_HANDOVER) {
+        TakeReLoginHandover(lParam);
+        return 0;
+    }
     if (message != WM_SOCKET_EVENT) return EWnd::WindowProc(message, wParam, lParam);
     QueueEvent(WM_SOCKET_EVENT, wParam, lParam);
     DrainQueue();

@@ -10,7 +10,7 @@
 
 class TRealDataClnt;
 
-// Kind 5 and 6 measurements in arrival order; only grows until cleared.
+// Kind 5 and 6 measurements in arrival order; only grows until cleared. The GUI thread's, as are the switches.
 extern std::vector<DataLogUnit> LatencyLog;
 
 // Per quote record kind 1..6 (index kind - 1): -1 not yet known, 0 off, 1 on. Decided at the kind's first record of

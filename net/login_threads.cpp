@@ -2,6 +2,7 @@
 #include "net/login_threads.h"
 
 #include "core/window_messages.h"
+#include "net/esock_wnd.h"
 #include "marketdata/info_client.h"
 #include "net/connection_control.h"
 #include "net/main_frame_handle.h"
@@ -67,6 +68,11 @@ bool LoginThread::StopWithin(DWORD limitMs) {
     return StopAndWait(limitMs);
 }
 
+ReLoginThread::ReLoginThread() {
+    ESockWnd* socketWindow = ESockWnd::Shared();
+    socketWindow_ = socketWindow ? socketWindow->hwnd : nullptr;
+}
+
 ReLoginThread::~ReLoginThread() {
     WaitForEnd();
     // Clients never put in place were nobody's connection: closed quietly, not reported as lost.
@@ -94,6 +100,30 @@ void ReLoginThread::DropPendingRealtime() {
     delete client;
 }
 
+void TakeReLoginHandover(LPARAM block) {
+    auto* posted = reinterpret_cast<std::shared_ptr<ReLoginHandover>*>(block);
+    if (!posted) return;
+    std::shared_ptr<ReLoginHandover> handover = std::move(*posted);
+    delete posted;
+    if (handover->cancelled) {
+        // Cancelled after it was posted: these clients were never anybody's connection.
+        if (handover->info) handover->info->ESock::Close();
+        if (handover->realtime) handover->realtime->ESock::Close();
+        delete handover->info;
+        delete handover->realtime;
+        return;
+    }
+    TNormalClnt* info = handover->info;
+    SetInfoClient(info);
+    SetRealClient(handover->realtime);
+    handover->info = nullptr;
+    handover->realtime = nullptr;
+    info->ApplyNameTableHeads(handover->nameTableHeads, 0);
+    // From here on the info client is driven by readiness messages on the main thread.
+    info->ArmEvents();
+    if (MainFrameHandle) PostMessage(MainFrameHandle, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
+}
+
 bool ReLoginThread::Reconnect() {
     auto* info = new TNormalClnt();
     mutex_.Enter();
@@ -104,12 +134,12 @@ bool ReLoginThread::Reconnect() {
         DropPendingInfo();
         return false;
     }
-    if (info->DownloadNameTableHeads(0) < 0) {
+    // The heads are only received here: the markets' state and clock are set when the clients are put in place.
+    std::string heads;
+    if (info->FetchNameTableHeads(heads) < 0) {
         DropPendingInfo();
         return false;
     }
-    // From here on the info client is driven by readiness messages on the main thread.
-    info->ArmEvents();
 
     auto* realtime = new TRealDataClnt();
     mutex_.Enter();
@@ -122,26 +152,37 @@ bool ReLoginThread::Reconnect() {
     }
 
     // A cancel has cleared the flag before it closed the pending clients under this mutex: closed clients are
-    // never put in place.
+    // never handed over. The live pointers are the main thread's, so the clients go to it by a posted message.
     mutex_.Enter();
-    const bool running = IsRunning();
-    if (running) {
-        SetInfoClient(pendingInfo_);
-        SetRealClient(pendingRealtime_);
-        pendingInfo_ = nullptr;
-        pendingRealtime_ = nullptr;
+    bool running = IsRunning();
+    if (running && socketWindow_) {
+        auto handover = std::make_shared<ReLoginHandover>();
+        handover->info = pendingInfo_;
+        handover->realtime = pendingRealtime_;
+        handover->nameTableHeads = std::move(heads);
+        auto* posted = new std::shared_ptr<ReLoginHandover>(handover);
+        if (PostMessage(socketWindow_, WM_RELOGIN_HANDOVER, 0, reinterpret_cast<LPARAM>(posted))) {
+            handover_ = handover;
+            pendingInfo_ = nullptr;
+            pendingRealtime_ = nullptr;
+        } else {
+            delete posted;
+            running = false;
+        }
+    } else {
+        running = false;
     }
     mutex_.Leave();
+    if (!running) {
+        DropPendingInfo();
+        DropPendingRealtime();
+    }
     return running;
 }
 
 void ReLoginThread::Run() {
-    const bool reconnected = Reconnect();
-    if (!MainFrameHandle) return;
-    if (reconnected)
-        PostMessage(MainFrameHandle, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
-    else
-        PostMessage(MainFrameHandle, WM_LOGIN_FAILED, 0, 0);
+    // Success is told by the main thread once it has put the clients in place.
+    if (!Reconnect() && MainFrameHandle) PostMessage(MainFrameHandle, WM_LOGIN_FAILED, 0, 0);
 }
 
 void ReLoginThread::Cancel() {
@@ -158,6 +199,8 @@ bool ReLoginThread::CancelWithin(DWORD limitMs) {
     mutex_.Enter();
     if (pendingInfo_) pendingInfo_->ESock::Close();
     if (pendingRealtime_) pendingRealtime_->ESock::Close();
+    // Still queued for the main thread (this one): it will not be put in place.
+    if (handover_ && (handover_->info || handover_->realtime)) handover_->cancelled = true;
     mutex_.Leave();
     return StopAndWait(limitMs);
 }

@@ -1,9 +1,12 @@
 // The worker threads of a login: LoginThread runs the login form's login through the connection control, and
-// ReLoginThread builds new clients aside after a lost connection and swaps them in. Both report by posted
-// messages only; the sockets they block on are closed from the main thread to end them early.
+// ReLoginThread builds new clients aside after a lost connection and hands them to the main thread, which swaps
+// them in. Both report by posted messages only; the sockets they block on are closed from the main thread to end
+// them early.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/my_mutex.h"
 #include "core/my_thread.h"
@@ -45,14 +48,29 @@ class LoginThread : public LimitedStopThread {
     bool relogin_;
 };
 
+// What a re-login built, posted to the socket window (WM_RELOGIN_HANDOVER). The live clients and the markets'
+// state and clock are the main thread's: only there are the clients put in place and the name-table heads
+// applied. A cancel on the main thread before that marks it, and the clients are then closed quietly.
+struct ReLoginHandover {
+    TNormalClnt* info = nullptr;
+    TRealDataClnt* realtime = nullptr;
+    std::string nameTableHeads;
+    bool cancelled = false;  // main thread only
+};
+// The socket window's handling of WM_RELOGIN_HANDOVER: puts the clients in place (or drops a cancelled hand-over)
+// and tells the main frame; takes the posted block.
+void TakeReLoginHandover(LPARAM block);
+
 class ReLoginThread : public LimitedStopThread {
   public:
-    ReLoginThread() = default;
+    // Made on the main thread, which owns the socket window the clients are handed to.
+    ReLoginThread();
     ~ReLoginThread() override;
 
     void Run() override;
-    // Closes the pending clients under the thread's mutex, then waits for the thread (at most
-    // kThreadStopLimitMs). After the swap there is nothing pending, and the clients in use stay open.
+    // Closes the pending clients under the thread's mutex and marks a hand-over not yet taken as cancelled, then
+    // waits for the thread (at most kThreadStopLimitMs). Called on the main thread. After the swap there is
+    // nothing pending, and the clients in use stay open.
     void Cancel();
     bool CancelWithin(DWORD limitMs);
     // Waits for the thread at most kThreadStopLimitMs, without closing anything.
@@ -67,4 +85,7 @@ class ReLoginThread : public LimitedStopThread {
     MyMutex mutex_;
     TNormalClnt* pendingInfo_ = nullptr;
     TRealDataClnt* pendingRealtime_ = nullptr;
+    HWND socketWindow_ = nullptr;
+    // Set under the mutex when the run hands its clients over; Cancel marks it on the main thread.
+    std::shared_ptr<ReLoginHandover> handover_;
 };

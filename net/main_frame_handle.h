@@ -4,4 +4,6 @@
 
 #include "win32/wintypes.h"
 
+// The main frame's window: set by the GUI thread when the frame is made and cleared when it goes, before any
+// worker starts and after the last has stopped; workers only post to it.
 extern HWND MainFrameHandle;

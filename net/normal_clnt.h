@@ -111,6 +111,10 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     // clock), -1 on failure; with the flag set, markets whose local name table differs from its head are marked
     // for a new download.
     int DownloadNameTableHeads(int flag) override;
+    // The two halves of it, for a worker: receiving the heads touches no market (any thread); applying them sets
+    // each market's state and clock (the main thread's). Heads received or applied, -1 on failure.
+    int FetchNameTableHeads(std::string& heads);
+    int ApplyNameTableHeads(const std::string& heads, int flag);
     // Instruments stored, 0 when the server sent none or refused, -1 on failure.
     int DownloadNameTable(int market) override;
     // 1 merged (or bonds disabled), 0 on failure.

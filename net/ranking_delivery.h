@@ -8,7 +8,7 @@
 #include "win32/wintypes.h"
 
 // The folder of ranking results "%s%d.tmp", with its trailing separator; empty when there is none, and then no
-// result file is made.
+// result file is made. Set at start-up and read on the GUI thread only.
 extern char TempFolder[240];
 
 // Makes TempFolder the user's own "temp" folder below the user folder, so that no other user of the machine can

@@ -177,12 +177,13 @@ struct QuoteEventRingState {
     QuoteEventSlot slots[kQuoteEventRingSize];
     int writeIndex;
 };
+// The GUI thread's: filled by the real-time client's handlers and read by the main frame, both on that thread.
 extern QuoteEventRingState QuoteEventRing;
 
 // Which decoder a compressed real-time body is tried with first: 0 untried, 1 LZW, 2 zlib. Shared by every
-// real-time client for the life of the process.
+// real-time client for the life of the process. The GUI thread's, where every real-time frame is decoded.
 extern int DecompressMode;
-// The last market-time record's clock, in the base time zone; the info client reads it.
+// The last market-time record's clock, in the base time zone; the info client reads it. The GUI thread's.
 extern PackedDateTime ServerClock;
 
 enum OptionFieldId : uint16_t {
@@ -209,7 +210,7 @@ int OnMarketState(TRealDataClnt* client, const char* body);
 int OnServerCommand(TRealDataClnt* client, const char* body);
 
 // The logging of one quote record of kinds 1 to 6, called after the instrument was found and before the quote is
-// applied; null when no log is installed.
+// applied; null when no log is installed. Set and called on the GUI thread only.
 using QuoteRecordLogger = void (*)(const TRealDataClnt& client, int kind, const char* body, const char* code,
                                    int marketIndex);
 extern QuoteRecordLogger QuoteRecordLog;

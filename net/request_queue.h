@@ -101,6 +101,7 @@ class RequestQueue {
     uint32_t count_ = 0;
 };
 
+// The GUI thread's, and the login thread's while it runs the info login (the GUI thread waits on it then).
 extern RequestQueue TheRequestQueue;
 
 // The reply type that completes a queued request kind; 0 for a kind that is not queued.

@@ -237,10 +237,16 @@ int TNormalClnt::DownloadMarketInfo() {
 }
 
 int TNormalClnt::DownloadNameTableHeads(int compare) {
+    std::string heads;
+    if (FetchNameTableHeads(heads) < 0) return -1;
+    return ApplyNameTableHeads(heads, compare);
+}
+
+int TNormalClnt::FetchNameTableHeads(std::string& heads) {
     RequestRecord r{};
     r.Kind = kRequestNameTableHeads;
     if (SendRequest(r) < 0) return -1;
-    std::string heads;
+    heads.clear();
     for (;;) {
         if (!ReadReply()) return -1;
         if (replyHeader_.type != kFrameNameTableHeads) break;
@@ -248,6 +254,11 @@ int TNormalClnt::DownloadNameTableHeads(int compare) {
             heads.append(currentBody_, size_t(currentBodyLength_ / kMarketHeadSize * kMarketHeadSize));
         if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
     }
+    const int count = int(heads.size() / kMarketHeadSize);
+    return count == 0 ? -1 : count;
+}
+
+int TNormalClnt::ApplyNameTableHeads(const std::string& heads, int compare) {
     const int count = int(heads.size() / kMarketHeadSize);
     if (count == 0) return -1;
     for (int i = 0; i < count; ++i) {

@@ -5,7 +5,8 @@
 
 #include "win32/wintypes.h"
 
-// The routine the constructor starts as the clock check; tests put their own in its place.
+// The routine the constructor starts as the clock check; tests put their own in its place. Set on the GUI thread
+// before the constructor runs.
 extern DWORD (*UtilDataClockCheckRoutine)(LPVOID);
 
 extern const char* const kUserPathIni;

@@ -289,8 +289,16 @@ void WaitOnQueue(ThreadQueue& q, std::chrono::milliseconds limit) {
 
 struct LoopMode {
     ThreadQueue& q;
-    LoopMode(ThreadQueue& queue, bool drains) : q(queue) { q.loopDrains.push_back(drains); }
-    ~LoopMode() { q.loopDrains.pop_back(); }
+    bool drains;
+    LoopMode(ThreadQueue& queue, bool drainsPosted) : q(queue), drains(drainsPosted) { q.loopDrains.push_back(drains); }
+    ~LoopMode() {
+        q.loopDrains.pop_back();
+        // A wake consumed while posted messages were left for the caller (PeekMessage without PM_REMOVE) is owed
+        // to the loop around it, or those messages would wait for the next post.
+        if (drains) return;
+        std::lock_guard lock(q.mutex);
+        if (!q.posted.empty()) WakeLocked(q);
+    }
 };
 
 bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/user_path.h"
@@ -123,6 +124,23 @@ TEST_F(ConfigureMgrTest, IdsOfOneFileShareKeysAndCacheEntries) {
     // Answered from the entry made through the other id, and still the first value read.
     EXPECT_EQ(mgr_->GetStringCached(CFG_SETTING_TABLES, "Shared", "K", "other"), "2");
     EXPECT_EQ(mgr_->GetString(CFG_SETTING_TABLES, "Shared", "K", ""), "9");
+}
+
+TEST_F(ConfigureMgrTest, CachedReadsFromTwoThreadsAtOnceEachGetTheirValues) {
+    Default("Setting.ini", "[Threads]\nL=1,2,3\n");
+    auto reader = [this](const std::string& prefix, bool* right) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string key = prefix + std::to_string(i);
+            *right &= mgr_->GetStringCached(CFG_SETTING, "Threads", key, key) == key;
+            *right &= mgr_->IntListContains(CFG_SETTING, "Threads", "L", "", 2, ",");
+        }
+    };
+    bool workerRight = true, guiRight = true;
+    std::thread worker(reader, "w", &workerRight);
+    reader("g", &guiRight);
+    worker.join();
+    EXPECT_TRUE(workerRight);
+    EXPECT_TRUE(guiRight);
 }
 
 TEST_F(ConfigureMgrTest, PathsOfEveryId) {

@@ -79,7 +79,8 @@ TEST(WindowMessages, NumbersAreDistinctAndAboveWmUser) {
         EXPECT_GE(n, static_cast<UINT>(WM_USER)) << n;
         EXPECT_TRUE(seen.insert(n).second) << n;
     }
-    EXPECT_EQ(WM_SOCKET_EVENT, 883u);  // below WM_USER: the socket window's own number
+    EXPECT_EQ(WM_SOCKET_EVENT, 883u);  // below WM_USER: the socket window's own numbers
+    EXPECT_EQ(WM_RELOGIN_HANDOVER, 884u);
     EXPECT_EQ(WM_EDITEX_NOTIFY_LAST - WM_EDITEX_NOTIFY, 3u);
 }
 

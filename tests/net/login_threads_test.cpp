@@ -25,6 +25,7 @@
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/quote_sim.h"
+#include "win32/layer.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 
@@ -193,6 +194,44 @@ TEST_F(LoginThreads, ReLoginSwapsTheNewClientsInAndACancelAfterwardsLeavesThemRu
     auto heads = sim_.Requests(Channel::Info);
     ASSERT_FALSE(heads.empty());
     EXPECT_EQ(heads.back().fields.type, kFrameNameTableHeads);
+}
+
+// True once the re-login's hand-over waits in this (the main) thread's queue; nothing is dispatched meanwhile.
+bool HandoverQueued() {
+    MSG m;
+    return VxWaitServing(
+        [&] { return PeekMessageA(&m, nullptr, WM_RELOGIN_HANDOVER, WM_RELOGIN_HANDOVER, PM_NOREMOVE); }, 20000);
+}
+
+TEST_F(LoginThreads, ReLoginPutsItsClientsInPlaceOnlyOnTheMainThread) {
+    ReLoginThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(HandoverQueued());
+    // The worker is done with its part; the live pointers are still the main thread's old ones.
+    EXPECT_EQ(GetInfoClient(), nullptr);
+    EXPECT_EQ(GetRealClient(), nullptr);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty(); }));
+    EXPECT_NE(GetInfoClient(), nullptr);
+    EXPECT_NE(GetRealClient(), nullptr);
+    EXPECT_TRUE(thread.CancelWithin(20000));
+}
+
+TEST_F(LoginThreads, ReLoginCancelledBeforeItsHandoverIsTakenClosesTheClientsQuietly) {
+    {
+        ReLoginThread thread;
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(HandoverQueued());
+        EXPECT_TRUE(thread.CancelWithin(20000));
+    }
+    vxtest::PumpUntil([] {
+        MSG m;
+        return !PeekMessageA(&m, nullptr, WM_RELOGIN_HANDOVER, WM_RELOGIN_HANDOVER, PM_NOREMOVE);
+    });
+    vxtest::PumpFor(20);
+    EXPECT_EQ(GetInfoClient(), nullptr);
+    EXPECT_EQ(GetRealClient(), nullptr);
+    EXPECT_TRUE(Of(frame_, WM_LOGIN_PROGRESS_CONNECTED).empty());
+    EXPECT_TRUE(Of(frame_, WM_CONNECTION_LOST).empty());
 }
 
 TEST_F(LoginThreads, ReLoginWhoseRealtimeLoginFailsLeavesThePointersAndReportsTheFailure) {

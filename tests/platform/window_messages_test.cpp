@@ -314,6 +314,16 @@ TEST(Loops, MessageFilterSeesQueuedMessagesFirst) {
     DestroyWindow(hwnd);
 }
 
+TEST(Loops, AMessageOnlyPeekedAtIsStillDispatchedByTheLoop) {
+    Recorder rec;
+    HWND hwnd = rec.Create();
+    PostMessageA(hwnd, WM_USER, 7, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return rec.got.size() == 1; }, 5000));
+    DestroyWindow(hwnd);
+}
+
 TEST(Loops, WorkerLoopsNeverConsultTheApplicationFilter) {
     auto previousFilter = VxGetMessageFilter();
     std::atomic<int> delivered{0};
