@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format and the layer rules of the sources, builds the check preset (ASan +
-# UBSan) and runs every test suite, then runs each benchmark once, briefly, so they keep building and running.
+# UBSan) and runs every test suite, then the threaded suites under ThreadSanitizer, then runs each benchmark once,
+# briefly, so they keep building and running.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,6 +17,11 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
 cmake --preset check >/dev/null
 cmake --build --preset check -j "$(nproc)"
 ctest --preset check -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"
+
+# The suites that start threads, again under ThreadSanitizer: a data race in our code fails them.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$(nproc)"
+ctest --preset tsan -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"
 
 for b in build/check/bench/*_bench; do
   [ -x "$b" ] || continue

@@ -89,11 +89,15 @@ class Dispatcher : public QObject {
         });
     }
     bool event(QEvent* e) override {
-        if (e->type() != kWakeEvent) return QObject::event(e);
+        bool wake;
         {
+            // A wake event is made by the posting thread under this mutex: taking it before the event is read
+            // orders that thread's writes before this thread's reads, where Qt's own hand-over cannot be seen.
             std::lock_guard lock(queue_->mutex);
-            queue_->wakeQueued = false;
+            wake = e->type() == kWakeEvent;
+            if (wake) queue_->wakeQueued = false;
         }
+        if (!wake) return QObject::event(e);
         ServeCalls(*queue_);
         if (queue_->loopDrains.empty() || queue_->loopDrains.back()) DrainPosted(*queue_);
         return true;

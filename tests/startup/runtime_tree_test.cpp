@@ -1,5 +1,7 @@
 // The program laid into a runtime tree as run.sh lays it: it loads its own libraries from its own folder, never
 // from the build folder it came from.
+#ifdef VX_RUNTIME_TREE_TESTS
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,3 +93,5 @@ TEST_F(InstalledProgram, StartsAndLoadsThePlatformLibraryBesideItself) {
 }
 
 }  // namespace
+
+#endif  // VX_RUNTIME_TREE_TESTS
