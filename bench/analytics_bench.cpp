@@ -1,5 +1,5 @@
-// Option data center initialisation: 10,000 options over 1,000 futures in three exchanges, one of each code form
-// (dashed, side infix, side first), with an option list per exchange.
+// Option data center initialisation: 1,000 or 10,000 options (ten to a future) in three exchanges, one of each code
+// form (dashed, side infix, side first), with an option list per exchange.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -75,9 +75,10 @@ MKTINFO Definition(int16_t id, uint8_t kind, const char* folder, std::vector<uin
     return m;
 }
 
+// Futures with ten options each, spread over three exchanges as 4:3:3; the options number optionCount.
 class OptionTree {
   public:
-    OptionTree() {
+    explicit OptionTree(int optionCount) {
         char pattern[] = "/tmp/vxbench-XXXXXX";
         root_ = mkdtemp(pattern);
         for (const char* dir : {"/vexa/program", "/vexa/cfg", "/vexa/data", "/VexaUser"})
@@ -87,9 +88,10 @@ class OptionTree {
         uint16_t count = 4;
         memcpy(&table[8], &count, 2);
         std::vector<MKTINFO> defs = {Definition(1000, kMarketStocks, "sse", {1}, 16)};
+        auto futuresOf = [optionCount](const Exchange& e) { return e.futures * optionCount / 10000; };
         for (const Exchange& e : kExchanges)
             defs.push_back(Definition(e.id, kMarketFutures, e.folder, {100, 110},
-                                      static_cast<uint16_t>(e.futures * (1 + kOptionsPerFuture))));
+                                      static_cast<uint16_t>(futuresOf(e) * (1 + kOptionsPerFuture))));
         for (size_t i = 0; i < defs.size(); ++i)
             memcpy(&table[kMarketTableHeader + i * sizeof(MKTINFO)], &defs[i], sizeof(MKTINFO));
         WriteBytes(root_ + "/vexa/cfg/mkinfo.cfg", table);
@@ -103,7 +105,7 @@ class OptionTree {
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Class Market=\"X\" "
                 "DateTime=\"2024-03-12 15:30:00\"/><List>\n";
             std::vector<std::string> futures;
-            for (int f = 0; f < e.futures; ++f) {
+            for (int f = 0; f < futuresOf(e); ++f) {
                 char month[8];
                 snprintf(month, sizeof month, "%d", 2401 + f % 12);
                 std::string code = Letters(f / 12) + (e.form == kDashed ? month : month + 1);
@@ -163,8 +165,9 @@ class OptionTree {
     bool ok_ = false;
 };
 
-void BM_OptionCenterInit10000Options(benchmark::State& state) {
-    OptionTree tree;
+void BM_OptionCenterInit(benchmark::State& state) {
+    const size_t wanted = static_cast<size_t>(state.range(0));
+    OptionTree tree(static_cast<int>(wanted));
     if (!tree.Ok()) {
         state.SkipWithError("the market table did not build");
         return;
@@ -177,10 +180,10 @@ void BM_OptionCenterInit10000Options(benchmark::State& state) {
         options = 0;
         for (const STKPTR& u : index->GetUnderlyings()) options += index->GetOptionsOfUnderlying(u).size();
     }
-    if (options != 10000) state.SkipWithError("not every option was indexed");
+    if (options != wanted) state.SkipWithError("not every option was indexed");
     state.counters["options"] = static_cast<double>(options);
 }
-BENCHMARK(BM_OptionCenterInit10000Options)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionCenterInit)->Arg(1000)->Arg(10000)->ArgName("options")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,7 +72,7 @@ void BM_EArrayAdd(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_EArrayAdd)->Arg(15000);
+BENCHMARK(BM_EArrayAdd)->Arg(1500)->Arg(15000)->Arg(150000)->ArgName("items");
 
 }  // namespace
 

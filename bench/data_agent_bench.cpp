@@ -1,6 +1,7 @@
 // The quote path through the data agents: 256 instruments of a running futures market, 40 agents (10 tick, 10
-// trend, 20 bar agents of 5 and 60 minutes and days over 15,000 history bars), each with a subscribed window; the
-// mean cost of one quote update, and of one rebuild of a bar agent's day layer.
+// trend, 20 bar agents of 5 and 60 minutes and days over history bars), each with a subscribed window; the mean
+// cost of one quote update, of one rebuild of a minute agent's today layer from the trend, and of one whole
+// rebuild of a bar agent (history read and normalised, today's layer added) over 1,500 to 150,000 bars.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "bench/bench_tree.h"
 #include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/data_io.h"
@@ -31,16 +33,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kInstruments = 256;
-constexpr int kHistoryBars = 15000;
+constexpr int kHistoryBars = 15000;  // the shipped bar limit
 constexpr int kTickAgents = 10;
 constexpr int kTrendAgents = 10;  // instruments 10..19, each also the source of two bar agents
 
-// kHistoryBars bars ascending: perDay bars a day, each day starting at 09:00 and stepping by step minutes.
-std::string BarFile(int perDay, int step) {
+// History bars ascending: perDay bars a day, each day starting at 09:00 and stepping by step minutes.
+std::string BarFile(int bars, int perDay, int step) {
     std::string bytes;
-    bytes.reserve(sizeof(BarRecord) * kHistoryBars);
+    bytes.reserve(sizeof(BarRecord) * size_t(bars));
     PackedDateTime day = PackedDateTime::Make(1990, 1, 1);
-    for (int i = 0; i < kHistoryBars; ++i) {
+    for (int i = 0; i < bars; ++i) {
         if (i > 0 && i % perDay == 0) NextDay(day);
         int minute = 9 * 60 + (perDay > 1 ? (i % perDay + 1) * step : 0);
         BarRecord b{};
@@ -56,9 +58,15 @@ std::string BarFile(int perDay, int step) {
 
 class AgentMarket {
   public:
-    AgentMarket() : tree_({bench::IndexFutures(kInstruments)}) {
+    // The agents hold up to historyBars bars, and each bar file holds that many.
+    explicit AgentMarket(int historyBars = kHistoryBars) : tree_({bench::IndexFutures(kInstruments)}) {
+        savedMaxRecords_ = MaxDataRecords;
+        MaxDataRecords = historyBars;
+        // The shared read buffer is sized by the limit when first used: a new limit needs a new one.
+        FreeBarScratchBuffer();
         fs::path folder = tree_.DataFolder("cffex");
-        std::string min5 = BarFile(54, 5), min60 = BarFile(4, 60), day = BarFile(1, 0);
+        std::string min5 = BarFile(historyBars, 54, 5), min60 = BarFile(historyBars, 4, 60),
+                    day = BarFile(historyBars, 1, 0);
         for (int k = kTickAgents; k < kTickAgents + kTrendAgents; ++k) {
             std::string code = "IF" + std::string(4 - std::to_string(k).size(), '0') + std::to_string(k);
             bench::WriteBytes(folder / "min5" / (code + ".mi2"), min5);
@@ -101,6 +109,8 @@ class AgentMarket {
         for (size_t i = 0; i < agents_.size(); ++i)
             DataAgentRelease(agents_[i], reinterpret_cast<intptr_t>(windows_[i]), 0);
         for (HWND w : windows_) DestroyWindow(w);
+        MaxDataRecords = savedMaxRecords_;
+        FreeBarScratchBuffer();
     }
     bool Ok() const { return ok_ && minuteBarAgent_ >= 0 && dayBarAgent_ >= 0; }
     int MinuteBarAgent() const { return minuteBarAgent_; }
@@ -143,6 +153,7 @@ class AgentMarket {
     std::vector<int> agents_;
     int minuteBarAgent_ = -1, dayBarAgent_ = -1;
     uint32_t sequence_ = 0;
+    int savedMaxRecords_ = 0;
 };
 
 // Updates spread over all 256 instruments, as a full subscription receives them; most have no agent.
@@ -163,19 +174,39 @@ void BM_QuoteUpdateOfSubscribedInstruments(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteUpdateOfSubscribedInstruments)->Unit(benchmark::kMicrosecond);
 
-// One rebuild of the day's layer over 15,000 history bars, as every update of the source trend runs it.
-void BM_DayLayerRebuild(benchmark::State& state) {
+// What every update of the source trend runs for a 5-minute agent: today's bars rebuilt from the trend behind
+// the 15,000 history bars it keeps.
+void BM_TodayLayerRebuild(benchmark::State& state) {
     AgentMarket market;
     if (!market.Ok()) return state.SkipWithError("market or agents not set up");
-    int agent = state.range(0) == 0 ? market.MinuteBarAgent() : market.DayBarAgent();
+    CDataAgent* a = GetDataAgent(market.MinuteBarAgent());
     for (auto _ : state) {
-        CDataAgent* a = GetDataAgent(agent);
         a->BuildBars(false, false, false);
+        benchmark::DoNotOptimize(a->records);
         benchmark::DoNotOptimize(a->count);
     }
-    state.counters["bars"] = GetDataAgent(agent)->count;
+    state.counters["bars"] = a->count;
 }
-BENCHMARK(BM_DayLayerRebuild)->Arg(0)->Arg(1)->ArgName("day")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TodayLayerRebuild)->Unit(benchmark::kMicrosecond);
+
+// A whole rebuild of a 5-minute (period 0) or day (period 1) agent: its history read from the bar file and
+// normalised, then today's layer added; the bar count grows a decade at a time.
+void BM_BarAgentRebuild(benchmark::State& state) {
+    AgentMarket market(static_cast<int>(state.range(1)));
+    if (!market.Ok()) return state.SkipWithError("market or agents not set up");
+    CDataAgent* a = GetDataAgent(state.range(0) == 0 ? market.MinuteBarAgent() : market.DayBarAgent());
+    for (auto _ : state) {
+        if (!a->BuildBars(true, false, false)) return state.SkipWithError("rebuild failed");
+        benchmark::DoNotOptimize(a->records);
+        benchmark::DoNotOptimize(a->count);
+    }
+    state.counters["bars"] = a->count;
+    state.SetItemsProcessed(state.iterations() * a->count);
+}
+BENCHMARK(BM_BarAgentRebuild)
+    ->ArgsProduct({{0, 1}, {1500, 15000, 150000}})
+    ->ArgNames({"day", "bars"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
