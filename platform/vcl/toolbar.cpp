@@ -217,18 +217,18 @@ void TToolBar::AlignControls(TControl* control, TRect& rect) {
     ArrangeButtons();
 }
 
+// The background is erased first (the custom-draw event may take that over); the advanced event's cdPrePaint
+// then draws over it, before the buttons.
 void TToolBar::Paint() {
     TCanvas* c = GetCanvas();
+    bool erase = true;
+    if (OnCustomDraw) OnCustomDraw(this, GetClientRect(), erase);
+    if (erase) {
+        c->Brush->SetColor(color_);
+        c->FillRect(GetClientRect());
+    }
     if (OnAdvancedCustomDraw) {
         bool defaultDraw = true;
         OnAdvancedCustomDraw(this, GetClientRect(), cdPrePaint, defaultDraw);
-        if (!defaultDraw) return;
     }
-    if (OnCustomDraw) {
-        bool defaultDraw = true;
-        OnCustomDraw(this, GetClientRect(), defaultDraw);
-        if (!defaultDraw) return;
-    }
-    c->Brush->SetColor(color_);
-    c->FillRect(GetClientRect());
 }

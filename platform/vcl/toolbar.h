@@ -52,9 +52,9 @@ typedef std::function<void(TToolBar* Sender, const TRect& ARect, bool& DefaultDr
 typedef std::function<void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, bool& DefaultDraw)>
     TToolBarCustomDrawButtonEvent;
 
-// The advanced custom-draw events: cdPrePaint before the bar or a button paints (DefaultDraw false skips the
-// default painting), a button's cdPostPaint after its default painting. A button's event draws on the bar's Canvas in
-// bar coordinates.
+// The advanced custom-draw events: the bar's cdPrePaint draws over its erased background before the buttons; a
+// button's cdPrePaint comes before its default painting (DefaultDraw false skips it and its cdPostPaint). A
+// button's event draws on the bar's Canvas in bar coordinates.
 enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
 typedef std::function<void(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)>
     TToolBarAdvancedCustomDrawEvent;
