@@ -153,6 +153,12 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A combo box's scroll bar styles are its dropped list's: the box itself shows no bar.
+    if (msg == WM_NCCREATE) {
+        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        if (style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongA(hwnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+    }
     auto& st = ControlStates<ComboState>()[hwnd];
     LRESULT common = 0;
     if (HandleCommonMessage<ComboState>(
