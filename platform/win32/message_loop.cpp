@@ -466,6 +466,10 @@ void VxRunOnGuiThread(const std::function<void()>& fn) {
     }
 }
 
+void VxEnsureThreadQueue() {
+    CurrentQueue();
+}
+
 void VxKillWindowTimers(HWND hwnd) {
     auto q = CurrentQueue();
     {

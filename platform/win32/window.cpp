@@ -194,6 +194,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (width == CW_USEDEFAULT) width = height = 0;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     w->thread = GetCurrentThreadId();
+    VxEnsureThreadQueue();
     w->extra.assign(std::max(cls->wc.cbWndExtra, 0), 0);
     {
         std::unique_lock lock(gWindowMutex);

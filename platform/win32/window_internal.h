@@ -79,6 +79,8 @@ void VxReleaseWindowWidgets();
 
 // Message core pieces the window table uses.
 void VxKillWindowTimers(HWND hwnd);
+// A thread that makes a window has a message queue from then on, so a send to that window can reach it.
+void VxEnsureThreadQueue();
 
 // Window scroll bars in the non-client area (scrollbar_frame.cpp).
 // Takes the shown bars off a window's client rectangle (r in the coordinates WM_NCCALCSIZE uses).
