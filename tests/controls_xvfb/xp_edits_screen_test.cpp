@@ -2,8 +2,6 @@
 // second edit and undoing, the image edit's masked text on its editing picture and the up-down's hot half,
 // grabbed from the screen (saved as PNG files when VX_GRAB_DIR names a folder, to be looked at).
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +13,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_radio_button.h"
 #include "controls/xp_up_down.h"
+#include "png_grab.h"
 #include "testing/harness.h"
 #include "vcl/form.h"
 #include "vcl/graphic.h"
@@ -26,47 +25,7 @@ namespace {
 
 constexpr int kWidth = 360, kHeight = 200;
 
-void SavePng(const std::string& name, const std::vector<COLORREF>& pixels, int w, int h) {
-    const char* dir = getenv("VX_GRAB_DIR");
-    if (!dir || !*dir) return;
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = pixels[static_cast<size_t>(y) * w + x];
-            raw.insert(raw.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    FILE* f = fopen((std::string(dir) + "/" + name + ".png").c_str(), "wb");
-    if (!f) return;
-    auto be32 = [](uint32_t v) {
-        return std::vector<unsigned char>{static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                                          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    };
-    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        auto len = be32(static_cast<uint32_t>(data.size()));
-        fwrite(len.data(), 1, 4, f);
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        fwrite(body.data(), 1, body.size(), f);
-        auto crc = be32(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-        fwrite(crc.data(), 1, 4, f);
-    };
-    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    fwrite(signature, 1, 8, f);
-    std::vector<unsigned char> header = be32(static_cast<uint32_t>(w));
-    auto hv = be32(static_cast<uint32_t>(h));
-    header.insert(header.end(), hv.begin(), hv.end());
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    fclose(f);
-}
+using packgrab::SavePng;
 
 std::string ClipboardText() {
     std::string text;
