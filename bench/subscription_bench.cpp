@@ -1,6 +1,6 @@
 // One rebuild of the real-time subscription from about 800 candidates over a market of 1,000 instruments:
 // positions, condition orders, alarms, four views of 150 instruments each, data agents and the quote strip; a
-// complete run, and an incremental run that finds nothing changed.
+// complete run, and an incremental run that finds nothing changed and so sends nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "marketdata/data_io.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_info.h"
+#include "net/real_clnt.h"
 #include "win32/layer.h"
 
 namespace {
@@ -29,7 +30,18 @@ class Client : public SubscriptionClient {
   public:
     ~Client() override { delete current_; }
     const EArray<STKMS>* Subscription() const override { return current_; }
-    int Subscribe(EArray<STKMS>* list, uint16_t) override {
+    // What the real-time client does with a list short of the socket's send: the frame composed, with the market
+    // ids in place of the market positions, so a complete rebuild costs what sending it costs the terminal.
+    int Subscribe(EArray<STKMS>* list, uint16_t freshCount) override {
+        char frame[kSubscriptionFrameSize] = {};
+        const int count = list->GetCount() < kMaxSubscription ? list->GetCount() : kMaxSubscription;
+        char* body = frame + kFrameHeaderSize;
+        memcpy(body, list->GetItems(), sizeof(STKMS) * static_cast<size_t>(count));
+        ConvertMarketIds(nullptr, body, count);
+        const uint16_t entries = static_cast<uint16_t>(count);
+        memcpy(body + 1024, &entries, 2);
+        memcpy(body + 1026, &freshCount, 2);
+        benchmark::DoNotOptimize(frame);
         delete current_;
         current_ = list;
         return 0;

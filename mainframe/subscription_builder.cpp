@@ -38,49 +38,105 @@ bool Full(const EArray<STKMS>& list) {
     return list.GetCount() >= kSubscriptionLimit;
 }
 
-// The sources that ask for instruments on the user's behalf take only those of markets and varieties the user may
-// see.
-void AddWithRight(EArray<STKMS>& list, SubscriptionClient& client, int market, int index) {
-    const NAMEITEM* item = ItemAt(market, index);
-    if (!item || !client.HasMarketRight(market, item->variety)) return;
-    SubscriptionBuilder::AddStockUnique(list, STKMS(static_cast<uint16_t>(market), static_cast<uint16_t>(index)));
-}
-
-// The instruments of the previous subscription as a set, so that each entry of a new one is looked up in constant
-// time rather than against the whole previous list: open addressing over keys of market and index plus one (0 marks
-// a free slot), in at least twice as many slots as entries.
-class StockSet {
+// The instruments of a list by key, so that a look-up costs the same whatever the list's length: open addressing
+// over keys of market and index plus one (0 marks a free slot), at most half full. Entries appended to the list
+// behind the index's back (a view's own collection) are taken in before the next look-up; of equal entries the
+// last one's position is kept, as a search from the end finds it.
+class StockIndex {
   public:
-    explicit StockSet(const EArray<STKMS>& list) {
-        while (slots_.size() < 2 * static_cast<size_t>(list.GetCount())) slots_.resize(slots_.size() * 2);
-        const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-        for (int i = 0; i < list.GetCount(); ++i) {
-            const uint32_t key = KeyOf(list.GetAt(i));
-            uint32_t at = SlotOf(key, mask);
-            while (slots_[at] != 0 && slots_[at] != key) at = (at + 1) & mask;
-            slots_[at] = key;
+    explicit StockIndex(const EArray<STKMS>& list) : list_(list) {}
+
+    bool Contains(const STKMS& stock) { return Find(stock) >= 0; }
+    // The position of the last entry equal to stock, or -1.
+    int Find(const STKMS& stock) {
+        TakeIn();
+        const uint32_t key = KeyOf(stock);
+        for (uint32_t at = SlotOf(key);; at = (at + 1) & Mask()) {
+            if (keys_[at] == key) return positions_[at];
+            if (keys_[at] == 0) return -1;
         }
     }
-    bool Contains(const STKMS& stock) const {
-        const uint32_t key = KeyOf(stock);
-        const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-        for (uint32_t at = SlotOf(key, mask);; at = (at + 1) & mask) {
-            if (slots_[at] == key) return true;
-            if (slots_[at] == 0) return false;
-        }
+    // Appends the instrument unless an equal entry is present; as SubscriptionBuilder::AddStockUnique.
+    int AddUnique(EArray<STKMS>& list, const STKMS& stock) {
+        const int found = Find(stock);
+        return found >= 0 ? found : list.Add(stock);
     }
 
   private:
     static uint32_t KeyOf(const STKMS& s) { return ((uint32_t{s.market} << 16) | s.index) + 1; }
-    static uint32_t SlotOf(uint32_t key, uint32_t mask) { return (key * 0x9E3779B1u >> 7) & mask; }
+    uint32_t Mask() const { return static_cast<uint32_t>(keys_.size() - 1); }
+    uint32_t SlotOf(uint32_t key) const { return (key * 0x9E3779B1u >> 7) & Mask(); }
 
-    std::vector<uint32_t> slots_ = std::vector<uint32_t>(2 * kSubscriptionLimit);
+    void Put(uint32_t key, int position) {
+        uint32_t at = SlotOf(key);
+        while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & Mask();
+        if (keys_[at] == 0) ++used_;
+        keys_[at] = key;
+        positions_[at] = position;
+    }
+    void TakeIn() {
+        for (; taken_ < list_.GetCount(); ++taken_) {
+            if (2 * (used_ + 1) > keys_.size()) Grow();
+            Put(KeyOf(list_.GetAt(taken_)), taken_);
+        }
+    }
+    void Grow() {
+        std::vector<uint32_t> keys(2 * keys_.size());
+        std::vector<int> positions(keys.size());
+        keys.swap(keys_);
+        positions.swap(positions_);
+        used_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != 0) Put(keys[i], positions[i]);
+    }
+
+    const EArray<STKMS>& list_;
+    int taken_ = 0;
+    size_t used_ = 0;
+    std::vector<uint32_t> keys_ = std::vector<uint32_t>(4 * kSubscriptionLimit);
+    std::vector<int> positions_ = std::vector<int>(4 * kSubscriptionLimit);
 };
+
+// The sources that ask for instruments on the user's behalf take only those of markets and varieties the user may
+// see.
+void AddWithRight(EArray<STKMS>& list, StockIndex& held, SubscriptionClient& client, int market, int index) {
+    const NAMEITEM* item = ItemAt(market, index);
+    if (!item || !client.HasMarketRight(market, item->variety)) return;
+    held.AddUnique(list, STKMS(static_cast<uint16_t>(market), static_cast<uint16_t>(index)));
+}
 
 const NAMEITEM* FindInFuturesMarkets(const char* code) {
     for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
         if (const NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return item;
     return nullptr;
+}
+
+void AddLocalLink(const SubscriptionSources& sources, EArray<STKMS>& list, StockIndex& held,
+                  SubscriptionClient& client) {
+    std::string table = sources.LocalLinkSsb();
+    for (size_t row = 0; row + kSsbRowSize <= table.size(); row += kSsbRowSize) {
+        if (Full(list)) break;
+        // The code field runs to the row's end; one without a terminator is cut there.
+        const char* field = table.data() + row + kSsbCodeOffset;
+        std::string code(field, strnlen(field, kSsbRowSize - kSsbCodeOffset));
+        if (code.empty()) continue;
+        const NAMEITEM* item = FindInFuturesMarkets(code.c_str());
+        // The companion program writes some exchanges' contracts with a one-digit year ("SR505" for SR1505).
+        if (!item && code.size() == 5) item = FindInFuturesMarkets((code.substr(0, 2) + "1" + code.substr(2)).c_str());
+        if (item) AddWithRight(list, held, client, item->market, item->ownIndex);
+    }
+}
+
+void AddQuoteStrip(const SubscriptionSources& sources, EArray<STKMS>& list, StockIndex& held,
+                   SubscriptionClient& client) {
+    int cells = 0;
+    const BlockRecord* block = sources.QuoteStripBlock(cells);
+    if (!block || !block->members) return;
+    int n = cells < block->memberCount ? cells : block->memberCount;
+    for (int i = 0; i < n; ++i) {
+        if (Full(list)) break;
+        AddWithRight(list, held, client, block->members[i].market, block->members[i].index);
+    }
 }
 
 class LiveClient : public SubscriptionClient {
@@ -131,11 +187,12 @@ void SubscriptionBuilder::UpdateSubscription(bool incremental) {
 }
 
 void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& client) {
-    AddLocalLink(list, client);
+    StockIndex held(list);
+    AddLocalLink(sources_, list, held, client);
 
     for (const STKPTR& p : sources_.PositionInstruments()) {
         if (Full(list)) break;
-        if (p.market != 255) AddWithRight(list, client, p.market, p.index);
+        if (p.market != 255) AddWithRight(list, held, client, p.market, p.index);
     }
 
     uint8_t bondMarket = FindMarketByCode(kBondMarketId);
@@ -143,12 +200,12 @@ void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& clien
 
     for (const STKMS& s : sources_.ConditionOrderInstruments()) {
         if (Full(list)) break;
-        AddWithRight(list, client, s.market, s.index);
+        AddWithRight(list, held, client, s.market, s.index);
     }
 
     for (const STKPTR& p : sources_.PendingAlarmInstruments()) {
         if (Full(list)) break;
-        AddWithRight(list, client, p.market, p.index);
+        AddWithRight(list, held, client, p.market, p.index);
     }
 
     // What a view shows is subscribed as it asks, without a right test: the view has already decided.
@@ -159,7 +216,7 @@ void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& clien
         if (Full(list)) break;
         // A free slot of the table is zeroed, which would read as the first instrument of market 0.
         const CDataAgent& agent = agents.GetItems()[i];
-        if (agent.IsActive()) AddWithRight(list, client, agent.Market(), agent.Instrument());
+        if (agent.IsActive()) AddWithRight(list, held, client, agent.Market(), agent.Instrument());
     }
 
     auto* statusBar = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
@@ -168,33 +225,7 @@ void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& clien
             if (const NAMEITEM* item = statusBar->GetNameItem(row)) list.Add(STKMS(item->market, item->ownIndex));
     }
 
-    AddQuoteStrip(list, client);
-}
-
-void SubscriptionBuilder::AddLocalLink(EArray<STKMS>& list, SubscriptionClient& client) {
-    std::string table = sources_.LocalLinkSsb();
-    for (size_t row = 0; row + kSsbRowSize <= table.size(); row += kSsbRowSize) {
-        if (Full(list)) break;
-        // The code field runs to the row's end; one without a terminator is cut there.
-        const char* field = table.data() + row + kSsbCodeOffset;
-        std::string code(field, strnlen(field, kSsbRowSize - kSsbCodeOffset));
-        if (code.empty()) continue;
-        const NAMEITEM* item = FindInFuturesMarkets(code.c_str());
-        // The companion program writes some exchanges' contracts with a one-digit year ("SR505" for SR1505).
-        if (!item && code.size() == 5) item = FindInFuturesMarkets((code.substr(0, 2) + "1" + code.substr(2)).c_str());
-        if (item) AddWithRight(list, client, item->market, item->ownIndex);
-    }
-}
-
-void SubscriptionBuilder::AddQuoteStrip(EArray<STKMS>& list, SubscriptionClient& client) {
-    int cells = 0;
-    const BlockRecord* block = sources_.QuoteStripBlock(cells);
-    if (!block || !block->members) return;
-    int n = cells < block->memberCount ? cells : block->memberCount;
-    for (int i = 0; i < n; ++i) {
-        if (Full(list)) break;
-        AddWithRight(list, client, block->members[i].market, block->members[i].index);
-    }
+    AddQuoteStrip(sources_, list, held, client);
 }
 
 void SubscriptionBuilder::Send(EArray<STKMS>* list, SubscriptionClient& client, bool incremental) {
@@ -214,7 +245,7 @@ void SubscriptionBuilder::Send(EArray<STKMS>* list, SubscriptionClient& client, 
     STKMS continuing[kSubscriptionLimit];
     int freshCount = 0;
     int continuingCount = 0;
-    const StockSet held(*previous);
+    StockIndex held(*previous);
     for (int i = 0; i < list->GetCount(); ++i) {
         STKMS s = list->GetAt(i);
         if (held.Contains(s))

@@ -66,8 +66,6 @@ class SubscriptionBuilder {
 
   private:
     void Collect(EArray<STKMS>& list, SubscriptionClient& client);
-    void AddLocalLink(EArray<STKMS>& list, SubscriptionClient& client);
-    void AddQuoteStrip(EArray<STKMS>& list, SubscriptionClient& client);
     static void Send(EArray<STKMS>* list, SubscriptionClient& client, bool incremental);
 
     SubscriptionSources& sources_;

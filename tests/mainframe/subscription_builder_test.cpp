@@ -253,6 +253,26 @@ TEST_F(SubscriptionBuilderTest, MissingRightDropsOnlyFromFilteredSources) {
     EXPECT_EQ(Last().entries, expected);
 }
 
+// A view appends without a uniqueness test; a later source asking for one of its instruments adds nothing, and
+// of the view's own repeats the last is found.
+TEST_F(SubscriptionBuilderTest, LaterSourcesSkipWhatAViewAppended) {
+    sources_.cells = {{Stock(3), Stock(7), Stock(3)}};
+    AddAgent(Stock(3), true);
+    AddAgent(Stock(8), true);
+    AddAgent(Stock(7), true);
+    std::vector<BLKSTKPTR> members = {{kSse, 1, 7 + 2, 0, {}}, {kSse, 1, 8 + 2, 1, {}}};
+    BlockRecord block{};
+    block.memberCount = 2;
+    block.members = members.data();
+    sources_.strip = &block;
+    sources_.stripCells = 2;
+
+    builder_.UpdateSubscription(false);
+    Entries expected = Bonds();
+    for (auto e : Entries{E(Stock(3)), E(Stock(7)), E(Stock(3)), E(Stock(8))}) expected.push_back(e);
+    EXPECT_EQ(Last().entries, expected);
+}
+
 TEST_F(SubscriptionBuilderTest, LocalLinkTriesAOneDigitYearCodeWithTheDecade) {
     std::string unterminated(44, 'X');
     sources_.ssb = SsbRow("SR505") + SsbRow("") + unterminated + SsbRow("IF1506") + SsbRow("CU1506").substr(0, 20);
