@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
@@ -17,6 +19,7 @@
 #include "vcl/form.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
+#include "win32/profile.h"
 
 namespace fs = std::filesystem;
 
@@ -320,4 +323,141 @@ TEST_F(MainSkinToolBar, HotFramesForTheStateOrTheCursorAndNothingPastTheEdge) {
     EXPECT_EQ(g.At(28 + 10, 2), RGB(0, 120, 0)) << "its CtrlBorder frame";
     EXPECT_EQ(g.At(56 + 14, 12), RGB(40, 40, 40)) << "neither hot nor under the cursor: the toolbar gradient";
     EXPECT_EQ(g.At(84 + 5, 12), RGB(40, 40, 40)) << "a checked button sticking out past the edge is not drawn";
+}
+
+using ShippedSkins = SkinFolderFixture;
+
+namespace {
+
+int Luma(COLORREF c) {
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
+
+COLORREF PixelOf(HBITMAP b, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+SIZE SizeOf(HBITMAP b) {
+    BITMAP bm{};
+    if (!b || !GetObjectA(b, sizeof bm, &bm)) return SIZE{0, 0};
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+}  // namespace
+
+// The skins the build draws: each loads whole, with every key of skin.ini, bars of the sizes the layouts expect,
+// window buttons whose faces lie in the rows that answer clicks, a full toolbar strip and readable texts.
+TEST_F(ShippedSkins, EachLoadsWholeSizedForItsLayoutAndReadable) {
+    struct Case {
+        int layout, number, barHeight, toolBarWidth, toolBarHeight;
+    } cases[] = {{1, 1, 42, 0, 26}, {1, 0, 42, 0, 26}, {0, 0, 36, 32, 0}};
+    const std::vector<std::pair<const char*, std::vector<const char*>>> keys = {
+        {"GENERAL", {"NAME"}},
+        {"UI",
+         {"MenuBarMargin", "ToolBarWidth", "ToolBarHeight", "ToolBarButtonWidth", "ToolBarButtonHeight",
+          "ToolBarImageWidth", "ToolBarImageHeight", "PageBarWidth", "PageBarHeight", "StatusBarHeight"}},
+        {"Color", {"MenuText",         "HighLightText",       "CtrlBorder",
+                   "HotBackground",    "CaptionText",         "TabSet",
+                   "TabSetLight",      "TabSetCaption",       "TabSetCol",
+                   "TabSetHot",        "TabSetHotLight",      "TabSetHotCaption",
+                   "MenuDark",         "MenuLight",           "ActiveSubWndBorder",
+                   "SubWndBorder",     "SubWndBorderInner",   "ToolBarTop",
+                   "ToolBarBottom",    "ToolBarMask",         "PageBarTop",
+                   "PageBarBottom",    "PageBarSelectedTop",  "PageBarSelectedBottom",
+                   "PageBarNormalTop", "PageBarNormalBottom", "PageBarText",
+                   "PageBarHotText",   "StatusCol",           "StatusText",
+                   "StatusTextRed",    "StatusTextGreen",     "StatusTextYellow",
+                   "Splitter",         "WindowBorderOuter",   "WindowBorderMiddle",
+                   "WindowBorderInner"}},
+        {"Font", {"Name", "Size"}},
+        {"CaptionFont", {"Name", "Size", "Style"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout) + "\\" + std::to_string(c.number));
+        fs::path folder = Skin(c.layout, c.number, "");
+        fs::copy(fs::path(VX_GENERATED_SKINS) / std::to_string(c.layout) / std::to_string(c.number), folder,
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        SkinForm f;
+        SkinLayout = c.layout;
+        SkinNumber = c.number;
+        std::string ini = SkinIniPath();
+        for (const auto& [section, names] : keys)
+            for (const char* key : names) {
+                char value[32];
+                GetPrivateProfileStringA(section, key, "?", value, sizeof value, ini.c_str());
+                EXPECT_STRNE(value, "?") << "[" << section << "] " << key;
+                EXPECT_STRNE(value, "") << "[" << section << "] " << key;
+            }
+        f.p.StatusBar->Height = 30;
+        MainSkin skin;
+        f.p.StatusBar->OnResize = [&](TObject*) { skin.StatusBarResize(f.p); };
+        f.form->Show();
+        skin.ApplyLayout(f.p);  // as the frame's constructor does, before the skin
+        skin.LoadSkin(f.p);
+
+        EXPECT_EQ(f.p.Panel9->Height, c.barHeight);
+        for (HBITMAP b : {f.bar.leftImage, f.bar.rightImage, f.bar.minImage, f.bar.maxImage, f.bar.restoreImage,
+                          f.bar.closeImage, skin.toolBarImages})
+            ASSERT_NE(b, nullptr);
+        SIZE right = SizeOf(f.bar.rightImage);
+        EXPECT_EQ(right.cy, c.barHeight);
+        int buttons = 0;
+        for (HBITMAP b : {f.bar.minImage, f.bar.maxImage, f.bar.closeImage}) buttons += SizeOf(b).cx;
+        EXPECT_GE(right.cx - 2 - buttons, 156) << "both command zones left of the window buttons";
+        for (HBITMAP b : {f.bar.minImage, f.bar.maxImage, f.bar.restoreImage, f.bar.closeImage}) {
+            SIZE s = SizeOf(b);
+            EXPECT_EQ(s.cy, c.barHeight) << "drawn at the top, where the buttons answer";
+            for (int y = 17; y < s.cy; ++y)
+                for (int x = 0; x < s.cx; ++x)
+                    ASSERT_EQ(PixelOf(b, x, y), PixelOf(f.bar.rightImage, right.cx - 1, y))
+                        << "a button face below row 16 would not answer a click (" << x << ", " << y << ")";
+        }
+        EXPECT_EQ(f.p.ToolBar1->ButtonWidth, 28);
+        EXPECT_EQ(f.p.ToolBar1->ButtonHeight, 22);
+        if (c.toolBarWidth) {
+            EXPECT_EQ(f.p.ToolBar1->Width, c.toolBarWidth);
+        }
+        if (c.toolBarHeight) {
+            EXPECT_EQ(f.p.ToolBar1->Height, c.toolBarHeight);
+        }
+        EXPECT_EQ(f.p.StatusBar->Height, 22);
+        ASSERT_NE(skin.StatusBackground(), nullptr);
+        EXPECT_EQ(SizeOf(skin.StatusBackground()).cx, f.p.StatusBar->Width);
+
+        // The toolbar strip: one image for every button of the wrap list and more, each with its transparent
+        // surround and something drawn.
+        SIZE strip = SizeOf(skin.toolBarImages);
+        EXPECT_EQ(strip.cy, skin.toolBarImageHeight);
+        EXPECT_EQ(strip.cx % skin.toolBarImageWidth, 0);
+        EXPECT_GE(strip.cx / skin.toolBarImageWidth, 15);
+        for (int n = 0; n < strip.cx / skin.toolBarImageWidth; ++n) {
+            int mask = 0, ink = 0;
+            for (int y = 0; y < strip.cy; ++y)
+                for (int x = 0; x < skin.toolBarImageWidth; ++x)
+                    (PixelOf(skin.toolBarImages, n * skin.toolBarImageWidth + x, y) == skin.ToolBarMask ? mask : ink)++;
+            EXPECT_GT(mask, 0) << "image " << n;
+            EXPECT_GT(ink, 20) << "image " << n;
+        }
+
+        // Texts that a trader reads stand out from what they are drawn on.
+        COLORREF bar = PixelOf(f.bar.leftImage, SizeOf(f.bar.leftImage).cx - 1, c.barHeight / 2);
+        struct Pair {
+            COLORREF text, ground;
+            const char* what;
+        } pairs[] = {
+            {f.bar.menuTextColour, bar, "menu items on the bar"},
+            {f.bar.highlightTextColour, bar, "特色功能 on the bar"},
+            {f.bar.captionTextColour, bar, "caption on the bar"},
+            {f.bar.ctrlBorderColour, f.bar.hotBackgroundColour, "hot item text on its background"},
+            {skin.PageBarText, skin.PageBarNormalTop, "page tabs"},
+            {skin.StatusText, PixelOf(skin.StatusBackground(), 200, 11), "status text"},
+        };
+        for (const Pair& p : pairs) EXPECT_GE(std::abs(Luma(p.text) - Luma(p.ground)), 90) << p.what;
+        EXPECT_NE(MenuDarkColor, MenuLightColor) << "a gradient stripe";
+    }
 }
