@@ -119,9 +119,7 @@ class FedClient : public TNormalClnt {
     }
     bool Feed(const std::vector<std::string>& frames) {
         for (const std::string& frame : frames) {
-            memcpy(receiveBuffer_ + receiveLength_, frame.data(), frame.size());
-            receiveLength_ += int(frame.size());
-            if (!AnalyzeInfoHead() || receiveLength_ != 0) {
+            if (!FeedReceived(frame.data(), int(frame.size())) || receiveLength_ != 0) {
                 receiveLength_ = 0;
                 return false;
             }

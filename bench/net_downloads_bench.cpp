@@ -47,7 +47,7 @@ class BenchTree {
 class ReplyFeeder : public TNormalClnt {
   public:
     void Feed(uint8_t type, const std::string& body) {
-        replyHeader_ = FrameHeader{kFrameMagic, type, 1, 0, uint16_t(body.size()), 0, 0, 0};
+        header_ = FrameHeader{kFrameMagic, type, 1, 0, uint16_t(body.size()), 0, 0, 0};
         DispatchReply(body.data(), int(body.size()));
     }
 };

@@ -537,10 +537,10 @@ int TNormalClnt::DownloadFinanceTable(int market) {
     TMarketData* m = GetMarket(market);
     for (;;) {
         if (!ReadReplyHeader() || ReadReplyBody() < 0) return -1;
-        if (replyHeader_.type != kFrameFinance || currentBodyLength_ < 9) return 0;
+        if (header_.type != kFrameFinance || currentBodyLength_ < 9) return 0;
         const char* p = currentBody_;
         int left = currentBodyLength_;
-        if (replyHeader_.packetIndex == 0) {
+        if (header_.packetIndex == 0) {
             p += 9;
             left -= 9;
         }
@@ -551,7 +551,7 @@ int TNormalClnt::DownloadFinanceTable(int market) {
             // An index outside the market's table is not written.
             if (m && m->finance && index < m->instrumentCount) memcpy(&m->finance[index], p + 2, 32);
         }
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) return 0;
+        if (header_.packetIndex + 1 >= header_.packetCount) return 0;
     }
 }
 
@@ -560,7 +560,7 @@ int TNormalClnt::CheckVersion() {
     r.Kind = kRequestVersionCheck;
     if (SendRequest(r) < 0) return -1;
     if (!ReadReplyHeader() || ReadReplyBody() < 0) return -1;
-    if (replyHeader_.type != kFrameVersionCheck || currentBodyLength_ < 4) return 0;
+    if (header_.type != kFrameVersionCheck || currentBodyLength_ < 4) return 0;
     const uint32_t server = Get32(currentBody_);
     uint32_t local = 0;
     int32_t file = EFileOpen(".\\version.txt", "rb", 1);

@@ -5,7 +5,7 @@
 
 #include "core/login_result.h"
 
-TNormalClnt::TNormalClnt() : decoder_(std::make_unique<LCompressLite>()) {
+TNormalClnt::TNormalClnt() : FramedClient(0, nullptr), decoder_(std::make_unique<LCompressLite>()) {
     memset(MarketRightTable, 0, sizeof MarketRightTable);
     memset(UserRightBits, 0, sizeof UserRightBits);
 }

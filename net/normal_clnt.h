@@ -9,8 +9,8 @@
 #include "core/packed_date_time.h"
 #include "marketdata/info_client.h"
 #include "net/connect_path.h"
-#include "net/esock.h"
 #include "net/frame_header.h"
+#include "net/framed_client.h"
 #include "net/lcompress_lite.h"
 #include "net/request_queue.h"
 
@@ -22,7 +22,7 @@ struct STKMS;
 // The 46-byte login body: account, password, the build number and the client tag.
 void BuildLoginBody(uint8_t* body);
 
-class TNormalClnt : public ESock, public InfoClientRequests {
+class TNormalClnt : public FramedClient, public InfoClientRequests {
   public:
     TNormalClnt();
     ~TNormalClnt() override;
@@ -58,7 +58,7 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     int ReadReplyBody();
     const char* CurrentBody() const { return currentBody_; }
     int CurrentBodyLength() const { return currentBodyLength_; }
-    const FrameHeader& ReplyHeader() const { return replyHeader_; }
+    const FrameHeader& ReplyHeader() const { return header_; }
 
     // Start-up downloads on the login or re-login thread, blocking; a window, where named, gets the progress.
     // 0, or 2 when the market information failed.
@@ -76,13 +76,10 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     bool DownloadBlockMembers(int type, uint32_t blockId, bool flush);
     bool DownloadBondsInfo();
 
-    void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnOutOfBand(int) override {}
     void OnAccept(int) override {}
     void OnConnect(int) override {}
-    // Closes an open connection, resets the parser and tells the main frame the connection is lost.
-    void OnClose(int error) override;
 
     // Data requests of views, data agents and the main frame: each looks at the local file, then queues a request
     // when something is missing. Silent: a missing right or a current file asks nothing.
@@ -126,8 +123,6 @@ class TNormalClnt : public ESock, public InfoClientRequests {
                             uint32_t& first, uint32_t& last);
 
     uint16_t RequestCounter() const { return requestCounter_; }
-    int PendingSendBytes() const { return sendLength_; }
-    int BufferedBytes() const { return receiveLength_; }
 
   protected:
     ConnectPath Path();
@@ -136,10 +131,11 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     bool AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length);
     bool ReadExactly(char* into, int length);
     void SaveLoginResult(const LoginResult& result);
-    // False when the stream is broken.
-    bool AnalyzeInfoHead();
-    // The bytes consumed, or -1.
-    int AnalyzeInfoBody(const char* data, int available);
+    bool TakeHeader(const char* bytes, bool behindBody) override;
+    // The body decoded when compressed, then dispatched; false also when the reply closed the connection.
+    bool TakeBody(const char* body, int length) override;
+    void Rearm() override;
+    void ResetStream() override;
     // 0 when handled; -1 for a reply that breaks the connection.
     int DispatchReply(const char* body, int length);
     // History replies, written into the data tree.
@@ -164,14 +160,8 @@ class TNormalClnt : public ESock, public InfoClientRequests {
     bool ReadReply();
 
     bool asyncMode_ = false;
-    FrameHeader replyHeader_ = {};
-    int32_t headerPending_ = 0;
     uint16_t requestCounter_ = 0;
 
-    char receiveBuffer_[kReceiveBufferSize] = {};
-    int receiveLength_ = 0;
-    char sendBuffer_[kSendBufferSize] = {};
-    int sendLength_ = 0;
     char decompressBuffer_[kDecompressBufferSize] = {};
     std::unique_ptr<LCompressLite> decoder_;
     const char* currentBody_ = nullptr;

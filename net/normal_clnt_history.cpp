@@ -172,7 +172,7 @@ void TNormalClnt::ReplyTrend(const char* body, int length, bool first, bool last
         image.append(reinterpret_cast<const char*>(&point), sizeof point);
     }
     ReplaceFileWhole(path, image.data(), image.size());
-    if (count > 0 || last) Notify(kServerPushTrend, PacketProgress(replyHeader_), target.Stock());
+    if (count > 0 || last) Notify(kServerPushTrend, PacketProgress(header_), target.Stock());
 }
 
 // Tick details: the file starts anew with each reply.
@@ -189,7 +189,7 @@ void TNormalClnt::ReplyTickDetails(const char* body, int length, bool first, boo
     const uint32_t count = uint32_t(length - 27) / sizeof(TickRecord);
     if (count > 0 && !replyWriteFailed_)
         replyWriteFailed_ = !AppendTicks(path, target.market->marketClock, 0, body + 27, count);
-    if (count > 0 || last) Notify(kServerPushSecondTicks, PacketProgress(replyHeader_), target.Stock());
+    if (count > 0 || last) Notify(kServerPushSecondTicks, PacketProgress(header_), target.Stock());
     if (last && count > 0)
         RaiseQuoteFromTick(target.market, target.instrument, body + 27 + (count - 1) * sizeof(TickRecord));
 }
@@ -209,7 +209,7 @@ void TNormalClnt::ReplyBars(const char* body, int length, bool last) {
         const std::string path = target.File(sub, extension);
         if (!path.empty()) MergeBarReply(path.c_str(), body + 28, count, period, target.market->marketIndex);
     }
-    const uint32_t progress = PacketProgress(replyHeader_);
+    const uint32_t progress = PacketProgress(header_);
     Notify(kServerPushBars, (progress << 8) + period, target.Stock());
     if (last && asked == 500) Notify(kServerPushBars, 0xFF00u + period, target.Stock());
 }
@@ -223,7 +223,7 @@ void TNormalClnt::ReplyWeights(const char* body, int length, bool last) {
     const std::string path = target.File("weight", ".wgt");
     if (path.empty()) return;
     const uint32_t records = uint32_t(length - 27) / kWeightRecordSize;
-    if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
+    if (header_.packetIndex == 0) replyWriteFailed_ = false;
     bool whole = !replyWriteFailed_;
     if (records > 0 && whole) {
         int32_t file = EFileOpen(path.c_str(), "ab", 1);
@@ -248,7 +248,7 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
     if (path.empty()) return;
     const uint32_t total = Get32(body + 29);
     const uint32_t count = uint32_t(length - 33) / sizeof(TickRecord);
-    if (replyHeader_.packetIndex == 0) replyWriteFailed_ = false;
+    if (header_.packetIndex == 0) replyWriteFailed_ = false;
     if (count > 0 && !replyWriteFailed_)
         replyWriteFailed_ = !AppendTicks(path, target.market->marketClock, total, body + 33, count);
     if (count == 0 && !last) return;
@@ -262,7 +262,7 @@ void TNormalClnt::ReplyTicks(const char* body, int length, bool last) {
     if (count > 0)
         progress = total == 0 || held >= total ? 100u : uint32_t(uint64_t(held) * 100u / total);
     else
-        progress = PacketProgress(replyHeader_);
+        progress = PacketProgress(header_);
     // Asked once the reply is whole, so the packets of one reply do not each ask again.
     if (last && held < total) RequestTicks(target.market->marketIndex, target.instrument, 0);
     Notify(kServerPushTicks, progress, target.Stock());

@@ -84,7 +84,7 @@ int TNormalClnt::Login(LoginResult& result) {
     }
     const char* body = currentBody_;
     const int length = currentBodyLength_;
-    if (replyHeader_.type == kFrameNotice) {
+    if (header_.type == kFrameNotice) {
         // The text is bounded by the body, whether or not the server ended it with a NUL.
         int textLength = length > 3 ? int(strnlen(body + 3, size_t(length - 3))) : 0;
         if (textLength > kErrorTextSize - 1) textLength = kErrorTextSize - 1;
@@ -92,7 +92,7 @@ int TNormalClnt::Login(LoginResult& result) {
         errorText_[textLength] = '\0';
         return 3;
     }
-    if (replyHeader_.type != kFrameInfoLogin) {
+    if (header_.type != kFrameInfoLogin) {
         strcpy(errorText_, "未知错误。");
         return 2;
     }

@@ -168,7 +168,7 @@ void TNormalClnt::ReplyRanking(const char* body, int length, bool last) {
     const bool haveFolder = TempFolder[0] != '\0';
     const std::string sortdata = std::string(TempFolder) + "sortdata.tmp";
     if (haveFolder) {
-        if (replyHeader_.packetIndex == 0) {
+        if (header_.packetIndex == 0) {
             DeleteFileA(sortdata.c_str());
             CreateExclusive(sortdata, std::string(body + 1, size_t(length - 1)));
         } else {

@@ -45,7 +45,7 @@ int TNormalClnt::MeasureSpeed(const char* host, UINT port) {
         r.Kind = kRequestClock;
         if (SendRequest(r) <= 0) break;
         if (!ReadReplyHeader() || ReadReplyBody() < 0) break;
-        if (replyHeader_.type != kFrameClock || currentBodyLength_ < kEchoReplyMinimum) break;
+        if (header_.type != kFrameClock || currentBodyLength_ < kEchoReplyMinimum) break;
         SYSTEMTIME sent{};
         memcpy(&sent, currentBody_, sizeof sent);
         SYSTEMTIME now{};

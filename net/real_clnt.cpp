@@ -34,7 +34,7 @@ void PutHeader(char* at, uint8_t type, uint16_t bodyLength) {
 
 }  // namespace
 
-TRealDataClnt::TRealDataClnt() : decoder_(std::make_unique<LCompressLite>()) {
+TRealDataClnt::TRealDataClnt() : FramedClient(1, "网络断开 (OnClose)"), decoder_(std::make_unique<LCompressLite>()) {
     LastActiveTick = GetTickCount();
     ConfigureMgr* config = ConfigureMgr::Instance();
     config->CopyToBuffer(logCode_, sizeof logCode_, config->GetString(CFG_SETTING, "Log", "Code", ""));
@@ -154,31 +154,12 @@ void ConvertMarketIds(TRealDataClnt*, void* entries, int count) {
     }
 }
 
-void TRealDataClnt::OnReceive(int) {
-    for (;;) {
-        if (receiveLength_ >= kFrameHeaderSize + kMaxFrameBody) {
-            OnClose(0);
-            return;
-        }
-        int n = Receive(receiveBuffer_ + receiveLength_, kFrameHeaderSize + kMaxFrameBody - receiveLength_, 0);
-        LastActiveTick = GetTickCount();
-        if (n == 0) {
-            OnClose(0);
-            return;
-        }
-        if (n < 0) {
-            if (WSAGetLastError() == WSAEWOULDBLOCK)
-                AsyncSelect(kSocketEvents);
-            else
-                OnClose(0);
-            return;
-        }
-        receiveLength_ += n;
-        if (!MakeFrame()) {
-            OnClose(0);
-            return;
-        }
-    }
+void TRealDataClnt::AfterReceive() {
+    LastActiveTick = GetTickCount();
+}
+
+void TRealDataClnt::Rearm() {
+    AsyncSelect(kSocketEvents);
 }
 
 void TRealDataClnt::OnSend(int) {
@@ -188,16 +169,6 @@ void TRealDataClnt::OnSend(int) {
         return;
     }
     AsyncSelect(kSocketEvents);
-}
-
-void TRealDataClnt::OnClose(int) {
-    if (socket_ == INVALID_SOCKET) return;
-    TraceHook("网络断开 (OnClose)");
-    ESock::Close();
-    headerPending_ = 0;
-    receiveLength_ = 0;
-    sendLength_ = 0;
-    if (MainFrameHandle) PostMessage(MainFrameHandle, WM_CONNECTION_LOST, 0, 1);
 }
 
 bool HasMarketRight(int marketIndex, int varietyIndex) {

@@ -8,8 +8,8 @@
 #include "core/earray.h"
 #include "marketdata/stkptr.h"
 #include "net/connect_path.h"
-#include "net/esock.h"
 #include "net/frame_header.h"
+#include "net/framed_client.h"
 #include "net/lcompress_lite.h"
 
 constexpr int kRealtimeLoginFrameSize = 96;
@@ -19,7 +19,7 @@ constexpr UINT kDefaultRealtimePort = 13793;
 // Quiet time after which the main frame's timer sends a heartbeat.
 constexpr DWORD kHeartbeatIdleMs = 10000;
 
-class TRealDataClnt : public ESock {
+class TRealDataClnt : public FramedClient {
   public:
     TRealDataClnt();
     ~TRealDataClnt() override;
@@ -35,21 +35,12 @@ class TRealDataClnt : public ESock {
     // sends it with the number of entries at its start that are new; 0 sent or waiting to be sent, -1 closed.
     int Subscribe(EArray<STKMS>* list, uint16_t freshCount);
 
-    void OnReceive(int error) override;
     void OnSend(int error) override;
     void OnOutOfBand(int) override {}
     void OnAccept(int) override {}
     void OnConnect(int) override {}
-    // Closes an open connection, resets the stream and posts WM_CONNECTION_LOST (0, 1) to the main frame.
-    void OnClose(int error) override;
 
-    // The stream parser over the receive buffer: false for a broken stream, a body no decoder takes or a kick
-    // notice. MakeData returns the bytes consumed or -1; ParseRecords a negative value when the connection ends.
-    bool MakeFrame();
-    // Bytes that arrived on the stream, handled as one receive: false when they broke it or filled the buffer
-    // without a whole frame (the caller closes then). For callers that hold the bytes themselves.
-    bool FeedReceived(const char* bytes, int length);
-    int MakeData(const char* data, int available);
+    // The records of a body handed to their handlers: a negative value when the connection ends (a kick notice).
     int ParseRecords(const char* body, int length);
 
     const char* ErrorText() const { return errorText_; }
@@ -57,9 +48,6 @@ class TRealDataClnt : public ESock {
     const char* LogCode() const { return logCode_; }
     int16_t TestMarket() const { return testMarket_; }
     const char* TestCode() const { return testCode_; }
-    int PendingSendBytes() const { return sendLength_; }
-    int BufferedBytes() const { return receiveLength_; }
-    bool HeaderPending() const { return headerPending_ != 0; }
 
     // The list last passed to Subscribe, owned here; null before the first subscription.
     EArray<STKMS>* Subscription = nullptr;
@@ -74,21 +62,19 @@ class TRealDataClnt : public ESock {
     // failed (the connection is closed then).
     bool QueueAndSend(const void* frame, int length);
     bool FlushPending();
-    // Checks the header at bytes and makes it current; false for a broken stream (the trace names the caller).
-    bool TakeHeader(const char* bytes, const char* badHeaderText, const char* noticeText, const char* requestText);
+    // A header with the slow-network magic sets SlowNetwork and may ask the info server for its notice.
+    bool TakeHeader(const char* bytes, bool behindBody) override;
+    // The body decoded when compressed, then its records parsed.
+    bool TakeBody(const char* body, int length) override;
+    void Rearm() override;
+    void AfterReceive() override;
     void SlowNetworkNotice(const char* noticeText, const char* requestText);
     // The body decoded into the decompression buffer by the remembered decoder first; -1 when neither takes it.
     int Decompress(const char* body, int length);
 
-    FrameHeader header_ = {};
-    int32_t headerPending_ = 0;
     char logCode_[21] = {};
     int16_t testMarket_ = 7000;
     char testCode_[21] = {};
-    char receiveBuffer_[kReceiveBufferSize] = {};
-    int receiveLength_ = 0;
-    char sendBuffer_[kSendBufferSize] = {};
-    int sendLength_ = 0;
     char decompressBuffer_[kDecompressBufferSize] = {};
     std::unique_ptr<LCompressLite> decoder_;
     uint32_t lastSlowNoticeTick_ = 0;

@@ -1,5 +1,5 @@
-// The real-time client's stream: frames cut from the receive buffer however the bytes arrive, bodies decoded by
-// the decoder that last worked, the slow-network notice, and the records of a body handed to their handlers.
+// The real-time client's stream: its headers with the slow-network notice, bodies decoded by the decoder that last
+// worked, and the records of a body handed to their handlers.
 #include <zlib.h>
 
 #include <cstring>
@@ -77,87 +77,30 @@ void TRealDataClnt::SlowNetworkNotice(const char* noticeText, const char* reques
     if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->RequestSlowNetworkNotice();
 }
 
-bool TRealDataClnt::TakeHeader(const char* bytes, const char* badHeaderText, const char* noticeText,
-                               const char* requestText) {
+bool TRealDataClnt::TakeHeader(const char* bytes, bool behindBody) {
     header_ = ReadFrameHeader(bytes);
     if (!FrameHeaderAccepted(header_, true)) {
-        TraceHook(badHeaderText);
+        TraceHook(behindBody ? "收到错误的包头 (MakeData)" : "收到错误的包头 (MakeFrame)");
         return false;
     }
-    if (header_.magic == kFrameMagicSlowNetwork)
-        SlowNetworkNotice(noticeText, requestText);
-    else
-        SlowNetwork = 0;
-    return true;
-}
-
-bool TRealDataClnt::FeedReceived(const char* bytes, int length) {
-    while (length > 0) {
-        const int room = kFrameHeaderSize + kMaxFrameBody - receiveLength_;
-        if (room <= 0) return false;
-        const int take = length < room ? length : room;
-        memcpy(receiveBuffer_ + receiveLength_, bytes, size_t(take));
-        receiveLength_ += take;
-        bytes += take;
-        length -= take;
-        if (!MakeFrame()) return false;
-    }
-    return true;
-}
-
-bool TRealDataClnt::MakeFrame() {
-    int consumed;
-    if (headerPending_) {
-        if (receiveLength_ < header_.bodyLength) return true;
-        const int n = MakeData(receiveBuffer_, receiveLength_);
-        if (n < 0) return false;
-        consumed = n;
+    if (header_.magic == kFrameMagicSlowNetwork) {
+        if (behindBody)
+            SlowNetworkNotice("收到网速慢通知 (MakeData)", "申请网速慢通知 (MakeData)");
+        else
+            SlowNetworkNotice("收到网速慢通知 (MakeFrame)", "申请网速慢通知 (MakeFrame)");
     } else {
-        if (receiveLength_ < kFrameHeaderSize) return true;
-        if (!TakeHeader(receiveBuffer_, "收到错误的包头 (MakeFrame)", "收到网速慢通知 (MakeFrame)",
-                        "申请网速慢通知 (MakeFrame)"))
-            return false;
-        if (receiveLength_ - kFrameHeaderSize < header_.bodyLength) {
-            memmove(receiveBuffer_, receiveBuffer_ + kFrameHeaderSize, size_t(receiveLength_ - kFrameHeaderSize));
-            receiveLength_ -= kFrameHeaderSize;
-            headerPending_ = 1;
-            return true;
-        }
-        const int n = MakeData(receiveBuffer_ + kFrameHeaderSize, receiveLength_ - kFrameHeaderSize);
-        if (n < 0) return false;
-        consumed = n + kFrameHeaderSize;
+        SlowNetwork = 0;
     }
-    memmove(receiveBuffer_, receiveBuffer_ + consumed, size_t(receiveLength_ - consumed));
-    receiveLength_ -= consumed;
     return true;
 }
 
-int TRealDataClnt::MakeData(const char* data, int available) {
-    int consumed = 0;
-    for (;;) {
-        const int length = header_.bodyLength;
-        const char* body = data + consumed;
-        int bodyLength = length;
-        if (header_.flags & kFrameCompressed) {
-            bodyLength = Decompress(body, length);
-            if (bodyLength < 0) return -1;
-            body = decompressBuffer_;
-        }
-        if (ParseRecords(body, bodyLength) < 0) return -1;
-        consumed += length;
-        if (available - consumed < kFrameHeaderSize) {
-            headerPending_ = 0;
-            return consumed;
-        }
-        if (!TakeHeader(data + consumed, "收到错误的包头 (MakeData)", "收到网速慢通知 (MakeData)",
-                        "申请网速慢通知 (MakeData)"))
-            return -1;
-        consumed += kFrameHeaderSize;
-        if (available - consumed < header_.bodyLength) {
-            headerPending_ = 1;
-            return consumed;
-        }
+bool TRealDataClnt::TakeBody(const char* body, int length) {
+    if (header_.flags & kFrameCompressed) {
+        length = Decompress(body, length);
+        if (length < 0) return false;
+        body = decompressBuffer_;
     }
+    return ParseRecords(body, length) >= 0;
 }
 
 int TRealDataClnt::ParseRecords(const char* body, int length) {

@@ -141,7 +141,7 @@ void TakeExtraCodes(TMarketData& market, const char* entries, int count) {
 }
 
 bool TNormalClnt::ReadReply() {
-    replyHeader_ = FrameHeader{};
+    header_ = FrameHeader{};
     return ReadReplyHeader() && ReadReplyBody() >= 0;
 }
 
@@ -184,10 +184,10 @@ int TNormalClnt::DownloadMarketInfo() {
     int count = -1;
     for (;;) {
         if (!ReadReply()) return -1;
-        if (replyHeader_.type != kFrameMarketInfo) break;
+        if (header_.type != kFrameMarketInfo) break;
         const char* body = currentBody_;
         int length = currentBodyLength_;
-        if (replyHeader_.packetIndex == 0) {
+        if (header_.packetIndex == 0) {
             if (length < 10) return -1;
             stamp.assign(body, 8);
             count = Get16(body + 8);
@@ -197,7 +197,7 @@ int TNormalClnt::DownloadMarketInfo() {
         if (length > 0) data.append(body, size_t(length));
         // The whole reply must fit the largest table the terminal keeps.
         if (data.size() > size_t(kMaxMarkets) * (kMarketEntry + 1024 * kVarietyEntry)) return -1;
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
     if (count <= 0 || data.empty()) return 0;
     if (count > kMaxMarkets) count = kMaxMarkets;
@@ -249,10 +249,10 @@ int TNormalClnt::FetchNameTableHeads(std::string& heads) {
     heads.clear();
     for (;;) {
         if (!ReadReply()) return -1;
-        if (replyHeader_.type != kFrameNameTableHeads) break;
+        if (header_.type != kFrameNameTableHeads) break;
         if (currentBodyLength_ > kMarketHeadSize)
             heads.append(currentBody_, size_t(currentBodyLength_ / kMarketHeadSize * kMarketHeadSize));
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
     const int count = int(heads.size() / kMarketHeadSize);
     return count == 0 ? -1 : count;
@@ -303,7 +303,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
     if (SendRequest(r) < 0) return false;
     uint32_t received = 0;
     for (;;) {
-        if (!ReadReply() || replyHeader_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead) return false;
+        if (!ReadReply() || header_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead) return false;
         const uint32_t total = Get32(currentBody_ + 32), stamp = Get32(currentBody_ + 36);
         const uint32_t carried = uint32_t(currentBodyLength_ - kSystemFileHead);
         // Nothing carried or nothing to send: the local copy is current.
@@ -324,7 +324,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
             if (ReplaceFileWhole(target, file.data(), file.size())) StampFile(target, stamp);
             return true;
         }
-        if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
+        if (header_.packetIndex + 1 < header_.packetCount) continue;
         // The reply ended before the file did: ask for the rest from the bytes held.
         r = RequestRecord{};
         r.Kind = kRequestSystemFile;
@@ -401,7 +401,7 @@ bool TNormalClnt::DownloadBlockTypes() {
     RequestRecord r{};
     r.Kind = kRequestBlockFiles2;
     if (SendRequest(r) < 0 || !ReadReply()) return false;
-    if (replyHeader_.type == kFrameBlockFiles2 && currentBodyLength_ >= kBlockTypeEntry)
+    if (header_.type == kFrameBlockFiles2 && currentBodyLength_ >= kBlockTypeEntry)
         ReplaceFileWhole(std::string(kBlockFolder) + "BlockType.idx", currentBody_, size_t(currentBodyLength_));
     return true;
 }
@@ -411,7 +411,7 @@ bool TNormalClnt::DownloadBlockIndex(int type, std::string& index) {
     r.Kind = kRequestBlockFiles3;
     r.Param = type;
     if (SendRequest(r) < 0 || !ReadReply()) return false;
-    if (replyHeader_.type != kFrameBlockFiles3 || currentBodyLength_ < kBlockIndexHead) return false;
+    if (header_.type != kFrameBlockFiles3 || currentBodyLength_ < kBlockIndexHead) return false;
     index.assign(currentBody_, size_t(currentBodyLength_));
     return true;
 }
@@ -432,9 +432,9 @@ bool TNormalClnt::DownloadBlockMembers(int type, uint32_t blockId, bool flush) {
     if (sent < 0) return false;
     std::string joined;
     for (;;) {
-        if (!ReadReply() || replyHeader_.type != kFrameBlockFiles1 || currentBodyLength_ < kBlockHead) return false;
+        if (!ReadReply() || header_.type != kFrameBlockFiles1 || currentBodyLength_ < kBlockHead) return false;
         joined.append(currentBody_, size_t(currentBodyLength_));
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
     size_t at = 0;
     while (joined.size() - at > 6) {
@@ -456,11 +456,11 @@ bool TNormalClnt::DownloadBondsInfo() {
     std::string records;
     for (;;) {
         if (!ReadReply()) return false;
-        if (replyHeader_.type != kFrameBondsInfo) break;
+        if (header_.type != kFrameBondsInfo) break;
         if (currentBodyLength_ > 28)
             records.append(currentBody_ + 28,
                            size_t(currentBodyLength_ - 28) / kBondInfoFileRecord * kBondInfoFileRecord);
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
     // The file is made anew from this reply alone.
     return MergeBondRecords(kBondsInfoPath, records.data(), records.size() / kBondInfoFileRecord, kBondInfoFileRecord,
@@ -477,11 +477,11 @@ int TNormalClnt::DownloadBondValues(int marketId) {
     std::string records;
     for (;;) {
         if (!ReadReply()) return 0;
-        if (replyHeader_.type != kFrameBondValues) break;
+        if (header_.type != kFrameBondValues) break;
         if (currentBodyLength_ > 24)
             records.append(currentBody_ + 24,
                            size_t(currentBodyLength_ - 24) / kBondValueFileRecord * kBondValueFileRecord);
-        if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+        if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
     if (records.empty()) return 1;
     return MergeBondRecords(kBondValuePath, records.data(), records.size() / kBondValueFileRecord, kBondValueFileRecord)
@@ -515,13 +515,13 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
     bool any = false;
     for (;;) {
         if (!ReadReply()) return -1;
-        if (replyHeader_.type == kFrameNotice) {
+        if (header_.type == kFrameNotice) {
             const int n = currentBodyLength_ > 3 ? currentBodyLength_ - 3 : 0;
             snprintf(errorText_, sizeof errorText_, "%.*s", int(strnlen(currentBody_ + 3, size_t(n))),
                      currentBody_ + 3);
             return 0;
         }
-        if (replyHeader_.type != kFrameNameTableUpdate || currentBodyLength_ < kNameTableHeadSize) return -1;
+        if (header_.type != kFrameNameTableUpdate || currentBodyLength_ < kNameTableHeadSize) return -1;
         memcpy(head, currentBody_, sizeof head);
         any = true;
         const int entries = Get16(head + 10);
@@ -534,7 +534,7 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
             item.market = uint8_t(marketIndex);
         }
         const int first = Get16(head + 8), total = Get16(head + 12);
-        if (replyHeader_.packetIndex + 1 < replyHeader_.packetCount) continue;
+        if (header_.packetIndex + 1 < header_.packetCount) continue;
         // A table that fills the market, or a reply that brought nothing, ends the download.
         if (first + entries >= total || held >= market->capacity || carried == 0) break;
         r = RequestRecord{};
@@ -559,10 +559,10 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
         if (SendRequest(r) < 0) return -1;
         for (;;) {
             if (!ReadReply()) return -1;
-            if (replyHeader_.type != kFrameExtraCodes) break;
+            if (header_.type != kFrameExtraCodes) break;
             if (currentBodyLength_ > 6)
                 TakeExtraCodes(*market, currentBody_ + 6, (currentBodyLength_ - 6) / kExtraCodeEntry);
-            if (replyHeader_.packetIndex + 1 >= replyHeader_.packetCount) break;
+            if (header_.packetIndex + 1 >= header_.packetCount) break;
         }
         ReplaceFileWhole(MarketTableFile(*market, "nametble"), market->extraCodes, size_t(held) * 21);
     }

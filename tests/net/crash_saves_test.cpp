@@ -18,7 +18,7 @@ constexpr int kBars = 6000;
 
 // The client's reply handlers, as one packet of a one-packet reply reaches them.
 struct SavingClient : TNormalClnt {
-    SavingClient() { replyHeader_.packetCount = 1; }
+    SavingClient() { header_.packetCount = 1; }
     using TNormalClnt::ReplyTrend;
     using TNormalClnt::SaveLoginResult;
 };

@@ -14,7 +14,7 @@ namespace {
 // The client's reply dispatch, as ReadReply hands it a frame.
 struct FuzzClient : TNormalClnt {
     void Dispatch(const FrameHeader& header, const char* body, int length) {
-        replyHeader_ = header;
+        header_ = header;
         DispatchReply(body, length);
     }
 };
