@@ -22,6 +22,11 @@ if [ -d dist/cfg ]; then
   (umask 077 && cp -ru dist/cfg/. run/vexa/cfg/)
   chmod 600 run/vexa/cfg/usersetting.ini 2>/dev/null || true
 fi
+# The drawing statements' icons are drawn by a tool at build time.
+if [ -d "$bin"/cfg/Icon ]; then
+  mkdir -p run/vexa/cfg/Icon
+  cp -ru "$bin"/cfg/Icon/. run/vexa/cfg/Icon/
+fi
 [ -d dist/program ] && cp -ru dist/program/. "$program"/
 # The program and its libraries, each finding the others beside itself in the program folder.
 cmake --install "$bin" --prefix "$program" --component program >/dev/null

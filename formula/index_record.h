@@ -9,6 +9,7 @@
 
 class CVxIndexExpression;
 class CVxIndex;
+class EDibBitmap;
 struct BarRecord;
 
 #pragma pack(push, 1)
@@ -103,6 +104,16 @@ class CVxIndexDraw {
     // Condition bits and argument series of bars first to first + count - 1 (index_draw_eval.cpp).
     void Evaluate(CVxIndex* index, const char* code, uint8_t periodKind, int32_t periodParam, NAMEITEM* contract,
                   BarRecord* bars, uint32_t first, uint32_t count, uint32_t priceScale);
+    // One chart bar i (indicator bar j) of the statement into the chart's bitmap; the previous chart bar and its
+    // indicator bar are -1 where there is none. The background kinds draw nothing here (index_draw_paint.cpp).
+    void Paint(EDibBitmap* surface, double gap, double width, int32_t i, int32_t previousI, uint32_t first,
+               uint32_t visible, int32_t j, int32_t previousJ, double scale, double min, double max, const RECT& pane,
+               uint8_t reversed);
+    // DRAWBKBMP and DRAWGBK, evaluated at the last visible chart bar; other kinds return at once.
+    void PaintBackground(HDC dc, const RECT& pane, CVxIndex* index, const char* code, uint8_t periodKind,
+                         int32_t periodParam, NAMEITEM* contract, uint32_t first, uint32_t visible,
+                         const uint32_t* times, uint32_t timeCount, BarRecord* bars, uint32_t barCount,
+                         uint32_t priceScale);
 
     CVxIndexDraw* next = nullptr;
     int32_t kind = 0;

@@ -9,6 +9,7 @@
 #include "core/color_scheme.h"
 #include "formula/chart_geometry.h"
 #include "formula/index_record.h"
+#include "formula/paint_support.h"
 #include "formula/pane_coords.h"
 #include "win32/wingdi.h"
 
@@ -174,19 +175,6 @@ void PercentMarks(Layout& layout, double min, double max, double b) {
         std::snprintf(text, sizeof text, pattern, -100 * s * k);
         layout.Add(y, 11, text);
     }
-}
-
-HFONT SchemeFont(int slot) {
-    const FontSetting& f = ColorScheme.fonts[slot];
-    LOGFONTA lf{};
-    lf.lfHeight = -f.height;
-    lf.lfWeight = (f.style & 1) ? FW_BOLD : 400;
-    lf.lfItalic = (f.style & 2) ? 1 : 0;
-    lf.lfUnderline = (f.style & 4) ? 1 : 0;
-    lf.lfStrikeOut = (f.style & 8) ? 1 : 0;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%.*s", static_cast<int>(sizeof f.face), f.face);
-    return CreateFontIndirectA(&lf);
 }
 
 }  // namespace
