@@ -11,8 +11,10 @@
 
 #include "testing/harness.h"
 #include "vcl/control.h"
+#include "vcl/wincontrol.h"
 #include "vcl/screen_grab.h"
 #include "win32/wintypes.h"
+#include "win32/winuser.h"
 
 namespace packgrab {
 

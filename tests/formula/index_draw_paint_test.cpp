@@ -9,6 +9,7 @@
 #include "formula/draw_statement_parser.h"
 #include "formula/statement_pictures.h"
 #include "platform/testing/harness.h"
+#include "tests/controls_xvfb/png_grab.h"
 #include "tests/formula/draw_fixture.h"
 #include "tools/icongen/icon_set.h"
 
@@ -49,6 +50,7 @@ TEST(DrawStatements, TextCentredAboveTheHighWithAMarkOnIt) {
     CVxIndex index;
     ASSERT_TRUE(chart.Compile(index, "DRAWTEXT(CLOSE>OPEN,HIGH,'X'),ALIGN1,VALIGN2,COLORWHITE;"));
     chart.Draw(index);
+    packgrab::SavePng("formula_drawtext", chart.Pixels(), 400, 240);
     const int x = chart.Centre(5), y = chart.Y(80);
     EXPECT_EQ(chart.Count(kWhite, RECT{x - 1, y - 1, x + 2, y + 2}), 9) << "the 3x3 mark on the high";
     EXPECT_GT(chart.CountNot(kBackground, RECT{x - 12, y - 30, x, y - 2}), 0) << "text above, left half";
@@ -158,6 +160,7 @@ TEST(DrawStatements, DrawLinePairsStartsAndEndsFromTheFirstBar) {
     CVxIndex index;
     ASSERT_TRUE(chart.Compile(index, "DRAWLINE(CLOSE>OPEN,LOW,CLOSE<OPEN,HIGH,0),COLORWHITE;"));
     chart.Draw(index);
+    packgrab::SavePng("formula_drawline", chart.Pixels(), 400, 240);
     struct Point {
         uint32_t bar;
         double value;
@@ -236,6 +239,7 @@ TEST(DrawStatements, GradientBackgroundOneLinePerRow) {
     CVxIndex index;
     ASSERT_TRUE(chart.Compile(index, "DRAWGBK(C>0,255,16711680,1);"));
     chart.DrawBackground(index);
+    packgrab::SavePng("formula_gradient", chart.Pixels(), 400, 240);
     struct Pixel {
         int x, y;
         COLORREF colour;

@@ -9,6 +9,7 @@
 #include "core/guarded_heap.h"
 #include "core/link_rows.h"
 #include "core/price_text.h"
+#include "tests/controls_xvfb/png_grab.h"
 #include "tests/formula/draw_fixture.h"
 #include "tests/shared/index_fixture.h"
 
@@ -137,7 +138,13 @@ TEST(TradeMarks, PositionsAreDrawnOverOrdersWithTheirProfitColour) {
     MarkChart chart;
     const LinkOrderRow order = Order('0', '0', 2, 3500);
     const LinkPositionRow position = Position('1', 3, 3500, 10);
+    const LinkOrderRow high = Order('1', '3', 1, 3700);
+    const LinkPositionRow low[2] = {position, Position('0', 2, 3420, 10)};
     chart.Draw(chart.index, &position, 1, &order, 1, 3480);
+    MarkChart shown;
+    const LinkOrderRow orders[2] = {order, high};
+    shown.Draw(shown.index, low, 2, orders, 2, 3480);
+    packgrab::SavePng("formula_trade_marks", shown.Pixels(), 400, 240);
     const int y = chart.Y(3500);
     EXPECT_EQ(chart.At(300, y), kPosition) << "the position's line over the order's";
     EXPECT_GT(RowCount(chart, kPosition, y), 300);
