@@ -31,6 +31,38 @@ TButton* FindDialogButton(TWinControl* parent, bool wantDefault) {
     return nullptr;
 }
 
+constexpr char kMdiClientClass[] = "MDICLIENT";
+
+// The MDI client keeps its maximised children filling it as the frame's bars and size change.
+LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsZoomed(child)) SetWindowPos(child, nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void RegisterMdiClientClass() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExA(nullptr, kMdiClientClass, &wc)) return;
+    wc.lpfnWndProc = MdiClientProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kMdiClientClass;
+    RegisterClassExA(&wc);
+}
+
+// The MDI form an MDI child lives in: its owner when that is one, else the main form.
+TCustomForm* MdiFrameFor(TCustomForm* child) {
+    if (auto* owner = dynamic_cast<TCustomForm*>(child->GetOwner()); owner && owner->GetFormStyle() == fsMDIForm)
+        return owner;
+    TCustomForm* main = Application->GetMainForm();
+    return main && main != child && main->GetFormStyle() == fsMDIForm ? main : nullptr;
+}
+
 }  // namespace
 
 TScreen* Screen = new TScreen(nullptr);
@@ -94,6 +126,16 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         }
     }
     if (formStyle_ == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+    if (formStyle_ == fsMDIChild) {
+        if (TCustomForm* frame = MdiFrameFor(this)) {
+            frame->HandleNeeded();
+            if (frame->clientHandle_) {
+                params.Style = (params.Style & ~WS_POPUP) | WS_CHILD;
+                params.WndParent = frame->clientHandle_;
+                return;
+            }
+        }
+    }
     params.WndParent = nullptr;
     if (auto* ownerForm = dynamic_cast<TCustomForm*>(GetOwner()); ownerForm && ownerForm->HandleAllocated())
         params.WndParent = ownerForm->GetHandle();
@@ -131,6 +173,13 @@ void TCustomForm::SetClientHeight(int v) {
 
 void TCustomForm::CreateWnd() {
     TCustomControl::CreateWnd();
+    if (handle_ && formStyle_ == fsMDIForm) {
+        RegisterMdiClientClass();
+        clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, kMdiClientClass, "",
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, handle_,
+                                        nullptr, nullptr, nullptr);
+        Realign();
+    }
     if (handle_ && (wantClientWidth_ >= 0 || wantClientHeight_ >= 0)) {
         // The frame the layer gives this style is known only now: the window grows by it.
         TRect client = GetClientRect();
@@ -139,6 +188,41 @@ void TCustomForm::CreateWnd() {
         wantClientWidth_ = wantClientHeight_ = -1;
         SetBounds(left_, top_, w, h);
     }
+}
+
+void TCustomForm::DestroyWnd() {
+    // The MDI children go with the client window; their forms keep living without a window.
+    for (int i = GetMDIChildCount() - 1; i >= 0; --i) GetMDIChild(i)->DestroyHandle();
+    clientHandle_ = nullptr;
+    TCustomControl::DestroyWnd();
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect) {
+    TCustomControl::AlignControls(control, rect);
+    if (clientHandle_)
+        SetWindowPos(clientHandle_, HWND_BOTTOM, rect.left, rect.top, std::max(0, rect.Width()),
+                     std::max(0, rect.Height()), SWP_NOACTIVATE);
+}
+
+int TCustomForm::GetMDIChildCount() const {
+    int n = 0;
+    if (clientHandle_)
+        for (HWND c = GetWindow(clientHandle_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (dynamic_cast<TCustomForm*>(TWinControl::FindControl(c))) ++n;
+    return n;
+}
+
+TCustomForm* TCustomForm::GetMDIChild(int index) const {
+    if (!clientHandle_ || index < 0) return nullptr;
+    for (HWND c = GetWindow(clientHandle_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (auto* f = dynamic_cast<TCustomForm*>(TWinControl::FindControl(c)); f && index-- == 0) return f;
+    return nullptr;
+}
+
+TCustomForm* TCustomForm::GetActiveMDIChild() const {
+    for (int i = 0; i < GetMDIChildCount(); ++i)
+        if (TCustomForm* f = GetMDIChild(i); f->GetVisible()) return f;
+    return nullptr;
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
@@ -291,6 +375,7 @@ void TCustomForm::Close() {
     }
     if (!CloseQuery()) return;
     TCloseAction action = Application->GetMainForm() == this ? caFree : caHide;
+    if (formStyle_ == fsMDIChild) action = (borderIcons_ & biMinimize) ? caMinimize : caNone;
     DoClose(action);
     if (action == caNone) return;
     if (Application->GetMainForm() == this) {
@@ -402,6 +487,12 @@ void TCustomForm::Dispatch(TMessage& message) {
             return;
         case CM_RELEASE:
             delete this;
+            return;
+        case WM_MOUSEACTIVATE:
+            // A click on an MDI child brings it over its siblings in the client.
+            if (formStyle_ == fsMDIChild && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
+                SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            TCustomControl::Dispatch(message);
             return;
         case WM_ACTIVATE:
             DefaultHandler(message);

@@ -1,6 +1,8 @@
 // TCustomForm and TForm: top-level windows built in their constructors, shown plainly or modally (a nested
 // loop in which timers and posted messages keep running, the other windows disabled, until ModalResult is set),
 // with close handling, the dialog keys (Tab, the default and cancel buttons) and KeyPreview. TScreen lists them.
+// An MDI form (fsMDIForm) holds an MDI client window in the area its aligned bars leave; MDI child forms
+// (fsMDIChild) are child windows of that client, a maximised one filling it as it resizes.
 #pragma once
 
 #include <functional>
@@ -76,6 +78,10 @@ class TCustomForm : public TCustomControl {
     TMainMenu* GetMenu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
     bool IsModal() const { return modal_; }
+    HWND GetClientHandle() const { return clientHandle_; }
+    int GetMDIChildCount() const;
+    TCustomForm* GetMDIChild(int index) const;  // topmost first
+    TCustomForm* GetActiveMDIChild() const;
 
     Property<TCustomForm, TModalResult, &TCustomForm::GetModalResult, &TCustomForm::SetModalResult> ModalResult{this};
     Property<TCustomForm, bool, &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview> KeyPreview{this};
@@ -89,6 +95,10 @@ class TCustomForm : public TCustomControl {
         this};
     ReadProperty<TCustomForm, bool, &TCustomForm::GetActive> Active{this};
     Property<TCustomForm, TMainMenu*, &TCustomForm::GetMenu, &TCustomForm::SetMenu> Menu{this};
+    ReadProperty<TCustomForm, HWND, &TCustomForm::GetClientHandle> ClientHandle{this};
+    ReadProperty<TCustomForm, int, &TCustomForm::GetMDIChildCount> MDIChildCount{this};
+    IndexedReadProperty<TCustomForm, int, TCustomForm*, &TCustomForm::GetMDIChild> MDIChildren{this};
+    ReadProperty<TCustomForm, TCustomForm*, &TCustomForm::GetActiveMDIChild> ActiveMDIChild{this};
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -103,6 +113,8 @@ class TCustomForm : public TCustomControl {
   protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void AlignControls(TControl* control, TRect& rect) override;
     void Dispatch(TMessage& message) override;
     void Paint() override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -121,6 +133,7 @@ class TCustomForm : public TCustomControl {
     TWindowState windowState_ = wsNormal;
     TWinControl* activeControl_ = nullptr;
     TMainMenu* menu_ = nullptr;
+    HWND clientHandle_ = nullptr;
     bool modal_ = false;
     bool placed_ = false;
     bool created_ = false;

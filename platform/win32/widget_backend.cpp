@@ -364,7 +364,13 @@ class WidgetBackend : public VxWindowBackend {
     }
     void StyleChanged(WindowData& w) override {
         auto* g = static_cast<WindowGui*>(w.native);
-        if (!g || !g->widget || !IsTopLevel(w)) return;
+        if (!g || !g->widget) return;
+        // WS_CHILD set or cleared on a window that already has its parent moves it into or out of that parent.
+        if (IsTopLevel(w) != g->widget->isWindow()) {
+            ParentChanged(w);
+            return;
+        }
+        if (!IsTopLevel(w)) return;
         Qt::WindowFlags f = TopLevelFlags(w);
         if (g->widget->windowFlags() != f) {
             g->widget->setWindowFlags(f);
@@ -578,6 +584,13 @@ void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint win
         SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, clientMsg));
     if (!IsWindow(hwnd)) return;
     auto w = VxFindWindowData(hwnd);
+    // A press in a child window asks it (and through it its parents) whether the click activates and goes on;
+    // an MDI child comes to the top of its client this way.
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && !IsTopLevel(*w)) {
+        LRESULT answer = SendMessageA(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(GetAncestor(hwnd, GA_ROOT)),
+                                      MAKELPARAM(hit, clientMsg));
+        if (!IsWindow(hwnd) || answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return;
+    }
     if (hit == HTCLIENT) {
         POINT c = screen;
         ScreenToClient(hwnd, &c);

@@ -68,7 +68,12 @@ void VxRecalcClient(HWND hwnd) {
 
 void VxQueryMinMax(HWND hwnd, MINMAXINFO& info) {
     RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    // A maximised child window fills its parent's client area; a top-level one the work area.
+    auto w = VxFindWindowData(hwnd);
+    if (w && !IsTopLevel(*w))
+        GetClientRect(w->parent, &work);
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     info = MINMAXINFO{};
     info.ptMaxSize = POINT{Width(work), Height(work)};
     info.ptMaxPosition = POINT{work.left, work.top};

@@ -490,6 +490,7 @@ struct TPMPARAMS {
 #define WA_CLICKACTIVE 2
 #define MA_ACTIVATE 1
 #define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATEANDEAT 4
 #define MA_NOACTIVATE 3
 
 // WM_SIZE kinds.
