@@ -1,0 +1,28 @@
+// What the views need of the main window, declared here and filled by the main window: its handle, the window the
+// page lives in, its tool groups and period buttons, the order panel link and the auto-save check. None set: the
+// views run without a main window (nothing is shown or linked).
+#pragma once
+
+#include "marketdata/stkptr.h"
+#include "win32/wintypes.h"
+
+class ViewServices {
+  public:
+    virtual ~ViewServices() = default;
+    // The main frame: target of WM_UPDATE_SUBSCRIPTION, owner and parent of the splitter overlay.
+    virtual HWND MainWindow() = 0;
+    // The window whose client area the page fills (the main frame's MDI client area).
+    virtual HWND PageHost() { return MainWindow(); }
+    // Tool groups: 0 drawing-line button and analysis menu, 2 period buttons, 3 block menu.
+    virtual void ShowViewTools(bool /*show*/, int /*group*/) {}
+    // The line-tool menu item and box follow whether the active cell is a candlestick chart.
+    virtual void ShowLineTools(bool /*candlestick*/) {}
+    virtual bool LinkContractToOrderPanel(const STKPTR& /*contract*/, int /*notify*/) { return false; }
+    // Releases every period button and clears every period menu check.
+    virtual void ReleasePeriodButtons() {}
+    // The check of "自动保存页面(&A)".
+    virtual bool AutoSavePage() { return false; }
+};
+
+ViewServices* GetViewServices();
+void SetViewServices(ViewServices* services);
