@@ -298,7 +298,7 @@ void IndexPainter::VolumeSticks(const CVxIndexVariable* v) {
     const COLORREF colour = v->PaintColour();
     const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
     const auto* values = static_cast<const double*>(v->series);
-    int yFoot;
+    int yFoot = 0;
     Y(Foot(), &yFoot);
     const int upper = frame_.pane.top + PaneTopMargin;
     int lastMarker = -65535;
@@ -335,7 +335,7 @@ void IndexPainter::Sticks(const CVxIndexVariable* v) {
     const bool own = HasOwnColour(v) || v->lineKind == kLineStick;
     const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
     const auto* values = static_cast<const double*>(v->series);
-    int yFoot;
+    int yFoot = 0;
     Y(Foot(), &yFoot);
     int lastMarker = -65535;
     for (uint32_t i = frame_.first; i < frame_.End(); ++i) {
