@@ -109,9 +109,6 @@ TEST_F(PageSplits, ClosingTheActiveCellActivatesTheFirstAndTheSiblingTakesThePar
     ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 3; }));
     Settle();
     TMultiViewChild* c = Cell(2);
-    PageNode* parent = b->node->Parent;
-    const int32_t side = parent->Side;
-    const float share = parent->Share;
 
     // Closing the first cell while active: the second of the list takes over.
     Click(a->GetHandle(), 20, 20);
@@ -129,9 +126,8 @@ TEST_F(PageSplits, ClosingTheActiveCellActivatesTheFirstAndTheSiblingTakesThePar
     ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 1; }));
     EXPECT_EQ(b->node, top);
     EXPECT_EQ(b->node->Side, topSide);
+    EXPECT_FLOAT_EQ(b->node->Share, 1.0f);
     EXPECT_EQ(Box(b), (std::vector<int>{2, 2, 596, 396}));
-    (void)side;
-    (void)share;
 }
 
 TEST_F(PageSplits, CellMessagesForCellsNotOnThePageAreIgnored) {
@@ -192,8 +188,12 @@ TEST_F(PageDrags, SplitterStopsWhereTheShrinkingSideKeepsAHundredPixelsPerCellAc
     ChooseFromCellMenu(b, b->NVMVCSplit);  // b's part holds two cells side by side
     ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 3; }));
     Settle();
-    // The splitter between a (300 wide) and b's part: a's right band.
+    // The splitter between a (300 wide) and b's part: a's right band. Hovering it shows the split cursor.
     const int x = a->node->X + a->node->Width - 1;
+    MouseMove(Page(), x, 100);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetCursor() == crHSplit; }));
+    MouseMove(Page(), 300, 399);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetCursor() == crVSplit; }));
     MouseDown(Page(), x, 100);
     MouseMove(Page(), x + 250, 100, MK_LBUTTON);
     PumpFor(30);
@@ -256,6 +256,23 @@ TEST_F(PageDrags, OutwardOrZoomedBorderDragsChangeNothing) {
     PumpFor(40);
     EXPECT_EQ(page->CellCount(), 1);
     EXPECT_EQ(page->Dragging, 0);
+}
+
+TEST_F(PageLayout, OpeningAnotherPageReplacesTheTree) {
+    MakePage(600, 400);
+    TMultiViewChild* a = Cell(0);
+    ChooseFromCellMenu(a, a->NVMVCSplit);
+    ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 2; }));
+    page->OpenPage(nullptr, 2);
+    Settle();
+    EXPECT_EQ(page->PagePath, "Default");
+    EXPECT_EQ(page->Mode, 2);
+    ASSERT_EQ(page->CellCount(), 1);
+    EXPECT_EQ(page->ActiveCell, Cell(0));
+    EXPECT_EQ(Box(Cell(0)), (std::vector<int>{2, 2, 596, 396}));
+    page->OpenPage("..\\cfg\\vxpage3.ppg", 0);
+    EXPECT_EQ(page->PagePath, "..\\cfg\\vxpage3.ppg");
+    EXPECT_EQ(page->Mode, 0);
 }
 
 TEST_F(PageLayout, AnswersTheFramesSourcesAndTheRankingDelivery) {

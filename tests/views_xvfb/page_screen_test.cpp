@@ -1,0 +1,107 @@
+// A split page on a real display: cells split through their popup, the borders of the active and inactive cells,
+// the splitter guide lines mid-drag, and a cell zoomed through its box, read back from the screen (saved as PNG
+// files when VX_GRAB_DIR names a folder, to be looked at).
+#include <gtest/gtest.h>
+
+#include "tests/controls_xvfb/png_grab.h"
+#include "tests/views/page_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+constexpr int kWidth = 640, kHeight = 420;
+
+using PageOnScreen = PageTest;
+
+void Split(TMultiViewChild* cell, TMenuItem* item) {
+    PopupMenus menus;
+    menus.Choose(item->GetCommand());
+    Click(cell->GetHandle(), 30, 30, 2);
+    ASSERT_TRUE(PumpUntil([&] { return menus.Shown().size() == 1; }));
+}
+
+struct Shot {
+    packgrab::ScreenShot s;
+    explicit Shot(HWND host) : s(host, kWidth, kHeight) {}
+    COLORREF At(int x, int y) const { return s.shot[static_cast<size_t>(y) * kWidth + x]; }
+};
+
+TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
+    host.SetBounds(100, 100, kWidth, kHeight);
+    MakePage(kWidth, kHeight);
+    TMultiViewChild* a = Cell(0);
+    Split(a, a->NVMVCSplit);
+    ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* b = Cell(1);
+    Split(b, b->NHMVCSplit);
+    ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 3; }));
+    Settle();
+    TMultiViewChild* c = Cell(2);
+    // An inactive quote board is framed inside too.
+    c->attr.kind = ViewKind::QuoteBoard;
+    Click(a->GetHandle(), 40, 40);
+    ASSERT_TRUE(PumpUntil([&] { return page->ActiveCell == a; }));
+    page->Invalidate();
+
+    Shot shot(host.GetHandle());
+    const PageNode* na = a->node;
+    const PageNode* nb = b->node;
+    const PageNode* nc = c->node;
+    auto framed = [&] {
+        if (!shot.s.Grab()) return false;
+        return shot.At(na->X, na->Y + 50) == kActiveBorder && shot.At(na->X + 1, na->Y + 50) == kActiveBorder &&
+               shot.At(nb->X + nb->Width - 2, nb->Y + 30) == kBorder &&
+               shot.At(nb->X + nb->Width - 3, nb->Y + 30) == kBackground &&
+               shot.At(nc->X + 30, nc->Y + nc->Height - 2) == kBorder &&
+               shot.At(nc->X + 30, nc->Y + nc->Height - 3) == kInnerBorder;
+    };
+    EXPECT_TRUE(PumpUntil(framed, 5000));
+    // The blank cell's hint frame, in the inverse of the background.
+    EXPECT_EQ(shot.At(na->X + 2 + 10, na->Y + 2 + 30), RGB(255, 255, 255));
+    shot.s.Save("page_split");
+
+    // Mid-drag: three inverted one-pixel lines at the pointer over the cells.
+    const int x = na->X + na->Width - 1, p = x + 40;
+    MouseDown(Page(), x, 200);
+    MouseMove(Page(), p, 200, MK_LBUTTON);
+    auto lines = [&] {
+        if (!shot.s.Grab()) return false;
+        for (int k = -1; k <= 1; ++k)
+            if (shot.At(p + k, 100) != RGB(255, 255, 255)) return false;
+        return shot.At(p - 2, 100) == kBackground && shot.At(p + 2, 100) == kBackground;
+    };
+    EXPECT_TRUE(PumpUntil(lines, 5000));
+    shot.s.Save("page_drag");
+    MouseUp(Page(), p, 200);
+    ASSERT_TRUE(PumpUntil([&] { return page->Dragging == 0; }));
+    EXPECT_EQ(na->Width, x + 1 + 40);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return shot.s.Grab() && shot.At(p, 100) != RGB(255, 255, 255) && shot.At(p - 1, 100) != RGB(255, 255, 255);
+        },
+        5000));
+
+    // Zoomed through the box: the cell over the page in its double frame, the box showing restore.
+    Click(b->cmdBox->hwnd, 8, 6);
+    ASSERT_TRUE(PumpUntil([&] { return page->ZoomedCell == b; }));
+    EXPECT_EQ(Box(b), (std::vector<int>{2, 2, kWidth - 4, kHeight - 4}));
+    EXPECT_EQ(b->cmdBox->codes[0], kBoxRestore);
+    auto zoomed = [&] {
+        if (!shot.s.Grab()) return false;
+        return shot.At(0, 200) == kActiveBorder && shot.At(1, 200) == kActiveBorder &&
+               shot.At(kWidth - 1, 200) == kActiveBorder && shot.At(kWidth - 2, 200) == kActiveBorder &&
+               shot.At(2, 200) == kBackground;
+    };
+    EXPECT_TRUE(PumpUntil(zoomed, 5000));
+    // The restore glyph's back window, top row, in the light line colour on the dark background.
+    RECT boxRect;
+    GetWindowRect(b->cmdBox->hwnd, &boxRect);
+    const int bx = boxRect.left - shot.s.wr.left, by = boxRect.top - shot.s.wr.top;
+    ASSERT_TRUE(bx >= 0 && by >= 0 && bx + 16 < kWidth && by + 14 < kHeight);
+    EXPECT_EQ(shot.At(bx + 8, by + 2), COLORREF(0xFFBF7F));
+    EXPECT_EQ(shot.At(bx + 8, by + 5), kBackground);
+    shot.s.Save("page_zoomed");
+}
+
+}  // namespace
