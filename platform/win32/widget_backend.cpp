@@ -555,6 +555,7 @@ void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint win
     NoteButtons(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
     gKeys[VK_SHIFT] = static_cast<uint8_t>((gKeys[VK_SHIFT] & 1) | ((keys & MK_SHIFT) ? 0x80 : 0));
     gKeys[VK_CONTROL] = static_cast<uint8_t>((gKeys[VK_CONTROL] & 1) | ((keys & MK_CONTROL) ? 0x80 : 0));
+    if (VxDragMouseInput(screen, keys)) return;
     auto* g = Gui(hwnd);
     // A frame the layer is moving or sizing takes the pointer until the button is let go.
     if (g && g->drag) {
@@ -790,6 +791,7 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         }
         if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
             gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0));
+        if (VxDragKeyInput(vk, down)) return;
         int scan = ScanCodeOf(vk);
         if (!scan && e->nativeScanCode() > 8) scan = static_cast<int>(e->nativeScanCode() - 8) & 0xFF;
         LPARAM lp = 1 | (scan << 16);

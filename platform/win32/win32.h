@@ -21,3 +21,4 @@
 #include "win32/richedit.h"
 #include "win32/commdlg.h"
 #include "win32/shlobj.h"
+#include "win32/ole2.h"

@@ -74,6 +74,9 @@ void VxBeginFrameDrag(HWND hwnd, int hit);
 HWND VxDesktopWindow();
 // The open popup menu's window, which takes the keyboard while a menu is tracked; null otherwise.
 HWND VxMenuKeyTarget();
+// While a drag runs, the pointer and the keys go to it (screen point, MK_ buttons of the event); true if taken.
+bool VxDragMouseInput(POINT screen, UINT keys);
+bool VxDragKeyInput(int virtualKey, bool down);
 // Drops the widgets of every window still open (the application is ending); the windows stay message-only.
 void VxReleaseWindowWidgets();
 
