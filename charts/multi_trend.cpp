@@ -234,7 +234,8 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
     }
 
     const int s = GetPriceStep(contract);
-    const int A = PixelOffset((chartRect.bottom - chartRect.top - 2 * top - bottom) * static_cast<double>(paneRatio));
+    // Taken in float like the days' own panes, so both see the same price pane (0.7 of 500 pixels is 350).
+    const int A = PixelOffset(static_cast<float>(chartRect.bottom - chartRect.top - 2 * top - bottom) * paneRatio);
     const int E = std::max(1, PixelOffset(A * 0.5 / 35 + 0.5));
     const int F = std::max(1, PixelOffset(A * 0.5 / 45 + 0.5));
     int halfRows = 0, rowStep = 0;

@@ -119,7 +119,7 @@ void _Tick::SetCaptions() {
 void _Tick::LayoutPanes() {
     const int L = chartRect.left, T = chartRect.top, R = chartRect.right, B = chartRect.bottom;
     const int m = topMargin, m2 = bottomMargin;
-    const int y0 = PixelOffset(T + (B - T - 2 * m - m2) * static_cast<double>(paneRatio) + 2 * m);
+    const int y0 = PixelOffset(T + static_cast<float>(B - T - 2 * m - m2) * paneRatio + 2 * m);
     pricePane = {L, T, R, y0};
     volumePane = {L, y0, R, B};
     separatorY = y0;
@@ -179,7 +179,7 @@ void _Tick::GetOpenInterestRange() {
 
 void _Tick::GetMaxVolume() {
     highestVolume = 0;
-    for (int i = windowStart; i < windowEnd; ++i) highestVolume = std::max(highestVolume, ticks[i].volume);
+    for (int i = windowStart; i < windowEnd; ++i) highestVolume = std::max(highestVolume, double{ticks[i].volume});
 }
 
 int _Tick::TickX(int i) const {

@@ -333,7 +333,7 @@ int _TickData::GetLowestPrice(int base) const {
 
 double _TickData::GetMaxVolume() const {
     double v = 0;
-    for (int i = 0; i < MainN(); ++i) v = std::max(v, mainPoints[i].volume);
+    for (int i = 0; i < MainN(); ++i) v = std::max(v, double{mainPoints[i].volume});
     return v;
 }
 
@@ -341,7 +341,7 @@ int _TickData::GetMaxOpenInterest() const {
     const int n = MainN();
     if (n == 0) return 0;
     uint32_t v = mainPoints[0].openInterest;
-    for (int i = 1; i < n; ++i) v = std::max(v, mainPoints[i].openInterest);
+    for (int i = 1; i < n; ++i) v = std::max(v, uint32_t{mainPoints[i].openInterest});
     return static_cast<int>(v);
 }
 
@@ -349,7 +349,7 @@ int _TickData::GetMinOpenInterest() const {
     const int n = MainN();
     if (n == 0) return 0;
     uint32_t v = mainPoints[0].openInterest;
-    for (int i = 1; i < n; ++i) v = std::min(v, mainPoints[i].openInterest);
+    for (int i = 1; i < n; ++i) v = std::min(v, uint32_t{mainPoints[i].openInterest});
     return static_cast<int>(v);
 }
 

@@ -52,7 +52,7 @@ bool _TickData::Build(const STKPTR& c, uint32_t displayProperty, float ratio, in
 
     const int T = dayRect.top, B = dayRect.bottom, L = dayRect.left, R = dayRect.right;
     const int m0 = topMargin, m20 = bottomMargin;
-    const int y0 = T + PixelOffset((B - T - 2 * m0 - m20) * static_cast<double>(ratio)) + 2 * m0;
+    const int y0 = T + PixelOffset(static_cast<float>(B - T - 2 * m0 - m20) * ratio) + 2 * m0;
     pricePane = {L, T, R, y0};
     volumePane = {L, y0, R, B};
     const bool priceFits = Height(pricePane) > 2 * m0 + 1;

@@ -1,0 +1,244 @@
+// The trend view's days: their places side by side, the common scale over them (base, range, rows, volume), the
+// current day against history days, and the cursor across day boundaries.
+#include "charts/multi_trend.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/charts/chart_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+constexpr int kTop = 8, kBottom = 16, kLeft = 50, kRight = 40;
+
+class MultiTrend : public ::testing::Test, public ChartMarkets {
+  protected:
+    MultiTrend() {
+        trend.SetOwner(&view);
+        QuoteRecord& q = Quote(cu);
+        q.prevClose = q.prevSettlement = 100000;
+        q.last = 100000;
+        q.high = q.low = 0;
+    }
+    // The chart height that gives a price pane of 350 pixels.
+    bool Lay(int height = 532, int width = 900) {
+        trend.SetRect({0, 0, width, height});
+        return trend.Layout(cu, 0, kLeft, kRight, kTop, 30, kBottom);
+    }
+    STKPTR cu = Ref(kBreakMarket, 0);
+    FakeView view;
+    CMultiTrend trend;
+};
+
+TEST_F(MultiTrend, DaysSitSideBySideWithTheLabelsOnTheOuterOnes) {
+    ASSERT_TRUE(ok);
+    auto points = FlatPoints(226, 100000);
+    trend.SetCurrentDay(points.data(), 226, cu);
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 226, cu));
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 226, cu));
+    ASSERT_EQ(trend.GetDayCount(), 3);
+    ASSERT_TRUE(Lay());
+    const int positions[] = {2, 4, 3};
+    for (int u = 0; u < 3; ++u) EXPECT_EQ(trend.GetDay(u)->dayPosition, positions[u]) << u;
+    EXPECT_EQ(trend.GetDay(0)->leftMargin, kLeft);
+    EXPECT_EQ(trend.GetDay(0)->rightMargin, 0);
+    EXPECT_EQ(trend.GetDay(1)->leftMargin + trend.GetDay(1)->rightMargin, 0);
+    EXPECT_EQ(trend.GetDay(2)->leftMargin, 0);
+    EXPECT_EQ(trend.GetDay(2)->rightMargin, kRight);
+    const std::vector<RECT>& rects = trend.GetDayRects();
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[2].right, 900);
+    for (int u = 1; u < 3; ++u) EXPECT_EQ(rects[u].left, rects[u - 1].right + 1) << u;
+    // Only each day's first and last time line is drawn.
+    for (int u = 0; u < 3; ++u) {
+        _TickData* day = trend.GetDay(u);
+        ASSERT_GT(day->GetTimeTickCount(), 2);
+        for (int t = 0; t < day->GetTimeTickCount(); ++t)
+            EXPECT_EQ(day->GetTimeTicks()[t].visible, t == 0 || t == day->GetTimeTickCount() - 1 ? 1 : 0);
+    }
+    // Dropping days keeps the newest.
+    trend.DropOldestDay();
+    EXPECT_EQ(trend.GetDayCount(), 2);
+    trend.KeepLastDay();
+    ASSERT_EQ(trend.GetDayCount(), 1);
+    EXPECT_EQ(trend.GetDay(0)->historyDay, 0);
+}
+
+TEST_F(MultiTrend, FlatAndNarrowDaysAreWidenedAroundTheBase) {
+    ASSERT_TRUE(ok);
+    struct Case {
+        int32_t low, high;
+        int expectedLow, expectedHigh;
+    };
+    // Flat: ±10 %. Under 0.01 % of the base: ±0.01 %, then in whole steps of 10.
+    for (Case c : std::vector<Case>{{100000, 100000, 90000, 110000}, {100000, 100005, 99990, 100010}}) {
+        auto points = Points({{c.low, 1, 1}, {c.high, 2, 2}});
+        trend.RemoveAllDays();
+        trend.SetCurrentDay(points.data(), 2, cu);
+        ASSERT_TRUE(Lay());
+        EXPECT_EQ(trend.GetLowestPrice(), c.expectedLow) << c.high;
+        EXPECT_EQ(trend.GetHighestPrice(), c.expectedHigh) << c.high;
+        EXPECT_EQ(trend.GetBasePrice(), 100000);
+    }
+}
+
+TEST_F(MultiTrend, RowsSplitTheDistanceToTheBottomIntoWholeSteps) {
+    ASSERT_TRUE(ok);
+    struct Case {
+        int steps;  // from the base down to the lowest, in steps of 10
+        int rows, rowStep;
+    };
+    // A 350-pixel price pane allows 4 to 5 half rows: 5 x 1, 5 x 2, 4 x 3; 13 divides by neither, so the pane's
+    // own 11 rows are used.
+    for (Case c : std::vector<Case>{{5, 11, 1}, {10, 11, 2}, {12, 9, 3}, {13, 11, 0}}) {
+        auto points = Points({{100000 - 10 * c.steps, 1, 1}, {100010, 2, 2}});
+        trend.RemoveAllDays();
+        trend.SetCurrentDay(points.data(), 2, cu);
+        ASSERT_TRUE(Lay());
+        _TickData* day = trend.GetDay(0);
+        EXPECT_EQ(day->pricePane.bottom - day->pricePane.top - 2 * kTop, 350);
+        EXPECT_EQ(day->GetPriceRowCount(), c.rows) << c.steps;
+        EXPECT_EQ(day->rowStep, c.rowStep) << c.steps;
+        const AxisRow* rows = day->GetPriceRows();
+        EXPECT_FLOAT_EQ(rows[day->GetPriceRowCount() / 2].value, 10000) << c.steps;
+        if (c.rowStep) {
+            EXPECT_FLOAT_EQ(rows[day->GetPriceRowCount() - 1].value, 10000 - c.steps) << c.steps;
+        }
+    }
+}
+
+TEST_F(MultiTrend, LiveDayTakesTheQuotesRangeWhenItsSeriesLiesFarInside) {
+    ASSERT_TRUE(ok);
+    auto points = Points({{100000, 1, 1}, {100500, 2, 2}});
+    Quote(cu).high = 250000;
+    Quote(cu).low = 0;
+    trend.SetCurrentDay(points.data(), 2, cu);
+    ASSERT_TRUE(Lay());
+    EXPECT_EQ(trend.GetHighestPrice(), 250000);
+    // With a history day in front the quote only widens the range.
+    Quote(cu).high = 100200;
+    Quote(cu).low = 99000;
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 2, cu));
+    ASSERT_TRUE(Lay());
+    EXPECT_EQ(trend.GetHighestPrice(), 101000);
+    EXPECT_EQ(trend.GetLowestPrice(), 99000);
+}
+
+TEST_F(MultiTrend, DaysAtTheLimitShareOneScale) {
+    ASSERT_TRUE(ok);
+    // Yesterday ran from 95.000 to 101.000; today opened and stayed at the upper limit of 110.000.
+    Quote(cu).limitUp = 110000;
+    Quote(cu).high = Quote(cu).low = Quote(cu).last = 110000;
+    auto yesterday = Points({{95000, 1, 1}, {101000, 5, 5}});
+    auto today = FlatPoints(226, 110000);
+    trend.SetCurrentDay(today.data(), 226, cu);
+    ASSERT_TRUE(trend.AddHistoryDay(yesterday.data(), 2, cu));
+    trend.GetDay(0)->historyBasePrice = 97000;
+    ASSERT_TRUE(Lay());
+    _TickData* first = trend.GetDay(0);
+    _TickData* last = trend.GetDay(1);
+    EXPECT_GE(trend.GetHighestPrice(), 110000);
+    EXPECT_LE(trend.GetLowestPrice(), 95000);
+    EXPECT_EQ(first->highestPrice, last->highestPrice);
+    EXPECT_EQ(first->basePrice, last->basePrice);
+    ASSERT_EQ(first->GetPriceRowCount(), last->GetPriceRowCount());
+    for (int i = 0; i < first->GetPriceRowCount(); ++i)
+        EXPECT_EQ(first->GetPriceRows()[i].y1, last->GetPriceRows()[i].y1) << i;
+    // The limit line of today and yesterday's low are both on the price pane.
+    int limitY = last->GetGeometry()[100].y, lowY = first->GetGeometry()[0].y;
+    EXPECT_GT(limitY, last->pricePane.top);
+    EXPECT_LT(lowY, first->pricePane.bottom);
+    EXPECT_LT(limitY, lowY);
+}
+
+TEST_F(MultiTrend, VolumeScaleIsAtLeastTheRowCount) {
+    ASSERT_TRUE(ok);
+    auto points = Points({{100000, 1, 1}, {100010, 2, 2}});
+    trend.SetCurrentDay(points.data(), 2, cu);
+    ASSERT_TRUE(Lay());
+    // A 142-pixel volume pane has 4 rows.
+    EXPECT_EQ(trend.GetHighestVolume(), 4);
+    trend.RemoveAllDays();
+    STKPTR stock = Ref(kStockMarket, 0);
+    Quote(stock).prevClose = Quote(stock).last = 100000;
+    trend.SetCurrentDay(points.data(), 2, stock);
+    trend.SetRect({0, 0, 900, 532});
+    ASSERT_TRUE(trend.Layout(stock, 0, kLeft, kRight, kTop, 30, kBottom));
+    EXPECT_EQ(trend.GetHighestVolume(), 400);
+}
+
+TEST_F(MultiTrend, CurrentDayBehindAHistoryDayOnlyFollowsTheContract) {
+    ASSERT_TRUE(ok);
+    auto old = FlatPoints(5, 90000);
+    ASSERT_TRUE(trend.AddHistoryDay(old.data(), 5, cu));
+    auto live = FlatPoints(10, 100000);
+    STKPTR other = Ref(kBreakMarket, 1);
+    trend.SetCurrentDay(live.data(), 10, other);
+    ASSERT_EQ(trend.GetDayCount(), 1);
+    EXPECT_EQ(trend.GetDay(0)->GetPointCount(), 5);
+    EXPECT_EQ(trend.GetDay(0)->contract, other);
+    // A contract without a last price yet loads an empty day.
+    trend.RemoveAllDays();
+    Quote(cu).last = 0;
+    trend.SetCurrentDay(live.data(), 10, cu);
+    EXPECT_EQ(trend.GetDay(0)->GetPointCount(), 0);
+}
+
+TEST_F(MultiTrend, CursorStepsAcrossDaysAndStopsAtTheEnds) {
+    ASSERT_TRUE(ok);
+    auto points = FlatPoints(226, 100000);
+    trend.SetCurrentDay(points.data(), 226, cu);
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 226, cu));
+    ASSERT_TRUE(Lay());
+    _TickData* first = trend.GetDay(0);
+    _TickData* last = trend.GetDay(1);
+    trend.SetCursorAt(first->GetGeometry()[225].x);
+    EXPECT_EQ(trend.GetCursorDay(), 0);
+    EXPECT_EQ(trend.GetCursorPoint(), 225);
+    int x = 0;
+    TrendPointGeom* g = trend.CursorNext(x);
+    EXPECT_EQ(g, &last->GetGeometry()[0]);
+    EXPECT_EQ(x, last->GetGeometry()[0].x);
+    g = trend.CursorPrev(x);
+    EXPECT_EQ(g, &first->GetGeometry()[225]);
+    // At the last point of the last day the cursor stays.
+    trend.SetCursorAt(last->GetGeometry()[225].x);
+    g = trend.CursorNext(x);
+    EXPECT_EQ(g, &last->GetGeometry()[225]);
+    EXPECT_EQ(trend.GetCursorDay(), 1);
+    uint8_t history = 9;
+    EXPECT_EQ(trend.PointAt(first->GetGeometry()[3].x, history), &first->GetGeometry()[3]);
+    EXPECT_EQ(history, 1);
+    EXPECT_EQ(trend.PointAt(-5, history), nullptr);
+    EXPECT_NE(trend.AverageAt(last->GetGeometry()[10].x), 0);
+}
+
+TEST_F(MultiTrend, RefusedHistoryDayLeavesTheDaysAsTheyWere) {
+    ASSERT_TRUE(ok);
+    MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    auto points = FlatPoints(10, 100000);
+    trend.SetCurrentDay(points.data(), 10, cu);
+    {
+        ScopedFault fault(VxFault::Allocation, 1);
+        EXPECT_FALSE(trend.AddHistoryDay(points.data(), 10, cu));
+    }
+    EXPECT_EQ(trend.GetDayCount(), 1);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "内存不足，无法显示更多数据。");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
+    EXPECT_TRUE(Lay());
+}
+
+TEST_F(MultiTrend, ContractWithoutNameEntryLaysOutNothing) {
+    ASSERT_TRUE(ok);
+    auto points = FlatPoints(10, 100000);
+    trend.SetCurrentDay(points.data(), 10, cu);
+    trend.SetRect({0, 0, 900, 532});
+    EXPECT_FALSE(trend.Layout(Ref(kBreakMarket, 60), 0, kLeft, kRight, kTop, 30, kBottom));
+    EXPECT_TRUE(trend.GetDayRects().empty());
+    EXPECT_EQ(trend.GetDay(0)->GetPriceRowCount(), 0);
+}
+
+}  // namespace
