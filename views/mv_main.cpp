@@ -109,7 +109,7 @@ void ComputeNodeRect(PageNode* node) {
 
 // ---- the overlay ----
 
-TTranspWnd::TTranspWnd(HWND mainWindow) : TForm(nullptr), main_(mainWindow) {
+TTranspWnd::TTranspWnd(TComponent* owner, HWND mainWindow) : TForm(owner), main_(mainWindow) {
     SetBorderStyle(bsNone);
     OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
 }
@@ -225,7 +225,7 @@ TMultiViewMain::TMultiViewMain(TComponent* owner, int mode, const char* pageName
     Mode = mode;
     PagePath = mode == 2 ? "Default" : (pageName ? pageName : "");
     ClearPageState();
-    if (!TranspWnd && MainWindow()) TranspWnd = new TTranspWnd(MainWindow());
+    if (!TranspWnd && MainWindow()) TranspWnd = new TTranspWnd(owner, MainWindow());
     SetRankingDelivery(this);
     FitToHost();
     HandleNeeded();

@@ -35,7 +35,7 @@ void ComputeNodeRect(PageNode* node);
 
 class TTranspWnd : public TForm {
   public:
-    explicit TTranspWnd(HWND mainWindow);
+    TTranspWnd(TComponent* owner, HWND mainWindow);
     ~TTranspWnd() override;
     // Shows the overlay over a rectangle of the main window's client area with a copy of what lies beneath.
     void ShowOver(HWND page, const RECT& inMain);

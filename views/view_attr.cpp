@@ -99,6 +99,23 @@ void VIEW_ATTR_15::SaveProperty() const {
     ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Property", static_cast<int32_t>(property));
 }
 
+uint32_t VIEW_ATTR_15::StepListId() const {
+    uint32_t id;
+    memcpy(&id, reinterpret_cast<const uint8_t*>(blockIds) + 120, sizeof id);
+    return id;
+}
+
+int32_t VIEW_ATTR_15::StepIndex() const {
+    int32_t index;
+    memcpy(&index, reinterpret_cast<const uint8_t*>(blockIds) + 124, sizeof index);
+    return index;
+}
+
+void VIEW_ATTR_15::SetStepList(uint32_t id, int32_t index) {
+    memcpy(reinterpret_cast<uint8_t*>(blockIds) + 120, &id, sizeof id);
+    memcpy(reinterpret_cast<uint8_t*>(blockIds) + 124, &index, sizeof index);
+}
+
 int InitViewAttr(ViewKind kind, VIEW_ATTR_15& attr) {
     char url[kUrlSize];
     memcpy(url, attr.url, sizeof url);

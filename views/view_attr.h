@@ -76,6 +76,12 @@ struct VIEW_ATTR_15 {
     VIEW_ATTR_15();
     void LoadProperty();
     void SaveProperty() const;
+
+    // The step list of a chart or F10 view, kept in the last 8 bytes of the block ids: the list's 32-bit id (0 for
+    // none; never an address, since the record goes to files) and the position of the current contract in it.
+    uint32_t StepListId() const;
+    int32_t StepIndex() const;
+    void SetStepList(uint32_t id, int32_t index);
 };
 #pragma pack(pop)
 static_assert(sizeof(VIEW_ATTR_15) == 660);

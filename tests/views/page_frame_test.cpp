@@ -45,6 +45,34 @@ TEST(PageGeometry, FarSideChildrenAreMeasuredFromTheFarEdgeWithRoundedShares) {
     }
 }
 
+TEST_F(PageLayout, EdgeBandsLieTwoPixelsInsideAndLeftWinsOverRightTopAndBottom) {
+    MakePage(600, 400);
+    PageNode node;
+    node.X = 100;
+    node.Y = 50;
+    node.Width = 3;
+    node.Height = 80;
+    PageNode wide = node;
+    wide.Width = 200;
+    struct Case {
+        PageNode* node;
+        int x, y, side;  // side 0: no hit
+    };
+    for (Case c : std::vector<Case>{{&node, 101, 60, NodeSide::Left},
+                                    {&node, 102, 60, NodeSide::Right},
+                                    {&wide, 100, 50, NodeSide::Left},
+                                    {&wide, 299, 50, NodeSide::Right},
+                                    {&wide, 150, 51, NodeSide::Top},
+                                    {&wide, 150, 128, NodeSide::Bottom},
+                                    {&wide, 150, 130, 0},
+                                    {&wide, 300, 60, 0},
+                                    {&wide, 150, 100, 0}}) {
+        int32_t side = 0;
+        PageNode* hit = page->HitTestEdge(c.node, side, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(hit ? side : 0, c.side) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(PageLayout, NewPageShowsOneActiveBlankCellAndClosingItDoesNothing) {
     MakePage(600, 400);
     ASSERT_EQ(page->CellCount(), 1);

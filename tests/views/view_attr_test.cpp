@@ -157,6 +157,17 @@ TEST_F(AttrRecords, FieldsOutsideTheirArraysAreClampedAndTextsTerminated) {
     EXPECT_EQ(strlen(read.url), 127u);
 }
 
+TEST_F(AttrRecords, StepListWordsLieAtBytes276To283) {
+    VIEW_ATTR_15 attr;
+    attr.SetStepList(0x11223344u, 7);
+    uint8_t bytes[sizeof attr];
+    memcpy(bytes, &attr, sizeof attr);
+    EXPECT_EQ((std::vector<int>{bytes[276], bytes[279], bytes[280], bytes[283]}), (std::vector<int>{0x44, 0x11, 7, 0}));
+    EXPECT_EQ(attr.StepListId(), 0x11223344u);
+    EXPECT_EQ(attr.StepIndex(), 7);
+    EXPECT_EQ(attr.blockIds[59], 0);
+}
+
 TEST_F(AttrRecords, CellDataDefaultsMarkEveryListEmpty) {
     Cfg("defui.ini", "[UI]\r\nProperty=96\r\n");
     MVCDATA_16 data;
