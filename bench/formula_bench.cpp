@@ -2,7 +2,8 @@
 // N = 5, 20 and 500, each a full evaluation through the compiler's output and the indicator evaluator, next to a
 // plain C loop doing the same arithmetic over the same doubles (no technical-analysis C library is packaged for the
 // target system, so the loop is the reference): running sums for the averages and the spread, a queue of
-// candidates for the extremes.
+// candidates for the extremes, a walk of the window for the mean absolute deviation; and the floor every formula
+// over CLOSE pays, the closes converted out of the bar records.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -141,6 +142,105 @@ void BM_PlainMa(benchmark::State& state) {
     state.counters["bars"] = kBars;
 }
 BENCHMARK(BM_PlainMa)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// What every formula over CLOSE pays before its own arithmetic: the closes read out of the bar records (48 bytes
+// each, so 6.7 MB for 140,000 bars, beyond the second-level cache) and divided by the contract's divisor.
+void BM_PlainCloses(benchmark::State& state) {
+    const std::vector<BarRecord>& bars = Bars();
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < kBars; ++i) out[i] = bars[i].close / 1000.0;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainCloses)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSum(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        double sum = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            sum += x[i];
+            if (i >= n) sum -= x[i - n];
+            out[i] = sum;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainSum)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// COUNT(CLOSE, N): the closes that are not zero.
+void BM_PlainCount(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            count += x[i] != 0;
+            if (i >= n) count -= x[i - n] != 0;
+            out[i] = count;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainCount)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The weighted average with weights 1 … k: a full window's weights all drop by one as it moves.
+void BM_PlainWma(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        double plain = 0, weighted = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            const double k = i < n ? i + 1 : n;
+            if (i >= n) {
+                weighted -= plain;
+                plain -= x[i - n];
+            }
+            plain += x[i];
+            weighted += k * x[i];
+            out[i] = weighted / (k * (k + 1) / 2);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainWma)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The mean absolute deviation about each window's mean, the mean from a running sum and the deviations walked:
+// the mean moves with every bar, so no running sum gives them.
+void BM_PlainAvedev(benchmark::State& state) {
+    const std::vector<double>& x = Closes();
+    const uint32_t n = static_cast<uint32_t>(state.range(0));
+    std::vector<double> out(kBars);
+    for (auto _ : state) {
+        double sum = 0;
+        for (uint32_t i = 0; i < kBars; ++i) {
+            sum += x[i];
+            if (i >= n) sum -= x[i - n];
+            const uint32_t first = i < n ? 0 : i - n + 1;
+            const double mean = sum / (i - first + 1);
+            double deviations = 0;
+            for (uint32_t u = first; u <= i; ++u) deviations += std::fabs(x[u] - mean);
+            out[i] = deviations / (i - first + 1);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars"] = kBars;
+}
+BENCHMARK(BM_PlainAvedev)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
 template <bool high>
 void PlainExtreme(benchmark::State& state) {

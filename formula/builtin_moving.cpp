@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint32_t kRing = 1024;
-constexpr uint32_t kWideRing = 8192;
+constexpr uint32_t kRing = kWindowRing;
+constexpr uint32_t kWideRing = kSpreadRing;
 
 // ---- Window functions over a ring of 1024 values
 
@@ -52,11 +52,6 @@ double Finish(WindowKind kind, bool average, double total, uint32_t k) {
     if (k == 0) return 0;
     if (kind == WindowKind::Weighted) return total / (static_cast<double>(k) * (k + 1.0) / 2.0);
     return average ? total / k : total;
-}
-
-// A window of n ≥ 1 holds the bars from max(0, current − n + 1); n = 0 is every bar since bar 0.
-uint32_t WindowFirst(uint32_t current, uint32_t n) {
-    return n == 0 || current + 1 <= n ? 0 : current - n + 1;
 }
 
 // HHV and LLV keep the bars of the window that no later bar of it beats, oldest first, so the front is the window's
@@ -203,50 +198,12 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
 
 // ---- Window functions over a ring of 8192 values: variance, deviations
 
-enum class SpreadKind { Var, VarP, DevSq, AveDev };
-
-// Variance and the sum of squared deviations from sums of the values less a shift near them (the window's oldest
-// value): the shift leaves them unchanged in exact arithmetic and keeps the squares from swamping the spread.
-double SpreadOfSums(SpreadKind kind, double sum, double squares, uint32_t k) {
-    switch (kind) {
-        case SpreadKind::Var:
-            return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
-        case SpreadKind::VarP:
-            return (k * squares - sum * sum) / (static_cast<double>(k) * k);
-        case SpreadKind::DevSq:
-            return squares - sum * sum / k;
-        case SpreadKind::AveDev:
-            break;
-    }
-    return 0;
-}
-
-void ShiftedSums(const double* values, uint32_t first, uint32_t last, uint32_t mask, double shift, double& sum,
-                 double& squares) {
-    sum = 0;
-    squares = 0;
-    for (uint32_t u = first; u <= last; ++u) {
-        const double d = values[u & mask] - shift;
-        sum += d;
-        squares += d * d;
-    }
-}
-
-// The whole window at once. AVEDEV's deviations are from the window's own mean, which moves with every bar, so it
-// walks its window each time; the others keep running sums between bars.
+// The whole window at once, from sums shifted by its oldest value.
 double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t last, uint32_t mask) {
-    const uint32_t k = last - first + 1;
-    if (kind != SpreadKind::AveDev) {
-        double sum, squares;
-        ShiftedSums(values, first, last, mask, values[first & mask], sum, squares);
-        return SpreadOfSums(kind, sum, squares, k);
-    }
-    double sum = 0;
-    for (uint32_t u = first; u <= last; ++u) sum += values[u & mask];
-    const double mean = sum / k;
-    double deviations = 0;
-    for (uint32_t u = first; u <= last; ++u) deviations += std::fabs(values[u & mask] - mean);
-    return deviations / k;
+    const double shift = values[first & mask];
+    double sum, squares;
+    ShiftedSums(values, first, last, mask, shift, sum, squares);
+    return SpreadValue(kind, sum, squares, shift, last - first + 1, values, first, mask);
 }
 
 // The block's running sums taken afresh over the window, shifted by its oldest value.
@@ -274,19 +231,15 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         // A window as long as the ring puts the new bar where the leaving one was.
         const double leaving = first > 0 && marker != 0 ? block->ring[(first - 1) % kWideRing] - block->shift : 0;
         block->ring[current % kWideRing] = x;
-        double value;
-        if (kind == SpreadKind::AveDev) {
-            value = Spread(kind, block->ring, first, current, kWideRing - 1);
-        } else {
-            block->sum -= leaving;
-            block->squares -= leaving * leaving;
-            const double d = x - block->shift;
-            block->sum += d;
-            block->squares += d * d;
-            // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
-            if (marker != 0 && first > 0 && current % n == 0) Resum(block, first, current);
-            value = SpreadOfSums(kind, block->sum, block->squares, current - first + 1);
-        }
+        block->sum -= leaving;
+        block->squares -= leaving * leaving;
+        const double d = x - block->shift;
+        block->sum += d;
+        block->squares += d * d;
+        // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
+        if (marker != 0 && first > 0 && current % n == 0) Resum(block, first, current);
+        const double value = SpreadValue(kind, block->sum, block->squares, block->shift, current - first + 1,
+                                         block->ring, first, kWideRing - 1);
         AdvanceState(list, &block->header, context);
         return value;
     }

@@ -2,6 +2,9 @@
 // anything else (another pass, a bar that does not follow, the last bar) drops it.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "formula/builtin_args.h"
 #include "formula/eval_state.h"
 #include "formula/index_record.h"
@@ -64,6 +67,64 @@ inline double SmaNext(double x, double weight, int32_t k, double previous) {
 inline int32_t SmaPeriod(double period, double weight) {
     const int32_t k = period <= 0 ? 0 : FormulaToInt(period);
     return k == 0 || weight <= 0 || weight > k ? 0 : k;
+}
+
+// ---- The windows' arithmetic, shared by the bar-by-bar and the whole-series evaluation
+
+// The window functions' rings: a window no longer than its ring steps from bar to bar bar-by-bar.
+constexpr uint32_t kWindowRing = 1024;
+constexpr uint32_t kSpreadRing = 8192;
+
+// A window of n >= 1 holds the bars from max(0, current - n + 1); n = 0 is every bar since bar 0.
+inline uint32_t WindowFirst(uint32_t current, uint32_t n) {
+    return n == 0 || current + 1 <= n ? 0 : current - n + 1;
+}
+
+enum class SpreadKind { Var, VarP, DevSq, AveDev };
+
+// The sums of the values at first..last (positions taken through mask) less shift, a value near them: the shift
+// leaves the spread unchanged in exact arithmetic and keeps the squares from swamping it.
+inline void ShiftedSums(const double* values, uint32_t first, uint32_t last, uint32_t mask, double shift, double& sum,
+                        double& squares) {
+    sum = 0;
+    squares = 0;
+    for (uint32_t u = first; u <= last; ++u) {
+        const double d = values[u & mask] - shift;
+        sum += d;
+        squares += d * d;
+    }
+}
+
+// Sum of |v - mean| over the values at first..last in four interleaved partial sums (the u-th value into sum u mod
+// 4), so the additions overlap instead of each waiting for the one before; both evaluations call it.
+inline double AbsoluteDeviations(const double* values, uint32_t first, uint32_t last, uint32_t mask, double mean) {
+    double a = 0, b = 0, c = 0, d = 0;
+    uint32_t u = first;
+    for (; u + 3 <= last; u += 4) {
+        a += std::fabs(values[u & mask] - mean);
+        b += std::fabs(values[(u + 1) & mask] - mean);
+        c += std::fabs(values[(u + 2) & mask] - mean);
+        d += std::fabs(values[(u + 3) & mask] - mean);
+    }
+    for (; u <= last; ++u) a += std::fabs(values[u & mask] - mean);
+    return (a + b) + (c + d);
+}
+
+// The spread of a window of k values from its sums less shift; AVEDEV's deviations are from the window's mean,
+// which moves with every bar, so it walks the window's values once about the mean its sums give.
+inline double SpreadValue(SpreadKind kind, double sum, double squares, double shift, uint32_t k, const double* values,
+                          uint32_t first, uint32_t mask) {
+    switch (kind) {
+        case SpreadKind::Var:
+            return k < 2 ? 0 : (k * squares - sum * sum) / (static_cast<double>(k) * (k - 1.0));
+        case SpreadKind::VarP:
+            return (k * squares - sum * sum) / (static_cast<double>(k) * k);
+        case SpreadKind::DevSq:
+            return squares - sum * sum / k;
+        case SpreadKind::AveDev:
+            return AbsoluteDeviations(values, first, first + k - 1, mask, shift + sum / k) / k;
+    }
+    return 0;
 }
 
 // Numbers, parameters and operators only: one value for every bar of a pass.

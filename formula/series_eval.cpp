@@ -4,6 +4,7 @@
 #include "formula/series_eval.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/guarded_heap.h"
 #include "core/gui_thread.h"
@@ -18,21 +19,49 @@ namespace {
 // Longer expressions are left to the bar-by-bar evaluation, so the operand stack stays a local array.
 constexpr uint32_t kMaxTokens = 64;
 constexpr int kMaxDepth = 16;
-// The ring the bar-by-bar MA and SUM keep their window in; a longer window has no running sum.
-constexpr uint32_t kWindowRing = 1024;
 
-enum class CallKind { None, Close, Open, High, Low, Volume, Abs, Max, Min, Ema, Sma, Dma, Ma, Sum };
+enum class CallKind {
+    None,
+    Close,
+    Open,
+    High,
+    Low,
+    Volume,
+    Abs,
+    Max,
+    Min,
+    Ema,
+    Sma,
+    Dma,
+    // The window functions over the last N bars.
+    Ma,
+    Sum,
+    Count,
+    Hhv,
+    Llv,
+    Wma,
+    Var,
+    VarP,
+    Std,
+    StdP,
+    DevSq,
+    AveDev
+};
 
 CallKind KindOf(BuiltinFunctionProc proc) {
     struct Entry {
         BuiltinFunctionProc proc;
         CallKind kind;
     };
-    static const Entry kEntries[] = {{ProcC, CallKind::Close}, {ProcO, CallKind::Open},   {ProcH, CallKind::High},
-                                     {ProcL, CallKind::Low},   {ProcV, CallKind::Volume}, {ProcABS, CallKind::Abs},
-                                     {ProcMAX, CallKind::Max}, {ProcMIN, CallKind::Min},  {ProcEMA, CallKind::Ema},
-                                     {ProcSMA, CallKind::Sma}, {ProcDMA, CallKind::Dma},  {ProcMA, CallKind::Ma},
-                                     {ProcSUM, CallKind::Sum}};
+    static const Entry kEntries[] = {
+        {ProcC, CallKind::Close},     {ProcO, CallKind::Open},       {ProcH, CallKind::High},
+        {ProcL, CallKind::Low},       {ProcV, CallKind::Volume},     {ProcABS, CallKind::Abs},
+        {ProcMAX, CallKind::Max},     {ProcMIN, CallKind::Min},      {ProcEMA, CallKind::Ema},
+        {ProcSMA, CallKind::Sma},     {ProcDMA, CallKind::Dma},      {ProcMA, CallKind::Ma},
+        {ProcSUM, CallKind::Sum},     {ProcCOUNT, CallKind::Count},  {ProcHHV, CallKind::Hhv},
+        {ProcLLV, CallKind::Llv},     {ProcEMA2, CallKind::Wma},     {ProcVAR, CallKind::Var},
+        {ProcVARP, CallKind::VarP},   {ProcSTD, CallKind::Std},      {ProcSTDP, CallKind::StdP},
+        {ProcDEVSQ, CallKind::DevSq}, {ProcAVEDEV, CallKind::AveDev}};
     for (const Entry& e : kEntries)
         if (e.proc == proc) return e.kind;
     return CallKind::None;
@@ -43,7 +72,7 @@ bool IsChain(CallKind kind) {
 }
 
 bool IsWindow(CallKind kind) {
-    return kind == CallKind::Ma || kind == CallKind::Sum;
+    return kind >= CallKind::Ma;
 }
 
 // Which call tokens the bar-by-bar evaluation may skip at some bars: the right side of AND and OR, the left side of
@@ -100,6 +129,8 @@ bool Plan(const CVxIndexExpression* e, const IndexEvalContext* context, uint32_t
                 if (IsWindow(kind) && (maybeSkipped || !ConstantExpression(NthArg(call->arguments, 1)))) return false;
                 for (const CVxIndexFunctionParam* arg = call->arguments; arg; arg = arg->next)
                     if (!Plan(arg, context, series, depth + 1, maybeSkipped)) return false;
+                // A window may store its operand, form its values apart from the line and keep a queue of bars.
+                if (IsWindow(kind)) series += 2;
                 break;
             }
             default:
@@ -223,7 +254,8 @@ class Evaluator {
             if (e->tokens[i].kind != kTokenFunction) continue;
             CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[i]));
             const CallKind kind = KindOf(call->proc);
-            calls[i] = IsChain(kind) ? Output(chains[nextChain++]) : Plain(kind, call->arguments);
+            calls[i] = IsChain(kind) ? Output(chains[nextChain++])
+                                     : Plain(kind, call->arguments, e->tokenCount == 1 ? into : nullptr);
         }
 
         Series stack[kMaxTokens];
@@ -282,8 +314,34 @@ class Evaluator {
     Series Stored(const Series& s) {
         if (s.form != Series::Form::Price && s.form != Series::Form::Volume) return s;
         double* out = Take();
-        for (uint32_t j = 0; j < n_; ++j) out[j] = s.At(j);
+        if (s.form == Series::Form::Volume)
+            for (uint32_t j = 0; j < n_; ++j) out[j] = s.bars[j].volume;
+        else
+            Prices(out, s);
         return Series::Of(out);
+    }
+
+    // Every bar's price divided by the scale, two bars per division instruction: each lane divides exactly as one
+    // scalar division does, so the values are those At gives.
+    void Prices(double* out, const Series& s) const {
+        typedef double Pair __attribute__((vector_size(16)));
+        const Pair scale = {s.constant, s.constant};
+        uint32_t j = 0;
+        for (; j + 2 <= n_; j += 2) {
+            Pair p = {static_cast<double>(s.bars[j].*s.field), static_cast<double>(s.bars[j + 1].*s.field)};
+            p /= scale;
+            memcpy(out + j, &p, sizeof p);
+        }
+        for (; j < n_; ++j) out[j] = s.bars[j].*s.field / s.constant;
+    }
+
+    // The operand's value at every bar, in memory.
+    const double* Values(const Series& s) {
+        if (s.form == Series::Form::Data) return s.data;
+        if (s.form != Series::Form::Constant) return Stored(s).data;
+        double* out = Take();
+        for (uint32_t j = 0; j < n_; ++j) out[j] = s.constant;
+        return out;
     }
 
     Series Operate(uint8_t op, const Series& left, const Series& right, double* into) {
@@ -310,7 +368,7 @@ class Evaluator {
 
     Series Argument(const CVxIndexFunctionParam* arg) { return arg ? Expression(arg) : Series::Value(0); }
 
-    Series Plain(CallKind kind, CVxIndexFunctionParam* args) {
+    Series Plain(CallKind kind, CVxIndexFunctionParam* args, double* into) {
         switch (kind) {
             case CallKind::Close:
             case CallKind::Open:
@@ -339,53 +397,150 @@ class Evaluator {
                 for (uint32_t j = 0; j < n_; ++j) out[j] = std::fabs(x.At(j));
                 return Series::Of(out);
             }
-            case CallKind::Ma:
-            case CallKind::Sum:
-                return Window(kind == CallKind::Ma, args);
-            default: {  // MAX and MIN fold their arguments from the first
-                const bool high = kind == CallKind::Max;
-                const Series first = Argument(args);
-                double* out = Take();
-                for (uint32_t j = 0; j < n_; ++j) out[j] = first.At(j);
-                for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
-                    const Series x = Argument(arg);
-                    for (uint32_t j = 0; j < n_; ++j) {
-                        const double v = x.At(j);
-                        if (high ? v > out[j] : v < out[j]) out[j] = v;
-                    }
-                }
-                return Series::Of(out);
-            }
+            case CallKind::Max:
+            case CallKind::Min:
+                break;
+            default:
+                return Window(kind, args, into);
         }
-    }
-
-    // MA and SUM as a pass over the bars forms them: the window summed afresh at bar 0, then a running sum that
-    // takes each new value in and the one leaving out; a window longer than the ring is summed afresh at every bar.
-    Series Window(bool average, CVxIndexFunctionParam* args) {
-        const double period = Argument(NthArg(args, 1)).constant;
-        if (period < 0) return Series::Value(0);
-        const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
-        const Series x = Stored(Argument(args));
-        auto finish = [average](double total, uint32_t k) { return average ? total / k : total; };
-        double* out = Take();
-        if (n > kWindowRing) {
-            for (uint32_t j = 0; j < n_; ++j) {
-                const uint32_t first = j + 1 <= n ? 0 : j - n + 1;
-                double total = 0;
-                for (uint32_t u = first; u <= j; ++u) total += x.At(u);
-                out[j] = finish(total, j - first + 1);
+        {  // MAX and MIN fold their arguments from the first
+            const bool high = kind == CallKind::Max;
+            const Series first = Argument(args);
+            double* out = Take();
+            for (uint32_t j = 0; j < n_; ++j) out[j] = first.At(j);
+            for (const CVxIndexFunctionParam* arg = args ? args->next : nullptr; arg; arg = arg->next) {
+                const Series x = Argument(arg);
+                for (uint32_t j = 0; j < n_; ++j) {
+                    const double v = x.At(j);
+                    if (high ? v > out[j] : v < out[j]) out[j] = v;
+                }
             }
             return Series::Of(out);
         }
-        double running = 0;
-        running += x.At(0);
-        out[0] = finish(running, 1);
-        for (uint32_t j = 1; j < n_; ++j) {
-            if (n != 0 && j >= n) running -= x.At(j - n);
-            running += x.At(j);
-            out[j] = finish(running, n == 0 || j + 1 < n ? j + 1 : n);
+    }
+
+    // The window functions as a pass over the bars forms them: each takes one step per bar whatever its window.
+    // Where the bar-by-bar evaluation steps too (a window no longer than its ring, or every bar since bar 0), the
+    // steps are its own, operation for operation, so the values are the same bit for bit. A longer window it sums
+    // afresh at every bar; here it steps as well and is summed afresh once a window, so sums differ from it in the
+    // last bits there (within one window's rounding); extremes and counts stay exact.
+    Series Window(CallKind kind, CVxIndexFunctionParam* args, double* into) {
+        const double period = Argument(NthArg(args, 1)).constant;
+        if (period < 0) return Series::Value(0);
+        const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
+        const double* x = Values(Argument(args));
+        double* out = into ? into : Take();
+        switch (kind) {
+            case CallKind::Ma:
+            case CallKind::Sum:
+            case CallKind::Count:
+                Running(kind, x, n, out);
+                break;
+            case CallKind::Hhv:
+            case CallKind::Llv:
+                Extremes(kind == CallKind::Hhv, x, n, out);
+                break;
+            case CallKind::Wma:
+                Weighted(x, n, out);
+                break;
+            default:
+                Spreads(kind, x, n, out);
+                break;
         }
         return Series::Of(out);
+    }
+
+    // MA, SUM and COUNT: a running total that takes each new value in and the one leaving out.
+    void Running(CallKind kind, const double* x, uint32_t n, double* out) const {
+        const bool count = kind == CallKind::Count;
+        const bool stepped = n <= kWindowRing;
+        double running = 0;
+        for (uint32_t j = 0; j < n_; ++j) {
+            if (n != 0 && j >= n) running -= count ? (x[j - n] != 0) : x[j - n];
+            running += count ? (x[j] != 0) : x[j];
+            if (!stepped && !count && j >= n && j % n == 0) {
+                running = 0;
+                for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
+            }
+            const uint32_t k = n == 0 || j + 1 < n ? j + 1 : n;
+            out[j] = kind == CallKind::Ma ? running / k : running;
+        }
+    }
+
+    // HHV and LLV: the bars of the window that no later bar of it beats, oldest first, so the front is the extreme.
+    // An equal value does not beat an earlier one and a NaN beats nothing and enters no queue; a window whose oldest
+    // value is NaN is NaN, as the fold over it finds.
+    void Extremes(bool high, const double* x, uint32_t n, double* out) {
+        auto* queue = reinterpret_cast<uint32_t*>(Take());
+        uint32_t front = 0, back = 0;
+        for (uint32_t j = 0; j < n_; ++j) {
+            const uint32_t first = WindowFirst(j, n);
+            while (front < back && queue[front] < first) ++front;
+            const double v = x[j];
+            if (v == v) {
+                while (back > front && (high ? v > x[queue[back - 1]] : v < x[queue[back - 1]])) --back;
+                queue[back++] = j;
+            }
+            const double oldest = x[first];
+            out[j] = oldest != oldest || front == back ? oldest : x[queue[front]];
+        }
+    }
+
+    // WMA: a full window's weights all drop by one as it moves, which takes the plain sum off; both sums are taken
+    // afresh once a window.
+    void Weighted(const double* x, uint32_t n, double* out) const {
+        double plain = 0, weighted = 0;
+        for (uint32_t j = 0; j < n_; ++j) {
+            const uint32_t first = WindowFirst(j, n);
+            const uint32_t k = j - first + 1;
+            if (n == 0) {
+                weighted += (j + 1.0) * x[j];
+            } else {
+                if (j >= n) {
+                    weighted -= plain;
+                    plain -= x[j - n];
+                }
+                plain += x[j];
+                weighted += static_cast<double>(k) * x[j];
+                if (j >= n && j % n == 0) {
+                    plain = 0;
+                    weighted = 0;
+                    for (uint32_t u = first; u <= j; ++u) {
+                        plain += x[u];
+                        weighted += static_cast<double>(u - first + 1) * x[u];
+                    }
+                }
+            }
+            out[j] = weighted / (static_cast<double>(k) * (k + 1.0) / 2.0);
+        }
+    }
+
+    // VAR, VARP, STD, STDP, DEVSQ and AVEDEV from sums of the values less a shift near them (the window's oldest
+    // value when the sums were last taken afresh, which is once a window).
+    void Spreads(CallKind kind, const double* x, uint32_t n, double* out) const {
+        const SpreadKind spread = kind == CallKind::Var || kind == CallKind::Std     ? SpreadKind::Var
+                                  : kind == CallKind::VarP || kind == CallKind::StdP ? SpreadKind::VarP
+                                  : kind == CallKind::DevSq                          ? SpreadKind::DevSq
+                                                                                     : SpreadKind::AveDev;
+        const bool root = kind == CallKind::Std || kind == CallKind::StdP;
+        double shift = x[0], sum = 0, squares = 0;
+        for (uint32_t j = 0; j < n_; ++j) {
+            const uint32_t first = WindowFirst(j, n);
+            if (first > 0 && n != 0) {
+                const double leaving = x[first - 1] - shift;
+                sum -= leaving;
+                squares -= leaving * leaving;
+            }
+            const double d = x[j] - shift;
+            sum += d;
+            squares += d * d;
+            if (n != 0 && first > 0 && j % n == 0) {
+                shift = x[first];
+                ShiftedSums(x, first, j, ~0u, shift, sum, squares);
+            }
+            const double value = SpreadValue(spread, sum, squares, shift, j - first + 1, x, first, ~0u);
+            out[j] = !root ? value : value > 0 ? std::sqrt(value) : 0;
+        }
     }
 
     Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into) {

@@ -462,6 +462,35 @@ TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver)
     EXPECT_EQ(stepwise.Line(0), whole.Line(0));
 }
 
+// Each line of the formula evaluated whole against the bar-by-bar evaluation at every bar, the reference: equal,
+// or within relative of it.
+void ExpectWholeEqualsBarByBar(Chart& chart, const char* formula, double relative = 0) {
+    Compiled compiled(formula);
+    chart.Calc(compiled.index, false);
+    CVxIndex& index = compiled.index;
+    int k = 0;
+    for (CVxIndexVariable* v = index.variables; v; v = v->next, ++k) {
+        const std::vector<double> whole = compiled.Line(k);
+        IndexEvalContext context;
+        context.bars = chart.bars.data();
+        context.barCount = static_cast<uint32_t>(chart.bars.size());
+        context.priceScale = chart.contract.divisor;
+        context.index = &index;
+        context.serial = NextEvalSerial();
+        index.currentVariable = v;
+        for (context.current = 0; context.current < context.barCount; ++context.current) {
+            const double stepped = v->expression->Evaluate(&context);
+            if (relative == 0)
+                ASSERT_EQ(whole[context.current], stepped)
+                    << formula << " line " << v->name << " at " << context.current;
+            else
+                ASSERT_NEAR(whole[context.current], stepped, relative * std::fabs(stepped))
+                    << formula << " line " << v->name << " at " << context.current;
+        }
+        index.currentVariable = nullptr;
+    }
+}
+
 TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
     // Every line of these is eligible for going over whole series; the bar-by-bar evaluation is the reference.
     const char* formulas[] = {
@@ -473,27 +502,23 @@ TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
         "X:MA(C,5)+SUM(V,0)+MA(C,0.5)+EMA(MA(C,20),3);Y:MA(C,2000)+SUM(C,3.7)+MA(C,-1);",
         // A window skipped at some bars starts afresh where it is next evaluated.
         "X:MA(C,3)/(C-O);Y:(C>O AND SUM(C,4)>1)+(1 OR MA(C,6));",
+        // Every window function, stepping as the bar-by-bar evaluation steps: windows within the rings, every bar
+        // since bar 0, windows of one bar and of a constant.
+        "A:HHV(H,5);B:LLV(L,20);C1:HHV(C,0)-LLV(C,0);D:HHV(MA(C,3),1)+LLV(7,4);E:COUNT(C>O,7)+COUNT(C>O,0);",
+        "A:WMA(C,5);B:EMA2(C,0);C1:WMA(C,1);D:VAR(C,4);E:VARP(C,0);F:STD(C,6);G:STDP(C,3);H1:DEVSQ(C,5);",
+        "A:AVEDEV(C,4);B:AVEDEV(C,0);C1:AVEDEV(C,1);D:STD(C,1);E:VAR(5,3);F:AVEDEV(H-L,9);G:STD(C,2000);",
     };
     Chart chart;
     chart.bars = MarketBars(300);
-    for (const char* formula : formulas) {
-        Compiled compiled(formula);
-        chart.Calc(compiled.index, false);
-        CVxIndex& index = compiled.index;
-        int k = 0;
-        for (CVxIndexVariable* v = index.variables; v; v = v->next, ++k) {
-            const std::vector<double> whole = compiled.Line(k);
-            IndexEvalContext context;
-            context.bars = chart.bars.data();
-            context.barCount = static_cast<uint32_t>(chart.bars.size());
-            context.priceScale = chart.contract.divisor;
-            context.index = &index;
-            context.serial = NextEvalSerial();
-            index.currentVariable = v;
-            for (context.current = 0; context.current < context.barCount; ++context.current)
-                ASSERT_EQ(whole[context.current], v->expression->Evaluate(&context))
-                    << formula << " line " << v->name << " at " << context.current;
-            index.currentVariable = nullptr;
-        }
-    }
+    for (const char* formula : formulas) ExpectWholeEqualsBarByBar(chart, formula);
+}
+
+// Beyond its ring the bar-by-bar evaluation forms a window afresh at every bar; the whole evaluation still steps,
+// so its extremes and counts are exact and its sums within the rounding of one window.
+TEST(CalcIndex, WholeEvaluationOfWindowsLongerThanTheRings) {
+    Chart chart;
+    chart.bars = MarketBars(8192 + 600);
+    ExpectWholeEqualsBarByBar(chart, "A:HHV(H,1500);B:LLV(L,1100);C1:COUNT(C>O,1300);D:HHV(C,0)+COUNT(C>O,0);");
+    ExpectWholeEqualsBarByBar(chart, "A:MA(C,1500);B:SUM(V,1100);C1:WMA(C,1300);", 1e-12);
+    ExpectWholeEqualsBarByBar(chart, "A:STDP(C,8200);B:AVEDEV(C,8250);", 1e-12);
 }
