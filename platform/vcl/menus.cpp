@@ -152,6 +152,17 @@ void TMenuItem::AppendTo(HMENU menu) {
     } else {
         AppendMenuA(menu, flags, command_, caption_.c_str());
     }
+    // A radio item shows its check as a dot; the type has no MF_ flag, so it is set on the item just added.
+    if (radioItem_) {
+        UINT last = static_cast<UINT>(GetMenuItemCount(menu) - 1);
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        if (GetMenuItemInfoA(menu, last, TRUE, &info)) {
+            info.fType |= MFT_RADIOCHECK;
+            SetMenuItemInfoA(menu, last, TRUE, &info);
+        }
+    }
 }
 
 // ---- TMenu ----

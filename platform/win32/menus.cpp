@@ -600,7 +600,15 @@ HWND OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* parentItem) {
     else if (flags & TPM_BOTTOMALIGN)
         y -= h;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    if (x + w > sw) x = parentItem ? parentItem->left - w - kBorder : sw - w;
+    // A submenu without room on the right opens left of its parent's window, so the parent's stripe and frame
+    // stay in sight whatever the skin widened.
+    if (x + w > sw) {
+        RECT parent{};
+        if (parentItem && !gTracking->levels.empty() && GetWindowRect(gTracking->levels.back().window, &parent))
+            x = parent.left - w;
+        else
+            x = parentItem ? parentItem->left - w - kBorder : sw - w;
+    }
     if (y + h > sh) y = sh - h;
     x = std::max(x, 0);
     y = std::max(y, 0);

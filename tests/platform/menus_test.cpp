@@ -304,3 +304,39 @@ TEST(DrawTextPrefix, AnAmpersandUnderlinesTheNextCharacterAndADoubledOneIsLitera
     DeleteObject(bmp);
     DeleteDC(dc);
 }
+
+TEST(Menus, ASubmenuWithoutRoomOnTheRightOpensLeftOfItsSkinnedParent) {
+    Owner owner;
+    HMENU recent = nullptr;
+    HMENU menu = BuildMenu(&recent);
+    VxMenuSkin skin;
+    skin.widenLeft = 5;
+    VxSetMenuSkin(&skin);
+    int step = 0;
+    RECT parent{}, first{};
+    VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+        RECT item;
+        POINT origin{0, 0};
+        if (step == 0) {
+            GetWindowRect(r.menuWindow, &parent);
+            EXPECT_TRUE(GetMenuItemRect(nullptr, r.menu, 2, &item));
+            ClientToScreen(r.menuWindow, &origin);
+            vxtest::MouseMove(r.menuWindow, item.left - origin.x + 5, item.top - origin.y + 3);
+            step = 1;
+        } else if (step == 1 && GetMenuItemRect(nullptr, recent, 0, &first)) {
+            step = 2;
+            command = 0;
+            return true;
+        }
+        return false;
+    });
+    int sw = GetSystemMetrics(SM_CXSCREEN);
+    TrackPopupMenu(menu, TPM_RETURNCMD, sw - 10, 50, 0, owner.hwnd, nullptr);
+    VxSetMenuSkin(nullptr);
+    vxtest::InstallDefaultPopupMenuChooser();
+    ASSERT_EQ(step, 2);
+    EXPECT_EQ(parent.right, sw) << "the popup itself kept on the screen";
+    // The submenu's window ends where its parent's begins: its items' right edge plus its border.
+    EXPECT_EQ(first.right + 3, parent.left);
+    DestroyMenu(menu);
+}

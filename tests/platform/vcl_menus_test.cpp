@@ -68,3 +68,45 @@ TEST(VclMenus, MainMenuCommandsAndRadioGroups) {
     EXPECT_FALSE(menu->DispatchCommand(gone));
     delete form;
 }
+
+TEST(VclMenus, NativeItemsCarryRadioCheckDefaultBreakAndDisabled) {
+    auto* form = new TForm(nullptr);
+    auto* popup = new TPopupMenu(form);
+    auto add = [&](const char* caption) {
+        auto* item = new TMenuItem(form);
+        item->Caption = caption;
+        popup->Items->Add(item);
+        return item;
+    };
+    TMenuItem* radio = add("单窗口");
+    radio->RadioItem = true;
+    radio->Checked = true;
+    add("连接行情")->Default = true;
+    add("第二栏")->Break = mbBarBreak;
+    add("不可用")->Enabled = false;
+    TMenuItem* parent = add("周期");
+    auto* child = new TMenuItem(form);
+    child->Caption = "日线";
+    parent->Add(child);
+    parent->RadioItem = true;
+    struct Case {
+        int position;
+        UINT type, state;
+    } cases[] = {
+        {0, MFT_RADIOCHECK, MFS_CHECKED}, {1, 0, MFS_DEFAULT}, {2, MFT_MENUBARBREAK, 0}, {3, 0, 0},
+        {4, MFT_RADIOCHECK, 0},
+    };
+    HMENU h = popup->GetHandle();
+    ASSERT_NE(h, nullptr);
+    for (const Case& c : cases) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        ASSERT_TRUE(GetMenuItemInfoA(h, static_cast<UINT>(c.position), TRUE, &info));
+        EXPECT_EQ(info.fType & (MFT_RADIOCHECK | MFT_MENUBARBREAK), c.type) << c.position;
+        EXPECT_EQ(info.fState & (MFS_CHECKED | MFS_DEFAULT), c.state) << c.position;
+        EXPECT_EQ((info.fState & MFS_GRAYED) != 0, c.position == 3) << c.position;
+    }
+    EXPECT_NE(GetSubMenu(h, 4), nullptr);
+    delete form;
+}
