@@ -268,6 +268,12 @@ struct Icon {
     void Line(int x0, int y0, int x1, int y1, Rgb c) { strokes.Line(x0, y0, x1, y1, c); }
     void Box(int x0, int y0, int x1, int y1, Rgb c) { strokes.Fill(x0, y0, x1, y1, c); }
     void Ring(int x0, int y0, int x1, int y1, Rgb c) { strokes.Frame(x0, y0, x1, y1, c); }
+    // A hard-edged circle: the mask colour must stay exact around the strokes.
+    void Circle(double cx, double cy, double r, Rgb c) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (std::abs(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r) < 0.6) strokes.Set(x, y, c);
+    }
     Image Done() const {
         Image out = img;
         auto isInk = [&](int x, int y) {
@@ -328,12 +334,12 @@ std::vector<Image> ToolbarIcons() {
             i.Line(2, 11, 2, 8, kGreen), i.Line(5, 10, 2, 7, kGreen), i.Line(2, 7, 0, 10, kGreen);
         },
         [](Icon& i) {  // zoom in
-            i.Ring(1, 1, 11, 11, kWhite), i.Line(9, 9, 14, 14, kGold), i.Line(10, 9, 15, 14, kGold);
-            i.Line(3, 6, 8, 6, kGold), i.Line(6, 3, 6, 8, kGold);
+            i.Circle(6, 6, 4.6, kWhite), i.Line(9, 9, 14, 14, kGold), i.Line(10, 9, 15, 14, kGold);
+            i.Line(4, 6, 8, 6, kGold), i.Line(6, 4, 6, 8, kGold);
         },
         [](Icon& i) {  // zoom out
-            i.Ring(1, 1, 11, 11, kWhite), i.Line(9, 9, 14, 14, kGold), i.Line(10, 9, 15, 14, kGold);
-            i.Line(3, 6, 8, 6, kGold);
+            i.Circle(6, 6, 4.6, kWhite), i.Line(9, 9, 14, 14, kGold), i.Line(10, 9, 15, 14, kGold);
+            i.Line(4, 6, 8, 6, kGold);
         },
         [](Icon& i) {  // display style
             i.Ring(1, 2, 15, 14, kWhite), i.Line(1, 6, 14, 6, kWhite), i.Line(6, 2, 6, 13, kWhite);
@@ -386,23 +392,11 @@ Image ToolbarStrip() {
 
 // ---- the status bar's two ends ----
 
+// The ends carry no lamp or grip: the status panels draw what is live over this background.
 Image StatusEnd(const Style& s, bool left) {
     Image img(left ? 120 : 160, s.statusHeight);
     img.VGradient(0, 0, img.w, img.h, left ? s.statusTop : Mix(s.statusTop, s.barRightTop, 0.35), s.statusBottom);
     img.Fill(0, 0, img.w, 1, Mix(s.statusTop, Rgb{255, 255, 255}, 0.2));
-    if (left) {
-        // A connection lamp left of the status text.
-        img.Disc(10.5, s.statusHeight / 2.0, 4.5, 0, Mix(s.statusTextGreen, Rgb{0, 0, 0}, 0.35));
-        img.Disc(10.5, s.statusHeight / 2.0, 3.2, 0, s.statusTextGreen);
-        img.Blend(9, s.statusHeight / 2 - 2, Rgb{255, 255, 255}, 0.7);
-    } else {
-        // A size grip in the corner.
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j <= k; ++j) {
-                int x = img.w - 4 - 4 * j, y = img.h - 4 - 4 * (k - j);
-                img.Fill(x, y, x + 2, y + 2, Mix(s.statusTop, Rgb{255, 255, 255}, 0.45));
-            }
-    }
     return img;
 }
 
