@@ -82,6 +82,27 @@ TEST(IndexDraw, CandleBodiesWicksAndLevelBars) {
     }
 }
 
+TEST(IndexDraw, TowerBlocksFramedOnlyWhenRising) {
+    struct Case {
+        Ohlc bar;
+        int kLineMode;
+        int dx;
+        COLORREF colour;
+    };
+    for (Case c : std::vector<Case>{{{20, 60, 20, 60}, 0, 2, kRising},
+                                    {{20, 60, 20, 60}, 1, 2, kBackground},
+                                    {{20, 60, 20, 60}, 1, 0, kRising},
+                                    {{60, 60, 20, 20}, 1, 2, kFalling}}) {
+        Chart chart(400, 240, kPane);
+        KLineMode = c.kLineMode;
+        chart.SetBars(MakeOhlcBars({c.bar}));
+        CVxIndex index;
+        ASSERT_TRUE(chart.Compile(index, "T:C,TOWERSTICK;"));
+        chart.Draw(index);
+        EXPECT_EQ(chart.At(chart.Left(0) + c.dx, chart.Y(40)), c.colour) << c.kLineMode << " " << c.dx;
+    }
+}
+
 TEST(IndexDraw, HighMarkPointsAtTheLeftmostHighestBar) {
     Chart chart(400, 240, kPane);
     std::vector<Ohlc> rows(30, Ohlc{50, 60, 40, 55});
