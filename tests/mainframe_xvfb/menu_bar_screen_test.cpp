@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/skin_menu.h"
 #include "controls/tool_tip.h"
 #include "mainframe/main_skin.h"
@@ -20,6 +21,7 @@
 #include "vcl/menus.h"
 #include "vcl/panel.h"
 #include "vcl/screen_grab.h"
+#include "vcl/toolbar.h"
 
 namespace fs = std::filesystem;
 
@@ -220,4 +222,85 @@ TEST(MenuBarOnScreen, HotFrameSkinnedDropDownClickedItemAndTooltip) {
     whole.Save("menu_bar_tooltip");
     vxtest::MouseMove(tip.hwnd, 10, 6);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return !IsWindowVisible(tip.hwnd); }));
+}
+
+// The toolbar across the top in the same skin: its icons on the ToolBarTop-to-ToolBarBottom gradient with the
+// mask colour left out, the button under the mouse framed, and the status background below.
+TEST(SkinnedToolBarOnScreen, IconsOnTheGradientAHotFrameAndTheStatusBackground) {
+    FrameWithBar f;
+    f.parts.ToolBar1 = new TToolBar(&f.form);
+    TToolBar* bar = f.parts.ToolBar1;
+    bar->Parent = &f.form;
+    for (int i = 0; i < 15; ++i) {
+        auto* b = new TToolButton(&f.form);
+        b->Parent = bar;
+        b->ImageIndex = i;
+        f.parts.wrapList.push_back(b);
+    }
+    f.parts.ToolButton2 = f.parts.wrapList[1];
+    f.parts.ToolButton3 = f.parts.wrapList[2];
+    auto* status = new TPanel(&f.form);
+    status->Parent = &f.form;
+    status->Align = alBottom;
+    status->Height = 30;
+    auto* panel2 = new TOwnerDrawPanel(&f.form);
+    panel2->Parent = status;
+    panel2->Align = alLeft;
+    f.parts.StatusBar = status;
+    f.parts.Panel2 = panel2;
+    status->OnResize = [&](TObject*) { f.skin.StatusBarResize(f.parts); };
+    panel2->OnDraw = [&](TObject*, HDC dc, RECT* r) {
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, f.skin.StatusBackground());
+        BitBlt(dc, r->left, r->top, r->right - r->left, r->bottom - r->top, mem, panel2->Left, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    };
+    bar->OnAdvancedCustomDraw = [&](TToolBar* s, const TRect& r, TCustomDrawStage st, bool& d) {
+        f.skin.ToolBar1AdvancedCustomDraw(s, r, st, d);
+    };
+    bar->OnAdvancedCustomDrawButton = [&](TToolBar* s, TToolButton* b, TCustomDrawState state, TCustomDrawStage st,
+                                          bool& d) { f.skin.ToolBar1AdvancedCustomDrawButton(s, b, state, st, d); };
+    f.skin.ApplyLayout(f.parts);
+    f.skin.LoadSkin(f.parts);
+    ASSERT_EQ(bar->Height, 26);
+    ASSERT_EQ(status->Height, 22);
+    ASSERT_NE(f.skin.StatusBackground(), nullptr);
+    TToolButton* hot = f.parts.wrapList[4];  // the news button, third on top where 2 and 3 are hidden
+    ASSERT_FALSE(f.parts.ToolButton2->Visible);
+    vxtest::MouseMove(bar->Handle, hot->Left + hot->Width / 2, hot->Top + hot->Height / 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(bar->Handle, &p);
+        return p.x == hot->Left + hot->Width / 2;
+    }));
+    InvalidateRect(bar->Handle, nullptr, FALSE);
+    RECT wr{};
+    GetWindowRect(f.form.Handle, &wr);
+    Shot shot(wr.left, wr.top, kFormWidth, kFormHeight);
+    POINT barAt{0, 0}, statusAt{0, 0};
+    ClientToScreen(bar->Handle, &barAt);
+    ClientToScreen(panel2->Handle, &statusAt);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return shot.Grab() &&
+               shot.At(barAt.x + hot->Left + 3, barAt.y + hot->Top + hot->Height / 2) == f.skin.HotBackground;
+    })) << "the button under the mouse is framed in HotBackground";
+    shot.Save("skinned_toolbar");
+    EXPECT_EQ(shot.At(barAt.x + hot->Left + hot->Width / 2, barAt.y + hot->Top), f.skin.CtrlBorder);
+    // The gradient runs from ToolBarTop in the first row to ToolBarBottom in the last, between the buttons' icons;
+    // no pixel of the toolbar shows the strip's mask colour.
+    int right = barAt.x + bar->Width - 1;
+    EXPECT_EQ(shot.At(right, barAt.y), f.skin.ToolBarTop);
+    EXPECT_EQ(shot.At(right, barAt.y + bar->Height - 1), f.skin.ToolBarBottom);
+    int ink = 0;
+    for (int y = barAt.y; y < barAt.y + bar->Height; ++y)
+        for (int x = barAt.x; x < barAt.x + 28 * 12; ++x) {
+            COLORREF c = shot.At(x, y);
+            ASSERT_NE(c, f.skin.ToolBarMask) << x - barAt.x << ", " << y - barAt.y;
+            ink += Luma(c) > 150;
+        }
+    EXPECT_GT(ink, 12 * 20) << "every shown button has its icon";
+    // The status background under Panel2: the left end's top gloss over its gradient.
+    EXPECT_GT(Luma(shot.At(statusAt.x + 5, statusAt.y)), Luma(shot.At(statusAt.x + 5, statusAt.y + 15)));
 }
