@@ -19,7 +19,7 @@ TEST_F(Cells, FirstShowingRunsOnceAndAsksForOneSubscriptionUpdate) {
     PostMessageA(probe->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return host.subscriptionUpdates == before + 1; }));
     PostMessageA(probe->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
-    PumpFor(40);
+    Drain();
     EXPECT_EQ(probe->shownCalls, 1);
     EXPECT_EQ(probe->shown, 1);
     EXPECT_EQ(host.subscriptionUpdates, before + 1);
@@ -94,8 +94,9 @@ TEST_F(Cells, ActivationShowsTheKindsToolsAndLinksTheOrderPanel) {
     const int releases = services.periodReleases;
     EXPECT_EQ(links, 3u);
     // An active quote board clicked again neither relinks nor touches the tool bar.
+    HotKeysBlocked = 1;
     Click(a->GetHandle(), 60, 60);
-    PumpFor(40);
+    ASSERT_TRUE(PumpUntil([&] { return HotKeysBlocked == 0; }));
     EXPECT_EQ(services.links.size(), links);
     EXPECT_EQ(services.periodReleases, releases);
     EXPECT_EQ(a->active, 1);

@@ -37,7 +37,7 @@ TEST_F(CommandBox, ChartBoxClicksActivateTheCellAndPostTheButtonsMessage) {
     ASSERT_EQ(page->ActiveCell, Cell(0));
     Click(box->hwnd, 40, 5);
     ASSERT_TRUE(PumpUntil([&] { return page->ActiveCell == probe; }));
-    PumpFor(30);
+    Drain();
     EXPECT_TRUE(probe->steps.empty());
     EXPECT_TRUE(probe->boxMessages.empty());
 

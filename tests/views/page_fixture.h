@@ -32,10 +32,13 @@ class HostForm : public TForm {
   public:
     HostForm() : TForm(nullptr) { SetBorderStyle(bsNone); }
     int subscriptionUpdates = 0;
+    int markers = 0;
+    static constexpr UINT kMarker = WM_USER + 77;
 
   protected:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_UPDATE_SUBSCRIPTION) ++subscriptionUpdates;
+        if (m.Msg == kMarker) ++markers;
         TForm::WndProc(m);
     }
 };
@@ -94,6 +97,18 @@ class PageTest : public ::testing::Test {
             return true;
         }));
         PumpFor(20);
+    }
+    // Waits until everything queued before now has been handled.
+    void Drain() {
+        const int before = host.markers;
+        PostMessageA(host.GetHandle(), HostForm::kMarker, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return host.markers > before; }));
+    }
+    // Injected input is queued as it is sent, so a marker posted after the release is handled after it.
+    void EndDrag(int x, int y) {
+        MouseUp(Page(), x, y);
+        Drain();
+        ASSERT_EQ(page->Dragging, 0);
     }
     TMultiViewChild* Cell(int i) const { return page->Cells->GetAt(i); }
     HWND Page() const { return page->GetHandle(); }

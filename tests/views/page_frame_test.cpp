@@ -81,9 +81,8 @@ TEST_F(PageLayout, NewPageShowsOneActiveBlankCellAndClosingItDoesNothing) {
     EXPECT_EQ(cell->Kind(), ViewKind::Blank);
     EXPECT_EQ(Box(cell), (std::vector<int>{2, 2, 596, 396}));
     EXPECT_EQ(cell->cmdBox->codes[0], kBoxZoom);
-    // The box sits at the cell's top-right corner.
     ChooseFromCellMenu(cell, cell->NMVCClose);
-    PumpFor(30);
+    Drain();
     EXPECT_EQ(page->CellCount(), 1);
     EXPECT_EQ(page->ActiveCell, cell);
 }
@@ -164,7 +163,7 @@ TEST_F(PageSplits, CellMessagesForCellsNotOnThePageAreIgnored) {
     for (UINT message : {WM_CELL_CLOSE, WM_CELL_ZOOM, WM_CELL_SPLIT_H, WM_CELL_SPLIT_V})
         PostMessageA(Page(), message, 0, reinterpret_cast<LPARAM>(&notACell));
     PostMessageA(Page(), WM_CELL_CLOSE, 0, 0);
-    PumpFor(50);
+    Drain();
     EXPECT_EQ(page->CellCount(), 1);
     EXPECT_EQ(page->ZoomedCell, nullptr);
 }
@@ -187,7 +186,7 @@ TEST_F(PageZoom, ZoomMovesFromCellToCellAndRestoreBringsEveryCellBack) {
 
     // Splits are refused while a cell is zoomed, without a message.
     PostMessageA(Page(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(a));
-    PumpFor(30);
+    Drain();
     EXPECT_EQ(page->CellCount(), 2);
 
     PostMessageA(Page(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(b));
@@ -224,18 +223,14 @@ TEST_F(PageDrags, SplitterStopsWhereTheShrinkingSideKeepsAHundredPixelsPerCellAc
     ASSERT_TRUE(PumpUntil([&] { return page->GetCursor() == crVSplit; }));
     MouseDown(Page(), x, 100);
     MouseMove(Page(), x + 250, 100, MK_LBUTTON);
-    PumpFor(30);
-    MouseUp(Page(), x + 250, 100);
-    PumpFor(30);
+    EndDrag(x + 250, 100);
     // Both halves were 301 of 601 (rounded): the right part stops at 200 of its 301, give or take that pixel.
     EXPECT_NEAR(b->node->Parent->Width, 200, 1);
     EXPECT_EQ(a->node->Width + b->node->Parent->Width, 601);
     // The other way, a keeps 100.
     MouseDown(Page(), a->node->X + a->node->Width - 1, 100);
     MouseMove(Page(), 10, 100, MK_LBUTTON);
-    PumpFor(30);
-    MouseUp(Page(), 10, 100);
-    PumpFor(30);
+    EndDrag(10, 100);
     EXPECT_EQ(a->node->Width, 100);
 }
 
@@ -248,10 +243,10 @@ TEST_F(PageDrags, PageBorderDragMakesABlankStripOrNothing) {
         MakePage(c.pageWidth, 300);
         MouseDown(Page(), 0, 100);
         MouseMove(Page(), c.drag, 100, MK_LBUTTON);
-        PumpFor(30);
-        // Mid-drag the strip has no cell and no window moved.
+        // Mid-drag the strip is an empty part without a cell.
+        ASSERT_TRUE(PumpUntil([&] { return page->Root->First->First != nullptr; })) << c.drag;
         EXPECT_EQ(page->CellCount(), 1) << c.drag;
-        MouseUp(Page(), c.drag, 100);
+        EndDrag(c.drag, 100);
         ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == c.cells; })) << c.pageWidth;
         Settle();
         if (c.cells == 2) {
@@ -272,8 +267,7 @@ TEST_F(PageDrags, OutwardOrZoomedBorderDragsChangeNothing) {
     // The left border dragged further left.
     MouseDown(Page(), 1, 100);
     MouseMove(Page(), 0, 120, MK_LBUTTON);
-    MouseUp(Page(), 0, 120);
-    PumpFor(40);
+    EndDrag(0, 120);
     EXPECT_EQ(page->CellCount(), 1);
     EXPECT_EQ(page->Root->First->Cell, Cell(0));
     ClickBox(Cell(0), 5);
@@ -281,7 +275,7 @@ TEST_F(PageDrags, OutwardOrZoomedBorderDragsChangeNothing) {
     MouseDown(Page(), 0, 100);
     MouseMove(Page(), 150, 100, MK_LBUTTON);
     MouseUp(Page(), 150, 100);
-    PumpFor(40);
+    Drain();
     EXPECT_EQ(page->CellCount(), 1);
     EXPECT_EQ(page->Dragging, 0);
 }
