@@ -5,9 +5,48 @@
 #include <cmath>
 #include <cstdio>
 
+#include "vcl/monthcalendar.h"
+
 namespace {
 const int kButtonWidth = 17;
 }
+
+// The dropped calendar: a popup owned by the picker that never takes the focus; the picker keeps the keys and
+// the calendar the pointer (captured, so a click anywhere else closes it).
+class TDropDownCalendar : public TMonthCalendar {
+  public:
+    explicit TDropDownCalendar(TDateTimePicker* picker) : TMonthCalendar(picker), picker_(picker) {
+        tabStop_ = false;
+        visible_ = false;
+        SetAutoSize(true);
+    }
+
+  protected:
+    void CreateParams(TCreateParams& params) override {
+        TMonthCalendar::CreateParams(params);
+        params.Style = WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS;
+        params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    }
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == WM_LBUTTONDOWN) {
+            POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+            RECT r;
+            ::GetClientRect(handle_, &r);
+            if (!PtInRect(&r, p)) {
+                picker_->CloseUp(false);
+                message.Result = 0;
+                return;
+            }
+        }
+        TMonthCalendar::Dispatch(message);
+    }
+    void DayPicked(bool byClick) override {
+        if (byClick) picker_->CloseUp(true);
+    }
+
+  private:
+    TDateTimePicker* picker_;
+};
 
 TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomControl(owner) {
     width_ = 186;
@@ -169,13 +208,62 @@ void TDateTimePicker::TypeDigit(int digit) {
     Invalidate();
 }
 
+void TDateTimePicker::DropDown() {
+    if (droppedDown_ || kind_ != dtkDate || !handle_) return;
+    if (!calendar_) calendar_ = new TDropDownCalendar(this);
+    calendar_->SetParentWindow(handle_);
+    calendar_->GetFont()->Assign(GetFont());
+    calendar_->SetDate(GetDate());
+    calendar_->HandleNeeded();
+    TPoint size = calendar_->ContentSize();
+    RECT rc;
+    GetWindowRect(handle_, &rc);
+    int top = rc.bottom;
+    if (top + size.y > GetSystemMetrics(SM_CYSCREEN)) top = rc.top - size.y;
+    calendar_->SetBounds(rc.left, top, size.x, size.y);
+    droppedDown_ = true;
+    ShowWindow(calendar_->GetHandle(), SW_SHOWNA);
+    SetCapture(calendar_->GetHandle());
+    Invalidate();
+}
+
+void TDateTimePicker::CloseUp(bool accept) {
+    if (!droppedDown_) return;
+    droppedDown_ = false;
+    if (GetCapture() == calendar_->GetHandle()) ReleaseCapture();
+    ShowWindow(calendar_->GetHandle(), SW_HIDE);
+    Invalidate();
+    if (accept) Change(std::trunc(calendar_->GetDate().Val()) + GetTime().Val());
+}
+
 void TDateTimePicker::Dispatch(TMessage& message) {
     switch (message.Msg) {
         case WM_GETDLGCODE:
-            message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+            // While the calendar is down, Enter and Escape are the picker's.
+            message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (droppedDown_ ? DLGC_WANTALLKEYS : 0);
+            return;
+        case WM_SYSKEYDOWN:
+            if (message.WParam == VK_DOWN && kind_ == dtkDate) {
+                droppedDown_ ? CloseUp(true) : DropDown();
+                message.Result = 0;
+                return;
+            }
+            TCustomControl::Dispatch(message);
             return;
         case WM_KEYDOWN: {
             if (DoKeyDown(message)) return;
+            if (message.WParam == VK_F4 && kind_ == dtkDate) {
+                droppedDown_ ? CloseUp(true) : DropDown();
+                return;
+            }
+            if (droppedDown_) {
+                if (message.WParam == VK_ESCAPE || message.WParam == VK_RETURN)
+                    CloseUp(message.WParam == VK_RETURN);
+                else
+                    calendar_->Perform(WM_KEYDOWN, message.WParam, message.LParam);
+                message.Result = 0;
+                return;
+            }
             switch (message.WParam) {
                 case VK_LEFT:
                     field_ = std::max(field_ - 1, 0);
@@ -200,11 +288,17 @@ void TDateTimePicker::Dispatch(TMessage& message) {
         }
         case WM_CHAR:
             if (DoKeyPress(message)) return;
+            if (droppedDown_) return;
             if (message.WParam >= '0' && message.WParam <= '9') TypeDigit(static_cast<int>(message.WParam - '0'));
             return;
         case WM_LBUTTONDOWN: {
             if (CanFocus() && !Focused()) SetFocus();
             int x = GET_X_LPARAM(message.LParam);
+            if (kind_ == dtkDate && x >= GetClientWidth() - kButtonWidth) {
+                DropDown();
+                message.Result = 0;
+                return;
+            }
             AnsiString text = DisplayText();
             auto fields = Fields(text);
             HDC dc = GetDC(handle_);
@@ -226,6 +320,7 @@ void TDateTimePicker::Dispatch(TMessage& message) {
         }
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
+            if (message.Msg == WM_KILLFOCUS) CloseUp(false);
             typed_ = 0;
             Invalidate();
             TCustomControl::Dispatch(message);

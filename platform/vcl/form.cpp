@@ -495,7 +495,10 @@ void TCustomForm::Dispatch(TMessage& message) {
             TCustomControl::Dispatch(message);
             return;
         case WM_ACTIVATE:
-            DefaultHandler(message);
+            // A form activated again while its active control holds the focus leaves the focus there, so a
+            // control's drop-down (which closes when its control loses the focus) survives the round trip.
+            if (LOWORD(message.WParam) == WA_INACTIVE || !activeControl_ || !activeControl_->Focused())
+                DefaultHandler(message);
             if (LOWORD(message.WParam) != WA_INACTIVE) {
                 if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused())
                     activeControl_->SetFocus();
