@@ -463,11 +463,13 @@ std::string SkinIni(const Style& s) {
     line("");
     line("[Font]");
     line("Name=宋体");
-    num("Size", 12);
+    // Font sizes are given as the character height (negative): for 宋体 that is the cell height the positive
+    // form names, and it stays that size whichever installed face stands in for 宋体.
+    num("Size", -12);
     line("");
     line("[CaptionFont]");
     line("Name=隶书");
-    num("Size", s.captionFontSize);
+    num("Size", -s.captionFontSize);
     num("Style", s.captionFontStyle);
     return out;
 }
