@@ -326,6 +326,10 @@ class WidgetBackend : public VxWindowBackend {
         auto* widget = new VxWidget(w.hwnd, ParentWidget(w));
         g->widget = widget;
         if (IsTopLevel(w)) widget->setWindowFlags(TopLevelFlags(w));
+        // Qt shows a child with its parent unless it was hidden explicitly; a child made without WS_VISIBLE
+        // stays hidden until it is shown.
+        else if (!(w.style & WS_VISIBLE))
+            widget->setVisible(false);
         ApplyGeometry(w);
     }
     void WindowDestroyed(WindowData& w) override {

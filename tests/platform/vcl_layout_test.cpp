@@ -341,3 +341,28 @@ TEST(VclListBox, CheckListKeepsEachItemsCheckThroughInsertsAndClicks) {
     EXPECT_TRUE(list->Checked[1]);
     delete form;
 }
+
+TEST(VclPaint, AHiddenWindowedControlLeavesItsParentsPaintingShowing) {
+    auto* form = new TForm(nullptr);
+    form->BorderStyle = bsNone;
+    form->SetBounds(30, 30, 200, 120);
+    form->Color = clBlue;
+    auto* hidden = new TEdit(form);
+    hidden->SetBounds(20, 20, 80, 24);
+    hidden->Visible = false;
+    hidden->Parent = form;
+    hidden->HandleNeeded();
+    form->Show();
+    vxtest::WindowImage img;
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        img = vxtest::GrabWindow(form->Handle);
+        return img.Valid() && img.At(150, 100) == 0xFF0000u;
+    }));
+    EXPECT_EQ(img.At(40, 30), 0xFF0000u);
+    hidden->Visible = true;
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        img = vxtest::GrabWindow(form->Handle);
+        return img.At(40, 30) != 0xFF0000u;
+    }));
+    delete form;
+}
