@@ -241,6 +241,15 @@ void TMemo::SetWordWrap(bool v) {
     RecreateWnd();
 }
 
+bool TMemo::DoKeyPress(TMessage& message) {
+    if (TCustomEdit::DoKeyPress(message)) return true;
+    if (message.WParam == '\r' && !wantReturns_) {
+        message.Result = 0;
+        return true;
+    }
+    return false;
+}
+
 void TMemo::SetWantReturns(bool v) {
     if (wantReturns_ == v) return;
     wantReturns_ = v;

@@ -96,6 +96,8 @@ class TMemo : public TCustomEdit {
 
   protected:
     void CreateParams(TCreateParams& params) override;
+    // Without WantReturns the Enter key's character never reaches the text.
+    bool DoKeyPress(TMessage& message) override;
 
   private:
     TStrings* lines_;

@@ -205,3 +205,17 @@ TEST(EditShortcuts, ASubclassThatDropsTheCharacterDropsTheShortcutButNotTheMenus
     SetWindowLongPtrA(f.H(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOldEditProc));
     gSeen = nullptr;
 }
+
+TEST(MemoReturns, EnterBreaksTheLineOnlyWhenTheMemoWantsReturns) {
+    for (bool wants : {true, false}) {
+        FormWith<TMemo> f(200, 60);
+        f.edit->WantReturns = wants;
+        f.edit->SetFocus();
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return f.edit->Focused(); }));
+        f.Type("ab");
+        vxtest::PressKey(f.H(), VK_RETURN, "\r");
+        f.Type("c");
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(f.edit->Text).Length() >= 3; }));
+        EXPECT_EQ(f.edit->Text, wants ? "ab\r\nc" : "abc") << wants;
+    }
+}
