@@ -1,29 +1,16 @@
-// The login form's pictures: its background and the faces of its buttons, check boxes and edits, drawn by the
-// program itself, and their replacements by the user's own bitmaps (.\logo.bmp, .\images\login).
+// The login form's pictures: its own background and the faces of its buttons, check boxes and edits, compiled in,
+// and their replacements by the user's own bitmaps (.\logo.bmp, .\images\login).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "mainframe/login_images.h"
 #include "vcl/graphic.h"
-
-constexpr int kLoginFormWidth = 730;
-constexpr int kLoginFormHeight = 410;
-// The window frame's colour (0xBBGGRR).
-constexpr unsigned kLoginFrameColour = 0x8A6626;
-
-// The form's six image lists: the login button, the two small caption buttons (server settings 0..2, offline
-// 3..5), minimize, quit, the check box (unchecked, unchecked hover, checked, checked hover) and the edits (name
-// 0..1, password 2..3; normal, then hover and editing).
-struct LoginImageListShape {
-    int width, height, count;
-};
-constexpr LoginImageListShape kLoginImageLists[6] = {{166, 44, 3}, {65, 19, 6}, {31, 19, 3},
-                                                     {43, 19, 3},  {14, 14, 4}, {167, 26, 4}};
 
 class LoginPictures {
   public:
-    // Draws every picture.
+    // Unpacks the form's own pictures.
     LoginPictures();
 
     TBitmap* Background() { return background_.get(); }

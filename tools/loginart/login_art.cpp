@@ -1,9 +1,11 @@
+// The login form's own pictures, drawn at build time: the background and the faces of its buttons, check boxes
+// and edits, in the order the form's image lists hold them.
+#include "tools/loginart/login_art.h"
+
+#include <utility>
+
 #include "mainframe/login_pictures.h"
-
-#include <cstdio>
-
 #include "vcl/canvas.h"
-#include "win32/fileapi.h"
 
 namespace {
 
@@ -130,54 +132,25 @@ std::unique_ptr<TBitmap> EditFace(bool password, bool hot) {
     return bitmap;
 }
 
-bool LoadNonEmpty(const char* path, std::unique_ptr<TBitmap>& into) {
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
-    auto bitmap = std::make_unique<TBitmap>();
-    if (!bitmap->LoadFromFile(path) || bitmap->Empty() || bitmap->Width() <= 0 || bitmap->Height() <= 0) return false;
-    into = std::move(bitmap);
-    return true;
-}
-
 }  // namespace
 
-LoginPictures::LoginPictures() {
-    background_ = DrawBackground();
-    lists_[0].push_back(LoginButton(kButton));
-    lists_[0].push_back(LoginButton(kButtonHot));
-    lists_[0].push_back(LoginButton(kButtonDown));
+std::vector<std::unique_ptr<TBitmap>> DrawLoginPictures() {
+    std::vector<std::unique_ptr<TBitmap>> pictures;
+    pictures.push_back(DrawBackground());
+    pictures.push_back(LoginButton(kButton));
+    pictures.push_back(LoginButton(kButtonHot));
+    pictures.push_back(LoginButton(kButtonDown));
     for (const char* text : {"网络设置", "脱机浏览"}) {
-        lists_[1].push_back(Small(65, text, kDeep, kWhite));
-        lists_[1].push_back(Small(65, text, kHot, kWhite));
-        lists_[1].push_back(Small(65, text, kNight, kWhite));
+        pictures.push_back(Small(65, text, kDeep, kWhite));
+        pictures.push_back(Small(65, text, kHot, kWhite));
+        pictures.push_back(Small(65, text, kNight, kWhite));
     }
-    for (int state = 0; state < 3; ++state) {
-        const TColor fill = state == 0 ? kDeep : state == 1 ? kHot : kNight;
-        lists_[2].push_back(Small(31, "—", fill, kWhite));
-        lists_[3].push_back(Small(43, "×", fill, kWhite));
-    }
+    // Minimize, then quit: normal, under the pointer, down.
+    for (const auto& [width, text] : {std::pair{31, "—"}, std::pair{43, "×"}})
+        for (TColor fill : {kDeep, kHot, kNight}) pictures.push_back(Small(width, text, fill, kWhite));
     for (bool checked : {false, true})
-        for (bool hot : {false, true}) lists_[4].push_back(CheckFace(checked, hot));
+        for (bool hot : {false, true}) pictures.push_back(CheckFace(checked, hot));
     for (bool password : {false, true})
-        for (bool hot : {false, true}) lists_[5].push_back(EditFace(password, hot));
-}
-
-TBitmap* LoginPictures::Entry(int list, int index) {
-    if (list < 1 || list > 6 || index < 0 || index >= int(lists_[list - 1].size())) return nullptr;
-    return lists_[list - 1][size_t(index)].get();
-}
-
-int LoginPictures::LoadReplacements() {
-    int replaced = 0;
-    replaced += LoadNonEmpty(".\\logo.bmp", background_);
-    const DWORD folder = GetFileAttributesA(".\\images\\login");
-    if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY)) return replaced;
-    replaced += LoadNonEmpty(".\\images\\login\\Img1.bmp", background_);
-    for (int list = 1; list <= 6; ++list) {
-        for (int k = 0; k < kLoginImageLists[list - 1].count; ++k) {
-            char path[64];
-            snprintf(path, sizeof path, ".\\images\\login\\ImgList%d_%d.bmp", list, k);
-            replaced += LoadNonEmpty(path, lists_[list - 1][size_t(k)]);
-        }
-    }
-    return replaced;
+        for (bool hot : {false, true}) pictures.push_back(EditFace(password, hot));
+    return pictures;
 }
