@@ -123,6 +123,7 @@ void LoginFormLogic::EnableInput(bool enabled) {
     status_.ResetDots();
     dotsRunning_ = !enabled;
     inputsEnabled_ = enabled;
+    ++InputChanges;
 }
 
 std::string LoginFormLogic::DotsTick() {

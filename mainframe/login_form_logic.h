@@ -53,6 +53,8 @@ class LoginFormLogic {
     int EditsFilled = 0;
 
     bool InputsEnabled() const { return inputsEnabled_; }
+    // Bumped each time the inputs were enabled or disabled, so the form sets its controls and the focus.
+    int InputChanges = 0;
     bool DotsRunning() const { return dotsRunning_; }
     // The login time-out's interval while armed, 0 while off.
     UINT TimeoutMs() const { return timeoutMs_; }

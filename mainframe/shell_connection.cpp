@@ -9,6 +9,7 @@
 #include "core/util_globals.h"
 #include "mainframe/change_password.h"
 #include "mainframe/change_psd.h"
+#include "mainframe/client_right.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-LoginFormEntry loginFormEntry;
+LoginFormEntry loginFormEntry = ShowClientRight;
 
 TNormalClnt* InfoClient() {
     return dynamic_cast<TNormalClnt*>(GetInfoClient());
@@ -61,7 +62,7 @@ bool IsLocalSortColumn(int column) {
 }  // namespace
 
 void SetLoginFormEntry(LoginFormEntry entry) {
-    loginFormEntry = std::move(entry);
+    loginFormEntry = entry ? std::move(entry) : LoginFormEntry(ShowClientRight);
 }
 
 unsigned GetConnectionState() {

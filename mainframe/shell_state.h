@@ -54,7 +54,8 @@ enum class TimerStage {
 using TimerSteps = StepList<TimerStage, size_t(TimerStage::Count), uint32_t>;
 
 // Shows the login form modally, owned by the frame, and returns its modal result: 1 logged in, 2 cancelled,
-// 3 offline browsing; 0 when the form could not be created. The login form fills it.
+// 3 offline browsing; 0 when the form could not be created. The login form (TClientRight) unless another entry is
+// set; setting none puts the login form back.
 using LoginFormEntry = std::function<int(HWND owner, bool relogin)>;
 void SetLoginFormEntry(LoginFormEntry entry);
 
