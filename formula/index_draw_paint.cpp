@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int32_t kNoPoint = 2147483647;
+constexpr int32_t kNoStartValue = -2147483647 - 1;
 
 // The geometry of one Paint call.
 struct BarGeometry {
@@ -352,7 +353,8 @@ void CVxIndexDraw::Paint(EDibBitmap* surface, double gap, double width, int32_t 
         case kDrawLine: {
             if (lastX == kNoPoint) {
                 int y;
-                if (!g.Y(series[0][j], &y)) return;
+                // A start without a value still pairs with the next end, which then draws nothing.
+                if (!g.Y(series[0][j], &y)) y = kNoStartValue;
                 lastX = x;
                 lastY = y;
                 return;
@@ -360,7 +362,7 @@ void CVxIndexDraw::Paint(EDibBitmap* surface, double gap, double width, int32_t 
             int ey;
             const double startX = lastX, startY = lastY;
             lastX = lastY = kNoPoint;
-            if (!g.Y(series[2][j], &ey) || !g.InPane(x, ey)) return;
+            if (startY == kNoStartValue || !g.Y(series[2][j], &ey) || !g.InPane(x, ey)) return;
             const double slope = x != startX ? (ey - startY) / (x - startX) : 0;
             double sx = startX, sy = startY;
             bool moved = false;

@@ -176,6 +176,19 @@ TEST(DrawStatements, DrawLinePairsStartsAndEndsFromTheFirstBar) {
     EXPECT_EQ(chart.CountNot(kBackground, RECT{between, 0, between + 1, 240}), 0) << "no line from an end to a start";
 }
 
+TEST(DrawStatements, DrawLineStartWithoutValueStillPairsWithItsEnd) {
+    Chart chart(400, 240, kPane);
+    chart.SetBars(UpDownBars({1, 0, 1, 1, 0}));
+    CVxIndex index;
+    ASSERT_TRUE(chart.Compile(index, "DRAWLINE(CLOSE>OPEN,LOW,CLOSE<OPEN,HIGH,0),COLORWHITE;"));
+    DrawOf(index, kDrawLine)->series[0][0] = std::numeric_limits<double>::quiet_NaN();
+    chart.Draw(index);
+    const int start2 = chart.Centre(2), end2 = chart.Centre(4);
+    EXPECT_EQ(chart.Count(kWhite, RECT{0, 0, start2 - 1, 240}), 0) << "the first pair draws nothing";
+    EXPECT_EQ(chart.Count(kWhite, RECT{start2 - 1, chart.Y(20) - 1, start2 + 2, chart.Y(20) + 2}), 9);
+    EXPECT_EQ(chart.Count(kWhite, RECT{end2 - 1, chart.Y(80) - 1, end2 + 2, chart.Y(80) + 2}), 9);
+}
+
 TEST(DrawStatements, PolylineEntersFromItsLastPointBeforeTheWindow) {
     Chart chart(400, 240, kPane);
     std::vector<int> up(20, 0);
