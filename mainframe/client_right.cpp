@@ -422,7 +422,10 @@ void TClientRight::XPButton3Click(TObject* Sender) {
 }
 
 void TClientRight::XPButton4Click(TObject*) {
-    if (!logic_.Relogin()) ShowWindow(Application->Handle, SW_MINIMIZE);
+    if (logic_.Relogin()) return;
+    ShowWindow(Application->Handle, SW_MINIMIZE);
+    // The application's window has no place on this desktop, so the form that stands for it goes down itself.
+    ShowWindow(Handle, SW_MINIMIZE);
 }
 
 void TClientRight::LabelOptionClick(TObject*) {

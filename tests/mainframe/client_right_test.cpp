@@ -216,6 +216,41 @@ TEST_F(ClientRightTest, WithoutAServerTheLoginKeyRefusesAndTheFormStaysUsable) {
     });
 }
 
+TEST_F(ClientRightTest, InnerDialogsLeaveTheModalFlagAsFoundAndTheBoxesAndLinksAct) {
+    Servers({Row("主站", peers::UnusedPort())});
+    WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", "20251101", kProgramServerIni);  // due again
+    ModalDialogActive = 1;  // as the frame's login step leaves it while the form shows
+    std::vector<std::string> inner;
+    auto* form = new TClientRight(nullptr, false);
+    SetModalFormResponder([&](TCustomForm* shown) {
+        if (shown != form) {
+            inner.push_back(AnsiString(shown->Caption).c_str());
+            EXPECT_EQ(ModalDialogActive, 1);
+            return mrCancel;
+        }
+        // The speed test comes by itself once the form shows; the server settings by their button.
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return inner.size() == 1; }));
+        ClickOn(form->XPButton3);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return inner.size() == 2; }));
+        EXPECT_EQ(ModalDialogActive, 1);
+
+        vxtest::Click(form->Handle, form->Label2->Left + 4, form->Label2->Top + 4);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->CheckBox4->Checked; }));
+        EXPECT_FALSE(LoginFormLogic::DownEach());
+        vxtest::Click(form->Handle, form->Label1->Left + 4, form->Label1->Top + 4);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !form->CheckBox1->Checked; }));
+
+        ClickOn(form->XPButton2);  // offline browsing
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return form->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    EXPECT_EQ(form->ShowModal(), 3);
+    delete form;
+    EXPECT_EQ(inner, (std::vector<std::string>{"服务器测速", "网络设置"}));
+    EXPECT_EQ(ModalDialogActive, 1);
+    ModalDialogActive = 0;
+}
+
 class ClientRightAgainstSimulator : public ClientRightTest {
   protected:
     void SetUp() override {
