@@ -42,6 +42,7 @@ void PostLoginFailed(HWND window, const char* text, int code) {
 }
 
 void DestroyRealClient() {
+    MyLock lock(LiveClientsMutex(), 1);
     TRealDataClnt* client = GetRealClient();
     if (!client) return;
     SetRealClient(nullptr);
@@ -50,6 +51,7 @@ void DestroyRealClient() {
 }
 
 void DestroyInfo() {
+    MyLock lock(LiveClientsMutex(), 1);
     if (TNormalClnt* info = InfoClient()) info->ESock::Close();
     DestroyInfoClient();
 }
@@ -124,7 +126,10 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
         PostLoginFailed(loginWindow, "系统初始化失败", 1);
         return 1;
     }
-    SetInfoClient(client);
+    {
+        MyLock lock(LiveClientsMutex(), 1);
+        SetInfoClient(client);
+    }
     int code = client->ConnectAndLogin(loginWindow);
     if (code != 0) {
         PostLoginFailed(loginWindow, client->ErrorText(), code);
@@ -162,7 +167,10 @@ int ShellState::StartRealtimeClient(HWND loginForm) {
     DestroyRealClient();
     auto* realtime = new (std::nothrow) TRealDataClnt();
     if (!realtime) return 0;
-    SetRealClient(realtime);
+    {
+        MyLock lock(LiveClientsMutex(), 1);
+        SetRealClient(realtime);
+    }
     if (TNormalClnt* info = InfoClient()) info->ArmEvents();
     return 1;
 }

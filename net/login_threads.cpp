@@ -51,7 +51,13 @@ void LoginThread::Run() {
         PostMessage(loginForm_, WM_LOGIN_FAILED, 0, 2);
 }
 
+MyMutex& LiveClientsMutex() {
+    static MyMutex mutex;
+    return mutex;
+}
+
 void LoginThread::CloseClients() {
+    MyLock lock(LiveClientsMutex(), 1);
     if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->ESock::Close();
     if (TRealDataClnt* realtime = GetRealClient()) realtime->ESock::Close();
 }

@@ -29,6 +29,10 @@ class LimitedStopThread : public MyThread {
     void WaitForEnd();
 };
 
+// Held while a login thread puts a live client in place or takes one down, and while the main thread closes the
+// live clients to break that thread's calls, so a close never meets a client being deleted.
+MyMutex& LiveClientsMutex();
+
 class LoginThread : public LimitedStopThread {
   public:
     LoginThread(HWND loginForm, bool relogin) : loginForm_(loginForm), relogin_(relogin) {}
