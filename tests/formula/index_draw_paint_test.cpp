@@ -369,3 +369,63 @@ TEST(DrawStatements, HugeValuesSaturateAndDrawInBounds) {
         SUCCEED() << formula;
     }
 }
+
+TEST(DrawStatements, DotsOfLinesAndLinePieces) {
+    struct Offset {
+        int dx, dy;
+    };
+    const std::vector<Offset> ring = {{-1, -2}, {1, -2}, {-1, 2}, {1, 2}, {-2, -1}, {-2, 1}, {2, 1}};
+    const std::vector<Offset> cross = {{-2, -2}, {2, 2}, {-2, 2}, {2, -2}, {0, 0}, {1, 1}};
+    const std::vector<Offset> square = {{-1, -1}, {1, 1}, {0, 0}, {-1, 1}};
+    struct Case {
+        const char* formula;
+        std::vector<Offset> on, off;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"A:50,CIRCLEDOT,COLORWHITE;", ring, {{0, 0}, {2, 2}, {0, -3}}},
+             {"PARTLINE(C>0,50),CIRCLEDOT,COLORWHITE;", ring, {{0, 0}, {2, 2}, {0, -3}}},
+             {"A:50,CROSSDOT,COLORWHITE;", cross, {{1, 0}, {0, 2}, {3, 3}}},
+             {"PARTLINE(C>0,50),CROSSDOT,COLORWHITE;", cross, {{1, 0}, {0, 2}, {3, 3}}},
+             {"A:50,POINTDOT,LINETHICK3,COLORWHITE;", square, {{2, 0}, {0, 2}, {-2, -2}}},
+             {"PARTLINE(C>0,50),POINTDOT,LINETHICK3,COLORWHITE;", square, {{2, 0}, {0, 2}, {-2, -2}}},
+             {"A:50,POINTDOT,LINETHICK0,COLORWHITE;", {}, {{0, 0}}},
+         }) {
+        Chart chart(400, 240, kPane);
+        chart.width = 20;
+        chart.gap = 10;
+        chart.SetBars(UpDownBars({1, 1, 1}));
+        CVxIndex index;
+        ASSERT_TRUE(chart.Compile(index, c.formula));
+        chart.Draw(index);
+        const int x = chart.Centre(1), y = chart.Y(50);
+        for (Offset o : c.on)
+            EXPECT_EQ(chart.At(x + o.dx, y + o.dy), kWhite) << c.formula << " " << o.dx << "," << o.dy;
+        for (Offset o : c.off)
+            EXPECT_EQ(chart.At(x + o.dx, y + o.dy), kBackground) << c.formula << " " << o.dx << "," << o.dy;
+    }
+}
+
+TEST(DrawStatements, BackgroundPictureSitsBelowTheTitleCutToThePane) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/cfg/Bmp/SQUARE.bmp", StatementIconFile(5));  // red square on magenta, 16 x 16
+    Chart chart(400, 240, RECT{0, 0, 10, 217});
+    chart.SetBars(UpDownBars({1, 1}));
+    CVxIndex index;
+    ASSERT_TRUE(chart.Compile(index, "DRAWBKBMP(C>O,'square');"));
+    chart.DrawBackground(index);
+    const COLORREF ground = FilePixel(StatementIconFile(5), 0, 0), red = FilePixel(StatementIconFile(5), 5, 5);
+    EXPECT_EQ(chart.At(1, 17), ground) << "the corner at the pane's left + 1, below the title";
+    EXPECT_EQ(chart.At(1 + 5, 17 + 5), red);
+    EXPECT_EQ(chart.At(0, 20), kBackground);
+    EXPECT_EQ(chart.At(1, 16), kBackground);
+    EXPECT_EQ(chart.At(8, 17), ground) << "the copy ends one pixel short of the pane's right";
+    EXPECT_EQ(chart.At(9, 17), kBackground);
+    EXPECT_EQ(chart.At(5, 17 + 16), kBackground) << "as tall as the picture";
+    // The condition is read at the last visible bar: a falling last bar shows nothing.
+    Chart falling(400, 240, RECT{0, 0, 10, 217});
+    falling.SetBars(UpDownBars({1, 0}));
+    CVxIndex other;
+    ASSERT_TRUE(falling.Compile(other, "DRAWBKBMP(C>O,'square');"));
+    falling.DrawBackground(other);
+    EXPECT_EQ(falling.CountNot(kBackground, RECT{0, 0, 400, 240}), 0);
+}
