@@ -91,6 +91,25 @@ VX_WINDOW_BENCHMARK(VAR);
 VX_WINDOW_BENCHMARK(DEVSQ);
 VX_WINDOW_BENCHMARK(AVEDEV);
 
+// The same built-ins where a line goes bar by bar (a condition around them keeps it from whole series), up to a
+// window longer than the rings the steps keep their values in.
+void BM_FormulaWindowBarByBar(benchmark::State& state, const char* function) {
+    const std::string formula =
+        std::string("X:IF(C>0,") + function + "(CLOSE," + std::to_string(state.range(0)) + "),0);";
+    FormulaEvaluation(state, formula.c_str());
+}
+#define VX_STEPPED_BENCHMARK(name)                           \
+    BENCHMARK_CAPTURE(BM_FormulaWindowBarByBar, name, #name) \
+        ->Arg(5)                                             \
+        ->Arg(20)                                            \
+        ->Arg(500)                                           \
+        ->Arg(10000)                                         \
+        ->Unit(benchmark::kMillisecond)
+VX_STEPPED_BENCHMARK(MA);
+VX_STEPPED_BENCHMARK(HHV);
+VX_STEPPED_BENCHMARK(WMA);
+VX_STEPPED_BENCHMARK(STD);
+
 // The same arithmetic as the formula: the recursive averages from bar 0 with the language's weights.
 void BM_PlainMacd(benchmark::State& state) {
     const std::vector<BarRecord>& bars = Bars();

@@ -57,20 +57,31 @@ double Finish(WindowKind kind, bool average, double total, uint32_t k) {
 // HHV and LLV keep the bars of the window that no later bar of it beats, oldest first, so the front is the window's
 // extreme: each bar enters once and leaves once. An equal value does not beat an earlier one, so the front is the
 // earliest of equal extremes, as the fold finds it. A NaN beats nothing and enters no queue; the fold answers NaN
-// when the window's oldest value is NaN, so the front is read only when it is not.
+// when the window's oldest value is NaN, so the front is read only when it is not. Within the ring a candidate's
+// value is the ring's at its bar; beyond it the ring holds the candidates' values beside their bars, at the same
+// queue positions, and a queue that would outgrow it gives up.
 bool Beats(WindowKind kind, double x, double held) {
     return kind == WindowKind::High ? x > held : x < held;
 }
 
-void EnterCandidate(WindowBlock* block, WindowKind kind, uint32_t bar, double x) {
-    if (x != x) return;
+double CandidateValue(const WindowBlock* block, uint32_t position, bool wide) {
+    return wide ? block->ring[position] : block->ring[block->candidates[position] % kRing];
+}
+
+// False when the queue is full (beyond the ring only).
+bool EnterCandidate(WindowBlock* block, WindowKind kind, uint32_t bar, double x, bool wide) {
+    if (x != x) return true;
     while (block->candidateCount > 0) {
-        const uint32_t last = block->candidates[(block->candidateFirst + block->candidateCount - 1) % kRing];
-        if (!Beats(kind, x, block->ring[last % kRing])) break;
+        const uint32_t last = (block->candidateFirst + block->candidateCount - 1) % kRing;
+        if (!Beats(kind, x, CandidateValue(block, last, wide))) break;
         --block->candidateCount;
     }
-    block->candidates[(block->candidateFirst + block->candidateCount) % kRing] = bar;
+    if (block->candidateCount == kRing) return false;
+    const uint32_t at = (block->candidateFirst + block->candidateCount) % kRing;
+    block->candidates[at] = bar;
+    if (wide) block->ring[at] = x;
     ++block->candidateCount;
+    return true;
 }
 
 void DropCandidatesBefore(WindowBlock* block, uint32_t first) {
@@ -80,19 +91,20 @@ void DropCandidatesBefore(WindowBlock* block, uint32_t first) {
     }
 }
 
-double WindowExtreme(const WindowBlock* block, uint32_t first) {
-    const double oldest = block->ring[first % kRing];
+double WindowExtreme(const WindowBlock* block, double oldest, bool wide) {
     if (oldest != oldest || block->candidateCount == 0) return oldest;
-    return block->ring[block->candidates[block->candidateFirst] % kRing];
+    return CandidateValue(block, block->candidateFirst, wide);
 }
 
-// The plain and the weighted sum of a full window taken afresh from the ring, every n bars, so the rounding of the
-// running sums never builds up beyond one window's worth.
-void ResumWeighted(WindowBlock* block, uint32_t first, uint32_t current) {
+// The plain and the weighted sum of a full window taken afresh, every n bars, so the rounding of the running sums
+// never builds up beyond one window's worth; beyond the ring the values are evaluated again at their bars.
+void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WindowBlock* block, WindowKind kind, uint32_t first,
+           uint32_t current, bool wide) {
     WindowFold plain(WindowKind::Sum), weighted(WindowKind::Weighted);
     for (uint32_t u = first; u <= current; ++u) {
-        plain.Add(block->ring[u % kRing]);
-        weighted.Add(block->ring[u % kRing]);
+        const double x = wide ? ArgValueAt(context, args, u) : block->ring[u % kRing];
+        plain.Add(x);
+        if (kind == WindowKind::Weighted) weighted.Add(x);
     }
     block->running = plain.Total();
     block->weighted = weighted.Total();
@@ -100,7 +112,9 @@ void ResumWeighted(WindowBlock* block, uint32_t first, uint32_t current) {
 
 // The ring keeps bar u at position u modulo its size, so a window never needs its values moved; the block's start
 // field holds the period the ring was filled for. Every kind takes one step per bar whatever its window: running
-// sums, running weighted sums and the extremes' candidate queue.
+// sums, running weighted sums and the extremes' candidate queue. A window longer than the ring reads the value
+// leaving it (and the extremes the window's oldest) by evaluating the argument again at that bar, and sums
+// afresh once a window as the whole-series evaluation does, so both give the same values.
 double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, WindowKind kind,
                       bool average) {
     const double period = ArgValue(context, NthArg(args, 1));
@@ -108,7 +122,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     const uint32_t n = static_cast<uint32_t>(FormulaToInt(period));
     const uint32_t current = context->current;
     const bool cumulative = n == 0;
-    const bool ringed = !cumulative && n <= kRing;
+    const bool wide = !cumulative && n > kRing;
     const bool extreme = kind == WindowKind::High || kind == WindowKind::Low;
 
     auto* block = reinterpret_cast<WindowBlock*>(ContinueState(list, context, args));
@@ -120,6 +134,10 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     if (block) {
         const double x = ArgValue(context, args);
         double value = 0;
+        const uint32_t first = WindowFirst(current, n);
+        auto valueAt = [&](uint32_t u) {
+            return u == current ? x : wide ? ArgValueAt(context, args, u) : block->ring[u % kRing];
+        };
         if (cumulative) {
             switch (kind) {
                 case WindowKind::Sum:
@@ -141,54 +159,65 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             value = Finish(kind, average, block->running, current + 1);
         } else if (kind == WindowKind::Sum || kind == WindowKind::Count) {
             if (current >= n) {
-                const double leaving = block->ring[(current - n) % kRing];
+                const double leaving = valueAt(current - n);
                 block->running -= kind == WindowKind::Count ? (leaving != 0) : leaving;
             }
-            block->ring[current % kRing] = x;
+            if (!wide) block->ring[current % kRing] = x;
             block->running += kind == WindowKind::Count ? (x != 0) : x;
+            if (wide && kind == WindowKind::Sum && current >= n && current % n == 0)
+                Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
         } else if (extreme) {
-            const uint32_t first = WindowFirst(current, n);
             DropCandidatesBefore(block, first);
-            block->ring[current % kRing] = x;
-            EnterCandidate(block, kind, current, x);
-            value = WindowExtreme(block, first);
+            if (!wide) block->ring[current % kRing] = x;
+            if (!EnterCandidate(block, kind, current, x, wide)) {
+                // More candidates than the ring holds: this bar is folded whole and the next starts afresh.
+                list.Release(&block->header);
+                WindowFold fold(kind);
+                for (uint32_t u = first; u <= current; ++u) fold.Add(u == current ? x : ArgValueAt(context, args, u));
+                return fold.Total();
+            }
+            value = WindowExtreme(block, valueAt(first), wide);
         } else {
             // Weighted: a full window's weights all drop by one as it moves, which takes the plain sum off.
-            const uint32_t first = WindowFirst(current, n);
             const uint32_t k = current - first + 1;
             if (current >= n) {
                 block->weighted -= block->running;
-                block->running -= block->ring[(current - n) % kRing];
+                block->running -= valueAt(current - n);
             }
-            block->ring[current % kRing] = x;
+            if (!wide) block->ring[current % kRing] = x;
             block->running += x;
             block->weighted += static_cast<double>(k) * x;
-            if (current >= n && current % n == 0) ResumWeighted(block, first, current);
+            if (current >= n && current % n == 0) Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->weighted, k);
         }
         AdvanceState(list, &block->header, context);
         return value;
     }
 
-    // Full computation; a window longer than the ring is recomputed at every bar and keeps no block.
-    block = cumulative || ringed ? NewState<WindowBlock>(list, context, args) : nullptr;
+    // Full computation.
+    block = NewState<WindowBlock>(list, context, args);
     if (block) block->candidateFirst = block->candidateCount = 0;
     WindowFold fold(kind);
     WindowFold plain(WindowKind::Sum);
+    bool queued = true;
     for (uint32_t u = WindowFirst(current, n); u <= current; ++u) {
         const double x = ArgValueAt(context, args, u);
-        if (block && ringed) {
-            block->ring[u % kRing] = x;
-            if (extreme) EnterCandidate(block, kind, u, x);
+        if (block && !cumulative) {
+            if (!wide) block->ring[u % kRing] = x;
+            if (extreme) queued = queued && EnterCandidate(block, kind, u, x, wide);
         }
         fold.Add(x);
         plain.Add(x);
     }
+    if (block && !queued) {
+        list.Release(&block->header);
+        block = nullptr;
+    }
     if (block) {
         block->start = n;
         block->running = fold.Total();
-        if (ringed && kind == WindowKind::Weighted) {
+        if (!cumulative && kind == WindowKind::Weighted) {
             block->running = plain.Total();
             block->weighted = fold.Total();
         }
@@ -206,12 +235,29 @@ double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t la
     return SpreadValue(kind, sum, squares, shift, last - first + 1, values, first, mask);
 }
 
-// The block's running sums taken afresh over the window, shifted by its oldest value.
-void Resum(WideWindowBlock* block, uint32_t first, uint32_t current) {
-    block->shift = block->ring[first % kWideRing];
-    ShiftedSums(block->ring, first, current, kWideRing - 1, block->shift, block->sum, block->squares);
+// The block's running sums taken afresh over the window, shifted by its oldest value; beyond the ring the values
+// are evaluated again at their bars.
+void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WideWindowBlock* block, uint32_t first,
+           uint32_t current, bool wide) {
+    if (!wide) {
+        block->shift = block->ring[first % kWideRing];
+        ShiftedSums(block->ring, first, current, kWideRing - 1, block->shift, block->sum, block->squares);
+        return;
+    }
+    block->shift = ArgValueAt(context, args, first);
+    block->sum = 0;
+    block->squares = 0;
+    for (uint32_t u = first; u <= current; ++u) {
+        const double d = ArgValueAt(context, args, u) - block->shift;
+        block->sum += d;
+        block->squares += d * d;
+    }
 }
 
+// Within the ring every kind steps from bar to bar. Beyond it VAR and its kin keep their sums still (the window
+// since bar 0 drops nothing; a longer window reads the value leaving it by evaluating the argument again at that
+// bar and sums afresh once a window, as the whole-series evaluation does); AVEDEV needs the window's values at
+// every bar and takes them afresh.
 double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind) {
     const double period = ArgValue(context, NthArg(args, 1));
     if (period < 0) return 0;
@@ -220,47 +266,60 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     const uint32_t marker = n;  // what the block was filled for: 0 grows with the bars
     if (n == 0) n = current + 1;
     const uint32_t first = WindowFirst(current, n);
+    const bool wide = n > kWideRing;
+    const bool ringOnly = wide && kind == SpreadKind::AveDev;
 
     auto* block = reinterpret_cast<WideWindowBlock*>(ContinueState(list, context, args));
-    if (block && (block->start != marker || n > kWideRing)) {
+    if (block && (block->start != marker || ringOnly)) {
         list.Release(&block->header);
         block = nullptr;
     }
     if (block) {
         const double x = ArgValue(context, args);
         // A window as long as the ring puts the new bar where the leaving one was.
-        const double leaving = first > 0 && marker != 0 ? block->ring[(first - 1) % kWideRing] - block->shift : 0;
-        block->ring[current % kWideRing] = x;
+        double leaving = 0;
+        if (first > 0 && marker != 0)
+            leaving =
+                (wide ? ArgValueAt(context, args, first - 1) : block->ring[(first - 1) % kWideRing]) - block->shift;
+        if (!wide) block->ring[current % kWideRing] = x;
         block->sum -= leaving;
         block->squares -= leaving * leaving;
         const double d = x - block->shift;
         block->sum += d;
         block->squares += d * d;
         // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
-        if (marker != 0 && first > 0 && current % n == 0) Resum(block, first, current);
+        if (marker != 0 && first > 0 && current % n == 0) Resum(context, args, block, first, current, wide);
         const double value = SpreadValue(kind, block->sum, block->squares, block->shift, current - first + 1,
                                          block->ring, first, kWideRing - 1);
         AdvanceState(list, &block->header, context);
         return value;
     }
 
-    if (n <= kWideRing) {
+    if (!wide) {
         block = NewState<WideWindowBlock>(list, context, args);
         if (block) {
             block->start = marker;
             for (uint32_t u = first; u <= current; ++u) block->ring[u % kWideRing] = ArgValueAt(context, args, u);
-            Resum(block, first, current);
+            Resum(context, args, block, first, current, false);
             return Spread(kind, block->ring, first, current, kWideRing - 1);
         }
     }
-    // No block (a window beyond the ring, the last bar, an empty pool): the window's values in a buffer of their
-    // own, since the deviations need them twice.
+    // Beyond the ring (or without a block): the window's values in a buffer of their own, since the deviations
+    // need them twice.
     const uint32_t k = current - first + 1;
     auto* values = static_cast<double*>(GuardedAlloc(sizeof(double) * k));
     if (!values) return 0;
     for (uint32_t u = first; u <= current; ++u) values[u - first] = ArgValueAt(context, args, u);
     // The buffer holds the window from position 0; an all-ones mask keeps the positions as they are.
     const double value = Spread(kind, values, 0, k - 1, 0xFFFFFFFFu);
+    if (wide && !ringOnly) {
+        block = NewState<WideWindowBlock>(list, context, args);
+        if (block) {
+            block->start = marker;
+            block->shift = values[0];
+            ShiftedSums(values, 0, k - 1, 0xFFFFFFFFu, block->shift, block->sum, block->squares);
+        }
+    }
     GuardedFree(values);
     return value;
 }

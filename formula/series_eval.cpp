@@ -1,6 +1,7 @@
 // Whole-series evaluation of a line. Every value is formed by the same operations in the same order as at the
-// bar-by-bar evaluation; only the order in which bars and operands are visited differs, which the functions
-// admitted here cannot observe: they keep no state but the recursive averages' chains, computed here from bar 0.
+// bar-by-bar evaluation (AVEDEV beyond its ring aside, in the last bits); only the order in which bars and operands
+// are visited differs, which the functions admitted here cannot observe: their state (the recursive averages'
+// chains, the windows' running sums and queues) is stepped here from bar 0 as a pass steps it.
 #include "formula/series_eval.h"
 
 #include <cmath>
@@ -419,11 +420,10 @@ class Evaluator {
         }
     }
 
-    // The window functions as a pass over the bars forms them: each takes one step per bar whatever its window.
-    // Where the bar-by-bar evaluation steps too (a window no longer than its ring, or every bar since bar 0), the
-    // steps are its own, operation for operation, so the values are the same bit for bit. A longer window it sums
-    // afresh at every bar; here it steps as well and is summed afresh once a window, so sums differ from it in the
-    // last bits there (within one window's rounding); extremes and counts stay exact.
+    // The window functions as a pass over the bars forms them: each takes one step per bar whatever its window,
+    // operation for operation as the bar-by-bar evaluation steps, so the values are the same bit for bit. Only
+    // AVEDEV over a window longer than its ring differs in the last bits: bar by bar its mean there comes from sums
+    // formed afresh at every bar, here from the running sums.
     Series Window(CallKind kind, CVxIndexFunctionParam* args, double* into) {
         const double period = Argument(NthArg(args, 1)).constant;
         if (period < 0) return Series::Value(0);

@@ -106,7 +106,15 @@ TEST_F(BuiltinIncremental, WindowsSteppedBarByBarAgreeWithTheWholeWindow) {
                                            {"WMA(C, 1024)", 1e-12},
                                            {"VAR(C, 20)", 1e-12},
                                            {"DEVSQ(C, 500)", 1e-12},
-                                           {"VARP(C, 8192)", 1e-12}}) {
+                                           {"VARP(C, 8192)", 1e-12},
+                                           // Beyond the rings.
+                                           {"HHV(H, 1500)", 0},
+                                           {"LLV(L, 3000)", 0},
+                                           {"COUNT(C > O, 3000)", 0},
+                                           {"MA(C, 1500)", 1e-12},
+                                           {"WMA(C, 2000)", 1e-12},
+                                           {"VAR(C, 9000)", 1e-12},
+                                           {"STD(C, 0)", 1e-12}}) {
         auto e = Formula(c.formula);
         const std::vector<double> pass = s.Pass(*e);
         // A fresh computation at every bar costs the window each time: the bars after each ring's wrap are checked.
@@ -119,6 +127,19 @@ TEST_F(BuiltinIncremental, WindowsSteppedBarByBarAgreeWithTheWholeWindow) {
                 ASSERT_NEAR(pass[bar], fresh, c.relative * std::max(1e-300, std::fabs(fresh)))
                     << c.formula << " at bar " << bar;
         }
+    }
+}
+
+// A falling run (for HHV) or a rising one (for LLV) longer than the ring keeps every bar a candidate and outgrows
+// the queue: that bar is folded whole and the next starts afresh, with the fold's values.
+TEST_F(BuiltinIncremental, AnExtremesQueueOutgrowingTheRingStartsAfresh) {
+    BarSeries s = Wandering(2600);
+    for (const std::string formula : {"HHV(0 - BARPOS, 1100)", "LLV(BARPOS, 1100)"}) {
+        auto e = Formula(formula);
+        const std::vector<double> pass = s.Pass(*e);
+        for (uint32_t bar = 1000; bar < pass.size(); bar += bar < 1100 ? 1 : 97)
+            ASSERT_EQ(pass[bar], s.At(*e, bar)) << formula << " at bar " << bar;
+        EXPECT_EQ(pass.back(), formula[0] == 'H' ? -1501.0 : 1501.0) << formula;  // BARPOS counts from 1
     }
 }
 
