@@ -2,21 +2,27 @@
 // change of open interest into the trade-nature totals.
 #include "charts/distribute_price.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "charts/trend_day.h"
 #include "core/guarded_heap.h"
+#include "formula/chart_geometry.h"
 #include "marketdata/base_price.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 
 namespace {
 
+// A volume as the unsigned integer the painters read: truncated, and held within the type for a damaged file.
+uint32_t Truncated(double v) {
+    return v > 0 ? (v >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(v)) : 0;
+}
+
 // Sums are kept as the unsigned integers the painters read; each addition truncates.
 void Add(uint32_t& total, double v) {
-    double sum = total + v;
-    total = sum <= 0 ? 0 : sum >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(sum);
+    total = Truncated(total + v);
 }
 
 }  // namespace
@@ -72,7 +78,7 @@ uint32_t CDistributePrice::AddTick(const TickRecord& tick, int base) {
         PriceBar& bar = bars[i - 1];
         if (bar.price == tick.price) {
             addTo(bar);
-            return v <= 0 ? 0 : static_cast<uint32_t>(v);
+            return Truncated(v);
         }
         if (bar.price > tick.price) {
             at = i;
@@ -82,7 +88,7 @@ uint32_t CDistributePrice::AddTick(const TickRecord& tick, int base) {
     PriceBar bar{tick.price, 0, 0, static_cast<uint8_t>(tick.price > base ? 1 : tick.price == base ? 2 : 3)};
     addTo(bar);
     bars.insert(bars.begin() + static_cast<std::ptrdiff_t>(at), bar);
-    return v <= 0 ? 0 : static_cast<uint32_t>(v);
+    return Truncated(v);
 }
 
 void CDistributePrice::ComputeLargestLevel(uint32_t& out) const {
@@ -112,9 +118,9 @@ void CDistributePrice::Build(const STKPTR& contract) {
         const TickRecord& t = ticks[i];
         const double v = t.volume;
         const int64_t c = static_cast<int32_t>(t.openInterest);
-        totalVolume += static_cast<int>(AddTick(t, base));
+        totalVolume = static_cast<int>(std::min<int64_t>(int64_t{totalVolume} + AddTick(t, base), INT32_MAX));
         const int64_t d = c / u;
-        const int64_t g = static_cast<int64_t>(std::trunc(v / u));
+        const int64_t g = PixelOffset(v / u);
         const bool covered = std::fabs(v) >= std::fabs(static_cast<double>(c));
         if (d == 0) {
             if (t.side == 1)

@@ -268,8 +268,8 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
         const bool hundreds = market->info.kind == 0 || market->info.kind == 3 || market->IsIndexVariety(item->variety);
         highestVolume = hundreds ? R * 100.0 : R;
     }
-    const int64_t remainder = static_cast<int64_t>(highestVolume) % R;
-    if (remainder != 0) highestVolume += R - remainder;
+    const double remainder = std::fmod(std::trunc(highestVolume), R);
+    if (remainder > 0) highestVolume += R - remainder;
 
     const int h = R / 2;
     int64_t hiOi = highestOpenInterest, loOi = lowestOpenInterest;

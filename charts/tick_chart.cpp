@@ -3,6 +3,7 @@
 #include "charts/tick_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/common_calculator.h"
@@ -378,8 +379,8 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     if (E <= 0) return;
     const int c = std::min(E / 60 > 0 ? 2 * (E / 60) : 2, kAxisRowSlots - 1);
     if (c > highestVolume) highestVolume = c;
-    const int64_t r = static_cast<int64_t>(highestVolume) % c;
-    if (r != 0) highestVolume += c - r;
+    const double r = std::fmod(std::trunc(highestVolume), c);
+    if (r > 0) highestVolume += c - r;
     const double q = highestVolume / c;
 
     const int h = c / 2;
@@ -403,8 +404,9 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
         row.percent = static_cast<float>(percent);
         row.value = static_cast<float>(highestVolume != 0 ? highestVolume - i * q : percent);
         if (openInterest && i <= l && l > 0)
-            row.secondValue = static_cast<int>(lowestOpenInterest + static_cast<int64_t>(l - i) *
-                                                                        (highestOpenInterest - lowestOpenInterest) / l);
+            row.secondValue =
+                static_cast<int>(lowestOpenInterest +
+                                 static_cast<int64_t>(l - i) * (int64_t{highestOpenInterest} - lowestOpenInterest) / l);
         row.visible = 1;
     }
     volumeRowCount = c + 1;
@@ -462,7 +464,7 @@ double _Tick::YToPrice(int y, bool cursor) const {
 
 int64_t _Tick::YToVolume(int y) const {
     double v = RowValueAtY(volumeRows, volumeRowCount, y);
-    return v < 0 ? -1 : static_cast<int64_t>(v);
+    return v < 0 ? -1 : PixelOffset(v);
 }
 
 const TickRecord* _Tick::SetCursorAt(int x) {

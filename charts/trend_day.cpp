@@ -295,7 +295,7 @@ double _TickData::YToPrice(int y) const {
 
 int64_t _TickData::YToVolume(int y) const {
     double v = ValueAtY(volumeRows, volumeRowCount, y);
-    return v < 0 ? -1 : static_cast<int64_t>(v);
+    return v < 0 ? -1 : PixelOffset(v);
 }
 
 int _TickData::ExtremePrice(int base, bool highest) const {

@@ -1,6 +1,7 @@
 // Building a trend day's geometry: the panes, the merged time axis of the contract and its overlays, the price
 // rows, time ticks and labels, the points, the average or change line, the index bars and the volume pane.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -241,11 +242,11 @@ bool _TickData::BuildPricePane(const STKPTR& c, int halfRows) {
             value = baseSteps;
         } else if (i < u) {
             row.kind = 1;
-            value = r == 0 ? (b + PixelOffset(static_cast<double>(P - b) * (u - i) / u)) / static_cast<double>(s)
+            value = r == 0 ? (b + static_cast<double>(PixelOffset((static_cast<double>(P) - b) * (u - i) / u))) / s
                            : static_cast<double>(b) / s + static_cast<double>(r) * (u - i);
         } else {
             row.kind = 3;
-            value = r == 0 ? static_cast<double>(b) / s - PixelOffset(static_cast<double>(b - Q) * (i - u) / u / s)
+            value = r == 0 ? static_cast<double>(b) / s - PixelOffset((static_cast<double>(b) - Q) * (i - u) / u / s)
                            : static_cast<double>(baseSteps) - static_cast<double>(i - u) * r;
         }
         row.value = static_cast<float>(value);
@@ -362,7 +363,8 @@ void _TickData::BuildPointGeometry(int s, int axisCount) {
                 FindAxisTime(timeAxis, timeAxisCount, static_cast<uint32_t>(g.minute), static_cast<uint32_t>(g.hour));
             g.x = PointX(std::max(position, 0), axisCount);
             g.price = static_cast<float>(static_cast<double>(p.price) / scale);
-            g.rawPrice = p.price / scale * priceScale;
+            g.rawPrice =
+                static_cast<int>(std::clamp<int64_t>(int64_t{p.price} / scale * priceScale, INT32_MIN, INT32_MAX));
             g.volume = p.volume;
             g.openInterest = p.openInterest;
             g.amount = p.amount;
@@ -401,7 +403,7 @@ bool _TickData::BuildAverageLine(const STKPTR& c, int s) {
     const int b = basePrice, P = highestPrice, Q = lowestPrice;
     const int rightLimit = pricePane.right - rightMargin - 1;
     auto indexBar = [&](int entry, const TrendPoint& p, int x) {
-        double value = b + static_cast<double>(P - Q) * (p.indexCount2 - p.indexCount3) / 300;
+        double value = b + (static_cast<double>(P) - Q) * (p.indexCount2 - p.indexCount3) / 300;
         indexBars[entry].value = static_cast<float>(value);
         indexBars[entry].y = PriceToY(value / s);
         indexBars[entry].x = std::min(x, rightLimit);
@@ -483,7 +485,7 @@ bool _TickData::BuildVolumePane(const STKPTR& c, uint32_t displayProperty) {
         const int l = displayProperty & kPropertyFullOpenInterestAxis ? c2 : c2 / 2;
         for (int i = 0; i <= l && l > 0; ++i)
             volumeRows[i].secondValue = static_cast<int>(
-                lowestOpenInterest + static_cast<int64_t>(highestOpenInterest - lowestOpenInterest) * (l - i) / l);
+                lowestOpenInterest + (int64_t{highestOpenInterest} - lowestOpenInterest) * (l - i) / l);
     }
     if (volumeRows[1].y1 - volumeRows[0].y1 < kMinLabelledRowGap)
         for (int i = 0; i < volumeRowCount; ++i) volumeRows[i].visible = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/charts/chart_fixture.h"
 
 namespace {
@@ -229,6 +231,24 @@ TEST_F(MultiTrend, RefusedHistoryDayLeavesTheDaysAsTheyWere) {
     EXPECT_EQ(boxes.Asked()[0].textGbk, "内存不足，无法显示更多数据。");
     EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
     EXPECT_TRUE(Lay());
+}
+
+TEST_F(MultiTrend, DamagedNumbersStillLayOut) {
+    ASSERT_TRUE(ok);
+    // Volumes and prices beyond any scale, as a damaged history file may hold them.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto points = Points({{2147483647, 1e300, nan, 4294967295u}, {-2147483647, nan, 1e300, 0}, {1, 1e308, 0, 7}});
+    trend.SetCurrentDay(points.data(), 3, cu);
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 3, cu));
+    ASSERT_TRUE(Lay());
+    for (int u = 0; u < 2; ++u) {
+        const _TickData* day = trend.GetDay(u);
+        EXPECT_GT(day->GetPriceRowCount(), 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(day->GetGeometry()[i].x, day->pricePane.left) << i;
+            EXPECT_LE(day->GetGeometry()[i].x, day->pricePane.right) << i;
+        }
+    }
 }
 
 TEST_F(MultiTrend, ContractWithoutNameEntryLaysOutNothing) {
