@@ -153,6 +153,16 @@ TEST_F(HistoryReplies, TrendFirstPacketReplacesTheLastStoredPoint) {
     EXPECT_EQ(Pushes()[1].progress, 100);
 }
 
+TEST_F(HistoryReplies, TrendFollowsTheSessionsOfTheVariety) {
+    // Rubber breaks from 10:15 to 10:30 and resumes at 13:30: 225 minutes and the opening point.
+    const int rubber = CodeIndex("ru2601");
+    ASSERT_GE(rubber, 0);
+    client_->RequestTrend(0, rubber, 2);
+    ASSERT_TRUE(AnsweredWith(kServerPushTrend, 1));
+    const std::string file = CopperFile("trend/ru2601.tr4");
+    EXPECT_EQ(file.size(), sizeof(TrendFileHeader) + 226 * sizeof(TrendPoint));
+}
+
 TEST_F(HistoryReplies, PastDayTrendGoesIntoTheStoreAndTheViewsAreTold) {
     client_->RequestHistoryTrend(0, copper_, At(1, 2, 14, 30), 5);
     ASSERT_TRUE(AnsweredWith(kServerPushHistoryTrend, 1));

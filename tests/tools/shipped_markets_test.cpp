@@ -60,13 +60,18 @@ TEST(ShippedMarkets, EveryMarketHasItsFolderVarietiesAndTradingCalendar) {
         EXPECT_EQ(int(info.id), int(def.id));
         EXPECT_STREQ(info.folder, def.folder.c_str());
         EXPECT_EQ(size_t(info.capacity), def.instruments.size() + 100);
-        // Loaded times are minutes: 09:00-15:00 in two sessions.
+        // Loaded times are minutes: markets open 09:00-15:00, each variety in its own sessions.
         EXPECT_EQ(int(info.openMinute), 540);
         EXPECT_EQ(int(info.closeMinute), 900);
         ASSERT_EQ(size_t(info.varietyCount), def.varieties.size());
         for (size_t v = 0; v < def.varieties.size(); ++v) {
             EXPECT_EQ(int(info.varieties[v].kind), int(def.varieties[v].kind));
-            EXPECT_EQ(int(info.varieties[v].sessionCount), 2);
+            ASSERT_EQ(size_t(info.varieties[v].sessionCount), def.varieties[v].sessions.size());
+            for (size_t k = 0; k < def.varieties[v].sessions.size(); ++k) {
+                const auto [start, end] = def.varieties[v].sessions[k];
+                EXPECT_EQ(int(info.varieties[v].sessionStart[k]), start / 100 * 60 + start % 100);
+                EXPECT_EQ(int(info.varieties[v].sessionEnd[k]), end / 100 * 60 + end % 100);
+            }
             EXPECT_EQ(FindVarietyByCode(m, def.varieties[v].code.c_str()), int(v));
         }
         EXPECT_NE(holidays.find("[" + def.folder + "-2025]"), std::string::npos) << "no holidays for " << def.folder;

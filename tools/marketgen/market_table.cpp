@@ -18,10 +18,9 @@ constexpr size_t kExtensionAt = 1739;
 constexpr uint32_t kStamp[2] = {1, 2};
 constexpr int16_t kZoneHours = 8;
 
-// Every market trades 09:00-11:30 and 13:00-15:00, the minutes the simulator's history covers.
+// Every market is open 09:00-15:00; its varieties trade in their own sessions within.
 constexpr uint16_t kOpen = 900, kClose = 1500;
-constexpr uint16_t kSessionStarts[] = {900, 1300};
-constexpr uint16_t kSessionEnds[] = {1130, 1500};
+constexpr size_t kMaxSessions = 4;
 
 template <typename T>
 void Put(std::string& out, T v) {
@@ -53,9 +52,10 @@ std::string VarietyEntry(const VarietyDef& v) {
     entry.push_back(char(v.kind));
     entry.append(21, '\0');
     PutText(entry, v.code, 9);
-    entry.push_back(char(sizeof kSessionStarts / sizeof kSessionStarts[0]));
-    for (size_t s = 0; s < 4; ++s) Put<uint16_t>(entry, s < 2 ? kSessionStarts[s] : 0);
-    for (size_t s = 0; s < 4; ++s) Put<uint16_t>(entry, s < 2 ? kSessionEnds[s] : 0);
+    const size_t sessions = v.sessions.size() < kMaxSessions ? v.sessions.size() : kMaxSessions;
+    entry.push_back(char(sessions));
+    for (size_t s = 0; s < kMaxSessions; ++s) Put<uint16_t>(entry, s < sessions ? v.sessions[s].first : 0);
+    for (size_t s = 0; s < kMaxSessions; ++s) Put<uint16_t>(entry, s < sessions ? v.sessions[s].second : 0);
     entry.resize(kEntrySize, '\0');
     return entry;
 }

@@ -78,8 +78,10 @@ std::vector<ExchangeSetup> Exchanges() {
         return v;
     };
     auto futures = [](const char* code, const char* name, int32_t tick, int32_t scale, uint8_t decimals, uint16_t unit,
-                      int32_t reference, int limit, uint8_t kind = kVarietyFutures) {
-        return VarietySetup{{code, name, tick, scale, decimals, unit, reference, limit, kind}, Listing::Months};
+                      int32_t reference, int limit, uint8_t kind = kVarietyFutures,
+                      std::vector<std::pair<uint16_t, uint16_t>> sessions = {{900, 1130}, {1300, 1500}}) {
+        return VarietySetup{{code, name, tick, scale, decimals, unit, reference, limit, kind, sessions},
+                            Listing::Months};
     };
     return {
         {1000,
@@ -106,7 +108,9 @@ std::vector<ExchangeSetup> Exchanges() {
          "sf",
          MarketKind::DomesticFutures,
          {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8), futures("al", "沪铝", 5, 1, 0, 5, 19500, 7),
-          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8), futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7)}},
+          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8), futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7),
+          // A commodity with the mid-morning break from 10:15 to 10:30 and the afternoon from 13:30.
+          futures("ru", "橡胶", 5, 1, 0, 10, 14000, 7, kVarietyFutures, {{900, 1015}, {1030, 1130}, {1330, 1500}})}},
         {2200,
          "大连商品交易所",
          "DSS",

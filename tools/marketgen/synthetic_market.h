@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/marketgen/price_walk.h"
@@ -32,6 +33,8 @@ struct VarietyDef {
     int32_t referencePrice;  // the price around which the instruments' base prices are drawn
     int limitPercent;
     uint8_t kind = kVarietyStock;
+    // Trading sessions, HHMM start and end; most varieties trade 09:00-11:30 and 13:00-15:00.
+    std::vector<std::pair<uint16_t, uint16_t>> sessions = {{900, 1130}, {1300, 1500}};
 };
 
 // What an option is written on; underlying empty for an instrument that is no option.

@@ -67,16 +67,13 @@ struct Day {
     }
 };
 
-// The trading minutes of a day, 09:00-11:30 and 13:00-15:00, as minutes of the day; each bar or point stands at
-// the end of its minute.
-const std::vector<int>& SessionMinutes() {
-    static const std::vector<int> minutes = [] {
-        std::vector<int> m;
-        for (int t = 9 * 60 + 1; t <= 11 * 60 + 30; ++t) m.push_back(t);
-        for (int t = 13 * 60 + 1; t <= 15 * 60; ++t) m.push_back(t);
-        return m;
-    }();
-    return minutes;
+// The trading minutes of a day of the variety's sessions, as minutes of the day; each bar or point stands at the
+// end of its minute.
+std::vector<int> SessionMinutes(const marketgen::VarietyDef& variety) {
+    std::vector<int> m;
+    for (const auto& [start, end] : variety.sessions)
+        for (int t = start / 100 * 60 + start % 100 + 1; t <= end / 100 * 60 + end % 100; ++t) m.push_back(t);
+    return m;
 }
 
 struct Target {
@@ -139,7 +136,7 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
         if (barClass >= 8) {
             ofDay.push_back(Packed(day.year, day.month, day.day, 0, 0));
         } else {
-            const auto& minutes = SessionMinutes();
+            const std::vector<int> minutes = SessionMinutes(t.market->varieties[t.instrument->variety]);
             for (size_t i = minutes.size(); i-- > 0;)
                 if (minutes[i] % step == 0)
                     ofDay.push_back(Packed(day.year, day.month, day.day, minutes[i] / 60, minutes[i] % 60));
@@ -195,7 +192,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     std::vector<std::string> ticks;
     double volume = 0;
-    for (int minute : SessionMinutes())
+    for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety]))
         for (int second = 0; second < 60; second += 5) {
             const int m = minute - 1;
             volume += 1 + (walk.Current() & 7);
@@ -214,7 +211,8 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     std::vector<std::string> records;
     double volume = 0, amount = 0;
-    for (size_t i = 0; i <= SessionMinutes().size(); ++i) {
+    const size_t minutes = SessionMinutes(t.market->varieties[t.instrument->variety]).size();
+    for (size_t i = 0; i <= minutes; ++i) {
         const int32_t price = walk.Next();
         if (i > 0) volume += 10 + (price & 0x3F);
         amount += volume * price;
@@ -240,7 +238,8 @@ std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, 
     for (uint32_t skip = day % 97; skip > 0; --skip) walk.Next();
     std::vector<std::string> records;
     double volume = 0;
-    for (size_t i = 0; i <= SessionMinutes().size(); ++i) {
+    const size_t minutes = SessionMinutes(t.market->varieties[t.instrument->variety]).size();
+    for (size_t i = 0; i <= minutes; ++i) {
         const int32_t price = walk.Next();
         std::string r(36, '\0');
         if (i != 2) {
