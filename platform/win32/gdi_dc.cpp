@@ -4,6 +4,9 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <strings.h>
+
+#include <cstring>
 #include <mutex>
 
 #include "win32/gdi_internal.h"
@@ -108,6 +111,23 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     HDC dc = MakeWindowDc(hwnd, (flags & kDcxWindow) ? DcKind::Window : DcKind::Client);
     if (dc && clip) ExtSelectClipRgn(dc, clip, RGN_AND);
     return dc;
+}
+
+void VxPrepareScreenDc(VxDc& dc) {
+    if (dc.kind != DcKind::Screen || dc.screenTaken) return;
+    dc.screenTaken = true;
+    if (auto shot = VxScreenSnapshot()) {
+        if (dc.surface) VxEndSurfacePainter(*dc.surface);
+        dc.surface = shot;
+        VxInvalidateDcClip(dc);
+    }
+}
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+    // Only the display is a device here; printing goes through the printer object.
+    auto named = [](LPCSTR s, const char* want) { return s && strncasecmp(s, want, strlen(want)) == 0; };
+    if (!named(driver, "DISPLAY") && !(!driver && named(device, "\\\\.\\DISPLAY"))) return nullptr;
+    return MakeWindowDc(nullptr, DcKind::Screen);
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {

@@ -351,6 +351,7 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     auto d = VxFindDc(dc);
+    if (d) VxPrepareScreenDc(*d);
     if (!d || !d->surface) return CLR_INVALID;
     POINT p = VxToSurface(*d, x, y);
     if (!InClip(*d, p.x, p.y)) return CLR_INVALID;
@@ -649,7 +650,9 @@ struct BlitSource {
     }
 };
 
-bool MakeSource(const std::shared_ptr<VxSurface>& s, const VxSurface* dst, BlitSource& out) {
+bool MakeSource(VxDc& dc, const VxSurface* dst, BlitSource& out) {
+    VxPrepareScreenDc(dc);
+    const std::shared_ptr<VxSurface>& s = dc.surface;
     if (!s) return false;
     out.surface = s;
     out.width = s->width;
@@ -714,7 +717,7 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
     BlitSource source;
     if (usesSource) {
         auto s = VxFindDc(src);
-        if (!s || !MakeSource(s->surface, d->surface.get(), source)) return false;
+        if (!s || !MakeSource(*s, d->surface.get(), source)) return false;
         POINT so = VxToSurface(*s, xs, ys);
         xs = so.x;
         ys = so.y;
@@ -771,7 +774,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int x
     auto s = VxFindDc(src);
     if (!d || !s || !d->surface || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) return FALSE;
     BlitSource source;
-    if (!MakeSource(s->surface, d->surface.get(), source)) return FALSE;
+    if (!MakeSource(*s, d->surface.get(), source)) return FALSE;
     POINT so = VxToSurface(*s, xSrc, ySrc);
     uint32_t key = Bgr(transparent);
     VxSurface& ds = *d->surface;
@@ -792,7 +795,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
         blend.BlendOp != AC_SRC_OVER)
         return FALSE;
     BlitSource source;
-    if (!MakeSource(s->surface, d->surface.get(), source)) return FALSE;
+    if (!MakeSource(*s, d->surface.get(), source)) return FALSE;
     POINT so = VxToSurface(*s, xSrc, ySrc);
     bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) && source.bpp == 4;
     int sca = blend.SourceConstantAlpha;

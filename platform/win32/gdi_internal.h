@@ -107,6 +107,7 @@ struct VxDc {
     bool clipValid = false;
     std::vector<RECT> clipRects;
     RECT clipBounds{};
+    bool screenTaken = false;  // a screen DC's snapshot is in its surface
     ~VxDc();
 };
 
@@ -139,6 +140,11 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2);
 
 // Window backing images (widget backend).
 std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd);
+// The screen as the user sees it, screen-sized: the display server's pixels or, without one, the visible
+// top-level windows composed in their stacking order.
+std::shared_ptr<VxSurface> VxScreenSnapshot();
+// A screen DC takes its snapshot when first read, so DCs taken only to measure text cost nothing.
+void VxPrepareScreenDc(VxDc& dc);
 // The client rectangle inside the window rectangle (window coordinates).
 RECT VxClientInWindow(HWND hwnd);
 // The update region the next WM_PAINT paints (window coordinates), taken by BeginPaint; empty when valid.

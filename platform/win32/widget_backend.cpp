@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
@@ -1289,6 +1290,32 @@ bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk) {
     e.setCommitString(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
     QCoreApplication::sendEvent(g->widget, &e);
     return true;
+}
+
+std::shared_ptr<VxSurface> VxScreenSnapshot() {
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    auto s = VxMakeSurface(w, h, 4, false);
+    if (!s || !s->image || !VxHasApplication()) return s;
+    QPainter p(s->image);
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !Offscreen()) {
+        p.drawPixmap(0, 0, screen->grabWindow(0, 0, 0, w, h));
+        return s;
+    }
+    std::vector<HWND> normal, topmost;
+    for (HWND hwnd : VxAllWindows()) {
+        auto wd = VxFindWindowData(hwnd);
+        if (!wd || !IsTopLevel(*wd) || !(wd->style & WS_VISIBLE) || (wd->style & WS_MINIMIZE)) continue;
+        (wd->exStyle & WS_EX_TOPMOST ? topmost : normal).push_back(hwnd);
+    }
+    for (const auto* list : {&normal, &topmost})
+        for (HWND hwnd : *list) {
+            auto* g = Gui(hwnd);
+            if (!g || !g->widget) continue;
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            p.drawPixmap(r.left, r.top, g->widget->grab());
+        }
+    return s;
 }
 
 bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height) {

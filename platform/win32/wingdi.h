@@ -418,6 +418,9 @@ struct BLENDFUNCTION {
 // Device contexts and objects.
 WINAPI_EXPORT HDC CreateCompatibleDC(HDC dc);
 WINAPI_EXPORT BOOL DeleteDC(HDC dc);
+// "DISPLAY": a DC of the whole screen, as GetDC(nullptr) gives; deleted with DeleteDC.
+WINAPI_EXPORT HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+#define CreateDC CreateDCA
 WINAPI_EXPORT HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 WINAPI_EXPORT BOOL DeleteObject(HGDIOBJ object);
 WINAPI_EXPORT HGDIOBJ GetStockObject(int index);
