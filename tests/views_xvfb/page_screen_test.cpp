@@ -102,6 +102,19 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
     EXPECT_EQ(shot.At(bx + 8, by + 2), COLORREF(0xFFBF7F));
     EXPECT_EQ(shot.At(bx + 8, by + 5), kBackground);
     shot.s.Save("page_zoomed");
+
+    // A chart's box beside it: the period characters without a frame, the spacer empty, the framed step buttons.
+    const int32_t codes[] = {kBoxPeriod, kBoxSpacer, kBoxStepLeft, kBoxStepRight, kBoxInfoPanel};
+    TMVCmdBox chartBox(b, codes, 5);
+    chartBox.MoveTo(300, 100);
+    const int cx = 302, cy = 102;  // the box's place on the page, inside b at (2, 2)
+    auto chart = [&] {
+        if (!shot.s.Grab()) return false;
+        return shot.At(cx + 48, cy + 5) == COLORREF(0xFFBF7F) && shot.At(cx + 40, cy + 5) == kBackground &&
+               shot.At(cx, cy) == kBackground && shot.At(cx + 10, cy + 13) == COLORREF(0xFFBF7F);
+    };
+    EXPECT_TRUE(PumpUntil(chart, 5000));
+    shot.s.Save("chart_box");
 }
 
 }  // namespace
