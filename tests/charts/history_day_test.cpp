@@ -90,9 +90,13 @@ TEST_F(HistoryDay, FirstQuietMinuteTakesTheSettlementOfFuturesAndTheCloseOfShare
         std::string file;
         uint32_t n;
         int32_t firstPrice;
+        uint8_t kind;  // of the contract's variety
     };
-    for (const Case& c : std::vector<Case>{{cu, "shfe/htrend/cu2405.ot4", kCuPoints, 3050},
-                                           {stock, "sh/htrend/600000.ot4", kStockPoints, 3000}}) {
+    uint8_t& cuKind = GetMarket(kBreakMarket)->info.varieties[0].kind;
+    for (const Case& c : std::vector<Case>{{cu, "shfe/htrend/cu2405.ot4", kCuPoints, 3050, 100},
+                                           {cu, "shfe/htrend/cu2405.ot4", kCuPoints, 3000, 130},
+                                           {stock, "sh/htrend/600000.ot4", kStockPoints, 3000, 1}}) {
+        if (c.contract == cu) cuKind = c.kind;
         tree.DataFile(c.file, HistoryFile(c.n, monday, 3000, 3050, 6500, {{0, 0, 0}, {3100, 2, 6200, 3100}}));
         _TickData day;
         Prepare(day, c.contract);
@@ -104,8 +108,8 @@ TEST_F(HistoryDay, FirstQuietMinuteTakesTheSettlementOfFuturesAndTheCloseOfShare
         EXPECT_EQ(first.averagePrice, c.firstPrice);
         EXPECT_EQ(first.indexCount1, 0);
         EXPECT_EQ(day.GetPoints()[1].price, 3100);
-        // A futures day's base is its previous settlement, a share's its previous close.
-        EXPECT_EQ(day.historyBasePrice, c.contract == cu ? 3050 : 3000);
+        // A futures day's base is its previous settlement, the others' their previous close.
+        EXPECT_EQ(day.historyBasePrice, c.kind == 100 ? 3050 : 3000);
         // Quiet minutes after the last deal carry its price and add nothing.
         const TrendPoint& last = day.GetPoints()[c.n - 1];
         const double lastVolume = last.volume;
@@ -113,6 +117,7 @@ TEST_F(HistoryDay, FirstQuietMinuteTakesTheSettlementOfFuturesAndTheCloseOfShare
         EXPECT_EQ(lastVolume, 0);
         EXPECT_EQ(last.averagePrice, 3100);
     }
+    cuKind = 100;
 }
 
 TEST_F(HistoryDay, RunningTotalsThatDipOrBreakStayFlat) {

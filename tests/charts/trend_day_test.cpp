@@ -155,6 +155,24 @@ TEST_F(TrendDay, PaneHeightDecidesRowsAndTheirLabels) {
     EXPECT_EQ(day.GetPriceRowCount(), kAxisRowSlots);
 }
 
+TEST_F(TrendDay, FlatPaneAndTinyBaseNeverDivideByZero) {
+    ASSERT_TRUE(ok);
+    _TickData day;
+    auto points = FlatPoints(10, 3);
+    ASSERT_TRUE(day.LoadMain(points.data(), 10, cu));
+    // A pane with no room between the margins puts every row on one line.
+    day.basePrice = 5, day.highestPrice = 8, day.lowestPrice = 2;
+    day.SetRect({0, 0, 600, 32});
+    day.SetMargins(40, 40, 8, 30, 16);
+    ASSERT_TRUE(day.Build(cu, 0, 0.95f, 0));
+    const AxisRow* rows = day.GetPriceRows();
+    ASSERT_EQ(day.GetPriceRowCount(), 3);
+    EXPECT_EQ(rows[0].y1, rows[2].y1);
+    EXPECT_DOUBLE_EQ(day.YToPrice(rows[0].y1), rows[1].value);
+    // A base below one price step shows no change, not an infinite one.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[i].percent, 0.0f) << i;
+}
+
 TEST_F(TrendDay, RatioAboveNinetyPercentLeavesNoVolumePane) {
     ASSERT_TRUE(ok);
     _TickData day;
