@@ -1,6 +1,7 @@
 // One rebuild of the real-time subscription from about 800 candidates over a market of 1,000 instruments:
 // positions, condition orders, alarms, four views of 150 instruments each, data agents and the quote strip; a
-// complete run, and an incremental run that finds nothing changed and so sends nothing.
+// complete run, which sends the subscription to the real-time server (here over loopback), and an incremental run
+// that finds nothing changed and so sends nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,18 +21,63 @@
 #include "marketdata/info_client.h"
 #include "marketdata/market_info.h"
 #include "net/real_clnt.h"
+#include "win32/winsock.h"
 #include "win32/layer.h"
 
 namespace {
 
 constexpr int kInstruments = 1000;
 
+// A loopback connection in place of the real-time server's: the subscription frames go out on it as the
+// real-time client sends them, and its far end is emptied of what has arrived every 64 KB, so a send never waits.
+class Loopback {
+  public:
+    Loopback() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        const SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = inet_addr("127.0.0.1");
+        bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener, 1);
+        int length = sizeof at;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+        near_ = socket(AF_INET, SOCK_STREAM, 0);
+        // Each frame leaves at once, as the real-time client's sends do; the far end never waits for one.
+        const int on = 1;
+        setsockopt(near_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+        if (connect(near_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) far_ = accept(listener, nullptr, nullptr);
+        u_long nonBlocking = 1;
+        if (far_ != INVALID_SOCKET) ioctlsocket(far_, FIONBIO, &nonBlocking);
+        closesocket(listener);
+    }
+    ~Loopback() {
+        if (far_ != INVALID_SOCKET) closesocket(far_);
+        closesocket(near_);
+    }
+    bool Ok() const { return far_ != INVALID_SOCKET; }
+    void Send(const char* bytes, int length) {
+        if (send(near_, bytes, length, 0) == length) pending_ += length;
+        if (pending_ < 65536) return;
+        char buffer[65536];
+        while (recv(far_, buffer, sizeof buffer, 0) > 0) {
+        }
+        pending_ = 0;
+    }
+
+  private:
+    SOCKET near_ = INVALID_SOCKET;
+    SOCKET far_ = INVALID_SOCKET;
+    int pending_ = 0;
+};
+
 class Client : public SubscriptionClient {
   public:
     ~Client() override { delete current_; }
     const EArray<STKMS>* Subscription() const override { return current_; }
-    // What the real-time client does with a list short of the socket's send: the frame composed, with the market
-    // ids in place of the market positions, so a complete rebuild costs what sending it costs the terminal.
+    // What the real-time client does with a list: the frame composed, with the market ids in place of the market
+    // positions, and sent, so a complete rebuild costs what sending it costs the terminal.
     int Subscribe(EArray<STKMS>* list, uint16_t freshCount) override {
         char frame[kSubscriptionFrameSize] = {};
         const int count = list->GetCount() < kMaxSubscription ? list->GetCount() : kMaxSubscription;
@@ -41,15 +87,17 @@ class Client : public SubscriptionClient {
         const uint16_t entries = static_cast<uint16_t>(count);
         memcpy(body + 1024, &entries, 2);
         memcpy(body + 1026, &freshCount, 2);
-        benchmark::DoNotOptimize(frame);
+        server_.Send(frame, kSubscriptionFrameSize);
         delete current_;
         current_ = list;
         return 0;
     }
     bool HasMarketRight(int, int variety) const override { return variety != 1; }
+    bool Connected() const { return server_.Ok(); }
 
   private:
     EArray<STKMS>* current_ = nullptr;
+    Loopback server_;
 };
 
 // Candidates spread over the market with overlaps between the sources, as a busy page has them.
@@ -70,6 +118,7 @@ class Sources : public SubscriptionSources {
         block_.members = members_.data();
     }
     SubscriptionClient* RealtimeClient() override { return &client_; }
+    bool Connected() const { return client_.Connected(); }
     bool PageExists() const override { return true; }
     std::vector<STKPTR> PositionInstruments() const override { return positions_; }
     std::vector<STKMS> ConditionOrderInstruments() const override { return orders_; }
@@ -137,6 +186,7 @@ void BM_SubscriptionRebuild(benchmark::State& state) {
     Market market;
     if (!market.Ok()) return state.SkipWithError("market not set up");
     Sources sources;
+    if (!sources.Connected()) return state.SkipWithError("no loopback connection");
     SubscriptionBuilder builder(sources);
     bool incremental = state.range(0) != 0;
     builder.UpdateSubscription(false);
