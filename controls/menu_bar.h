@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ewnd.h"
+#include "core/window_messages.h"
 
 class TMainMenu;
 class TMenuItem;
@@ -14,9 +15,6 @@ class TMenuItem;
 // The skin folder ".\skin\<SkinLayout>\<SkinNumber>\"; set by the menu bar's constructor.
 extern int32_t SkinLayout;
 extern int32_t SkinNumber;
-
-// Posted to the main frame by the right image's command zones (wParam 0 or 1).
-constexpr UINT WM_MENUBAR_COMMAND = 0x9E3;
 
 // Fills a native popup menu from the visible children of parent, ids from firstId; a parent's id follows its
 // descendants'. The next free id.
