@@ -25,6 +25,14 @@ int CopyAnsiToBuffer(const AnsiString& text, char* buffer, int size) {
     return static_cast<int>(n);
 }
 
+size_t CopyTextToBuffer(const char* text, char* buffer, size_t size) {
+    if (size == 0 || !buffer) return 0;
+    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n) memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return n;
+}
+
 char* AnsiToStaticBuffer(const AnsiString& text) {
     CopyAnsiToBuffer(text, gStaticBuffer, sizeof gStaticBuffer);
     return gStaticBuffer;

@@ -56,12 +56,12 @@ void FillDefaultCellData(MVCDATA_16& data) {
         size_t comma = names.find(',', start);
         char name[kNameSize] = {};
         std::string part = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        strncpy(name, part.c_str(), kNameSize - 1);
+        CopyTextToBuffer(part.c_str(), name);
         TrimSpaces(name);
         CVxIndex* index = name[0] ? CVxIndexManager::Instance()->FindIndex(name) : nullptr;
         if (index && (index->flags & kIndexPlacementMask) == 1) {
             memset(data.overlayNames[taken], 0, kNameSize);
-            strncpy(data.overlayNames[taken], name, kNameSize - 1);
+            CopyTextToBuffer(name, data.overlayNames[taken]);
             ++taken;
         }
         start = comma;

@@ -22,7 +22,7 @@ const uint8_t kDefaultColumns[16] = {0, 1, 6, 24, 25, 26, 28, 29, 7, 10, 59, 30,
 // Copies a name into a 16-byte slot, cut to 15 bytes.
 void CopyName(char (&slot)[kNameSize], const char* name) {
     memset(slot, 0, sizeof slot);
-    if (name) strncpy(slot, name, kNameSize - 1);
+    CopyTextToBuffer(name, slot);
 }
 
 // The text of a fixed field up to its first NUL or its end.
@@ -30,16 +30,15 @@ std::string FieldText(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
 }
 
-// A name cut to 15 bytes and trimmed of blanks and control characters.
-std::string CutAndTrim(const std::string& name) {
-    char buffer[kNameSize] = {};
-    strncpy(buffer, name.c_str(), kNameSize - 1);
-    TrimSpaces(buffer);
-    return buffer;
+// A name cut to 15 bytes and trimmed of blanks and control characters, into a 16-byte slot.
+void CutAndTrim(char (&slot)[kNameSize], const std::string& name) {
+    memset(slot, 0, sizeof slot);
+    CopyTextToBuffer(name.c_str(), slot);
+    TrimSpaces(slot);
 }
 
-bool IndicatorHasPlacement(const std::string& name, uint32_t placement) {
-    CVxIndex* index = CVxIndexManager::Instance()->FindIndex(name.c_str());
+bool IndicatorHasPlacement(const char* name, uint32_t placement) {
+    CVxIndex* index = CVxIndexManager::Instance()->FindIndex(name);
     return index && (index->flags & kIndexPlacementMask) == placement;
 }
 
@@ -137,19 +136,20 @@ int InitViewAttr(ViewKind kind, VIEW_ATTR_15& attr) {
     ConfigureMgr* settings = ConfigureMgr::Instance();
     switch (kind) {
         case ViewKind::KLine: {
-            std::string main = settings->GetString(CFG_DEFUI, "UI", "MainGraph", "K");
-            if (main.size() > 255) main.resize(255);
-            main = CutAndTrim(main.substr(0, main.find(',')));
-            if (main.empty() || !IndicatorHasPlacement(main, 2)) main = "K";
-            CopyName(attr.graphNames[0], main.c_str());
+            std::string graphs = settings->GetString(CFG_DEFUI, "UI", "MainGraph", "K");
+            if (graphs.size() > 255) graphs.resize(255);
+            CutAndTrim(attr.graphNames[0], graphs.substr(0, graphs.find(',')));
+            if (!attr.graphNames[0][0] || !IndicatorHasPlacement(attr.graphNames[0], 2))
+                CopyName(attr.graphNames[0], "K");
             int count = 1;
             std::string subs = settings->GetString(CFG_DEFUI, "UI", "SubGraph", "VOL,MACD");
             size_t start = 0;
             while (start <= subs.size() && count < kMaxGraphs) {
                 size_t comma = subs.find(',', start);
                 if (comma == std::string::npos) comma = subs.size();
-                std::string name = CutAndTrim(subs.substr(start, comma - start));
-                if (!name.empty() && IndicatorHasPlacement(name, 0)) CopyName(attr.graphNames[count++], name.c_str());
+                char name[kNameSize];
+                CutAndTrim(name, subs.substr(start, comma - start));
+                if (name[0] && IndicatorHasPlacement(name, 0)) CopyName(attr.graphNames[count++], name);
                 start = comma + 1;
             }
             attr.graphCount = count;

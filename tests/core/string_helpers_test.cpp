@@ -24,6 +24,21 @@ TEST(StringHelpers, CopyAnsiToBufferCutsAndTerminates) {
     EXPECT_STREQ(buf, "ab");
 }
 
+TEST(StringHelpers, CopyTextToBufferReadsNoFurtherThanItWrites) {
+    char buf[4];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(CopyTextToBuffer("abc", buf, 0), 0u);
+    EXPECT_EQ(buf[0], 'x');
+    // A source without a NUL is read only as far as the buffer holds.
+    const char unterminated[3] = {'p', 'q', 'r'};
+    EXPECT_EQ(CopyTextToBuffer(unterminated, buf), 3u);
+    EXPECT_STREQ(buf, "pqr");
+    EXPECT_EQ(CopyTextToBuffer("abcdef", buf), 3u);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(CopyTextToBuffer(nullptr, buf), 0u);
+    EXPECT_STREQ(buf, "");
+}
+
 TEST(StringHelpers, AnsiToStaticBufferKeeps511) {
     AnsiString text(std::string(600, 'q'));
     char* out = AnsiToStaticBuffer(text);
