@@ -423,6 +423,45 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
 }
 
+// Wide text goes the same way as ANSI text from its UTF-16 characters, without a code-page conversion.
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
+    auto d = VxFindDc(dc);
+    if (!d || length < 0) return FALSE;
+    if (!text || length == 0) return TRUE;
+    auto f = DcFont(*d);
+    if (!f) return FALSE;
+    bool useCp = d->state.textAlign & TA_UPDATECP;
+    if (useCp) {
+        x = d->state.position.x;
+        y = d->state.position.y;
+    }
+    QString s = QString::fromUtf16(text, length);
+    int width = Advance(*f, s, d->state.charExtra);
+    POINT o = AlignedOrigin(*d, *f, x, y, width);
+    POINT so = VxToSurface(*d, o.x, o.y);
+    DrawLineAt(*d, *f, s, so.x, so.y, nullptr, d->state.bkMode == OPAQUE);
+    if (useCp) {
+        if ((d->state.textAlign & TA_CENTER) == TA_CENTER) {
+        } else if (d->state.textAlign & TA_RIGHT) {
+            d->state.position.x = x - width;
+        } else {
+            d->state.position.x = x + width;
+        }
+    }
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size) {
+    auto d = VxFindDc(dc);
+    if (!d || !size || length < 0 || (!text && length)) return FALSE;
+    auto f = DcFont(*d);
+    if (!f) return FALSE;
+    QString s = text ? QString::fromUtf16(text, length) : QString();
+    size->cx = Advance(*f, s, d->state.charExtra);
+    size->cy = f->metrics.ascent() + f->metrics.descent();
+    return TRUE;
+}
+
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     auto d = VxFindDc(dc);
     if (!d || !size || length < 0) return FALSE;

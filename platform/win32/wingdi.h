@@ -541,6 +541,8 @@ WINAPI_EXPORT BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 WINAPI_EXPORT BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                                const INT* dx);
 WINAPI_EXPORT int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+WINAPI_EXPORT BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
+WINAPI_EXPORT BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size);
 WINAPI_EXPORT BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 WINAPI_EXPORT BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int length, LPSIZE size);
 WINAPI_EXPORT BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);

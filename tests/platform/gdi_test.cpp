@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "win32/layer.h"
 #include "win32/win32.h"
 
 namespace {
@@ -347,6 +348,39 @@ TEST(GdiText, ChineseTextInSongTiHasAnExtentAndMetrics) {
     SelectObject(m.dc, old);
     DeleteObject(font);
     DeleteObject(cell);
+}
+
+TEST(GdiText, WideTextDrawsAndMeasuresAsItsAnsiText) {
+    MemDc ansi(120, 40), wide(120, 40);
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    const std::string gbk = "我的页面A";
+    const std::u16string utf16 = VxGbkToUtf16(gbk);
+    ASSERT_EQ(utf16.size(), 5u);
+    for (HDC dc : {ansi.dc, wide.dc}) {
+        SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(200, 0, 0));
+    }
+    TextOutA(ansi.dc, 5, 8, gbk.c_str(), int(gbk.size()));
+    ASSERT_TRUE(TextOutW(wide.dc, 5, 8, utf16.c_str(), int(utf16.size())));
+    int inked = 0, differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+            COLORREF a = GetPixel(ansi.dc, x, y), w = GetPixel(wide.dc, x, y);
+            inked += a != RGB(255, 255, 255);
+            differing += a != w;
+        }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(differing, 0);
+    SIZE a{}, w{};
+    GetTextExtentPoint32A(ansi.dc, gbk.c_str(), int(gbk.size()), &a);
+    ASSERT_TRUE(GetTextExtentPoint32W(wide.dc, utf16.c_str(), int(utf16.size()), &w));
+    EXPECT_EQ(w.cx, a.cx);
+    EXPECT_EQ(w.cy, a.cy);
+    // A negative length is refused; an empty text draws nothing and succeeds.
+    EXPECT_FALSE(TextOutW(wide.dc, 0, 0, utf16.c_str(), -1));
+    EXPECT_TRUE(TextOutW(wide.dc, 0, 0, utf16.c_str(), 0));
+    DeleteObject(font);
 }
 
 TEST(GdiText, EscapementTurnsTheText) {
