@@ -63,6 +63,29 @@ WINAPI_EXPORT BOOL TerminateProcess(HANDLE process, UINT exitCode);
 WINAPI_EXPORT HANDLE GetCurrentProcess();
 WINAPI_EXPORT __attribute__((noreturn)) void ExitProcess(UINT exitCode);
 
+// The unhandled-exception filter: here a fatal signal (segmentation fault, bus error, illegal instruction,
+// arithmetic fault, abort) in any thread. The filter gets the signal number as the exception code, the faulting
+// address, and a context with the backtrace; when it returns, the signal takes its default course.
+struct EXCEPTION_RECORD {
+    DWORD ExceptionCode;
+    DWORD ExceptionFlags;
+    EXCEPTION_RECORD* ExceptionRecord;
+    void* ExceptionAddress;
+};
+struct VX_CRASH_CONTEXT {
+    int32_t frameCount;
+    void* frames[64];
+};
+struct EXCEPTION_POINTERS {
+    EXCEPTION_RECORD* ExceptionRecord;
+    VX_CRASH_CONTEXT* ContextRecord;
+};
+typedef EXCEPTION_POINTERS* PEXCEPTION_POINTERS;
+typedef LONG (*LPTOP_LEVEL_EXCEPTION_FILTER)(PEXCEPTION_POINTERS exceptionInfo);
+constexpr LONG EXCEPTION_EXECUTE_HANDLER = 1;
+constexpr LONG EXCEPTION_CONTINUE_SEARCH = 0;
+WINAPI_EXPORT LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+
 WINAPI_EXPORT HMODULE LoadLibraryA(LPCSTR fileName);
 WINAPI_EXPORT FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 WINAPI_EXPORT BOOL FreeLibrary(HMODULE module);

@@ -429,6 +429,26 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     return nullptr;
 }
 
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+    auto cls = className ? FindClass(className) : nullptr;
+    if (className && !cls) return nullptr;
+    bool past = childAfter == nullptr;
+    for (HWND h : VxAllWindows()) {
+        auto w = VxFindWindowData(h);
+        if (!w) continue;
+        const bool child = (w->style & WS_CHILD) != 0;
+        if (parent ? (!child || w->parent != parent) : child) continue;
+        if (!past) {
+            past = h == childAfter;
+            continue;
+        }
+        if (cls && w->cls != cls) continue;
+        if (windowName && w->text != windowName) continue;
+        return h;
+    }
+    return nullptr;
+}
+
 HWND GetParent(HWND hwnd) {
     auto w = VxFindWindowData(hwnd);
     if (!w) return nullptr;

@@ -311,6 +311,9 @@ WINAPI_EXPORT BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 WINAPI_EXPORT int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 WINAPI_EXPORT int GetWindowTextLengthA(HWND hwnd);
 WINAPI_EXPORT HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// The next child of parent after childAfter (top-level windows when parent is null) of the class and caption given
+// (null: any); the class compares without case.
+WINAPI_EXPORT HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 WINAPI_EXPORT HWND GetParent(HWND hwnd);
 WINAPI_EXPORT BOOL IsChild(HWND parent, HWND hwnd);
 
@@ -1075,6 +1078,7 @@ WINAPI_EXPORT BOOL EndMenu();
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define FindWindow FindWindowA
+#define FindWindowEx FindWindowExA
 #define SendMessage SendMessageA
 #define SendMessageTimeout SendMessageTimeoutA
 #define PostMessage PostMessageA
