@@ -43,6 +43,13 @@ class ShellPage {
     // A trend cell shows ticks rather than minutes; the toggle switches between the two.
     virtual bool TrendShowsTicks(int /*cell*/) const { return false; }
     virtual void ToggleTrendTicks(int /*cell*/) {}
+
+    // The main frame's side: the page's name (its page file; empty for a new page), saving it as a new page, its
+    // window and its active cell's window (null when none).
+    virtual const char* PageName() const { return ""; }
+    virtual void SavePage(int /*mode*/) {}
+    virtual HWND Window() const { return nullptr; }
+    virtual HWND ActiveCellWindow() const { return nullptr; }
 };
 
 class ShellFrame {

@@ -113,6 +113,8 @@ class ShellState : public ConnectionControl {
     // Closes and destroys both clients (logging the disconnect to the trade log when the real-time client
     // existed).
     void DropClients();
+    // Cancels a background reconnect still running.
+    void StopReLogin();
 
     // Appends a news title to the ticker; false when the heap refuses.
     bool AppendTicker(const char* title, int32_t width);
@@ -155,7 +157,6 @@ class ShellState : public ConnectionControl {
     void AnimateIndicator();
     void WhileOffline();
     void StartReconnect();
-    void StopReLogin();
     void RunViewCommands();
     void ScheduleCodeTables(uint32_t now);
     void ResumeData();

@@ -3,6 +3,7 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "startup/process_entry.h"
 #include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -17,9 +18,7 @@ int main(int argc, char** argv) {
         WorkdayMgr();
         RegisterOptionsCalculator();
         TUtilData utilData;
-        // The main frame comes here; until then the program runs the queue once and ends cleanly.
-        PostQuitMessage(0);
-        code = VxRunMessageLoop();
+        code = WinMain();
     }
     VxShutdownApplication();
     return code;

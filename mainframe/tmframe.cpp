@@ -1,0 +1,298 @@
+// The main frame's construction: its components from the component table, the events bound to the handler blocks
+// by name, the shell's area and skin, and the message dispatch table.
+#include "mainframe/tmframe.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "controls/tool_tip.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "net/main_frame_handle.h"
+#include "vcl/application.h"
+
+const char* const kFrameFormEvents =
+    "OnActivate=FormActivate OnClose=FormClose OnCloseQuery=FormCloseQuery OnCreate=FormCreate "
+    "OnResize=FormResize OnShow=FormShow";
+
+const std::vector<FrameComponentRow>& FrameComponentTable() {
+    static const std::vector<FrameComponentRow> table = {
+#define VX_FRAME_COMPONENT(cls, name, parent, l, t, w, h, caption, hint, tag, flags, events) \
+    {#cls, #name, parent, l, t, w, h, caption, hint, tag, flags, events},
+#include "mainframe/tmframe_components.inc"
+#undef VX_FRAME_COMPONENT
+    };
+    return table;
+}
+
+FrameEntries& MainFrameEntries() {
+    static FrameEntries entries;
+    return entries;
+}
+
+namespace {
+
+// Gives a component its caption, hint, tag and visibility from its row, and places a control on its parent.
+template <class T>
+void Place(T* c, TMFrame& frame, TComponent* parent, const FrameComponentRow& row) {
+    c->Name = row.name;
+    c->Tag = row.tag;
+    if constexpr (std::is_base_of_v<TMenuItem, T>) {
+        c->Caption = row.caption;
+        if (*row.hint) c->Hint = row.hint;
+        if (row.flags & kHidden) c->Visible = false;
+        if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
+            item->Add(c);
+        } else if (auto* menu = dynamic_cast<TMenu*>(parent)) {
+            menu->GetItems()->Add(c);
+        }
+    } else if constexpr (std::is_base_of_v<TControl, T>) {
+        auto* owner = parent ? dynamic_cast<TWinControl*>(parent) : static_cast<TWinControl*>(&frame);
+        if (row.flags & kHidden) c->Visible = false;
+        if (owner) c->Parent = owner;
+        if (row.width >= 0 && row.height >= 0) {
+            c->SetBounds(row.left, row.top, row.width, row.height);
+        } else if (row.left || row.top) {
+            c->Left = row.left;
+            c->Top = row.top;
+        }
+        if (*row.caption) c->Caption = row.caption;
+        if (*row.hint) c->Hint = row.hint;
+    }
+}
+
+bool Is(const std::string& event, const char* a, const char* b = nullptr) {
+    return event == a || (b && event == b);
+}
+
+// Sets a notify event of a component by its name in the table.
+bool SetNotify(TComponent* c, const std::string& event, TNotifyEvent fn) {
+    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+        if (!Is(event, "Click", "OnClick")) return false;
+        item->OnClick = std::move(fn);
+        return true;
+    }
+    if (auto* timer = dynamic_cast<TTimer*>(c)) {
+        if (!Is(event, "OnTimer")) return false;
+        timer->OnTimer = std::move(fn);
+        return true;
+    }
+    if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
+        if (!Is(event, "OnPopup")) return false;
+        popup->OnPopup = std::move(fn);
+        return true;
+    }
+    if (auto* splitter = dynamic_cast<TSplitter*>(c); splitter && Is(event, "OnMoved")) {
+        splitter->OnMoved = std::move(fn);
+        return true;
+    }
+    if (auto* control = dynamic_cast<TControl*>(c)) {
+        if (Is(event, "Click", "OnClick")) {
+            control->OnClick = std::move(fn);
+        } else if (Is(event, "OnDblClick")) {
+            control->OnDblClick = std::move(fn);
+        } else if (Is(event, "OnResize")) {
+            control->OnResize = std::move(fn);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+template <void (TMFrame::*Handler)(TObject*)>
+bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
+    TMFrame* frame = &f;
+    return SetNotify(c, event, [frame](TObject* sender) { (frame->*Handler)(sender); });
+}
+
+bool BindFormEvent(TMFrame& f, TComponent* c, const std::string& event) {
+    if (c != &f) return false;
+    TMFrame* frame = &f;
+    if (event == "OnActivate") {
+        f.OnActivate = [frame](TObject* s) { frame->FormActivate(s); };
+    } else if (event == "OnClose") {
+        f.OnClose = [frame](TObject* s, TCloseAction& a) { frame->FormClose(s, a); };
+    } else if (event == "OnCloseQuery") {
+        f.OnCloseQuery = [frame](TObject* s, bool& can) { frame->FormCloseQuery(s, can); };
+    } else if (event == "OnCreate") {
+        f.OnCreate = [frame](TObject* s) { frame->FormCreate(s); };
+    } else if (event == "OnShow") {
+        f.OnShow = [frame](TObject* s) { frame->FormShow(s); };
+    } else if (event == "OnResize") {
+        f.OnResize = [frame](TObject* s) { frame->FormResize(s); };
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BindToolBarDraw(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* bar = dynamic_cast<TToolBar*>(c);
+    if (!bar || event != "OnAdvancedCustomDraw") return false;
+    TMFrame* frame = &f;
+    bar->OnAdvancedCustomDraw = [frame](TToolBar* s, const TRect& r, TCustomDrawStage st, bool& d) {
+        frame->ToolBar1AdvancedCustomDraw(s, r, st, d);
+    };
+    return true;
+}
+
+bool BindToolBarDrawButton(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* bar = dynamic_cast<TToolBar*>(c);
+    if (!bar || event != "OnAdvancedCustomDrawButton") return false;
+    TMFrame* frame = &f;
+    bar->OnAdvancedCustomDrawButton = [frame](TToolBar* s, TToolButton* b, TCustomDrawState st, TCustomDrawStage sg,
+                                              bool& d) { frame->ToolBar1AdvancedCustomDrawButton(s, b, st, sg, d); };
+    return true;
+}
+
+bool BindPageLeftPanelDraw(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* panel = dynamic_cast<TOwnerDrawPanel*>(c);
+    if (!panel || event != "OnDraw") return false;
+    TMFrame* frame = &f;
+    panel->OnDraw = [frame](TObject* s, HDC dc, RECT* r) { frame->PageLeftPanelDraw(s, dc, r); };
+    return true;
+}
+
+}  // namespace
+
+const FrameHandlerBlock& ShellHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"FormActivate", BindFormEvent},
+        {"FormClose", BindFormEvent},
+        {"FormCloseQuery", BindFormEvent},
+        {"FormCreate", BindFormEvent},
+        {"FormResize", BindFormEvent},
+        {"FormShow", BindFormEvent},
+        {"MenuItem95Click", BindNotify<&TMFrame::MenuItem95Click>},
+        {"C1Click", BindNotify<&TMFrame::C1Click>},
+        {"N73Click", BindNotify<&TMFrame::N73Click>},
+        {"Timer1Timer", BindNotify<&TMFrame::Timer1Timer>},
+        {"Timer2Timer", BindNotify<&TMFrame::Timer2Timer>},
+        {"StatusBarResize", BindNotify<&TMFrame::StatusBarResize>},
+        {"Panel9Resize", BindNotify<&TMFrame::Panel9Resize>},
+        {"ToolBar1AdvancedCustomDraw", BindToolBarDraw},
+        {"ToolBar1AdvancedCustomDrawButton", BindToolBarDrawButton},
+        {"PageLeftPanelDraw", BindPageLeftPanelDraw},
+    };
+    return block;
+}
+
+namespace {
+
+// Every handler block by handler name. A name in two blocks would bind one event twice: the first block keeps it.
+const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
+    static const auto map = [] {
+        std::unordered_map<std::string, const FrameHandler*> m;
+        for (const FrameHandlerBlock* block : {&ShellHandlerBlock()})
+            for (const FrameHandler& h : *block) m.emplace(h.name, &h);
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
+    // The form's own properties.
+    BorderStyle = bsNone;
+    FormStyle = fsMDIForm;
+    Caption = "衡舟";
+    Font->Name = "宋体";
+    Font->Height = -12;
+    SetBounds(0, 0, 640, 460);
+    BuildComponents();
+    MainFrameHandle = GetHandle();
+
+    Timer1->Interval = 1000;
+    Timer1->Enabled = false;
+    Timer2->Interval = 30;
+    Timer3->Interval = 4000;
+    Timer3->Enabled = false;
+    Splitter2->MinSize = 218;
+    Panel9->Align = alTop;
+    Panel9->Height = 42;
+    StatusBar->Align = alBottom;
+    DrawGrid1->Align = alRight;
+    DrawGrid1->Visible = false;
+    Splitter1->Align = alRight;
+    Splitter1->Visible = false;
+    Splitter2->Align = alBottom;
+    Panel7->Align = alBottom;
+    ToolBar1->PopupMenu = PopupMenu1;
+    StatusBar->PopupMenu = PopupMenu1;
+    DrawGrid1->PopupMenu = PopupMenu3;
+
+    MenuBar = std::make_unique<EMenuBar>(MainMenu1);
+    shellSide_ = MakeShellSide(*this);
+    Shell = std::make_unique<ShellState>(ShellSide());
+    FillSkinParts();
+    ApplyLayout();
+    Skin.LoadSkin(SkinParts);
+    AddShellMessages();
+    if (auto& entry = MainFrameEntries().UpdateHotkeyCaptions) entry(*this);
+
+    BindEvents(this, "TMFrame", kFrameFormEvents);
+    for (const FrameComponentRow& row : FrameComponentTable())
+        if (*row.events) BindEvents(byName_[row.name], row.name, row.events);
+    DoCreate();
+}
+
+TMFrame::~TMFrame() {
+    if (Application->OnHint) Application->OnHint = nullptr;
+    delete ToolTip;
+    ToolTip = nullptr;
+    if (MenuBar) MenuBar->Destroy();
+    Shell.reset();
+    if (MainFrameHandle == GetHandle()) MainFrameHandle = nullptr;
+}
+
+void TMFrame::BuildComponents() {
+    const auto& table = FrameComponentTable();
+    size_t i = 0;
+#define VX_FRAME_COMPONENT(cls, member, ...)                                    \
+    {                                                                           \
+        const FrameComponentRow& row = table[i++];                              \
+        member = new cls(this);                                                 \
+        Place(member, *this, *row.parent ? byName_[row.parent] : nullptr, row); \
+        byName_[row.name] = member;                                             \
+    }
+#include "mainframe/tmframe_components.inc"
+#undef VX_FRAME_COMPONENT
+}
+
+TComponent* TMFrame::FindFrameComponent(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void TMFrame::BindEvents(TComponent* component, const char* componentName, const char* events) {
+    std::istringstream in(events);
+    std::string pair;
+    const auto& handlers = HandlersByName();
+    while (in >> pair) {
+        size_t eq = pair.find('=');
+        if (eq == std::string::npos) continue;
+        std::string event = pair.substr(0, eq), handler = pair.substr(eq + 1);
+        auto it = handlers.find(handler);
+        // An event of a subsystem not built yet stays unbound.
+        if (it == handlers.end()) continue;
+        if (it->second->bind(*this, component, event)) bindings_.push_back({componentName, event, handler});
+    }
+}
+
+bool TMFrame::AddMessage(UINT message, MessageHandler handler) {
+    if (!handler) return false;
+    return messages_.emplace(message, std::move(handler)).second;
+}
+
+void TMFrame::WndProc(TMessage& message) {
+    auto it = messages_.find(message.Msg);
+    if (it != messages_.end()) {
+        message.Result = 0;
+        it->second(message);
+        return;
+    }
+    TForm::WndProc(message);
+}

@@ -1,0 +1,224 @@
+// TMFrame: the terminal's main window, one borderless MDI form built from its component table. Its handlers are
+// declared here in one block per subsystem and defined in that subsystem's tmframe_<what>.cpp files; the state of
+// each area lives in the area object its folder declares. Messages reach the areas through one dispatch table per
+// message number, the one-second timer through the shell's ordered timer steps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_list_view.h"
+#include "controls/xp_memo.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_push_radio_button.h"
+#include "controls/xp_radio_button.h"
+#include "controls/xp_rich_edit.h"
+#include "controls/xp_tab_control.h"
+#include "controls/xp_tree_view.h"
+#include "controls/xp_up_down.h"
+#include "mainframe/main_skin.h"
+#include "vcl/button.h"
+#include "vcl/extctrls.h"
+#include "vcl/form.h"
+#include "vcl/grids.h"
+#include "vcl/imagelist.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
+#include "vcl/toolbar.h"
+#include "vcl/updown.h"
+
+class ShellState;
+class ShellFrame;
+class ShellPage;
+class EToolTip;
+class EWnd;
+class TBlockGroup;
+class CommonCalculator;
+class TMFrame;
+
+// Flags of a component row.
+constexpr int kHidden = 1;   // not visible in the form
+constexpr int kUnnamed = 2;  // a submenu the form leaves unnamed
+
+// One row of the component table.
+struct FrameComponentRow {
+    const char* cls;
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+    const char* caption;
+    const char* hint;
+    intptr_t tag;
+    int flags;
+    const char* events;  // "Event=Handler" pairs, blank-separated
+};
+// The whole table, in build order.
+const std::vector<FrameComponentRow>& FrameComponentTable();
+// The form's own events.
+extern const char* const kFrameFormEvents;
+
+// One handler of a block: its name and how it binds to an event of a component (false: an event it cannot take).
+struct FrameHandler {
+    const char* name;
+    bool (*bind)(TMFrame& frame, TComponent* component, const std::string& event);
+};
+using FrameHandlerBlock = std::vector<FrameHandler>;
+
+// An event of the table that a handler was bound to.
+struct FrameBinding {
+    std::string component;  // "TMFrame" for the form's own events
+    std::string event;
+    std::string handler;
+};
+
+// Entries of subsystems that the shell's steps call; empty until their folder fills them, and a step whose entry
+// is empty does nothing. Filled before the frame is made.
+struct FrameEntries {
+    std::function<void(TMFrame&)> LoadIndexStore;
+    std::function<void(TMFrame&)> LoadPageList;
+    std::function<void(TMFrame&)> LoadTraderSeats;
+    std::function<void(TMFrame&, int stage)> InitTradePanel;
+    std::function<void(TMFrame&)> SubclassTradeWindows;
+    std::function<const char*(TMFrame&)> AvgOpenPriceColumnTitle;
+    std::function<const char*(TMFrame&)> AvailableColumnTitle;
+    std::function<void(TMFrame&)> CreateKeyboardWizard;
+    std::function<void(TMFrame&)> DestroyKeyboardWizard;
+    std::function<void(TMFrame&)> SetupHelpMenu;
+    std::function<void(TMFrame&)> UpdateHotkeyCaptions;
+    std::function<ShellPage*(TMFrame&)> CreatePage;
+    std::function<void(TMFrame&)> ClosePage;
+    std::function<void(TMFrame&)> MeasureQuoteStrip;
+    std::function<void(TMFrame&, bool keepColumns)> ResizeQuoteStrip;
+    std::function<void(TMFrame&, bool incremental)> UpdateSubscription;
+    std::function<void(TMFrame&)> StartLocalLink;
+    std::function<void(TMFrame&, int record, const char* text)> WriteTradeLog;
+    // Shutdown: the trading side (local link, automatic orders, account id, library and seats), its layout keys
+    // for the account, the table layouts, the alarm windows and engine, the data objects.
+    std::function<void(TMFrame&)> StopLocalLink;
+    std::function<void(TMFrame&)> DisarmAutoOrders;
+    std::function<void(TMFrame&, char account[16])> ReleaseTrading;
+    std::function<void(TMFrame&, const char* account)> SaveTradeLayout;
+    std::function<const char*(TMFrame&)> StripBlockName;
+    std::function<bool(TMFrame&)> FloatingTradeWindow;
+    std::function<void(TMFrame&)> SaveTableDefs;
+    std::function<void(TMFrame&)> SaveOptionTableDefs;
+    std::function<void(TMFrame&)> CloseAlarmWindows;
+    std::function<void(TMFrame&)> DestroyAlarms;
+    std::function<void(TMFrame&)> CloseSplitterOverlay;
+    std::function<void(TMFrame&)> FreeBlocks;
+    std::function<void(TMFrame&)> FreeTableDefs;
+};
+FrameEntries& MainFrameEntries();
+
+// The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
+void CloseSupportClient();
+BOOL PostPeerCloseToProcessWindows(HWND window, LPARAM processId);
+// "%sLP3.DAT": the page's name for the next start, 260 bytes zero-padded; false when it cannot be written.
+bool WriteLastPage(const char* name);
+// The tooltip position of the last hint, in screen coordinates.
+extern POINT HintPoint;
+
+// The shell's side of the frame: what the shell's area reaches of the frame's components.
+std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame);
+
+class TMFrame : public TForm {
+  public:
+    explicit TMFrame(TComponent* owner);
+    ~TMFrame() override;
+    TMFrame(const TMFrame&) = delete;
+    TMFrame& operator=(const TMFrame&) = delete;
+
+    // The components of the table.
+#define VX_FRAME_COMPONENT(cls, name, ...) cls* name = nullptr;
+#include "mainframe/tmframe_components.inc"
+#undef VX_FRAME_COMPONENT
+
+    // Shell handlers (mainframe/).
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormActivate(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void MenuItem95Click(TObject* Sender);
+    void C1Click(TObject* Sender);
+    void N73Click(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
+    void Timer2Timer(TObject* Sender);
+    void StatusBarResize(TObject* Sender);
+    void ToolBar1AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
+    void ToolBar1AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
+                                          TCustomDrawStage Stage, bool& DefaultDraw);
+    void PageLeftPanelDraw(TObject* Sender, HDC DC, RECT* Rect);
+    void Panel9Resize(TObject* Sender);
+    void OnAppHint(TObject* Sender);
+    void ShowViewTools(bool show, int group);
+    void ApplyLayout();
+    void LoadViewTimings();
+    bool ShowLoginForm(bool relogin);
+    void OnActivateMsg(TMessage& message);
+    void OnNcMouseMove(TMessage& message);
+    // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
+    std::string WindowPlacementText() const;
+
+    // The dispatch table: one handler per message number, filled by the areas when the frame is built.
+    using MessageHandler = std::function<void(TMessage&)>;
+    bool AddMessage(UINT message, MessageHandler handler);
+
+    // Area objects.
+    std::unique_ptr<ShellState> Shell;
+    ShellFrame& ShellSide() {
+        return *shellSide_;
+    }
+    MainSkin Skin;
+    MainSkinParts SkinParts;
+    std::unique_ptr<EMenuBar> MenuBar;
+
+    // Frame members.
+    ShellPage* Page = nullptr;
+    EToolTip* ToolTip = nullptr;
+    EWnd* LineToolBox = nullptr;  // the drawing-tool palette, made by its command on first use
+    int32_t LineToolKind = -1;
+    TBlockGroup* Blocks = nullptr;
+    CommonCalculator* CommonCalc = nullptr;
+    // Where creation stopped: false after a cancelled login (the user's settings then stay as saved).
+    bool CreatedPastLogin = false;
+
+    // The events of the table a handler was bound to, in binding order.
+    const std::vector<FrameBinding>& Bindings() const {
+        return bindings_;
+    }
+    TComponent* FindFrameComponent(const std::string& name) const;
+
+  protected:
+    void WndProc(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+
+  private:
+    void BuildComponents();
+    void BindEvents(TComponent* component, const char* componentName, const char* events);
+    void FillSkinParts();
+    void AddShellMessages();
+
+    std::unique_ptr<ShellFrame> shellSide_;
+    std::unordered_map<std::string, TComponent*> byName_;
+    std::unordered_map<UINT, MessageHandler> messages_;
+    std::vector<FrameBinding> bindings_;
+};
+
+// The handler blocks, one per subsystem; the frame binds every block's handlers by name.
+const FrameHandlerBlock& ShellHandlerBlock();

@@ -1,0 +1,219 @@
+// The main frame's shutdown: the close question, then the fixed order in which the frame saves its layout and
+// settings and releases what its creation made, and the request to the support client to quit.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "analytics/data_center.h"
+#include "controls/tool_tip.h"
+#include "core/calc_center.h"
+#include "core/config_manager.h"
+#include "core/ewnd.h"
+#include "core/guarded_heap.h"
+#include "core/user_path.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "marketdata/block_menus.h"
+#include "marketdata/data_io.h"
+#include "net/esock_wnd.h"
+#include "vcl/application.h"
+#include "win32/fileapi.h"
+#include "win32/process.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
+    if (entry) entry(frame);
+}
+
+// A page under the default page's name keeps no changes: its close asks whether to save it as a new page.
+bool IsDefaultPageName(const char* name) {
+    return !*name || strcmp(name, "Default") == 0 || strcasecmp(name, "..\\Cfg\\Default.ppg") == 0;
+}
+
+// The module path of a process, through PSAPI's entry.
+using GetModuleFileNameExFn = DWORD (*)(HANDLE process, HMODULE module, LPSTR name, DWORD size);
+using SnapshotFn = HANDLE (*)(DWORD flags, DWORD processId);
+
+}  // namespace
+
+BOOL PostPeerCloseToProcessWindows(HWND window, LPARAM processId) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == DWORD(processId)) PostMessageA(window, WM_PEER_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void CloseSupportClient() {
+    HMODULE psapi = LoadLibraryA("PSAPI.DLL");
+    auto moduleName =
+        psapi ? reinterpret_cast<GetModuleFileNameExFn>(GetProcAddress(psapi, "GetModuleFileNameExA")) : nullptr;
+    HMODULE kernel = GetModuleHandleA("Kernel32.dll");
+    auto snapshot = kernel ? reinterpret_cast<SnapshotFn>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")) : nullptr;
+    if (psapi) FreeLibrary(psapi);
+    // The layer offers neither the process snapshot nor module names of other processes: no support client can
+    // be matched, and nothing is posted.
+    if (!moduleName || !snapshot) return;
+}
+
+void TMFrame::FormCloseQuery(TObject*, bool& CanClose) {
+    if (Shell->SkipCloseConfirm) return;
+    // Before the page exists there is nothing to save and nothing to ask.
+    if (!Page) return;
+    const char* name = Page->PageName();
+    if (!IsDefaultPageName(name)) {
+        if (MessageBoxA(GetHandle(), "退出vadazozi？  ", "确认",
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST) != IDYES)
+            CanClose = false;
+        return;
+    }
+    const int answer = MessageBoxA(GetHandle(), "对默认页面所作的修改不会被保存，是否另存当前页面？  ", "确认",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3 | MB_TOPMOST);
+    if (answer == IDCANCEL) {
+        CanClose = false;
+        return;
+    }
+    if (answer != IDYES) return;
+    for (int cell = Page->CellCount() - 1; cell >= 0; --cell) {
+        if (Page->CellViewKind(cell) == 0) {
+            MessageBoxA(GetHandle(), "请先指定空白窗口的内容。  ", "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+            CanClose = false;
+            return;
+        }
+    }
+    Page->SavePage(1);
+}
+
+void TMFrame::FormClose(TObject*, TCloseAction&) {
+    FrameEntries& entries = MainFrameEntries();
+    // 1. No timer step may run on what the next steps release; nor may a background reconnect put new clients in
+    // place while the old ones go.
+    Timer1->Enabled = false;
+    Timer2->Enabled = false;
+    Timer3->Enabled = false;
+    Shell->StopReLogin();
+    // 2 to 7.
+    CloseSupportClient();
+    Run(entries.StopLocalLink, *this);
+    Run(entries.DisarmAutoOrders, *this);
+    char account[16] = {};
+    if (entries.ReleaseTrading) entries.ReleaseTrading(*this, account);
+
+    // 8. The trading area's layout for the account; a file that cannot be written loses its own keys only.
+    if (*account && Panel7->Visible) {
+        char userFile[300], accountFile[300], text[64];
+        snprintf(userFile, sizeof userFile, "%sConsign.ini", UserPath);
+        snprintf(accountFile, sizeof accountFile, "%s%s\\Consign.ini", UserPath, account);
+        if (Panel7->Align == alBottom) {
+            snprintf(text, sizeof text, "%i", std::max(int(Panel7->Height), Splitter2->MinSize));
+            WritePrivateProfileStringA("UI", "WndHeight", text, accountFile);
+            WritePrivateProfileStringA("UI", "WndHeight", text, userFile);
+        } else {
+            snprintf(text, sizeof text, "%i,%i,%i,%i", int(Panel7->Left), int(Panel7->Top), int(Panel7->Width),
+                     int(Panel7->Height));
+            WritePrivateProfileStringA("UI", "FloatPos", text, accountFile);
+        }
+        WritePrivateProfileStringA("UI", "HideTradePanel", XPButton48->Tag ? "1" : "0", accountFile);
+        if (entries.SaveTradeLayout) entries.SaveTradeLayout(*this, account);
+        snprintf(text, sizeof text, "%i", int(XPListView1->Tag));
+        WritePrivateProfileStringA("UI", "OrderTag", text, accountFile);
+    }
+
+    // 9 to 12. The ticker, the reconnect countdown and both clients.
+    while (Shell->NewsTicker) {
+        TickerItem* nextItem = Shell->NewsTicker->next;
+        GuardedFree(Shell->NewsTicker);
+        Shell->NewsTicker = nextItem;
+    }
+    Shell->ReconnectCountdown = kReconnectDisarmed;
+    Shell->DropClients();
+
+    // 13 and 14.
+    Run(entries.DestroyKeyboardWizard, *this);
+    if (LineToolBox) {
+        SendMessageA(LineToolBox->hwnd, WM_CLOSE, 0, 0);
+        delete LineToolBox;
+        LineToolBox = nullptr;
+    }
+
+    // 15. The display switches and the window placement. After a cancelled login the controls still hold the
+    // form's values, not the user's: writing them would replace the user's saved settings.
+    if (CreatedPastLogin) {
+        ConfigureMgr* settings = ConfigureMgr::Instance();
+        settings->WriteInt(CFG_SETTING, "Parameter", "TickFirst", T1->Checked ? 1 : 0);
+        settings->WriteInt(CFG_SETTING, "Parameter", "TrendFirst", MenuItem94->Checked ? 1 : 0);
+        const bool floatingScript = entries.FloatingTradeWindow && entries.FloatingTradeWindow(*this);
+        settings->WriteInt(CFG_SETTING, "Parameter", "Directbysell",
+                           (N37->Checked || (Panel11->Tag > 10 && floatingScript)) ? 1 : 0);
+        settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);
+        settings->WriteInt(CFG_SETTING, "Parameter", "QuoteBoard", Q1->Checked ? 1 : 0);
+        settings->WriteInt(CFG_SETTING, "Parameter", "QuoteCol", DrawGrid1->ColCount);
+        settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock",
+                              entries.StripBlockName ? entries.StripBlockName(*this) : "");
+        settings->WriteString(CFG_SETTING, "Parameter", "WndPos", WindowPlacementText());
+    }
+
+    // 16 to 18. Table layouts and alarms.
+    Run(entries.SaveTableDefs, *this);
+    Run(entries.SaveOptionTableDefs, *this);
+    Run(entries.CloseAlarmWindows, *this);
+    Run(entries.DestroyAlarms, *this);
+
+    // 19. The page: its name for the next start, then the page and the splitter overlay.
+    if (Page) {
+        const char* name = Page->PageName();
+        if (*name) WriteLastPage(name);
+        Run(entries.ClosePage, *this);
+        Page = nullptr;
+        Run(entries.CloseSplitterOverlay, *this);
+    }
+
+    // 20 and 21. Full screen may have hidden the task bar.
+    if (HWND taskBar = FindWindowExA(nullptr, nullptr, "Shell_trayWnd", nullptr)) ShowWindow(taskBar, SW_SHOW);
+    Application->OnHint = nullptr;
+
+    // 22 to 28.
+    CalcCenter::Instance()->Clear();
+    GetDataCenter()->Clear();
+    CalcCenter::FreeInstance();
+    DataCenter::FreeInstance();
+    CBlockTreeMgr::FreeInstance();
+    CommonCalc = nullptr;
+    delete ToolTip;
+    ToolTip = nullptr;
+    delete Shell->DataIO;
+    Shell->DataIO = nullptr;
+    Run(entries.FreeBlocks, *this);
+    Blocks = nullptr;
+    if (MenuBar) MenuBar->Destroy();
+    Run(entries.FreeTableDefs, *this);
+    ESockWnd::DeleteShared();
+}
+
+std::string TMFrame::WindowPlacementText() const {
+    int state = 0;
+    if (MenuItem95->Checked) {
+        state = 1;
+    } else if (GetWindowState() != wsNormal) {
+        state = 2;
+    }
+    char text[80];
+    snprintf(text, sizeof text, "%d,%d,%d,%d,%d", state, int(Left), int(Top), int(Width), int(Height));
+    return text;
+}
+
+bool WriteLastPage(const char* name) {
+    char path[300];
+    snprintf(path, sizeof path, "%sLP3.DAT", UserPath);
+    char record[260] = {};
+    strncpy(record, name, sizeof record - 1);
+    FILE* file = VxFopen(path, "wb");
+    if (!file) return false;
+    const bool whole = fwrite(record, 1, sizeof record, file) == sizeof record;
+    return fclose(file) == 0 && whole;
+}

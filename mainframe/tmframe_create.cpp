@@ -1,0 +1,135 @@
+// The main frame's creation up to the login and the first show: the trading-area height, the title panel, the
+// support menu item, the socket window and the modal login form in the middle of it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/menu_bar.h"
+#include "core/calc_center.h"
+#include "core/config_manager.h"
+#include "core/window_messages.h"
+#include "core/user_path.h"
+#include "core/util_globals.h"
+#include "formula/index_store.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "net/esock_wnd.h"
+#include "net/ranking_delivery.h"
+#include "vcl/application.h"
+#include "win32/profile.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// The pixel width of the title in the indicator panel's font: Tahoma, 16 px, bold.
+int TitleWidth(HWND window, const char* title) {
+    HDC dc = GetDC(window);
+    HFONT font = CreateFontA(16, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 32, "Tahoma");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    if (*title) GetTextExtentPoint32A(dc, title, int(strlen(title)), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
+    if (entry) entry(frame);
+}
+
+}  // namespace
+
+void TMFrame::FormCreate(TObject*) {
+    FrameEntries& entries = MainFrameEntries();
+    // 1. The trading area's subclassed windows.
+    Run(entries.SubclassTradeWindows, *this);
+
+    // 2. The trading menu's caption.
+    char text[50] = {};
+    GetPrivateProfileStringA("TMenu", "MenuItem", "交易", text, sizeof text, "..\\cfg\\usersetting.ini");
+    MenuItem142->Caption = *text ? text : "交易";
+
+    // 3 to 5. The common calculator, the indicator store and the page list.
+    CommonCalc = CalcCenter::Instance()->GetCalculator(0);
+    CVxIndexManager::Instance()->LoadFiles();
+    Run(entries.LoadPageList, *this);
+
+    // 6. The trading area's height.
+    char consign[300];
+    snprintf(consign, sizeof consign, "%sConsign.ini", UserPath);
+    int height = int(GetPrivateProfileIntA("UI", "WndHeight", Splitter2->MinSize, consign));
+    Panel7->Height = std::max(height, Splitter2->MinSize);
+
+    // 7 and 8. The seats, stage 0 of the trading area and the position list's column words.
+    Run(entries.LoadTraderSeats, *this);
+    if (entries.InitTradePanel) entries.InitTradePanel(*this, 0);
+    if (XPListView3->Columns->Count > 5) {
+        if (entries.AvgOpenPriceColumnTitle)
+            XPListView3->Columns->Items[5]->Caption = entries.AvgOpenPriceColumnTitle(*this);
+        if (entries.AvailableColumnTitle) XPListView3->Columns->Items[4]->Caption = entries.AvailableColumnTitle(*this);
+    }
+
+    // 9. Ranking results go to the user's own temporary folder, never to one that other users can write.
+    SetPrivateTempFolder();
+
+    // 10. The title and the indicator panel's width.
+    Shell->TitleText = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title1", "vexa");
+    Panel5->Width = TitleWidth(GetHandle(), Shell->TitleText.c_str()) + 51;
+
+    // 11 and 12.
+    Shell->PageRotation = false;
+    MenuItem94->Checked = true;
+    WindowState = wsMaximized;
+    LoadViewTimings();
+    Run(entries.CreateKeyboardWizard, *this);
+    Page = nullptr;
+
+    // 13. The online-support item.
+    if (OnlineSrvMode == 3) {
+        N64->Visible = false;
+    } else if (OnlineSrvMode == 1) {
+        N64->Caption = "在线支持(&Q)";
+    } else if (OnlineSrvMode == 2) {
+        N64->Caption = "翎川论坛(&Q)";
+    } else {
+        N64->Caption = "远程协助(&Q)";
+    }
+
+    // 14 and 15.
+    Run(entries.SetupHelpMenu, *this);
+    ESockWnd::CreateShared();
+
+    // 16. The login; a cancel has posted WM_CLOSE and creation stops here.
+    if (!ShowLoginForm(false)) return;
+    CreatedPastLogin = true;
+
+    // What the frame needs to be used after the login: the view tools hidden, the hint hook and the one-second
+    // timer, the bars as the switches say, and the menu-bar window.
+    ShowViewTools(false, 0);
+    ShowViewTools(false, 2);
+    ShowViewTools(false, 3);
+    Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };
+    Timer1->Enabled = true;
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 1) != 0;
+    MenuItem94->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TrendFirst", 1) != 0;
+    N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
+    MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;
+    MenuItem103->Checked = settings->GetInt(CFG_SETTING, "Parameter", "StatusBar", 1) != 0;
+    N17->Checked = settings->GetInt(CFG_SETTING, "Parameter", "AutoSavePage", 1) != 0;
+    ToolBar1->Visible = MenuItem100->Checked;
+    StatusBar->Visible = MenuItem103->Checked;
+    std::string caption = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "Parameter", "Caption", "");
+    if (!caption.empty()) MenuBar->SetCaption(caption.c_str());
+    MenuBar->Create(0, WS_CHILD | WS_VISIBLE, 0, 0, Panel9->Width, Panel9->Height, Panel9->GetHandle());
+    MenuBar->LayoutItems();
+    MenuBar->Resize(Panel9->Width, Panel9->Height);
+}
+
+void TMFrame::FormShow(TObject*) {
+    if (Shell->SkipCloseConfirm || Page) return;
+    if (auto& entry = MainFrameEntries().CreatePage) Page = entry(*this);
+    PostMessageA(GetHandle(), WM_AFTER_SHOW, 0, 0);
+}

@@ -1,0 +1,137 @@
+// The shell's handlers of the main frame that hand over to the areas already built: the timers and the connection
+// commands to the shell's area, the skin's drawing and layout to MainSkin, and the shell's side of the frame.
+#include <memory>
+
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+
+namespace {
+
+class FrameShellSide : public ShellFrame {
+  public:
+    explicit FrameShellSide(TMFrame& frame) : f_(frame) {}
+
+    HWND Handle() const override { return f_.GetHandle(); }
+    ShellPage* Page() override { return f_.Page; }
+    void InvalidateClock() override { f_.Panel6->Invalidate(); }
+    void InvalidateStatusStocks() override { f_.Panel2->Invalidate(); }
+    int32_t IndicatorTag() const override { return int32_t(f_.Panel5->Tag); }
+    void SetIndicatorTag(int32_t tag) override { f_.Panel5->Tag = tag; }
+    void SetIndicatorHint(const char* hint) override { f_.Panel5->Hint = hint; }
+    void RepaintIndicator() override { f_.Panel5->Invalidate(); }
+    int TickerPanelWidth() const override { return f_.Panel1->Width; }
+    void RepaintTicker() override { f_.Panel1->Invalidate(); }
+    bool QuoteStripVisible() const override { return f_.DrawGrid1->Visible; }
+    void ResizeQuoteStrip(bool keepColumns) override {
+        if (auto& entry = MainFrameEntries().ResizeQuoteStrip) entry(f_, keepColumns);
+    }
+    void InvalidateQuoteStrip() override { f_.DrawGrid1->Invalidate(); }
+    bool TickFirst() const override { return f_.T1->Checked; }
+    void SetReconnectWatchdog(bool enabled) override { f_.Timer3->Enabled = enabled; }
+    void CloseForm() override { f_.Close(); }
+    void UpdateSubscription(bool incremental) override {
+        if (auto& entry = MainFrameEntries().UpdateSubscription) entry(f_, incremental);
+    }
+    void StartLocalLink() override {
+        if (auto& entry = MainFrameEntries().StartLocalLink) entry(f_);
+    }
+    void WriteTradeLog(int record, const char* text) override {
+        if (auto& entry = MainFrameEntries().WriteTradeLog) entry(f_, record, text);
+    }
+
+  private:
+    TMFrame& f_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame) {
+    return std::make_unique<FrameShellSide>(frame);
+}
+
+void TMFrame::AddShellMessages() {
+    AddMessage(WM_QUOTE_EVENT, [this](TMessage& m) { Shell->OnQuoteEvent(m.WParam, m.LParam); });
+}
+
+void TMFrame::Timer1Timer(TObject*) {
+    Shell->Timer1Timer();
+}
+
+void TMFrame::Timer2Timer(TObject*) {
+    Shell->Timer2Timer();
+}
+
+void TMFrame::C1Click(TObject*) {
+    Shell->C1Click();
+}
+
+void TMFrame::N73Click(TObject*) {
+    Shell->ChangePassword();
+}
+
+void TMFrame::LoadViewTimings() {
+    Shell->LoadViewTimings();
+}
+
+bool TMFrame::ShowLoginForm(bool relogin) {
+    return Shell->ShowLoginForm(relogin) != 0;
+}
+
+void TMFrame::FillSkinParts() {
+    MainSkinParts& p = SkinParts;
+    p.frame = GetHandle();
+    p.Panel9 = Panel9;
+    p.MenuBar = MenuBar.get();
+    p.ToolBar1 = ToolBar1;
+    p.wrapList = {ToolButton1,  ToolButton2,  ToolButton3,  ToolButton4,  ToolButton5,  ToolButton14,
+                  ToolButton9,  ToolButton6,  ToolButton7,  ToolButton15, ToolButton23, LineBtn,
+                  ToolButton19, ToolButton18, ToolButton17, ToolButton1};
+    p.ToolButton2 = ToolButton2;
+    p.ToolButton3 = ToolButton3;
+    p.PagePanel = PagePanel;
+    p.PageLeftPanel = PageLeftPanel;
+    p.PageBar = PageBar;
+    p.pageButtons = {Page1, Page2, Page3,  Page4,  Page5,  Page6,  Page7,
+                     Page8, Page9, Page10, Page11, Page12, Page13, PageOther};
+    p.StatusBar = StatusBar;
+    p.Panel1 = Panel1;
+    p.Panel2 = Panel2;
+    p.Panel5 = Panel5;
+    p.Panel6 = Panel6;
+    p.Splitter1 = Splitter1;
+    p.Splitter2 = Splitter2;
+    p.pageWindowExists = [this] { return Page != nullptr; };
+    p.activeViewKind = [this]() -> int {
+        // The view kind of the page's active cell is the views' to tell; none is known yet.
+        return 0;
+    };
+    p.showViewTools = [this](bool show, int group) { ShowViewTools(show, group); };
+}
+
+void TMFrame::ApplyLayout() {
+    Skin.ApplyLayout(SkinParts);
+}
+
+void TMFrame::StatusBarResize(TObject*) {
+    Skin.StatusBarResize(SkinParts);
+}
+
+void TMFrame::ToolBar1AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage,
+                                         bool& DefaultDraw) {
+    Skin.ToolBar1AdvancedCustomDraw(Sender, ARect, Stage, DefaultDraw);
+}
+
+void TMFrame::ToolBar1AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
+                                               TCustomDrawStage Stage, bool& DefaultDraw) {
+    Skin.ToolBar1AdvancedCustomDrawButton(Sender, Button, State, Stage, DefaultDraw);
+}
+
+void TMFrame::PageLeftPanelDraw(TObject*, HDC DC, RECT* Rect) {
+    if (Rect) Skin.PageLeftPanelDraw(DC, *Rect);
+}
+
+void TMFrame::Panel9Resize(TObject*) {
+    Skin.Panel9Resize(SkinParts);
+}

@@ -1,0 +1,35 @@
+// The process entry: the start-up checks that decide whether the terminal may run (program folder, write access,
+// the update hand-over, Winsock, free space, the build number), the old broker logs, the crash report, the main
+// frame and the message loop, and the restart the main frame may ask for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ctime64.h"
+#include "win32/wintypes.h"
+
+// The program's build number: major x 10,000,000 + minor x 10,000 + build.
+extern uint32_t BuildNumber;
+
+// The steps of the entry that stand on their own.
+// False (after its message) when the program folder cannot be written.
+bool CheckProgramFolderWritable();
+// True when an update waits and the update copier was started: the program must end.
+bool HandOverToUpdateCopier(const char* programPath);
+// The free-space warnings of the program folder and the user folder.
+void CheckFreeSpace();
+// Deletes the broker's daily logs in the program folder more than thirty days before today.
+void PurgeOldBrokerLogs(const CTime64& today);
+// Reads the program file's version into BuildNumber; false when it has none.
+bool GetFileBuildNumber();
+// Writes the crash report "dump\<program>_<stamp>.dmp" beside the program; its path, or empty when it could not
+// be written.
+std::string WriteCrashDump(int code, const void* address, const char* folderName);
+// Whether a module's data may go into a crash report.
+bool IsDumpDataModule(const char* modulePath);
+// Starts the program again from its full path, without the first process's arguments.
+bool RestartProgram(const char* programPath);
+
+// The whole entry; 0 on every path.
+int WinMain();

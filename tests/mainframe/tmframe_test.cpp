@@ -1,0 +1,400 @@
+// The main frame form: its component table and bound events, creation up to the login, the close question and
+// shutdown's order and files, full screen, the reaction to a size change, the view tool groups and the hints.
+#include "mainframe/tmframe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/menu_bar.h"
+#include "controls/tool_tip.h"
+#include "core/config_manager.h"
+#include "core/util_globals.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "net/esock_wnd.h"
+#include "net/ranking_delivery.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "vcl/application.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// A page of cells whose kinds the test sets; records its saves.
+class TestPage : public ShellPage {
+  public:
+    std::string name;
+    std::vector<uint32_t> kinds{kViewQuoteBoard};
+    int saves = 0;
+    int CellCount() const override { return int(kinds.size()); }
+    bool CellHasView(int cell) const override { return kinds[cell] != 0; }
+    uint32_t CellViewKind(int cell) const override { return kinds[cell]; }
+    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
+    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    const char* PageName() const override { return name.c_str(); }
+    void SavePage(int) override { ++saves; }
+};
+
+// A runtime tree as the user folder, a login form that answers at once, and the frame built on them.
+class Frame : public testing::Test {
+  protected:
+    Frame() : user_(tree_.User()) {
+        // The shipped settings and the system indicator store, as the program folder's cfg holds them.
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        if (frame_) {
+            frame_->Shell->SkipCloseConfirm = true;
+            frame_->Page = nullptr;
+            frame_->Close();
+            delete frame_;
+        }
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+    }
+    TMFrame* Make(int loginResult = 1) {
+        SetLoginFormEntry([loginResult](HWND, bool) { return loginResult; });
+        frame_ = new TMFrame(nullptr);
+        return frame_;
+    }
+    std::string Setting(const char* key) {
+        char text[200] = {};
+        GetPrivateProfileStringA("Parameter", key, "", text, sizeof text, (tree_.User() + "/Setting.ini").c_str());
+        return text;
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+}  // namespace
+
+TEST(FrameTable, EveryComponentOnceWithItsParentBeforeItAndTheMenusInTheirOrder) {
+    const auto& table = FrameComponentTable();
+    std::set<std::string> seen;
+    int named = 0;
+    for (const FrameComponentRow& row : table) {
+        EXPECT_TRUE(seen.insert(row.name).second) << row.name;
+        if (*row.parent) {
+            EXPECT_TRUE(seen.count(row.parent)) << row.name << " before " << row.parent;
+        }
+        if (!(row.flags & kUnnamed)) ++named;
+    }
+    EXPECT_EQ(named, 564);
+    std::vector<std::string> top;
+    for (const FrameComponentRow& row : table)
+        if (std::string(row.parent) == "MainMenu1") top.push_back(row.name);
+    EXPECT_EQ(top, (std::vector<std::string>{"N1", "N7", "MenuItem117", "N70", "N18", "N2", "N92", "N91", "N90", "N50",
+                                             "N93", "N25", "MenuItem142", "MenuItem143", "MenuItem166"}));
+}
+
+TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
+    Make();
+    std::set<std::string> shell;
+    for (const FrameHandler& h : ShellHandlerBlock()) shell.insert(h.name);
+    std::multiset<std::string> bound;
+    for (const FrameBinding& b : frame_->Bindings()) {
+        EXPECT_TRUE(shell.count(b.handler)) << b.handler;
+        bound.insert(b.component + "." + b.event + "=" + b.handler);
+    }
+    auto expectEvents = [&](const std::string& component, const std::string& events) {
+        size_t at = 0;
+        while (at < events.size()) {
+            size_t end = events.find(' ', at);
+            std::string pair = events.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? events.size() : end + 1;
+            std::string handler = pair.substr(pair.find('=') + 1);
+            std::string key = component + "." + pair;
+            EXPECT_EQ(bound.count(key), shell.count(handler) ? 1u : 0u) << key;
+        }
+    };
+    expectEvents("TMFrame", kFrameFormEvents);
+    for (const FrameComponentRow& row : FrameComponentTable()) expectEvents(row.name, row.events);
+    // Both full-screen items run one handler; the timers are the shell's.
+    EXPECT_EQ(bound.count("N4.Click=MenuItem95Click"), 1u);
+    EXPECT_EQ(bound.count("Timer1.OnTimer=Timer1Timer"), 1u);
+}
+
+TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMode) {
+    struct Case {
+        const char* wndHeight;
+        const char* menuItem;  // null: no key
+        int supportMode;
+        int expectedHeight;
+        const char* expectedMenu;
+        bool supportVisible;
+        const char* supportCaption;
+    };
+    for (const Case& c : std::vector<Case>{{"100", nullptr, 3, 218, "交易", false, nullptr},
+                                           {"400", "", 1, 400, "交易", true, "在线支持(&Q)"},
+                                           {"", "期货交易", 2, 218, "期货交易", true, "翎川论坛(&Q)"}}) {
+        if (*c.wndHeight) WritePrivateProfileStringA("UI", "WndHeight", c.wndHeight, "..\\..\\VexaUser\\Consign.ini");
+        if (c.menuItem) WritePrivateProfileStringA("TMenu", "MenuItem", c.menuItem, "..\\cfg\\usersetting.ini");
+        OnlineSrvMode = c.supportMode;
+        Make();
+        EXPECT_EQ(frame_->Panel7->Height, c.expectedHeight) << c.wndHeight;
+        EXPECT_STREQ(frame_->MenuItem142->GetCaption().c_str(), c.expectedMenu);
+        EXPECT_EQ(frame_->N64->Visible, c.supportVisible);
+        if (c.supportCaption) {
+            EXPECT_STREQ(frame_->N64->GetCaption().c_str(), c.supportCaption);
+        }
+        TearDown();
+        frame_ = nullptr;
+        WritePrivateProfileStringA("UI", "WndHeight", nullptr, "..\\..\\VexaUser\\Consign.ini");
+    }
+    OnlineSrvMode = 3;
+}
+
+TEST_F(Frame, TheIndicatorPanelIsTheTitleWidthPlus51AndRankingsGoToThePrivateTempFolder) {
+    Make();
+    EXPECT_EQ(frame_->Shell->TitleText, "vexa");
+    EXPECT_GT(frame_->Panel5->Width, 51 + 10);
+    EXPECT_NE(std::string(TempFolder).find("VexaUser"), std::string::npos) << TempFolder;
+    TearDown();
+    frame_ = nullptr;
+    WritePrivateProfileStringA("AppTitle", "Title1", "", "..\\cfg\\usersetting.ini");
+    Make();
+    EXPECT_EQ(frame_->Panel5->Width, 51);
+}
+
+TEST_F(Frame, ACancelledLoginLeavesNoTimerOrHookAndClosesWithoutAskingOrWriting) {
+    vxtest::MessageBoxes boxes;  // none expected
+    WritePrivateProfileStringA("Parameter", "WndPos", "0,100,50,1024,768", "..\\..\\VexaUser\\Setting.ini");
+    Make(2);
+    EXPECT_FALSE(frame_->Timer1->Enabled);
+    EXPECT_FALSE(Application->OnHint);
+    EXPECT_FALSE(frame_->MenuBar->hwnd);
+    bool closed = false;
+    frame_->OnHide = [&](TObject*) { closed = true; };
+    frame_->Show();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return closed || !frame_->Visible; }));
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(Setting("WndPos"), "0,100,50,1024,768");
+}
+
+TEST_F(Frame, AfterTheLoginTheHintHookTheTimerAndTheMenuBarAreThere) {
+    Make();
+    frame_->Show();
+    EXPECT_TRUE(frame_->Timer1->Enabled);
+    EXPECT_TRUE(Application->OnHint);
+    EXPECT_TRUE(frame_->MenuBar->hwnd);
+    EXPECT_EQ(frame_->WindowState, wsMaximized);
+    EXPECT_TRUE(frame_->MenuItem94->Checked);
+}
+
+TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> kinds;
+        int answer;
+        const char* question;
+        bool canClose;
+        int saves;
+        size_t boxes;
+    };
+    const char* save = "对默认页面所作的修改不会被保存，是否另存当前页面？  ";
+    for (const Case& c : std::vector<Case>{
+             {"Default", {kViewQuoteBoard}, IDNO, save, true, 0, 1},
+             {"..\\CFG\\default.PPG", {kViewQuoteBoard}, IDCANCEL, save, false, 0, 1},
+             {"", {kViewQuoteBoard, kViewTrend}, IDYES, save, true, 1, 1},
+             {"", {0, kViewQuoteBoard, 0}, IDYES, save, false, 0, 2},
+             {"我的页面.ppg", {kViewQuoteBoard}, IDYES, "退出vadazozi？  ", true, 0, 1},
+             {"我的页面.ppg", {kViewQuoteBoard}, IDNO, "退出vadazozi？  ", false, 0, 1},
+         }) {
+        if (!frame_) Make();
+        TestPage page;
+        page.name = c.name;
+        page.kinds = c.kinds;
+        frame_->Page = &page;
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(c.answer).Answer(IDOK);
+        bool canClose = true;
+        frame_->FormCloseQuery(frame_, canClose);
+        EXPECT_EQ(canClose, c.canClose) << c.name;
+        EXPECT_EQ(page.saves, c.saves) << c.name;
+        ASSERT_EQ(boxes.Count(), c.boxes) << c.name;
+        EXPECT_EQ(boxes.Asked()[0].textGbk, c.question);
+        if (std::string(c.question) == save) {
+            EXPECT_EQ(boxes.Asked()[0].type & MB_DEFMASK, UINT(MB_DEFBUTTON3));
+        }
+        if (c.boxes == 2) {
+            EXPECT_EQ(boxes.Asked()[1].textGbk, "请先指定空白窗口的内容。  ");
+        }
+        frame_->Page = nullptr;
+    }
+    // Before the page exists nothing is asked.
+    vxtest::MessageBoxes none;
+    bool canClose = true;
+    frame_->FormCloseQuery(frame_, canClose);
+    EXPECT_TRUE(canClose);
+}
+
+TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
+    std::vector<std::string> order;
+    FrameEntries& e = MainFrameEntries();
+    auto record = [&](const char* step) { return [&order, step](TMFrame&) { order.push_back(step); }; };
+    e.StopLocalLink = record("local link");
+    e.DisarmAutoOrders = record("auto orders");
+    e.ReleaseTrading = [&](TMFrame&, char account[16]) {
+        order.push_back("trading");
+        strcpy(account, "8001");
+    };
+    e.DestroyKeyboardWizard = record("keyboard wizard");
+    e.SaveTableDefs = record("table defs");
+    e.SaveOptionTableDefs = record("option table defs");
+    e.CloseAlarmWindows = record("alarm windows");
+    e.DestroyAlarms = record("alarms");
+    e.ClosePage = record("page");
+    e.CloseSplitterOverlay = record("overlay");
+    e.FreeBlocks = record("blocks");
+    e.FreeTableDefs = record("table buffer");
+    tree_.WriteFile("VexaUser/8001/Consign.ini", "");
+    Make();
+    frame_->Show();
+    TestPage page;
+    page.name = "..\\cfg\\mypage.ppg";
+    frame_->Page = &page;
+    frame_->Panel7->Visible = true;
+    frame_->Panel7->Height = 150;
+    frame_->Shell->SkipCloseConfirm = true;
+    frame_->Close();
+    EXPECT_EQ(order, (std::vector<std::string>{"local link", "auto orders", "trading", "keyboard wizard", "table defs",
+                                               "option table defs", "alarm windows", "alarms", "page", "overlay",
+                                               "blocks", "table buffer"}));
+    EXPECT_EQ(frame_->Page, nullptr);
+    EXPECT_FALSE(frame_->Timer1->Enabled);
+    EXPECT_FALSE(frame_->Timer2->Enabled);
+    EXPECT_FALSE(Application->OnHint);
+    // A docked area below its minimum is written as the minimum, to both files.
+    EXPECT_EQ(GetPrivateProfileIntA("UI", "WndHeight", 0, "..\\..\\VexaUser\\8001\\Consign.ini"), 218u);
+    EXPECT_EQ(GetPrivateProfileIntA("UI", "WndHeight", 0, "..\\..\\VexaUser\\Consign.ini"), 218u);
+    EXPECT_EQ(Setting("WndPos").substr(0, 2), "2,");
+    std::string last = tree_.ReadFile("VexaUser/LP3.DAT");
+    ASSERT_EQ(last.size(), 260u);
+    EXPECT_EQ(std::string(last.c_str()), "..\\cfg\\mypage.ppg");
+    EXPECT_EQ(last.find_first_not_of('\0', strlen("..\\cfg\\mypage.ppg")), std::string::npos);
+    delete frame_;
+    frame_ = nullptr;
+}
+
+TEST_F(Frame, ThePlacementStateIsOneInFullScreenTwoMaximisedAndZeroNormal) {
+    Make();
+    frame_->Show();
+    EXPECT_EQ(frame_->WindowPlacementText().substr(0, 2), "2,");
+    frame_->MenuItem95Click(frame_);
+    EXPECT_EQ(frame_->WindowPlacementText().substr(0, 2), "1,");
+    frame_->MenuItem95Click(frame_);
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(30, 40, 800, 600);
+    EXPECT_EQ(frame_->WindowPlacementText(), "0,30,40,800,600");
+}
+
+TEST_F(Frame, FullScreenCoversTheScreenAndGivesBackTheMaximisedStateAndBounds) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(10, 20, 700, 500);
+    frame_->WindowState = wsMaximized;
+    frame_->Show();
+    frame_->MenuItem95Click(frame_);
+    EXPECT_TRUE(frame_->MenuItem95->Checked);
+    EXPECT_TRUE(frame_->N4->Checked);
+    EXPECT_EQ(frame_->WindowState, wsNormal);
+    EXPECT_EQ(frame_->Width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(frame_->Height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(frame_->Left, 0);
+    // The popup item runs the same handler and both checks follow.
+    frame_->N4->Click();
+    EXPECT_FALSE(frame_->MenuItem95->Checked);
+    EXPECT_FALSE(frame_->N4->Checked);
+    EXPECT_EQ(frame_->WindowState, wsMaximized);
+}
+
+TEST_F(Frame, ResizingFitsTheQuoteStripColumnsToTheWidth) {
+    struct Case {
+        int width, columns, expected;
+    };
+    Make();
+    std::vector<bool> resubscribed;
+    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { resubscribed.push_back(incremental); };
+    frame_->WindowState = wsNormal;
+    frame_->DrawGrid1->Visible = true;
+    frame_->DrawGrid1->DefaultColWidth = 130;
+    for (const Case& c : std::vector<Case>{{1000, 8, 6}, {900, 4, 4}, {200, 3, 1}}) {
+        frame_->DrawGrid1->ColCount = c.columns;
+        frame_->SetBounds(0, 0, c.width, 600);
+        frame_->FormResize(frame_);
+        EXPECT_EQ(frame_->DrawGrid1->ColCount, c.expected) << c.width;
+    }
+    EXPECT_FALSE(resubscribed.empty());
+    EXPECT_TRUE(resubscribed.back());
+}
+
+TEST_F(Frame, ViewToolGroupsFollowTheLayout) {
+    Make();
+    SkinLayout = 0;
+    frame_->ShowViewTools(false, 2);
+    EXPECT_FALSE(frame_->ToolButton16->Visible);
+    EXPECT_FALSE(frame_->CycleTrend->Visible);
+    EXPECT_FALSE(frame_->Cycle14->Visible);
+    SkinLayout = 1;
+    frame_->ShowViewTools(true, 2);
+    EXPECT_TRUE(frame_->ToolButton16->Visible);
+    EXPECT_TRUE(frame_->Cycle1->Visible);
+    frame_->ShowViewTools(false, 2);
+    EXPECT_TRUE(frame_->ToolButton16->Visible);
+    EXPECT_FALSE(frame_->Cycle1->Visible);
+    // With the toolbar on top the line tool stays; the analysis menu follows.
+    frame_->ShowViewTools(false, 0);
+    EXPECT_TRUE(frame_->LineBtn->Visible);
+    EXPECT_FALSE(frame_->MenuItem117->Visible);
+    frame_->ShowViewTools(true, 3);
+    EXPECT_TRUE(frame_->N2->Visible);
+    // Group 1 is nobody's.
+    frame_->ShowViewTools(true, 1);
+    EXPECT_FALSE(frame_->MenuItem117->Visible);
+    EXPECT_FALSE(frame_->Cycle1->Visible);
+    SkinLayout = 0;
+}
+
+TEST_F(Frame, HintsShowInTheFramesTooltipCutToWholeCharactersAndInsideTheScreen) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 800, 600);
+    frame_->Show();
+    Application->Hint = "^0";
+    frame_->OnAppHint(frame_);
+    EXPECT_EQ(frame_->ToolTip, nullptr);
+
+    struct Case {
+        std::string hint;
+        size_t shown;
+    };
+    const std::string ascii(70, 'a');
+    const std::string gbk = std::string(62, 'a') + "价";  // the 63rd byte is a lead byte
+    for (const Case& c : std::vector<Case>{{ascii, 63}, {gbk, 62}, {"画线工具 Alt+F12", strlen("画线工具 Alt+F12")}}) {
+        Application->Hint = c.hint.c_str();
+        frame_->OnAppHint(frame_);
+        ASSERT_NE(frame_->ToolTip, nullptr);
+        EXPECT_EQ(strlen(frame_->ToolTip->Text()), c.shown);
+    }
+    // Near the bottom-right corner: above and to the left of the cursor, never negative.
+    SetCursorPos(795, 595);
+    Application->Hint = "预警设置 F3";
+    frame_->OnAppHint(frame_);
+    EXPECT_LT(HintPoint.y, 595);
+    EXPECT_LT(HintPoint.x, 795);
+    EXPECT_GE(HintPoint.x, 0);
+    EXPECT_GE(HintPoint.y, 0);
+}

@@ -1,0 +1,100 @@
+// The process entry's checks: the update hand-over, the broker logs' thirty days, the build number, the crash
+// report and its modules, and the restart without the first arguments.
+#include "startup/process_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/harness.h"
+#include "win32/win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program in the tree's program folder that writes its arguments to a file beside it.
+void WriteArgumentRecorder(const vxtest::RuntimeTree& tree, const std::string& name, const std::string& output) {
+    tree.WriteFile("vexa/program/" + name, "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/" + output + "\"\n");
+    fs::permissions(tree.Program() + "/" + name, fs::perms::owner_all);
+}
+
+}  // namespace
+
+TEST(ProcessEntry, AnUpdateWithoutTheCopierGoesOnAndKeepsItsMark) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/program/update/update.ini", "[Update]\r\nResult=1\r\n");
+    EXPECT_FALSE(HandOverToUpdateCopier((tree.Program() + "/vexan").c_str()));
+    EXPECT_EQ(GetPrivateProfileIntA("Update", "Result", 0, ".\\update\\update.ini"), 1u);
+}
+
+TEST(ProcessEntry, AnUpdateWithTheCopierStartsItWithTheProgramsNameAndEnds) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/program/update/update.ini", "[Update]\r\nResult=1\r\n");
+    WriteArgumentRecorder(tree, "relaycopy", "copier.txt");
+    EXPECT_TRUE(HandOverToUpdateCopier((tree.Program() + "/vexan").c_str()));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return tree.ReadFile("vexa/program/copier.txt").size() > 1; }));
+    EXPECT_EQ(tree.ReadFile("vexa/program/copier.txt"), "-start:vexan\n");
+    // No update waiting: nothing is started.
+    tree.WriteFile("vexa/program/update/update.ini", "[Update]\r\nResult=0\r\n");
+    EXPECT_FALSE(HandOverToUpdateCopier((tree.Program() + "/vexan").c_str()));
+}
+
+TEST(ProcessEntry, BrokerLogsAreKeptThirtyDaysInAnyLetterCase) {
+    struct Case {
+        int year, month, day;
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{2024, 1, 31, true}, {2024, 2, 1, false}}) {
+        vxtest::RuntimeTree tree;
+        tree.WriteFile("vexa/program/KSInterB2C20240101.klg", "log");
+        tree.WriteFile("vexa/program/ksinterb2c20240101.KLG", "log");
+        tree.WriteFile("vexa/program/KSInterB2Cnotes.klg", "not a dated log");
+        PurgeOldBrokerLogs(CTime64(c.year, c.month, c.day));
+        EXPECT_EQ(tree.Exists("vexa/program/KSInterB2C20240101.klg"), c.kept) << c.day;
+        EXPECT_EQ(tree.Exists("vexa/program/ksinterb2c20240101.KLG"), c.kept) << c.day;
+        EXPECT_TRUE(tree.Exists("vexa/program/KSInterB2Cnotes.klg"));
+    }
+}
+
+TEST(ProcessEntry, TheBuildNumberIsMajorMinorAndBuild) {
+    vxtest::RuntimeTree tree;
+    BuildNumber = 0;
+    ASSERT_TRUE(GetFileBuildNumber());
+    EXPECT_EQ(BuildNumber, uint32_t(VX_VERSION_MAJOR * 10000000 + VX_VERSION_MINOR * 10000 + VX_VERSION_PATCH));
+}
+
+TEST(ProcessEntry, TheCrashReportGoesToTheDumpFolderBesideTheProgram) {
+    vxtest::RuntimeTree tree;
+    vxtest::TestClock clock(2024, 3, 5, 9, 30, 15);
+    fs::remove_all(tree.Program() + "/dump");
+    std::string path = WriteCrashDump(11, nullptr, "dump");
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("vexan_20240305093015.dmp"), std::string::npos) << path;
+    std::string report = tree.ReadFile("vexa/program/dump/vexan_20240305093015.dmp");
+    EXPECT_EQ(report.rfind("signal 11\n", 0), 0u) << report;
+}
+
+TEST(ProcessEntry, OnlyTheProgramsOwnModuleAndNtdllKeepTheirData) {
+    struct Case {
+        const char* path;
+        bool data;
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, false},
+                                           {"C:\\vexa\\program\\VEXAN.EXE", true},
+                                           {"vexa.exe", true},
+                                           {"C:\\Windows\\System32\\NTDLL.DLL", true},
+                                           {"vexan.dll", false},
+                                           {"C:\\Windows\\kernel32.dll", false}})
+        EXPECT_EQ(IsDumpDataModule(c.path), c.data) << (c.path ? c.path : "null");
+}
+
+TEST(ProcessEntry, TheRestartStartsTheProgramWithoutTheFirstArguments) {
+    vxtest::RuntimeTree tree;
+    WriteArgumentRecorder(tree, "restarted", "restart.txt");
+    ASSERT_TRUE(RestartProgram((tree.Program() + "/restarted").c_str()));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return tree.Exists("vexa/program/restart.txt"); }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !tree.ReadFile("vexa/program/restart.txt").empty(); }));
+    EXPECT_EQ(tree.ReadFile("vexa/program/restart.txt"), "\n");
+}
