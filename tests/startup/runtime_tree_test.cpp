@@ -73,9 +73,15 @@ TEST_F(InstalledProgram, LibrariesResolveOnlyInsideTheProgramFolder) {
 TEST_F(InstalledProgram, StartsAndLoadsThePlatformLibraryBesideItself) {
     std::string program = std::filesystem::canonical(tree_.Program()).string();
     std::string trace = tree_.Root() + "/loader.txt";
+    std::string beside = program + "/libvxplatform.so";
+    // The program runs until its login form is answered: it is ended once the loader has initialised the
+    // platform library (or after a generous limit), and it must still be running then.
     int status = 0;
-    std::string out = Shell("cd " + Quote(program) + " && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
-                                "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quote(trace) + " timeout 300 ./vexan",
+    std::string out = Shell("cd " + Quote(program) + " && (QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                                "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + Quote(trace) + " ./vexan & pid=$!; " +
+                                "for i in $(seq 1200); do grep -qs " + Quote("calling init: " + beside) + " " +
+                                Quote(trace) + ".* && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
+                                "kill -0 $pid 2>/dev/null; alive=$?; kill $pid 2>/dev/null; wait $pid; exit $alive)",
                             &status);
     EXPECT_EQ(status, 0) << out;
     // The loader writes its trace to <name>.<pid>.
@@ -87,7 +93,6 @@ TEST_F(InstalledProgram, StartsAndLoadsThePlatformLibraryBesideItself) {
         text << in.rdbuf();
         loaded += text.str();
     }
-    std::string beside = program + "/libvxplatform.so";
     EXPECT_NE(loaded.find("calling init: " + beside), std::string::npos) << loaded.substr(0, 4000);
     EXPECT_EQ(loaded.find(std::string(VX_BUILD_DIR) + "/platform/libvxplatform.so"), std::string::npos);
 }
