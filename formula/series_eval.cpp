@@ -490,6 +490,7 @@ class Evaluator {
     // afresh once a window.
     void Weighted(const double* x, uint32_t n, double* out) const {
         double plain = 0, weighted = 0;
+        uint32_t resumAt = n;  // the next multiple of n, where both sums are taken afresh
         for (uint32_t j = 0; j < n_; ++j) {
             const uint32_t first = WindowFirst(j, n);
             const uint32_t k = j - first + 1;
@@ -502,7 +503,8 @@ class Evaluator {
                 }
                 plain += x[j];
                 weighted += static_cast<double>(k) * x[j];
-                if (j >= n && j % n == 0) {
+                if (j == resumAt) {
+                    resumAt += n;
                     plain = 0;
                     weighted = 0;
                     for (uint32_t u = first; u <= j; ++u) {
@@ -516,14 +518,28 @@ class Evaluator {
     }
 
     // VAR, VARP, STD, STDP, DEVSQ and AVEDEV from sums of the values less a shift near them (the window's oldest
-    // value when the sums were last taken afresh, which is once a window).
+    // value when the sums were last taken afresh, which is once a window); one loop per kind, so the kind is not
+    // asked again at every bar.
     void Spreads(CallKind kind, const double* x, uint32_t n, double* out) const {
-        const SpreadKind spread = kind == CallKind::Var || kind == CallKind::Std     ? SpreadKind::Var
-                                  : kind == CallKind::VarP || kind == CallKind::StdP ? SpreadKind::VarP
-                                  : kind == CallKind::DevSq                          ? SpreadKind::DevSq
-                                                                                     : SpreadKind::AveDev;
-        const bool root = kind == CallKind::Std || kind == CallKind::StdP;
+        switch (kind) {
+            case CallKind::Var:
+                return Spreads<SpreadKind::Var, false>(x, n, out);
+            case CallKind::Std:
+                return Spreads<SpreadKind::Var, true>(x, n, out);
+            case CallKind::VarP:
+                return Spreads<SpreadKind::VarP, false>(x, n, out);
+            case CallKind::StdP:
+                return Spreads<SpreadKind::VarP, true>(x, n, out);
+            case CallKind::DevSq:
+                return Spreads<SpreadKind::DevSq, false>(x, n, out);
+            default:
+                return Spreads<SpreadKind::AveDev, false>(x, n, out);
+        }
+    }
+    template <SpreadKind spread, bool root>
+    void Spreads(const double* x, uint32_t n, double* out) const {
         double shift = x[0], sum = 0, squares = 0;
+        uint32_t resumAt = n;  // the next multiple of n, where the sums are taken afresh
         for (uint32_t j = 0; j < n_; ++j) {
             const uint32_t first = WindowFirst(j, n);
             if (first > 0 && n != 0) {
@@ -534,7 +550,8 @@ class Evaluator {
             const double d = x[j] - shift;
             sum += d;
             squares += d * d;
-            if (n != 0 && first > 0 && j % n == 0) {
+            if (n != 0 && j == resumAt) {
+                resumAt += n;
                 shift = x[first];
                 ShiftedSums(x, first, j, ~0u, shift, sum, squares);
             }
