@@ -14,6 +14,7 @@
 #include "formula/index_store.h"
 #include "views/mv_cmd_box.h"
 #include "views/mv_main.h"
+#include "views/view_helpers.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -290,6 +291,7 @@ TChildView::TChildView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* /*initial*
                        EArray<VIEW_ATTR_15>* cellHistory, PageNode* cellNode)
     : TMultiViewChild(pageOwner, cellData, cellHistory, cellNode) {
     textZoom = 1;
+    CreateViewFonts();
     // Each view installs its own popup menu.
     SetPopupMenu(nullptr);
 }
