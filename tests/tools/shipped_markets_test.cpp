@@ -47,6 +47,23 @@ TEST(ShippedMarkets, ClientDownloadingTheSimulatorsMarketInformationWritesTheShi
     ESockWnd::DeleteShared();
 }
 
+TEST(ShippedMarkets, CrudeOilTradesThroughTheNightPastMidnight) {
+    const std::string shipped = ReadSource("dist/cfg/mkinfo.cfg");
+    ASSERT_TRUE(MarketTableLoadFrom(reinterpret_cast<const uint8_t*>(shipped.data()), shipped.size()));
+    int position = -1;
+    for (int m = 0; m < MarketCount; ++m)
+        if (MarketDefinitions[m].id == 2400) position = m;
+    ASSERT_GE(position, 0);
+    const MKTINFO& info = MarketDefinitions[position];
+    EXPECT_EQ(int(info.openMinute), 21 * 60);
+    EXPECT_GE(int(info.closeMinute), 1440);  // a night market
+    const VARIETYINFO& oil = info.varieties[0];
+    ASSERT_EQ(int(oil.sessionCount), 4);
+    EXPECT_EQ(int(oil.sessionStart[0]), 21 * 60);
+    EXPECT_EQ(int(oil.sessionEnd[0]), 26 * 60 + 30);
+    EXPECT_EQ(int(oil.sessionStart[1]), 9 * 60);
+}
+
 TEST(ShippedMarkets, EveryMarketHasItsFolderVarietiesAndTradingCalendar) {
     const std::string shipped = ReadSource("dist/cfg/mkinfo.cfg");
     ASSERT_TRUE(MarketTableLoadFrom(reinterpret_cast<const uint8_t*>(shipped.data()), shipped.size()));
@@ -60,9 +77,9 @@ TEST(ShippedMarkets, EveryMarketHasItsFolderVarietiesAndTradingCalendar) {
         EXPECT_EQ(int(info.id), int(def.id));
         EXPECT_STREQ(info.folder, def.folder.c_str());
         EXPECT_EQ(size_t(info.capacity), def.instruments.size() + 100);
-        // Loaded times are minutes: markets open 09:00-15:00, each variety in its own sessions.
-        EXPECT_EQ(int(info.openMinute), 540);
-        EXPECT_EQ(int(info.closeMinute), 900);
+        // Loaded times are minutes of the extended clock, each variety in its own sessions.
+        EXPECT_EQ(int(info.openMinute), def.open / 100 * 60 + def.open % 100);
+        EXPECT_EQ(int(info.closeMinute), def.close / 100 * 60 + def.close % 100);
         ASSERT_EQ(size_t(info.varietyCount), def.varieties.size());
         for (size_t v = 0; v < def.varieties.size(); ++v) {
             EXPECT_EQ(int(info.varieties[v].kind), int(def.varieties[v].kind));

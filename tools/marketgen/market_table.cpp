@@ -18,8 +18,7 @@ constexpr size_t kExtensionAt = 1739;
 constexpr uint32_t kStamp[2] = {1, 2};
 constexpr int16_t kZoneHours = 8;
 
-// Every market is open 09:00-15:00; its varieties trade in their own sessions within.
-constexpr uint16_t kOpen = 900, kClose = 1500;
+// Each variety trades in its own sessions within its market's hours.
 constexpr size_t kMaxSessions = 4;
 
 template <typename T>
@@ -41,8 +40,8 @@ std::string MarketHead(const MarketDef& m) {
     Put<int16_t>(entry, kZoneHours);
     Put<uint16_t>(entry, uint16_t(m.instruments.size() + 100));  // room for listings added during the day
     Put<uint16_t>(entry, uint16_t(m.varieties.size()));
-    Put<uint16_t>(entry, kOpen);
-    Put<uint16_t>(entry, kClose);
+    Put<uint16_t>(entry, m.open);
+    Put<uint16_t>(entry, m.close);
     entry.resize(kEntrySize, '\0');
     return entry;
 }

@@ -31,6 +31,8 @@ struct ExchangeSetup {
     const char* extension;
     MarketKind kind;
     std::vector<VarietySetup> varieties;
+    uint16_t open = 900;
+    uint16_t close = 1500;
 };
 
 // Each exchange writes its option codes in its own form.
@@ -130,6 +132,16 @@ std::vector<ExchangeSetup> Exchanges() {
          MarketKind::DomesticFutures,
          {futures("IF", "沪深300", 2, 10, 1, 300, 38000, 10),
           futures("T", "十年国债", 5, 1000, 3, 10000, 101000, 2, kVarietyTreasuryFutures)}},
+        // A night market: crude oil trades from 21:00 to 02:30 past midnight, then the next day's sessions.
+        {2400,
+         "上海国际能源交易中心",
+         "INE",
+         "ne",
+         MarketKind::DomesticFutures,
+         {futures("sc", "原油", 1, 10, 1, 1000, 5200, 8, kVarietyFutures,
+                  {{2100, 2630}, {900, 1015}, {1030, 1130}, {1330, 1500}})},
+         2100,
+         3900},
     };
 }
 
@@ -298,7 +310,8 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     int year = tradingDate / 10000 % 100;
     int month = tradingDate / 100 % 100;
     for (auto& setup : Exchanges()) {
-        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}};
+        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind,
+                         {},       {},         setup.open,   setup.close};
         for (auto& v : setup.varieties) market.varieties.push_back(v.def);
         SeededRandom random = root.Fork(setup.id);
         for (size_t vi = 0; vi < setup.varieties.size(); ++vi) {
@@ -340,7 +353,7 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
     }
     const int firstMonth = (2000 + year) * 100 + month;
     for (auto& setup : OptionMarkets()) {
-        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}};
+        MarketDef market{setup.id, setup.name, setup.folder, setup.extension, setup.kind, {}, {}, 900, 1500};
         for (auto& v : setup.varieties) market.varieties.push_back(v.def);
         SeededRandom random = root.Fork(setup.id);
         for (size_t vi = 0; vi < setup.varieties.size(); ++vi) {

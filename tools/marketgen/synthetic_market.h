@@ -63,6 +63,9 @@ struct MarketDef {
     MarketKind kind;
     std::vector<VarietyDef> varieties;
     std::vector<InstrumentDef> instruments;
+    // Opening and closing time, HHMM; a close past 24:00 is on the next calendar day, a market with a night session.
+    uint16_t open = 900;
+    uint16_t close = 1500;
 };
 
 class SyntheticMarket {

@@ -65,7 +65,33 @@ struct Day {
         do Back();
         while (Weekday() == 0 || Weekday() == 6);
     }
+    void Forward() {
+        static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (++day > lengths[month - 1] + (month == 2 && leap ? 1 : 0)) {
+            day = 1;
+            if (++month == 13) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
 };
+
+// Where a minute of a trading day's sessions lies on the calendar: a night session's evening is the evening of the
+// weekday before, its small hours (24:00 and on) the calendar day after that evening.
+struct CalendarMinute {
+    Day day;
+    int hour, minute;
+};
+CalendarMinute OnCalendar(const Day& tradingDay, int minute) {
+    if (minute < 18 * 60) return {tradingDay, minute / 60, minute % 60};
+    Day evening = tradingDay;
+    evening.BackToWeekday();
+    if (minute < 24 * 60) return {evening, minute / 60, minute % 60};
+    evening.Forward();
+    return {evening, minute / 60 - 24, minute % 60};
+}
 
 // The trading minutes of a day of the variety's sessions, as minutes of the day; each bar or point stands at the
 // end of its minute.
@@ -137,9 +163,11 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
             ofDay.push_back(Packed(day.year, day.month, day.day, 0, 0));
         } else {
             const std::vector<int> minutes = SessionMinutes(t.market->varieties[t.instrument->variety]);
-            for (size_t i = minutes.size(); i-- > 0;)
-                if (minutes[i] % step == 0)
-                    ofDay.push_back(Packed(day.year, day.month, day.day, minutes[i] / 60, minutes[i] % 60));
+            for (size_t i = minutes.size(); i-- > 0;) {
+                if (minutes[i] % step != 0) continue;
+                const CalendarMinute at = OnCalendar(day, minutes[i]);
+                ofDay.push_back(Packed(at.day.year, at.day.month, at.day.day, at.hour, at.minute));
+            }
         }
         for (uint32_t time : ofDay) {
             times.push_back(time);
@@ -194,10 +222,10 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     double volume = 0;
     for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety]))
         for (int second = 0; second < 60; second += 5) {
-            const int m = minute - 1;
+            const CalendarMinute at = OnCalendar(day, minute - 1);
             volume += 1 + (walk.Current() & 7);
-            Tick tick{uint32_t(second) | uint32_t(m % 60) << 6 | uint32_t(m / 60) << 12 | uint32_t(day.day) << 18 |
-                          uint32_t(day.month) << 23,
+            Tick tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
+                          uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
                       uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, 8000};
             std::string record;
             Append(record, tick);
