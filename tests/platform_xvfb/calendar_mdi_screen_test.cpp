@@ -110,3 +110,31 @@ TEST(MdiOnScreen, ThePageFillsTheClientBetweenTheBars) {
     EXPECT_EQ(client.bottom - shot.wr.top, 300);
     delete frame;
 }
+
+// A cell of the page: a form made a child window of another, shown inside it on the display and clicked there.
+TEST(MdiOnScreen, AFormMadeAChildShowsInsideItsHostAndTakesClicks) {
+    TForm* host = PlainForm(60, 60, 400, 300);
+    host->Color = clWhite;
+    host->Show();
+    TForm* cell = PlainForm(700, 500, 200, 150);
+    int clicks = 0;
+    cell->OnPaint = [cell](TObject*) {
+        cell->Canvas->Brush->Color = clNavy;
+        cell->Canvas->FillRect(TRect(0, 0, cell->ClientWidth, cell->ClientHeight));
+    };
+    cell->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++clicks; };
+    cell->Show();
+    SetWindowLongA(cell->Handle, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    SetParent(cell->Handle, host->Handle);
+    MoveWindow(cell->Handle, 100, 80, 200, 150, TRUE);
+    packgrab::ScreenShot shot(host->Handle, 400, 300);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return shot.Grab() && shot.shot[static_cast<size_t>(150) * 400 + 200] == 0x800000u &&
+               shot.shot[static_cast<size_t>(40) * 400 + 40] == 0xFFFFFFu;
+    }));
+    shot.Save("child_form");
+    vxtest::Click(cell->Handle, 20, 20);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return clicks == 1; }));
+    delete cell;
+    delete host;
+}
