@@ -1,8 +1,11 @@
-// OLE drag and drop inside the process: registered drop targets per window and the drag loop, which takes the
-// pointer and the keys (real or injected, through the layer's one input path) until the source drops or cancels.
+// OLE drag and drop: registered drop targets per window; the drag loop inside the process, which takes the
+// pointer and the keys (real or injected, through the layer's one input path) until the source drops or cancels;
+// and text dragged in from other programs (Qt's drag and drop), handed to the targets as CF_TEXT in GBK.
 #include <QGuiApplication>
 #include <QtGui/QCursor>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "win32/layer.h"
 #include "win32/memoryapi.h"
@@ -136,7 +139,124 @@ void Step(DragState& d, BOOL escape, DWORD keys, const POINTL* moved) {
     }
 }
 
+// Text dropped from another program, served as the system's own text: CF_TEXT, GBK, in global memory.
+class ForeignText : public IDataObject {
+  public:
+    explicit ForeignText(std::string gbk) : text_(std::move(gbk)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = iid == IID_IUnknown || iid == IID_IDataObject ? this : nullptr;
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = --refs_;
+        if (left <= 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium) return E_INVALIDARG;
+        *medium = STGMEDIUM{};
+        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+        HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, text_.size() + 1);
+        if (!block) return E_OUTOFMEMORY;
+        memcpy(GlobalLock(block), text_.c_str(), text_.size() + 1);
+        GlobalUnlock(block);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        if (!format) return E_INVALIDARG;
+        return format->cfFormat == CF_TEXT && format->dwAspect == DVASPECT_CONTENT && (format->tymed & TYMED_HGLOBAL)
+                   ? S_OK
+                   : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        if (out) out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+  private:
+    ~ForeignText() override = default;
+    std::string text_;
+    LONG refs_ = 1;
+};
+
+// The one drag coming in from another program: its data and the registered window it is over.
+struct ForeignDrag {
+    IDataObject* data = nullptr;
+    HWND over = nullptr;
+    IDropTarget* target = nullptr;
+} gForeign;
+
+void EndForeign() {
+    if (gForeign.target) gForeign.target->Release();
+    if (gForeign.data) gForeign.data->Release();
+    gForeign = ForeignDrag{};
+}
+
+HWND RegisteredAncestor(HWND hwnd) {
+    for (HWND h = hwnd; h; h = GetParent(h))
+        if (gTargets.count(h)) return h;
+    return nullptr;
+}
+
 }  // namespace
+
+bool VxAcceptsDrops(HWND hwnd) {
+    return RegisteredAncestor(hwnd) != nullptr;
+}
+
+DWORD VxForeignDragEnter(HWND hwnd, const std::string& textGbk, DWORD keys, POINT screen) {
+    EndForeign();
+    HWND over = RegisteredAncestor(hwnd);
+    if (!over) return DROPEFFECT_NONE;
+    gForeign.data = new ForeignText(textGbk);
+    gForeign.over = over;
+    IDropTarget* t = gTargets[over];
+    t->AddRef();
+    DWORD effect = DROPEFFECT_COPY;
+    if (FAILED(t->DragEnter(gForeign.data, keys, POINTL{screen.x, screen.y}, &effect))) {
+        t->Release();
+        return DROPEFFECT_NONE;
+    }
+    gForeign.target = t;
+    return effect & DROPEFFECT_COPY;
+}
+
+DWORD VxForeignDragOver(DWORD keys, POINT screen) {
+    if (!gForeign.target) return DROPEFFECT_NONE;
+    DWORD effect = DROPEFFECT_COPY;
+    if (FAILED(gForeign.target->DragOver(keys, POINTL{screen.x, screen.y}, &effect))) return DROPEFFECT_NONE;
+    return effect & DROPEFFECT_COPY;
+}
+
+void VxForeignDragLeave() {
+    if (gForeign.target) gForeign.target->DragLeave();
+    EndForeign();
+}
+
+DWORD VxForeignDrop(DWORD keys, POINT screen) {
+    DWORD effect = DROPEFFECT_NONE;
+    if (gForeign.target) {
+        effect = DROPEFFECT_COPY;
+        if (FAILED(gForeign.target->Drop(gForeign.data, keys, POINTL{screen.x, screen.y}, &effect)))
+            effect = DROPEFFECT_NONE;
+    }
+    EndForeign();
+    return effect & DROPEFFECT_COPY;
+}
 
 bool VxDragMouseInput(POINT screen, UINT keys) {
     if (!gDrag) return false;

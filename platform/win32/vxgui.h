@@ -16,6 +16,8 @@ VX_API bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, in
 VX_API bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt);
 // Text committed by an input method (GBK).
 VX_API bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk);
+// Text (GBK) dragged in from another program and dropped at a client point; true when a drop target took it.
+VX_API bool VxInjectTextDrop(HWND hwnd, int x, int y, const std::string& textGbk);
 // What the window's widget shows (its own pixels and its children's), as 0x00BBGGRR colours, row by row.
 VX_API bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height);
 

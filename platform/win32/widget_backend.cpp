@@ -3,6 +3,9 @@
 // thread's queue, the layer's own moves and resizes of frames, focus, capture, hover tracking and cursors.
 #include <QApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QFocusEvent>
@@ -121,6 +124,7 @@ void SchedulePaint(HWND hwnd);
 void PaintNow(HWND hwnd);
 void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys);
 void KeyInput(HWND hwnd, QKeyEvent* e);
+POINT ScreenOf(HWND hwnd, QPoint windowPos);
 void TextInput(HWND hwnd, const QString& text, bool alt);
 
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
@@ -133,6 +137,7 @@ class VxWidget : public QWidget {
         setAttribute(Qt::WA_InputMethodEnabled);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        setAcceptDrops(true);  // whether a drop is taken is the registered target's answer
     }
     HWND hwnd_;
     int busy_ = 0;
@@ -219,6 +224,20 @@ class VxWidget : public QWidget {
         UINT keys = Modifiers(e->modifiers()) | ButtonsFlags(e->buttons());
         PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<short>(delta)), MAKELPARAM(g.x(), g.y()));
     }
+    // Text dragged in from another program goes to the drop target registered for this window or a parent.
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!hwnd_ || !e->mimeData() || !e->mimeData()->hasText() || !VxAcceptsDrops(hwnd_)) {
+            e->ignore();
+            return;
+        }
+        QString text = e->mimeData()->text();
+        std::string gbk = VxUtf16ToGbk(
+            std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+        AnswerDrag(e, VxForeignDragEnter(hwnd_, gbk, DropKeys(e), DropPoint(e)));
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override { AnswerDrag(e, VxForeignDragOver(DropKeys(e), DropPoint(e))); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { VxForeignDragLeave(); }
+    void dropEvent(QDropEvent* e) override { AnswerDrag(e, VxForeignDrop(DropKeys(e), DropPoint(e))); }
     void keyPressEvent(QKeyEvent* e) override { KeyInput(hwnd_, e); }
     void keyReleaseEvent(QKeyEvent* e) override { KeyInput(hwnd_, e); }
     void inputMethodEvent(QInputMethodEvent* e) override {
@@ -237,6 +256,20 @@ class VxWidget : public QWidget {
     void resizeEvent(QResizeEvent*) override { SyncFromQt(); }
 
   private:
+    static DWORD DropKeys(const QDropEvent* e) {
+        DWORD keys = Modifiers(e->modifiers()) | ButtonsFlags(e->buttons());
+        if (e->modifiers() & Qt::AltModifier) keys |= 0x20;  // MK_ALT
+        return keys;
+    }
+    POINT DropPoint(const QDropEvent* e) const { return ScreenOf(hwnd_, e->position().toPoint()); }
+    static void AnswerDrag(QDropEvent* e, DWORD effect) {
+        if (effect) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
     // A top-level window moved or sized by the window manager: the window takes the new rectangle.
     void SyncFromQt() {
         if (!isWindow() || !hwnd_) return;
@@ -1280,6 +1313,30 @@ void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
     LPARAM lp = 1 | (ScanCodeOf(vk) << 16) | ((flags & KEYEVENTF_EXTENDEDKEY) ? 1 << 24 : 0);
     if (!down) lp |= static_cast<LPARAM>(3u << 30);
     PostMessageA(target, down ? WM_KEYDOWN : WM_KEYUP, vk, static_cast<LPARAM>(static_cast<DWORD>(lp)));
+}
+
+bool VxInjectTextDrop(HWND hwnd, int x, int y, const std::string& textGbk) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return false;
+    QPointer<VxWidget> widget = g->widget;
+    std::u16string wide = VxGbkToUtf16(textGbk);
+    QMimeData data;
+    data.setText(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
+    QPoint at = WindowPosOfClient(hwnd, x, y);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!widget || !enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    if (!widget) return false;
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(widget, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
 }
 
 bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk) {

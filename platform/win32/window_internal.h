@@ -77,6 +77,13 @@ HWND VxMenuKeyTarget();
 // While a drag runs, the pointer and the keys go to it (screen point, MK_ buttons of the event); true if taken.
 bool VxDragMouseInput(POINT screen, UINT keys);
 bool VxDragKeyInput(int virtualKey, bool down);
+// Text dragged in from another program: whether a window (or a parent) takes drops, and the drag's steps for
+// the registered target; each answers the effect the target chose (DROPEFFECT_COPY or none).
+bool VxAcceptsDrops(HWND hwnd);
+DWORD VxForeignDragEnter(HWND hwnd, const std::string& textGbk, DWORD keys, POINT screen);
+DWORD VxForeignDragOver(DWORD keys, POINT screen);
+void VxForeignDragLeave();
+DWORD VxForeignDrop(DWORD keys, POINT screen);
 // Drops the widgets of every window still open (the application is ending); the windows stay message-only.
 void VxReleaseWindowWidgets();
 

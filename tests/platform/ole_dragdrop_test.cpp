@@ -234,3 +234,21 @@ TEST_F(DragDesk, RegistrationHoldsTheTargetAndRefusesMisuse) {
     EXPECT_EQ(DoDragDrop(&data, &src, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
 }
+
+TEST_F(DragDesk, TextDroppedFromAnotherProgramReachesTheTargetAsGbkText) {
+    const std::string text = "大商所,m2405";  // GBK bytes
+    EXPECT_TRUE(VxInjectTextDrop(board, 40, 50, text));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "over", "drop"}));
+    EXPECT_EQ(target.dropped, text + std::string(1, '\0'));
+    POINT screen{40, 50};
+    ClientToScreen(board, &screen);
+    EXPECT_EQ(target.dropPoint.x, screen.x);
+    EXPECT_EQ(target.dropPoint.y, screen.y);
+
+    target.calls.clear();
+    EXPECT_FALSE(VxInjectTextDrop(other, 40, 50, text));
+    target.refuse = true;
+    EXPECT_FALSE(VxInjectTextDrop(board, 40, 50, text));
+    EXPECT_EQ(target.calls, std::vector<std::string>{"enter"});
+    EXPECT_EQ(target.refs, 2);  // the drags let go of what they held
+}
