@@ -96,16 +96,23 @@ inline void ShiftedSums(const double* values, uint32_t first, uint32_t last, uin
 }
 
 // Sum of |v - mean| over the values at first..last in four interleaved partial sums (the u-th value into sum u mod
-// 4), so the additions overlap instead of each waiting for the one before; both evaluations call it.
+// 4), so the additions overlap instead of each waiting for the one before, two sums to an instruction; both
+// evaluations call it.
 inline double AbsoluteDeviations(const double* values, uint32_t first, uint32_t last, uint32_t mask, double mean) {
-    double a = 0, b = 0, c = 0, d = 0;
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef int64_t Bits __attribute__((vector_size(16)));
+    const Pair centre = {mean, mean};
+    const Bits magnitude = {INT64_MAX, INT64_MAX};  // clearing the sign bit is fabs
+    Pair ab = {0, 0}, cd = {0, 0};
     uint32_t u = first;
     for (; u + 3 <= last; u += 4) {
-        a += std::fabs(values[u & mask] - mean);
-        b += std::fabs(values[(u + 1) & mask] - mean);
-        c += std::fabs(values[(u + 2) & mask] - mean);
-        d += std::fabs(values[(u + 3) & mask] - mean);
+        const Pair p = {values[u & mask], values[(u + 1) & mask]};
+        const Pair q = {values[(u + 2) & mask], values[(u + 3) & mask]};
+        ab += (Pair)((Bits)(p - centre) & magnitude);
+        cd += (Pair)((Bits)(q - centre) & magnitude);
     }
+    double a = ab[0];
+    const double b = ab[1], c = cd[0], d = cd[1];
     for (; u <= last; ++u) a += std::fabs(values[u & mask] - mean);
     return (a + b) + (c + d);
 }
