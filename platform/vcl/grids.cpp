@@ -39,6 +39,13 @@ void TInplaceEdit::Dispatch(TMessage& message) {
             message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
             return;
         case WM_KEYDOWN:
+            // Enter and Esc reach the grid's own key handler first, so a dialog can answer them while a cell is
+            // edited; a handler that clears the key keeps the editor as it is.
+            if ((message.WParam == VK_ESCAPE || message.WParam == VK_RETURN) && grid_->OnKeyDown) {
+                WORD key = static_cast<WORD>(message.WParam);
+                grid_->OnKeyDown(grid_, key, KeyShift());
+                if (key == 0) return;
+            }
             switch (message.WParam) {
                 case VK_ESCAPE:
                     grid_->HideEditor(false);

@@ -226,6 +226,28 @@ TEST(Grids, StringGridEditsTheCurrentCellInPlace) {
     EXPECT_FALSE(f.grid->EditorMode);
 }
 
+TEST(Grids, EnterAndEscInTheCellEditorReachTheGridsKeyHandlerFirst) {
+    GridForm f;
+    f.grid->Options = f.grid->Options | goEditing;
+    std::vector<WORD> seen;
+    f.grid->OnKeyDown = [&](TObject* sender, WORD& key, TShiftState) {
+        EXPECT_EQ(sender, f.grid);
+        seen.push_back(key);
+        if (key == VK_ESCAPE) key = 0;  // taken: the editor stays open
+    };
+    vxtest::Click(f.H(), 120, 30);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.grid->Col == 2; }));
+    vxtest::PressKey(f.H(), VK_F2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.grid->EditorMode; }));
+    seen.clear();
+    vxtest::PressKey(GetFocus(), 'A', "a");
+    vxtest::PressKey(GetFocus(), VK_ESCAPE, "\x1b");
+    vxtest::PressKey(GetFocus(), VK_RETURN, "\r");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !f.grid->EditorMode; }));
+    EXPECT_EQ(seen, (std::vector<WORD>{VK_ESCAPE, VK_RETURN}));
+    EXPECT_EQ(f.grid->Cells[2][1], "a");
+}
+
 TEST(Grids, AStringGridLosesTheCellsItIsCutDownFrom) {
     GridForm f;
     f.grid->Cells[4][19] = "last";
