@@ -233,6 +233,34 @@ TEST_F(MultiTrend, RefusedHistoryDayLeavesTheDaysAsTheyWere) {
     EXPECT_TRUE(Lay());
 }
 
+TEST_F(MultiTrend, DayWhoseTablesAreRefusedFailsTheLayoutAndTheOthersKeepTheirs) {
+    ASSERT_TRUE(ok);
+    MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    auto points = FlatPoints(226, 100000);
+    trend.SetCurrentDay(points.data(), 226, cu);
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 226, cu));
+    ASSERT_TRUE(Lay());
+    const TrendPointGeom before = trend.GetDay(1)->GetGeometry()[100];
+    // A third day comes in front; its first geometry table is refused.
+    ASSERT_TRUE(trend.AddHistoryDay(points.data(), 226, cu));
+    {
+        ScopedFault fault(VxFault::Allocation, 1);
+        EXPECT_FALSE(Lay());
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "内存不足，图形无法显示。");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "错误");
+    ASSERT_EQ(trend.GetDayCount(), 3);
+    for (int u = 1; u < 3; ++u) EXPECT_EQ(trend.GetDay(u)->GetPointCount(), 226) << u;
+    EXPECT_EQ(trend.GetDay(2)->GetGeometry()[100].x, before.x);
+    EXPECT_EQ(trend.GetDay(2)->GetGeometry()[100].y, before.y);
+    // The next layout has room and lays out all three.
+    ASSERT_TRUE(Lay());
+    EXPECT_GT(trend.GetDay(0)->GetPriceRowCount(), 0);
+    EXPECT_NE(trend.GetDay(2)->GetGeometry()[100].x, before.x);
+}
+
 TEST_F(MultiTrend, DamagedNumbersStillLayOut) {
     ASSERT_TRUE(ok);
     // Volumes and prices beyond any scale, as a damaged history file may hold them.

@@ -288,6 +288,28 @@ TEST_F(TrendDay, NightOverlayShiftsTheDayMarketPastMidnight) {
     EXPECT_EQ(view.removals, 0);
 }
 
+TEST_F(TrendDay, OverlayWithoutNameEntryIsLeftOut) {
+    ASSERT_TRUE(ok);
+    FakeView view;
+    _TickData day;
+    day.owner = &view;
+    auto main = FlatPoints(226, 3000000);
+    auto stray = FlatPoints(556, 9000000);
+    ASSERT_TRUE(day.LoadMain(main.data(), 226, cu));
+    // A night-market slot whose contract is gone from the name table: no shift, no axis entries, no range.
+    ASSERT_TRUE(day.LoadOverlay(stray.data(), 556, Ref(kNightMarket, 40), 0));
+    EXPECT_EQ(day.GetHighestPrice(0), 3000000);
+    Lay(day, cu, {0, 0, 1200, 400});
+    EXPECT_EQ(day.nightShift, 0);
+    EXPECT_EQ(day.GetTimeAxisCount(), 226);
+    EXPECT_EQ(day.GetOverlayGeometry(0)[0].x, 0);
+    EXPECT_EQ(day.GetOverlayGeometry(0)[0].hour, 0);
+    const TrendPointGeom* g = day.GetGeometry();
+    EXPECT_EQ(g[76].hour * 100 + g[76].minute, 1031);
+    EXPECT_EQ(g[0].x, day.pricePane.left + day.leftMargin);
+    EXPECT_EQ(view.removals, 0);
+}
+
 TEST_F(TrendDay, MergedAxisBeyondADayRemovesTheOverlays) {
     ASSERT_TRUE(ok);
     PostBox frame;
