@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -40,10 +41,9 @@ struct FontEntry {
     std::unordered_map<char16_t, Glyph> glyphs;
     std::unordered_map<quint32, std::vector<Run>> masks;
     bool Mono() const { return !(font.styleStrategy() & QFont::PreferAntialias); }
-    const std::vector<Run>& MaskOf(quint32 index) {
-        std::lock_guard lock(glyphMutex);
-        auto it = masks.find(index);
-        if (it != masks.end()) return it->second;
+    QRawFont unhinted;  // made the first time a glyph's mask is made
+    // A glyph's runs as Qt draws it from the face without antialiasing.
+    std::vector<Run> RunsOf(const QRawFont& face, quint32 index) const {
         int pad = metrics.height() + 2;
         int size = 4 * pad;
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -53,7 +53,7 @@ struct FontEntry {
             p.setRenderHint(QPainter::TextAntialiasing, false);
             p.setPen(Qt::black);
             QGlyphRun run;
-            run.setRawFont(raw);
+            run.setRawFont(face);
             run.setGlyphIndexes(QList<quint32>{index});
             run.setPositions(QList<QPointF>{QPointF(0, 0)});
             p.drawGlyphRun(QPointF(pad, 2 * pad), run);
@@ -70,6 +70,42 @@ struct FontEntry {
                 while (x < size && qAlpha(row[x]) >= 128) ++x;
                 runs.push_back(Run{static_cast<int16_t>(y - 2 * pad), static_cast<int16_t>(x0 - pad),
                                    static_cast<int16_t>(x - pad)});
+            }
+        }
+        return runs;
+    }
+    // The rows a glyph's ink covers and the bands of consecutive rows they make (the two bars of = are two bands).
+    struct Bands {
+        int rows = 0, bands = 0;
+    };
+    static Bands BandsOf(const std::vector<Run>& runs) {
+        Bands b;
+        int last = INT32_MIN;
+        for (const Run& r : runs) {  // in row order
+            if (r.dy == last) continue;
+            ++b.rows;
+            if (r.dy != last + 1) ++b.bands;
+            last = r.dy;
+        }
+        return b;
+    }
+    const std::vector<Run>& MaskOf(quint32 index) {
+        std::lock_guard lock(glyphMutex);
+        auto it = masks.find(index);
+        if (it != masks.end()) return it->second;
+        std::vector<Run> runs = RunsOf(raw, index);
+        // Full hinting of some faces at small sizes snaps a thin bar away (the minus sign at 12 px, a bar of the
+        // character for three at 11 px): such a glyph takes its outline's own pixels, so no character loses a stroke.
+        if (raw.isValid() && escapement == 0) {
+            if (!unhinted.isValid()) {
+                QFont plain(font);
+                plain.setHintingPreference(QFont::PreferNoHinting);
+                unhinted = QRawFont::fromFont(plain);
+            }
+            if (unhinted.isValid()) {
+                std::vector<Run> outline = RunsOf(unhinted, index);
+                Bands h = BandsOf(runs), o = BandsOf(outline);
+                if (h.bands < o.bands || 2 * h.rows < o.rows) runs = std::move(outline);
             }
         }
         return masks.emplace(index, std::move(runs)).first->second;

@@ -1,6 +1,7 @@
 // Text drawn from cached glyphs: the same pixels and widths as text laid out and drawn through Qt's shaping path.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,45 @@ TEST(GdiGlyphs, CachedGlyphsDrawWhatTheShapedPathDraws) {
             EXPECT_EQ(rows[0], rows[1]) << face << " " << text;
             EXPECT_EQ(widths[0], widths[1]) << face << " " << text;
         }
+    }
+}
+
+// Small sizes of the Chinese face: hinting must not snap away a bar, or a falling price loses its minus sign and
+// 三 reads as 二.
+TEST(GdiGlyphs, NoCharacterLosesAStrokeAtSmallSizes) {
+    struct Case {
+        int height;
+        const char* text;
+        int bands;  // runs of consecutive inked rows
+    };
+    for (auto c : std::vector<Case>{{12, "-", 1},
+                                    {11, "=", 2},
+                                    {13, "=", 2},
+                                    {10, "+", 1},
+                                    {11, "三", 3},
+                                    {13, "一", 1},
+                                    {9, "二", 2},
+                                    {12, "-0.5", 1}}) {
+        Bitmap b;
+        RECT all{0, 0, 400, 40};
+        FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT font = CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+        HGDIOBJ old = SelectObject(b.dc, font);
+        SetBkMode(b.dc, TRANSPARENT);
+        // Only the first character's columns are read.
+        SIZE first{};
+        GetTextExtentPoint32A(b.dc, c.text, static_cast<unsigned char>(c.text[0]) >= 0x81 ? 2 : 1, &first);
+        TextOutA(b.dc, 5, 5, c.text, static_cast<int>(strlen(c.text)));
+        int bands = 0;
+        bool last = false;
+        for (int y = 0; y < 40; ++y) {
+            bool ink = false;
+            for (int x = 5; x < 5 + first.cx; ++x) ink |= GetPixel(b.dc, x, y) != RGB(255, 255, 255);
+            if (ink && !last) ++bands;
+            last = ink;
+        }
+        EXPECT_EQ(bands, c.bands) << c.height << " " << c.text;
+        SelectObject(b.dc, old);
+        DeleteObject(font);
     }
 }

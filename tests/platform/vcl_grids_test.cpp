@@ -172,6 +172,35 @@ TEST(Grids, TheVerticalBarScrollsTopRowAndShowsOnlyWhenRowsOverflow) {
     EXPECT_EQ(f.grid->TopRow, 1);
 }
 
+TEST(Grids, TheHorizontalBarScrollsLeftColBehindTheFixedColumnAndKeysBringTheColumnIntoView) {
+    GridForm f(ssBoth);  // a 243 x 183 client beside and above the bars
+    f.grid->ColCount = 12;
+    EXPECT_TRUE(GetWindowLongA(f.H(), GWL_STYLE) & WS_HSCROLL);
+    int changes = 0;
+    f.grid->OnTopLeftChanged = [&](TObject*) { ++changes; };
+    vxtest::Click(f.H(), 235, 191);  // the horizontal bar's right arrow
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.grid->LeftCol == 2; }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.grid->CellRect(1, 1).Width(), 0);  // scrolled away behind the fixed column
+    EXPECT_EQ(f.grid->CellRect(2, 1).left, 51);
+    int col = -1, row = -1;
+    f.grid->MouseToCell(10, 30, col, row);
+    EXPECT_EQ(col, 0);  // the fixed column stays put
+    f.grid->MouseToCell(60, 30, col, row);
+    EXPECT_EQ(col, 2);
+    struct Case {
+        int key, col, left;
+    };
+    // The last three columns fill what the fixed column leaves; Home goes back to the first scrolled one.
+    for (auto c : std::vector<Case>{{VK_END, 11, 9}, {VK_HOME, 1, 1}}) {
+        vxtest::PressKey(f.H(), c.key);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return f.grid->Col == c.col; })) << c.key;
+        EXPECT_EQ(f.grid->LeftCol, c.left) << c.key;
+    }
+    f.grid->ColCount = 4;
+    EXPECT_FALSE(GetWindowLongA(f.H(), GWL_STYLE) & WS_HSCROLL);
+}
+
 TEST(Grids, DraggingAColumnLineInTheFixedRowSizesTheColumnOnce) {
     GridForm f;
     f.grid->Options = f.grid->Options | goColSizing;

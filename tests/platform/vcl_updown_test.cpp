@@ -110,3 +110,14 @@ TEST(UpDown, AHeldButtonRepeatsAndTheEditsArrowKeysStep) {
     vxtest::PressKey(f.edit->Handle, VK_DOWN);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.ud->Position == held - 1; }));
 }
+
+TEST(UpDown, AHorizontalPairStepsUpOnTheRightAndDownOnTheLeft) {
+    SpinForm f;
+    f.ud->Orientation = udHorizontal;
+    f.ud->Position = 10;
+    vxtest::Click(f.H(), 12, 10);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.ud->Position == 11; }));
+    vxtest::Click(f.H(), 3, 10);
+    vxtest::Click(f.H(), 3, 10);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.ud->Position == 9; }));
+}
