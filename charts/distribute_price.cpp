@@ -73,18 +73,21 @@ uint32_t CDistributePrice::AddTick(const TickRecord& tick, int base) {
         else
             Add(bar.buyVolume, v / 2), Add(bar.sellVolume, v / 2);
     };
-    size_t at = 0;
-    for (size_t i = bars.size(); i > 0; --i) {
-        PriceBar& bar = bars[i - 1];
-        if (bar.price == tick.price) {
-            addTo(bar);
-            return Truncated(v);
-        }
-        if (bar.price > tick.price) {
-            at = i;
-            break;
-        }
+    // The levels run strictly from the highest price down, so the last level at or above the tick's price is
+    // found by halving: the one the search from the lowest level up would stop at.
+    size_t low = 0, high = bars.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (bars[middle].price >= tick.price)
+            low = middle + 1;
+        else
+            high = middle;
     }
+    if (low > 0 && bars[low - 1].price == tick.price) {
+        addTo(bars[low - 1]);
+        return Truncated(v);
+    }
+    const size_t at = low;
     PriceBar bar{tick.price, 0, 0, static_cast<uint8_t>(tick.price > base ? 1 : tick.price == base ? 2 : 3)};
     addTo(bar);
     bars.insert(bars.begin() + static_cast<std::ptrdiff_t>(at), bar);

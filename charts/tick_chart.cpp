@@ -78,6 +78,7 @@ bool _Tick::EnsureTables() {
         *table = nullptr;
     }
     tableCapacity = RoomFor(tickCount);
+    tableEntriesWritten = 0;
     const size_t size = static_cast<size_t>(tableCapacity) * sizeof(TickPointGeom);
     for (TickPointGeom** table : {&pricePoints, &averageLine, &volumeBars, &openInterestLine}) {
         *table = static_cast<TickPointGeom*>(GuardedAlloc(size));
@@ -103,9 +104,12 @@ void _Tick::ClearGeometry() {
     memset(volumeRows, 0, sizeof volumeRows);
     priceRowCount = volumeRowCount = visibleCount = 0;
     memset(baseLine, 0, sizeof baseLine);
-    const size_t size = static_cast<size_t>(tableCapacity) * sizeof(TickPointGeom);
+    // A build writes only the window's entries, so clearing those zeroes the whole table without touching room
+    // kept for a day of deals.
+    const size_t size = static_cast<size_t>(std::min(tableEntriesWritten, tableCapacity)) * sizeof(TickPointGeom);
     for (TickPointGeom* table : {pricePoints, averageLine, volumeBars, openInterestLine})
         if (table) memset(table, 0, size);
+    tableEntriesWritten = 0;
 }
 
 void _Tick::SetCaptions() {
@@ -341,6 +345,7 @@ void _Tick::BuildPricePane(const STKPTR& contract, int s) {
         break;
     }
 
+    tableEntriesWritten = std::max(tableEntriesWritten, windowEnd - windowStart);
     for (int i = windowStart; i < windowEnd; ++i) {
         TickPointGeom& g = pricePoints[i - windowStart];
         g.value = static_cast<float>(static_cast<double>(ticks[i].price) / s);
@@ -350,7 +355,7 @@ void _Tick::BuildPricePane(const STKPTR& contract, int s) {
     }
     double W = 0, S = 0;
     bool anyVolume = false;
-    for (int i = 0; i < tickCount; ++i) anyVolume = anyVolume || ticks[i].volume >= 0.001;
+    for (int i = 0; i < tickCount && !anyVolume; ++i) anyVolume = ticks[i].volume >= 0.001;
     if (!anyVolume) {
         GuardedFree(averageLine);
         averageLine = nullptr;
@@ -414,6 +419,7 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
         for (int i = 0; i <= c; ++i) volumeRows[i].visible = 0;
 
     const double k = highestVolume != 0 && E >= 3 ? (E - 2) / highestVolume : 0;
+    tableEntriesWritten = std::max(tableEntriesWritten, windowEnd - windowStart);
     for (int i = windowStart; i < windowEnd && volumeBars; ++i) {
         TickPointGeom& g = volumeBars[i - windowStart];
         g.x = TickX(i);

@@ -96,6 +96,8 @@ class _Tick {
     TickRecord* ticks = nullptr;
     int tickCount = 0;
     int tableCapacity = 0;
+    // Entries of the four tables that a build wrote since they were last cleared; the rest are still zero.
+    int tableEntriesWritten = 0;
     TickPointGeom* pricePoints = nullptr;
     TickPointGeom* averageLine = nullptr;
     TickPointGeom* volumeBars = nullptr;

@@ -228,6 +228,7 @@ void _TickData::SetMargins(int left, int right, int top, int width, int bottom) 
 
 void _TickData::ClearGeometry() {
     memset(priceRows, 0, sizeof priceRows);
+    priceRowsFalling = true;
     memset(volumeRows, 0, sizeof volumeRows);
     memset(timeTicks, 0, sizeof timeTicks);
     memset(timeLabels, 0, 50 * sizeof(TimeLabel));
@@ -245,7 +246,20 @@ void _TickData::ClearGeometry() {
 int _TickData::PriceToY(double x) const {
     const int n = priceRowCount;
     if (n <= 0) return 0;
-    for (int i = 0; i + 1 < n; ++i) {
+    int first = 0;
+    if (priceRowsFalling) {
+        // The first pair whose lower row is at or below the price; every pair above it lies wholly above.
+        int low = 1, high = n;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (priceRows[middle].value <= x)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        first = low - 1;
+    }
+    for (int i = first; i + 1 < n; ++i) {
         const AxisRow& a = priceRows[i];
         const AxisRow& b = priceRows[i + 1];
         if (!(a.value >= x && x >= b.value)) continue;

@@ -219,6 +219,8 @@ class _TickData {
     TimeTick timeTicks[kTimeTickSlots] = {};
     LinePointGeom* openInterestLine = nullptr;
     int priceRowCount = 0;
+    // The row values never rise from the top row down, so the pair around a price is found by halving.
+    bool priceRowsFalling = true;
     int timeTickCount = 0;
     int volumeRowCount = 0;
     TimeLabel timeLabels[kTimeTickSlots] = {};

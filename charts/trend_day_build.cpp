@@ -256,6 +256,8 @@ bool _TickData::BuildPricePane(const STKPTR& c, int halfRows) {
         row.visible = 1;
     }
     priceRowCount = n;
+    priceRowsFalling = true;
+    for (int i = 0; i + 1 < n; ++i) priceRowsFalling = priceRowsFalling && priceRows[i].value >= priceRows[i + 1].value;
     if (n > 1 && priceRows[1].y1 - priceRows[0].y1 < kMinLabelledRowGap)
         for (int i = 0; i < n; ++i) priceRows[i].visible = 0;
 

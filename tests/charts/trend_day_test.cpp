@@ -103,6 +103,12 @@ TEST_F(TrendDay, PricesLandInsideTheRowsAndOutsideValuesClamp) {
     // Halfway between two rows lands halfway between their lines.
     double middle = (rows[1].value + rows[2].value) / 2;
     EXPECT_EQ(day.PriceToY(middle), rows[2].y1 - (rows[2].y1 - rows[1].y1) / 2);
+    // Every pair of rows is found for the prices between them.
+    for (int i = 0; i + 1 < n; ++i) {
+        const int y = day.PriceToY((rows[i].value * 3 + rows[i + 1].value) / 4);
+        EXPECT_GT(y, rows[i].y1) << i;
+        EXPECT_LT(y, rows[i + 1].y1) << i;
+    }
 
     EXPECT_EQ(day.YToPrice(rows[0].y1 - 1), -1);
     EXPECT_EQ(day.YToPrice(rows[n - 1].y1 + 1), -1);
