@@ -27,6 +27,8 @@ if [ -d "$bin"/cfg/Icon ]; then
   mkdir -p run/vexa/cfg/Icon
   cp -ru "$bin"/cfg/Icon/. run/vexa/cfg/Icon/
 fi
+# The start page is written by the page writer at build time.
+[ -f "$bin"/cfg/vavuri0.ppg ] && cp -u "$bin"/cfg/vavuri0.ppg run/vexa/cfg/
 [ -d dist/program ] && cp -ru dist/program/. "$program"/
 # The program and its libraries, each finding the others beside itself in the program folder.
 cmake --install "$bin" --prefix "$program" --component program >/dev/null

@@ -173,6 +173,14 @@ void TMultiViewChild::ApplyStyle() {
     Invalidate();
 }
 
+bool TMultiViewChild::HandOverStepList(uint32_t& id, int32_t& index) {
+    const ViewKind kind = attr.kind;
+    if (kind != ViewKind::Trend && kind != ViewKind::KLine && kind != ViewKind::F10Text) return false;
+    id = attr.StepListId();
+    index = attr.StepIndex();
+    return id != 0;
+}
+
 void TMultiViewChild::LinkToOrderPanel() {
     if (ViewServices* services = GetViewServices()) services->LinkContractToOrderPanel(attr.contract.Get(), 1);
 }

@@ -39,6 +39,16 @@ class TMultiViewChild : public TForm {
     virtual void RepaintSpeedColumn() {}
     // A key the page's step buttons simulate on a chart, with Shift held.
     virtual void SimulatedKeyDown(WORD /*key*/) {}
+    // The live state the view keeps outside its records (a board's top row, blocks and columns, a chart's panes and
+    // indicators), copied into the attributes and the cell data before the view is replaced or its page saved.
+    virtual void CaptureViewState() {}
+    // The step list the next view of the cell takes (id, index of the current contract): a chart or F10 view its own,
+    // a quote board a new list of its rows, an option T-board its options. False when the view has none.
+    virtual bool HandOverStepList(uint32_t& id, int32_t& index);
+    // A trend view: between the minute trend and the tick chart in place; the minute trend of a packed date.
+    virtual void ToggleTickChart() {}
+    virtual void ShowTrendOfDate(uint32_t /*packedDate*/) {}
+    bool ShowsTickChart() const { return (attr.modeBits & 8) != 0; }
 
     void Activate();
     HWND PageWindow() const;

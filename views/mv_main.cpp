@@ -276,15 +276,13 @@ void TMultiViewMain::ClearPageState() {
     ZoomedCell = nullptr;
 }
 
-void TMultiViewMain::FormCreate(TObject*) {
-    // Every mode opens one blank cell until the page files are read here.
-    VIEW_ATTR_15 blank;
-    blank.kind = ViewKind::Blank;
-    TMultiViewChild* cell = SplitCell(Root, blank, 1.0f, 1);
-    if (cell) cell->Activate();
+void TMultiViewMain::AutoSave() {
+    ViewServices* services = GetViewServices();
+    if (services && services->AutoSavePage()) SavePage(2);
 }
 
 void TMultiViewMain::OpenPage(const char* name, int type) {
+    if (type != 1) AutoSave();
     if (Root) DestroyTree(Root);
     Cells->Clear();
     Root = NewRoot();
@@ -296,6 +294,7 @@ void TMultiViewMain::OpenPage(const char* name, int type) {
 }
 
 void TMultiViewMain::FormClose(TObject*, TCloseAction& action) {
+    AutoSave();
     if (Root) DestroyTree(Root);
     Root = nullptr;
     action = caFree;
@@ -361,7 +360,7 @@ void TMultiViewMain::PaintBorders(PageNode* node, HDC dc) {
 void TMultiViewMain::DestroyTree(PageNode* node) {
     if (!node) return;
     if (TMultiViewChild* cell = node->Cell) {
-        delete cell->history;
+        FreeAttributeHistory(cell->history);
         cell->history = nullptr;
         delete cell->data;
         cell->data = nullptr;
@@ -450,7 +449,7 @@ void TMultiViewMain::PlaceZoomed() {
     if (!cell->shown) PostMessageA(cell->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
 }
 
-TMultiViewChild* TMultiViewMain::SplitCell(PageNode* node, const VIEW_ATTR_15& /*attributes*/, float share, int kind) {
+TMultiViewChild* TMultiViewMain::SplitCell(PageNode* node, const VIEW_ATTR_15& attributes, float share, int kind) {
     if (!node) return nullptr;
     if (TMultiViewChild* kept = node->Cell) {
         auto* placed = new PageNode;
@@ -482,7 +481,7 @@ TMultiViewChild* TMultiViewMain::SplitCell(PageNode* node, const VIEW_ATTR_15& /
         node->Cell = nullptr;
         node->First = old;
         node->Second = placed;
-        TMultiViewChild* cell = MakeBlankCell(placed);
+        TMultiViewChild* cell = MakeCell(placed, attributes, nullptr, 1);
         Invalidate();
         return cell;
     }
@@ -495,7 +494,7 @@ TMultiViewChild* TMultiViewMain::SplitCell(PageNode* node, const VIEW_ATTR_15& /
     leaf->Side = NodeSide::Left;
     leaf->Share = 1.0f;
     node->First = leaf;
-    return MakeBlankCell(leaf);
+    return MakeCell(leaf, attributes, nullptr, 1);
 }
 
 void TMultiViewMain::CloseCell(TMultiViewChild* cell) {
@@ -514,7 +513,7 @@ void TMultiViewMain::CloseCell(TMultiViewChild* cell) {
     if (p->First) p->First->Parent = p;
     if (p->Second) p->Second->Parent = p;
     delete sibling;
-    delete cell->history;
+    FreeAttributeHistory(cell->history);
     cell->history = nullptr;
     delete cell->data;
     cell->data = nullptr;
@@ -866,6 +865,10 @@ void TMultiViewMain::WndProc(TMessage& message) {
                 if (cell != ZoomedCell) CloseCell(cell);
             } else if (msg == WM_CELL_ARROW_LEFT || msg == WM_CELL_ARROW_RIGHT) {
                 ArrowToCell(cell, msg);
+            } else if (msg == WM_CELL_TOGGLE_VIEW) {
+                ShowPreviousView(cell);
+            } else {
+                SwitchCellView(msg, cell, message.WParam);
             }
             return;
         }

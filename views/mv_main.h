@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/earray.h"
 #include "net/ranking_delivery.h"
@@ -81,6 +82,32 @@ class TMultiViewMain : public TForm, public RankingDelivery {
     bool CheckMinSize(int32_t& size, PageNode* node, int direction);
     bool DragSplitter(PageNode*& dragNode, int32_t& dragEdge, LPARAM point, int32_t& lastPoint);
 
+    // The view factory and the page-wide view services.
+    TMultiViewChild* CreateView(PageNode* node, const VIEW_ATTR_15& attributes, bool activateMain, uint8_t newsList,
+                                bool captureOld);
+    TMultiViewChild* FindView(ViewKind kind, bool any);
+    // Linked trend, candlestick and F10 cells get ViewCommand 1 with b = 1: the sender's attributes are in
+    // Broadcasting for the call.
+    bool BroadcastStock(const VIEW_ATTR_15& attributes, bool zoomFirst);
+    void SwitchCellView(UINT message, TMultiViewChild* cell, WPARAM wParam = 0);
+    TMultiViewChild* ShowPreviousView(TMultiViewChild* cell);
+    void CaptureCellData(TMultiViewChild* cell);
+    // A cell made by kind: the registered class, else a blank cell (a kind with a class of its own that is not built
+    // yet keeps its kind, attributes and cell data, so a page saved again keeps it).
+    TMultiViewChild* MakeCell(PageNode* node, const VIEW_ATTR_15& attributes, MVCDATA_16* cellData, uint8_t newsList);
+
+    // Page files.
+    void LoadPageFile(const char* path);
+    PageNode* ReadPageNode(PageNode* parent, const uint8_t* body, uint32_t length, int version, uint32_t offset,
+                           int depth = 0);
+    // 0 in place (or save as for a page never saved), 1 save as, 2 in place only. True when a file was written.
+    bool SavePage(int mode);
+    void WritePageNode(std::vector<uint8_t>& out, PageNode* node, size_t recordAt);
+    // The whole file of this page under a name: header, then the tree in pre-order.
+    bool BuildPageImage(const char* name, std::vector<uint8_t>& out);
+    // Save as without the naming dialog: the next free user page number, the list, the index and the last page.
+    bool SavePageAsNamed(const char* name);
+
     // Whether a pointer names one of this page's cells (a cell message's LParam may be stale).
     bool IsOwnCell(const TMultiViewChild* cell) const;
     // Called by a cell's destructor: the cell leaves the list and every reference to it.
@@ -106,6 +133,8 @@ class TMultiViewMain : public TForm, public RankingDelivery {
     COLORREF SubWndBorder = 0;
     COLORREF SubWndBorderInner = 0;
     COLORREF ActiveSubWndBorder = 0;
+    const VIEW_ATTR_15* Broadcasting = nullptr;
+    uint8_t UrlDialogOpen = 0;
 
   protected:
     void CreateParams(TCreateParams& params) override;
@@ -113,6 +142,8 @@ class TMultiViewMain : public TForm, public RankingDelivery {
     void Resize() override;
 
   private:
+    bool SavePageAs();
+    void AutoSave();
     PageNode* NewRoot();
     void ClearPageState();
     void FrameNode(HDC dc, const PageNode* node, COLORREF color, int inset);
@@ -126,3 +157,7 @@ class TMultiViewMain : public TForm, public RankingDelivery {
     void ArrowToCell(TMultiViewChild* cell, UINT message);
     bool closing_ = false;
 };
+
+// A cell's attribute history: its entries hold a reference to their step lists, let go when they leave it.
+void DropHistoryEntries(EArray<VIEW_ATTR_15>* history, int from, int count);
+void FreeAttributeHistory(EArray<VIEW_ATTR_15>* history);

@@ -22,6 +22,8 @@ class ViewServices {
     virtual void ReleasePeriodButtons() {}
     // The check of "自动保存页面(&A)".
     virtual bool AutoSavePage() { return false; }
+    // The page list changed under a new page: the page menu and bar are rebuilt with entry selected - 1 chosen.
+    virtual void RebuildPageMenu(int /*selected*/) {}
 };
 
 ViewServices* GetViewServices();
