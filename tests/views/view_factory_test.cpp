@@ -210,4 +210,59 @@ TEST_F(Factory, TheWebPageCellTakesTheTypedAddressOnlyWhenEnabled) {
     EXPECT_STREQ(Active()->attr.url, "http://127.0.0.1/news");
 }
 
+TEST_F(Factory, AChartWithoutHistoryGoesBackToABoardOnItsContract) {
+    MakePage(600, 400);
+    VIEW_ATTR_15 chart;
+    InitViewAttr(ViewKind::KLine, chart);
+    chart.contract.Set(STKPTR(1, 0, 4));
+    page->CreateView(Cell(0)->node, chart, false, 1, false);
+    Settle();
+    Active()->history->Clear();
+    Send(WM_CELL_TOGGLE_VIEW, Active());
+    ASSERT_EQ(Active()->Kind(), ViewKind::QuoteBoard);
+    EXPECT_EQ(Active()->attr.contract.index, 4);
+    EXPECT_TRUE(History().empty());
+    StubView* board = Active();
+    Send(WM_CELL_TOGGLE_VIEW, board);
+    EXPECT_EQ(Active(), board);
+}
+
+TEST_F(Factory, TheZoomMovesToTheNewViewOfAZoomedCell) {
+    StubView* board = BoardPage();
+    VIEW_ATTR_15 b;
+    InitViewAttr(ViewKind::QuoteBoard, b);
+    page->SplitCell(board->node, b, 0.5f, 2);
+    page->LayoutAll();
+    Settle();
+    Send(WM_CELL_ZOOM, board);
+    ASSERT_EQ(page->ZoomedCell, board);
+    Send(WM_CELL_SHOW_KLINE, board);
+    TMultiViewChild* chart = page->ZoomedCell;
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Kind(), ViewKind::KLine);
+    EXPECT_EQ(chart->zoomed, 1);
+    EXPECT_EQ(page->ActiveCell, chart);
+    EXPECT_EQ(chart->cmdBox->codes[0], kBoxRestore);
+    EXPECT_EQ(Box(chart), (std::vector<int>{2, 2, 596, 396}));
+}
+
+TEST_F(Factory, FindViewPrefersTheActiveCellThenTheFirstLinkedOne) {
+    MakePage(600, 400);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::Trend, a);
+    page->CreateView(Cell(0)->node, a, false, 1, false);
+    page->SplitCell(Cell(0)->node, a, 0.5f, 2);
+    page->SplitCell(Cell(1)->node, a, 0.5f, 2);
+    page->LayoutAll();
+    Settle();
+    Cell(2)->Activate();
+    EXPECT_EQ(page->FindView(ViewKind::Trend, false), nullptr);
+    EXPECT_EQ(page->FindView(ViewKind::Trend, true), Cell(2));
+    Cell(1)->linked = 1;
+    EXPECT_EQ(page->FindView(ViewKind::Trend, false), Cell(1));
+    Cell(2)->linked = 1;
+    EXPECT_EQ(page->FindView(ViewKind::Trend, false), Cell(2));
+    EXPECT_EQ(page->FindView(ViewKind::KLine, true), nullptr);
+}
+
 }  // namespace
