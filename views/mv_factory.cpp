@@ -55,11 +55,16 @@ TMultiViewChild* TMultiViewMain::MakeCell(PageNode* node, const VIEW_ATTR_15& at
         cell = make(this, newsList, &attributes, cellData, nullptr, node);
     if (!cell) {
         const bool keep = KindHasOwnClass(attributes.kind);
+        // The cell takes the settings' display bits into its cell data; a kept cell keeps the ones it was read with.
+        const uint32_t storedProperty = cellData ? cellData->property : 0;
         cell = new TMultiViewChild(this, keep ? cellData : nullptr, nullptr, node);
         if (keep) {
             const uint32_t property = cell->attr.property;
             cell->attr = attributes;
-            if (!cellData) cell->attr.property = property;
+            if (cellData)
+                cellData->property = storedProperty;
+            else
+                cell->attr.property = property;
         } else {
             delete cellData;
         }

@@ -189,6 +189,7 @@ TEST(PageBody, EveryRecordMustLieInsideTheBodyAndTheTreeMustBeSound) {
 TEST_F(PageFiles, AKindNotBuiltStaysInItsCellAndIsWrittenBackUnchanged) {
     MakeCells({ViewKind::QuoteBoard, ViewKind::News});
     Cell(1)->attr.columnCount = 9;
+    Cell(1)->data->property = 0x1234;
     ASSERT_TRUE(page->SavePageAsNamed("news"));
     const std::string saved = tree.ReadFile(UserFile("vxpage0.ppg"));
     RegisterViewClass(ViewKind::News, nullptr);
