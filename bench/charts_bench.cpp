@@ -7,13 +7,17 @@
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/market_fixtures.h"
 #include "charts/distribute_price.h"
 #include "charts/multi_trend.h"
 #include "charts/tick_chart.h"
 #include "core/current_packed_time.h"
+#include "marketdata/data_agent.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "marketdata/quote_change_flags.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -24,18 +28,60 @@ constexpr int kTicks = 100000;
 class ChartMarket {
   public:
     ChartMarket() : tree_({Definition()}) {
-        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
+        // The day's trend as the server wrote it, a minute before midnight: every minute of the day but the last
+        // is behind it.
+        const DateTimeParts now(2024, 3, 12, 23, 59, 0);
+        TrendFileHeader header{};
+        header.clock = now;
+        header.prevClose = header.prevSettlement = 3500000;
+        std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+        std::vector<TrendPoint> day = Day(0);
+        file.append(reinterpret_cast<const char*>(day.data()), day.size() * sizeof(TrendPoint));
+        bench::WriteBytes(tree_.DataFolder("shfe") / "trend" / "cu2405.tr4", file);
+
+        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 15, 59);
         ok_ = tree_.Made() && InitMarkets(1, nullptr);
         if (!ok_) return;
-        QuoteRecord& q = GetMarket(0)->quotes[0];
+        TMarketData* market = GetMarket(0);
+        market->marketState = kMarketRunning;
+        market->SetServerTime(now);
+        market->ComputeTradeDate();
+        QuoteRecord& q = market->quotes[0];
         q.prevClose = q.prevSettlement = 3500000;
         q.open = q.last = 3500000;
         q.high = 3600000;
         q.low = 3400000;
         q.prevOpenInterest = 100000;
+        q.totalVolume = static_cast<float>(day.back().volume);
+        q.amount = day.back().amount;
+    }
+    ~ChartMarket() {
+        if (trendAgent_ >= 0) DataAgentRelease(trendAgent_, reinterpret_cast<intptr_t>(view_), 0);
+        if (view_) DestroyWindow(view_);
     }
     bool Ok() const { return ok_; }
     STKPTR Contract() const { return STKPTR(0, 0, 0); }
+
+    // The contract's trend agent, subscribed by a view as the trend chart subscribes it; -1 when none.
+    int SubscribeTrend() {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = bench::ViewProc;
+        wc.lpszClassName = "VxBenchTrendView";
+        RegisterClassExA(&wc);
+        view_ = CreateWindowExA(0, "VxBenchTrendView", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        trendAgent_ = DataAgentRequest({Contract(), kAgentTrend, 0, reinterpret_cast<intptr_t>(view_), 0});
+        return trendAgent_;
+    }
+    // A deal of one lot in the last minute, pushed to the agents as the real-time client pushes a quote.
+    void Deal(int sequence) {
+        QuoteRecord& q = GetMarket(0)->quotes[0];
+        q.last = 3500000 + (sequence % 20) * 500;
+        q.currentVolume = 1;
+        q.totalVolume += 1;
+        q.amount += q.last * 10.0 / 1000;
+        DataAgentNotify(Contract().ToInt(), q, kTradeHappened | kTradeAtAsk);
+    }
 
     // Running totals of a day as the trend agent holds them.
     static std::vector<TrendPoint> Day(int shift) {
@@ -75,6 +121,8 @@ class ChartMarket {
         bench::Market m;
         m.id = 2000;
         m.folder = "shfe";
+        m.openMinute = 0;
+        m.closeMinute = 2400;
         m.varieties = {{"cu", 100, {{0, 1200}, {1200, 2400}}}};
         NAMEITEM item = bench::NameItem("cu2405");
         item.decimals = 0;
@@ -86,24 +134,34 @@ class ChartMarket {
 
     bench::Tree tree_;
     bool ok_ = false;
+    HWND view_ = nullptr;
+    int trendAgent_ = -1;
 };
 
 void BM_TrendLiveMinute(benchmark::State& state) {
     ChartMarket market;
     if (!market.Ok()) return state.SkipWithError("no market");
     const STKPTR c = market.Contract();
-    std::vector<TrendPoint> day = ChartMarket::Day(0);
+    const int agent = market.SubscribeTrend();
+    void* records = nullptr;
+    int count = 0;
+    if (agent >= 0) GetDataAgent(agent)->GetData(&records, &count);
+    if (count != kDayPoints) return state.SkipWithError("the trend agent does not hold the whole day");
     CMultiTrend trend;
     trend.SetRect({0, 0, 1920, 1080});
     int tick = 0;
     for (auto _ : state) {
-        // The last minute moves; the agent's whole day comes again and the chart lays it out.
-        day[kDayPoints - 1].price = 3500000 + (++tick % 20) * 500;
-        day[kDayPoints - 1].volume += 1;
-        trend.SetCurrentDay(day.data(), kDayPoints, c);
+        // A deal moves the last minute (the agent's own cost is the data agents' benchmark's); the chart reloads
+        // the agent's whole day and lays it out.
+        state.PauseTiming();
+        market.Deal(++tick);
+        state.ResumeTiming();
+        GetDataAgent(agent)->GetData(&records, &count);
+        trend.SetCurrentDay(static_cast<const TrendPoint*>(records), count, c);
         bool laid = trend.Layout(c, 0, 60, 50, 8, 40, 16);
         benchmark::DoNotOptimize(laid);
     }
+    state.counters["points"] = count;
 }
 BENCHMARK(BM_TrendLiveMinute)->Unit(benchmark::kMicrosecond);
 

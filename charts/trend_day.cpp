@@ -236,7 +236,10 @@ void _TickData::ClearGeometry() {
         if (table) memset(table, 0, size);
     };
     clear(mainGeom, kTrendGeomEntries * sizeof(TrendPointGeom));
-    for (TrendPointGeom* g : overlayGeom) clear(g, kTrendGeomEntries * sizeof(TrendPointGeom));
+    for (int s = 0; s < kTrendOverlaySlots; ++s) {
+        if (overlayGeomWritten[s]) clear(overlayGeom[s], kTrendGeomEntries * sizeof(TrendPointGeom));
+        overlayGeomWritten[s] = false;
+    }
     clear(volumeBars, kTrendGeomEntries * sizeof(LinePointGeom));
     clear(averageLine, kTrendGeomEntries * sizeof(LinePointGeom));
     clear(indexBars, (kTrendGeomEntries + 1) * sizeof(LinePointGeom));

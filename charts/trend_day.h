@@ -211,6 +211,8 @@ class _TickData {
     int timeLabelCount = 0;
     TrendPointGeom* mainGeom = nullptr;
     TrendPointGeom* overlayGeom[kTrendOverlaySlots] = {};
+    // A slot's table was written since it was last cleared; the tables of unused slots stay zero untouched.
+    bool overlayGeomWritten[kTrendOverlaySlots] = {};
     LinePointGeom* volumeBars = nullptr;
     LinePointGeom* averageLine = nullptr;
     LinePointGeom* indexBars = nullptr;

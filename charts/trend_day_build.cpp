@@ -174,6 +174,7 @@ bool _TickData::BuildTimeAxis(const STKPTR& c) {
             int hour = minute / 60 - zoneShift;
             if (hour < 0) hour += 24;
             if (k < n && overlayGeom[s]) {
+                overlayGeomWritten[s] = true;
                 overlayGeom[s][k].hour = hour;
                 overlayGeom[s][k].minute = minute % 60;
             }
@@ -271,6 +272,9 @@ void _TickData::BuildTimeTicks(const STKPTR& c, int axisCount) {
     const bool overlays = hasOverlays && overlayCount > 0 && timeAxis;
     const SessionTimeline line = SessionTimeline::Of(c);
     const int N = axisCount;
+    // The display zone moves every hour of the day by the same amount (its daylight rule is the trading day's),
+    // so the shift is asked for once: asking reads the calendar each time.
+    const int displayShift = ReferMgr().MarketHourToDisplay(c.market, 0);
     auto addTick = [&](int position, int hour, int minute) {
         if (timeTickCount >= kTimeTickSlots) return;
         TimeTick& tick = timeTicks[timeTickCount];
@@ -283,9 +287,8 @@ void _TickData::BuildTimeTicks(const STKPTR& c, int axisCount) {
         tick.clock = minute * 100 / 60 + hour * 100;
         tick.visible = 1;
         TimeLabel& label = timeLabels[timeLabelCount];
-        int shown = hour > 23 ? hour - 24 : hour;
-        shown = ReferMgr().MarketHourToDisplay(c.market, shown);
-        snprintf(label.text, sizeof label.text, "%02d:%02d", ((shown % 100) + 100) % 100, minute % 60);
+        const int shown = ((hour + displayShift) % 24 + 24) % 24;
+        snprintf(label.text, sizeof label.text, "%02d:%02d", shown, minute % 60);
         label.x = tick.x1 - labelWidth / 2;
         label.y = volumePane.bottom - bottomMargin + 2;
         label.minute = minute;
@@ -356,6 +359,7 @@ void _TickData::BuildPointGeometry(int s, int axisCount) {
         const int m = std::min(OverlayN(slot), kTrendGeomEntries);
         if (!item || m == 0) continue;
         const int scale = ScaleOf(item);
+        overlayGeomWritten[slot] = true;
         for (int i = 0; i < m; ++i) {
             const TrendPoint& p = overlayPoints[slot][i];
             TrendPointGeom& g = overlayGeom[slot][i];

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/refer_mgr.h"
 #include "core/window_messages.h"
 #include "net/main_frame_handle.h"
 #include "tests/charts/chart_fixture.h"
@@ -234,6 +235,18 @@ TEST_F(TrendDay, LabelsCrowdedOverAlternatingHalfHoursSkipToTheSameMinute) {
     EXPECT_STREQ(labels[4].text, "11:30");
     EXPECT_STREQ(labels[8].text, "15:00");
     for (int i = 0; i < 9; ++i) EXPECT_EQ(labels[i].visible, i % 4 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(day.GetTimeTicks()[1].clock, 1000);
+
+    // Shown in Greenwich time the labels move eight hours back; the ticks keep the market's clock.
+    tree.Tree().WriteFile("vexa/cfg/TimeZone.ini",
+                          "[Parameter]\nTotalNum=2\n[Refer1]\nTimeZone=8\nName=A\n[Refer2]\nTimeZone=0\nName=B\n");
+    ReferMgr().Load();
+    ReferMgr().SetCurrent(2);
+    Lay(day, stock, {0, 0, 40 + 240 + 40, 400}, 0, 0.7f, 70);
+    ReferMgr().SetCurrent(0);
+    EXPECT_STREQ(labels[0].text, "01:30");
+    EXPECT_STREQ(labels[4].text, "03:30");
+    EXPECT_STREQ(labels[8].text, "07:00");
     EXPECT_EQ(day.GetTimeTicks()[1].clock, 1000);
 }
 
