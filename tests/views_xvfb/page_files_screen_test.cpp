@@ -10,6 +10,7 @@
 #include "tests/views/page_fixture.h"
 #include "tests/views/stub_views.h"
 #include "views/page_list.h"
+#include "views/news_url_form.h"
 #include "views/page_manager.h"
 #include "win32/win32.h"
 
@@ -168,6 +169,25 @@ TEST_F(ManagerOnScreen, ManageModeDeletesAPageAfterTheQuestion) {
     EXPECT_EQ(dialog.ListBox1->Items->GetCount(), 2);
     Click(dialog.Button2->GetHandle(), 10, 10);
     EXPECT_TRUE(PumpUntil([&] { return dialog.ModalResult == mrCancel; }));
+}
+
+TEST_F(PageFilesOnScreen, TheWebAddressDialogTakesTheTypedAddress) {
+    TTSetNewsUrlForm dialog(&host);
+    dialog.Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog.GetHandle()); }));
+    EXPECT_EQ(AnsiString(dialog.Caption), "设置新闻地址");
+    Click(dialog.Edit1->GetHandle(), 5, 5);
+    PressKey(dialog.Edit1->GetHandle(), VK_END);
+    for (char c : std::string("127.0.0.1"))
+        PressKey(dialog.Edit1->GetHandle(), c == '.' ? VK_OEM_PERIOD : c, std::string(1, c));
+    ASSERT_TRUE(PumpUntil([&] { return AnsiString(dialog.Edit1->Text) == "http://127.0.0.1"; }));
+    packgrab::ScreenShot shot(dialog.GetHandle(), dialog.Width, dialog.Height);
+    PumpFor(100);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("news_url_dialog");
+    Click(dialog.Button1->GetHandle(), 10, 10);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.ModalResult == mrOk; }));
+    EXPECT_STREQ(dialog.Url, "http://127.0.0.1");
 }
 
 }  // namespace
