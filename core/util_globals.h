@@ -16,6 +16,11 @@ extern int BeginMinute;
 // ignores hot keys, and the alarm window stays behind. GUI thread only.
 extern uint8_t HotKeysBlocked;
 extern uint8_t ModalDialogActive;
+// The quote boards' display options, set by the main frame after the login: the row style bits, the zoom level
+// and its factor (2.0 when zoomed).
+extern int BoardRowStyle;
+extern int BoardZoomLevel;
+extern float BoardZoomFactor;
 
 // MaxDataRecords from Setting.ini [Parameter], default 15000.
 void LoadMaxDataRecords();

@@ -8,6 +8,8 @@
 #include "controls/tool_tip.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
 #include "net/main_frame_handle.h"
 #include "vcl/application.h"
 
@@ -231,6 +233,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     ApplyLayout();
     Skin.LoadSkin(SkinParts);
     AddShellMessages();
+    AddFrameMessages();
     if (auto& entry = MainFrameEntries().UpdateHotkeyCaptions) entry(*this);
 
     BindEvents(this, "TMFrame", kFrameFormEvents);
@@ -243,6 +246,9 @@ TMFrame::~TMFrame() {
     if (Application->OnHint) Application->OnHint = nullptr;
     delete ToolTip;
     ToolTip = nullptr;
+    // A frame closed before its shutdown ran (or without it) still lets its block tables go.
+    delete Blocks;
+    Blocks = nullptr;
     if (MenuBar) MenuBar->Destroy();
     Shell.reset();
     if (MainFrameHandle == GetHandle()) MainFrameHandle = nullptr;
@@ -288,6 +294,7 @@ bool TMFrame::AddMessage(UINT message, MessageHandler handler) {
 }
 
 void TMFrame::WndProc(TMessage& message) {
+    if (FrameGeometryMessage(message)) return;
     auto it = messages_.find(message.Msg);
     if (it != messages_.end()) {
         message.Result = 0;
@@ -295,4 +302,5 @@ void TMFrame::WndProc(TMessage& message) {
         return;
     }
     TForm::WndProc(message);
+    if (!RestoredOnce && message.Msg == WM_SYSCOMMAND && message.WParam == SC_RESTORE) RestoredOnce = true;
 }

@@ -49,6 +49,7 @@ class EWnd;
 class TBlockGroup;
 class CommonCalculator;
 class TMFrame;
+struct BlockRecord;
 
 // Flags of a component row.
 constexpr int kHidden = 1;   // not visible in the form
@@ -172,6 +173,25 @@ class TMFrame : public TForm {
     bool ShowLoginForm(bool relogin);
     void OnActivateMsg(TMessage& message);
     void OnNcMouseMove(TMessage& message);
+    // The window procedure's frame geometry and custom messages, and the creation after the login.
+    bool FrameGeometryMessage(TMessage& message);
+    void PaintFrameBorder();
+    void AddFrameMessages();
+    void ForEachCell(uint32_t kind, const std::function<void(int cell)>& fn, bool lastFirst = false);
+    void OnThemeChanged(LPARAM kind);
+    void OnConnectionLost(WPARAM how, LPARAM block);
+    void ShowOffline();
+    void OnNewsFlash(LPARAM record);
+    void OnLinkedStock(LPARAM sender);
+    void OnLinkEvent(WPARAM what, LPARAM body);
+    void OnTradeFocusOut(LPARAM control);
+    void OnServerPush(WPARAM wParam, LPARAM lParam);
+    void OnCodeTableRenewed(WPARAM wParam, LPARAM head);
+    void OnBlockChanged(WPARAM wParam);
+    void ReloadStatusBarStocks(int market);
+    void ReloadMarket(int market);
+    void ShowVersionNotice();
+    void CreateAfterLogin();
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 
@@ -190,10 +210,14 @@ class TMFrame : public TForm {
 
     // Frame members.
     ShellPage* Page = nullptr;
+    std::unique_ptr<ShellPage> OwnPage;  // the views' page, when no other page is set
     EToolTip* ToolTip = nullptr;
     EWnd* LineToolBox = nullptr;  // the drawing-tool palette, made by its command on first use
     int32_t LineToolKind = -1;
     TBlockGroup* Blocks = nullptr;
+    // The quote strip's block (-1 and null: none).
+    int32_t StripBlockId = -1;
+    BlockRecord* StripBlock = nullptr;
     CommonCalculator* CommonCalc = nullptr;
     // Where creation stopped: false after a cancelled login (the user's settings then stay as saved).
     bool CreatedPastLogin = false;

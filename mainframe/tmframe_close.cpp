@@ -17,6 +17,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/block_menus.h"
+#include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "net/esock_wnd.h"
 #include "vcl/application.h"
@@ -188,7 +189,10 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     ToolTip = nullptr;
     delete Shell->DataIO;
     Shell->DataIO = nullptr;
-    Run(entries.FreeBlocks, *this);
+    if (entries.FreeBlocks)
+        entries.FreeBlocks(*this);
+    else
+        delete Blocks;
     Blocks = nullptr;
     if (MenuBar) MenuBar->Destroy();
     Run(entries.FreeTableDefs, *this);

@@ -11,6 +11,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "formula/index_store.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
@@ -105,31 +106,16 @@ void TMFrame::FormCreate(TObject*) {
     if (!ShowLoginForm(false)) return;
     CreatedPastLogin = true;
 
-    // What the frame needs to be used after the login: the view tools hidden, the hint hook and the one-second
-    // timer, the bars as the switches say, and the menu-bar window.
-    ShowViewTools(false, 0);
-    ShowViewTools(false, 2);
-    ShowViewTools(false, 3);
-    Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };
-    Timer1->Enabled = true;
-    ConfigureMgr* settings = ConfigureMgr::Instance();
-    T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 1) != 0;
-    MenuItem94->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TrendFirst", 1) != 0;
-    N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
-    MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;
-    MenuItem103->Checked = settings->GetInt(CFG_SETTING, "Parameter", "StatusBar", 1) != 0;
-    N17->Checked = settings->GetInt(CFG_SETTING, "Parameter", "AutoSavePage", 1) != 0;
-    ToolBar1->Visible = MenuItem100->Checked;
-    StatusBar->Visible = MenuItem103->Checked;
-    std::string caption = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "Parameter", "Caption", "");
-    if (!caption.empty()) MenuBar->SetCaption(caption.c_str());
-    MenuBar->Create(0, WS_CHILD | WS_VISIBLE, 0, 0, Panel9->Width, Panel9->Height, Panel9->GetHandle());
-    MenuBar->LayoutItems();
-    MenuBar->Resize(Panel9->Width, Panel9->Height);
+    CreateAfterLogin();
 }
 
 void TMFrame::FormShow(TObject*) {
     if (Shell->SkipCloseConfirm || Page) return;
-    if (auto& entry = MainFrameEntries().CreatePage) Page = entry(*this);
+    if (auto& entry = MainFrameEntries().CreatePage) {
+        Page = entry(*this);
+    } else {
+        OwnPage = MakeFramePage(*this);
+        Page = OwnPage.get();
+    }
     PostMessageA(GetHandle(), WM_AFTER_SHOW, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include "controls/menu_bar.h"
 #include "controls/tool_tip.h"
 #include "core/ewnd.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "vcl/application.h"
@@ -53,6 +54,7 @@ void TMFrame::MenuItem95Click(TObject*) {
 
 void TMFrame::FormResize(TObject*) {
     const int width = Width;
+    FitFramePage(Page);
     if (LineToolBox) {
         HWND box = LineToolBox->hwnd;
         RECT r{};

@@ -16,6 +16,7 @@
 #include "controls/tool_tip.h"
 #include "core/config_manager.h"
 #include "core/util_globals.h"
+#include "marketdata/blocks.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "net/esock_wnd.h"
@@ -258,7 +259,10 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     e.DestroyAlarms = record("alarms");
     e.ClosePage = record("page");
     e.CloseSplitterOverlay = record("overlay");
-    e.FreeBlocks = record("blocks");
+    e.FreeBlocks = [&order](TMFrame& f) {
+        order.push_back("blocks");
+        delete f.Blocks;
+    };
     e.FreeTableDefs = record("table buffer");
     tree_.WriteFile("VexaUser/8001/Consign.ini", "");
     Make();

@@ -1,0 +1,161 @@
+// The main frame's page over the views' page of cells, and the views' services the frame answers.
+#include "mainframe/frame_page.h"
+
+#include <algorithm>
+#include <new>
+
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "views/mv_child.h"
+#include "views/mv_main.h"
+#include "views/view_services.h"
+
+namespace {
+
+class FrameViewServices : public ViewServices {
+  public:
+    explicit FrameViewServices(TMFrame& frame) : f_(frame) {}
+    HWND MainWindow() override { return f_.GetHandle(); }
+    HWND PageHost() override {
+        HWND client = f_.ClientHandle;
+        return client ? client : f_.GetHandle();
+    }
+    void ShowViewTools(bool show, int group) override { f_.ShowViewTools(show, group); }
+    bool AutoSavePage() override { return f_.N17->Checked; }
+
+  private:
+    TMFrame& f_;
+};
+
+class FramePage : public ShellPage {
+  public:
+    // The page is the adapter's own, so it goes while the frame's windows are still there.
+    explicit FramePage(TMFrame& frame) : services_(frame) {
+        SetViewServices(&services_);
+        page_ = new (std::nothrow) TMultiViewMain(nullptr, 0, "");
+    }
+    ~FramePage() override {
+        delete page_;
+        if (GetViewServices() == &services_) SetViewServices(nullptr);
+    }
+    FramePage(const FramePage&) = delete;
+    FramePage& operator=(const FramePage&) = delete;
+
+    TMultiViewMain* View() const { return page_; }
+    TMultiViewChild* Cell(int i) const {
+        return page_ && i >= 0 && i < page_->CellCount() ? page_->Cells->GetAt(i) : nullptr;
+    }
+
+    int CellCount() const override { return page_ ? page_->CellCount() : 0; }
+    bool CellHasView(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c && c->Kind() != ViewKind::Blank;
+    }
+    uint32_t CellViewKind(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c ? static_cast<uint32_t>(c->Kind()) : 0;
+    }
+    STKPTR CellInstrument(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c ? c->attr.contract.Get() : STKPTR(255, 255, 0xFFFF);
+    }
+    void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t b) override {
+        if (TMultiViewChild* c = Cell(cell)) c->ViewCommand(code, instrument, a, b);
+    }
+    void ChartAfterMarketReload(int cell) override {
+        if (TMultiViewChild* c = Cell(cell)) c->OnViewShown();
+    }
+    const char* PageName() const override { return page_ ? page_->PagePath.c_str() : ""; }
+    HWND Window() const override { return page_ ? page_->GetHandle() : nullptr; }
+    HWND ActiveCellWindow() const override {
+        return page_ && page_->ActiveCell ? page_->ActiveCell->GetHandle() : nullptr;
+    }
+    int ActiveCellIndex() const {
+        for (int i = 0; i < CellCount(); ++i)
+            if (Cell(i) == page_->ActiveCell) return i;
+        return -1;
+    }
+
+  private:
+    FrameViewServices services_;
+    TMultiViewMain* page_ = nullptr;
+};
+
+// The block a view shows from its tab list, or -1.
+int ShownBlock(const TMultiViewChild& c) {
+    const VIEW_ATTR_15& a = c.attr;
+    return a.blockShown >= 0 && a.blockShown < a.blockCount && a.blockShown < kMaxTabBlocks ? a.blockIds[a.blockShown]
+                                                                                            : -1;
+}
+
+FramePage* AsFramePage(ShellPage* page) {
+    return dynamic_cast<FramePage*>(page);
+}
+
+FramePage* PageOf(TMFrame& frame) {
+    return AsFramePage(frame.Page);
+}
+
+// The views' side of the frame's cell entries, where the views offer the operation.
+void FillCellEntries() {
+    FrameLaterEntries& e = MainFrameLaterEntries();
+    if (!e.CellWindow)
+        e.CellWindow = [](TMFrame& f, int cell) -> HWND {
+            FramePage* p = PageOf(f);
+            TMultiViewChild* c = p ? p->Cell(cell) : nullptr;
+            return c ? c->GetHandle() : nullptr;
+        };
+    if (!e.ActiveCell)
+        e.ActiveCell = [](TMFrame& f) {
+            FramePage* p = PageOf(f);
+            return p ? p->ActiveCellIndex() : -1;
+        };
+    if (!e.ApplyCellStyle)
+        e.ApplyCellStyle = [](TMFrame& f, int cell) {
+            if (FramePage* p = PageOf(f))
+                if (TMultiViewChild* c = p->Cell(cell)) c->ApplyStyle();
+        };
+    if (!e.CellOnViewShown)
+        e.CellOnViewShown = [](TMFrame& f, int cell) {
+            if (FramePage* p = PageOf(f))
+                if (TMultiViewChild* c = p->Cell(cell)) c->OnViewShown();
+        };
+    if (!e.CellView)
+        e.CellView = [](TMFrame& f, int cell) -> LPARAM {
+            FramePage* p = PageOf(f);
+            return reinterpret_cast<LPARAM>(p ? p->Cell(cell) : nullptr);
+        };
+    if (!e.BoardBlockId)
+        e.BoardBlockId = [](TMFrame& f, int cell) {
+            FramePage* p = PageOf(f);
+            const TMultiViewChild* c = p ? p->Cell(cell) : nullptr;
+            return c ? ShownBlock(*c) : -1;
+        };
+    if (!e.ViewLinkInfo)
+        e.ViewLinkInfo = [](TMFrame& f, LPARAM view, STKPTR& instrument, int& blockId) {
+            FramePage* p = PageOf(f);
+            auto* c = reinterpret_cast<TMultiViewChild*>(view);
+            if (!p || !p->View() || !c || !p->View()->IsOwnCell(c) || !c->linked) return false;
+            instrument = c->attr.contract.Get();
+            blockId = std::max(ShownBlock(*c), 0);
+            return true;
+        };
+}
+
+}  // namespace
+
+std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame) {
+    auto page = std::make_unique<FramePage>(frame);
+    if (!page->View()) return nullptr;
+    FillCellEntries();
+    return page;
+}
+
+TMultiViewMain* FramePageView(ShellPage* page) {
+    FramePage* p = AsFramePage(page);
+    return p ? p->View() : nullptr;
+}
+
+void FitFramePage(ShellPage* page) {
+    if (TMultiViewMain* view = FramePageView(page)) view->FitToHost();
+}

@@ -1,0 +1,18 @@
+// The main frame's page: the views' page of cells made in the frame's MDI client area on the first show, reached
+// by the shell through its page interface, and the views' services answered by the frame.
+#pragma once
+
+#include <memory>
+
+#include "mainframe/shell_frame.h"
+
+class TMFrame;
+class TMultiViewMain;
+
+// Makes the page in the frame's client area, fills the views' cell entries of the frame and answers the views'
+// services; null when the page cannot be made.
+std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame);
+// The page of a frame page, or null.
+TMultiViewMain* FramePageView(ShellPage* page);
+// Fits a frame page to the client area after the frame changed its size.
+void FitFramePage(ShellPage* page);

@@ -1,0 +1,125 @@
+// The main frame's reload of one market after the server changed its settings and tables, and the version notice
+// of a first start or an upgrade.
+#include <cstdio>
+#include <ctime>
+
+#include "analytics/data_center.h"
+#include "analytics/options_calculator.h"
+#include "analytics/sb_stock_data_center.h"
+#include "core/config_manager.h"
+#include "core/login_result.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "marketdata/bond_reference.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
+#include "win32/fileapi.h"
+#include "win32/profile.h"
+#include "win32/systime.h"
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& entry, A&&... args) {
+    if (entry) entry(std::forward<A>(args)...);
+}
+
+constexpr int kAlarmMarketId = 2000;
+// Where the notice points for the upgrade log; the maker's page in the shipped program.
+constexpr const char* kUpgradeLogAddress = ".\\update.txt";
+
+}  // namespace
+
+void TMFrame::ReloadStatusBarStocks(int market) {
+    auto* center = dynamic_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
+    if (!center) return;
+    for (int row = 0; row < center->GetRowCount(); ++row) {
+        const NAMEITEM* item = center->GetNameItem(row);
+        if (item && item->market == market) {
+            center->Init(nullptr);
+            return;
+        }
+    }
+}
+
+void TMFrame::ReloadMarket(int m) {
+    TMarketData* market = GetMarket(m);
+    if (!market) return;
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    const bool strip = DrawGrid1->Visible;
+    const bool alarms = market->marketId == kAlarmMarketId && later.AlarmsExist && later.AlarmsExist(*this);
+
+    // The strip's block and the alarms outlive the tables by name and contract code.
+    if (strip) settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock", StripBlock ? StripBlock->name : "");
+    if (alarms) Call(later.SaveAlarms, *this);
+    market->ResetForNewDayWithTrend();
+    LoadBondsInfo();
+    LoadBondValues();
+    if (OptionsCalculator* options = GetOptionsCalculator(); options && options->MarketHasOptions(market->marketId))
+        if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
+    for (uint32_t kind : {kViewTrend, kViewKLine})
+        ForEachCell(kind, [&](int cell) { Call(later.ChartBeforeMarketReload, *this, cell); });
+    BlockReloadAll();
+    Call(later.RefreshPickerMarketTree, *this);
+    for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
+        DataAgentReloadMarket(uint8_t(m), uint8_t(v));
+    if (Page) {
+        const int cells = Page->CellCount();
+        for (int cell = 0; cell < cells; ++cell) {
+            if (!Page->CellHasView(cell)) continue;
+            const uint32_t kind = Page->CellViewKind(cell);
+            if (kind == kViewQuoteBoard) {
+                const int block = later.BoardBlockId ? later.BoardBlockId(*this, cell) : -1;
+                Page->ViewCommand(cell, 10, STKPTR(255, 255, 0xFFFF), block, 0);
+                Page->BoardRefreshGrid(cell);
+            } else if (kind == kViewTrend || kind == kViewKLine) {
+                Page->ChartAfterMarketReload(cell);
+            } else if (kind == kViewOptionBoard) {
+                Page->ViewCommand(cell, 10, STKPTR(255, 255, 0xFFFF), m, 0);
+            }
+        }
+    }
+    if (strip) {
+        const std::string name = settings->GetString(CFG_SETTING, "Parameter", "QuoteBlock", "");
+        StripBlock = name.empty() ? nullptr : BlockFindByName(name.c_str());
+        StripBlockId = StripBlock ? StripBlock->blockId : -1;
+        ResizeStrip(*this, true);
+        if (DrawGrid1->HandleAllocated()) InvalidateRect(DrawGrid1->GetHandle(), nullptr, TRUE);
+    }
+    if (alarms) Call(later.LoadAlarms, *this);
+    Call(MainFrameEntries().UpdateSubscription, *this, false);
+}
+
+void TMFrame::ShowVersionNotice() {
+    const char* versionIni = "..\\cfg\\Version.ini";
+    const uint32_t build = ProgramBuildNumber();
+    const uint32_t seen = GetPrivateProfileIntA("General", "AppVersion", 0, versionIni);
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (seen != 0 && seen >= build) {
+        Call(later.N52Click, *this);
+        return;
+    }
+    char number[16];
+    snprintf(number, sizeof number, "%u", build);
+    WritePrivateProfileStringA("General", "AppVersion", number, versionIni);
+
+    char version[40];
+    snprintf(version, sizeof version, "%u.%u.%u", build / 10000000, build % 10000000 / 10000, build % 10000);
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    if (FILE* f = VxFopen(".\\update.txt", "wb")) {
+        fprintf(f, "URL:%s?build=%u\r\n", kUpgradeLogAddress, build);
+        if (seen == 0)
+            fprintf(f, "欢迎使用衡舟 %s。本版本的更新内容见 %s?build=%u\r\n", version, kUpgradeLogAddress, build);
+        else
+            fprintf(f, "衡舟已升级到 %s。本次升级的内容见 %s?build=%u\r\n", version, kUpgradeLogAddress, build);
+        fprintf(f, "%u-%02u-%02u\r\n", unsigned(today.wYear), unsigned(today.wMonth), unsigned(today.wDay));
+        fclose(f);
+    }
+    Call(later.ShowSystemMessages, *this, 117, seen == 0 ? "欢迎使用" : "软件更新提示");
+}

@@ -1,0 +1,523 @@
+// The main frame's window procedure: the geometry of its borderless frame (tracking limits, the sizing border, the
+// three-colour frame) and the handlers of the custom messages that threads, sockets, dialogs and views send it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/color_scheme.h"
+#include "core/config_manager.h"
+#include "core/current_packed_time.h"
+#include "core/guarded_heap.h"
+#include "core/refer_mgr.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/info_client.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
+#include "net/normal_clnt.h"
+#include "views/view_helpers.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+bool FirstMinMax = true;
+bool RestoredOnce = false;
+
+FrameLaterEntries& MainFrameLaterEntries() {
+    static FrameLaterEntries entries;
+    return entries;
+}
+
+void MeasureStrip(TMFrame& frame) {
+    if (auto& entry = MainFrameEntries().MeasureQuoteStrip) entry(frame);
+}
+void ResizeStrip(TMFrame& frame, bool keepColumns) {
+    if (auto& entry = MainFrameEntries().ResizeQuoteStrip) entry(frame, keepColumns);
+}
+void RebuildPages(TMFrame&, int) {
+    // The page menu comes with the page bar.
+}
+
+namespace {
+
+// The frame's border is two pixels wide on every side, outside the client area.
+constexpr int kFrameBorder = 2;
+constexpr WORD kVersionNotice = 1;
+// The same-name notice carries its text from this byte on.
+constexpr size_t kKickTextOffset = 20;
+
+TNormalClnt* InfoClient() {
+    return dynamic_cast<TNormalClnt*>(GetInfoClient());
+}
+
+int RectWidth(const RECT& r) {
+    return r.right - r.left;
+}
+int RectHeight(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+bool TMFrame::FrameGeometryMessage(TMessage& m) {
+    HWND hwnd = GetHandle();
+    switch (m.Msg) {
+        case WM_NCCALCSIZE: {
+            // BorderWidth 2 of the form: the border lies outside the client area, as the hit test expects.
+            TForm::WndProc(m);
+            auto* r = reinterpret_cast<RECT*>(m.LParam);
+            if (r) {
+                r->left += kFrameBorder;
+                r->top += kFrameBorder;
+                r->right = std::max(r->left, r->right - kFrameBorder);
+                r->bottom = std::max(r->top, r->bottom - kFrameBorder);
+            }
+            return true;
+        }
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+            if (!info) return false;
+            RECT window{};
+            GetWindowRect(hwnd, &window);
+            if (HMONITOR monitor = MonitorFromRect(&window, MONITOR_DEFAULTTONULL)) {
+                MONITORINFO mi{};
+                mi.cbSize = sizeof mi;
+                if (GetMonitorInfoA(monitor, &mi) && !(mi.dwFlags & MONITORINFOF_PRIMARY)) {
+                    info->ptMaxPosition = POINT{-2, -2};
+                    info->ptMaxSize = POINT{RectWidth(mi.rcWork) + 4, RectHeight(mi.rcWork) + 4};
+                    m.Result = 0;
+                    return true;
+                }
+            }
+            RECT work{};
+            if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+                m.Result = 0;
+                return true;
+            }
+            if (FirstMinMax) {
+                FirstMinMax = false;
+                WINDOWPLACEMENT placement{};
+                placement.length = sizeof placement;
+                GetWindowPlacement(hwnd, &placement);
+                const LONG left = work.left + (RectWidth(work) - 640) / 2,
+                           top = work.top + (RectHeight(work) - 460) / 2;
+                placement.rcNormalPosition = RECT{left, top, left + 640, top + 460};
+                if (IsZoomed(hwnd) || IsIconic(hwnd)) {
+                    // Only the restored rectangle changes; a hidden frame stays hidden.
+                    if (!IsWindowVisible(hwnd)) placement.showCmd = SW_HIDE;
+                    SetWindowPlacement(hwnd, &placement);
+                } else {
+                    SetWindowPos(hwnd, nullptr, left, top, 640, 460, SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
+            info->ptMaxPosition = POINT{-2, -2};
+            info->ptMaxSize = POINT{RectWidth(work) + 4, RectHeight(work) + 4};
+            info->ptMinTrackSize = RestoredOnce ? POINT{250, 275} : POINT{640, 460};
+            m.Result = 0;
+            return true;
+        }
+        case WM_NCHITTEST: {
+            if (IsZoomed(hwnd)) return false;
+            POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+            ::ScreenToClient(hwnd, &p);
+            const int w = Width, h = Height;
+            auto byRow = [&](LRESULT top, LRESULT middle, LRESULT bottom) {
+                return p.y < 0 ? top : p.y < h - 4 ? middle : bottom;
+            };
+            if (p.x < 0) {
+                m.Result = byRow(HTTOPLEFT, HTLEFT, HTBOTTOMLEFT);
+            } else if (p.x >= w - 4) {
+                m.Result = byRow(HTTOPRIGHT, HTRIGHT, HTBOTTOMRIGHT);
+            } else if (p.y < 0) {
+                m.Result = HTTOP;
+            } else if (p.y >= h - 4) {
+                m.Result = HTBOTTOM;
+            } else {
+                return false;
+            }
+            return true;
+        }
+        case WM_NCPAINT:
+            PaintFrameBorder();
+            m.Result = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TMFrame::PaintFrameBorder() {
+    HWND hwnd = GetHandle();
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    for (COLORREF colour : {Skin.WindowBorderOuter, Skin.WindowBorderMiddle, Skin.WindowBorderInner}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FrameRect(dc, &r, brush);
+        DeleteObject(brush);
+        InflateRect(&r, -1, -1);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+// ---- the page's cells ----
+
+void TMFrame::ForEachCell(uint32_t kind, const std::function<void(int cell)>& fn, bool lastFirst) {
+    if (!Page) return;
+    const int count = Page->CellCount();
+    for (int k = 0; k < count; ++k) {
+        const int cell = lastFirst ? count - 1 - k : k;
+        if (!Page->CellHasView(cell)) continue;
+        if (kind == 0 || Page->CellViewKind(cell) == kind) fn(cell);
+    }
+}
+
+namespace {
+
+template <class F, class... A>
+void Call(const F& entry, A&&... args) {
+    if (entry) entry(std::forward<A>(args)...);
+}
+
+}  // namespace
+
+// ---- handlers ----
+
+void TMFrame::OnThemeChanged(LPARAM kind) {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (kind == 0 || kind == 1) {
+        LoadColorScheme(LastTheme);
+        LoadFontScheme(LastTheme);
+        CreateViewFonts();
+        ForEachCell(0, [&](int cell) { Call(later.ApplyCellStyle, *this, cell); });
+        Panel3->Invalidate();
+        if (Page && Page->Window()) InvalidateRect(Page->Window(), nullptr, TRUE);
+        DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
+        MeasureStrip(*this);
+        ResizeStrip(*this, true);
+        Call(MainFrameEntries().UpdateSubscription, *this, true);
+        DrawGrid1->Invalidate();
+    } else if (kind == 3) {
+        const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 16);
+        ForEachCell(kViewKLine, [&](int cell) { Call(later.SetKLineZoom, *this, cell, level); });
+    } else if (kind == 5) {
+        const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "TickZoomLevel", 3);
+        ForEachCell(kViewTrend, [&](int cell) { Call(later.SetTickZoom, *this, cell, level); });
+    } else {
+        ForEachCell(kViewKLine, [&](int cell) { Call(later.ApplyCellStyle, *this, cell); });
+    }
+}
+
+void TMFrame::OnConnectionLost(WPARAM how, LPARAM block) {
+    if (how == 2) {
+        Shell->DropClients();
+        Shell->ReconnectCountdown = kReconnectDisarmed;
+        ShowOffline();
+        // The notice's text is read within its block and always ends there, whatever the sender left in it.
+        std::string text = "由于其他同名用户登录，您已被行情服务器断开。  ";
+        if (block) {
+            const auto* bytes = reinterpret_cast<const char*>(block);
+            const size_t size = GuardedSize(bytes);
+            if (size > kKickTextOffset) {
+                const char* from = bytes + kKickTextOffset;
+                std::string sent(from, strnlen(from, size - kKickTextOffset));
+                if (!sent.empty()) text = sent;
+            }
+            GuardedFree(reinterpret_cast<void*>(block));
+        }
+        MessageBoxA(GetHandle(), text.c_str(), "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    } else if (how == 1) {
+        ShowOffline();
+        if (MessageBoxA(GetHandle(), "网络故障，与服务器的连接已断开。是否重新连接？  ", "错误",
+                        MB_YESNO | MB_ICONSTOP | MB_TOPMOST) == IDYES)
+            C1Click(this);
+    } else if (how == 0) {
+        Shell->DropClients();
+    }
+}
+
+void TMFrame::ShowOffline() {
+    Panel5->Tag = 0;
+    Panel5->Hint = "未联机";
+    Panel5->Invalidate();
+}
+
+void TMFrame::OnNewsFlash(LPARAM record) {
+    if (!record) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    uint32_t category = 0, timeWord = 0;
+    int32_t newsId = 0;
+    memcpy(&category, bytes, 4);
+    memcpy(&timeWord, bytes + 4, 4);
+    memcpy(&newsId, bytes + 8, 4);
+    const char* text = reinterpret_cast<const char*>(bytes + 12);
+    const size_t length = strlen(text);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HFONT font = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text, int(length), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    Shell->AppendTicker(text, size.cx);
+
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (!later.NewsCellInsert) return;
+    const int flashCategory = int(category >> 1);
+    const int monthDay = int((timeWord & 0xFFFFF) % 10000), hourMinute = int(timeWord >> 20);
+    PackedDateTime when = PackedDateTime::Make(int(CurrentPackedTime.year), monthDay / 100, monthDay % 100,
+                                               hourMinute / 100, hourMinute % 100);
+    when = ReferMgr().LocalToDisplay(when);
+    std::string line(length + 32, '\0');
+    const int n = snprintf(line.data(), line.size(), "  %2d/%02d %2d:%02d %s", int(when.month), int(when.day),
+                           int(when.hour), int(when.minute), text);
+    line.resize(size_t(std::max(n, 0)));
+    ForEachCell(kViewNewsList, [&](int cell) {
+        const int chosen = later.NewsCellCategory ? later.NewsCellCategory(*this, cell) : 0;
+        if (chosen == 0 || chosen == flashCategory) later.NewsCellInsert(*this, cell, line.c_str(), newsId);
+    });
+}
+
+void TMFrame::OnLinkedStock(LPARAM sender) {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (!Page || !later.ViewLinkInfo || !later.CellView) return;
+    STKPTR instrument;
+    int blockId = 0;
+    if (!later.ViewLinkInfo(*this, sender, instrument, blockId)) return;
+    for (uint32_t kind : {kViewTrend, kViewKLine})
+        ForEachCell(kind, [&](int cell) {
+            const LPARAM view = later.CellView(*this, cell);
+            STKPTR own;
+            int ownBlock = 0;
+            if (view == sender || !later.ViewLinkInfo(*this, view, own, ownBlock)) return;
+            Page->ViewCommand(cell, 1, instrument, blockId, 0);
+        });
+}
+
+namespace {
+
+const NAMEITEM* FindInFuturesMarkets(const char* code) {
+    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
+        if (const NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return item;
+    return nullptr;
+}
+
+// A contract code of the local link: as sent, then a three-digit month (SR505) as four digits (SR1505).
+const NAMEITEM* FindLinkedContract(const char* code) {
+    if (const NAMEITEM* item = FindInFuturesMarkets(code)) return item;
+    if (strlen(code) != 5) return nullptr;
+    const char longer[7] = {code[0], code[1], '1', code[2], code[3], code[4], 0};
+    return FindInFuturesMarkets(longer);
+}
+
+}  // namespace
+
+void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (what == 0) {
+        for (uint32_t kind : {kViewTrend, kViewKLine})
+            ForEachCell(kind, [&](int cell) { Call(later.ChartReloadPositionMarks, *this, cell); });
+    } else if (what == 1) {
+        const int active = later.ActiveCell ? later.ActiveCell(*this) : -1;
+        if (!Page || active < 0 || !body) return;
+        char code[32] = {};
+        memcpy(code, reinterpret_cast<const char*>(body) + 12, sizeof code - 1);
+        const NAMEITEM* item = FindLinkedContract(code);
+        if (!item) return;
+        const STKPTR instrument(item);
+        const uint32_t kind = Page->CellViewKind(active);
+        if (kind == kViewTrend || kind == kViewKLine) {
+            Page->ViewCommand(active, 1, instrument, BlockFindByInstrument(instrument), 0);
+        } else if (kind == kViewQuoteBoard) {
+            Call(later.BoardLocateStock, *this, active, instrument);
+        }
+    } else if (what == 2) {
+        if (!later.LocalLinkGetSsb) return;
+        const std::vector<uint8_t> table = later.LocalLinkGetSsb(*this);
+        constexpr size_t kRow = 44;
+        for (size_t at = 0; at + kRow <= table.size(); at += kRow) {
+            char code[kRow - 12 + 1] = {};
+            memcpy(code, table.data() + at + 12, kRow - 12);
+            if (const NAMEITEM* item = FindLinkedContract(code)) Call(later.LocalLinkSendQuote, *this, STKPTR(item));
+        }
+        Call(MainFrameEntries().UpdateSubscription, *this, true);
+    }
+}
+
+void TMFrame::OnTradeFocusOut(LPARAM control) {
+    HWND focus = GetFocus();
+    if (XPEdit5->HandleAllocated() && HWND(control) == XPEdit5->GetHandle()) {
+        if (focus == XPEdit5->GetHandle()) return;
+        for (TXPButton* key : {XPButton7, XPButton8, XPButton9, XPButton10, XPButton11, XPButton12, XPButton13,
+                               XPButton14, XPButton15, XPButton16, XPButton17})
+            if (key->HandleAllocated() && focus == key->GetHandle()) return;
+        PanelSoftKey->Visible = false;
+    } else if (XPButton39->HandleAllocated() && HWND(control) == XPButton39->GetHandle()) {
+        if (focus && OwnerDrawPanel1->HandleAllocated() &&
+            (focus == OwnerDrawPanel1->GetHandle() || IsChild(OwnerDrawPanel1->GetHandle(), focus)))
+            return;
+        Call(MainFrameLaterEntries().OwnerDrawPanel1Exit, *this);
+    }
+}
+
+void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
+    const WORD kind = HIWORD(wParam), low = LOWORD(wParam);
+    const STKPTR instrument(static_cast<uint32_t>(lParam));
+    switch (kind) {
+        case kServerPushTrend:
+            DataAgentOnDataArrived(instrument, 3, 0, low, false);
+            break;
+        case kServerPushSecondTicks:
+            DataAgentOnDataArrived(instrument, 2, 0, low, false);
+            break;
+        case kServerPushBars: {
+            const int code = LOBYTE(low);
+            const char type = code == 1 || code == 4 || code == 7 ? 6 : 7;
+            const int period = code == 4 ? 5 : code == 7 ? 60 : 1;
+            DataAgentOnDataArrived(instrument, type, period, HIBYTE(low), false);
+            break;
+        }
+        case kServerPushTicks:
+            DataAgentOnDataArrived(instrument, 1, 0, LOBYTE(low), HIBYTE(low) != 0);
+            break;
+        case kServerPushWeights:
+            ForEachCell(kViewKLine, [&](int cell) { Page->ViewCommand(cell, 17, instrument, 0, 0); });
+            break;
+        case kServerPushHistoryTrend: {
+            if (!Page || !lParam) break;
+            // {STKPTR, PackedDateTime}, read as bytes.
+            uint32_t packed[2];
+            memcpy(packed, reinterpret_cast<const void*>(lParam), sizeof packed);
+            const STKPTR stock(packed[0]);
+            ForEachCell(kViewTrend, [&](int cell) { Page->ViewCommand(cell, 18, stock, int32_t(packed[1]), 0); });
+            break;
+        }
+        case kServerPushMarketReload: {
+            const int market = LOBYTE(lParam);
+            if (market >= MarketCount) break;
+            ReloadStatusBarStocks(market);
+            ReloadMarket(market);
+            Call(MainFrameLaterEntries().ReloadContractDefaults, *this, market);
+            break;
+        }
+        case kServerPushSystemMessage:
+            if (low == 2 || low == 3) {
+                Call(MainFrameLaterEntries().ShowPopupMessages, *this, int(low));
+            } else if (low == kVersionNotice) {
+                ShowVersionNotice();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TMFrame::OnCodeTableRenewed(WPARAM wParam, LPARAM head) {
+    TNormalClnt* info = InfoClient();
+    const int market = HIWORD(wParam);
+    switch (LOWORD(wParam)) {
+        case 1:
+            if (info && head) info->RequestNameTableUpdate(market, reinterpret_cast<const uint8_t*>(head));
+            // The sender took the head from the ordinary heap.
+            free(reinterpret_cast<void*>(head));
+            break;
+        case 2:
+            if (info) info->RequestExtraCodes(market);
+            break;
+        case 3:
+            if (info) info->RequestBondValues(market);
+            break;
+        default:
+            break;
+    }
+}
+
+void TMFrame::OnBlockChanged(WPARAM wParam) {
+    const int blockId = LOWORD(wParam);
+    if (DrawGrid1->Visible && blockId == StripBlockId) {
+        StripBlockId = -1;
+        StripBlock = nullptr;
+        ResizeStrip(*this, true);
+        Call(MainFrameEntries().UpdateSubscription, *this, true);
+        DrawGrid1->Invalidate();
+    }
+    ForEachCell(kViewQuoteBoard,
+                [&](int cell) { Call(MainFrameLaterEntries().BoardRemoveBlock, *this, cell, blockId); });
+}
+
+void TMFrame::AddFrameMessages() {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    auto toKLines = [this](TMessage& m) {
+        FrameLaterEntries& l = MainFrameLaterEntries();
+        ForEachCell(
+            kViewKLine,
+            [&](int cell) {
+                if (HWND w = l.CellWindow ? l.CellWindow(*this, cell) : nullptr)
+                    SendMessageA(w, m.Msg, m.WParam, m.LParam);
+            },
+            true);
+    };
+    AddMessage(WM_INDEX_RELOAD, toKLines);
+    AddMessage(WM_KLINE_SYNC, toKLines);
+    AddMessage(WM_THEME_CHANGED, [this](TMessage& m) { OnThemeChanged(m.LParam); });
+    AddMessage(WM_TOGGLE_TRADE_PANEL, [this, &later](TMessage&) {
+        if (later.TradingBound && later.TradingBound(*this)) Call(later.ToolButton17Click, *this);
+    });
+    AddMessage(WM_AFTER_SHOW, [](TMessage&) {
+        if (TNormalClnt* info = InfoClient()) {
+            info->RequestSystemMessage();
+            info->RequestRealtimeMessages(true);
+        }
+    });
+    AddMessage(WM_CONNECTION_LOST, [this](TMessage& m) { OnConnectionLost(m.WParam, m.LParam); });
+    AddMessage(WM_ALARM_FIRED, [this, &later](TMessage&) { Call(later.AlarmFired, *this); });
+    AddMessage(WM_MENUBAR_COMMAND, [this, &later](TMessage& m) {
+        if (m.WParam == 0) Call(later.N64Click, *this);
+        if (m.WParam == 1) Call(later.ToolButton17Click, *this);
+    });
+    AddMessage(WM_SERVER_NOTICE, [this](TMessage&) {
+        if (TNormalClnt* info = InfoClient())
+            MessageBoxA(GetHandle(), info->ErrorText(), "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+    });
+    AddMessage(WM_NEWS_FLASH, [this](TMessage& m) { OnNewsFlash(m.LParam); });
+    AddMessage(WM_LINKED_STOCK, [this](TMessage& m) { OnLinkedStock(m.LParam); });
+    AddMessage(WM_OVERLAY_ERROR, [this](TMessage&) {
+        MessageBoxA(GetHandle(), "叠加品种后时间轴大于1天，无法完成叠加。", "错误", MB_OK | MB_ICONSTOP | MB_TOPMOST);
+    });
+    AddMessage(WM_LINK_EVENT, [this](TMessage& m) { OnLinkEvent(m.WParam, m.LParam); });
+    AddMessage(WM_TRADE_EVENT, [this, &later](TMessage& m) { Call(later.OnTradeEvent, *this, m.WParam, m.LParam); });
+    AddMessage(WM_TRADE_FOCUS_OUT, [this](TMessage& m) { OnTradeFocusOut(m.LParam); });
+    AddMessage(WM_SERVER_PUSH, [this](TMessage& m) { OnServerPush(m.WParam, m.LParam); });
+    AddMessage(WM_CODE_TABLE_RENEWED, [this](TMessage& m) { OnCodeTableRenewed(m.WParam, m.LParam); });
+    AddMessage(WM_UPDATE_SUBSCRIPTION,
+               [this](TMessage& m) { Call(MainFrameEntries().UpdateSubscription, *this, m.WParam == 0); });
+    AddMessage(WM_BLOCK_CHANGED, [this](TMessage& m) { OnBlockChanged(m.WParam); });
+    AddMessage(WM_REFRESH_ACTIVE_CHART, [this, &later](TMessage&) {
+        const int active = later.ActiveCell ? later.ActiveCell(*this) : -1;
+        if (!Page || active < 0) return;
+        const uint32_t kind = Page->CellViewKind(active);
+        if (kind == kViewKLine || kind == kViewTrend) Call(later.CellOnViewShown, *this, active);
+    });
+    AddMessage(WM_OPTIONS_CHANGED, [this, &later](TMessage&) {
+        for (uint32_t kind : {kViewKLine, kViewTrend, kViewQuoteBoard, kViewOptionBoard})
+            ForEachCell(kind, [&](int cell) { Call(later.CellApplyDisplayProperty, *this, cell); });
+    });
+    AddMessage(WM_LOGIN_PROGRESS_CONNECTED, [this](TMessage&) {
+        Timer3->Enabled = false;
+        Shell->FinishReconnect();
+    });
+}

@@ -1,0 +1,445 @@
+// The main frame's window procedure: the borderless frame's tracking limits, sizing border and frame colours on the
+// real frame, and the custom messages (connection loss, theme changes, server pushes, block changes, code-table
+// renewals) with the subsystems that come later standing in as recorded entries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/color_scheme.h"
+#include "core/config_manager.h"
+#include "core/guarded_heap.h"
+#include "core/login_result.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/mainframe/shell_fixture.h"
+#include "tests/shared/scoped_user_path.h"
+#include "win32/layer.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// A runtime tree as the user folder, a login form that answers at once, and the frame built on them.
+class FrameProc : public testing::Test {
+  protected:
+    FrameProc() : user_(tree_.User()) {
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    ~FrameProc() override {
+        if (frame_) {
+            frame_->Shell->SkipCloseConfirm = true;
+            frame_->Page = nullptr;
+            frame_->Close();
+            delete frame_;
+        }
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+    }
+    TMFrame* Make(int loginResult = 1) {
+        logins_ = 0;
+        SetLoginFormEntry([this, loginResult](HWND, bool relogin) {
+            ++logins_;
+            lastRelogin_ = relogin;
+            return loginResult;
+        });
+        frame_ = new TMFrame(nullptr);
+        return frame_;
+    }
+    LRESULT Send(UINT message, WPARAM w, LPARAM l) { return SendMessageA(frame_->GetHandle(), message, w, l); }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+    int logins_ = 0;
+    bool lastRelogin_ = false;
+};
+
+RECT WorkArea() {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+}  // namespace
+
+// ---- frame geometry ----
+
+TEST_F(FrameProc, TheFirstMinMaxCentresA640By460RestoredWindowAndTheTrackSizeDropsAfterTheFirstRestore) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(5, 5, 900, 700);
+    FirstMinMax = true;
+    RestoredOnce = false;
+    MINMAXINFO info{};
+    Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const RECT work = WorkArea();
+    const int width = work.right - work.left, height = work.bottom - work.top;
+    EXPECT_FALSE(FirstMinMax);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(frame_->GetHandle(), &placement);
+    EXPECT_EQ(placement.rcNormalPosition.left, work.left + (width - 640) / 2);
+    EXPECT_EQ(placement.rcNormalPosition.top, work.top + (height - 460) / 2);
+    EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 640);
+    EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 460);
+    EXPECT_EQ(info.ptMaxPosition.x, -2);
+    EXPECT_EQ(info.ptMaxPosition.y, -2);
+    EXPECT_EQ(info.ptMaxSize.x, width + 4);
+    EXPECT_EQ(info.ptMaxSize.y, height + 4);
+    EXPECT_EQ(info.ptMinTrackSize.x, 640);
+    EXPECT_EQ(info.ptMinTrackSize.y, 460);
+
+    // Later queries leave the restored rectangle alone; the first restore from the system menu lowers the limit.
+    frame_->SetBounds(7, 9, 800, 600);
+    Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(frame_->Left, 7);
+    EXPECT_EQ(info.ptMinTrackSize.x, 640);
+    Send(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(RestoredOnce);
+    Send(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 250);
+    EXPECT_EQ(info.ptMinTrackSize.y, 275);
+}
+
+TEST_F(FrameProc, TheTwoPixelBorderIsASizingBorderCornersIncludedAndTheClientIsFourPixelsSmaller) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(100, 100, 800, 600);
+    RECT client{};
+    GetClientRect(frame_->GetHandle(), &client);
+    EXPECT_EQ(client.right, 796);
+    EXPECT_EQ(client.bottom, 596);
+    struct Case {
+        int x, y;  // screen
+        LRESULT hit;
+    };
+    // Client coordinates start at 102, 102: x < 0 and x >= W - 4 (796) are the side borders.
+    for (const Case& c : std::vector<Case>{{100, 100, HTTOPLEFT},
+                                           {101, 400, HTLEFT},
+                                           {101, 102 + 596, HTBOTTOMLEFT},
+                                           {102 + 796, 101, HTTOPRIGHT},
+                                           {102 + 796, 400, HTRIGHT},
+                                           {899, 699, HTBOTTOMRIGHT},
+                                           {400, 101, HTTOP},
+                                           {400, 102 + 596, HTBOTTOM},
+                                           {102 + 795, 102 + 595, HTCLIENT},
+                                           {102, 102, HTCLIENT}})
+        EXPECT_EQ(Send(WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.hit) << c.x << "," << c.y;
+    // Maximised, the frame has no sizing border of its own.
+    frame_->Show();
+    frame_->WindowState = wsMaximized;
+    RECT r{};
+    GetWindowRect(frame_->GetHandle(), &r);
+    EXPECT_NE(Send(WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, (r.top + r.bottom) / 2)), HTRIGHT);
+}
+
+TEST_F(FrameProc, DraggingTheBorderSizesTheFrameWithinItsTrackingLimits) {
+    vxtest::MessageBoxes boxes;
+    Make();
+    FirstMinMax = false;
+    RestoredOnce = false;
+    frame_->WindowState = wsNormal;
+    frame_->Show();
+    frame_->SetBounds(50, 40, 900, 700);
+    HWND hwnd = frame_->GetHandle();
+    struct Case {
+        int dx;
+        bool restoredOnce;
+        int width;
+    };
+    for (const Case& c : std::vector<Case>{{-100, false, 800}, {-700, false, 640}, {-700, true, 250}}) {
+        RestoredOnce = c.restoredOnce;
+        frame_->SetBounds(50, 40, 900, 700);
+        // The right border: client x from W - 4 on (the client starts 2 pixels in).
+        vxtest::MouseDown(hwnd, 897, 300);
+        vxtest::MouseMove(hwnd, 897 + c.dx, 300, MK_LBUTTON);
+        vxtest::MouseUp(hwnd, 897 + c.dx, 300);
+        vxtest::PumpFor(50);
+        EXPECT_EQ(frame_->Width, c.width) << c.dx;
+        EXPECT_EQ(frame_->Left, 50);
+        EXPECT_EQ(frame_->Height, 700);
+    }
+}
+
+TEST_F(FrameProc, TheFrameIsDrawnInTheSkinsThreeBorderColours) {
+    Make();
+    frame_->Skin.WindowBorderOuter = RGB(200, 0, 0);
+    frame_->Skin.WindowBorderMiddle = RGB(0, 200, 0);
+    frame_->Skin.WindowBorderInner = RGB(0, 0, 200);
+    frame_->WindowState = wsNormal;
+    frame_->Show();
+    frame_->SetBounds(20, 20, 400, 300);
+    Send(WM_NCPAINT, 1, 0);
+    HDC dc = GetWindowDC(frame_->GetHandle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 399, 150), RGB(200, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 200, 0));
+    EXPECT_EQ(GetPixel(dc, 200, 298), RGB(0, 200, 0));
+    ReleaseDC(frame_->GetHandle(), dc);
+}
+
+// ---- connection loss ----
+
+TEST_F(FrameProc, ASocketLossIsSilentAndTheExhaustedReconnectAsksAndConnectsOnYes) {
+    Make();
+    frame_->Panel5->Tag = 3;
+    {
+        vxtest::MessageBoxes none;
+        Send(WM_CONNECTION_LOST, 0, 7);
+        EXPECT_EQ(none.Count(), 0u);
+        EXPECT_EQ(frame_->Panel5->Tag, 3);
+    }
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDNO);
+        Send(WM_CONNECTION_LOST, 1, 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(VxUtf8ToGbk(boxes.LastText()), "网络故障，与服务器的连接已断开。是否重新连接？  ");
+        EXPECT_EQ(frame_->Panel5->Tag, 0);
+        EXPECT_EQ(std::string(AnsiString(frame_->Panel5->Hint).c_str()), "未联机");
+        EXPECT_EQ(logins_, 1);
+    }
+    {
+        // Yes runs the connect command, which offers the login form again.
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        Send(WM_CONNECTION_LOST, 1, 0);
+        EXPECT_EQ(logins_, 2);
+        EXPECT_TRUE(lastRelogin_);
+    }
+}
+
+TEST_F(FrameProc, ASameNameLoginElsewhereShowsTheBlocksTextWithinItsBlockOrTheFixedText) {
+    Make();
+    struct Case {
+        size_t size;
+        std::string text;  // at byte 20, as much as fits
+        const char* shown;
+    };
+    const std::string fixed = "由于其他同名用户登录，您已被行情服务器断开。  ";
+    for (const Case& c : std::vector<Case>{{64, "您的账号在别处登录。", "您的账号在别处登录。"},
+                                           // A text running to the block's end is cut there.
+                                           {26, "ABCDEFGHIJ", "ABCDEF"},
+                                           {20, "", nullptr},
+                                           {0, "", nullptr}}) {
+        frame_->Shell->ReconnectCountdown = kReconnectArmed;
+        frame_->Panel5->Tag = 2;
+        LPARAM block = 0;
+        if (c.size) {
+            auto* bytes = static_cast<char*>(GuardedAlloc(c.size));
+            memset(bytes, 0, c.size);
+            memcpy(bytes + 20, c.text.data(), std::min(c.text.size(), c.size - std::min<size_t>(c.size, 20)));
+            block = reinterpret_cast<LPARAM>(bytes);
+        }
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        Send(WM_CONNECTION_LOST, 2, block);
+        ASSERT_EQ(boxes.Count(), 1u) << c.size;
+        EXPECT_EQ(VxUtf8ToGbk(boxes.LastText()), c.shown ? std::string(c.shown) : fixed) << c.size;
+        EXPECT_EQ(frame_->Shell->ReconnectCountdown, kReconnectDisarmed);
+        EXPECT_EQ(frame_->Panel5->Tag, 0);
+        EXPECT_EQ(GetConnectionState(), 0u);
+    }
+}
+
+// ---- theme changes ----
+
+namespace {
+
+struct StyleLog {
+    std::vector<int> styled, klineZoom, tickZoom;
+    int measured = 0, resized = 0;
+};
+
+void RecordStyles(StyleLog& log) {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    later.ApplyCellStyle = [&log](TMFrame&, int cell) { log.styled.push_back(cell); };
+    later.SetKLineZoom = [&log](TMFrame&, int cell, int level) {
+        log.klineZoom.insert(log.klineZoom.end(), {cell, level});
+    };
+    later.SetTickZoom = [&log](TMFrame&, int cell, int level) {
+        log.tickZoom.insert(log.tickZoom.end(), {cell, level});
+    };
+    MainFrameEntries().MeasureQuoteStrip = [&log](TMFrame&) { ++log.measured; };
+    MainFrameEntries().ResizeQuoteStrip = [&log](TMFrame&, bool) { ++log.resized; };
+}
+
+}  // namespace
+
+TEST_F(FrameProc, AThemeChangeRestylesByKind) {
+    Make();
+    shelltest::FakePage page;
+    page.cells = {{true, kViewQuoteBoard}, {true, kViewKLine}, {true, kViewTrend}, {false, 0}, {true, kViewKLine}};
+    frame_->Page = &page;
+    struct Case {
+        LPARAM kind;
+        std::vector<int> styled, klineZoom, tickZoom;
+        int measured;
+    };
+    for (const Case& c : std::vector<Case>{{0, {0, 1, 2, 4}, {}, {}, 1},
+                                           {1, {0, 1, 2, 4}, {}, {}, 1},
+                                           {2, {1, 4}, {}, {}, 0},
+                                           {4, {1, 4}, {}, {}, 0},
+                                           {3, {}, {1, 16, 4, 16}, {}, 0},
+                                           {5, {}, {}, {2, 3}, 0}}) {
+        StyleLog log;
+        RecordStyles(log);
+        Send(WM_THEME_CHANGED, 0, c.kind);
+        EXPECT_EQ(log.styled, c.styled) << c.kind;
+        EXPECT_EQ(log.klineZoom, c.klineZoom) << c.kind;
+        EXPECT_EQ(log.tickZoom, c.tickZoom) << c.kind;
+        EXPECT_EQ(log.measured, c.measured) << c.kind;
+        EXPECT_EQ(log.resized, c.measured) << c.kind;
+    }
+    // The zoom levels come from the chart settings; the scheme reload recolours the strip.
+    ConfigureMgr::Instance()->WriteInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 9);
+    StyleLog log;
+    RecordStyles(log);
+    Send(WM_THEME_CHANGED, 0, 3);
+    EXPECT_EQ(log.klineZoom, (std::vector<int>{1, 9, 4, 9}));
+    Send(WM_THEME_CHANGED, 0, 0);
+    EXPECT_EQ(COLORREF(frame_->DrawGrid1->Color), COLORREF(ColorScheme.colors[16]));
+}
+
+// ---- server pushes, block changes and code tables ----
+
+TEST_F(FrameProc, TheVersionNoticeWelcomesAFirstRunAnnouncesAnUpgradeAndElseOpensTheSystemMessages) {
+    Make();
+    std::vector<std::string> shown;
+    int systemMessages = 0;
+    MainFrameLaterEntries().ShowSystemMessages = [&](TMFrame&, int kind, const char* caption) {
+        shown.push_back(std::to_string(kind) + " " + caption);
+    };
+    MainFrameLaterEntries().N52Click = [&](TMFrame&) { ++systemMessages; };
+    const uint32_t build = ProgramBuildNumber();
+    const std::string versionIni = tree_.Cfg() + "/Version.ini";
+    auto appVersion = [&] { return GetPrivateProfileIntA("General", "AppVersion", -1, "..\\cfg\\Version.ini"); };
+    struct Case {
+        const char* stored;  // null: no key
+        const char* caption;
+    };
+    const std::string older = std::to_string(build > 1 ? build - 1 : 0);
+    const std::string newer = std::to_string(build + 1);
+    for (const Case& c : std::vector<Case>{{nullptr, "欢迎使用"},
+                                           {"0", "欢迎使用"},
+                                           {older.c_str(), build > 1 ? "软件更新提示" : "欢迎使用"},
+                                           {newer.c_str(), nullptr}}) {
+        std::filesystem::remove(versionIni);
+        std::filesystem::remove(tree_.Program() + "/update.txt");
+        if (c.stored) WritePrivateProfileStringA("General", "AppVersion", c.stored, "..\\cfg\\Version.ini");
+        shown.clear();
+        systemMessages = 0;
+        Send(WM_SERVER_PUSH, MAKEWPARAM(1, kServerPushSystemMessage), 0);
+        if (!c.caption) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(systemMessages, 1);
+            EXPECT_FALSE(tree_.Exists("vexa/program/update.txt"));
+            continue;
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{std::string("117 ") + c.caption}));
+        EXPECT_EQ(uint32_t(appVersion()), build);
+        const std::string notice = tree_.ReadFile("vexa/program/update.txt");
+        EXPECT_EQ(notice.rfind("URL:.\\update.txt", 0), 0u) << notice;
+        char version[40];
+        snprintf(version, sizeof version, "%u.%u.%u", build / 10000000, build % 10000000 / 10000, build % 10000);
+        EXPECT_NE(notice.find(version), std::string::npos) << notice;
+    }
+}
+
+TEST_F(FrameProc, AServerPushOfAnUnknownKindOrAMarketBeyondTheTableChangesNothing) {
+    Make();
+    std::vector<int> defaults;
+    MainFrameLaterEntries().ReloadContractDefaults = [&](TMFrame&, int m) { defaults.push_back(m); };
+    MainFrameLaterEntries().ShowPopupMessages = [&](TMFrame&, int kind) { defaults.push_back(-kind); };
+    vxtest::MessageBoxes none;
+    Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 200);
+    Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushBondInfo), 0);
+    Send(WM_SERVER_PUSH, MAKEWPARAM(0, 77), 0);
+    Send(WM_SERVER_PUSH, MAKEWPARAM(4, kServerPushSystemMessage), 0);
+    EXPECT_TRUE(defaults.empty());
+    Send(WM_SERVER_PUSH, MAKEWPARAM(3, kServerPushSystemMessage), 0);
+    EXPECT_EQ(defaults, (std::vector<int>{-3}));
+}
+
+TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardDropsIt) {
+    Make();
+    shelltest::FakePage page;
+    page.cells = {{true, kViewQuoteBoard}, {true, kViewKLine}, {true, kViewQuoteBoard}};
+    frame_->Page = &page;
+    std::vector<int> removed;
+    int resized = 0;
+    std::vector<bool> subscriptions;
+    MainFrameLaterEntries().BoardRemoveBlock = [&](TMFrame&, int cell, int id) {
+        removed.insert(removed.end(), {cell, id});
+    };
+    MainFrameEntries().ResizeQuoteStrip = [&](TMFrame&, bool keep) { resized += keep ? 1 : 100; };
+    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { subscriptions.push_back(incremental); };
+    BlockRecord block{};
+    block.blockId = 42;
+    struct Case {
+        bool visible;
+        int changed;
+        int32_t stripAfter;
+    };
+    for (const Case& c : std::vector<Case>{{false, 42, 42}, {true, 41, 42}, {true, 42, -1}}) {
+        frame_->DrawGrid1->Visible = c.visible;
+        frame_->StripBlockId = 42;
+        frame_->StripBlock = &block;
+        removed.clear();
+        resized = 0;
+        subscriptions.clear();
+        Send(WM_BLOCK_CHANGED, MAKEWPARAM(c.changed, 0), 0);
+        EXPECT_EQ(frame_->StripBlockId, c.stripAfter);
+        EXPECT_EQ(frame_->StripBlock == nullptr, c.stripAfter == -1);
+        EXPECT_EQ(resized, c.stripAfter == -1 ? 1 : 0);
+        EXPECT_EQ(subscriptions, c.stripAfter == -1 ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(removed, (std::vector<int>{0, c.changed, 2, c.changed}));
+    }
+}
+
+TEST_F(FrameProc, TheNameTableHeadIsFreedWithItsSendersAllocatorWithOrWithoutAnInfoClient) {
+    Make();
+    // Without an info client nothing is asked; the head is still released (the leak checker watches).
+    void* head = malloc(14);
+    memset(head, 0, 14);
+    Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(1, 0), reinterpret_cast<LPARAM>(head));
+    Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(2, 0), 0);
+    Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(3, 0), 0);
+    Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(1, 0), 0);
+}
+
+TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
+    Make();
+    std::vector<std::string> calls;
+    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) {
+        calls.push_back(incremental ? "incremental" : "complete");
+    };
+    MainFrameLaterEntries().N64Click = [&](TMFrame&) { calls.push_back("support"); };
+    MainFrameLaterEntries().ToolButton17Click = [&](TMFrame&) { calls.push_back("trade panel"); };
+    Send(WM_UPDATE_SUBSCRIPTION, 0, 0);
+    Send(WM_UPDATE_SUBSCRIPTION, 1, 0);
+    Send(WM_MENUBAR_COMMAND, 0, 0);
+    Send(WM_MENUBAR_COMMAND, 1, 0);
+    // The toggle runs the tool button only while a broker library is bound.
+    Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
+    MainFrameLaterEntries().TradingBound = [](TMFrame&) { return true; };
+    Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "support", "trade panel", "trade panel"}));
+    // A message the frame does not handle goes to the form unchanged.
+    EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);
+}
