@@ -2,6 +2,7 @@
 // malformed frame refused by the header check or the decoder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -137,4 +138,44 @@ TEST_F(SimulatorFrames, RequestHandlersAnswerOnTheirChannel) {
     ASSERT_EQ(client->Send(broken, 10, 0), 10);
     EXPECT_EQ(ReceiveUpTo(*client, frame, 1), 0);
     EXPECT_EQ(sim_.RefusedRequests(Channel::Info), 1);
+}
+
+TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursAfter) {
+    // Crude oil trades from 21:00 to 02:30, then the trading day's sessions; the trading date is Monday
+    // 2026-01-05, so its night began on Friday evening and ran into Saturday.
+    std::string code;
+    for (const auto& market : sim_.Market().Markets())
+        if (market.id == 2400 && !market.instruments.empty()) code = market.instruments[0].code;
+    ASSERT_FALSE(code.empty());
+    auto client = Client(Channel::Info);
+    struct Case {
+        uint32_t from;  // ticks held, one every five seconds
+        uint32_t month, day, hour, minute;
+    };
+    for (Case c : std::vector<Case>{{0, 1, 2, 21, 0}, {3 * 60 * 12, 1, 3, 0, 0}, {330 * 12, 1, 5, 9, 0}}) {
+        std::string body(33, '\0');
+        const uint16_t market = 2400, wanted = 1;
+        memcpy(&body[0], &market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        memcpy(&body[23], &c.from, 4);
+        memcpy(&body[27], &wanted, 2);
+        quotesim::FrameFields fields;
+        fields.type = kFrameTicks;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+        char frame[kFrameHeaderSize + kMaxFrameBody];
+        ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+        FrameHeader header = ReadFrameHeader(frame);
+        ASSERT_EQ(header.type, kFrameTicks);
+        ASSERT_EQ(header.bodyLength, 33 + 21);
+        ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+        uint32_t total = 0, time = 0;
+        memcpy(&total, frame + 29, 4);
+        memcpy(&time, frame + 33, 4);
+        EXPECT_EQ(total, (330u + 225u) * 12u);
+        EXPECT_EQ(time >> 23 & 0xF, c.month) << c.from;
+        EXPECT_EQ(time >> 18 & 0x1F, c.day) << c.from;
+        EXPECT_EQ(time >> 12 & 0x3F, c.hour) << c.from;
+        EXPECT_EQ(time >> 6 & 0x3F, c.minute) << c.from;
+    }
 }
