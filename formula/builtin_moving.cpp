@@ -96,18 +96,20 @@ double WindowExtreme(const WindowBlock* block, double oldest, bool wide) {
     return CandidateValue(block, block->candidateFirst, wide);
 }
 
-// The plain and the weighted sum of a full window taken afresh, every n bars, so the rounding of the running sums
-// never builds up beyond one window's worth; beyond the ring the values are evaluated again at their bars.
+// The plain (and for WMA the weighted) sum of a full window taken afresh, every n bars, so the rounding of the
+// running sums never builds up beyond one window's worth; beyond the ring the values are evaluated again at their
+// bars. WMA's sums are formed as the whole-series evaluation forms them.
 void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WindowBlock* block, WindowKind kind, uint32_t first,
            uint32_t current, bool wide) {
-    WindowFold plain(WindowKind::Sum), weighted(WindowKind::Weighted);
-    for (uint32_t u = first; u <= current; ++u) {
-        const double x = wide ? ArgValueAt(context, args, u) : block->ring[u % kRing];
-        plain.Add(x);
-        if (kind == WindowKind::Weighted) weighted.Add(x);
+    if (kind == WindowKind::Weighted) {
+        auto value = [&](uint32_t u) { return wide ? ArgValueAt(context, args, u) : block->ring[u % kRing]; };
+        WeightedSums(value, first, current, block->running, block->weighted);
+        return;
     }
+    WindowFold plain(WindowKind::Sum);
+    for (uint32_t u = first; u <= current; ++u) plain.Add(wide ? ArgValueAt(context, args, u) : block->ring[u % kRing]);
     block->running = plain.Total();
-    block->weighted = weighted.Total();
+    block->weighted = 0;
 }
 
 // The ring keeps bar u at position u modulo its size, so a window never needs its values moved; the block's start

@@ -95,6 +95,28 @@ inline void ShiftedSums(const double* values, uint32_t first, uint32_t last, uin
     }
 }
 
+// A window's plain sum and its sum weighted 1, 2, … from its oldest value, taken afresh over the bars first..last,
+// value(u) giving the value at bar u: four interleaved partial sums of each, so the additions overlap instead of each
+// waiting for the one before; both evaluations call it.
+template <typename Value>
+inline void WeightedSums(Value value, uint32_t first, uint32_t last, double& plain, double& weighted) {
+    double p[4] = {0, 0, 0, 0}, w[4] = {0, 0, 0, 0};
+    uint32_t u = first;
+    for (; u + 3 <= last; u += 4)
+        for (uint32_t i = 0; i < 4; ++i) {
+            const double x = value(u + i);
+            p[i] += x;
+            w[i] += static_cast<double>(u + i - first + 1) * x;
+        }
+    for (; u <= last; ++u) {
+        const double x = value(u);
+        p[0] += x;
+        w[0] += static_cast<double>(u - first + 1) * x;
+    }
+    plain = (p[0] + p[1]) + (p[2] + p[3]);
+    weighted = (w[0] + w[1]) + (w[2] + w[3]);
+}
+
 // Sum of |v - mean| over the values at first..last in four interleaved partial sums (the u-th value into sum u mod
 // 4), so the additions overlap instead of each waiting for the one before, two sums to an instruction; both
 // evaluations call it.

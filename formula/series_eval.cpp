@@ -433,8 +433,10 @@ class Evaluator {
         switch (kind) {
             case CallKind::Ma:
             case CallKind::Sum:
-            case CallKind::Count:
                 Running(kind, x, n, out);
+                break;
+            case CallKind::Count:
+                Counts(x, n, out);
                 break;
             case CallKind::Hhv:
             case CallKind::Llv:
@@ -450,20 +452,49 @@ class Evaluator {
         return Series::Of(out);
     }
 
-    // MA, SUM and COUNT: a running total that takes each new value in and the one leaving out.
+    // COUNT: the values that are not zero among the window's, counted in whole numbers: the bar-by-bar running
+    // count is a double that only ever holds whole numbers, so it is the same count exactly.
+    void Counts(const double* x, uint32_t n, double* out) const {
+        const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars before the window is full
+        uint32_t count = 0;
+        uint32_t j = 0;
+        for (; j < filling; ++j) {
+            count += x[j] != 0;
+            out[j] = count;
+        }
+        for (; j < n_; ++j) {
+            count += x[j] != 0;
+            count -= x[j - n] != 0;
+            out[j] = count;
+        }
+    }
+
+    // MA and SUM: a running total that takes each new value in and the one leaving out.
     void Running(CallKind kind, const double* x, uint32_t n, double* out) const {
-        const bool count = kind == CallKind::Count;
-        const bool stepped = n <= kWindowRing;
+        if (kind == CallKind::Ma)
+            Running<true>(x, n, out);
+        else
+            Running<false>(x, n, out);
+    }
+    template <bool average>
+    void Running(const double* x, uint32_t n, double* out) const {
+        const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars before the window is full
         double running = 0;
-        for (uint32_t j = 0; j < n_; ++j) {
-            if (n != 0 && j >= n) running -= count ? (x[j - n] != 0) : x[j - n];
-            running += count ? (x[j] != 0) : x[j];
-            if (!stepped && !count && j >= n && j % n == 0) {
+        uint32_t j = 0;
+        for (; j < filling; ++j) {
+            running += x[j];
+            out[j] = average ? running / (j + 1) : running;
+        }
+        // A window longer than the bar-by-bar ring is summed afresh once a window there, and so here.
+        const bool resummed = n > kWindowRing;
+        for (; j < n_; ++j) {
+            running -= x[j - n];
+            running += x[j];
+            if (resummed && j % n == 0) {
                 running = 0;
                 for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
             }
-            const uint32_t k = n == 0 || j + 1 < n ? j + 1 : n;
-            out[j] = kind == CallKind::Ma ? running / k : running;
+            out[j] = average ? running / n : running;
         }
     }
 
@@ -489,31 +520,27 @@ class Evaluator {
     // WMA: a full window's weights all drop by one as it moves, which takes the plain sum off; both sums are taken
     // afresh once a window.
     void Weighted(const double* x, uint32_t n, double* out) const {
+        auto divisor = [](uint32_t k) { return static_cast<double>(k) * (k + 1.0) / 2.0; };
+        const uint32_t filling = n == 0 || n > n_ ? n_ : n;  // the bars before the window is full
         double plain = 0, weighted = 0;
+        uint32_t j = 0;
+        for (; j < filling; ++j) {
+            plain += x[j];
+            weighted += (j + 1.0) * x[j];
+            out[j] = weighted / divisor(j + 1);
+        }
+        const double full = divisor(n);
         uint32_t resumAt = n;  // the next multiple of n, where both sums are taken afresh
-        for (uint32_t j = 0; j < n_; ++j) {
-            const uint32_t first = WindowFirst(j, n);
-            const uint32_t k = j - first + 1;
-            if (n == 0) {
-                weighted += (j + 1.0) * x[j];
-            } else {
-                if (j >= n) {
-                    weighted -= plain;
-                    plain -= x[j - n];
-                }
-                plain += x[j];
-                weighted += static_cast<double>(k) * x[j];
-                if (j == resumAt) {
-                    resumAt += n;
-                    plain = 0;
-                    weighted = 0;
-                    for (uint32_t u = first; u <= j; ++u) {
-                        plain += x[u];
-                        weighted += static_cast<double>(u - first + 1) * x[u];
-                    }
-                }
+        for (; j < n_; ++j) {
+            weighted -= plain;
+            plain -= x[j - n];
+            plain += x[j];
+            weighted += static_cast<double>(n) * x[j];
+            if (j == resumAt) {
+                resumAt += n;
+                WeightedSums([x](uint32_t u) { return x[u]; }, j - n + 1, j, plain, weighted);
             }
-            out[j] = weighted / (static_cast<double>(k) * (k + 1.0) / 2.0);
+            out[j] = weighted / full;
         }
     }
 
