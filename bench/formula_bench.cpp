@@ -110,6 +110,14 @@ VX_STEPPED_BENCHMARK(HHV);
 VX_STEPPED_BENCHMARK(WMA);
 VX_STEPPED_BENCHMARK(STD);
 
+// The parabolic stops, which go bar by bar: the extremes of their look-back and extreme-point windows at every bar.
+void BM_FormulaParabola(benchmark::State& state, const char* function) {
+    const std::string formula = std::string("X:") + function + "(" + std::to_string(state.range(0)) + ",2,20);";
+    FormulaEvaluation(state, formula.c_str());
+}
+BENCHMARK_CAPTURE(BM_FormulaParabola, SAR, "SAR")->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormulaParabola, SAR_VEXA, "SAR_VEXA")->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
 // The same arithmetic as the formula: the recursive averages from bar 0 with the language's weights.
 void BM_PlainMacd(benchmark::State& state) {
     const std::vector<BarRecord>& bars = Bars();

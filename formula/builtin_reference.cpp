@@ -129,6 +129,7 @@ double ReadBits(IndexEvalContext* context, EvalStateList& list, BitsBlock* block
 struct Parabola {
     double step;
     double limit;
+    uint32_t n;
     uint32_t lookFirst, lookLast;        // the n bars before the current one (bar 0 alone at bar 0)
     uint32_t extremeFirst, extremeLast;  // the extreme-point window
 };
@@ -164,6 +165,7 @@ bool ReadParabola(IndexEvalContext* context, CVxIndexFunctionParam* args, Parabo
     const double period = ArgValue(context, args);
     const int32_t n = FormulaToInt(period);
     if (period <= 0 || n == 0) return false;
+    p.n = static_cast<uint32_t>(n);
     p.step = ArgValue(context, NthArg(args, 1)) * 0.01;
     p.limit = ArgValue(context, NthArg(args, 2)) * 0.01;
     const uint32_t current = context->current;
@@ -173,6 +175,92 @@ bool ReadParabola(IndexEvalContext* context, CVxIndexFunctionParam* args, Parabo
     p.extremeLast = current;
     return true;
 }
+
+// The extremes of the look-back and the extreme-point window at the current bar. Neither window's first bar moves
+// back from one bar to the next while N stays, so a continued call keeps, for each window and each of the highs and
+// the lows, a queue of the bars that no later bar of the window beats, oldest first: every bar enters and leaves each
+// queue once whatever N, and the front is the window's extreme. Windows of a few bars are walked, which costs less
+// than keeping four queues; so are the windows without a block (the last bar) or room for the queues.
+constexpr uint32_t kWalkedWindow = 32;
+
+class ParabolicWindows {
+  public:
+    ParabolicWindows(const IndexEvalContext* context, const Parabola& p, ParabolicBlock* block, bool start)
+        : context_(context), p_(p), block_(Prepare(block, start)) {
+        if (!block_) return;
+        Take(0, p.lookFirst, p.lookLast);
+        Take(1, p.extremeFirst, p.extremeLast);
+    }
+    double LookHigh() const { return block_ ? Front(kLookHigh) : HighestHigh(context_, p_.lookFirst, p_.lookLast); }
+    double LookLow() const { return block_ ? Front(kLookLow) : LowestLow(context_, p_.lookFirst, p_.lookLast); }
+    double ExtremeHigh() const {
+        return block_ ? Front(kExtremeHigh) : HighestHigh(context_, p_.extremeFirst, p_.extremeLast);
+    }
+    double ExtremeLow() const {
+        return block_ ? Front(kExtremeLow) : LowestLow(context_, p_.extremeFirst, p_.extremeLast);
+    }
+
+  private:
+    enum Queue { kLookHigh, kLookLow, kExtremeHigh, kExtremeLow };
+
+    // The block with its queues filled for N up to the bar before the window's first bar; null without room.
+    ParabolicBlock* Prepare(ParabolicBlock* block, bool start) const {
+        if (!block || p_.n <= kWalkedWindow) return nullptr;
+        if (!start && block->queues && block->period == p_.n) return block;
+        // A queue holds at most a window and the bar that is about to leave it.
+        const uint32_t capacity = std::min(p_.n, context_->barCount) + 2;
+        if (block->queueCapacity < capacity) {
+            GuardedFree(block->queues);
+            block->queues = static_cast<uint32_t*>(GuardedAlloc(sizeof(uint32_t) * 4 * capacity));
+            block->queueCapacity = block->queues ? capacity : 0;
+            if (!block->queues) return nullptr;
+        }
+        block->period = p_.n;
+        for (int q = 0; q < 4; ++q) block->queueFirst[q] = block->queueCount[q] = 0;
+        block->taken[0] = p_.lookFirst;
+        block->taken[1] = p_.extremeFirst;
+        return block;
+    }
+
+    int32_t Raw(Queue q, uint32_t bar) const {
+        const BarRecord& b = context_->bars[bar];
+        return q == kLookHigh || q == kExtremeHigh ? b.high : b.low;
+    }
+    // A position from the queue's first, which lies below the capacity, so it wraps at most once.
+    uint32_t& At(Queue q, uint32_t position) const {
+        const uint32_t capacity = block_->queueCapacity;
+        return block_->queues[q * capacity + (position < capacity ? position : position - capacity)];
+    }
+    // Window w (0: look-back, 1: extreme-point) takes in its bars up to last and lets go of those before first.
+    void Take(int w, uint32_t first, uint32_t last) {
+        const Queue high = w == 0 ? kLookHigh : kExtremeHigh, low = w == 0 ? kLookLow : kExtremeLow;
+        for (; block_->taken[w] <= last; ++block_->taken[w]) {
+            Enter(high, block_->taken[w]);
+            Enter(low, block_->taken[w]);
+        }
+        for (Queue q : {high, low})
+            while (block_->queueCount[q] > 0 && At(q, block_->queueFirst[q]) < first) {
+                if (++block_->queueFirst[q] == block_->queueCapacity) block_->queueFirst[q] = 0;
+                --block_->queueCount[q];
+            }
+    }
+    void Enter(Queue q, uint32_t bar) {
+        const int32_t v = Raw(q, bar);
+        const bool high = q == kLookHigh || q == kExtremeHigh;
+        while (block_->queueCount[q] > 0) {
+            const int32_t last = Raw(q, At(q, block_->queueFirst[q] + block_->queueCount[q] - 1));
+            if (high ? v < last : v > last) break;
+            --block_->queueCount[q];
+        }
+        At(q, block_->queueFirst[q] + block_->queueCount[q]) = bar;
+        ++block_->queueCount[q];
+    }
+    double Front(Queue q) const { return ScaledPrice(context_, Raw(q, At(q, block_->queueFirst[q]))); }
+
+    const IndexEvalContext* context_;
+    const Parabola& p_;
+    ParabolicBlock* block_;
+};
 
 struct ParabolicState {
     int32_t phase = 0;
@@ -190,14 +278,14 @@ double ParabolicFunction(IndexEvalContext* context, CVxIndexFunctionParam* args,
         return 0;
     }
     ParabolicState s;
-    if (block) {
+    const bool start = block == nullptr;
+    if (block)
         s = {block->phase, block->extreme, block->factor, block->lastStop};
-        step(p, s, false);
-    } else {
-        step(p, s, true);
+    else
         block = NewState<ParabolicBlock>(list, context, args);
-        if (!block) return s.stop;
-    }
+    const ParabolicWindows windows(context, p, block, start);
+    step(p, windows, s, start);
+    if (!block) return s.stop;
     block->phase = s.phase;
     block->extreme = s.extreme;
     block->factor = s.factor;
@@ -462,79 +550,81 @@ double ProcFILTER(IndexEvalContext* context, CVxIndexFunctionParam* args) {
 // ---- Parabolic stop-and-reverse
 
 double ProcSAR(IndexEvalContext* context, CVxIndexFunctionParam* args) {
-    return ParabolicFunction(context, args, sarList, [&](const Parabola& p, ParabolicState& s, bool start) {
-        const uint32_t current = context->current;
-        const double acceleration = std::min(p.step, p.limit);
-        const double high = High(context, current);
-        const double low = Low(context, current);
-        int32_t phase = s.phase;
-        if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
-        if (phase == 1) {
-            s.stop = LowestLow(context, p.lookFirst, p.lookLast);
-            if (low >= s.stop) {
-                s.phase = 2;
-                s.factor = acceleration;
-                s.extreme = HighestHigh(context, p.extremeFirst, p.extremeLast);
-            } else {
-                s.phase = -1;
-            }
-        } else if (phase == -1) {
-            s.stop = HighestHigh(context, p.lookFirst, p.lookLast);
-            if (high > s.stop) {
-                s.phase = 1;
-            } else {
-                s.phase = -2;
-                s.factor = acceleration;
-                s.extreme = LowestLow(context, p.extremeFirst, p.extremeLast);
-            }
-        } else if (phase == 2) {
-            s.stop = s.stop + (s.extreme - s.stop) * s.factor;
-            if (s.stop <= low) {
-                if (high > s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
-                s.extreme = HighestHigh(context, p.extremeFirst, p.extremeLast);
-            } else {
-                s.phase = -1;
-            }
-        } else {
-            s.stop = s.stop + (s.extreme - s.stop) * s.factor;
-            if (high > s.stop) {
-                s.phase = 1;
-            } else {
-                if (low < s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
-                s.extreme = LowestLow(context, p.extremeFirst, p.extremeLast);
-            }
-        }
-    });
+    return ParabolicFunction(context, args, sarList,
+                             [&](const Parabola& p, const ParabolicWindows& w, ParabolicState& s, bool start) {
+                                 const uint32_t current = context->current;
+                                 const double acceleration = std::min(p.step, p.limit);
+                                 const double high = High(context, current);
+                                 const double low = Low(context, current);
+                                 int32_t phase = s.phase;
+                                 if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
+                                 if (phase == 1) {
+                                     s.stop = w.LookLow();
+                                     if (low >= s.stop) {
+                                         s.phase = 2;
+                                         s.factor = acceleration;
+                                         s.extreme = w.ExtremeHigh();
+                                     } else {
+                                         s.phase = -1;
+                                     }
+                                 } else if (phase == -1) {
+                                     s.stop = w.LookHigh();
+                                     if (high > s.stop) {
+                                         s.phase = 1;
+                                     } else {
+                                         s.phase = -2;
+                                         s.factor = acceleration;
+                                         s.extreme = w.ExtremeLow();
+                                     }
+                                 } else if (phase == 2) {
+                                     s.stop = s.stop + (s.extreme - s.stop) * s.factor;
+                                     if (s.stop <= low) {
+                                         if (high > s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
+                                         s.extreme = w.ExtremeHigh();
+                                     } else {
+                                         s.phase = -1;
+                                     }
+                                 } else {
+                                     s.stop = s.stop + (s.extreme - s.stop) * s.factor;
+                                     if (high > s.stop) {
+                                         s.phase = 1;
+                                     } else {
+                                         if (low < s.extreme) s.factor = std::min(s.factor + p.step, p.limit);
+                                         s.extreme = w.ExtremeLow();
+                                     }
+                                 }
+                             });
 }
 
 double ProcSARVEXA(IndexEvalContext* context, CVxIndexFunctionParam* args) {
-    return ParabolicFunction(context, args, sarVexaList, [&](const Parabola& p, ParabolicState& s, bool start) {
-        const uint32_t current = context->current;
-        const double lowest = LowestLow(context, p.lookFirst, p.lookLast);
-        const double highest = HighestHigh(context, p.lookFirst, p.lookLast);
-        const double close = Close(context, current);
-        int32_t phase = s.phase;
-        if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
-        if (phase == 1) {
-            s.factor = std::min(p.step, p.limit);
-            s.stop = lowest + (highest - lowest) * s.factor;
-            s.phase = s.stop <= close ? 2 : -1;
-        } else if (phase == -1) {
-            s.factor = std::min(p.step, p.limit);
-            s.stop = highest + (lowest - highest) * s.factor;
-            s.phase = close <= s.stop ? -2 : 1;
-        } else if (phase == 2) {
-            if (current == 0 || High(context, current) > High(context, current - 1))
-                s.factor = std::min(s.factor + p.step, p.limit);
-            s.stop = s.stop + (highest - s.stop) * s.factor;
-            s.phase = s.stop <= close ? 2 : -1;
-        } else {
-            if (current == 0 || Low(context, current) < Low(context, current - 1))
-                s.factor = std::min(s.factor + p.step, p.limit);
-            s.stop = s.stop + (lowest - s.stop) * s.factor;
-            s.phase = close <= s.stop ? -2 : 1;
-        }
-    });
+    return ParabolicFunction(context, args, sarVexaList,
+                             [&](const Parabola& p, const ParabolicWindows& w, ParabolicState& s, bool start) {
+                                 const uint32_t current = context->current;
+                                 const double lowest = w.LookLow();
+                                 const double highest = w.LookHigh();
+                                 const double close = Close(context, current);
+                                 int32_t phase = s.phase;
+                                 if (start) phase = Close(context, p.lookLast) < Open(context, p.lookFirst) ? -1 : 1;
+                                 if (phase == 1) {
+                                     s.factor = std::min(p.step, p.limit);
+                                     s.stop = lowest + (highest - lowest) * s.factor;
+                                     s.phase = s.stop <= close ? 2 : -1;
+                                 } else if (phase == -1) {
+                                     s.factor = std::min(p.step, p.limit);
+                                     s.stop = highest + (lowest - highest) * s.factor;
+                                     s.phase = close <= s.stop ? -2 : 1;
+                                 } else if (phase == 2) {
+                                     if (current == 0 || High(context, current) > High(context, current - 1))
+                                         s.factor = std::min(s.factor + p.step, p.limit);
+                                     s.stop = s.stop + (highest - s.stop) * s.factor;
+                                     s.phase = s.stop <= close ? 2 : -1;
+                                 } else {
+                                     if (current == 0 || Low(context, current) < Low(context, current - 1))
+                                         s.factor = std::min(s.factor + p.step, p.limit);
+                                     s.stop = s.stop + (lowest - s.stop) * s.factor;
+                                     s.phase = close <= s.stop ? -2 : 1;
+                                 }
+                             });
 }
 
 // ---- Zigzag

@@ -59,6 +59,10 @@ void EvalStateList::Release(EvalStateHeader* block) {
         auto* bits = reinterpret_cast<BitsBlock*>(block);
         GuardedFree(bits->bits);
         bits->bits = nullptr;
+    } else if (kind_ == Kind::Parabolic) {
+        auto* parabolic = reinterpret_cast<ParabolicBlock*>(block);
+        GuardedFree(parabolic->queues);
+        parabolic->queues = nullptr;
     }
     Pool().Release(block);
 }
@@ -80,6 +84,9 @@ EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t
         reinterpret_cast<PivotBlock*>(block)->pivots = nullptr;
     } else if (kind_ == Kind::Bits) {
         reinterpret_cast<BitsBlock*>(block)->bits = nullptr;
+    } else if (kind_ == Kind::Parabolic) {
+        reinterpret_cast<ParabolicBlock*>(block)->queues = nullptr;
+        reinterpret_cast<ParabolicBlock*>(block)->queueCapacity = 0;
     }
     EvalStateHeader** link = &head_;
     while (*link) link = &(*link)->next;

@@ -46,6 +46,15 @@ struct ParabolicBlock {
     double extreme;
     double factor;
     double lastStop;
+    // The window extremes' queues of bars, four rings of queueCapacity (guarded heap, owned), filled for period:
+    // the look-back window's highs and lows, then the extreme-point window's; taken[w] is the next bar window w
+    // takes in.
+    uint32_t* queues;
+    uint32_t queueCapacity;
+    uint32_t period;
+    uint32_t queueFirst[4];
+    uint32_t queueCount[4];
+    uint32_t taken[2];
 };
 
 struct ZigPivot {

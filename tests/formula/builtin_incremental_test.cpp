@@ -176,3 +176,85 @@ TEST_F(BuiltinIncremental, AFinishedPassGivesEveryBlockBack) {
     s.Pass(*ma);
     EXPECT_EQ(WindowPool().FreeCount(), WindowPool().ChunkCount() * 32u);
 }
+
+namespace {
+
+// The parabolic stops as their rules read, each window's extreme found by walking it: the reference the queues
+// that step the windows in a pass must reproduce exactly.
+std::vector<double> WalkedParabola(const std::vector<BarRecord>& bars, double scale, uint32_t n, double step,
+                                   double limit, bool vexa) {
+    auto extreme = [&](uint32_t first, uint32_t last, bool high) {
+        double best = (high ? bars[first].high : bars[first].low) / scale;
+        for (uint32_t u = first + 1; u <= last; ++u)
+            best = high ? std::max(best, bars[u].high / scale) : std::min(best, bars[u].low / scale);
+        return best;
+    };
+    std::vector<double> out;
+    int phase = 0;
+    double ep = 0, factor = 0, stop = 0;
+    for (uint32_t c = 0; c < bars.size(); ++c) {
+        const uint32_t lookFirst = c > n ? c - n : 0, lookLast = c > 0 ? c - 1 : 0;
+        const uint32_t epFirst = std::min(lookFirst + 1, c);
+        const double high = bars[c].high / scale, low = bars[c].low / scale, close = bars[c].close / scale;
+        if (c == 0) phase = bars[lookLast].close < bars[lookFirst].open ? -1 : 1;
+        const double lowest = extreme(lookFirst, lookLast, false), highest = extreme(lookFirst, lookLast, true);
+        const double a = std::min(step, limit);
+        if (vexa) {
+            if (phase == 1 || phase == -1) {
+                factor = a;
+                stop = phase == 1 ? lowest + (highest - lowest) * factor : highest + (lowest - highest) * factor;
+                phase = phase == 1 ? (stop <= close ? 2 : -1) : (close <= stop ? -2 : 1);
+            } else if (phase == 2) {
+                if (bars[c].high > bars[c - 1].high) factor = std::min(factor + step, limit);
+                stop = stop + (highest - stop) * factor;
+                phase = stop <= close ? 2 : -1;
+            } else {
+                if (bars[c].low < bars[c - 1].low) factor = std::min(factor + step, limit);
+                stop = stop + (lowest - stop) * factor;
+                phase = close <= stop ? -2 : 1;
+            }
+        } else if (phase == 1) {
+            stop = lowest;
+            if (low >= stop) {
+                phase = 2, factor = a, ep = extreme(epFirst, c, true);
+            } else {
+                phase = -1;
+            }
+        } else if (phase == -1) {
+            stop = highest;
+            if (high > stop) {
+                phase = 1;
+            } else {
+                phase = -2, factor = a, ep = extreme(epFirst, c, false);
+            }
+        } else {
+            stop = stop + (ep - stop) * factor;
+            if (phase == 2 ? stop <= low : !(high > stop)) {
+                if (phase == 2 ? high > ep : low < ep) factor = std::min(factor + step, limit);
+                ep = extreme(epFirst, c, phase == 2);
+            } else {
+                phase = phase == 2 ? -1 : 1;
+            }
+        }
+        out.push_back(stop);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The look-back and extreme-point windows step with every bar whatever N (a few bars are walked), and give the stops
+// the walked windows give, bit for bit, over a pass long enough for the queues to wrap many times.
+TEST_F(BuiltinIncremental, ParabolicStopsSteppedAgreeWithWalkedWindows) {
+    BarSeries s = Wandering(3000);
+    for (uint32_t n : {4u, 33u, 250u, 5000u})
+        for (bool vexa : {false, true}) {
+            const std::string formula = std::string(vexa ? "SAR_VEXA(" : "SAR(") + std::to_string(n) + ", 2, 20)";
+            auto e = Formula(formula);
+            const std::vector<double> pass = s.Pass(*e);
+            const std::vector<double> walked = WalkedParabola(s.Bars(), 100, n, 2 * 0.01, 20 * 0.01, vexa);
+            ASSERT_EQ(pass.size(), walked.size());
+            for (size_t bar = 0; bar < pass.size(); ++bar)
+                ASSERT_EQ(pass[bar], walked[bar]) << formula << " at " << bar;
+        }
+}
