@@ -90,6 +90,17 @@ bool MayReplace(HWND owner, const CVxIndex* existing, IndexTextPrompt* prompt) {
 
 }  // namespace
 
+bool IsIndexAdministrator() {
+    // Only the shipped file can grant it: the user's copy is his to edit.
+    return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "IndexAdmin", 0, true) == 1;
+}
+
+bool IsUnmodifiableIndex(const char* name) {
+    for (const char* fixed : {"K", "TWR", "BAR", "OX"})
+        if (SameIndexName(name, fixed)) return true;
+    return false;
+}
+
 IndexExportSection IndexExportGroupSection(CVxIndexGroup* group) {
     IndexExportSection section;
     section.group = group;
@@ -187,10 +198,14 @@ int ImportIndexFile(HWND owner, const char* path, IndexTextPrompt* prompt) {
     }
 
     CVxIndexManager* store = CVxIndexManager::Instance();
-    const bool administrator = ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "IndexAdmin", 0) == 1;
+    const bool administrator = IsIndexAdministrator();
     int placed = 0;
     uint8_t marker = 1;
-    bool stop = !reader.Read(&marker, 1) || marker != 0;
+    if (!reader.Read(&marker, 1) || marker != 0) {
+        Show(owner, "共导入 0 个指标。  ", "导入完毕", MB_ICONINFORMATION);
+        return -1;
+    }
+    bool stop = false;
     CVxIndex incoming;
     std::vector<char> text;
     while (!stop) {
@@ -218,6 +233,12 @@ int ImportIndexFile(HWND owner, const char* path, IndexTextPrompt* prompt) {
             // An entry whose formula does not compile would be dropped at the next start; it is skipped now.
             if (result == IndexEntryResult::NotCompiled || !incoming.name[0]) continue;
             if (!administrator) incoming.flags &= ~kIndexSystem;
+            if (IsUnmodifiableIndex(incoming.name)) {
+                char refusal[64];
+                snprintf(refusal, sizeof refusal, "指标 %s 不可修改。  ", incoming.name);
+                Show(owner, refusal, "提示", MB_ICONWARNING);
+                continue;
+            }
             if (CVxIndex* existing = store->FindIndex(incoming.name)) {
                 char question[96];
                 snprintf(question, sizeof question, "指标 %s 已存在，是否覆盖？  ", incoming.name);

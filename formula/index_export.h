@@ -39,5 +39,10 @@ std::string WithPioExtension(const std::string& fileName);
 int ExportIndexFile(HWND owner, const char* path, const std::vector<IndexExportSection>& sections,
                     IndexTextPrompt* prompt);
 // Merges an export file into the store. Shows the count at the end. The number of indicators placed, or -1 when the
-// file was refused.
+// file was refused before its first group (nothing can have changed).
 int ImportIndexFile(HWND owner, const char* path, IndexTextPrompt* prompt);
+
+// The indicator administrator's right, from the shipped Setting.ini alone.
+bool IsIndexAdministrator();
+// The chart kinds drawn by the program itself: neither modified nor replaced by an import.
+bool IsUnmodifiableIndex(const char* name);

@@ -174,7 +174,7 @@ TEST_F(IndexExport, ForeignOrBrokenFilesAreRefusedWithTheirMessages) {
              {"wrong magic", Envelope("PiOutprX" + Le32(1), kExportKey), "指标导出文件格式不正确。  ", -1},
              {"version 2", Envelope("PiOutprt" + Le32(2) + PioGroup("G", {}), kExportKey),
               "指标导出文件版本太新，无法识别。请下载使用最新版本的行情软件。  ", -1},
-             {"no group marker", Envelope(PioHeader() + '\x01', kExportKey), "共导入 0 个指标。  ", 0}}) {
+             {"no group marker", Envelope(PioHeader() + '\x01', kExportKey), "共导入 0 个指标。  ", -1}}) {
         tree.WriteFile("vexa/program/in.pio", c.file);
         vxtest::MessageBoxes boxes;
         boxes.Answer(IDOK);
@@ -221,22 +221,26 @@ TEST_F(IndexExport, AnsweringNoSkipsAndCancelStopsButStillReports) {
 }
 
 TEST_F(IndexExport, ImportedIndicatorsAreSystemOnesOnlyForTheAdministrator) {
-    struct Case {
-        const char* setting;
+    struct Files {
+        const char* shared;
+        const char* user;
         uint32_t flags;
     };
-    for (auto c : std::vector<Case>{{"", kIndexProtected | 1},
-                                    {"[Parameter]\nIndexAdmin=1\n", kIndexSystem | kIndexProtected | 1}}) {
+    const char* admin = "[Parameter]\nIndexAdmin=1\n";
+    // The user's copy alone grants nothing: any user could write it.
+    for (auto c : std::vector<Files>{{"", "", kIndexProtected | 1},
+                                     {"", admin, kIndexProtected | 1},
+                                     {admin, admin, kIndexSystem | kIndexProtected | 1}}) {
         Store()->Clear();
-        tree.WriteFile("vexa/cfg/Setting.ini", c.setting);
-        tree.WriteFile("VexaUser/Setting.ini", c.setting);
+        tree.WriteFile("vexa/cfg/Setting.ini", c.shared);
+        tree.WriteFile("VexaUser/Setting.ini", c.user);
         WritePio(PioHeader() + PioGroup("G", {{"SYS", "X:CLOSE;", kIndexSystem | kIndexProtected | 1, "pw"}}));
         vxtest::MessageBoxes boxes;
         boxes.Answer(IDOK);
         EXPECT_EQ(ImportIndexFile(nullptr, "in.pio", nullptr), 1);
         CVxIndex* index = Store()->FindIndex("SYS");
         ASSERT_NE(index, nullptr);
-        EXPECT_EQ(index->flags, c.flags) << c.setting;
+        EXPECT_EQ(index->flags, c.flags) << c.user;
         EXPECT_STREQ(index->password, "pw");
     }
 }
@@ -295,4 +299,19 @@ TEST_F(IndexExport, AnExportImportsBackWhole) {
     EXPECT_STREQ(back->notes, "用法");
     ASSERT_EQ(back->paramCount, 1u);
     EXPECT_EQ(back->params[0].value, 7);
+}
+
+TEST_F(IndexExport, TheChartKindsAreRefusedByNameAndTheImportGoesOn) {
+    Add("G", "K", "K:CLOSE;");
+    WritePio(PioHeader() + PioGroup("G", {{"k", "X:OPEN;"}, {"Ox", "OX:CLOSE;"}, {"N1", "N1:CLOSE;"}}));
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    EXPECT_EQ(ImportIndexFile(nullptr, "in.pio", nullptr), 1);
+    EXPECT_EQ(Layout(), "G:K,N1");
+    EXPECT_STREQ(Store()->FindIndex("K")->formula, "K:CLOSE;");
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "指标 k 不可修改。  ");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
+    EXPECT_EQ(boxes.Asked()[1].textGbk, "指标 Ox 不可修改。  ");
+    EXPECT_EQ(boxes.LastText(), VxGbkToUtf8("共导入 1 个指标。  "));
 }
