@@ -130,7 +130,9 @@ TIndexParamDlg::TIndexParamDlg(CVxIndex* index, TComponent* owner, int slot)
                            Button1->Height);
         Button1->TabOrder = 0;
     }
-    Height = Button1->Top + Button1->Height + 40;
+    // The form keeps its client size when its window is made, so the height goes in as the client height.
+    const int frame = Height - ClientHeight;
+    ClientHeight = Button1->Top + Button1->Height + 40 - frame;
     DoCreate();
 }
 
