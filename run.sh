@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset, lays out the runtime tree under run/ and starts the
 # terminal against the local quote simulator, in China time.
+# ./run.sh --screenshot FILE: on a screen of its own, logs in with the simulator's test account, lets the feed run
+# five seconds in the main window, saves the screen as a PNG file and stops.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
+
+screenshot=
+if [ "${1:-}" = "--screenshot" ]; then
+  if [ -z "${2:-}" ]; then
+    echo "run.sh: --screenshot needs the PNG file to write" >&2
+    exit 2
+  fi
+  screenshot=$(realpath -m "$2")
+  shift 2
+  # The screenshot is taken of a screen of our own, whatever display this session has.
+  unset DISPLAY
+fi
 
 ./scripts/install_deps.sh
 cmake --preset release >/dev/null
@@ -44,7 +58,9 @@ export QT_SCALE_FACTOR=1
 
 xvfb_pid=
 sim_pid=
+vexan_pid=
 cleanup() {
+  [ -n "$vexan_pid" ] && kill "$vexan_pid" 2>/dev/null || true
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -67,6 +83,8 @@ fi
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_account=${VX_SIM_ACCOUNT:-demo=demo}
   echo "quote simulator: test account ${sim_account%%=*}" >&2
+  sim_user=${sim_account%%=*}
+  sim_password=${sim_account#*=}
   sim_log=run/quotesim.log
   VX_SIM_ACCOUNT="$sim_account" "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" >"$sim_log" &
   sim_pid=$!
@@ -89,4 +107,64 @@ if [ -x "$bin"/tools/quotesim/quotesim ]; then
 fi
 
 cd "$program"
-./vexan "$@"
+if [ -z "$screenshot" ]; then
+  ./vexan "$@"
+  exit
+fi
+
+# The windows of the terminal, by its process: "id width height" for each visible one.
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$vexan_pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    echo "$id $WIDTH $HEIGHT $X $Y"
+  done
+}
+# Waits up to the given seconds for a window at least that wide and high; prints "id x y".
+wait_window() {
+  local seconds=$1 min_width=$2 min_height=$3 id width height x y
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$vexan_pid" 2>/dev/null || return 1
+    while read -r id width height x y; do
+      if [ "$width" -ge "$min_width" ] && [ "$height" -ge "$min_height" ]; then
+        echo "$id $x $y"
+        return 0
+      fi
+    done < <(windows)
+    sleep 0.1
+  done
+  return 1
+}
+
+# The speed test of a first start is counted as done today, so the login form comes up at once.
+today=$(date +%Y%m%d)
+if grep -q '^LastSpeedTestData=' SERVER.INI; then
+  sed -i "s/^LastSpeedTestData=.*/LastSpeedTestData=$today\r/" SERVER.INI
+else
+  sed -i "s/^\[SpeedTest\]\r\?$/&\nLastSpeedTestData=$today\r/" SERVER.INI
+fi
+
+./vexan "$@" &
+vexan_pid=$!
+if ! login=$(wait_window 60 700 400); then
+  echo "run.sh: the login form did not show within 60 s; no screenshot taken." >&2
+  exit 1
+fi
+read -r login_id login_x login_y <<<"$login"
+# The name field, then Enter, the password (read from standard input, never a command line), Enter.
+xdotool mousemove --sync $((login_x + 566)) $((login_y + 123)) click 1
+sleep 0.3
+# A name kept from an earlier login is cleared first.
+xdotool key End key --repeat 40 BackSpace
+printf 'type --delay 30 %s\n' "$sim_user" | xdotool -
+xdotool key Return
+printf 'type --delay 30 %s\n' "$sim_password" | xdotool -
+xdotool key Return
+unset sim_user sim_password
+if ! wait_window 60 1900 1060 >/dev/null; then
+  echo "run.sh: the main window did not show within 60 s of the login; no screenshot taken." >&2
+  exit 1
+fi
+sleep 5
+import -window root "$screenshot"
+echo "run.sh: screenshot saved to $screenshot" >&2

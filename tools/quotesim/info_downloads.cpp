@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 34, kSystemFile = 206;
 constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
-constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinance = 14;
+constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinance = 14, kVersionCheck = 70;
 constexpr uint32_t kNameTableVersion = 7;
 
 // The files a terminal asks for when the server has no list, in its order; the shipped ones are served.
@@ -227,6 +227,10 @@ void ServeNotices(QuoteSim& sim) {
 }
 
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
+    // The simulator offers no upgrade: its build 0 leaves every terminal current, so a login goes on at once.
+    sim.OnRequest(Channel::Info, kVersionCheck, [](QuoteSim& s, Channel ch, int client, const Frame&) {
+        s.SendReply(ch, kVersionCheck, std::string(4, '\0'), false, client);
+    });
     sim.OnRequest(Channel::Info, kMarketInfo, [](QuoteSim& s, Channel ch, int client, const Frame&) {
         s.SendReply(ch, kMarketInfo, MarketInfoReply(s.Market()), true, client);
     });
