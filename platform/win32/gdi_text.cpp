@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "win32/gdi_internal.h"
 #include "win32/layer.h"
@@ -40,6 +41,7 @@ struct FontEntry {
     std::mutex glyphMutex;
     std::unordered_map<char16_t, Glyph> glyphs;
     std::unordered_map<quint32, std::vector<Run>> masks;
+    std::unordered_set<quint32> ideographs;  // glyph indexes of the Chinese characters
     bool Mono() const { return !(font.styleStrategy() & QFont::PreferAntialias); }
     QRawFont unhinted;  // made the first time a glyph's mask is made
     // A glyph's runs as Qt draws it from the face without antialiasing.
@@ -75,19 +77,29 @@ struct FontEntry {
         return runs;
     }
     // The rows a glyph's ink covers and the bands of consecutive rows they make (the two bars of = are two bands).
+    // Bars: bands of the rows crossed by a run at least half as wide as the ink (the strokes of 三 or 天).
     struct Bands {
-        int rows = 0, bands = 0;
+        int rows = 0, bands = 0, bars = 0;
     };
-    static Bands BandsOf(const std::vector<Run>& runs) {
+    static Bands BandsOf(const std::vector<Run>& runs, int barWidth) {
         Bands b;
-        int last = INT32_MIN;
+        int last = INT32_MIN, lastBar = INT32_MIN;
         for (const Run& r : runs) {  // in row order
+            if (r.x1 - r.x0 >= barWidth && r.dy != lastBar) {
+                if (r.dy != lastBar + 1) ++b.bars;
+                lastBar = r.dy;
+            }
             if (r.dy == last) continue;
             ++b.rows;
             if (r.dy != last + 1) ++b.bands;
             last = r.dy;
         }
         return b;
+    }
+    static int InkWidth(const std::vector<Run>& runs) {
+        int left = INT32_MAX, right = INT32_MIN;
+        for (const Run& r : runs) left = std::min<int>(left, r.x0), right = std::max<int>(right, r.x1);
+        return runs.empty() ? 0 : right - left;
     }
     const std::vector<Run>& MaskOf(quint32 index) {
         std::lock_guard lock(glyphMutex);
@@ -104,8 +116,11 @@ struct FontEntry {
             }
             if (unhinted.isValid()) {
                 std::vector<Run> outline = RunsOf(unhinted, index);
-                Bands h = BandsOf(runs), o = BandsOf(outline);
-                if (h.bands < o.bands || 2 * h.rows < o.rows) runs = std::move(outline);
+                int bar = std::max(2, InkWidth(outline) / 2);
+                Bands h = BandsOf(runs, bar), o = BandsOf(outline, bar);
+                // Bars are compared for ideographs only: Latin faces' hinting moves serifs and bowls across rows.
+                if (h.bands < o.bands || 2 * h.rows < o.rows || (ideographs.count(index) && h.bars < o.bars))
+                    runs = std::move(outline);
             }
         }
         return masks.emplace(index, std::move(runs)).first->second;
@@ -115,7 +130,7 @@ struct FontEntry {
     }
     // The glyphs of s from the primary face; false when a character needs shaping or another face.
     bool SimpleGlyphs(const QString& s, QList<quint32>* indexes, std::vector<int>* advances) {
-        if (!raw.isValid() || escapement || font.underline() || font.strikeOut()) return false;
+        if (!raw.isValid() || escapement) return false;
         std::lock_guard lock(glyphMutex);
         for (QChar qc : s) {
             char16_t c = qc.unicode();
@@ -134,6 +149,8 @@ struct FontEntry {
                     g.advance = adv.isEmpty() ? 0 : qRound(adv[0].x());
                     // The face's own advance must agree with the laid-out one, or the text is shaped instead.
                     if (g.advance != metrics.horizontalAdvance(QString(qc))) g.index = 0;
+                    if (g.index && ((c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00)))
+                        ideographs.insert(g.index);
                 }
                 it = glyphs.emplace(c, g).first;
             }
@@ -329,7 +346,23 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
         std::vector<int> advances;
         auto& entry = const_cast<FontEntry&>(f);
         if (entry.SimpleGlyphs(s, &indexes, &advances)) {
-            BlitGlyphs(dc, entry, indexes, advances, x, y + f.metrics.ascent(), clip);
+            int baseline = y + f.metrics.ascent();
+            BlitGlyphs(dc, entry, indexes, advances, x, baseline, clip);
+            // Underline and strike-out lie where Qt draws them, as thick as the face's lines.
+            int thickness = std::max(1, f.metrics.lineWidth());
+            for (int top : {f.font.underline() ? baseline + f.metrics.underlinePos() : INT32_MIN,
+                            f.font.strikeOut() ? baseline - f.metrics.strikeOutPos() : INT32_MIN}) {
+                if (top == INT32_MIN) continue;
+                RECT line{x, top, x + width, top + thickness};
+                if (clip) {
+                    line.left = std::max<LONG>(line.left, clip->left());
+                    line.top = std::max<LONG>(line.top, clip->top());
+                    line.right = std::min<LONG>(line.right, clip->left() + clip->width());
+                    line.bottom = std::min<LONG>(line.bottom, clip->top() + clip->height());
+                }
+                if (line.left < line.right && line.top < line.bottom)
+                    VxFillSurfaceRect(dc, line, dc.state.textColor, R2_COPYPEN);
+            }
             return;
         }
     }
@@ -365,6 +398,8 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
             run.setRawFont(f.raw);
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
+            run.setUnderline(f.font.underline());
+            run.setStrikeOut(f.font.strikeOut());
             p->drawGlyphRun(QPointF(x, y + f.metrics.ascent()), run);
         } else {
             p->drawText(QPoint(x, y + f.metrics.ascent()), s);

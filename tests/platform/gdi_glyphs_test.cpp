@@ -1,6 +1,7 @@
 // Text drawn from cached glyphs: the same pixels and widths as text laid out and drawn through Qt's shaping path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,12 +31,41 @@ struct Bitmap {
 }  // namespace
 
 TEST(GdiGlyphs, CachedGlyphsDrawWhatTheShapedPathDraws) {
-    // An underlined face takes the shaped path; above the baseline its glyphs are the plain face's glyphs.
+    // A zero-width space sends the whole text through Qt's shaping, which must draw the same pixels.
     for (const char* face : {"宋体", "Arial", "Courier New"}) {
-        for (const std::string text : {"3001.25 cu2501 AV To", "委托时间 买卖 成交均价", "09:31:05 ￥"}) {
+        for (const std::u16string text : {u"3001.25 cu2501 AV To", u"09:31:05 \uFFE5"}) {
             std::vector<COLORREF> rows[2];
             int widths[2] = {0, 0};
-            int ascent = 0;
+            for (int shaped = 0; shaped < 2; ++shaped) {
+                std::u16string drawn = shaped ? text + u"\u200B" : text;
+                Bitmap b;
+                RECT all{0, 0, 400, 40};
+                FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, face);
+                HGDIOBJ old = SelectObject(b.dc, font);
+                SetBkMode(b.dc, TRANSPARENT);
+                SetTextColor(b.dc, RGB(200, 0, 0));
+                TextOutW(b.dc, 5, 5, drawn.c_str(), static_cast<int>(drawn.size()));
+                SIZE size{};
+                GetTextExtentPoint32W(b.dc, drawn.c_str(), static_cast<int>(drawn.size()), &size);
+                widths[shaped] = size.cx;
+                rows[shaped] = b.Rows(0, 40);
+                SelectObject(b.dc, old);
+                DeleteObject(font);
+            }
+            EXPECT_EQ(rows[0], rows[1]) << face << " " << text.size();
+            EXPECT_EQ(widths[0], widths[1]) << face << " " << text.size();
+        }
+    }
+}
+
+TEST(GdiGlyphs, AnUnderlinedFaceDrawsThePlainGlyphsAndALineBelowThem) {
+    // Chinese in a Latin face is drawn by Qt from the fallback face, underline and all.
+    for (const char* face : {"宋体", "Arial"}) {
+        for (const std::string text : {"3001.25 cu2501", "委托时间 买卖 成交均价"}) {
+            if (std::string(face) == "Arial" && static_cast<unsigned char>(text[0]) >= 0x81) continue;
+            std::vector<COLORREF> rows[2];
+            int ascent = 0, lineInk = 0;
             for (int underline = 0; underline < 2; ++underline) {
                 Bitmap b;
                 RECT all{0, 0, 400, 40};
@@ -50,53 +80,76 @@ TEST(GdiGlyphs, CachedGlyphsDrawWhatTheShapedPathDraws) {
                 TextOutA(b.dc, 5, 5, text.c_str(), static_cast<int>(text.size()));
                 SIZE size{};
                 GetTextExtentPoint32A(b.dc, text.c_str(), static_cast<int>(text.size()), &size);
-                widths[underline] = size.cx;
                 rows[underline] = b.Rows(0, 5 + ascent);
+                if (underline) {
+                    // The longest inked run below the baseline spans the text.
+                    for (int y = 5 + ascent; y < 40; ++y) {
+                        int run = 0;
+                        for (int x = 0; x < 400; ++x) {
+                            run = GetPixel(b.dc, x, y) == RGB(200, 0, 0) ? run + 1 : 0;
+                            lineInk = std::max(lineInk, run);
+                        }
+                    }
+                    EXPECT_GE(lineInk, size.cx - 1) << face << " " << text;
+                }
                 SelectObject(b.dc, old);
                 DeleteObject(font);
             }
             EXPECT_EQ(rows[0], rows[1]) << face << " " << text;
-            EXPECT_EQ(widths[0], widths[1]) << face << " " << text;
         }
     }
 }
 
-// Small sizes of the Chinese face: hinting must not snap away a bar, or a falling price loses its minus sign and
-// 三 reads as 二.
-TEST(GdiGlyphs, NoCharacterLosesAStrokeAtSmallSizes) {
+// Small sizes of the Chinese face: hinting must not snap a bar away, or a falling price loses its minus sign,
+// 二 reads as 一 and 天 as 大.
+TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
     struct Case {
         int height;
         const char* text;
-        int bands;  // runs of consecutive inked rows
+        int bars;  // bands of rows crossed by a run of ink at least half the character's inked width
     };
     for (auto c : std::vector<Case>{{12, "-", 1},
                                     {11, "=", 2},
                                     {13, "=", 2},
                                     {10, "+", 1},
-                                    {11, "三", 3},
                                     {13, "一", 1},
                                     {9, "二", 2},
+                                    {12, "天", 2},
+                                    {12, "买", 2},
                                     {12, "-0.5", 1}}) {
-        Bitmap b;
-        RECT all{0, 0, 400, 40};
-        FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        HFONT font = CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-        HGDIOBJ old = SelectObject(b.dc, font);
-        SetBkMode(b.dc, TRANSPARENT);
-        // Only the first character's columns are read.
-        SIZE first{};
-        GetTextExtentPoint32A(b.dc, c.text, static_cast<unsigned char>(c.text[0]) >= 0x81 ? 2 : 1, &first);
-        TextOutA(b.dc, 5, 5, c.text, static_cast<int>(strlen(c.text)));
-        int bands = 0;
-        bool last = false;
-        for (int y = 0; y < 40; ++y) {
-            bool ink = false;
-            for (int x = 5; x < 5 + first.cx; ++x) ink |= GetPixel(b.dc, x, y) != RGB(255, 255, 255);
-            if (ink && !last) ++bands;
-            last = ink;
+        for (int underline = 0; underline < 2; ++underline) {
+            Bitmap b;
+            RECT all{0, 0, 400, 40};
+            FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            HFONT font =
+                CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, underline, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+            HGDIOBJ old = SelectObject(b.dc, font);
+            TEXTMETRICA tm{};
+            GetTextMetricsA(b.dc, &tm);
+            SetBkMode(b.dc, TRANSPARENT);
+            // Only the first character's columns above the baseline are read.
+            SIZE first{};
+            GetTextExtentPoint32A(b.dc, c.text, static_cast<unsigned char>(c.text[0]) >= 0x81 ? 2 : 1, &first);
+            TextOutA(b.dc, 5, 5, c.text, static_cast<int>(strlen(c.text)));
+            auto ink = [&](int x, int y) { return GetPixel(b.dc, x, y) != RGB(255, 255, 255); };
+            int bottom = 5 + tm.tmAscent;
+            int left = 400, right = -1;
+            for (int y = 0; y < bottom; ++y)
+                for (int x = 5; x < 5 + first.cx; ++x)
+                    if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+            int bar = std::max(2, (right - left + 1) / 2);
+            int bars = 0;
+            bool last = false;
+            for (int y = 0; y < bottom; ++y) {
+                int run = 0, longest = 0;
+                for (int x = 5; x < 5 + first.cx; ++x) longest = std::max(longest, run = ink(x, y) ? run + 1 : 0);
+                bool isBar = longest >= bar;
+                if (isBar && !last) ++bars;
+                last = isBar;
+            }
+            EXPECT_EQ(bars, c.bars) << c.height << " " << c.text << (underline ? " underlined" : "");
+            SelectObject(b.dc, old);
+            DeleteObject(font);
         }
-        EXPECT_EQ(bands, c.bands) << c.height << " " << c.text;
-        SelectObject(b.dc, old);
-        DeleteObject(font);
     }
 }
