@@ -326,3 +326,43 @@ TEST(FormulaCharPos, CountsALineEndAndADoubleByteCharacterAsOne) {
     } cases[] = {{0, 0}, {1, 1}, {3, 2}, {4, 3}, {6, 4}, {7, 5}, {99, 5}};
     for (const auto& c : cases) EXPECT_EQ(FormulaCharPos(text.c_str(), c.bytes), c.chars) << c.bytes;
 }
+
+TEST_F(IndexEditor, TheFormulaMenuOffersWhatTheBoxCanDo) {
+    // Per menu shown: which of undo, cut, copy, paste, delete and select all are enabled; then the entry chosen.
+    std::vector<std::string> shown;
+    std::vector<int> picks;
+    VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+        std::string enabled;
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i)
+            enabled += (GetMenuState(r.menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) ? '-' : '+';
+        shown.push_back(enabled);
+        const int pick = picks.empty() ? -1 : picks.front();
+        if (!picks.empty()) picks.erase(picks.begin());
+        command = pick < 0 ? 0 : GetMenuItemID(r.menu, pick);
+        return true;
+    });
+    auto* d = new TIndexEditorDlg(nullptr);
+    Run(d, [&] {
+        HWND box = d->RichEdit1->Handle;
+        vxtest::Click(box, 20, 20, 2);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return shown.size() == 1; }));
+        vxtest::Click(box, 20, 20);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == box; }));
+        TypeText(box, "AB");
+        vxtest::PressKey(box, 'A', "\x01", MK_CONTROL);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(d->RichEdit1->SelText) == "AB"; }));
+        picks = {1};  // cut
+        vxtest::Click(box, 20, 20, 2);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(d->RichEdit1->Text) == ""; }));
+        picks = {3};  // paste
+        vxtest::Click(box, 20, 20, 2);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(d->RichEdit1->Text) == "AB"; }));
+        ClickOn(d->Button2, [&] { return d->ModalResult == mrCancel; });
+    });
+    vxtest::InstallDefaultPopupMenuChooser();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "------");
+    EXPECT_EQ(shown[1], "+++-+-");
+    EXPECT_EQ(shown[2], "+--+--");  // empty after the cut: nothing to select
+    delete d;
+}
