@@ -50,6 +50,15 @@ class ShellPage {
     virtual void SavePage(int /*mode*/) {}
     virtual HWND Window() const { return nullptr; }
     virtual HWND ActiveCellWindow() const { return nullptr; }
+
+    // The cell of a kind: the active cell when it has that kind, else the first such cell (linked ones only unless
+    // any); -1 when none. A cell made active, the zoomed cell (-1 when none), a cell's window.
+    virtual int FindView(uint32_t /*kind*/, bool /*any*/) const { return -1; }
+    virtual void ActivateCell(int /*cell*/) {}
+    virtual int ZoomedCell() const { return -1; }
+    virtual HWND CellWindow(int /*cell*/) const { return nullptr; }
+    // Loads the page of that name or path in place of the cells (mode 1: the page left is not saved; 2: "Default").
+    virtual void OpenPage(const char* /*name*/, int /*mode*/) {}
 };
 
 class ShellFrame {

@@ -7,6 +7,7 @@
 
 #include "controls/tool_tip.h"
 #include "mainframe/shell_frame.h"
+#include "mainframe/quote_strip.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
@@ -187,7 +188,7 @@ namespace {
 const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
     static const auto map = [] {
         std::unordered_map<std::string, const FrameHandler*> m;
-        for (const FrameHandlerBlock* block : {&ShellHandlerBlock()})
+        for (const FrameHandlerBlock* block : {&ShellHandlerBlock(), &StatusStripPageHandlerBlock()})
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();
@@ -224,7 +225,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Panel7->Align = alBottom;
     ToolBar1->PopupMenu = PopupMenu1;
     StatusBar->PopupMenu = PopupMenu1;
-    DrawGrid1->PopupMenu = PopupMenu3;
+    SetupStripGrid(*DrawGrid1);
 
     MenuBar = std::make_unique<EMenuBar>(MainMenu1);
     shellSide_ = MakeShellSide(*this);

@@ -28,6 +28,7 @@
 #include "controls/xp_tree_view.h"
 #include "controls/xp_up_down.h"
 #include "mainframe/main_skin.h"
+#include "marketdata/stkptr.h"
 #include "vcl/button.h"
 #include "vcl/extctrls.h"
 #include "vcl/form.h"
@@ -48,6 +49,7 @@ class EToolTip;
 class EWnd;
 class TBlockGroup;
 class CommonCalculator;
+struct BlockRecord;
 class TMFrame;
 struct BlockRecord;
 
@@ -102,6 +104,7 @@ struct FrameEntries {
     std::function<void(TMFrame&)> UpdateHotkeyCaptions;
     std::function<ShellPage*(TMFrame&)> CreatePage;
     std::function<void(TMFrame&)> ClosePage;
+    // In place of the frame's own strip measurement and fitting when set.
     std::function<void(TMFrame&)> MeasureQuoteStrip;
     std::function<void(TMFrame&, bool keepColumns)> ResizeQuoteStrip;
     std::function<void(TMFrame&, bool incremental)> UpdateSubscription;
@@ -122,6 +125,13 @@ struct FrameEntries {
     std::function<void(TMFrame&)> CloseSplitterOverlay;
     std::function<void(TMFrame&)> FreeBlocks;
     std::function<void(TMFrame&)> FreeTableDefs;
+    // The neighbours of the status bar, the quote strip and the page bar: the news command; a news record by its
+    // title (its class and its id); the block picker for the strip (the chosen block id, or -1 when none was
+    // chosen); the order panel's contract link.
+    std::function<void(TMFrame&)> NewsCommand;
+    std::function<bool(const char* title, uint32_t& newsClass, uint32_t& newsId)> FindNewsByTitle;
+    std::function<int(TMFrame&)> PickStripBlock;
+    std::function<void(TMFrame&, const STKPTR& contract, int notify)> LinkContractToOrderPanel;
 };
 FrameEntries& MainFrameEntries();
 
@@ -192,6 +202,41 @@ class TMFrame : public TForm {
     void ReloadMarket(int market);
     void ShowVersionNotice();
     void CreateAfterLogin();
+    // Status bar panels, quote strip, page menu and page bar (mainframe/).
+    void Panel2Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void Panel2DblClick(TObject* Sender);
+    void Panel1Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void Panel1DblClick(TObject* Sender);
+    void Panel3Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void Panel3Click(TObject* Sender);
+    void Panel3ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void Panel5Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void Panel6Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void DrawStatusStock(int row, HDC dc);
+    void MeasureQuoteStrip();
+    void ResizeQuoteStrip(bool keepColumns);
+    void RedrawQuoteStripCell(int packed);
+    void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    void DrawGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawGrid1Click(TObject* Sender);
+    void DrawGrid1DblClick(TObject* Sender);
+    void Splitter1Moved(TObject* Sender);
+    void PopupMenu3Popup(TObject* Sender);
+    void N34Click(TObject* Sender);
+    void N110Click(TObject* Sender);
+    void N41Click(TObject* Sender);
+    void Q1Click(TObject* Sender);
+    void RebuildPageMenu(int selected);
+    void OpenPageClick(TObject* Sender);
+    void ToolButton4Click(TObject* Sender);
+    void N10Click(TObject* Sender);
+    void N12Click(TObject* Sender);
+    void N19Click(TObject* Sender);
+    void N53Click(TObject* Sender);
+    void N17Click(TObject* Sender);
+    void SysPageClick(TObject* Sender);
+    void PageBarAdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
+    void DrawPageButton(HDC dc, TToolButton* button, bool hot);
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 
@@ -219,6 +264,8 @@ class TMFrame : public TForm {
     int32_t StripBlockId = -1;
     BlockRecord* StripBlock = nullptr;
     CommonCalculator* CommonCalc = nullptr;
+    // The current user page's name (its first 28 bytes).
+    char CurrentUserPage[32] = {};
     // Where creation stopped: false after a cancelled login (the user's settings then stay as saved).
     bool CreatedPastLogin = false;
 
@@ -246,3 +293,5 @@ class TMFrame : public TForm {
 
 // The handler blocks, one per subsystem; the frame binds every block's handlers by name.
 const FrameHandlerBlock& ShellHandlerBlock();
+// The status bar's, quote strip's and page bar's handlers.
+const FrameHandlerBlock& StatusStripPageHandlerBlock();

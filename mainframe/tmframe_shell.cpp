@@ -24,9 +24,11 @@ class FrameShellSide : public ShellFrame {
     int TickerPanelWidth() const override { return f_.Panel1->Width; }
     void RepaintTicker() override { f_.Panel1->Invalidate(); }
     bool QuoteStripVisible() const override { return f_.DrawGrid1->Visible; }
-    void ResizeQuoteStrip(bool keepColumns) override {
-        if (auto& entry = MainFrameEntries().ResizeQuoteStrip) entry(f_, keepColumns);
+    void QuoteStripUpdate(const STKPTR& instrument) override {
+        f_.RedrawQuoteStripCell(int(instrument.market | (uint32_t(instrument.index) << 16)));
     }
+    int32_t StripBlockId() const override { return f_.StripBlockId; }
+    void ResizeQuoteStrip(bool keepColumns) override { f_.ResizeQuoteStrip(keepColumns); }
     void InvalidateQuoteStrip() override { f_.DrawGrid1->Invalidate(); }
     bool TickFirst() const override { return f_.T1->Checked; }
     void SetReconnectWatchdog(bool enabled) override { f_.Timer3->Enabled = enabled; }

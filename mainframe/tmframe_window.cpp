@@ -66,7 +66,7 @@ void TMFrame::FormResize(TObject*) {
         const int columnWidth = std::max(1, int(DrawGrid1->DefaultColWidth));
         if (columnWidth * DrawGrid1->ColCount > width - 150)
             DrawGrid1->ColCount = std::max(1, (width - 150) / columnWidth);
-        if (entries.ResizeQuoteStrip) entries.ResizeQuoteStrip(*this, true);
+        ResizeQuoteStrip(true);
         if (entries.UpdateSubscription) entries.UpdateSubscription(*this, true);
         DrawGrid1->Invalidate();
     } else if (entries.UpdateSubscription) {

@@ -37,13 +37,19 @@ FrameLaterEntries& MainFrameLaterEntries() {
 }
 
 void MeasureStrip(TMFrame& frame) {
-    if (auto& entry = MainFrameEntries().MeasureQuoteStrip) entry(frame);
+    if (auto& entry = MainFrameEntries().MeasureQuoteStrip)
+        entry(frame);
+    else
+        frame.MeasureQuoteStrip();
 }
 void ResizeStrip(TMFrame& frame, bool keepColumns) {
-    if (auto& entry = MainFrameEntries().ResizeQuoteStrip) entry(frame, keepColumns);
+    if (auto& entry = MainFrameEntries().ResizeQuoteStrip)
+        entry(frame, keepColumns);
+    else
+        frame.ResizeQuoteStrip(keepColumns);
 }
-void RebuildPages(TMFrame&, int) {
-    // The page menu comes with the page bar.
+void RebuildPages(TMFrame& frame, int selected) {
+    frame.RebuildPageMenu(selected);
 }
 
 namespace {

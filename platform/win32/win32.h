@@ -16,6 +16,7 @@
 #include "win32/winctrl.h"
 #include "win32/commctrl.h"
 #include "win32/sysinfo.h"
+#include "win32/stringapiset.h"
 
 // Rich edit, common dialogs, printing, OLE drag and drop and the shell's folders.
 #include "win32/richedit.h"

@@ -104,7 +104,8 @@ TEST(FrameTable, EveryComponentOnceWithItsParentBeforeItAndTheMenusInTheirOrder)
 TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     Make();
     std::set<std::string> shell;
-    for (const FrameHandler& h : ShellHandlerBlock()) shell.insert(h.name);
+    for (const FrameHandlerBlock* block : {&ShellHandlerBlock(), &StatusStripPageHandlerBlock()})
+        for (const FrameHandler& h : *block) shell.insert(h.name);
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {
         EXPECT_TRUE(shell.count(b.handler)) << b.handler;

@@ -568,3 +568,15 @@ TEST(GdiObjects, HandlesAreObjectsThatSelectAndDelete) {
     DeleteObject(f);
     DeleteDC(dc);
 }
+
+TEST(MultiByteToWideChar, AnsiTextToWideCharacters) {
+    WCHAR wide[8] = {};
+    const std::string gbk = "我的页面A";
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk.c_str(), int(gbk.size()), nullptr, 0), 5) << "units needed";
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk.c_str(), int(gbk.size()), wide, 8), 5);
+    EXPECT_EQ(std::u16string(wide, 5), u"我的页面A");
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "AB", -1, wide, 8), 3) << "with the terminating zero";
+    EXPECT_EQ(wide[2], 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, gbk.c_str(), int(gbk.size()), wide, 4), 0) << "too small";
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, nullptr, 3, wide, 8), 0);
+}

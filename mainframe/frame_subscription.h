@@ -1,0 +1,21 @@
+// The main frame's own sources of the real-time subscription: whether its page exists and the quote strip's
+// shown cards; the other areas' sources come with their subsystems.
+#pragma once
+
+#include "mainframe/subscription_builder.h"
+
+class TMFrame;
+
+class FrameSubscriptionSources : public SubscriptionSources {
+  public:
+    explicit FrameSubscriptionSources(TMFrame& frame) : frame_(frame) {}
+    bool PageExists() const override;
+    // The strip's block and its columns x rows while the strip is shown.
+    const BlockRecord* QuoteStripBlock(int& cellCount) const override;
+
+  private:
+    TMFrame& frame_;
+};
+
+// Rebuilds the frame's subscription from its sources (the entry the frame's handlers call).
+void UpdateFrameSubscription(TMFrame& frame, bool incremental);

@@ -1,0 +1,158 @@
+// The quote strip's handlers of the main frame: measuring and fitting DrawGrid1, painting its cards and one card
+// on a quote, its menu (block, columns, close), the main menu's switch, the splitter, and the clicks that link a
+// contract to the order panel or open its chart.
+#include <algorithm>
+
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/quote_strip.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/tmframe.h"
+#include "marketdata/blocks.h"
+#include "views/view_attr.h"
+#include "win32/winuser.h"
+
+namespace {
+
+void UpdateSubscription(TMFrame& frame) {
+    frame.ShellSide().UpdateSubscription(true);
+}
+
+void FocusActiveCell(TMFrame& frame) {
+    if (frame.Page && frame.Page->ActiveCellWindow()) SetFocus(frame.Page->ActiveCellWindow());
+}
+
+// The member under the grid's selected cell, or -1.
+int SelectedMember(TMFrame& frame) {
+    if (!frame.StripBlock) return -1;
+    const int n = frame.DrawGrid1->Row * frame.DrawGrid1->ColCount + frame.DrawGrid1->Col;
+    return n >= 0 && n < frame.StripBlock->memberCount ? n : -1;
+}
+
+STKPTR MemberContract(const BLKSTKPTR& member) {
+    return STKPTR(uint8_t(member.market), member.variety, uint16_t(member.index));
+}
+
+}  // namespace
+
+void TMFrame::MeasureQuoteStrip() {
+    HWND grid = DrawGrid1->GetHandle();
+    HDC dc = GetDC(grid);
+    const StripMetrics m = MeasureStripCards(dc);
+    ReleaseDC(grid, dc);
+    DrawGrid1->DefaultRowHeight = m.rowHeight;
+    DrawGrid1->DefaultColWidth = m.colWidth;
+}
+
+void TMFrame::ResizeQuoteStrip(bool keepColumns) {
+    const StripMetrics m{DrawGrid1->DefaultRowHeight, DrawGrid1->DefaultColWidth};
+    const int members = StripBlock ? StripBlock->memberCount : -1;
+    const StripLayout l =
+        FitQuoteStrip(DrawGrid1->Width, DrawGrid1->Height, DrawGrid1->ColCount, m, members, keepColumns);
+    DrawGrid1->ColCount = l.colCount;
+    if (DrawGrid1->Width != l.width) DrawGrid1->Width = l.width;
+    // The height may have changed with the width (alignment), so the rows are fitted after it.
+    const StripLayout rows = FitQuoteStrip(l.width, DrawGrid1->Height, l.colCount, m, members, true);
+    DrawGrid1->RowCount = rows.rowCount;
+}
+
+void TMFrame::RedrawQuoteStripCell(int packed) {
+    if (!StripBlock) return;
+    const int cols = DrawGrid1->ColCount;
+    const int n = FindStripCard(StripBlock, cols * DrawGrid1->RowCount, packed);
+    if (n < 0) return;
+    const int c = n % cols, r = n / cols;
+    const int w = DrawGrid1->DefaultColWidth, h = DrawGrid1->DefaultRowHeight;
+    HWND grid = DrawGrid1->GetHandle();
+    HDC dc = GetDC(grid);
+    const RECT rect{c * w, r * h, c * w + w, r * h + h};
+    DrawQuoteStripCell(dc, rect, c, r, cols, StripBlock);
+    ReleaseDC(grid, dc);
+}
+
+void TMFrame::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
+    DrawQuoteStripCell(DrawGrid1->Canvas->Handle, Rect, ACol, ARow, DrawGrid1->ColCount, StripBlock);
+}
+
+void TMFrame::DrawGrid1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbRight) return;
+    POINT p{X, Y};
+    ::ClientToScreen(DrawGrid1->GetHandle(), &p);
+    PopupMenu3->Popup(p.x, p.y);
+}
+
+void TMFrame::PopupMenu3Popup(TObject*) {
+    const int cols = DrawGrid1->ColCount;
+    TMenuItem* item = cols == 2 ? N210 : cols == 3 ? N310 : N110;
+    for (TMenuItem* i : {N110, N210, N310}) i->Checked = i == item;
+}
+
+void TMFrame::DrawGrid1Click(TObject*) {
+    const int n = SelectedMember(*this);
+    if (n < 0) return;
+    if (auto& link = MainFrameEntries().LinkContractToOrderPanel)
+        link(*this, MemberContract(StripBlock->members[n]), 1);
+    FocusActiveCell(*this);
+}
+
+void TMFrame::DrawGrid1DblClick(TObject*) {
+    const int n = SelectedMember(*this);
+    if (n < 0) return;
+    VIEW_ATTR_15 attr;
+    InitViewAttr(MenuItem94->Checked ? ViewKind::Trend : ViewKind::KLine, attr);
+    attr.contract.Set(MemberContract(StripBlock->members[n]));
+    attr.blockShown = StripBlock->blockId;
+    SendMessageA(GetHandle(), WM_QUOTE_EVENT, 0, LPARAM(&attr));
+    FocusActiveCell(*this);
+}
+
+void TMFrame::N34Click(TObject*) {
+    auto& pick = MainFrameEntries().PickStripBlock;
+    if (!pick) return;
+    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
+    HotKeysBlocked = 1;
+    ModalDialogActive = 1;
+    const int id = pick(*this);
+    HotKeysBlocked = hotKeys;
+    ModalDialogActive = modal;
+    if (id < 0) return;
+    BlockRecord* block = BlockFindById(int16_t(id));
+    if (!block || block == StripBlock) return;
+    StripBlock = block;
+    StripBlockId = block->blockId;
+    ResizeQuoteStrip(true);
+    UpdateSubscription(*this);
+    DrawGrid1->Invalidate();
+}
+
+void TMFrame::N110Click(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item) return;
+    const int n = int(item->Tag);
+    if (n < 1 || n * DrawGrid1->DefaultColWidth >= Width - 30) return;
+    DrawGrid1->ColCount = n;
+    ResizeQuoteStrip(true);
+    UpdateSubscription(*this);
+    DrawGrid1->Invalidate();
+}
+
+void TMFrame::Q1Click(TObject*) {
+    Q1->Checked = !Q1->Checked;
+    DrawGrid1->Visible = Q1->Checked;
+    Splitter1->Visible = Q1->Checked;
+    ResizeQuoteStrip(true);
+    UpdateSubscription(*this);
+}
+
+void TMFrame::N41Click(TObject*) {
+    Q1->Checked = false;
+    DrawGrid1->Visible = false;
+    Splitter1->Visible = false;
+    UpdateSubscription(*this);
+}
+
+void TMFrame::Splitter1Moved(TObject*) {
+    ResizeQuoteStrip(false);
+    UpdateSubscription(*this);
+    DrawGrid1->Invalidate();
+}

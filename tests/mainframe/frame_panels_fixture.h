@@ -1,0 +1,126 @@
+// The main frame over a runtime tree with the shipped settings, a login that answers at once, a page of cells
+// whose kinds and name the test sets, and a page side over a page list the test writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mainframe/page_bar.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+
+namespace paneltest {
+
+// A page that records what the frame asks of it.
+class FakePage : public ShellPage {
+  public:
+    std::string name;
+    std::vector<uint32_t> kinds{kViewQuoteBoard};
+    std::vector<std::string> opened;  // "name|mode"
+    int saves = 0, lastSaveMode = -1;
+    int CellCount() const override { return int(kinds.size()); }
+    bool CellHasView(int cell) const override { return kinds[cell] != 0; }
+    uint32_t CellViewKind(int cell) const override { return kinds[cell]; }
+    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
+    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    const char* PageName() const override { return name.c_str(); }
+    void SavePage(int mode) override {
+        ++saves;
+        lastSaveMode = mode;
+    }
+    void OpenPage(const char* page, int mode) override {
+        opened.push_back(std::string(page) + "|" + std::to_string(mode));
+        name = mode == 2 ? "Default" : page;
+    }
+};
+
+class FakePageSide : public PageSide {
+  public:
+    std::vector<PageEntry> pages;
+    std::vector<std::string> unreadable;
+    int loads = 0, saves = 0, managerRuns = 0, chosen = -1;
+    bool managerChanges = false;
+    std::vector<FakePage*> made, closed;
+
+    ~FakePageSide() override {
+        for (FakePage* p : made) delete p;
+    }
+    int PageCount() const override { return int(pages.size()); }
+    PageEntry PageAt(int index) const override { return pages[size_t(index)]; }
+    void LoadPageList() override { ++loads; }
+    void SavePageList() override { ++saves; }
+    bool CanReadPage(const std::string& path) const override {
+        for (const std::string& u : unreadable)
+            if (u == path) return false;
+        return true;
+    }
+    ShellPage* NewPage(HWND) override {
+        made.push_back(new FakePage);
+        return made.back();
+    }
+    void ClosePage(ShellPage* page) override { closed.push_back(static_cast<FakePage*>(page)); }
+    bool RunPageManager(HWND, const char*) override {
+        ++managerRuns;
+        return managerChanges;
+    }
+    int ChosenPage() const override { return chosen; }
+    void SetChosenPage(int index) override { chosen = index; }
+};
+
+inline std::string SystemPath(int n) {
+    char path[64];
+    snprintf(path, sizeof path, "..\\cfg\\vxpage%02d.ppg", n);
+    return path;
+}
+
+class FrameWithPanels : public testing::Test {
+  protected:
+    FrameWithPanels() : user_(tree_.User()) {
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        SetPageSide(&side_);
+    }
+    ~FrameWithPanels() override {
+        if (frame_) {
+            frame_->Shell->SkipCloseConfirm = true;
+            frame_->Page = nullptr;
+            frame_->Close();
+            delete frame_;
+        }
+        SetPageSide(nullptr);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+    }
+    TMFrame* Make() {
+        MainFrameEntries().UpdateSubscription = [this](TMFrame&, bool incremental) {
+            subscriptions_.push_back(incremental);
+        };
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Page = &page_;
+        return frame_;
+    }
+    void WriteLastPage(const std::string& text) {
+        std::string record(260, '\0');
+        record.replace(0, text.size(), text);
+        tree_.WriteFile("VexaUser/LP3.DAT", record);
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    FakePage page_;
+    FakePageSide side_;
+    TMFrame* frame_ = nullptr;
+    std::vector<bool> subscriptions_;
+};
+
+}  // namespace paneltest

@@ -1,0 +1,368 @@
+// The quote strip: the spacing and the price split as tables, its fitting into width and height, the search for a
+// contract's card, and the cards and hints painted into memory over a loaded market.
+#include "mainframe/quote_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/color_scheme.h"
+#include "core/common_calculator.h"
+#include "core/window_messages.h"
+#include "mainframe/frame_subscription.h"
+#include "marketdata/blocks.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "net/real_records.h"
+#include "tests/mainframe/frame_panels_fixture.h"
+#include "tests/shared/table_fixture.h"
+#include "win32/wingdi.h"
+
+namespace {
+
+constexpr COLORREF kPaper = 0xFFFFFF;
+
+// A white memory surface.
+class Surface {
+  public:
+    Surface(int w, int h) : width(w), height(h) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT r{0, 0, w, h};
+        HBRUSH white = CreateSolidBrush(kPaper);
+        FillRect(dc, &r, white);
+        DeleteObject(white);
+    }
+    ~Surface() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    int Count(COLORREF colour, const RECT& r) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == colour;
+        return n;
+    }
+    int width, height;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+// Every colour slot its own colour; the strip's fonts in 宋体.
+void DistinctScheme() {
+    for (int i = 0; i < kColorSlots; ++i) ColorScheme.colors[i] = int32_t(0x010203 * (i + 1) + 0x40);
+    for (int i = 0; i < kFontSlots; ++i) {
+        ColorScheme.fonts[i] = FontSetting{};
+        strcpy(ColorScheme.fonts[i].face, "宋体");
+        ColorScheme.fonts[i].height = 12;
+    }
+}
+
+COLORREF Slot(int index) {
+    return COLORREF(ColorScheme.colors[index]);
+}
+
+// A block record over its own member array.
+struct StripBlockFixture {
+    explicit StripBlockFixture(std::vector<std::pair<int, int>> members) {
+        memset(&block, 0, sizeof block);
+        strcpy(block.name, "strip");
+        block.blockId = 7;
+        entries.resize(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            memset(&entries[i], 0, sizeof entries[i]);
+            entries[i].market = int16_t(members[i].first);
+            entries[i].index = int16_t(members[i].second);
+        }
+        block.members = entries.data();
+        block.memberCount = uint16_t(members.size());
+    }
+    BlockRecord block;
+    std::vector<BLKSTKPTR> entries;
+};
+
+}  // namespace
+
+TEST(StripSpacing, TextHeightTimesOnePointFourRounded) {
+    for (auto [h, s] : std::vector<std::pair<int, int>>{{0, 0}, {5, 7}, {10, 14}, {12, 17}, {13, 18}, {16, 22}})
+        EXPECT_EQ(StripSpaced(h), s) << h;
+}
+
+TEST(StripPrice, TextAndSplitIntoHeadAndTail) {
+    struct Case {
+        int32_t price;
+        uint32_t divisor;
+        int decimals;
+        const char *text, *head, *tail;
+    };
+    for (const Case& c : std::vector<Case>{{123455, 10, 1, "12345.5", "1234", "5.5"},
+                                           {3125250, 1000, 2, "3125.25", "3125.", "25"},
+                                           {4250, 1000, 3, "4.250", "4.2", "50"},
+                                           {123000, 1000, 0, "123", "1", "23"},
+                                           {42000, 1000, 0, "42", "", "42"},
+                                           {7000, 1000, 0, "7", "", "7"},
+                                           {55, 10, 1, "5.5", "", "5.5"},
+                                           {InvalidQuoteValue, 1000, 2, "0.00", "0.", "00"},
+                                           {2500, 0, 1, "2.5", "", "2.5"}}) {
+        const std::string text = StripPriceText(c.price, c.divisor, c.decimals);
+        EXPECT_EQ(text, c.text) << c.price;
+        std::string head, tail;
+        SplitStripPrice(text, c.decimals, head, tail);
+        EXPECT_EQ(head, c.head) << text;
+        EXPECT_EQ(tail, c.tail) << text;
+    }
+}
+
+TEST(StripFit, ColumnsWidthAndRows) {
+    const StripMetrics card{100, 120};
+    struct Case {
+        int width, height, cols, members;
+        bool keep;
+        StripLayout expected;
+    };
+    for (const Case& c :
+         std::vector<Case>{{999, 500, 2, 10, true, {240, 2, 5}},   // the width follows the columns
+                           {400, 500, 1, 10, false, {400, 3, 4}},  // the width decides, at most 3
+                           {300, 500, 1, 10, false, {300, 2, 5}},
+                           {50, 500, 3, 10, false, {120, 1, 5}},     // below one card: one column of one card
+                           {240, 250, 2, 10, true, {240, 2, 2}},     // the height limits the rows
+                           {240, 50, 2, 10, true, {240, 2, 1}},      // at least one row
+                           {240, 500, 2, 0, true, {240, 2, 1}},      // an empty block
+                           {240, 500, 2, -1, true, {240, 2, 1}}}) {  // no block
+        const StripLayout l = FitQuoteStrip(c.width, c.height, c.cols, card, c.members, c.keep);
+        EXPECT_EQ(l.width, c.expected.width) << c.width << "x" << c.height;
+        EXPECT_EQ(l.colCount, c.expected.colCount) << c.width << "x" << c.height;
+        EXPECT_EQ(l.rowCount, c.expected.rowCount) << c.width << "x" << c.height;
+    }
+    // A card of no height divides by nothing.
+    EXPECT_EQ(FitQuoteStrip(240, 500, 2, StripMetrics{0, 120}, 10, true).rowCount, 1);
+}
+
+TEST(StripMeasure, CardNeverNarrowerThanTall) {
+    DistinctScheme();
+    for (int height : {12, 40}) {
+        for (int slot : {0, 7, 8, 10}) ColorScheme.fonts[slot].height = height;
+        ColorScheme.fonts[14].height = 4;
+        Surface s(10, 10);
+        const StripMetrics m = MeasureStripCards(s.dc);
+        EXPECT_GT(m.rowHeight, 0);
+        EXPECT_GE(m.colWidth, m.rowHeight) << height;
+    }
+}
+
+TEST(StripSearch, FirstShownCardOfTheContract) {
+    StripBlockFixture f({{1, 5}, {2, 5}, {1, 300}, {1, 5}});
+    const auto packed = [](int market, int index) { return market | (index << 16); };
+    EXPECT_EQ(FindStripCard(&f.block, 4, packed(1, 5)), 0);
+    EXPECT_EQ(FindStripCard(&f.block, 4, packed(2, 5)), 1);
+    EXPECT_EQ(FindStripCard(&f.block, 4, packed(1, 300)), 2);
+    EXPECT_EQ(FindStripCard(&f.block, 2, packed(1, 300)), -1) << "beyond the shown cards";
+    EXPECT_EQ(FindStripCard(&f.block, 99, packed(3, 5)), -1);
+    EXPECT_EQ(FindStripCard(nullptr, 4, packed(1, 5)), -1);
+}
+
+class StripCards : public testing::Test {
+  protected:
+    StripCards() : tree_({vxtest::MarketSetup{}}) {
+        tree_.NameTable("mkt", {{"IF2406", "沪深2406", 0}, {"IF2409", "沪深2409", 0}});
+    }
+    void SetUp() override {
+        ASSERT_TRUE(tree_.Init());
+        DistinctScheme();
+        QuoteRecord& q = GetMarket(0)->quotes[0];
+        q.prevSettlement = 3000000;
+        q.last = 3125200;
+        q.low = 2990000;
+        q.high = 3130000;
+    }
+    vxtest::MarketTree tree_;
+};
+
+TEST_F(StripCards, CardBandsFrameAndRisingTail) {
+    StripBlockFixture f({{0, 0}, {0, 1}});
+    Surface s(200, 100);
+    const RECT card{0, 0, 200, 100};
+    DrawQuoteStripCell(s.dc, card, 0, 0, 1, &f.block);
+    EXPECT_EQ(GetPixel(s.dc, 2, 2), Slot(55)) << "the name band's fill";
+    EXPECT_GT(s.Count(Slot(61), card), 0) << "the time and low/high bands";
+    EXPECT_GT(s.Count(Slot(23), card), 0) << "the name";
+    EXPECT_GT(s.Count(Slot(47), card), 0) << "the price's leading digits";
+    EXPECT_GT(s.Count(Slot(20), card), 0) << "its last digits above the previous settlement";
+    EXPECT_EQ(s.Count(Slot(18), card), 0);
+    EXPECT_EQ(GetPixel(s.dc, 0, 50), Slot(31));
+    EXPECT_EQ(GetPixel(s.dc, 199, 50), Slot(31));
+}
+
+TEST_F(StripCards, NeighboursShareTheirBorderLines) {
+    StripBlockFixture f({{0, 0}, {0, 1}, {0, 0}, {0, 1}});
+    Surface s(300, 200);
+    DrawQuoteStripCell(s.dc, RECT{100, 100, 200, 200}, 1, 1, 2, &f.block);
+    EXPECT_EQ(GetPixel(s.dc, 99, 150), Slot(31)) << "one pixel left of a card not in column 0";
+    EXPECT_EQ(GetPixel(s.dc, 150, 99), Slot(31)) << "one pixel above a card not in row 0";
+    EXPECT_EQ(GetPixel(s.dc, 98, 150), kPaper);
+}
+
+TEST_F(StripCards, HintsAndEmptyCells) {
+    StripBlockFixture empty({});
+    for (const BlockRecord* block : std::vector<const BlockRecord*>{nullptr, &empty.block}) {
+        Surface s(300, 100);
+        DrawQuoteStripCell(s.dc, RECT{0, 0, 150, 100}, 0, 0, 2, block);
+        DrawQuoteStripCell(s.dc, RECT{150, 0, 300, 100}, 1, 0, 2, block);
+        EXPECT_GT(s.Count(Slot(23), RECT{0, 0, 150, 100}), 0) << "the hint in cell (0, 0)";
+        EXPECT_EQ(s.Count(Slot(23), RECT{150, 0, 300, 100}), 0);
+    }
+}
+
+TEST_F(StripCards, MemberOutsideTheTablesDrawsNothing) {
+    // Market 99 is not loaded; instrument 500 lies past the market's two.
+    StripBlockFixture f({{99, 0}, {0, 500}, {-1, 0}, {0, 0}});
+    Surface s(100, 100);
+    for (int col = 0; col < 3; ++col) DrawQuoteStripCell(s.dc, RECT{0, 0, 100, 100}, col, 0, 4, &f.block);
+    DrawQuoteStripCell(s.dc, RECT{0, 0, 100, 100}, 0, 5, 4, &f.block);  // past the members
+    EXPECT_EQ(s.Count(kPaper, RECT{0, 0, 100, 100}), 100 * 100);
+}
+
+// The strip on the frame.
+using StripOnFrame = paneltest::FrameWithPanels;
+
+TEST_F(StripOnFrame, MenuSwitchShowsAndHidesStripAndSplitter) {
+    Make();
+    frame_->Q1->Click();
+    EXPECT_TRUE(frame_->Q1->Checked);
+    EXPECT_TRUE(frame_->DrawGrid1->Visible);
+    EXPECT_TRUE(frame_->Splitter1->Visible);
+    ASSERT_EQ(subscriptions_.size(), 1u);
+    EXPECT_TRUE(subscriptions_[0]);
+    frame_->N41->Click();
+    EXPECT_FALSE(frame_->Q1->Checked);
+    EXPECT_FALSE(frame_->DrawGrid1->Visible);
+    EXPECT_FALSE(frame_->Splitter1->Visible);
+    EXPECT_EQ(subscriptions_.size(), 2u);
+    frame_->Q1->Click();
+    frame_->Q1->Click();
+    EXPECT_FALSE(frame_->DrawGrid1->Visible);
+}
+
+TEST_F(StripOnFrame, ThreeColumnsRefusedWhenNotNarrowerThanTheFormLessThirty) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 640, 460);
+    frame_->Q1->Click();
+    frame_->DrawGrid1->DefaultColWidth = 204;  // 612 is not below 610
+    frame_->N310->Click();
+    EXPECT_EQ(frame_->DrawGrid1->ColCount, 1);
+    frame_->DrawGrid1->DefaultColWidth = 203;
+    frame_->N310->Click();
+    EXPECT_EQ(frame_->DrawGrid1->ColCount, 3);
+    EXPECT_EQ(frame_->DrawGrid1->Width, 609);
+    frame_->PopupMenu3->OnPopup(frame_->PopupMenu3);
+    EXPECT_TRUE(frame_->N310->Checked);
+    EXPECT_FALSE(frame_->N110->Checked);
+}
+
+TEST_F(StripOnFrame, SplitterBelowOneCardGivesOneColumnOfCardWidth) {
+    Make();
+    frame_->Q1->Click();
+    frame_->DrawGrid1->DefaultColWidth = 120;
+    frame_->DrawGrid1->ColCount = 2;
+    frame_->DrawGrid1->Width = 50;
+    frame_->Splitter1->OnMoved(frame_->Splitter1);
+    EXPECT_EQ(frame_->DrawGrid1->ColCount, 1);
+    EXPECT_EQ(frame_->DrawGrid1->Width, 120);
+    frame_->DrawGrid1->Width = 370;
+    frame_->Splitter1->OnMoved(frame_->Splitter1);
+    EXPECT_EQ(frame_->DrawGrid1->ColCount, 3);
+}
+
+TEST_F(StripOnFrame, SubscribedCardsAreTheShownOnes) {
+    StripBlockFixture f({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
+    Make();
+    frame_->StripBlock = &f.block;
+    frame_->DrawGrid1->ColCount = 2;
+    frame_->DrawGrid1->RowCount = 2;
+    FrameSubscriptionSources sources(*frame_);
+    int cells = -1;
+    EXPECT_EQ(sources.QuoteStripBlock(cells), nullptr) << "a hidden strip subscribes nothing";
+    frame_->DrawGrid1->Visible = true;
+    EXPECT_EQ(sources.QuoteStripBlock(cells), &f.block);
+    EXPECT_EQ(cells, 4);
+    frame_->StripBlock = nullptr;
+}
+
+// The frame over a loaded market, for the cards' live prices.
+class StripQuotesOnFrame : public testing::Test {
+  protected:
+    StripQuotesOnFrame() : markets_({vxtest::MarketSetup{}}), user_(markets_.Tree().User()) {
+        std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        markets_.NameTable("mkt", {{"IF2406", "沪深2406", 0}, {"IF2409", "沪深2409", 0}});
+    }
+    ~StripQuotesOnFrame() override {
+        if (frame_) {
+            frame_->Shell->SkipCloseConfirm = true;
+            frame_->Page = nullptr;
+            frame_->StripBlock = nullptr;
+            frame_->Close();
+            delete frame_;
+        }
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+    }
+    void SetUp() override { ASSERT_TRUE(markets_.Init()); }
+
+    vxtest::MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    paneltest::FakePage page_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(StripQuotesOnFrame, AQuoteRepaintsOnlyItsCardWithoutInvalidatingTheGrid) {
+    SetLoginFormEntry([](HWND, bool) { return 1; });
+    frame_ = new TMFrame(nullptr);
+    frame_->Page = &page_;
+    DistinctScheme();
+    StripBlockFixture f({{0, 0}, {0, 1}});
+    for (int i = 0; i < 2; ++i) {
+        QuoteRecord& q = GetMarket(0)->quotes[i];
+        q.prevSettlement = 3000000;
+        q.last = 3000000;
+    }
+    frame_->StripBlock = &f.block;
+    frame_->Q1->Click();
+    frame_->MeasureQuoteStrip();
+    frame_->DrawGrid1->ColCount = 2;
+    frame_->ResizeQuoteStrip(true);
+    frame_->Show();
+    HWND grid = frame_->DrawGrid1->Handle;
+    const int w = frame_->DrawGrid1->DefaultColWidth, h = frame_->DrawGrid1->DefaultRowHeight;
+    auto region = [&](const vxtest::WindowImage& g, int left) {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < h && y < g.height; ++y)
+            for (int x = left; x < left + w && x < g.width; ++x) pixels.push_back(g.At(x, y));
+        return pixels;
+    };
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        auto g = vxtest::GrabWindow(grid);
+        return g.Valid() && g.width >= 2 * w && g.At(2, 2) == Slot(55) && g.At(w + 2, 2) == Slot(55);
+    }));
+    vxtest::PumpFor(50);
+    const auto before = vxtest::GrabWindow(grid);
+
+    GetMarket(0)->quotes[1].last = 3111100;
+    QuoteEventSlot slot{STKPTR(0, 0, 1), 1};
+    SendMessageA(frame_->Handle, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(grid, &pending, FALSE)) << "the card is painted at once, nothing invalidated";
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return region(vxtest::GrabWindow(grid), w) != region(before, w); }));
+    EXPECT_EQ(region(vxtest::GrabWindow(grid), 0), region(before, 0)) << "the other card stays as it was";
+}
