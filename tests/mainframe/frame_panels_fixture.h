@@ -80,6 +80,16 @@ inline std::string SystemPath(int n) {
     return path;
 }
 
+// The shipped settings show the strip at start: tests begin from a hidden strip of one column and no block.
+inline void HideStrip(TMFrame& frame) {
+    frame.Q1->Checked = false;
+    frame.DrawGrid1->Visible = false;
+    frame.Splitter1->Visible = false;
+    frame.DrawGrid1->ColCount = 1;
+    frame.StripBlock = nullptr;
+    frame.StripBlockId = -1;
+}
+
 class FrameWithPanels : public testing::Test {
   protected:
     FrameWithPanels() : user_(tree_.User()) {
@@ -107,6 +117,8 @@ class FrameWithPanels : public testing::Test {
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         frame_->Page = &page_;
+        HideStrip(*frame_);
+        subscriptions_.clear();
         return frame_;
     }
     void WriteLastPage(const std::string& text) {

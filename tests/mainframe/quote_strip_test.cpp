@@ -330,6 +330,7 @@ TEST_F(StripQuotesOnFrame, AQuoteRepaintsOnlyItsCardWithoutInvalidatingTheGrid) 
     SetLoginFormEntry([](HWND, bool) { return 1; });
     frame_ = new TMFrame(nullptr);
     frame_->Page = &page_;
+    paneltest::HideStrip(*frame_);
     DistinctScheme();
     StripBlockFixture f({{0, 0}, {0, 1}});
     for (int i = 0; i < 2; ++i) {
