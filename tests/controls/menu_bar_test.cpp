@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "menu_bar_fixture.h"
 #include "pack_fixtures.h"
 
@@ -219,8 +221,20 @@ TEST(MenuBarClicks, AnItemOpensItsDropDownAndRunsTheChosenItem) {
     EXPECT_EQ(f.clicks[0] + f.clicks[1], 1);
 }
 
-TEST(MenuBarClicks, AnItemPastTheRightImageIsNotClickable) {
-    BarOnFrame f(400, 30, {"系统", "页面", "分析", "特色功能", "新闻", "板块"});
+namespace {
+
+int CountColour(const MemDc& m, const RECT& r, COLORREF c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (m.At(x, y) == c) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(MenuBarClicks, AnItemPastTheRightImageIsNeitherDrawnNorClickable) {
+    BarOnFrame f(400, 30, {"系统(&S)", "页面(&Y)", "分析(&A)", "新闻(&N)", "板块(&B)", "帮助(&H)"});
     vxtest::PopupMenus none;  // any drop-down fails the test
     ASSERT_LT(f.bar->FittingItems(), 6);
     RECT past = f.bar->ItemRects()[f.bar->FittingItems()];
@@ -230,6 +244,17 @@ TEST(MenuBarClicks, AnItemPastTheRightImageIsNotClickable) {
     vxtest::PumpFor(30);
     EXPECT_EQ(f.bar->HotItem(), -1);
     EXPECT_TRUE(none.Shown().empty());
+
+    MemDc m(400, 30);
+    f.bar->Paint(m.dc, 400, 30);
+    RECT lastFitting = f.bar->ItemRects()[f.bar->FittingItems() - 1];
+    EXPECT_GT(CountColour(m, lastFitting, RGB(10, 10, 10)), 10) << "the last item that fits is drawn";
+    for (size_t i = f.bar->FittingItems(); i < f.bar->ItemRects().size(); ++i) {
+        RECT r = f.bar->ItemRects()[i];
+        r.right = std::min<LONG>(r.right, 400);
+        if (r.left >= r.right) continue;
+        EXPECT_EQ(CountColour(m, r, RGB(10, 10, 10)), 0) << "item " << i;
+    }
 }
 
 TEST(MenuBarTitle, DoubleClicksCloseAtTheLeftEdgeAndMaximizeElsewhere) {
@@ -301,18 +326,6 @@ TEST(MenuBarHover, HotItemFollowsTheMouseAndClearsOnLeave) {
     vxtest::MouseLeave(f.bar->hwnd);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return f.bar->HotItem() == -1; }));
 }
-
-namespace {
-
-int CountColour(const MemDc& m, const RECT& r, COLORREF c) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (m.At(x, y) == c) ++n;
-    return n;
-}
-
-}  // namespace
 
 TEST(MenuBarPainting, BackgroundImagesGradientButtonsAndItems) {
     BarOnFrame f;

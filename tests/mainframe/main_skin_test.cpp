@@ -160,7 +160,7 @@ TEST_F(MainSkinLoad, WithoutSkinIniEveryDefaultAndAMissingLeftImageHidesTheMenuB
 TEST_F(MainSkinLoad, KeysReadFromTheSkinFolderWithNegativeSizesKeepingTheCurrentOnes) {
     fs::path folder =
         Skin(1, 2,
-             "[UI]\nToolBarButtonWidth=30\nToolBarButtonHeight=-4\nPageBarHeight=24\n"
+             "[UI]\nMenuBarMargin=12\nToolBarButtonWidth=30\nToolBarButtonHeight=-4\nPageBarHeight=24\n"
              "[Color]\nHotBackground=255\nMenuDark=65280\nMenuLight=65280\nTabSet=123\nSplitter=16711680\n"
              "[Font]\nName=黑体\nSize=14\n");
     WriteBmp(folder / "lefttop.bmp", 200, 36, RGB(10, 20, 30));
@@ -184,6 +184,12 @@ TEST_F(MainSkinLoad, KeysReadFromTheSkinFolderWithNegativeSizesKeepingTheCurrent
     EXPECT_EQ(static_cast<COLORREF>(f.p.Splitter1->Color), 16711680u);
     EXPECT_STREQ(f.bar.itemFontFace, "黑体");
     EXPECT_EQ(f.bar.itemFontHeight, 14);
+    auto* top = new TMenuItem(f.menu);
+    top->Caption = "系统";
+    f.menu->GetItems()->Add(top);
+    f.bar.LayoutItems();
+    ASSERT_EQ(f.bar.ItemRects().size(), 1u);
+    EXPECT_EQ(f.bar.ItemRects()[0].left, 12) << "the first item starts at MenuBarMargin";
 }
 
 TEST_F(MainSkinLoad, AConfiguredSkinWithoutSkinIniSelectsTheFallbackFolder) {
@@ -323,6 +329,34 @@ TEST_F(MainSkinToolBar, HotFramesForTheStateOrTheCursorAndNothingPastTheEdge) {
     EXPECT_EQ(g.At(28 + 10, 2), RGB(0, 120, 0)) << "its CtrlBorder frame";
     EXPECT_EQ(g.At(56 + 14, 12), RGB(40, 40, 40)) << "neither hot nor under the cursor: the toolbar gradient";
     EXPECT_EQ(g.At(84 + 5, 12), RGB(40, 40, 40)) << "a checked button sticking out past the edge is not drawn";
+}
+
+TEST_F(MainSkinToolBar, BackgroundRowsFromTopToBottomColourAndOneRowTakesTheTop) {
+    MainSkin skin;
+    skin.ToolBarTop = RGB(200, 100, 0);
+    skin.ToolBarBottom = RGB(0, 100, 200);
+    struct Case {
+        int rows;
+        std::vector<COLORREF> colours;  // row by row
+    } cases[] = {
+        {1, {RGB(200, 100, 0)}},
+        {2, {RGB(200, 100, 0), RGB(0, 100, 200)}},
+        {3, {RGB(200, 100, 0), RGB(100, 100, 100), RGB(0, 100, 200)}},
+    };
+    for (const Case& c : cases) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP b = CreateCompatibleBitmap(dc, 8, 6);
+        HGDIOBJ old = SelectObject(dc, b);
+        skin.PaintToolBarBackground(dc, RECT{2, 1, 6, 1 + c.rows});
+        for (int y = 0; y < c.rows; ++y) {
+            EXPECT_EQ(GetPixel(dc, 2, 1 + y), c.colours[y]) << c.rows << " rows, row " << y;
+            EXPECT_EQ(GetPixel(dc, 5, 1 + y), c.colours[y]) << c.rows << " rows, row " << y;
+        }
+        EXPECT_NE(GetPixel(dc, 6, 1), c.colours[0]) << "nothing right of the rectangle";
+        SelectObject(dc, old);
+        DeleteObject(b);
+        DeleteDC(dc);
+    }
 }
 
 using ShippedSkins = SkinFolderFixture;
