@@ -223,6 +223,12 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Splitter1->Visible = false;
     Splitter2->Align = alBottom;
     Panel7->Align = alBottom;
+    // The toolbar buttons' places in the skin's image strip, as the form gives them.
+    int image = 0;
+    for (TToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5, ToolButton14, ToolButton9,
+                           ToolButton6, ToolButton7, ToolButton15, ToolButton23, LineBtn, ToolButton19, ToolButton18,
+                           ToolButton17, ToolButton8, CycleReport})
+        b->ImageIndex = image++;
     ToolBar1->PopupMenu = PopupMenu1;
     StatusBar->PopupMenu = PopupMenu1;
     SetupStripGrid(*DrawGrid1);

@@ -39,10 +39,30 @@ const char* BaseName(const char* path) {
     return name;
 }
 
+using DiskFreeSpaceExFn = BOOL (*)(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                                   PULARGE_INTEGER free);
+
+// The bytes free to the caller on a folder's drive: the extended query where the system has it, else clusters by
+// sectors by bytes; false when the query fails.
+bool FreeBytes(const char* folder, uint64_t& bytes) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto extended =
+        kernel ? reinterpret_cast<DiskFreeSpaceExFn>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")) : nullptr;
+    if (extended) {
+        ULARGE_INTEGER available{}, total{}, free{};
+        if (!extended(folder, &available, &total, &free)) return false;
+        bytes = available.QuadPart;
+        return true;
+    }
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!GetDiskFreeSpaceA(folder, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) return false;
+    bytes = uint64_t(freeClusters) * sectorsPerCluster * bytesPerSector;
+    return true;
+}
+
 void WarnWhenLow(const char* folder) {
-    ULARGE_INTEGER available{}, total{}, free{};
-    if (!GetDiskFreeSpaceExA(folder, &available, &total, &free)) return;
-    if (available.QuadPart >= kLowFreeSpace) return;
+    uint64_t available = 0;
+    if (!FreeBytes(folder, available) || available >= kLowFreeSpace) return;
     std::string text = VxMountPoint(folder) + "盘剩余空间小于50M，可能无法正常运行。  ";
     MessageBoxA(nullptr, text.c_str(), "警告", MB_OK | MB_ICONWARNING | MB_TOPMOST);
 }
@@ -242,6 +262,9 @@ int WinMain() {
         return 0;
     }
 
+    // 9. OLE for the main thread's drag and drop (the quote board's drag source comes with the board).
+    OleInitialize(nullptr);
+
     // 10 to 14. The forms; an exception of the framework is shown and start-up goes on.
     TMFrame* frame = nullptr;
     try {
@@ -264,7 +287,8 @@ int WinMain() {
             Application->ShowException(&e);
         }
     }
-    // 17. The restart the server asked for.
+    // 16 and 17. OLE released, then the restart the server asked for.
+    OleUninitialize();
     const bool restart = frame && frame->Shell && frame->Shell->RestartRequested;
     if (restart) RestartProgram(programPath);
     return 0;

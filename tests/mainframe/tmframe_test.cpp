@@ -22,6 +22,7 @@
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "testing/harness.h"
+#include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
 #include "win32/profile.h"
@@ -42,6 +43,8 @@ class TestPage : public ShellPage {
     void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
     const char* PageName() const override { return name.c_str(); }
     void SavePage(int) override { ++saves; }
+    HWND ActiveCellWindow() const override { return cell; }
+    HWND cell = nullptr;
 };
 
 // A runtime tree as the user folder, a login form that answers at once, and the frame built on them.
@@ -273,6 +276,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Page = &page;
     frame_->Panel7->Visible = true;
     frame_->Panel7->Height = 150;
+    frame_->Timer3->Enabled = true;  // a background reconnect's watchdog
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
     EXPECT_EQ(order, (std::vector<std::string>{"local link", "auto orders", "trading", "keyboard wizard", "table defs",
@@ -281,6 +285,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_FALSE(frame_->Timer1->Enabled);
     EXPECT_FALSE(frame_->Timer2->Enabled);
+    EXPECT_FALSE(frame_->Timer3->Enabled);
     EXPECT_FALSE(Application->OnHint);
     // A docked area below its minimum is written as the minimum, to both files.
     EXPECT_EQ(GetPrivateProfileIntA("UI", "WndHeight", 0, "..\\..\\VexaUser\\8001\\Consign.ini"), 218u);
@@ -290,6 +295,33 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     ASSERT_EQ(last.size(), 260u);
     EXPECT_EQ(std::string(last.c_str()), "..\\cfg\\mypage.ppg");
     EXPECT_EQ(last.find_first_not_of('\0', strlen("..\\cfg\\mypage.ppg")), std::string::npos);
+    delete frame_;
+    frame_ = nullptr;
+}
+
+TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
+    std::vector<std::string> order;
+    FrameEntries& e = MainFrameEntries();
+    e.ReleaseTrading = [](TMFrame&, char account[16]) { strcpy(account, "8001"); };
+    e.ClosePage = [&](TMFrame&) { order.push_back("page"); };
+    e.FreeTableDefs = [&](TMFrame&) { order.push_back("table buffer"); };
+    // Folders where the account's trading settings and the last page's file would go.
+    std::filesystem::create_directories(tree_.User() + "/8001/Consign.ini");
+    std::filesystem::create_directories(tree_.User() + "/LP3.DAT");
+    Make();
+    frame_->Show();
+    TestPage page;
+    page.name = "..\\cfg\\mypage.ppg";
+    frame_->Page = &page;
+    frame_->Panel7->Visible = true;
+    frame_->Panel7->Height = 300;
+    frame_->Shell->SkipCloseConfirm = true;
+    frame_->Close();
+    EXPECT_EQ(order, (std::vector<std::string>{"page", "table buffer"}));
+    EXPECT_EQ(GetPrivateProfileIntA("UI", "WndHeight", 0, "..\\..\\VexaUser\\Consign.ini"), 300u);
+    EXPECT_EQ(Setting("WndPos").substr(0, 2), "2,");
+    EXPECT_TRUE(std::filesystem::is_directory(tree_.User() + "/LP3.DAT"));
+    EXPECT_FALSE(Application->OnHint);
     delete frame_;
     frame_ = nullptr;
 }
@@ -344,6 +376,28 @@ TEST_F(Frame, ResizingFitsTheQuoteStripColumnsToTheWidth) {
     }
     EXPECT_FALSE(resubscribed.empty());
     EXPECT_TRUE(resubscribed.back());
+}
+
+TEST_F(Frame, ActivationReachesThePagesActiveCellOnceThePageExists) {
+    Make();
+    frame_->Show();
+    HWND cell = nettest::MakeRecordingWindow();
+    auto posted = [&](UINT message) { return nettest::RecordedOf(message, cell).size(); };
+    nettest::Recorded().clear();
+    PostMessageA(frame_->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    vxtest::PumpFor(100);
+    EXPECT_EQ(posted(CM_ACTIVATE), 0u);
+
+    TestPage page;
+    page.cell = cell;
+    frame_->Page = &page;
+    PostMessageA(frame_->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return posted(CM_ACTIVATE) > 0; }));
+    PostMessageA(frame_->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return posted(CM_DEACTIVATE) > 0; }));
+    EXPECT_EQ(nettest::Recorded().back().message, UINT(CM_DEACTIVATE));
+    frame_->Page = nullptr;
+    DestroyWindow(cell);
 }
 
 TEST_F(Frame, ViewToolGroupsFollowTheLayout) {

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "mainframe/shell_state.h"
+#include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "vcl/application.h"
+#include "vcl/form.h"
 #include "win32/win32.h"
 
 namespace fs = std::filesystem;
@@ -97,4 +101,51 @@ TEST(ProcessEntry, TheRestartStartsTheProgramWithoutTheFirstArguments) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return tree.Exists("vexa/program/restart.txt"); }));
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !tree.ReadFile("vexa/program/restart.txt").empty(); }));
     EXPECT_EQ(tree.ReadFile("vexa/program/restart.txt"), "\n");
+}
+
+TEST(ProcessEntry, AProgramFolderThatCannotBeWrittenStopsWithItsTextBeforeTheUpdateAndTheNetwork) {
+    vxtest::RuntimeTree tree;
+    // The write test's file cannot be made where a folder of its name stands.
+    fs::create_directory(tree.Program() + "/___wt___.dat");
+    tree.WriteFile("vexa/program/update/update.ini", "[Update]\r\nResult=1\r\n");
+    WriteArgumentRecorder(tree, "relaycopy", "copier.txt");
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(WinMain(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk,
+              "由于以下原因，无法正常运行:\n\n    * 您没有写入安装目录的权限。\n\n解决问题的方法:\n\n    * "
+              "重新安装，并将安装路径设置为“C:\\”、“D:\\”等根目录。\n");
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "错误");
+    EXPECT_EQ(boxes.Asked()[0].type, UINT(MB_OK | MB_ICONERROR | MB_TOPMOST));
+    vxtest::PumpFor(200);
+    EXPECT_FALSE(tree.Exists("vexa/program/copier.txt"));
+    EXPECT_EQ(Application->MainForm, nullptr);
+}
+
+TEST(ProcessEntry, ACancelledLoginEndsTheMessageLoopUnderTheTitleOfTheSettings) {
+    vxtest::RuntimeTree tree;
+    fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree.Cfg(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WritePrivateProfileStringA("AppTitle", "Title", "衡舟期货", "..\\cfg\\usersetting.ini");
+    bool asked = false;
+    AnsiString titleAtLogin;
+    SetLoginFormEntry([&](HWND, bool) {
+        asked = true;
+        titleAtLogin = Application->Title;
+        return 2;
+    });
+    vxtest::MessageBoxes boxes;  // none expected
+    EXPECT_EQ(WinMain(), 0);
+    SetLoginFormEntry(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_STREQ(titleAtLogin.c_str(), "衡舟期货");
+    EXPECT_NE(BuildNumber, 0u);
+    // The frame closed without a question and left the loop; it is the application's to free.
+    TForm* frame = Application->MainForm;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->Visible);
+    Application->MainForm = nullptr;
+    delete frame;
+    ESockWnd::DeleteShared();
 }
