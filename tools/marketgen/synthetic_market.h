@@ -23,6 +23,9 @@ constexpr uint8_t kVarietyFuturesOption = 110;
 constexpr uint8_t kVarietyIndexOption = 112;
 constexpr uint8_t kVarietyStockOption = 211;
 
+// Most varieties trade 09:00-11:30 and 13:00-15:00 (HHMM start and end).
+inline const std::vector<std::pair<uint16_t, uint16_t>> kDaySessions = {{900, 1130}, {1300, 1500}};
+
 struct VarietyDef {
     std::string code;  // futures product code ("cu") or stock board code
     std::string name;  // GBK
@@ -33,8 +36,9 @@ struct VarietyDef {
     int32_t referencePrice;  // the price around which the instruments' base prices are drawn
     int limitPercent;
     uint8_t kind = kVarietyStock;
-    // Trading sessions, HHMM start and end; most varieties trade 09:00-11:30 and 13:00-15:00.
-    std::vector<std::pair<uint16_t, uint16_t>> sessions = {{900, 1130}, {1300, 1500}};
+    // Trading sessions, HHMM start and end. Copied from one table: an initializer list here trips -O2's
+    // maybe-uninitialized check where the struct is built inside a lambda.
+    std::vector<std::pair<uint16_t, uint16_t>> sessions = kDaySessions;
 };
 
 // What an option is written on; underlying empty for an instrument that is no option.
