@@ -19,9 +19,9 @@ constexpr int kSeparatorColor = 46;
 const char kNoRoom[] = "***";
 const char kPairSeparator[] = " / ";
 
-HFONT MakeFont(const FontSetting& spec, int height, const char* face) {
-    return CreateFontA(-height, 0, 0, 0, (spec.style & 1) ? 700 : 400, (spec.style & 2) ? 1 : 0,
-                       (spec.style & 4) ? 1 : 0, (spec.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+HFONT MakeFont(const FontSetting& setting, int height, const char* face) {
+    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
+                       (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
 }
 
@@ -67,26 +67,26 @@ void DeleteViewFonts() {
 void CreateViewFonts() {
     DeleteViewFonts();
     for (int i = 0; i < 3; ++i) {
-        const FontSetting& spec = ColorScheme.fonts[i + 2];
-        char face[sizeof spec.face + 1] = {};
-        memcpy(face, spec.face, sizeof spec.face);
-        ViewFonts[i] = MakeFont(spec, spec.height, face);
+        const FontSetting& setting = ColorScheme.fonts[i + 2];
+        char face[sizeof setting.face + 1] = {};
+        memcpy(face, setting.face, sizeof setting.face);
+        ViewFonts[i] = MakeFont(setting, setting.height, face);
     }
     int zoom = ConfigureMgr::Instance()->GetInt(CFG_DEFUI, "UI", "BSZoom1", 6);
     if (zoom < 1) {
         ViewBidAskFont = ViewFonts[2];
         return;
     }
-    const FontSetting& spec = ColorScheme.fonts[4];
-    char face[sizeof spec.face + 1] = {};
-    memcpy(face, spec.face, sizeof spec.face);
+    const FontSetting& setting = ColorScheme.fonts[4];
+    char face[sizeof setting.face + 1] = {};
+    memcpy(face, setting.face, sizeof setting.face);
     int extra = 0;
     // The raster faces do not scale; a scalable one stands in, a little larger.
     if (strcasecmp(face, "System") == 0 || strcasecmp(face, "Fixedsys") == 0) {
         strcpy(face, "Arial");
         extra = 3;
     }
-    ViewBidAskFont = MakeFont(spec, zoom + spec.height + extra, face);
+    ViewBidAskFont = MakeFont(setting, zoom + setting.height + extra, face);
 }
 
 COLORREF GetPriceColor(int32_t price, int32_t reference) {
