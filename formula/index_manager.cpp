@@ -148,6 +148,8 @@ void TIndexManagerDlg::FillLists() {
     ListBox2->Items->EndUpdate();
     ListBox1->Items->EndUpdate();
     TreeView1->Items->EndUpdate();
+    // The first item is current, not selected: it takes the focus mark without a choice made for the user.
+    for (TXPListBox* list : {ListBox1, ListBox2}) list->ItemIndex = list->Items->Count > 0 ? 0 : -1;
 }
 
 CVxIndex* TIndexManagerDlg::SelectedIndex() const {

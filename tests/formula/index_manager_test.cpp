@@ -385,3 +385,24 @@ TEST_F(IndexManager, AFileRefusedAtItsHeaderChangesNothing) {
     EXPECT_FALSE(d->Modified());
     Close(d);
 }
+
+TEST_F(IndexManager, EachListStartsOnItsFirstItemWithoutSelectingIt) {
+    Add("G", "A", "A:CLOSE;", kIndexSystem)->SetNotes("说明A");
+    Add("G", "B", "B:CLOSE;", kIndexSystem);
+    TIndexManagerDlg* d = Open();
+    EXPECT_EQ(d->ListBox1->ItemIndex, 0);
+    Run(d, [&] {
+        ShowTab(d, 1);
+        EXPECT_EQ(d->ListBox1->ItemIndex, 0);
+        EXPECT_EQ(d->ListBox1->SelCount, 0);
+        EXPECT_EQ(AnsiString(d->Memo1->Text), "");
+        // Refilled after a choice, the list starts over.
+        SelectItems(d->ListBox1, {"B"});
+        EXPECT_EQ(d->ListBox1->ItemIndex, 1);
+        d->FillLists();
+        EXPECT_EQ(d->ListBox1->ItemIndex, 0);
+        EXPECT_EQ(d->ListBox1->SelCount, 0);
+        ClickOn(d->Button9, [&] { return d->ModalResult == mrCancel; });
+    });
+    Close(d);
+}
