@@ -437,31 +437,8 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
 }
 
 int _Tick::OpenInterestToY(int64_t v) const {
-    const int n = volumeRowCount;
-    if (n <= 0) return 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        int64_t upper = volumeRows[i].secondValue, lower = volumeRows[i + 1].secondValue;
-        if (!(upper >= v && v >= lower)) continue;
-        int64_t spacing = volumeRows[i + 1].y1 - volumeRows[i].y1;
-        int64_t d = upper == lower ? 0 : spacing * (v - lower) / (upper - lower);
-        return static_cast<int>(volumeRows[i + 1].y1 - d + (i == 0 && d == spacing ? 1 : 0));
-    }
-    return volumeRows[n - 1].y1;
+    return OpenInterestRowY(volumeRows, volumeRowCount, v);
 }
-
-namespace {
-
-double RowValueAtY(const AxisRow* rows, int n, int y) {
-    for (int i = 0; i + 1 < n; ++i) {
-        if (!(rows[i].y1 <= y && y <= rows[i + 1].y1)) continue;
-        if (y == rows[i + 1].y1) return rows[i + 1].value;
-        int64_t range = PixelOffset(static_cast<double>(rows[i].value) - rows[i + 1].value);
-        return rows[i + 1].value + static_cast<double>(range * (rows[i + 1].y1 - y) / (rows[i + 1].y1 - rows[i].y1));
-    }
-    return -1;
-}
-
-}  // namespace
 
 double _Tick::YToPrice(int y, bool cursor) const {
     if (cursor) return cursorTick >= 0 && cursorTick < tickCount ? ticks[cursorTick].price : 0;

@@ -277,23 +277,19 @@ int _TickData::PriceToY(double x) const {
     return priceRows[n - 1].y1 - 2;
 }
 
-int _TickData::OpenInterestToY(int64_t v) const {
-    const int n = volumeRowCount;
+int OpenInterestRowY(const AxisRow* rows, int n, int64_t v) {
     if (n <= 0) return 0;
     for (int i = 0; i + 1 < n; ++i) {
-        int64_t upper = volumeRows[i].secondValue, lower = volumeRows[i + 1].secondValue;
+        int64_t upper = rows[i].secondValue, lower = rows[i + 1].secondValue;
         if (!(upper >= v && v >= lower)) continue;
-        int64_t spacing = volumeRows[i + 1].y1 - volumeRows[i].y1;
+        int64_t spacing = rows[i + 1].y1 - rows[i].y1;
         int64_t d = upper == lower ? 0 : spacing * (v - lower) / (upper - lower);
-        return static_cast<int>(volumeRows[i + 1].y1 - d + (i == 0 && d == spacing ? 1 : 0));
+        return static_cast<int>(rows[i + 1].y1 - d + (i == 0 && d == spacing ? 1 : 0));
     }
-    return volumeRows[n - 1].y1;
+    return rows[n - 1].y1;
 }
 
-namespace {
-
-// The value at y between two rows, -1 outside them; rows at one y never divide.
-double ValueAtY(const AxisRow* rows, int n, int y) {
+double RowValueAtY(const AxisRow* rows, int n, int y) {
     for (int i = 0; i + 1 < n; ++i) {
         if (!(rows[i].y1 <= y && y <= rows[i + 1].y1)) continue;
         double lower = rows[i + 1].value;
@@ -304,14 +300,16 @@ double ValueAtY(const AxisRow* rows, int n, int y) {
     return -1;
 }
 
-}  // namespace
+int _TickData::OpenInterestToY(int64_t v) const {
+    return OpenInterestRowY(volumeRows, volumeRowCount, v);
+}
 
 double _TickData::YToPrice(int y) const {
-    return ValueAtY(priceRows, priceRowCount, y);
+    return RowValueAtY(priceRows, priceRowCount, y);
 }
 
 int64_t _TickData::YToVolume(int y) const {
-    double v = ValueAtY(volumeRows, volumeRowCount, y);
+    double v = RowValueAtY(volumeRows, volumeRowCount, y);
     return v < 0 ? -1 : PixelOffset(v);
 }
 

@@ -34,6 +34,12 @@ struct AxisRow {
     uint8_t visible;  // the row's labels are drawn
 };
 
+// The y of an open interest between the open-interest labels of n volume rows; the lowest row's y outside them.
+// The trend and tick charts both place their open-interest lines with it.
+int OpenInterestRowY(const AxisRow* rows, int n, int64_t openInterest);
+// The value at y between two of n rows, -1 outside them; rows at one y never divide.
+double RowValueAtY(const AxisRow* rows, int n, int y);
+
 struct TimeTick {
     int x1, y1, x2, y2;
     int clock;  // hour * 100 + minute * 100 / 60
