@@ -118,6 +118,13 @@ void BM_FormulaParabola(benchmark::State& state, const char* function) {
 BENCHMARK_CAPTURE(BM_FormulaParabola, SAR, "SAR")->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormulaParabola, SAR_VEXA, "SAR_VEXA")->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The crossings, which go bar by bar: a step reads its current bar and the bar that decides, whatever the length.
+void BM_FormulaLongCross(benchmark::State& state) {
+    const std::string formula = "X:LONGCROSS(CLOSE,REF(CLOSE,1)," + std::to_string(state.range(0)) + ");";
+    FormulaEvaluation(state, formula.c_str());
+}
+BENCHMARK(BM_FormulaLongCross)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
 // The same arithmetic as the formula: the recursive averages from bar 0 with the language's weights.
 void BM_PlainMacd(benchmark::State& state) {
     const std::vector<BarRecord>& bars = Bars();

@@ -437,6 +437,8 @@ double ProcVALUEWHEN(IndexEvalContext* context, CVxIndexFunctionParam* args) {
 
 // ---- Crossings
 
+// A continued call keeps the latest bar that decided, so each step looks at the current bar only; the full
+// computation searches back from the previous bar, evaluating and storing as it goes.
 double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const uint32_t current = context->current;
     const uint32_t floor = current > kCrossLookBack ? current - kCrossLookBack : 0;
@@ -451,28 +453,39 @@ double ProcCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     double b = 0;
     values.Evaluate(current, a, b);
 
-    // Back from the previous bar to the first that decides: equal bars are passed over.
-    // A continued call reads its rings, which reach back to the bar that decided before or to the look-back limit.
-    const uint32_t stopAt = continued ? std::max(floor, block->start) : floor;
-    double value = 0;
-    uint32_t bar = current;
-    while (bar > stopAt) {
-        --bar;
-        double pa, pb;
-        if (continued)
-            values.Read(bar, pa, pb);
-        else
+    // The first bar back from the previous one where A and B differ: equal bars are passed over.
+    uint32_t decided = 0;  // that bar plus one, 0 for none within the look-back
+    bool below = false;
+    if (continued) {
+        decided = block->decided > floor ? block->decided : 0;
+        below = block->decidedBelow;
+    } else {
+        for (uint32_t bar = current; bar > floor;) {
+            --bar;
+            double pa, pb;
             values.Evaluate(bar, pa, pb);
-        if (pa != pb) {
-            value = a > b && pa < pb;
-            break;
+            if (pa != pb) {
+                decided = bar + 1;
+                below = pa < pb;
+                break;
+            }
         }
     }
-    if (continued) AdvanceState(crossList, &block->header, context);
+    const double value = a > b && decided != 0 && below;
+    if (block) {
+        block->decided = decided;
+        block->decidedBelow = below;
+        if (a != b) {
+            block->decided = current + 1;
+            block->decidedBelow = a < b;
+        }
+        if (continued) AdvanceState(crossList, &block->header, context);
+    }
     return value;
 }
 
-// Equal values at bar current − n do not count as below: the crossing needs A < B there, on both paths.
+// Equal values at bar current − n do not count as below: the crossing needs A < B there, on both paths. A continued
+// call keeps the latest bar where A was above B, so a step reads only the current bar and bar current − n.
 double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     const uint32_t current = context->current;
     uint32_t n = static_cast<uint32_t>(FormulaToInt(ArgValue(context, NthArg(args, 2))));
@@ -492,26 +505,29 @@ double ProcLONGCROSS(IndexEvalContext* context, CVxIndexFunctionParam* args) {
     }
     CrossValues values(context, args, block);
     double a = 0, b = 0;
+    uint32_t above = 0;  // the latest bar before the current one with A > B, plus one; 0 for none since oldest
     if (continued) {
         values.Evaluate(current, a, b);
+        above = block->decided;
     } else {
         // Oldest first, so that the arguments' own state runs forward.
-        for (uint32_t bar = oldest; bar <= current; ++bar) values.Evaluate(bar, a, b);
+        for (uint32_t bar = oldest; bar <= current; ++bar) {
+            values.Evaluate(bar, a, b);
+            if (bar < current && a > b) above = bar + 1;
+        }
     }
 
     double value = 0;
-    if (n > 0 && current >= n && a > b) {
-        bool held = true;
-        for (uint32_t bar = current - 1; held && bar > current - n; --bar) {
-            double pa, pb;
-            values.Read(bar, pa, pb);
-            held = !(pa > pb);
-        }
+    // None of the bars current − n + 1 … current − 1 above, and A < B at bar current − n.
+    if (n > 0 && current >= n && a > b && above <= current - n + 1) {
         double pa, pb;
         values.Read(current - n, pa, pb);
-        value = held && pa < pb;
+        value = pa < pb;
     }
-    if (continued) AdvanceState(longcrossList, &block->header, context);
+    if (block) {
+        block->decided = a > b ? current + 1 : above;
+        if (continued) AdvanceState(longcrossList, &block->header, context);
+    }
     return value;
 }
 

@@ -23,6 +23,10 @@ struct WindowBlock {
     uint32_t candidates[1024];
     uint32_t candidateFirst;
     uint32_t candidateCount;
+    // CROSS: the latest bar before the current one where A and B differ, plus one (0: none since the rings began),
+    // and whether A was below B there; LONGCROSS: the latest such bar where A was above B.
+    uint32_t decided;
+    bool decidedBelow;
 };
 
 struct WideWindowBlock {

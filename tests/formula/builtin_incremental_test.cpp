@@ -143,6 +143,55 @@ TEST_F(BuiltinIncremental, AnExtremesQueueOutgrowingTheRingStartsAfresh) {
     }
 }
 
+// A crossing step reads only its current bar and the bar that decides: through equal stretches shorter and longer
+// than the 511 bars a search looks back, and lengths up to the rings', a pass gives the search's value at every bar.
+TEST_F(BuiltinIncremental, CrossingsSteppedBarByBarAgreeWithTheirSearch) {
+    std::vector<double> closes;
+    uint32_t seed = 99;
+    auto wander = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            closes.push_back(std::max(1.0, (closes.empty() ? 100 : closes.back()) + (int((seed >> 16) % 5) - 2)));
+        }
+    };
+    auto hold = [&](int count) { closes.insert(closes.end(), count, closes.back()); };
+    wander(100);
+    closes.push_back(closes.back() - 1);  // a fall, then 299 equal bars and a rise: a crossing of length 300
+    hold(299);
+    closes.push_back(closes.back() + 2);
+    wander(200);
+    closes.push_back(closes.back() - 1);  // a fall as far back as the search looks
+    hold(510);
+    closes.push_back(closes.back() + 2);
+    wander(100);
+    closes.push_back(closes.back() - 1);  // equal for longer than the search looks back before the rise
+    hold(530);
+    closes.push_back(closes.back() + 2);
+    wander(300);
+    std::vector<vxtest::BarSetup> bars;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        const double open = i % 3 == 0 ? closes[i] : closes[i] + (i % 2 ? 1 : -1);
+        bars.push_back({closes[i], open, std::max(open, closes[i]), std::min(open, closes[i])});
+    }
+    BarSeries s(bars);
+    for (const std::string formula :
+         {"CROSS(C, REF(C, 1))", "CROSS(REF(C, 1), C)", "CROSS(C, O)", "CROSS(MA(C, 3), MA(C, 9))",
+          "LONGCROSS(C, REF(C, 1), 300)", "LONGCROSS(C, REF(C, 1), 511)", "LONGCROSS(C, O, 3)",
+          "LONGCROSS(MA(C, 3), MA(C, 9), 12)"}) {
+        auto e = Formula(formula);
+        const std::vector<double> pass = s.Pass(*e);
+        const std::vector<double> fresh = s.Separately(*e);
+        for (size_t bar = 0; bar < pass.size(); ++bar) ASSERT_EQ(pass[bar], fresh[bar]) << formula << " at bar " << bar;
+        EXPECT_GT(std::count(pass.begin(), pass.end(), 1.0), 0) << formula;
+    }
+    const std::vector<double> rises = s.Pass("CROSS(C, REF(C, 1))");
+    EXPECT_EQ(rises[400], 1);   // the fall 300 bars before decides
+    EXPECT_EQ(rises[1112], 1);  // 511 bars before
+    EXPECT_EQ(rises[1744], 0);  // the fall 531 bars before lies beyond the search
+    EXPECT_EQ(s.Pass("LONGCROSS(C, REF(C, 1), 300)")[400], 1);
+    EXPECT_EQ(s.Pass("LONGCROSS(C, REF(C, 1), 511)")[1112], 1);
+}
+
 TEST_F(BuiltinIncremental, ACallEvaluatedAtSomeBarsOnlyGivesTheSameValuesThere) {
     BarSeries s = Wandering(300);
     for (std::string inner : {"MA(C, 5)", "HHV(H, 6)", "EMA(C, 12)", "VAR(C, 5)", "COUNT(C > O, 4)",
