@@ -96,6 +96,8 @@ void TMFrame::ReloadMarket(int m) {
 }
 
 void TMFrame::ShowVersionNotice() {
+    // Version.ini is not among the shipped settings: the terminal makes it on the first notice, so writing the
+    // build seen into it leaves every shipped cfg file as it came.
     const char* versionIni = "..\\cfg\\Version.ini";
     const uint32_t build = ProgramBuildNumber();
     const uint32_t seen = GetPrivateProfileIntA("General", "AppVersion", 0, versionIni);
