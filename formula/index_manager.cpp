@@ -18,10 +18,6 @@
 #include "win32/fileapi.h"
 #include "win32/winuser.h"
 
-#ifndef OFN_ENABLESIZING
-#define OFN_ENABLESIZING 0x00800000
-#endif
-
 namespace {
 
 const char kOtherGroup[] = "其它";

@@ -103,7 +103,7 @@ bool TFontDialog::Execute() {
 }
 
 bool TPrintDialog::Execute() {
-    VxCommonDialogRequest request{VxCommonDialogKind::Print, {}, {}, {}, 0};
+    VxCommonDialogRequest request{VxCommonDialogKind::Print, {}, {}, {}, 0, 0};
     VxCommonDialogAnswer answer;
     bool asked = false;
     bool ok = VxAskCommonDialogResponder(request, answer, asked);

@@ -58,8 +58,12 @@ BOOL FileDialog(LPOPENFILENAMEA ofn, bool save) {
     std::string initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
     if (*ofn->lpstrFile) initial = initial.empty() ? ofn->lpstrFile : initial + "/" + ofn->lpstrFile;
     auto parts = FilterParts(ofn->lpstrFilter);
-    VxCommonDialogRequest request{save ? VxCommonDialogKind::Save : VxCommonDialogKind::Open, Utf8(ofn->lpstrTitle),
-                                  initial, Joined(parts, "|"), ofn->Flags};
+    VxCommonDialogRequest request{save ? VxCommonDialogKind::Save : VxCommonDialogKind::Open,
+                                  Utf8(ofn->lpstrTitle),
+                                  initial,
+                                  Joined(parts, "|"),
+                                  ofn->Flags,
+                                  ofn->nMaxFile};
     VxCommonDialogAnswer answer;
     bool asked = false;
     bool ok = VxAskCommonDialogResponder(request, answer, asked);
@@ -121,7 +125,7 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
 
 BOOL ChooseColorA(LPCHOOSECOLORA cc) {
     if (!cc) return FALSE;
-    VxCommonDialogRequest request{VxCommonDialogKind::Color, {}, {}, {}, cc->Flags};
+    VxCommonDialogRequest request{VxCommonDialogKind::Color, {}, {}, {}, cc->Flags, 0};
     VxCommonDialogAnswer answer;
     answer.color = cc->rgbResult;
     bool asked = false;
@@ -141,7 +145,7 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc) {
 BOOL ChooseFontA(LPCHOOSEFONTA cf) {
     if (!cf || !cf->lpLogFont) return FALSE;
     LOGFONTA& lf = *cf->lpLogFont;
-    VxCommonDialogRequest request{VxCommonDialogKind::Font, {}, {}, {}, cf->Flags};
+    VxCommonDialogRequest request{VxCommonDialogKind::Font, {}, {}, {}, cf->Flags, 0};
     VxCommonDialogAnswer answer;
     answer.faceName = lf.lfFaceName;
     answer.pointSize = lf.lfHeight < 0 ? (-lf.lfHeight * 72 + 48) / 96 : 9;

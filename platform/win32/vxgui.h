@@ -52,6 +52,7 @@ struct VxCommonDialogRequest {
     std::string initialPath;  // GBK: the initial folder and file of a file dialog
     std::string filter;       // GBK: a file dialog's filter pairs, '|' between the parts
     DWORD flags = 0;
+    DWORD bufferSize = 0;  // a file dialog's file-name buffer, in characters (nMaxFile)
 };
 struct VxCommonDialogAnswer {
     std::string path;  // GBK: the chosen file; for Print, a PDF file to print to (empty: the printer)

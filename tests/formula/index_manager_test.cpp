@@ -15,6 +15,7 @@
 #include "formula/index_record.h"
 #include "formula/input_text_dlg.h"
 #include "index_store_fixture.h"
+#include "win32/commdlg.h"
 #include "win32/winuser.h"
 
 using forminput::ClickOn;
@@ -361,6 +362,15 @@ TEST_F(IndexManager, ExportAppendsPioAsksBeforeOverwritingAndImportMarksTheDialo
         EXPECT_EQ(boxes.Asked()[4].textGbk, "指标 B 已存在，是否覆盖？  ");
         EXPECT_EQ(boxes.Asked()[5].textGbk, "共导入 2 个指标。  ");
         EXPECT_EQ(dialogs.Asked()[2].titleUtf8, VxGbkToUtf8("指标导入"));
+        // Both start in the program folder with a file-name buffer of 260 characters.
+        const DWORD common = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+        EXPECT_EQ(dialogs.Asked()[0].flags, common | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN);
+        EXPECT_EQ(dialogs.Asked()[2].flags, common | OFN_FILEMUSTEXIST);
+        for (const VxCommonDialogRequest& asked : dialogs.Asked()) {
+            EXPECT_EQ(asked.bufferSize, 260u);
+            EXPECT_EQ(asked.initialPath, ".\\");
+            EXPECT_EQ(asked.filter, "指标导出文件(*.pio)|*.pio");
+        }
         EXPECT_NE(Node(d, "A "), nullptr);
         ClickOn(d->Button9, [&] { return d->ModalResult == mrCancel; });
     });

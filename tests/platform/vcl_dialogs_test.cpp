@@ -45,6 +45,7 @@ TEST(FileDialogs, OpenGivesThePathAndRefusesOneLongerThanTheBuffer) {
     ofn.nMaxFile = sizeof file;
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(dialogs.Asked()[1].kind, VxCommonDialogKind::Open);
+    EXPECT_EQ(dialogs.Asked()[1].bufferSize, 64u);
 }
 
 TEST(ChoiceDialogs, ColourFontAndPrintDialogsTakeTheChoice) {
