@@ -1,11 +1,22 @@
 // The main frame's sources of the real-time subscription.
 #include "mainframe/frame_subscription.h"
 
+#include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "views/mv_main.h"
 
 bool FrameSubscriptionSources::PageExists() const {
     return frame_.Page != nullptr;
+}
+
+int FrameSubscriptionSources::CellCount() const {
+    TMultiViewMain* view = FramePageView(frame_.Page);
+    return view ? view->CellCount() : 0;
+}
+
+void FrameSubscriptionSources::CollectStocks(int cell, EArray<STKMS>& list) {
+    if (TMultiViewMain* view = FramePageView(frame_.Page)) view->CollectStocks(cell, list);
 }
 
 const BlockRecord* FrameSubscriptionSources::QuoteStripBlock(int& cellCount) const {
@@ -13,6 +24,13 @@ const BlockRecord* FrameSubscriptionSources::QuoteStripBlock(int& cellCount) con
     if (!frame_.DrawGrid1->Visible || !frame_.StripBlock) return nullptr;
     cellCount = frame_.DrawGrid1->ColCount * frame_.DrawGrid1->RowCount;
     return frame_.StripBlock;
+}
+
+void TMFrame::UpdateSubscription(bool incremental) {
+    if (auto& entry = MainFrameEntries().UpdateSubscription)
+        entry(*this, incremental);
+    else
+        UpdateFrameSubscription(*this, incremental);
 }
 
 void UpdateFrameSubscription(TMFrame& frame, bool incremental) {

@@ -104,9 +104,7 @@ struct FrameEntries {
     std::function<void(TMFrame&)> UpdateHotkeyCaptions;
     std::function<ShellPage*(TMFrame&)> CreatePage;
     std::function<void(TMFrame&)> ClosePage;
-    // In place of the frame's own strip measurement and fitting when set.
-    std::function<void(TMFrame&)> MeasureQuoteStrip;
-    std::function<void(TMFrame&, bool keepColumns)> ResizeQuoteStrip;
+    // In place of the frame's own subscription rebuild when set.
     std::function<void(TMFrame&, bool incremental)> UpdateSubscription;
     std::function<void(TMFrame&)> StartLocalLink;
     std::function<void(TMFrame&, int record, const char* text)> WriteTradeLog;
@@ -216,6 +214,8 @@ class TMFrame : public TForm {
     void MeasureQuoteStrip();
     void ResizeQuoteStrip(bool keepColumns);
     void RedrawQuoteStripCell(int packed);
+    // Rebuilds the real-time subscription from everything shown (incremental: only news goes in front).
+    void UpdateSubscription(bool incremental);
     void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
     void DrawGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void DrawGrid1Click(TObject* Sender);

@@ -92,7 +92,7 @@ void TMFrame::ReloadMarket(int m) {
         if (DrawGrid1->HandleAllocated()) InvalidateRect(DrawGrid1->GetHandle(), nullptr, TRUE);
     }
     if (alarms) Call(later.LoadAlarms, *this);
-    Call(MainFrameEntries().UpdateSubscription, *this, false);
+    UpdateSubscription(false);
 }
 
 void TMFrame::ShowVersionNotice() {

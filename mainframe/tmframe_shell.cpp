@@ -33,9 +33,7 @@ class FrameShellSide : public ShellFrame {
     bool TickFirst() const override { return f_.T1->Checked; }
     void SetReconnectWatchdog(bool enabled) override { f_.Timer3->Enabled = enabled; }
     void CloseForm() override { f_.Close(); }
-    void UpdateSubscription(bool incremental) override {
-        if (auto& entry = MainFrameEntries().UpdateSubscription) entry(f_, incremental);
-    }
+    void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
     void StartLocalLink() override {
         if (auto& entry = MainFrameEntries().StartLocalLink) entry(f_);
     }

@@ -14,10 +14,6 @@
 
 namespace {
 
-void UpdateSubscription(TMFrame& frame) {
-    frame.ShellSide().UpdateSubscription(true);
-}
-
 void FocusActiveCell(TMFrame& frame) {
     if (frame.Page && frame.Page->ActiveCellWindow()) SetFocus(frame.Page->ActiveCellWindow());
 }
@@ -121,7 +117,7 @@ void TMFrame::N34Click(TObject*) {
     StripBlock = block;
     StripBlockId = block->blockId;
     ResizeQuoteStrip(true);
-    UpdateSubscription(*this);
+    UpdateSubscription(true);
     DrawGrid1->Invalidate();
 }
 
@@ -132,7 +128,7 @@ void TMFrame::N110Click(TObject* Sender) {
     if (n < 1 || n * DrawGrid1->DefaultColWidth >= Width - 30) return;
     DrawGrid1->ColCount = n;
     ResizeQuoteStrip(true);
-    UpdateSubscription(*this);
+    UpdateSubscription(true);
     DrawGrid1->Invalidate();
 }
 
@@ -141,18 +137,18 @@ void TMFrame::Q1Click(TObject*) {
     DrawGrid1->Visible = Q1->Checked;
     Splitter1->Visible = Q1->Checked;
     ResizeQuoteStrip(true);
-    UpdateSubscription(*this);
+    UpdateSubscription(true);
 }
 
 void TMFrame::N41Click(TObject*) {
     Q1->Checked = false;
     DrawGrid1->Visible = false;
     Splitter1->Visible = false;
-    UpdateSubscription(*this);
+    UpdateSubscription(true);
 }
 
 void TMFrame::Splitter1Moved(TObject*) {
     ResizeQuoteStrip(false);
-    UpdateSubscription(*this);
+    UpdateSubscription(true);
     DrawGrid1->Invalidate();
 }

@@ -61,16 +61,15 @@ void TMFrame::FormResize(TObject*) {
         GetWindowRect(box, &r);
         MoveWindow(box, width - 204, 52, 83, r.bottom - r.top, TRUE);
     }
-    FrameEntries& entries = MainFrameEntries();
     if (DrawGrid1->Visible) {
         const int columnWidth = std::max(1, int(DrawGrid1->DefaultColWidth));
         if (columnWidth * DrawGrid1->ColCount > width - 150)
             DrawGrid1->ColCount = std::max(1, (width - 150) / columnWidth);
         ResizeQuoteStrip(true);
-        if (entries.UpdateSubscription) entries.UpdateSubscription(*this, true);
+        UpdateSubscription(true);
         DrawGrid1->Invalidate();
-    } else if (entries.UpdateSubscription) {
-        entries.UpdateSubscription(*this, true);
+    } else {
+        UpdateSubscription(true);
     }
     for (TControl* c : std::initializer_list<TControl*>{ToolBar1, nullptr, PageLeftPanel, Panel2, Panel1, Panel3,
                                                         Panel5, Panel6, PageBar}) {

@@ -37,16 +37,10 @@ FrameLaterEntries& MainFrameLaterEntries() {
 }
 
 void MeasureStrip(TMFrame& frame) {
-    if (auto& entry = MainFrameEntries().MeasureQuoteStrip)
-        entry(frame);
-    else
-        frame.MeasureQuoteStrip();
+    frame.MeasureQuoteStrip();
 }
 void ResizeStrip(TMFrame& frame, bool keepColumns) {
-    if (auto& entry = MainFrameEntries().ResizeQuoteStrip)
-        entry(frame, keepColumns);
-    else
-        frame.ResizeQuoteStrip(keepColumns);
+    frame.ResizeQuoteStrip(keepColumns);
 }
 void RebuildPages(TMFrame& frame, int selected) {
     frame.RebuildPageMenu(selected);
@@ -211,7 +205,7 @@ void TMFrame::OnThemeChanged(LPARAM kind) {
         DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
         MeasureStrip(*this);
         ResizeStrip(*this, true);
-        Call(MainFrameEntries().UpdateSubscription, *this, true);
+        UpdateSubscription(true);
         DrawGrid1->Invalidate();
     } else if (kind == 3) {
         const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 16);
@@ -360,7 +354,7 @@ void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
             memcpy(code, table.data() + at + 12, kRow - 12);
             if (const NAMEITEM* item = FindLinkedContract(code)) Call(later.LocalLinkSendQuote, *this, STKPTR(item));
         }
-        Call(MainFrameEntries().UpdateSubscription, *this, true);
+        UpdateSubscription(true);
     }
 }
 
@@ -458,7 +452,7 @@ void TMFrame::OnBlockChanged(WPARAM wParam) {
         StripBlockId = -1;
         StripBlock = nullptr;
         ResizeStrip(*this, true);
-        Call(MainFrameEntries().UpdateSubscription, *this, true);
+        UpdateSubscription(true);
         DrawGrid1->Invalidate();
     }
     ForEachCell(kViewQuoteBoard,
@@ -509,8 +503,7 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_TRADE_FOCUS_OUT, [this](TMessage& m) { OnTradeFocusOut(m.LParam); });
     AddMessage(WM_SERVER_PUSH, [this](TMessage& m) { OnServerPush(m.WParam, m.LParam); });
     AddMessage(WM_CODE_TABLE_RENEWED, [this](TMessage& m) { OnCodeTableRenewed(m.WParam, m.LParam); });
-    AddMessage(WM_UPDATE_SUBSCRIPTION,
-               [this](TMessage& m) { Call(MainFrameEntries().UpdateSubscription, *this, m.WParam == 0); });
+    AddMessage(WM_UPDATE_SUBSCRIPTION, [this](TMessage& m) { UpdateSubscription(m.WParam == 0); });
     AddMessage(WM_BLOCK_CHANGED, [this](TMessage& m) { OnBlockChanged(m.WParam); });
     AddMessage(WM_REFRESH_ACTIVE_CHART, [this, &later](TMessage&) {
         const int active = later.ActiveCell ? later.ActiveCell(*this) : -1;

@@ -144,9 +144,6 @@ TEST_F(AfterLogin, TheQuoteStripFollowsItsSettingsAndABlockNameNamingNoBlockGive
         Setting("QuoteBoard", c.board);
         Setting("QuoteCol", c.columns);
         Setting("QuoteBlock", "没有这个板块");
-        int measured = 0, resized = 0;
-        MainFrameEntries().MeasureQuoteStrip = [&](TMFrame&) { ++measured; };
-        MainFrameEntries().ResizeQuoteStrip = [&](TMFrame&, bool keep) { resized += keep; };
         Make();
         EXPECT_EQ(frame_->Q1->Checked, c.visible);
         EXPECT_EQ(frame_->DrawGrid1->Visible, c.visible);
@@ -154,8 +151,10 @@ TEST_F(AfterLogin, TheQuoteStripFollowsItsSettingsAndABlockNameNamingNoBlockGive
         EXPECT_EQ(frame_->DrawGrid1->ColCount, c.expectedColumns);
         EXPECT_EQ(frame_->StripBlockId, -1);
         EXPECT_EQ(frame_->StripBlock, nullptr);
-        EXPECT_EQ(measured, 1);
-        EXPECT_GE(resized, 1);
+        // Measured from the scheme's fonts and fitted keeping its columns.
+        EXPECT_GE(frame_->DrawGrid1->DefaultColWidth, frame_->DrawGrid1->DefaultRowHeight);
+        EXPECT_GT(frame_->DrawGrid1->DefaultRowHeight, 10);
+        EXPECT_EQ(frame_->DrawGrid1->Width, frame_->DrawGrid1->DefaultColWidth * c.expectedColumns);
         frame_->Shell->SkipCloseConfirm = true;
         frame_->Close();
         delete frame_;

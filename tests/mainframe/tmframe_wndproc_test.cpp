@@ -275,8 +275,17 @@ void RecordStyles(StyleLog& log) {
     later.SetTickZoom = [&log](TMFrame&, int cell, int level) {
         log.tickZoom.insert(log.tickZoom.end(), {cell, level});
     };
-    MainFrameEntries().MeasureQuoteStrip = [&log](TMFrame&) { ++log.measured; };
-    MainFrameEntries().ResizeQuoteStrip = [&log](TMFrame&, bool) { ++log.resized; };
+}
+
+// The strip's grid marked with sizes that its measurement and its fitting both replace.
+void MarkStrip(TMFrame& frame) {
+    frame.DrawGrid1->DefaultRowHeight = 1;
+    frame.DrawGrid1->DefaultColWidth = 1;
+    frame.DrawGrid1->Width = 3;
+}
+void ReadStripMarks(TMFrame& frame, StyleLog& log) {
+    log.measured = frame.DrawGrid1->DefaultRowHeight != 1;
+    log.resized = frame.DrawGrid1->Width != 3;
 }
 
 }  // namespace
@@ -299,7 +308,9 @@ TEST_F(FrameProc, AThemeChangeRestylesByKind) {
                                            {5, {}, {}, {2, 3}, 0}}) {
         StyleLog log;
         RecordStyles(log);
+        MarkStrip(*frame_);
         Send(WM_THEME_CHANGED, 0, c.kind);
+        ReadStripMarks(*frame_, log);
         EXPECT_EQ(log.styled, c.styled) << c.kind;
         EXPECT_EQ(log.klineZoom, c.klineZoom) << c.kind;
         EXPECT_EQ(log.tickZoom, c.tickZoom) << c.kind;
@@ -387,7 +398,6 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
     MainFrameLaterEntries().BoardRemoveBlock = [&](TMFrame&, int cell, int id) {
         removed.insert(removed.end(), {cell, id});
     };
-    MainFrameEntries().ResizeQuoteStrip = [&](TMFrame&, bool keep) { resized += keep ? 1 : 100; };
     MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { subscriptions.push_back(incremental); };
     BlockRecord block{};
     block.blockId = 42;
@@ -401,9 +411,13 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
         frame_->StripBlockId = 42;
         frame_->StripBlock = &block;
         removed.clear();
-        resized = 0;
         subscriptions.clear();
+        // Fitted keeping its columns, the grid is as wide as its columns of cards.
+        frame_->DrawGrid1->DefaultColWidth = 40;
+        frame_->DrawGrid1->ColCount = 2;
+        frame_->DrawGrid1->Width = 3;
         Send(WM_BLOCK_CHANGED, MAKEWPARAM(c.changed, 0), 0);
+        resized = frame_->DrawGrid1->Width == 80 ? 1 : frame_->DrawGrid1->Width == 3 ? 0 : 100;
         EXPECT_EQ(frame_->StripBlockId, c.stripAfter);
         EXPECT_EQ(frame_->StripBlock == nullptr, c.stripAfter == -1);
         EXPECT_EQ(resized, c.stripAfter == -1 ? 1 : 0);
