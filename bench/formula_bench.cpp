@@ -89,7 +89,7 @@ VX_WINDOW_BENCHMARK(LLV);
 VX_WINDOW_BENCHMARK(STD);
 VX_WINDOW_BENCHMARK(VAR);
 VX_WINDOW_BENCHMARK(DEVSQ);
-VX_WINDOW_BENCHMARK(AVEDEV);
+VX_WINDOW_BENCHMARK(AVEDEV)->Arg(2048)->Arg(8192);
 
 // The same built-ins where a line goes bar by bar (a condition around them keeps it from whole series), up to a
 // window longer than the rings the steps keep their values in.
@@ -274,7 +274,7 @@ void BM_PlainAvedev(benchmark::State& state) {
     }
     state.counters["bars"] = kBars;
 }
-BENCHMARK(BM_PlainAvedev)->Arg(5)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAvedev)->Arg(5)->Arg(20)->Arg(500)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond);
 
 template <bool high>
 void PlainExtreme(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // Moving statistics: the window functions over the last N values of an expression and the recursive averages.
 // Each call keeps its window or its last average from one bar to the next within a pass.
+#include <algorithm>
 #include <cmath>
 
 #include "core/guarded_heap.h"
@@ -237,13 +238,17 @@ double Spread(SpreadKind kind, const double* values, uint32_t first, uint32_t la
     return SpreadValue(kind, sum, squares, shift, last - first + 1, values, first, mask);
 }
 
-// The block's running sums taken afresh over the window, shifted by its oldest value; beyond the ring the values
-// are evaluated again at their bars.
+// The block's running sums taken afresh over the window, shifted by its oldest value, and AVEDEV's ordered values
+// with them when it keeps them; beyond the ring the values are evaluated again at their bars.
 void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WideWindowBlock* block, uint32_t first,
-           uint32_t current, bool wide) {
+           uint32_t current, bool wide, bool treed) {
+    if (treed) DeviationTreeClear(block->tree);
     if (!wide) {
         block->shift = block->ring[first % kWideRing];
         ShiftedSums(block->ring, first, current, kWideRing - 1, block->shift, block->sum, block->squares);
+        if (treed)
+            for (uint32_t u = first; u <= current; ++u)
+                DeviationTreeInsert(block->tree, u, block->ring[u % kWideRing] - block->shift);
         return;
     }
     block->shift = ArgValueAt(context, args, first);
@@ -253,13 +258,15 @@ void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WideWindowBlo
         const double d = ArgValueAt(context, args, u) - block->shift;
         block->sum += d;
         block->squares += d * d;
+        if (treed) DeviationTreeInsert(block->tree, u, d);
     }
 }
 
-// Within the ring every kind steps from bar to bar. Beyond it VAR and its kin keep their sums still (the window
-// since bar 0 drops nothing; a longer window reads the value leaving it by evaluating the argument again at that
-// bar and sums afresh once a window, as the whole-series evaluation does); AVEDEV needs the window's values at
-// every bar and takes them afresh.
+// Within the ring every kind steps from bar to bar, and so does every kind beyond it: VAR and its kin keep their
+// sums (the window since bar 0 drops nothing; a longer window reads the value leaving it by evaluating the argument
+// again at that bar and sums afresh once a window, as the whole-series evaluation does). AVEDEV's deviations are
+// about a mean that moves with every bar: a short window walks its values, a long or cumulative one keeps them in
+// order and sums the deviations in one descent.
 double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, EvalStateList& list, SpreadKind kind) {
     const double period = ArgValue(context, NthArg(args, 1));
     if (period < 0) return 0;
@@ -269,10 +276,10 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     if (n == 0) n = current + 1;
     const uint32_t first = WindowFirst(current, n);
     const bool wide = n > kWideRing;
-    const bool ringOnly = wide && kind == SpreadKind::AveDev;
+    const bool treed = kind == SpreadKind::AveDev && (marker == 0 || marker >= kDeviationTreeWindow);
 
     auto* block = reinterpret_cast<WideWindowBlock*>(ContinueState(list, context, args));
-    if (block && (block->start != marker || ringOnly)) {
+    if (block && (block->start != marker || (treed && marker == 0 && !DeviationTreeReserve(block->tree, current)))) {
         list.Release(&block->header);
         block = nullptr;
     }
@@ -280,29 +287,44 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         const double x = ArgValue(context, args);
         // A window as long as the ring puts the new bar where the leaving one was.
         double leaving = 0;
-        if (first > 0 && marker != 0)
+        if (first > 0 && marker != 0) {
             leaving =
                 (wide ? ArgValueAt(context, args, first - 1) : block->ring[(first - 1) % kWideRing]) - block->shift;
+            if (treed) DeviationTreeErase(block->tree, first - 1);
+        }
         if (!wide) block->ring[current % kWideRing] = x;
         block->sum -= leaving;
         block->squares -= leaving * leaving;
         const double d = x - block->shift;
         block->sum += d;
         block->squares += d * d;
+        if (treed) DeviationTreeInsert(block->tree, current, d);
         // Afresh once a window, so the rounding of what left never builds up beyond one window's worth.
-        if (marker != 0 && first > 0 && current % n == 0) Resum(context, args, block, first, current, wide);
-        const double value = SpreadValue(kind, block->sum, block->squares, block->shift, current - first + 1,
-                                         block->ring, first, kWideRing - 1);
+        if (marker != 0 && first > 0 && current % n == 0) Resum(context, args, block, first, current, wide, treed);
+        const uint32_t k = current - first + 1;
+        const double value =
+            treed ? DeviationTreeSum(block->tree, block->sum / k) / k
+                  : SpreadValue(kind, block->sum, block->squares, block->shift, k, block->ring, first, kWideRing - 1);
         AdvanceState(list, &block->header, context);
         return value;
     }
 
+    // A block for the steps to come, AVEDEV's with room for its ordered values; none without memory.
+    auto take = [&] {
+        auto* fresh = NewState<WideWindowBlock>(list, context, args);
+        if (fresh && treed &&
+            !DeviationTreeOpen(fresh->tree, marker == 0 ? std::max(current + 1, kWideRing) : marker)) {
+            list.Release(&fresh->header);
+            fresh = nullptr;
+        }
+        if (fresh) fresh->start = marker;
+        return fresh;
+    };
     if (!wide) {
-        block = NewState<WideWindowBlock>(list, context, args);
+        block = take();
         if (block) {
-            block->start = marker;
             for (uint32_t u = first; u <= current; ++u) block->ring[u % kWideRing] = ArgValueAt(context, args, u);
-            Resum(context, args, block, first, current, false);
+            Resum(context, args, block, first, current, false, treed);
             return Spread(kind, block->ring, first, current, kWideRing - 1);
         }
     }
@@ -314,12 +336,14 @@ double SpreadFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
     for (uint32_t u = first; u <= current; ++u) values[u - first] = ArgValueAt(context, args, u);
     // The buffer holds the window from position 0; an all-ones mask keeps the positions as they are.
     const double value = Spread(kind, values, 0, k - 1, 0xFFFFFFFFu);
-    if (wide && !ringOnly) {
-        block = NewState<WideWindowBlock>(list, context, args);
+    if (wide) {
+        block = take();
         if (block) {
-            block->start = marker;
             block->shift = values[0];
             ShiftedSums(values, 0, k - 1, 0xFFFFFFFFu, block->shift, block->sum, block->squares);
+            if (treed)
+                for (uint32_t u = first; u <= current; ++u)
+                    DeviationTreeInsert(block->tree, u, values[u - first] - block->shift);
         }
     }
     GuardedFree(values);

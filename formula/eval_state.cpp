@@ -63,6 +63,8 @@ void EvalStateList::Release(EvalStateHeader* block) {
         auto* parabolic = reinterpret_cast<ParabolicBlock*>(block);
         GuardedFree(parabolic->queues);
         parabolic->queues = nullptr;
+    } else if (kind_ == Kind::WideWindow) {
+        DeviationTreeFree(reinterpret_cast<WideWindowBlock*>(block)->tree);
     }
     Pool().Release(block);
 }
@@ -87,6 +89,8 @@ EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t
     } else if (kind_ == Kind::Parabolic) {
         reinterpret_cast<ParabolicBlock*>(block)->queues = nullptr;
         reinterpret_cast<ParabolicBlock*>(block)->queueCapacity = 0;
+    } else if (kind_ == Kind::WideWindow) {
+        reinterpret_cast<WideWindowBlock*>(block)->tree = DeviationTree{nullptr, 0, -1};
     }
     EvalStateHeader** link = &head_;
     while (*link) link = &(*link)->next;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "formula/deviation_tree.h"
+
 class EBufferPool;
 
 struct EvalStateHeader {
@@ -37,6 +39,8 @@ struct WideWindowBlock {
     double shift;
     double sum;
     double squares;
+    // AVEDEV over a long or cumulative window: the window's values less shift, in order.
+    DeviationTree tree;
 };
 
 struct ValueBlock {

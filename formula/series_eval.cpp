@@ -1,5 +1,5 @@
 // Whole-series evaluation of a line. Every value is formed by the same operations in the same order as at the
-// bar-by-bar evaluation (AVEDEV beyond its ring aside, in the last bits); only the order in which bars and operands
+// bar-by-bar evaluation; only the order in which bars and operands
 // are visited differs, which the functions admitted here cannot observe: their state (the recursive averages'
 // chains, the windows' running sums and queues) is stepped here from bar 0 as a pass steps it.
 #include "formula/series_eval.h"
@@ -11,6 +11,7 @@
 #include "core/gui_thread.h"
 #include "formula/builtin_procs.h"
 #include "formula/builtin_state.h"
+#include "formula/deviation_tree.h"
 #include "formula/index_calc.h"
 #include "formula/index_record.h"
 #include "marketdata/data_records.h"
@@ -421,9 +422,7 @@ class Evaluator {
     }
 
     // The window functions as a pass over the bars forms them: each takes one step per bar whatever its window,
-    // operation for operation as the bar-by-bar evaluation steps, so the values are the same bit for bit. Only
-    // AVEDEV over a window longer than its ring differs in the last bits: bar by bar its mean there comes from sums
-    // formed afresh at every bar, here from the running sums.
+    // operation for operation as the bar-by-bar evaluation steps, so the values are the same bit for bit.
     Series Window(CallKind kind, CVxIndexFunctionParam* args, double* into) {
         const double period = Argument(NthArg(args, 1)).constant;
         if (period < 0) return Series::Value(0);
@@ -565,6 +564,10 @@ class Evaluator {
     }
     template <SpreadKind spread, bool root>
     void Spreads(const double* x, uint32_t n, double* out) const {
+        // AVEDEV over a long or cumulative window keeps the window's values in order, as the bar-by-bar steps do.
+        DeviationTree tree{nullptr, 0, -1};
+        const bool treed = spread == SpreadKind::AveDev && (n == 0 || n >= kDeviationTreeWindow) &&
+                           DeviationTreeOpen(tree, n == 0 || n > n_ ? n_ : n);
         double shift = x[0], sum = 0, squares = 0;
         uint32_t resumAt = n;  // the next multiple of n, where the sums are taken afresh
         for (uint32_t j = 0; j < n_; ++j) {
@@ -573,18 +576,27 @@ class Evaluator {
                 const double leaving = x[first - 1] - shift;
                 sum -= leaving;
                 squares -= leaving * leaving;
+                if (treed) DeviationTreeErase(tree, first - 1);
             }
             const double d = x[j] - shift;
             sum += d;
             squares += d * d;
+            if (treed) DeviationTreeInsert(tree, j, d);
             if (n != 0 && j == resumAt) {
                 resumAt += n;
                 shift = x[first];
                 ShiftedSums(x, first, j, ~0u, shift, sum, squares);
+                if (treed) {
+                    DeviationTreeClear(tree);
+                    for (uint32_t u = first; u <= j; ++u) DeviationTreeInsert(tree, u, x[u] - shift);
+                }
             }
-            const double value = SpreadValue(spread, sum, squares, shift, j - first + 1, x, first, ~0u);
+            const uint32_t k = j - first + 1;
+            const double value = treed ? DeviationTreeSum(tree, sum / k) / k
+                                       : SpreadValue(spread, sum, squares, shift, k, x, first, ~0u);
             out[j] = !root ? value : value > 0 ? std::sqrt(value) : 0;
         }
+        DeviationTreeFree(tree);
     }
 
     Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into) {

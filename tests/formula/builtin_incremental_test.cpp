@@ -114,7 +114,12 @@ TEST_F(BuiltinIncremental, WindowsSteppedBarByBarAgreeWithTheWholeWindow) {
                                            {"MA(C, 1500)", 1e-12},
                                            {"WMA(C, 2000)", 1e-12},
                                            {"VAR(C, 9000)", 1e-12},
-                                           {"STD(C, 0)", 1e-12}}) {
+                                           {"STD(C, 0)", 1e-12},
+                                           // The deviations summed from the ordered values against a walk.
+                                           {"AVEDEV(C, 4096)", 1e-12},
+                                           {"AVEDEV(C, 8192)", 1e-12},
+                                           {"AVEDEV(C, 9000)", 1e-12},
+                                           {"AVEDEV(C, 0)", 1e-12}}) {
         auto e = Formula(c.formula);
         const std::vector<double> pass = s.Pass(*e);
         // A fresh computation at every bar costs the window each time: the bars after each ring's wrap are checked.

@@ -514,12 +514,12 @@ TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
 }
 
 // Beyond their rings both evaluations still step, reading the value leaving the window again and summing afresh
-// once a window alike; only AVEDEV, whose bar-by-bar mean beyond its ring comes from sums formed afresh, differs
-// in the last bits.
+// once a window alike; AVEDEV over long and cumulative windows keeps its values in order on both alike.
 TEST(CalcIndex, WholeEvaluationOfWindowsLongerThanTheRings) {
     Chart chart;
     chart.bars = MarketBars(8192 + 600);
     ExpectWholeEqualsBarByBar(chart, "A:HHV(H,1500);B:LLV(L,1100);C1:COUNT(C>O,1300);D:HHV(C,0)+COUNT(C>O,0);");
     ExpectWholeEqualsBarByBar(chart, "A:MA(C,1500);B:SUM(V,1100);C1:WMA(C,1300);D:STDP(C,8200);E:VAR(C,0);");
-    ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,8250);", 1e-12);
+    ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,8250);B:AVEDEV(C,0);");
+    ExpectWholeEqualsBarByBar(chart, "A:AVEDEV(C,5000);B:AVEDEV(H-L,4096)+AVEDEV(C,4095);");
 }
