@@ -148,6 +148,20 @@ TEST_F(BuiltinIncremental, AnExtremesQueueOutgrowingTheRingStartsAfresh) {
     }
 }
 
+// A NaN in a long AVEDEV window stays out of the ordered values: the window is NaN while the running sum holds it,
+// as VAR's is, and once it has left and the sums are taken afresh the values are the walked ones again.
+TEST_F(BuiltinIncremental, ANaNPassesThroughALongDeviationWindow) {
+    BarSeries s = Wandering(3 * 4096 + 200);
+    auto e = Formula("AVEDEV(IF(BARPOS = 5001, ACOS(2), C), 4096)");
+    const std::vector<double> pass = s.Pass(*e);
+    EXPECT_TRUE(std::isnan(pass[5000]));
+    EXPECT_TRUE(std::isnan(pass[9000]));
+    for (uint32_t bar : {4999u, 12288u, 12300u, static_cast<uint32_t>(pass.size() - 1)}) {
+        const double fresh = s.At(*e, bar);
+        ASSERT_NEAR(pass[bar], fresh, 1e-12 * std::fabs(fresh)) << "at bar " << bar;
+    }
+}
+
 // A crossing step reads only its current bar and the bar that decides: through equal stretches shorter and longer
 // than the 511 bars a search looks back, and lengths up to the rings', a pass gives the search's value at every bar.
 TEST_F(BuiltinIncremental, CrossingsSteppedBarByBarAgreeWithTheirSearch) {
