@@ -9,7 +9,7 @@
 #include "core/user_path.h"
 #include "mainframe/loopback_listener.h"
 #include "mainframe/server_list.h"
-#include "mainframe/take_bar_field.h"
+#include "core/take_bar_field.h"
 #include "net/normal_clnt.h"
 #include "net/stored_password.h"
 #include "win32/profile.h"

@@ -1,4 +1,4 @@
-#include "mainframe/take_bar_field.h"
+#include "core/take_bar_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,59 @@
+// What the chart views need of the main frame and of the subsystems above them (order panel, trading stores,
+// contract picker, price alarms), declared here and filled by the main frame. None set: the charts run on their
+// own (nothing is linked, no position marks, no picker or alarm dialog).
+#pragma once
+
+#include <cstdint>
+
+#include "core/link_rows.h"
+#include "marketdata/stkptr.h"
+#include "win32/wintypes.h"
+
+class TComponent;
+
+class ChartServices {
+  public:
+    virtual ~ChartServices() = default;
+    // The view command to every view of the page (block changes, code 10).
+    virtual void NotifyViews(int32_t /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
+    // Fills at most the given rows of the contract's positions and working orders.
+    virtual void GetContractPositionsAndOrders(const char* /*account*/, const char* /*tradeCode*/,
+                                               const char* /*secondCode*/, LinkPositionRow* /*positions*/,
+                                               int /*positionRoom*/, LinkOrderRow* /*orders*/, int /*orderRoom*/,
+                                               const STKPTR& /*contract*/) {}
+    // A price taken from a chart into the order panel; side 0 leaves the direction to the panel.
+    virtual void LinkContractWithPrice(const STKPTR& /*contract*/, double /*price*/, int /*side*/) {}
+    // The order panel's double-click order from a chart.
+    virtual void ChartDoubleClickOrder(const STKPTR& /*contract*/) {}
+    virtual bool HasMarketRight(int /*market*/, int /*variety*/) { return true; }
+    // Hides the main frame's tooltip.
+    virtual void HideToolTip() {}
+    // Removes the check of the main frame's "联动(&S)" item.
+    virtual void ClearLinkedMenuCheck() {}
+};
+
+// The contract picker (TSelStockDlg): one at a time, modal.
+class ContractPicker {
+  public:
+    virtual ~ContractPicker() = default;
+    virtual bool IsOpen() = 0;
+    // Shows the picker owned by owner on the block with current selected; true with chosen on OK.
+    virtual bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen) = 0;
+};
+
+// The price-alarm engine (TAlarm) and its editing dialog (TModifyAlert).
+class AlarmEditor {
+  public:
+    virtual ~AlarmEditor() = default;
+    virtual bool EngineExists() = 0;
+    // Shows the dialog for a new alarm of the contract with its label text; true when the user confirmed and the
+    // engine took the alarm (a full list takes none).
+    virtual bool AddNewAlarm(TComponent* owner, const STKPTR& contract, const char* labelText) = 0;
+};
+
+ChartServices* GetChartServices();
+void SetChartServices(ChartServices* services);
+ContractPicker* GetContractPicker();
+void SetContractPicker(ContractPicker* picker);
+AlarmEditor* GetAlarmEditor();
+void SetAlarmEditor(AlarmEditor* editor);

@@ -1,0 +1,212 @@
+// TDrawView: the base of the candlestick and trend charts: the side panel (quote panel, deal list, tab chooser and
+// the pages below), the chart popup menu and its commands, printing, the contract drop target, the chart's command
+// box, the foreign-futures price conversion, big orders and the position marks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/link_rows.h"
+#include "controls/vexa_tab_set.h"
+#include "marketdata/stkptr.h"
+#include "vcl/dialogs.h"
+#include "vcl/extctrls.h"
+#include "vcl/grids.h"
+#include "vcl/imagelist.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "views/mv_child.h"
+
+class CDrawViewDropTarget;
+class TMVCmdBox;
+struct QuotePanelContext;
+
+// Display-property bits the chart base reads.
+constexpr uint32_t kPropertyNewestFirst = 0x1;
+constexpr uint32_t kPropertyPanelLeft = 0x4;
+
+// The hand-over bound of a chart's drop target: text and terminator.
+constexpr size_t kChartDropLimit = 84;
+
+// Text metrics of the side panel's fonts; tests fix them through SetSidePanelMeasure.
+using SidePanelMeasure = SIZE (*)(HDC dc, HFONT font, const char* text);
+void SetSidePanelMeasure(SidePanelMeasure measure);
+SIZE MeasureSideText(HDC dc, HFONT font, const char* text);
+
+// The side panel's fonts: index 3..6 is the colour scheme's FONT03..FONT06; remade by CreateChartFonts.
+HFONT ChartFont(int number);
+void CreateChartFonts();
+
+// Confine the mouse cursor to a rectangle in the control's client coordinates; a null rectangle releases it.
+void ClipCursorToControl(TControl* control, int left, int top, int right, int bottom);
+void ClipCursorToControlRect(TControl* control, const RECT* rect);
+
+// Side panel width from the digit width of FONT05 and the character width of FONT04.
+int SidePanelWidth(int digitWidth, int charWidth);
+
+class TDrawView : public TChildView {
+  public:
+    TDrawView(TMultiViewMain* owner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history,
+              PageNode* node);
+    ~TDrawView() override;
+
+    // View operations.
+    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    void PrintView() override;
+    void OnViewShown() override;
+    void ApplyStyle() override;
+    void CollectStocks(EArray<STKMS>* list) override;
+    void UpdateHotkeyCaptions() override;
+    virtual void PopupMenuAt(int x, int y);
+    virtual void BeforeMarketReload();
+    virtual void AfterMarketReload();
+    virtual void DrawCrosshair(int ignored, int x, int y, bool keepOld);
+    virtual void OnInfoPanelToggled() {}
+    virtual void ReloadData() {}
+    virtual void ShowSubPage(uint8_t /*command*/) {}
+
+    void LoadDealSettings();
+    void SetupSideTabs(bool offerPriceVolume);
+    void BuildRelatedList();
+    void LayoutRelatedGrid();
+    void EraseCrosshair(int ignored);
+    void LoadPositionMarks();
+
+    // Form handlers.
+    void FormClose(TObject* sender, TCloseAction& action);
+    void FormContextPopup(TObject* sender, TPoint mouse, bool& handled);
+    void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void FormPaint(TObject* sender);
+    void FormResize(TObject* sender);
+    void Panel1Click(TObject* sender);
+    void Panel1Resize(TObject* sender);
+
+    // Menu handlers.
+    void PopupMenu1Popup(TObject* sender);
+    void BackClick(TObject* sender);
+    void RepfmClick(TObject* sender);
+    void TstlReptfmClick(TObject* sender);
+    void TickfmClick(TObject* sender);
+    void MinfmClick(TObject* sender);
+    void KeckfmClick(TObject* sender);
+    void NewsfmClick(TObject* sender);
+    void DetailfmClick(TObject* sender);
+    void BarfmClick(TObject* sender);
+    void N2Click(TObject* sender);
+    void AddToUserBlock(TObject* sender);
+    void A2Click(TObject* sender);
+    void N5Click(TObject* sender);
+    void dadantiquClick(TObject* sender);
+    void NSyncClick(TObject* sender);
+    void prtClick(TObject* sender);
+    void AddCurrentStockToBlock(int blockIndex);
+
+    // Quote panel.
+    void PaintQuotePanel();
+    void MsgPagePaint(TObject* sender);
+    void FormatQuoteField(int index, char* text, int& colour);
+    const char* QuoteFieldLabel(int index);
+    void TakePanelPrice();
+    void MsgPageMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void MsgPageMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void MsgPageDblClick(TObject* sender);
+    void ResetSidePanel();
+    // The price under the mouse for hit rectangles 0..16, raw ÷ scale; false elsewhere.
+    bool PanelPriceAt(int x, int y, double& price);
+
+    // Tab chooser.
+    void TabChooserChange(TObject* sender, int newTab, bool& allowChange);
+    void TabChooserDrawItem(TObject* sender, HDC dc, RECT& rect, AnsiString caption, bool selected, bool hot);
+    void TabChooserDrawBackGround(TObject* sender, HDC dc, RECT* rect);
+    void TabChooserLButtonDown(TObject* sender, int index, int offset);
+    int TabChooserMeasureTab(const char* caption) const;
+
+    // Deal list.
+    void FillDealGrid(bool force);
+    void StepDealGridRow(int key);
+    void StringGrid1DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
+    void StringGrid1SelectCell(TObject* sender, int col, int row, bool& canSelect);
+    void StringGrid1TopLeftChanged(TObject* sender);
+    void StringGrid1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void StringGrid1DblClick(TObject* sender);
+    void DrawSideCellText(HDC dc, const RECT& cell, const char* text, int mode);
+    // The record index shown in a data row, -1 for none.
+    int DealRecordOfRow(int row) const;
+
+    // Facts box (the "资" page; its rows come with the facts box).
+    void PaintBox1Paint(TObject* sender);
+
+    // Components.
+    TPanel* WatchPage;
+    TPopupMenu* PopupMenu1;
+    TMenuItem *Back, *Changeform, *Repfm, *TstlReptfm1, *Tickfm, *Minfm, *Keckfm, *Newsfm, *Ndviewsp1, *Detailfm,
+        *Barfm, *N2, *AddBk, *A2, *Ndviewsp2, *Nanaly, *N3, *N6, *N7, *N8, *N9, *N10, *Ndviewsp3, *N5, *dadantiqu, *N4,
+        *NSync, *prt, *NProperty;
+    TPrintDialog* PrintDialog1;
+    TImageList* ImageList1;
+    TPanel* Panel1;
+    TPaintBox* MsgPage;
+    TStringGrid* StringGrid1;
+    TVexaTabSet* TabChooser;
+    TPaintBox* PriceVolume;
+    TPaintBox* PaintBox1;
+    TStringGrid* StringGrid2;
+
+    // Members.
+    RECT chartRect{};
+    int* bigOrderRows = nullptr;
+    uint32_t bigOrderCapacity = 0;
+    int bigOrderCount = 0;
+    double conversionFactor = 1.0;
+    int conversionDecimals = 0;
+    char firstUnit[32] = {};
+    char secondUnit[32] = {};
+    LinkPositionRow positionMarks[4] = {};
+    LinkOrderRow orderMarks[4] = {};
+    TMVCmdBox* drawCmdBox = nullptr;
+    CDrawViewDropTarget* dropTarget = nullptr;
+    int dealsAgent = -1;
+    int recentDealsAgent = -1;
+    int trendAgent = -1;
+    int32_t pvVolumeLimit = 0, pvTimeLimit = 0, pvTimeParam1 = 0, pvTimeParam2 = 0;
+    uint32_t renderFlags = 0;
+    RECT hitRects[18] = {};
+    HCURSOR handCursor = nullptr;
+    int priceVolumeOffered = 0;
+    std::vector<STKPTR> relatedContracts;
+    uint32_t stepListId = 0;
+    int32_t stepListIndex = 0;
+    uint8_t listPaging = 0;
+    std::vector<std::string> keptBlockNames;
+    std::string keptCurrentBlockName;
+    bool browseMode = false;
+    int bigOrderFactor = 0;
+    bool priceConversionOn = false;
+    POINT crosshairPos{0, 0};
+    POINT cursorPos{5, 5};
+    int quotePanelHeight = 0;
+    bool crosshairEnabled = false, crosshairShown = false, crosshairArmed = false;
+    bool chartRectFromPointer = false;
+    RECT* chartRectPointer = nullptr;
+    // The hover underline of the quote panel; none while hasUnderline is false.
+    bool hasUnderline = false;
+    POINT underlineFrom{0, 0}, underlineTo{0, 0};
+    // The last mouse point over the quote panel, for taking its price.
+    POINT panelMouse{-1, -1};
+
+    QuotePanelContext PanelContext() const;
+    bool SidePanelShown() const;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    void PlaceCmdBox();
+    void ReceiveDrop(uint32_t number);
+    void ScrollDealsToNewest();
+    void ReleaseChartResources();
+    const uint8_t* DealRecords(int& count) const;
+    bool closed_ = false;
+    bool topLeftHooked_ = true;
+};
