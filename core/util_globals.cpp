@@ -16,6 +16,7 @@ int OnlineSrvMode = 3;
 int BoardRowStyle = 1;
 int BoardZoomLevel = 0;
 float BoardZoomFactor = 1.0f;
+uint8_t ScrollingInProgress = 0;
 int GrapPriceMode = 0;
 bool ResortTrade = true;
 int BeginMinute = 1200;

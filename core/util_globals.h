@@ -21,6 +21,9 @@ extern uint8_t ModalDialogActive;
 extern int BoardRowStyle;
 extern int BoardZoomLevel;
 extern float BoardZoomFactor;
+// Set while the user scrolls a board (scroll-bar drag, paging keys held) or steps a trend chart through
+// contracts: the subscription is renewed once, by whoever clears it, when the gesture ends.
+extern uint8_t ScrollingInProgress;
 
 // MaxDataRecords from Setting.ini [Parameter], default 15000.
 void LoadMaxDataRecords();

@@ -1,8 +1,11 @@
 // The process entry of the terminal.
 #include "analytics/options_calculator.h"
+#include "board/report_form.h"
+#include "board/table_defs.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "mainframe/tmframe.h"
 #include "startup/process_entry.h"
 #include "startup/util_data.h"
 #include "win32/layer.h"
@@ -17,6 +20,11 @@ int main(int argc, char** argv) {
         ReferMgr();
         WorkdayMgr();
         RegisterOptionsCalculator();
+        // The quote board is the page's board view; its shared column tables are saved and freed by the frame's
+        // close.
+        RegisterQuoteBoard();
+        MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
+        MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;
         code = WinMain();
     }

@@ -1,0 +1,109 @@
+// TReport: the quote board view (kind 0x2001): one row per member of the shown block, one column per quote field
+// of the block's table, block tabs under the grid; its construction from the cell's records, the tab change, the
+// view commands, the ranking and drop messages, local sorting and server rankings, hiding codes, and its own
+// scroll bars.
+#pragma once
+
+#include <cstdint>
+
+#include "marketdata/blocks.h"
+#include "vcl/extctrls.h"
+#include "vcl/form.h"
+#include "vcl/grids.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/scrollbar.h"
+#include "vcl/timer.h"
+#include "views/mv_child.h"
+
+class TMsgDrawGrid;
+class TVexaTabSet;
+struct IDropTarget;
+
+// The board's view class, registered with the view factory for kind 0x2001.
+void RegisterQuoteBoard();
+
+// "内存不足" and the task: the board without its rows shows this once and runs with none.
+extern const char kBoardNoMemoryText[];
+
+class TReport : public TChildView {
+  public:
+    TReport(TMultiViewMain* owner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history,
+            PageNode* node);
+    ~TReport() override;
+
+    // The view operations.
+    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    void OnViewShown() override;
+    void ApplyStyle() override;
+    void RepaintSpeedColumn() override;
+    void CaptureViewState() override;
+
+    void TabsChange(TObject* Sender, int NewTab, bool& AllowChange);
+    bool ShowBlockTab(int blockId);
+    void BuildColumns();
+    void SortRows(bool link);
+    void LoadRankingResult(const char* path);
+    int AcceptDroppedContract(int n, int x, int y);
+    void RepaintRow(int row, bool onlyIfVisible);
+    void UpdateVertScrollBar();
+    void UpdateHorzScrollBar();
+    void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    void DrawGrid1ColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
+    void N10Click(TObject* Sender);
+    void H1Click(TObject* Sender);
+    void W1Click(TObject* Sender);
+
+    // The row shown for the contract, or -1.
+    int FindRow(const STKPTR& contract) const;
+    // The visible data rows of the grid.
+    int VisibleRows() const;
+
+    TMsgDrawGrid* DrawGrid1 = nullptr;
+    TPanel* ToolPanel = nullptr;
+    TVexaTabSet* Tabs = nullptr;
+    TPanel* Panel1 = nullptr;
+    TScrollBar* ScrollBar1 = nullptr;
+    TPanel* Panel2 = nullptr;
+    TScrollBar* ScrollBar2 = nullptr;
+    TPanel* Panel3 = nullptr;
+    TTimer* Timer1 = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem *N10 = nullptr, *H1 = nullptr, *W1 = nullptr;
+
+    uint16_t flashCounter = 0;
+    uint8_t sortDescending = 1;
+    uint8_t resetToTop = 0;
+    int32_t tabCount = 0;
+    uint16_t tabBlockIds[kMaxTabBlocks] = {};
+    uint8_t gridLines = 0;
+    int32_t rowCount = 0;
+    int32_t shownTab = 0;
+    BLKSTKPTR* rows = nullptr;
+    double* values = nullptr;
+    BlockRecord* block = nullptr;
+    int32_t invertDisplay = 0;
+    HFONT nameFont = nullptr, numberFont = nullptr, titleFont = nullptr, bidAskFont = nullptr;
+    int32_t rankingSequence = 0;
+    IDropTarget* dropTarget = nullptr;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    void EnsureContractBlock();
+    void SelectRow(int gridRow);
+    void PlaceRow(int r);
+    void ClearOrderPanelLink();
+    void PostSubscriptionUpdate();
+    void AfterSortSelection();
+    void RemoveRow(int r);
+    void DeleteFonts();
+    void CreateFonts();
+    bool ActiveCell() const;
+    int CurrentRowHeight() const;
+    int TableIndexOfShownBlock() const;
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void ScrollBar2Change(TObject* Sender);
+    void ScrollBar1Change(TObject* Sender);
+};

@@ -1,0 +1,394 @@
+// The quote board's sorting: client columns sorted in place, every other column ranked by the info server, and
+// the reply file turned into one value per row.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "analytics/data_center.h"
+#include "analytics/options_calculator.h"
+#include "analytics/options_data.h"
+#include "analytics/options_data_center.h"
+#include "board/board_rows.h"
+#include "board/board_sorts.h"
+#include "board/report_form.h"
+#include "board/table_defs.h"
+#include "controls/msg_draw_grid.h"
+#include "core/common_calculator.h"
+#include "core/guarded_heap.h"
+#include "marketdata/bond_figures.h"
+#include "marketdata/bond_records.h"
+#include "marketdata/bond_reference.h"
+#include "core/window_messages.h"
+#include "marketdata/info_client.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "net/normal_clnt.h"
+#include "net/ranking_delivery.h"
+#include "views/quote_fields.h"
+#include "views/view_services.h"
+#include "win32/win32.h"
+
+namespace {
+
+constexpr int kMaxListedMembers = 320;
+constexpr int kReferenceRecord = 12;
+
+bool IsClientColumn(int c) {
+    return c == 0 || c == 1 || c == 9 || (c >= 46 && c <= 53) || c == 57 || c == 63 || c == 74 || (c >= 76 && c <= 81);
+}
+
+int32_t I32(const uint8_t* p) {
+    int32_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+double F64(const uint8_t* p) {
+    double v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+double VoZ(int32_t v) {
+    return v == InvalidQuoteValue ? 0.0 : double(v);
+}
+
+OptionsDataCenter* OptionCenter() {
+    return static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter));
+}
+
+double TaxRate(const char* code) {
+    char text[64] = {};
+    GetPrivateProfileStringA("TAXRATE", code, "1", text, sizeof text, "..\\cfg\\CustomColumn.ini");
+    const double rate = atof(text);
+    return std::isfinite(rate) ? rate : 1.0;
+}
+
+}  // namespace
+
+// Bytes of one reply record of the column, its 4-byte contract id included; 0 for a column without a rule.
+int RankingRecordSize(int column) {
+    switch (column) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 25:
+        case 26:
+        case 27:
+        case 45:
+        case 60:
+        case 88:
+        case 89:
+        case 59:
+        case 61:
+            return 8;
+        case 8:
+        case 7:
+        case 24:
+        case 28:
+        case 29:
+        case 84:
+        case 85:
+        case 86:
+        case 10:
+        case 11:
+        case 14:
+        case 21:
+        case 30:
+        case 62:
+        case 64:
+        case 65:
+        case 66:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 75:
+        case 82:
+        case 83:
+            return 12;
+        case 12:
+            return 16;
+        case 13:
+        case 20:
+        case 87:
+            return 20;
+        default:
+            return 0;
+    }
+}
+
+// The row value of one reply record for the contract of its member; missing when the record gives none.
+double RankingValue(int column, const STKPTR& contract, const uint8_t* record, const double references[2],
+                    double missing) {
+    NAMEITEM* item = GetNameItem(contract);
+    TMarketData* market = item ? GetMarket(contract.market) : nullptr;
+    if (!item || !market) return missing;
+    const double div = item->divisor;
+    // Only the numbers the column's record holds are read.
+    const int size = RankingRecordSize(column);
+    const int32_t a = I32(record + 4), b = size >= 12 ? I32(record + 8) : 0;
+    const double x = size >= 12 ? F64(record + 4) : 0.0;
+    QuoteRecord* quote =
+        market->quotes && contract.index < market->instrumentCount ? &market->quotes[contract.index] : nullptr;
+    const BondInfoRecord* bond =
+        market->bondInfo && contract.index < market->instrumentCount ? &market->bondInfo[contract.index] : nullptr;
+    switch (column) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 25:
+        case 26:
+        case 27:
+        case 45:
+        case 60:
+            return div != 0 && a != 0 ? VoZ(a) / div : missing;
+        case 88:
+        case 89:
+            return div != 0 && a != 0 ? VoZ(a) / div * TaxRate(item->code) : missing;
+        case 59:
+        case 61:
+            return a;
+        case 8:
+            return x;
+        case 7:
+        case 24:
+        case 28:
+        case 29:
+            return x / (item->volumeUnit ? item->volumeUnit : 1);
+        case 84:
+        case 85:
+        case 86: {
+            OptionsDataCenter* center = OptionCenter();
+            return center && center->FindOptionsData(contract) ? x : missing;
+        }
+        case 10:
+            return a != 0 && div != 0 ? (VoZ(a) - VoZ(b)) / div : missing;
+        case 11:
+            return a != 0 && b != 0 ? (VoZ(a) - VoZ(b)) * 100 / b : missing;
+        case 14: {
+            if (market->marketId != 1000 && market->marketId != 1001) return 0;
+            if (a == 0 || b == 0 || VoZ(b) == 0) return missing;
+            return (VoZ(a) - VoZ(b)) * 100 / VoZ(b) - references[market->marketId == 1000 ? 0 : 1];
+        }
+        case 21: {
+            const double speed = a != 0 && b != 0 && VoZ(b) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(b) : 0.0;
+            uint16_t id, instrument;
+            memcpy(&id, record, 2);
+            memcpy(&instrument, record + 2, 2);
+            TMarketData* own = GetMarketByCode(int16_t(id));
+            if (own && own->quotes && instrument < own->instrumentCount)
+                own->quotes[instrument].fastChange = float(speed);
+            return speed;
+        }
+        case 30: {
+            const int kind = market->info.kind;
+            return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : missing;
+        }
+        case 12: {
+            const int32_t c = I32(record + 12);
+            return a != 0 && b != 0 && c != 0 && VoZ(c) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(c) : missing;
+        }
+        case 13: {
+            const double y = F64(record + 12);
+            if (!(y > 0.01 && y < 1e8) || item->variety >= kMaxVarieties) return missing;
+            const VARIETYINFO& v = market->info.varieties[item->variety];
+            return x * v.totalMinutes / y / (v.currentPosition + 1.0);
+        }
+        case 20: {
+            const double y = F64(record + 12);
+            return x + y != 0 ? (x - y) * 100 / (x + y) : missing;
+        }
+        case 62:
+        case 64:
+        case 65: {
+            const int32_t raw = a != 0 ? a : b;
+            if (div == 0 || !bond || bond->code[0] == '\0' || raw == 0) return missing;
+            const bool future = item->variety < kMaxVarieties && market->info.varieties[item->variety].kind == 102;
+            auto yield = [&](double p) {
+                return future ? TreasuryFutureYield(*bond, p) : BondYieldToMaturity(*bond, p);
+            };
+            const double p = VoZ(raw) / div;
+            if (column == 62) return yield(p);
+            if (column == 64) return p + bond->accruedInterest;
+            return (yield(p) - yield(VoZ(b) / div)) * 10000;
+        }
+        case 66:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+        case 73: {
+            if ((a == 0 && b == 0) || !bond || !quote) return missing;
+            const int which = (column - 66) % 4;
+            const int32_t factor = market->bondValues ? market->bondValues[contract.index].conversionFactors[which] : 0;
+            QuoteRecord priced = *quote;
+            priced.last = a != 0 ? a : b;
+            const double v = column < 70 ? TfNetBasis(item, priced, *bond, GetFlexibilityCode(which), factor)
+                                         : TfCarryYield(item, priced, *bond, GetFlexibilityCode(which), factor);
+            return v != 0 ? v : missing;
+        }
+        case 75:
+        case 82:
+        case 83:
+        case 87: {
+            if (quote) {
+                if (a != 0) quote->last = a;
+                if (b != 0) quote->prevSettlement = b;
+            }
+            if (column == 87) {
+                const double delta = F64(record + 12);
+                if (OptionsDataCenter* center = OptionCenter())
+                    center->SetOptionsField(contract, &delta, int(offsetof(OptionsData, delta)), sizeof delta);
+            }
+            OptionsCalculator* calc = GetOptionsCalculator();
+            double v = 0;
+            if ((a == 0 && b == 0) || !calc) return missing;
+            switch (column) {
+                case 75:
+                    return calc->GetTimeValue(contract, v) && v > 0 ? v : missing;
+                case 82:
+                    return calc->GetLeverage(contract, v) ? v : missing;
+                case 83:
+                    return calc->GetPremiumRate(contract, v) ? v : missing;
+                default:
+                    return calc->GetRealLeverage(contract, v) ? v : missing;
+            }
+        }
+        default:
+            return missing;
+    }
+}
+
+void TReport::SortRows(bool link) {
+    if (!rows) return;
+    const int c = attr.sortColumn;
+    if (!IsClientColumn(c)) {
+        auto* client = dynamic_cast<TNormalClnt*>(GetInfoClient());
+        if (!client || !block || !block->members || block->memberCount == 0) return;
+        int asked = c;
+        if (c == 22) asked = 7;
+        if (c == 23 || c == 54 || c == 55 || c == 56 || c == 58) asked = 10;
+        if (block->kind >= 2 && block->kind <= 5) {
+            const int n = std::min<int>(block->memberCount, kMaxListedMembers);
+            auto* list = static_cast<STKMS*>(GuardedAlloc(sizeof(STKMS) * size_t(n)));
+            if (!list) return;
+            for (int i = 0; i < n; ++i) {
+                STKMS entry(uint16_t(uint8_t(block->members[i].market)), uint16_t(block->members[i].index));
+                memcpy(list + i, &entry, sizeof entry);
+            }
+            client->RequestSortData(uint32_t(rankingSequence), asked, n, list, uint32_t(requestBase), 0);
+        } else {
+            client->RequestSortData(uint32_t(rankingSequence), asked, block->blockId, nullptr, uint32_t(requestBase),
+                                    0);
+        }
+        return;
+    }
+    // Never past the rows in use: a board without rows still has one empty grid row.
+    const int n = std::min(DrawGrid1->RowCount - 1, rowCount);
+    if (c == 0)
+        SortRowsByOrder(rows, n, sortDescending);
+    else if (c == 1 || c == 9)
+        SortRowsByCode(rows, n, sortDescending);
+    else
+        SortRowsByField(rows, n, sortDescending, c);
+    AfterSortSelection();
+    if (rowCount > 0) attr.contract.Set(RowContract(rows[DrawGrid1->Row - 1]));
+    if (link && active)
+        if (ViewServices* services = GetViewServices())
+            services->LinkContractToOrderPanel(STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)), 1);
+    if (ViewServices* services = GetViewServices())
+        if (HWND main = services->MainWindow()) PostMessageA(main, WM_UPDATE_SUBSCRIPTION, 0, 0);
+}
+
+// After a sort: the first row when asked to reset, else the current contract's row by the one-third rule.
+void TReport::AfterSortSelection() {
+    if (resetToTop) {
+        SelectRow(1);
+        DrawGrid1->TopRow = 1;
+        resetToTop = 0;
+        return;
+    }
+    const int r = FindRow(attr.contract.Get());
+    if (r >= 0) {
+        PlaceRow(r);
+    } else {
+        SelectRow(1);
+        DrawGrid1->TopRow = 1;
+    }
+}
+
+void TReport::LoadRankingResult(const char* path) {
+    if (!rows || !values || !block || !block->members || block->memberCount == 0) return;
+    const int c = attr.sortColumn;
+    const int size = RankingRecordSize(c);
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    if (size == 0) {
+        CloseHandle(file);
+        return;
+    }
+    // Never more than one record per member, whatever the file holds.
+    const int members = std::min<int>(block->memberCount, kMaxBlockMembers);
+    const size_t wanted = (c == 14 ? 2 * kReferenceRecord : 0) + size_t(members) * size_t(size);
+    std::string bytes(wanted, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), DWORD(wanted), &got, nullptr)) got = 0;
+    CloseHandle(file);
+    bytes.resize(got);
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t at = 0;
+
+    const STKPTR remembered = attr.contract.Get();
+    double references[2] = {0, 0};
+    if (c == 14) {
+        for (double& ref : references) {
+            if (at + kReferenceRecord > bytes.size()) break;
+            const int32_t ra = I32(p + at + 4), rb = I32(p + at + 8);
+            if (ra != 0 && rb != 0) ref = (double(ra) - rb) * 100 / rb;
+            at += kReferenceRecord;
+        }
+    }
+    const double missing = MissingValue(sortDescending);
+    rowCount = members;
+    for (int i = 0; i < members; ++i) {
+        rows[i] = block->members[i];
+        ClearRowFlash(rows[i]);
+        values[i] = missing;
+        if (at + size_t(size) > bytes.size()) continue;
+        values[i] = RankingValue(c, RowContract(rows[i]), p + at, references, missing);
+        at += size_t(size);
+    }
+    ShellSortByValue(rows, values, rowCount, sortDescending);
+    if (block->kind < kBlockUser) {
+        int kept = 0;
+        for (int i = 0; i < rowCount; ++i) {
+            const NAMEITEM* item = GetNameItem(RowContract(rows[i]));
+            if (item && IsHiddenCode(block->name, item->code)) continue;
+            values[kept] = values[i];
+            rows[kept++] = rows[i];
+        }
+        rowCount = kept;
+    }
+    DrawGrid1->RowCount = std::max(rowCount + 1, 2);
+    AfterSortSelection();
+    if (rowCount > 0) attr.contract.Set(RowContract(rows[DrawGrid1->Row - 1]));
+    if (attr.contract.Get() != remembered && active)
+        if (ViewServices* services = GetViewServices())
+            services->LinkContractToOrderPanel(STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)), 1);
+    DrawGrid1->Invalidate();
+    if (ViewServices* services = GetViewServices())
+        if (HWND main = services->MainWindow()) PostMessageA(main, WM_UPDATE_SUBSCRIPTION, 0, 0);
+}
