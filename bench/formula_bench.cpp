@@ -89,6 +89,7 @@ VX_WINDOW_BENCHMARK(LLV);
 VX_WINDOW_BENCHMARK(STD);
 VX_WINDOW_BENCHMARK(VAR);
 VX_WINDOW_BENCHMARK(DEVSQ);
+// AVEDEV also over windows either side of the length from which it keeps its values in order instead of walking.
 VX_WINDOW_BENCHMARK(AVEDEV)->Arg(2048)->Arg(8192);
 
 // The same built-ins where a line goes bar by bar (a condition around them keeps it from whole series), up to a

@@ -6,6 +6,7 @@
 #include "core/guarded_heap.h"
 #include "formula/builtin_procs.h"
 #include "formula/builtin_state.h"
+#include "formula/deviation_tree.h"
 
 namespace {
 

@@ -140,7 +140,8 @@ inline double AbsoluteDeviations(const double* values, uint32_t first, uint32_t 
 }
 
 // The spread of a window of k values from its sums less shift; AVEDEV's deviations are from the window's mean,
-// which moves with every bar, so it walks the window's values once about the mean its sums give.
+// which moves with every bar, so it walks the window's values once about the mean its sums give (a long window
+// keeps its values in order instead and sums them in a descent).
 inline double SpreadValue(SpreadKind kind, double sum, double squares, double shift, uint32_t k, const double* values,
                           uint32_t first, uint32_t mask) {
     switch (kind) {
