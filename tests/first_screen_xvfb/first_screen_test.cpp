@@ -1,10 +1,12 @@
 // The first screen end to end: the program laid into a fresh tree as run.sh lays it, against the simulator on free
 // ports with a test account, logged in through the login form with keys and a click injected by xdotool; the main
-// window then covers the screen with the skin's menu bar. VX_GRAB_DIR keeps the grabs as PNG files.
+// window then covers the screen with the skin's menu bar and the quote strip's framed cards, and its menu bar and
+// toolbar stay as they are while the feed moves the cards. VX_GRAB_DIR keeps the grabs as PNG files.
 #ifdef VX_FIRST_SCREEN_TESTS
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,19 @@ struct Grab {
         const size_t at = (size_t(y) * width + x) * 3;
         return uint32_t(uint8_t(rgb[at])) | uint32_t(uint8_t(rgb[at + 1])) << 8 | uint32_t(uint8_t(rgb[at + 2])) << 16;
     }
+    int Count(uint32_t colour, int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += At(x, y) == colour;
+        return n;
+    }
+    // Whether the rectangle holds the same pixels in both grabs.
+    bool SameAs(const Grab& other, int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        return true;
+    }
 };
 
 // The 24-bit pixel of a skin bitmap at (x, y) from its top, as 0x00BBGGRR.
@@ -123,6 +138,35 @@ bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour) {
     if (at + 3 > b.size()) return false;
     colour = uint32_t(uint8_t(b[at + 2])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at])) << 16;
     return true;
+}
+
+bool BitmapSize(const std::string& path, int& width, int& height) {
+    const std::string b = ReadPath(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    int32_t w = 0, h = 0;
+    memcpy(&w, b.data() + 18, 4);
+    memcpy(&h, b.data() + 22, 4);
+    width = w;
+    height = std::abs(h);
+    return true;
+}
+
+// A key of a Windows INI file as text ("" when absent): section and key compared without case.
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
+    std::istringstream in(ReadPath(path));
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inSection = strcasecmp(line.c_str(), ("[" + section + "]").c_str()) == 0;
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (inSection && eq != std::string::npos && strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0)
+            return line.substr(eq + 1);
+    }
+    return "";
 }
 
 struct Window {
@@ -262,7 +306,7 @@ class FirstScreen : public testing::Test {
     pid_t program_ = -1;
 };
 
-TEST_F(FirstScreen, LoggingInShowsTheMainWindowOverTheScreenWithTheSkinsMenuBar) {
+TEST_F(FirstScreen, LoggingInShowsTheSkinnedMainWindowWhoseStripFollowsTheFeed) {
     ASSERT_NE(getenv("DISPLAY"), nullptr);
     StartProgram();
     Window form;
@@ -282,15 +326,41 @@ TEST_F(FirstScreen, LoggingInShowsTheMainWindowOverTheScreenWithTheSkinsMenuBar)
     EXPECT_LE(frame.x, 0);
     EXPECT_LE(frame.y, 0);
 
-    // Skin 1/1 of the shipped defaults: the menu bar's left picture.
+    // Skin 1/1 of the shipped defaults: the menu bar as high as its left picture, the toolbar on top below it, the
+    // status bar at the bottom as high as the skin says; the strip on the right between them.
     const std::string skin = tree_.Program() + "/skin/1/1";
+    int pictureWidth = 0, menuBottom = 0;
+    ASSERT_TRUE(BitmapSize(skin + "/lefttop.bmp", pictureWidth, menuBottom));
+    const int toolBottom = menuBottom + atoi(IniValue(skin + "/skin.ini", "UI", "ToolBarHeight").c_str());
+    const int statusTop = 1080 - atoi(IniValue(skin + "/skin.ini", "UI", "StatusBarHeight").c_str());
+    ASSERT_GT(toolBottom, menuBottom);
+    ASSERT_LT(statusTop, 1080);
     uint32_t menuColour = 0;
     ASSERT_TRUE(BitmapPixel(skin + "/lefttop.bmp", 4, 4, menuColour));
-    Grab first;
-    EXPECT_TRUE(GrabUntil(
-        "first_screen_1", first,
-        [&](const Grab& g) { return g.width == 1920 && g.height == 1080 && g.At(4, 4) == menuColour; }, 60))
-        << "the menu bar never showed the skin's pixels";
+    auto skinned = [&](const Grab& g) { return g.width == 1920 && g.height == 1080 && g.At(4, 4) == menuColour; };
+    // The strip's cards on the right edge of the screen from the toolbar down to the status bar, each framed in
+    // the colour scheme's card frame colour.
+    const int stripLeft = 1920 - 120;
+    const std::string theme = IniValue(tree_.Cfg() + "/Setting.ini", "Parameter", "LastTheme");
+    const std::string frameText =
+        IniValue(tree_.Cfg() + "/clrfont.ini", "Color" + (theme.empty() ? std::string("0") : theme), "COLOR32");
+    ASSERT_FALSE(frameText.empty());
+    const uint32_t cardFrame = uint32_t(strtoul(frameText.c_str(), nullptr, 0));
+    auto cardsShown = [&](const Grab& g) { return g.Count(cardFrame, stripLeft, toolBottom, 1920, statusTop) > 100; };
+    auto stripMoved = [&](const Grab& a, const Grab& b) {
+        return !a.SameAs(b, stripLeft, toolBottom, 1920, statusTop);
+    };
+
+    Grab first, second;
+    ASSERT_TRUE(GrabUntil(
+        "first_screen_1", first, [&](const Grab& g) { return skinned(g) && cardsShown(g); }, 60))
+        << "the menu bar in the skin's pixels and the strip's framed cards never showed";
+    ASSERT_TRUE(GrabUntil(
+        "first_screen_2", second, [&](const Grab& g) { return stripMoved(first, g); }, 60))
+        << "the quote strip did not change with the feed";
+    EXPECT_TRUE(skinned(second));
+    EXPECT_TRUE(first.SameAs(second, 0, 0, 1920, menuBottom)) << "the menu bar changed";
+    EXPECT_TRUE(first.SameAs(second, 0, menuBottom, 1920, toolBottom)) << "the toolbar changed";
 }
 
 }  // namespace
