@@ -349,6 +349,8 @@ void TDrawView::OnViewShown() {
     OnResize = [this](TObject* s) { FormResize(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     MsgPage->OnPaint = [this](TObject* s) { MsgPagePaint(s); };
+    Panel1->Realign();
+    Panel1Resize(Panel1);
     StringGrid1->Invalidate();
     StringGrid2->Invalidate();
 }
@@ -373,6 +375,8 @@ void TDrawView::ApplyStyle() {
     const TColor background = static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF);
     SetColor(background);
     Panel1->SetWidth(SidePanelWidth(wd, wc));
+    // The panel's own pieces follow its new width at once, hidden or not.
+    Panel1->Realign();
     Panel1->SetColor(background);
     StringGrid1->SetColor(background);
     FillDealGrid(true);
@@ -392,9 +396,10 @@ void TDrawView::ApplyStyle() {
 void TDrawView::FormResize(TObject*) {
     if (!chartRectFromPointer) chartRect = RECT{0, 0, GetClientWidth(), GetClientHeight()};
     const int width = GetClientWidth();
-    if (N5->GetChecked() && !Panel1->GetVisible() && Panel1->GetWidth() + 100 < width)
+    if (N5->GetChecked() && !Panel1->GetVisible() && Panel1->GetWidth() + 100 < width) {
         Panel1->SetVisible(true);
-    else if (Panel1->GetWidth() + 100 >= width && Panel1->GetVisible())
+        Panel1->Realign();
+    } else if (Panel1->GetWidth() + 100 >= width && Panel1->GetVisible())
         Panel1->SetVisible(false);
     PriceVolume->SetHeight(Panel1->GetHeight() - TabChooser->GetHeight());
     PlaceCmdBox();
