@@ -11,16 +11,16 @@ struct DeviationNode {
     uint32_t bar;
     uint32_t priority;
     uint32_t count;
-    int32_t child[2];  // the keys before it, then those after it; -1 for none
+    int32_t child[2];  // the keys before it, then those after it; 0 for none
 };
 
-// A treap over nodes (guarded heap, owned) in slots bar mod capacity: a window of capacity bars never has two bars
-// in one slot. Its shape follows from the keys and the bars alone, whatever order they came in, so the sums in it
-// are the same however the window was reached. A key that is NaN stays out of it.
+// A treap over nodes (guarded heap, owned) in slots 1 + bar mod capacity, node 0 standing for none: a window of
+// capacity bars never has two bars in one slot. Its shape follows from the keys and the bars alone, whatever order they
+// came in, so the sums in it are the same however the window was reached. A key that is NaN stays out of it.
 struct DeviationTree {
     DeviationNode* nodes;
     uint32_t capacity;
-    int32_t root;
+    int32_t root;  // 0 when empty
 };
 
 // Windows shorter than this are walked, which costs less than a descent.

@@ -90,7 +90,7 @@ EvalStateHeader* EvalStateList::Take(int32_t serial, const void* owner, uint32_t
         reinterpret_cast<ParabolicBlock*>(block)->queues = nullptr;
         reinterpret_cast<ParabolicBlock*>(block)->queueCapacity = 0;
     } else if (kind_ == Kind::WideWindow) {
-        reinterpret_cast<WideWindowBlock*>(block)->tree = DeviationTree{nullptr, 0, -1};
+        reinterpret_cast<WideWindowBlock*>(block)->tree = DeviationTree{nullptr, 0, 0};
     }
     EvalStateHeader** link = &head_;
     while (*link) link = &(*link)->next;

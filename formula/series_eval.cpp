@@ -565,7 +565,7 @@ class Evaluator {
     template <SpreadKind spread, bool root>
     void Spreads(const double* x, uint32_t n, double* out) const {
         // AVEDEV over a long or cumulative window keeps the window's values in order, as the bar-by-bar steps do.
-        DeviationTree tree{nullptr, 0, -1};
+        DeviationTree tree{nullptr, 0, 0};
         const bool treed = spread == SpreadKind::AveDev && (n == 0 || n >= kDeviationTreeWindow) &&
                            DeviationTreeOpen(tree, n == 0 || n > n_ ? n_ : n);
         double shift = x[0], sum = 0, squares = 0;
