@@ -8,6 +8,7 @@
 #include "charts/big_amount.h"
 #include "charts/drop_target.h"
 #include "core/guarded_heap.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "draw_view_fixture.h"
 #include "marketdata/blocks.h"
@@ -354,6 +355,47 @@ TEST_F(Commands, TheBigOrderThresholdIsClampedAndANonNumberReadsZero) {
     SetModalFormResponder(nullptr);
     chart->dadantiquClick(chart->dadantiqu);
     EXPECT_EQ(chart->bigOrderFactor, 5);
+}
+
+TEST_F(Commands, CaptionsFollowTheHotKeysAndAnAlarmWithoutAKeyKeepsItsAccelerator) {
+    ASSERT_TRUE(ready);
+    TestChart* chart = Open(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const HotKeyEntry saved36 = HotKeyTable[35], saved81 = HotKeyTable[80];
+    char f6[] = "F6";
+    ParseHotKeyText(HotKeyTable[35], f6);
+    char none[] = "";
+    ParseHotKeyText(HotKeyTable[80], none);
+    chart->UpdateHotkeyCaptions();
+    EXPECT_EQ(AnsiString(chart->Keckfm->GetCaption()), "K线图         F6");
+    EXPECT_EQ(AnsiString(chart->A2->GetCaption()), "加入预警(&A)");
+    char ctrlJ[] = "CTRL+J";
+    ParseHotKeyText(HotKeyTable[80], ctrlJ);
+    chart->UpdateHotkeyCaptions();
+    EXPECT_EQ(AnsiString(chart->A2->GetCaption()), "加入预警      CTRL+J");
+    HotKeyTable[35] = saved36;
+    HotKeyTable[80] = saved81;
+}
+
+TEST_F(Commands, PrintingGoesToThePrinterOnlyAfterTheDialogAndLeavesTheRenderFlagsAtTwo) {
+    ASSERT_TRUE(ready);
+    TestChart* chart = Open(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const std::string pdf = markets.Tree().Root() + "/chart.pdf";
+    {
+        CommonDialogs dialogs;
+        dialogs.Cancel();
+        chart->PrintView();
+        EXPECT_EQ(dialogs.Asked().size(), 1u);
+    }
+    EXPECT_EQ(chart->renderFlags, 0u);
+    {
+        CommonDialogs dialogs;
+        dialogs.Choose(pdf);
+        chart->PrintView();
+    }
+    EXPECT_EQ(chart->renderFlags, 2u);
+    EXPECT_TRUE(markets.Tree().Exists("chart.pdf"));
 }
 
 TEST_F(Commands, SwitchingTheCellPostsToThePage) {
