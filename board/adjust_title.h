@@ -71,5 +71,5 @@ class TAdjTitle : public TForm {
     void RefreshCaptions();
     QuoteTableDefsBlock* defs_ = nullptr;
     bool filling_ = false;
-    char section_[16] = {};
+    char section_[24] = {};  // "TableDef" and any int
 };
