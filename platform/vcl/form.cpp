@@ -414,8 +414,9 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     modalResult_ = mrNone;
     SetVisible(true);
-    if (ModalResponder()) {
-        TModalResult answer = ModalResponder()(this);
+    // A copy runs, so a responder that installs another while it answers does not destroy itself mid-call.
+    if (const TModalFormResponder responder = ModalResponder()) {
+        TModalResult answer = responder(this);
         if (modalResult_ == mrNone && answer != mrRunModalLoop) modalResult_ = answer == mrNone ? mrCancel : answer;
     }
     for (;;) {
