@@ -342,11 +342,14 @@ void TIndexEditorDlg::TypeIntoFormula(const std::string& text, int lefts) {
 
 void TIndexEditorDlg::Button4Click(TObject*) {
     auto* picker = new TIndexFunctionDlg(this);
+    // The main window's hot keys stay off while the picker is open; a caller that had them off already keeps
+    // them off after it.
+    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
     HotKeysBlocked = 1;
     ModalDialogActive = 1;
     const bool ok = picker->ShowModal() == mrOk;
-    HotKeysBlocked = 0;
-    ModalDialogActive = 0;
+    HotKeysBlocked = hotKeys;
+    ModalDialogActive = modal;
     const BuiltinFunctionInfo chosen = picker->selected;
     delete picker;
     if (!ok || !chosen.name[0]) return;

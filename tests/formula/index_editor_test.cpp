@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util_globals.h"
 #include "form_input.h"
 #include "formula/func_picker.h"
 #include "index_store_fixture.h"
@@ -257,6 +258,33 @@ TEST_F(IndexEditor, TemplatesGoInAtTheCaretWithTheCaretAtTheMarksAndUndoAsOne) {
         });
         delete d;
     }
+}
+
+TEST_F(IndexEditor, ThePickerHoldsTheHotKeysOffWhileOpenAndLeavesThemAsItFoundThem) {
+    for (uint8_t found : {uint8_t{0}, uint8_t{1}}) {
+        HotKeysBlocked = ModalDialogActive = found;
+        auto* d = new TIndexEditorDlg(nullptr);
+        int hotKeysSeen = -1, modalSeen = -1;
+        Run(d, [&] {
+            SetModalFormResponder([&](TCustomForm* form) {
+                auto* picker = dynamic_cast<TIndexFunctionDlg*>(form);
+                EXPECT_NE(picker, nullptr);
+                if (!picker) return mrCancel;
+                hotKeysSeen = HotKeysBlocked;
+                modalSeen = ModalDialogActive;
+                ClickOn(picker->Button2, [&] { return picker->ModalResult == mrCancel; });
+                return mrNone;
+            });
+            ClickOn(d->Button4, [&] { return modalSeen >= 0 && ModalDialogActive == found; });
+            ClickOn(d->Button2, [&] { return d->ModalResult == mrCancel; });
+        });
+        delete d;
+        EXPECT_EQ(hotKeysSeen, 1);
+        EXPECT_EQ(modalSeen, 1);
+        EXPECT_EQ(HotKeysBlocked, found);
+        EXPECT_EQ(ModalDialogActive, found);
+    }
+    HotKeysBlocked = ModalDialogActive = 0;
 }
 
 TEST_F(IndexEditor, AColourIsTypedAsBbggrrAndCancelOnlyRefocuses) {
