@@ -214,6 +214,9 @@ struct ThreadStart {
     LPVOID parameter;
 };
 
+// Under VxSyncMutex(), so a wait that sees a thread finished sees it uncounted too.
+int gUnfinishedThreads = 0;
+
 struct ThreadFinish {
     std::shared_ptr<Thread> thread;
     DWORD exitCode = 0;
@@ -223,6 +226,7 @@ struct ThreadFinish {
             std::lock_guard lock(VxSyncMutex());
             thread->exitCode = exitCode;
             thread->finished_ = true;
+            --gUnfinishedThreads;
         }
         VxSyncChanged();
     }
@@ -254,6 +258,11 @@ static_assert(alignof(pthread_mutex_t) <= alignof(CRITICAL_SECTION));
 
 // ---- threads ----
 
+int VxUnfinishedThreads() {
+    std::lock_guard lock(VxSyncMutex());
+    return gUnfinishedThreads;
+}
+
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                     LPDWORD threadId) {
     if (!start) {
@@ -268,9 +277,17 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     // The requested stack size is not used: sanitizers need more than a Windows program asks for.
     pthread_t native;
+    {
+        std::lock_guard lock(VxSyncMutex());
+        ++gUnfinishedThreads;
+    }
     int rc = pthread_create(&native, &attr, RunThread, args);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        {
+            std::lock_guard lock(VxSyncMutex());
+            --gUnfinishedThreads;
+        }
         delete args;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -23,5 +23,8 @@ class VxWaitable : public VxHandleObject {
 };
 
 VX_API std::mutex& VxSyncMutex();
+// Threads started with CreateThread that have not ended yet: a test waits on it to know that the background work
+// it started is over, and counts with it the jobs a command left waiting.
+VX_API int VxUnfinishedThreads();
 // Wakes every blocked wait to look again; called after a state change, without the lock held.
 VX_API void VxSyncChanged();

@@ -15,6 +15,7 @@
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/formula/form_input.h"
 #include "tests/formula/index_store_fixture.h"
+#include "win32/waitable.h"
 #include "win32/winuser.h"
 
 using forminput::ClickOn;
@@ -111,8 +112,17 @@ TEST_F(FormulaScreens, AnIndicatorIsWrittenTestedExportedDeletedImportedAndSaved
         ClickOn(d->Button8, [&] { return d->ModalResult == mrOk; });
         return mrNone;
     });
-    RunIndexManager(nullptr);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return UserPlain().find("MYIND") != std::string::npos; }));
+    // The host holds the store's lock around the command as well: the save started on closing waits for it, so
+    // exactly one save is under way and nothing is written until the host lets go.
+    ASSERT_TRUE(vxtest::PumpUntil([] { return VxUnfinishedThreads() == 0; }));
+    {
+        EAutoLock host(Store()->Lock());
+        RunIndexManager(nullptr);
+        EXPECT_EQ(VxUnfinishedThreads(), 1);
+        EXPECT_EQ(UserPlain().find("MYIND"), std::string::npos);
+    }
+    ASSERT_TRUE(vxtest::PumpUntil([] { return VxUnfinishedThreads() == 0; }));
+    ASSERT_NE(UserPlain().find("MYIND"), std::string::npos);
     Store()->Clear();
     ASSERT_TRUE(LoadIndexFiles());
     EXPECT_EQ(Layout(), "趋势:MA|其它:MYIND");

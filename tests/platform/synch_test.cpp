@@ -81,6 +81,7 @@ TEST(Handles, CloseRunsTheObjectsCloseOnceAndIdsAreNeverReused) {
 
 TEST(Threads, ExitCodeIdAndHandleSignalledAtTheEnd) {
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const int running = VxUnfinishedThreads();
     std::atomic<DWORD> seenId{0};
     Worker worker([&] {
         seenId = GetCurrentThreadId();
@@ -92,13 +93,16 @@ TEST(Threads, ExitCodeIdAndHandleSignalledAtTheEnd) {
     ASSERT_TRUE(GetExitCodeThread(worker.handle, &code));
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_EQ(WaitForSingleObject(worker.handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(VxUnfinishedThreads(), running + 1);
     SetEvent(go);
     EXPECT_EQ(worker.Join(), 7u);
+    EXPECT_EQ(VxUnfinishedThreads(), running);
     EXPECT_EQ(seenId.load(), worker.id);
     CloseHandle(go);
 }
 
 TEST(Threads, ExitThreadEndsTheThreadWithItsCode) {
+    const int running = VxUnfinishedThreads();
     std::atomic<bool> after{false};
     Worker worker([&] {
         ExitThread(42);
@@ -107,6 +111,7 @@ TEST(Threads, ExitThreadEndsTheThreadWithItsCode) {
     });
     EXPECT_EQ(worker.Join(), 42u);
     EXPECT_FALSE(after);
+    EXPECT_EQ(VxUnfinishedThreads(), running);
 }
 
 TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
