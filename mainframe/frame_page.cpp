@@ -22,6 +22,7 @@ class FrameViewServices : public ViewServices {
     }
     void ShowViewTools(bool show, int group) override { f_.ShowViewTools(show, group); }
     bool AutoSavePage() override { return f_.N17->Checked; }
+    void RebuildPageMenu(int selected) override { f_.RebuildPageMenu(selected); }
 
   private:
     TMFrame& f_;
@@ -30,9 +31,9 @@ class FrameViewServices : public ViewServices {
 class FramePage : public ShellPage {
   public:
     // The page is the adapter's own, so it goes while the frame's windows are still there.
-    explicit FramePage(TMFrame& frame) : services_(frame) {
+    FramePage(TMFrame& frame, int mode) : services_(frame) {
         SetViewServices(&services_);
-        page_ = new (std::nothrow) TMultiViewMain(nullptr, 0, "");
+        page_ = new (std::nothrow) TMultiViewMain(nullptr, mode, "");
     }
     ~FramePage() override {
         delete page_;
@@ -70,10 +71,41 @@ class FramePage : public ShellPage {
     HWND ActiveCellWindow() const override {
         return page_ && page_->ActiveCell ? page_->ActiveCell->GetHandle() : nullptr;
     }
-    int ActiveCellIndex() const {
-        for (int i = 0; i < CellCount(); ++i)
-            if (Cell(i) == page_->ActiveCell) return i;
+    int ActiveCellIndex() const { return IndexOf(page_ ? page_->ActiveCell : nullptr); }
+    int IndexOf(const TMultiViewChild* cell) const {
+        for (int i = 0; cell && i < CellCount(); ++i)
+            if (Cell(i) == cell) return i;
         return -1;
+    }
+
+    void OpenPage(const char* name, int mode) override {
+        if (page_) page_->OpenPage(name, mode);
+    }
+    void SavePage(int mode) override {
+        if (page_) page_->SavePage(mode);
+    }
+    bool HasZoomedCell() const override { return page_ && page_->ZoomedCell; }
+    int BroadcastStock(LPARAM record, bool zoom) override {
+        return page_ && record ? page_->BroadcastStock(*reinterpret_cast<const VIEW_ATTR_15*>(record), zoom) : 0;
+    }
+    uint32_t RecordViewKind(LPARAM record) const override {
+        return record ? static_cast<uint32_t>(reinterpret_cast<const VIEW_ATTR_15*>(record)->kind) : 0;
+    }
+    int CreateViewInActiveCell(LPARAM record) override {
+        if (!page_ || !record || !page_->ActiveCell) return -1;
+        const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
+        return IndexOf(page_->CreateView(page_->ActiveCell->node, attr, true, 1, true));
+    }
+    int FindView(uint32_t kind, bool any) const override {
+        return page_ ? IndexOf(page_->FindView(static_cast<ViewKind>(kind), any)) : -1;
+    }
+    void ActivateCell(int cell) override {
+        if (TMultiViewChild* c = Cell(cell)) page_->SetActiveCell(c);
+    }
+    int ZoomedCell() const override { return IndexOf(page_ ? page_->ZoomedCell : nullptr); }
+    HWND CellWindow(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c ? c->GetHandle() : nullptr;
     }
 
   private:
@@ -144,8 +176,8 @@ void FillCellEntries() {
 
 }  // namespace
 
-std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame) {
-    auto page = std::make_unique<FramePage>(frame);
+std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode) {
+    auto page = std::make_unique<FramePage>(frame, mode);
     if (!page->View()) return nullptr;
     FillCellEntries();
     return page;

@@ -9,9 +9,9 @@
 class TMFrame;
 class TMultiViewMain;
 
-// Makes the page in the frame's client area, fills the views' cell entries of the frame and answers the views'
-// services; null when the page cannot be made.
-std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame);
+// Makes the page in the frame's client area (mode 1: a new page of one empty cell), fills the views' cell entries of
+// the frame and answers the views' services; null when the page cannot be made.
+std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode = 0);
 // The page of a frame page, or null.
 TMultiViewMain* FramePageView(ShellPage* page);
 // Fits a frame page to the client area after the frame changed its size.

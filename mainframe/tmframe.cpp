@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "controls/tool_tip.h"
+#include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/quote_strip.h"
 #include "mainframe/shell_state.h"
@@ -197,6 +198,14 @@ const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
 
 }  // namespace
 
+namespace {
+
+// "00:00" in the clock's font with its one-pixel margin, and a page name of about ten characters.
+constexpr int kClockPanelWidth = 44;
+constexpr int kPageNamePanelWidth = 120;
+
+}  // namespace
+
 TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     // The form's own properties.
     BorderStyle = bsNone;
@@ -217,6 +226,17 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Panel9->Align = alTop;
     Panel9->Height = 42;
     StatusBar->Align = alBottom;
+    // The panels copy their stretches of the skinned background by their places in the bar, edge to edge.
+    StatusBar->BevelOuter = bvNone;
+    // The status bar from left to right: the quote rows, the news ticker in what is left, the page name (hidden),
+    // the indicator and the clock at the right edge. Right-aligned panels take the edge in table order.
+    Panel2->Align = alLeft;
+    Panel1->Align = alClient;
+    for (TControl* right :
+         {static_cast<TControl*>(Panel6), static_cast<TControl*>(Panel5), static_cast<TControl*>(Panel3)})
+        right->Align = alRight;
+    Panel6->Width = kClockPanelWidth;
+    Panel3->Width = kPageNamePanelWidth;
     DrawGrid1->Align = alRight;
     DrawGrid1->Visible = false;
     Splitter1->Align = alRight;
@@ -257,6 +277,7 @@ TMFrame::~TMFrame() {
     delete Blocks;
     Blocks = nullptr;
     if (MenuBar) MenuBar->Destroy();
+    if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
     Shell.reset();
     if (MainFrameHandle == GetHandle()) MainFrameHandle = nullptr;
 }

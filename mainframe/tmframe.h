@@ -45,6 +45,7 @@
 class ShellState;
 class ShellFrame;
 class ShellPage;
+class PageSide;
 class EToolTip;
 class EWnd;
 class TBlockGroup;
@@ -255,7 +256,8 @@ class TMFrame : public TForm {
 
     // Frame members.
     ShellPage* Page = nullptr;
-    std::unique_ptr<ShellPage> OwnPage;  // the views' page, when no other page is set
+    std::unique_ptr<ShellPage> OwnPage;     // the views' page, when no other page is set
+    std::unique_ptr<PageSide> OwnPageSide;  // the views' page list and manager, when no other page side is set
     EToolTip* ToolTip = nullptr;
     EWnd* LineToolBox = nullptr;  // the drawing-tool palette, made by its command on first use
     int32_t LineToolKind = -1;

@@ -12,6 +12,7 @@
 #include "core/util_globals.h"
 #include "formula/index_store.h"
 #include "mainframe/frame_page.h"
+#include "mainframe/frame_page_side.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
@@ -55,7 +56,15 @@ void TMFrame::FormCreate(TObject*) {
     // 3 to 5. The common calculator, the indicator store and the page list.
     CommonCalc = CalcCenter::Instance()->GetCalculator(0);
     CVxIndexManager::Instance()->LoadFiles();
-    Run(entries.LoadPageList, *this);
+    if (entries.LoadPageList) {
+        entries.LoadPageList(*this);
+    } else {
+        if (!GetPageSide()) {
+            OwnPageSide = MakeFramePageSide(*this);
+            SetPageSide(OwnPageSide.get());
+        }
+        GetPageSide()->LoadPageList();
+    }
 
     // 6. The trading area's height.
     char consign[300];

@@ -2,6 +2,7 @@
 // on a quote, its menu (block, columns, close), the main menu's switch, the splitter, and the clicks that link a
 // contract to the order panel or open its chart.
 #include <algorithm>
+#include <vector>
 
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -9,6 +10,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "views/contract_step_list.h"
 #include "views/view_attr.h"
 #include "win32/winuser.h"
 
@@ -98,7 +100,17 @@ void TMFrame::DrawGrid1DblClick(TObject*) {
     InitViewAttr(MenuItem94->Checked ? ViewKind::Trend : ViewKind::KLine, attr);
     attr.contract.Set(MemberContract(StripBlock->members[n]));
     attr.blockShown = StripBlock->blockId;
+    // The chart steps through the strip's contracts in strip order, from the one clicked.
+    std::vector<STKPTR> contracts;
+    contracts.reserve(size_t(StripBlock->memberCount));
+    for (int i = 0; i < StripBlock->memberCount; ++i) contracts.push_back(MemberContract(StripBlock->members[i]));
+    const uint32_t list = NewContractStepList(contracts.data(), int32_t(contracts.size()));
+    if (!list) return;
+    attr.SetStepList(list, n);
     SendMessageA(GetHandle(), WM_QUOTE_EVENT, 0, LPARAM(&attr));
+    // A list no view took is freed here rather than left behind.
+    AddStepListRef(list);
+    ReleaseStepList(list);
     FocusActiveCell(*this);
 }
 

@@ -14,6 +14,8 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "views/contract_step_list.h"
+#include "views/view_attr.h"
 #include "tests/shared/scoped_user_path.h"
 
 namespace paneltest {
@@ -38,6 +40,26 @@ class FakePage : public ShellPage {
     void OpenPage(const char* page, int mode) override {
         opened.push_back(std::string(page) + "|" + std::to_string(mode));
         name = mode == 2 ? "Default" : page;
+    }
+    // Page records offered to the active cell: the view kind, the contract and the step list the view was given
+    // (a view holds it when holdStepLists is set).
+    struct Record {
+        ViewKind kind;
+        STKPTR contract;
+        uint32_t stepList;
+        int32_t stepAt;
+        std::vector<STKPTR> steps;
+    };
+    std::vector<Record> records;
+    bool holdStepLists = false;
+    int CreateViewInActiveCell(LPARAM record) override {
+        const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
+        Record r{attr.kind, attr.contract.Get(), attr.StepListId(), attr.StepIndex(), {}};
+        if (const ContractStepList* list = FindContractStepList(r.stepList))
+            r.steps.assign(list->Items, list->Items + list->Count);
+        if (holdStepLists) AddStepListRef(r.stepList);
+        records.push_back(r);
+        return 0;
     }
 };
 

@@ -268,6 +268,7 @@ TEST_F(FrameWithPanels, UnreadablePageIsReportedAndLosesItsMenuEntry) {
     side_.unreadable = {"..\\user\\bad.ppg"};
     page_.name = SystemPath(0);
     Make();
+    const int loadsAtStart = side_.loads;
     frame_->RebuildPageMenu(1);
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDOK);
@@ -275,7 +276,7 @@ TEST_F(FrameWithPanels, UnreadablePageIsReportedAndLosesItsMenuEntry) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Asked()[0].textGbk, "指定的页面不存在。  ");
     EXPECT_EQ(frame_->N8->Count, 0);
-    EXPECT_EQ(side_.loads, 1);
+    EXPECT_EQ(side_.loads, loadsAtStart + 1);
     EXPECT_TRUE(page_.opened.empty()) << "the current page stays";
 }
 

@@ -283,6 +283,44 @@ TEST_F(StripOnFrame, SplitterBelowOneCardGivesOneColumnOfCardWidth) {
     EXPECT_EQ(frame_->DrawGrid1->ColCount, 3);
 }
 
+TEST_F(StripOnFrame, ADoubleClickOpensAChartSteppingThroughTheStripFromTheCardClicked) {
+    StripBlockFixture f({{0, 4}, {0, 1}, {0, 7}});
+    Make();
+    frame_->StripBlock = &f.block;
+    frame_->Q1->Click();
+    frame_->DrawGrid1->DefaultColWidth = 60;
+    frame_->DrawGrid1->DefaultRowHeight = 40;
+    frame_->DrawGrid1->ColCount = 2;
+    frame_->ResizeQuoteStrip(true);
+    frame_->Show();
+    HWND grid = frame_->DrawGrid1->Handle;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(grid) != FALSE; }));
+    ASSERT_GE(frame_->DrawGrid1->RowCount, 2);
+    const auto ids = [](const std::vector<STKPTR>& list) {
+        std::vector<uint32_t> packed;
+        for (const STKPTR& p : list) packed.push_back(uint32_t(p.ToInt()));
+        return packed;
+    };
+    struct Case {
+        bool trendFirst, viewHoldsList;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        frame_->MenuItem94->Checked = c.trendFirst;
+        page_.holdStepLists = c.viewHoldsList;
+        page_.records.clear();
+        vxtest::DoubleClick(grid, 10, 45);  // the first column of the second row: the third card
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !page_.records.empty(); }));
+        const auto& r = page_.records[0];
+        EXPECT_EQ(r.kind, c.trendFirst ? ViewKind::Trend : ViewKind::KLine);
+        EXPECT_EQ(r.contract.ToInt(), STKPTR(0, 0, 7).ToInt());
+        EXPECT_EQ(r.stepAt, 2);
+        EXPECT_EQ(ids(r.steps), ids({STKPTR(0, 0, 4), STKPTR(0, 0, 1), STKPTR(0, 0, 7)}));
+        EXPECT_EQ(FindContractStepList(r.stepList) != nullptr, c.viewHoldsList) << "a list no view took is freed";
+        if (c.viewHoldsList) ReleaseStepList(r.stepList);
+    }
+    frame_->StripBlock = nullptr;
+}
+
 TEST_F(StripOnFrame, SubscribedCardsAreTheShownOnes) {
     StripBlockFixture f({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
     Make();

@@ -265,6 +265,9 @@ TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceBeforeTheNewsCommand) {
     MainFrameEntries().NewsCommand = [&](TMFrame&) { ++commands; };
     tree_.WriteFile("VexaUser/Setting.ini", "[News]\nWebNews=1\nURL=\n");
     Make();
+    // Wide enough that the ticker keeps a stretch between the quote rows and the indicator.
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 1280, 800);
     frame_->Show();
     HWND ticker = frame_->Panel1->Handle;
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(ticker) != FALSE; }));
@@ -274,4 +277,21 @@ TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceBeforeTheNewsCommand) {
     tree_.WriteFile("VexaUser/Setting.ini", "[News]\nWebNews=1\nURL=http://127.0.0.1/news\n");
     vxtest::DoubleClick(ticker, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return commands == 1; }));
+}
+
+TEST_F(StatusOnFrame, PanelsRunFromTheQuoteRowsToTheClockAtTheRightEdge) {
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 1280, 800);
+    const int width = frame_->StatusBar->Width;
+    auto right = [](TControl* c) { return c->Left + c->Width; };
+    EXPECT_EQ(frame_->Panel2->Left, 0);
+    EXPECT_EQ(frame_->Panel2->Width, 686);
+    EXPECT_EQ(frame_->Panel1->Left, right(frame_->Panel2));
+    EXPECT_EQ(right(frame_->Panel6), width);
+    EXPECT_EQ(right(frame_->Panel5), frame_->Panel6->Left);
+    EXPECT_EQ(right(frame_->Panel1), frame_->Panel5->Left) << "the hidden page name takes no room";
+    frame_->Panel3->Visible = true;
+    EXPECT_EQ(right(frame_->Panel3), frame_->Panel5->Left);
+    EXPECT_EQ(right(frame_->Panel1), frame_->Panel3->Left);
 }
