@@ -122,6 +122,7 @@ void NoteButtons(UINT buttons) {
 
 void SchedulePaint(HWND hwnd);
 void PaintNow(HWND hwnd);
+std::shared_ptr<VxSurface> FittedSurface(HWND hwnd);
 void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys);
 void KeyInput(HWND hwnd, QKeyEvent* e);
 POINT ScreenOf(HWND hwnd, QPoint windowPos);
@@ -193,11 +194,11 @@ class VxWidget : public QWidget {
         return r;
     }
     void paintEvent(QPaintEvent* e) override {
-        auto* g = Gui(hwnd_);
-        if (!g || !g->surface) return;
+        auto surface = FittedSurface(hwnd_);
+        if (!surface) return;
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : e->region()) p.drawImage(r, *g->surface->image, r);
+        for (const QRect& r : e->region()) p.drawImage(r, *surface->image, r);
     }
     void mousePressEvent(QMouseEvent* e) override {
         MouseInput(hwnd_, QEvent::MouseButtonPress, e->button(), e->position().toPoint(),
@@ -315,24 +316,40 @@ QRect WidgetGeometry(const WindowData& w) {
 }
 
 void ResizeSurface(WindowGui& g, int width, int height) {
-    if (g.surface && g.surface->width == std::max(width, 1) && g.surface->height == std::max(height, 1)) return;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (g.surface && g.surface->width == width && g.surface->height == height) return;
     auto next = VxMakeSurface(width, height, 4, false);
     if (!next) return;
-    next->image->fill(0xFFFFFFFF);
+    QPainter p(next->image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    int keptWidth = 0, keptHeight = 0;
     if (g.surface) {
         // Keep what was painted where it still fits; the rest is painted on the next WM_PAINT.
         VxEndSurfacePainter(*g.surface);
-        QPainter p(next->image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *g.surface->image);
+        keptWidth = std::min(width, g.surface->width);
+        keptHeight = std::min(height, g.surface->height);
     }
+    p.fillRect(QRect(keptWidth, 0, width - keptWidth, keptHeight), Qt::white);
+    p.fillRect(QRect(0, keptHeight, width, height - keptHeight), Qt::white);
+    p.end();
     g.surface = next;
+}
+
+// The backing image takes the window's size when something paints on it or shows it, not at every move and size
+// of a layout: a window sized many times before it paints makes one image.
+std::shared_ptr<VxSurface> FittedSurface(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    auto* g = w ? static_cast<WindowGui*>(w->native) : nullptr;
+    if (!g) return nullptr;
+    ResizeSurface(*g, Width(w->rect), Height(w->rect));
+    return g->surface;
 }
 
 void ApplyGeometry(WindowData& w) {
     auto* g = static_cast<WindowGui*>(w.native);
     if (!g || !g->widget) return;
-    ResizeSurface(*g, Width(w.rect), Height(w.rect));
     QRect r = WidgetGeometry(w);
     if (g->widget->geometry() != r) g->widget->setGeometry(r);
 }
@@ -922,8 +939,7 @@ void VxBeginFrameDrag(HWND hwnd, int hit) {
 }
 
 std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd) {
-    auto* g = Gui(hwnd);
-    return g ? g->surface : nullptr;
+    return FittedSurface(hwnd);
 }
 
 RECT VxClientInWindow(HWND hwnd) {
@@ -951,6 +967,7 @@ RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& clientArea, boo
     if (!w) return RECT{0, 0, 0, 0};
     QRect area = ToQRect(clientArea).translated(w->client.left, w->client.top);
     QRect dest = area.translated(dx, dy) & area;  // what the moved pixels still cover
+    if (g) FittedSurface(hwnd);
     if (g && g->surface && !dest.isEmpty()) {
         VxSurface& s = *g->surface;
         VxEndSurfacePainter(s);

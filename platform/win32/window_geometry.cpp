@@ -29,6 +29,16 @@ void SendSizeMessage(HWND hwnd, const WindowData& w) {
     VxCallWindow(hwnd, WM_SIZE, kind, MAKELPARAM(Width(w.client), Height(w.client)));
 }
 
+// A window that comes into view is painted whole, its shown children with it: what they were asked to paint
+// while an ancestor hid them (a frame laid out before its first show) was never painted.
+void InvalidateShownTree(HWND hwnd) {
+    VxInvalidateWindowAll(hwnd, true);
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return;
+    for (HWND c : std::vector<HWND>(w->children))
+        if (auto cd = VxFindWindowData(c); cd && (cd->style & WS_VISIBLE)) InvalidateShownTree(c);
+}
+
 }  // namespace
 
 HWND VxDesktopWindow() {
@@ -197,7 +207,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
         w->style |= WS_VISIBLE;
         if (backend) backend->VisibilityChanged(*w);
-        VxInvalidateWindowAll(hwnd, true);
+        InvalidateShownTree(hwnd);
     } else if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
         w->style &= ~WS_VISIBLE;
         if (backend) backend->VisibilityChanged(*w);

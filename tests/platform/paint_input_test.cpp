@@ -145,6 +145,65 @@ TEST(Paint, ChildWindowPaintsOverItsParent) {
     EXPECT_EQ(p.y, 30);
 }
 
+// A frame lays out its children before it is first shown: they paint, at their final sizes, once it shows.
+TEST(Paint, ChildrenSizedWhileTheirParentIsHiddenPaintWhenItShows) {
+    TestWindow parent(WS_POPUP, 0, 0, 100, 100);
+    TestWindow child(WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent.hwnd);
+    TestWindow inner(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, child.hwnd);
+    TestWindow hidden(WS_CHILD, 60, 60, 10, 10, parent.hwnd);
+    child.paintColor = RGB(255, 0, 0);
+    inner.paintColor = RGB(0, 0, 255);
+    vxtest::PumpFor(30);
+    for (int size = 30; size <= 70; size += 10)
+        SetWindowPos(child.hwnd, nullptr, 0, 0, size, size - 20, SWP_NOZORDER | SWP_NOMOVE);
+    SetWindowPos(inner.hwnd, nullptr, 40, 30, 30, 20, SWP_NOZORDER);
+    vxtest::PumpFor(30);
+    EXPECT_EQ(child.paints + inner.paints, 0);  // nothing paints while the frame is hidden
+    ShowWindow(parent.hwnd, SW_SHOW);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return parent.paints > 0 && child.paints > 0 && inner.paints > 0; }));
+    EXPECT_EQ(hidden.paints, 0);
+    auto image = vxtest::GrabWindow(parent.hwnd);
+    ASSERT_TRUE(image.Valid());
+    EXPECT_EQ(image.At(5, 5), RGB(0, 128, 255));
+    EXPECT_EQ(image.At(15, 15), RGB(255, 0, 0));
+    EXPECT_EQ(image.At(75, 35), RGB(255, 0, 0));  // the child's last size, 70 x 50
+    EXPECT_EQ(image.At(55, 45), RGB(0, 0, 255));  // the grandchild, moved and sized inside it
+    EXPECT_EQ(image.At(85, 65), RGB(0, 128, 255));
+}
+
+// Hiding and showing a panel again paints what changed under it while it was hidden.
+TEST(Paint, ChildInvalidatedWhileItsParentIsHiddenPaintsWhenShownAgain) {
+    TestWindow parent(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    TestWindow panel(WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, parent.hwnd);
+    TestWindow child(WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, panel.hwnd);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return child.paints > 0; }));
+    ShowWindow(panel.hwnd, SW_HIDE);
+    child.paintColor = RGB(0, 200, 0);
+    InvalidateRect(child.hwnd, nullptr, TRUE);
+    vxtest::PumpFor(30);
+    ShowWindow(panel.hwnd, SW_SHOW);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(parent.hwnd).At(20, 20) == RGB(0, 200, 0); }));
+}
+
+// The backing image follows the window's size however often it changes before anything paints.
+TEST(Paint, WindowDcAfterResizesDrawsOnTheWholeNewArea) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
+    for (int size = 50; size <= 150; size += 25)
+        SetWindowPos(w.hwnd, nullptr, 0, 0, size, size, SWP_NOZORDER | SWP_NOREDRAW);
+    HDC dc = GetDC(w.hwnd);
+    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 128, 255));  // painted before the resizes, kept where it fits
+    SetPixel(dc, 140, 145, RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 140, 145), RGB(1, 2, 3));
+    ReleaseDC(w.hwnd, dc);
+    auto image = vxtest::GrabWindow(w.hwnd);
+    ASSERT_TRUE(image.Valid());
+    EXPECT_EQ(image.width, 150);
+    EXPECT_EQ(image.At(140, 145), RGB(1, 2, 3));
+    EXPECT_EQ(image.At(20, 20), RGB(0, 128, 255));
+    EXPECT_EQ(image.At(100, 60), RGB(255, 255, 255));  // never painted: white, as a new image shows
+}
+
 TEST(Paint, BorderedWindowGetsNcPaintOnItsWindowDc) {
     TestWindow w(WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 50, 50, nullptr, 0, WS_EX_CLIENTEDGE);
     RECT rc;
