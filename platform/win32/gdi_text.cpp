@@ -436,57 +436,67 @@ const LOGFONTA& VxDefaultLogFont() {
     return lf;
 }
 
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
-    auto d = VxFindDc(dc);
-    if (!d) return FALSE;
+namespace {
+
+// One line of text, ANSI or wide once converted: the opaque rectangle, the start at the current position under
+// TA_UPDATECP, the alignment, and the position moved past the text. Per-byte advances belong to the ANSI bytes
+// (gbk), where a double-byte character moves by the sum of its two entries.
+BOOL TextLineOut(VxDc& d, int x, int y, UINT options, const RECT* rect, const QString& s, LPCSTR gbk, UINT length,
+                 const INT* dx) {
     QRect clip;
     if (rect) {
         RECT r = *rect;
-        POINT a = VxToSurface(*d, r.left, r.top), b = VxToSurface(*d, r.right, r.bottom);
+        POINT a = VxToSurface(d, r.left, r.top), b = VxToSurface(d, r.right, r.bottom);
         clip = QRect(a.x, a.y, b.x - a.x, b.y - a.y);
-        if (options & ETO_OPAQUE) VxFillSurfaceRect(*d, RECT{a.x, a.y, b.x, b.y}, d->state.bkColor, R2_COPYPEN);
+        if (options & ETO_OPAQUE) VxFillSurfaceRect(d, RECT{a.x, a.y, b.x, b.y}, d.state.bkColor, R2_COPYPEN);
     }
-    if (!text || length == 0) return TRUE;
-    auto f = DcFont(*d);
+    if (s.isEmpty()) return TRUE;
+    auto f = DcFont(d);
     if (!f) return FALSE;
-    bool useCp = d->state.textAlign & TA_UPDATECP;
+    bool useCp = d.state.textAlign & TA_UPDATECP;
     if (useCp) {
-        x = d->state.position.x;
-        y = d->state.position.y;
+        x = d.state.position.x;
+        y = d.state.position.y;
     }
-    QString s = TextOf(text, static_cast<int>(length));
-    int width = Advance(*f, s, d->state.charExtra);
+    int width = Advance(*f, s, d.state.charExtra);
     if (dx) {
         width = 0;
         for (UINT i = 0; i < length; ++i) width += dx[i];
     }
-    POINT o = AlignedOrigin(*d, *f, x, y, width);
-    POINT so = VxToSurface(*d, o.x, o.y);
+    POINT o = AlignedOrigin(d, *f, x, y, width);
+    POINT so = VxToSurface(d, o.x, o.y);
     const QRect* clipPtr = (rect && (options & ETO_CLIPPED)) ? &clip : nullptr;
-    bool opaque = d->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    bool opaque = d.state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
     if (!dx) {
-        DrawLineAt(*d, *f, s, so.x, so.y, clipPtr, opaque);
+        DrawLineAt(d, *f, s, so.x, so.y, clipPtr, opaque);
     } else {
-        // Per-byte advances: a double-byte character moves by the sum of its two entries.
         int pos = 0;
         for (UINT i = 0; i < length;) {
-            bool lead = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < length;
+            bool lead = static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < length;
             UINT n = lead ? 2 : 1;
-            QString ch = TextOf(text + i, static_cast<int>(n));
-            DrawLineAt(*d, *f, ch, so.x + pos, so.y, clipPtr, opaque);
+            DrawLineAt(d, *f, TextOf(gbk + i, static_cast<int>(n)), so.x + pos, so.y, clipPtr, opaque);
             for (UINT k = 0; k < n; ++k) pos += dx[i + k];
             i += n;
         }
     }
     if (useCp) {
-        if ((d->state.textAlign & TA_CENTER) == TA_CENTER) {
-        } else if (d->state.textAlign & TA_RIGHT) {
-            d->state.position.x = x - width;
+        if ((d.state.textAlign & TA_CENTER) == TA_CENTER) {
+        } else if (d.state.textAlign & TA_RIGHT) {
+            d.state.position.x = x - width;
         } else {
-            d->state.position.x = x + width;
+            d.state.position.x = x + width;
         }
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
+    auto d = VxFindDc(dc);
+    if (!d) return FALSE;
+    if (!text) length = 0;
+    return TextLineOut(*d, x, y, options, rect, TextOf(text, static_cast<int>(length)), text, length, dx);
 }
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
@@ -498,28 +508,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
     auto d = VxFindDc(dc);
     if (!d || length < 0) return FALSE;
-    if (!text || length == 0) return TRUE;
-    auto f = DcFont(*d);
-    if (!f) return FALSE;
-    bool useCp = d->state.textAlign & TA_UPDATECP;
-    if (useCp) {
-        x = d->state.position.x;
-        y = d->state.position.y;
-    }
-    QString s = QString::fromUtf16(text, length);
-    int width = Advance(*f, s, d->state.charExtra);
-    POINT o = AlignedOrigin(*d, *f, x, y, width);
-    POINT so = VxToSurface(*d, o.x, o.y);
-    DrawLineAt(*d, *f, s, so.x, so.y, nullptr, d->state.bkMode == OPAQUE);
-    if (useCp) {
-        if ((d->state.textAlign & TA_CENTER) == TA_CENTER) {
-        } else if (d->state.textAlign & TA_RIGHT) {
-            d->state.position.x = x - width;
-        } else {
-            d->state.position.x = x + width;
-        }
-    }
-    return TRUE;
+    QString s = text ? QString::fromUtf16(text, length) : QString();
+    return TextLineOut(*d, x, y, 0, nullptr, s, nullptr, 0, nullptr);
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size) {
