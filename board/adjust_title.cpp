@@ -88,20 +88,20 @@ TAdjTitle::TAdjTitle(TComponent* owner) : TForm(owner) {
     // clang-format off
     BuildComponents(this, {
         {XPTabControl1, "XPTabControl1", 8, 8, 660, 428},
-        {Label1, "Label1", 16, 40, -1, -1, "方案名称:", "XPTabControl1"},
+        {Label1, "Label1", 16, 40, 66, 14, "方案名称:", "XPTabControl1"},
         {Edit4, "Edit4", 84, 36, 120, 21, nullptr, "XPTabControl1"},
-        {Label2, "Label2", 16, 68, -1, -1, "已选栏目:", "XPTabControl1"},
+        {Label2, "Label2", 16, 68, 66, 14, "已选栏目:", "XPTabControl1"},
         {ListBox1, "ListBox1", 16, 86, 220, 300, nullptr, "XPTabControl1"},
         ComponentRow{Button3, "Button3", 250, 140, 90, 25, "添加 <-", "XPTabControl1"}.Click([this](TObject* s) { Button3Click(s); }),
         ComponentRow{Button4, "Button4", 250, 175, 90, 25, "删除 ->", "XPTabControl1"}.Click([this](TObject* s) { Button4Click(s); }),
         ComponentRow{Button7, "Button7", 250, 240, 90, 25, "上移", "XPTabControl1"}.Click([this](TObject* s) { Button7Click(s); }),
         ComponentRow{Button8, "Button8", 250, 275, 90, 25, "下移", "XPTabControl1"}.Click([this](TObject* s) { Button8Click(s); }),
-        {Label3, "Label3", 354, 68, -1, -1, "可选栏目:", "XPTabControl1"},
+        {Label3, "Label3", 354, 68, 66, 14, "可选栏目:", "XPTabControl1"},
         {ListBox2, "ListBox2", 354, 86, 220, 300, nullptr, "XPTabControl1"},
-        {Label4, "Label4", 16, 398, -1, -1, "所选栏宽度（数字位数）:", "XPTabControl1"},
+        {Label4, "Label4", 16, 398, 150, 14, "所选栏宽度（数字位数）:", "XPTabControl1"},
         {Edit1, "Edit1", 170, 394, 36, 21, nullptr, "XPTabControl1"},
         {UpDown1, "UpDown1", 206, 394, 16, 21, nullptr, "XPTabControl1"},
-        {Label5, "Label5", 354, 398, -1, -1, "固定栏目的数量:", "XPTabControl1"},
+        {Label5, "Label5", 354, 398, 100, 14, "固定栏目的数量:", "XPTabControl1"},
         {Edit2, "Edit2", 458, 394, 36, 21, nullptr, "XPTabControl1"},
         {UpDown2, "UpDown2", 494, 394, 16, 21, nullptr, "XPTabControl1"},
         {Label6, "Label6", 8, 451, -1, -1, "注：修改栏目请同时修改对应栏目宽度。"},
@@ -138,11 +138,10 @@ TAdjTitle::TAdjTitle(TComponent* owner) : TForm(owner) {
 }
 
 const char* TAdjTitle::Section(int t) const {
-    auto* self = const_cast<TAdjTitle*>(this);
     if (mode == 1)
-        snprintf(self->section_, sizeof section_, "OpCTableDef");
+        snprintf(section_, sizeof section_, "OpCTableDef");
     else
-        snprintf(self->section_, sizeof section_, "TableDef%d", t + 1);
+        snprintf(section_, sizeof section_, "TableDef%d", t + 1);
     return section_;
 }
 

@@ -8,6 +8,7 @@
 #include "board/table_defs.h"
 #include "vcl/form.h"
 #include "vcl/label.h"
+#include "vcl/statictext.h"
 
 class TXPTabControl;
 class TXPListBox;
@@ -52,8 +53,9 @@ class TAdjTitle : public TForm {
     void XPButton5Click(TObject* Sender);
 
     TXPTabControl* XPTabControl1 = nullptr;
-    TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
-           *Label6 = nullptr;
+    // The captions on the tab control are windows of their own: the control paints over graphic children.
+    TStaticText *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
+    TLabel* Label6 = nullptr;
     TXPEdit *Edit4 = nullptr, *Edit1 = nullptr, *Edit2 = nullptr;
     TXPListBox *ListBox1 = nullptr, *ListBox2 = nullptr;
     TXPButton *Button3 = nullptr, *Button4 = nullptr, *Button7 = nullptr, *Button8 = nullptr;
@@ -71,5 +73,5 @@ class TAdjTitle : public TForm {
     void RefreshCaptions();
     QuoteTableDefsBlock* defs_ = nullptr;
     bool filling_ = false;
-    char section_[24] = {};  // "TableDef" and any int
+    mutable char section_[24] = {};  // "TableDef" and any int
 };

@@ -29,6 +29,7 @@ struct ListState {
     bool wantsBar = false;  // created with WS_VSCROLL
     bool focus = false;
     bool tracking = false;
+    int anchor = -1;  // extended selection: where a Shift-click range starts
     HFONT font = nullptr;
 };
 
@@ -276,7 +277,24 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN: {
             if (GetFocus() != hwnd) SetFocus(hwnd);
             int i = ItemAt(hwnd, st, GET_Y_LPARAM(lParam));
-            if (i >= 0) Select(hwnd, st, i, true);
+            if (i >= 0 && (Style(hwnd) & LBS_EXTENDEDSEL)) {
+                // Extended selection: a plain click selects the item alone, Ctrl toggles it, Shift selects the
+                // range from the anchor.
+                if (wParam & MK_CONTROL) {
+                    Select(hwnd, st, i, true);
+                    st.anchor = i;
+                } else {
+                    if (!(wParam & MK_SHIFT) || st.anchor < 0) st.anchor = i;
+                    const int low = std::min(st.anchor, i), high = std::max(st.anchor, i);
+                    for (size_t k = 0; k < st.items.size(); ++k) st.items[k].selected = int(k) >= low && int(k) <= high;
+                    st.cur = st.caret = i;
+                    EnsureVisible(hwnd, st, i);
+                    InvalidateRect(hwnd, nullptr, TRUE);
+                    if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_SELCHANGE);
+                }
+            } else if (i >= 0) {
+                Select(hwnd, st, i, true);
+            }
             if (!Multi(hwnd)) {
                 st.tracking = true;
                 SetCapture(hwnd);

@@ -45,6 +45,8 @@ struct VxMessageBoxRequest {
     UINT type;
     bool fromGuiThread;
 };
+// MessageBeep calls since the process started (no sound plays), so tests can see a refusal that only beeps.
+VX_API int VxMessageBeepCount();
 VX_API void VxSetMessageBoxResponder(std::function<int(const VxMessageBoxRequest&)> responder);
 VX_API int VxDefaultMessageBoxAnswer(UINT type);  // the id of the default button
 

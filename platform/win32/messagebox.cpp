@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -125,6 +126,15 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return answer;
 }
 
+namespace {
+std::atomic<int> beeps{0};
+}
+
 BOOL MessageBeep(UINT) {
+    ++beeps;
     return TRUE;
+}
+
+int VxMessageBeepCount() {
+    return beeps.load();
 }

@@ -146,3 +146,66 @@ TEST(PartialSort, TopPairsBestFirstTiesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest block, 7168 shuffled rows over two varieties, sorted by code and by a finance field, against the
+// neighbour-exchange sort they stand for.
+class LargestBlock : public ::testing::Test {
+  protected:
+    LargestBlock() : tree({BoardMarket(1000, 0, "sh", {10, 1})}) {
+        std::vector<InstrumentSetup> items;
+        std::mt19937 draw(21);
+        for (int i = 0; i < kMaxBlockMembers; ++i) {
+            char code[16];
+            // Codes of unequal length and shared heads, so byte order matters.
+            snprintf(code, sizeof code, i % 7 ? "6%05u" : "6%03u", unsigned(draw() % 100000));
+            items.push_back({code, code, uint8_t(i % 2)});
+        }
+        tree.NameTable("sh", items);
+        EXPECT_TRUE(tree.Init());
+        for (int i = 0; i < kMaxBlockMembers; ++i) {
+            BLKSTKPTR r{};
+            r.market = 0;
+            r.variety = uint8_t(i % 2);
+            r.index = int16_t(i);
+            r.position = int16_t(i);
+            rows.push_back(r);
+        }
+        std::shuffle(rows.begin(), rows.end(), draw);
+    }
+    MarketTree tree;
+    std::vector<BLKSTKPTR> rows;
+};
+
+TEST_F(LargestBlock, CodeAndFinanceOrdersEqualTheShakers) {
+    auto key = [](const BLKSTKPTR& r) { return GetNameItem(RowContract(r)); };
+    for (bool descending : {true, false}) {
+        std::vector<BLKSTKPTR> expected = rows, sorted = rows;
+        Shaker(expected, [&](const BLKSTKPTR& a, const BLKSTKPTR& b) {
+            const NAMEITEM *ia = key(a), *ib = key(b);
+            int c = 0;
+            for (size_t i = 0; i < sizeof ia->code && c == 0; ++i) {
+                c = int(uint8_t(ib->code[i])) - int(uint8_t(ia->code[i]));
+                if (ia->code[i] == '\0') break;
+            }
+            const uint32_t ka = uint32_t(ia->market) * 65536u + ia->variety * 255u + 128u;
+            const uint32_t kb = uint32_t(ib->market) * 65536u + ib->variety * 255u + 128u + uint32_t(c);
+            return descending ? ka > kb : ka < kb;
+        });
+        SortRowsByCode(sorted.data(), int(sorted.size()), descending);
+        for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(int(sorted[i].index), int(expected[i].index)) << i;
+    }
+    FinanceRecord* finance = GetMarket(0)->finance;
+    ASSERT_NE(finance, nullptr);
+    std::mt19937 draw(4);
+    for (int i = 0; i < kMaxBlockMembers; ++i) finance[i].totalShares = float(draw() % 300);
+    std::vector<BLKSTKPTR> expected = rows, sorted = rows;
+    Shaker(expected, [&](const BLKSTKPTR& a, const BLKSTKPTR& b) {
+        return finance[a.index].totalShares < finance[b.index].totalShares;
+    });
+    SortRowsByField(sorted.data(), int(sorted.size()), true, 50);
+    for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(int(sorted[i].index), int(expected[i].index)) << i;
+}
+
+}  // namespace

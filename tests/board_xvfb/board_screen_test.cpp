@@ -1,0 +1,127 @@
+// The quote board and its column layout dialog on a real display: the dialog driven by clicks (add, remove, move a
+// run, a width typed) with its long lists scrolled, and a board whose rows overflow showing its scroll bars, where
+// a drag of the thumb scrolls it and renews the subscription once, when the capture ends (saved as PNG files when
+// VX_GRAB_DIR names a folder, to be looked at).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/adjust_title.h"
+#include "board/report_form.h"
+#include "controls/xp_button.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "core/color_scheme.h"
+#include "core/util_globals.h"
+#include "marketdata/data_io.h"
+#include "tests/board/report_fixture.h"
+#include "tests/controls_xvfb/png_grab.h"
+
+namespace {
+
+using namespace vxtest;
+
+// A board market of 60 contracts, so 60 rows overflow a board of 400 pixels.
+class BoardOnScreen : public ReportTest {
+  protected:
+    BoardOnScreen() {
+        std::vector<InstrumentSetup> items;
+        for (int i = 0; i < 60; ++i) {
+            char code[16];
+            snprintf(code, sizeof code, "cu%04d", 2400 + i);
+            items.push_back({code, "沪铜", 0});
+        }
+        tree.NameTable("shfe", items);
+        BlockClearAll(true);
+        DestroyMarkets();
+        EXPECT_TRUE(tree.Init());
+        saved = ColorScheme;
+        // A dark board: black rows with a grey band on even rows, a blue title row, light text.
+        ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
+        ColorScheme.colors[62] = int32_t(RGB(28, 28, 28));
+        ColorScheme.colors[63] = int32_t(RGB(0, 0, 128));
+        ColorScheme.colors[33] = int32_t(RGB(32, 32, 96));
+        for (int c : {17, 19, 21, 46}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
+        ColorScheme.colors[22] = int32_t(RGB(255, 255, 0));
+    }
+    ~BoardOnScreen() override { ColorScheme = saved; }
+    COLORSCHEME saved;
+};
+
+TEST_F(BoardOnScreen, OverflowingRowsShowTheScrollBarAndAThumbDragRenewsOnce) {
+    std::vector<uint16_t> all;
+    for (uint16_t i = 0; i < 60; ++i) all.push_back(i);
+    const int copper = ListBlock("铜", 0, all);
+    host.SetBounds(100, 100, 800, 500);
+    Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 7, 10, 11, 59, 3, 4, 5, 2, 24, 8, 12, 13, 21, 30});
+    ASSERT_EQ(board->rowCount, 60);
+    board->UpdateVertScrollBar();
+    board->UpdateHorzScrollBar();
+    ASSERT_TRUE(PumpUntil([&] { return board->Panel2->Visible; }));
+    EXPECT_TRUE(board->Panel1->Visible) << "eighteen columns overflow 640 pixels";
+    PumpFor(200);
+
+    HWND bar = board->ScrollBar2->GetHandle();
+    RECT r;
+    GetClientRect(bar, &r);
+    const int before = host.subscriptionUpdates;
+    const int top = board->DrawGrid1->TopRow;
+    // The thumb sits just below the up arrow; drag it down by half the bar.
+    MouseDown(bar, r.right / 2, 20);
+    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 1; }));
+    for (int y = 30; y <= r.bottom / 2; y += 20) MouseMove(bar, r.right / 2, y, MK_LBUTTON);
+    MouseUp(bar, r.right / 2, r.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 0; }));
+    PumpFor(100);
+    EXPECT_GT(board->DrawGrid1->TopRow, top);
+    EXPECT_EQ(host.subscriptionUpdates, before + 1);
+
+    packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("board_scrolled");
+}
+
+TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
+    LoadTableDefs(nullptr);
+    auto* dialog = new TAdjTitle(nullptr);
+    dialog->Setup(0, 0);
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog->GetHandle()) != 0; }));
+    auto clickItem = [](TXPListBox* list, int index, UINT keys = 0) {
+        if (index < list->TopIndex || index >= list->TopIndex + 300 / 16) list->TopIndex = index;
+        const TRect r = list->ItemRect(index);
+        Click(list->GetHandle(), r.left + 20, (r.top + r.bottom) / 2, 1, keys);
+        ASSERT_TRUE(PumpUntil([&] { return list->Selected[index]; }));
+    };
+    auto press = [](TWinControl* c) {
+        Click(c->GetHandle(), c->Width / 2, c->Height / 2);
+        PumpFor(50);
+    };
+    // The available list is long: its last items are reached by scrolling.
+    const int last = dialog->ListBox2->Items->Count - 1;
+    clickItem(dialog->ListBox2, last);
+    EXPECT_GT(dialog->ListBox2->TopIndex, 0);
+    press(dialog->Button3);
+    EXPECT_EQ(dialog->layouts[0].count, 17);
+    clickItem(dialog->ListBox1, 0);
+    press(dialog->Button4);
+    clickItem(dialog->ListBox1, 3);
+    clickItem(dialog->ListBox1, 5, MK_SHIFT);
+    press(dialog->Button7);
+    EXPECT_TRUE(dialog->ListBox1->Selected[2] && dialog->ListBox1->Selected[4]);
+    clickItem(dialog->ListBox1, 1);
+    Click(dialog->Edit1->GetHandle(), 3, 3);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == dialog->Edit1->GetHandle(); }));
+    SendMessageA(dialog->Edit1->GetHandle(), EM_SETSEL, 0, -1);
+    PressKey(dialog->Edit1->GetHandle(), '6', "6");
+    ASSERT_TRUE(PumpUntil([&] { return dialog->layouts[0].widths[1] == 6; }));
+    PumpFor(200);
+
+    packgrab::ScreenShot shot(dialog->GetHandle(), 684, 508);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("column_layout_dialog");
+    delete dialog;
+}
+
+}  // namespace
