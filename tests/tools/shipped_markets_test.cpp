@@ -96,3 +96,32 @@ TEST(ShippedMarkets, EveryMarketHasItsFolderVarietiesAndTradingCalendar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The foreign-futures contracts the simulator lists, on any date of the shipped years, have their price conversion
+// in forfur.ini with a currency that forex.ini rates; the spot market trades a spot variety.
+TEST(ShippedMarkets, ForeignFuturesConvertAndTheSpotMarketTradesSpot) {
+    const std::string conversions = ReadSource("dist/cfg/forfur.ini");
+    ASSERT_NE(ReadSource("dist/cfg/forex.ini").find("USD="), std::string::npos);
+    bool foreign = false, spot = false;
+    for (int date : {20260105, 20271130, 20290601}) {
+        const marketgen::SyntheticMarket market(7, date);
+        for (const marketgen::MarketDef& def : market.Markets()) {
+            if (def.kind == marketgen::MarketKind::ForeignFutures) {
+                foreign = true;
+                for (const marketgen::InstrumentDef& i : def.instruments)
+                    EXPECT_NE(conversions.find("\n" + i.code + "="), std::string::npos) << i.code << " " << date;
+            }
+            if (def.kind == marketgen::MarketKind::Spot) {
+                spot = true;
+                EXPECT_EQ(int(def.varieties[0].kind), int(marketgen::kVarietySpot));
+                EXPECT_FALSE(def.instruments.empty());
+            }
+        }
+    }
+    EXPECT_TRUE(foreign);
+    EXPECT_TRUE(spot);
+}
+
+}  // namespace

@@ -142,6 +142,20 @@ std::vector<ExchangeSetup> Exchanges() {
                   {{2100, 2630}, {900, 1015}, {1030, 1130}, {1330, 1500}})},
          2100,
          3900},
+        // Foreign futures, priced in dollars; the charts convert them through ..\cfg\forfur.ini and forex.ini.
+        {4000,
+         "纽约商品交易所",
+         "COMEX",
+         "cx",
+         MarketKind::ForeignFutures,
+         {futures("GC", "纽约金", 1, 10, 1, 100, 20000, 10)}},
+        // A spot electronic market: deferred-delivery silver, its open interest the orders standing.
+        {5000,
+         "现货电子交易中心",
+         "XHJY",
+         "xh",
+         MarketKind::Spot,
+         {futures("ag", "白银现货", 1, 1, 0, 15, 5000, 10, kVarietySpot)}},
     };
 }
 

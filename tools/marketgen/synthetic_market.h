@@ -12,7 +12,7 @@
 
 namespace marketgen {
 
-enum class MarketKind : uint8_t { DomesticStock = 0, DomesticFutures = 1 };
+enum class MarketKind : uint8_t { DomesticStock = 0, DomesticFutures = 1, ForeignFutures = 4, Spot = 5 };
 
 // Variety kinds as the market definitions carry them.
 constexpr uint8_t kVarietyStock = 1;
@@ -22,6 +22,7 @@ constexpr uint8_t kVarietyTreasuryFutures = 102;
 constexpr uint8_t kVarietyFuturesOption = 110;
 constexpr uint8_t kVarietyIndexOption = 112;
 constexpr uint8_t kVarietyStockOption = 211;
+constexpr uint8_t kVarietySpot = 204;
 
 // Most varieties trade 09:00-11:30 and 13:00-15:00 (HHMM start and end).
 inline const std::vector<std::pair<uint16_t, uint16_t>> kDaySessions = {{900, 1130}, {1300, 1500}};
