@@ -265,7 +265,7 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     // The list travels as its id; the factory took this view's reference when it made it.
     if (initial) {
         attr = *initial;
-        StkPtrAssign(*reinterpret_cast<STKPTR*>(&attr.contract), initial->contract.Get());
+        attr.contract.Set(initial->contract.Get());
         stepListId = initial->StepListId();
         stepListIndex = initial->StepIndex();
     }
