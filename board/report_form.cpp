@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/board_rows.h"
 #include "board/board_sorts.h"
@@ -360,10 +361,12 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
             ClearRowFlash(rows[i]);
         }
         if (chosen->kind < kBlockUser) {
+            // The block's hidden codes are read once for all its rows.
+            const std::string hidden = HiddenCodes(chosen->name);
             int kept = 0;
             for (int i = 0; i < rowCount; ++i) {
                 const NAMEITEM* item = GetNameItem(RowContract(rows[i]));
-                if (item && IsHiddenCode(chosen->name, item->code)) continue;
+                if (item && IsCodeInList(hidden, item->code)) continue;
                 rows[kept++] = rows[i];
             }
             rowCount = kept;

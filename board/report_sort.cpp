@@ -373,10 +373,11 @@ void TReport::LoadRankingResult(const char* path) {
     }
     ShellSortByValue(rows, values, rowCount, sortDescending);
     if (block->kind < kBlockUser) {
+        const std::string hidden = HiddenCodes(block->name);
         int kept = 0;
         for (int i = 0; i < rowCount; ++i) {
             const NAMEITEM* item = GetNameItem(RowContract(rows[i]));
-            if (item && IsHiddenCode(block->name, item->code)) continue;
+            if (item && IsCodeInList(hidden, item->code)) continue;
             values[kept] = values[i];
             rows[kept++] = rows[i];
         }

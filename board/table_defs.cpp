@@ -172,8 +172,11 @@ std::string HiddenCodes(const char* blockName) {
 }
 
 bool IsHiddenCode(const char* blockName, const char* code) {
-    if (!code || !*code) return false;
-    const std::string list = HiddenCodes(blockName);
+    return IsCodeInList(HiddenCodes(blockName), code);
+}
+
+bool IsCodeInList(const std::string& list, const char* code) {
+    if (!code || !*code || list.empty()) return false;
     const size_t length = strlen(code);
     for (size_t start = 0; start <= list.size();) {
         size_t comma = list.find(',', start);

@@ -47,6 +47,8 @@ std::string HideCodeKey(const char* blockName);
 std::string HiddenCodes(const char* blockName);
 // Whether code equals one whole comma-separated token of the block's hidden codes.
 bool IsHiddenCode(const char* blockName, const char* code);
+// The same test against a list read once, for a whole block's rows.
+bool IsCodeInList(const std::string& list, const char* code);
 // Appends code to the block's list unless it is there or the list would reach 4096 characters; true when
 // recorded.
 bool AddHiddenCode(const char* blockName, const char* code);
