@@ -1,17 +1,11 @@
 // The text-input dialog.
 #include "formula/input_text_dlg.h"
 
+#include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 
 TInputTextDlg::TInputTextDlg(TComponent* owner) : TForm(owner) {
-    Name = "InputTextDlg";
-    Caption = "输入";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 300;
-    ClientHeight = 112;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"InputTextDlg", "输入", 300, 112, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 12, 12, -1, -1, "请输入:"},
@@ -22,10 +16,7 @@ TInputTextDlg::TInputTextDlg(TComponent* owner) : TForm(owner) {
     });
     // clang-format on
     CheckBox1->Checked = true;
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     OnShow = [this](TObject* s) { FormShow(s); };
     DoCreate();
 }

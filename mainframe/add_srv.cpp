@@ -3,19 +3,12 @@
 
 #include <string>
 
+#include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "win32/winuser.h"
 
 TForm_AddSrv::TForm_AddSrv(TComponent* owner) : TForm(owner) {
-    Name = "Form_AddSrv";
-    Caption = "新增服务器";
-    BorderStyle = bsSingle;
-    BorderIcons = biSystemMenu;
-    Position = poScreenCenter;
-    ClientWidth = 252;
-    ClientHeight = 224;
-    Font->Name = "Tahoma";
-    Font->Height = -12;
+    SetUpDialog(this, {"Form_AddSrv", "新增服务器", 252, 224, "Tahoma", bsSingle, biSystemMenu});
     // clang-format off
     BuildComponents(this, {
         {Label2, "Label2", 16, 14, -1, -1, "服务器名称 ( 如: 电信主站 ):"},
@@ -36,10 +29,7 @@ TForm_AddSrv::TForm_AddSrv(TComponent* owner) : TForm(owner) {
     Edit1->MaxLength = kPortTextLimit;
     Edit1->Text = "13792";
     RadioButton1->Checked = true;
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     DoCreate();
 }
 

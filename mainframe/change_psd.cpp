@@ -5,18 +5,12 @@
 
 #include "mainframe/account_library.h"
 #include "mainframe/change_password.h"
+#include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "win32/winuser.h"
 
 TChangeDiag::TChangeDiag(TComponent* owner) : TForm(owner) {
-    Name = "ChangeDiag";
-    Caption = "更改登录密码";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 234;
-    ClientHeight = 248;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"ChangeDiag", "更改登录密码", 234, 248, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 20, 14, -1, -1, "用户名:"},
@@ -40,10 +34,7 @@ TChangeDiag::TChangeDiag(TComponent* owner) : TForm(owner) {
         edit->MaxLength = kMaxNewPasswordBytes;
         edit->PasswordChar = '*';
     }
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     OnShow = [this](TObject* s) { FormShow(s); };
     DoCreate();
 }

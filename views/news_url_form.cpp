@@ -4,19 +4,12 @@
 #include <cstring>
 
 #include "core/string_helpers.h"
+#include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 
 TTSetNewsUrlForm::TTSetNewsUrlForm(TComponent* owner) : TForm(owner) {
     memset(Url, 0, sizeof Url);
-    Name = "TSetNewsUrlForm";
-    Caption = "设置新闻地址";
-    BorderStyle = bsDialog;
-    BorderIcons = biSystemMenu;
-    Position = poScreenCenter;
-    ClientWidth = 320;
-    ClientHeight = 96;
-    Font->Name = "Tahoma";
-    Font->Height = -12;
+    SetUpDialog(this, {"TSetNewsUrlForm", "设置新闻地址", 320, 96, "Tahoma", bsDialog, biSystemMenu});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 12, 14, -1, -1, "新闻窗口地址："},

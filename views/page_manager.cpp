@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/string_helpers.h"
+#include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "win32/win32.h"
 
@@ -25,15 +26,7 @@ bool SamePathText(const char* a, const char* b) {
 TPageMngr::TPageMngr(TComponent* owner) : TForm(owner) {
     memset(&Chosen, 0, sizeof Chosen);
     memset(CurrentPath, 0, sizeof CurrentPath);
-    Name = "PageMngr";
-    Caption = "页面管理";
-    BorderStyle = bsDialog;
-    BorderIcons = biSystemMenu;
-    Position = poScreenCenter;
-    ClientWidth = 307;
-    ClientHeight = 225;
-    Font->Name = "Tahoma";
-    Font->Height = -12;
+    SetUpDialog(this, {"PageMngr", "页面管理", 307, 225, "Tahoma", bsDialog, biSystemMenu});
     // clang-format off
     BuildComponents(this, {
         {Label2, "Label2", 8, 10, -1, -1, "页面名称:"},
@@ -48,10 +41,7 @@ TPageMngr::TPageMngr(TComponent* owner) : TForm(owner) {
     // clang-format on
     Edit1->MaxLength = 10;
     ListBox1->ItemHeight = 14;
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     for (int i = 0; i < PageCount; ++i) ListBox1->Items->Add(PageList[i].name);
     DoCreate();
 }
