@@ -76,18 +76,6 @@ bool IsSystemPagePath(const std::string& path) {
     return lower.find("..\\cfg\\vxpage") != std::string::npos;
 }
 
-std::string ReadLastPage() {
-    char path[300];
-    snprintf(path, sizeof path, "%sLP3.DAT", UserPath);
-    char record[261] = {};
-    FILE* file = VxFopen(path, "rb");
-    if (!file) return {};
-    const size_t n = fread(record, 1, 260, file);
-    fclose(file);
-    if (n < 260) return {};
-    return record;
-}
-
 bool InPageArrowZone(int width, int height, int x, int y) {
     if (width >= height) return x >= width - 18 && x < width && y >= 0 && y < height;
     return y >= height - 24 && y < height && x >= 0 && x < width;

@@ -43,8 +43,6 @@ void SetPageSide(PageSide* side);
 
 // System pages live in the shipped page folder.
 bool IsSystemPagePath(const std::string& path);
-// "%sLP3.DAT": the 260 bytes up to their first zero; empty when the file is missing or short.
-std::string ReadLastPage();
 
 // The arrow zone of PageOther: the last 18 pixels of its width when it is not narrower than high, else the last 24
 // of its height (button-relative x and y).

@@ -137,8 +137,6 @@ FrameEntries& MainFrameEntries();
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
 BOOL PostPeerCloseToProcessWindows(HWND window, LPARAM processId);
-// "%sLP3.DAT": the page's name for the next start, 260 bytes zero-padded; false when it cannot be written.
-bool WriteLastPage(const char* name);
 // The tooltip position of the last hint, in screen coordinates.
 extern POINT HintPoint;
 

@@ -20,6 +20,7 @@
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "net/esock_wnd.h"
+#include "views/page_file.h"
 #include "vcl/application.h"
 #include "win32/fileapi.h"
 #include "win32/process.h"
@@ -168,7 +169,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     // 19. The page: its name for the next start, then the page and the splitter overlay.
     if (Page) {
         const char* name = Page->PageName();
-        if (*name) WriteLastPage(name);
+        if (*name) WriteLastPageFile(name);
         Run(entries.ClosePage, *this);
         Page = nullptr;
         Run(entries.CloseSplitterOverlay, *this);
@@ -209,15 +210,4 @@ std::string TMFrame::WindowPlacementText() const {
     char text[80];
     snprintf(text, sizeof text, "%d,%d,%d,%d,%d", state, int(Left), int(Top), int(Width), int(Height));
     return text;
-}
-
-bool WriteLastPage(const char* name) {
-    char path[300];
-    snprintf(path, sizeof path, "%sLP3.DAT", UserPath);
-    char record[260] = {};
-    strncpy(record, name, sizeof record - 1);
-    FILE* file = VxFopen(path, "wb");
-    if (!file) return false;
-    const bool whole = fwrite(record, 1, sizeof record, file) == sizeof record;
-    return fclose(file) == 0 && whole;
 }

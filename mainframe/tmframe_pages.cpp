@@ -13,6 +13,7 @@
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
+#include "views/page_file.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -92,7 +93,7 @@ void TMFrame::RebuildPageMenu(int selected) {
     N8->Clear();
     PopupMenu2->Items->Clear();
     if (selected == -1 && side) {
-        const std::string last = ReadLastPage();
+        const std::string last = ReadLastPageFile();
         if (last.size() > 10) {
             for (int i = 0; i < side->PageCount(); ++i) {
                 if (SameText(side->PageAt(i).path, last)) {
@@ -186,7 +187,7 @@ void TMFrame::OpenPageClick(TObject* Sender) {
     if (number == 0) {
         Page->OpenPage("", 2);
         RebuildPageMenu(0);
-        WriteLastPage("Default");
+        WriteLastPageFile("Default");
     } else if (!side->CanReadPage(entry.path)) {
         for (int i = N8->Count - 1; i >= 0; --i) {
             if (N8->Items[i]->Tag == number) {
@@ -200,7 +201,7 @@ void TMFrame::OpenPageClick(TObject* Sender) {
     } else {
         Page->OpenPage(entry.path.c_str(), 0);
         RebuildPageMenu(number);
-        WriteLastPage(Page->PageName());
+        WriteLastPageFile(Page->PageName());
     }
     if (!anyDown) PageOther->Caption = CurrentUserPage;
     RepaintButton(*this, PageOther);
@@ -209,7 +210,7 @@ void TMFrame::OpenPageClick(TObject* Sender) {
 
 void TMFrame::ToolButton4Click(TObject*) {
     if (!Page || !AskSaveUnnamedPage(*this)) return;
-    std::string last = ReadLastPage();
+    std::string last = ReadLastPageFile();
     if (last.empty()) last = "..\\cfg\\vavuri0.ppg";
     Page->OpenPage(last.c_str(), 1);
     RebuildPageMenu(-1);
