@@ -32,7 +32,12 @@ void PaintTab(HDC dc, const RECT& r, COLORREF border, COLORREF fill) {
     SetPixel(dc, r.left + 3, r.top + 1, border);
     Line(dc, r.left + 2, r.top + 2, r.left + 2, r.bottom - 10);
     Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
+    // The fill keeps to the button: the tab is open on its right, where the bar ends, and the rest of the bar
+    // need not be read for it.
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     ExtFloodFill(dc, r.left + 4, r.top + 1, border, FLOODFILLBORDER);
+    RestoreDC(dc, saved);
     HPEN fillPen = CreatePen(PS_SOLID, 1, fill);
     SelectObject(dc, fillPen);
     Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
