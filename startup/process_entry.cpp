@@ -18,6 +18,7 @@
 #include "win32/win32.h"
 
 uint32_t BuildNumber = 0;
+DiskFreeSpaceExFn FreeSpaceQuery = nullptr;
 
 namespace {
 
@@ -39,15 +40,13 @@ const char* BaseName(const char* path) {
     return name;
 }
 
-using DiskFreeSpaceExFn = BOOL (*)(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
-                                   PULARGE_INTEGER free);
-
 // The bytes free to the caller on a folder's drive: the extended query where the system has it, else clusters by
 // sectors by bytes; false when the query fails.
 bool FreeBytes(const char* folder, uint64_t& bytes) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto extended =
-        kernel ? reinterpret_cast<DiskFreeSpaceExFn>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")) : nullptr;
+    DiskFreeSpaceExFn extended = FreeSpaceQuery;
+    if (!extended && kernel)
+        extended = reinterpret_cast<DiskFreeSpaceExFn>(GetProcAddress(kernel, "GetDiskFreeSpaceExA"));
     if (extended) {
         ULARGE_INTEGER available{}, total{}, free{};
         if (!extended(folder, &available, &total, &free)) return false;

@@ -19,6 +19,11 @@ bool CheckProgramFolderWritable();
 bool HandOverToUpdateCopier(const char* programPath);
 // The free-space warnings of the program folder and the user folder.
 void CheckFreeSpace();
+// The free-space query the warnings ask, in GetDiskFreeSpaceExA's shape; null (the default) looks the system's up
+// by name at run time. Tests set their own.
+using DiskFreeSpaceExFn = BOOL (*)(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                                   PULARGE_INTEGER free);
+extern DiskFreeSpaceExFn FreeSpaceQuery;
 // Deletes the broker's daily logs in the program folder more than thirty days before today.
 void PurgeOldBrokerLogs(const CTime64& today);
 // Reads the program file's version into BuildNumber; false when it has none.

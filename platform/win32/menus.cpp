@@ -638,6 +638,11 @@ void VxSetMenuSkin(const VxMenuSkin* skin) {
     gSkin = skin ? *skin : VxMenuSkin{};
 }
 
+bool VxHasMenuSkin() {
+    std::lock_guard lock(gHookMutex);
+    return gHasSkin;
+}
+
 HWND VxMenuKeyTarget() {
     if (!gTracking || gTracking->levels.empty()) return nullptr;
     return gTracking->levels.back().window;

@@ -29,6 +29,7 @@ struct VxMenuSkin {
     std::function<void(HWND menuWindow, HMENU menu, HDC windowDc, const RECT& window, const RECT& client)> paintFrame;
 };
 VX_API void VxSetMenuSkin(const VxMenuSkin* skin);  // null removes it
+VX_API bool VxHasMenuSkin();
 
 // When set, every TrackPopupMenu asks the chooser until it decides: it returns false to keep the menu open (the
 // loop goes on, timers keep firing), or true with the command chosen (0 cancels).

@@ -77,6 +77,16 @@ class Frame : public testing::Test {
         GetPrivateProfileStringA("Parameter", key, "", text, sizeof text, (tree_.User() + "/Setting.ini").c_str());
         return text;
     }
+    // The status bar's menu, opened by a right click, with its full-screen item chosen.
+    void ChooseFullScreen() {
+        const bool before = frame_->MenuItem95->Checked;
+        vxtest::PopupMenus menus;
+        menus.Choose(frame_->N4->GetCommand());
+        vxtest::Click(frame_->Panel2->Handle, 10, 5, 2);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->MenuItem95->Checked != before; }));
+    }
+    // The close command the window manager and the menu bar's close button send.
+    void AskToClose() { PostMessageA(frame_->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath user_;
@@ -205,7 +215,7 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
         std::vector<uint32_t> kinds;
         int answer;
         const char* question;
-        bool canClose;
+        bool closes;
         int saves;
         size_t boxes;
     };
@@ -218,16 +228,17 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
              {"我的页面.ppg", {kViewQuoteBoard}, IDYES, "退出vadazozi？  ", true, 0, 1},
              {"我的页面.ppg", {kViewQuoteBoard}, IDNO, "退出vadazozi？  ", false, 0, 1},
          }) {
-        if (!frame_) Make();
+        if (!frame_) Make()->Show();
         TestPage page;
         page.name = c.name;
         page.kinds = c.kinds;
         frame_->Page = &page;
         vxtest::MessageBoxes boxes;
         boxes.Answer(c.answer).Answer(IDOK);
-        bool canClose = true;
-        frame_->FormCloseQuery(frame_, canClose);
-        EXPECT_EQ(canClose, c.canClose) << c.name;
+        AskToClose();
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == c.boxes; })) << c.name;
+        vxtest::PumpFor(50);
+        EXPECT_EQ(!frame_->Visible, c.closes) << c.name;
         EXPECT_EQ(page.saves, c.saves) << c.name;
         ASSERT_EQ(boxes.Count(), c.boxes) << c.name;
         EXPECT_EQ(boxes.Asked()[0].textGbk, c.question);
@@ -238,12 +249,16 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
             EXPECT_EQ(boxes.Asked()[1].textGbk, "请先指定空白窗口的内容。  ");
         }
         frame_->Page = nullptr;
+        if (c.closes) {
+            delete frame_;
+            frame_ = nullptr;
+        }
     }
-    // Before the page exists nothing is asked.
+    // Before the page exists it closes without asking.
+    if (!frame_) Make()->Show();
     vxtest::MessageBoxes none;
-    bool canClose = true;
-    frame_->FormCloseQuery(frame_, canClose);
-    EXPECT_TRUE(canClose);
+    AskToClose();
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !frame_->Visible; }));
 }
 
 TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
@@ -330,9 +345,9 @@ TEST_F(Frame, ThePlacementStateIsOneInFullScreenTwoMaximisedAndZeroNormal) {
     Make();
     frame_->Show();
     EXPECT_EQ(frame_->WindowPlacementText().substr(0, 2), "2,");
-    frame_->MenuItem95Click(frame_);
+    ASSERT_NO_FATAL_FAILURE(ChooseFullScreen());
     EXPECT_EQ(frame_->WindowPlacementText().substr(0, 2), "1,");
-    frame_->MenuItem95Click(frame_);
+    ASSERT_NO_FATAL_FAILURE(ChooseFullScreen());
     frame_->WindowState = wsNormal;
     frame_->SetBounds(30, 40, 800, 600);
     EXPECT_EQ(frame_->WindowPlacementText(), "0,30,40,800,600");
@@ -344,15 +359,13 @@ TEST_F(Frame, FullScreenCoversTheScreenAndGivesBackTheMaximisedStateAndBounds) {
     frame_->SetBounds(10, 20, 700, 500);
     frame_->WindowState = wsMaximized;
     frame_->Show();
-    frame_->MenuItem95Click(frame_);
-    EXPECT_TRUE(frame_->MenuItem95->Checked);
+    ASSERT_NO_FATAL_FAILURE(ChooseFullScreen());
     EXPECT_TRUE(frame_->N4->Checked);
     EXPECT_EQ(frame_->WindowState, wsNormal);
     EXPECT_EQ(frame_->Width, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(frame_->Height, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(frame_->Left, 0);
-    // The popup item runs the same handler and both checks follow.
-    frame_->N4->Click();
+    ASSERT_NO_FATAL_FAILURE(ChooseFullScreen());
     EXPECT_FALSE(frame_->MenuItem95->Checked);
     EXPECT_FALSE(frame_->N4->Checked);
     EXPECT_EQ(frame_->WindowState, wsMaximized);
@@ -371,7 +384,6 @@ TEST_F(Frame, ResizingFitsTheQuoteStripColumnsToTheWidth) {
     for (const Case& c : std::vector<Case>{{1000, 8, 6}, {900, 4, 4}, {200, 3, 1}}) {
         frame_->DrawGrid1->ColCount = c.columns;
         frame_->SetBounds(0, 0, c.width, 600);
-        frame_->FormResize(frame_);
         EXPECT_EQ(frame_->DrawGrid1->ColCount, c.expected) << c.width;
     }
     EXPECT_FALSE(resubscribed.empty());

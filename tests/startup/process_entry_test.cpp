@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "core/user_path.h"
 #include "mainframe/shell_state.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
 #include "vcl/form.h"
+#include "win32/vxgui.h"
 #include "win32/win32.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +27,46 @@ void WriteArgumentRecorder(const vxtest::RuntimeTree& tree, const std::string& n
     fs::permissions(tree.Program() + "/" + name, fs::perms::owner_all);
 }
 
+// Free bytes the query answers for the program folder and for the user folder; negative: the query fails.
+int64_t gProgramFree = 0, gUserFree = 0;
+BOOL AnswerFreeSpace(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER, PULARGE_INTEGER) {
+    const int64_t free = std::string(folder) == UserPath ? gUserFree : gProgramFree;
+    if (free < 0) return FALSE;
+    available->QuadPart = uint64_t(free);
+    return TRUE;
+}
+
 }  // namespace
+
+TEST(ProcessEntry, EachFolderBelowFiftyMegabytesIsWarnedOfByItsMountPoint) {
+    vxtest::RuntimeTree tree;
+    nettest::ScopedUserPath user(tree.User());
+    FreeSpaceQuery = AnswerFreeSpace;
+    char current[1024] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    const std::string program = VxMountPoint(current) + "盘剩余空间小于50M，可能无法正常运行。  ";
+    const std::string users = VxMountPoint(UserPath) + "盘剩余空间小于50M，可能无法正常运行。  ";
+    constexpr int64_t k50M = 52428800;
+    struct Case {
+        int64_t programFree, userFree;
+        std::vector<std::string> warnings;
+    };
+    for (const Case& c : std::vector<Case>{
+             {k50M - 1, k50M, {program}}, {k50M, 0, {users}}, {1 << 20, 1 << 20, {program, users}}, {-1, -1, {}}}) {
+        gProgramFree = c.programFree;
+        gUserFree = c.userFree;
+        vxtest::MessageBoxes boxes;
+        for (size_t i = 0; i < c.warnings.size(); ++i) boxes.Answer(IDOK);
+        CheckFreeSpace();
+        ASSERT_EQ(boxes.Count(), c.warnings.size()) << c.programFree << " " << c.userFree;
+        for (size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_EQ(boxes.Asked()[i].textGbk, c.warnings[i]);
+            EXPECT_EQ(boxes.Asked()[i].captionGbk, "警告");
+            EXPECT_EQ(boxes.Asked()[i].type, UINT(MB_OK | MB_ICONWARNING | MB_TOPMOST));
+        }
+    }
+    FreeSpaceQuery = nullptr;
+}
 
 TEST(ProcessEntry, AnUpdateWithoutTheCopierGoesOnAndKeepsItsMark) {
     vxtest::RuntimeTree tree;
@@ -128,11 +170,13 @@ TEST(ProcessEntry, ACancelledLoginEndsTheMessageLoopUnderTheTitleOfTheSettings) 
     fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree.Cfg(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WritePrivateProfileStringA("AppTitle", "Title", "衡舟期货", "..\\cfg\\usersetting.ini");
-    bool asked = false;
+    bool asked = false, menuSkinned = false;
     AnsiString titleAtLogin;
+    VxSetMenuSkin(nullptr);
     SetLoginFormEntry([&](HWND, bool) {
         asked = true;
         titleAtLogin = Application->Title;
+        menuSkinned = VxHasMenuSkin();  // the frame's menus are skinned from their first popup
         return 2;
     });
     vxtest::MessageBoxes boxes;  // none expected
@@ -140,6 +184,7 @@ TEST(ProcessEntry, ACancelledLoginEndsTheMessageLoopUnderTheTitleOfTheSettings) 
     SetLoginFormEntry(nullptr);
     EXPECT_TRUE(asked);
     EXPECT_STREQ(titleAtLogin.c_str(), "衡舟期货");
+    EXPECT_TRUE(menuSkinned);
     EXPECT_NE(BuildNumber, 0u);
     // The frame closed without a question and left the loop; it is the application's to free.
     TForm* frame = Application->MainForm;
