@@ -50,6 +50,11 @@ class TReport : public TChildView {
     void UpdateHorzScrollBar();
     void DrawGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
     void DrawGrid1ColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
+    // View commands 8 (a = 0, 1, 2) and 10.
+    void AutoPage();
+    void Rerank();
+    void RequestSpeeds();
+    void BlockListChanged(int changedId);
     void N10Click(TObject* Sender);
     void H1Click(TObject* Sender);
     void W1Click(TObject* Sender);
@@ -101,6 +106,7 @@ class TReport : public TChildView {
     void DeleteFonts();
     void CreateFonts();
     bool ActiveCell() const;
+    bool PeriodicAllowed() const;
     int CurrentRowHeight() const;
     int TableIndexOfShownBlock() const;
     void FormClose(TObject* Sender, TCloseAction& Action);

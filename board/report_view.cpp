@@ -125,6 +125,17 @@ int32_t TReport::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, in
                             MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             }
             break;
+        case 8:
+            if (a == 0)
+                AutoPage();
+            else if (a == 1)
+                Rerank();
+            else if (a == 2)
+                RequestSpeeds();
+            break;
+        case 10:
+            BlockListChanged(a);
+            break;
         case 15: {
             const int zoom = std::clamp(attr.fontZoom + (a > 0 ? 1 : -1), 1, 10);
             if (zoom == attr.fontZoom) break;

@@ -1,0 +1,208 @@
+// The quote board's periodic commands (automatic paging, re-ranking, the speed request) and its answer to a
+// changed block list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
+#include "controls/vexa_tab_set.h"
+#include "core/login_result.h"
+#include "marketdata/info_client.h"
+#include "net/normal_clnt.h"
+#include "net/request_queue.h"
+#include "report_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+const STKPTR kNone(uint8_t(255), uint8_t(255), uint16_t(0xFFFF));
+
+class BoardPeriodic : public ReportTest {
+  protected:
+    BoardPeriodic() {
+        TheRequestQueue.Reset();
+        SetInfoClient(new TNormalClnt);
+        memcpy(savedRights, MarketRightTable, sizeof savedRights);
+        memset(MarketRightTable, 0, sizeof MarketRightTable);
+    }
+    ~BoardPeriodic() override {
+        if (page) page->ZoomedCell = nullptr;
+        TheRequestQueue.Reset();
+        DestroyInfoClient();
+        memcpy(MarketRightTable, savedRights, sizeof savedRights);
+    }
+    // The ranking request queued since the last reset, or null.
+    const RequestRecord* Queued() {
+        if (TheRequestQueue.InFlight() + TheRequestQueue.Waiting() == 0) return nullptr;
+        const RequestRecord* r = &TheRequestQueue.Slot(0);
+        return r->Kind == kRequestRanking ? r : nullptr;
+    }
+    // A user block of n members cycling through shfe's four contracts and cffex's two.
+    int MixedBlock(int n) {
+        const int id = UserBlock("自选");
+        BlockRecord* b = BlockFindById(int16_t(id));
+        for (int i = 0; i < n; ++i) {
+            b->members[i] = {};
+            const int k = i % 6;
+            const STKPTR p = k < 4 ? Contract(0, uint16_t(k)) : Contract(1, uint16_t(k - 4));
+            b->members[i].market = p.market;
+            b->members[i].variety = p.variety;
+            b->members[i].index = int16_t(p.index);
+            b->members[i].position = int16_t(i);
+        }
+        b->memberCount = uint16_t(n);
+        return id;
+    }
+    MarketRight savedRights[96];
+};
+
+TEST_F(BoardPeriodic, AutoPagingPagesDownThenStartsAgainAtTheTop) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    Make({copper}, copper, Contract(0, 0));
+    // Two rows to a page.
+    board->SetBounds(0, 0, 640, 22 + 3 * board->DrawGrid1->DefaultRowHeight);
+    ASSERT_LT(board->VisibleRows(), 4);
+    int last = board->DrawGrid1->RowCount - 1;
+    for (int step = 0; step < 8 && board->DrawGrid1->Row < last; ++step) {
+        const int before = board->DrawGrid1->Row;
+        board->ViewCommand(8, kNone, 0, 0);
+        PumpUntil([&] { return board->DrawGrid1->Row != before; }, 5000);
+        ASSERT_GT(board->DrawGrid1->Row, before) << "a page down reaches the grid";
+    }
+    ASSERT_EQ(board->DrawGrid1->Row, last);
+    const int updates = host.subscriptionUpdates;
+    board->ViewCommand(8, kNone, 0, 0);
+    EXPECT_EQ(board->DrawGrid1->Row, 1);
+    EXPECT_EQ(board->DrawGrid1->TopRow, 1);
+    EXPECT_EQ(board->DrawGrid1->RowHeights[last], board->DrawGrid1->DefaultRowHeight);
+    EXPECT_TRUE(PumpUntil([&] { return host.subscriptionUpdates > updates; }, 5000));
+}
+
+TEST_F(BoardPeriodic, ReRankingAsksAgainOnlyForServerColumnsOfAnUnzoomedOrZoomedCell) {
+    const int market = BlockMakeMarket("上期所", 0);
+    Make({market}, market, Contract(0, 0), {0, 9, 6});
+    board->attr.sortColumn = 6;
+    TheRequestQueue.Reset();
+    const int sequence = board->rankingSequence;
+    board->ViewCommand(8, kNone, 1, 0);
+    ASSERT_NE(Queued(), nullptr);
+    EXPECT_EQ(Queued()->Param, 6);
+    EXPECT_EQ(int32_t(Queued()->RequestId), sequence + 1);
+
+    struct Case {
+        int sortColumn;
+        bool otherZoomed, client;
+    };
+    for (const Case c : {Case{0, false, true}, Case{1, false, true}, Case{9, false, true}, Case{6, true, true},
+                         Case{6, false, false}}) {
+        board->attr.sortColumn = c.sortColumn;
+        page->ZoomedCell = c.otherZoomed ? reinterpret_cast<TMultiViewChild*>(&host) : nullptr;
+        if (!c.client) DestroyInfoClient();
+        TheRequestQueue.Reset();
+        const int before = board->rankingSequence;
+        board->ViewCommand(8, kNone, 1, 0);
+        EXPECT_EQ(Queued(), nullptr) << c.sortColumn << " " << c.otherZoomed;
+        EXPECT_EQ(board->rankingSequence, before) << c.sortColumn;
+    }
+    SetInfoClient(new TNormalClnt);
+    page->ZoomedCell = board;
+    board->attr.sortColumn = 6;
+    TheRequestQueue.Reset();
+    board->ViewCommand(8, kNone, 1, 0);
+    EXPECT_NE(Queued(), nullptr) << "the zoomed cell itself re-ranks";
+}
+
+TEST_F(BoardPeriodic, TheSpeedRequestListsTheVisibleRowsTheUserHasRightsTo) {
+    MarketRightTable[0] = {3100, 0xFFFFFFFFu};  // shfe only
+    const int mine = MixedBlock(60);
+    Make({mine}, mine, Contract(0, 0));
+    ASSERT_NE(std::count(board->attr.columnIds, board->attr.columnIds + board->attr.columnCount, 21), 0);
+    board->DrawGrid1->TopRow = 7;
+    const int visible = board->VisibleRows();
+    ASSERT_LT(visible, 54);
+    TheRequestQueue.Reset();
+    board->ViewCommand(8, kNone, 2, 0);
+    const RequestRecord* r = Queued();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Param, 21);
+    EXPECT_EQ(r->Market, 1) << "speed replies go to the info client itself";
+    EXPECT_EQ(r->RequestId, 0u);
+    EXPECT_EQ(int32_t(r->Requester), board->requestBase);
+    // The list itself is freed once the request is sent; the rows of cffex are left out of it.
+    int granted = 0;
+    for (int i = 6; i < 6 + visible && i < board->rowCount; ++i) granted += board->rows[i].market == 0;
+    EXPECT_EQ(r->Count, granted);
+    EXPECT_LT(granted, visible);
+
+    // Nothing is asked without the column, while sorted by it, or when no row is granted.
+    board->attr.sortColumn = 21;
+    TheRequestQueue.Reset();
+    board->ViewCommand(8, kNone, 2, 0);
+    EXPECT_EQ(Queued(), nullptr);
+    board->attr.sortColumn = 0;
+    MarketRightTable[0] = {};
+    TheRequestQueue.Reset();
+    board->ViewCommand(8, kNone, 2, 0);
+    EXPECT_EQ(Queued(), nullptr);
+    MarketRightTable[0] = {3100, 0xFFFFFFFFu};
+    for (uint8_t& id : board->attr.columnIds)
+        if (id == 21) id = 6;
+    TheRequestQueue.Reset();
+    board->ViewCommand(8, kNone, 2, 0);
+    EXPECT_EQ(Queued(), nullptr);
+}
+
+class BoardBlockList : public ReportTest {
+  protected:
+    std::string Caption(int tab) {
+        const AnsiString text = board->Tabs->Tabs->Strings[tab];
+        return text.c_str();
+    }
+    void Rename(int id, const char* name) { CopyBlockName(BlockFindById(int16_t(id))->name, name); }
+};
+
+TEST_F(BoardBlockList, TabsFollowTheirBlocksByIdThenCaptionThenBlockZero) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    const int index = ListBlock("股指", 1, {0, 1});
+    const int stray = ListBlock("港股", 3, {0});
+    const int market = BlockMakeMarket("上期所市场", 0);
+    Make({copper, index, stray, market}, copper, Contract(0, 0));
+    ASSERT_EQ(Caption(3), "上期所");
+    // The reload gave the two lists each other's ids, and "港股" is gone.
+    Rename(copper, "股指");
+    Rename(index, "铜");
+    Rename(stray, "其它");
+    board->ViewCommand(10, kNone, copper, 0);
+
+    const int zero = BlockFindById(0)->blockId;
+    const std::vector<int> ids = {index, copper, zero, market};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(board->tabBlockIds[i], ids[size_t(i)]) << i;
+        EXPECT_EQ(board->attr.blockIds[i], ids[size_t(i)]) << i;
+        EXPECT_EQ(cell.blockIds[i], ids[size_t(i)]) << i;
+    }
+    EXPECT_EQ(Caption(0), "铜");
+    EXPECT_EQ(Caption(2), BlockFindById(0)->name);
+    EXPECT_EQ(Caption(3), "上期所") << "a market's tab without its suffix still names it";
+    // The shown tab was the changed block's: it is loaded again, from the block now named as it.
+    EXPECT_EQ(board->block, BlockFindById(int16_t(index)));
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"IF2401", "T2403"}));
+}
+
+TEST_F(BoardBlockList, AnotherBlocksChangeLeavesTheShownTabAlone) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    const int index = ListBlock("股指", 1, {0, 1});
+    Make({copper, index}, copper, Contract(0, 0));
+    BlockFindById(int16_t(copper))->memberCount = 2;
+    board->ViewCommand(10, kNone, index, 0);
+    EXPECT_EQ(board->rowCount, 4) << "not reloaded";
+    board->ViewCommand(10, kNone, copper, 0);
+    EXPECT_EQ(board->rowCount, 2);
+}
+
+}  // namespace
