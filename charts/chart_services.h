@@ -30,6 +30,8 @@ class ChartServices {
     virtual void HideToolTip() {}
     // Removes the check of the main frame's "联动(&S)" item.
     virtual void ClearLinkedMenuCheck() {}
+    // The check of the main frame's "走势图优先(&M)": charts open as trend charts rather than candlesticks.
+    virtual bool TrendFirst() { return true; }
 };
 
 // The contract picker (TSelStockDlg): one at a time, modal.

@@ -228,6 +228,15 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     StringGrid2->SetTabStop(false);
     StringGrid2->SetGridLineWidth(0);
     StringGrid2->SetVisible(false);
+    StringGrid2->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
+        StringGrid2DrawCell(s, c, r, rect, st);
+    };
+    StringGrid2->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { StringGrid2SelectCell(s, c, r, ok); };
+    StringGrid2->OnTopLeftChanged = [this](TObject* s) { StringGrid2TopLeftChanged(s); };
+    StringGrid2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        StringGrid2MouseDown(s, b, k, x, y);
+    };
+    StringGrid2->OnDblClick = [this](TObject* s) { StringGrid2DblClick(s); };
 
     Panel1->OnResize = [this](TObject* s) { Panel1Resize(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -310,21 +319,6 @@ void TDrawView::SetupSideTabs(bool offer) {
     if (market && item && (market->IsBondVariety(item->variety) || IsFuturesOptionKind(contract))) tabs->Add("资");
     if (!relatedContracts.empty()) tabs->Add("权");
     TabChooser->SetTabIndex(0);
-}
-
-void TDrawView::BuildRelatedList() {
-    relatedContracts.clear();
-    OptionsCalculator* options = Options();
-    const STKPTR contract = attr.contract.Get();
-    if (!options || !GetNameItem(contract) || !options->IsUnderlying(contract)) return;
-    for (const STKPTR& option : options->GetOptionsOfUnderlying(contract))
-        if (GetNameItem(option)) relatedContracts.push_back(option);
-    std::sort(relatedContracts.begin(), relatedContracts.end());
-}
-
-// The related grid's rows are filled and laid out with the related-contract page.
-void TDrawView::LayoutRelatedGrid() {
-    StringGrid2->SetRowCount(std::max<int>(2, static_cast<int>(relatedContracts.size()) + 1));
 }
 
 void TDrawView::OnViewShown() {
@@ -455,7 +449,7 @@ void TDrawView::WndProc(TMessage& message) {
         case WM_CHART_PANEL_RESIZED:
             if (Panel1->GetVisible() && StringGrid1->GetHeight() >= 1) {
                 if (!browseMode) ScrollDealsToNewest();
-                if (StringGrid2->GetRowCount() > 1) StringGrid2->SetTopRow(1);
+                if (StringGrid2->GetRowCount() > 1) RescrollRelatedGrid();
             }
             message.Result = 0;
             return;
@@ -496,7 +490,7 @@ int32_t TDrawView::ViewCommand(int32_t code, const STKPTR& contract, int32_t, in
             PaintBox1Paint(PaintBox1);
     }
     if (StringGrid2->GetVisible()) {
-        BuildRelatedList();
+        ResortRelatedList();
         for (const STKPTR& related : relatedContracts) {
             if (related.ToInt() == contract.ToInt() && (b & 0x801) != 0) {
                 StringGrid2->Invalidate();

@@ -21,6 +21,7 @@
 class CDrawViewDropTarget;
 class TMVCmdBox;
 struct QuotePanelContext;
+struct FactRow;
 
 // Display-property bits the chart base reads.
 constexpr uint32_t kPropertyNewestFirst = 0x1;
@@ -70,6 +71,10 @@ class TDrawView : public TChildView {
     void SetupSideTabs(bool offerPriceVolume);
     void BuildRelatedList();
     void LayoutRelatedGrid();
+    // Sorts the related contracts again in place, for a quote update.
+    void ResortRelatedList();
+    // Top row and current row back to the first data row.
+    void RescrollRelatedGrid();
     void EraseCrosshair(int ignored);
     void LoadPositionMarks();
 
@@ -134,8 +139,23 @@ class TDrawView : public TChildView {
     // The record index shown in a data row, -1 for none.
     int DealRecordOfRow(int row) const;
 
-    // Facts box (the "资" page; its rows come with the facts box).
+    // Related-contract grid.
+    void StringGrid2DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
+    void StringGrid2DblClick(TObject* sender);
+    void StringGrid2MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void StringGrid2SelectCell(TObject* sender, int col, int row, bool& canSelect);
+    void StringGrid2TopLeftChanged(TObject* sender);
+    void DrawRelatedCell(HDC dc, int col, int row, const RECT& cell);
+    // Text and colour of a price cell (columns 1-3) of a data row; "---" and false for a row that leads nowhere.
+    bool RelatedCellText(int col, int row, char (&text)[64], COLORREF& colour) const;
+
+    // Facts box (the "资" page).
     void PaintBox1Paint(TObject* sender);
+    void PaintBondFacts(HDC dc);
+    void PaintOptionFacts(HDC dc);
+    // One labelled row from y; the y of the next row.
+    int DrawFactRow(HDC dc, int y, const char* label, const char* value, int labelHeight, int valueFont);
+    void PaintFactRows(HDC dc, const std::vector<FactRow>& rows);
 
     // Components.
     TPanel* WatchPage;
@@ -175,6 +195,8 @@ class TDrawView : public TChildView {
     HCURSOR handCursor = nullptr;
     int priceVolumeOffered = 0;
     std::vector<STKPTR> relatedContracts;
+    // The short label of each related contract, in the same order.
+    std::vector<std::string> relatedLabels;
     uint32_t stepListId = 0;
     int32_t stepListIndex = 0;
     uint8_t listPaging = 0;
@@ -209,4 +231,5 @@ class TDrawView : public TChildView {
     const uint8_t* DealRecords(int& count) const;
     bool closed_ = false;
     bool topLeftHooked_ = true;
+    bool relatedTopLeftHooked_ = true;
 };

@@ -506,9 +506,3 @@ void TDrawView::TabChooserLButtonDown(TObject*, int index, int) {
     Activate();
     if (index >= 0 && index != TabChooser->GetTabIndex()) TabChooser->SetTabIndex(index);
 }
-
-// The facts box's rows come with the bond and option facts; until then it shows its background.
-void TDrawView::PaintBox1Paint(TObject*) {
-    if (!PaintBox1->GetVisible() || !PaintBox1->GetCanvas()->HandleAllocated()) return;
-    Fill(PaintBox1->GetCanvas()->GetHandle(), RECT{0, 0, PaintBox1->GetWidth(), PaintBox1->GetHeight()}, 0);
-}
