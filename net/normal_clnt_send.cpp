@@ -92,8 +92,8 @@ int RankingBody(RequestRecord& r, uint8_t* body, int capacity) {
     for (int i = 0; i < r.Count; ++i) {
         STKMS entry;
         memcpy(&entry, list + i, sizeof entry);
-        uint16_t first = uint16_t((entry.market & 0xFF00) | (GetMarketCode(entry.market & 0xFF) & 0xFF));
-        Put16(body + 9 + 4 * i, first);
+        // The whole u16 carries the market's id, as the real-time subscription's entries do.
+        Put16(body + 9 + 4 * i, uint16_t(GetMarketCode(entry.market & 0xFF)));
         Put16(body + 11 + 4 * i, entry.index);
     }
     FreeList(r);

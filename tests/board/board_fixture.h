@@ -15,6 +15,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/user_market_tree.h"
 #include "tests/shared/table_fixture.h"
+#include "tools/marketgen/synthetic_market.h"
 
 namespace vxtest {
 
@@ -35,10 +36,10 @@ inline MarketSetup BoardMarket(int16_t id, uint8_t kind, const std::string& fold
 // "hk" (21004, futures); market 4 "fx" (5000, foreign futures; varieties 130 and 1).
 class BoardTables : public ::testing::Test {
   protected:
-    BoardTables()
-        : tree({BoardMarket(3100, 1, "shfe", {1, 110, 102}), BoardMarket(2300, 1, "cffex", {1}),
-                BoardMarket(1000, 0, "sh", {10, 100, 201}), BoardMarket(21004, 1, "hk", {1}),
-                BoardMarket(5000, 4, "fx", {130, 1})}) {
+    BoardTables() : BoardTables(false) {}
+    // With serverMarket, market 5 "sf" (2100, futures) lists the quote simulator's first instruments of that
+    // exchange, in its order, so that the simulator's rankings name them.
+    explicit BoardTables(bool serverMarket) : tree(Markets(serverMarket)) {
         strcpy(savedUserPath, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
         tree.NameTable(
@@ -47,6 +48,13 @@ class BoardTables : public ::testing::Test {
         tree.NameTable("sh", {{"600000", "浦发银行"}, {"600519", "贵州茅台"}});
         tree.NameTable("hk", {{"HSI01", "恒指01"}});
         tree.NameTable("fx", {{"EUR", "欧元"}});
+        if (serverMarket) {
+            std::vector<InstrumentSetup> listed;
+            const marketgen::MarketDef* sf = ServerMarket().FindMarket(2100);
+            for (size_t i = 0; i < kServerInstruments && i < sf->instruments.size(); ++i)
+                listed.push_back({sf->instruments[i].code, sf->instruments[i].name, sf->instruments[i].variety});
+            tree.NameTable("sf", listed);
+        }
         EXPECT_TRUE(tree.Init());
         BlockClearAll(true);
         FreeTableDefs();
@@ -74,8 +82,25 @@ class BoardTables : public ::testing::Test {
         return block->blockId;
     }
 
+    // The simulator's market with its default seed and date.
+    static const marketgen::SyntheticMarket& ServerMarket() {
+        static const marketgen::SyntheticMarket market(20260105, 20260105);
+        return market;
+    }
+    static constexpr size_t kServerInstruments = 12;
+
     MarketTree tree;
     char savedUserPath[260];
+
+  private:
+    static std::vector<MarketSetup> Markets(bool serverMarket) {
+        std::vector<MarketSetup> markets = {BoardMarket(3100, 1, "shfe", {1, 110, 102}),
+                                            BoardMarket(2300, 1, "cffex", {1}),
+                                            BoardMarket(1000, 0, "sh", {10, 100, 201}),
+                                            BoardMarket(21004, 1, "hk", {1}), BoardMarket(5000, 4, "fx", {130, 1})};
+        if (serverMarket) markets.push_back(BoardMarket(2100, 1, "sf", {100, 100, 100, 100, 100}));
+        return markets;
+    }
 };
 
 }  // namespace vxtest

@@ -46,7 +46,8 @@ class BoardServices : public ViewServices {
 
 class ReportTest : public BoardTables {
   protected:
-    ReportTest() : services(&host) {
+    ReportTest() : ReportTest(false) {}
+    explicit ReportTest(bool serverMarket) : BoardTables(serverMarket), services(&host) {
         SetViewServices(&services);
         host.SetBounds(0, 0, 800, 500);
         host.Show();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/guarded_heap.h"
+#include "marketdata/market_info.h"
 #include "marketdata/stkptr.h"
 #include "net/data_requests.h"
 #include "net/esock_wnd.h"
@@ -116,9 +117,18 @@ TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
     ranking.Count = 2;
     auto* list = static_cast<STKMS*>(GuardedAlloc(8));
     list[0] = STKMS(0, 17);
-    list[1] = STKMS(0, 18);
+    list[1] = STKMS(1, 18);
     ranking.Value2 = reinterpret_cast<uintptr_t>(list);
+    // Market ids above 255, as every exchange's is.
+    const uint8_t savedCount = MarketCount;
+    const int16_t savedIds[2] = {MarketDefinitions[0].id, MarketDefinitions[1].id};
+    MarketCount = 2;
+    MarketDefinitions[0].id = 2100;
+    MarketDefinitions[1].id = 1001;
     EXPECT_EQ(client_.SendRequest(ranking), 10 + 17);
+    MarketCount = savedCount;
+    MarketDefinitions[0].id = savedIds[0];
+    MarketDefinitions[1].id = savedIds[1];
     EXPECT_EQ(ranking.Value2, 0u);
     ASSERT_TRUE(sim_.WaitForRequests(Channel::Info, 1, 20000));
     const std::string body = sim_.Requests(Channel::Info)[0].body;
@@ -127,6 +137,11 @@ TEST_F(NormalClntSend, RankingListTravelsWithMarketIds) {
     EXPECT_EQ(U32(body, 1), 0u);
     EXPECT_EQ(uint8_t(body[5]), 2);
     EXPECT_EQ(uint8_t(body[11]), 17);
+    uint16_t ids[2];
+    memcpy(&ids[0], body.data() + 9, 2);
+    memcpy(&ids[1], body.data() + 13, 2);
+    EXPECT_EQ(ids[0], 2100);
+    EXPECT_EQ(ids[1], 1001);
 }
 
 TEST_F(NormalClntSend, BlockIndexRequestsSendTheFileStartOrTheTypeNumber) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tools/marketgen/market_table.h"
+#include "tools/quotesim/info_rankings.h"
 
 namespace quotesim {
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint8_t kMarketInfo = 60, kHeads = 61, kNameTable = 51, kExtraCodes = 34, kSystemFile = 206;
 constexpr uint8_t kBlockTypes = 113, kBlockIndex = 114, kBlockMembers = 111, kBonds = 121, kBondValues = 123;
-constexpr uint8_t kPasswordChange = 30, kMessages = 120, kRanking = 101, kFinance = 14, kVersionCheck = 70;
+constexpr uint8_t kPasswordChange = 30, kMessages = 120, kFinance = 14, kVersionCheck = 70;
 constexpr uint32_t kNameTableVersion = 7;
 
 // The files a terminal asks for when the server has no list, in its order; the shipped ones are served.
@@ -218,12 +219,7 @@ void ServeNotices(QuoteSim& sim) {
         Put<uint32_t>(body, uint32_t(records.size() / 234));
         s.SendReply(ch, kMessages, body + records, false, client);
     });
-    // The instruments of a listed ranking come back in the order asked, after the sort code.
-    sim.OnRequest(Channel::Info, kRanking, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
-        std::string body = f.body.substr(0, 1);
-        if (Get<uint32_t>(f.body, 1) == 0 && f.body.size() > 9) body += f.body.substr(9);
-        s.SendReply(ch, kRanking, body, false, client);
-    });
+    ServeRankings(sim);
 }
 
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
