@@ -221,7 +221,7 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
             if (bars[1].low != 0 && (lowestPrice == 0 || bars[1].low < lowestPrice)) lowestPrice = bars[1].low;
             if (bars[1].high > highestPrice) highestPrice = bars[1].high;
         }
-    } else if (quote && (n > 1 || days[0]->hasOverlays)) {
+    } else if (quote && (n > 1 || (n == 1 && days[0]->hasOverlays))) {
         if (quote->low != 0 && quote->high != 0) {
             if (quote->low < lowestPrice || lowestPrice == 0) lowestPrice = quote->low;
             if (quote->high > highestPrice) highestPrice = quote->high;

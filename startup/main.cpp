@@ -2,6 +2,7 @@
 #include "analytics/options_calculator.h"
 #include "board/report_form.h"
 #include "board/table_defs.h"
+#include "charts/trend_form.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         // The quote board is the page's board view; its shared column tables are saved and freed by the frame's
         // close.
         RegisterQuoteBoard();
+        RegisterTrendChart();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

@@ -20,6 +20,8 @@ class ViewServices {
     virtual bool LinkContractToOrderPanel(const STKPTR& /*contract*/, int /*notify*/) { return false; }
     // Releases every period button and clears every period menu check.
     virtual void ReleasePeriodButtons() {}
+    // Presses the trend button, or the tick button when a tick chart is shown.
+    virtual void PressTrendButton(bool /*tick*/) {}
     // The check of "自动保存页面(&A)".
     virtual bool AutoSavePage() { return false; }
     // The page list changed under a new page: the page menu and bar are rebuilt with entry selected - 1 chosen.

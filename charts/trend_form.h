@@ -1,0 +1,190 @@
+// TRendForm: the trend chart view (0x1001): the minute trend of one to ten days with up to seven overlaid contracts,
+// the tick chart, the deal page and the price-volume page over the chart area, the data agents behind them, the
+// title band, the cursor box and readouts, the caption buttons and the spread readout.
+#pragma once
+
+#include <cstdint>
+
+#include "charts/distribute_price.h"
+#include "charts/draw_view.h"
+#include "charts/multi_trend.h"
+#include "charts/tick_chart.h"
+#include "charts/trend_day_view.h"
+#include "vcl/label.h"
+#include "vcl/timer.h"
+
+class COverlappedStock;
+class TOwnerDrawPanel;
+
+// Mode flags of a trend view's attributes.
+constexpr int32_t kTrendDealPage = 0x2;
+constexpr int32_t kTrendPriceVolumePage = 0x4;
+constexpr int32_t kTrendTickChart = 0x8;
+constexpr int32_t kTrendTickAtFirstShow = 0x10;
+
+// Display-property bits the trend view reads.
+constexpr uint32_t kPropertyEnterTogglesCursorBox = 0x200;
+constexpr uint32_t kPropertyNoTickAverage = 0x400;
+constexpr uint32_t kPropertyVolumeByDirection = 0x1000;
+constexpr uint32_t kPropertyNoMarks = 0x4000;
+
+constexpr int kTrendTitleBand = 18;
+constexpr int kTrendTimeBand = 16;
+constexpr int kMaxTrendOverlays = 7;
+
+// Registers TRendForm with the view factory for kind 0x1001.
+void RegisterTrendChart();
+// The checks of the main menu's "服务端优先(&S)", "采用金额(&O)" and "累计金额(&A)", kept by the main frame.
+void SetTrendAverageModeChecks(bool serverFirst, bool amount, bool cumulative);
+
+class TRendForm : public TDrawView, public TrendDayView {
+  public:
+    TRendForm(TMultiViewMain* owner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history,
+              PageNode* node);
+    ~TRendForm() override;
+
+    // View operations.
+    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    void OnViewShown() override;
+    void ApplyStyle() override;
+    void CollectStocks(EArray<STKMS>* list) override;
+    void ReloadData() override;
+    void ShowSubPage(uint8_t command) override;
+    void UpdateHotkeyCaptions() override;
+    void SyncMainToolbar() override;
+    void AfterMarketReload() override;
+    void ToggleTickChart() override;
+
+    // What a trend day asks of its view.
+    void RemoveOverlays() override;
+    int GetAveragePriceMode(const _TickData* day, int market) override;
+    bool ServerAverageFirst() override;
+
+    // Data.
+    void SubscribeData(int mode);
+    void AddOverlay(const STKPTR& contract, bool apply);
+    void ReloadOlderDays();
+    bool MeasureAxisText();
+    // A past day's points of the contract (or of overlay slot), read from history; the count, -1 when not read.
+    int LoadDayTrend(_TickData* day, int requestTag);
+    int LoadOverlayDay(_TickData* day, int requestTag, const STKPTR& overlay, int slot);
+    bool HasOverlays() const;
+    int OverlayCount() const;
+
+    // Layout and painting.
+    int LayoutAndPaint(bool reloadTicks);
+    void PaintTrend();
+    void PaintTick();
+    // Price rows of the day in price steps to y, as the day places prices; for the marks and the estimate.
+    static int MarkPriceToY(const _TickData& day, double steps);
+
+    // Title, cursor box, readouts and load progress.
+    void DrawTitle(int x, HDC dc);
+    void DrawCursorBox(int x, const void* record, bool trendPoint, bool noChangeRows);
+    void ShowTrendReadout(int x, int y, TrendPointGeom* point, uint8_t history);
+    void ShowTickReadout(int x, int y, const BarRecord* record, bool fromKeyboard);
+    void SetLoadPercent(unsigned percent);
+    void DrawLoadProgress(HDC dc);
+    void ShowDealPageTitle(int percent);
+    void ShowDistributionPageTitle(int percent);
+
+    // Cursor overlays.
+    void DrawCrossAndBoxes(int x, int y, const char* priceText, const char* timeText, int rightX, int stripY);
+    void DrawAxisBoxes(int x, int y, const char* priceText, const char* timeText, int rightX, int stripY);
+    void DrawDividerXor(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void EraseCursorLines();
+
+    // Caption buttons and the spread readout.
+    void DrawOptionButton(HDC dc);
+    void DrawOverlayButton(HDC dc);
+    void DrawSpreadReadout(HDC dc, int x, int y);
+
+    // Commands.
+    void N13Click(TObject* sender);
+    void N15Click(TObject* sender);
+    void Timer1Timer(TObject* sender);
+    void SetTickZoom(unsigned level);
+    void SetPriceVolumeRatio(float ratio);
+
+    // Form handlers.
+    void FormCreate(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+    void FormResize(TObject* sender);
+    void FormPaint(TObject* sender);
+    void PopupMenu1Popup(TObject* sender);
+    void N7Click(TObject* sender);
+    void N16Click(TObject* sender);
+    void N5Click(TObject* sender);
+    void WatchPageMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Panel5MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Keyboard and mouse of the charts.
+    void FormKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    void FormKeyUp(TObject* sender, WORD& key, TShiftState shift);
+    void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void FormMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormDblClick(TObject* sender);
+
+    // Components.
+    TPanel* Panel2;
+    TPanel* Panel5;
+    TOwnerDrawPanel* OwnerDrawPanel1;
+    TPanel* Panel3;
+    TPanel* Panel4;
+    TDrawGrid* DrawGrid2;
+    TDrawGrid* DrawGrid3;
+    TMenuItem *H1, *C1, *D1, *N13, *N14, *N15;
+    TMenuItem* RecentDays[9];  // N21 .. N101, "最近2日(&2)" .. "最近10日(&0)"
+    TTimer* Timer1;
+    TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
+        *Label12, *Label13, *Label16, *Label17;
+
+    // Members.
+    char StockCode[21] = {};
+    HCURSOR Cursors[4] = {};
+    int CursorIndex = 0;
+    RECT ChartRect{};
+    RECT PaneRects[2] = {};
+    double PaneRatio[2] = {1.0, 0.0};
+    int PaintHold = 0;
+    bool CursorBoxShown = false;
+    bool MouseTracking = false;
+    int LastMouseX = -1, LastMouseY = -1;
+    COverlappedStock* Overlays = nullptr;
+    int titleEndX = 0, titleEndY = 0;
+    HBITMAP BackBuffer = nullptr;
+    int LoadPercent = 100;
+    int RepaintPending = 0;
+    int Busy = 0;
+    uint8_t OverlayMode = 0;
+    RECT OverlayButtonRect{};
+    RECT OptionButtonRect{};
+    int titleExtraWidth = 0;
+    CMultiTrend MultiTrend;
+    _Tick Tick;
+    CDistributePrice Distribute;
+    HBITMAP boxBitmaps[2] = {};
+    int PercentTextWidth = 0, PercentTextHeight = 0;
+    int CrossX = 0, CrossY = 0;
+    int DragLineY = 0;
+    bool SkipNextMouseMove = false;
+    // The pane count of the cell (1 or 2) and the share the price-volume box gives its upper part.
+    int paneCount = 2;
+    float priceVolumeRatio = 0.7f;
+    // The stepping flag of the step list: set while PageUp/PageDown walk it.
+    bool stepping = false;
+    // Whether the form's key, mouse and paint handlers are attached (after the first show).
+    bool inputAttached = false;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    void LayoutChartRect(bool keepPaneHeights);
+    void RefreshDealsAndBox();
+    bool IsIndexContract() const;
+    void ReleaseOverlays();
+    bool ApplyPaneCount(int count);
+    HDC BufferDC();
+    void ReleaseBufferDC(HDC dc);
+};
