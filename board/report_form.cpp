@@ -152,6 +152,8 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     ScrollBar1->OnChange = [this](TObject* s) { ScrollBar1Change(s); };
     Tabs->Align = alClient;
     Tabs->OnChange = [this](TObject* s, int tab, bool& allow) { TabsChange(s, tab, allow); };
+    AttachTabEvents();
+    AttachInputEvents();
     Panel2->Align = alRight;
     Panel2->BevelOuter = bvNone;
     Panel3->Align = alTop;
@@ -177,16 +179,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     Timer1->Enabled = false;
 
     PopupMenu1 = new TPopupMenu(this);
-    auto item = [this](const char* caption, std::function<void(TObject*)> click) {
-        auto* it = new TMenuItem(this);
-        it->SetCaption(caption);
-        it->OnClick = std::move(click);
-        PopupMenu1->GetItems()->Add(it);
-        return it;
-    };
-    N10 = item("编辑栏目(&E)", [this](TObject* s) { N10Click(s); });
-    H1 = item("隐藏(&H)", [this](TObject* s) { H1Click(s); });
-    W1 = item("取消隐藏(&W)", [this](TObject* s) { W1Click(s); });
+    BuildPopupMenu();
     DrawGrid1->SetPopupMenu(PopupMenu1);
 
     HWND bar = ScrollBar2->GetHandle();

@@ -19,9 +19,13 @@
 class TMsgDrawGrid;
 class TVexaTabSet;
 struct IDropTarget;
+struct BoardCellLook;
 
 // The board's view class, registered with the view factory for kind 0x2001.
 void RegisterQuoteBoard();
+
+// The refusal of a 65th tab.
+extern const char kBoardTabLimitText[];
 
 // "内存不足" and the task: the board without its rows shows this once and runs with none.
 extern const char kBoardNoMemoryText[];
@@ -35,6 +39,10 @@ class TReport : public TChildView {
     // The view operations.
     int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
+    void PrintView() override;
+    void CollectStocks(EArray<STKMS>* list) override;
+    void UpdateHotkeyCaptions() override;
+    void SyncMainToolbar() override;
     void ApplyStyle() override;
     void RepaintSpeedColumn() override;
     void CaptureViewState() override;
@@ -59,6 +67,38 @@ class TReport : public TChildView {
     void H1Click(TObject* Sender);
     void W1Click(TObject* Sender);
 
+    // Titles and cells.
+    void DrawTitleCell(TRect Rect, int ACol);
+    // The text, colours, fill and font one cell shows (grid column and row).
+    void LookOfCell(int ACol, int ARow, BoardCellLook& look);
+    bool IsFlashing(int gridRow);
+    bool CellFlashes(int columnId, int gridRow);
+
+    // Block tabs.
+    void TabsDrawBackGround(HDC dc, const RECT& rect);
+    void TabsDrawItem(HDC dc, bool hot, bool selected, const AnsiString& caption, RECT rect);
+    bool TabsLButtonDown(int index, int offset);
+    void N1Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void RemoveBlock(int blockId);
+    void LocateStock(const STKPTR& contract);
+    void AddCurrentRowToBlock(int blockId);
+    void RepaintCurrentRowChange(int newRow, int oldRow);
+
+    // Input.
+    void DrawGrid1KeyDown2(int key, bool& handled);
+    void DrawGrid1KeyUp2(int key, bool& handled);
+    void DrawGrid1KeyDown(WORD& key, TShiftState shift);
+    void DrawGrid1LButtonDown(int x, int y, bool& handled);
+    void DrawGrid1LButtonUp(int x, int y, bool& handled);
+    void DrawGrid1RButtonDown(int x, int y, bool& handled);
+    void DrawGrid1DblClick();
+    void DrawGrid1TopLeftChanged();
+    void Timer1Timer();
+    void N9Click(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void ApplyDisplayProperty();
+
     // The row shown for the contract, or -1.
     int FindRow(const STKPTR& contract) const;
     // The visible data rows of the grid.
@@ -75,6 +115,9 @@ class TReport : public TChildView {
     TTimer* Timer1 = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
     TMenuItem *N10 = nullptr, *H1 = nullptr, *W1 = nullptr;
+    TMenuItem *P1 = nullptr, *RPToO1 = nullptr, *T1 = nullptr, *M1 = nullptr, *KK1 = nullptr, *N6 = nullptr;
+    TMenuItem *N1 = nullptr, *N3 = nullptr, *N12 = nullptr, *A1 = nullptr, *N8 = nullptr, *N9 = nullptr;
+    TMenuItem *NSync = nullptr, *N11 = nullptr, *O1 = nullptr;
 
     uint16_t flashCounter = 0;
     uint8_t sortDescending = 1;
@@ -95,7 +138,24 @@ class TReport : public TChildView {
   protected:
     void WndProc(TMessage& message) override;
 
+    // Set by the main window while it turns wheel movement over the board into keys.
+    uint8_t wheelScrolling = 0;
+
   private:
+    void AttachTabEvents();
+    void TitleLook(int ACol, BoardCellLook& look);
+    void AttachInputEvents();
+    void BuildPopupMenu();
+    bool TabPreviewPending() const;
+    void CancelTabPreview();
+    void TakeRowContract();
+    int VarietyPageTarget(bool down);
+    void Navigate(int key);
+    void OpenChartOfRow();
+    bool SelectClickedRow(int gridRow);
+    int pagedTop = 0;
+    void SelectContractRow(const STKPTR& contract, bool repaint);
+    void ShowTabQuietly(int index);
     void EnsureContractBlock();
     void SelectRow(int gridRow);
     void PlaceRow(int r);

@@ -1,5 +1,5 @@
-// The quote board's window messages, view commands, drop hand-over, hiding, column layout and the least of its
-// painting: the grid's columns from the table of the shown block, titles and plain cell values.
+// The quote board's window messages, view commands, drop hand-over, hiding, column moves and its own scroll
+// bars.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,36 +27,6 @@
 #include "views/view_helpers.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
-
-namespace {
-
-HFONT MakeBoardFont(int slot, int extra) {
-    const FontSetting& setting = ColorScheme.fonts[slot];
-    char face[sizeof setting.face + 1] = {};
-    memcpy(face, setting.face, sizeof setting.face);
-    const int height = setting.height > 0 ? setting.height : 12;
-    return CreateFontA(-(height + extra), 0, 0, 0, (setting.style & 1) ? FW_BOLD : FW_NORMAL, (setting.style & 2) != 0,
-                       0, 0, GB2312_CHARSET, 0, 0, 0, 0, face[0] ? face : "宋体");
-}
-
-SIZE Measure(HDC dc, HFONT font, const char* text) {
-    SIZE size{0, 0};
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
-    if (old) SelectObject(dc, old);
-    return size;
-}
-
-COLORREF SchemeColor(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
-// A column id the vocabulary knows; anything else has no title and no value.
-bool KnownColumn(int id) {
-    return id >= 0 && id < kQuoteFieldCount;
-}
-
-}  // namespace
 
 void TReport::WndProc(TMessage& message) {
     switch (message.Msg) {
@@ -334,8 +304,8 @@ void TReport::UpdateHorzScrollBar() {
 void TReport::ScrollBar2Change(TObject*) {
     const int rowHeight = std::max<int>(DrawGrid1->DefaultRowHeight, 1);
     const int top = ScrollBar2->Position / rowHeight + 1;
+    // A new top row renews the subscription through the top-left change, a drag at its end.
     if (top != DrawGrid1->TopRow) DrawGrid1->TopRow = top;
-    if (!ScrollingInProgress) PostSubscriptionUpdate();
 }
 
 void TReport::ScrollBar1Change(TObject*) {
@@ -343,114 +313,6 @@ void TReport::ScrollBar1Change(TObject*) {
     while (left < DrawGrid1->ColCount - 1 && x + DrawGrid1->ColWidths[left] <= ScrollBar1->Position)
         x += DrawGrid1->ColWidths[left++];
     DrawGrid1->LeftCol = left;
-}
-
-void TReport::DeleteFonts() {
-    for (HFONT* f : {&nameFont, &numberFont, &titleFont, &bidAskFont}) {
-        if (*f) DeleteObject(*f);
-        *f = nullptr;
-    }
-}
-
-void TReport::CreateFonts() {
-    const int zoom = std::clamp(attr.fontZoom, 1, 10) - 1;
-    nameFont = MakeBoardFont(2, zoom);
-    numberFont = MakeBoardFont(3, zoom);
-    titleFont = MakeBoardFont(2, zoom);
-    bidAskFont = MakeBoardFont(4, zoom + 4);
-}
-
-void TReport::ApplyStyle() {
-    DeleteFonts();
-    CreateFonts();
-    if (block) BuildColumns();
-    UpdateHorzScrollBar();
-    Panel3->Color = TColor(SchemeColor(16));
-    DrawGrid1->Color = TColor(SchemeColor(16));
-    DrawGrid1->FixedColor = TColor(SchemeColor(33));
-    DrawGrid1->Invalidate();
-    if (DrawGrid1->Row >= 1 && DrawGrid1->Row < DrawGrid1->RowCount)
-        DrawGrid1->RowHeights[DrawGrid1->Row] = CurrentRowHeight();
-    TChildView::ApplyStyle();
-}
-
-void TReport::BuildColumns() {
-    HDC dc = GetDC(DrawGrid1->GetHandle());
-    const SIZE title = Measure(dc, titleFont, "字"), name = Measure(dc, nameFont, "字");
-    const SIZE digit = Measure(dc, numberFont, "8"), large = Measure(dc, bidAskFont, "8");
-    ReleaseDC(DrawGrid1->GetHandle(), dc);
-    if (!block || block->market >= MarketCount || !QuoteTableDefs) return;
-    const int t = QuoteTableIndex(block);
-    const int count = std::clamp(QuoteTableDefs->count[t], 1, kMaxColumns);
-    attr.columnCount = count;
-    DrawGrid1->ColCount = count;
-    for (int j = 0; j < count; ++j) {
-        const int id = QuoteTableDefs->id[t][j];
-        // An id outside the vocabulary is kept as 255, which has neither a title nor a value.
-        attr.columnIds[j] = uint8_t(KnownColumn(id) ? id : 255);
-        const int w = std::clamp(QuoteTableDefs->width[t][j], 0, 64);
-        const bool bidAsk = id == 25 || id == 26 || id == 28 || id == 29;
-        const int content = id == 1 ? (w + 1) / 2 * name.cx : w * (bidAsk ? large.cx : digit.cx);
-        const int titleBytes = KnownColumn(id) ? int(strlen(QuoteColumnTitles[id])) : 0;
-        const int titleWidth = (titleBytes + 3) / 2 * title.cx;
-        DrawGrid1->ColWidths[j] = std::max(content, titleWidth) + 6;
-    }
-    attr.sortColumn = QuoteTableDefs->sortColumn[t];
-    attr.fixedColumns = std::clamp(QuoteTableDefs->fixed[t], 0, count - 1);
-    DrawGrid1->FixedCols = attr.fixedColumns;
-    DrawGrid1->DefaultRowHeight = std::max({title.cy, name.cy, digit.cy}) + 6;
-}
-
-void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
-    HDC dc = DrawGrid1->GetCanvas()->GetHandle();
-    int background = ARow == 0                                                ? 33
-                     : ARow == DrawGrid1->Row && ACol >= DrawGrid1->FixedCols ? ((BoardRowStyle & 1) ? 63 : 16)
-                                                                              : (ARow % 2 == 0 ? 62 : 16);
-    RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(background));
-    FillRect(dc, &cell, fill);
-    DeleteObject(fill);
-    SetBkColor(dc, SchemeColor(background));
-    SetBkMode(dc, TRANSPARENT);
-    const int id = ACol < attr.columnCount ? attr.columnIds[ACol] : 255;
-    RECT r = Rect;
-    if (ARow == 0) {
-        HGDIOBJ old = titleFont ? SelectObject(dc, titleFont) : nullptr;
-        std::string text = KnownColumn(id) ? QuoteColumnTitles[id] : "";
-        if (KnownColumn(id) && id == attr.sortColumn && id != 0) text += sortDescending ? "↓" : "↑";
-        SetTextColor(dc, SchemeColor(id == attr.sortColumn ? 22 : 21));
-        DrawCellText(this, dc, r, text.c_str(), 2, 0);
-        if (old) SelectObject(dc, old);
-        return;
-    }
-    if (!rows || rowCount == 0 || ARow > rowCount) {
-        if (ARow == 1) TextOutA(dc, Rect.left + 1, Rect.top + 1, "   ", 3);
-        return;
-    }
-    const STKPTR contract = RowContract(rows[ARow - 1]);
-    const NAMEITEM* item = GetNameItem(contract);
-    char text[64] = "---";
-    int color = 19;
-    if (item && KnownColumn(id)) {
-        double value = 0;
-        const int decimals = std::clamp(int(item->decimals), 0, 9);
-        if (id == 0) {
-            snprintf(text, sizeof text, "%d", ARow);
-            color = 17;
-        } else if (id == 1) {
-            snprintf(text, sizeof text, "%s", item->name);
-            color = 46;
-        } else if (id == 9) {
-            snprintf(text, sizeof text, "%s", item->code);
-            color = 46;
-        } else if (GetStockFieldValue(contract, id, &value) && std::isfinite(value)) {
-            snprintf(text, sizeof text, "%.*f", decimals, value);
-        }
-    }
-    HGDIOBJ old = SelectObject(dc, id == 1 ? nameFont : numberFont);
-    SetTextColor(dc, SchemeColor(color));
-    DrawCellText(this, dc, r, text, id == 1 ? 1 : 2, 0);
-    if (old) SelectObject(dc, old);
 }
 
 // The table's columns follow a column dragged in the grid, so every board of that table shows the new order.

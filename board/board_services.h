@@ -1,0 +1,25 @@
+// What the quote boards need of the main window beyond the views' services: telling every view of a changed
+// block, market rights, the "走势图优先" check, the block editor and the link item. None set: the boards run
+// without them (every right granted, the K-line chart preferred, nothing told).
+#pragma once
+
+#include <cstdint>
+
+#include "marketdata/stkptr.h"
+
+class QuoteBoardServices {
+  public:
+    virtual ~QuoteBoardServices() = default;
+    virtual void NotifyViews(int32_t /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
+    virtual bool HasMarketRight(int /*market*/, int /*variety*/) { return true; }
+    // The check of "走势图优先(&M)": Enter opens the trend chart instead of the K-line chart.
+    virtual bool TrendChartFirst() { return false; }
+    // The main window's block editor command.
+    virtual void EditBlocks() {}
+    virtual void ClearLinkedMenuCheck() {}
+    // The main toolbar's "报价" button pressed while a board is the active cell.
+    virtual void PressReportButton() {}
+};
+
+QuoteBoardServices* GetQuoteBoardServices();
+void SetQuoteBoardServices(QuoteBoardServices* services);

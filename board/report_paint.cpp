@@ -1,0 +1,658 @@
+// The quote board's columns and painting: the fonts and the current-row height from the colour scheme, the column
+// widths from the table of the shown block, the titles with their sort arrow and overrides, and every data cell's
+// text, colours, limit highlight, change flash and the frame of the current row.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analytics/options_calculator.h"
+#include "board/board_cells.h"
+#include "board/board_rows.h"
+#include "board/report_form.h"
+#include "board/table_defs.h"
+#include "controls/msg_draw_grid.h"
+#include "core/color_scheme.h"
+#include "core/packed_date_time.h"
+#include "core/refer_mgr.h"
+#include "core/util_globals.h"
+#include "marketdata/base_price.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "views/quote_fields.h"
+#include "views/view_helpers.h"
+#include "win32/win32.h"
+
+BoardMeasureFn BoardTextMeasure = nullptr;
+
+SIZE BoardMeasure(HDC dc, HFONT font, const char* text) {
+    if (BoardTextMeasure) return BoardTextMeasure(dc, font, text);
+    SIZE size{0, 0};
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
+    if (old) SelectObject(dc, old);
+    return size;
+}
+
+namespace {
+
+constexpr int32_t kInvalidQuote = int32_t(0x80000000u);
+
+COLORREF SchemeColor(int slot) {
+    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
+}
+
+bool KnownColumn(int id) {
+    return id >= 0 && id < kQuoteFieldCount;
+}
+
+// 19 for a missing or unchanged price, 20 above the reference, 18 below.
+int PriceColorIndex(int32_t price, int32_t reference) {
+    if (price == 0 || price == kInvalidQuote || price == reference) return 19;
+    return price > reference ? 20 : 18;
+}
+
+HFONT MakeBoardFont(const FontSetting& setting, int height, bool bidAsk) {
+    char face[sizeof setting.face + 1] = {};
+    memcpy(face, setting.face, sizeof setting.face);
+    if (bidAsk && (strcasecmp(face, "System") == 0 || strcasecmp(face, "Fixedsys") == 0)) {
+        strcpy(face, "Arial");
+        height += 3;
+    }
+    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) != 0,
+                       (setting.style & 4) != 0, (setting.style & 8) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
+}
+
+// The title a column's width is measured on: some tables name a column shorter or longer than its standard title.
+const char* WidthTitle(int id, int table, const BlockRecord* block) {
+    if (table == 6 && block && (block->kind == 3 || block->kind == 5)) {
+        if (id == 2) return "昨收/昨结";
+        if (id == 8) return "额/仓";
+    }
+    if (table == 12 || table == 13) {
+        if (id == 2) return "昨收";
+        if (id == 8) return "成交金额";
+    }
+    if (table == 7) {
+        if (id == 27) return "均价";
+        if (id == 30) return "订货差";
+    }
+    if ((table == 4 || table == 10 || table == 1) && id == 2) return "昨收";
+    return KnownColumn(id) ? QuoteColumnTitles[id] : "";
+}
+
+double TaxRate(const char* code) {
+    char text[64] = {};
+    GetPrivateProfileStringA("TAXRATE", code, "1", text, sizeof text, "..\\cfg\\CustomColumn.ini");
+    return atof(text);
+}
+
+void Print(char* out, int size, const char* format, double v) {
+    snprintf(out, size_t(size), format, v);
+}
+
+// A price in the contract's decimals, clamped so that a damaged name table cannot ask for a format of its own.
+void PrintPrice(char* out, int size, int decimals, double v) {
+    snprintf(out, size_t(size), "%.*f", std::clamp(decimals, 0, 9), v);
+}
+
+}  // namespace
+
+const char* BoardColumnTitle(int id, int marketKind) {
+    if (marketKind == 5) {
+        switch (id) {
+            case 2:
+                return "前均";
+            case 6:
+                return "现价";
+            case 24:
+                return "现量";
+            case 27:
+                return "均价";
+            case 30:
+                return "订货差";
+            case 59:
+                return "订货量";
+            default:
+                break;
+        }
+    }
+    return KnownColumn(id) ? QuoteColumnTitles[id] : "";
+}
+
+void FormatLargeAmount(double v, char* out, int size) {
+    const double a = std::fabs(v);
+    if (a >= 1e12)
+        snprintf(out, size_t(size), "%.2f万亿", v * 1e-12);
+    else if (a >= 1e8)
+        snprintf(out, size_t(size), "%.2f亿", v * 1e-8);
+    else if (a >= 1e4)
+        snprintf(out, size_t(size), "%.2f万", v * 1e-4);
+    else
+        snprintf(out, size_t(size), "%.2f", v);
+}
+
+int FlashAge(uint16_t counter, uint16_t stamp) {
+    return counter < stamp ? int(counter) + 65000 - int(stamp) : int(counter) - int(stamp);
+}
+
+uint32_t ColumnChangeBit(int id) {
+    switch (id) {
+        case 6:
+        case 88:
+            return 1u << 0;
+        case 24:
+            return 1u << 1;
+        case 25:
+            return 1u << 3;
+        case 26:
+            return 1u << 4;
+        case 28:
+            return 1u << 5;
+        case 29:
+            return 1u << 6;
+        case 7:
+            return 1u << 7;
+        default:
+            return 0;
+    }
+}
+
+void TReport::DeleteFonts() {
+    for (HFONT* f : {&nameFont, &numberFont, &titleFont, &bidAskFont}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+    }
+}
+
+void TReport::CreateFonts() {
+    const int zoom = attr.fontZoom - 1;
+    const FontSetting* fonts = ColorScheme.fonts;
+    nameFont = MakeBoardFont(fonts[11], fonts[11].height + zoom, false);
+    numberFont = MakeBoardFont(fonts[12], fonts[12].height + zoom, false);
+    titleFont = MakeBoardFont(fonts[13], fonts[13].height + zoom, false);
+    bidAskFont = MakeBoardFont(fonts[12], fonts[12].height + zoom + BoardZoomLevel, true);
+}
+
+void TReport::ApplyStyle() {
+    DeleteFonts();
+    CreateFonts();
+    if (BoardZoomLevel <= 0) {
+        BoardZoomFactor = 1.0f;
+    } else {
+        HDC dc = GetDC(GetHandle());
+        const int large = BoardMeasure(dc, bidAskFont, "8").cy;
+        const int tallest = std::max({BoardMeasure(dc, nameFont, "字").cy, BoardMeasure(dc, titleFont, "字").cy,
+                                      BoardMeasure(dc, numberFont, "8").cy});
+        ReleaseDC(GetHandle(), dc);
+        BoardZoomFactor = float(large + 8) / float(tallest + 6);
+    }
+    if (block) BuildColumns();
+    UpdateHorzScrollBar();
+    Panel3->Color = TColor(SchemeColor(16));
+    DrawGrid1->Color = TColor(SchemeColor(16));
+    DrawGrid1->FixedColor = TColor(SchemeColor(33));
+    DrawGrid1->GetCanvas()->Pen->Color = TColor(SchemeColor(25));
+    DrawGrid1->Invalidate();
+    if (DrawGrid1->Row >= 1 && DrawGrid1->Row < DrawGrid1->RowCount)
+        DrawGrid1->RowHeights[DrawGrid1->Row] = CurrentRowHeight();
+    TChildView::ApplyStyle();
+}
+
+void TReport::BuildColumns() {
+    HDC dc = GetDC(DrawGrid1->GetHandle());
+    const SIZE title = BoardMeasure(dc, titleFont, "字"), name = BoardMeasure(dc, nameFont, "字");
+    const SIZE digit = BoardMeasure(dc, numberFont, "8"), large = BoardMeasure(dc, bidAskFont, "8");
+    ReleaseDC(DrawGrid1->GetHandle(), dc);
+    if (!block || block->market >= MarketCount || !QuoteTableDefs) return;
+    const int t = QuoteTableIndex(block);
+    const int count = std::clamp(QuoteTableDefs->count[t], 1, kMaxColumns);
+    attr.columnCount = count;
+    DrawGrid1->ColCount = count;
+    for (int j = 0; j < count; ++j) {
+        const int id = QuoteTableDefs->id[t][j];
+        // An id outside the vocabulary is kept as 255, which has neither a title nor a value.
+        attr.columnIds[j] = uint8_t(KnownColumn(id) ? id : 255);
+        const int w = std::clamp(QuoteTableDefs->width[t][j], 0, 64);
+        const bool bidAsk = id == 25 || id == 26 || id == 28 || id == 29;
+        const int content = id == 1 ? (w + 1) / 2 * name.cx : w * (bidAsk ? large.cx : digit.cx);
+        const int titleWidth = (int(strlen(WidthTitle(id, t, block))) + 3) / 2 * title.cx;
+        DrawGrid1->ColWidths[j] = std::max(content, titleWidth) + 6;
+    }
+    attr.sortColumn = QuoteTableDefs->sortColumn[t];
+    attr.fixedColumns = std::clamp(QuoteTableDefs->fixed[t], 0, count - 1);
+    DrawGrid1->FixedCols = attr.fixedColumns;
+    DrawGrid1->DefaultRowHeight = std::max({title.cy, name.cy, digit.cy}) + 6;
+}
+
+bool TReport::IsFlashing(int gridRow) {
+    if (!rows || gridRow < 1 || gridRow > rowCount) return false;
+    BLKSTKPTR& row = rows[gridRow - 1];
+    if (FlashAge(flashCounter, RowStamp(row)) <= 15) return true;
+    SetRowMask(row, 0);
+    return false;
+}
+
+bool TReport::CellFlashes(int columnId, int gridRow) {
+    if (!rows || gridRow < 1 || gridRow > rowCount) return false;
+    const uint32_t bit = ColumnChangeBit(columnId);
+    return bit && (RowMask(rows[gridRow - 1]) & bit) && IsFlashing(gridRow);
+}
+
+namespace {
+
+// A cell's texts and colours from its contract (everything but background, flash and limit highlight).
+void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract, const NAMEITEM* item) {
+    TMarketData* market = GetMarket(contract.market);
+    const QuoteRecord* quote = market && market->quotes && contract.index < market->instrumentCount
+                                   ? &market->quotes[contract.index]
+                                   : nullptr;
+    const int decimals = item->decimals;
+    const int32_t base = GetBasePrice(item);
+    const double unit = item->volumeUnit ? double(item->volumeUnit) : 1.0;
+    const int kind = market ? market->info.kind : -1;
+    char* text = look.text;
+    const int size = sizeof look.text;
+    strcpy(text, "---");
+    look.color = 19;
+    double v = 0;
+    // A field without a value leaves v alone, except the few that write 0 when their reference is missing.
+    auto value = [&](int field) {
+        v = std::nan("");
+        GetStockFieldValue(contract, field, &v);
+        return std::isfinite(v);
+    };
+    auto priceColor = [&](int32_t price) { return PriceColorIndex(price, base); };
+
+    switch (id) {
+        case 0:
+            snprintf(text, size_t(size), "%d", gridRow);
+            look.color = 17;
+            return;
+        case 1:
+            snprintf(text, size_t(size), "%.20s", item->name);
+            look.color = 46;
+            return;
+        case 9: {
+            const char* ext = GetExtCode(contract);
+            snprintf(text, size_t(size), "%.20s", ext && ext[0] ? ext : item->code);
+            look.color = 46;
+            return;
+        }
+        case 2:
+        case 45:
+            if (value(id)) PrintPrice(text, size, decimals, v);
+            return;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 10:
+        case 11:
+        case 25:
+        case 26:
+        case 60:
+        case 88: {
+            if (value(id == 88 ? 6 : id)) {
+                if (id == 88) {
+                    const char* ext = GetExtCode(contract);
+                    v *= TaxRate(ext && ext[0] ? ext : item->code);
+                }
+                if (id == 11)
+                    Print(text, size, "%.2f", v);
+                else
+                    PrintPrice(text, size, decimals, v);
+            }
+            if (!quote) return;
+            const int32_t price = id == 3    ? quote->open
+                                  : id == 4  ? quote->high
+                                  : id == 5  ? quote->low
+                                  : id == 25 ? quote->bid[0].price
+                                  : id == 26 ? quote->ask[0].price
+                                  : id == 60 ? quote->averagePrice
+                                             : quote->last;
+            look.color = priceColor(price);
+            return;
+        }
+        case 27:
+        case 89: {
+            if (value(27)) {
+                if (id == 89) v *= TaxRate(item->code);
+                const int32_t scaled = quote ? quote->settlement : 0;
+                const int marketId = market ? market->marketId : 0;
+                if ((marketId == 2300 || marketId == 2310 || marketId == 21004) &&
+                    strncmp(item->code, "0401", 4) == 0 && scaled % 100 != 0)
+                    Print(text, size, "%.2f", v);
+                else
+                    PrintPrice(text, size, decimals, v);
+            }
+            if (quote) look.color = PriceColorIndex(quote->settlement, quote->prevSettlement);
+            return;
+        }
+        case 8:
+        case 30:
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+            look.color = 48;
+            if (kind == 0 || kind == 6) {
+                if (value(id)) FormatLargeAmount(v, text, size);
+                return;
+            }
+            if (value(id)) Print(text, size, "%.0f", v / unit);
+            return;
+        case 7:
+        case 24:
+        case 28:
+        case 29:
+        case 59:
+        case 61:
+            look.color = id == 24 ? 49 : (id == 59 || id == 61) ? 48 : 47;
+            if (value(id)) Print(text, size, "%.0f", v / unit);
+            return;
+        case 14:
+        case 20:
+        case 21:
+            if (value(id)) {
+                Print(text, size, "%+.2f", v);
+                look.color = PriceColorIndex(int32_t(v * 100 + 1000000), 1000000);
+            }
+            return;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+            if (value(id)) {
+                PrintPrice(text, size, decimals, v);
+                look.color = priceColor(int32_t(v * 1000));
+            }
+            return;
+        case 31: {
+            if (!quote || !market) return;
+            TickTime t;
+            memcpy(&t, &quote->time, sizeof t);
+            t = ReferMgr().MarketTickToDisplay(contract.market, t);
+            snprintf(text, size_t(size), "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
+            look.color = 17;
+            return;
+        }
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+            if (value(id)) PrintPrice(text, size, decimals, v);
+            if (market && market->recentTrades && contract.index < market->instrumentCount)
+                look.color = priceColor(market->recentTrades[contract.index].price[id - 34]);
+            return;
+        case 39:
+        case 40:
+            if (value(id)) PrintPrice(text, size, decimals, v);
+            if (quote) look.color = priceColor(id == 39 ? quote->limitUp : quote->limitDown);
+            return;
+        case 47:
+        case 48:
+        case 62:
+            if (value(id)) Print(text, size, "%.4f", v);
+            return;
+        case 58:
+            if (value(id)) {
+                Print(text, size, "%.2f", v);
+                look.color = v >= 0 ? 20 : 18;
+            }
+            return;
+        case 12:
+        case 13:
+        case 22:
+        case 23:
+        case 46:
+        case 56:
+        case 57:
+        case 63:
+        case 64:
+        case 82:
+        case 83:
+        case 84:
+        case 85:
+        case 86:
+        case 87:
+            if (value(id)) Print(text, size, "%.2f", v);
+            return;
+        case 65:
+        case 66:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+            if (value(id)) {
+                Print(text, size, v != 0 ? "%+.3f" : "%.3f", v);
+                look.color = v > 0 ? 20 : v < 0 ? 18 : 19;
+            }
+            return;
+        case 74:
+        case 75:
+        case 81:
+            if (value(id) && v > 0) PrintPrice(text, size, decimals, v);
+            return;
+        case 76:
+        case 77:
+        case 78: {
+            OptionsCalculator* calc = GetOptionsCalculator();
+            PackedDateTime d = PackedDateTime::FromValue(0);
+            const bool ok = calc && (id == 76   ? calc->GetExpiryDate(contract, d)
+                                     : id == 77 ? calc->GetExerciseStartDate(contract, d)
+                                                : calc->GetExerciseEndDate(contract, d));
+            if (ok && d.Value() != 0)
+                snprintf(text, size_t(size), "%04d%02d%02d", int(d.year), int(d.month), int(d.day));
+            return;
+        }
+        case 79: {
+            OptionsCalculator* calc = GetOptionsCalculator();
+            int32_t style = -1;
+            if (calc && calc->GetExerciseStyle(contract, style))
+                strcpy(text, style == 0 ? "欧式" : style == 1 ? "美式" : style == 2 ? "百慕大式" : "---");
+            return;
+        }
+        case 80: {
+            OptionsCalculator* calc = GetOptionsCalculator();
+            int32_t ratio = 0;
+            if (calc && calc->GetExerciseRatio(contract, ratio)) snprintf(text, size_t(size), "%d", int(ratio));
+            return;
+        }
+        case 32: {
+            look.pair = true;
+            strcpy(look.text2, "-");
+            strcpy(text, "-");
+            if (value(25)) PrintPrice(text, size, decimals, v);
+            if (value(26)) PrintPrice(look.text2, sizeof look.text2, decimals, v);
+            if (quote) {
+                look.color = priceColor(quote->bid[0].price);
+                look.color2 = priceColor(quote->ask[0].price);
+            }
+            return;
+        }
+        case 33:
+            look.pair = true;
+            strcpy(look.text2, "-");
+            strcpy(text, "-");
+            if (value(28)) Print(text, size, "%.0f", v / unit);
+            if (value(29)) Print(look.text2, sizeof look.text2, "%.0f", v / unit);
+            look.color = look.color2 = 47;
+            return;
+        default:
+            return;  // 41 to 44 and anything past the vocabulary
+    }
+}
+
+// The flash colour of a text colour: rise, fall and unchanged to their bright forms, volumes to theirs.
+int FlashTextColor(int color) {
+    switch (color) {
+        case 20:
+            return 37;
+        case 18:
+            return 35;
+        case 19:
+            return 36;
+        case 47:
+            return 38;
+        default:
+            return color;
+    }
+}
+
+}  // namespace
+
+void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
+    look = BoardCellLook{};
+    const bool currentRow = ARow == DrawGrid1->Row && ARow > 0;
+    const bool fixedColumn = ACol < DrawGrid1->FixedCols;
+    look.fill = ARow == 0 ? 33 : currentRow && !fixedColumn ? ((BoardRowStyle & 1) ? 63 : 16) : ARow % 2 == 0 ? 62 : 16;
+    const int id = ACol >= 0 && ACol < attr.columnCount ? attr.columnIds[ACol] : 255;
+    if (ARow == 0) {
+        TitleLook(ACol, look);
+        return;
+    }
+    if (!rows || rowCount == 0 || ARow > rowCount) return;
+    const STKPTR contract = RowContract(rows[ARow - 1]);
+    const NAMEITEM* item = GetNameItem(contract);
+    if (!item) {
+        strcpy(look.text, "---");
+        return;
+    }
+    FillValue(look, id, ARow, contract, item);
+
+    if (id == 1) look.font = BoardFont::Name;
+    if ((id == 25 || id == 26 || id == 28 || id == 29) && BoardZoomLevel >= 1 && currentRow && !fixedColumn)
+        look.font = BoardFont::BidAsk;
+
+    // A price at its daily limit stands out over any flash.
+    if ((BoardRowStyle & 4) && (id == 4 || id == 5 || id == 6 || id == 88)) {
+        TMarketData* market = GetMarket(contract.market);
+        if (market && market->quotes && contract.index < market->instrumentCount) {
+            const QuoteRecord& q = market->quotes[contract.index];
+            const int32_t price = id == 4 ? q.high : id == 5 ? q.low : q.last;
+            const bool up = price != 0 && price == q.limitUp && id != 5;
+            const bool down = price != 0 && price == q.limitDown && id != 4;
+            if (up || down) {
+                look.fill = up ? 20 : 18;
+                look.color = 41;
+                return;
+            }
+        }
+    }
+    if (id == 32 || id == 33) {
+        const bool first = CellFlashes(id == 32 ? 25 : 28, ARow);
+        const bool second = CellFlashes(id == 32 ? 26 : 29, ARow);
+        if (first) look.color = FlashTextColor(look.color);
+        if (second) look.color2 = FlashTextColor(look.color2);
+        return;
+    }
+    if (!CellFlashes(id, ARow)) return;
+    const bool filled = id == 6 || id == 88 || id == 24 ||
+                        (invertDisplay != 0 && (id == 25 || id == 26 || id == 7 || id == 28 || id == 29));
+    if (filled) {
+        look.fill = 24;
+        look.color = 41;
+    } else {
+        look.color = FlashTextColor(look.color);
+    }
+}
+
+void TReport::TitleLook(int ACol, BoardCellLook& look) {
+    const int id = ACol >= 0 && ACol < attr.columnCount ? attr.columnIds[ACol] : 255;
+    const TMarketData* market = block && block->market < MarketCount ? GetMarket(block->market) : nullptr;
+    std::string text = BoardColumnTitle(id, market ? market->info.kind : -1);
+    const bool sorted = KnownColumn(id) && id == attr.sortColumn;
+    if (sorted) text += sortDescending ? "↓" : "↑";
+    look.color = sorted ? 22 : 21;
+    char key[32];
+    snprintf(key, sizeof key, "%u_%d", unsigned(market ? uint16_t(market->marketId) : 0), id);
+    char custom[126] = {};
+    GetPrivateProfileStringA("MARKET", key, "", custom, sizeof custom, "..\\cfg\\usersetting.ini");
+    if (custom[0]) text = custom;
+    snprintf(look.text, sizeof look.text, "%s", text.c_str());
+}
+
+void TReport::DrawTitleCell(TRect Rect, int ACol) {
+    HDC dc = DrawGrid1->GetCanvas()->GetHandle();
+    HGDIOBJ old = titleFont ? SelectObject(dc, titleFont) : nullptr;
+    BoardCellLook look;
+    TitleLook(ACol, look);
+    SetTextColor(dc, SchemeColor(look.color));
+    RECT r = Rect;
+    DrawCellText(this, dc, r, look.text, 2, 0);
+    if (old) SelectObject(dc, old);
+    if (gridLines) {
+        MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right - 1, Rect.bottom - 1);
+        LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+}
+
+void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
+    const int fixed = DrawGrid1->FixedCols;
+    if (ACol >= fixed && (ACol < DrawGrid1->LeftCol || ACol > DrawGrid1->LeftCol + DrawGrid1->VisibleColCount)) return;
+    HDC dc = DrawGrid1->GetCanvas()->GetHandle();
+    BoardCellLook look;
+    LookOfCell(ACol, ARow, look);
+    RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
+    HBRUSH fill = CreateSolidBrush(SchemeColor(look.fill));
+    FillRect(dc, &cell, fill);
+    DeleteObject(fill);
+    SetBkColor(dc, SchemeColor(look.fill));
+    SetBkMode(dc, TRANSPARENT);
+    if (ARow == 0) {
+        DrawTitleCell(Rect, ACol);
+        return;
+    }
+    if (!rows || rowCount == 0) {
+        TextOutA(dc, Rect.left + 1, Rect.top + 1, "   ", 3);
+        return;
+    }
+    if (ARow > rowCount) return;
+    HFONT font = look.font == BoardFont::Name ? nameFont : look.font == BoardFont::BidAsk ? bidAskFont : numberFont;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    RECT r = Rect;
+    if (look.pair) {
+        DrawCellTextPair(this, dc, r, SchemeColor(look.color), SchemeColor(look.color2), look.text, look.text2, 2, 0);
+    } else {
+        SetTextColor(dc, SchemeColor(look.color));
+        DrawCellText(this, dc, r, look.text, 2, 0);
+    }
+    if (old) SelectObject(dc, old);
+    if (gridLines) {
+        MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right - 1, Rect.bottom - 1);
+        LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+    if ((BoardRowStyle & 2) && ARow == DrawGrid1->Row && ACol >= fixed) {
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        MoveToEx(dc, Rect.left, Rect.top, nullptr);
+        LineTo(dc, Rect.right, Rect.top);
+        MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right, Rect.bottom - 1);
+        if (ACol == 0) {
+            MoveToEx(dc, Rect.left, Rect.top, nullptr);
+            LineTo(dc, Rect.left, Rect.bottom);
+        }
+        if (ACol == DrawGrid1->ColCount - 1) {
+            MoveToEx(dc, Rect.right - 1, Rect.top, nullptr);
+            LineTo(dc, Rect.right - 1, Rect.bottom);
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+}

@@ -1,0 +1,219 @@
+// The quote board's columns and cells: widths and row heights from fixed font metrics, titles in a market of the
+// order-book kind with the sort arrow and overrides, cell texts and colours by column, the limit highlight, the
+// change flash and its wrap, and the row backgrounds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board_cells.h"
+#include "board/board_rows.h"
+#include "board/report_form.h"
+#include "board/table_defs.h"
+#include "controls/msg_draw_grid.h"
+#include "core/color_scheme.h"
+#include "core/util_globals.h"
+#include "marketdata/quote_record.h"
+#include "report_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+// "字" 12 wide in every font; a digit 7 wide, 9 in a font taller than 12 pixels (the enlarged bid/ask font).
+SIZE FixedMetrics(HDC, HFONT font, const char* text) {
+    LOGFONTA lf{};
+    GetObjectA(font, sizeof lf, &lf);
+    const bool large = std::abs(lf.lfHeight) > 12;
+    if (strcmp(text, "字") == 0) return SIZE{12, 12};
+    return large ? SIZE{9, 16} : SIZE{7, 11};
+}
+
+class BoardPaint : public ReportTest {
+  protected:
+    BoardPaint() {
+        saved = ColorScheme;
+        for (int f : {11, 12, 13}) ColorScheme.fonts[f].height = 12;
+        BoardTextMeasure = FixedMetrics;
+        savedStyle = BoardRowStyle;
+        savedZoom = BoardZoomLevel;
+    }
+    ~BoardPaint() override {
+        BoardTextMeasure = nullptr;
+        ColorScheme = saved;
+        BoardRowStyle = savedStyle;
+        BoardZoomLevel = savedZoom;
+        BoardZoomFactor = 1.0f;
+    }
+    // The shown block's table set to these ids and widths, then laid out again.
+    void Columns(std::vector<std::pair<int, int>> columns, int fixed = 0) {
+        const int t = QuoteTableIndex(board->block);
+        QuoteTableDefs->count[t] = int(columns.size());
+        for (size_t j = 0; j < columns.size(); ++j) {
+            QuoteTableDefs->id[t][j] = columns[j].first;
+            QuoteTableDefs->width[t][j] = columns[j].second;
+        }
+        QuoteTableDefs->fixed[t] = fixed;
+        QuoteTableDefs->sortColumn[t] = 0;
+        board->BuildColumns();
+    }
+    QuoteRecord& Quote(int market, int index) { return GetMarket(market)->quotes[index]; }
+    BoardCellLook Look(int col, int row) {
+        BoardCellLook look;
+        board->LookOfCell(col, row, look);
+        return look;
+    }
+    COLORSCHEME saved;
+    int savedStyle, savedZoom;
+};
+
+TEST_F(BoardPaint, ColumnWidthsTakeTheWiderOfContentAndTitle) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 0));
+    // Name: (8 + 1) / 2 x 12 = 48 over "名称" (4 + 3) / 2 x 12 = 36; last price 8 digits of 7 = 56; the row
+    // number's 1 digit loses to its title "序" (2 + 3) / 2 x 12 = 24; bid 6 digits of the large font, 9 wide.
+    BoardZoomLevel = 2;
+    board->ApplyStyle();
+    Columns({{1, 8}, {6, 8}, {0, 1}, {25, 6}});
+    EXPECT_EQ(board->DrawGrid1->ColWidths[0], 54);
+    EXPECT_EQ(board->DrawGrid1->ColWidths[1], 62);
+    EXPECT_EQ(board->DrawGrid1->ColWidths[2], 30);
+    EXPECT_EQ(board->DrawGrid1->ColWidths[3], 60);
+    EXPECT_EQ(board->DrawGrid1->DefaultRowHeight, 18);
+}
+
+TEST_F(BoardPaint, TheCurrentRowGrowsByTheBidAskFontOnlyWithItsZoomSet) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2});
+    Make({copper}, copper, Contract(0, 1));
+    BoardZoomLevel = 0;
+    board->ApplyStyle();
+    EXPECT_FLOAT_EQ(BoardZoomFactor, 1.0f);
+    EXPECT_EQ(board->DrawGrid1->RowHeights[board->DrawGrid1->Row], board->DrawGrid1->DefaultRowHeight);
+    // (large digit 16 + 8) / (tallest of 12, 12, 11 + 6)
+    BoardZoomLevel = 2;
+    board->ApplyStyle();
+    EXPECT_FLOAT_EQ(BoardZoomFactor, 24.0f / 18.0f);
+    EXPECT_EQ(board->DrawGrid1->RowHeights[board->DrawGrid1->Row], 24);
+}
+
+TEST_F(BoardPaint, TitlesOfAnOrderBookMarketTheSortArrowAndAnOverride) {
+    const int fx = ListBlock("外汇", 4, {0});
+    GetMarket(4)->info.kind = 5;
+    Make({fx}, fx, Contract(4, 0));
+    Columns({{6, 8}, {59, 8}, {7, 8}});
+    EXPECT_STREQ(Look(0, 0).text, "现价");
+    EXPECT_STREQ(Look(1, 0).text, "订货量");
+    board->attr.sortColumn = 7;
+    board->sortDescending = 1;
+    EXPECT_STREQ(Look(2, 0).text, "成交量↓");
+    EXPECT_EQ(Look(2, 0).color, 22);
+    EXPECT_EQ(Look(0, 0).color, 21);
+    board->sortDescending = 0;
+    EXPECT_STREQ(Look(2, 0).text, "成交量↑");
+    Cfg("usersetting.ini", "[MARKET]\n5000_7=手数\n");
+    EXPECT_STREQ(Look(2, 0).text, "手数");
+    EXPECT_EQ(Look(2, 0).color, 22);
+    GetMarket(4)->info.kind = 4;
+}
+
+TEST_F(BoardPaint, AmountsInStockMarketsInTenThousandsOthersByVolumeUnit) {
+    const int stocks = ListBlock("股票", 2, {0});
+    Make({stocks}, stocks, Contract(2, 0));
+    Columns({{8, 10}, {14, 8}});
+    Quote(2, 0).amount = 123456789;
+    EXPECT_STREQ(Look(0, 1).text, "1.23亿");
+    EXPECT_EQ(Look(0, 1).color, 48);
+    delete board;
+    board = nullptr;
+
+    const int copper = ListBlock("铜", 0, {0});
+    Make({copper}, copper, Contract(0, 0));
+    Columns({{8, 10}});
+    Quote(0, 0).amount = 123456789;
+    GetMarket(0)->nameTable[0].volumeUnit = 10;
+    EXPECT_STREQ(Look(0, 1).text, "12345679");
+}
+
+TEST_F(BoardPaint, LargeAmountSteps) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    for (auto c : std::vector<Case>{{2.5e12, "2.50万亿"}, {-3e8, "-3.00亿"}, {12345, "1.23万"}, {9999, "9999.00"}}) {
+        char out[32];
+        FormatLargeAmount(c.v, out, sizeof out);
+        EXPECT_STREQ(out, c.text) << c.v;
+    }
+}
+
+TEST_F(BoardPaint, ZeroStrengthShowsSignedInTheUnchangedColour) {
+    const int stocks = ListBlock("股票", 2, {0});
+    Make({stocks}, stocks, Contract(2, 0));
+    Columns({{14, 8}});
+    const BoardCellLook look = Look(0, 1);
+    EXPECT_STREQ(look.text, "+0.00");
+    EXPECT_EQ(look.color, 19);
+}
+
+TEST_F(BoardPaint, ALimitUpLastOutshinesItsFlash) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 1));
+    Columns({{9, 8}, {6, 8}, {5, 8}});
+    QuoteRecord& q = Quote(0, 0);
+    q.limitUp = q.last = 71000;
+    q.limitDown = q.low = 60000;
+    SetRowMask(board->rows[0], 1);
+    SetRowStamp(board->rows[0], board->flashCounter);
+    BoardRowStyle = 1;
+    EXPECT_EQ(Look(1, 1).fill, 24) << "flashing without the highlight bit";
+    BoardRowStyle = 1 | 4;
+    EXPECT_EQ(Look(1, 1).fill, 20);
+    EXPECT_EQ(Look(1, 1).color, 41);
+    EXPECT_EQ(Look(2, 1).fill, 18) << "a low at the limit-down price";
+    EXPECT_EQ(Look(2, 1).color, 41);
+}
+
+TEST_F(BoardPaint, AChangeFlashesFifteenTicksAndItsMaskIsThenCleared) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 1));
+    Columns({{9, 8}, {6, 8}, {25, 8}});
+    board->flashCounter = 100;
+    SetRowMask(board->rows[0], 1 | 8);
+    SetRowStamp(board->rows[0], 85);
+    EXPECT_EQ(Look(1, 1).fill, 24);
+    EXPECT_EQ(Look(1, 1).color, 41);
+    EXPECT_EQ(Look(2, 1).fill, 16) << "a bid flashes in its text alone";
+    EXPECT_EQ(Look(2, 1).color, 36);
+    board->flashCounter = 101;
+    EXPECT_NE(Look(1, 1).fill, 24);
+    EXPECT_EQ(RowMask(board->rows[0]), 0u);
+}
+
+TEST_F(BoardPaint, FlashAgeAcrossTheCounterWrap) {
+    // A row stamped 10 ticks before the counter wraps to 0 stops flashing at 6.
+    struct Case {
+        uint16_t counter, stamp;
+        int age;
+    };
+    for (auto c : std::vector<Case>{{5, 64990, 15}, {6, 64990, 16}, {64999, 64990, 9}, {100, 100, 0}})
+        EXPECT_EQ(FlashAge(c.counter, c.stamp), c.age) << c.counter;
+}
+
+TEST_F(BoardPaint, BackgroundsOfTitleCurrentEvenAndOddRows) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    Make({copper}, copper, Contract(0, 2));
+    Columns({{9, 8}, {6, 8}}, 1);
+    ASSERT_EQ(board->DrawGrid1->Row, 3);
+    BoardRowStyle = 1;
+    EXPECT_EQ(Look(1, 0).fill, 33);
+    EXPECT_EQ(Look(1, 3).fill, 63);
+    EXPECT_EQ(Look(0, 3).fill, 16) << "the fixed cell of the current row keeps its odd-row colour";
+    EXPECT_EQ(Look(1, 2).fill, 62);
+    EXPECT_EQ(Look(1, 1).fill, 16);
+    BoardRowStyle = 0;
+    EXPECT_EQ(Look(1, 3).fill, 16);
+}
+
+}  // namespace
