@@ -63,7 +63,8 @@ class BoardPeriodic : public ReportTest {
 
 TEST_F(BoardPeriodic, AutoPagingPagesDownThenStartsAgainAtTheTop) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
-    Make({copper}, copper, Contract(0, 0));
+    // On the second row a page down keeps the row's offset from the top and lands on the last row.
+    Make({copper}, copper, Contract(0, 1));
     // Two rows to a page.
     board->SetBounds(0, 0, 640, 22 + 3 * board->DrawGrid1->DefaultRowHeight);
     ASSERT_LT(board->VisibleRows(), 4);
