@@ -208,6 +208,11 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     PriceVolume->SetAlign(alTop);
     PriceVolume->SetHeight(40);
     PriceVolume->SetVisible(false);
+    PriceVolume->OnPaint = [this](TObject* s) { PriceVolumePaint(s); };
+    PriceVolume->OnMouseMove = [this](TObject* s, TShiftState k, int x, int y) { PriceVolumeMouseMove(s, k, x, y); };
+    PriceVolume->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        PriceVolumeMouseDown(s, b, k, x, y);
+    };
 
     PaintBox1 = new TPaintBox(this);
     PaintBox1->SetParent(Panel1);
@@ -247,10 +252,16 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     bigOrderFactor = 0;
     if (settings->GetInt(CFG_DEFUI, "UI", "BVEnabled", 0) != 0)
         bigOrderFactor = settings->GetInt(CFG_DEFUI, "UI", "BigVol", 0);
-    pvVolumeLimit = settings->GetInt(CFG_DEFUI, "PVStatistic", "VolLimit", 0);
-    pvTimeLimit = settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeLimit", 0);
-    pvTimeParam1 = settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam1", 0);
-    pvTimeParam2 = settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam2", 0);
+    // Kept to the dialog's ranges: an edited file cannot make the count step back without end.
+    const PriceVolumeSettings stored =
+        ClampPriceVolumeSettings({settings->GetInt(CFG_DEFUI, "PVStatistic", "VolLimit", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeLimit", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam1", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam2", 0)});
+    pvVolumeLimit = stored.volLimit;
+    pvTimeLimit = stored.timeMode;
+    pvTimeParam1 = stored.timeParam1;
+    pvTimeParam2 = stored.timeParam2;
 
     bigOrderRows = static_cast<int*>(GuardedAlloc(kBigOrderCapacity * sizeof(int)));
     bigOrderCapacity = bigOrderRows ? kBigOrderCapacity : 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/price_volume_stats.h"
 #include "core/link_rows.h"
 #include "controls/vexa_tab_set.h"
 #include "marketdata/stkptr.h"
@@ -149,6 +150,22 @@ class TDrawView : public TChildView {
     // Text and colour of a price cell (columns 1-3) of a data row; "---" and false for a row that leads nowhere.
     bool RelatedCellText(int col, int row, char (&text)[64], COLORREF& colour) const;
 
+    // Price-volume panel (the "价" page).
+    void PriceVolumePaint(TObject* sender);
+    void PriceVolumeMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void PriceVolumeMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void BuildPriceVolumeStats();
+    // Moves the cursor line and redraws its box; null draws on the panel's own canvas.
+    void DrawPriceVolumeCursor(HDC dc);
+    // The host chart's price pane share of its height; resets the cursor and repaints.
+    void SetPriceVolumeRatio(float ratio);
+    void DrawDealNatureShares(HDC dc, int* y);
+    void DrawSideAverages(HDC dc, int* y);
+    void RunPriceVolumeSettings();
+    int PriceVolumePaneHeight() const;
+    int PriceVolumeY(int32_t price) const;
+    void FormatPriceVolumePrice(double rawPrice, char* text, size_t size) const;
+
     // Facts box (the "资" page).
     void PaintBox1Paint(TObject* sender);
     void PaintBondFacts(HDC dc);
@@ -190,6 +207,13 @@ class TDrawView : public TChildView {
     int recentDealsAgent = -1;
     int trendAgent = -1;
     int32_t pvVolumeLimit = 0, pvTimeLimit = 0, pvTimeParam1 = 0, pvTimeParam2 = 0;
+    PriceVolumeStats pvStats;
+    bool pvCompare = true;
+    float pvCursorRatio = -1;
+    int32_t pvSelectedPrice = -1;
+    float pvPaneRatio = 0;
+    // The host chart's price axis, highest and lowest raw price; written whenever it scales the axis.
+    int32_t pvRangeTop = 0, pvRangeBottom = 0;
     uint32_t renderFlags = 0;
     RECT hitRects[18] = {};
     HCURSOR handCursor = nullptr;

@@ -425,6 +425,7 @@ void TDrawView::TabChooserChange(TObject*, int newTab, bool&) {
     const AnsiString caption = tabs->Get(newTab);
     browseMode = false;
     if (caption == "价") {
+        pvSelectedPrice = -1;
         PriceVolume->SetHeight(Panel1->GetHeight() - TabChooser->GetHeight());
         PriceVolume->SetVisible(true);
         MsgPage->SetVisible(false);
