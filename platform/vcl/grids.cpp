@@ -702,6 +702,10 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             SetCapture(GetHandle());
         } else {
             TGridCoord c = MouseCoord(x, y);
+            if ((options_ & goColMoving) && c.X >= fixedCols_ && c.Y >= 0 && c.Y < fixedRows_) {
+                movingCol_ = c.X;
+                SetCapture(GetHandle());
+            }
             if (c.X >= fixedCols_ && c.Y >= fixedRows_) {
                 bool again = c.X == col_ && c.Y == row_ && !(shift & ssDouble);
                 MoveCurrent(c.X, c.Y, (shift & ssShift) && (options_ & goRangeSelect));
@@ -744,8 +748,30 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
             selecting_ = false;
             ReleaseCapture();
         }
+        if (movingCol_ >= 0) {
+            const int from = movingCol_;
+            movingCol_ = -1;
+            ReleaseCapture();
+            // Past either end the title lands on the nearest scrolling column.
+            const int clampedX = std::clamp(x, FixedWidth(), std::max(GetClientRect().right - 1, FixedWidth()));
+            int to = MouseCoord(clampedX, 0).X;
+            if (to < 0) to = GetColCount() - 1;
+            to = std::clamp(to, fixedCols_, GetColCount() - 1);
+            if (to != from && from < GetColCount()) {
+                const int width = colWidths_[size_t(from)];
+                colWidths_.erase(colWidths_.begin() + from);
+                colWidths_.insert(colWidths_.begin() + to, width);
+                if (col_ == from) col_ = to;
+                Invalidate();
+                ColumnMoved(from, to);
+            }
+        }
     }
     TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::ColumnMoved(int fromIndex, int toIndex) {
+    if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
 }
 
 void TCustomGrid::Dispatch(TMessage& message) {
@@ -814,6 +840,7 @@ void TCustomGrid::Dispatch(TMessage& message) {
             return;
         case WM_CANCELMODE:
             sizingCol_ = -1;
+            movingCol_ = -1;
             selecting_ = false;
             break;
         case WM_ERASEBKGND:
@@ -943,6 +970,23 @@ void TStringGrid::SizeChanged(int oldColCount, int oldRowCount) {
     std::erase_if(cells_, [&](const auto& cell) {
         return cell.first.first >= GetColCount() || cell.first.second >= GetRowCount();
     });
+}
+
+// The cells travel with their column.
+void TStringGrid::ColumnMoved(int fromIndex, int toIndex) {
+    std::map<std::pair<int, int>, CellData> moved;
+    for (auto& [at, cell] : cells_) {
+        int col = at.first;
+        if (col == fromIndex)
+            col = toIndex;
+        else if (fromIndex < toIndex && col > fromIndex && col <= toIndex)
+            --col;
+        else if (toIndex < fromIndex && col >= toIndex && col < fromIndex)
+            ++col;
+        moved[{col, at.second}] = std::move(cell);
+    }
+    cells_ = std::move(moved);
+    TDrawGrid::ColumnMoved(fromIndex, toIndex);
 }
 
 TObject* TStringGrid::GetObject(int col, int row) const {

@@ -43,6 +43,7 @@ typedef std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGri
 typedef std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)> TSelectCellEvent;
 typedef std::function<void(TObject* Sender, int ACol, int ARow, AnsiString& Value)> TGetEditEvent;
 typedef std::function<void(TObject* Sender, int ACol, int ARow, const AnsiString& Value)> TSetEditEvent;
+typedef std::function<void(TObject* Sender, int FromIndex, int ToIndex)> TMovedEvent;
 
 // The in-place editor of an editable grid: an edit over the current cell that gives the grid its navigation keys.
 class TInplaceEdit : public TEdit {
@@ -141,6 +142,8 @@ class TCustomGrid : public TCustomControl {
     TNotifyEvent OnTopLeftChanged;
     TGetEditEvent OnGetEditText;
     TSetEditEvent OnSetEditText;
+    // With goColMoving, a title dragged onto another scrolling column's title.
+    TMovedEvent OnColumnMoved;
 
   protected:
     friend class TInplaceEdit;
@@ -164,6 +167,8 @@ class TCustomGrid : public TCustomControl {
     virtual void KeyDown(WORD& key, TShiftState shift);
     // The column or row count changed from the old counts.
     virtual void SizeChanged(int oldColCount, int oldRowCount);
+    // A column moved, its width with it; tells OnColumnMoved.
+    virtual void ColumnMoved(int fromIndex, int toIndex);
 
     // Moves the current cell (and the selection's anchor unless extending), scrolling it into view.
     void MoveCurrent(int col, int row, bool extend = false);
@@ -199,6 +204,7 @@ class TCustomGrid : public TCustomControl {
     bool selecting_ = false;
     int sizingCol_ = -1;  // the column whose right line is being dragged
     int sizingStart_ = 0, sizingWidth_ = 0;
+    int movingCol_ = -1;  // the column whose title is being dragged
     TInplaceEdit* editor_ = nullptr;
     bool editorShown_ = false;
 };
@@ -265,6 +271,7 @@ class TStringGrid : public TDrawGrid {
   protected:
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
+    void ColumnMoved(int fromIndex, int toIndex) override;
     AnsiString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const AnsiString& value) override;
 

@@ -290,3 +290,37 @@ TEST(Grids, AStringGridLosesTheCellsItIsCutDownFrom) {
     EXPECT_EQ(f.grid->Cells[1][1], "kept");
     EXPECT_EQ(f.grid->Cells[2][12], "filled before the count");
 }
+
+TEST(Grids, DraggingATitleOntoAnotherMovesTheColumnWithItsWidthAndCells) {
+    GridForm f;
+    f.grid->Options = f.grid->Options | goColMoving;
+    f.grid->ColWidths[2] = 70;
+    for (int c = 0; c < 5; ++c) f.grid->Cells[c][3] = AnsiString(("c" + std::to_string(c)).c_str());
+    std::vector<std::pair<int, int>> moves;
+    f.grid->OnColumnMoved = [&](TObject*, int from, int to) { moves.push_back({from, to}); };
+    auto drag = [&](int fromX, int toX, int y = 10) {
+        vxtest::MouseDown(f.H(), fromX, y);
+        vxtest::MouseMove(f.H(), (fromX + toX) / 2, y);
+        vxtest::MouseMove(f.H(), toX, y);
+        vxtest::MouseUp(f.H(), toX, y);
+        vxtest::PumpFor(50);
+    };
+    // Columns start at 0, 51, 102, 173, 224: column 1's title onto column 3's.
+    drag(75, 200);
+    ASSERT_EQ(moves, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(f.grid->ColWidths[1], 70);
+    EXPECT_EQ(f.grid->ColWidths[3], 50);
+    EXPECT_STREQ(f.grid->GetCell(3, 3).c_str(), "c1");
+    EXPECT_STREQ(f.grid->GetCell(1, 3).c_str(), "c2");
+    EXPECT_STREQ(f.grid->GetCell(0, 3).c_str(), "c0");
+
+    moves.clear();
+    drag(200, 10);      // onto the fixed column: the first scrolling one
+    drag(75, 75);       // a click on a title
+    drag(75, 200, 60);  // a drag below the titles
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_STREQ(f.grid->GetCell(1, 3).c_str(), "c1");
+    f.grid->Options = f.grid->Options & ~TGridOptions(goColMoving);
+    drag(75, 200);
+    EXPECT_EQ(moves.size(), 1u) << "without goColMoving titles stay";
+}
