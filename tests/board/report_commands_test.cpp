@@ -207,3 +207,66 @@ TEST_F(BoardBlockList, AnotherBlocksChangeLeavesTheShownTabAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block-file group (a market's sub-blocks): its blocks of kind 2.
+class BoardSubBlocks : public ReportTest {
+  protected:
+    int SubBlock(const char* name, std::vector<uint16_t> members) {
+        if (!group) {
+            group = &BlockGroups[BlockGroupCount];
+            memset(group, 0, sizeof *group);
+            group->groupId = int16_t(BlockGroupCount++);
+            group->kind = kGroupBlockType;
+        }
+        const int id = ListBlock(name, 0, members);
+        BlockRecord* b = BlockFindById(int16_t(id));
+        b->kind = kBlockFile;
+        b->groupId = group->groupId;
+        group->blockIds[group->blockCount++] = int16_t(id);
+        return id;
+    }
+    BlockGroupRecord* group = nullptr;
+};
+
+TEST_F(BoardSubBlocks, AGroupTabOffersItsSubBlocksAndACancelKeepsTheShownOne) {
+    const int index = ListBlock("股指", 1, {0, 1});
+    const int near = SubBlock("近月", {0, 1});
+    const int far = SubBlock("远月", {2, 3});
+    Make({index, near}, index, Contract(1, 0));
+    ASSERT_EQ(board->Tabs->TabIndex, 0);
+
+    PopupMenus menus;
+    menus.Choose(UINT(far));
+    bool allow = true;
+    board->TabsChange(board->Tabs, 1, allow);
+    EXPECT_TRUE(allow);
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    RECT tab{};
+    board->Tabs->GetItemRect(1, &tab);
+    POINT corner{tab.left, tab.top};
+    ClientToScreen(board->Tabs->GetHandle(), &corner);
+    EXPECT_EQ(menus.Shown()[0].x, corner.x);
+    EXPECT_EQ(menus.Shown()[0].y, corner.y);
+    EXPECT_EQ(board->tabBlockIds[1], far);
+    EXPECT_EQ(board->attr.blockIds[1], far);
+    EXPECT_EQ(board->attr.blockShown, far);
+    EXPECT_EQ(std::string(AnsiString(board->Tabs->Tabs->Strings[1]).c_str()), "^远月");
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
+
+    menus.Choose(0);
+    allow = true;
+    board->TabsChange(board->Tabs, 1, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(board->attr.blockShown, far);
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
+
+    // Called without a sender (not by the user), the tab's own block is shown without asking.
+    allow = true;
+    board->TabsChange(nullptr, 0, allow);
+    EXPECT_EQ(menus.Shown().size(), 2u);
+    EXPECT_EQ(board->attr.blockShown, index);
+}
+
+}  // namespace
