@@ -92,6 +92,7 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     DrawGrid2->SetDefaultDrawing(false);
     DrawGrid2->SetBorderStyle(bsNone);
     DrawGrid2->SetOptions(goRowSelect);
+    AttachPagePainters();
 
     // The cursor box's labels: captions on the left, values on the right.
     auto label = [this](const char* text, int left, int top) {
@@ -231,6 +232,8 @@ bool TRendForm::ApplyPaneCount(int count) {
 
 void TRendForm::SetPriceVolumeRatio(float ratio) {
     priceVolumeRatio = ratio;
+    // The side panel's price-volume page draws against the same pane.
+    TDrawView::SetPriceVolumeRatio(ratio);
 }
 
 bool TRendForm::IsIndexContract() const {

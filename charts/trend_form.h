@@ -14,6 +14,7 @@
 #include "vcl/timer.h"
 
 class COverlappedStock;
+struct DealListLayout;
 class TOwnerDrawPanel;
 
 // Mode flags of a trend view's attributes.
@@ -98,6 +99,15 @@ class TRendForm : public TDrawView, public TrendDayView {
     void DrawOptionButton(HDC dc);
     void DrawOverlayButton(HDC dc);
     void DrawSpreadReadout(HDC dc, int x, int y);
+
+    // The deal-detail and price-distribution pages.
+    void AttachPagePainters();
+    void OwnerDrawPanel1Draw(TObject* sender, HDC dc, RECT* rect);
+    static void DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& cell);
+    static void DrawDealNatureCell(TRendForm* view, int col, int row, const RECT& cell);
+    DealListLayout DealListLayoutOf(HDC dc) const;
+    // PageUp, PageDown, Home and End on the deal page; false for another key.
+    bool DealPageKey(WORD key);
 
     // Commands.
     void N13Click(TObject* sender);

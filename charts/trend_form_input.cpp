@@ -2,7 +2,9 @@
 // the mouse gestures are in, a mouse move keeps the cursor readouts and the divider cursor up to date.
 #include "charts/trend_form.h"
 
-void TRendForm::FormKeyDown(TObject*, WORD&, TShiftState) {}
+void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState) {
+    if ((attr.modeBits & kTrendDealPage) && DealPageKey(key)) key = 0;
+}
 
 void TRendForm::FormKeyUp(TObject*, WORD&, TShiftState) {}
 
