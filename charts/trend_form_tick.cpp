@@ -210,6 +210,8 @@ void TRendForm::PaintTick() {
         ContractHeading(contract, heading, sizeof heading);
         PutText(dc, Tick.captions[0].x, Tick.captions[0].y, heading, SchemeColor(29));
         DrawOptionButton(dc);
+        // The overlay button has no place here: a click where it stood on the trend does nothing.
+        DrawOverlayButton(dc);
         SelectObject(dc, font15);
         const int w = TextExtent(dc, font15, "分").cx;
         PutText(dc, Tick.captions[1].x, Tick.captions[1].y, "闪电走势", SchemeColor(43));

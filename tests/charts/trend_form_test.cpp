@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/window_messages.h"
+#include "marketdata/info_client.h"
+#include "views/contract_step_list.h"
 #include "trend_form_fixture.h"
 
 namespace {
@@ -39,6 +41,164 @@ TEST_F(TrendFormTest, PaneCountsOfTheCellOpenAsOneOrTwoPanes) {
         EXPECT_FLOAT_EQ(chart->MultiTrend.GetPaneRatio(), c.ratio) << c.saved;
         EXPECT_EQ(chart->N8->GetChecked(), c.panes == 2) << c.saved;
         EXPECT_EQ(chart->N7->GetChecked(), c.panes == 1) << c.saved;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+TEST_F(TrendFormTest, DataNotificationsShowProgressAndCoalesceRepaintsOutsideTheDealPage) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->Timer1->SetEnabled(false);
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 37, chart->trendAgent);
+    EXPECT_EQ(chart->LoadPercent, 37);
+    EXPECT_EQ(chart->RepaintPending, 0);
+
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 0, chart->trendAgent);
+    EXPECT_EQ(chart->LoadPercent, 100);
+    EXPECT_EQ(chart->RepaintPending, 1);
+    // Not while overlays are being added; once they are, the timer repaints and clears the mark.
+    chart->Busy = 1;
+    chart->Timer1Timer(chart->Timer1);
+    EXPECT_EQ(chart->RepaintPending, 1);
+    chart->Busy = 0;
+    chart->Timer1Timer(chart->Timer1);
+    EXPECT_EQ(chart->RepaintPending, 0);
+
+    // On the deal page a notification repaints at once.
+    chart->ShowSubPage(28);
+    EXPECT_TRUE(chart->Panel2->GetVisible());
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 0, chart->dealsAgent);
+    EXPECT_EQ(chart->RepaintPending, 0);
+}
+
+TEST_F(TrendFormTest, ForcedReloadDeletesTheCacheFilesOnceWithinTwoSecondsOfTheSameContract) {
+    ASSERT_TRUE(ready);
+    ScriptedClient::Log log;
+    SetInfoClient(new ScriptedClient(&log));
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const char* caches[] = {"shfe/tick/cu2405.tk1", "shfe/htrend/cu2405.ot4", "shfe/trend/cu2405.tr4",
+                            "shfe/tick/cu2405.nt2"};
+    auto seed = [&] {
+        for (const char* c : caches) markets.DataFile(c, "x");
+    };
+    auto deleted = [&] {
+        int n = 0;
+        for (const char* c : caches) n += markets.DataExists(c) ? 0 : 1;
+        return n;
+    };
+    seed();
+    chart->ReloadData();
+    EXPECT_EQ(deleted(), 4);
+    seed();
+    chart->ReloadData();
+    EXPECT_EQ(deleted(), 0);
+    // Another contract reloaded in between lets the first one reload again.
+    chart->ViewCommand(1, Ref(kFutures, 1), 0, 0);
+    chart->ReloadData();
+    chart->ViewCommand(1, Ref(kFutures, 0), 0, 0);
+    chart->ReloadData();
+    EXPECT_EQ(deleted(), 4);
+    DestroyInfoClient();
+}
+
+TEST_F(TrendFormTest, AnEighthOverlayTheContractItselfOrARepeatIsRefused) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->AddOverlay(Ref(kFutures, 0), true);
+    EXPECT_EQ(chart->OverlayCount(), 0);
+    const STKPTR others[] = {Ref(kFutures, 1), Ref(kFutures, 2), Ref(kSpot, 0),    Ref(kForeign, 0),
+                             Ref(kStocks, 0),  Ref(kStocks, 1),  Ref(kTreasury, 0)};
+    for (const STKPTR& o : others) chart->AddOverlay(o, false);
+    EXPECT_EQ(chart->OverlayCount(), 7);
+    EXPECT_TRUE(chart->HasOverlays());
+    chart->AddOverlay(Ref(kSpot, 0), false);
+    EXPECT_EQ(chart->OverlayCount(), 7);
+    chart->AddOverlay(STKPTR(static_cast<uint8_t>(kSpot), 0, 3), false);
+    EXPECT_EQ(chart->OverlayCount(), 7);
+    // The subscription lists the contract and its overlays ahead of anything else.
+    EArray<STKMS> list(16);
+    chart->CollectStocks(&list);
+    ASSERT_GE(list.GetCount(), 8);
+    EXPECT_TRUE(list.GetAt(0) == STKMS(Ref(kFutures, 0)));
+    EXPECT_TRUE(list.GetAt(1) == STKMS(Ref(kFutures, 1)));
+
+    chart->N15Click(nullptr);
+    EXPECT_EQ(chart->OverlayCount(), 0);
+    EXPECT_FALSE(chart->HasOverlays());
+}
+
+TEST_F(TrendFormTest, ShowingAContractReleasesAStepListNoOpenerHandedOver) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const STKPTR list[] = {Ref(kFutures, 0), Ref(kFutures, 1)};
+    const uint32_t id = NewContractStepList(list, 2);
+    ASSERT_NE(id, 0u);
+    AddStepListRef(id);
+    chart->stepListId = id;
+    // The shown contract again changes nothing.
+    chart->ViewCommand(1, Ref(kFutures, 0), 0, 0);
+    EXPECT_EQ(chart->stepListId, id);
+    chart->ViewCommand(1, Ref(kFutures, 1), 0, 0);
+    EXPECT_EQ(chart->stepListId, 0u);
+    EXPECT_EQ(FindContractStepList(id), nullptr);
+    EXPECT_EQ(chart->attr.contract.Get().index, Ref(kFutures, 1).index);
+}
+
+TEST_F(TrendFormTest, HistoryOfADayNotShownChangesNothing) {
+    ASSERT_TRUE(ready);
+    SeedTrendDay(30);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->MultiTrend.GetDayCount(), 1);
+    const int before = chart->MultiTrend.GetDay(0)->GetPointCount();
+    EXPECT_GT(before, 0);
+    chart->ViewCommand(18, Ref(kFutures, 0), static_cast<int32_t>(DateTimeParts(2023, 1, 5).ToPacked().Value()), 0);
+    EXPECT_EQ(chart->MultiTrend.GetDay(0)->GetPointCount(), before);
+}
+
+TEST_F(TrendFormTest, PageTitlesNameTheContractOrShowTheLoadProgress) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->ShowDealPageTitle(100);
+    EXPECT_EQ(AnsiString(chart->Panel5->GetText()), " 成交明细－沪铜2405(cu2405)    PageUp 上翻、PageDown 下翻");
+    chart->ShowDistributionPageTitle(100);
+    EXPECT_EQ(AnsiString(chart->Panel4->GetText()), " 价量分布－沪铜2405(cu2405)");
+    chart->ShowSubPage(30);
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 37, chart->trendAgent);
+    EXPECT_EQ(AnsiString(chart->Panel4->GetText()), " 正在读取数据: 37%");
+}
+
+TEST_F(TrendFormTest, CursorBoxCaptionsFollowTheMarketAndAPastDayHidesTheChangeRows) {
+    ASSERT_TRUE(ready);
+    const struct {
+        STKPTR contract;
+        const char* caption;
+        bool noChangeRows;
+        int volumeTop;
+    } cases[] = {{Ref(kStocks, 0), "金额", true, 74}, {Ref(kFutures, 0), "持仓", false, 132}};
+    for (const auto& c : cases) {
+        TRendForm* chart = OpenTrend(c.contract);
+        ASSERT_TRUE(chart);
+        TrendPointGeom point{};
+        point.hour = 10, point.minute = 5, point.rawPrice = 1000, point.volume = 300, point.amount = 4500;
+        point.openInterest = 77;
+        chart->DrawCursorBox(0, &point, true, c.noChangeRows);
+        EXPECT_EQ(AnsiString(chart->Label11->GetText()), c.caption);
+        EXPECT_EQ(chart->Label4->GetTop(), c.volumeTop);
+        EXPECT_EQ(chart->Label8->GetVisible(), !c.noChangeRows);
+        EXPECT_EQ(AnsiString(chart->Label12->GetText()), c.noChangeRows ? "4500" : "77");
+        chart->DrawCursorBox(0, nullptr, true, false);
+        EXPECT_EQ(AnsiString(chart->Label7->GetText()), "------");
     }
 }
 
