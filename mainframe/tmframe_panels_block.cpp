@@ -39,6 +39,15 @@ bool BindDraw(TMFrame& f, TComponent* c, const std::string& event) {
     return true;
 }
 
+template <void (TMFrame::*Handler)(TObject*, TPoint, bool&)>
+bool BindContextPopup(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (!control || event != "OnContextPopup") return false;
+    TMFrame* frame = &f;
+    control->OnContextPopup = [frame](TObject* s, TPoint p, bool& handled) { (frame->*Handler)(s, p, handled); };
+    return true;
+}
+
 bool BindDrawCell(TMFrame& f, TComponent* c, const std::string& event) {
     auto* grid = dynamic_cast<TDrawGrid*>(c);
     if (!grid || event != "OnDrawCell") return false;
@@ -83,6 +92,7 @@ const FrameHandlerBlock& StatusStripPageHandlerBlock() {
         {"Panel1DblClick", BindNotify<&TMFrame::Panel1DblClick>},
         {"Panel3Draw", BindDraw<&TMFrame::Panel3Draw>},
         {"Panel3Click", BindNotify<&TMFrame::Panel3Click>},
+        {"Panel3ContextPopup", BindContextPopup<&TMFrame::Panel3ContextPopup>},
         {"Panel5Draw", BindDraw<&TMFrame::Panel5Draw>},
         {"Panel6Draw", BindDraw<&TMFrame::Panel6Draw>},
         {"DrawGrid1DrawCell", BindDrawCell},

@@ -21,6 +21,19 @@ TShiftState ShiftFromKeys(WPARAM keys) {
     return s;
 }
 
+// Through the windows themselves where there are some, so that frames and captions count.
+TPoint ScreenToWindowClient(const TControl& control, TPoint p) {
+    auto* windowed = dynamic_cast<const TWinControl*>(&control);
+    if (windowed && windowed->HandleAllocated()) {
+        ::ScreenToClient(windowed->GetHandle(), &p);
+        return p;
+    }
+    TWinControl* parent = control.GetParent();
+    if (!parent || !parent->HandleAllocated()) return control.ScreenToClient(p);
+    ::ScreenToClient(parent->GetHandle(), &p);
+    return TPoint(p.x - control.GetLeft(), p.y - control.GetTop());
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont) {
@@ -121,21 +134,33 @@ void TControl::Dispatch(TMessage& message) {
                 Perform(CM_COLORCHANGED, 0, 0);
             }
             return;
-        case WM_CONTEXTMENU:
+        case WM_CONTEXTMENU: {
+            // The handler may take the request before the control's menu; what neither takes goes on to the
+            // parent through the window's default.
+            if (message.Result) return;
+            bool fromKeys = x == -1 && y == -1;
+            bool handled = false;
+            DoContextPopup(fromKeys ? TPoint(-1, -1) : ScreenToWindowClient(*this, TPoint(x, y)), handled);
+            message.Result = handled;
+            if (handled) return;
             if (popupMenu_) {
-                int px = GET_X_LPARAM(message.LParam), py = GET_Y_LPARAM(message.LParam);
-                if (message.LParam == -1) {
-                    TPoint p = ClientToScreen(TPoint(0, 0));
-                    px = p.x;
-                    py = p.y;
+                TPoint at(x, y);
+                if (fromKeys) {
+                    auto* windowed = dynamic_cast<TWinControl*>(this);
+                    at = TPoint(0, 0);
+                    if (windowed && windowed->HandleAllocated())
+                        ::ClientToScreen(windowed->GetHandle(), &at);
+                    else
+                        at = ClientToScreen(at);
                 }
                 popupMenu_->SetPopupComponent(this);
-                popupMenu_->Popup(px, py);
+                popupMenu_->Popup(at.x, at.y);
                 message.Result = 1;
                 return;
             }
             DefaultHandler(message);
             return;
+        }
         default:
             DefaultHandler(message);
     }
@@ -151,6 +176,10 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::DoContextPopup(const TPoint& mousePos, bool& handled) {
+    if (OnContextPopup) OnContextPopup(this, mousePos, handled);
 }
 
 void TControl::Click() {

@@ -14,6 +14,8 @@ class TWinControl;
 class TPopupMenu;
 
 typedef std::function<void(TMessage& Message)> TWndMethod;
+// MousePos is in client coordinates, (-1, -1) when the request came from the keyboard.
+typedef std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)> TContextPopupEvent;
 
 // Control style bits.
 enum TControlStyleFlag : uint32_t {
@@ -138,6 +140,7 @@ class TControl : public TComponent {
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
+    TContextPopupEvent OnContextPopup;
 
   protected:
     friend class TWinControl;
@@ -147,6 +150,7 @@ class TControl : public TComponent {
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void DoContextPopup(const TPoint& mousePos, bool& handled);
     void RequestAlign();
     void UpdateAnchorRules();
     virtual void VisibleChanging() {}

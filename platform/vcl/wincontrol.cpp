@@ -632,6 +632,10 @@ void TWinControl::WndProc(TMessage& message) {
                 ReleaseCapture();
             }
             message.Result = c->Perform(msg, message.WParam, MAKELPARAM(local.x, local.y));
+            // A control without a window still gets its context menu: the release makes the request here, and
+            // the request finds the control under the pointer.
+            if (msg == WM_RBUTTONUP && message.Result == 0 && handle_)
+                DefWindowProcA(handle_, msg, message.WParam, message.LParam);
             return;
         }
     } else if (msg == WM_MOUSELEAVE) {
@@ -818,6 +822,19 @@ void TWinControl::Dispatch(TMessage& message) {
             TMessage notify{CM_PARENTFONTCHANGED, 0, 0, 0};
             Broadcast(notify);
             Invalidate();
+            return;
+        }
+        case WM_CONTEXTMENU: {
+            int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
+            if (!message.Result && handle_ && !(x == -1 && y == -1)) {
+                POINT p{x, y};
+                ::ScreenToClient(handle_, &p);
+                TControl* c = ControlAtPos(TPoint(p.x, p.y), false);
+                if (c && !dynamic_cast<TWinControl*>(c))
+                    message.Result = c->Perform(msg, message.WParam, message.LParam);
+                if (message.Result) return;
+            }
+            TControl::Dispatch(message);
             return;
         }
         case CM_ENABLEDCHANGED:

@@ -295,3 +295,25 @@ TEST_F(StatusOnFrame, PanelsRunFromTheQuoteRowsToTheClockAtTheRightEdge) {
     EXPECT_EQ(right(frame_->Panel3), frame_->Panel5->Left);
     EXPECT_EQ(right(frame_->Panel1), frame_->Panel3->Left);
 }
+
+TEST_F(StatusOnFrame, PageNameRightClickOpensThePageListBesideItAndNotTheBarsMenu) {
+    side_.pages = {{"我的一", "..\\user\\p1.ppg"}};
+    Make();
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 1280, 800);
+    frame_->Panel3->Visible = true;
+    frame_->Show();
+    HWND name = frame_->Panel3->Handle;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(name) != FALSE; }));
+    vxtest::PopupMenus menus;
+    menus.Choose(0);
+    vxtest::Click(name, 5, 5, 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !menus.Shown().empty(); }));
+    vxtest::PumpFor(50);
+    ASSERT_EQ(menus.Shown().size(), 1u) << "the status bar's own menu stays shut";
+    EXPECT_EQ(menus.Shown()[0].menu, frame_->PopupMenu2->GetHandle());
+    POINT beside{frame_->Panel3->Width + 1, 0};
+    ClientToScreen(name, &beside);
+    EXPECT_EQ(menus.Shown()[0].x, beside.x);
+    EXPECT_EQ(menus.Shown()[0].y, beside.y);
+}
