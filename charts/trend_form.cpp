@@ -176,7 +176,6 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
 
     ApplyPaneCount(data ? data->trendPanes : 2);
 
-    const STKPTR contract = attr.contract.Get();
     if (IsIndexContract()) attr.modeBits = 0;
     if (attr.modeBits & kTrendTickChart) attr.modeBits = (attr.modeBits & ~kTrendTickChart) | kTrendTickAtFirstShow;
     if (attr.modeBits & kTrendDealPage) {
@@ -184,7 +183,6 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
         if (OwnerDrawPanel1->CanFocus()) OwnerDrawPanel1->SetFocus();
     }
     Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
-    (void)contract;
 
     ApplyStyle();
     OwnerDrawPanel1->SetColor(SchemeColour(0));

@@ -222,6 +222,5 @@ bool TRendForm::MeasureAxisText() {
     if (!MultiTrend.Layout(attr.contract.Get(), attr.property, priceWidth, percentWidth, kTrendTitleBand, time.cx,
                            kTrendTimeBand))
         return false;
-    (void)MultiTrend.GetHighestPrice();
     return true;
 }
