@@ -142,6 +142,8 @@ class TReport : public TChildView {
     uint8_t wheelScrolling = 0;
 
   private:
+    void SetUpVertScrollBar();
+    void SetUpHorzScrollBar();
     void AttachTabEvents();
     void TitleLook(int ACol, BoardCellLook& look);
     void AttachInputEvents();
@@ -154,6 +156,7 @@ class TReport : public TChildView {
     void OpenChartOfRow();
     bool SelectClickedRow(int gridRow);
     int pagedTop = 0;
+    POINT lastPress{-1, -1};
     void SelectContractRow(const STKPTR& contract, bool repaint);
     void ShowTabQuietly(int index);
     void EnsureContractBlock();

@@ -299,6 +299,7 @@ bool TReport::SelectClickedRow(int gridRow) {
 
 void TReport::DrawGrid1LButtonDown(int x, int y, bool& handled) {
     if (DrawGrid1->HandleAllocated()) ::SetFocus(DrawGrid1->GetHandle());
+    lastPress = POINT{x, y};
     int col = -1, row = -1;
     DrawGrid1->MouseToCell(x, y, col, row);
     if (col < 0 || row < 0) {
@@ -346,11 +347,9 @@ void TReport::DrawGrid1RButtonDown(int x, int y, bool& handled) {
 }
 
 void TReport::DrawGrid1DblClick() {
-    POINT at{};
-    GetCursorPos(&at);
-    ::ScreenToClient(DrawGrid1->GetHandle(), &at);
+    // A double click follows a press at its point.
     int col = -1, row = -1;
-    DrawGrid1->MouseToCell(at.x, at.y, col, row);
+    DrawGrid1->MouseToCell(lastPress.x, lastPress.y, col, row);
     if (row == 0 && col >= 0 && col < attr.columnCount && Tabs->TabIndex >= 0) {
         const int id = attr.columnIds[col];
         const TMarketData* market = nullptr;
@@ -372,15 +371,8 @@ void TReport::DrawGrid1DblClick() {
 }
 
 void TReport::DrawGrid1TopLeftChanged() {
-    // The bars follow the grid here; their own change events would move the grid back.
-    auto horizontal = ScrollBar1->OnChange;
-    auto vertical = ScrollBar2->OnChange;
-    ScrollBar1->OnChange = nullptr;
-    ScrollBar2->OnChange = nullptr;
     UpdateVertScrollBar();
     UpdateHorzScrollBar();
-    ScrollBar1->OnChange = horizontal;
-    ScrollBar2->OnChange = vertical;
     if (!ScrollingInProgress) PostSubscriptionUpdate();
 }
 

@@ -156,21 +156,13 @@ void TReport::N3Click(TObject*) {
         memmove(&attr.blockIds[i], &attr.blockIds[i + 1], sizeof attr.blockIds[0] * size_t(attr.blockCount - i - 1));
         --attr.blockCount;
     }
+    auto change = Tabs->OnChange;
+    Tabs->OnChange = nullptr;
     Tabs->TabIndex = -1;
-    if (i == 0) {
-        // The old second tab shows its block while its caption is still at position 1.
-        Tabs->TabIndex = 1;
-        Tabs->Tabs->Delete(0);
-        Tabs->TabIndex = -1;
-        auto change = Tabs->OnChange;
-        Tabs->OnChange = nullptr;
-        Tabs->TabIndex = 0;
-        Tabs->OnChange = change;
-        shownTab = 0;
-    } else {
-        Tabs->TabIndex = i - 1;
-        Tabs->Tabs->Delete(i);
-    }
+    Tabs->Tabs->Delete(i);
+    Tabs->OnChange = change;
+    // The tab to the left shows its block, or the new first tab when the first was closed.
+    Tabs->TabIndex = i == 0 ? 0 : i - 1;
 }
 
 void TReport::RemoveBlock(int blockId) {

@@ -262,6 +262,14 @@ void TReport::RepaintSpeedColumn() {
 }
 
 void TReport::UpdateVertScrollBar() {
+    // Setting the bar up must not scroll the grid through the bar's change event.
+    auto change = ScrollBar2->OnChange;
+    ScrollBar2->OnChange = nullptr;
+    SetUpVertScrollBar();
+    ScrollBar2->OnChange = change;
+}
+
+void TReport::SetUpVertScrollBar() {
     const int rowHeight = std::max<int>(DrawGrid1->DefaultRowHeight, 1);
     const int page = std::max(DrawGrid1->ClientHeight - DrawGrid1->RowHeights[0], 0);
     const int extra = CurrentRowHeight() - rowHeight;
@@ -285,6 +293,13 @@ void TReport::UpdateVertScrollBar() {
 }
 
 void TReport::UpdateHorzScrollBar() {
+    auto change = ScrollBar1->OnChange;
+    ScrollBar1->OnChange = nullptr;
+    SetUpHorzScrollBar();
+    ScrollBar1->OnChange = change;
+}
+
+void TReport::SetUpHorzScrollBar() {
     const int fixed = DrawGrid1->FixedCols;
     int fixedWidth = 0, scrollWidth = 0;
     for (int c = 0; c < DrawGrid1->ColCount; ++c) (c < fixed ? fixedWidth : scrollWidth) += DrawGrid1->ColWidths[c];

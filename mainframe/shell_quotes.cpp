@@ -124,8 +124,20 @@ void ShellState::NotifyViews(int code, const STKPTR& instrument, int32_t a, int3
 }
 
 void ShellState::OnOpenPageRecord(LPARAM record) {
+    if (!record) return;
+    OpenPageRecord(record);
+    // Every sender hands over a record of its own from the guarded heap; a step list no view took goes with it.
+    const uint32_t list = reinterpret_cast<const VIEW_ATTR_15*>(record)->StepListId();
+    if (list) {
+        AddStepListRef(list);
+        ReleaseStepList(list);
+    }
+    GuardedFree(reinterpret_cast<void*>(record));
+}
+
+void ShellState::OpenPageRecord(LPARAM record) {
     ShellPage* page = frame_.Page();
-    if (!page || !record) return;
+    if (!page) return;
     if (page->BroadcastStock(record, page->HasZoomedCell()) != 0) return;
     const int cell = page->CreateViewInActiveCell(record);
     if (cell >= 0 && page->RecordViewKind(record) == kViewTrend && page->TrendShowsTicks(cell) != frame_.TickFirst())

@@ -1,0 +1,122 @@
+// The quote board's view operations: the subscription list (visible rows first, at most 256, nothing while another
+// cell is zoomed), the popup of a user block, deleting a user block's only row, hot-key captions and where a print
+// goes on the page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board_print.h"
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
+#include "core/hot_keys.h"
+#include "core/login_result.h"
+#include "core/color_scheme.h"
+#include <algorithm>
+#include "report_fixture.h"
+#include "views/mv_main.h"
+
+namespace {
+
+using namespace vxtest;
+
+class BoardOperations : public ReportTest {
+  protected:
+    BoardOperations() {
+        memcpy(savedRights, MarketRightTable, sizeof savedRights);
+        MarketRightTable[0] = {3100, 0xFFFFFFFFu};
+        MarketRightTable[1] = {1000, 0xFFFFFFFFu};
+    }
+    ~BoardOperations() override { memcpy(MarketRightTable, savedRights, sizeof savedRights); }
+    std::string Caption(TMenuItem* item) { return item->GetCaption().c_str(); }
+    MarketRight savedRights[96];
+};
+
+TEST_F(BoardOperations, TheSubscriptionTakesVisibleRowsOnlyAndNothingWhileAnotherCellIsZoomed) {
+    std::vector<uint16_t> many;
+    for (int i = 0; i < 300; ++i) many.push_back(uint16_t(i % 4));
+    const int block = ListBlock("铜", 0, many);
+    Make({block}, block, Contract(0, 0));
+    ASSERT_EQ(board->rowCount, 300);
+    EArray<STKMS> list(16);
+    board->CollectStocks(&list);
+    EXPECT_EQ(list.GetCount(), 4) << "four distinct contracts in the visible rows";
+    EXPECT_LE(list.GetCount(), 256);
+
+    TMultiViewChild other(page, &cell, &history, nullptr);
+    page->ZoomedCell = &other;
+    EArray<STKMS> none(16);
+    board->CollectStocks(&none);
+    EXPECT_EQ(none.GetCount(), 0);
+    page->ZoomedCell = nullptr;
+}
+
+TEST_F(BoardOperations, AUserBlocksPopupOffersDeleteAndNotHide) {
+    const STKPTR a = Contract(0, 0), b = Contract(0, 1);
+    const int mine = UserBlock("自选", {a, b});
+    Make({mine}, mine, a);
+    board->PopupMenu1Popup(nullptr);
+    EXPECT_TRUE(board->N9->Visible);
+    EXPECT_FALSE(board->H1->Visible);
+    EXPECT_FALSE(board->W1->Visible);
+    EXPECT_FALSE(board->N3->Enabled) << "one tab cannot be closed";
+    ASSERT_GE(board->A1->GetCount(), 1);
+    EXPECT_EQ(Caption(board->A1->GetItem(0)), "自选");
+}
+
+TEST_F(BoardOperations, DeletingTheOnlyRowOfAUserBlockLeavesTwoGridRows) {
+    const int mine = UserBlock("自选", {Contract(0, 2)});
+    Make({mine}, mine, Contract(0, 2));
+    board->N9Click(nullptr);
+    EXPECT_EQ(board->rowCount, 0);
+    EXPECT_EQ(board->DrawGrid1->RowCount, 2);
+    EXPECT_EQ(BlockFindById(int16_t(mine))->memberCount, 0);
+    EXPECT_EQ(CurrentCode(), "cu2407") << "the current contract stays";
+}
+
+TEST_F(BoardOperations, HotKeyCaptionsComeFromTheTable) {
+    const HotKeyEntry saved = HotKeyTable[80];
+    const int block = ListBlock("铜", 0, {0});
+    Make({block}, block, Contract(0, 0));
+    HotKeyTable[80].flags = 0;
+    HotKeyTable[80].keys[0] = 0;
+    board->UpdateHotkeyCaptions();
+    EXPECT_EQ(Caption(board->N8), "加入预警(&A)");
+    HotKeyTable[80].flags = kHotKeyCtrl | kHotKeyShift | kHotKeyF1;
+    board->UpdateHotkeyCaptions();
+    EXPECT_EQ(Caption(board->N8), "加入预警      CTRL+SHIFT+F1");
+    HotKeyTable[80] = saved;
+}
+
+TEST(BoardPrint, AWideBoardTurnsOnAPortraitPageASquareOneNever) {
+    struct Case {
+        int W, H, PW, PH;
+        bool turned;
+        int width, height;
+    };
+    // Portrait A4 at 300 dpi: margins 124 and 175, area 2232 x 3158.
+    for (auto c : std::vector<Case>{{800, 400, 2480, 3508, true, 1115, 2231},
+                                    {400, 400, 2480, 3508, false, 2231, 2231},
+                                    {400, 800, 2480, 3508, false, 1115, 2231}}) {
+        const BoardPrintPlacement p = PlaceBoardPrint(c.W, c.H, c.PW, c.PH);
+        EXPECT_EQ(p.turned, c.turned) << c.W << "x" << c.H;
+        EXPECT_EQ(p.width, c.width) << c.W << "x" << c.H;
+        EXPECT_EQ(p.height, c.height) << c.W << "x" << c.H;
+    }
+}
+
+TEST(BoardPrint, BackgroundsGoWhiteAndATurnedPictureHasTheLeftEdgeAlongTheTop) {
+    const COLORREF bg = COLORREF(ColorScheme.colors[16]) & 0xFFFFFF;
+    const COLORREF ink = bg ^ 0xFFFFFF;
+    // 3 x 2: ink only at (0, 1), the left edge's lower pixel.
+    const std::vector<COLORREF> pixels{bg, bg, bg, ink, bg, bg};
+    EXPECT_EQ(BoardBlackAndWhite(pixels, 3, 2, false), (std::vector<COLORREF>{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0,
+                                                                              0xFFFFFF, 0xFFFFFF}));
+    // Turned: 2 wide, 3 high; (x, y) goes to (H - 1 - y, x) = (0, 0).
+    const std::vector<COLORREF> turned = BoardBlackAndWhite(pixels, 3, 2, true);
+    EXPECT_EQ(turned[0], 0u);
+    EXPECT_EQ(std::count(turned.begin(), turned.end(), 0u), 1);
+}
+
+}  // namespace
