@@ -96,9 +96,9 @@ TEST(BoardPrint, AWideBoardTurnsOnAPortraitPageASquareOneNever) {
         int width, height;
     };
     // Portrait A4 at 300 dpi: margins 124 and 175, area 2232 x 3158.
-    for (auto c : std::vector<Case>{{800, 400, 2480, 3508, true, 1115, 2231},
+    for (auto c : std::vector<Case>{{800, 400, 2480, 3508, true, 1578, 3157},
                                     {400, 400, 2480, 3508, false, 2231, 2231},
-                                    {400, 800, 2480, 3508, false, 1115, 2231}}) {
+                                    {400, 800, 2480, 3508, false, 1578, 3157}}) {
         const BoardPrintPlacement p = PlaceBoardPrint(c.W, c.H, c.PW, c.PH);
         EXPECT_EQ(p.turned, c.turned) << c.W << "x" << c.H;
         EXPECT_EQ(p.width, c.width) << c.W << "x" << c.H;
@@ -111,8 +111,8 @@ TEST(BoardPrint, BackgroundsGoWhiteAndATurnedPictureHasTheLeftEdgeAlongTheTop) {
     const COLORREF ink = bg ^ 0xFFFFFF;
     // 3 x 2: ink only at (0, 1), the left edge's lower pixel.
     const std::vector<COLORREF> pixels{bg, bg, bg, ink, bg, bg};
-    EXPECT_EQ(BoardBlackAndWhite(pixels, 3, 2, false), (std::vector<COLORREF>{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0,
-                                                                              0xFFFFFF, 0xFFFFFF}));
+    EXPECT_EQ(BoardBlackAndWhite(pixels, 3, 2, false),
+              (std::vector<COLORREF>{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF}));
     // Turned: 2 wide, 3 high; (x, y) goes to (H - 1 - y, x) = (0, 0).
     const std::vector<COLORREF> turned = BoardBlackAndWhite(pixels, 3, 2, true);
     EXPECT_EQ(turned[0], 0u);
