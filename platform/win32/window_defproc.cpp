@@ -292,8 +292,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         case WM_SYSKEYDOWN:
-            if (wParam == VK_F4 && (lParam & (1 << 29)) && IsTopLevel(*w))
-                SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            // Alt+F4 closes the window the focused control lies in, not the control.
+            if (wParam == VK_F4 && (lParam & (1 << 29))) {
+                HWND top = IsTopLevel(*w) ? hwnd : GetAncestor(hwnd, GA_ROOT);
+                if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP:

@@ -258,3 +258,16 @@ TEST(VclForms, CloseHidesOrFreesAsOnCloseDecides) {
     EXPECT_TRUE(vxtest::PumpUntil([&] { return destroyed; }));
     EXPECT_EQ(closes, 2);
 }
+
+TEST(VclKeys, AltF4InAChildControlClosesItsForm) {
+    FormWithEdit f;
+    int queries = 0;
+    f.form->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = true;
+    };
+    vxtest::PressKey(f.edit->Handle, VK_F4, "", 0, true);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !f.form->Visible; }));
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(f.edit->Text, "") << "the key types nothing into the edit";
+}
