@@ -917,7 +917,11 @@ void TCustomGrid::Paint() {
                 RECT lr{left, top + h, left + w, top + h + hl};
                 FillSolid(dc, lr, show ? (fixed ? fixedLine : line) : (fixed ? fixedBack : back));
             }
-            if (defaultDrawing_) {
+            if (!defaultDrawing_) {
+                // The background is not erased (that would flicker), so a cell the owner leaves undrawn shows the
+                // grid's colour as if it had been.
+                FillSolid(dc, cell, back);
+            } else {
                 COLORREF fill = fixed ? fixedBack : (state & gdSelected) ? highlight : back;
                 FillSolid(dc, cell, fill);
                 canvas->Brush->Color = fixed ? fixedColor_ : (state & gdSelected) ? clHighlight : color_;

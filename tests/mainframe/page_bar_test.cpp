@@ -12,6 +12,7 @@
 
 #include "core/util_globals.h"
 #include "tests/mainframe/frame_panels_fixture.h"
+#include "tests/shared/memory_surface.h"
 #include "win32/profile.h"
 #include "win32/wingdi.h"
 
@@ -20,30 +21,8 @@ using paneltest::SystemPath;
 
 namespace {
 
-constexpr COLORREF kPaper = 0xFFFFFF;
-
-class Surface {
-  public:
-    Surface(int w, int h) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        HBRUSH white = CreateSolidBrush(kPaper);
-        FillRect(dc, &r, white);
-        DeleteObject(white);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-};
+using Surface = vxtest::MemorySurface;
+constexpr COLORREF kPaper = Surface::kPaper;
 
 PageBarLook Look(int buttonWidth, int buttonHeight) {
     PageBarLook look;

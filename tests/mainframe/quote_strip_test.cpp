@@ -19,43 +19,14 @@
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
 #include "tests/mainframe/frame_panels_fixture.h"
+#include "tests/shared/memory_surface.h"
 #include "tests/shared/table_fixture.h"
 #include "win32/wingdi.h"
 
 namespace {
 
-constexpr COLORREF kPaper = 0xFFFFFF;
-
-// A white memory surface.
-class Surface {
-  public:
-    Surface(int w, int h) : width(w), height(h) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        HBRUSH white = CreateSolidBrush(kPaper);
-        FillRect(dc, &r, white);
-        DeleteObject(white);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    int Count(COLORREF colour, const RECT& r) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == colour;
-        return n;
-    }
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-};
+using Surface = vxtest::MemorySurface;
+constexpr COLORREF kPaper = Surface::kPaper;
 
 // Every colour slot its own colour; the strip's fonts in 宋体.
 void DistinctScheme() {
@@ -404,4 +375,31 @@ TEST_F(StripQuotesOnFrame, AQuoteRepaintsOnlyItsCardWithoutInvalidatingTheGrid) 
     EXPECT_FALSE(GetUpdateRect(grid, &pending, FALSE)) << "the card is painted at once, nothing invalidated";
     ASSERT_TRUE(vxtest::PumpUntil([&] { return region(vxtest::GrabWindow(grid), w) != region(before, w); }));
     EXPECT_EQ(region(vxtest::GrabWindow(grid), 0), region(before, 0)) << "the other card stays as it was";
+}
+
+TEST_F(StripQuotesOnFrame, ACardPastTheLastMemberShowsTheStripsColour) {
+    SetLoginFormEntry([](HWND, bool) { return 1; });
+    frame_ = new TMFrame(nullptr);
+    frame_->Page = &page_;
+    paneltest::HideStrip(*frame_);
+    DistinctScheme();
+    StripBlockFixture f({{0, 0}});
+    frame_->StripBlock = &f.block;
+    frame_->Q1->Click();
+    frame_->MeasureQuoteStrip();
+    frame_->DrawGrid1->ColCount = 2;
+    frame_->ResizeQuoteStrip(true);
+    frame_->Show();
+    HWND grid = frame_->DrawGrid1->Handle;
+    const int w = frame_->DrawGrid1->DefaultColWidth, h = frame_->DrawGrid1->DefaultRowHeight;
+    const COLORREF strip = ColorToRGB(frame_->DrawGrid1->Color);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        auto g = vxtest::GrabWindow(grid);
+        return g.Valid() && g.width >= 2 * w && g.height >= h && g.At(2, 2) == Slot(55);
+    }));
+    const auto shown = vxtest::GrabWindow(grid);
+    int other = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = w; x < 2 * w; ++x) other += shown.At(x, y) != strip;
+    EXPECT_EQ(other, 0) << "the empty card beside the only one";
 }
