@@ -26,6 +26,7 @@
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/edit_typing.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/process.h"
@@ -42,19 +43,8 @@ std::string Text(TControl* control) {
     return AnsiString(control->Caption).c_str();
 }
 
-std::string EditText(TCustomEdit* edit) {
-    return AnsiString(edit->Text).c_str();
-}
-
-// Focuses an edit by a click past its icon, empties it with End and Backspaces, and types the text key by key.
-void TypeInto(TCustomEdit* edit, const std::string& text) {
-    vxtest::Click(edit->Handle, 60, 13);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit->Handle; }));
-    vxtest::PressKey(edit->Handle, VK_END);
-    for (size_t n = EditText(edit).size(); n > 0; --n) vxtest::PressKey(edit->Handle, VK_BACK, "\b");
-    for (char c : text) vxtest::PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
-}
+using vxtest::EditText;
+using vxtest::TypeInto;
 
 void ClickOn(TControl* control) {
     auto* windowed = dynamic_cast<TWinControl*>(control);

@@ -25,6 +25,7 @@
 #include "testing/harness.h"
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/edit_typing.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
 #include "vcl/application.h"
@@ -50,18 +51,8 @@ class UserPage : public ShellPage {
     void SavePage(int) override {}
 };
 
-std::string EditText(TCustomEdit* edit) {
-    return AnsiString(edit->Text).c_str();
-}
-
-void TypeInto(TCustomEdit* edit, const std::string& text) {
-    vxtest::Click(edit->Handle, 60, 13);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit->Handle; }));
-    vxtest::PressKey(edit->Handle, VK_END);
-    for (size_t n = EditText(edit).size(); n > 0; --n) vxtest::PressKey(edit->Handle, VK_BACK, "\b");
-    for (char c : text) vxtest::PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return EditText(edit) == text; }, 5000)) << EditText(edit);
-}
+using vxtest::EditText;
+using vxtest::TypeInto;
 
 RECT WindowRect(HWND hwnd) {
     RECT r{};
