@@ -16,6 +16,7 @@
 #include "vcl/formbuilder.h"
 #include "views/quote_fields.h"
 #include "win32/win32.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -76,15 +77,7 @@ const char* LayoutColumnTitle(int id, int layout, int mode) {
 }
 
 TAdjTitle::TAdjTitle(TComponent* owner) : TForm(owner) {
-    Name = "AdjTitle";
-    Caption = "编辑栏目";
-    BorderStyle = bsDialog;
-    BorderIcons = biSystemMenu;
-    Position = poScreenCenter;
-    ClientWidth = 676;
-    ClientHeight = 480;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"AdjTitle", "编辑栏目", 676, 480, "宋体", bsDialog, biSystemMenu});
     // clang-format off
     BuildComponents(this, {
         {XPTabControl1, "XPTabControl1", 8, 8, 660, 428},
@@ -130,10 +123,7 @@ TAdjTitle::TAdjTitle(TComponent* owner) : TForm(owner) {
     Edit2->OnChange = [this](TObject* s) { Edit2Change(s); };
     Edit4->OnChange = [this](TObject* s) { Edit4Change(s); };
     XPTabControl1->OnChange = [this](TObject* s) { XPTabControl1Change(s); };
-    Button5->Default = true;
-    Button5->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button5, Button2);
     DoCreate();
 }
 

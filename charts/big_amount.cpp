@@ -7,16 +7,10 @@
 #include "core/config_manager.h"
 #include "formula/leading_number.h"
 #include "vcl/formbuilder.h"
+#include "vcl/dialog_setup.h"
 
 TBigAmount::TBigAmount(TComponent* owner) : TForm(owner) {
-    Name = "BigAmount";
-    Caption = "大单提取";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 272;
-    ClientHeight = 124;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"BigAmount", "大单提取", 272, 124, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 12, 12, -1, -1, "大单标准:"},
@@ -32,8 +26,7 @@ TBigAmount::TBigAmount(TComponent* owner) : TForm(owner) {
     UpDown1->SetThousands(false);
     UpDown1->SetWrap(false);
     UpDown1->SetAssociate(Edit1);
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
+    SetAnswerButtons(Button1, nullptr);
     XPCheckBox1->Checked = ConfigureMgr::Instance()->GetInt(CFG_DEFUI, "UI", "BVEnabled", 0) != 0;
     DoCreate();
 }

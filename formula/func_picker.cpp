@@ -7,6 +7,7 @@
 
 #include "formula/index_store.h"
 #include "vcl/formbuilder.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ FunctionTemplate MakeFunctionTemplate(const BuiltinFunctionInfo& entry) {
 }
 
 TIndexFunctionDlg::TIndexFunctionDlg(TComponent* owner) : TForm(owner) {
-    Name = "IndexFunctionDlg";
-    Caption = "指标函数";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 560;
-    ClientHeight = 372;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"IndexFunctionDlg", "指标函数", 560, 372, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 8, 8, -1, -1, "函数类型:"},
@@ -100,10 +94,7 @@ TIndexFunctionDlg::TIndexFunctionDlg(TComponent* owner) : TForm(owner) {
     Memo1->ScrollBars = ssVertical;
     ListBox2->Sorted = true;
     for (const char* category : BuiltinCategoryNames) ListBox1->Items->Add(category);
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     ListBox1->ItemIndex = 0;
     FillFunctions(0);
     DoCreate();

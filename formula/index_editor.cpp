@@ -17,6 +17,7 @@
 #include "win32/process.h"
 #include "win32/richedit.h"
 #include "win32/winuser.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -79,14 +80,7 @@ int FormulaCharPos(const char* text, int byteOffset) {
 }
 
 TIndexEditorDlg::TIndexEditorDlg(TComponent* owner) : TForm(owner) {
-    Name = "IndexEditorDlg";
-    Caption = "指标编辑器";
-    Position = poScreenCenter;
-    BorderIcons = biSystemMenu | biMaximize;
-    ClientWidth = 600;
-    ClientHeight = 480;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"IndexEditorDlg", "指标编辑器", 600, 480, "宋体", bsSizeable, biSystemMenu | biMaximize});
     // clang-format off
     BuildComponents(this, {
         {Label1, "Label1", 8, 12, -1, -1, "名称:"},
@@ -176,10 +170,7 @@ TIndexEditorDlg::TIndexEditorDlg(TComponent* owner) : TForm(owner) {
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
     RichEdit1->PopupMenu = PopupMenu1;
 
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     CheckBox1Click(nullptr);
     RadioButtonClick(RadioButton1);
     DoCreate();

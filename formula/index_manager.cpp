@@ -17,6 +17,7 @@
 #include "win32/commdlg.h"
 #include "win32/fileapi.h"
 #include "win32/winuser.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -51,14 +52,7 @@ bool ChangesComputation(const CVxIndex& before, const CVxIndex& after) {
 
 TIndexManagerDlg::TIndexManagerDlg(TComponent* owner, bool selectMode)
     : TForm(owner), selectMode_(selectMode), prompt_(this) {
-    Name = "IndexManagerDlg";
-    Caption = "指标管理";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 420;
-    ClientHeight = 424;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"IndexManagerDlg", "指标管理", 420, 424, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {TabControl1, "TabControl1", 8, 8, 304, 300},
@@ -92,10 +86,7 @@ TIndexManagerDlg::TIndexManagerDlg(TComponent* owner, bool selectMode)
     Memo1->ReadOnly = true;
     Memo1->ScrollBars = ssVertical;
     Memo1->Text = "";
-    Button8->Default = true;
-    Button8->ModalResult = mrOk;
-    Button9->Cancel = true;
-    Button9->ModalResult = mrCancel;
+    SetAnswerButtons(Button8, Button9);
 
     auto item = [this](TMenuItem* parent, const char* caption, TNotifyEvent click) {
         auto* entry = new TMenuItem(MainMenu1);

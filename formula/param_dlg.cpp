@@ -9,6 +9,7 @@
 #include "formula/index_record.h"
 #include "formula/leading_number.h"
 #include "win32/winuser.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ const char* PeriodSlotName(int slot) {
 
 TIndexParamDlg::TIndexParamDlg(CVxIndex* index, TComponent* owner, int slot)
     : TForm(owner), index_(index), slot_(slot) {
-    Name = "IndexParamDlg";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 400;
-    ClientHeight = 400;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"IndexParamDlg", nullptr, 400, 400, "宋体"});
     for (int i = 0; i < 16; ++i) {
         const int left = (i & 1) ? kColumnStep : 0, top = kFirstTop + (i / 2) * kRowStep;
         Labels[i] = new TLabel(this);
@@ -86,11 +81,8 @@ TIndexParamDlg::TIndexParamDlg(CVxIndex* index, TComponent* owner, int slot)
         b.button->SetBounds(b.left, 371, b.width, 25);
         b.button->Parent = this;
     }
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
+    SetAnswerButtons(Button1, Button2);
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
     Button3->OnClick = [this](TObject* s) { Button3Click(s); };
 
     char title[128];

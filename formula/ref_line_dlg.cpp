@@ -8,6 +8,7 @@
 #include "formula/leading_number.h"
 #include "vcl/formbuilder.h"
 #include "win32/winuser.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 
@@ -64,14 +65,7 @@ std::string ScanRefLineNumber(const char* cell, uint32_t* decimals) {
 }
 
 TIndexRefLineDlg::TIndexRefLineDlg(CVxIndex* index, TComponent* owner) : TForm(owner), index_(index) {
-    Name = "IndexRefLineDlg";
-    Caption = "参考线";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 324;
-    ClientHeight = 222;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"IndexRefLineDlg", "参考线", 324, 222, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {StringGrid1, "StringGrid1", 12, 12, 146, 175},
@@ -89,10 +83,7 @@ TIndexRefLineDlg::TIndexRefLineDlg(CVxIndex* index, TComponent* owner) : TForm(o
     }
     StringGrid1->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { StringGrid1KeyDown(s, k, sh); };
     StringGrid2->OnKeyDown = StringGrid1->OnKeyDown;
-    Button1->Default = true;
-    Button1->ModalResult = mrOk;
-    Button2->Cancel = true;
-    Button2->ModalResult = mrCancel;
+    SetAnswerButtons(Button1, Button2);
     DoCreate();
 }
 

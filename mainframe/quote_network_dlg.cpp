@@ -6,16 +6,10 @@
 #include "mainframe/add_srv.h"
 #include "vcl/formbuilder.h"
 #include "win32/winuser.h"
+#include "vcl/dialog_setup.h"
 
 TQuoteNetworkDlg::TQuoteNetworkDlg(TComponent* owner) : TForm(owner) {
-    Name = "QuoteNetworkDlg";
-    Caption = "网络设置";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 537;
-    ClientHeight = 223;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"QuoteNetworkDlg", "网络设置", 537, 223, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {GroupBox2, "GroupBox2", 8, 6, 258, 180, " 行情服务器 "},
@@ -61,10 +55,7 @@ TQuoteNetworkDlg::TQuoteNetworkDlg(TComponent* owner) : TForm(owner) {
     Edit_Proxy_user->MaxLength = kProxyCredentialLimit;
     Edit_Proxy_Pass->MaxLength = kProxyCredentialLimit;
     Edit_Proxy_Pass->PasswordChar = '*';
-    XPButton2->Default = true;
-    XPButton2->ModalResult = mrOk;
-    XPButton3->Cancel = true;
-    XPButton3->ModalResult = mrCancel;
+    SetAnswerButtons(XPButton2, XPButton3);
     Timer1->Enabled = false;
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
     ListBox1->OnClick = [this](TObject*) { network_.Select(ListBox1->ItemIndex); };

@@ -3,20 +3,14 @@
 
 #include "core/window_messages.h"
 #include "vcl/formbuilder.h"
+#include "vcl/dialog_setup.h"
 
 namespace {
 constexpr TColor kNoteColour = clRed;
 }
 
 TSrvSpdTestDlg::TSrvSpdTestDlg(TComponent* owner) : TForm(owner) {
-    Name = "SrvSpdTestDlg";
-    Caption = "服务器测速";
-    BorderStyle = bsDialog;
-    Position = poScreenCenter;
-    ClientWidth = 364;
-    ClientHeight = 262;
-    Font->Name = "宋体";
-    Font->Height = -12;
+    SetUpDialog(this, {"SrvSpdTestDlg", "服务器测速", 364, 262, "宋体"});
     // clang-format off
     BuildComponents(this, {
         {ListBox1, "ListBox1", 12, 12, 340, 148},
@@ -34,8 +28,7 @@ TSrvSpdTestDlg::TSrvSpdTestDlg(TComponent* owner) : TForm(owner) {
     // clang-format on
     for (TLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->Font->Color = kNoteColour;
     Label2->Font->Style = fsBold;
-    XPButton1->Default = true;
-    XPButton1->ModalResult = mrOk;
+    SetAnswerButtons(XPButton1, nullptr);
     Timer1->Enabled = false;
     Timer1->Interval = 1000;
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };

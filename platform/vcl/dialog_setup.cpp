@@ -5,7 +5,7 @@
 
 void SetUpDialog(TCustomForm* form, const DialogFrame& frame) {
     form->Name = frame.name;
-    form->Caption = frame.caption;
+    if (frame.caption) form->Caption = frame.caption;
     form->BorderStyle = frame.borderStyle;
     if (frame.borderIcons) form->BorderIcons = frame.borderIcons;
     form->Position = poScreenCenter;
@@ -18,6 +18,7 @@ void SetUpDialog(TCustomForm* form, const DialogFrame& frame) {
 void SetAnswerButtons(TButton* ok, TButton* cancel) {
     ok->Default = true;
     ok->ModalResult = mrOk;
+    if (!cancel) return;
     cancel->Cancel = true;
     cancel->ModalResult = mrCancel;
 }

@@ -8,7 +8,7 @@ class TButton;
 
 struct DialogFrame {
     const char* name;
-    const char* caption;
+    const char* caption;  // null keeps the form's own
     int clientWidth;
     int clientHeight;
     const char* fontName;
@@ -18,5 +18,6 @@ struct DialogFrame {
 
 void SetUpDialog(TCustomForm* form, const DialogFrame& frame);
 
-// ok becomes the default button and closes the dialog with mrOk; cancel answers Esc and closes it with mrCancel.
+// ok becomes the default button and closes the dialog with mrOk; cancel (null when there is none) answers Esc and
+// closes it with mrCancel.
 void SetAnswerButtons(TButton* ok, TButton* cancel);
