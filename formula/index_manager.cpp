@@ -36,7 +36,8 @@ TObject* AsObject(CVxIndex* index) {
     return reinterpret_cast<TObject*>(index);
 }
 
-// The parts of a definition whose change makes the charts compute the indicator again.
+}  // namespace
+
 bool ChangesComputation(const CVxIndex& before, const CVxIndex& after) {
     const char* a = before.formula ? before.formula : "";
     const char* b = after.formula ? after.formula : "";
@@ -47,8 +48,6 @@ bool ChangesComputation(const CVxIndex& before, const CVxIndex& after) {
     if (placement != (after.flags & kIndexPlacementMask)) return true;
     return placement == 1 && ((before.flags ^ after.flags) & kIndexOwnAxis) != 0;
 }
-
-}  // namespace
 
 TIndexManagerDlg::TIndexManagerDlg(TComponent* owner, bool selectMode)
     : TForm(owner), selectMode_(selectMode), prompt_(this) {

@@ -75,6 +75,10 @@ class TIndexManagerDlg : public TForm {
     InputTextPrompt prompt_;
 };
 
+// The parts of a definition whose change makes the charts compute the indicator again: the formula text (case
+// aside), the parameters, the placement, and for a main-chart overlay its own-axis bit.
+bool ChangesComputation(const CVxIndex& before, const CVxIndex& after);
+
 // The command behind "指标管理": holds the store's lock while the dialog lives; the save it starts on closing waits
 // for that lock.
 void RunIndexManager(TComponent* owner);

@@ -3,6 +3,7 @@
 #include "board/report_form.h"
 #include "board/table_defs.h"
 #include "charts/trend_form.h"
+#include "charts/tech_form.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         // close.
         RegisterQuoteBoard();
         RegisterTrendChart();
+        RegisterTechChart();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

@@ -1,0 +1,462 @@
+// TTechForm: construction, the form's menus and events, layout, window messages, view commands and closing.
+#include "charts/tech_form.h"
+
+#include <cstring>
+
+#include "charts/chart_services.h"
+#include "charts/tech_host.h"
+#include "charts/tech_settings.h"
+#include "controls/dib_bitmap.h"
+#include "core/color_scheme.h"
+#include "core/config_manager.h"
+#include "core/guarded_heap.h"
+#include "core/window_messages.h"
+#include "formula/index_calc.h"
+#include "formula/index_record.h"
+#include "formula/index_store.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_records.h"
+#include "marketdata/detail_kind.h"
+#include "views/contract_step_list.h"
+#include "views/view_factory.h"
+#include "views/view_services.h"
+
+const char kChartNoMemoryText[] = "内存不足，无法显示指标。  ";
+const char kChartErrorTitle[] = "错误";
+
+namespace {
+
+TechChartHost* techHost = nullptr;
+
+TMultiViewChild* MakeTechChart(TMultiViewMain* owner, uint8_t, const VIEW_ATTR_15* attributes, MVCDATA_16* cellData,
+                               EArray<VIEW_ATTR_15>* history, PageNode* node) {
+    return new TTechForm(owner, attributes, cellData, history, node);
+}
+
+bool SameContract(const STKPTR& a, const STKPTR& b) {
+    return a.market == b.market && a.index == b.index;
+}
+
+}  // namespace
+
+TechChartHost* GetTechChartHost() {
+    return techHost;
+}
+
+void SetTechChartHost(TechChartHost* host) {
+    techHost = host;
+}
+
+void RegisterTechChart() {
+    RegisterViewClass(ViewKind::KLine, MakeTechChart);
+}
+
+TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData,
+                     EArray<VIEW_ATTR_15>* cellHistory, PageNode* cellNode)
+    : TDrawView(pageOwner, initial, cellData, cellHistory, cellNode) {
+    attr.kind = ViewKind::KLine;
+    BuildMenus();
+    Panel2 = new TPanel(this);
+    Panel2->SetParent(this);
+    Panel2->SetVisible(false);
+    Panel2->SetWidth(60);
+    Panel2->SetHeight(300);
+    Panel2->SetBevelOuter(bvNone);
+
+    // The program's own cursor pictures stand in for by the nearest system cursors.
+    const LPCSTR shapes[9] = {IDC_ARROW,
+                              IDC_CROSS,
+                              IDC_HAND,
+                              IDC_HAND,
+                              MAKEINTRESOURCE(32645),
+                              IDC_ARROW,
+                              IDC_SIZEALL,
+                              MAKEINTRESOURCE(32644),
+                              MAKEINTRESOURCE(32641)};
+    for (int i = 0; i < 9; ++i) cursors[i] = LoadCursorA(nullptr, shapes[i]);
+
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    zoomLevel = ClampZoomLevel(settings->GetInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", kDefaultZoomLevel));
+    if (ChartKLineMode == -1) ReadChartSettings(true);
+
+    fixedFirstBar = -1;
+    const int count = ClampPaneCount(data ? data->graphCount : attr.graphCount);
+    attr.graphCount = count;
+    if (data) memcpy(attr.graphNames, data->graphNames, sizeof attr.graphNames);
+    for (auto& name : attr.graphNames) name[kNameSize - 1] = 0;
+    activeSubPane = count >= 2 ? count - 1 : 0;
+    overlays = nullptr;
+
+    BuildPanes();
+    if (ChartMaOnK && SameIndexName(attr.graphNames[0], "K")) ApplyIndicator("MA", false);
+
+    if (data && !data->overlayContracts[0].EndsList()) {
+        const STKPTR first = data->overlayContracts[0].Get();
+        if (data->firstOverlayFlag && GetNameItem(first)) {
+            SetArbitrage(first, data->firstOverlayParam, data->firstOverlayOption, false);
+        } else {
+            for (int i = 0; i < kMaxOverlays && !data->overlayContracts[i].EndsList(); ++i) {
+                const STKPTR p = data->overlayContracts[i].Get();
+                if (GetNameItem(p)) AddOverlay(p, data->firstOverlayOption != 0, false);
+            }
+        }
+    }
+
+    axisWidth = Panel2->GetWidth() + 1;
+    InitialPaneRatios(count, data ? data->paneShares : nullptr, paneRatios);
+    TMenuItem* countItems[6] = {N7, N8, N9, N10, N18, N19};
+    countItems[count - 1]->SetChecked(true);
+    memcpy(keptRatios, paneRatios, sizeof keptRatios);
+
+    FormCreate(this);
+    ApplyStyle();
+    UpdateHotkeyCaptions();
+}
+
+TTechForm::~TTechForm() {
+    TCloseAction action = caNone;
+    if (!closedChart_) FormClose(this, action);
+}
+
+void TTechForm::BuildMenus() {
+    auto item = [this](TMenuItem* parent, const char* caption, int tag, std::function<void(TObject*)> click) {
+        auto* it = new TMenuItem(this);
+        it->SetCaption(caption);
+        it->Tag = tag;
+        if (click) it->OnClick = std::move(click);
+        parent->Add(it);
+        return it;
+    };
+    TMenuItem* root = PopupMenu1->GetItems();
+    auto period = [this](TObject* s) { N12Click(s); };
+    N1 = item(root, "分析周期(&C)", 0, nullptr);
+    N12 = item(N1, "日线        6", 8, period);
+    N13 = item(N1, "周线        7", 9, period);
+    N14 = item(N1, "月线        8", 10, period);
+    N17 = item(N1, "季线        9", 11, period);
+    N21 = item(N1, "任意天      D", 12, period);
+    N16 = item(N1, "1分钟       1", 1, period);
+    N31 = item(N1, "3分钟", 2, period);
+    N51 = item(N1, "5分钟       2", 4, period);
+    N151 = item(N1, "15分钟      3", 5, period);
+    N301 = item(N1, "30分钟      4", 6, period);
+    N601 = item(N1, "60分钟      5", 7, period);
+    N1201 = item(N1, "120分钟", 13, period);
+    N2401 = item(N1, "240分钟", 14, period);
+    N22 = item(N1, "任意分      M", 3, period);
+    for (int i = 0; i < N1->GetCount(); ++i) N1->GetItem(i)->SetRadioItem(true), N1->GetItem(i)->SetGroupIndex(2);
+
+    NWeight = item(root, "除权(&W)", 0, nullptr);
+    auto weight = [this](TObject* s) { N25Click(s); };
+    N25 = item(NWeight, "不除权(&R)", 0, weight);
+    N27 = item(NWeight, "前复权      Ctrl+V", 1, weight);
+    N28 = item(NWeight, "后复权      Ctrl+B", 2, weight);
+    for (TMenuItem* radio : {N25, N27, N28}) radio->SetRadioItem(true), radio->SetGroupIndex(3);
+    N25->SetChecked(true);
+
+    N3->OnClick = [this](TObject* s) { N3Click(s); };
+    R3 = item(Nanaly, "参考线(&R)", 0, [this](TObject* s) { R3Click(s); });
+    Nanaly->SetEnabled(true);
+
+    N18 = item(N6, "五图组合(&5)", 5, nullptr);
+    N19 = item(N6, "六图组合(&6)", 6, nullptr);
+    for (TMenuItem* radio : {N18, N19}) radio->SetRadioItem(true), radio->SetGroupIndex(1);
+    N9->SetChecked(false);
+
+    PopupMenu2 = new TPopupMenu(this);
+    PopupMenu2->SetAutoPopup(false);
+    D2 = item(PopupMenu2->GetItems(), "删除指标(&D)", 0, nullptr);
+    P2 = item(PopupMenu2->GetItems(), "指标参数(&P)", 0, [this](TObject* s) { N3Click(s); });
+    F1 = item(PopupMenu2->GetItems(), "修改公式(&F)", 0, [this](TObject* s) { F1Click(s); });
+}
+
+void TTechForm::FormCreate(TObject*) {
+    // No event reaches the chart before its first show.
+    OnResize = nullptr;
+    OnPaint = nullptr;
+    OnKeyDown = nullptr;
+    OnKeyUp = nullptr;
+    OnMouseDown = nullptr;
+    OnMouseMove = nullptr;
+    OnMouseUp = nullptr;
+}
+
+void TTechForm::OnViewShown() {
+    TDrawView::OnViewShown();
+    OnPaint = [this](TObject* s) { FormPaint(s); };
+    Update();
+    ReloadWeights();
+    SubscribeData(0, true);
+    BuildBarSeries(true, true, 0);
+    CalcIndicators(nullptr, false);
+    OnResize = [this](TObject* s) { FormResize(s); };
+    FormResize(this);
+    MsgPagePaint(MsgPage);
+}
+
+void TTechForm::ApplyStyle() {
+    ReadChartSettings(false);
+    TDrawView::ApplyStyle();
+    Panel2->GetFont()->SetColor(static_cast<TColor>(ColorScheme.colors[30] & 0xFFFFFF));
+    Panel2->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
+    for (int i = 0; i < PaneCount(); ++i)
+        if (panes[i]) AssignLineColors(panes[i], 3);
+    if (!InArbitrage()) {
+        uint32_t colour = 4;
+        for (COverlappedStock* node = overlays; node; node = node->next) {
+            if (node->index) colour = AssignOverlayColours(node->index, colour);
+        }
+    }
+    if (OnResize) OnResize(this);
+    RedrawChart(true);
+}
+
+BarStrip TTechForm::Strip() const {
+    BarStrip s;
+    s.plotLeft = plotRect.left;
+    s.plotRight = plotRect.right;
+    s.axisWidth = axisWidth;
+    s.property = attr.property;
+    s.zoom = zoomLevel;
+    s.fixedFirst = fixedFirstBar;
+    s.axisCount = axisCount;
+    return s;
+}
+
+bool TTechForm::SetZoomLevel(int level) {
+    if (level < 0 || level > kMaxZoomLevel || level == zoomLevel) return false;
+    zoomLevel = level;
+    ConfigureMgr::Instance()->WriteInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", level);
+    RenderChart();
+    RedrawChart(true);
+    return true;
+}
+
+void TTechForm::LayoutPlot() {
+    const bool panel = Panel1->GetVisible();
+    const int panelWidth = panel ? Panel1->GetWidth() : 0;
+    const int leftWidth = panel && Panel1->GetAlign() == alLeft ? panelWidth : 0;
+    plotRect = RECT{leftWidth, 0, GetClientWidth() + leftWidth - panelWidth, GetClientHeight()};
+    LayoutPanes(plotRect, PaneCount(), paneRatios, paneRects);
+}
+
+void TTechForm::FormResize(TObject* sender) {
+    TDrawView::FormResize(sender);
+    const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
+    if (plotRect.right - plotRect.left == GetClientWidth() - panelWidth &&
+        plotRect.bottom - plotRect.top == GetClientHeight() && offscreen) {
+        RenderChart();
+        RedrawChart(true);
+        return;
+    }
+    LayoutPlot();
+    delete offscreen;
+    offscreen = new EDibBitmap();
+    HDC dc = GetDC(GetHandle());
+    offscreen->Create(dc, plotRect.right, plotRect.bottom);
+    ReleaseDC(GetHandle(), dc);
+    Panel2->SetLeft((attr.property & kPropertyValueAxisRight) ? plotRect.right - axisWidth + 1 : plotRect.left + 1);
+    Panel2->SetTop(plotRect.top + kChartTitleRow + kPaneLegendRow);
+    RenderChart();
+    RedrawChart(true);
+}
+
+void TTechForm::WndProc(TMessage& message) {
+    switch (message.Msg) {
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(message.WParam) == (HandleAllocated() ? GetHandle() : nullptr)) {
+                ::SetCursor(cursors[cursorKind >= 0 && cursorKind < 9 ? cursorKind : 0]);
+                message.Result = 1;
+                return;
+            }
+            break;
+        case WM_INDEX_RELOAD:
+            ReloadIndicatorByName(reinterpret_cast<const char*>(message.WParam));
+            message.Result = 0;
+            return;
+        case WM_KLINE_SYNC:
+            SyncIndicatorParams(message.LParam);
+            message.Result = 0;
+            return;
+        case WM_TOGGLE_INFO_PANEL:
+            N5Click(N5);
+            break;
+        case WM_DATA_AGENT:
+            OnDataAgent(message.WParam, message.LParam);
+            message.Result = 0;
+            return;
+        default:
+            break;
+    }
+    TDrawView::WndProc(message);
+}
+
+void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
+    if (code != kAgentUpdated && code != kAgentLoaded) {
+        SetLoadPercent(static_cast<uint32_t>(code));
+        return;
+    }
+    loadPercent = 100;
+    const int index = static_cast<int>(agent);
+    if (index == dealsAgent || (dealsAgent == -1 && index == recentDealsAgent)) {
+        StringGrid1->Invalidate();
+        FillDealGrid(code == kAgentLoaded);
+        StringGrid1->Update();
+        DrawInfoLine();
+        return;
+    }
+    if (index == recentDealsAgent) return;
+    if (index == trendAgent) {
+        MsgPagePaint(MsgPage);
+        return;
+    }
+    // Appended records compute pane 0 at once and leave the rest to the deferred pass.
+    recomputeAll = recomputeAll || code == kAgentUpdated;
+    recomputeFlagged = recomputeFlagged || code == kAgentUpdated;
+    BuildBarSeries(false, false, 2);
+    STKPTR changed = attr.contract.Get();
+    if (index != barAgent) {
+        for (COverlappedStock* node = overlays; node; node = node->next)
+            if (node->agent1 == index) changed = node->contract;
+    }
+    CalcIndicators(&changed, code == kAgentUpdated);
+    RenderChart();
+    RedrawChart(true);
+    if (index == barAgent) UpdateInfoWindow();
+}
+
+int32_t TTechForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {
+    switch (code) {
+        case 0:
+            TDrawView::ViewCommand(code, contract, a, b);
+            break;
+        case 1:
+            ShowContract(contract, a, reinterpret_cast<const VIEW_ATTR_15*>(static_cast<intptr_t>(b)));
+            break;
+        case 8:
+            if (a == 3) {
+                DeferredCompute();
+            } else if (a == 0 && HandleAllocated()) {
+                PostMessageA(GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
+                PostMessageA(GetHandle(), WM_KEYUP, VK_NEXT, 0);
+            }
+            break;
+        case 14:
+            if (SameContract(contract, attr.contract.Get())) {
+                RenderChart();
+                RedrawChart(true);
+            }
+            break;
+        case 15:
+            if (HandleAllocated()) {
+                PostMessageA(GetHandle(), WM_KEYDOWN, a == 1 ? VK_UP : VK_DOWN, 0);
+                PostMessageA(GetHandle(), WM_KEYUP, a == 1 ? VK_UP : VK_DOWN, 0);
+            }
+            break;
+        case 17:
+            if (SameContract(contract, attr.contract.Get())) {
+                ReloadWeights();
+                BuildBarSeries(false, false, 2);
+                CalcIndicators(nullptr, false);
+                RenderChart();
+                RedrawChart(true);
+                UpdateInfoWindow();
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void TTechForm::ShowContract(const STKPTR& contract, int32_t blockId, const VIEW_ATTR_15* sender) {
+    if (SameContract(contract, attr.contract.Get())) return;
+    if (stepListId) ReleaseStepList(stepListId);
+    stepListId = 0;
+    stepListIndex = 0;
+    attr.SetStepList(0, 0);
+    if (sender) {
+        stepListId = sender->StepListId();
+        stepListIndex = sender->StepIndex();
+        if (stepListId) AddStepListRef(stepListId);
+        attr.SetStepList(stepListId, stepListIndex);
+    }
+    attr.contract.Set(contract);
+    attr.blockShown = blockId;
+    if (active)
+        if (ViewServices* services = GetViewServices()) services->LinkContractToOrderPanel(contract, 1);
+    LoadDetailItemsOf(attr.contract.Get(), attr.detailItems, false);
+    ReloadWeights();
+    SubscribeData(0, true);
+    BuildBarSeries(true, true, 0);
+    CalcIndicators(&contract, false);
+    RenderChart();
+    RedrawChart(true);
+    ResetSidePanel();
+    MsgPagePaint(MsgPage);
+    UpdateInfoWindow();
+    if (ViewServices* services = GetViewServices()) {
+        if (HWND frame = services->MainWindow()) {
+            SendMessageA(frame, WM_LINKED_STOCK, 0, reinterpret_cast<LPARAM>(this));
+            PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 0, 0);
+        }
+    }
+}
+
+void TTechForm::ReloadWeights() {
+    LoadWeightFile(attr.contract.Get(), weights, requestBase);
+}
+
+bool TTechForm::HasExRightsInRange(uint32_t from, uint32_t to) const {
+    return ::HasExRightsInRange(weights.records, weights.count, from, to);
+}
+
+int TTechForm::ExRightsMode() const {
+    return N27->GetChecked() ? 1 : N28->GetChecked() ? 2 : 0;
+}
+
+void TTechForm::N25Click(TObject* sender) {
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (!item) return;
+    item->SetChecked(true);
+    BuildBarSeries(false, false, 2);
+    CalcIndicators(nullptr, false);
+    RenderChart();
+    RedrawChart(true);
+}
+
+void TTechForm::FormClose(TObject* sender, TCloseAction& action) {
+    if (closedChart_) {
+        action = caFree;
+        return;
+    }
+    closedChart_ = true;
+    if (ChartServices* services = GetChartServices()) services->HideToolTip();
+    TDrawView::FormClose(sender, action);
+    const intptr_t window = HandleAllocated() ? reinterpret_cast<intptr_t>(GetHandle()) : 0;
+    if (overlays) {
+        if (window) overlays->ReleaseData(reinterpret_cast<HWND>(window));
+        delete overlays;
+        overlays = nullptr;
+    }
+    if (barAgent != -1 && window) DataAgentRelease(barAgent, window, 0);
+    barAgent = -1;
+    FreePanes();
+    if (timeAxis) GuardedFree(timeAxis);
+    timeAxis = nullptr;
+    axisCount = 0;
+    if (bars) GuardedFree(bars);
+    bars = nullptr;
+    barCount = 0;
+    weights.Free();
+    delete offscreen;
+    offscreen = nullptr;
+    action = caFree;
+}
+
+void TTechForm::FreePanes() {
+    for (CVxIndex*& pane : panes) {
+        delete pane;
+        pane = nullptr;
+    }
+}

@@ -1,0 +1,153 @@
+// TTechForm: the candlestick and indicator chart, the page view of kind 0x1002: the bars of one contract in one
+// period with ex-rights adjustment, up to six panes of formula indicators, its data subscription and the order of
+// work when data, commands and indicator edits arrive. Rendering and composition are hooks here.
+#pragma once
+
+#include <cstdint>
+
+#include "charts/draw_view.h"
+#include "charts/tech_exrights.h"
+#include "charts/tech_geometry.h"
+
+class CVxIndex;
+class COverlappedStock;
+class EDibBitmap;
+struct BarRecord;
+
+// The chart's message box when its bar buffer or time axis cannot be had.
+extern const char kChartNoMemoryText[];
+extern const char kChartErrorTitle[];
+
+class TTechForm : public TDrawView {
+  public:
+    TTechForm(TMultiViewMain* owner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history,
+              PageNode* node);
+    ~TTechForm() override;
+
+    // View operations.
+    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    void OnViewShown() override;
+    void ApplyStyle() override;
+    void CollectStocks(EArray<STKMS>* list) override;
+    void SyncMainToolbar() override;
+    void AfterMarketReload() override;
+    void ReloadData() override;
+
+    void FormCreate(TObject* sender);
+    void FormResize(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+
+    // Periods and bars.
+    void SetPeriod(int code);
+    void N12Click(TObject* sender);
+    bool BuildBarSeries(bool loadLines, bool resetScroll, int historyMode);
+    void MergeTimeAxis();
+    void N25Click(TObject* sender);
+
+    // Data subscription.
+    void SubscribeData(int mode, bool withOverlays);
+    void ReloadAll();
+
+    // Indicators.
+    void ApplyIndicator(const char* name, bool compute);
+    void CalcIndicators(const STKPTR* changed, bool incremental);
+    void DeferredCompute();
+    void ReloadIndicatorByName(const char* name);
+    void SyncIndicatorParams(LPARAM period);
+    void N3Click(TObject* sender);
+    void R3Click(TObject* sender);
+    void F1Click(TObject* sender);
+    // The indicator the parameter and formula commands work on; null when none is selected.
+    CVxIndex* SelectedIndicator() const;
+
+    // Overlays and arbitrage: the saved ones restored at construction.
+    void AddOverlay(const STKPTR& contract, bool relative, bool refresh);
+    void SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mode, bool refresh);
+    bool InArbitrage() const;
+
+    // Geometry.
+    BarStrip Strip() const;
+    uint32_t GetFirstVisibleBar() const { return Strip().FirstVisible(); }
+    int GetVisibleBarCount() const { return Strip().VisibleCount(); }
+    bool SetZoomLevel(int level);
+    int PaneCount() const { return static_cast<int>(attr.graphCount); }
+    bool HasExRightsInRange(uint32_t from, uint32_t to) const;
+    int ExRightsMode() const;
+
+    // Rendering and composition hooks.
+    void RenderChart();
+    void RedrawChart(bool whole);
+    void UpdateInfoWindow();
+    void DrawInfoLine();
+    void SetLoadPercent(uint32_t percent);
+
+    // Components.
+    TPopupMenu* PopupMenu2;
+    TMenuItem *N1, *N12, *N13, *N14, *N51, *N151, *N301, *N601, *N18, *N19, *N16, *N17, *N31, *N21, *N22, *N1201,
+        *N2401;
+    TMenuItem *NWeight, *N25, *N27, *N28;
+    TMenuItem *R3, *P2, *F1, *D2;
+    TPanel* Panel2;
+
+    // Members.
+    char contractText[32] = {};
+    char codeCopy[32] = {};
+    NAMEITEM* nameEntry = nullptr;
+    HCURSOR cursors[9] = {};
+    int32_t cursorKind = 0;
+    int32_t activeSubPane = 0;
+    CVxIndex* panes[kMaxChartPanes] = {};
+    int32_t barAgent = -1;
+    BarRecord* bars = nullptr;
+    uint32_t barCount = 0;
+    int32_t cursorBar = -1;
+    WeightTable weights;
+    COverlappedStock* overlays = nullptr;
+    uint32_t* timeAxis = nullptr;
+    uint32_t axisCount = 0;
+    bool subPaneMaximised = false;
+    RECT plotRect{};
+    RECT paneRects[kMaxChartPanes] = {};
+    double paneRanges[kMaxChartPanes][2] = {};
+    double paneRatios[kMaxChartPanes] = {};
+    double keptRatios[kMaxChartPanes] = {};
+    int32_t axisWidth = 61;
+    int32_t zoomLevel = kDefaultZoomLevel;
+    int32_t fixedFirstBar = -1;
+    bool crosshairOn = false;
+    bool recomputeAll = false;
+    bool recomputeFlagged = false;
+    POINT tipAnchor{-1, -1};
+    EDibBitmap* offscreen = nullptr;
+    uint32_t loadPercent = 100;
+    uint8_t overlayRelative = 0;
+    uint32_t arbitragePriceField = 0;
+    uint8_t arbitrageMode = 0;
+
+    // What the rendering hooks were asked, for the views that draw and for tests.
+    uint32_t renderCount = 0;
+    uint32_t redrawCount = 0;
+    uint32_t infoUpdates = 0;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    void BuildMenus();
+    void BuildPanes();
+    void OnDataAgent(WPARAM code, LPARAM agent);
+    void ComputeIndex(CVxIndex* index, bool chained, bool incremental);
+    void ComputeOverlay(COverlappedStock* node, bool chained, bool incremental);
+    void ComputeArbitrage();
+    void LayoutPlot();
+    void ShowContract(const STKPTR& contract, int32_t blockId, const VIEW_ATTR_15* sender);
+    void ReloadWeights();
+    void FreePanes();
+    bool RunModal(TForm* form);
+    int PeriodSlot() const;
+    void AgentTypeOf(int8_t& type, int& period) const;
+    bool closedChart_ = false;
+};
+
+// Registers the chart as the view class of kind 0x1002.
+void RegisterTechChart();

@@ -1,0 +1,16 @@
+// What the candlestick chart needs of the main frame beyond the chart base's services: the connection state and
+// the frame's period buttons and menu. None set: no connection, nothing shown.
+#pragma once
+
+class TechChartHost {
+  public:
+    virtual ~TechChartHost() = default;
+    // Bit 0: the info client is connected.
+    virtual unsigned ConnectionState() { return 0; }
+    // Every period button released; then, for a period other than 0, its button pressed and the frame's period
+    // menu item of that Tag checked; the toolbar repainted.
+    virtual void ShowChartPeriod(int /*code*/) {}
+};
+
+TechChartHost* GetTechChartHost();
+void SetTechChartHost(TechChartHost* host);

@@ -1,0 +1,20 @@
+// TTechForm's rendering and composition steps: counted here, drawn by the chart's painting.
+#include "charts/tech_form.h"
+
+void TTechForm::RenderChart() {
+    ++renderCount;
+}
+
+void TTechForm::RedrawChart(bool) {
+    ++redrawCount;
+}
+
+void TTechForm::UpdateInfoWindow() {
+    ++infoUpdates;
+}
+
+void TTechForm::DrawInfoLine() {}
+
+void TTechForm::SetLoadPercent(uint32_t percent) {
+    loadPercent = percent;
+}
