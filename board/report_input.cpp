@@ -3,7 +3,6 @@
 // the 100-millisecond flash timer.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "board/board_rows.h"
@@ -11,13 +10,13 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "controls/vexa_tab_set.h"
-#include "core/guarded_heap.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "views/contract_step_list.h"
+#include "views/page_record_handover.h"
 #include "views/view_attr.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
@@ -254,28 +253,18 @@ void TReport::OpenChartOfRow() {
     attr.contract.Set(contract);
     QuoteBoardServices* boardServices = GetQuoteBoardServices();
     const bool trend = boardServices && boardServices->TrendChartFirst();
-    void* memory = GuardedAlloc(sizeof(VIEW_ATTR_15));
-    if (!memory) return;
-    auto* record = new (memory) VIEW_ATTR_15();
-    InitViewAttr(trend ? ViewKind::Trend : ViewKind::KLine, *record);
-    record->contract.Set(contract);
-    record->blockShown = attr.blockShown;
+    VIEW_ATTR_15 record;
+    InitViewAttr(trend ? ViewKind::Trend : ViewKind::KLine, record);
+    record.contract.Set(contract);
+    record.blockShown = attr.blockShown;
     std::vector<STKPTR> contracts;
     contracts.reserve(size_t(rowCount));
     for (int i = 0; i < rowCount; ++i) contracts.push_back(RowContract(rows[i]));
     const uint32_t list = NewContractStepList(contracts.data(), rowCount);
-    if (!list) {
-        GuardedFree(memory);
-        return;
-    }
-    record->SetStepList(list, r);
+    if (!list) return;
+    record.SetStepList(list, r);
     ViewServices* services = GetViewServices();
-    HWND main = services ? services->MainWindow() : nullptr;
-    if (!main || !PostMessageA(main, WM_QUOTE_EVENT, 0, reinterpret_cast<LPARAM>(record))) {
-        AddStepListRef(list);
-        ReleaseStepList(list);
-        GuardedFree(memory);
-    }
+    HandPageRecordToFrame(services ? services->MainWindow() : nullptr, record, false);
 }
 
 // Moves the current row to a clicked data row; false outside the rows.

@@ -20,6 +20,7 @@
 #include "marketdata/base_price.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "views/page_record_handover.h"
 #include "views/view_attr.h"
 #include "views/view_helpers.h"
 #include "views/view_services.h"
@@ -338,10 +339,8 @@ void TDrawView::StringGrid2DblClick(TObject*) {
     if (!frame) return;
     ChartServices* charts = GetChartServices();
     const bool trendFirst = charts ? charts->TrendFirst() : true;
-    // The main frame reads the record it is handed while it opens the page and does not free it, so one record of
-    // static lifetime serves every view.
-    static VIEW_ATTR_15 record;
+    VIEW_ATTR_15 record;
     InitViewAttr(trendFirst ? ViewKind::Trend : ViewKind::KLine, record);
     record.contract.Set(relatedContracts[current - 1]);
-    PostMessageA(frame, WM_QUOTE_EVENT, 0, reinterpret_cast<LPARAM>(&record));
+    HandPageRecordToFrame(frame, record, false);
 }

@@ -5,6 +5,7 @@
 
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
+#include "core/guarded_heap.h"
 #include "core/time_recorder.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
@@ -14,6 +15,8 @@
 #include "marketdata/market_info.h"
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
+#include "views/contract_step_list.h"
+#include "views/view_attr.h"
 #include "win32/winuser.h"
 
 namespace {

@@ -145,6 +145,7 @@ class ShellState : public ConnectionControl {
   private:
     void OnQuoteRecord(WPARAM wParam, LPARAM lParam);
     void OnOpenPageRecord(LPARAM record);
+    void OpenPageRecord(LPARAM record);
     void OnServerClock(int32_t minutes);
     void OnMarketState(LPARAM lParam);
     void OnForcedRestart();

@@ -11,6 +11,7 @@
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
 #include "views/contract_step_list.h"
+#include "views/page_record_handover.h"
 #include "views/view_attr.h"
 #include "win32/winuser.h"
 
@@ -107,10 +108,7 @@ void TMFrame::DrawGrid1DblClick(TObject*) {
     const uint32_t list = NewContractStepList(contracts.data(), int32_t(contracts.size()));
     if (!list) return;
     attr.SetStepList(list, n);
-    SendMessageA(GetHandle(), WM_QUOTE_EVENT, 0, LPARAM(&attr));
-    // A list no view took is freed here rather than left behind.
-    AddStepListRef(list);
-    ReleaseStepList(list);
+    HandPageRecordToFrame(GetHandle(), attr, true);
     FocusActiveCell(*this);
 }
 

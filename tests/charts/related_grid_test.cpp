@@ -8,6 +8,7 @@
 
 #include "charts/draw_view.h"
 #include "charts/related_grid.h"
+#include "core/guarded_heap.h"
 #include "core/window_messages.h"
 #include "draw_view_fixture.h"
 #include "tests/shared/options_fixture.h"
@@ -26,6 +27,7 @@ class FrameStub : public HostForm {
         if (m.Msg == WM_QUOTE_EVENT && m.WParam == 0 && m.LParam) {
             const auto* record = reinterpret_cast<const VIEW_ATTR_15*>(m.LParam);
             opened.push_back({static_cast<uint16_t>(record->kind), record->contract.Get().ToInt()});
+            GuardedFree(reinterpret_cast<void*>(m.LParam));  // the frame owns what it is handed
         }
         HostForm::WndProc(m);
     }

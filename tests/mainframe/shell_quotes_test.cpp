@@ -2,11 +2,13 @@
 // base fields reach, the view broadcast, midnight and new trading days, the forced restart and opening a record.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "tests/shared/table_fixture.h"
 #include "analytics/data_center.h"
+#include "core/guarded_heap.h"
 #include "core/time_recorder.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_agent.h"
@@ -15,6 +17,8 @@
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
 #include "tests/mainframe/shell_fixture.h"
+#include "views/contract_step_list.h"
+#include "views/view_attr.h"
 
 namespace {
 
@@ -262,9 +266,18 @@ TEST_F(ShellQuotes, AForcedRestartTellsTheUserAndClosesWithoutTheExitQuestion) {
     EXPECT_EQ(frame_.closed, 1);
 }
 
+namespace {
+
+// Every sender hands the frame a record of its own from the guarded heap, which the frame frees.
+LPARAM HandedRecord(uint32_t stepList = 0) {
+    auto* record = new (GuardedAlloc(sizeof(VIEW_ATTR_15))) VIEW_ATTR_15();
+    record->SetStepList(stepList, 0);
+    return reinterpret_cast<LPARAM>(record);
+}
+
+}  // namespace
+
 TEST_F(ShellQuotes, APageRecordGoesToTheLinkedCellsOrANewViewInTheActiveCell) {
-    int record = 0;
-    const LPARAM r = reinterpret_cast<LPARAM>(&record);
     struct Case {
         int taken;
         uint32_t kind;
@@ -286,7 +299,7 @@ TEST_F(ShellQuotes, APageRecordGoesToTheLinkedCellsOrANewViewInTheActiveCell) {
         frame_.page.recordKind = c.kind;
         frame_.page.cells = {Cell{true, c.kind, Ref(kFutures, 0), 0, c.ticks}};
         frame_.tickFirst = c.tickFirst;
-        shell_.OnQuoteEvent(0, r);
+        shell_.OnQuoteEvent(0, HandedRecord());
         EXPECT_EQ(frame_.page.calls, c.calls);
         EXPECT_TRUE(frame_.page.broadcastZoom);
     }
@@ -294,6 +307,26 @@ TEST_F(ShellQuotes, APageRecordGoesToTheLinkedCellsOrANewViewInTheActiveCell) {
     frame_.page.calls.clear();
     shell_.OnQuoteEvent(0, 0);
     frame_.hasPage = false;
-    shell_.OnQuoteEvent(0, r);
+    shell_.OnQuoteEvent(0, HandedRecord());
     EXPECT_TRUE(frame_.page.calls.empty());
+}
+
+TEST_F(ShellQuotes, AStepListNoViewTookGoesWithItsRecord) {
+    const STKPTR contract = Ref(kFutures, 0);
+    frame_.page.broadcastResult = 1;
+    for (const bool hasPage : {true, false}) {
+        frame_.hasPage = hasPage;
+        const uint32_t list = NewContractStepList(&contract, 1);
+        ASSERT_NE(list, 0u);
+        shell_.OnQuoteEvent(0, HandedRecord(list));
+        EXPECT_EQ(FindContractStepList(list), nullptr) << hasPage;
+    }
+    // A list a view holds stays.
+    frame_.hasPage = true;
+    const uint32_t held = NewContractStepList(&contract, 1);
+    AddStepListRef(held);
+    shell_.OnQuoteEvent(0, HandedRecord(held));
+    EXPECT_NE(FindContractStepList(held), nullptr);
+    ReleaseStepList(held);
+    EXPECT_EQ(FindContractStepList(held), nullptr);
 }
