@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/drag_drop.h"
 #include "core/config_manager.h"
 #include "controls/skin_menu.h"
 #include "core/user_path.h"
@@ -261,8 +262,9 @@ int WinMain() {
         return 0;
     }
 
-    // 9. OLE for the main thread's drag and drop (the quote board's drag source comes with the board).
+    // 9. OLE for the main thread's drag and drop, and the one drop source of the boards' drags.
     OleInitialize(nullptr);
+    CreateReportDropSource();
 
     // 10 to 14. The forms; an exception of the framework is shown and start-up goes on.
     TMFrame* frame = nullptr;
@@ -287,6 +289,7 @@ int WinMain() {
         }
     }
     // 16 and 17. OLE released, then the restart the server asked for.
+    ReleaseReportDropSource();
     OleUninitialize();
     const bool restart = frame && frame->Shell && frame->Shell->RestartRequested;
     if (restart) RestartProgram(programPath);
