@@ -23,6 +23,7 @@ class FrameViewServices : public ViewServices {
     void ShowViewTools(bool show, int group) override { f_.ShowViewTools(show, group); }
     bool AutoSavePage() override { return f_.N17->Checked; }
     void RebuildPageMenu(int selected) override { f_.RebuildPageMenu(selected); }
+    bool PreferTrendChart() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
 
   private:
     TMFrame& f_;

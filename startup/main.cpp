@@ -1,5 +1,6 @@
 // The process entry of the terminal.
 #include "analytics/options_calculator.h"
+#include "board/inte_sort.h"
 #include "board/report_form.h"
 #include "board/table_defs.h"
 #include "charts/trend_form.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         RegisterQuoteBoard();
         RegisterTrendChart();
         RegisterTechChart();
+        RegisterRankingBoard();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

@@ -26,6 +26,8 @@ class ViewServices {
     virtual bool AutoSavePage() { return false; }
     // The page list changed under a new page: the page menu and bar are rebuilt with entry selected - 1 chosen.
     virtual void RebuildPageMenu(int /*selected*/) {}
+    // The check of "走势图优先(&M)": an instrument opens a trend chart rather than a candlestick chart.
+    virtual bool PreferTrendChart() { return true; }
 };
 
 ViewServices* GetViewServices();
