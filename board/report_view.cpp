@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
@@ -22,6 +23,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "net/ranking_delivery.h"
+#include "views/drop_handover.h"
 #include "views/mv_main.h"
 #include "views/quote_fields.h"
 #include "views/view_helpers.h"
@@ -121,25 +123,11 @@ int32_t TReport::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, in
 }
 
 int TReport::AcceptDroppedContract(int n, int x, int y) {
-    char folder[260] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, TRUE)) strcpy(folder, "c:");
-    char path[300];
-    snprintf(path, sizeof path, "%s\\%u.txt", folder, unsigned(n));
-    char bytes[261] = {};
-    DWORD got = 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        if (!ReadFile(file, bytes, 260, &got, nullptr)) got = 0;
-        CloseHandle(file);
-    }
-    DeleteFileA(path);
-    // Both texts must end inside what was read.
-    const char* code = nullptr;
-    const char* end = static_cast<const char*>(memchr(bytes, 0, got));
-    if (end && end + 1 < bytes + got && memchr(end + 1, 0, size_t(bytes + got - end - 1))) code = end + 1;
+    // Without the private application-data folder there is no hand-over: no shared fallback folder is read.
+    std::string folderName, code;
     NAMEITEM* item = nullptr;
-    if (code) {
-        if (TMarketData* market = FindMarketByName(bytes)) item = market->FindByCode(code);
+    if (ReadDropHandover(uint32_t(n), folderName, code)) {
+        if (TMarketData* market = FindMarketByName(folderName.c_str())) item = market->FindByCode(code.c_str());
     }
     if (!item || !rows || !block || !block->members || block->kind < kBlockUser) return -1;
     const STKPTR contract(item);
