@@ -8,6 +8,7 @@
 #include "charts/tech_settings.h"
 #include "core/critical_section.h"
 #include "core/login_result.h"
+#include "core/string_helpers.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "formula/index_calc.h"
@@ -36,7 +37,7 @@ bool Restricted(const char* name) {
 
 void CopyName(char (&target)[kNameSize], const char* name) {
     memset(target, 0, sizeof target);
-    strncpy(target, name, sizeof target - 1);
+    CopyTextToBuffer(name, target);
 }
 
 HWND MainFrame() {
@@ -497,7 +498,7 @@ void TTechForm::AddOverlay(const STKPTR& contract, bool relative, bool refresh) 
     auto* node = new COverlappedStock;
     node->contract = contract;
     node->nameEntry = item;
-    strncpy(node->code, item->code, sizeof node->code - 1);
+    CopyTextToBuffer(item->code, node->code);
     node->index = new CVxIndex;
     if (CVxIndexManager::Instance()->CopyIndex(attr.graphNames[0], node->index))
         LoadIndexParams(node->index, PeriodSlot());
@@ -519,7 +520,7 @@ void TTechForm::SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mod
     overlays = new COverlappedStock;
     overlays->contract = leg;
     overlays->nameEntry = item;
-    strncpy(overlays->code, item->code, sizeof overlays->code - 1);
+    CopyTextToBuffer(item->code, overlays->code);
     arbitragePriceField = priceField;
     arbitrageMode = mode;
     if (refresh) {
