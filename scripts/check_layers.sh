@@ -5,7 +5,8 @@
 #    folders named together form one layer);
 #  - Qt headers are included only under platform/; POSIX headers only under platform/ and in the tooling (tests/,
 #    tools/, bench/), whose peers and stand-ins are real programs;
-#  - the test harness (platform/testing) is included only by tests/, bench/ and tools/.
+#  - the test harness (platform/testing) is included only by tests/, bench/ and tools/;
+#  - every fuzz target of tools/fuzz is built by the fuzz build preset (CI builds only the preset's list).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,8 +51,12 @@ while IFS= read -r file; do
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done < <(git ls-files -- '*.h' '*.hpp' '*.c' '*.cc' '*.cpp')
 
+while IFS= read -r target; do
+  grep -q "\"$target\"" CMakePresets.json || report "tools/fuzz/CMakeLists.txt: $target is missing from the fuzz build preset"
+done < <(sed -nE 's/^[[:space:]]*vx_fuzz_target\(([a-z0-9_]+).*/\1/p' tools/fuzz/CMakeLists.txt)
+
 if ((failures > 0)); then
-  echo "check_layers: $failures include(s) break the layer rules" >&2
+  echo "check_layers: $failures break(s) of the layer and build rules" >&2
   exit 1
 fi
 echo "check_layers: every include keeps to the layers"
