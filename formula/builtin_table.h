@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct IndexEvalContext;
-struct CVxIndexFunctionParam;
+class CVxIndexFunctionParam;
 
 using BuiltinFunctionProc = double (*)(IndexEvalContext* context, CVxIndexFunctionParam* firstArg);
 
