@@ -5,6 +5,8 @@ namespace {
 ChartServices* Services = nullptr;
 ContractPicker* Picker = nullptr;
 AlarmEditor* Alarms = nullptr;
+DatePicker* Dates = nullptr;
+DisplayOptionsDialog* Options = nullptr;
 }  // namespace
 
 ChartServices* GetChartServices() {
@@ -29,4 +31,20 @@ AlarmEditor* GetAlarmEditor() {
 
 void SetAlarmEditor(AlarmEditor* editor) {
     Alarms = editor;
+}
+
+DatePicker* GetDatePicker() {
+    return Dates;
+}
+
+void SetDatePicker(DatePicker* picker) {
+    Dates = picker;
+}
+
+DisplayOptionsDialog* GetDisplayOptionsDialog() {
+    return Options;
+}
+
+void SetDisplayOptionsDialog(DisplayOptionsDialog* dialog) {
+    Options = dialog;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/date_time_parts.h"
 #include "core/link_rows.h"
 #include "marketdata/stkptr.h"
 #include "win32/wintypes.h"
@@ -53,9 +54,27 @@ class AlarmEditor {
     virtual bool AddNewAlarm(TComponent* owner, const STKPTR& contract, const char* labelText) = 0;
 };
 
+// The modal date picker (TDatePickerDlg): true with the month calendar's date on OK.
+class DatePicker {
+  public:
+    virtual ~DatePicker() = default;
+    virtual bool PickDate(TComponent* owner, DateTimeParts& date) = 0;
+};
+
+// The modal display-options dialog (TQuoteOptionDlg) on its chart page for a view of the kind; true on OK.
+class DisplayOptionsDialog {
+  public:
+    virtual ~DisplayOptionsDialog() = default;
+    virtual bool Run(TComponent* owner, const STKPTR& contract, int page, uint32_t viewKind) = 0;
+};
+
 ChartServices* GetChartServices();
 void SetChartServices(ChartServices* services);
 ContractPicker* GetContractPicker();
 void SetContractPicker(ContractPicker* picker);
 AlarmEditor* GetAlarmEditor();
 void SetAlarmEditor(AlarmEditor* editor);
+DatePicker* GetDatePicker();
+void SetDatePicker(DatePicker* picker);
+DisplayOptionsDialog* GetDisplayOptionsDialog();
+void SetDisplayOptionsDialog(DisplayOptionsDialog* dialog);

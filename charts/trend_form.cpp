@@ -131,11 +131,12 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     H1 = new TMenuItem(this);
     H1->SetCaption("历史回忆(&H)");
     root->Insert(root->IndexOf(N6), H1);
-    C1 = item(H1, "当日走势(&1)", nullptr, 0);
+    auto recall = [this](TObject* s) { HistoryRecall(s); };
+    C1 = item(H1, "当日走势(&1)", recall, 0);
     static const char* const kRecent[9] = {"最近2日(&2)", "最近3日(&3)", "最近4日(&4)", "最近5日(&5)", "最近6日(&6)",
                                            "最近7日(&7)", "最近8日(&8)", "最近9日(&9)", "最近10日(&0)"};
-    for (int i = 0; i < 9; ++i) RecentDays[i] = item(H1, kRecent[i], nullptr, i + 1);
-    D1 = item(H1, "选择日期(&D)", nullptr, 10);
+    for (int i = 0; i < 9; ++i) RecentDays[i] = item(H1, kRecent[i], recall, i + 1);
+    D1 = item(H1, "选择日期(&D)", recall, 10);
     N13 = new TMenuItem(this);
     N13->SetCaption("商品叠加      Ctrl+O");
     N13->OnClick = [this](TObject* s) { N13Click(s); };

@@ -116,6 +116,11 @@ class TRendForm : public TDrawView, public TrendDayView {
     void SetTickZoom(unsigned level);
     void SetPriceVolumeRatio(float ratio);
 
+    // History recall: the items of "历史回忆(&H)" by their Tag, and the trading day of a date.
+    void HistoryRecall(TObject* sender);
+    void ShowTrendOfDate(const DateTimeParts& date);
+    DateTimeParts CurrentTradingDay() const;
+
     // Form handlers.
     void FormCreate(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
@@ -195,6 +200,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     bool IsIndexContract() const;
     void ReleaseOverlays();
     bool ApplyPaneCount(int count);
+    void FillPastDay(_TickData& day, int countBefore);
+    void MakeCurrentDay(_TickData& day);
     HDC BufferDC();
     void ReleaseBufferDC(HDC dc);
 };
