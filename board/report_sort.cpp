@@ -229,7 +229,8 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
         case 71:
         case 72:
         case 73: {
-            if ((a == 0 && b == 0) || !bond || !quote) return missing;
+            // A bond needs its own record: without one there is no coupon to carry.
+            if ((a == 0 && b == 0) || !bond || !quote || bond->code[0] == '\0' || div == 0) return missing;
             const int which = (column - 66) % 4;
             const int32_t factor = market->bondValues ? market->bondValues[contract.index].conversionFactors[which] : 0;
             QuoteRecord priced = *quote;

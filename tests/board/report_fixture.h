@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/report_form.h"
@@ -44,16 +45,32 @@ class BoardServices : public ViewServices {
     BoardHost* host_;
 };
 
-class ReportTest : public BoardTables {
+// Reply records: the 4-byte contract id, then the column's numbers.
+inline std::string Id(const STKPTR& p) {
+    const int16_t market = GetMarketCode(p.market);
+    const uint16_t index = p.index;
+    std::string out(4, '\0');
+    memcpy(&out[0], &market, 2);
+    memcpy(&out[2], &index, 2);
+    return out;
+}
+template <typename T>
+std::string Bytes(T v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A board host over any market-table fixture.
+template <class Tables>
+class BoardOn : public Tables {
   protected:
-    ReportTest() : ReportTest(false) {}
-    explicit ReportTest(bool serverMarket) : BoardTables(serverMarket), services(&host) {
+    template <class... Args>
+    explicit BoardOn(Args&&... args) : Tables(std::forward<Args>(args)...), services(&host) {
         SetViewServices(&services);
         host.SetBounds(0, 0, 800, 500);
         host.Show();
         page = new TMultiViewMain(&host, 1, nullptr);
     }
-    ~ReportTest() override {
+    ~BoardOn() override {
         delete board;
         delete page;
         SetViewServices(nullptr);
@@ -84,6 +101,15 @@ class ReportTest : public BoardTables {
         return out;
     }
     std::string CurrentCode() const { return GetNameItem(board->attr.contract.Get())->code; }
+    // Sorts by the column (no info client: nothing is asked) and delivers the reply as file 77 of the private
+    // temporary folder.
+    void Reply(int column, const std::string& records, bool descending = true, int sequence = -1) {
+        SendMessageA(board->GetHandle(), WM_BOARD_SORT, WPARAM(column), 0);
+        board->sortDescending = descending ? 1 : 0;
+        this->tree.Tree().WriteFile("VexaUser/temp/77.tmp", records);
+        SendMessageA(board->GetHandle(), WM_SORT_RESULT, 77, LPARAM(sequence < 0 ? board->rankingSequence : sequence));
+        EXPECT_FALSE(this->tree.Tree().Exists("VexaUser/temp/77.tmp")) << "the reply file goes in every case";
+    }
 
     BoardHost host;
     BoardServices services;
@@ -91,6 +117,12 @@ class ReportTest : public BoardTables {
     EArray<VIEW_ATTR_15> history{20};
     TMultiViewMain* page = nullptr;
     TReport* board = nullptr;
+};
+
+class ReportTest : public BoardOn<BoardTables> {
+  protected:
+    ReportTest() : ReportTest(false) {}
+    explicit ReportTest(bool serverMarket) : BoardOn<BoardTables>(serverMarket) {}
 };
 
 }  // namespace vxtest

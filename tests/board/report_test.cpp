@@ -207,32 +207,10 @@ TEST_F(BoardRequests, ColumnsAskedUnderAnotherId) {
 
 namespace {
 
-// Reply records: the 4-byte contract id, then the column's numbers.
-std::string Id(const STKPTR& p) {
-    const int16_t market = GetMarketCode(p.market);
-    const uint16_t index = p.index;
-    std::string out(4, '\0');
-    memcpy(&out[0], &market, 2);
-    memcpy(&out[2], &index, 2);
-    return out;
-}
-template <typename T>
-std::string Bytes(T v) {
-    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
 class BoardReplies : public ReportTest {
   protected:
     BoardReplies() { EXPECT_TRUE(SetPrivateTempFolder()); }
     ~BoardReplies() override { TempFolder[0] = '\0'; }
-    // Sorts by the column (no info client: nothing is asked) and delivers the reply as file 77.
-    void Reply(int column, const std::string& records, bool descending = true, int sequence = -1) {
-        SendMessageA(board->GetHandle(), WM_BOARD_SORT, WPARAM(column), 0);
-        board->sortDescending = descending ? 1 : 0;
-        tree.Tree().WriteFile("VexaUser/temp/77.tmp", records);
-        SendMessageA(board->GetHandle(), WM_SORT_RESULT, 77, LPARAM(sequence < 0 ? board->rankingSequence : sequence));
-        EXPECT_FALSE(tree.Tree().Exists("VexaUser/temp/77.tmp")) << "the reply file goes in every case";
-    }
 };
 
 TEST_F(BoardReplies, MissingValuesSinkLastBothWaysAndAShortFileLeavesTheRestMissing) {
