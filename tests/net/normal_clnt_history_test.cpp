@@ -190,7 +190,17 @@ TEST_F(HistoryReplies, WeightsInTwoPacketsCarryTheTimeOfTheDownload) {
     ASSERT_GE(stock, 0);
     client_->RequestWeights(1, stock, 3);
     ASSERT_TRUE(AnsweredWith(kServerPushWeights, 1));
-    EXPECT_EQ(markets_.ReadData("sh/weight/600001.wgt").size(), 3u * 36);
+    const std::string weights = markets_.ReadData("sh/weight/600001.wgt");
+    ASSERT_EQ(weights.size(), 3u * 36);
+    // Oldest first, in the file's unsigned layout: a bonus, a rights issue at a price, a dividend.
+    uint32_t field[3][9];
+    memcpy(field, weights.data(), sizeof field);
+    EXPECT_LT(field[0][0], field[1][0]);
+    EXPECT_LT(field[1][0], field[2][0]);
+    EXPECT_EQ(field[0][1], 10000u);
+    EXPECT_EQ(field[1][2], 30000u);
+    EXPECT_GT(field[1][3], 0u);
+    EXPECT_GT(field[2][4], 0u);
     DateTimeParts written;
     ASSERT_TRUE(FileMarketTime((markets_.Tree().Data() + "/sh/weight/600001.wgt").c_str(), 1, written));
     EXPECT_TRUE(written == DateTimeParts(2026, 1, 5, 10, 30, 0));

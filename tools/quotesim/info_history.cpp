@@ -363,16 +363,21 @@ void ServeWeights(QuoteSim& sim, int client, const Frame& request) {
     if (b.size() < 27) return Refuse(sim, client);
     Target t = Find(sim, Get16(b, 0), CodeAt(b, 6));
     if (!t.instrument) return Refuse(sim, client);
-    std::vector<std::string> records;
+    // Three events, oldest first as the weight file keeps them, in the file's unsigned layout: a bonus of 1 share
+    // per 10, a rights issue of 3 per 10 at 80 % of the base price, a cash dividend of 5 % of it per 10 shares.
+    std::vector<std::string> records(3);
     Day day = Day::Of(sim.Market().TradingDate());
-    for (int i = 0; i < 3; ++i) {
+    const uint32_t base = t.instrument->basePrice > 0 ? uint32_t(t.instrument->basePrice) : 10000u;
+    for (int i = 2; i >= 0; --i) {
         for (int back = 0; back < 120; ++back) day.BackToWeekday();
         std::string r(36, '\0');
         Put32(r, 0, Packed(day.year, day.month, day.day, 0, 0));
-        const float bonus = 0.1f * float(i + 1), split = 0.2f;
-        memcpy(&r[4], &bonus, 4);
-        memcpy(&r[8], &split, 4);
-        records.push_back(r);
+        if (i == 0) Put32(r, 4, 10000);
+        if (i == 1) Put32(r, 8, 30000), Put32(r, 12, base / 10 * 8);
+        if (i == 2) Put32(r, 16, base / 20);
+        Put32(r, 24, 500000 + uint32_t(i) * 10000);
+        Put32(r, 28, 300000 + uint32_t(i) * 10000);
+        records[size_t(i)] = r;
     }
     std::string head = b.substr(0, 27);
     SendPackets(sim, client, 18, head, {}, records, 2);
