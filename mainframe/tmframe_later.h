@@ -79,6 +79,10 @@ struct FrameLaterEntries {
     std::function<void(TMFrame&, TObject*)> ColorClick;
     std::function<void(TMFrame&, TObject*)> ReferZoneClick;
     std::function<void(TMFrame&, TObject*)> N50Click;
+    // The hot-key command of an entry number (1..83); an open contract picker takes an instrument and is confirmed
+    // (false when none is open).
+    std::function<void(TMFrame&, int entry)> ExecuteHotkeyCommand;
+    std::function<bool(TMFrame&, const STKPTR&)> ContractPickerTake;
 };
 FrameLaterEntries& MainFrameLaterEntries();
 

@@ -8,6 +8,7 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
 #include "startup/process_entry.h"
 #include "startup/util_data.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         RegisterTrendChart();
         RegisterTechChart();
         RegisterRankingBoard();
+        UseKeyboardWizard();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

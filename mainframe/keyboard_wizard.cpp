@@ -1,0 +1,159 @@
+// The main frame's keyboard wizard and its application hook.
+#include "mainframe/keyboard_wizard.h"
+
+#include "board/smart_kb.h"
+#include "charts/tech_form.h"
+#include "core/util_globals.h"
+#include "mainframe/page_bar.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "vcl/application.h"
+#include "views/mv_child.h"
+#include "views/view_attr.h"
+#include "win32/winctrl.h"
+#include "win32/winuser.h"
+
+namespace {
+
+TSmartKB* Wizard = nullptr;
+
+int ActiveCellOf(TMFrame& frame) {
+    auto& active = MainFrameLaterEntries().ActiveCell;
+    return active && frame.Page ? active(frame) : -1;
+}
+
+uint32_t ActiveViewKind(TMFrame& frame) {
+    const int cell = ActiveCellOf(frame);
+    return cell >= 0 ? frame.Page->CellViewKind(cell) : 0;
+}
+
+bool Within(HWND ancestor, HWND window) {
+    return ancestor && window && (window == ancestor || IsChild(ancestor, window));
+}
+
+// Where a typed character must reach its own control: an edit (a window that answers the line-count query) or
+// the trading panel.
+bool FocusKeepsCharacters(TMFrame& frame) {
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    if (SendMessageA(focus, EM_GETLINECOUNT, 0, 0) != 0) return true;
+    return frame.Panel7 && frame.Panel7->HandleAllocated() && Within(frame.Panel7->GetHandle(), focus);
+}
+
+void ApplyChosenIndicator(TMFrame& frame, const char* name) {
+    const int cell = ActiveCellOf(frame);
+    auto& view = MainFrameLaterEntries().CellView;
+    if (cell < 0 || frame.Page->CellViewKind(cell) != kViewKLine || !view) return;
+    if (auto* chart = dynamic_cast<TTechForm*>(reinterpret_cast<TMultiViewChild*>(view(frame, cell)))) {
+        char own[kNameSize + 1] = {};
+        memcpy(own, name, kNameSize);
+        chart->ApplyIndicator(own, true);
+    }
+}
+
+}  // namespace
+
+TSmartKB* KeyboardWizard() {
+    return Wizard;
+}
+
+void UseKeyboardWizard() {
+    FrameEntries& entries = MainFrameEntries();
+    entries.CreateKeyboardWizard = [](TMFrame& frame) {
+        if (!Wizard) Wizard = new TSmartKB(&frame);
+    };
+    entries.DestroyKeyboardWizard = [](TMFrame&) {
+        delete Wizard;
+        Wizard = nullptr;
+    };
+    MainFrameLaterEntries().InstallAppMessageHook = [](TMFrame& frame) {
+        // A hook installed before (the layer's or another area's) still sees what the wizard does not take.
+        TMessageEvent before = Application->OnMessage;
+        TMFrame* f = &frame;
+        Application->OnMessage = [f, before](MSG& msg, bool& handled) {
+            if (OpenKeyboardWizard(*f, msg)) {
+                handled = true;
+                return;
+            }
+            if (before) before(msg, handled);
+        };
+    };
+}
+
+bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
+    TSmartKB* w = Wizard;
+    if (!w || msg.message != WM_CHAR) return false;
+    const WPARAM c = msg.wParam;
+    if (c == VK_RETURN || c == VK_ESCAPE || c == ' ') return false;
+    if (c >= 1 && c <= 26 && GetKeyState(VK_CONTROL) < 0) return false;
+    if (HotKeysBlocked || w->Visible || !frame.HandleAllocated()) return false;
+    // Only characters typed into the main window while it takes input: not into a dialog above it.
+    HWND main = frame.GetHandle();
+    if (!Within(main, msg.hwnd) || !IsWindowEnabled(main) || FocusKeepsCharacters(frame)) return false;
+
+    w->Left = frame.Left + frame.Width - w->Width - 3;
+    w->Top = frame.Top + frame.Height - w->Height - 19;
+    w->Edit1->Text = "";
+    PostMessageA(w->Edit1->Handle, WM_CHAR, c, msg.lParam);
+    w->Chosen = false;
+    w->Result.kind = static_cast<ViewKind>(ActiveViewKind(frame));
+    w->ShowModal();
+    ActOnWizardChoice(frame, *w);
+    return true;
+}
+
+void ActOnWizardChoice(TMFrame& frame, TSmartKB& wizard) {
+    if (!wizard.Chosen) return;
+    wizard.Chosen = false;
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    switch (wizard.ChosenAction) {
+        case kSmartKbRunCommand:
+            if (later.ExecuteHotkeyCommand) later.ExecuteHotkeyCommand(frame, wizard.ChosenIndex + 1);
+            break;
+        case kSmartKbOpenPage:
+            if (PageSide* side = GetPageSide()) {
+                side->SetChosenPage(wizard.ChosenIndex);
+                frame.OpenPageClick(nullptr);
+            }
+            break;
+        case kSmartKbShowOrApply:
+            if (wizard.ChosenKind == kSmartKbIndicator)
+                ApplyChosenIndicator(frame, wizard.Result.graphNames[0]);
+            else
+                ShowChosenInstrument(frame, wizard.Result.contract.Get());
+            break;
+        default:
+            break;
+    }
+}
+
+void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument) {
+    FrameLaterEntries& later = MainFrameLaterEntries();
+    if (later.ContractPickerTake && later.ContractPickerTake(frame, instrument)) return;
+    ShellPage* page = frame.Page;
+    if (!page) return;
+    const int block = BlockFindByInstrument(instrument);
+    const int cell = ActiveCellOf(frame);
+    const uint32_t active = cell >= 0 ? page->CellViewKind(cell) : 0;
+    // The charts pass a new instrument on to their linked charts themselves.
+    if (active == kViewTrend || active == kViewKLine || active == kViewF10 ||
+        active == uint32_t(ViewKind::ExchangeInfo)) {
+        page->ViewCommand(cell, 1, instrument, block, 0);
+        return;
+    }
+    const bool trendFirst = !frame.MenuItem94 || frame.MenuItem94->Checked;
+    const uint32_t kind = trendFirst ? kViewTrend : kViewKLine;
+    const int linked = page->FindView(kind, false);
+    if (linked >= 0) {
+        page->ActivateCell(linked);
+        page->ViewCommand(linked, 1, instrument, block, 0);
+        return;
+    }
+    VIEW_ATTR_15 attr;
+    InitViewAttr(static_cast<ViewKind>(kind), attr);
+    attr.contract.Set(instrument);
+    attr.blockShown = block;
+    page->CreateViewInActiveCell(LPARAM(&attr));
+}

@@ -1,0 +1,22 @@
+// The main frame's keyboard wizard: the one wizard made with the frame and freed at exit, the application hook
+// that opens it on a character typed anywhere in the main window, and what the frame does with the chosen hit.
+#pragma once
+
+#include "marketdata/stkptr.h"
+
+struct MSG;
+class TMFrame;
+class TSmartKB;
+
+// Fills the frame's entries that make and free the wizard and install the hook; before the frame is made.
+void UseKeyboardWizard();
+// The frame's wizard, or null before it is made.
+TSmartKB* KeyboardWizard();
+
+// Opens the wizard when the message is a character that should; true when it did (the message is then taken).
+bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg);
+// Acts on the wizard's choice after it closed.
+void ActOnWizardChoice(TMFrame& frame, TSmartKB& wizard);
+// Shows an instrument as a chosen hit does: to the active chart or F10 view, else a linked chart of the preferred
+// kind, else a new one in the active cell.
+void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument);

@@ -1,0 +1,216 @@
+// The main frame's keyboard wizard: a character typed into the main window opens it at the bottom right with the
+// character in its edit (and only when it should), and the chosen hit goes where the frame sends it: an instrument
+// to an open contract picker, the active chart, a linked chart or a new chart; a page through the page command; a
+// command to the hot-key executor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/smart_kb.h"
+#include "core/hot_keys.h"
+#include "core/util_globals.h"
+#include "mainframe/keyboard_wizard.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/market_data.h"
+#include "tests/board/board_fixture.h"
+#include "tests/mainframe/frame_panels_fixture.h"
+#include "vcl/application.h"
+#include "views/page_list.h"
+
+namespace {
+
+// A page whose active cell and linked views the test sets, recording the view commands and activations.
+class WizardPage : public paneltest::FakePage {
+  public:
+    struct Command {
+        int cell, code;
+        std::string code6;
+        int32_t block;
+    };
+    std::vector<Command> commands;
+    std::vector<int> activated;
+    int linkedCell = -1;
+    uint32_t linkedKind = 0;
+    // The frame's timer sends its own periodic commands; only showing an instrument (code 1) counts here.
+    void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t) override {
+        if (code == 1)
+            commands.push_back({cell, code, GetMarket(instrument.market)->nameTable[instrument.index].code, a});
+    }
+    int FindView(uint32_t kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
+    void ActivateCell(int cell) override { activated.push_back(cell); }
+};
+
+class FrameWizard : public paneltest::FrameWithPanels {
+  protected:
+    FrameWizard() {
+        UseKeyboardWizard();
+        MainFrameLaterEntries().ActiveCell = [](TMFrame&) { return 0; };
+        Make();
+        frame_->Page = &page_;
+        frame_->WindowState = wsNormal;
+        frame_->SetBounds(40, 30, 1000, 700);
+        frame_->Show();
+        // Made after the frame: the markets' tree is a runtime tree of its own.
+        markets_ = std::make_unique<vxtest::MarketTree>(std::vector<vxtest::MarketSetup>{
+            vxtest::BoardMarket(1000, 0, "sh", {10}), vxtest::BoardMarket(1001, 0, "sz", {10})});
+        markets_->NameTable("sh", {{"600519", "贵州茅台"}});
+        markets_->NameTable("sz", {{"000519", "中兵红箭"}});
+        EXPECT_TRUE(markets_->Init());
+        EXPECT_NE(KeyboardWizard(), nullptr);
+        EXPECT_TRUE(Application->OnMessage != nullptr);
+    }
+    ~FrameWizard() override {
+        if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
+        Application->OnMessage = nullptr;
+        MainFrameLaterEntries() = FrameLaterEntries();
+        vxtest::InstallDefaultModalFormResponder();
+        HotKeysBlocked = 0;
+    }
+    // Types a character into the main window; the wizard, when it opens, gets the rest of the text and then Enter
+    // (or Escape with an empty rest).
+    int TypeIntoFrame(char first, const std::string& rest, UINT keys = 0, int key = 0) {
+        int openings = 0;
+        SetModalFormResponder([&](TCustomForm* form) {
+            auto* w = dynamic_cast<TSmartKB*>(form);
+            EXPECT_NE(w, nullptr);
+            if (!w) return mrCancel;
+            ++openings;
+            placed = {w->Left, w->Top, w->Width, w->Height};
+            viewKind = uint32_t(w->Result.kind);
+            const std::string typed = std::string(1, first);
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return std::string(AnsiString(w->Edit1->Text).c_str()) == typed; }));
+            for (char c : rest) vxtest::PressKey(w->Edit1->Handle, toupper(uint8_t(c)), std::string(1, c));
+            if (rest.empty())
+                vxtest::PressKey(w->Edit1->Handle, VK_ESCAPE, "\x1b");
+            else
+                vxtest::PressKey(w->Edit1->Handle, VK_RETURN, "\r");
+            EXPECT_TRUE(vxtest::PumpUntil([&] { return w->ModalResult != mrNone; }));
+            return mrNone;
+        });
+        HWND target = frame_->GetHandle();
+        SetFocus(target);
+        // Held while the character is read, as a user holds Ctrl.
+        vxtest::KeyDown(target, key ? key : toupper(uint8_t(first)), std::string(1, first), keys);
+        vxtest::PumpUntil([&] { return openings > 0; }, 1000);
+        vxtest::KeyUp(target, key ? key : toupper(uint8_t(first)), keys);
+        return openings;
+    }
+
+    std::unique_ptr<vxtest::MarketTree> markets_;
+    WizardPage page_;
+    std::vector<int> placed;
+    uint32_t viewKind = 0;
+};
+
+TEST_F(FrameWizard, ATypedCharacterOpensTheWizardAtTheBottomRightWithTheCharacterInItsEdit) {
+    page_.kinds = {kViewQuoteBoard};
+    ASSERT_EQ(TypeIntoFrame('5', ""), 1);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0], frame_->Left + frame_->Width - placed[2] - 3);
+    EXPECT_EQ(placed[1], frame_->Top + frame_->Height - placed[3] - 19);
+    EXPECT_EQ(viewKind, kViewQuoteBoard);
+    EXPECT_TRUE(page_.records.empty());
+    EXPECT_TRUE(page_.commands.empty());
+}
+
+TEST_F(FrameWizard, SomeCharactersAndStatesLeaveTheWizardClosed) {
+    struct Case {
+        const char* what;
+        char typed;
+        UINT keys;
+        int key;
+        bool hotKeysOff;
+    };
+    const Case cases[] = {
+        {"space", ' ', 0, VK_SPACE, false},
+        {"Ctrl+A", '\x01', MK_CONTROL, 'A', false},
+        {"hot keys off", '5', 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        HotKeysBlocked = c.hotKeysOff;
+        EXPECT_EQ(TypeIntoFrame(c.typed, "19", c.keys, c.key), 0) << c.what;
+    }
+    HotKeysBlocked = 0;
+    ASSERT_EQ(TypeIntoFrame('5', ""), 1) << "and a plain character opens it";
+}
+
+TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOrANewChart) {
+    struct Case {
+        const char* what;
+        uint32_t active;
+        bool picker, trendFirst;
+        uint32_t linkedKind;
+        // What the page saw: a view command to a cell (-1: none), a new view of a kind (0: none).
+        int commandCell;
+        uint32_t madeKind;
+    };
+    const Case cases[] = {
+        {"open picker", kViewTrend, true, true, 0, -1, 0},
+        {"active trend", kViewTrend, false, true, 0, 0, 0},
+        {"active F10", kViewF10, false, true, 0, 0, 0},
+        {"linked candlestick", kViewQuoteBoard, false, false, kViewKLine, 3, 0},
+        {"new trend", kViewQuoteBoard, false, true, kViewKLine, -1, kViewTrend},
+        {"new candlestick", kViewQuoteBoard, false, false, 0, -1, kViewKLine},
+    };
+    for (const Case& c : cases) {
+        page_.kinds = {c.active};
+        page_.commands.clear();
+        page_.records.clear();
+        page_.activated.clear();
+        page_.linkedKind = c.linkedKind;
+        page_.linkedCell = 3;
+        frame_->MenuItem94->Checked = c.trendFirst;
+        std::vector<std::string> picked;
+        MainFrameLaterEntries().ContractPickerTake = [&](TMFrame&, const STKPTR& p) {
+            if (c.picker) picked.push_back(GetMarket(p.market)->nameTable[p.index].code);
+            return c.picker;
+        };
+        ASSERT_EQ(TypeIntoFrame('5', "19"), 1) << c.what;
+        EXPECT_EQ(picked, c.picker ? std::vector<std::string>{"600519"} : std::vector<std::string>{}) << c.what;
+        if (c.commandCell >= 0) {
+            ASSERT_EQ(page_.commands.size(), 1u) << c.what;
+            EXPECT_EQ(page_.commands[0].cell, c.commandCell) << c.what;
+            EXPECT_EQ(page_.commands[0].code, 1) << c.what;
+            EXPECT_EQ(page_.commands[0].code6, "600519") << c.what;
+        } else {
+            EXPECT_TRUE(page_.commands.empty()) << c.what;
+        }
+        EXPECT_EQ(page_.activated, c.commandCell == 3 ? std::vector<int>{3} : std::vector<int>{}) << c.what;
+        if (c.madeKind) {
+            ASSERT_EQ(page_.records.size(), 1u) << c.what;
+            EXPECT_EQ(uint32_t(page_.records[0].kind), c.madeKind) << c.what;
+            const STKPTR made = page_.records[0].contract;
+            EXPECT_STREQ(GetMarket(made.market)->nameTable[made.index].code, "600519") << c.what;
+        } else {
+            EXPECT_TRUE(page_.records.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(FrameWizard, AChosenPageOpensThroughThePageCommandAndACommandRunsByItsEntryNumber) {
+    const int32_t savedPages = PageCount;
+    PageCount = 2;
+    side_.pages = {{"一", "..\\user\\p1.ppg"}, {"二", "..\\user\\p2.ppg"}};
+    page_.name = "..\\user\\p1.ppg";  // a named page: leaving it asks nothing
+    ASSERT_EQ(TypeIntoFrame('.', "1"), 1);
+    EXPECT_EQ(side_.chosen, 1);
+    EXPECT_EQ(page_.opened, std::vector<std::string>{"..\\user\\p2.ppg|0"});
+    PageCount = savedPages;
+
+    HotKeyEntry saved[kHotKeySlots];
+    memcpy(saved, HotKeyTable, sizeof saved);
+    memset(HotKeyTable, 0, sizeof HotKeyTable);
+    HotKeyTable[60].number = 61;
+    HotKeyTable[60].flags = kHotKeyEnter;
+    strcpy(HotKeyTable[60].keys, "81");
+    std::vector<int> ran;
+    MainFrameLaterEntries().ExecuteHotkeyCommand = [&](TMFrame&, int entry) { ran.push_back(entry); };
+    ASSERT_EQ(TypeIntoFrame('8', "1"), 1);
+    EXPECT_EQ(ran, std::vector<int>{61});
+    memcpy(HotKeyTable, saved, sizeof saved);
+}
+
+}  // namespace
