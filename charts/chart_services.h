@@ -29,6 +29,8 @@ class ChartServices {
     virtual bool HasMarketRight(int /*market*/, int /*variety*/) { return true; }
     // Hides the main frame's tooltip.
     virtual void HideToolTip() {}
+    // Shows the main frame's tooltip with the text at a screen point.
+    virtual void ShowToolTip(int /*x*/, int /*y*/, const char* /*text*/) {}
     // Removes the check of the main frame's "联动(&S)" item.
     virtual void ClearLinkedMenuCheck() {}
     // The check of the main frame's "走势图优先(&M)": charts open as trend charts rather than candlesticks.

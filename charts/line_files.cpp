@@ -214,9 +214,9 @@ bool LoadRefLines(const std::string& path, const char* market, const char* code,
     const FileState state = ReadWhole(path, kRefMagic, &bytes);
     if (state == FileState::Damaged) SetAside(path);
     if (state != FileState::Read) return false;
-    const size_t n = RecordCount(bytes, sizeof(RefLineRecord));
+    const size_t n = RecordCount(bytes, sizeof(RefLineFileRecord));
     for (size_t i = 0; i < n; ++i) {
-        const RefLineRecord r = RecordAt<RefLineRecord>(bytes, i);
+        const RefLineFileRecord r = RecordAt<RefLineFileRecord>(bytes, i);
         if (!SameContract(r.market, sizeof r.market, r.code, sizeof r.code, market, code)) continue;
         while (out->count < 16 && std::isfinite(r.values[out->count])) {
             out->values[out->count] = r.values[out->count];
@@ -229,13 +229,13 @@ bool LoadRefLines(const std::string& path, const char* market, const char* code,
 }
 
 bool SaveRefLines(const std::string& path, const char* market, const char* code, const RefLineSet& lines) {
-    std::vector<RefLineRecord> records;
+    std::vector<RefLineFileRecord> records;
     size_t dropped = 0;
     bool first = true;
     // Only the contract's first record is replaced, as the loader reads only the first.
-    const FileState state = KeptRecords<RefLineRecord>(
+    const FileState state = KeptRecords<RefLineFileRecord>(
         path, kRefMagic,
-        [&](const RefLineRecord& r) {
+        [&](const RefLineFileRecord& r) {
             if (!first || !SameContract(r.market, sizeof r.market, r.code, sizeof r.code, market, code)) return false;
             first = false;
             return true;
@@ -243,7 +243,7 @@ bool SaveRefLines(const std::string& path, const char* market, const char* code,
         &records, &dropped);
     if (lines.count <= 0 && (state != FileState::Read || dropped == 0)) return true;
     if (lines.count > 0) {
-        RefLineRecord r{};
+        RefLineFileRecord r{};
         PutField(r.market, sizeof r.market, market);
         PutField(r.code, sizeof r.code, code);
         const int n = lines.count < 16 ? lines.count : 16;

@@ -26,7 +26,7 @@ struct LKEEPER {
     char fontFace[32];
 };
 // The reference lines of one contract; the values end at the first NaN or after 16.
-struct RefLineRecord {
+struct RefLineFileRecord {
     char market[9];
     char code[21];
     uint8_t attributes[16];
@@ -35,7 +35,7 @@ struct RefLineRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(LKEEPER) == 368);
-static_assert(sizeof(RefLineRecord) == 176);
+static_assert(sizeof(RefLineFileRecord) == 176);
 
 constexpr int kMaxChartLines = 128;
 

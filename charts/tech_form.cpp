@@ -1,15 +1,19 @@
 // TTechForm: construction, the form's menus and events, layout, window messages, view commands and closing.
 #include "charts/tech_form.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "charts/chart_services.h"
 #include "charts/tech_host.h"
 #include "charts/tech_settings.h"
 #include "controls/dib_bitmap.h"
+#include "controls/menu_bar.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/hot_key_text.h"
+#include "core/hot_keys.h"
 #include "core/window_messages.h"
 #include "formula/index_calc.h"
 #include "formula/index_record.h"
@@ -56,6 +60,7 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     : TDrawView(pageOwner, initial, cellData, cellHistory, cellNode) {
     attr.kind = ViewKind::KLine;
     BuildMenus();
+    BuildBarGrid();
     Panel2 = new TPanel(this);
     Panel2->SetParent(this);
     Panel2->SetVisible(false);
@@ -108,6 +113,10 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     countItems[count - 1]->SetChecked(true);
     memcpy(keptRatios, paneRatios, sizeof keptRatios);
 
+    if ((attr.modeBits & 2) && !DrawGrid1->GetVisible()) {
+        DrawGrid1->SetVisible(true);
+        if (DrawGrid1->CanFocus()) DrawGrid1->SetFocus();
+    }
     FormCreate(this);
     ApplyStyle();
     UpdateHotkeyCaptions();
@@ -170,6 +179,29 @@ void TTechForm::BuildMenus() {
     F1 = item(PopupMenu2->GetItems(), "修改公式(&F)", 0, [this](TObject* s) { F1Click(s); });
 }
 
+void TTechForm::UpdateHotkeyCaptions() {
+    struct Caption {
+        TMenuItem* item;
+        const char* format;
+        int entry;
+    };
+    const Caption captions[] = {{N12, "日线      %s", 10},  {N13, "周线      %s", 11}, {N14, "月线      %s", 12},
+                                {N17, "季线      %s", 13},  {N21, "任意天    %s", 15}, {N16, "1分钟     %s", 2},
+                                {N31, "3分钟     %s", 3},   {N51, "5分钟     %s", 4},  {N151, "15分钟    %s", 5},
+                                {N301, "30分钟    %s", 6},  {N601, "60分钟    %s", 7}, {N1201, "120分钟   %s", 8},
+                                {N2401, "240分钟   %s", 9}, {N22, "任意分    %s", 14}, {N27, "前复权      %s", 70},
+                                {N28, "后复权      %s", 71}};
+    for (const Caption& c : captions) {
+        if (!c.item) continue;
+        char keys[64] = {};
+        HotKeyToText(HotKeyTable[c.entry - 1], keys);
+        char text[96];
+        snprintf(text, sizeof text, c.format, keys);
+        c.item->SetCaption(text);
+    }
+    TDrawView::UpdateHotkeyCaptions();
+}
+
 void TTechForm::FormCreate(TObject*) {
     // No event reaches the chart before its first show.
     OnResize = nullptr;
@@ -199,6 +231,8 @@ void TTechForm::ApplyStyle() {
     TDrawView::ApplyStyle();
     Panel2->GetFont()->SetColor(static_cast<TColor>(ColorScheme.colors[30] & 0xFFFFFF));
     Panel2->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
+    DrawGrid1->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
+    DrawGrid1->SetFixedColor(static_cast<TColor>(ColorScheme.colors[33] & 0xFFFFFF));
     for (int i = 0; i < PaneCount(); ++i)
         if (panes[i]) AssignLineColors(panes[i], 3);
     if (!InArbitrage()) {
@@ -281,6 +315,14 @@ void TTechForm::WndProc(TMessage& message) {
         case WM_TOGGLE_INFO_PANEL:
             N5Click(N5);
             break;
+        case WM_MOUSEHOVER:
+            OnMouseHover(static_cast<int16_t>(LOWORD(message.LParam)), static_cast<int16_t>(HIWORD(message.LParam)));
+            message.Result = 0;
+            return;
+        case WM_INDEX_MENU:
+            PeriodMenuAt(static_cast<int>(LOWORD(message.LParam)), static_cast<int>(HIWORD(message.LParam)));
+            message.Result = 0;
+            return;
         case WM_DATA_AGENT:
             OnDataAgent(message.WParam, message.LParam);
             message.Result = 0;
@@ -289,6 +331,15 @@ void TTechForm::WndProc(TMessage& message) {
             break;
     }
     TDrawView::WndProc(message);
+}
+
+void TTechForm::PeriodMenuAt(int x, int y) {
+    HMENU popup = CreatePopupMenu();
+    if (!popup) return;
+    CopyMenuToPopup(popup, N1, 1);
+    const int chosen = static_cast<int>(TrackPopupMenu(popup, TPM_RETURNCMD, x, y, 0, GetHandle(), nullptr));
+    DestroyMenu(popup);
+    if (chosen > 0) ClickMenuItemById(N1, chosen, 1);
 }
 
 void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
@@ -449,6 +500,8 @@ void TTechForm::FormClose(TObject* sender, TCloseAction& action) {
     bars = nullptr;
     barCount = 0;
     weights.Free();
+    // The count goes with the lines, so a paint before the form is freed walks none of them.
+    ClearLines();
     delete offscreen;
     offscreen = nullptr;
     action = caFree;

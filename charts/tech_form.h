@@ -3,6 +3,7 @@
 // work when data, commands and indicator edits arrive. Rendering and composition are hooks here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "charts/draw_view.h"
@@ -11,6 +12,9 @@
 
 class CVxIndex;
 class COverlappedStock;
+struct CLineContext;
+class TLine;
+struct LineChartKey;
 class EDibBitmap;
 struct BarRecord;
 
@@ -29,6 +33,7 @@ class TTechForm : public TDrawView {
     void OnViewShown() override;
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;
+    void UpdateHotkeyCaptions() override;
     void SyncMainToolbar() override;
     void AfterMarketReload() override;
     void ReloadData() override;
@@ -39,9 +44,12 @@ class TTechForm : public TDrawView {
 
     // Periods and bars.
     void SetPeriod(int code);
+    // The period menu as a popup at a screen point; the chosen period is taken.
+    void PeriodMenuAt(int x, int y);
     void N12Click(TObject* sender);
     bool BuildBarSeries(bool loadLines, bool resetScroll, int historyMode);
-    void MergeTimeAxis();
+    // The sorted union of the main bars' and the overlays' times; false, after the message, without memory.
+    bool MergeTimeAxis();
     void N25Click(TObject* sender);
 
     // Data subscription.
@@ -63,6 +71,10 @@ class TTechForm : public TDrawView {
     // Overlays and arbitrage: the saved ones restored at construction.
     void AddOverlay(const STKPTR& contract, bool relative, bool refresh);
     void SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mode, bool refresh);
+    void CancelArbitrage();
+    void RemoveOverlays();
+    // The spread of the main contract against the leg into pane 0's outputs.
+    void ComputeArbitrage();
     bool InArbitrage() const;
 
     // Geometry.
@@ -73,6 +85,29 @@ class TTechForm : public TDrawView {
     int PaneCount() const { return static_cast<int>(attr.graphCount); }
     bool HasExRightsInRange(uint32_t from, uint32_t to) const;
     int ExRightsMode() const;
+
+    // Drawn lines: loaded with the bar series, saved after every change, each mapped through its pane.
+    void LoadLines();
+    bool SaveLines();
+    // Pane 0's reference lines of the contract.
+    void LoadRefLines();
+    bool SaveRefLines();
+    void UpdateLineContexts();
+    void DeleteAllLines();
+    // Lines of the pane go, the others close up in order.
+    void DeletePaneLines(int pane);
+
+    // Tips of a resting pointer (WM_MOUSEHOVER while armed): the ex-rights events near the bar in the strip above
+    // pane 0's bottom, else the drawn line under the pointer; false when there is no tip there.
+    void OnMouseHover(int x, int y);
+    bool ExRightsTipText(int x, int y, char* buffer, size_t size) const;
+    bool LineTipText(int x, int y, char* buffer, size_t size);
+
+    // The bar table shown in place of the picture (mode bit 2).
+    void DrawGrid1DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
+    void DrawGrid1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Rows for the bars held; a grown table selects its newest row.
+    void RefreshBarGrid();
 
     // Rendering and composition hooks.
     void RenderChart();
@@ -88,6 +123,7 @@ class TTechForm : public TDrawView {
     TMenuItem *NWeight, *N25, *N27, *N28;
     TMenuItem *R3, *P2, *F1, *D2;
     TPanel* Panel2;
+    TDrawGrid* DrawGrid1 = nullptr;
 
     // Members.
     char contractText[32] = {};
@@ -123,23 +159,38 @@ class TTechForm : public TDrawView {
     uint8_t overlayRelative = 0;
     uint32_t arbitragePriceField = 0;
     uint8_t arbitrageMode = 0;
+    // Mode 2: difference min and max, ratio min and max.
+    double arbitrageRanges[4] = {};
 
     // What the rendering hooks were asked, for the views that draw and for tests.
     uint32_t renderCount = 0;
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
 
+    TLine* lines[128] = {};
+    uint32_t lineCount = 0;
+    uint32_t currentLine = 0;
+    int32_t armedTool = -1;
+    int32_t lineEditState = 0;
+    bool hoverArmed = false;
+
   protected:
     void WndProc(TMessage& message) override;
 
   private:
     void BuildMenus();
+    void BuildBarGrid();
+    LineChartKey LineKey() const;
+    void InitLineContext(CLineContext& context, int pane) const;
+    void ClearLines();
     void BuildPanes();
     void OnDataAgent(WPARAM code, LPARAM agent);
     void ComputeIndex(CVxIndex* index, bool chained, bool incremental);
     void ComputeOverlay(COverlappedStock* node, bool chained, bool incremental);
-    void ComputeArbitrage();
     void LayoutPlot();
+    uint32_t FirstShownTime() const;
+    void KeepFirstShownTime(uint32_t time);
+    void RestorePaneZero(bool compute);
     void ShowContract(const STKPTR& contract, int32_t blockId, const VIEW_ATTR_15* sender);
     void ReloadWeights();
     void FreePanes();

@@ -31,13 +31,6 @@ uint32_t HistoryLimit() {
     return MaxDataRecords > 0 ? static_cast<uint32_t>(MaxDataRecords) : 15000u;
 }
 
-uint32_t DateOnly(uint32_t time) {
-    PackedDateTime t = PackedDateTime::FromValue(time);
-    t.hour = 0;
-    t.minute = 0;
-    return t.Value();
-}
-
 const BarRecord* AgentBars(int agent, int& count) {
     count = 0;
     CDataAgent* a = GetDataAgent(agent);
@@ -82,7 +75,6 @@ bool TTechForm::RunModal(TForm* form) {
 }
 
 bool TTechForm::BuildBarSeries(bool loadLines, bool resetScroll, int historyMode) {
-    (void)loadLines;
     barCount = 0;
     const uint32_t capacity = HistoryLimit();
     if (!bars) {
@@ -119,7 +111,7 @@ bool TTechForm::BuildBarSeries(bool loadLines, bool resetScroll, int historyMode
             int m = 0;
             const BarRecord* leg = AgentBars(node->agent1, m);
             if (!leg || m == 0 || barCount == 0) return;
-            const uint32_t legFirst = IsDayPeriod(attr.period) ? DateOnly(leg[0].time) : leg[0].time;
+            const uint32_t legFirst = AxisTimeOf(leg[0].time, attr.period);
             if (bars[0].time < legFirst) a->RequestMoreHistory();
         }
     };
@@ -137,42 +129,11 @@ bool TTechForm::BuildBarSeries(bool loadLines, bool resetScroll, int historyMode
         if (fixedFirstBar >= 0 && static_cast<uint32_t>(fixedFirstBar) >= axisCount) fixedFirstBar = -1;
         if (cursorBar >= 0 && static_cast<uint32_t>(cursorBar) >= axisCount) cursorBar = -1;
     }
+    if (loadLines) {
+        LoadLines();
+        LoadRefLines();
+    }
     return true;
-}
-
-void TTechForm::MergeTimeAxis() {
-    std::vector<uint32_t> times;
-    times.reserve(barCount);
-    for (uint32_t i = 0; i < barCount; ++i) times.push_back(bars[i].time);
-    bool merged = false;
-    for (COverlappedStock* node = overlays; node; node = node->next) {
-        int m = 0;
-        const BarRecord* other = AgentBars(node->agent1, m);
-        for (int i = 0; other && i < m; ++i)
-            times.push_back(IsDayPeriod(attr.period) ? DateOnly(other[i].time) : other[i].time);
-        merged = merged || m > 0;
-    }
-    // Bar times are whole PackedDateTime values: a night bar past midnight carries its new date and sorts after
-    // the evening's bars.
-    if (merged) {
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
-    }
-    axisCount = 0;
-    if (times.empty()) return;
-    if (!timeAxis || GuardedSize(timeAxis) < times.size() * sizeof(uint32_t)) {
-        if (timeAxis) GuardedFree(timeAxis);
-        const size_t room = std::max<size_t>(times.size(), HistoryLimit());
-        timeAxis = static_cast<uint32_t*>(GuardedAlloc(room * sizeof(uint32_t)));
-        if (!timeAxis) {
-            cursorBar = -1;
-            fixedFirstBar = -1;
-            MessageBoxA(HandleAllocated() ? GetHandle() : nullptr, kChartNoMemoryText, kChartErrorTitle, MB_ICONERROR);
-            return;
-        }
-    }
-    memcpy(timeAxis, times.data(), times.size() * sizeof(uint32_t));
-    axisCount = static_cast<uint32_t>(times.size());
 }
 
 void TTechForm::N12Click(TObject* sender) {

@@ -128,10 +128,6 @@ void TTechForm::ComputeOverlay(COverlappedStock* node, bool chained, bool increm
               incremental);
 }
 
-void TTechForm::ComputeArbitrage() {
-    // The spread series comes with the arbitrage view.
-}
-
 void TTechForm::CalcIndicators(const STKPTR* changed, bool incremental) {
     const STKPTR main = attr.contract.Get();
     const bool isMain = !changed || (changed->market == main.market && changed->index == main.index);
@@ -423,6 +419,7 @@ void TTechForm::R3Click(TObject*) {
     const bool ok = RunModal(dialog);
     delete dialog;
     if (!ok) return;
+    SaveRefLines();
     RenderChart();
     RedrawChart(true);
 }
@@ -486,48 +483,5 @@ void TTechForm::F1Click(TObject*) {
             }
         }
         delete editor;
-    }
-}
-
-void TTechForm::AddOverlay(const STKPTR& contract, bool relative, bool refresh) {
-    NAMEITEM* item = GetNameItem(contract);
-    if (!item || contract.ToInt() == attr.contract.Get().ToInt()) return;
-    COverlappedStock** link = &overlays;
-    for (; *link; link = &(*link)->next)
-        if ((*link)->contract.ToInt() == contract.ToInt()) return;
-    auto* node = new COverlappedStock;
-    node->contract = contract;
-    node->nameEntry = item;
-    CopyTextToBuffer(item->code, node->code);
-    node->index = new CVxIndex;
-    if (CVxIndexManager::Instance()->CopyIndex(attr.graphNames[0], node->index))
-        LoadIndexParams(node->index, PeriodSlot());
-    *link = node;
-    overlayRelative = relative ? 1 : 0;
-    if (refresh) {
-        SubscribeData(0, true);
-        BuildBarSeries(false, true, 0);
-        CalcIndicators(nullptr, false);
-        RenderChart();
-        RedrawChart(true);
-    }
-}
-
-void TTechForm::SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mode, bool refresh) {
-    NAMEITEM* item = GetNameItem(leg);
-    if (!item) return;
-    delete overlays;
-    overlays = new COverlappedStock;
-    overlays->contract = leg;
-    overlays->nameEntry = item;
-    CopyTextToBuffer(item->code, overlays->code);
-    arbitragePriceField = priceField;
-    arbitrageMode = mode;
-    if (refresh) {
-        SubscribeData(0, true);
-        BuildBarSeries(false, true, 0);
-        CalcIndicators(nullptr, false);
-        RenderChart();
-        RedrawChart(true);
     }
 }

@@ -19,6 +19,10 @@ constexpr int kPeriodCount = 15;
 inline bool IsDayPeriod(int code) {
     return code >= 8 && code <= 12;
 }
+// A bar's place on the time axis: its date alone for the day periods.
+inline uint32_t AxisTimeOf(uint32_t time, int code) {
+    return IsDayPeriod(code) ? time & ~0x7FFu : time;
+}
 inline bool IsMinutePeriod(int code) {
     return (code >= 1 && code <= 7) || code == 13 || code == 14;
 }

@@ -3,6 +3,8 @@
 
 void TTechForm::RenderChart() {
     ++renderCount;
+    // While the bar table is shown, rendering only refreshes it.
+    if (DrawGrid1 && DrawGrid1->GetVisible()) RefreshBarGrid();
 }
 
 void TTechForm::RedrawChart(bool) {

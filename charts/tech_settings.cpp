@@ -23,11 +23,11 @@ void WriteChartMaOnK(bool on) {
 }
 
 uint32_t AssignOverlayColours(CVxIndex* index, uint32_t start) {
+    // Every line of one overlay in its one colour, so the contracts tell apart.
     for (CVxIndexVariable* v = index ? index->variables : nullptr; v; v = v->next) {
         if (!(v->flags & kVariableDrawn)) continue;
-        v->flags |= kVariableSchemeColour;
+        v->flags |= kVariableSchemeColour | kVariableColourGiven;
         v->colour = start;
-        start = start >= 10 ? 4 : start + 1;
     }
-    return start;
+    return start >= 10 ? 4 : start + 1;
 }

@@ -17,5 +17,5 @@ void ReadChartSettings(bool withReverse);
 // MaOnK set and written.
 void WriteChartMaOnK(bool on);
 
-// Gives the overlay's drawn lines the overlay colours from start (4 to 10, then 4 again); returns the next.
+// Gives every drawn line of one overlay the colour start (4 to 10, then 4 again); returns the next overlay's.
 uint32_t AssignOverlayColours(CVxIndex* index, uint32_t start);

@@ -176,7 +176,7 @@ TEST_F(LineFiles, ReferenceLinesEndAtANaN) {
     std::string bytes = Bytes(path);
     ASSERT_EQ(bytes.size(), 8u + 2 * 176);
     EXPECT_EQ(bytes.substr(0, 4), "PSR1");
-    RefLineRecord r;
+    RefLineFileRecord r;
     std::memcpy(&r, bytes.data() + 8, sizeof r);
     EXPECT_TRUE(std::isnan(r.values[3]));
     std::memcpy(&r, bytes.data() + 8 + 176, sizeof r);

@@ -140,9 +140,10 @@ class TechTest : public ::testing::Test {
         return p;
     }
     // A chart of the contract in the page's cell, built from a page record and shown.
-    TTechForm* Open(const STKPTR& contract, int period, const MVCDATA_16* record = nullptr) {
+    TTechForm* Open(const STKPTR& contract, int period, const MVCDATA_16* record = nullptr, int32_t modeBits = 0) {
         VIEW_ATTR_15 a;
         InitViewAttr(ViewKind::KLine, a);
+        a.modeBits = modeBits;
         a.contract.Set(contract);
         a.period = static_cast<uint8_t>(period);
         PageNode* node = page->Cells->GetAt(0)->node;
