@@ -7,6 +7,7 @@
 #include "charts/deal_nature.h"
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
+#include "charts/side_grid_frame.h"
 #include "core/color_scheme.h"
 #include "core/price_text.h"
 #include "core/refer_mgr.h"
@@ -240,23 +241,9 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
             }
         }
     }
-    if (browseMode && StringGrid1->GetRowCount() > 1 && row == StringGrid1->GetRow()) {
-        HPEN pen = CreatePen(PS_SOLID, 1, Colour(32));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        const int left = cell.left + (col == 0 ? 0 : 1);
-        for (int y : {cell.top, cell.top + 1, cell.bottom - 1, cell.bottom - 2}) {
-            MoveToEx(dc, left, y, nullptr);
-            LineTo(dc, cell.right, y);
-        }
-        auto vertical = [&](int x) {
-            MoveToEx(dc, x, cell.top, nullptr);
-            LineTo(dc, x, cell.bottom);
-        };
-        if (col == 0) vertical(cell.left + 1), vertical(cell.left + 2);
-        if (col == StringGrid1->GetColCount() - 1) vertical(cell.right - 1), vertical(cell.right - 2);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-    }
+    if (browseMode && StringGrid1->GetRowCount() > 1 && row == StringGrid1->GetRow())
+        DrawBrowsedRowFrame(dc, cell, cell.left + (col == 0 ? 0 : 1), col == 0, col == StringGrid1->GetColCount() - 1,
+                            Colour(32));
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);

@@ -11,6 +11,7 @@
 #include "analytics/options_calculator.h"
 #include "charts/chart_services.h"
 #include "charts/draw_view.h"
+#include "charts/side_grid_frame.h"
 #include "charts/quote_panel_items.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
@@ -198,23 +199,9 @@ void TDrawView::StringGrid2DrawCell(TObject*, int col, int row, TRect rect, TGri
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = GetTextColor(dc);
     if (Panel1->GetHeight() > quotePanelHeight) DrawRelatedCell(dc, col, row, cell);
-    if (browseMode && StringGrid2->GetRowCount() > 1 && row == StringGrid2->GetRow()) {
-        HPEN pen = CreatePen(PS_SOLID, 1, Colour(32));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        const int left = cell.left + (col == 0 ? 1 : 0);
-        for (int y : {cell.top, cell.top + 1, cell.bottom - 1, cell.bottom - 2}) {
-            MoveToEx(dc, left, y, nullptr);
-            LineTo(dc, cell.right, y);
-        }
-        auto vertical = [&](int x) {
-            MoveToEx(dc, x, cell.top, nullptr);
-            LineTo(dc, x, cell.bottom);
-        };
-        if (col == 0) vertical(cell.left + 1), vertical(cell.left + 2);
-        if (col == StringGrid2->GetColCount() - 1) vertical(cell.right - 1), vertical(cell.right - 2);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-    }
+    if (browseMode && StringGrid2->GetRowCount() > 1 && row == StringGrid2->GetRow())
+        DrawBrowsedRowFrame(dc, cell, cell.left + (col == 0 ? 1 : 0), col == 0, col == StringGrid2->GetColCount() - 1,
+                            Colour(32));
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);

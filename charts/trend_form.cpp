@@ -325,6 +325,10 @@ void TRendForm::WndProc(TMessage& message) {
         case WM_TOGGLE_INFO_PANEL:
             N5Click(nullptr);
             break;
+        case WM_OPTIONS_CHANGED:
+            ApplyDisplayProperty();
+            message.Result = 0;
+            return;
         default:
             break;
     }

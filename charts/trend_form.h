@@ -24,9 +24,11 @@ constexpr int32_t kTrendTickChart = 0x8;
 constexpr int32_t kTrendTickAtFirstShow = 0x10;
 
 // Display-property bits the trend view reads.
+constexpr uint32_t kPropertyNotCentred = 0x8;
 constexpr uint32_t kPropertyEnterTogglesCursorBox = 0x200;
 constexpr uint32_t kPropertyNoTickAverage = 0x400;
 constexpr uint32_t kPropertyVolumeByDirection = 0x1000;
+constexpr uint32_t kPropertyFlatOpenInterest = 0x2000;
 constexpr uint32_t kPropertyNoMarks = 0x4000;
 
 constexpr int kTrendTitleBand = 18;
@@ -115,6 +117,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     void Timer1Timer(TObject* sender);
     void SetTickZoom(unsigned level);
     void SetPriceVolumeRatio(float ratio);
+    // The display-property bits read again after the options changed.
+    void ApplyDisplayProperty();
 
     // History recall: the items of "历史回忆(&H)" by their Tag, and the trading day of a date.
     void HistoryRecall(TObject* sender);
@@ -139,6 +143,21 @@ class TRendForm : public TDrawView, public TrendDayView {
     void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
     void FormMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void FormDblClick(TObject* sender);
+    // What the keys and mouse do.
+    void ShowCursorBoxAtMouse();
+    void HideCursorBox();
+    void EscapeKey();
+    void ZoomTick(bool in);
+    void StepTrendDays(bool up);
+    void StepRecalledDay(_TickData& day, bool back);
+    void AddOlderDay();
+    void ReloadPastDay(_TickData& day);
+    void MoveTrendCursor(bool next);
+    void MoveTickCursor(bool next);
+    void MovePointerTo(int x, int y);
+    void StepContract(bool forward);
+    void OverlayMenu();
+    void RemoveOverlay(const STKPTR& contract);
 
     // Components.
     TPanel* Panel2;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <new>
 
+#include "core/window_messages.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_services.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -152,6 +154,13 @@ void FillCellEntries() {
         e.CellOnViewShown = [](TMFrame& f, int cell) {
             if (FramePage* p = PageOf(f))
                 if (TMultiViewChild* c = p->Cell(cell)) c->OnViewShown();
+        };
+    if (!e.CellApplyDisplayProperty)
+        e.CellApplyDisplayProperty = [](TMFrame& f, int cell) {
+            // The view applies the changed display options itself when it knows them.
+            FramePage* p = PageOf(f);
+            if (TMultiViewChild* c = p ? p->Cell(cell) : nullptr)
+                if (c->HandleAllocated()) SendMessageA(c->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
         };
     if (!e.CellView)
         e.CellView = [](TMFrame& f, int cell) -> LPARAM {

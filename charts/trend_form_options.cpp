@@ -1,0 +1,42 @@
+// The trend chart's display options: the property bits read again after the options changed, each change applied
+// to the side panel, the tick chart's average line, the chart and the side panel's pages.
+#include <cstring>
+
+#include "charts/trend_form.h"
+#include "marketdata/detail_kind.h"
+#include "win32/win32.h"
+
+void TRendForm::ApplyDisplayProperty() {
+    const uint32_t old = attr.property;
+    uint8_t keptItems[sizeof attr.detailItems];
+    memcpy(keptItems, attr.detailItems, sizeof keptItems);
+    attr.LoadProperty();
+    memset(attr.detailItems, 0, sizeof attr.detailItems);
+    LoadDetailItemsOf(attr.contract.Get(), attr.detailItems, false);
+    const uint32_t changed = old ^ attr.property;
+
+    Panel1->SetAlign((attr.property & kPropertyPanelLeft) ? alLeft : alRight);
+    if (changed & kPropertyPanelLeft) {
+        // Forget the laid-out chart area so that the resize places it beside the moved panel.
+        ChartRect = RECT{};
+        FormResize(this);
+    }
+    if (changed & kPropertyNoTickAverage) Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
+    if (changed &
+        (kPropertyNotCentred | kPropertyNoTickAverage | kPropertyVolumeByDirection | kPropertyFlatOpenInterest)) {
+        LayoutAndPaint(false);
+        if (changed & kPropertyNotCentred) PriceVolume->Invalidate();
+    }
+    if (memcmp(keptItems, attr.detailItems, sizeof keptItems) != 0) {
+        MsgPage->Invalidate();
+        PriceVolume->Invalidate();
+    }
+    if (changed & kPropertyNewestFirst) {
+        browseMode = false;
+        FillDealGrid(true);
+        StringGrid1->Invalidate();
+        StringGrid1->Update();
+        PriceVolume->Invalidate();
+    }
+    if (changed & kPropertyNoMarks) LayoutAndPaint(true);
+}

@@ -1,0 +1,232 @@
+// The trend chart's keys pressed through the window: the tick zoom's levels, adding, dropping and stepping days,
+// the arrows moving the cursor, stepping contracts with one subscription on release, and Esc leaving the pages.
+#include <gtest/gtest.h>
+
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "marketdata/market_data.h"
+#include "views/contract_step_list.h"
+#include "trend_form_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+class TrendKeys : public TrendFormTest {
+  protected:
+    // The futures market running on Tuesday 2024-03-12 10:00 with the day's trend and n deals of cu2405.
+    void SeedRunningDay(int deals) {
+        TMarketData* m = GetMarket(kFutures);
+        m->marketState = kMarketRunning;
+        m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+        m->ComputeTradeDate();
+        SeedTrendDay(60);
+        std::vector<TickSetup> ticks;
+        for (int i = 0; i < deals; ++i)
+            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
+        markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
+    }
+    // A tick chart of cu2405 whose deals are in.
+    TRendForm* OpenTickChart(int deals) {
+        SeedRunningDay(deals);
+        TRendForm* chart = OpenTrend(Ref(kFutures, 0), kTrendTickChart);
+        if (!chart) return nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (chart->attr.modeBits & kTrendTickChart) != 0; }));
+        chart->LayoutAndPaint(true);
+        EXPECT_TRUE(PumpUntil([&] {
+            chart->LayoutAndPaint(true);
+            return chart->Tick.GetTickCount() == deals;
+        }));
+        return chart;
+    }
+    void Press(TRendForm* chart, int key, UINT keys = 0) {
+        PressKey(chart->GetHandle(), key, "", keys);
+        Drain();
+    }
+};
+
+TEST_F(TrendKeys, UpAndDownStepTheTickZoomThroughItsLevels) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTickChart(3000);
+    ASSERT_TRUE(chart);
+    const struct {
+        float from;
+        int key;
+        float to;
+    } cases[] = {{0.25f, VK_UP, 0.5f}, {0.5f, VK_UP, 1.0f},   {1.0f, VK_UP, 2.0f},  {4.0f, VK_UP, 5.0f},
+                 {5.0f, VK_UP, 5.0f},  {3.0f, VK_DOWN, 2.0f}, {1.0f, VK_DOWN, 0.5f}};
+    for (const auto& c : cases) {
+        chart->Tick.zoom = c.from;
+        chart->LayoutAndPaint(true);
+        Press(chart, c.key);
+        EXPECT_FLOAT_EQ(chart->Tick.zoom, c.to) << c.from << " " << c.key;
+    }
+}
+
+TEST_F(TrendKeys, DownDoesNothingWhenEveryTickIsAlreadyShown) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTickChart(20);
+    ASSERT_TRUE(chart);
+    chart->Tick.zoom = 1;
+    chart->LayoutAndPaint(true);
+    ASSERT_EQ(chart->Tick.windowStart, 0);
+    ASSERT_EQ(chart->Tick.GetVisibleCount(), 20);
+    Press(chart, VK_DOWN);
+    EXPECT_FLOAT_EQ(chart->Tick.zoom, 1.0f);
+}
+
+TEST_F(TrendKeys, DownAddsTheTradingDayBeforeTheOldestAndUpDropsIt) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->MultiTrend.GetDayCount(), 1);
+    // Up on a live single day has nothing to drop.
+    Press(chart, VK_UP);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 1);
+    Press(chart, VK_DOWN);
+    Press(chart, VK_DOWN);
+    ASSERT_EQ(chart->MultiTrend.GetDayCount(), 3);
+    // Tuesday's days before it: Monday, then Friday over the weekend.
+    const DateTimeParts& friday = chart->MultiTrend.GetDay(0)->date;
+    const DateTimeParts& monday = chart->MultiTrend.GetDay(1)->date;
+    EXPECT_TRUE(friday.IsSameDate(DateTimeParts(2024, 3, 8))) << friday.month << "-" << friday.day;
+    EXPECT_TRUE(monday.IsSameDate(DateTimeParts(2024, 3, 11))) << monday.month << "-" << monday.day;
+    EXPECT_EQ(chart->MultiTrend.GetDay(0)->historyDay, 1);
+    Press(chart, VK_UP);
+    ASSERT_EQ(chart->MultiTrend.GetDayCount(), 2);
+    EXPECT_TRUE(chart->MultiTrend.GetDay(0)->date.IsSameDate(DateTimeParts(2024, 3, 11)));
+    // Ten days are the most.
+    for (int i = 0; i < 12; ++i) Press(chart, VK_DOWN);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 10);
+}
+
+TEST_F(TrendKeys, ARecalledDayStepsOverTheWeekendAndReturnsLiveOnToday) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    _TickData* day = chart->MultiTrend.GetDay(0);
+    ASSERT_TRUE(day);
+    day->historyDay = 1;
+    day->date = DateTimeParts(2024, 3, 11);
+    Press(chart, VK_UP);
+    EXPECT_TRUE(day->date.IsSameDate(DateTimeParts(2024, 3, 8)));
+    EXPECT_EQ(day->historyDay, 1);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 1);
+    Press(chart, VK_DOWN);
+    EXPECT_TRUE(day->date.IsSameDate(DateTimeParts(2024, 3, 11)));
+    EXPECT_EQ(day->historyDay, 1);
+    // Down from yesterday is today: fed from the trend agent again.
+    Press(chart, VK_DOWN);
+    EXPECT_EQ(day->historyDay, 0);
+    EXPECT_TRUE(day->date.IsSameDate(DateTimeParts(2024, 3, 12)));
+    EXPECT_EQ(day->GetPointCount(), 60);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 1);
+}
+
+TEST_F(TrendKeys, ArrowsMoveTheCursorPointByPointAndShowTheBox) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const TrendPointGeom* g = chart->MultiTrend.GetDay(0)->GetGeometry();
+    ASSERT_TRUE(g);
+    MouseMove(chart->GetHandle(), g[10].x, chart->ChartRect.bottom / 3);
+    Drain();
+    ASSERT_EQ(chart->MultiTrend.GetCursorPoint(), 10);
+    Press(chart, VK_RIGHT);
+    EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 11);
+    EXPECT_TRUE(chart->CursorBoxShown);
+    EXPECT_EQ(chart->LastMouseX, g[11].x);
+    Press(chart, VK_LEFT);
+    Press(chart, VK_LEFT);
+    EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 9);
+    EXPECT_EQ(chart->LastMouseX, g[9].x);
+}
+
+TEST_F(TrendKeys, LeftAtTheFirstShownTickMovesAWindowFollowingTheNewestBackByOne) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTickChart(3000);
+    ASSERT_TRUE(chart);
+    const int first = chart->Tick.windowStart;
+    ASSERT_GT(first, 0);
+    chart->Tick.cursorTick = first;
+    // Data arriving between repaints leave the window following the newest: it still starts at the shown tick.
+    chart->Tick.windowStart = -1;
+    Press(chart, VK_LEFT);
+    EXPECT_EQ(chart->Tick.windowStart, first - 1);
+    EXPECT_EQ(chart->Tick.cursorTick, first - 1);
+    EXPECT_TRUE(chart->CursorBoxShown);
+}
+
+TEST_F(TrendKeys, PageUpWrapsTheStepListAndAHeldKeyRenewsTheSubscriptionOnceOnRelease) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const STKPTR list[] = {Ref(kFutures, 0), Ref(kFutures, 1), Ref(kSpot, 0), Ref(kForeign, 0), Ref(kStocks, 0)};
+    const uint32_t id = NewContractStepList(list, 5);
+    ASSERT_NE(id, 0u);
+    AddStepListRef(id);
+    chart->stepListId = id;
+    chart->stepListIndex = 0;
+    Press(chart, VK_PRIOR);
+    EXPECT_EQ(chart->stepListIndex, 4);
+    EXPECT_EQ(chart->attr.contract.Get().market, Ref(kStocks, 0).market);
+    EXPECT_EQ(chart->stepListId, id);
+
+    const int before = host.subscriptionUpdates;
+    for (int i = 0; i < 3; ++i) KeyDown(chart->GetHandle(), VK_NEXT);
+    Drain();
+    EXPECT_EQ(chart->stepListIndex, 2);
+    EXPECT_EQ(host.subscriptionUpdates, before);
+    KeyUp(chart->GetHandle(), VK_NEXT);
+    Drain();
+    EXPECT_EQ(host.subscriptionUpdates, before + 1);
+    EXPECT_EQ(ScrollingInProgress, 0);
+}
+
+TEST_F(TrendKeys, EscLeavesAPageForTheChartItCoversAndThenTheCursorBox) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(50);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    // Over the minute trend: back to the trend without its overlays.
+    chart->AddOverlay(Ref(kFutures, 1), true);
+    ASSERT_EQ(chart->OverlayCount(), 1);
+    chart->ShowSubPage(28);
+    chart->LayoutAndPaint(true);
+    ASSERT_TRUE(chart->Panel2->GetVisible());
+    Press(chart, VK_ESCAPE);
+    EXPECT_EQ(chart->attr.modeBits, 0);
+    EXPECT_FALSE(chart->Panel2->GetVisible());
+    EXPECT_EQ(chart->OverlayCount(), 0);
+    // Over the tick chart: back to the tick chart.
+    chart->N16Click(nullptr);
+    chart->ShowSubPage(30);
+    chart->LayoutAndPaint(true);
+    ASSERT_TRUE(chart->Panel3->GetVisible());
+    Press(chart, VK_ESCAPE);
+    EXPECT_EQ(chart->attr.modeBits, kTrendTickChart);
+    EXPECT_FALSE(chart->Panel3->GetVisible());
+    // On the chart Esc first hides the cursor box.
+    chart->CursorBoxShown = true;
+    Press(chart, VK_ESCAPE);
+    EXPECT_FALSE(chart->CursorBoxShown);
+    EXPECT_EQ(Current(), chart);
+}
+
+TEST_F(TrendKeys, EnterSwitchesTheCursorBoxWhenThePropertyAsksForIt) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0), 0, 2, kPropertyEnterTogglesCursorBox);
+    ASSERT_TRUE(chart);
+    Press(chart, VK_RETURN);
+    EXPECT_TRUE(chart->CursorBoxShown);
+    EXPECT_TRUE(chart->WatchPage->GetVisible());
+    Press(chart, VK_RETURN);
+    EXPECT_FALSE(chart->CursorBoxShown);
+    EXPECT_FALSE(chart->WatchPage->GetVisible());
+}
+
+}  // namespace
