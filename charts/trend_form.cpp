@@ -156,6 +156,7 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     Tickfm->OnClick = [this](TObject* s) { N16Click(s); };
     Minfm->OnClick = [this](TObject* s) { N16Click(s); };
     N5->OnClick = [this](TObject* s) { N5Click(s); };
+    NProperty->OnClick = [this](TObject* s) { NPropertyClick(s); };
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 

@@ -117,7 +117,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     void Timer1Timer(TObject* sender);
     void SetTickZoom(unsigned level);
     void SetPriceVolumeRatio(float ratio);
-    // The display-property bits read again after the options changed.
+    // The display options: the dialog from the menu, and the property bits read again after they changed.
+    void NPropertyClick(TObject* sender);
     void ApplyDisplayProperty();
 
     // History recall: the items of "历史回忆(&H)" by their Tag, and the trading day of a date.

@@ -1,10 +1,35 @@
-// The trend chart's display options: the property bits read again after the options changed, each change applied
-// to the side panel, the tick chart's average line, the chart and the side panel's pages.
+// The trend chart's display options: the options dialog run from the chart's menu, and the property bits read again
+// after the options changed, each change applied to the side panel, the tick chart's average line, the chart and the
+// side panel's pages.
 #include <cstring>
 
+#include "charts/chart_services.h"
 #include "charts/trend_form.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
 #include "marketdata/detail_kind.h"
+#include "views/view_services.h"
 #include "win32/win32.h"
+
+namespace {
+
+// The options dialog's page of the trend and candlestick chart options.
+constexpr int kChartOptionsPage = 2;
+
+}  // namespace
+
+void TRendForm::NPropertyClick(TObject*) {
+    DisplayOptionsDialog* dialog = GetDisplayOptionsDialog();
+    if (!dialog) return;
+    const uint8_t modalBefore = ModalDialogActive;
+    ModalDialogActive = 1;
+    const bool ok = dialog->Run(this, attr.contract.Get(), kChartOptionsPage, static_cast<uint32_t>(attr.kind));
+    // Every view applies the stored options, this one included, before the guard is let go.
+    if (ok)
+        if (ViewServices* services = GetViewServices())
+            if (HWND frame = services->MainWindow()) SendMessageA(frame, WM_OPTIONS_CHANGED, 0, 0);
+    ModalDialogActive = modalBefore;
+}
 
 void TRendForm::ApplyDisplayProperty() {
     const uint32_t old = attr.property;

@@ -2,7 +2,11 @@
 // chart's average line, the chart's centring, and the deal list's order leaving browse mode.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "charts/chart_services.h"
 #include "core/config_manager.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "trend_form_fixture.h"
 
@@ -63,6 +67,65 @@ TEST_F(TrendOptions, TheTickAverageLineAndTheDealOrderFollowTheirBits) {
     EXPECT_EQ(chart->attr.property, kPropertyNoTickAverage | kPropertyNewestFirst);
     Store(chart, 0);
     EXPECT_EQ(chart->Tick.showAverage, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// The options dialog stand-in: stores the bits on OK as the real dialog does, and notes how it was run.
+class FakeOptionsDialog : public DisplayOptionsDialog {
+  public:
+    bool Run(TComponent*, const STKPTR& contract, int page, uint32_t viewKind) override {
+        runs.push_back({contract.ToInt(), page, viewKind, ModalDialogActive});
+        if (ok) ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Property", static_cast<int32_t>(stored));
+        return ok;
+    }
+    struct Call {
+        uint32_t contract;
+        int page;
+        uint32_t kind;
+        uint8_t guarded;
+    };
+    std::vector<Call> runs;
+    bool ok = true;
+    uint32_t stored = 0;
+};
+
+// A frame that hands the options notice straight to one chart.
+class ChartAsFrame : public ViewServices {
+  public:
+    explicit ChartAsFrame(HWND chart) : chart_(chart) {}
+    HWND MainWindow() override { return chart_; }
+
+  private:
+    HWND chart_;
+};
+
+TEST_F(TrendOptions, ThePropertyItemRunsTheChartPageOfTheDialogAndOnOkEveryViewApplies) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    FakeOptionsDialog dialog;
+    SetDisplayOptionsDialog(&dialog);
+    ChartAsFrame frame(chart->GetHandle());
+    SetViewServices(&frame);
+    dialog.ok = false, dialog.stored = kPropertyNoTickAverage;
+    chart->NProperty->Click();
+    EXPECT_EQ(chart->Tick.showAverage, 1);
+    dialog.ok = true;
+    chart->NProperty->Click();
+    EXPECT_EQ(chart->Tick.showAverage, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+    ASSERT_EQ(dialog.runs.size(), 2u);
+    EXPECT_EQ(dialog.runs[1].contract, Ref(kFutures, 0).ToInt());
+    EXPECT_EQ(dialog.runs[1].page, 2);
+    EXPECT_EQ(dialog.runs[1].kind, static_cast<uint32_t>(ViewKind::Trend));
+    EXPECT_EQ(dialog.runs[1].guarded, 1);
+    SetViewServices(&services);
+    SetDisplayOptionsDialog(nullptr);
 }
 
 }  // namespace
