@@ -42,8 +42,9 @@ class ContractPicker {
   public:
     virtual ~ContractPicker() = default;
     virtual bool IsOpen() = 0;
-    // Shows the picker owned by owner on the block with current selected; true with chosen on OK.
-    virtual bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen) = 0;
+    // Shows the picker owned by owner on the block with current selected; true with chosen on OK. layout 1 shows
+    // the axis choice, 2 the data-item and type choices, 3 (a trend overlay) and 0 none.
+    virtual bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout = 0) = 0;
 };
 
 // The price-alarm engine (TAlarm) and its editing dialog (TModifyAlert).

@@ -36,7 +36,7 @@ void TRendForm::N13Click(TObject*) {
     const uint8_t modalBefore = ModalDialogActive;
     ModalDialogActive = 1;
     STKPTR chosen;
-    const bool ok = picker->Pick(this, attr.blockShown, attr.contract.Get(), chosen);
+    const bool ok = picker->Pick(this, attr.blockShown, attr.contract.Get(), chosen, 3);
     ModalDialogActive = modalBefore;
     if (ok) AddOverlay(chosen, true);
 }

@@ -1,7 +1,9 @@
 // The main frame's keyboard wizard and its application hook.
 #include "mainframe/keyboard_wizard.h"
 
+#include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
+#include "charts/chart_services.h"
 #include "charts/tech_form.h"
 #include "core/util_globals.h"
 #include "mainframe/page_bar.h"
@@ -68,6 +70,14 @@ void UseKeyboardWizard() {
         delete Wizard;
         Wizard = nullptr;
     };
+    // The open contract picker takes the chosen instrument and is confirmed.
+    MainFrameLaterEntries().ContractPickerTake = [](TMFrame&, const STKPTR& instrument) {
+        TSelStockDlg* picker = ActiveContractPicker;
+        if (!picker) return false;
+        picker->Chosen = instrument;
+        picker->Button1Click(picker->Button1);
+        return true;
+    };
     MainFrameLaterEntries().InstallAppMessageHook = [](TMFrame& frame) {
         // A hook installed before (the layer's or another area's) still sees what the wizard does not take.
         TMessageEvent before = Application->OnMessage;
@@ -89,9 +99,13 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
     if (c == VK_RETURN || c == VK_ESCAPE || c == ' ') return false;
     if (c >= 1 && c <= 26 && GetKeyState(VK_CONTROL) < 0) return false;
     if (HotKeysBlocked || w->Visible || !frame.HandleAllocated()) return false;
-    // Only characters typed into the main window while it takes input: not into a dialog above it.
+    // Only characters typed into the main window while it takes input, or into an open contract picker, which
+    // takes the chosen instrument: not into another dialog above the main window.
     HWND main = frame.GetHandle();
-    if (!Within(main, msg.hwnd) || !IsWindowEnabled(main) || FocusKeepsCharacters(frame)) return false;
+    const bool intoMain = Within(main, msg.hwnd) && IsWindowEnabled(main);
+    const bool intoPicker = ActiveContractPicker && ActiveContractPicker->HandleAllocated() &&
+                            Within(ActiveContractPicker->GetHandle(), msg.hwnd);
+    if ((!intoMain && !intoPicker) || FocusKeepsCharacters(frame)) return false;
 
     w->Left = frame.Left + frame.Width - w->Width - 3;
     w->Top = frame.Top + frame.Height - w->Height - 19;
@@ -156,4 +170,30 @@ void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument) {
     attr.contract.Set(instrument);
     attr.blockShown = block;
     page->CreateViewInActiveCell(LPARAM(&attr));
+}
+
+namespace {
+
+// The charts' contract picker: one picker at a time, registered while it is shown.
+class FrameContractPicker : public ContractPicker {
+  public:
+    bool IsOpen() override { return ActiveContractPicker != nullptr; }
+    bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout) override {
+        if (ActiveContractPicker) return false;
+        auto* picker = new TSelStockDlg(owner, layout, blockId);
+        picker->SelectStock(current);
+        ActiveContractPicker = picker;
+        const bool ok = picker->ShowModal() == mrOk;
+        chosen = picker->Chosen;
+        delete picker;
+        ActiveContractPicker = nullptr;
+        return ok;
+    }
+};
+
+}  // namespace
+
+void UseContractPicker() {
+    static FrameContractPicker picker;
+    SetContractPicker(&picker);
 }

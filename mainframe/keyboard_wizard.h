@@ -10,6 +10,8 @@ class TSmartKB;
 
 // Fills the frame's entries that make and free the wizard and install the hook; before the frame is made.
 void UseKeyboardWizard();
+// Sets the charts' contract picker service: the picker shown modally, registered as the open one meanwhile.
+void UseContractPicker();
 // The frame's wizard, or null before it is made.
 TSmartKB* KeyboardWizard();
 

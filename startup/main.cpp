@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         RegisterTechChart();
         RegisterRankingBoard();
         UseKeyboardWizard();
+        UseContractPicker();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

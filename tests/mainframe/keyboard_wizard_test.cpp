@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
@@ -71,7 +72,7 @@ class FrameWizard : public paneltest::FrameWithPanels {
     }
     // Types a character into the main window; the wizard, when it opens, gets the rest of the text and then Enter
     // (or Escape with an empty rest).
-    int TypeIntoFrame(char first, const std::string& rest, UINT keys = 0, int key = 0) {
+    int TypeIntoFrame(char first, const std::string& rest, UINT keys = 0, int key = 0, HWND into = nullptr) {
         int openings = 0;
         SetModalFormResponder([&](TCustomForm* form) {
             auto* w = dynamic_cast<TSmartKB*>(form);
@@ -90,7 +91,7 @@ class FrameWizard : public paneltest::FrameWithPanels {
             EXPECT_TRUE(vxtest::PumpUntil([&] { return w->ModalResult != mrNone; }));
             return mrNone;
         });
-        HWND target = frame_->GetHandle();
+        HWND target = into ? into : frame_->GetHandle();
         SetFocus(target);
         // Held while the character is read, as a user holds Ctrl.
         vxtest::KeyDown(target, key ? key : toupper(uint8_t(first)), std::string(1, first), keys);
@@ -211,6 +212,20 @@ TEST_F(FrameWizard, AChosenPageOpensThroughThePageCommandAndACommandRunsByItsEnt
     ASSERT_EQ(TypeIntoFrame('8', "1"), 1);
     EXPECT_EQ(ran, std::vector<int>{61});
     memcpy(HotKeyTable, saved, sizeof saved);
+}
+
+TEST_F(FrameWizard, AnOpenContractPickerTakesTheChosenInstrumentAndIsConfirmed) {
+    page_.kinds = {kViewTrend};
+    auto* picker = new TSelStockDlg(nullptr, 0, -1);
+    picker->Show();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(picker->GetHandle()) != FALSE; }));
+    ActiveContractPicker = picker;
+    ASSERT_EQ(TypeIntoFrame('5', "19", 0, 0, picker->ListBox1->Handle), 1);
+    EXPECT_EQ(picker->ModalResult, mrOk);
+    EXPECT_EQ(GetMarket(picker->Chosen.market)->nameTable[picker->Chosen.index].code, std::string("600519"));
+    EXPECT_TRUE(page_.commands.empty()) << "the active chart is left alone";
+    ActiveContractPicker = nullptr;
+    delete picker;
 }
 
 }  // namespace
