@@ -76,6 +76,30 @@ std::vector<std::pair<int, std::string>> Records(const std::string& body) {
     return out;
 }
 
+// A terminal clears its quotes when a market (re)opens and then subscribes again: the renewed subscription carries
+// each instrument's base fields once more, or its change and open would stay empty for the day.
+TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
+    for (bool renewed : {false, true}) {
+        marketgen::SyntheticMarket market(5, 20260105);
+        RealtimeFeed feed(market, FeedOptions{});
+        const std::string subscription = SubscriptionBody({{1000, 0}, {2100, 0}});
+        ASSERT_TRUE(feed.Subscribe(0, subscription));
+        // Packing rotates plain, LZW, zlib: the first and the fourth frame are plain.
+        auto basesIn = [](const std::string& frame) {
+            int n = 0;
+            for (auto& [kind, body] : Records(frame.substr(10))) n += kind == 11;
+            return n;
+        };
+        EXPECT_EQ(basesIn(feed.NextFrames(0, 4).at(0)), 2);
+        feed.NextFrames(0, 4);
+        feed.NextFrames(0, 4);
+        if (renewed) {
+            ASSERT_TRUE(feed.Subscribe(0, subscription));
+        }
+        EXPECT_EQ(basesIn(feed.NextFrames(0, 4).at(0)), renewed ? 2 : 0) << renewed;
+    }
+}
+
 TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
     struct Case {
         uint32_t date, time;

@@ -231,6 +231,9 @@ bool RealtimeFeed::Subscribe(int client, const std::string& body) {
     ClientState& state = clients_[client];
     state.entries.clear();
     state.next = 0;
+    // The terminal clears its quotes when a market opens or reloads and then subscribes again, so each
+    // subscription starts with the base fields, as a server does.
+    state.baseSent.clear();
     for (uint16_t i = 0; i < count; ++i) {
         FeedEntry e;
         memcpy(&e.marketId, &body[4 * size_t(i)], 2);

@@ -124,7 +124,8 @@ class RealtimeFeed {
     };
     struct ClientState {
         bool loggedIn = false;
-        // Base fields go to each client once per instrument, so a client that connects later gets them too.
+        // Base fields go to each client once per instrument and subscription, so a client that connects later or
+        // subscribes again gets them too.
         std::set<std::pair<uint16_t, uint16_t>> baseSent;
         std::vector<FeedEntry> entries;
         size_t next = 0;
