@@ -220,7 +220,7 @@ void TReport::FormClose(TObject*, TCloseAction& action) {
 }
 
 // The current contract must belong to a listed block: the first listed block that holds it, else the contract's
-// own block, appended (over the 64th when the list is full).
+// own block, appended (over the 64th when the list is full) unless it is listed already.
 void TReport::EnsureContractBlock() {
     const STKPTR contract = attr.contract.Get();
     if (!GetNameItem(contract)) return;
@@ -233,6 +233,14 @@ void TReport::EnsureContractBlock() {
     }
     const int id = BlockFindByInstrument(contract);
     if (id < 0) return;
+    // The market model names the first loaded block for a contract that no block holds; a block already listed
+    // is shown, never listed twice.
+    for (int i = 0; i < attr.blockCount; ++i) {
+        if (attr.blockIds[i] == uint16_t(id)) {
+            attr.blockShown = id;
+            return;
+        }
+    }
     const int at = std::min(attr.blockCount, kMaxTabBlocks - 1);
     attr.blockIds[at] = uint16_t(id);
     attr.blockCount = at + 1;

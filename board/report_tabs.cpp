@@ -250,6 +250,14 @@ void TReport::LocateStock(const STKPTR& contract) {
         SelectContractRow(contract, false);
         return;
     }
+    // A contract that no block holds is named the first loaded block: when that block has a tab, it is shown
+    // rather than given a second one.
+    const int named = BlockFindByInstrument(contract);
+    for (int i = 0; i < tabCount; ++i) {
+        if (named < 0 || tabBlockIds[i] != uint16_t(named)) continue;
+        if (i != Tabs->TabIndex) ShowTabQuietly(i);
+        return;
+    }
     if (tabCount >= kMaxTabBlocks) {
         --tabCount;
         attr.blockCount = std::min(attr.blockCount, tabCount);

@@ -56,6 +56,24 @@ TEST_F(BoardConstruction, AContractInNoListedBlockBringsItsOwnBlockOverThe64th) 
     EXPECT_EQ(board->attr.blockIds[1], copper);
 }
 
+// A contract that no block holds is named the first loaded block: a board listing that block shows it and never
+// gets a second tab of it, neither when opened on the contract nor when the contract is located.
+TEST_F(BoardConstruction, AContractInNoBlockNeverListsTheFirstBlockTwice) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    const int index = ListBlock("股指", 1, {0, 1});
+    Make({index, copper}, index, Contract(2, 0));
+    EXPECT_EQ(board->attr.blockCount, 2);
+    EXPECT_EQ(board->tabCount, 2);
+    EXPECT_EQ(board->attr.blockShown, copper);
+    board->Tabs->TabIndex = 0;
+    ASSERT_EQ(board->attr.blockShown, index);
+    board->LocateStock(Contract(2, 0));
+    EXPECT_EQ(board->tabCount, 2);
+    EXPECT_EQ(board->attr.blockCount, 2);
+    EXPECT_EQ(board->attr.blockShown, copper);
+    EXPECT_EQ(board->Tabs->TabIndex, 1);
+}
+
 TEST_F(BoardConstruction, WithoutRowsAnErrorBoxAndABoardWithNone) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
     MessageBoxes boxes;
