@@ -19,7 +19,6 @@
 #include "core/guarded_heap.h"
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
-#include "marketdata/bond_reference.h"
 #include "core/window_messages.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_data.h"
@@ -231,12 +230,9 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
         case 73: {
             // A bond needs its own record: without one there is no coupon to carry.
             if ((a == 0 && b == 0) || !bond || !quote || bond->code[0] == '\0' || div == 0) return missing;
-            const int which = (column - 66) % 4;
-            const int32_t factor = market->bondValues ? market->bondValues[contract.index].conversionFactors[which] : 0;
             QuoteRecord priced = *quote;
             priced.last = a != 0 ? a : b;
-            const double v = column < 70 ? TfNetBasis(item, priced, *bond, GetFlexibilityCode(which), factor)
-                                         : TfCarryYield(item, priced, *bond, GetFlexibilityCode(which), factor);
+            const double v = TfColumnFigure(column, market, contract.index, item, priced, *bond);
             return v != 0 ? v : missing;
         }
         case 75:

@@ -25,19 +25,3 @@ PrintPlacement PlacePrintedChart(int w, int h, int pw, int ph) {
     p.frame = RECT{p.marginX - 1, p.marginY - 1, p.marginX + p.imageWidth + 2, p.marginY + p.imageHeight + 2};
     return p;
 }
-
-std::vector<COLORREF> BlackAndWhite(const std::vector<COLORREF>& pixels, int width, int height,
-                                    const std::vector<COLORREF>& background, bool turned) {
-    constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0;
-    std::vector<COLORREF> out(pixels.size(), kWhite);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
-            const bool white = std::find(background.begin(), background.end(), c) != background.end();
-            const size_t at =
-                turned ? static_cast<size_t>(x) * height + (height - 1 - y) : static_cast<size_t>(y) * width + x;
-            out[at] = white ? kWhite : kBlack;
-        }
-    }
-    return out;
-}

@@ -1,10 +1,11 @@
 // The printed chart: where a window's image goes on a page (margins, a quarter turn when the page and the window
-// are oriented differently, the scale and the frame) and its black-and-white form.
+// are oriented differently, the scale and the frame); its black-and-white form is the views' window-pixel helper.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "views/window_pixels.h"
 #include "win32/wintypes.h"
 
 struct PrintPlacement {
@@ -17,8 +18,3 @@ struct PrintPlacement {
 
 // Window W x H on a page PW x PH.
 PrintPlacement PlacePrintedChart(int windowWidth, int windowHeight, int pageWidth, int pageHeight);
-
-// Every pixel white when it is a background colour of the chart (0x00BBGGRR values in background), else black;
-// turned, the result is height wide and width high with the window's top edge along its right edge.
-std::vector<COLORREF> BlackAndWhite(const std::vector<COLORREF>& pixels, int width, int height,
-                                    const std::vector<COLORREF>& background, bool turned);

@@ -24,6 +24,7 @@
 #include "marketdata/market_table.h"
 #include "vcl/printers.h"
 #include "views/view_services.h"
+#include "views/window_pixels.h"
 #include "win32/win32.h"
 
 namespace {
@@ -228,58 +229,6 @@ void TDrawView::dadantiquClick(TObject*) {
     delete dialog;
 }
 
-namespace {
-
-// The view's client area as 0x00RRGGBB-free COLORREF pixels, top row first.
-bool CopyClientPixels(HWND window, int width, int height, std::vector<COLORREF>& pixels) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(window);
-    HDC dc = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    bool ok = bitmap && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        ok = BitBlt(dc, 0, 0, width, height, screen, 0, 0, SRCCOPY) != FALSE;
-        GdiFlush();
-        if (ok) {
-            pixels.resize(static_cast<size_t>(width) * height);
-            const auto* quads = static_cast<const uint8_t*>(bits);
-            for (size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = RGB(quads[i * 4 + 2], quads[i * 4 + 1], quads[i * 4]);
-        }
-        SelectObject(dc, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-    ReleaseDC(window, screen);
-    return ok;
-}
-
-bool PrintImage(HDC printer, const PrintPlacement& place, const std::vector<COLORREF>& image, int width, int height) {
-    std::vector<uint32_t> quads(image.size());
-    for (size_t i = 0; i < image.size(); ++i)
-        quads[i] = (GetRValue(image[i]) << 16) | (GetGValue(image[i]) << 8) | GetBValue(image[i]);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(printer, COLORONCOLOR);
-    return StretchDIBits(printer, place.marginX, place.marginY, place.imageWidth, place.imageHeight, 0, 0, width,
-                         height, quads.data(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
-}
-
-}  // namespace
-
 void TDrawView::PrintView() {
     bool chosen;
     {
@@ -320,13 +269,14 @@ void TDrawView::PrintView() {
         SelectObject(dc, oldPen);
         DeleteObject(pen);
         std::vector<COLORREF> pixels;
-        if (CopyClientPixels(GetHandle(), w, h, pixels)) {
+        if (CopyWindowPixels(GetHandle(), w, h, pixels)) {
             std::vector<COLORREF> background;
             for (int slot : {0, 16, 33, 62, 63})
                 background.push_back(static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF);
             background.push_back(GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
             const std::vector<COLORREF> image = BlackAndWhite(pixels, w, h, background, place.turned);
-            failed = !PrintImage(dc, place, image, place.turned ? h : w, place.turned ? w : h);
+            failed = !StretchPixels(dc, place.marginX, place.marginY, place.imageWidth, place.imageHeight, image,
+                                    place.turned ? h : w, place.turned ? w : h);
         }
         // A page that could not be drawn is not sent half made.
         if (failed)

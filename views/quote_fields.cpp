@@ -169,6 +169,16 @@ double TfCarryYield(const NAMEITEM* bond, const QuoteRecord& bondQuote, const Bo
     return -NetBasis(bond, bondQuote, record, future, factor, days) / days * 365;
 }
 
+double TfColumnFigure(int column, const TMarketData* market, uint16_t index, const NAMEITEM* bond,
+                      const QuoteRecord& bondQuote, const BondInfoRecord& record) {
+    if (column < kFieldNetBasis03 || column > kFieldNetBasis03 + 7 || !market) return 0.0;
+    const int which = (column - kFieldNetBasis03) % 4;
+    const int32_t factor = market->bondValues ? market->bondValues[index].conversionFactors[which] : 0;
+    const char* code = GetFlexibilityCode(which);
+    return column < kFieldCarryYield03 ? TfNetBasis(bond, bondQuote, record, code, factor)
+                                       : TfCarryYield(bond, bondQuote, record, code, factor);
+}
+
 int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
     if (!value || field < 0 || field >= kQuoteFieldCount) return 0;
     NAMEITEM* item = GetNameItem(contract);
@@ -346,11 +356,7 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
         case 72:
         case 73: {
             if (noBond) return 0;
-            int which = (field - kFieldNetBasis03) % 4;
-            int32_t factor = market->bondValues ? market->bondValues[contract.index].conversionFactors[which] : 0;
-            const char* code = GetFlexibilityCode(which);
-            double x = field < kFieldCarryYield03 ? TfNetBasis(item, q, *bond, code, factor)
-                                                  : TfCarryYield(item, q, *bond, code, factor);
+            const double x = TfColumnFigure(field, market, contract.index, item, q, *bond);
             return Put(value, x, x != 0.0);
         }
         default:

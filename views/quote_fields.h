@@ -11,6 +11,7 @@
 
 struct QuoteRecord;
 struct BondInfoRecord;
+class TMarketData;
 
 enum QuoteColumnId : int32_t {
     kFieldSerial = 0,
@@ -69,3 +70,7 @@ double TfNetBasis(const NAMEITEM* bond, const QuoteRecord& bondQuote, const Bond
                   const char* futureCode, int32_t factor, PackedDateTime today = PackedDateTime::FromValue(0));
 double TfCarryYield(const NAMEITEM* bond, const QuoteRecord& bondQuote, const BondInfoRecord& record,
                     const char* futureCode, int32_t factor, PackedDateTime today = PackedDateTime::FromValue(0));
+// The figure of column 66 to 73 for a bond of the market: the net basis (66-69) or carry yield (70-73) against the
+// 03, 06, 09 or 12 treasury future, with the bond's own conversion factor for it; 0 when it cannot be computed.
+double TfColumnFigure(int column, const TMarketData* market, uint16_t index, const NAMEITEM* bond,
+                      const QuoteRecord& bondQuote, const BondInfoRecord& record);
