@@ -26,10 +26,19 @@ struct FontEntry {
     QFont font;
     QFontMetrics metrics;
     int internalLeading;
+    int em;
     int escapement = 0;  // tenths of a degree, counter-clockwise
     // The primary face's glyphs by character, for text that needs no shaping or fallback face (prices, codes,
     // most Chinese): laid out from cached advances instead of shaped again on every call.
     QRawFont raw;
+    // Chinese characters a Latin face lacks, from the Chinese face without hinting (made at the first such
+    // character); their indexes carry kFallbackGlyph.
+    QRawFont fallback;
+    static constexpr quint32 kFallbackGlyph = 0x80000000u;
+    static bool IsIdeograph(char16_t c) { return (c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00); }
+    // Up to this em, hinting snaps strokes of Chinese characters together or away (卖 reads as 责, 买 as 头), so
+    // they are drawn from their outlines; Latin text keeps its hinting, which keeps digits crisp.
+    static constexpr int kUnhintedIdeographEm = 16;
     struct Glyph {
         quint32 index = 0;
         int advance = 0;
@@ -105,6 +114,8 @@ struct FontEntry {
         std::lock_guard lock(glyphMutex);
         auto it = masks.find(index);
         if (it != masks.end()) return it->second;
+        if (index & kFallbackGlyph)
+            return masks.emplace(index, RunsOf(fallback, index & ~kFallbackGlyph)).first->second;
         std::vector<Run> runs = RunsOf(raw, index);
         // Full hinting of some faces at small sizes snaps a thin bar away (the minus sign at 12 px, a bar of the
         // character for three at 11 px): such a glyph takes its outline's own pixels, so no character loses a stroke.
@@ -114,7 +125,9 @@ struct FontEntry {
                 plain.setHintingPreference(QFont::PreferNoHinting);
                 unhinted = QRawFont::fromFont(plain);
             }
-            if (unhinted.isValid()) {
+            if (unhinted.isValid() && ideographs.count(index) && em <= kUnhintedIdeographEm) {
+                runs = RunsOf(unhinted, index);
+            } else if (unhinted.isValid()) {
                 std::vector<Run> outline = RunsOf(unhinted, index);
                 int bar = std::max(2, InkWidth(outline) / 2);
                 Bands h = BandsOf(runs, bar), o = BandsOf(outline, bar);
@@ -125,10 +138,27 @@ struct FontEntry {
         }
         return masks.emplace(index, std::move(runs)).first->second;
     }
-    explicit FontEntry(const QFont& f, int em) : font(f), metrics(f), raw(QRawFont::fromFont(f)) {
+    explicit FontEntry(const QFont& f, int emPixels) : font(f), metrics(f), em(emPixels), raw(QRawFont::fromFont(f)) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
     }
     // The glyphs of s from the primary face; false when a character needs shaping or another face.
+    Glyph FallbackGlyph(QChar qc) {
+        if (!fallback.isValid()) {
+            QFont chinese(font);
+            chinese.setFamilies({"WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+            chinese.setHintingPreference(QFont::PreferNoHinting);
+            fallback = QRawFont::fromFont(chinese);
+            if (!fallback.isValid()) return Glyph{};
+        }
+        QList<quint32> one = fallback.glyphIndexesForString(QString(qc));
+        if (one.size() != 1 || one[0] == 0 || (one[0] & kFallbackGlyph)) return Glyph{};
+        QList<QPointF> adv = fallback.advancesForGlyphIndexes(one, QRawFont::UseDesignMetrics);
+        Glyph g;
+        g.advance = adv.isEmpty() ? 0 : qRound(adv[0].x());
+        // Laid out as wide as the shaped path lays it out, or the text is shaped instead.
+        g.index = g.advance == metrics.horizontalAdvance(QString(qc)) ? (one[0] | kFallbackGlyph) : 0;
+        return g;
+    }
     bool SimpleGlyphs(const QString& s, QList<quint32>* indexes, std::vector<int>* advances) {
         if (!raw.isValid() || escapement) return false;
         std::lock_guard lock(glyphMutex);
@@ -149,8 +179,9 @@ struct FontEntry {
                     g.advance = adv.isEmpty() ? 0 : qRound(adv[0].x());
                     // The face's own advance must agree with the laid-out one, or the text is shaped instead.
                     if (g.advance != metrics.horizontalAdvance(QString(qc))) g.index = 0;
-                    if (g.index && ((c >= 0x3400 && c < 0xA000) || (c >= 0xF900 && c < 0xFB00)))
-                        ideographs.insert(g.index);
+                    if (g.index && IsIdeograph(c)) ideographs.insert(g.index);
+                } else if (IsIdeograph(c) && em <= kUnhintedIdeographEm && Mono()) {
+                    g = FallbackGlyph(qc);
                 }
                 it = glyphs.emplace(c, g).first;
             }

@@ -100,13 +100,14 @@ TEST(GdiGlyphs, AnUnderlinedFaceDrawsThePlainGlyphsAndALineBelowThem) {
     }
 }
 
-// Small sizes of the Chinese face: hinting must not snap a bar away, or a falling price loses its minus sign,
-// 二 reads as 一 and 天 as 大.
+// Small sizes: hinting must not snap a bar away, or a falling price loses its minus sign, 二 reads as 一, 天 as 大,
+// 买 as 头 and 卖 as 责; Chinese in a Latin face comes from the Chinese face and keeps its bars too.
 TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
     struct Case {
         int height;
         const char* text;
         int bars;  // bands of rows crossed by a run of ink at least half the character's inked width
+        const char* face = "宋体";
     };
     for (auto c : std::vector<Case>{{12, "-", 1},
                                     {11, "=", 2},
@@ -116,23 +117,30 @@ TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
                                     {9, "二", 2},
                                     {12, "天", 2},
                                     {12, "买", 2},
+                                    {12, "卖", 3},
+                                    {14, "买", 2},
+                                    {16, "卖", 3},
+                                    {12, "买", 2, "Arial"},
+                                    {12, "卖", 3, "Arial"},
+                                    {12, "天", 2, "Arial"},
+                                    {12, "二", 2, "Tahoma"},
                                     {12, "-0.5", 1}}) {
         for (int underline = 0; underline < 2; ++underline) {
             Bitmap b;
             RECT all{0, 0, 400, 40};
             FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             HFONT font =
-                CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, underline, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+                CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, underline, 0, GB2312_CHARSET, 0, 0, 0, 0, c.face);
             HGDIOBJ old = SelectObject(b.dc, font);
             TEXTMETRICA tm{};
             GetTextMetricsA(b.dc, &tm);
             SetBkMode(b.dc, TRANSPARENT);
-            // Only the first character's columns above the baseline are read.
+            // Only the first character's columns are read, above the underline when there is one.
             SIZE first{};
             GetTextExtentPoint32A(b.dc, c.text, static_cast<unsigned char>(c.text[0]) >= 0x81 ? 2 : 1, &first);
             TextOutA(b.dc, 5, 5, c.text, static_cast<int>(strlen(c.text)));
             auto ink = [&](int x, int y) { return GetPixel(b.dc, x, y) != RGB(255, 255, 255); };
-            int bottom = 5 + tm.tmAscent;
+            int bottom = 5 + tm.tmAscent + (underline ? 0 : tm.tmDescent);
             int left = 400, right = -1;
             for (int y = 0; y < bottom; ++y)
                 for (int x = 5; x < 5 + first.cx; ++x)
@@ -147,7 +155,7 @@ TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
                 if (isBar && !last) ++bars;
                 last = isBar;
             }
-            EXPECT_EQ(bars, c.bars) << c.height << " " << c.text << (underline ? " underlined" : "");
+            EXPECT_EQ(bars, c.bars) << c.face << " " << c.height << " " << c.text << (underline ? " underlined" : "");
             SelectObject(b.dc, old);
             DeleteObject(font);
         }
