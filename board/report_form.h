@@ -98,6 +98,8 @@ class TReport : public TChildView {
     void N9Click(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void ApplyDisplayProperty();
+    // One wheel turn (its delta) over the board as a key-down and key-up of its grid, wheel scrolling set.
+    void WheelAsKeys(int delta);
 
     // The row shown for the contract, or -1.
     int FindRow(const STKPTR& contract) const;
@@ -134,12 +136,11 @@ class TReport : public TChildView {
     HFONT nameFont = nullptr, numberFont = nullptr, titleFont = nullptr, bidAskFont = nullptr;
     int32_t rankingSequence = 0;
     IDropTarget* dropTarget = nullptr;
+    // Set while the main window turns wheel movement over the board into keys; the main window clears it.
+    uint8_t wheelScrolling = 0;
 
   protected:
     void WndProc(TMessage& message) override;
-
-    // Set by the main window while it turns wheel movement over the board into keys.
-    uint8_t wheelScrolling = 0;
 
   private:
     void SetUpVertScrollBar();

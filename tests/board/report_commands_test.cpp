@@ -269,4 +269,39 @@ TEST_F(BoardSubBlocks, AGroupTabOffersItsSubBlocksAndACancelKeepsTheShownOne) {
     EXPECT_EQ(board->attr.blockShown, index);
 }
 
+// Clicks on a sub-block tab as the user makes them: near its right edge the siblings are offered (a cancel keeps
+// the tab shown before), further in the sub-block itself is shown without asking.
+TEST_F(BoardSubBlocks, AClickNearASubBlockTabsRightEdgeOffersItsSiblings) {
+    const int index = ListBlock("股指", 1, {0, 1});
+    const int near = SubBlock("近月", {0, 1});
+    const int far = SubBlock("远月", {2, 3});
+    Make({index, near}, index, Contract(1, 0));
+    ASSERT_EQ(std::string(AnsiString(board->Tabs->Tabs->Strings[1]).c_str()), "^近月");
+    RECT tab{};
+    ASSERT_TRUE(board->Tabs->GetItemRect(1, &tab));
+    const HWND strip = board->Tabs->GetHandle();
+    const int y = (tab.top + tab.bottom) / 2;
+
+    PopupMenus menus;
+    menus.Choose(0);
+    Click(strip, tab.right - 10, y);
+    ASSERT_TRUE(PumpUntil([&] { return menus.Shown().size() == 1u; }));
+    PumpFor(50);
+    EXPECT_EQ(board->attr.blockShown, index) << "cancelled";
+    EXPECT_EQ(board->Tabs->TabIndex, 0);
+
+    menus.Choose(UINT(far));
+    Click(strip, tab.right - 10, y);
+    ASSERT_TRUE(PumpUntil([&] { return board->attr.blockShown == far; }));
+    EXPECT_EQ(menus.Shown().size(), 2u);
+
+    board->Tabs->TabIndex = 0;
+    ASSERT_EQ(board->attr.blockShown, index);
+    ASSERT_TRUE(board->Tabs->GetItemRect(1, &tab));
+    Click(strip, tab.right - 20, y);
+    ASSERT_TRUE(PumpUntil([&] { return board->attr.blockShown == far; }));
+    EXPECT_EQ(menus.Shown().size(), 2u) << "no menu 20 pixels in";
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
+}
+
 }  // namespace

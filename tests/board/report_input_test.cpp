@@ -162,6 +162,74 @@ TEST_F(BoardInput, HoldingDownRenewsTheSubscriptionOnceOnRelease) {
     EXPECT_EQ(host.subscriptionUpdates, before + 1);
 }
 
+// The main window turns each wheel turn over the board into a key press of its grid: a row, or a page with the
+// wheel paging choice, towards the user down; the subscription is the main window's once the wheel rests.
+TEST_F(BoardInput, AWheelTurnIsAKeyPressWithoutItsSubscription) {
+    struct Case {
+        uint32_t property;
+        int delta, fromRow, toRow;
+    };
+    const int block = Rows(60);
+    // toRow 0: a page below the first row.
+    for (auto c : std::vector<Case>{{0, -120, 1, 2}, {0, 120, 5, 4}, {0, 120, 1, 60}, {0x80, -120, 1, 0}}) {
+        delete board;
+        board = nullptr;
+        Make({block}, block, Contract(0, 0));
+        board->attr.property = c.property;
+        board->DrawGrid1->Row = c.fromRow;
+        PumpFor(50);
+        const int before = host.subscriptionUpdates;
+        board->WheelAsKeys(c.delta);
+        EXPECT_EQ(board->wheelScrolling, 1);
+        PumpUntil([&] { return board->DrawGrid1->Row != c.fromRow; }, 3000);
+        PumpFor(50);
+        EXPECT_EQ(board->DrawGrid1->Row, c.toRow ? c.toRow : 1 + board->VisibleRows()) << c.property << " " << c.delta;
+        EXPECT_EQ(host.subscriptionUpdates, before) << c.property << " " << c.delta;
+    }
+}
+
+// With Alt held the paging and row keys are swallowed: the row stays and no subscription is asked for.
+TEST_F(BoardInput, AltWithThePagingKeysDoesNothing) {
+    const int block = Rows(40);
+    Make({block}, block, Contract(0, 0));
+    Focus();
+    Press(VK_DOWN);
+    ASSERT_EQ(board->DrawGrid1->Row, 2);
+    PumpFor(100);
+    const int before = host.subscriptionUpdates;
+    for (int key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}) {
+        PressKey(Grid(), key, "", 0, true);
+        PumpFor(30);
+        EXPECT_EQ(board->DrawGrid1->Row, 2) << key;
+        EXPECT_EQ(board->DrawGrid1->TopRow, 1) << key;
+    }
+    PumpFor(100);
+    EXPECT_EQ(host.subscriptionUpdates, before);
+}
+
+std::vector<LPARAM> toggles;
+WNDPROC pageProc = nullptr;
+LRESULT CALLBACK RecordToggles(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_CELL_TOGGLE_VIEW) {
+        toggles.push_back(l);
+        return 0;
+    }
+    return CallWindowProcA(pageProc, hwnd, message, w, l);
+}
+
+TEST_F(BoardInput, EscapeAsksThePageToToggleTheCellsView) {
+    const int block = Rows(4);
+    Make({block}, block, Contract(0, 0));
+    const HWND pageWindow = page->GetHandle();
+    toggles.clear();
+    pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(pageWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordToggles)));
+    Press(VK_ESCAPE);
+    PumpUntil([] { return !toggles.empty(); }, 3000);
+    SetWindowLongPtrA(pageWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pageProc));
+    EXPECT_EQ(toggles, (std::vector<LPARAM>{reinterpret_cast<LPARAM>(board)}));
+}
+
 TEST_F(BoardInput, LeftLeftEnterLoadsTheTabTwoToTheLeftAndALetterCancels) {
     const int a = ListBlock("铜", 0, {0}), b = ListBlock("股指", 1, {0}), c = ListBlock("股票", 2, {0});
     Make({a, b, c}, c, Contract(2, 0));
