@@ -106,6 +106,12 @@ bool InClip(VxDc& dc, int x, int y) {
     return false;
 }
 
+// A pixel known to lie inside the clip.
+inline void PutClippedPixel(VxDc& dc, int x, int y, uint32_t bgr, int rop2) {
+    uint8_t* p = dc.surface->Pixel(x, y);
+    Store(*dc.surface, p, rop2 == R2_COPYPEN ? bgr : Mix(rop2, bgr, Load(*dc.surface, p)));
+}
+
 void PutPixel(VxDc& dc, int x, int y, uint32_t bgr, int rop2) {
     if (!InClip(dc, x, y)) return;
     uint8_t* p = dc.surface->Pixel(x, y);
@@ -228,10 +234,14 @@ void ThinLine(VxDc& dc, POINT a, POINT b, const GdiObject& pen) {
     }
     int steps = std::max(dx, dy);
     // Whole rows or columns outside the clip are skipped cheaply for the common axis-aligned case.
-    VxDcClip(dc);
+    const auto& rects = VxDcClip(dc);
     const RECT& cb = dc.clipBounds;
     if (dy == 0 && (a.y < cb.top || a.y >= cb.bottom)) return;
     if (dx == 0 && (a.x < cb.left || a.x >= cb.right)) return;
+    // Every pixel of the line lies in the box of its ends: inside one clip rectangle none needs testing.
+    const bool inside = rects.size() == 1 && std::min(a.x, b.x) >= cb.left && std::max(a.x, b.x) < cb.right &&
+                        std::min(a.y, b.y) >= cb.top && std::max(a.y, b.y) < cb.bottom;
+    const auto put = inside ? PutClippedPixel : PutPixel;
     int err = dx - dy;
     int x = a.x, y = a.y;
     size_t seg = 0;
@@ -246,9 +256,9 @@ void ThinLine(VxDc& dc, POINT a, POINT b, const GdiObject& pen) {
             }
         }
         if (on)
-            PutPixel(dc, x, y, color, rop);
+            put(dc, x, y, color, rop);
         else if (opaqueGaps)
-            PutPixel(dc, x, y, bk, rop);
+            put(dc, x, y, bk, rop);
         int e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;
