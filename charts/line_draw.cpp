@@ -52,6 +52,18 @@ double ArcOffset(double q, double r, double i) {
     return std::trunc(std::sqrt(std::max(0.0, q * q * (r * r - (r - i) * (r - i)) / (r * r))));
 }
 
+// A segment in the object's colour and a pen style, with its end handles when asked.
+void SegmentWithHandles(TLine& line, int style, LinePoint a, LinePoint b, HDC dc, bool handles) {
+    {
+        Selected pen(dc, CreatePen(style, 1, line.GetDrawColor(true)));
+        Segment(dc, a.x, a.y, b.x, b.y);
+    }
+    if (handles) {
+        line.DrawHandleAt(a, dc, &line.context.plotRect);
+        line.DrawHandleAt(b, dc, &line.context.plotRect);
+    }
+}
+
 }  // namespace
 
 void TLine::DrawHandle(const LinePoint* p, HDC dc, const RECT* clip) {
@@ -78,14 +90,7 @@ void TLine::DrawSegment(const LinePoint* a, const LinePoint* b, HDC dc, bool han
 }
 
 void TLine::DrawSegmentAt(LinePoint a, LinePoint b, HDC dc, bool handles) {
-    {
-        Selected pen(dc, CreatePen(PS_SOLID, 1, GetDrawColor(true)));
-        Segment(dc, a.x, a.y, b.x, b.y);
-    }
-    if (handles) {
-        DrawHandleAt(a, dc, &context.plotRect);
-        DrawHandleAt(b, dc, &context.plotRect);
-    }
+    SegmentWithHandles(*this, PS_SOLID, a, b, dc, handles);
 }
 
 void TLine::DrawDottedSegment(const LinePoint* a, const LinePoint* b, HDC dc, bool handles) {
@@ -93,14 +98,7 @@ void TLine::DrawDottedSegment(const LinePoint* a, const LinePoint* b, HDC dc, bo
 }
 
 void TLine::DrawDottedSegmentAt(LinePoint a, LinePoint b, HDC dc, bool handles) {
-    {
-        Selected pen(dc, CreatePen(PS_DOT, 1, GetDrawColor(true)));
-        Segment(dc, a.x, a.y, b.x, b.y);
-    }
-    if (handles) {
-        DrawHandleAt(a, dc, &context.plotRect);
-        DrawHandleAt(b, dc, &context.plotRect);
-    }
+    SegmentWithHandles(*this, PS_DOT, a, b, dc, handles);
 }
 
 void TLine::Redraw(HDC dc, bool handles) {

@@ -263,32 +263,19 @@ void TLine::MouseMove(int x, int y, HDC dc) {
     } else {
         return;
     }
-    const LinePoint p0 = anchors[0], p1 = anchorCount > 1 ? anchors[1] : anchors[0];
+    // The kinds whose derived points follow the mouse; the parallel and regression tools only while dragged.
     switch (toolKind) {
         case LTK_DDLINE:
-            ExtendToEdges(p0, p1);
-            break;
         case LTK_DOT_DOT:
-            derived[0] = p0;
-            derived[1] = p1;
-            break;
         case LTK_RECTANGLE:
-            CalcRectangle(p0, p1);
-            break;
         case LTK_GUNSLINE:
-            CalcFanLines(p0, p1);
-            break;
         case LTK_SRLINE:
-            CalcSpeedResistanceLines(p0, p1);
+            CalcDerived();
             break;
         case LTK_PLINE:
-            if (dragMode != LINE_DRAG_NONE) CalcParallelLines(p0, p1);
-            break;
         case LTK_LRZONE:
-            if (dragMode != LINE_DRAG_NONE) CalcRegressionZone(p0, p1);
-            break;
         case LTK_LRCHANNEL:
-            if (dragMode != LINE_DRAG_NONE) CalcRegressionChannel(p0, p1);
+            if (dragMode != LINE_DRAG_NONE) CalcDerived();
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include "charts/line_text_dialog.h"
 #include "core/util_globals.h"
 #include "line_fixture.h"
+#include "testing/harness.h"
 #include "tests/formula/form_input.h"
 #include "vcl/form.h"
 
@@ -175,4 +176,33 @@ TEST_F(TextTool, TypedTextIsMeasuredAndPlaced) {
     EXPECT_EQ(Hit(*line, x + line->textSize.cx, y), -1);
     EXPECT_EQ(Hit(*line, x - 1, y), -1);
     EXPECT_GT(pane.Lit(x, y, x + line->textSize.cx, y + line->textSize.cy), 0);
+}
+
+TEST_F(TextTool, TheFontButtonTakesTheChosenFontAndACancelledChoiceChangesNothing) {
+    auto line = pane.Make(LTK_TEXT);
+    vxtest::CommonDialogs dialogs;
+    dialogs.PickFont("Arial", 12, true).Cancel();
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* dialog = dynamic_cast<TTextLineDlg*>(form);
+        if (!dialog) return mrCancel;
+        forminput::ClickOn(dialog->Button3, [&] { return dialogs.Asked().size() == 1; });
+        EXPECT_STREQ(line->fontFace, "Arial");
+        EXPECT_EQ(line->fontStyle, 1u);     // bold
+        EXPECT_EQ(line->fontHeight, -16);   // 12 points at 96 dpi
+        EXPECT_EQ(line->color, 0xFFFFFFu);  // the dialog started from the object's colour and kept it
+        forminput::ClickOn(dialog->Button3, [&] { return dialogs.Asked().size() == 2; });
+        EXPECT_STREQ(line->fontFace, "Arial");
+        EXPECT_EQ(line->fontStyle, 1u);
+        EXPECT_EQ(line->fontHeight, -16);
+        dialog->Edit1->Text = "Peak";
+        forminput::ClickOn(dialog->Button1, [&] { return dialog->ModalResult == mrOk; });
+        return mrNone;
+    });
+    EXPECT_EQ(line->MouseDown(Centre(10), 100, pane.dc), 1);
+    ASSERT_EQ(dialogs.Asked().size(), 2u);
+    EXPECT_EQ(dialogs.Asked()[0].kind, VxCommonDialogKind::Font);
+    // The object is measured in the chosen font.
+    const SIZE chosen = MeasureLineText("Peak", -16, 1, "Arial");
+    EXPECT_EQ(line->textSize.cx, chosen.cx);
+    EXPECT_EQ(line->textSize.cy, chosen.cy);
 }

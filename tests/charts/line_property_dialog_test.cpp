@@ -6,6 +6,7 @@
 #include "core/packed_date_time.h"
 #include "line_fixture.h"
 #include "marketdata/stkptr.h"
+#include "testing/harness.h"
 #include "tests/formula/form_input.h"
 
 using namespace linetest;
@@ -61,4 +62,26 @@ TEST(LinePropertyDlg, TwoAnchorsWithTheContractsDecimalsAndOkReadsTheEdits) {
     EXPECT_FLOAT_EQ(dialog.points[1].price, 0);
     EXPECT_EQ(dialog.points[0].time, line->anchors[0].time);
     EXPECT_EQ(dialog.points[1].time, line->anchors[1].time);
+}
+
+TEST(LinePropertyDlg, TheColourButtonTakesTheChosenColourWithoutItsTopByteAndACancelKeepsIt) {
+    Pane pane;
+    auto line = pane.Make(LTK_DDLINE);
+    line->color = 0x00FF00;
+    TLinePropertyDlg dialog(0, nullptr, nullptr, line.get());
+    vxtest::CommonDialogs dialogs;
+    dialogs.PickColor(0x7F123456).Cancel();
+    SetModalFormResponder([&](TCustomForm*) {
+        forminput::ClickOn(dialog.XPButton1, [&] { return dialogs.Asked().size() == 1; });
+        EXPECT_EQ(dialog.color, 0x123456u);
+        forminput::ClickOn(dialog.XPButton1, [&] { return dialogs.Asked().size() == 2; });
+        EXPECT_EQ(dialog.color, 0x123456u);
+        forminput::ClickOn(dialog.XPButton3, [&] { return dialog.ModalResult == mrCancel; });
+        return mrNone;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    SetModalFormResponder(nullptr);
+    EXPECT_EQ(dialogs.Asked()[0].kind, VxCommonDialogKind::Color);
+    // The object itself takes the colour only when the chart applies the dialog.
+    EXPECT_EQ(line->color, 0x00FF00u);
 }
