@@ -5,7 +5,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "charts/line_tool_host.h"
 #include "controls/tool_tip.h"
+#include "mainframe/frame_line_tools.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/quote_strip.h"
@@ -216,6 +218,10 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     SetBounds(0, 0, 640, 460);
     BuildComponents();
     MainFrameHandle = GetHandle();
+    if (!GetLineToolHost()) {
+        OwnLineTools = MakeFrameLineTools(*this);
+        SetLineToolHost(OwnLineTools.get());
+    }
 
     Timer1->Interval = 1000;
     Timer1->Enabled = false;
@@ -278,6 +284,7 @@ TMFrame::~TMFrame() {
     Blocks = nullptr;
     if (MenuBar) MenuBar->Destroy();
     if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
+    if (OwnLineTools && GetLineToolHost() == OwnLineTools.get()) SetLineToolHost(nullptr);
     Shell.reset();
     if (MainFrameHandle == GetHandle()) MainFrameHandle = nullptr;
 }

@@ -48,6 +48,8 @@ class ShellPage;
 class PageSide;
 class EToolTip;
 class EWnd;
+class LineToolHost;
+class TLineToolBox;
 class TBlockGroup;
 class CommonCalculator;
 struct BlockRecord;
@@ -257,7 +259,8 @@ class TMFrame : public TForm {
     std::unique_ptr<ShellPage> OwnPage;     // the views' page, when no other page is set
     std::unique_ptr<PageSide> OwnPageSide;  // the views' page list and manager, when no other page side is set
     EToolTip* ToolTip = nullptr;
-    EWnd* LineToolBox = nullptr;  // the drawing-tool palette, made by its command on first use
+    TLineToolBox* LineToolBox = nullptr;         // the drawing-tool palette, made by its command on first use
+    std::unique_ptr<LineToolHost> OwnLineTools;  // the drawing tools' host, while no other is set
     int32_t LineToolKind = -1;
     TBlockGroup* Blocks = nullptr;
     // The quote strip's block (-1 and null: none).

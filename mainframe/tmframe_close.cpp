@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "analytics/data_center.h"
+#include "charts/line_tool_box.h"
 #include "controls/tool_tip.h"
 #include "core/calc_center.h"
 #include "core/config_manager.h"
@@ -138,7 +139,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     // 13 and 14.
     Run(entries.DestroyKeyboardWizard, *this);
     if (LineToolBox) {
-        SendMessageA(LineToolBox->hwnd, WM_CLOSE, 0, 0);
+        SendMessageA(LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
         delete LineToolBox;
         LineToolBox = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charts/line_tool_box.h"
 #include "controls/gbk_cut.h"
 #include "controls/menu_bar.h"
 #include "controls/tool_tip.h"
@@ -56,7 +57,7 @@ void TMFrame::FormResize(TObject*) {
     const int width = Width;
     FitFramePage(Page);
     if (LineToolBox) {
-        HWND box = LineToolBox->hwnd;
+        HWND box = LineToolBox->GetHandle();
         RECT r{};
         GetWindowRect(box, &r);
         MoveWindow(box, width - 204, 52, 83, r.bottom - r.top, TRUE);

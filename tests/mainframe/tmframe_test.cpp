@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "charts/line_object.h"
+#include "charts/line_tool_box.h"
+#include "charts/line_tool_host.h"
 #include "controls/menu_bar.h"
 #include "controls/tool_tip.h"
 #include "core/config_manager.h"
@@ -468,4 +471,36 @@ TEST_F(Frame, HintsShowInTheFramesTooltipCutToWholeCharactersAndInsideTheScreen)
     EXPECT_LT(HintPoint.x, 795);
     EXPECT_GE(HintPoint.x, 0);
     EXPECT_GE(HintPoint.y, 0);
+}
+
+TEST_F(Frame, TheDrawingToolsReachTheFramesArmedToolItsToolBoxAndItsButton) {
+    Make();
+    ASSERT_NE(GetLineToolHost(), nullptr);
+    SetArmedLineTool(LTK_GOLDLINE);
+    EXPECT_EQ(frame_->LineToolKind, LTK_GOLDLINE);
+    EXPECT_EQ(GetArmedLineTool(), LTK_GOLDLINE);
+    EXPECT_EQ(GetLineToolHost()->GetFrameWindow(), frame_->GetHandle());
+    EXPECT_EQ(GetLineToolHost()->GetActiveLineChart(), nullptr);  // no page of views
+    EXPECT_TRUE(LineSnapEnabled());
+
+    frame_->WindowState = wsNormal;
+    frame_->SetBounds(0, 0, 1000, 700);
+    frame_->LineToolBox = OpenLineToolBox(frame_, frame_->GetHandle(), frame_->Width);
+    ASSERT_NE(frame_->LineToolBox, nullptr);
+    EXPECT_EQ(GetLineToolHost()->GetLineToolBox(), frame_->LineToolBox);
+    frame_->LineBtn->Down = true;
+    frame_->LineToolBox->ButtonOf(LTK_GOLDLINE)->Down = true;
+    // A resize keeps the box 204 px from the frame's right edge.
+    frame_->SetBounds(0, 0, 900, 700);
+    RECT r{};
+    GetWindowRect(frame_->LineToolBox->GetHandle(), &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(frame_->GetHandle(), &corner);
+    EXPECT_EQ(corner.x, 900 - 204);
+    EXPECT_EQ(corner.y, 52);
+    // Closing the box raises the armed tool's button and the frame's drawing-tool button.
+    SendMessageA(frame_->LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(frame_->LineToolBox->ButtonOf(LTK_GOLDLINE)->Down);
+    EXPECT_FALSE(frame_->LineBtn->Down);
+    EXPECT_EQ(GetLineToolHost(), frame_->OwnLineTools.get());
 }
