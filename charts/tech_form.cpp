@@ -323,6 +323,9 @@ void TTechForm::WndProc(TMessage& message) {
             PeriodMenuAt(static_cast<int>(LOWORD(message.LParam)), static_cast<int>(HIWORD(message.LParam)));
             message.Result = 0;
             return;
+        case WM_ZONE_STAT_RESULT:
+            OnZoneStatResult(message.WParam, message.LParam);
+            break;
         case WM_DATA_AGENT:
             OnDataAgent(message.WParam, message.LParam);
             message.Result = 0;
@@ -340,6 +343,21 @@ void TTechForm::PeriodMenuAt(int x, int y) {
     const int chosen = static_cast<int>(TrackPopupMenu(popup, TPM_RETURNCMD, x, y, 0, GetHandle(), nullptr));
     DestroyMenu(popup);
     if (chosen > 0) ClickMenuItemById(N1, chosen, 1);
+}
+
+void TTechForm::OnZoneStatResult(WPARAM start, LPARAM end) {
+    // The selection's XOR rectangle goes with the composition below, which no longer draws it.
+    zoneSelecting = false;
+    zoneDrawn = false;
+    intervalSet = start && end;
+    intervalStart = intervalEnd = 0;
+    if (intervalSet) {
+        memcpy(&intervalStart, reinterpret_cast<const void*>(start), sizeof intervalStart);
+        memcpy(&intervalEnd, reinterpret_cast<const void*>(end), sizeof intervalEnd);
+    }
+    RenderChart();
+    RedrawChart(true);
+    UpdateInfoWindow();
 }
 
 void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {

@@ -100,6 +100,8 @@ class TTechForm : public TDrawView {
     // Tips of a resting pointer (WM_MOUSEHOVER while armed): the ex-rights events near the bar in the strip above
     // pane 0's bottom, else the drawn line under the pointer; false when there is no tip there.
     void OnMouseHover(int x, int y);
+    // The interval-statistics dialog's range: the addresses of its two times, null for none.
+    void OnZoneStatResult(WPARAM start, LPARAM end);
     bool ExRightsTipText(int x, int y, char* buffer, size_t size) const;
     bool LineTipText(int x, int y, char* buffer, size_t size);
 
@@ -161,6 +163,11 @@ class TTechForm : public TDrawView {
     uint8_t arbitrageMode = 0;
     // Mode 2: difference min and max, ratio min and max.
     double arbitrageRanges[4] = {};
+    // The interval band keeps its two times by value: the statistics dialog that handed them over may be gone by
+    // the next render.
+    bool intervalSet = false;
+    uint32_t intervalStart = 0, intervalEnd = 0;
+    bool zoneSelecting = false, zoneDrawn = false;
 
     // What the rendering hooks were asked, for the views that draw and for tests.
     uint32_t renderCount = 0;
