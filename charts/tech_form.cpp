@@ -67,6 +67,7 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     Panel2->SetWidth(60);
     Panel2->SetHeight(300);
     Panel2->SetBevelOuter(bvNone);
+    BuildInfoBox();
 
     // The program's own cursor pictures stand in for by the nearest system cursors.
     const LPCSTR shapes[9] = {IDC_ARROW,
@@ -304,6 +305,10 @@ void TTechForm::WndProc(TMessage& message) {
                 return;
             }
             break;
+        case WM_LBUTTONDBLCLK:
+            OnDoubleClick(message.WParam, message.LParam);
+            message.Result = 0;
+            return;
         case WM_INDEX_RELOAD:
             ReloadIndicatorByName(reinterpret_cast<const char*>(message.WParam));
             message.Result = 0;

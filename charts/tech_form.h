@@ -15,6 +15,7 @@ class COverlappedStock;
 struct CLineContext;
 class TLine;
 struct LineChartKey;
+class TLabel;
 class EDibBitmap;
 struct BarRecord;
 
@@ -111,12 +112,30 @@ class TTechForm : public TDrawView {
     // Rows for the bars held; a grown table selects its newest row.
     void RefreshBarGrid();
 
-    // Rendering and composition hooks.
+    // Rendering into the off-screen bitmap; a null device context means the window's own.
     void RenderChart();
-    void RedrawChart(bool whole);
-    void UpdateInfoWindow();
-    void DrawInfoLine();
+    void DrawInfoLine(HDC dc = nullptr);
+    void DrawLegends(HDC dc, bool aroundCrosshair);
+    void DrawOverlayLink(HDC dc);
+    void DrawOptionLink(HDC dc);
+    void DrawSplitterDragLine(HDC dc);
+    // Composition onto the window: the bitmap, then the transient crosshair, tags, zone, 螺历 text and progress.
+    void RedrawChart(bool direct);
+    void FormPaint(TObject* sender);
+    void DrawCrosshairLines(HDC dc);
+    void DrawAxisTags(bool erase, HDC dc);
+    void DrawZoomRect(HDC dc);
+    void DrawLuoliText(HDC dc);
     void SetLoadPercent(uint32_t percent);
+    void DrawProgressBar(HDC dc);
+    void UpdateInfoWindow();
+    double GetPaneRatio(int pane) const;
+    void OnDoubleClick(WPARAM keys, LPARAM point);
+    // Maximises the sub pane under y, or every sub pane to 0 outside them; a second call restores the layout.
+    void ToggleMaximisedPane(int y);
+    // Where a pane's bars run and its drawing rectangle ends, from the axis column's place.
+    int BarAreaLeft(const RECT& pane) const;
+    int BarAreaRight(const RECT& pane) const;
 
     // Components.
     TPopupMenu* PopupMenu2;
@@ -126,6 +145,11 @@ class TTechForm : public TDrawView {
     TMenuItem *R3, *P2, *F1, *D2;
     TPanel* Panel2;
     TDrawGrid* DrawGrid1 = nullptr;
+    TMenuItem *P1 = nullptr, *N37 = nullptr;
+    TLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12,
+        *Label13, *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20;
+    // Height of one row of the information box.
+    static constexpr int kInfoRow = 15;
 
     // Members.
     char contractText[32] = {};
@@ -169,7 +193,20 @@ class TTechForm : public TDrawView {
     uint32_t intervalStart = 0, intervalEnd = 0;
     bool zoneSelecting = false, zoneDrawn = false;
 
-    // What the rendering hooks were asked, for the views that draw and for tests.
+    // Rendering and cursor state.
+    int32_t zoneCorners[4] = {};
+    RECT tagRects[2] = {};
+    POINT crosshairPoint{-1, -1};
+    POINT mousePoint{-1, -1};
+    int32_t splitterDrag = 0;
+    bool axisDrag = false;
+    bool luoliOn = false;
+    RECT linkRects[2] = {};
+    int32_t infoLineWidth = 0;
+    int32_t titleRowPosition = 0;
+    int32_t selectedPane = 0;
+
+    // What rendering and composition were asked, for tests.
     uint32_t renderCount = 0;
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
@@ -190,6 +227,12 @@ class TTechForm : public TDrawView {
     LineChartKey LineKey() const;
     void InitLineContext(CLineContext& context, int pane) const;
     void ClearLines();
+    void BuildInfoBox();
+    void Compose();
+    bool InCrosshairArea(POINT p) const;
+    void DrawLink(HDC dc, int x, const char* text, RECT& stored);
+    // Every drawn line in table order, a placed one recomputed first.
+    void DrawLines(HDC dc);
     void BuildPanes();
     void OnDataAgent(WPARAM code, LPARAM agent);
     void ComputeIndex(CVxIndex* index, bool chained, bool incremental);

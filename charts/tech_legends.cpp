@@ -1,0 +1,196 @@
+// TTechForm: the legend rows at the top of every pane: indicator titles and output values at the shown bar, the
+// overlay legend with each contract's spread, the spread legend of arbitrage.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charts/tech_form.h"
+#include "charts/tech_render.h"
+#include "charts/trend_paint_tools.h"
+#include "core/color_scheme.h"
+#include "formula/index_record.h"
+#include "formula/index_scale.h"
+#include "formula/index_store.h"
+#include "marketdata/bar_files.h"
+#include "marketdata/data_agent.h"
+#include "marketdata/data_records.h"
+#include "win32/win32.h"
+
+namespace {
+
+double ScaleOf(const NAMEITEM* item) {
+    return item && item->divisor ? static_cast<double>(item->divisor) : 1.0;
+}
+
+const BarRecord* SeriesOf(const COverlappedStock* node, int& count) {
+    count = 0;
+    CDataAgent* agent = node && node->agent1 >= 0 ? GetDataAgent(node->agent1) : nullptr;
+    if (!agent) return nullptr;
+    void* buffer = nullptr;
+    agent->GetData(&buffer, &count);
+    if (!buffer || count < 0) count = 0;
+    return static_cast<const BarRecord*>(buffer);
+}
+
+COLORREF OutputColour(const CVxIndexVariable* v) {
+    const uint8_t kind = v->lineKind;
+    return kind == kLinePlain || kind == kLineCircleDot || kind == 11 ? v->PaintColour() & 0xFFFFFF : SchemeColor(12);
+}
+
+struct LegendPen {
+    HDC dc;
+    HFONT font;
+    int x;
+    int top;
+    int right;
+    int Put(const char* text, COLORREF colour) {
+        PutText(dc, x, top, text, colour);
+        x += TextExtent(dc, font, text).cx;
+        return x;
+    }
+};
+
+}  // namespace
+
+void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
+    HDC dc = given;
+    const bool own = !dc && HandleAllocated();
+    if (own) dc = GetDC(GetHandle());
+    if (!dc) return;
+    if (aroundCrosshair) {
+        DrawAxisTags(true, dc);
+        DrawCrosshairLines(dc);
+    }
+    HFONT font = MakeSchemeFont(9);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const BarStrip strip = Strip();
+    const bool axisRight = (attr.property & kPropertyValueAxisRight) && !(attr.property & kPropertyNoValueAxis);
+    const int column = strip.AxisColumn();
+    int slot =
+        cursorBar >= 0 && static_cast<uint32_t>(cursorBar) < axisCount ? cursorBar : static_cast<int>(axisCount) - 1;
+    const uint32_t slotTime = timeAxis && slot >= 0 ? timeAxis[slot] : 0;
+    const int bar = slotTime ? FindBarByTime(bars, static_cast<int>(barCount), slotTime) : -1;
+    const int height = std::max<int>(TextExtent(dc, font, "0").cy, 1);
+    const double mainScale = ScaleOf(nameEntry);
+    char format[32], text[128];
+
+    for (int i = 0; i < PaneCount(); ++i) {
+        const RECT& p = paneRects[i];
+        const RECT band{p.left + (axisRight ? 0 : column) + 2, p.top + 3, p.right - (axisRight ? column : 0) - 1,
+                        p.top + 17};
+        HBRUSH background = CreateSolidBrush(SchemeColor(0));
+        FillRect(dc, &band, background);
+        DeleteObject(background);
+        LegendPen pen{dc, font, band.left, band.top, band.right};
+        CVxIndex* head = panes[i];
+        if (!head) continue;
+
+        if (i == 0 && InArbitrage()) {
+            static const char* const kinds[4] = {"开盘价", "最高价", "最低价", "收盘价"};
+            const char* kind = arbitragePriceField < 3 ? kinds[arbitragePriceField] : kinds[3];
+            const char* second = overlays->nameEntry ? overlays->nameEntry->name : overlays->code;
+            const uint8_t mode = overlays->flag;
+            snprintf(text, sizeof text, "%s(%s) %s%s%s", head->name, kind, nameEntry ? nameEntry->name : "",
+                     mode ? "-" : "/", second);
+            pen.Put(text, SchemeColor(12));
+            int n = 0;
+            const BarRecord* series = SeriesOf(overlays, n);
+            const int at = slotTime ? FindBarByTime(series, n, slotTime) : -1;
+            CVxIndexVariable* output = head->GetVariable(0);
+            const bool valued = at >= 0 && static_cast<uint32_t>(at) < head->computedCount;
+            const int legDigits = overlays->nameEntry ? overlays->nameEntry->decimals : 0;
+            const int mainDigits = nameEntry ? nameEntry->decimals : 0;
+            auto value = [&](const CVxIndexVariable* v, double shown) {
+                int digits = std::clamp(GetDecimalDigits(shown), 0, 4);
+                digits = std::min(digits, mode ? std::max(legDigits, mainDigits) : 4);
+                DecimalFormat(format, sizeof format, " %%.%df", digits);
+                snprintf(text, sizeof text, format, shown);
+                pen.Put(text, OutputColour(v));
+            };
+            if (output && valued) value(output, output->GetValue(static_cast<uint32_t>(at)));
+            CVxIndexVariable* ratio = head->GetVariable(1);
+            if (mode == 2 && ratio) {
+                snprintf(text, sizeof text, " %s/%s", nameEntry ? nameEntry->name : "", second);
+                pen.Put(text, SchemeColor(12));
+                // The ratio is kept on the difference's scale; its legend reads it back on its own.
+                const double lo1 = arbitrageRanges[0], hi1 = arbitrageRanges[1];
+                const double lo2 = arbitrageRanges[2], hi2 = arbitrageRanges[3];
+                if (valued && hi1 != lo1)
+                    value(ratio, lo2 + (ratio->GetValue(static_cast<uint32_t>(at)) - lo1) / (hi1 - lo1) * (hi2 - lo2));
+            }
+            continue;
+        }
+
+        if (i == 0 && overlays) {
+            pen.Put(IndexTitleText(head).c_str(), SchemeColor(12));
+            pen.Put("  叠加 ", SchemeColor(12));
+            const int shownSlot = crosshairOn && cursorBar >= 0 ? cursorBar : static_cast<int>(axisCount) - 1;
+            const uint32_t t = timeAxis && shownSlot >= 0 ? timeAxis[shownSlot] : 0;
+            const int mainAt = t ? FindBarByTime(bars, static_cast<int>(barCount), t) : -1;
+            for (COverlappedStock* node = overlays; node && pen.x < band.right; node = node->next) {
+                const CVxIndexVariable* first = node->index ? node->index->GetVariable(0) : nullptr;
+                pen.Put(node->nameEntry ? node->nameEntry->name : node->code,
+                        first ? first->PaintColour() & 0xFFFFFF : SchemeColor(12));
+                pen.Put("价差:", SchemeColor(12));
+                int n = 0;
+                const BarRecord* series = SeriesOf(node, n);
+                const int at = t ? FindBarByTime(series, n, t) : -1;
+                if (mainAt < 0 || at < 0) {
+                    pen.Put("---", SchemeColor(12));
+                } else {
+                    const double spread = bars[mainAt].close / mainScale - series[at].close / ScaleOf(node->nameEntry);
+                    DecimalFormat(format, sizeof format, "%%.%df", nameEntry ? nameEntry->decimals : 2);
+                    snprintf(text, sizeof text, format, spread);
+                    pen.Put(text, SchemeColor(spread > 0 ? 20 : 18));
+                }
+                pen.x += 6;
+            }
+            continue;
+        }
+
+        for (CVxIndex* index = head; index; index = index->next) {
+            if (pen.x >= band.right) {
+                memset(index->titleRect, 0, sizeof index->titleRect);
+                continue;
+            }
+            const int from = pen.x;
+            if (!TitleHiddenByOutputs(index)) {
+                pen.Put(IndexTitleText(index).c_str(), SchemeColor(12));
+                pen.x += 5;
+            }
+            for (CVxIndexVariable* v = index->variables; v; v = v->next) {
+                if (!(v->flags & kVariableDrawn) || v->IsBackgroundColored() || !LegendLineKind(v->lineKind)) continue;
+                double value = bar >= 0 && static_cast<uint32_t>(bar) < index->computedCount
+                                   ? v->GetValue(static_cast<uint32_t>(bar))
+                                   : 0;
+                int digits = static_cast<int>(v->precision);
+                if (i == 0 && priceConversionOn) {
+                    value *= conversionFactor;
+                    digits = conversionDecimals;
+                }
+                if (v->name[0]) {
+                    DecimalFormat(format, sizeof format, "%%s:%%.%df ", digits);
+                    snprintf(text, sizeof text, format, OutputLegendName(index, v->name).c_str(), value);
+                } else {
+                    DecimalFormat(format, sizeof format, "%%.%df ", digits);
+                    snprintf(text, sizeof text, format, value);
+                }
+                pen.Put(text, OutputColour(v));
+            }
+            index->titleRect[0] = from;
+            index->titleRect[1] = band.top;
+            index->titleRect[2] = std::max(pen.x, from);
+            index->titleRect[3] = std::max<int>(band.top + height, band.bottom);
+            pen.x += 4;
+        }
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    if (aroundCrosshair) {
+        DrawCrosshairLines(dc);
+        DrawAxisTags(false, dc);
+    }
+    if (own) ReleaseDC(GetHandle(), dc);
+}

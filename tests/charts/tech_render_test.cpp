@@ -1,0 +1,333 @@
+// The candlestick chart's picture and window: frame and rows in the rendered bitmap, the price pane's range, the
+// interval band, the information line, composition with the crosshair, tags and selected-pane frame, the
+// progress bar, the information box, the double click and the pane ratios a page saves; empty and tiny charts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/tech_render.h"
+#include "controls/dib_bitmap.h"
+#include "formula/index_draw.h"
+#include "platform/testing/harness.h"
+#include "tech_fixture.h"
+#include "vcl/label.h"
+
+namespace vxtest {
+namespace {
+
+class TechRender : public TechTest {
+  protected:
+    TechRender() {
+        ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
+        ColorScheme.colors[13] = static_cast<int32_t>(RGB(200, 0, 0));
+        ColorScheme.colors[14] = static_cast<int32_t>(RGB(0, 200, 0));
+        ColorScheme.colors[15] = static_cast<int32_t>(RGB(255, 255, 255));
+        ColorScheme.colors[32] = static_cast<int32_t>(RGB(0, 200, 200));
+    }
+    // A chart of the stock's 300 day bars with the side panel put away.
+    TTechForm* Chart(const std::vector<const char*>& names, const STKPTR& contract = Ref(kStock, 0), int period = 8) {
+        MVCDATA_16 record = Record(static_cast<int>(names.size()), names);
+        TTechForm* chart = Open(contract, period, &record);
+        if (!chart) return nullptr;
+        if (chart->Panel1->GetVisible()) chart->N5Click(chart->N5);
+        chart->FormResize(chart);
+        PumpFor(20);
+        return chart;
+    }
+    static COLORREF Picture(TTechForm* chart, int x, int y) {
+        BYTE r = 0, g = 0, b = 0;
+        chart->offscreen->GetPixel(x, y, &r, &g, &b);
+        return RGB(r, g, b);
+    }
+    static COLORREF Colour(int slot) { return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF; }
+    static WindowImage Shown(TTechForm* chart) {
+        PumpFor(10);
+        return GrabWindow(chart->GetHandle());
+    }
+};
+
+TEST_F(TechRender, FrameRowsAndAxisBoundaryInThePicture) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    const RECT plot = chart->plotRect;
+    ASSERT_GT(plot.bottom, 100);
+    const int x = (plot.left + plot.right) / 2;
+    EXPECT_EQ(Picture(chart, x, plot.top + 18), Colour(13));
+    EXPECT_EQ(Picture(chart, x, plot.bottom - 16), Colour(13));
+    EXPECT_EQ(Picture(chart, plot.left + 61, plot.bottom - 5), Colour(13));  // the value axis on the left
+    // One pane: its only pane spans both rows and no separator crosses it.
+    EXPECT_EQ(chart->paneRects[0].top, plot.top + 18);
+    EXPECT_EQ(chart->paneRects[0].bottom, plot.bottom - 16);
+    int frameRows = 0;
+    for (int y = plot.top; y < plot.bottom; ++y) frameRows += Picture(chart, plot.right - 2, y) == Colour(13);
+    EXPECT_EQ(frameRows, 2);
+
+    // Hidden axis: no boundary, the bars use the whole width.
+    chart->attr.property |= kPropertyNoValueAxis;
+    chart->RenderChart();
+    EXPECT_NE(Picture(chart, plot.left + 61, plot.bottom - 5), Colour(13));
+    EXPECT_EQ(chart->BarAreaLeft(plot), plot.left);
+    EXPECT_EQ(chart->BarAreaRight(plot), plot.right);
+    // On the right: the boundary moves there.
+    chart->attr.property = kPropertyValueAxisRight;
+    chart->RenderChart();
+    EXPECT_EQ(Picture(chart, plot.right - 61, plot.bottom - 5), Colour(13));
+    EXPECT_EQ(chart->BarAreaRight(plot), plot.right - 61);
+}
+
+TEST_F(TechRender, SubPanesAreSeparatedAndTheirRangesComeWithoutHeadroom) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL", "MACD"});
+    ASSERT_NE(chart, nullptr);
+    const RECT plot = chart->plotRect;
+    EXPECT_EQ(Picture(chart, plot.right - 2, chart->paneRects[0].bottom), Colour(13));
+    EXPECT_EQ(Picture(chart, plot.right - 2, chart->paneRects[1].bottom), Colour(13));
+    // The price pane widens the visible lows and highs by its headroom.
+    const BarStrip strip = chart->Strip();
+    double low = 1e9, high = -1e9;
+    for (uint32_t k = strip.FirstVisible(); k < strip.FirstVisible() + strip.VisibleCount(); ++k) {
+        low = std::min(low, chart->bars[k].low / 1000.0);
+        high = std::max(high, chart->bars[k].high / 1000.0);
+    }
+    EXPECT_LT(chart->paneRanges[0][0], low);
+    EXPECT_GT(chart->paneRanges[0][1], high);
+    EXPECT_GT(chart->paneRanges[1][1], chart->paneRanges[1][0]);
+    // An indicator with no computed bars draws nothing and keeps an empty range.
+    chart->panes[2]->computedCount = 0;
+    chart->RenderChart();
+    EXPECT_DOUBLE_EQ(chart->paneRanges[2][0], 0);
+    EXPECT_DOUBLE_EQ(chart->paneRanges[2][1], 0.0001);
+}
+
+TEST_F(TechRender, TheIntervalBandBlendsIntoAHighEnoughPricePane) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    const BarStrip strip = chart->Strip();
+    const uint32_t first = strip.FirstVisible();
+    chart->intervalSet = true;
+    chart->intervalStart = chart->bars[first + 5].time;
+    chart->intervalEnd = chart->bars[first + 40].time;
+    chart->RenderChart();
+    const RECT& p0 = chart->paneRects[0];
+    const int x = (strip.SlotCentre(first + 5) + strip.SlotCentre(first + 40)) / 2;
+    // Blue at alpha 85 over the black background, at the band's top row and just above its bottom.
+    int blue = 0;
+    for (int y = p0.top + 26; y < p0.bottom - 15; ++y) blue += Picture(chart, x, y) == RGB(0, 0, 85);
+    EXPECT_GT(blue, 5);
+    // A light background gets yellow.
+    ColorScheme.colors[0] = static_cast<int32_t>(RGB(255, 255, 255));
+    chart->RenderChart();
+    EXPECT_EQ(Picture(chart, x, p0.top + 26), RGB(255, 255, 170));
+}
+
+TEST_F(TechRender, InformationLineOnlyWithTheSidePanelAway) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    EXPECT_GT(chart->infoLineWidth, 0);
+    chart->SetLoadPercent(50);
+    chart->RenderChart();
+    EXPECT_EQ(chart->infoLineWidth, 0);
+    chart->SetLoadPercent(100);
+    chart->N5Click(chart->N5);
+    chart->FormResize(chart);
+    EXPECT_TRUE(chart->SidePanelShown());
+    EXPECT_EQ(chart->infoLineWidth, 0);
+}
+
+TEST_F(TechRender, TheCrosshairDrawnTwiceRestoresTheWindowBitForBit) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL"});
+    ASSERT_NE(chart, nullptr);
+    chart->RedrawChart(true);
+    const WindowImage before = Shown(chart);
+    ASSERT_TRUE(before.Valid());
+    chart->crosshairOn = true;
+    chart->crosshairPoint = POINT{300, chart->paneRects[0].top + 40};
+    chart->DrawCrosshairLines(nullptr);
+    const WindowImage crossed = Shown(chart);
+    EXPECT_NE(crossed.pixels, before.pixels);
+    EXPECT_EQ(crossed.At(300, chart->paneRects[1].top + 30), before.At(300, chart->paneRects[1].top + 30) ^ 0xFFFFFF);
+    chart->DrawCrosshairLines(nullptr);
+    EXPECT_EQ(Shown(chart).pixels, before.pixels);
+}
+
+TEST_F(TechRender, OnlyASelectedSubPanesAxisColumnIsFramed) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL"});
+    ASSERT_NE(chart, nullptr);
+    const RECT& p1 = chart->paneRects[1];
+    const RECT& p0 = chart->paneRects[0];
+    chart->selectedPane = 0;
+    chart->RedrawChart(true);
+    WindowImage shot = Shown(chart);
+    EXPECT_NE(shot.At(p0.left, p0.top + 30), Colour(14));
+    EXPECT_NE(shot.At(p1.left, p1.top + 30), Colour(14));
+    chart->selectedPane = 1;
+    chart->RedrawChart(true);
+    shot = Shown(chart);
+    EXPECT_EQ(shot.At(p1.left, p1.top + 30), Colour(14));
+    EXPECT_EQ(shot.At(p1.left + 60, p1.top + 30), Colour(14));
+    EXPECT_NE(shot.At(p1.left + 90, p1.top + 30), Colour(14));
+    EXPECT_NE(shot.At(p0.left, p0.top + 30), Colour(14));
+}
+
+TEST_F(TechRender, TheValueTagFlipsLeftAndTheTimeTagStopsAtTheBars) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    const RECT& p0 = chart->paneRects[0];
+    chart->crosshairOn = true;
+    chart->crosshairPoint = POINT{300, p0.top + 60};
+    chart->mousePoint = chart->crosshairPoint;
+    chart->RedrawChart(true);
+    EXPECT_EQ(chart->tagRects[0].right, p0.right);
+    EXPECT_EQ(chart->tagRects[0].bottom, p0.top + 60);
+    EXPECT_EQ(chart->tagRects[1].left, 300);
+    EXPECT_EQ(chart->tagRects[1].top, chart->plotRect.bottom - 16);
+    chart->crosshairPoint = POINT{p0.right - 5, p0.top + 60};
+    chart->cursorBar = static_cast<int32_t>(chart->axisCount) - 1;
+    chart->RedrawChart(true);
+    EXPECT_EQ(chart->tagRects[0].left, p0.left + 61);
+    EXPECT_EQ(chart->tagRects[1].right, chart->BarAreaRight(chart->plotRect));
+    // Erasing copies the picture back and forgets both boxes.
+    const RECT tag = chart->tagRects[0];
+    chart->DrawAxisTags(true, nullptr);
+    EXPECT_EQ(chart->tagRects[0].right, 0);
+    const WindowImage shot = Shown(chart);
+    EXPECT_EQ(shot.At(tag.left + 3, tag.top + 3), Picture(chart, tag.left + 3, tag.top + 3));
+}
+
+TEST_F(TechRender, ProgressShowsUntilTheLoadIsWhole) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    const RECT plot = chart->plotRect;
+    chart->SetLoadPercent(50);
+    WindowImage shot = Shown(chart);
+    EXPECT_EQ(shot.At(plot.left + 1, plot.top + 1), Colour(32));
+    EXPECT_NE(shot.At(plot.left + (plot.right - plot.left) * 3 / 4, plot.top + 1), Colour(32));
+    chart->SetLoadPercent(100);
+    chart->RedrawChart(true);
+    EXPECT_NE(Shown(chart).At(plot.left + 1, plot.top + 1), Colour(32));
+}
+
+TEST_F(TechRender, InformationBoxCaptionsAndFiguresByMarket) {
+    ASSERT_TRUE(ready);
+    TTechForm* stock = Chart({"K"});
+    ASSERT_NE(stock, nullptr);
+    stock->Panel2->SetVisible(true);
+    stock->cursorBar = -1;
+    stock->UpdateInfoWindow();
+    EXPECT_EQ(std::string(stock->Label9->GetText().c_str()), "成交金额");
+    EXPECT_EQ(std::string(stock->Label14->GetText().c_str()), "------");
+    EXPECT_FALSE(stock->Label20->GetVisible());
+    stock->cursorBar = 10;
+    stock->UpdateInfoWindow();
+    const BarRecord& bar = stock->bars[10];
+    char close[32];
+    snprintf(close, sizeof close, "%.2f", bar.close / 1000.0);
+    EXPECT_EQ(std::string(stock->Label14->GetText().c_str()), close);
+    EXPECT_EQ(std::string(stock->Label11->GetText().c_str()), "20230111");
+    snprintf(close, sizeof close, "%+.2f", (bar.close - stock->bars[9].close) / 1000.0);
+    EXPECT_EQ(std::string(stock->Label12->GetText().c_str()), close);
+
+    TTechForm* future = Chart({"K"}, Ref(kNight, 0));
+    ASSERT_NE(future, nullptr);
+    future->Panel2->SetVisible(true);
+    future->cursorBar = 3;
+    future->UpdateInfoWindow();
+    EXPECT_EQ(std::string(future->Label9->GetText().c_str()), "持    仓");
+    EXPECT_TRUE(future->Label20->GetVisible());  // a settlement-priced future on the day period
+    EXPECT_EQ(future->Panel2->GetHeight(), future->Label20->GetTop() + future->Label20->GetHeight() + 3);
+}
+
+TEST_F(TechRender, DoubleClickTogglesTheCrosshairAndRestoresThePixels) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL"});
+    ASSERT_NE(chart, nullptr);
+    HWND window = chart->GetHandle();
+    chart->RedrawChart(true);
+    const WindowImage before = Shown(chart);
+    const RECT& p0 = chart->paneRects[0];
+    const int x = 400, y = p0.top + 50;
+    DoubleClick(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
+    EXPECT_TRUE(chart->Panel2->GetVisible());
+    EXPECT_EQ(chart->cursorBar, chart->Strip().SlotAt(x));
+    EXPECT_NE(std::string(chart->Label14->GetText().c_str()), "------");
+    DoubleClick(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->crosshairOn; }));
+    EXPECT_FALSE(chart->Panel2->GetVisible());
+    EXPECT_EQ(chart->cursorBar, -1);
+    PumpFor(30);
+    EXPECT_EQ(Shown(chart).pixels, before.pixels);
+}
+
+TEST_F(TechRender, DoubleClickOutsideThePricePaneMaximisesAndRestores) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL", "MACD"});
+    ASSERT_NE(chart, nullptr);
+    HWND window = chart->GetHandle();
+    const std::vector<double> ratios(chart->paneRatios, chart->paneRatios + 3);
+    struct Case {
+        const char* where;
+        int y;
+        std::vector<double> maximised;
+    };
+    const int vol = (chart->paneRects[1].top + chart->paneRects[1].bottom) / 2;
+    const int macd = (chart->paneRects[2].top + chart->paneRects[2].bottom) / 2;
+    for (const Case& c : std::vector<Case>{{"VOL", vol, {ratios[0], 1 - ratios[0], 0}},
+                                           {"MACD", macd, {ratios[0], 0, 1 - ratios[0]}},
+                                           {"time strip", chart->plotRect.bottom - 5, {1, 0, 0}},
+                                           {"title row", 5, {1, 0, 0}}}) {
+        DoubleClick(window, 400, c.y);
+        ASSERT_TRUE(PumpUntil([&] { return chart->subPaneMaximised; })) << c.where;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(chart->paneRatios[i], c.maximised[i]) << c.where << i;
+            EXPECT_DOUBLE_EQ(chart->GetPaneRatio(i), ratios[i]) << c.where << i;  // what a page saves
+        }
+        EXPECT_FALSE(chart->crosshairOn);
+        DoubleClick(window, 400, c.y);
+        ASSERT_TRUE(PumpUntil([&] { return !chart->subPaneMaximised; })) << c.where;
+        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(chart->paneRatios[i], ratios[i]) << c.where << i;
+    }
+}
+
+TEST_F(TechRender, AnEmptyAxisDrawsOnlyFrameTitleAndBands) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL"}, Ref(kNight, 1));  // no bars on file
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->axisCount, 0u);
+    const RECT& p0 = chart->paneRects[0];
+    EXPECT_EQ(Picture(chart, (p0.left + p0.right) / 2, p0.top), Colour(13));
+    int drawn = 0;
+    for (int y = p0.top + 20; y < p0.bottom - 3; ++y)
+        for (int x = p0.left + 62; x < p0.right; x += 3) drawn += Picture(chart, x, y) != Colour(0);
+    EXPECT_EQ(drawn, 0);
+    // A double click on an empty chart does nothing.
+    DoubleClick(chart->GetHandle(), 400, p0.top + 50);
+    PumpFor(30);
+    EXPECT_FALSE(chart->crosshairOn);
+}
+
+TEST_F(TechRender, ATinyWindowStillDraws) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL", "MACD"});
+    ASSERT_NE(chart, nullptr);
+    host.SetBounds(0, 0, 1, 1);
+    PumpFor(30);
+    chart->SetBounds(0, 0, 1, 1);
+    chart->FormResize(chart);
+    chart->crosshairOn = true;
+    chart->crosshairPoint = POINT{0, 0};
+    chart->RedrawChart(true);
+    chart->UpdateInfoWindow();
+    EXPECT_NE(chart->offscreen, nullptr);
+}
+
+}  // namespace
+}  // namespace vxtest
