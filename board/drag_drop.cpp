@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/window_messages.h"
+#include "views/contract_drag.h"
 #include "views/drop_handover.h"
 #include "win32/win32.h"
 
@@ -39,7 +40,7 @@ bool IsTextFormat(const FORMATETC* format) {
 }  // namespace
 
 FORMATETC DragTextFormat() {
-    return FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return ContractDragFormat();
 }
 
 void CreateReportDropSource() {
@@ -168,15 +169,11 @@ ULONG CReportViewDropTarget::Release() {
 }
 
 HRESULT CReportViewDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    FORMATETC format = DragTextFormat();
-    if (!data || data->QueryGetData(&format) != S_OK) return E_INVALIDARG;
-    if (effect) *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return ContractDragEnter(data, effect);
 }
 
 HRESULT CReportViewDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
-    return effect && *effect != DROPEFFECT_NONE ? S_OK : E_INVALIDARG;
+    return ContractDragOver(effect);
 }
 
 HRESULT CReportViewDropTarget::DragLeave() {

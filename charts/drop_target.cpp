@@ -6,16 +6,11 @@
 
 #include "charts/draw_view.h"
 #include "core/window_messages.h"
+#include "views/contract_drag.h"
 #include "views/drop_handover.h"
 #include "win32/win32.h"
 
-namespace {
-
-FORMATETC TextFormat() {
-    return FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CDrawViewDropTarget::CDrawViewDropTarget(HWND target) : window(target) {}
 
@@ -41,15 +36,11 @@ ULONG CDrawViewDropTarget::Release() {
 }
 
 HRESULT CDrawViewDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    FORMATETC format = TextFormat();
-    if (!data || data->QueryGetData(&format) != S_OK) return E_INVALIDARG;
-    if (effect) *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return ContractDragEnter(data, effect);
 }
 
 HRESULT CDrawViewDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
-    return effect && *effect != DROPEFFECT_NONE ? S_OK : E_INVALIDARG;
+    return ContractDragOver(effect);
 }
 
 HRESULT CDrawViewDropTarget::DragLeave() {
@@ -59,7 +50,7 @@ HRESULT CDrawViewDropTarget::DragLeave() {
 HRESULT CDrawViewDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
     if (effect) *effect = DROPEFFECT_NONE;
     if (!data) return E_INVALIDARG;
-    FORMATETC format = TextFormat();
+    FORMATETC format = ContractDragFormat();
     STGMEDIUM medium{};
     if (data->GetData(&format, &medium) != S_OK) return E_INVALIDARG;
     const char* text = static_cast<const char*>(GlobalLock(medium.hGlobal));
