@@ -99,6 +99,14 @@ class FramePage : public ShellPage {
         const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
         return IndexOf(page_->CreateView(page_->ActiveCell->node, attr, true, 1, true));
     }
+    bool TrendShowsTicks(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c && c->Kind() == ViewKind::Trend && c->ShowsTickChart();
+    }
+    void ToggleTrendTicks(int cell) override {
+        TMultiViewChild* c = Cell(cell);
+        if (c && c->Kind() == ViewKind::Trend) c->ToggleTickChart();
+    }
     int FindView(uint32_t kind, bool any) const override {
         return page_ ? IndexOf(page_->FindView(static_cast<ViewKind>(kind), any)) : -1;
     }
