@@ -11,6 +11,7 @@
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
 #include "charts/tech_settings.h"
+#include "charts/tech_window_dc.h"
 #include "charts/trend_paint_tools.h"
 #include "controls/dib_bitmap.h"
 #include "core/color_scheme.h"
@@ -27,28 +28,6 @@
 namespace {
 
 constexpr COLORREF kTagBlue = 0xFF6100;
-
-// The window's DC when none is given, released on destruction.
-class WindowDc {
-  public:
-    WindowDc(TTechForm* form, HDC given) : form_(form), dc_(given) {
-        if (!dc_ && form->HandleAllocated()) {
-            dc_ = GetDC(form->GetHandle());
-            own_ = true;
-        }
-    }
-    ~WindowDc() {
-        if (own_) ReleaseDC(form_->GetHandle(), dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return dc_; }
-
-  private:
-    TTechForm* form_;
-    HDC dc_;
-    bool own_ = false;
-};
 
 bool Distinct(const RECT& r) {
     return r.left != r.right || r.top != r.bottom;
@@ -161,7 +140,7 @@ bool TTechForm::InCrosshairArea(POINT p) const {
 
 void TTechForm::DrawCrosshairLines(HDC given) {
     if (!crosshairOn || !InCrosshairArea(crosshairPoint)) return;
-    WindowDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(15));
@@ -176,7 +155,7 @@ void TTechForm::DrawCrosshairLines(HDC given) {
 
 void TTechForm::DrawAxisTags(bool erase, HDC given) {
     if (!timeAxis || axisCount == 0) return;
-    WindowDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc || !offscreen || !offscreen->bitmap) return;
     if (erase) {
@@ -268,7 +247,7 @@ void TTechForm::DrawAxisTags(bool erase, HDC given) {
 
 void TTechForm::DrawZoomRect(HDC given) {
     if (!zoneSelecting || zoneCorners[0] == zoneCorners[2] || zoneCorners[1] == zoneCorners[3]) return;
-    WindowDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
@@ -298,7 +277,7 @@ void TTechForm::DrawLines(HDC dc) {
 
 void TTechForm::DrawLuoliText(HDC given) {
     if (!luoliOn || barCount == 0 || !timeAxis) return;
-    WindowDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     uint32_t time = bars[barCount - 1].time;
@@ -317,7 +296,7 @@ void TTechForm::SetLoadPercent(uint32_t percent) {
 
 void TTechForm::DrawProgressBar(HDC given) {
     if (loadPercent == 100 || plotRect.right - plotRect.left < 4) return;
-    WindowDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     const uint32_t percent = std::min<uint32_t>(loadPercent, 100);

@@ -12,6 +12,7 @@
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
 #include "charts/tech_settings.h"
+#include "charts/tech_window_dc.h"
 #include "charts/trend_paint_tools.h"
 #include "vcl/grids.h"
 #include "controls/dib_bitmap.h"
@@ -30,6 +31,17 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
+
+TechWindowDc::TechWindowDc(TTechForm* form, HDC given) : form_(form), dc_(given) {
+    if (!dc_ && form->HandleAllocated()) {
+        dc_ = GetDC(form->GetHandle());
+        own_ = true;
+    }
+}
+
+TechWindowDc::~TechWindowDc() {
+    if (own_) ReleaseDC(form_->GetHandle(), dc_);
+}
 
 namespace {
 
@@ -53,28 +65,6 @@ const BarRecord* NodeBars(const COverlappedStock* node, uint32_t& count) {
 bool Computed(const CVxIndex* index) {
     return index && index->computedCount > 0;
 }
-
-// A DC for a painter: the one given, or the window's own, released on destruction.
-class PainterDc {
-  public:
-    PainterDc(TTechForm* form, HDC given) : form_(form), dc_(given) {
-        if (!dc_ && form->HandleAllocated()) {
-            dc_ = GetDC(form->GetHandle());
-            own_ = true;
-        }
-    }
-    ~PainterDc() {
-        if (own_) ReleaseDC(form_->GetHandle(), dc_);
-    }
-    PainterDc(const PainterDc&) = delete;
-    PainterDc& operator=(const PainterDc&) = delete;
-    HDC Get() const { return dc_; }
-
-  private:
-    TTechForm* form_;
-    HDC dc_;
-    bool own_ = false;
-};
 
 void SolidLine(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
@@ -410,7 +400,7 @@ void TTechForm::RenderChart() {
 
 void TTechForm::DrawOverlayLink(HDC given) {
     if (InArbitrage()) return;
-    PainterDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     const bool panelAway = !SidePanelShown() || Panel1->GetAlign() == alLeft;
@@ -428,7 +418,7 @@ void TTechForm::DrawOverlayLink(HDC given) {
 void TTechForm::DrawOptionLink(HDC given) {
     auto* options = dynamic_cast<OptionsCalculator*>(CalcCenter::Instance()->GetCalculator(kOptionsCalculator));
     if (!(options && nameEntry && options->IsUnderlying(attr.contract.Get()))) return;
-    PainterDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     const bool panelAway = !SidePanelShown() || Panel1->GetAlign() == alLeft;
@@ -454,7 +444,7 @@ void TTechForm::DrawLink(HDC dc, int x, const char* text, RECT& stored) {
 
 void TTechForm::DrawInfoLine(HDC given) {
     if (loadPercent != 100 || SidePanelShown()) return;
-    PainterDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc || !nameEntry) return;
     const int x0 = plotRect.left + 180;
@@ -525,7 +515,7 @@ void TTechForm::DrawInfoLine(HDC given) {
 
 void TTechForm::DrawSplitterDragLine(HDC given) {
     if (!splitterDrag || crosshairPoint.x == -1 || crosshairPoint.y == -1) return;
-    PainterDc painter(this, given);
+    TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
     HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(15));
