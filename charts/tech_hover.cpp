@@ -13,7 +13,7 @@
 namespace {
 
 // Tip names of the drawn-line kinds 1 to 27; 18 and 19 have none.
-const char kLineTipNames[27][16] = {
+const char* const kLineTipNames[27] = {
     "两点直线", "两点线段", "平行线",         "正弦线", "黄金分割线", "百分比线",   "圆弧",
     "股票箱",   "甘氏线",   "费波拉契周期线", "周期线", "速阻线",     "线性回归带", "线性回归通道",
     "文字",     "上箭头",   "下箭头",         "",       "",           "右下箭头",   "左下箭头",
