@@ -9,6 +9,7 @@
 
 #include "board/board_rows.h"
 #include "board/board_sorts.h"
+#include "board/drag_drop.h"
 #include "board/table_defs.h"
 #include "controls/msg_draw_grid.h"
 #include "controls/vexa_tab_set.h"
@@ -200,6 +201,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
 }
 
 TReport::~TReport() {
+    ReleaseDropTarget();
     if (ScrollBar2 && ScrollBar2->HandleAllocated()) {
         HWND bar = ScrollBar2->GetHandle();
         WNDPROC previous = nullptr;
@@ -216,7 +218,25 @@ TReport::~TReport() {
 }
 
 void TReport::FormClose(TObject*, TCloseAction& action) {
+    ReleaseDropTarget();
     action = caFree;
+}
+
+// Drops on the grid reach the board: the target posts the hand-over to the board's own window.
+void TReport::RegisterDropTarget() {
+    if (dropTarget) return;
+    dropTarget = new CReportViewDropTarget(GetHandle());
+    if (RegisterDragDrop(DrawGrid1->GetHandle(), dropTarget) != S_OK) {
+        dropTarget->Release();
+        dropTarget = nullptr;
+    }
+}
+
+void TReport::ReleaseDropTarget() {
+    if (!dropTarget) return;
+    if (DrawGrid1 && DrawGrid1->HandleAllocated()) RevokeDragDrop(DrawGrid1->GetHandle());
+    dropTarget->Release();
+    dropTarget = nullptr;
 }
 
 // The current contract must belong to a listed block: the first listed block that holds it, else the contract's
@@ -444,6 +464,7 @@ bool TReport::ShowBlockTab(int blockId) {
 }
 
 void TReport::OnViewShown() {
+    RegisterDropTarget();
     if (attr.blockCount > kMaxTabBlocks) attr.blockCount = kMaxTabBlocks;
     tabCount = 0;
     Tabs->Tabs->Clear();

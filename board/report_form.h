@@ -138,6 +138,8 @@ class TReport : public TChildView {
     IDropTarget* dropTarget = nullptr;
     // Set while the main window turns wheel movement over the board into keys; the main window clears it.
     uint8_t wheelScrolling = 0;
+    void RegisterDropTarget();
+    void ReleaseDropTarget();
 
   protected:
     void WndProc(TMessage& message) override;

@@ -408,3 +408,24 @@ TEST_F(BoardDrops, AFullUserBlockSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardDrop, TheGridTakesDropsFromTheFirstShow) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 0), {0, 9, 6}, false);
+    HWND grid = board->DrawGrid1->GetHandle();
+    EXPECT_EQ(RevokeDragDrop(grid), DRAGDROP_E_NOTREGISTERED) << "nothing before the first show";
+    SendMessageA(board->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
+    ASSERT_NE(board->dropTarget, nullptr);
+    IDropTarget* first = board->dropTarget;
+    SendMessageA(board->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
+    EXPECT_EQ(board->dropTarget, first) << "one target for the board's life";
+    EXPECT_EQ(RevokeDragDrop(grid), S_OK) << "registered for the grid";
+    board->dropTarget->Release();
+    board->dropTarget = nullptr;
+    OleUninitialize();
+}
+
+}  // namespace
