@@ -16,6 +16,8 @@ class QuoteBoardServices {
     virtual bool TrendChartFirst() { return false; }
     // The main window's block editor command.
     virtual void EditBlocks() {}
+    // The main menu's user block menu, made again after a user block was created or deleted.
+    virtual void BuildUserBlockMenu() {}
     virtual void ClearLinkedMenuCheck() {}
     // The main toolbar's "报价" button pressed while a board is the active cell.
     virtual void PressReportButton() {}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/block_picker.h"
 #include "board/board_rows.h"
 #include "board/board_services.h"
 #include "board/report_form.h"
@@ -221,10 +222,12 @@ void TReport::DrawGrid1KeyDown(WORD& key, TShiftState shift) {
             }
             break;
         }
-        case 'Z':
-            // The block picker that chooses the user block comes with the contract pickers.
+        case 'Z': {
             if (!(shift & ssAlt)) return;
+            const int r = DrawGrid1->Row - DrawGrid1->FixedRows;
+            if (rows && r >= 0 && r < rowCount) AddStockToUserBlock(this, RowContract(rows[r]));
             break;
+        }
         case VK_ESCAPE:
             PostMessageA(PageWindow(), WM_CELL_TOGGLE_VIEW, 0, reinterpret_cast<LPARAM>(this));
             break;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/block_picker.h"
 #include "board/board_rows.h"
 #include "board/board_services.h"
 #include "board/report_form.h"
@@ -12,6 +13,7 @@
 #include "controls/tab_set_colours.h"
 #include "controls/vexa_tab_set.h"
 #include "core/config_manager.h"
+#include "core/util_globals.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
 #include "views/view_services.h"
@@ -142,7 +144,15 @@ void TReport::N1Click(TObject*) {
         MessageBoxA(GetHandle(), kBoardTabLimitText, "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         return;
     }
-    // The block picker comes with the contract pickers; until then the item adds nothing.
+    auto* picker = new TEdtBlk(this, kBlockUser, kBlockMarket, 0);
+    const uint8_t blocked = HotKeysBlocked, modal = ModalDialogActive;
+    HotKeysBlocked = 1;
+    ModalDialogActive = 1;
+    picker->ShowModal();
+    if (picker->chosen) ShowBlockTab(picker->chosenId);
+    delete picker;
+    HotKeysBlocked = blocked;
+    ModalDialogActive = modal;
 }
 
 void TReport::N3Click(TObject*) {
