@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/guarded_heap.h"
 #include "core/packed_date_time.h"
 #include "core/price_text.h"
@@ -33,6 +37,34 @@ struct Terms {
     double rightsCost;
     double dividend;
 };
+
+// One event's forward price of a price held as a double, as Saturate truncates it. The shares are at least 10 and
+// every term is finite, so the quotient is never NaN and clamping to the 32-bit ends before the conversion gives
+// Saturate's result without its branches and without a call for the truncation.
+inline double ForwardStep(double price, const Terms& t) {
+    double v = (10.0 * price - t.dividend + t.rightsCost) / t.shares;
+    v = v < -2147483648.0 ? -2147483648.0 : v;
+    v = v > 2147483647.0 ? 2147483647.0 : v;
+    return static_cast<double>(static_cast<int32_t>(v));
+}
+
+// ForwardStep over an even number of prices, two at a time where the processor has the packed operations: the same
+// operations in the same order on each price, so the results are the same bits.
+void ForwardSteps(double* prices, uint32_t n, const Terms& t) {
+#if defined(__SSE2__)
+    const __m128d ten = _mm_set1_pd(10.0), dividend = _mm_set1_pd(t.dividend), cost = _mm_set1_pd(t.rightsCost);
+    const __m128d shares = _mm_set1_pd(t.shares), low = _mm_set1_pd(-2147483648.0), high = _mm_set1_pd(2147483647.0);
+    for (uint32_t k = 0; k + 1 < n; k += 2) {
+        __m128d v = _mm_loadu_pd(prices + k);
+        v = _mm_div_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(ten, v), dividend), cost), shares);
+        v = _mm_min_pd(_mm_max_pd(v, low), high);
+        _mm_storeu_pd(prices + k, _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)));
+    }
+    if (n % 2) prices[n - 1] = ForwardStep(prices[n - 1], t);
+#else
+    for (uint32_t k = 0; k < n; ++k) prices[k] = ForwardStep(prices[k], t);
+#endif
+}
 
 Terms TermsOf(const WeightRecord& r) {
     const double s = r.bonus * 0.0001, rr = r.rights * 0.0001, z = r.capitalisation * 0.0001;
@@ -76,6 +108,19 @@ uint32_t EndTo(const WeightRecord* records, uint32_t count, uint32_t to) {
     while (lo < hi) {
         uint32_t mid = lo + (hi - lo) / 2;
         if (records[mid].date <= to)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The first record dated after the bar's date: the records a forward adjustment applies to the bar start there.
+uint32_t FirstLaterRecord(const WeightRecord* records, uint32_t count, uint32_t barTime) {
+    uint32_t lo = 0, hi = count;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (CompareDates(barTime, records[mid].date) >= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -173,12 +218,33 @@ void ApplyForwardAdjustment(BarRecord* bars, uint32_t barCount, const WeightReco
     if (!bars || !records || barCount == 0 || count == 0) return;
     std::vector<Terms> terms(count);
     for (uint32_t i = 0; i < count; ++i) terms[i] = TermsOf(records[i]);
-    // Records are in date order, so the ones after a bar's date are a tail that only shrinks as the bars advance.
-    uint32_t first = 0;
-    for (uint32_t b = 0; b < barCount; ++b) {
-        while (first < count && CompareDates(bars[b].time, records[first].date) >= 0) ++first;
-        if (first == count) break;
-        for (uint32_t i = first; i < count; ++i) ForwardBar(bars[b], terms[i]);
+    // Bars that share the tail of later events take the same events in turn, so they go event by event over a batch
+    // of prices: the divisions of one event are independent of each other and pipeline, where one bar's chain of
+    // events would wait for each division in turn. Each step truncates exactly as the price formula does.
+    constexpr uint32_t kBatch = 256;
+    double prices[kBatch * 4];
+    uint32_t b = 0;
+    while (b < barCount) {
+        const uint32_t first = FirstLaterRecord(records, count, bars[b].time);
+        uint32_t end = b + 1;
+        while (end < barCount && end - b < kBatch && FirstLaterRecord(records, count, bars[end].time) == first) ++end;
+        if (first < count) {
+            const uint32_t n = end - b;
+            for (uint32_t k = 0; k < n; ++k) {
+                prices[4 * k] = bars[b + k].open;
+                prices[4 * k + 1] = bars[b + k].high;
+                prices[4 * k + 2] = bars[b + k].low;
+                prices[4 * k + 3] = bars[b + k].close;
+            }
+            for (uint32_t i = first; i < count; ++i) ForwardSteps(prices, 4 * n, terms[i]);
+            for (uint32_t k = 0; k < n; ++k) {
+                bars[b + k].open = static_cast<int32_t>(prices[4 * k]);
+                bars[b + k].high = static_cast<int32_t>(prices[4 * k + 1]);
+                bars[b + k].low = static_cast<int32_t>(prices[4 * k + 2]);
+                bars[b + k].close = static_cast<int32_t>(prices[4 * k + 3]);
+            }
+        }
+        b = end;
     }
 }
 

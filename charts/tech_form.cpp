@@ -324,6 +324,10 @@ void TTechForm::WndProc(TMessage& message) {
             OnMouseHover(static_cast<int16_t>(LOWORD(message.LParam)), static_cast<int16_t>(HIWORD(message.LParam)));
             message.Result = 0;
             return;
+        case WM_MOUSELEAVE:
+            OnMouseLeave();
+            message.Result = 0;
+            return;
         case WM_INDEX_MENU:
             PeriodMenuAt(static_cast<int>(LOWORD(message.LParam)), static_cast<int>(HIWORD(message.LParam)));
             message.Result = 0;

@@ -101,6 +101,8 @@ class TTechForm : public TDrawView {
     // Tips of a resting pointer (WM_MOUSEHOVER while armed): the ex-rights events near the bar in the strip above
     // pane 0's bottom, else the drawn line under the pointer; false when there is no tip there.
     void OnMouseHover(int x, int y);
+    // The pointer left the window (while tracked): arrow cursor, tip, tags and crosshair lines gone.
+    void OnMouseLeave();
     // The interval-statistics dialog's range: the addresses of its two times, null for none.
     void OnZoneStatResult(WPARAM start, LPARAM end);
     bool ExRightsTipText(int x, int y, char* buffer, size_t size) const;
@@ -217,6 +219,7 @@ class TTechForm : public TDrawView {
     int32_t armedTool = -1;
     int32_t lineEditState = 0;
     bool hoverArmed = false;
+    bool mouseTracking = false;
 
   protected:
     void WndProc(TMessage& message) override;

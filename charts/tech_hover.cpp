@@ -1,5 +1,5 @@
 // TTechForm: the tips of a resting pointer: the ex-rights events near the bar in the strip above pane 0's bottom,
-// else the drawn line under the pointer with the price there.
+// else the drawn line under the pointer with the price there; and what the pointer leaving the chart takes away.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,8 +70,10 @@ bool TTechForm::LineTipText(int x, int y, char* buffer, size_t size) {
         TLine* line = lines[i];
         if (!line || line->HitTest(&point) == -1) continue;
         if (line->toolKind < 1 || line->toolKind > 27) return false;
-        const RECT& pane = paneRects[0];
-        const double min = paneRanges[0][0], max = paneRanges[0][1];
+        // The price is read on the line's own pane: a line in a sub pane has that pane's scale, not the price pane's.
+        const int at = std::clamp<int>(line->context.paneIndex, 0, std::max(PaneCount(), 1) - 1);
+        const RECT& pane = paneRects[at];
+        const double min = paneRanges[at][0], max = paneRanges[at][1];
         const double height = pane.bottom - pane.top - 20;
         const double price = max > min && height > 0 ? min + (pane.bottom - y - 3) / (height / (max - min)) : min;
         const int decimals = std::clamp(GetDecimalDigits(max), 0, 4);
@@ -101,5 +103,22 @@ void TTechForm::OnMouseHover(int x, int y) {
     if (tipAnchor.x != -1) {
         if (services) services->HideToolTip();
         tipAnchor = POINT{-1, -1};
+    }
+}
+
+void TTechForm::OnMouseLeave() {
+    if (!mouseTracking) return;
+    cursorKind = 0;
+    if (tipAnchor.x != -1) {
+        tipAnchor = POINT{-1, -1};
+        if (ChartServices* services = GetChartServices()) services->HideToolTip();
+    }
+    mouseTracking = false;
+    hoverArmed = false;
+    mousePoint = POINT{-1, -1};
+    DrawAxisTags(true, nullptr);
+    if (crosshairOn) {
+        DrawCrosshairLines(nullptr);
+        crosshairPoint = POINT{-1, -1};
     }
 }

@@ -80,6 +80,36 @@ TEST(ExRights, ForwardAdjustsBarsBeforeTheExDay) {
     EXPECT_EQ(bars[0].time, Day(2024, 5, 31));
 }
 
+// The whole-series pass takes each event in turn over many bars at once; every bar must still come out exactly as
+// its own chain of events gives it, truncated after each event, saturating at the ends of the 32-bit prices.
+TEST(ExRights, ForwardSeriesMatchesEachBarsOwnChain) {
+    std::vector<WeightRecord> w;
+    PackedDateTime day = PackedDateTime::Make(2020, 1, 6);
+    for (uint32_t i = 0; i < 12; ++i) {
+        WeightRecord r = Bonus(day.Value(), 1000 + 977 * i);
+        r.rights = i % 3 ? 0 : 4000;
+        r.rightsPrice = 3 + 17 * i;
+        r.dividend = i % 4 == 1 ? 0xFFFFFFFFu : 37 * i;
+        r.capitalisation = i % 5 ? 0 : 2500;
+        w.push_back(r);
+        for (int d = 0; d < 9; ++d) NextDay(day);
+    }
+    std::vector<BarRecord> bars;
+    PackedDateTime t = PackedDateTime::Make(2019, 10, 8, 9, 30);  // batches of bars before the first event
+    const int32_t extremes[] = {2147483647, -2147483647 - 1, 0, -1, 7};
+    for (uint32_t i = 0; i < 2400; ++i) {  // several bars a day, past the last event too
+        BarRecord b = Bar(t.Value(), static_cast<int32_t>(1000 + (i * 7919) % 90001));
+        b.high = b.close + static_cast<int32_t>(i % 13);
+        b.low = i % 50 == 0 ? extremes[(i / 50) % 5] : b.close - 3;
+        bars.push_back(b);
+        if (i % 10 == 9) NextDay(t);
+    }
+    std::vector<BarRecord> expected = bars;
+    for (BarRecord& b : expected) AdjustBarForward(b, w.data(), static_cast<uint32_t>(w.size()));
+    ApplyForwardAdjustment(bars.data(), static_cast<uint32_t>(bars.size()), w.data(), static_cast<uint32_t>(w.size()));
+    for (size_t i = 0; i < bars.size(); ++i) ASSERT_EQ(std::memcmp(&bars[i], &expected[i], sizeof(BarRecord)), 0) << i;
+}
+
 TEST(ExRights, BackwardAdjustsBarsFromTheExDay) {
     const WeightRecord w[] = {Bonus(Day(2024, 6, 3), 10000), Bonus(Day(2024, 6, 5), 10000)};
     std::vector<BarRecord> bars = {Bar(Day(2024, 5, 31), 1000), Bar(Day(2024, 6, 3), 1000),

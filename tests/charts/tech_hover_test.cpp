@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/line_object.h"
+#include "formula/index_scale.h"
 #include "tech_fixture.h"
 
 namespace vxtest {
@@ -64,6 +66,86 @@ TEST_F(TechHover, TheExRightsStripTellsTheEventsOfTheBarsNearThePointer) {
     Hover(chart, chart->Strip().SlotCentre(200), bottom - 3);
     EXPECT_EQ(tips.shown.size(), 1u);
     EXPECT_EQ(tips.hidden, 1);  // no tip was showing
+}
+
+// A line's tip names its kind and reads the price at the pointer on the line's own pane: a line in the MACD pane
+// tells a MACD value, never a price of the candles above.
+TEST_F(TechHover, ALineTipReadsThePriceOnTheLinesOwnPane) {
+    ASSERT_TRUE(ready);
+    MVCDATA_16 record = Record(2, {"K", "MACD"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    ASSERT_EQ(chart->PaneCount(), 2);
+    const double lo = chart->paneRanges[1][0], hi = chart->paneRanges[1][1];
+    ASSERT_LT(lo, hi);
+    TLine* line = CreateLineObject(2);
+    for (uint16_t i = 0; i < line->anchorCount; ++i) {
+        line->anchors[i].time = chart->timeAxis[250 + 20 * i];
+        line->anchors[i].price = static_cast<float>((lo + hi) / 2);
+        line->anchors[i].flag = 1;
+    }
+    line->context.paneIndex = 1;
+    line->state = LINE_PLACED;
+    chart->lines[chart->lineCount++] = line;
+    chart->currentLine = chart->lineCount;
+    chart->UpdateLineContexts();
+    ASSERT_TRUE(line->anchors[0].ToScreen(line->context));
+    const int x = line->anchors[0].x, y = line->anchors[0].y;
+    const RECT& pane = chart->paneRects[1];
+    ASSERT_GT(y, pane.top);
+    ASSERT_LT(y, pane.bottom);
+
+    Hover(chart, x, y);
+    ASSERT_EQ(tips.shown.size(), 1u);
+    const double price = lo + (pane.bottom - y - 3) / ((pane.bottom - pane.top - 20) / (hi - lo));
+    char expected[128], format[64];
+    snprintf(format, sizeof format, "%%s（点击右键修改属性）\r\n%%.%if", std::clamp(GetDecimalDigits(hi), 0, 4));
+    snprintf(expected, sizeof expected, format, "两点线段", price);
+    EXPECT_EQ(tips.shown[0].text, expected);
+    EXPECT_GT(price, lo);
+    EXPECT_LT(price, hi);
+
+    // While a line is being drawn or carried no line tells anything, and the shown tip goes.
+    chart->lineEditState = 2;
+    Hover(chart, x, y);
+    EXPECT_EQ(tips.shown.size(), 1u);
+    EXPECT_EQ(tips.hidden, 1);
+}
+
+// The pointer leaving a tracked chart takes the tip, the tags and the crosshair lines with it.
+TEST_F(TechHover, LeavingTheChartTakesTheTipAndTheCrosshairPoint) {
+    ASSERT_TRUE(ready);
+    WeightRecord w{};
+    w.date = PackedDateTime::Make(2023, 10, 20).Value();
+    w.bonus = 10000;
+    markets.DataFile("sh/weight/600000.wgt", std::string(reinterpret_cast<const char*>(&w), sizeof w));
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    const HWND window = chart->GetHandle();
+    const int x = chart->Strip().SlotCentre(292), y = chart->paneRects[0].bottom - 5;
+    DoubleClick(window, x, chart->paneRects[0].top + 40);
+    ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
+    MouseMove(window, x, y);
+    PumpFor(20);
+    Hover(chart, x, y);
+    ASSERT_EQ(tips.shown.size(), 1u);
+    chart->crosshairPoint = POINT{x, y};
+    chart->mouseTracking = true;
+    chart->cursorKind = 2;
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+
+    MouseLeave(window);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->mouseTracking; }));
+    EXPECT_EQ(tips.hidden, 1);
+    EXPECT_EQ(chart->tipAnchor.x, -1);
+    EXPECT_EQ(chart->cursorKind, 0);
+    EXPECT_EQ(chart->mousePoint.x, -1);
+    EXPECT_EQ(chart->crosshairPoint.x, -1);
+    EXPECT_TRUE(chart->crosshairOn);  // the mode stays for the pointer's return
+
+    // Untracked, a stray leave changes nothing.
+    chart->cursorKind = 2;
+    SendMessageA(window, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(chart->cursorKind, 2);
 }
 
 }  // namespace
