@@ -2,34 +2,24 @@
 // and the deal list refilled with the big-order filter on, as a deal's arrival refills it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/view_page.h"
 #include "charts/draw_view.h"
 #include "core/current_packed_time.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/data_io.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
-#include "vcl/form.h"
-#include "views/mv_main.h"
 #include "views/view_factory.h"
-#include "views/view_services.h"
 #include "win32/win32.h"
 
 namespace {
 
 constexpr int kDeals = 70000;
-
-class Services : public ViewServices {
-  public:
-    explicit Services(HWND host) : host_(host) {}
-    HWND MainWindow() override { return host_; }
-
-  private:
-    HWND host_;
-};
 
 class BenchChart : public TDrawView {
   public:
@@ -41,18 +31,12 @@ TMultiViewChild* MakeBenchChart(TMultiViewMain* page, uint8_t, const VIEW_ATTR_1
     return new BenchChart(page, a, d, h, n);
 }
 
-void RunPending() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using bench::RunPending;
 
 // A futures market trading 09:00-15:00 whose cu2405 has dealt 70,000 times today, shown in a chart of 1600 x 900.
 class DealDay {
   public:
-    DealDay() : tree_({Definition()}), host_(nullptr) {
+    DealDay() : tree_({Definition()}) {
         const DateTimeParts created(2024, 3, 12, 9, 0, 0);
         TickFileHeader header{};
         header.clock = created;
@@ -95,19 +79,12 @@ class DealDay {
             q.ask[i] = {50010000 + i * 10000, static_cast<uint32_t>(20 + i)};
         }
 
-        host_.SetBorderStyle(bsNone);
-        host_.SetBounds(0, 0, 1600, 900);
-        host_.Show();
-        services_ = new Services(host_.GetHandle());
-        SetViewServices(services_);
+        page_ = std::make_unique<bench::ViewPage>(1600, 900);
         RegisterViewClass(ViewKind::Trend, MakeBenchChart);
-        page_ = new TMultiViewMain(&host_, 1, nullptr);
-        RunPending();
         VIEW_ATTR_15 attributes;
         InitViewAttr(ViewKind::Trend, attributes);
         attributes.contract.Set(STKPTR(0, 0, 0));
-        chart_ =
-            dynamic_cast<BenchChart*>(page_->CreateView(page_->Cells->GetAt(0)->node, attributes, false, 1, false));
+        chart_ = dynamic_cast<BenchChart*>(page_->Open(attributes));
         for (int i = 0; i < 20; ++i) RunPending();
         if (!chart_) return;
         chart_->Panel1->SetVisible(true);
@@ -115,12 +92,6 @@ class DealDay {
             DataAgentRequestInfo{STKPTR(0, 0, 0), kAgentTicks, 0, reinterpret_cast<intptr_t>(chart_->GetHandle()), 0});
         chart_->FillDealGrid(true);
         RunPending();
-    }
-    ~DealDay() {
-        delete page_;
-        RegisterViewClass(ViewKind::Trend, nullptr);
-        SetViewServices(nullptr);
-        delete services_;
     }
     bool Ok() const {
         int n = 0;
@@ -145,9 +116,7 @@ class DealDay {
 
     bench::Tree tree_;
     bool ok_ = false;
-    TForm host_;
-    Services* services_ = nullptr;
-    TMultiViewMain* page_ = nullptr;
+    std::unique_ptr<bench::ViewPage> page_;
     BenchChart* chart_ = nullptr;
 };
 

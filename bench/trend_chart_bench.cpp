@@ -3,11 +3,13 @@
 // 100,000-deal tick chart built from the deals and painted.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/view_page.h"
 #include "charts/trend_form.h"
 #include "core/current_packed_time.h"
 #include "marketdata/data_agent.h"
@@ -15,10 +17,6 @@
 #include "marketdata/hist_trend.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
-#include "vcl/form.h"
-#include "views/mv_main.h"
-#include "views/view_factory.h"
-#include "views/view_services.h"
 #include "win32/win32.h"
 
 namespace {
@@ -27,22 +25,7 @@ constexpr int kContracts = 8;
 constexpr int kDayPoints = 1441;
 constexpr int kTicks = 100000;
 
-class Services : public ViewServices {
-  public:
-    explicit Services(HWND host) : host_(host) {}
-    HWND MainWindow() override { return host_; }
-
-  private:
-    HWND host_;
-};
-
-void RunPending() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using bench::RunPending;
 
 // Running totals of a day of minutes as the trend file holds them; shift sets the contracts and days apart.
 std::vector<TrendPoint> Day(int shift) {
@@ -66,7 +49,7 @@ std::vector<TrendPoint> Day(int shift) {
 // three weeks of history days, and 100,000 deals of the first, shown in a trend chart of 1920 x 1080.
 class TrendDay {
   public:
-    TrendDay() : tree_({Definition()}), host_(nullptr) {
+    TrendDay() : tree_({Definition()}) {
         CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 15, 59);
         ok_ = tree_.Made() && InitMarkets(1, nullptr);
         if (!ok_) return;
@@ -97,29 +80,17 @@ class TrendDay {
         }
         bench::WriteBytes(tree_.DataFolder("shfe") / "tick" / "cu2401.tk1", Ticks(now));
 
-        host_.SetBorderStyle(bsNone);
-        host_.SetBounds(0, 0, 1920, 1080);
-        host_.Show();
-        services_ = new Services(host_.GetHandle());
-        SetViewServices(services_);
+        page_ = std::make_unique<bench::ViewPage>(1920, 1080);
         RegisterTrendChart();
-        page_ = new TMultiViewMain(&host_, 1, nullptr);
-        RunPending();
         VIEW_ATTR_15 attributes;
         InitViewAttr(ViewKind::Trend, attributes);
         attributes.contract.Set(STKPTR(0, 0, 0));
-        chart_ = dynamic_cast<TRendForm*>(page_->CreateView(page_->Cells->GetAt(0)->node, attributes, false, 1, false));
+        chart_ = dynamic_cast<TRendForm*>(page_->Open(attributes));
         for (int i = 0; i < 100 && chart_ && !chart_->shown; ++i) RunPending();
         if (!chart_ || !chart_->shown) return;
         if (chart_->Panel1->GetVisible()) chart_->N5Click(nullptr);
         chart_->Timer1->SetEnabled(false);
         RunPending();
-    }
-    ~TrendDay() {
-        delete page_;
-        RegisterViewClass(ViewKind::Trend, nullptr);
-        SetViewServices(nullptr);
-        delete services_;
     }
     bool Ok() const { return ok_ && chart_ && chart_->shown && chart_->MultiTrend.GetDayCount() == 1; }
     TRendForm* Chart() const { return chart_; }
@@ -192,9 +163,7 @@ class TrendDay {
 
     bench::Tree tree_;
     bool ok_ = false;
-    TForm host_;
-    Services* services_ = nullptr;
-    TMultiViewMain* page_ = nullptr;
+    std::unique_ptr<bench::ViewPage> page_;
     TRendForm* chart_ = nullptr;
 };
 

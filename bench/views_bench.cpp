@@ -3,39 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/application_main.h"
-#include "vcl/form.h"
+#include "bench/view_page.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
-#include "views/view_services.h"
-#include "win32/win32.h"
 
 namespace {
 
-class Services : public ViewServices {
-  public:
-    explicit Services(HWND host) : host_(host) {}
-    HWND MainWindow() override { return host_; }
-
-  private:
-    HWND host_;
-};
-
-void RunPending() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 struct NineCellPage {
-    NineCellPage() : host(nullptr) {
-        host.SetBorderStyle(bsNone);
-        host.SetBounds(0, 0, 1600, 900);
-        host.Show();
-        services = new Services(host.GetHandle());
-        SetViewServices(services);
-        page = new TMultiViewMain(&host, 1, nullptr);
+    NineCellPage() : host(1600, 900), page(host.page) {
         VIEW_ATTR_15 blank;
         blank.kind = ViewKind::Blank;
         TMultiViewChild* left = page->Cells->GetAt(0);
@@ -47,16 +22,14 @@ struct NineCellPage {
             page->SplitCell(lower->node, blank, 0.5f, 1);
         }
         page->LayoutAll();
-        RunPending();
+        bench::RunPending();
     }
     ~NineCellPage() {
         delete page;
+        host.page = nullptr;
         delete TranspWnd;
-        SetViewServices(nullptr);
-        delete services;
     }
-    TForm host;
-    Services* services;
+    bench::ViewPage host;
     TMultiViewMain* page;
 };
 
@@ -67,7 +40,7 @@ void BM_PageLayoutNineCells(benchmark::State& state) {
         fixture.page->LayoutAll();
         benchmark::DoNotOptimize(fixture.page->Root);
     }
-    RunPending();
+    bench::RunPending();
 }
 BENCHMARK(BM_PageLayoutNineCells);
 
@@ -77,7 +50,7 @@ void BM_PagePaintNineCells(benchmark::State& state) {
     for (auto _ : state) {
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    RunPending();
+    bench::RunPending();
 }
 BENCHMARK(BM_PagePaintNineCells);
 
