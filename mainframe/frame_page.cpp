@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <new>
 
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
+#include "mainframe/frame_boards.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "views/mv_child.h"
@@ -36,11 +39,13 @@ class FramePage : public ShellPage {
     // The page is the adapter's own, so it goes while the frame's windows are still there.
     FramePage(TMFrame& frame, int mode) : services_(frame) {
         SetViewServices(&services_);
+        AttachBoardServices(&frame);
         page_ = new (std::nothrow) TMultiViewMain(nullptr, mode, "");
     }
     ~FramePage() override {
         delete page_;
         if (GetViewServices() == &services_) SetViewServices(nullptr);
+        AttachBoardServices(nullptr);
     }
     FramePage(const FramePage&) = delete;
     FramePage& operator=(const FramePage&) = delete;
@@ -65,6 +70,19 @@ class FramePage : public ShellPage {
     }
     void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t b) override {
         if (TMultiViewChild* c = Cell(cell)) c->ViewCommand(code, instrument, a, b);
+    }
+    int BoardSortColumn(int cell) const override {
+        const TReport* board = CellBoard(Cell(cell));
+        return board ? board->attr.sortColumn : 0;
+    }
+    void BoardSortRows(int cell) override {
+        if (TReport* board = CellBoard(Cell(cell))) board->SortRows(false);
+    }
+    void BoardRefreshGrid(int cell) override {
+        if (TReport* board = CellBoard(Cell(cell))) board->DrawGrid1->Invalidate();
+    }
+    void BoardClearScrolling(int cell) override {
+        if (TReport* board = CellBoard(Cell(cell))) board->wheelScrolling = 0;
     }
     void ChartAfterMarketReload(int cell) override {
         if (TMultiViewChild* c = Cell(cell)) c->OnViewShown();
@@ -124,11 +142,12 @@ class FramePage : public ShellPage {
     TMultiViewMain* page_ = nullptr;
 };
 
-// The block a view shows from its tab list, or -1.
+// The block a view shows (its current block id when its tab list holds it), or -1.
 int ShownBlock(const TMultiViewChild& c) {
     const VIEW_ATTR_15& a = c.attr;
-    return a.blockShown >= 0 && a.blockShown < a.blockCount && a.blockShown < kMaxTabBlocks ? a.blockIds[a.blockShown]
-                                                                                            : -1;
+    for (int i = 0; i < a.blockCount && i < kMaxTabBlocks; ++i)
+        if (a.blockShown >= 0 && a.blockIds[i] == uint16_t(a.blockShown)) return a.blockShown;
+    return -1;
 }
 
 FramePage* AsFramePage(ShellPage* page) {
@@ -198,6 +217,7 @@ std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode) {
     auto page = std::make_unique<FramePage>(frame, mode);
     if (!page->View()) return nullptr;
     FillCellEntries();
+    FillBoardEntries();
     return page;
 }
 

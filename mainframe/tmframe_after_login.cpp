@@ -15,6 +15,7 @@
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "mainframe/frame_boards.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
@@ -139,6 +140,7 @@ void TMFrame::CreateAfterLogin() {
 
     // 22. The application's hooks and the one-second timer.
     Call(later.InstallAppMessageHook, *this);
+    InstallBoardWheel(*this);
     Timer1->Enabled = true;
     Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };
 

@@ -1,0 +1,110 @@
+// The main window and the page's quote boards.
+#include "mainframe/frame_boards.h"
+
+#include "board/board_services.h"
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "net/real_clnt.h"
+#include "vcl/application.h"
+#include "views/mv_main.h"
+#include "win32/win32.h"
+
+namespace {
+
+class FrameBoardServices : public QuoteBoardServices {
+  public:
+    explicit FrameBoardServices(TMFrame& frame) : f_(frame) {}
+    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (f_.Shell) f_.Shell->NotifyViews(code, contract, a, b);
+    }
+    bool HasMarketRight(int market, int variety) override { return ::HasMarketRight(market, variety); }
+    bool TrendChartFirst() override { return f_.MenuItem94 && f_.MenuItem94->Checked; }
+    void EditBlocks() override {
+        if (f_.MenuItem144 && f_.MenuItem144->OnClick) f_.MenuItem144->OnClick(f_.MenuItem144);
+    }
+    void ClearLinkedMenuCheck() override {
+        if (f_.N11) f_.N11->Checked = false;
+    }
+    void PressReportButton() override {
+        if (f_.CycleReport) f_.CycleReport->Down = true;
+    }
+
+  private:
+    TMFrame& f_;
+};
+
+FrameBoardServices* attached = nullptr;
+
+TReport* BoardInCell(TMFrame& frame, int cell) {
+    TMultiViewMain* page = FramePageView(frame.Page);
+    if (!page || cell < 0 || cell >= page->CellCount()) return nullptr;
+    return CellBoard(page->Cells->GetAt(cell));
+}
+
+}  // namespace
+
+TReport* CellBoard(TMultiViewChild* cell) {
+    return dynamic_cast<TReport*>(cell);
+}
+
+void AttachBoardServices(TMFrame* frame) {
+    if (attached && GetQuoteBoardServices() == attached) SetQuoteBoardServices(nullptr);
+    delete attached;
+    attached = nullptr;
+    if (!frame) return;
+    attached = new FrameBoardServices(*frame);
+    SetQuoteBoardServices(attached);
+}
+
+void FillBoardEntries() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    FrameLaterEntries& e = MainFrameLaterEntries();
+    if (!e.BoardLocateStock)
+        e.BoardLocateStock = [](TMFrame& f, int cell, const STKPTR& contract) {
+            if (TReport* board = BoardInCell(f, cell)) board->LocateStock(contract);
+        };
+    if (!e.BoardRemoveBlock)
+        e.BoardRemoveBlock = [](TMFrame& f, int cell, int blockId) {
+            if (TReport* board = BoardInCell(f, cell)) board->RemoveBlock(blockId);
+        };
+    // Charts re-read their property through whatever entry their folder set; a board through its own.
+    auto others = e.CellApplyDisplayProperty;
+    e.CellApplyDisplayProperty = [others](TMFrame& f, int cell) {
+        if (TReport* board = BoardInCell(f, cell))
+            board->ApplyDisplayProperty();
+        else if (others)
+            others(f, cell);
+    };
+}
+
+bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {
+    if (msg.message != WM_MOUSEWHEEL) return false;
+    TMultiViewMain* page = FramePageView(frame.Page);
+    TReport* board = page ? CellBoard(page->ActiveCell) : nullptr;
+    if (!board || !board->HandleAllocated() || !board->DrawGrid1->HandleAllocated()) return false;
+    const HWND view = board->GetHandle();
+    if (msg.hwnd != view && !IsChild(view, msg.hwnd)) return false;
+    const int delta = GET_WHEEL_DELTA_WPARAM(msg.wParam);
+    if (delta == 0) return false;
+    board->WheelAsKeys(delta);
+    // The frame's timer asks for the new subscription once the wheel has rested.
+    if (frame.Shell) frame.Shell->BoardScrollTick = GetTickCount() | 1u;
+    return true;
+}
+
+void InstallBoardWheel(TMFrame& frame) {
+    TMessageEvent previous = Application->OnMessage;
+    Application->OnMessage = [&frame, previous](MSG& msg, bool& handled) {
+        if (BoardWheelAsKeys(frame, msg)) {
+            handled = true;
+            return;
+        }
+        if (previous) previous(msg, handled);
+    };
+}

@@ -1,0 +1,84 @@
+// The main window's services for the quote boards: the "走势图优先" check, the link item, the "报价" button, the
+// block editor command and block-change notices reaching every view of the page, and their withdrawal.
+#include "mainframe/frame_boards.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/board_services.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+
+namespace {
+
+// Two board cells that record the view commands they get.
+class NoticePage : public ShellPage {
+  public:
+    std::vector<std::string> commands;
+    int CellCount() const override { return 2; }
+    bool CellHasView(int) const override { return true; }
+    uint32_t CellViewKind(int) const override { return kViewQuoteBoard; }
+    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
+    void ViewCommand(int cell, int code, const STKPTR&, int32_t a, int32_t) override {
+        commands.push_back(std::to_string(cell) + ":" + std::to_string(code) + ":" + std::to_string(a));
+    }
+};
+
+class FrameBoards : public testing::Test {
+  protected:
+    FrameBoards() : user_(tree_.User()) {
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+    }
+    ~FrameBoards() override {
+        AttachBoardServices(nullptr);
+        frame_->Shell->SkipCloseConfirm = true;
+        frame_->Page = nullptr;
+        frame_->Close();
+        delete frame_;
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+    }
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(FrameBoards, TheServicesAnswerFromTheFramesMenusAndButtons) {
+    AttachBoardServices(frame_);
+    QuoteBoardServices* services = GetQuoteBoardServices();
+    ASSERT_NE(services, nullptr);
+    for (bool checked : {true, false}) {
+        frame_->MenuItem94->Checked = checked;
+        EXPECT_EQ(services->TrendChartFirst(), checked);
+    }
+    frame_->N11->Checked = true;
+    services->ClearLinkedMenuCheck();
+    EXPECT_FALSE(frame_->N11->Checked);
+    frame_->CycleReport->Down = false;
+    services->PressReportButton();
+    EXPECT_TRUE(frame_->CycleReport->Down);
+    int editorRuns = 0;
+    frame_->MenuItem144->OnClick = [&](TObject*) { ++editorRuns; };
+    services->EditBlocks();
+    EXPECT_EQ(editorRuns, 1);
+    NoticePage page;
+    frame_->Page = &page;
+    services->NotifyViews(10, STKPTR(255, 255, 0xFFFF), 7, 0);
+    EXPECT_EQ(page.commands, (std::vector<std::string>{"0:10:7", "1:10:7"}));
+    AttachBoardServices(nullptr);
+    EXPECT_EQ(GetQuoteBoardServices(), nullptr);
+}
+
+}  // namespace
