@@ -1,7 +1,7 @@
 // The quote board and its column layout dialog on a real display: the dialog driven by clicks (add, remove, move a
-// run, a width typed) with its long lists scrolled, and a board whose rows overflow showing its scroll bars, where
-// a drag of the thumb scrolls it and renews the subscription once, when the capture ends (saved as PNG files when
-// VX_GRAB_DIR names a folder, to be looked at).
+// run, a width typed) with its long lists scrolled, a board whose rows overflow showing its scroll bars, where a
+// drag of the thumb scrolls it and renews the subscription once, when the capture ends, the current row's yellow
+// frame and the tab strip (saved as PNG files when VX_GRAB_DIR names a folder, to be looked at).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "board/report_form.h"
 #include "controls/xp_button.h"
 #include "controls/xp_edit.h"
+#include "controls/tab_set_colours.h"
+#include "controls/vexa_tab_set.h"
 #include "controls/xp_list_box.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
@@ -80,6 +82,73 @@ TEST_F(BoardOnScreen, OverflowingRowsShowTheScrollBarAndAThumbDragRenewsOnce) {
     packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
     ASSERT_TRUE(shot.Grab());
     shot.Save("board_scrolled");
+}
+
+// The framed row style (value 2) draws a yellow frame along the current row's cells, top and bottom.
+TEST_F(BoardOnScreen, TheFramedRowStyleDrawsAYellowFrameAroundTheCurrentRow) {
+    std::vector<uint16_t> all;
+    for (uint16_t i = 0; i < 10; ++i) all.push_back(i);
+    const int copper = ListBlock("铜", 0, all);
+    host.SetBounds(100, 100, 800, 500);
+    const int style = BoardRowStyle;
+    BoardRowStyle = 1 | 2;
+    Make({copper}, copper, Contract(0, 3), {0, 9, 1, 6});
+    PumpFor(200);
+    packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("board_yellow_frame");
+    RECT grid;
+    GetWindowRect(board->DrawGrid1->GetHandle(), &grid);
+    auto at = [&](int x, int y) {
+        return shot.shot[size_t(grid.top - shot.wr.top + y) * size_t(shot.width) +
+                         size_t(grid.left - shot.wr.left + x)] &
+               0xFFFFFF;
+    };
+    const COLORREF yellow = RGB(255, 255, 0);
+    const int row = board->DrawGrid1->Row;
+    ASSERT_EQ(row, 4);
+    const TRect name = board->DrawGrid1->CellRect(2, row);
+    const TRect other = board->DrawGrid1->CellRect(2, row + 1);
+    EXPECT_EQ(at((name.left + name.right) / 2, name.top), yellow);
+    EXPECT_EQ(at((name.left + name.right) / 2, name.bottom - 1), yellow);
+    EXPECT_NE(at((other.left + other.right) / 2, other.bottom - 1), yellow) << "the next row has none";
+    BoardRowStyle = style;
+}
+
+TEST_F(BoardOnScreen, TheTabStripShowsItsGradientWidthsAndTheSubBlockTriangle) {
+    const int shfe = ListBlock("上海市场", 0, {0, 1});
+    const int index = ListBlock("股指期货", 1, {0});
+    host.SetBounds(100, 100, 800, 500);
+    Make({shfe, index}, shfe, Contract(0, 0));
+    board->Tabs->Tabs->Strings[1] = "^股指期货";
+    board->Tabs->Invalidate();
+    PumpFor(200);
+    RECT first, second;
+    ASSERT_TRUE(board->Tabs->GetItemRect(0, &first));
+    ASSERT_TRUE(board->Tabs->GetItemRect(1, &second));
+    EXPECT_EQ(first.right - first.left, 48) << "上海: 4 bytes";
+    EXPECT_EQ(second.right - second.left, 78) << "^股指期货: 9 bytes";
+    packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("board_tabs");
+    RECT tabs;
+    GetWindowRect(board->Tabs->GetHandle(), &tabs);
+    auto at = [&](int x, int y) {
+        return shot.shot[size_t(tabs.top - shot.wr.top + y) * size_t(shot.width) +
+                         size_t(tabs.left - shot.wr.left + x)] &
+               0xFFFFFF;
+    };
+    // Past the last tab the strip runs from its light colour at the top to its colour at the bottom.
+    const int h = tabs.bottom - tabs.top, empty = int(second.right) + 40;
+    EXPECT_EQ(at(empty, 0), TabSetLightColor & 0xFFFFFF);
+    EXPECT_EQ(at(empty, h - 1), TabSetColor & 0xFFFFFF);
+    // The sub-block tab's triangle: three rows in the caption colour, widening downwards, right of its text.
+    const COLORREF caption = TabSetCaptionColor & 0xFFFFFF;
+    std::vector<int> widths(3, 0);
+    for (int row = 0; row < 3; ++row)
+        for (int x = int(second.right) - 15; x < int(second.right) - 2; ++x)
+            widths[size_t(row)] += at(x, int(second.top) + 9 + row) == caption;
+    EXPECT_EQ(widths, (std::vector<int>{1, 3, 5}));
 }
 
 TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
