@@ -118,6 +118,7 @@ TInteSort::TInteSort(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     }
     activeCell = 0;
     cells[0]->selected = 0;
+    BuildPopupMenu();
     OnPaint = [this](TObject*) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(GetHandle(), &ps);

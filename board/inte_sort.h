@@ -12,6 +12,8 @@
 #include "views/view_attr.h"
 
 class TInteSort;
+class TPopupMenu;
+class TMenuItem;
 
 void RegisterRankingBoard();
 
@@ -85,6 +87,12 @@ class TInteSort : public TChildView {
     bool resized = false;
     int fontHeight = 0;
 
+    // The cells' popup menu: 联动(&S), checked while the board follows linked contracts.
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* NISS1 = nullptr;
+    void PopupMenu1Popup(TObject* Sender);
+    void NISS1Click(TObject* Sender);
+
     // Cell activation and keys, shared with the cells' mouse handling.
     void SelectCell(int cell, int row);
     void OpenChartOfSelection();
@@ -93,6 +101,7 @@ class TInteSort : public TChildView {
     void WndProc(TMessage& message) override;
 
   private:
+    void BuildPopupMenu();
     void MoveSelection(WORD key);
     void FillCell(int cell, int n, int type);
     bool CopyBlockMembers();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.h"
 #include "board/inte_sort.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
@@ -17,6 +18,7 @@
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
 #include "tests/board/report_fixture.h"
+#include "vcl/menus.h"
 #include "views/mv_main.h"
 
 namespace {
@@ -288,6 +290,35 @@ TEST_F(RankingBoard, ADoubleClickOnARowOpensItsChartAndEnterOnARowPastTheListNot
     vxtest::PressKey(board->GetHandle(), VK_RETURN);
     vxtest::PumpFor(100);
     EXPECT_FALSE(PeekMessageA(&m, host.GetHandle(), WM_QUOTE_EVENT, WM_QUOTE_EVENT, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+class LinkItem : public QuoteBoardServices {
+  public:
+    int cleared = 0;
+    void ClearLinkedMenuCheck() override { ++cleared; }
+};
+
+TEST_F(RankingBoard, ARightClickOnACellOffersTheLinkItemCheckedAsTheBoardFollows) {
+    LinkItem link;
+    SetQuoteBoardServices(&link);
+    Make(shA);
+    board->linked = 1;
+    vxtest::PopupMenus menus;
+    menus.Choose(board->NISS1->GetCommand(), [&] { return board->NISS1->Checked; });
+    vxtest::Click(board->cells[4]->hwnd, 30, 30, 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return board->linked == 0; }));
+    EXPECT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(link.cleared, 1) << "the main window's link item unchecked";
+
+    menus.Choose(board->NISS1->GetCommand(), [&] { return !board->NISS1->Checked; });
+    vxtest::Click(board->cells[0]->hwnd, 30, 30, 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return board->linked == 1; }));
+    EXPECT_EQ(link.cleared, 1) << "turning the link on leaves the main window's item alone";
+    SetQuoteBoardServices(nullptr);
 }
 
 }  // namespace

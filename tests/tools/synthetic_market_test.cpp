@@ -165,3 +165,22 @@ TEST(SyntheticMarket, OptionMonthsFollowTheTradingDateAcrossTheYearEnd) {
     for (const auto& o : market.FindMarket(2101)->instruments) janCopper |= o.option.underlying == "cu2701";
     EXPECT_TRUE(janCopper);
 }
+
+// The stock exchanges hold the six categories the ranking board and its commands name, each with stocks of its
+// own.
+TEST(SyntheticMarket, StockExchangesHoldTheRankingCategories) {
+    const marketgen::SyntheticMarket market(5, 20260105);
+    const std::pair<uint16_t, const char*> categories[] = {{1000, "SHSE2"}, {1000, "SHSE3"}, {1000, "SHSE8"},
+                                                           {1001, "SZSE2"}, {1001, "SZSE3"}, {1001, "SZSE10"}};
+    for (const auto& [id, code] : categories) {
+        const marketgen::MarketDef* def = market.FindMarket(id);
+        ASSERT_NE(def, nullptr);
+        int variety = -1;
+        for (size_t v = 0; v < def->varieties.size(); ++v)
+            if (def->varieties[v].code == code) variety = int(v);
+        ASSERT_GE(variety, 0) << code;
+        int stocks = 0;
+        for (const marketgen::InstrumentDef& i : def->instruments) stocks += i.variety == variety;
+        EXPECT_GT(stocks, 0) << code;
+    }
+}

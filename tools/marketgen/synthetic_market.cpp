@@ -22,6 +22,11 @@ struct VarietySetup {
     VarietyDef def;
     Listing listing;
     std::vector<Listed> fixed = {};
+    // Numbered boards: instrument n + 1's code is the prefix and n + 1 in codeDigits digits; its name the name
+    // prefix and n + 1 in two digits.
+    const char* codePrefix = "";
+    int codeDigits = 0;
+    const char* namePrefix = "";
 };
 
 struct ExchangeSetup {
@@ -73,10 +78,22 @@ std::vector<ExchangeSetup> Exchanges() {
     const VarietyDef board{"A", "", 1, 100, 2, 100, 0, 10, kVarietyStock};
     const VarietyDef index{"ZS", "指数", 1, 100, 2, 100, 0, 10, kVarietyIndex};
     const VarietyDef fund{"ETF", "基金", 1, 1000, 3, 100, 0, 10, kVarietyStock};
-    auto boardOf = [&](const char* name, int32_t reference) {
+    auto boardOf = [&](const char* code, const char* name, int32_t reference) {
         VarietyDef v = board;
+        v.code = code;
         v.name = name;
         v.referencePrice = reference;
+        return v;
+    };
+    // Government bonds around a price of 100 in thousandths, traded in lots of ten.
+    auto bonds = [&](const char* code, const char* name) {
+        VarietyDef v = board;
+        v.code = code;
+        v.name = name;
+        v.priceScale = 1000;
+        v.decimals = 3;
+        v.volumeUnit = 10;
+        v.referencePrice = 100000;
         return v;
     };
     auto futures = [](const char* code, const char* name, int32_t tick, int32_t scale, uint8_t decimals, uint16_t unit,
@@ -91,19 +108,24 @@ std::vector<ExchangeSetup> Exchanges() {
          "SHSE",
          "sh",
          MarketKind::DomesticStock,
-         {{boardOf("上证A股", 1200), Listing::Numbered},
+         {{boardOf("SHSE2", "上证A股", 1200), Listing::Numbered, {}, "6", 5, "沪样本"},
           {index,
            Listing::Fixed,
            {{"000001", "上证指数", 330000}, {"000016", "上证50", 270000}, {"000300", "沪深300", 380000}}},
-          {fund, Listing::Fixed, {{"510050", "50ETF", 2800}, {"510300", "300ETF", 3900}}}}},
+          {fund, Listing::Fixed, {{"510050", "50ETF", 2800}, {"510300", "300ETF", 3900}}},
+          // The category boards the ranking board and its commands name.
+          {boardOf("SHSE3", "上证B股", 500), Listing::Numbered, {}, "9", 5, "沪B样本"},
+          {bonds("SHSE8", "上证国债"), Listing::Numbered, {}, "019", 3, "沪国债"}}},
         {1001,
          "深圳证券交易所",
          "SZSE",
          "sz",
          MarketKind::DomesticStock,
-         {{boardOf("深证A股", 1500), Listing::Numbered},
+         {{boardOf("SZSE2", "深证A股", 1500), Listing::Numbered, {}, "00", 4, "深样本"},
           {index, Listing::Fixed, {{"399001", "深证成指", 1050000}}},
-          {fund, Listing::Fixed, {{"159919", "300ETF", 3900}}}}},
+          {fund, Listing::Fixed, {{"159919", "300ETF", 3900}}},
+          {boardOf("SZSE3", "深证B股", 800), Listing::Numbered, {}, "20", 4, "深B样本"},
+          {bonds("SZSE10", "深证国债"), Listing::Numbered, {}, "1019", 2, "深国债"}}},
         {2100,
          "上海期货交易所",
          "SQS",
@@ -214,12 +236,6 @@ std::vector<OptionMarketSetup> OptionMarkets() {
            CodeForm::Numbered,
            90000001}}},
     };
-}
-
-std::string StockCode(uint16_t marketId, int n) {
-    char code[8];
-    snprintf(code, sizeof code, marketId == 1000 ? "6%05d" : "00%04d", n + 1);
-    return code;
 }
 
 // Base prices spread 10% around the reference, on the price step.
@@ -341,9 +357,11 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                 InstrumentDef instrument;
                 instrument.variety = static_cast<uint8_t>(vi);
                 if (vs.listing == Listing::Numbered) {
-                    instrument.code = StockCode(setup.id, int(n));
+                    char code[16];
+                    snprintf(code, sizeof code, "%s%0*d", vs.codePrefix, vs.codeDigits, int(n) + 1);
+                    instrument.code = code;
                     char name[32];
-                    snprintf(name, sizeof name, "%s样本%02d", setup.id == 1000 ? "沪" : "深", int(n) + 1);
+                    snprintf(name, sizeof name, "%s%02d", vs.namePrefix, int(n) + 1);
                     instrument.name = name;
                 } else if (vs.listing == Listing::Months) {
                     int m = month - 1 + int(n);
