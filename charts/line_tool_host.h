@@ -17,6 +17,8 @@ class LineChart {
     virtual void DeleteAllLines() = 0;
     // Shows or hides the Luoli panel and repaints.
     virtual void SetLuoliPanel(bool shown) = 0;
+    // The tick of the chart's own drawing-tools menu item, which follows whether the tool box is shown.
+    virtual void SetLineToolsChecked(bool /*checked*/) {}
 };
 
 class LineToolHost {

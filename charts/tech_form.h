@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "charts/draw_view.h"
+#include "charts/line_tool_host.h"
 #include "charts/tech_exrights.h"
 #include "charts/tech_geometry.h"
 
@@ -23,7 +24,7 @@ struct BarRecord;
 extern const char kChartNoMemoryText[];
 extern const char kChartErrorTitle[];
 
-class TTechForm : public TDrawView {
+class TTechForm : public TDrawView, public LineChart {
   public:
     TTechForm(TMultiViewMain* owner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history,
               PageNode* node);
@@ -38,6 +39,10 @@ class TTechForm : public TDrawView {
     void SyncMainToolbar() override;
     void AfterMarketReload() override;
     void ReloadData() override;
+    // Hot-key entries 28 and 29 show the bar table; 77, 78 page the active pane's indicator back, 79, 80 on.
+    void ShowSubPage(uint8_t command) override;
+    void ShowBarTable();
+    void PageIndicator(bool forward);
 
     void FormCreate(TObject* sender);
     void FormResize(TObject* sender);
@@ -94,7 +99,10 @@ class TTechForm : public TDrawView {
     void LoadRefLines();
     bool SaveRefLines();
     void UpdateLineContexts();
-    void DeleteAllLines();
+    void DeleteAllLines() override;
+    // The tool box's 螺历 button and the chart's drawing-tools item.
+    void SetLuoliPanel(bool shown) override;
+    void SetLineToolsChecked(bool checked) override;
     // Lines of the pane go, the others close up in order.
     void DeletePaneLines(int pane);
 
@@ -148,6 +156,8 @@ class TTechForm : public TDrawView {
     TPanel* Panel2;
     TDrawGrid* DrawGrid1 = nullptr;
     TMenuItem *P1 = nullptr, *N37 = nullptr;
+    // "画线工具      Alt+F12": ticked while the frame shows the tool box.
+    TMenuItem* NLine = nullptr;
     TLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12,
         *Label13, *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20;
     // Height of one row of the information box.

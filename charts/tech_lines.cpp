@@ -78,6 +78,15 @@ void TTechForm::DeleteAllLines() {
     RedrawChart(true);
 }
 
+void TTechForm::SetLuoliPanel(bool shown) {
+    luoliOn = shown;
+    RedrawChart(true);
+}
+
+void TTechForm::SetLineToolsChecked(bool checked) {
+    if (NLine) NLine->Checked = checked;
+}
+
 void TTechForm::DeletePaneLines(int pane) {
     // The table closes up in order, so the remaining lines keep their drawing and hit-test order.
     uint32_t kept = 0;

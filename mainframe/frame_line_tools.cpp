@@ -1,5 +1,7 @@
-// The drawing tools' host answered by the main frame.
+// The drawing tools' host answered by the main frame, and the frame's drawing-tool command.
 #include "mainframe/frame_line_tools.h"
+
+#include <string>
 
 #include "charts/line_tool_box.h"
 #include "mainframe/frame_page.h"
@@ -9,26 +11,83 @@
 
 namespace {
 
+// Every candlestick chart of the page.
+template <class F>
+void ForEachLineChart(TMFrame& frame, F fn) {
+    TMultiViewMain* page = FramePageView(frame.Page);
+    for (int i = 0; page && i < page->CellCount(); ++i) {
+        TMultiViewChild* cell = page->Cells->GetAt(i);
+        if (cell && cell->Kind() == ViewKind::KLine)
+            if (auto* chart = dynamic_cast<LineChart*>(cell)) fn(*chart);
+    }
+}
+
 class FrameLineTools : public LineToolHost {
   public:
     explicit FrameLineTools(TMFrame& frame) : f_(frame) {}
     int32_t GetArmedTool() override { return f_.LineToolKind; }
     void SetArmedTool(int32_t kind) override { f_.LineToolKind = kind; }
     TLineToolBox* GetLineToolBox() override { return f_.LineToolBox; }
-    LineChart* GetActiveLineChart() override {
-        TMultiViewMain* page = FramePageView(f_.Page);
-        TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
-        return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<LineChart*>(cell) : nullptr;
-    }
+    LineChart* GetActiveLineChart() override { return ActiveLineChart(f_); }
     HWND GetFrameWindow() override { return f_.GetHandle(); }
-    void LineToolBoxClosed() override { f_.LineBtn->Down = false; }
+    void LineToolBoxClosed() override {
+        f_.LineBtn->Down = false;
+        ForEachLineChart(f_, [](LineChart& chart) { chart.SetLineToolsChecked(false); });
+    }
 
   private:
     TMFrame& f_;
 };
 
+bool BindClick(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (!control || (event != "Click" && event != "OnClick")) return false;
+    TMFrame* frame = &f;
+    control->OnClick = [frame](TObject* sender) { frame->LineBtnClick(sender); };
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<LineToolHost> MakeFrameLineTools(TMFrame& frame) {
     return std::make_unique<FrameLineTools>(frame);
+}
+
+LineChart* ActiveLineChart(TMFrame& frame) {
+    TMultiViewMain* page = FramePageView(frame.Page);
+    TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
+    return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<LineChart*>(cell) : nullptr;
+}
+
+void ShowFrameLineTools(TMFrame& frame, bool candlestick) {
+    frame.MenuItem128->Visible = candlestick;
+    if (!frame.LineToolBox) return;
+    if (candlestick && frame.LineBtn->Down)
+        frame.LineToolBox->Show();
+    else
+        frame.LineToolBox->Hide();
+}
+
+void TMFrame::LineBtnClick(TObject*) {
+    const bool wasShown = LineToolBox && LineToolBox->Visible;
+    if (!LineToolBox) LineToolBox = OpenLineToolBox(this, GetHandle(), Width);
+    LineBtn->Down = !wasShown;
+    LineChart* chart = ActiveLineChart(*this);
+    if (chart && LineBtn->Down && LineToolBox) {
+        LineToolBox->Show();
+        chart->SetLineToolsChecked(true);
+        return;
+    }
+    if (LineToolBox) {
+        LineToolBox->Hide();
+        LineToolBox->ReleaseToolButton();
+    }
+    if (chart) chart->SetLineToolsChecked(false);
+}
+
+const FrameHandlerBlock& LineToolHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"LineBtnClick", BindClick},
+    };
+    return block;
 }

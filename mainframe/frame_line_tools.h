@@ -1,5 +1,6 @@
 // The main frame's side of the drawing tools: the armed tool, the tool box, the active candlestick chart and the
-// drawing-tool button, answered to the charts through their host interface.
+// drawing-tool button, answered to the charts through their host interface; the button's command and the tool box
+// following the active cell.
 #pragma once
 
 #include <memory>
@@ -9,3 +10,8 @@
 class TMFrame;
 
 std::unique_ptr<LineToolHost> MakeFrameLineTools(TMFrame& frame);
+// The page's active view when it is a candlestick chart, else null.
+LineChart* ActiveLineChart(TMFrame& frame);
+// A cell became active: the line-tool menu item shows for a candlestick chart, and the tool box (once made) shows
+// there while the drawing-tool button is down and hides elsewhere.
+void ShowFrameLineTools(TMFrame& frame, bool candlestick);

@@ -8,6 +8,7 @@
 #include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
+#include "mainframe/frame_line_tools.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "views/mv_child.h"
@@ -26,6 +27,7 @@ class FrameViewServices : public ViewServices {
         return client ? client : f_.GetHandle();
     }
     void ShowViewTools(bool show, int group) override { f_.ShowViewTools(show, group); }
+    void ShowLineTools(bool candlestick) override { ShowFrameLineTools(f_, candlestick); }
     bool AutoSavePage() override { return f_.N17->Checked; }
     void RebuildPageMenu(int selected) override { f_.RebuildPageMenu(selected); }
     bool PreferTrendChart() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }

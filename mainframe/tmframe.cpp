@@ -191,7 +191,8 @@ namespace {
 const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
     static const auto map = [] {
         std::unordered_map<std::string, const FrameHandler*> m;
-        for (const FrameHandlerBlock* block : {&ShellHandlerBlock(), &StatusStripPageHandlerBlock()})
+        for (const FrameHandlerBlock* block :
+             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock()})
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();

@@ -238,6 +238,8 @@ class TMFrame : public TForm {
     void SysPageClick(TObject* Sender);
     void PageBarAdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
     void DrawPageButton(HDC dc, TToolButton* button, bool hot);
+    // Drawing tools (mainframe/frame_line_tools.cpp): the toolbar button opens and closes the tool box.
+    void LineBtnClick(TObject* Sender);
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 
@@ -298,3 +300,5 @@ class TMFrame : public TForm {
 const FrameHandlerBlock& ShellHandlerBlock();
 // The status bar's, quote strip's and page bar's handlers.
 const FrameHandlerBlock& StatusStripPageHandlerBlock();
+// The drawing tools' commands.
+const FrameHandlerBlock& LineToolHandlerBlock();

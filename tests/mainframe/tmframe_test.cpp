@@ -120,7 +120,8 @@ TEST(FrameTable, EveryComponentOnceWithItsParentBeforeItAndTheMenusInTheirOrder)
 TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     Make();
     std::set<std::string> shell;
-    for (const FrameHandlerBlock* block : {&ShellHandlerBlock(), &StatusStripPageHandlerBlock()})
+    for (const FrameHandlerBlock* block :
+         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock()})
         for (const FrameHandler& h : *block) shell.insert(h.name);
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {

@@ -1,0 +1,98 @@
+// The drawing-tool palette acting on a real candlestick chart: 全部删除 deletes its drawn lines for good, 螺历 shows
+// and hides its Luoli text.
+#include <gtest/gtest.h>
+
+#include "charts/line_object.h"
+#include "charts/line_tool_box.h"
+#include "charts/line_tool_host.h"
+#include "tech_fixture.h"
+#include "win32/winuser.h"
+
+namespace vxtest {
+namespace {
+
+// The frame's side: the page's active cell is the chart when it is a candlestick chart.
+class PageFrame : public LineToolHost {
+  public:
+    int32_t GetArmedTool() override { return armed; }
+    void SetArmedTool(int32_t kind) override { armed = kind; }
+    TLineToolBox* GetLineToolBox() override { return box; }
+    LineChart* GetActiveLineChart() override {
+        TMultiViewChild* cell = page ? page->Cells->GetAt(0) : nullptr;
+        return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<LineChart*>(cell) : nullptr;
+    }
+    HWND GetFrameWindow() override { return window; }
+    void LineToolBoxClosed() override {}
+
+    int32_t armed = -1;
+    TLineToolBox* box = nullptr;
+    TMultiViewMain* page = nullptr;
+    HWND window = nullptr;
+};
+
+class TechToolBox : public TechTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ready);
+        frame.page = page;
+        frame.window = host.GetHandle();
+        SetLineToolHost(&frame);
+        frame.box = OpenLineToolBox(&host, host.GetHandle(), host.Width);
+        ASSERT_NE(frame.box, nullptr);
+        frame.box->Show();
+    }
+    void TearDown() override { SetLineToolHost(nullptr); }
+    void ClickButton(TSpeedButton* b) {
+        Click(frame.box->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
+        PumpFor(50);
+    }
+    void PlaceSegment(TTechForm* chart, float price) {
+        TLine* line = CreateLineObject(LTK_DOT_DOT);
+        for (uint16_t i = 0; i < line->anchorCount; ++i) {
+            line->anchors[i].time = chart->timeAxis[chart->axisCount - 20 + 5 * i];
+            line->anchors[i].price = price;
+            line->anchors[i].flag = 1;
+        }
+        line->state = 1;
+        chart->lines[chart->lineCount++] = line;
+    }
+
+    PageFrame frame;
+};
+
+TEST_F(TechToolBox, DeleteAllEmptiesTheActiveChartAndItsFile) {
+    MVCDATA_16 record = Record(2, {"K", "MACD"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    ASSERT_NE(chart, nullptr);
+    PlaceSegment(chart, 10.2f);
+    PlaceSegment(chart, 10.4f);
+    ASSERT_TRUE(chart->SaveLines());
+
+    MessageBoxes boxes;
+    boxes.Answer(IDNO);
+    ClickButton(frame.box->B19);
+    EXPECT_EQ(boxes.LastText(), reinterpret_cast<const char*>(u8"删除所有的自画线吗？  "));
+    EXPECT_EQ(chart->lineCount, 2u);
+    boxes.Answer(IDYES);
+    ClickButton(frame.box->B19);
+    EXPECT_EQ(chart->lineCount, 0u);
+    EXPECT_EQ(frame.armed, -1);
+    chart = Open(Ref(kStock, 0), 8, &record);
+    EXPECT_EQ(chart->lineCount, 0u) << "the line file lost them too";
+}
+
+TEST_F(TechToolBox, LuoliButtonShowsAndHidesTheChartsLuoliText) {
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    ASSERT_NE(chart, nullptr);
+    const uint32_t redraws = chart->redrawCount;
+    ClickButton(frame.box->B28);
+    EXPECT_TRUE(frame.box->B28->Down);
+    EXPECT_TRUE(chart->luoliOn);
+    EXPECT_GT(chart->redrawCount, redraws);
+    ClickButton(frame.box->B28);
+    EXPECT_FALSE(chart->luoliOn);
+    EXPECT_EQ(frame.armed, -1) << "螺历 arms no tool";
+}
+
+}  // namespace
+}  // namespace vxtest

@@ -1,0 +1,168 @@
+// The main frame's drawing-tool button: a click opens the tool box once, as the frame's child beside its right
+// edge, over a candlestick chart only; a second click closes it and raises the armed tool's button; the box follows
+// the active cell; the chart's drawing-tools item follows the box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "charts/line_object.h"
+#include "charts/line_tool_box.h"
+#include "charts/line_tool_host.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "views/mv_child.h"
+#include "views/mv_main.h"
+#include "views/view_attr.h"
+#include "views/view_factory.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// The candlestick chart as the frame sees it: a view of kind 0x1002 with the drawing tools' side.
+class ChartStandIn : public TChildView, public LineChart {
+  public:
+    ChartStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
+        : TChildView(owner, a, d, h, n) {
+        if (a) attr = *a;
+    }
+    void DeleteAllLines() override { ++deletes; }
+    void SetLuoliPanel(bool shown) override { luoli = shown; }
+    void SetLineToolsChecked(bool checked) override { toolsChecked = checked; }
+    int deletes = 0;
+    bool luoli = false, toolsChecked = false;
+};
+
+TMultiViewChild* MakeChartStandIn(TMultiViewMain* page, uint8_t, const VIEW_ATTR_15* a, MVCDATA_16* d,
+                                  EArray<VIEW_ATTR_15>* h, PageNode* n) {
+    return new ChartStandIn(page, a, d, h, n);
+}
+
+class FrameLineTools : public testing::Test {
+  protected:
+    FrameLineTools() : user_(tree_.User()) {
+        std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        RegisterViewClass(ViewKind::KLine, MakeChartStandIn);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->WindowState = wsNormal;
+        frame_->SetBounds(0, 0, 1000, 700);
+        frame_->Show();
+        frame_->ToolBar1->Visible = true;
+        frame_->LineBtn->Visible = true;
+        vxtest::PumpFor(50);
+    }
+    ~FrameLineTools() override {
+        frame_->Shell->SkipCloseConfirm = true;
+        frame_->Close();
+        delete frame_;
+        RegisterViewClass(ViewKind::KLine, nullptr);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+    }
+    TMultiViewMain* Page() const { return FramePageView(frame_->Page); }
+    // The active cell shows a view of the kind, which becomes the active view.
+    TMultiViewChild* ShowView(ViewKind kind) {
+        VIEW_ATTR_15 a;
+        InitViewAttr(kind, a);
+        TMultiViewMain* page = Page();
+        TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
+        return cell ? page->CreateView(cell->node, a, true, 1, true) : nullptr;
+    }
+    void ClickLineBtn() {
+        TToolButton* b = frame_->LineBtn;
+        vxtest::Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
+        vxtest::PumpFor(50);
+    }
+    bool BoxShown() const { return frame_->LineToolBox && IsWindowVisible(frame_->LineToolBox->GetHandle()); }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(FrameLineTools, TheButtonOpensTheBoxOnceBesideTheRightEdgeAndClosesIt) {
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(frame_->MenuItem128->Visible);
+    ClickLineBtn();
+    TLineToolBox* box = frame_->LineToolBox;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(frame_->LineBtn->Down);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_TRUE(chart->toolsChecked);
+    EXPECT_EQ(GetParent(box->GetHandle()), frame_->GetHandle());
+    EXPECT_NE(GetWindowLongPtrA(box->GetHandle(), GWL_STYLE) & WS_CHILD, 0);
+    RECT r{};
+    GetWindowRect(box->GetHandle(), &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(frame_->GetHandle(), &corner);
+    EXPECT_EQ(corner.x, 1000 - 204);
+    EXPECT_EQ(corner.y, 52);
+    EXPECT_EQ(r.right - r.left, 83);
+
+    // A tool armed in the box; the second click hides the box, raises the tool's button and the frame's button.
+    TSpeedButton* golden = box->ButtonOf(LTK_GOLDLINE);
+    vxtest::Click(box->GetHandle(), golden->Left + 5, golden->Top + 5);
+    vxtest::PumpFor(50);
+    ASSERT_EQ(frame_->LineToolKind, LTK_GOLDLINE);
+    ClickLineBtn();
+    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(frame_->LineBtn->Down);
+    EXPECT_FALSE(golden->Down);
+    EXPECT_FALSE(chart->toolsChecked);
+    // Opened again: the same box.
+    ClickLineBtn();
+    EXPECT_EQ(frame_->LineToolBox, box);
+    EXPECT_TRUE(BoxShown());
+}
+
+TEST_F(FrameLineTools, TheBoxShowsOnlyOverACandlestickChart) {
+    // With the toolbar on top the button stays over every view.
+    const int layout = SkinLayout;
+    SkinLayout = 1;
+    ASSERT_NE(ShowView(ViewKind::Blank), nullptr);
+    EXPECT_FALSE(frame_->MenuItem128->Visible);
+    ASSERT_TRUE(frame_->LineBtn->Visible);
+    // Over another view the button goes down but the box stays hidden.
+    ClickLineBtn();
+    ASSERT_NE(frame_->LineToolBox, nullptr);
+    EXPECT_TRUE(frame_->LineBtn->Down);
+    EXPECT_FALSE(BoxShown());
+    // A candlestick chart made active while the button is down shows it; another view hides it again.
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(BoxShown());
+    ASSERT_NE(ShowView(ViewKind::Blank), nullptr);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(frame_->MenuItem128->Visible);
+    SkinLayout = layout;
+}
+
+TEST_F(FrameLineTools, ClosingTheBoxRaisesTheButtonAndUnticksTheCharts) {
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    ClickLineBtn();
+    ASSERT_TRUE(chart->toolsChecked);
+    SendMessageA(frame_->LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(frame_->LineBtn->Down);
+    EXPECT_FALSE(chart->toolsChecked);
+    // The box's 全部删除 reaches the frame's active chart.
+    ClickLineBtn();
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDYES);
+    TSpeedButton* all = frame_->LineToolBox->B19;
+    vxtest::Click(frame_->LineToolBox->GetHandle(), all->Left + 5, all->Top + 5);
+    vxtest::PumpFor(50);
+    EXPECT_EQ(chart->deletes, 1);
+}
+
+}  // namespace
