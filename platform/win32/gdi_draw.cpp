@@ -660,10 +660,16 @@ struct BlitSource {
     }
 };
 
-bool MakeSource(VxDc& dc, const VxSurface* dst, BlitSource& out) {
+// (xs, ys, sw, sh): the logical area read, so that a window DC reads its child windows there as the screen shows.
+bool MakeSource(VxDc& dc, const VxSurface* dst, BlitSource& out, int xs, int ys, int sw, int sh) {
     VxPrepareScreenDc(dc);
-    const std::shared_ptr<VxSurface>& s = dc.surface;
+    std::shared_ptr<VxSurface> s = dc.surface;
     if (!s) return false;
+    if (dc.hwnd && dc.kind != DcKind::Memory && dc.kind != DcKind::Screen && s.get() != dst) {
+        const POINT a = VxToSurface(dc, std::min(xs, xs + sw), std::min(ys, ys + sh));
+        s = VxWindowSurfaceShown(dc.hwnd, RECT{a.x, a.y, a.x + std::abs(sw), a.y + std::abs(sh)});
+        if (!s) s = dc.surface;
+    }
     out.surface = s;
     out.width = s->width;
     out.height = s->height;
@@ -727,7 +733,7 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
     BlitSource source;
     if (usesSource) {
         auto s = VxFindDc(src);
-        if (!s || !MakeSource(*s, d->surface.get(), source)) return false;
+        if (!s || !MakeSource(*s, d->surface.get(), source, xs, ys, sw, sh)) return false;
         POINT so = VxToSurface(*s, xs, ys);
         xs = so.x;
         ys = so.y;
@@ -784,7 +790,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int x
     auto s = VxFindDc(src);
     if (!d || !s || !d->surface || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) return FALSE;
     BlitSource source;
-    if (!MakeSource(*s, d->surface.get(), source)) return FALSE;
+    if (!MakeSource(*s, d->surface.get(), source, xSrc, ySrc, srcWidth, srcHeight)) return FALSE;
     POINT so = VxToSurface(*s, xSrc, ySrc);
     uint32_t key = Bgr(transparent);
     VxSurface& ds = *d->surface;
@@ -805,7 +811,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
         blend.BlendOp != AC_SRC_OVER)
         return FALSE;
     BlitSource source;
-    if (!MakeSource(*s, d->surface.get(), source)) return FALSE;
+    if (!MakeSource(*s, d->surface.get(), source, xSrc, ySrc, srcWidth, srcHeight)) return FALSE;
     POINT so = VxToSurface(*s, xSrc, ySrc);
     bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) && source.bpp == 4;
     int sca = blend.SourceConstantAlpha;

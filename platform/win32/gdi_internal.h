@@ -140,6 +140,9 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2);
 
 // Window backing images (widget backend).
 std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd);
+// The window's image where its visible child windows are drawn in, for reading the area (window coordinates) as the
+// screen shows it; the backing image itself when no child shows.
+std::shared_ptr<VxSurface> VxWindowSurfaceShown(HWND hwnd, RECT area);
 // The screen as the user sees it, screen-sized: the display server's pixels or, without one, the visible
 // top-level windows composed in their stacking order.
 std::shared_ptr<VxSurface> VxScreenSnapshot();

@@ -942,6 +942,25 @@ std::shared_ptr<VxSurface> VxWindowSurface(HWND hwnd) {
     return FittedSurface(hwnd);
 }
 
+std::shared_ptr<VxSurface> VxWindowSurfaceShown(HWND hwnd, RECT area) {
+    auto base = FittedSurface(hwnd);
+    auto* g = Gui(hwnd);
+    if (!base || !base->image || !g || !g->widget || !VxIsGuiThread()) return base;
+    bool children = false;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c && !children; c = GetWindow(c, GW_HWNDNEXT))
+        children = IsWindowVisible(c) != FALSE;
+    QRect r = QRect(area.left, area.top, area.right - area.left, area.bottom - area.top) &
+              QRect(0, 0, base->width, base->height);
+    if (!children || r.isEmpty()) return base;
+    auto shown = VxMakeSurface(base->width, base->height, 4, false);
+    if (!shown || !shown->image) return base;
+    // The widgets compose the window's image with its children's, as the screen shows them.
+    VxEndSurfacePainter(*base);
+    QPainter p(shown->image);
+    g->widget->render(&p, r.topLeft(), QRegion(r));
+    return shown;
+}
+
 RECT VxClientInWindow(HWND hwnd) {
     auto w = VxFindWindowData(hwnd);
     return w ? w->client : RECT{0, 0, 0, 0};

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include "report_fixture.h"
 #include "views/mv_main.h"
+#include "views/window_pixels.h"
 
 namespace {
 
@@ -87,6 +88,43 @@ TEST_F(BoardOperations, HotKeyCaptionsComeFromTheTable) {
     board->UpdateHotkeyCaptions();
     EXPECT_EQ(Caption(board->N8), "加入预警      CTRL+SHIFT+F1");
     HotKeyTable[80] = saved;
+}
+
+// The print's picture is the board as it shows, the grid and the tab strip inside it included: the titles' and the
+// rows' texts come out black, the backgrounds white.
+TEST_F(BoardOperations, ThePrintedPictureHoldsTheGridsTextsBlackOnWhite) {
+    const COLORSCHEME saved = ColorScheme;
+    ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
+    ColorScheme.colors[62] = int32_t(RGB(28, 28, 28));
+    ColorScheme.colors[63] = int32_t(RGB(0, 0, 128));
+    ColorScheme.colors[33] = int32_t(RGB(32, 32, 96));
+    for (int c : {17, 19, 21, 22, 46}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
+    const int block = ListBlock("铜", 0, {0, 1, 2, 3});
+    Make({block}, block, Contract(0, 0));
+    board->ApplyStyle();
+    const HWND grid = board->DrawGrid1->GetHandle();
+    const TRect title = board->DrawGrid1->CellRect(0, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        auto g = GrabWindow(grid);
+        return g.Valid() && g.At(title.left + 1, title.top + 1) == (COLORREF(ColorScheme.colors[33]) & 0xFFFFFF);
+    }));
+    const int W = board->Width, H = board->Height;
+    std::vector<COLORREF> pixels;
+    ASSERT_TRUE(CopyWindowPixels(board->GetHandle(), W, H, pixels));
+    const std::vector<COLORREF> picture = BoardBlackAndWhite(pixels, W, H, false);
+    POINT at{0, 0};
+    MapWindowPoints(grid, board->GetHandle(), &at, 1);
+    // Ink within the title row and within the first data row; their backgrounds white.
+    for (int row : {0, 1}) {
+        const TRect r = board->DrawGrid1->CellRect(0, row);
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = 0; x < board->DrawGrid1->Width; ++x)
+                ink += picture[size_t(at.y + y) * size_t(W) + size_t(at.x + x)] == 0 ? 1 : 0;
+        EXPECT_GT(ink, 10) << "row " << row;
+        EXPECT_EQ(picture[size_t(at.y + r.top + 1) * size_t(W) + size_t(at.x + r.left + 1)], 0xFFFFFFu) << row;
+    }
+    ColorScheme = saved;
 }
 
 TEST(BoardPrint, AWideBoardTurnsOnAPortraitPageASquareOneNever) {
