@@ -60,6 +60,7 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     : TDrawView(pageOwner, initial, cellData, cellHistory, cellNode) {
     attr.kind = ViewKind::KLine;
     BuildMenus();
+    N5->OnClick = [this](TObject* s) { N5Click(s); };
     BuildBarGrid();
     Panel2 = new TPanel(this);
     Panel2->SetParent(this);
@@ -284,6 +285,12 @@ void TTechForm::FormResize(TObject* sender) {
         RedrawChart(true);
         return;
     }
+    RelayoutPlot();
+    RenderChart();
+    RedrawChart(true);
+}
+
+void TTechForm::RelayoutPlot() {
     LayoutPlot();
     delete offscreen;
     offscreen = new EDibBitmap();
@@ -292,8 +299,6 @@ void TTechForm::FormResize(TObject* sender) {
     ReleaseDC(GetHandle(), dc);
     Panel2->SetLeft((attr.property & kPropertyValueAxisRight) ? plotRect.right - axisWidth + 1 : plotRect.left + 1);
     Panel2->SetTop(plotRect.top + kChartTitleRow + kPaneLegendRow);
-    RenderChart();
-    RedrawChart(true);
 }
 
 void TTechForm::WndProc(TMessage& message) {

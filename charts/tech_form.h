@@ -47,6 +47,8 @@ class TTechForm : public TDrawView, public LineChart {
     void FormCreate(TObject* sender);
     void FormResize(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
+    // 信息窗口 (Ctrl+L and the command box): the side panel toggled, the plot fitted to what is left.
+    void N5Click(TObject* sender);
 
     // Periods and bars.
     void SetPeriod(int code);
@@ -251,6 +253,8 @@ class TTechForm : public TDrawView, public LineChart {
     void ComputeIndex(CVxIndex* index, bool chained, bool incremental);
     void ComputeOverlay(COverlappedStock* node, bool chained, bool incremental);
     void LayoutPlot();
+    // The plot, its panes, the off-screen bitmap and the information box fitted to the client area.
+    void RelayoutPlot();
     uint32_t FirstShownTime() const;
     void KeepFirstShownTime(uint32_t time);
     void RestorePaneZero(bool compute);
