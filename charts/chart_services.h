@@ -37,6 +37,14 @@ class ChartServices {
     virtual bool TrendFirst() { return true; }
 };
 
+// What the picker's option panels say beyond the contract: 相对坐标 of the axis panel, the type (1 差价, 2 差价及
+// 比价, 0 比价) and the data item (3 close, 0 open, 1 high, 2 low).
+struct PickerChoices {
+    bool relative = true;
+    uint8_t arbitrageMode = 1;
+    uint32_t priceField = 3;
+};
+
 // The contract picker (TSelStockDlg): one at a time, modal.
 class ContractPicker {
   public:
@@ -45,6 +53,11 @@ class ContractPicker {
     // Shows the picker owned by owner on the block with current selected; true with chosen on OK. layout 1 shows
     // the axis choice, 2 the data-item and type choices, 3 (a trend overlay) and 0 none.
     virtual bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout = 0) = 0;
+    // As Pick, with the option panels' choices; a picker without them leaves the defaults.
+    virtual bool PickWithChoices(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout,
+                                 PickerChoices& /*choices*/) {
+        return Pick(owner, blockId, current, chosen, layout);
+    }
 };
 
 // The price-alarm engine (TAlarm) and its editing dialog (TModifyAlert).

@@ -72,10 +72,6 @@ void TTechForm::BuildInfoBox() {
         (*values[i + 1])->SetAlignment(taRightJustify);
     }
     for (int i = 0; i < 10; ++i) (*values[i])->SetText("------");
-    P1 = new TMenuItem(this);
-    P1->SetCaption("百分比坐标(&P)");
-    N37 = new TMenuItem(this);
-    N37->SetCaption("坐标反转 启用");
 }
 
 void TTechForm::RedrawChart(bool direct) {

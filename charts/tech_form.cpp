@@ -61,6 +61,7 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     attr.kind = ViewKind::KLine;
     BuildMenus();
     N5->OnClick = [this](TObject* s) { N5Click(s); };
+    BuildCommandMenus();
     BuildBarGrid();
     Panel2 = new TPanel(this);
     Panel2->SetParent(this);
@@ -187,12 +188,14 @@ void TTechForm::UpdateHotkeyCaptions() {
         const char* format;
         int entry;
     };
-    const Caption captions[] = {{N12, "日线      %s", 10},  {N13, "周线      %s", 11}, {N14, "月线      %s", 12},
-                                {N17, "季线      %s", 13},  {N21, "任意天    %s", 15}, {N16, "1分钟     %s", 2},
-                                {N31, "3分钟     %s", 3},   {N51, "5分钟     %s", 4},  {N151, "15分钟    %s", 5},
-                                {N301, "30分钟    %s", 6},  {N601, "60分钟    %s", 7}, {N1201, "120分钟   %s", 8},
-                                {N2401, "240分钟   %s", 9}, {N22, "任意分    %s", 14}, {N27, "前复权      %s", 70},
-                                {N28, "后复权      %s", 71}};
+    const Caption captions[] = {
+        {N12, "日线      %s", 10},       {N13, "周线      %s", 11},     {N14, "月线      %s", 12},
+        {N17, "季线      %s", 13},       {N21, "任意天    %s", 15},     {N16, "1分钟     %s", 2},
+        {N31, "3分钟     %s", 3},        {N51, "5分钟     %s", 4},      {N151, "15分钟    %s", 5},
+        {N301, "30分钟    %s", 6},       {N601, "60分钟    %s", 7},     {N1201, "120分钟   %s", 8},
+        {N2401, "240分钟   %s", 9},      {N22, "任意分    %s", 14},     {N27, "前复权      %s", 70},
+        {N28, "后复权      %s", 71},     {N29, "商品叠加      %s", 67}, {N20, "套利分析      %s", 68},
+        {NLine, "画线工具      %s", 69}, {N37, "启用          %s", 73}, {N30, "指标管理      %s", 72}};
     for (const Caption& c : captions) {
         if (!c.item) continue;
         char keys[64] = {};
@@ -340,6 +343,10 @@ void TTechForm::WndProc(TMessage& message) {
         case WM_ZONE_STAT_RESULT:
             OnZoneStatResult(message.WParam, message.LParam);
             break;
+        case WM_OPTIONS_CHANGED:
+            ApplyDisplayProperty();
+            message.Result = 0;
+            return;
         case WM_DATA_AGENT:
             OnDataAgent(message.WParam, message.LParam);
             message.Result = 0;
@@ -363,12 +370,10 @@ void TTechForm::OnZoneStatResult(WPARAM start, LPARAM end) {
     // The selection's XOR rectangle goes with the composition below, which no longer draws it.
     zoneSelecting = false;
     zoneDrawn = false;
+    // The times come by value: the dialog's own members may be gone before the band is drawn.
     intervalSet = start && end;
-    intervalStart = intervalEnd = 0;
-    if (intervalSet) {
-        memcpy(&intervalStart, reinterpret_cast<const void*>(start), sizeof intervalStart);
-        memcpy(&intervalEnd, reinterpret_cast<const void*>(end), sizeof intervalEnd);
-    }
+    intervalStart = intervalSet ? static_cast<uint32_t>(start) : 0;
+    intervalEnd = intervalSet ? static_cast<uint32_t>(end) : 0;
     RenderChart();
     RedrawChart(true);
     UpdateInfoWindow();
@@ -501,11 +506,14 @@ int TTechForm::ExRightsMode() const {
 void TTechForm::N25Click(TObject* sender) {
     auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item) return;
+    const int before = ExRightsMode();
     item->SetChecked(true);
+    if (ExRightsMode() == before) return;
     BuildBarSeries(false, false, 2);
     CalcIndicators(nullptr, false);
     RenderChart();
     RedrawChart(true);
+    UpdateInfoWindow();
 }
 
 void TTechForm::FormClose(TObject* sender, TCloseAction& action) {

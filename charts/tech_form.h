@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "charts/draw_view.h"
 #include "charts/line_tool_host.h"
@@ -113,10 +114,40 @@ class TTechForm : public TDrawView, public LineChart {
     void OnMouseHover(int x, int y);
     // The pointer left the window (while tracked): arrow cursor, tip, tags and crosshair lines gone.
     void OnMouseLeave();
-    // The interval-statistics dialog's range: the addresses of its two times, null for none.
+    // The interval-statistics dialog's range: its two market times by value, 0 for none.
     void OnZoneStatResult(WPARAM start, LPARAM end);
     bool ExRightsTipText(int x, int y, char* buffer, size_t size) const;
     bool LineTipText(int x, int y, char* buffer, size_t size);
+
+    // Menu commands and the popups (charts/tech_menus.cpp).
+    void N7Click(TObject* sender);
+    void N20Click(TObject* sender);
+    void N29Click(TObject* sender);
+    void R1Click(TObject* sender);
+    void V1Click(TObject* sender);
+    void N36Click(TObject* sender);
+    void N37Click(TObject* sender);
+    void N39Click(TObject* sender);
+    void NLineClick(TObject* sender);
+    void N30Click(TObject* sender);
+    void EraseIdxClick(TObject* sender);
+    void RefreshIndex(TObject* sender);
+    void NZoneStatClick(TObject* sender);
+    void NPropertyClick(TObject* sender);
+    void PopupMenu1Popup(TObject* sender);
+    void PopupMenuAt(int x, int y) override;
+    void ApplyDisplayProperty();
+    // The end of a rubber band from zoneStart to (x, y): the zone menu (区间放大, 区间统计) when the band was
+    // drawn over more than 4 bars, then the zoom, the statistics dialog or nothing; the zone flags are cleared.
+    void FinishZoneSelection(int x, int y);
+    // The statistics dialog over the bars from first to last (market times), modal; nothing while one is open.
+    void RunZoneStat(uint32_t firstTime, uint32_t lastTime);
+    // The "商品叠加" link's menu: quick overlays, 选择商品 and 取消叠加.
+    void OverlayPickMenu();
+    // Appends every name-table entry of the variety of the market (by id) from position on; the next position.
+    int AppendVarietyContracts(int marketId, int variety, int position, HMENU menu, std::vector<STKPTR>& table);
+    // The overlay of the contract unlinked and released, the series rebuilt keeping the first shown bar.
+    void RemoveOverlay(const STKPTR& contract);
 
     // The bar table shown in place of the picture (mode bit 2).
     void DrawGrid1DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
@@ -158,8 +189,13 @@ class TTechForm : public TDrawView, public LineChart {
     TPanel* Panel2;
     TDrawGrid* DrawGrid1 = nullptr;
     TMenuItem *P1 = nullptr, *N37 = nullptr;
-    // "画线工具      Alt+F12": ticked while the frame shows the tool box.
-    TMenuItem* NLine = nullptr;
+    // NLine "画线工具      Alt+F12": ticked while the frame shows the tool box.
+    TMenuItem *N29 = nullptr, *D1 = nullptr, *R1 = nullptr, *R2 = nullptr, *N20 = nullptr, *NZoneStat = nullptr,
+              *NLine = nullptr, *C1 = nullptr, *V1 = nullptr, *L1 = nullptr, *N36 = nullptr, *N39 = nullptr,
+              *EraseIdx = nullptr, *N30 = nullptr, *N15 = nullptr;
+    TPopupMenu* DelPopMenu = nullptr;
+    TMenuItem *DelLine = nullptr, *A1 = nullptr, *N35 = nullptr;
+
     TLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12,
         *Label13, *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20;
     // Height of one row of the information box.
@@ -238,6 +274,7 @@ class TTechForm : public TDrawView, public LineChart {
 
   private:
     void BuildMenus();
+    void BuildCommandMenus();
     void BuildBarGrid();
     LineChartKey LineKey() const;
     void InitLineContext(CLineContext& context, int pane) const;

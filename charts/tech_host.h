@@ -10,6 +10,10 @@ class TechChartHost {
     // Every period button released; then, for a period other than 0, its button pressed and the frame's period
     // menu item of that Tag checked; the toolbar repainted.
     virtual void ShowChartPeriod(int /*code*/) {}
+    // The frame's value/percent/log group follows the chart's axis item (0 value, 1 percent, 2 log).
+    virtual void CheckValueAxisMode(int /*mode*/) {}
+    // The frame's drawing-tool button clicked: the tool box shown or hidden.
+    virtual void LineBtnClick() {}
 };
 
 TechChartHost* GetTechChartHost();

@@ -179,12 +179,25 @@ class FrameContractPicker : public ContractPicker {
   public:
     bool IsOpen() override { return ActiveContractPicker != nullptr; }
     bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout) override {
+        PickerChoices choices;
+        return PickWithChoices(owner, blockId, current, chosen, layout, choices);
+    }
+    bool PickWithChoices(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout,
+                         PickerChoices& choices) override {
         if (ActiveContractPicker) return false;
         auto* picker = new TSelStockDlg(owner, layout, blockId);
         picker->SelectStock(current);
         ActiveContractPicker = picker;
         const bool ok = picker->ShowModal() == mrOk;
         chosen = picker->Chosen;
+        choices.relative = picker->RadioButton2 && picker->RadioButton2->Checked;
+        choices.arbitrageMode = picker->RadioButton3 && picker->RadioButton3->Checked       ? 1
+                                : picker->XPRadioButton1 && picker->XPRadioButton1->Checked ? 2
+                                                                                            : 0;
+        choices.priceField = picker->RadioButton7 && picker->RadioButton7->Checked   ? 3
+                             : picker->RadioButton8 && picker->RadioButton8->Checked ? 0
+                             : picker->RadioButton9 && picker->RadioButton9->Checked ? 1
+                                                                                     : 2;
         delete picker;
         ActiveContractPicker = nullptr;
         return ok;

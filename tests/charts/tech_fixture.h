@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,10 +94,14 @@ inline std::string DayBars(int n, int32_t base = 10000) {
 
 class TechTest : public ::testing::Test {
   protected:
-    TechTest() : markets(TechMarketSetups()), services(&host) {
+    TechTest() : TechTest(TechMarketSetups(), nullptr) {}
+    // More markets after the three, and name tables or files written over the defaults before the markets load.
+    TechTest(std::vector<MarketSetup> setups, const std::function<void(MarketTree&)>& more)
+        : markets(std::move(setups)), services(&host) {
         markets.NameTable("shfe", {{"au2406", "黄金2406", 0}, {"au2408", "黄金2408", 0}});
         markets.NameTable("sh", {{"600000", "浦发银行", 0}, {"600001", "邯郸钢铁", 0}});
         markets.NameTable("cffex", {{"IF2406", "沪深2406", 0}});
+        if (more) more(markets);
         markets.Tree().WriteFile("vexa/cfg/usersetting.ini", ReadProjectFile("dist/cfg/usersetting.ini"));
         markets.Tree().WriteFile("vexa/cfg/VxIndexS.dat", ReadProjectFile("dist/cfg/VxIndexS.dat"));
         markets.DataFile("shfe/day/au2406.da2", DayBars(300, 4500));
