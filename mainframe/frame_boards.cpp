@@ -1,6 +1,8 @@
 // The main window and the page's quote boards.
 #include "mainframe/frame_boards.h"
 
+#include <memory>
+
 #include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
@@ -44,6 +46,22 @@ TReport* BoardInCell(TMFrame& frame, int cell) {
     if (!page || cell < 0 || cell >= page->CellCount()) return nullptr;
     return CellBoard(page->Cells->GetAt(cell));
 }
+
+// Holds the frame until the frame is freed.
+class FrameWatch : public TComponent {
+  public:
+    explicit FrameWatch(TMFrame& f) : TComponent(nullptr), frame(&f) { f.FreeNotification(this); }
+    ~FrameWatch() override {
+        if (frame) frame->RemoveFreeNotification(this);
+    }
+    TMFrame* frame;
+
+  protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        if (operation == opRemove && component == frame) frame = nullptr;
+        TComponent::Notification(component, operation);
+    }
+};
 
 }  // namespace
 
@@ -99,9 +117,11 @@ bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {
 }
 
 void InstallBoardWheel(TMFrame& frame) {
+    // The hook outlives the frame in the application: it forgets the frame when the frame goes.
+    auto watch = std::make_shared<FrameWatch>(frame);
     TMessageEvent previous = Application->OnMessage;
-    Application->OnMessage = [&frame, previous](MSG& msg, bool& handled) {
-        if (BoardWheelAsKeys(frame, msg)) {
+    Application->OnMessage = [watch, previous](MSG& msg, bool& handled) {
+        if (watch->frame && BoardWheelAsKeys(*watch->frame, msg)) {
             handled = true;
             return;
         }

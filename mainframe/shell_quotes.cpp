@@ -34,8 +34,9 @@ bool RefetchesCodeTable(uint8_t kind) {
 }  // namespace
 
 void ShellState::AddShellQuoteSteps() {
+    // The views read a quote's change mask in b: the boards flash by it, the charts repaint by it.
     QuoteFanOut.Add(QuoteStage::Views,
-                    [this](const QuoteUpdate& q) { NotifyViews(0, q.instrument, int32_t(q.flags), 0); });
+                    [this](const QuoteUpdate& q) { NotifyViews(0, q.instrument, 0, int32_t(q.flags)); });
     QuoteFanOut.Add(QuoteStage::DataAgents, [](const QuoteUpdate& q) {
         if (q.quote) DataAgentNotify(q.instrument.ToInt(), *q.quote, int(q.flags));
     });

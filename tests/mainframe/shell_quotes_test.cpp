@@ -178,6 +178,16 @@ TEST_F(ShellQuotes, ViewCommandsReachTheCellsThatHoldAViewAndTheStripFollowsItsB
     EXPECT_TRUE(frame_.page.commands.empty());
 }
 
+// A pushed quote reaches every view as view command 0 with its change mask in b, where the boards and the charts
+// read it.
+TEST_F(ShellQuotes, AQuoteTellsTheViewsItsChangeMask) {
+    frame_.page.cells = {Cell{}, Cell{}};
+    const uint32_t mask = kChangedLast | 0x800;
+    SendQuote(Ref(kFutures, 0), mask);
+    const uint32_t s = Ref(kFutures, 0).ToInt();
+    EXPECT_EQ(frame_.page.commands, (std::vector<Command>{{0, 0, s, 0, int32_t(mask)}, {1, 0, s, 0, int32_t(mask)}}));
+}
+
 TEST_F(ShellQuotes, MidnightChinaTimeResetsTheAlarmsDailyStateOnce) {
     int resets = 0;
     shell_.AlarmDayReset = [&] { ++resets; };
