@@ -178,7 +178,6 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     };
     DrawGrid1->OnColumnMoved = [this](TObject* s, int from, int to) { DrawGrid1ColumnMoved(s, from, to); };
     Timer1->Interval = 100;
-    Timer1->Enabled = false;
 
     PopupMenu1 = new TPopupMenu(this);
     BuildPopupMenu();

@@ -304,4 +304,35 @@ TEST_F(BoardSubBlocks, AClickNearASubBlockTabsRightEdgeOffersItsSiblings) {
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
 }
 
+// Thirty-four sub-blocks: the 17th and the 33rd each start a new column at the menu's top.
+TEST_F(BoardSubBlocks, EverySeventeenthSiblingStartsANewMenuColumn) {
+    const int index = ListBlock("股指", 1, {0, 1});
+    std::vector<int> subs;
+    for (int i = 0; i < 34; ++i) subs.push_back(SubBlock(("子" + std::to_string(i)).c_str(), {0}));
+    Make({index, subs[0]}, index, Contract(1, 0));
+    std::vector<RECT> items;
+    VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+        for (int i = 0; i < GetMenuItemCount(r.menu); ++i) {
+            RECT rect{};
+            EXPECT_TRUE(GetMenuItemRect(nullptr, r.menu, UINT(i), &rect));
+            items.push_back(rect);
+        }
+        command = 0;
+        return true;
+    });
+    bool allow = true;
+    board->TabsChange(board->Tabs, 1, allow);
+    InstallDefaultPopupMenuChooser();
+    EXPECT_FALSE(allow);
+    ASSERT_EQ(items.size(), 34u);
+    for (size_t i : {16u, 32u}) {
+        EXPECT_EQ(items[i].top, items[0].top) << i;
+        EXPECT_GT(items[i].left, items[i - 1].left) << i;
+    }
+    for (size_t i : {1u, 15u, 17u, 31u, 33u}) {
+        EXPECT_EQ(items[i].left, items[i - 1].left) << i;
+        EXPECT_GT(items[i].top, items[i - 1].top) << i;
+    }
+}
+
 }  // namespace

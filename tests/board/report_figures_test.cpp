@@ -15,6 +15,7 @@
 #include "board/report_form.h"
 #include "board/table_defs.h"
 #include "controls/msg_draw_grid.h"
+#include "core/login_result.h"
 #include "marketdata/blocks.h"
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
@@ -304,6 +305,41 @@ TEST_F(UnderlyingRepaint, AnUnderlyingsPriceRepaintsItsOptionsRowsOnly) {
     EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, Ref(kCzce, "CU1712"), 0, 0x01); }), std::vector<int>{2});
     EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, put, 0, 0x01); }), std::vector<int>{3})
         << "an option's own update repaints its row";
+}
+
+// The subscription takes the visible rows, then every futures option's underlying once, in the order of its packed
+// reference, even past the 256 entries where the visible rows stop.
+TEST_F(Figures, TheSubscriptionAddsTheOptionsUnderlyingsOnceAfterTheVisibleRows) {
+    MarketRight saved[96];
+    memcpy(saved, MarketRightTable, sizeof saved);
+    MarketRightTable[0] = {2200, 0xFFFFFFFFu};
+    const STKMS sugar(Ref(kCzce, "SR1707")), copper(Ref(kCzce, "CU1712"));
+    const STKMS copperPut(Ref(kCzce, "CU1712P47000")), sugarCall(Ref(kCzce, "SR707C6000")),
+        sugarPut(Ref(kCzce, "SR707P6400"));
+    auto entries = [](EArray<STKMS>& list, int from) {
+        std::vector<uint32_t> out;
+        for (int i = from; i < list.GetCount(); ++i)
+            out.push_back(uint32_t(list.GetAt(i).market) << 16 | list.GetAt(i).index);
+        return out;
+    };
+    auto key = [](const STKMS& s) { return uint32_t(s.market) << 16 | s.index; };
+
+    // Copper's own row is visible: only sugar is added.
+    Show({{kCzce, "CU1712P47000"}, {kCzce, "SR707C6000"}, {kCzce, "CU1712"}, {kCzce, "SR707P6400"}});
+    EArray<STKMS> list(16);
+    board->CollectStocks(&list);
+    EXPECT_EQ(entries(list, 0),
+              (std::vector<uint32_t>{key(copperPut), key(sugarCall), key(copper), key(sugarPut), key(sugar)}));
+
+    // A list the other cells already filled to 256 takes no visible row but still every underlying.
+    delete board;
+    board = nullptr;
+    Show({{kCzce, "CU1712P47000"}, {kCzce, "SR707C6000"}, {kCzce, "SR707P6400"}});
+    EArray<STKMS> full(16);
+    for (uint16_t i = 0; i < 256; ++i) full.Add(STKMS(uint16_t(kSse), uint16_t(1000 + i)));
+    board->CollectStocks(&full);
+    EXPECT_EQ(entries(full, 256), (std::vector<uint32_t>{key(sugar), key(copper)}));
+    memcpy(MarketRightTable, saved, sizeof saved);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // frame and the tab strip (saved as PNG files when VX_GRAB_DIR names a folder, to be looked at).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board/adjust_title.h"
+#include "board/board_print.h"
 #include "board/report_form.h"
 #include "controls/xp_button.h"
 #include "controls/xp_edit.h"
@@ -19,6 +21,7 @@
 #include "marketdata/data_io.h"
 #include "tests/board/report_fixture.h"
 #include "tests/controls_xvfb/png_grab.h"
+#include "views/window_pixels.h"
 
 namespace {
 
@@ -149,6 +152,32 @@ TEST_F(BoardOnScreen, TheTabStripShowsItsGradientWidthsAndTheSubBlockTriangle) {
         for (int x = int(second.right) - 15; x < int(second.right) - 2; ++x)
             widths[size_t(row)] += at(x, int(second.top) + 9 + row) == caption;
     EXPECT_EQ(widths, (std::vector<int>{1, 3, 5}));
+}
+
+// A wide board on a portrait page: its picture is turned, the title row along the right edge, black on white.
+TEST_F(BoardOnScreen, AWideBoardsPrintComesOutTurnedBlackOnWhite) {
+    std::vector<uint16_t> all;
+    for (uint16_t i = 0; i < 10; ++i) all.push_back(i);
+    const int copper = ListBlock("铜", 0, all);
+    host.SetBounds(100, 100, 800, 500);
+    Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 7, 10, 11});
+    PumpFor(200);
+    const int W = board->Width, H = board->Height;
+    const BoardPrintPlacement place = PlaceBoardPrint(W, H, 2480, 3508);
+    ASSERT_TRUE(place.turned);
+    std::vector<COLORREF> pixels;
+    ASSERT_TRUE(CopyWindowPixels(board->GetHandle(), W, H, pixels));
+    const std::vector<COLORREF> picture = BoardBlackAndWhite(pixels, W, H, true);
+    packgrab::SavePng("board_print", picture, H, W);
+    EXPECT_GT(std::count(picture.begin(), picture.end(), 0xFFFFFFu), std::count(picture.begin(), picture.end(), 0u));
+    // The title row's texts: ink in the band of columns along the right edge, across the names' and prices' run.
+    POINT grid{0, 0};
+    MapWindowPoints(board->DrawGrid1->GetHandle(), board->GetHandle(), &grid, 1);
+    const int titleHeight = board->DrawGrid1->RowHeights[0];
+    int ink = 0;
+    for (int x = H - grid.y - titleHeight; x < H - grid.y; ++x)
+        for (int y = 0; y < W; ++y) ink += picture[size_t(y) * size_t(H) + size_t(x)] == 0;
+    EXPECT_GT(ink, 100);
 }
 
 TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {

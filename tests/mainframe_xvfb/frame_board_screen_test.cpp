@@ -1,0 +1,166 @@
+// A quote board on the main window's page, on a real display: a quote pushed to the main window fills the board's
+// last-price cell in the flash colour until the flash has run out, and the mouse wheel over the board moves its
+// current row through the main window's message hook, the wheel-scrolling mark cleared once the wheel rests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
+#include "core/color_scheme.h"
+#include "core/window_messages.h"
+#include "mainframe/frame_boards.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "marketdata/quote_change_flags.h"
+#include "marketdata/quote_record.h"
+#include "net/esock_wnd.h"
+#include "net/real_records.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/table_fixture.h"
+#include "vcl/application.h"
+#include "views/mv_main.h"
+#include "views/view_attr.h"
+#include "views/view_factory.h"
+
+namespace {
+
+using namespace vxtest;
+
+MarketSetup Copper() {
+    MarketSetup m;
+    m.id = 3100;
+    m.kind = 1;
+    m.folder = "shfe";
+    m.varieties = {{1, "CU", {{900, 1130}, {1330, 1500}}}};
+    return m;
+}
+
+class FrameBoardOnScreen : public testing::Test {
+  protected:
+    FrameBoardOnScreen() : markets_({Copper()}), user_(markets_.Tree().User()) {
+        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        std::vector<InstrumentSetup> items;
+        for (int i = 0; i < 40; ++i) items.push_back({"cu" + std::to_string(2401 + i), "沪铜", 0});
+        markets_.NameTable("shfe", items);
+        EXPECT_TRUE(markets_.Init());
+        saved_ = ColorScheme;
+        RegisterQuoteBoard();
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Show();
+        // After the frame has read its scheme: a flash colour no other cell has.
+        ColorScheme.colors[24] = int32_t(RGB(200, 0, 200));
+        std::vector<STKPTR> members;
+        for (int i = 0; i < 40; ++i) {
+            members.push_back(STKPTR(GetMarket(0)->nameTable + i));
+            GetMarket(0)->quotes[i].last = 70000 + i * 10;
+        }
+        block_ = BlockMakeList("铜", members.data(), int(members.size()));
+    }
+    ~FrameBoardOnScreen() override {
+        frame_->Shell->SkipCloseConfirm = true;
+        frame_->Close();
+        delete frame_;
+        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+        ColorScheme = saved_;
+    }
+    // The page's active cell turned into a board of the copper block.
+    TReport* ShowBoard() {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        if (!page || page->CellCount() == 0) return nullptr;
+        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+        MVCDATA_16* data = cell->data;
+        data->blockCount = 1;
+        data->blockIds[0] = uint16_t(block_);
+        data->blockShown = block_;
+        data->columnCount = 3;
+        data->columnIds[0] = 0;
+        data->columnIds[1] = 9;
+        data->columnIds[2] = 6;
+        data->sortColumn = 0;
+        VIEW_ATTR_15 a;
+        InitViewAttr(ViewKind::QuoteBoard, a);
+        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+        a.blockShown = block_;
+        auto* board = dynamic_cast<TReport*>(page->CreateView(cell->node, a, true, 1, false));
+        if (!board) return nullptr;
+        // The frame's small test window leaves the page no width of its own.
+        page->SetBounds(0, 0, 600, 500);
+        board->Activate();
+        EXPECT_TRUE(PumpUntil([&] { return board->rowCount == 40 && board->shown != 0; }));
+        return board;
+    }
+    // The colour in the middle of a grid cell as the screen shows it.
+    static COLORREF CellColour(TReport* board, int col, int row) {
+        const TRect r = board->DrawGrid1->CellRect(col, row);
+        auto g = GrabWindow(board->DrawGrid1->GetHandle());
+        return g.Valid() ? g.At(r.left + 2, (r.top + r.bottom) / 2) : CLR_INVALID;
+    }
+
+    MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    COLORSCHEME saved_;
+    TMFrame* frame_ = nullptr;
+    int block_ = -1;
+};
+
+TEST_F(FrameBoardOnScreen, APushedQuoteFillsTheLastPriceInTheFlashColourUntilItRunsOut) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    const COLORREF flash = COLORREF(ColorScheme.colors[24]) & 0xFFFFFF;
+    int last = -1;  // the last price's column in the market's table
+    for (int c = 0; c < board->attr.columnCount && last < 0; ++c)
+        if (board->attr.columnIds[c] == 6) last = c;
+    ASSERT_GE(last, 1);
+    const int row = 3;                             // cu2403, not the current row
+    const int index = board->rows[row - 1].index;  // a packed record's field, read by value
+    ASSERT_EQ(index, 2);
+    ASSERT_NE(CellColour(board, last, row), flash);
+
+    GetMarket(0)->quotes[2].last = 70100;
+    QuoteEventSlot& slot = QuoteEventRing.slots[0];
+    slot.stock = STKPTR(GetMarket(0)->nameTable + 2);
+    slot.flags = kChangedLast;
+    SendMessageA(frame_->GetHandle(), WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+    EXPECT_TRUE(PumpUntil([&] { return CellColour(board, last, row) == flash; }));
+    EXPECT_NE(CellColour(board, last - 1, row), flash) << "only the last price fills";
+    EXPECT_TRUE(PumpUntil([&] { return CellColour(board, last, row) != flash; })) << "gone after 16 ticks";
+}
+
+TEST_F(FrameBoardOnScreen, TheWheelOverTheBoardMovesItsRowThroughTheMainWindow) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    Application->ProcessMessages();  // the application's message hook in place
+    const HWND grid = board->DrawGrid1->GetHandle();
+    SetFocus(grid);
+    const int before = board->DrawGrid1->Row;
+    Wheel(grid, 40, 60, -120);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == before + 1; }));
+    EXPECT_EQ(board->wheelScrolling, 1);
+    Wheel(grid, 40, 60, -120);
+    Wheel(grid, 40, 60, 120);
+    ASSERT_TRUE(PumpUntil([&] { return board->wheelScrolling == 0; })) << "the wheel has rested";
+    EXPECT_EQ(board->DrawGrid1->Row, before + 1);
+
+    // The wheel goes to the focused window: with the focus outside the board the board is left alone.
+    SetFocus(frame_->GetHandle());
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frame_->GetHandle(); }));
+    Wheel(grid, 40, 60, -120);
+    PumpFor(100);
+    EXPECT_EQ(board->wheelScrolling, 0);
+    EXPECT_EQ(board->DrawGrid1->Row, before + 1);
+}
+
+}  // namespace
