@@ -104,8 +104,8 @@ void TTechForm::Compose() {
         CreateCompatibleBitmap(window, std::max<int>(plotRect.right, 1), std::max<int>(plotRect.bottom, 1));
     HGDIOBJ oldCanvas = SelectObject(memory, canvas);
     CopyFromPicture(offscreen, memory, plotRect);
-    if (selectedPane >= 1 && selectedPane < PaneCount()) {
-        const RECT& p = paneRects[selectedPane];
+    if (activeSubPane >= 1 && activeSubPane < PaneCount()) {
+        const RECT& p = paneRects[activeSubPane];
         const bool right = attr.property & kPropertyValueAxisRight;
         const RECT frame = right ? RECT{p.right - axisWidth + 1, p.top + 1, p.right - 1, p.bottom}
                                  : RECT{p.left, p.top + 1, p.left + axisWidth, p.bottom};
@@ -116,7 +116,8 @@ void TTechForm::Compose() {
         }
     }
     DrawLines(memory);
-    DrawAxisTags(false, memory);
+    // The tags follow the crosshair; without it the last point they marked is stale.
+    if (crosshairOn) DrawAxisTags(false, memory);
     DrawCrosshairLines(memory);
     DrawZoomRect(memory);
     DrawLuoliText(memory);

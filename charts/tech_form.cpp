@@ -229,6 +229,16 @@ void TTechForm::OnViewShown() {
     OnResize = [this](TObject* s) { FormResize(s); };
     FormResize(this);
     MsgPagePaint(MsgPage);
+    // The chart sees its keys before the bar table does.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+    OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseDown(s, b, sh, x, y); };
+    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseUp(s, b, sh, x, y); };
+    DelLine->OnClick = [this](TObject* s) { DelLineClick(s); };
+    A1->OnClick = [this](TObject* s) { A1Click(s); };
+    N35->OnClick = [this](TObject* s) { N35Click(s); };
 }
 
 void TTechForm::ApplyStyle() {
@@ -336,6 +346,13 @@ void TTechForm::WndProc(TMessage& message) {
             OnMouseLeave();
             message.Result = 0;
             return;
+        case WM_CONTEXTMENU: {
+            POINT p{static_cast<int16_t>(LOWORD(message.LParam)), static_cast<int16_t>(HIWORD(message.LParam))};
+            if (message.LParam == -1) GetCursorPos(&p);
+            FormContextPopup(p.x, p.y);
+            message.Result = 0;
+            return;
+        }
         case WM_INDEX_MENU:
             PeriodMenuAt(static_cast<int>(LOWORD(message.LParam)), static_cast<int>(HIWORD(message.LParam)));
             message.Result = 0;
@@ -474,6 +491,11 @@ void TTechForm::ShowContract(const STKPTR& contract, int32_t blockId, const VIEW
     if (active)
         if (ViewServices* services = GetViewServices()) services->LinkContractToOrderPanel(contract, 1);
     LoadDetailItemsOf(attr.contract.Get(), attr.detailItems, false);
+    LoadShownContract(true);
+}
+
+void TTechForm::LoadShownContract(bool updateInfo) {
+    const STKPTR contract = attr.contract.Get();
     ReloadWeights();
     SubscribeData(0, true);
     BuildBarSeries(true, true, 0);
@@ -482,7 +504,7 @@ void TTechForm::ShowContract(const STKPTR& contract, int32_t blockId, const VIEW
     RedrawChart(true);
     ResetSidePanel();
     MsgPagePaint(MsgPage);
-    UpdateInfoWindow();
+    if (updateInfo) UpdateInfoWindow();
     if (ViewServices* services = GetViewServices()) {
         if (HWND frame = services->MainWindow()) {
             SendMessageA(frame, WM_LINKED_STOCK, 0, reinterpret_cast<LPARAM>(this));

@@ -148,6 +148,28 @@ class TTechForm : public TDrawView, public LineChart {
     int AppendVarietyContracts(int marketId, int variety, int position, HMENU menu, std::vector<STKPTR>& table);
     // The overlay of the contract unlinked and released, the series rebuilt keeping the first shown bar.
     void RemoveOverlay(const STKPTR& contract);
+    // Keys (charts/tech_keys.cpp): every key that reaches the chart is taken, the bar table keeps all but Esc.
+    void FormKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    // The release of PgUp or PgDn loads the contract the presses stepped to.
+    void FormKeyUp(TObject* sender, WORD& key, TShiftState shift);
+    // Delete: the line under the pointer, else a selected overlay, the arbitrage, a chained indicator or a sub pane.
+    void DeleteSelection();
+
+    // Mouse (charts/tech_mouse.cpp): drags of pane boundaries and the time axis, the rubber band, drawing, carrying
+    // and erasing lines, selecting indicators and overlays, and the crosshair following the pointer. A null sender
+    // is the keyboard moving the pointer: the cursor kind stays.
+    void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void FormMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // A context menu at a screen point: the line menu over a drawn line, else the pane menu.
+    void FormContextPopup(int screenX, int screenY);
+    void DelLineClick(TObject* sender);
+    void A1Click(TObject* sender);
+    void N35Click(TObject* sender);
+    // The line of the slot destroyed and the table closed up; the current line becomes the count.
+    void RemoveLineAt(uint32_t slot);
+    // The spread's value at a main bar's time (the leg's bar of that time); false when the leg has none.
+    bool ArbitrageValueAt(uint32_t time, double& value) const;
 
     // The bar table shown in place of the picture (mode bit 2).
     void DrawGrid1DrawCell(TObject* sender, int col, int row, TRect rect, TGridDrawState state);
@@ -254,7 +276,6 @@ class TTechForm : public TDrawView, public LineChart {
     RECT linkRects[2] = {};
     int32_t infoLineWidth = 0;
     int32_t titleRowPosition = 0;
-    int32_t selectedPane = 0;
 
     // What rendering and composition were asked, for tests.
     uint32_t renderCount = 0;
@@ -273,6 +294,34 @@ class TTechForm : public TDrawView, public LineChart {
     void WndProc(TMessage& message) override;
 
   private:
+    bool ChartIdle() const;
+    void EnterKey();
+    void EscapeKey();
+    void ZoomKey(bool wider);
+    POINT BarPointerPosition(int slot) const;
+    void MovePointerTo(POINT p);
+    void PlaceCrosshairAtEdge(bool last);
+    void StepCrosshairBar(bool right);
+    void PageBars(bool right, bool ctrl);
+    void StepContract(bool forward);
+    // Weights, subscription, bars, indicators and the side panel of the contract now shown; linked cells follow.
+    void LoadShownContract(bool updateInfo);
+    bool RemoveSelectedChained(int pane);
+    bool AskRemoveSubPane();
+    void RemoveSubPane(int pane);
+    void RemoveOverlayNode(COverlappedStock* node);
+    void HideBarGrid();
+    void CrosshairOff();
+    int PaneAt(int x, int y) const;
+    bool InBarArea(int x) const;
+    // The boundary row between panes k - 1 and k stays at least 32 pixels from either pane's far edge.
+    int BoundaryRowFor(int y) const;
+    void DragTimeAxis(int x);
+    void MoveEditedLine(int x, int y);
+    void IdleMouseMove(TObject* sender, int x, int y);
+    bool SelectAt(int pane, int x, int y);
+    void DrawNewLine(int armed, int pane, int x, int y);
+    void ReleaseArmedTool();
     void BuildMenus();
     void BuildCommandMenus();
     void BuildBarGrid();

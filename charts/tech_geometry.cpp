@@ -1,6 +1,7 @@
 // The candlestick chart's bar geometry.
 #include "charts/tech_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,13 +54,20 @@ double BarStrip::Pitch() const {
     return z.width + z.gap;
 }
 
+int BarStrip::FullCount() const {
+    const double pitch = Pitch();
+    return pitch > 0 ? std::max(static_cast<int>(std::trunc(UsableWidth() / pitch)), 0) : 0;
+}
+
+int BarStrip::DefaultCount() const {
+    const double pitch = Pitch();
+    return pitch > 0 ? std::max(static_cast<int>(std::trunc(UsableWidth() * 0.93 / pitch)), 0) : 0;
+}
+
 uint32_t BarStrip::FirstVisible() const {
     if (fixedFirst != -1) return static_cast<uint32_t>(fixedFirst);
-    double pitch = Pitch();
-    if (pitch <= 0) return 0;
-    double fit = std::trunc(UsableWidth() * 0.93 / pitch);
-    if (fit < 0) fit = 0;
-    return fit < axisCount ? axisCount - static_cast<uint32_t>(fit) : 0;
+    const uint32_t fit = static_cast<uint32_t>(DefaultCount());
+    return fit < axisCount ? axisCount - fit : 0;
 }
 
 int BarStrip::VisibleCount() const {

@@ -51,6 +51,9 @@ struct BarStrip {
     int BarsLeft() const { return plotLeft + AxisOffset(); }
     double Pitch() const;
 
+    // Bars across the usable width, and the 93 % of it that the newest bars fill when the chart follows them.
+    int FullCount() const;
+    int DefaultCount() const;
     uint32_t FirstVisible() const;
     int VisibleCount() const;
     // The axis slot under a client x, counted from the bars' left edge (left of it: the first visible slot);

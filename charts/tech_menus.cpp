@@ -169,7 +169,6 @@ void TTechForm::N7Click(TObject* sender) {
     }
     attr.graphCount = static_cast<uint32_t>(target);
     if ((activeSubPane == 0 && target > 1) || activeSubPane >= target) activeSubPane = target - 1;
-    selectedPane = activeSubPane;
     subPaneMaximised = false;
     InitialPaneRatios(target, nullptr, paneRatios);
     memcpy(keptRatios, paneRatios, sizeof keptRatios);

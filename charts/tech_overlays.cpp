@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charts/tech_form.h"
+#include "marketdata/bar_files.h"
 #include "charts/tech_period.h"
 #include "charts/tech_settings.h"
 #include "core/guarded_heap.h"
@@ -85,6 +86,16 @@ HWND MainFrame() {
 }
 
 }  // namespace
+
+bool TTechForm::ArbitrageValueAt(uint32_t time, double& value) const {
+    uint32_t count = 0;
+    const BarRecord* legBars = InArbitrage() ? NodeBars(overlays, count) : nullptr;
+    CVxIndexVariable* spread = legBars ? Output(panes[0], 0) : nullptr;
+    const int at = spread ? FindBarByTime(legBars, static_cast<int>(count), time) : -1;
+    if (at < 0 || static_cast<uint32_t>(at) >= panes[0]->computedCount) return false;
+    value = spread->GetValue(static_cast<uint32_t>(at));
+    return true;
+}
 
 uint32_t TTechForm::FirstShownTime() const {
     return axisCount ? timeAxis[std::min(GetFirstVisibleBar(), axisCount - 1)] : 0;

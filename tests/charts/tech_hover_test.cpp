@@ -124,18 +124,29 @@ TEST_F(TechHover, LeavingTheChartTakesTheTipAndTheCrosshairPoint) {
     DoubleClick(window, x, chart->paneRects[0].top + 40);
     ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
     MouseMove(window, x, y);
-    PumpFor(20);
+    ASSERT_TRUE(PumpUntil([&] { return chart->mouseTracking && chart->crosshairPoint.y == y; }));
     Hover(chart, x, y);
     ASSERT_EQ(tips.shown.size(), 1u);
-    chart->crosshairPoint = POINT{x, y};
-    chart->mouseTracking = true;
+
+    // The tip stays while the pointer rests within 3 pixels of where it was asked, and goes at 4.
+    MouseMove(window, x + 3, y - 3);
+    ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.x == x + 3; }));
+    EXPECT_EQ(tips.hidden, 0);
+    MouseMove(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.x == x; }));
+    Hover(chart, x, y);
+    MouseMove(window, x, y + 4);
+    ASSERT_TRUE(PumpUntil([&] { return tips.hidden == 1; }));
+    EXPECT_EQ(chart->tipAnchor.x, -1);
+    MouseMove(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.y == y; }));
+    Hover(chart, x, y);
+    ASSERT_EQ(tips.shown.size(), 3u);
     chart->cursorKind = 2;
-    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
-    TrackMouseEvent(&track);
 
     MouseLeave(window);
     ASSERT_TRUE(PumpUntil([&] { return !chart->mouseTracking; }));
-    EXPECT_EQ(tips.hidden, 1);
+    EXPECT_EQ(tips.hidden, 2);
     EXPECT_EQ(chart->tipAnchor.x, -1);
     EXPECT_EQ(chart->cursorKind, 0);
     EXPECT_EQ(chart->mousePoint.x, -1);

@@ -161,12 +161,12 @@ TEST_F(TechRender, OnlyASelectedSubPanesAxisColumnIsFramed) {
     ASSERT_NE(chart, nullptr);
     const RECT& p1 = chart->paneRects[1];
     const RECT& p0 = chart->paneRects[0];
-    chart->selectedPane = 0;
+    chart->activeSubPane = 0;
     chart->RedrawChart(true);
     WindowImage shot = Shown(chart);
     EXPECT_NE(shot.At(p0.left, p0.top + 30), Colour(14));
     EXPECT_NE(shot.At(p1.left, p1.top + 30), Colour(14));
-    chart->selectedPane = 1;
+    chart->activeSubPane = 1;
     chart->RedrawChart(true);
     shot = Shown(chart);
     EXPECT_EQ(shot.At(p1.left, p1.top + 30), Colour(14));
@@ -253,7 +253,8 @@ TEST_F(TechRender, DoubleClickTogglesTheCrosshairAndRestoresThePixels) {
     chart->RedrawChart(true);
     const WindowImage before = Shown(chart);
     const RECT& p0 = chart->paneRects[0];
-    const int x = 400, y = p0.top + 50;
+    // In the headroom above the bars: a press on an indicator's line would also select it.
+    const int x = 400, y = p0.top + kPaneLegendRow + 3;
     DoubleClick(window, x, y);
     ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
     EXPECT_TRUE(chart->Panel2->GetVisible());

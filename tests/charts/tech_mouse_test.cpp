@@ -1,0 +1,164 @@
+// The candlestick chart's mouse, through clicks and moves on its window: the pane boundary drag kept 32 pixels from
+// either pane's edge, the time-axis drag showing older bars, lines drawn with the armed tool, the eraser, the
+// regression tools refused outside the price pane, and the cursor over lines, boundaries and the axis.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/line_object.h"
+#include "charts/line_tool_host.h"
+#include "formula/chart_geometry.h"
+#include "tech_fixture.h"
+
+namespace vxtest {
+namespace {
+
+class ArmedTools : public LineToolHost {
+  public:
+    int32_t GetArmedTool() override { return armed; }
+    void SetArmedTool(int32_t kind) override { armed = kind; }
+    TLineToolBox* GetLineToolBox() override { return nullptr; }
+    LineChart* GetActiveLineChart() override { return nullptr; }
+    HWND GetFrameWindow() override { return nullptr; }
+    void LineToolBoxClosed() override {}
+    int32_t armed = -1;
+};
+
+class TechMouse : public TechTest {
+  protected:
+    TechMouse() { SetLineToolHost(&tools); }
+    ~TechMouse() override { SetLineToolHost(nullptr); }
+    static void Settle(TTechForm* chart, int x, int y) {
+        PumpUntil([&] { return chart->mousePoint.x == x && chart->mousePoint.y == y; }, 2000);
+    }
+    ArmedTools tools;
+};
+
+TEST_F(TechMouse, ABoundaryDragKeepsBothPanesAtLeast32Pixels) {
+    ASSERT_TRUE(ready);
+    MVCDATA_16 record = Record(3, {"K", "MACD", "VOL"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const HWND window = chart->GetHandle();
+    const int x = chart->Strip().SlotCentre(200), boundary = chart->paneRects[1].top;
+    MouseMove(window, x, boundary);
+    ASSERT_TRUE(PumpUntil([&] { return chart->cursorKind == 4; }));
+    MouseDown(window, x, boundary);
+    ASSERT_TRUE(PumpUntil([&] { return chart->splitterDrag == 1; }));
+    MouseMove(window, x, chart->paneRects[2].top - 2);  // far into the lower pane
+    MouseUp(window, x, chart->paneRects[2].top - 2);
+    ASSERT_TRUE(PumpUntil([&] { return chart->splitterDrag == 0; }));
+    EXPECT_GE(chart->paneRects[1].bottom - chart->paneRects[1].top, 32);
+    EXPECT_LE(chart->paneRects[1].bottom - chart->paneRects[1].top, 34);
+    const double share = chart->GetPaneRatio(0);
+
+    const int moved = chart->paneRects[1].top;
+    MouseDown(window, x, moved);
+    ASSERT_TRUE(PumpUntil([&] { return chart->splitterDrag == 1; }));
+    MouseMove(window, x, chart->paneRects[0].top + 5);
+    MouseUp(window, x, chart->paneRects[0].top + 5);
+    ASSERT_TRUE(PumpUntil([&] { return chart->splitterDrag == 0; }));
+    EXPECT_GE(chart->paneRects[0].bottom - chart->paneRects[0].top, 32);
+    EXPECT_LE(chart->paneRects[0].bottom - chart->paneRects[0].top, 34);
+    EXPECT_LT(chart->GetPaneRatio(0), share);
+}
+
+TEST_F(TechMouse, DraggingTheTimeAxisRightShowsOlderBars) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    chart->zoomLevel = 20;
+    chart->RenderChart();
+    const HWND window = chart->GetHandle();
+    const int y = chart->plotRect.bottom - 8, x = chart->Strip().SlotCentre(chart->Strip().FirstVisible() + 5);
+    const uint32_t first = chart->Strip().FirstVisible();
+    const int pitch = static_cast<int>(chart->Strip().Pitch());
+    MouseMove(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->cursorKind == 7; }));
+    MouseDown(window, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->axisDrag; }));
+    MouseMove(window, x + 3 * pitch, y);  // the first step stops following the newest bars
+    Settle(chart, x + 3 * pitch, y);
+    EXPECT_EQ(chart->fixedFirstBar, static_cast<int32_t>(first));
+    MouseMove(window, x + 6 * pitch, y);
+    Settle(chart, x + 6 * pitch, y);
+    EXPECT_EQ(chart->fixedFirstBar, static_cast<int32_t>(first) - 3);
+    MouseMove(window, x + 4 * pitch, y);  // and back left: newer bars
+    Settle(chart, x + 4 * pitch, y);
+    EXPECT_EQ(chart->fixedFirstBar, static_cast<int32_t>(first) - 1);
+    MouseUp(window, x + 4 * pitch, y);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->axisDrag; }));
+    EXPECT_EQ(chart->crosshairPoint.x, -1);
+}
+
+TEST_F(TechMouse, ASegmentIsDrawnInTwoClicksAndTheToolDisarms) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    const HWND window = chart->GetHandle();
+    const int top = chart->paneRects[0].top + 60, x0 = chart->Strip().SlotCentre(200),
+              x1 = chart->Strip().SlotCentre(240);
+    tools.armed = 2;
+    Click(window, x0, top);
+    ASSERT_TRUE(PumpUntil([&] { return chart->lineCount == 1; }));
+    EXPECT_EQ(chart->lineEditState, 1);
+    EXPECT_EQ(chart->cursorKind, 1);
+    MouseMove(window, x1, top + 40);
+    Settle(chart, x1, top + 40);
+    Click(window, x1, top + 40);
+    ASSERT_TRUE(PumpUntil([&] { return chart->lineEditState == 0; }));
+    TLine* line = chart->lines[0];
+    EXPECT_EQ(line->state, LINE_PLACED);
+    // Each anchor lands on a bar near its click (the snap to highs and lows may pick a neighbour).
+    const int first = FindTimeIndex(chart->timeAxis, static_cast<int>(chart->axisCount), line->anchors[0].time);
+    const int second = FindTimeIndex(chart->timeAxis, static_cast<int>(chart->axisCount), line->anchors[1].time);
+    EXPECT_NEAR(first, 200, 10);
+    EXPECT_NEAR(second, 240, 10);
+    EXPECT_EQ(tools.armed, -1);
+    EXPECT_EQ(chart->currentLine, 1u);
+
+    // Resting on its anchor shows the anchor cursor; the armed eraser takes the line at a click, unasked.
+    MouseMove(window, line->anchors[1].x, line->anchors[1].y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->cursorKind == 6; }));
+    tools.armed = 18;
+    MouseMove(window, line->anchors[1].x, line->anchors[1].y + 1);
+    ASSERT_TRUE(PumpUntil([&] { return chart->cursorKind == 5; }));
+    Click(window, line->anchors[1].x, line->anchors[1].y + 1);
+    ASSERT_TRUE(PumpUntil([&] { return chart->lineCount == 0; }));
+    EXPECT_EQ(tools.armed, -1);
+    chart = Open(Ref(kStock, 0), 8);
+    EXPECT_EQ(chart->lineCount, 0u);  // the file lost it too
+}
+
+TEST_F(TechMouse, RegressionToolsRefuseOutsideThePricePaneAndStayArmed) {
+    ASSERT_TRUE(ready);
+    MVCDATA_16 record = Record(2, {"K", "MACD"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const HWND window = chart->GetHandle();
+    const int x = chart->Strip().SlotCentre(200);
+    MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    tools.armed = 13;
+    Click(window, x, chart->paneRects[1].top + 40);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+    PumpFor(20);
+    EXPECT_EQ(boxes.LastText(), reinterpret_cast<const char*>(u8"线性回归带和回归通道只能在主图上绘制。  "));
+    EXPECT_EQ(chart->lineCount, 0u);
+    EXPECT_EQ(tools.armed, 13);
+}
+
+TEST_F(TechMouse, AClickInASubPaneMakesItActiveAndAClickInPaneZeroDoesNot) {
+    ASSERT_TRUE(ready);
+    MVCDATA_16 record = Record(3, {"K", "MACD", "VOL"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const HWND window = chart->GetHandle();
+    EXPECT_EQ(chart->activeSubPane, 2);
+    const int x = chart->Strip().SlotCentre(200);
+    Click(window, x, chart->paneRects[1].top + 30);
+    ASSERT_TRUE(PumpUntil([&] { return chart->activeSubPane == 1; }));
+    Click(window, x, chart->paneRects[0].top + 30);
+    PumpFor(50);
+    EXPECT_EQ(chart->activeSubPane, 1);
+    EXPECT_FALSE(chart->zoneSelecting);  // the click's band ended with the button
+}
+
+}  // namespace
+}  // namespace vxtest
