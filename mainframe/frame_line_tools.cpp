@@ -1,13 +1,15 @@
-// The drawing tools' host answered by the main frame, and the frame's drawing-tool command.
+// The drawing tools' host answered by the main frame, and the frame's drawing-tool button and menu commands.
 #include "mainframe/frame_line_tools.h"
 
 #include <string>
 
+#include "charts/line_object.h"
 #include "charts/line_tool_box.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -39,11 +41,18 @@ class FrameLineTools : public LineToolHost {
     TMFrame& f_;
 };
 
+template <void (TMFrame::*Handler)(TObject*)>
 bool BindClick(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* control = dynamic_cast<TControl*>(c);
-    if (!control || (event != "Click" && event != "OnClick")) return false;
+    if (event != "Click" && event != "OnClick") return false;
     TMFrame* frame = &f;
-    control->OnClick = [frame](TObject* sender) { frame->LineBtnClick(sender); };
+    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
+    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+        item->OnClick = std::move(fn);
+    } else if (auto* control = dynamic_cast<TControl*>(c)) {
+        control->OnClick = std::move(fn);
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -85,9 +94,53 @@ void TMFrame::LineBtnClick(TObject*) {
     if (chart) chart->SetLineToolsChecked(false);
 }
 
+void TMFrame::MenuItem128Click(TObject*) {
+    if (!ActiveLineChart(*this) || !LineToolBox) return;
+    for (int kind = 1; kind <= 29; ++kind) {
+        auto* item = dynamic_cast<TMenuItem*>(FindFrameComponent("Line" + std::to_string(kind)));
+        TSpeedButton* button = LineToolBox->ButtonOf(kind);
+        if (item && button) item->Checked = button->Down;
+    }
+}
+
+void TMFrame::LineClick(TObject* sender) {
+    if (!ActiveLineChart(*this)) return;
+    auto* item = dynamic_cast<TComponent*>(sender);
+    if (!item) return;
+    const int32_t kind = static_cast<int32_t>(item->Tag);
+    LineBtnClick(LineBtn);
+    // The box may have been made or hidden above; the chart is still the active view.
+    LineChart* chart = ActiveLineChart(*this);
+    if (LineToolKind >= 0 && LineToolBox) LineToolBox->ReleaseToolButton();
+    if (kind == LTK_DELETEALL) {
+        LineToolKind = -1;
+        if (MessageBoxA(nullptr, "删除所有的自画线吗？  ", "确认", MB_TOPMOST | MB_ICONQUESTION | MB_YESNO) == IDYES &&
+            chart)
+            chart->DeleteAllLines();
+        return;
+    }
+    if (kind == LineToolKind) {
+        LineToolKind = -1;
+        return;
+    }
+    LineToolKind = kind;
+    if (TSpeedButton* button = LineToolBox ? LineToolBox->ButtonOf(kind) : nullptr) button->Down = true;
+}
+
+void TMFrame::Line28Click(TObject*) {
+    if (!ActiveLineChart(*this)) return;
+    LineBtnClick(LineBtn);
+    Line28->Checked = !Line28->Checked;
+    if (LineToolBox) LineToolBox->B28->Down = Line28->Checked;
+    if (LineChart* chart = ActiveLineChart(*this)) chart->SetLuoliPanel(Line28->Checked);
+}
+
 const FrameHandlerBlock& LineToolHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"LineBtnClick", BindClick},
+        {"LineBtnClick", BindClick<&TMFrame::LineBtnClick>},
+        {"MenuItem128Click", BindClick<&TMFrame::MenuItem128Click>},
+        {"LineClick", BindClick<&TMFrame::LineClick>},
+        {"Line28Click", BindClick<&TMFrame::Line28Click>},
     };
     return block;
 }

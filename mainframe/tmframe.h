@@ -238,8 +238,12 @@ class TMFrame : public TForm {
     void SysPageClick(TObject* Sender);
     void PageBarAdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
     void DrawPageButton(HDC dc, TToolButton* button, bool hot);
-    // Drawing tools (mainframe/frame_line_tools.cpp): the toolbar button opens and closes the tool box.
+    // Drawing tools (mainframe/frame_line_tools.cpp): the toolbar button opens and closes the tool box; the items of
+    // "画线工具" arm a tool, delete every drawn line or toggle the 螺历 panel of the active candlestick chart.
     void LineBtnClick(TObject* Sender);
+    void MenuItem128Click(TObject* Sender);
+    void LineClick(TObject* Sender);
+    void Line28Click(TObject* Sender);
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 

@@ -1,6 +1,7 @@
 // The main frame's drawing-tool button: a click opens the tool box once, as the frame's child beside its right
 // edge, over a candlestick chart only; a second click closes it and raises the armed tool's button; the box follows
-// the active cell; the chart's drawing-tools item follows the box.
+// the active cell; the chart's drawing-tools item follows the box. The items of "画线工具" arm, disarm, delete all
+// and toggle 螺历 as the box's buttons do.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,6 +164,59 @@ TEST_F(FrameLineTools, ClosingTheBoxRaisesTheButtonAndUnticksTheCharts) {
     vxtest::Click(frame_->LineToolBox->GetHandle(), all->Left + 5, all->Top + 5);
     vxtest::PumpFor(50);
     EXPECT_EQ(chart->deletes, 1);
+}
+
+TEST_F(FrameLineTools, MenuItemsArmDisarmAndDeleteAsTheBoxDoes) {
+    // Over another view the items do nothing.
+    ASSERT_NE(ShowView(ViewKind::Blank), nullptr);
+    frame_->Line5->Click();
+    EXPECT_EQ(frame_->LineToolKind, -1);
+    EXPECT_EQ(frame_->LineToolBox, nullptr);
+
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    frame_->Line5->Click();
+    ASSERT_NE(frame_->LineToolBox, nullptr);
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(frame_->LineToolKind, LTK_GOLDLINE);
+    EXPECT_TRUE(frame_->LineToolBox->ButtonOf(LTK_GOLDLINE)->Down);
+    // The opening menu's checks mirror the box's buttons.
+    frame_->MenuItem128->Click();
+    EXPECT_TRUE(frame_->Line5->Checked);
+    EXPECT_FALSE(frame_->Line15->Checked);
+
+    // Another tool takes over; choosing the armed tool again disarms it.
+    frame_->Line15->Click();
+    EXPECT_EQ(frame_->LineToolKind, 15);
+    EXPECT_FALSE(frame_->LineToolBox->ButtonOf(LTK_GOLDLINE)->Down);
+    frame_->Line15->Click();
+    EXPECT_EQ(frame_->LineToolKind, -1);
+    EXPECT_FALSE(frame_->LineToolBox->ButtonOf(15)->Down);
+
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDNO);
+    frame_->Line5->Click();
+    frame_->Line19->Click();
+    EXPECT_EQ(boxes.LastText(), reinterpret_cast<const char*>(u8"删除所有的自画线吗？  "));
+    EXPECT_EQ(frame_->LineToolKind, -1);
+    EXPECT_EQ(chart->deletes, 0);
+    boxes.Answer(IDYES);
+    frame_->Line19->Click();
+    EXPECT_EQ(chart->deletes, 1);
+}
+
+TEST_F(FrameLineTools, LuoliItemTogglesTheChartsPanelWithTheBoxsButton) {
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    frame_->Line28->Click();
+    EXPECT_TRUE(frame_->Line28->Checked);
+    ASSERT_NE(frame_->LineToolBox, nullptr);
+    EXPECT_TRUE(frame_->LineToolBox->B28->Down);
+    EXPECT_TRUE(chart->luoli);
+    frame_->Line28->Click();
+    EXPECT_FALSE(frame_->Line28->Checked);
+    EXPECT_FALSE(frame_->LineToolBox->B28->Down);
+    EXPECT_FALSE(chart->luoli);
 }
 
 }  // namespace
