@@ -102,6 +102,16 @@ class TechChartPage {
         return chart_;
     }
 
+    // A blank view in the cell in place of the chart, so the chart and the data only it held go.
+    void Close() {
+        if (!page_) return;
+        VIEW_ATTR_15 blank;
+        blank.kind = ViewKind::Blank;
+        page_->page->CreateView(page_->page->Cells->GetAt(0)->node, blank, false, 1, false);
+        chart_ = nullptr;
+        RunPending();
+    }
+
     // Empty when the chart shows every bar of its file with every pane computed, else what is missing.
     std::string Missing() const {
         if (!made_) return "market tree not made";

@@ -40,18 +40,25 @@ void RenderAndCompose(benchmark::State& state) {
 }
 BENCHMARK(RenderAndCompose)->Unit(benchmark::kMillisecond);
 
-// The chart's first show on 140,000 bars; every round opens the same page cell anew.
+// The chart's first show on 140,000 bars of a contract no chart has held yet, in a cell whose chart of another
+// contract has just gone (the first such chart of the process opened before timing).
 void OpenLargeChart(benchmark::State& state) {
     bench::TechChartPage page(140000, 1920, 1080);
+    page.Open(bench::TechChartPage::kContracts - 1, {"VOL", "MACD"});
+    if (!Complete(state, page)) return;
+    int contract = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(page.Open(0, {"VOL", "MACD"}));
+        state.PauseTiming();
+        page.Close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(page.Open(contract++, {"VOL", "MACD"}));
         state.PauseTiming();
         const bool complete = Complete(state, page);
         state.ResumeTiming();
         if (!complete) break;
     }
 }
-BENCHMARK(OpenLargeChart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenLargeChart)->Unit(benchmark::kMillisecond)->Iterations(bench::TechChartPage::kContracts - 1);
 
 // What the file load alone takes: the one-minute file read into a bar agent's records.
 void LoadLargeFile(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "charts/line_object.h"
 #include "charts/luoli_panel.h"
 #include "charts/tech_form.h"
+#include "charts/tech_node_bars.h"
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
 #include "charts/tech_settings.h"
@@ -40,10 +41,6 @@ void CopyFromPicture(EDibBitmap* picture, HDC target, const RECT& r) {
     BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, source, r.left, r.top, SRCCOPY);
     picture->Deselect(old);
     DeleteDC(source);
-}
-
-double ScaleOf(const NAMEITEM* item) {
-    return item && item->divisor ? static_cast<double>(item->divisor) : 1.0;
 }
 
 }  // namespace
@@ -98,11 +95,15 @@ void TTechForm::Compose() {
         renderFlags &= ~2u;
         RenderChart();
     }
+    if (!composed) composed = new EDibBitmap();
     HDC window = GetDC(GetHandle());
+    composed->Create(window, plotRect.right, plotRect.bottom);
+    if (!composed->bitmap) {
+        ReleaseDC(GetHandle(), window);
+        return;
+    }
     HDC memory = CreateCompatibleDC(window);
-    HBITMAP canvas =
-        CreateCompatibleBitmap(window, std::max<int>(plotRect.right, 1), std::max<int>(plotRect.bottom, 1));
-    HGDIOBJ oldCanvas = SelectObject(memory, canvas);
+    HGDIOBJ oldCanvas = composed->Select(memory);
     CopyFromPicture(offscreen, memory, plotRect);
     if (activeSubPane >= 1 && activeSubPane < PaneCount()) {
         const RECT& p = paneRects[activeSubPane];
@@ -124,8 +125,7 @@ void TTechForm::Compose() {
     DrawProgressBar(memory);
     BitBlt(window, plotRect.left, plotRect.top, plotRect.right - plotRect.left, plotRect.bottom - plotRect.top, memory,
            plotRect.left, plotRect.top, SRCCOPY);
-    SelectObject(memory, oldCanvas);
-    DeleteObject(canvas);
+    composed->Deselect(oldCanvas);
     DeleteDC(memory);
     ReleaseDC(GetHandle(), window);
 }
@@ -357,7 +357,7 @@ void TTechForm::UpdateInfoWindow() {
     }
     const double factor = priceConversionOn ? conversionFactor : 1.0;
     const int decimals = priceConversionOn ? conversionDecimals : nameEntry->decimals;
-    const double scale = ScaleOf(nameEntry);
+    const double scale = ChartPriceScale(nameEntry);
     auto shown = [&](int32_t raw) { return raw / scale * factor; };
     auto put = [&](TLabel* label, const char* text, int colourSlot) {
         label->SetText(text);

@@ -566,6 +566,8 @@ void TTechForm::FormClose(TObject* sender, TCloseAction& action) {
     ClearLines();
     delete offscreen;
     offscreen = nullptr;
+    delete composed;
+    composed = nullptr;
     action = caFree;
 }
 

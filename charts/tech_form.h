@@ -253,6 +253,8 @@ class TTechForm : public TDrawView, public LineChart {
     bool recomputeFlagged = false;
     POINT tipAnchor{-1, -1};
     EDibBitmap* offscreen = nullptr;
+    // The picture and its transient layer composed before one copy to the window, kept between compositions.
+    EDibBitmap* composed = nullptr;
     uint32_t loadPercent = 100;
     uint8_t overlayRelative = 0;
     uint32_t arbitragePriceField = 0;

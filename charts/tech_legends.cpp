@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charts/tech_form.h"
+#include "charts/tech_node_bars.h"
 #include "charts/tech_render.h"
 #include "charts/trend_paint_tools.h"
 #include "core/color_scheme.h"
@@ -18,20 +19,6 @@
 #include "win32/win32.h"
 
 namespace {
-
-double ScaleOf(const NAMEITEM* item) {
-    return item && item->divisor ? static_cast<double>(item->divisor) : 1.0;
-}
-
-const BarRecord* SeriesOf(const COverlappedStock* node, int& count) {
-    count = 0;
-    CDataAgent* agent = node && node->agent1 >= 0 ? GetDataAgent(node->agent1) : nullptr;
-    if (!agent) return nullptr;
-    void* buffer = nullptr;
-    agent->GetData(&buffer, &count);
-    if (!buffer || count < 0) count = 0;
-    return static_cast<const BarRecord*>(buffer);
-}
 
 COLORREF OutputColour(const CVxIndexVariable* v) {
     const uint8_t kind = v->lineKind;
@@ -50,6 +37,11 @@ struct LegendPen {
         return x;
     }
 };
+
+// Where a legend entry was drawn, for hit tests: from its first to its last x, at least the band's height.
+RECT LegendBox(int from, int to, const RECT& band, int fontHeight) {
+    return RECT{from, band.top, std::max(to, from), std::max<int>(band.top + fontHeight, band.bottom)};
+}
 
 }  // namespace
 
@@ -73,7 +65,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
     const uint32_t slotTime = timeAxis && slot >= 0 ? timeAxis[slot] : 0;
     const int bar = slotTime ? FindBarByTime(bars, static_cast<int>(barCount), slotTime) : -1;
     const int height = std::max<int>(TextExtent(dc, font, "0").cy, 1);
-    const double mainScale = ScaleOf(nameEntry);
+    const double mainScale = ChartPriceScale(nameEntry);
     char format[32], text[128];
 
     for (int i = 0; i < PaneCount(); ++i) {
@@ -94,10 +86,12 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
             const uint8_t mode = overlays->flag;
             snprintf(text, sizeof text, "%s(%s) %s%s%s", head->name, kind, nameEntry ? nameEntry->name : "",
                      mode ? "-" : "/", second);
+            const int from = pen.x;
             pen.Put(text, SchemeColor(12));
-            int n = 0;
-            const BarRecord* series = SeriesOf(overlays, n);
-            const int at = slotTime ? FindBarByTime(series, n, slotTime) : -1;
+            overlays->legendRect = LegendBox(from, pen.x, band, height);
+            uint32_t n = 0;
+            const BarRecord* series = NodeBars(overlays, n);
+            const int at = slotTime ? FindBarByTime(series, static_cast<int>(n), slotTime) : -1;
             CVxIndexVariable* output = head->GetVariable(0);
             const bool valued = at >= 0 && static_cast<uint32_t>(at) < head->computedCount;
             const int legDigits = overlays->nameEntry ? overlays->nameEntry->decimals : 0;
@@ -124,27 +118,39 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
         }
 
         if (i == 0 && overlays) {
+            const int titleFrom = pen.x;
             pen.Put(IndexTitleText(head).c_str(), SchemeColor(12));
+            const RECT title = LegendBox(titleFrom, pen.x, band, height);
+            head->titleRect[0] = title.left;
+            head->titleRect[1] = title.top;
+            head->titleRect[2] = title.right;
+            head->titleRect[3] = title.bottom;
             pen.Put("  叠加 ", SchemeColor(12));
             const int shownSlot = crosshairOn && cursorBar >= 0 ? cursorBar : static_cast<int>(axisCount) - 1;
             const uint32_t t = timeAxis && shownSlot >= 0 ? timeAxis[shownSlot] : 0;
             const int mainAt = t ? FindBarByTime(bars, static_cast<int>(barCount), t) : -1;
-            for (COverlappedStock* node = overlays; node && pen.x < band.right; node = node->next) {
+            for (COverlappedStock* node = overlays; node; node = node->next) {
+                // A contract past the band's end has no legend to hit.
+                node->legendRect = RECT{};
+                if (pen.x >= band.right) continue;
+                const int from = pen.x;
                 const CVxIndexVariable* first = node->index ? node->index->GetVariable(0) : nullptr;
                 pen.Put(node->nameEntry ? node->nameEntry->name : node->code,
                         first ? first->PaintColour() & 0xFFFFFF : SchemeColor(12));
                 pen.Put("价差:", SchemeColor(12));
-                int n = 0;
-                const BarRecord* series = SeriesOf(node, n);
-                const int at = t ? FindBarByTime(series, n, t) : -1;
+                uint32_t n = 0;
+                const BarRecord* series = NodeBars(node, n);
+                const int at = t ? FindBarByTime(series, static_cast<int>(n), t) : -1;
                 if (mainAt < 0 || at < 0) {
                     pen.Put("---", SchemeColor(12));
                 } else {
-                    const double spread = bars[mainAt].close / mainScale - series[at].close / ScaleOf(node->nameEntry);
+                    const double spread =
+                        bars[mainAt].close / mainScale - series[at].close / ChartPriceScale(node->nameEntry);
                     DecimalFormat(format, sizeof format, "%%.%df", nameEntry ? nameEntry->decimals : 2);
                     snprintf(text, sizeof text, format, spread);
                     pen.Put(text, SchemeColor(spread > 0 ? 20 : 18));
                 }
+                node->legendRect = LegendBox(from, pen.x, band, height);
                 pen.x += 6;
             }
             continue;
@@ -179,10 +185,11 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
                 }
                 pen.Put(text, OutputColour(v));
             }
-            index->titleRect[0] = from;
-            index->titleRect[1] = band.top;
-            index->titleRect[2] = std::max(pen.x, from);
-            index->titleRect[3] = std::max<int>(band.top + height, band.bottom);
+            const RECT box = LegendBox(from, pen.x, band, height);
+            index->titleRect[0] = box.left;
+            index->titleRect[1] = box.top;
+            index->titleRect[2] = box.right;
+            index->titleRect[3] = box.bottom;
             pen.x += 4;
         }
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charts/tech_form.h"
-#include "marketdata/bar_files.h"
+#include "charts/tech_node_bars.h"
 #include "charts/tech_period.h"
 #include "charts/tech_settings.h"
 #include "core/guarded_heap.h"
@@ -20,6 +20,7 @@
 #include "formula/index_param_file.h"
 #include "formula/index_record.h"
 #include "formula/index_store.h"
+#include "marketdata/bar_files.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/data_records.h"
 #include "marketdata/instrument_lookup.h"
@@ -31,18 +32,6 @@ namespace {
 
 const char kArbitrageName[] = "套利分析";
 
-const BarRecord* NodeBars(const COverlappedStock* node, uint32_t& count) {
-    count = 0;
-    CDataAgent* agent = node && node->agent1 >= 0 ? GetDataAgent(node->agent1) : nullptr;
-    if (!agent) return nullptr;
-    void* buffer = nullptr;
-    int n = 0;
-    agent->GetData(&buffer, &n);
-    if (!buffer || n <= 0) return nullptr;
-    count = static_cast<uint32_t>(n);
-    return static_cast<const BarRecord*>(buffer);
-}
-
 // Extra trading code when the name table has one, else the name-table code; upper case, always ended.
 void NodeCode(const STKPTR& contract, const NAMEITEM* item, char (&code)[21]) {
     const char* ext = GetExtCode(contract);
@@ -50,11 +39,6 @@ void NodeCode(const STKPTR& contract, const NAMEITEM* item, char (&code)[21]) {
     memset(code, 0, sizeof code);
     for (size_t i = 0; i + 1 < sizeof code && shown[i]; ++i)
         code[i] = static_cast<char>(toupper(static_cast<unsigned char>(shown[i])));
-}
-
-// A price scale of 0 would divide by zero: it reads 1.
-double ScaleOf(const NAMEITEM* item) {
-    return item && item->divisor ? static_cast<double>(item->divisor) : 1.0;
 }
 
 int32_t PriceOf(const BarRecord& bar, uint32_t field) {
@@ -262,7 +246,7 @@ void TTechForm::ComputeArbitrage() {
     CVxIndexVariable* first = Output(panes[0], 0);
     CVxIndexVariable* second = Output(panes[0], 1);
     if (!first || !legBars) return;
-    const double mainScale = ScaleOf(nameEntry), legScale = ScaleOf(leg->nameEntry);
+    const double mainScale = ChartPriceScale(nameEntry), legScale = ChartPriceScale(leg->nameEntry);
     const uint32_t field = arbitragePriceField;
     const uint8_t mode = leg->flag;
     double& dmin = arbitrageRanges[0];

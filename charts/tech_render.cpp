@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charts/tech_form.h"
+#include "charts/tech_node_bars.h"
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
 #include "charts/tech_settings.h"
@@ -44,23 +45,6 @@ TechWindowDc::~TechWindowDc() {
 }
 
 namespace {
-
-// A price scale of 0 would divide by nothing; such a contract's prices are taken as they are.
-double PriceScaleOf(const NAMEITEM* item) {
-    return item && item->divisor ? static_cast<double>(item->divisor) : 1.0;
-}
-
-const BarRecord* NodeBars(const COverlappedStock* node, uint32_t& count) {
-    count = 0;
-    CDataAgent* agent = node && node->agent1 >= 0 ? GetDataAgent(node->agent1) : nullptr;
-    if (!agent) return nullptr;
-    void* buffer = nullptr;
-    int n = 0;
-    agent->GetData(&buffer, &n);
-    if (!buffer || n <= 0) return nullptr;
-    count = static_cast<uint32_t>(n);
-    return static_cast<const BarRecord*>(buffer);
-}
 
 bool Computed(const CVxIndex* index) {
     return index && index->computedCount > 0;
@@ -177,7 +161,7 @@ void TTechForm::RenderChart() {
     const bool subInverted = inverted && ChartReverseSub;
     const bool decorations = !axisDrag && !(renderFlags & 1);
     const double factor = priceConversionOn ? conversionFactor : 1.0;
-    const double scale = PriceScaleOf(nameEntry);
+    const double scale = ChartPriceScale(nameEntry);
 
     if (timeAxis && axisCount > 0) {
         int8_t type = 0;
@@ -331,6 +315,7 @@ void TTechForm::RenderChart() {
                 EmptyRange(lo, hi);
             if (!overlayRelative)
                 for (NodeRange& r : nodes) r.lo = lo, r.hi = hi;
+            for (NodeRange& r : nodes) r.node->range[0] = r.lo, r.node->range[1] = r.hi;
             min0 = lo;
             max0 = hi;
             double base = 0;
@@ -454,7 +439,7 @@ void TTechForm::DrawInfoLine(HDC given) {
     HFONT font = MakeSchemeFont(15);
     const STKPTR contract = attr.contract.Get();
     const QuoteRecord* quote = QuoteOfContract(contract);
-    const double scale = PriceScaleOf(nameEntry);
+    const double scale = ChartPriceScale(nameEntry);
     const int decimals = nameEntry->decimals;
     const int32_t reference = quote ? ValueOrZeroOf(quote->prevSettlement) : 0;
     int x = x0;

@@ -50,7 +50,10 @@ bool IndexOverlapsWindow(const CVxIndex* index, const IndexPaneFrame& frame) {
 
 int MapChartBar(const CVxIndex* index, const IndexPaneFrame& frame, uint32_t i) {
     const int count = static_cast<int>(std::min<uint32_t>(frame.barCount, 0x7FFFFFFF));
-    const int j = FindBarByTime(frame.bars, count, frame.times[i]);
+    // Without overlays the axis is the bars' own times, so the slot itself is the bar and no search is needed.
+    const int j = i < static_cast<uint32_t>(count) && frame.bars[i].time == frame.times[i]
+                      ? static_cast<int>(i)
+                      : FindBarByTime(frame.bars, count, frame.times[i]);
     if (j < 0 || static_cast<uint32_t>(j) >= index->computedCount) return -1;
     return j;
 }

@@ -104,8 +104,9 @@ class COverlappedStock {
     STKPTR contract;
     CVxIndex* index = nullptr;
     uint8_t flag = 1;
-    uint32_t work[5] = {};
-    uint8_t workBytes[16] = {};
+    // Written by the chart's rendering: the node's value range and where its legend was drawn, for hit tests.
+    double range[2] = {};
+    RECT legendRect{};
     int32_t agent1 = -1;
     int32_t agent2 = -1;
     COverlappedStock* next = nullptr;

@@ -337,6 +337,13 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2) {
             for (int y = t + 1; y < b; ++y) memcpy(s.Pixel(l, y), first, bytes);
             continue;
         }
+        if (rop2 == R2_COPYPEN) {
+            uint8_t* first = s.Pixel(l, t);
+            for (uint8_t* p = first; p < first + static_cast<ptrdiff_t>(rr - l) * 3; p += 3) Store(s, p, bgr);
+            size_t bytes = static_cast<size_t>(rr - l) * 3;
+            for (int y = t + 1; y < b; ++y) memcpy(s.Pixel(l, y), first, bytes);
+            continue;
+        }
         for (int y = t; y < b; ++y) {
             uint8_t* p = s.Pixel(l, y);
             for (int x = l; x < rr; ++x, p += s.bpp) Store(s, p, rop2 == R2_COPYPEN ? bgr : Mix(rop2, bgr, Load(s, p)));
@@ -741,8 +748,9 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
     COLORREF brush = CurrentBrushColor(*d);
     uint32_t pat = Bgr(brush == CLR_INVALID ? 0 : brush);
     VxSurface& ds = *d->surface;
-    // Straight copies between like surfaces move whole rows.
-    if (usesSource && rop == SRCCOPY && w == sw && h == sh && w > 0 && h > 0 && source.bpp == ds.bpp) {
+    // Straight copies move whole rows: as they are between like surfaces, a pixel at a time between 24- and 32-bit
+    // ones (a DIB section shown on a window).
+    if (usesSource && rop == SRCCOPY && w == sw && h == sh && w > 0 && h > 0) {
         POINT o = VxToSurface(*d, x, y);
         for (const RECT& c : VxDcClip(*d)) {
             int l = std::max<int>({o.x, c.left, o.x - xs});
@@ -750,9 +758,20 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
             int t = std::max<int>({o.y, c.top, o.y - ys});
             int b = std::min<int>({o.y + h, c.bottom, o.y + (source.height - ys)});
             if (l >= r) continue;
-            for (int py = t; py < b; ++py)
-                memmove(ds.Pixel(l, py), source.Pixel(xs + (l - o.x), ys + (py - o.y)),
-                        static_cast<size_t>(r - l) * ds.bpp);
+            for (int py = t; py < b; ++py) {
+                uint8_t* to = ds.Pixel(l, py);
+                const uint8_t* from = source.Pixel(xs + (l - o.x), ys + (py - o.y));
+                if (source.bpp == ds.bpp) {
+                    memmove(to, from, static_cast<size_t>(r - l) * ds.bpp);
+                    continue;
+                }
+                for (int n = r - l; n > 0; --n, to += ds.bpp, from += source.bpp) {
+                    to[0] = from[0];
+                    to[1] = from[1];
+                    to[2] = from[2];
+                    if (ds.bpp == 4) to[3] = 0xFF;
+                }
+            }
         }
         return true;
     }

@@ -298,6 +298,44 @@ TEST_F(TechRender, DoubleClickOutsideThePricePaneMaximisesAndRestores) {
     }
 }
 
+TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K", "VOL"}, Ref(kNight, 0));
+    ASSERT_NE(chart, nullptr);
+    chart->AddOverlay(Ref(kStock, 0), false, true);
+    chart->AddOverlay(Ref(kNight, 1), false, true);  // no bars: its spread reads "---"
+    COverlappedStock* first = chart->overlays;
+    ASSERT_TRUE(first && first->next);
+    const RECT& p0 = chart->paneRects[0];
+    const int32_t* title = chart->panes[0]->titleRect;
+    EXPECT_EQ(title[1], p0.top + 3);
+    EXPECT_GT(title[2], title[0]);
+    const int bandLeft = title[0];
+    const RECT a = first->legendRect, b = first->next->legendRect;
+    EXPECT_GT(a.left, title[2]);  // after the main title and "  叠加 "
+    EXPECT_GT(a.right, a.left);
+    EXPECT_EQ(b.left, a.right + 6);
+    EXPECT_GT(b.right, b.left);
+    for (const RECT& r : {a, b}) {
+        EXPECT_EQ(r.top, p0.top + 3);
+        EXPECT_GE(r.bottom, p0.top + 17);
+    }
+    EXPECT_LT(first->range[0], first->range[1]);
+
+    // Too narrow for the second contract: it leaves nothing to hit.
+    chart->SetBounds(0, 0, b.left, 400);
+    chart->FormResize(chart);
+    EXPECT_EQ(first->legendRect.left, a.left);
+    const RECT gone = first->next->legendRect;
+    EXPECT_TRUE(gone.left == 0 && gone.top == 0 && gone.right == 0 && gone.bottom == 0);
+
+    chart->SetArbitrage(Ref(kStock, 0), 3, 1, true);
+    const RECT leg = chart->overlays->legendRect;
+    EXPECT_EQ(leg.left, bandLeft);
+    EXPECT_GT(leg.right, leg.left);
+    EXPECT_EQ(leg.top, chart->paneRects[0].top + 3);
+}
+
 TEST_F(TechRender, AnEmptyAxisDrawsOnlyFrameTitleAndBands) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Chart({"K", "VOL"}, Ref(kNight, 1));  // no bars on file

@@ -1,7 +1,8 @@
 // The candlestick chart on a real display: a one-minute chart of a night-session future with K and MA, VOL and
 // MACD; deals growing the last candle, the one-second pass bringing MACD along, a new minute's candle, the new
 // day's label after midnight, the crosshair of a double click and the pixels a second one restores; the closed
-// day's plot held against a stored reference with its texts masked (PNG files saved when VX_GRAB_DIR is set).
+// day's plot held against a stored reference with its texts masked (PNG files saved when VX_GRAB_DIR is set; the
+// reference is such a file).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +221,55 @@ TEST_F(TechOnScreen, ADoubleClickShowsTheCrosshairAndASecondRestoresThePixels) {
     DoubleClick(chart->GetHandle(), x, y);
     ASSERT_TRUE(PumpUntil([&] { return !chart->crosshairOn; }));
     EXPECT_EQ(Screen(chart).shot, before.shot);
+}
+
+TEST_F(TechOnScreen, TheClosedDaysPlotMatchesTheStoredReference) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = OpenMinutes();
+    ASSERT_NE(chart, nullptr);
+    const packgrab::ScreenShot shot = Screen(chart);
+    shot.Save("tech_closed_day");
+    const std::string reference = std::string(VX_SOURCE_DIR) + "/tests/charts_xvfb/reference/tech_closed_day.png";
+    std::vector<COLORREF> expected;
+    int w = 0, h = 0;
+    ASSERT_TRUE(packgrab::ReadPng(reference, &expected, &w, &h)) << reference;
+    ASSERT_EQ(w, shot.width);
+    ASSERT_EQ(h, shot.height);
+
+    // Texts are the installed fonts' glyphs: the title and time rows, the value-axis column, every legend band and
+    // the highest and lowest marks' labels beside their bars are left out.
+    const RECT plot = chart->plotRect;
+    std::vector<RECT> masks = {{plot.left, plot.top, plot.right, plot.top + 19},
+                               {plot.left, plot.bottom - 16, plot.right, plot.bottom},
+                               {plot.left, plot.top, plot.left + chart->axisWidth + 1, plot.bottom}};
+    for (int i = 0; i < chart->PaneCount(); ++i) {
+        const RECT& p = chart->paneRects[i];
+        masks.push_back(RECT{p.left, p.top, p.right, p.top + 18});
+    }
+    const RECT& p0 = chart->paneRects[0];
+    const double lo = chart->paneRanges[0][0], hi = chart->paneRanges[0][1];
+    const BarStrip strip = chart->Strip();
+    uint32_t high = strip.FirstVisible(), low = high;
+    for (uint32_t k = strip.FirstVisible(); k < strip.FirstVisible() + strip.VisibleCount(); ++k) {
+        if (chart->bars[k].high > chart->bars[high].high) high = k;
+        if (chart->bars[k].low < chart->bars[low].low) low = k;
+    }
+    for (uint32_t k : {high, low}) {
+        const double price = (k == high ? chart->bars[k].high : chart->bars[k].low) / 1000.0;
+        const int y = p0.bottom - static_cast<int>((price - lo) / (hi - lo) * (p0.bottom - p0.top - 17));
+        const int x = strip.SlotCentre(k);
+        masks.push_back(RECT{x - 150, y - 16, x + 150, y + 16});
+    }
+    int differences = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool masked = false;
+            for (const RECT& m : masks) masked |= x >= m.left && x < m.right && y >= m.top && y < m.bottom;
+            const size_t at = static_cast<size_t>(y) * w + x;
+            if (!masked && shot.shot[at] != expected[at] && ++differences <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " differs from the reference";
+        }
+    EXPECT_EQ(differences, 0);
 }
 
 }  // namespace

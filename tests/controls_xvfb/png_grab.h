@@ -1,11 +1,14 @@
 // Screen grabs of the on-screen suites: a form's area read back from the display, compared with what a control's
-// window holds, and saved as 8-bit RGB PNG files when VX_GRAB_DIR names a folder, to be looked at.
+// window holds, and saved as 8-bit RGB PNG files when VX_GRAB_DIR names a folder, to be looked at; such files read
+// back as stored reference pictures.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,39 @@ inline void SavePng(const std::string& name, const std::vector<COLORREF>& pixels
     chunk("IDAT", packed);
     chunk("IEND", {});
     fclose(f);
+}
+
+// Decodes the 8-bit RGB pictures the PNG writer makes (one IDAT, filter 0 on every row).
+inline bool ReadPng(const std::string& path, std::vector<COLORREF>* pixels, int* w, int* h) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(
+            static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
+            static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
+    };
+    if (file.size() < 33) return false;
+    *w = static_cast<int>(be32(16));
+    *h = static_cast<int>(be32(20));
+    std::string packed;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t length = be32(at);
+        if (at + 12 + length > file.size()) return false;
+        if (file.compare(at + 4, 4, "IDAT") == 0) packed += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> raw(static_cast<size_t>(*h) * (1 + *w * 3));
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+        size != raw.size())
+        return false;
+    pixels->clear();
+    for (int y = 0; y < *h; ++y) {
+        const unsigned char* row = raw.data() + static_cast<size_t>(y) * (1 + *w * 3);
+        if (row[0] != 0) return false;
+        for (int x = 0; x < *w; ++x) pixels->push_back(RGB(row[1 + x * 3], row[2 + x * 3], row[3 + x * 3]));
+    }
+    return true;
 }
 
 // The display's pixels under a form of width x height, read back whole; a control's pixels are found by its

@@ -1,13 +1,10 @@
 // A fixed 120-bar chart drawn as candlesticks with moving averages, a volume pane and a MACD pane, held against a
 // stored reference picture; the mark texts are masked, their glyphs being the installed fonts'.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,39 +47,6 @@ const Pane kPanes[] = {
     {"DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);MACD:2*(DIF-DEA),COLORSTICK;", kMacd},
 };
 
-// Decodes the 8-bit RGB pictures the PNG writer makes (one IDAT, filter 0 on every row).
-bool ReadPng(const std::string& path, std::vector<COLORREF>* pixels, int* w, int* h) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto be32 = [&](size_t at) {
-        return static_cast<uint32_t>(
-            static_cast<unsigned char>(file[at]) << 24 | static_cast<unsigned char>(file[at + 1]) << 16 |
-            static_cast<unsigned char>(file[at + 2]) << 8 | static_cast<unsigned char>(file[at + 3]));
-    };
-    if (file.size() < 33) return false;
-    *w = static_cast<int>(be32(16));
-    *h = static_cast<int>(be32(20));
-    std::string packed;
-    for (size_t at = 8; at + 8 <= file.size();) {
-        const uint32_t length = be32(at);
-        if (at + 12 + length > file.size()) return false;
-        if (file.compare(at + 4, 4, "IDAT") == 0) packed += file.substr(at + 8, length);
-        at += 12 + length;
-    }
-    std::vector<unsigned char> raw(static_cast<size_t>(*h) * (1 + *w * 3));
-    uLongf size = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
-        size != raw.size())
-        return false;
-    pixels->clear();
-    for (int y = 0; y < *h; ++y) {
-        const unsigned char* row = raw.data() + static_cast<size_t>(y) * (1 + *w * 3);
-        if (row[0] != 0) return false;
-        for (int x = 0; x < *w; ++x) pixels->push_back(RGB(row[1 + x * 3], row[2 + x * 3], row[3 + x * 3]));
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(IndexDrawPicture, CandlesWithAveragesVolumeAndMacdMatchTheReference) {
@@ -118,7 +82,7 @@ TEST(IndexDrawPicture, CandlesWithAveragesVolumeAndMacdMatchTheReference) {
     const std::string reference = std::string(VX_SOURCE_DIR) + "/tests/formula/reference/k_ma_vol_macd.png";
     std::vector<COLORREF> expected;
     int w = 0, h = 0;
-    ASSERT_TRUE(ReadPng(reference, &expected, &w, &h)) << reference;
+    ASSERT_TRUE(packgrab::ReadPng(reference, &expected, &w, &h)) << reference;
     ASSERT_EQ(w, kWidth);
     ASSERT_EQ(h, kHeight);
     int differences = 0;

@@ -250,6 +250,56 @@ TEST(GdiDib, TwentyFourBitSectionIsBottomUpWithPaddedRows) {
     EXPECT_TRUE(DeleteObject(dib));
 }
 
+// A 24-bit section shown through a 32-bit bitmap and read back: every pixel inside the clip crosses whole, the
+// rest stays as it was, and a fill of the section touches its rectangle only.
+TEST(GdiDib, StraightCopiesAndFillsBetweenTwentyFourAndThirtyTwoBitsKeepEveryPixel) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 7, 5, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HDC section = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(section, dib);
+    auto colour = [](int x, int y) { return RGB(10 + x, 20 + y * 7, 200 - x * y); };
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) SetPixel(section, x, y, colour(x, y));
+
+    MemDc shown(7, 5);
+    IntersectClipRect(shown.dc, 1, 1, 6, 4);
+    ASSERT_TRUE(BitBlt(shown.dc, 0, 0, 7, 5, section, 0, 0, SRCCOPY));
+    SelectClipRgn(shown.dc, nullptr);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const bool inside = x >= 1 && x < 6 && y >= 1 && y < 4;
+            EXPECT_EQ(GetPixel(shown.dc, x, y), inside ? colour(x, y) : RGB(255, 255, 255)) << x << "," << y;
+        }
+
+    // Back into the section one pixel to the right; the row padding stays as it was.
+    auto* b = static_cast<unsigned char*>(bits);
+    b[21] = b[22] = b[23] = 0x5A;
+    RECT black{0, 0, 7, 5};
+    FillRect(section, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ASSERT_TRUE(BitBlt(section, 1, 0, 6, 5, shown.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(section, 0, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(section, 3, 2), colour(2, 2));
+    EXPECT_EQ(GetPixel(section, 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(b[21], 0x5A);
+    EXPECT_EQ(b[23], 0x5A);
+
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT part{2, 1, 5, 3};
+    FillRect(section, &part, red);
+    DeleteObject(red);
+    EXPECT_EQ(GetPixel(section, 2, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(section, 4, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(section, 5, 2), colour(4, 2));
+    EXPECT_EQ(GetPixel(section, 3, 3), colour(2, 3));
+    EXPECT_EQ(b[22], 0x5A);
+    SelectObject(section, old);
+    DeleteDC(section);
+    DeleteObject(dib);
+}
+
 TEST(GdiDib, TextDrawnIntoABottomUpSectionIsUpright) {
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 60, 30, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
