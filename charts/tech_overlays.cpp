@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charts/tech_form.h"
+#include "charts/tech_host.h"
 #include "charts/tech_node_bars.h"
 #include "charts/tech_period.h"
 #include "charts/tech_settings.h"
@@ -222,6 +223,9 @@ void TTechForm::SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mod
     CompileFormulaText(panes[0], mode == 2 ? "0;0;" : "0;", true);
     panes[0]->next = rest;
     AssignLineColors(panes[0], 3);
+    // A spread has no percent or logarithmic axis: the value item is checked, the frame's with it.
+    if (V1) V1->SetChecked(true);
+    if (TechChartHost* host = GetTechChartHost()) host->CheckValueAxisMode(0);
 
     if (!refresh) return;
     ComputeArbitrage();

@@ -65,8 +65,10 @@ class RecordingTechHost : public TechChartHost {
   public:
     unsigned ConnectionState() override { return connected ? 1 : 0; }
     void ShowChartPeriod(int code) override { periods.push_back(code); }
+    void CheckValueAxisMode(int mode) override { axisModes.push_back(mode); }
     bool connected = true;
     std::vector<int> periods;
+    std::vector<int> axisModes;
 };
 
 inline BarRecord DayBar(int y, int m, int d, int32_t close) {

@@ -63,9 +63,15 @@ TEST_F(TechOverlays, ArbitrageKeepsTheHeadAsLegAndAnOverlayEndsIt) {
     chart->AddOverlay(Ref(kIndexFutures, 0), false, true);
     chart->AddOverlay(Ref(kStock, 0), false, true);
     ASSERT_EQ(Nodes(chart->overlays), 3);
+    chart->P1->Click();  // a percent axis, which a spread does not keep
+    ASSERT_TRUE(chart->P1->GetChecked());
 
     chart->SetArbitrage(Ref(kIndexFutures, 0), 3, 1, true);
     ASSERT_TRUE(chart->InArbitrage());
+    EXPECT_TRUE(chart->V1->GetChecked());
+    EXPECT_FALSE(chart->P1->GetChecked());
+    ASSERT_FALSE(techHost.axisModes.empty());
+    EXPECT_EQ(techHost.axisModes.back(), 0);
     EXPECT_EQ(Nodes(chart->overlays), 1);
     EXPECT_EQ(chart->overlays->contract.ToInt(), Ref(kIndexFutures, 0).ToInt());
     EXPECT_STREQ(chart->panes[0]->name, "套利分析");
