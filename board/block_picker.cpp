@@ -177,21 +177,23 @@ void TEdtBlk::Button5Click(TObject*) {
         if (HWND main = services->MainWindow()) SendMessageA(main, WM_BLOCK_CHANGED, WPARAM(id), 0);
 }
 
-void AddStockToUserBlock(TComponent* owner, const STKPTR& contract) {
+int PickUserBlock(TComponent* owner, const char* caption) {
     auto* picker = new TEdtBlk(owner, kBlockUser, kBlockUser, 0);
-    picker->Caption = "选择板块";
+    picker->Caption = caption;
     picker->Button3->Visible = false;
     picker->Button4->Visible = false;
     {
         ModalFlags flags;
         picker->ShowModal();
     }
-    if (!picker->chosen) {
-        delete picker;
-        return;
-    }
-    BlockRecord* block = BlockFindById(int16_t(picker->chosenId));
+    const int id = picker->chosen ? int(picker->chosenId) : -1;
     delete picker;
+    return id;
+}
+
+void AddStockToUserBlock(TComponent* owner, const STKPTR& contract) {
+    const int id = PickUserBlock(owner, "选择板块");
+    BlockRecord* block = id < 0 ? nullptr : BlockFindById(int16_t(id));
     if (!block) return;
     bool present = false;
     for (int i = 0; block->members && i < block->memberCount; ++i)

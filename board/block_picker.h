@@ -42,6 +42,8 @@ class TEdtBlk : public TForm {
     bool RunEditor(TModiBk* editor, int blockIndex);
 };
 
+// The user block chosen in the block picker (mode 0, kind 5 only) under that caption, or -1.
+int PickUserBlock(TComponent* owner, const char* caption);
 // Appends the contract to a user block chosen in the picker (unless it is there or the block is full), saves the
 // user blocks and tells every view the block changed.
 void AddStockToUserBlock(TComponent* owner, const STKPTR& contract);

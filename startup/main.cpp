@@ -8,6 +8,7 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "mainframe/hotkey_commands.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
 #include "startup/process_entry.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         RegisterRankingBoard();
         UseKeyboardWizard();
         UseContractPicker();
+        UseHotkeyCommands();
         MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
         MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
         TUtilData utilData;

@@ -1,0 +1,146 @@
+// The hot-key commands the page's views answer, and the hand-over of a block to a quote board.
+#include "mainframe/hotkey_commands.h"
+
+#include "board/block_picker.h"
+#include "board/report_form.h"
+#include "charts/draw_view.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
+#include "views/mv_child.h"
+#include "views/view_attr.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// The exchange variety blocks of the board and ranking commands, in command order.
+struct Category {
+    int marketId;
+    const char* variety;
+};
+constexpr Category kCategories[6] = {{1000, "SHSE2"}, {1000, "SHSE3"}, {1000, "SHSE8"},
+                                     {1001, "SZSE2"}, {1001, "SZSE3"}, {1001, "SZSE10"}};
+constexpr int kChangeColumn = 11;  // 幅度%
+
+int ActiveCell(TMFrame& frame) {
+    auto& active = MainFrameLaterEntries().ActiveCell;
+    return frame.Page && active ? active(frame) : -1;
+}
+
+TMultiViewChild* ViewOf(TMFrame& frame, int cell) {
+    auto& view = MainFrameLaterEntries().CellView;
+    return cell >= 0 && view ? reinterpret_cast<TMultiViewChild*>(view(frame, cell)) : nullptr;
+}
+
+// A zoomed page keeps the chosen cell in front.
+void ZoomRule(TMFrame& frame, int cell) {
+    ShellPage* page = frame.Page;
+    const int zoomed = page->ZoomedCell();
+    if (zoomed < 0 || zoomed == cell) return;
+    if (TMultiViewChild* view = ViewOf(frame, cell))
+        PostMessageA(page->Window(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(view));
+}
+
+void ShowRankingBoard(TMFrame& frame, int blockId) {
+    ShellPage* page = frame.Page;
+    VIEW_ATTR_15 attr;
+    InitViewAttr(ViewKind::RankBoard, attr);
+    attr.blockCount = 1;
+    attr.blockIds[0] = uint16_t(blockId);
+    const int linked = page->FindView(uint32_t(ViewKind::RankBoard), false);
+    if (linked >= 0) {
+        page->ActivateCell(linked);
+        page->ViewCommand(linked, 1, attr.contract.Get(), blockId, 0);
+        ZoomRule(frame, linked);
+        return;
+    }
+    page->CreateViewInActiveCell(reinterpret_cast<LPARAM>(&attr));
+}
+
+void AddToUserBlock(TMFrame& frame, int cell, uint32_t kind) {
+    TMultiViewChild* view = ViewOf(frame, cell);
+    if (!view) return;
+    const int id = PickUserBlock(&frame, "加入自选板块");
+    if (id < 0) return;
+    if (kind == kViewQuoteBoard) {
+        if (auto* board = dynamic_cast<TReport*>(view)) board->AddCurrentRowToBlock(id);
+    } else if (auto* chart = dynamic_cast<TDrawView*>(view)) {
+        chart->AddCurrentStockToBlock(id);
+    }
+}
+
+}  // namespace
+
+void UseHotkeyCommands() {
+    MainFrameLaterEntries().ExecuteHotkeyCommand = [](TMFrame& frame, int code) { ExecuteHotkeyCommand(frame, code); };
+}
+
+TMultiViewChild* ShowQuoteBoard(TMFrame& frame, int blockId) {
+    ShellPage* page = frame.Page;
+    if (!page) return nullptr;
+    int cell = ActiveCell(frame);
+    if (cell < 0 || page->CellViewKind(cell) != kViewQuoteBoard) {
+        cell = page->FindView(kViewQuoteBoard, true);
+        if (cell >= 0) {
+            page->ActivateCell(cell);
+            ZoomRule(frame, cell);
+        } else {
+            VIEW_ATTR_15 attr;
+            InitViewAttr(ViewKind::QuoteBoard, attr);
+            if (blockId != -1) {
+                bool listed = false;
+                for (int i = 0; i < attr.blockCount; ++i) listed |= attr.blockIds[i] == blockId;
+                if (!listed) {
+                    if (attr.blockCount >= kMaxTabBlocks) attr.blockCount = kMaxTabBlocks - 1;
+                    attr.blockIds[attr.blockCount++] = uint16_t(blockId);
+                }
+                attr.blockShown = blockId;
+            }
+            return ViewOf(frame, page->CreateViewInActiveCell(reinterpret_cast<LPARAM>(&attr)));
+        }
+    }
+    TMultiViewChild* view = ViewOf(frame, cell);
+    if (blockId != -1)
+        if (auto* board = dynamic_cast<TReport*>(view)) board->ShowBlockTab(blockId);
+    return view;
+}
+
+void ExecuteHotkeyCommand(TMFrame& frame, int code) {
+    if (code < 1 || code > 83 || !frame.Page) return;
+    const int cell = ActiveCell(frame);
+    const uint32_t kind = cell >= 0 ? frame.Page->CellViewKind(cell) : 0;
+    if (code >= 16 && code <= 27) {
+        const Category& c = kCategories[(code - 16) % 6];
+        const int id = BlockIdOfVariety(c.marketId, c.variety);
+        if (id < 0) return;
+        TMultiViewChild* board = ShowQuoteBoard(frame, id);
+        if (board && code >= 22 && board->HandleAllocated())
+            PostMessageA(board->GetHandle(), WM_BOARD_SORT, kChangeColumn, 0);
+        return;
+    }
+    if (code >= 52 && code <= 57) {
+        const Category& c = kCategories[code - 52];
+        const int id = BlockIdOfVariety(c.marketId, c.variety);
+        if (id >= 0) ShowRankingBoard(frame, id);
+        return;
+    }
+    switch (code) {
+        case 63:
+        case 64:
+            if (kind != kViewQuoteBoard) return;
+            if (auto* board = dynamic_cast<TReport*>(ViewOf(frame, cell))) {
+                if (code == 63)
+                    board->N1Click(board->N1);
+                else
+                    board->N3Click(board->N3);
+            }
+            return;
+        case 65:
+            if (kind == kViewQuoteBoard || kind == kViewTrend || kind == kViewKLine) AddToUserBlock(frame, cell, kind);
+            return;
+        default:
+            return;
+    }
+}
