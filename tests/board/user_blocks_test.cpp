@@ -300,3 +300,31 @@ TEST_F(UserBlocks, AddingATabChoosesTheBlockInThePicker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserBlocks, AltZPutsTheCurrentRowIntoTheBlockChosenInThePicker) {
+    Make({copper}, copper, Contract(0, 0));
+    int pickers = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        ++pickers;
+        return ChooseInPicker(form, "Fav");
+    });
+    HWND grid = board->DrawGrid1->GetHandle();
+    ::SetFocus(grid);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == grid; }));
+    PressKey(grid, VK_DOWN);
+    PressKey(grid, VK_DOWN);
+    // Alt is held while the key is read, as a user holds it.
+    KeyDown(grid, 'Z', "", 0, true);
+    ASSERT_TRUE(PumpUntil([&] { return Members("Fav").size() == 3; }));
+    KeyUp(grid, 'Z', 0, true);
+    KeyUp(grid, VK_MENU);
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(Members("Fav"), (std::vector<std::string>{"cu2405", "cu2406", "cu2407"}));
+    ASSERT_FALSE(boardServices.notices.empty());
+    EXPECT_EQ(boardServices.notices.back()[0], 10);
+    EXPECT_EQ(boardServices.notices.back()[2], Id("Fav"));
+}
+
+}  // namespace
