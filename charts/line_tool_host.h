@@ -35,6 +35,8 @@ class LineToolHost {
     virtual HWND GetFrameWindow() = 0;
     // The tool box was closed: the frame raises its drawing-tool button and unchecks the charts' NLine items.
     virtual void LineToolBoxClosed() = 0;
+    // A chart's 画线工具 item: the frame's drawing-tool button clicked.
+    virtual void ToggleLineToolBox() {}
 };
 
 LineToolHost* GetLineToolHost();

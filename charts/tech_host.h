@@ -12,8 +12,6 @@ class TechChartHost {
     virtual void ShowChartPeriod(int /*code*/) {}
     // The frame's value/percent/log group follows the chart's axis item (0 value, 1 percent, 2 log).
     virtual void CheckValueAxisMode(int /*mode*/) {}
-    // The frame's drawing-tool button clicked: the tool box shown or hidden.
-    virtual void LineBtnClick() {}
 };
 
 TechChartHost* GetTechChartHost();

@@ -255,7 +255,7 @@ void TTechForm::N39Click(TObject*) {
 }
 
 void TTechForm::NLineClick(TObject*) {
-    if (TechChartHost* host = GetTechChartHost()) host->LineBtnClick();
+    if (LineToolHost* host = GetLineToolHost()) host->ToggleLineToolBox();
 }
 
 void TTechForm::N30Click(TObject*) {

@@ -36,6 +36,7 @@ class FrameLineTools : public LineToolHost {
         f_.LineBtn->Down = false;
         ForEachLineChart(f_, [](LineChart& chart) { chart.SetLineToolsChecked(false); });
     }
+    void ToggleLineToolBox() override { f_.LineBtnClick(f_.LineBtn); }
 
   private:
     TMFrame& f_;

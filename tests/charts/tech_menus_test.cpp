@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "charts/line_object.h"
+#include "charts/line_tool_host.h"
 #include "charts/zone_stat.h"
 
 #include "core/hot_key_text.h"
@@ -158,6 +159,28 @@ TEST_F(TechMenus, TheRelativeItemWhileRelativeChangesNothing) {
     ChooseFromPopup(chart, chart->R2);
     EXPECT_EQ(chart->overlays->flag, 0);
     EXPECT_TRUE(chart->R2->GetChecked());
+}
+
+class ToolBoxToggles : public LineToolHost {
+  public:
+    int32_t GetArmedTool() override { return -1; }
+    void SetArmedTool(int32_t) override {}
+    TLineToolBox* GetLineToolBox() override { return nullptr; }
+    LineChart* GetActiveLineChart() override { return nullptr; }
+    HWND GetFrameWindow() override { return nullptr; }
+    void LineToolBoxClosed() override {}
+    void ToggleLineToolBox() override { ++toggles; }
+    int toggles = 0;
+};
+
+TEST_F(TechMenus, TheDrawingToolsItemClicksTheFramesButton) {
+    ASSERT_TRUE(ready);
+    ToolBoxToggles frame;
+    SetLineToolHost(&frame);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    ChooseFromPopup(chart, chart->NLine);
+    SetLineToolHost(nullptr);
+    EXPECT_EQ(frame.toggles, 1);
 }
 
 TEST_F(TechMenus, AnEntryWithoutAKeyShowsAnEmptyKeyColumn) {

@@ -219,4 +219,18 @@ TEST_F(FrameLineTools, LuoliItemTogglesTheChartsPanelWithTheBoxsButton) {
     EXPECT_FALSE(chart->luoli);
 }
 
+TEST_F(FrameLineTools, AChartsDrawingToolsItemWorksAsTheButton) {
+    auto* chart = dynamic_cast<ChartStandIn*>(ShowView(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    LineToolHost* host = GetLineToolHost();
+    ASSERT_NE(host, nullptr);
+    host->ToggleLineToolBox();
+    EXPECT_TRUE(BoxShown());
+    EXPECT_TRUE(frame_->LineBtn->Down);
+    EXPECT_TRUE(chart->toolsChecked);
+    host->ToggleLineToolBox();
+    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(frame_->LineBtn->Down);
+}
+
 }  // namespace
