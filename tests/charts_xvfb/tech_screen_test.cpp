@@ -207,7 +207,8 @@ TEST_F(TechOnScreen, ADoubleClickShowsTheCrosshairAndASecondRestoresThePixels) {
     ASSERT_NE(chart, nullptr);
     const packgrab::ScreenShot before = Screen(chart);
     const RECT& p0 = chart->paneRects[0];
-    const int x = 500, y = p0.top + 60;
+    // In the headroom above the bars: a click on a line would also select it and leave its marks.
+    const int x = 500, y = p0.top + 30;
     DoubleClick(chart->GetHandle(), x, y);
     ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
     const packgrab::ScreenShot crossed = Screen(chart);
