@@ -39,6 +39,8 @@ constexpr int kMaxTrendOverlays = 7;
 void RegisterTrendChart();
 // The checks of the main menu's "服务端优先(&S)", "采用金额(&O)" and "累计金额(&A)", kept by the main frame.
 void SetTrendAverageModeChecks(bool serverFirst, bool amount, bool cumulative);
+// The average-price mode those checks give for a market: its own mode with the server first, else 1, 2 or 0.
+int TrendAveragePriceMode(int market);
 
 class TRendForm : public TDrawView, public TrendDayView {
   public:
@@ -125,6 +127,14 @@ class TRendForm : public TDrawView, public TrendDayView {
     void HistoryRecall(TObject* sender);
     void ShowTrendOfDate(const DateTimeParts& date);
     DateTimeParts CurrentTradingDay() const;
+
+    // Home and End: the cursor on the first or last point (or deal shown); the tick window paged back or forward.
+    void CursorToFirstPoint();
+    void CursorToLastPoint();
+    void TickPageBack();
+    void TickPageForward();
+    void TickHalfPageBack();
+    void TickHalfPageForward();
 
     // Form handlers.
     void FormCreate(TObject* sender);
@@ -222,6 +232,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     bool ApplyPaneCount(int count);
     void FillPastDay(_TickData& day, int countBefore);
     void MakeCurrentDay(_TickData& day);
+    void PageTickWindow(int delta);
+    void CursorToEnd(bool last);
     HDC BufferDC();
     void ReleaseBufferDC(HDC dc);
 };

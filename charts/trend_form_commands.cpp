@@ -70,6 +70,10 @@ void TRendForm::SetTickZoom(unsigned level) {
 }
 
 int TRendForm::GetAveragePriceMode(const _TickData*, int market) {
+    return TrendAveragePriceMode(market);
+}
+
+int TrendAveragePriceMode(int market) {
     if (AverageChecks.serverFirst) {
         const TMarketData* m = GetMarket(market);
         return m ? m->GetAvgSet() : 0;

@@ -222,5 +222,8 @@ bool TRendForm::MeasureAxisText() {
     if (!MultiTrend.Layout(attr.contract.Get(), attr.property, priceWidth, percentWidth, kTrendTitleBand, time.cx,
                            kTrendTimeBand))
         return false;
+    // The side panel's price-volume box draws its bars against the chart's price axis.
+    pvRangeTop = MultiTrend.GetHighestPrice();
+    pvRangeBottom = MultiTrend.GetLowestPrice();
     return true;
 }

@@ -90,7 +90,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     }
     const VARIETYINFO* variety = market->GetVariety(item);
     const int kind = variety ? variety->kind : 0;
-    text(kind >= 100 && kind <= 199 && kind != 130 ? "昨结:" : "昨收:", 29, 0);
+    text(PreviousPriceLabel(kind), 29, 0);
     if (reference)
         snprintf(buffer, sizeof buffer, format, reference / divisor);
     else

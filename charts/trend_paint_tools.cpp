@@ -116,6 +116,10 @@ bool IsNextMinute(int h1, int m1, int h2, int m2, bool dateValid) {
     return !nextDay && h1 == h2 && m1 == m2;
 }
 
+const char* PreviousPriceLabel(int varietyKind) {
+    return varietyKind >= 100 && varietyKind <= 199 && varietyKind != 130 ? "昨结:" : "昨收:";
+}
+
 namespace {
 
 template <class P>

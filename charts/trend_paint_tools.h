@@ -42,3 +42,5 @@ bool IsNextMinute(int h1, int m1, int h2, int m2, bool dateValid);
 void DrawTrendLine(HDC dc, const TrendPointGeom* points, int n, bool stepping, bool dateValid);
 void DrawTrendLine(HDC dc, const LinePointGeom* points, const TrendPointGeom* clocks, int n, bool stepping,
                    bool dateValid);
+// The title's label of the previous price: "昨结:" for futures varieties (kinds 100 to 199 but 130), else "昨收:".
+const char* PreviousPriceLabel(int varietyKind);

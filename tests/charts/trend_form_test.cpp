@@ -2,8 +2,11 @@
 // each face, and the view commands that change its contract.
 #include <gtest/gtest.h>
 
+#include "charts/trend_paint_tools.h"
 #include "core/window_messages.h"
+#include "marketdata/base_price.h"
 #include "marketdata/info_client.h"
+#include "marketdata/market_data.h"
 #include "views/contract_step_list.h"
 #include "trend_form_fixture.h"
 
@@ -200,6 +203,45 @@ TEST_F(TrendFormTest, CursorBoxCaptionsFollowTheMarketAndAPastDayHidesTheChangeR
         chart->DrawCursorBox(0, nullptr, true, false);
         EXPECT_EQ(AnsiString(chart->Label7->GetText()), "------");
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+TEST_F(TrendFormTest, TheTitleReadsYesterdaysSettlementForFuturesVarietiesAndTheCloseOtherwise) {
+    ASSERT_TRUE(ready);
+    uint8_t& kind = GetMarket(kFutures)->info.varieties[0].kind;
+    const uint8_t saved = kind;
+    QuoteRecord& q = Quote(Ref(kFutures, 0));
+    q.prevClose = 5000000, q.prevSettlement = 5010000;
+    const struct {
+        uint8_t kind;
+        const char* label;
+        int32_t shown;
+    } cases[] = {{1, "昨收:", 5000000},   {99, "昨收:", 5000000},  {100, "昨结:", 5010000},
+                 {130, "昨收:", 5000000}, {199, "昨结:", 5010000}, {200, "昨收:", 5000000}};
+    for (const auto& c : cases) {
+        kind = c.kind;
+        EXPECT_STREQ(PreviousPriceLabel(c.kind), c.label) << int(c.kind);
+        EXPECT_EQ(GetBasePriceOf(Ref(kFutures, 0)), c.shown) << int(c.kind);
+    }
+    kind = saved;
+}
+
+TEST_F(TrendFormTest, TheSidePanelsPriceVolumeBoxTakesThePriceAxisOfTheChart) {
+    ASSERT_TRUE(ready);
+    SeedTrendDay(120);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->LayoutAndPaint(true);
+    EXPECT_EQ(chart->pvRangeTop, chart->MultiTrend.GetHighestPrice());
+    EXPECT_EQ(chart->pvRangeBottom, chart->MultiTrend.GetLowestPrice());
+    EXPECT_GE(chart->pvRangeTop, 50190000);
+    EXPECT_LE(chart->pvRangeBottom, 50000000);
+    EXPECT_GT(chart->pvRangeBottom, 0);
 }
 
 }  // namespace

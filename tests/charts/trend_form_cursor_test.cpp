@@ -1,0 +1,104 @@
+// The trend chart's cursor jumps to the first and last point and the paging of the tick chart's window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "trend_form_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+constexpr int kDeals = 3000;
+
+class TrendCursor : public TrendFormTest {
+  protected:
+    // A running market where cu2405 dealt kDeals times from 09:00, one deal a second, shown as a tick chart at
+    // two pixels a deal.
+    TRendForm* OpenTicks() {
+        TMarketData* m = GetMarket(kFutures);
+        m->marketState = kMarketRunning;
+        m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+        m->ComputeTradeDate();
+        std::vector<TickSetup> deals;
+        for (int i = 0; i < kDeals; ++i)
+            deals.push_back({50000000 + (i % 37) * 10000, 1.0 + i, 1, 900, 9, i / 60 % 60, i % 60});
+        for (int i = 0; i < kDeals; ++i) deals[i].hour = 9 + i / 3600;
+        markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), deals));
+        SeedTrendDay(60);
+        TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+        if (!chart) return nullptr;
+        chart->ToggleTickChart();
+        chart->SetTickZoom(3);
+        return chart;
+    }
+};
+
+TEST_F(TrendCursor, TickPagingMovesTheWindowByPagesAndEndsAtTheLastDeal) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTicks();
+    ASSERT_TRUE(chart);
+    _Tick& tick = chart->Tick;
+    ASSERT_EQ(tick.GetTickCount(), kDeals);
+    ASSERT_EQ(tick.windowEnd, kDeals);
+    const int live = tick.windowStart;
+    const int page = tick.GetVisibleCount();
+    ASSERT_GT(page, 100);
+    ASSERT_GT(live, 5 * page);
+
+    // A window following the newest deals pages from the deals shown, not from the first deal.
+    tick.windowStart = -1;
+    chart->TickPageBack();
+    EXPECT_EQ(tick.windowStart, live - page);
+    chart->TickPageBack();
+    const struct {
+        void (TRendForm::*step)();
+        bool halfPage, back;
+    } steps[] = {{&TRendForm::TickHalfPageBack, true, true},
+                 {&TRendForm::TickPageForward, false, false},
+                 {&TRendForm::TickHalfPageForward, true, false}};
+    for (const auto& s : steps) {
+        const int before = tick.windowStart, shown = tick.GetVisibleCount();
+        (chart->*s.step)();
+        const int by = s.halfPage ? shown / 2 : shown;
+        EXPECT_EQ(tick.windowStart, before + (s.back ? -by : by));
+    }
+    // Back to the first deal and no further.
+    for (int i = 0; i < 20; ++i) chart->TickPageBack();
+    EXPECT_EQ(tick.windowStart, 0);
+    // Forward past the end: the last deals, at least nine tenths of a page, the window ending at the last deal.
+    for (int i = 0; i < 20; ++i) chart->TickPageForward();
+    EXPECT_EQ(tick.windowEnd, kDeals);
+    EXPECT_GE(tick.GetVisibleCount(), tick.capacity * 9 / 10);
+    EXPECT_LT(tick.windowStart, kDeals);
+}
+
+TEST_F(TrendCursor, HomeAndEndPutTheCursorBoxOnTheFirstAndLastPoint) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTicks();
+    ASSERT_TRUE(chart);
+    chart->TickPageBack();
+    chart->CursorToFirstPoint();
+    EXPECT_TRUE(chart->CursorBoxShown);
+    EXPECT_TRUE(chart->WatchPage->GetVisible());
+    EXPECT_EQ(chart->Tick.cursorTick, chart->Tick.windowStart);
+    chart->CursorToLastPoint();
+    EXPECT_EQ(chart->Tick.cursorTick, chart->Tick.windowEnd - 1);
+    EXPECT_EQ(chart->Tick.cursorX, chart->Tick.GetPricePoints()[chart->Tick.GetVisibleCount() - 1].x);
+
+    // The minute trend: the day's first point, then its last point with data.
+    chart->ToggleTickChart();
+    chart->CursorBoxShown = false;
+    const _TickData* day = chart->MultiTrend.GetDay(0);
+    ASSERT_TRUE(day);
+    ASSERT_EQ(day->GetPointCount(), 60);
+    chart->CursorToLastPoint();
+    EXPECT_TRUE(chart->CursorBoxShown);
+    EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 59);
+    EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[59].x);
+    chart->CursorToFirstPoint();
+    EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 0);
+    EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[0].x);
+}
+
+}  // namespace
