@@ -9,6 +9,8 @@
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_line_tools.h"
+#include "charts/chart_services.h"
+#include "mainframe/frame_chart_links.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "views/mv_child.h"
@@ -31,6 +33,8 @@ class FrameViewServices : public ViewServices {
     bool AutoSavePage() override { return f_.N17->Checked; }
     void RebuildPageMenu(int selected) override { f_.RebuildPageMenu(selected); }
     bool PreferTrendChart() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
+    void ReleasePeriodButtons() override { ReleaseFramePeriodButtons(f_); }
+    void PressTrendButton(bool tick) override { PressFrameTrendButton(f_, tick); }
 
   private:
     TMFrame& f_;
@@ -39,15 +43,17 @@ class FrameViewServices : public ViewServices {
 class FramePage : public ShellPage {
   public:
     // The page is the adapter's own, so it goes while the frame's windows are still there.
-    FramePage(TMFrame& frame, int mode) : services_(frame) {
+    FramePage(TMFrame& frame, int mode) : services_(frame), charts_(MakeFrameChartServices(frame)) {
         SetViewServices(&services_);
         AttachBoardServices(&frame);
+        if (!GetChartServices()) SetChartServices(charts_.get());
         page_ = new (std::nothrow) TMultiViewMain(nullptr, mode, "");
     }
     ~FramePage() override {
         delete page_;
         if (GetViewServices() == &services_) SetViewServices(nullptr);
         AttachBoardServices(nullptr);
+        if (GetChartServices() == charts_.get()) SetChartServices(nullptr);
     }
     FramePage(const FramePage&) = delete;
     FramePage& operator=(const FramePage&) = delete;
@@ -141,6 +147,7 @@ class FramePage : public ShellPage {
 
   private:
     FrameViewServices services_;
+    std::unique_ptr<ChartServices> charts_;
     TMultiViewMain* page_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "charts/line_tool_host.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_line_tools.h"
+#include "mainframe/frame_chart_links.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/quote_strip.h"
@@ -192,7 +193,7 @@ const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
     static const auto map = [] {
         std::unordered_map<std::string, const FrameHandler*> m;
         for (const FrameHandlerBlock* block :
-             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock()})
+             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock()})
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();

@@ -11,6 +11,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "formula/index_store.h"
+#include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/frame_page_side.h"
 #include "mainframe/shell_state.h"
@@ -91,6 +92,7 @@ void TMFrame::FormCreate(TObject*) {
     // 11 and 12.
     Shell->PageRotation = false;
     MenuItem94->Checked = true;
+    InitAverageModeItems(*this);
     WindowState = wsMaximized;
     LoadViewTimings();
     Run(entries.CreateKeyboardWizard, *this);

@@ -20,6 +20,11 @@
 #include "core/config_manager.h"
 #include "core/util_globals.h"
 #include "marketdata/blocks.h"
+#include "charts/chart_services.h"
+#include "charts/trend_form.h"
+#include "mainframe/frame_chart_links.h"
+#include "mainframe/frame_page.h"
+#include "views/view_services.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "net/esock_wnd.h"
@@ -121,7 +126,7 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     Make();
     std::set<std::string> shell;
     for (const FrameHandlerBlock* block :
-         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock()})
+         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock()})
         for (const FrameHandler& h : *block) shell.insert(h.name);
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {
@@ -504,4 +509,56 @@ TEST_F(Frame, TheDrawingToolsReachTheFramesArmedToolItsToolBoxAndItsButton) {
     EXPECT_FALSE(frame_->LineToolBox->ButtonOf(LTK_GOLDLINE)->Down);
     EXPECT_FALSE(frame_->LineBtn->Down);
     EXPECT_EQ(GetLineToolHost(), frame_->OwnLineTools.get());
+}
+
+TEST_F(Frame, AveragePriceItemsGiveTheTrendChartsTheirModeOnlyWhileTheServerDoesNotComeFirst) {
+    Make();
+    EXPECT_TRUE(frame_->N84->Checked);
+    EXPECT_TRUE(frame_->N86->Checked);
+    for (TMenuItem* item : {frame_->N86, frame_->N87, frame_->N88}) EXPECT_FALSE(item->Enabled);
+    // Without a market the server's mode reads 0.
+    EXPECT_EQ(TrendAveragePriceMode(99), 0);
+    frame_->N87->Click();
+    EXPECT_TRUE(frame_->N86->Checked);
+    frame_->N84->Click();
+    for (TMenuItem* item : {frame_->N86, frame_->N87, frame_->N88}) EXPECT_TRUE(item->Enabled);
+    const struct {
+        TMenuItem* chosen;
+        int mode;
+    } cases[] = {{frame_->N87, 2}, {frame_->N86, 1}, {frame_->N88, 0}};
+    for (const auto& c : cases) {
+        c.chosen->Click();
+        EXPECT_TRUE(c.chosen->Checked);
+        EXPECT_EQ(frame_->N86->Checked + frame_->N87->Checked + frame_->N88->Checked, 1);
+        EXPECT_EQ(TrendAveragePriceMode(99), c.mode) << c.mode;
+    }
+    frame_->N84->Click();
+    EXPECT_TRUE(frame_->N84->Checked);
+    EXPECT_FALSE(frame_->N87->Enabled);
+}
+
+TEST_F(Frame, TheChartsPressTheTrendOrTickButtonAndAskWhetherTrendChartsComeFirst) {
+    Make();
+    std::unique_ptr<ShellPage> page = MakeFramePage(*frame_, 1);
+    ASSERT_TRUE(page);
+    ViewServices* views = GetViewServices();
+    ChartServices* charts = GetChartServices();
+    ASSERT_TRUE(views && charts);
+    frame_->Cycle3->Down = true;
+    frame_->N28->Checked = true;
+    views->ReleasePeriodButtons();
+    views->PressTrendButton(true);
+    EXPECT_FALSE(frame_->Cycle3->Down);
+    EXPECT_FALSE(frame_->N28->Checked);
+    EXPECT_TRUE(frame_->CycleTick->Down);
+    EXPECT_FALSE(frame_->CycleTrend->Down);
+    views->PressTrendButton(false);
+    EXPECT_TRUE(frame_->CycleTrend->Down);
+    EXPECT_FALSE(frame_->CycleTick->Down);
+    frame_->MenuItem94->Checked = false;
+    EXPECT_FALSE(charts->TrendFirst());
+    frame_->MenuItem94->Checked = true;
+    EXPECT_TRUE(charts->TrendFirst());
+    page.reset();
+    EXPECT_EQ(GetChartServices(), nullptr);
 }

@@ -1,0 +1,87 @@
+// The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, the average-price mode
+// items, and the toolbar's period buttons.
+#include "mainframe/frame_chart_links.h"
+
+#include <string>
+
+#include "charts/chart_services.h"
+#include "charts/trend_form.h"
+
+namespace {
+
+class FrameChartServices : public ChartServices {
+  public:
+    explicit FrameChartServices(TMFrame& frame) : f_(frame) {}
+    bool TrendFirst() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
+
+  private:
+    TMFrame& f_;
+};
+
+void TellTrendCharts(TMFrame& f) {
+    SetTrendAverageModeChecks(f.N84->Checked, f.N86->Checked, f.N87->Checked);
+}
+
+// "服务端优先(&S)" toggles; the mode items can be chosen exactly while it is off.
+void ServerFirstClick(TMFrame& f) {
+    f.N84->Checked = !f.N84->Checked;
+    for (TMenuItem* item : {f.N86, f.N87, f.N88}) item->Enabled = !f.N84->Checked;
+    TellTrendCharts(f);
+}
+
+void AverageModeClick(TMFrame& f, TObject* sender) {
+    if (f.N84->Checked) return;
+    for (TMenuItem* item : {f.N86, f.N87, f.N88}) item->Checked = item == sender;
+    TellTrendCharts(f);
+}
+
+template <void (*Handler)(TMFrame&, TObject*)>
+bool BindItemClick(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* item = dynamic_cast<TMenuItem*>(c);
+    if (!item || (event != "Click" && event != "OnClick")) return false;
+    TMFrame* frame = &f;
+    item->OnClick = [frame](TObject* sender) { Handler(*frame, sender); };
+    return true;
+}
+
+void ServerFirstHandler(TMFrame& f, TObject*) {
+    ServerFirstClick(f);
+}
+
+}  // namespace
+
+std::unique_ptr<ChartServices> MakeFrameChartServices(TMFrame& frame) {
+    return std::make_unique<FrameChartServices>(frame);
+}
+
+void InitAverageModeItems(TMFrame& f) {
+    f.N84->Checked = true;
+    f.N86->Checked = true;
+    f.N87->Checked = false;
+    f.N88->Checked = false;
+    for (TMenuItem* item : {f.N86, f.N87, f.N88}) item->Enabled = false;
+    TellTrendCharts(f);
+}
+
+void ReleaseFramePeriodButtons(TMFrame& f) {
+    for (TToolButton* b :
+         {f.CycleReport, f.CycleTrend, f.CycleTick, f.Cycle1, f.Cycle2, f.Cycle3, f.Cycle4, f.Cycle5, f.Cycle6,
+          f.Cycle7, f.Cycle8, f.Cycle9, f.Cycle10, f.Cycle11, f.Cycle12, f.Cycle13, f.Cycle14})
+        b->Down = false;
+    for (TMenuItem* item : {f.N28, f.N31, f.MenuItem122, f.MenuItem123, f.MenuItem124, f.MenuItem125, f.N1201, f.N241,
+                            f.N29, f.MenuItem119, f.MenuItem120, f.MenuItem121, f.N23, f.N27})
+        item->Checked = false;
+}
+
+void PressFrameTrendButton(TMFrame& f, bool tick) {
+    f.CycleTrend->Down = !tick;
+    f.CycleTick->Down = tick;
+}
+
+const FrameHandlerBlock& ChartLinkHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"N84Click", BindItemClick<&ServerFirstHandler>},
+        {"OnAvgCalcModeClick", BindItemClick<&AverageModeClick>},
+    };
+    return block;
+}
