@@ -8,6 +8,7 @@
 #include "charts/distribute_price.h"
 #include "charts/draw_view.h"
 #include "charts/multi_trend.h"
+#include "charts/overlay_day_cache.h"
 #include "charts/tick_chart.h"
 #include "charts/trend_day_view.h"
 #include "vcl/label.h"
@@ -206,6 +207,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     RECT OptionButtonRect{};
     int titleExtraWidth = 0;
     CMultiTrend MultiTrend;
+    // What the past days' overlay slots hold, so a repaint reads a history file only when it changed.
+    OverlayDayCache overlayDays;
     _Tick Tick;
     CDistributePrice Distribute;
     HBITMAP boxBitmaps[2] = {};

@@ -1,38 +1,13 @@
 // The trend chart's cursor jumps and tick paging: Home and End put the cursor on the first or last point of the
 // day (or the first or last deal shown), and the tick window moves back or forward by a page or half a page.
 #include <algorithm>
-#include <cstring>
 
 #include "charts/trend_form.h"
-#include "core/packed_date_time.h"
+#include "charts/trend_input.h"
 #include "win32/win32.h"
 
-namespace {
-
-// The first deal the window shows; a window following the newest deals (-1) is resolved from its last layout,
-// so paging back from the live end starts where the eye is, not at the first deal.
-int FirstTickInView(const _Tick& tick) {
-    if (tick.windowStart >= 0) return tick.windowStart;
-    return std::max(0, tick.windowEnd - tick.GetVisibleCount());
-}
-
-// The record the tick cursor box reads for one deal.
-BarRecord BarOfDeal(const TickRecord& deal) {
-    BarRecord bar{};
-    TickTime stamp{};
-    memcpy(&stamp, &deal.time, sizeof stamp);
-    bar.time = TickTimeToPacked(stamp).Value();
-    bar.close = bar.open = bar.high = bar.low = deal.price;
-    bar.volume = deal.volume;
-    bar.openInterest = deal.openInterest;
-    bar.amount = static_cast<float>(deal.openInterest);
-    return bar;
-}
-
-}  // namespace
-
 void TRendForm::PageTickWindow(int delta) {
-    int start = FirstTickInView(Tick) + delta;
+    int start = FirstShownTick(Tick) + delta;
     if (delta < 0)
         start = std::max(start, 0);
     else if (start >= Tick.GetTickCount())
@@ -78,7 +53,7 @@ void TRendForm::CursorToEnd(bool last) {
         LastMouseX = x, LastMouseY = y;
     };
     if (attr.modeBits & kTrendTickChart) {
-        const int first = FirstTickInView(Tick);
+        const int first = FirstShownTick(Tick);
         const int end = std::min(Tick.windowEnd, Tick.GetTickCount());
         const TickPointGeom* points = Tick.GetPricePoints();
         if (!points || end <= first) return;
@@ -87,7 +62,7 @@ void TRendForm::CursorToEnd(bool last) {
         Tick.cursorTick = at;
         Tick.cursorX = g.x, Tick.cursorY = g.y;
         movePointer(g.x, g.y);
-        const BarRecord bar = BarOfDeal(Tick.GetTicks()[at]);
+        const BarRecord bar = TickBarRecord(Tick.GetTicks()[at]);
         ShowTickReadout(g.x, g.y, &bar, true);
         return;
     }

@@ -47,7 +47,10 @@ int TRendForm::LoadDayTrend(_TickData* day, int requestTag) {
 }
 
 int TRendForm::LoadOverlayDay(_TickData* day, int requestTag, const STKPTR& overlay, int slot) {
-    return day ? LoadHistoryOverlayDay(*day, attr.contract.Get(), requestTag, overlay, slot) : -1;
+    if (!day) return -1;
+    const int count = LoadHistoryOverlayDay(*day, attr.contract.Get(), requestTag, overlay, slot);
+    overlayDays.Keep(*day, attr.contract.Get(), overlay, slot, count);
+    return count;
 }
 
 void TRendForm::SubscribeData(int mode) {

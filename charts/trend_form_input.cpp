@@ -98,7 +98,11 @@ void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
             if (pages || listHoldsArrows) return;
             if (!tick)
                 MoveTrendCursor(key == VK_RIGHT);
-            else if (!(shift & (ssCtrl | ssShift)))
+            else if (shift & ssCtrl)
+                key == VK_RIGHT ? TickPageForward() : TickPageBack();
+            else if (shift & ssShift)
+                key == VK_RIGHT ? TickHalfPageForward() : TickHalfPageBack();
+            else
                 MoveTickCursor(key == VK_RIGHT);
             return;
         case VK_PRIOR:
@@ -116,6 +120,8 @@ void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
             if (dealPage) {
                 DealPageKey(key);
                 key = 0;
+            } else if (!(attr.modeBits & kTrendPriceVolumePage)) {
+                key == VK_HOME ? CursorToFirstPoint() : CursorToLastPoint();
             }
             return;
         default:

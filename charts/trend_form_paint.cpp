@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "charts/trend_form.h"
 #include "charts/trend_paint_tools.h"
@@ -154,6 +155,9 @@ int TRendForm::LayoutAndPaint(bool reloadTicks) {
             }
             const int n = MultiTrend.GetDayCount();
             if (n > 1) {
+                std::vector<const _TickData*> shown;
+                for (int d = 0; d < n; ++d) shown.push_back(MultiTrend.GetDay(d));
+                overlayDays.Expect(shown);
                 const _TickData* newest = MultiTrend.GetDay(n - 1);
                 for (int d = n - 2; d >= 0; --d) {
                     _TickData* day = MultiTrend.GetDay(d);
@@ -167,7 +171,11 @@ int TRendForm::LayoutAndPaint(bool reloadTicks) {
                     if (day->GetPoints()) {
                         int s = 0;
                         for (COverlappedStock* o = Overlays; o && s < kTrendOverlaySlots; o = o->next, ++s) {
-                            const int got = LoadOverlayDay(day, requestBase, o->contract, s);
+                            int got = overlayDays.Kept(*day, contract, o->contract, s);
+                            if (got >= 0)
+                                day->overlayContracts[s] = o->contract;
+                            else
+                                got = LoadOverlayDay(day, requestBase, o->contract, s);
                             if (got >= 0) day->SetOverlayPointCount(s, got);
                         }
                     }

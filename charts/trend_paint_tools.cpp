@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
@@ -122,19 +123,24 @@ const char* PreviousPriceLabel(int varietyKind) {
 
 namespace {
 
+// One polyline for the whole line: the same segments as moving to each point and drawing to the next, but the
+// device context, pen and clip are looked up once instead of once a segment (a ten-day chart has about 100,000).
 template <class P>
 void DrawLine(HDC dc, const P* p, const TrendPointGeom* clocks, int n, bool stepping, bool dateValid) {
+    static thread_local std::vector<POINT> path;
+    path.clear();
+    path.push_back(POINT{p[0].x, p[0].y});
     for (int i = 1; i < n; ++i) {
-        MoveToEx(dc, p[i - 1].x, p[i - 1].y, nullptr);
         if (i == n - 1 && p[i - 1].y == p[i].y) {
-            LineTo(dc, p[i].x + 1, p[i].y);
-            continue;
+            path.push_back(POINT{p[i].x + 1, p[i].y});
+            break;
         }
         if (stepping &&
             !IsNextMinute(clocks[i - 1].hour, clocks[i - 1].minute, clocks[i].hour, clocks[i].minute, dateValid))
-            LineTo(dc, p[i].x, p[i - 1].y);
-        LineTo(dc, p[i].x, p[i].y);
+            path.push_back(POINT{p[i].x, p[i - 1].y});
+        path.push_back(POINT{p[i].x, p[i].y});
     }
+    Polyline(dc, path.data(), static_cast<int>(path.size()));
 }
 
 }  // namespace

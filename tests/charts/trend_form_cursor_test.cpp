@@ -1,4 +1,5 @@
-// The trend chart's cursor jumps to the first and last point and the paging of the tick chart's window.
+// The trend chart's cursor jumps to the first and last point by Home and End, and the tick chart's window paged by
+// Ctrl and Shift with the arrows, all pressed through the window.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,20 +49,20 @@ TEST_F(TrendCursor, TickPagingMovesTheWindowByPagesAndEndsAtTheLastDeal) {
 
     // A window following the newest deals pages from the deals shown, not from the first deal.
     tick.windowStart = -1;
-    chart->TickPageBack();
+    Press(chart, VK_LEFT, MK_CONTROL);
     EXPECT_EQ(tick.windowStart, live - page);
-    chart->TickPageBack();
+    Press(chart, VK_LEFT, MK_CONTROL);
     const struct {
-        void (TRendForm::*step)();
+        int key;
+        UINT keys;
         bool halfPage, back;
-    } steps[] = {{&TRendForm::TickHalfPageBack, true, true},
-                 {&TRendForm::TickPageForward, false, false},
-                 {&TRendForm::TickHalfPageForward, true, false}};
+    } steps[] = {
+        {VK_LEFT, MK_SHIFT, true, true}, {VK_RIGHT, MK_CONTROL, false, false}, {VK_RIGHT, MK_SHIFT, true, false}};
     for (const auto& s : steps) {
         const int before = tick.windowStart, shown = tick.GetVisibleCount();
-        (chart->*s.step)();
+        Press(chart, s.key, s.keys);
         const int by = s.halfPage ? shown / 2 : shown;
-        EXPECT_EQ(tick.windowStart, before + (s.back ? -by : by));
+        EXPECT_EQ(tick.windowStart, before + (s.back ? -by : by)) << s.key << " " << s.keys;
     }
     // Back to the first deal and no further.
     for (int i = 0; i < 20; ++i) chart->TickPageBack();
@@ -77,12 +78,12 @@ TEST_F(TrendCursor, HomeAndEndPutTheCursorBoxOnTheFirstAndLastPoint) {
     ASSERT_TRUE(ready);
     TRendForm* chart = OpenTicks();
     ASSERT_TRUE(chart);
-    chart->TickPageBack();
-    chart->CursorToFirstPoint();
+    Press(chart, VK_LEFT, MK_CONTROL);
+    Press(chart, VK_HOME);
     EXPECT_TRUE(chart->CursorBoxShown);
     EXPECT_TRUE(chart->WatchPage->GetVisible());
     EXPECT_EQ(chart->Tick.cursorTick, chart->Tick.windowStart);
-    chart->CursorToLastPoint();
+    Press(chart, VK_END);
     EXPECT_EQ(chart->Tick.cursorTick, chart->Tick.windowEnd - 1);
     EXPECT_EQ(chart->Tick.cursorX, chart->Tick.GetPricePoints()[chart->Tick.GetVisibleCount() - 1].x);
 
@@ -92,13 +93,21 @@ TEST_F(TrendCursor, HomeAndEndPutTheCursorBoxOnTheFirstAndLastPoint) {
     const _TickData* day = chart->MultiTrend.GetDay(0);
     ASSERT_TRUE(day);
     ASSERT_EQ(day->GetPointCount(), 60);
-    chart->CursorToLastPoint();
+    Press(chart, VK_END);
     EXPECT_TRUE(chart->CursorBoxShown);
     EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 59);
     EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[59].x);
-    chart->CursorToFirstPoint();
+    Press(chart, VK_HOME);
     EXPECT_EQ(chart->MultiTrend.GetCursorPoint(), 0);
     EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[0].x);
+
+    // The price-volume page has no cursor to move.
+    chart->CursorBoxShown = false;
+    chart->ShowSubPage(30);
+    chart->LayoutAndPaint(true);
+    ASSERT_TRUE(chart->Panel3->GetVisible());
+    Press(chart, VK_END);
+    EXPECT_FALSE(chart->CursorBoxShown);
 }
 
 }  // namespace

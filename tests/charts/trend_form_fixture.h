@@ -1,8 +1,11 @@
 // The chart fixture's page with the real trend chart registered for 0x1001: opening a contract shows a TRendForm.
 #pragma once
 
+#include <vector>
+
 #include "charts/trend_form.h"
 #include "draw_view_fixture.h"
+#include "marketdata/market_data.h"
 #include "tests/shared/agent_fixture.h"
 
 namespace vxtest {
@@ -38,6 +41,41 @@ class TrendFormTest : public ChartTest {
         QuoteRecord& q = Quote(Ref(kFutures, 0));
         q.prevSettlement = 50000000;
         q.last = 50100000, q.open = 50000000, q.high = 50190000, q.low = 50000000;
+    }
+    // The futures market running on Tuesday 2024-03-12 10:00 with the day's trend and n deals of cu2405, one a
+    // second from 09:00.
+    void SeedRunningDay(int deals) {
+        TMarketData* m = GetMarket(kFutures);
+        m->marketState = kMarketRunning;
+        m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+        m->ComputeTradeDate();
+        SeedTrendDay(60);
+        std::vector<TickSetup> ticks;
+        for (int i = 0; i < deals; ++i)
+            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
+        markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
+    }
+    // A tick chart of cu2405 on the running day whose deals are in.
+    TRendForm* OpenTickChart(int deals) {
+        SeedRunningDay(deals);
+        TRendForm* chart = OpenTrend(Ref(kFutures, 0), kTrendTickChart);
+        if (!chart) return nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (chart->attr.modeBits & kTrendTickChart) != 0; }));
+        EXPECT_TRUE(PumpUntil([&] {
+            chart->LayoutAndPaint(true);
+            return chart->Tick.GetTickCount() == deals;
+        }));
+        return chart;
+    }
+    // A key pressed in the chart's window and handled while it and the modifiers (MK_SHIFT, MK_CONTROL) are held,
+    // then released.
+    void Press(TRendForm* chart, int key, UINT keys = 0) {
+        KeyDown(chart->GetHandle(), key, "", keys);
+        Drain();
+        KeyUp(chart->GetHandle(), key, keys);
+        if (keys & MK_SHIFT) KeyUp(chart->GetHandle(), VK_SHIFT);
+        if (keys & MK_CONTROL) KeyUp(chart->GetHandle(), VK_CONTROL);
+        Drain();
     }
     TRendForm* Current() const { return dynamic_cast<TRendForm*>(page->Cells->GetAt(0)); }
 };

@@ -2,6 +2,8 @@
 // and the trading day of a date chosen in the date picker (faked here).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,25 +37,26 @@ class TrendRecall : public TrendFormTest {
     TrendRecall() { SetDatePicker(&picker); }
     ~TrendRecall() override { SetDatePicker(nullptr); }
 
-    // cu2405's history file: one block per key date (the day its session opened on, for a day market the day
-    // itself), each day's prices 4000 plus its day of the month, so a loaded day tells which block it came from.
-    void SeedHistory() {
+    // A contract's history file: one block per key date (the day its session opened on, for a day market the day
+    // itself), each day's prices the base plus its day of the month, so a loaded day tells which block it came from.
+    void SeedHistory(const std::string& code = "cu2405", int32_t base = 4000,
+                     std::vector<int> keyDays = {4, 5, 6, 7, 8, 11}) {
         std::string bytes(reinterpret_cast<const char*>(&kCuPoints), 4);
-        for (int keyDay : {4, 5, 6, 7, 8, 11}) {
+        for (int keyDay : keyDays) {
             TrendFileHeader h{};
             h.clock = DateTimeParts(2024, 3, keyDay);
-            h.prevClose = h.prevSettlement = 4000;
+            h.prevClose = h.prevSettlement = base;
             bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
             for (uint32_t i = 0; i < kCuPoints; ++i) {
                 HistTrendPoint p{};
-                p.price = 4000 + keyDay;
+                p.price = base + keyDay;
                 p.volume = 5.0 * (i + 1);
                 p.amount = p.volume * p.price;
                 p.openInterest = 900;
                 bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
             }
         }
-        markets.DataFile("shfe/htrend/cu2405.ot4", bytes);
+        markets.DataFile("shfe/htrend/" + code + ".ot4", bytes);
     }
     TRendForm* OpenWithHistory() {
         SeedTrendDay(60);
@@ -145,6 +148,39 @@ TEST_F(TrendRecall, AChosenDateShowsItsTradingDayAndTodayComesBackLive) {
     chart->C1->Click();
     EXPECT_EQ(Days(chart), (std::vector<int>{12}));
     EXPECT_EQ(chart->MultiTrend.GetDay(0)->GetPointCount(), liveCount);
+}
+
+TEST_F(TrendRecall, APastDaysOverlayIsReadOnceUntilItsHistoryFileChanges) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenWithHistory();
+    ASSERT_TRUE(chart);
+    SeedHistory("cu2406", 5000);
+    markets.DataFile("shfe/trend/cu2406.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), TrendFileHeader{},
+                                                             {Point(50000000, 10.0), Point(50010000, 20.0)}));
+    chart->AddOverlay(Ref(kFutures, 1), true);
+    Recent(chart, 2)->Click();
+    const _TickData* monday = chart->MultiTrend.GetDay(0);
+    ASSERT_EQ(monday->GetOverlayPointCount(0), static_cast<int>(kCuPoints));
+    EXPECT_EQ(monday->GetOverlayPoints(0)[0].price, 5011);
+
+    // The same file written again with its size and time kept: the repaints keep what they read.
+    const std::filesystem::path file = std::filesystem::path(markets.Tree().Data()) / "shfe/htrend/cu2406.ot4";
+    const auto written = std::filesystem::last_write_time(file);
+    SeedHistory("cu2406", 6000);
+    std::filesystem::last_write_time(file, written);
+    chart->LayoutAndPaint(false);
+    chart->LayoutAndPaint(false);
+    EXPECT_EQ(monday->GetOverlayPoints(0)[0].price, 5011);
+    EXPECT_EQ(monday->GetOverlayPointCount(0), static_cast<int>(kCuPoints));
+
+    // A history file that changed is read again, as is one that grew.
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(2));
+    chart->LayoutAndPaint(false);
+    EXPECT_EQ(monday->GetOverlayPoints(0)[0].price, 6011);
+    SeedHistory("cu2406", 7000, {4, 5, 6, 7, 8, 9, 11});
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(2));
+    chart->LayoutAndPaint(false);
+    EXPECT_EQ(monday->GetOverlayPoints(0)[0].price, 7011);
 }
 
 }  // namespace

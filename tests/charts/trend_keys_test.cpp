@@ -4,7 +4,6 @@
 
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "marketdata/market_data.h"
 #include "views/contract_step_list.h"
 #include "trend_form_fixture.h"
 
@@ -12,38 +11,7 @@ namespace {
 
 using namespace vxtest;
 
-class TrendKeys : public TrendFormTest {
-  protected:
-    // The futures market running on Tuesday 2024-03-12 10:00 with the day's trend and n deals of cu2405.
-    void SeedRunningDay(int deals) {
-        TMarketData* m = GetMarket(kFutures);
-        m->marketState = kMarketRunning;
-        m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
-        m->ComputeTradeDate();
-        SeedTrendDay(60);
-        std::vector<TickSetup> ticks;
-        for (int i = 0; i < deals; ++i)
-            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
-        markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
-    }
-    // A tick chart of cu2405 whose deals are in.
-    TRendForm* OpenTickChart(int deals) {
-        SeedRunningDay(deals);
-        TRendForm* chart = OpenTrend(Ref(kFutures, 0), kTrendTickChart);
-        if (!chart) return nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return (chart->attr.modeBits & kTrendTickChart) != 0; }));
-        chart->LayoutAndPaint(true);
-        EXPECT_TRUE(PumpUntil([&] {
-            chart->LayoutAndPaint(true);
-            return chart->Tick.GetTickCount() == deals;
-        }));
-        return chart;
-    }
-    void Press(TRendForm* chart, int key, UINT keys = 0) {
-        PressKey(chart->GetHandle(), key, "", keys);
-        Drain();
-    }
-};
+class TrendKeys : public TrendFormTest {};
 
 TEST_F(TrendKeys, UpAndDownStepTheTickZoomThroughItsLevels) {
     ASSERT_TRUE(ready);

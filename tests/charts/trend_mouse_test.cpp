@@ -6,42 +6,17 @@
 #include <vector>
 
 #include "formula/index_store.h"
-#include "marketdata/market_data.h"
 #include "trend_form_fixture.h"
 
 namespace {
 
 using namespace vxtest;
 
-class TrendMouse : public TrendFormTest {
-  protected:
-    void SeedDeals(int deals) {
-        TMarketData* m = GetMarket(kFutures);
-        m->marketState = kMarketRunning;
-        m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
-        m->ComputeTradeDate();
-        SeedTrendDay(60);
-        std::vector<TickSetup> ticks;
-        for (int i = 0; i < deals; ++i)
-            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
-        markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
-    }
-    TRendForm* OpenTickChart(int deals) {
-        SeedDeals(deals);
-        TRendForm* chart = OpenTrend(Ref(kFutures, 0), kTrendTickChart);
-        if (!chart) return nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return (chart->attr.modeBits & kTrendTickChart) != 0; }));
-        EXPECT_TRUE(PumpUntil([&] {
-            chart->LayoutAndPaint(true);
-            return chart->Tick.GetTickCount() == deals;
-        }));
-        return chart;
-    }
-};
+class TrendMouse : public TrendFormTest {};
 
 TEST_F(TrendMouse, TheDividerDraggedPastThePlotKeepsATenthForEachPane) {
     ASSERT_TRUE(ready);
-    SeedDeals(0);
+    SeedRunningDay(0);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     HWND w = chart->GetHandle();
@@ -108,7 +83,7 @@ TEST_F(TrendMouse, DraggingTheTimeStripRightShowsEarlierTicksByTheZoomAndStopsAt
 
 TEST_F(TrendMouse, ADoubleClickSwitchesTheCursorBox) {
     ASSERT_TRUE(ready);
-    SeedDeals(0);
+    SeedRunningDay(0);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     const int x = (chart->ChartRect.left + chart->ChartRect.right) / 2, y = chart->ChartRect.bottom / 3;
@@ -142,7 +117,7 @@ std::vector<std::string> MenuItems(HMENU menu) {
 
 TEST_F(TrendMouse, TheOverlayButtonsMenuRemovesOnlyTheCheckedContractChosen) {
     ASSERT_TRUE(ready);
-    SeedDeals(0);
+    SeedRunningDay(0);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     if (!chart->Panel1->GetVisible()) chart->N5Click(nullptr);
@@ -181,6 +156,40 @@ TEST_F(TrendMouse, TheOverlayButtonsMenuRemovesOnlyTheCheckedContractChosen) {
     ASSERT_TRUE(PumpUntil([&] { return offered.size() == 2; }));
     EXPECT_EQ(offered, (std::vector<std::string>{"选择商品 (&S)", "取消叠加 (&C) (off)"}));
     InstallDefaultPopupMenuChooser();
+}
+
+TEST_F(TrendMouse, TheIndexFuturesMenuListsAtMostTwentyContracts) {
+    ASSERT_TRUE(ready);
+    // 25 contracts of the index-futures exchange's first variety.
+    std::vector<InstrumentSetup> contracts;
+    for (int i = 0; i < 25; ++i) {
+        const std::string n = std::to_string(10 + i);
+        contracts.push_back({"IF24" + n, "股指" + n, 0});
+    }
+    markets.NameTable("cffex", contracts);
+    ASSERT_TRUE(markets.Init());
+    TRendForm* chart = OpenTrend(Ref(kTreasury, 0));
+    ASSERT_TRUE(chart);
+    if (!chart->Panel1->GetVisible()) chart->N5Click(nullptr);
+    chart->LayoutAndPaint(false);
+    const RECT button = chart->OverlayButtonRect;
+    ASSERT_GT(button.right, button.left);
+    std::vector<std::string> offered;
+    VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+        offered = MenuItems(r.menu);
+        command = 20;
+        return true;
+    });
+    Click(chart->GetHandle(), button.left, button.bottom);
+    ASSERT_TRUE(PumpUntil([&] { return chart->OverlayCount() == 1; }));
+    InstallDefaultPopupMenuChooser();
+    ASSERT_EQ(offered.size(), 23u);
+    EXPECT_EQ(offered[0], "股指10");
+    EXPECT_EQ(offered[19], "股指29");
+    EXPECT_EQ(offered[20], "-");
+    EXPECT_EQ(offered[21], "选择商品 (&S)");
+    // The twentieth item is the twentieth contract.
+    EXPECT_EQ(chart->Overlays->contract.index, 19);
 }
 
 }  // namespace
