@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/chart_services.h"
+#include "charts/menu_item.h"
 #include "charts/tech_host.h"
 #include "charts/tech_settings.h"
 #include "controls/dib_bitmap.h"
@@ -132,12 +133,7 @@ TTechForm::~TTechForm() {
 
 void TTechForm::BuildMenus() {
     auto item = [this](TMenuItem* parent, const char* caption, int tag, std::function<void(TObject*)> click) {
-        auto* it = new TMenuItem(this);
-        it->SetCaption(caption);
-        it->Tag = tag;
-        if (click) it->OnClick = std::move(click);
-        parent->Add(it);
-        return it;
+        return AddMenuItem(this, parent, caption, tag, std::move(click));
     };
     TMenuItem* root = PopupMenu1->GetItems();
     auto period = [this](TObject* s) { N12Click(s); };

@@ -10,6 +10,7 @@
 #include "charts/chart_services.h"
 #include "charts/line_tool_box.h"
 #include "charts/line_tool_host.h"
+#include "charts/menu_item.h"
 #include "charts/tech_form.h"
 #include "charts/tech_host.h"
 #include "charts/tech_settings.h"
@@ -78,12 +79,7 @@ bool SameStock(const STKPTR& a, const STKPTR& b) {
 
 void TTechForm::BuildCommandMenus() {
     auto item = [this](TMenuItem* parent, const char* caption, int tag, std::function<void(TObject*)> click) {
-        auto* it = new TMenuItem(this);
-        it->SetCaption(caption);
-        it->Tag = tag;
-        if (click) it->OnClick = std::move(click);
-        parent->Add(it);
-        return it;
+        return AddMenuItem(this, parent, caption, tag, std::move(click));
     };
     TMenuItem* root = PopupMenu1->GetItems();
     auto insertBefore = [root](TMenuItem* anchor, TMenuItem* it) {
@@ -183,28 +179,33 @@ void TTechForm::EraseIdxClick(TObject*) {
     PostMessageA(GetHandle(), WM_KEYUP, VK_DELETE, 0);
 }
 
-void TTechForm::N29Click(TObject*) {
+namespace {
+
+// The picker in its overlay (1) or arbitrage (2) mode, under the modal guard; true when a known contract was chosen.
+bool PickSecondContract(TTechForm* chart, int mode, STKPTR& chosen, PickerChoices& choices) {
     ContractPicker* picker = GetContractPicker();
-    if (!picker || picker->IsOpen()) return;
+    if (!picker || picker->IsOpen()) return false;
     const uint8_t modal = ModalDialogActive;
     ModalDialogActive = 1;
+    const bool ok =
+        picker->PickWithChoices(chart, chart->attr.blockShown, chart->attr.contract.Get(), chosen, mode, choices);
+    ModalDialogActive = modal;
+    return ok && GetNameItem(chosen);
+}
+
+}  // namespace
+
+void TTechForm::N29Click(TObject*) {
     STKPTR chosen;
     PickerChoices choices;
-    const bool ok = picker->PickWithChoices(this, attr.blockShown, attr.contract.Get(), chosen, 1, choices);
-    ModalDialogActive = modal;
-    if (ok && GetNameItem(chosen)) AddOverlay(chosen, choices.relative, true);
+    if (PickSecondContract(this, 1, chosen, choices)) AddOverlay(chosen, choices.relative, true);
 }
 
 void TTechForm::N20Click(TObject*) {
-    ContractPicker* picker = GetContractPicker();
-    if (!picker || picker->IsOpen()) return;
-    const uint8_t modal = ModalDialogActive;
-    ModalDialogActive = 1;
     STKPTR chosen;
     PickerChoices choices;
-    const bool ok = picker->PickWithChoices(this, attr.blockShown, attr.contract.Get(), chosen, 2, choices);
-    ModalDialogActive = modal;
-    if (ok && GetNameItem(chosen)) SetArbitrage(chosen, choices.priceField, choices.arbitrageMode, true);
+    if (PickSecondContract(this, 2, chosen, choices))
+        SetArbitrage(chosen, choices.priceField, choices.arbitrageMode, true);
 }
 
 void TTechForm::R1Click(TObject* sender) {

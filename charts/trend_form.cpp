@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "charts/chart_services.h"
+#include "charts/menu_item.h"
 #include "controls/owner_draw_panel.h"
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
@@ -120,12 +121,7 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
 
     // The trend view's own popup items.
     auto item = [this](TMenuItem* parent, const char* caption, std::function<void(TObject*)> click, int tag = 0) {
-        auto* it = new TMenuItem(this);
-        it->SetCaption(caption);
-        it->Tag = tag;
-        if (click) it->OnClick = std::move(click);
-        parent->Add(it);
-        return it;
+        return AddMenuItem(this, parent, caption, tag, std::move(click));
     };
     TMenuItem* root = PopupMenu1->GetItems();
     H1 = new TMenuItem(this);

@@ -2,6 +2,7 @@
 #include "mainframe/hotkey_commands.h"
 
 #include "board/block_picker.h"
+#include "board/inte_sort.h"
 #include "board/report_form.h"
 #include "charts/draw_view.h"
 #include "core/window_messages.h"
@@ -15,13 +16,6 @@
 
 namespace {
 
-// The exchange variety blocks of the board and ranking commands, in command order.
-struct Category {
-    int marketId;
-    const char* variety;
-};
-constexpr Category kCategories[6] = {{1000, "SHSE2"}, {1000, "SHSE3"}, {1000, "SHSE8"},
-                                     {1001, "SZSE2"}, {1001, "SZSE3"}, {1001, "SZSE10"}};
 constexpr int kChangeColumn = 11;  // 幅度%
 
 int ActiveCell(TMFrame& frame) {
@@ -112,8 +106,8 @@ void ExecuteHotkeyCommand(TMFrame& frame, int code) {
     const int cell = ActiveCell(frame);
     const uint32_t kind = cell >= 0 ? frame.Page->CellViewKind(cell) : 0;
     if (code >= 16 && code <= 27) {
-        const Category& c = kCategories[(code - 16) % 6];
-        const int id = BlockIdOfVariety(c.marketId, c.variety);
+        // The board and ranking commands name the exchange categories in the ranking board's order.
+        const int id = TInteSort::CategoryBlock((code - 16) % 6);
         if (id < 0) return;
         TMultiViewChild* board = ShowQuoteBoard(frame, id);
         if (board && code >= 22 && board->HandleAllocated())
@@ -121,8 +115,7 @@ void ExecuteHotkeyCommand(TMFrame& frame, int code) {
         return;
     }
     if (code >= 52 && code <= 57) {
-        const Category& c = kCategories[code - 52];
-        const int id = BlockIdOfVariety(c.marketId, c.variety);
+        const int id = TInteSort::CategoryBlock(code - 52);
         if (id >= 0) ShowRankingBoard(frame, id);
         return;
     }
