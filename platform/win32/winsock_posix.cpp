@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -587,6 +588,44 @@ Id Accept(Id id, Endpoint* peer) {
     return accepted;
 }
 
+// A blocking connect started on a socket still closed to the system would not be ended by closesocket's shutdown,
+// so the attempt starts without blocking, the close is looked for once it runs, and only then is its outcome waited
+// for, as long as the socket's send timeout allows.
+int BlockingConnect(InUse& use, const sockaddr_in& in, int& err) {
+    int fd = use.fd();
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&in), sizeof in);
+    err = r < 0 ? errno : 0;
+    if (err == EINPROGRESS || err == EINTR) {
+        timeval tv{};
+        socklen_t len = sizeof tv;
+        int wait = -1;
+        if (getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, &len) == 0 && (tv.tv_sec || tv.tv_usec))
+            wait = static_cast<int>(std::min<long long>(INT_MAX, tv.tv_sec * 1000LL + (tv.tv_usec + 999) / 1000));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait < 0 ? 0 : wait);
+        pollfd p{fd, POLLOUT, 0};
+        int n = 0;
+        while (!use.Closed()) {
+            int left = wait;
+            if (wait >= 0)
+                left = static_cast<int>(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                           .count()));
+            n = ::poll(&p, 1, left);
+            if (n >= 0 || errno != EINTR) break;
+        }
+        if (n == 0 && !use.Closed()) {
+            err = ETIMEDOUT;
+        } else {
+            err = PendingError(fd);
+        }
+        r = err ? -1 : 0;
+    }
+    fcntl(fd, F_SETFL, flags);
+    return r;
+}
+
 int Connect(Id id, const Endpoint& to) {
     InUse use(id);
     if (!use) return use.Failure();
@@ -599,15 +638,13 @@ int Connect(Id id, const Endpoint& to) {
     }
     if (VxFaultHit(VxFault::SocketCall)) return Fail(kWsaEConnRefused);
     sockaddr_in in = ToSockaddr(to);
-    int r = ::connect(use.fd(), reinterpret_cast<const sockaddr*>(&in), sizeof in);
-    int err = r < 0 ? errno : 0;
-    if (err == EINTR && !nonBlocking) {
-        // The attempt goes on after a signal; wait for its outcome as a blocking connect would.
-        pollfd p{use.fd(), POLLOUT, 0};
-        while (::poll(&p, 1, -1) < 0 && errno == EINTR && !use.Closed()) {
-        }
-        err = PendingError(use.fd());
-        r = err ? -1 : 0;
+    int r;
+    int err;
+    if (nonBlocking) {
+        r = ::connect(use.fd(), reinterpret_cast<const sockaddr*>(&in), sizeof in);
+        err = r < 0 ? errno : 0;
+    } else {
+        r = BlockingConnect(use, in, err);
     }
     int wsa = 0;
     {
