@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/minute_step.h"
 #include "charts/chart_services.h"
 #include "charts/line_object.h"
 #include "charts/tech_form.h"
@@ -18,16 +19,6 @@ const char* const kLineTipNames[27] = {
     "股票箱",   "甘氏线",   "费波拉契周期线", "周期线", "速阻线",     "线性回归带", "线性回归通道",
     "文字",     "上箭头",   "下箭头",         "",       "",           "右下箭头",   "左下箭头",
     "右上箭头", "左上箭头", "横线",           "竖线",   "上45度",     "下45度"};
-
-uint32_t NextMinuteOf(uint32_t time) {
-    PackedDateTime t = PackedDateTime::FromValue(time);
-    if (++t.minute < 60) return t.Value();
-    t.minute = 0;
-    if (++t.hour < 24) return t.Value();
-    t.hour = 0;
-    NextDay(t);
-    return t.Value();
-}
 
 uint32_t NextDateOf(uint32_t time) {
     PackedDateTime t = PackedDateTime::FromValue(time);
@@ -52,7 +43,7 @@ bool TTechForm::ExRightsTipText(int x, int y, char* buffer, size_t size) const {
     if (last < first) return false;
     const bool days = IsDayPeriod(static_cast<int8_t>(attr.period));
     uint32_t from = timeAxis[0];
-    if (first > 0) from = days ? NextDateOf(timeAxis[first - 1]) : NextMinuteOf(timeAxis[first - 1]);
+    if (first > 0) from = days ? NextDateOf(timeAxis[first - 1]) : NextMinuteValue(timeAxis[first - 1]);
     uint32_t to = timeAxis[last];
     if (days) {
         PackedDateTime t = PackedDateTime::FromValue(to);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "charts/chart_services.h"
+#include "charts/display_property.h"
 #include "charts/line_tool_box.h"
 #include "charts/line_tool_host.h"
 #include "charts/menu_item.h"
@@ -28,7 +29,6 @@
 #include "formula/index_store.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/data_records.h"
-#include "marketdata/detail_kind.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -438,13 +438,8 @@ void TTechForm::NPropertyClick(TObject*) {
 }
 
 void TTechForm::ApplyDisplayProperty() {
-    const uint32_t old = attr.property;
-    uint8_t keptItems[sizeof attr.detailItems];
-    memcpy(keptItems, attr.detailItems, sizeof keptItems);
-    attr.LoadProperty();
-    memset(attr.detailItems, 0, sizeof attr.detailItems);
-    LoadDetailItemsOf(attr.contract.Get(), attr.detailItems, false);
-    const uint32_t changed = old ^ attr.property;
+    const DisplayPropertyChange change = ReloadDisplayProperty(attr);
+    const uint32_t changed = change.changed;
 
     bool relayout = false;
     if (changed & kPropertyPanelLeft) {
@@ -465,7 +460,7 @@ void TTechForm::ApplyDisplayProperty() {
         RenderChart();
         RedrawChart(true);
     }
-    if (memcmp(keptItems, attr.detailItems, sizeof keptItems) != 0) MsgPagePaint(MsgPage);
+    if (change.detailItemsChanged) MsgPagePaint(MsgPage);
 }
 
 int TTechForm::AppendVarietyContracts(int marketId, int variety, int position, HMENU menu, std::vector<STKPTR>& table) {

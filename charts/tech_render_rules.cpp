@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/minute_step.h"
 #include "charts/tech_exrights.h"
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
@@ -31,22 +32,6 @@ uint32_t DayStart(uint32_t time) {
     PackedDateTime t = PackedDateTime::FromValue(time);
     t.hour = 0;
     t.minute = 0;
-    return t.Value();
-}
-
-// The next minute, rolling over the hour and the day.
-uint32_t NextMinute(uint32_t time) {
-    PackedDateTime t = PackedDateTime::FromValue(time);
-    if (t.minute < 59) {
-        t.minute = t.minute + 1;
-    } else if (t.hour < 23) {
-        t.minute = 0;
-        t.hour = t.hour + 1;
-    } else {
-        t.minute = 0;
-        t.hour = 0;
-        NextDay(t);
-    }
     return t.Value();
 }
 
@@ -150,7 +135,7 @@ void ExRightsInterval(const uint32_t* times, uint32_t slot, bool dayPeriod, uint
         *to = end.Value();
         return;
     }
-    *from = slot == 0 ? times[0] : NextMinute(times[slot - 1]);
+    *from = slot == 0 ? times[0] : NextMinuteValue(times[slot - 1]);
     *to = times[slot];
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "charts/chart_services.h"
+#include "charts/display_property.h"
 #include "charts/trend_form.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "marketdata/detail_kind.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -32,13 +32,8 @@ void TRendForm::NPropertyClick(TObject*) {
 }
 
 void TRendForm::ApplyDisplayProperty() {
-    const uint32_t old = attr.property;
-    uint8_t keptItems[sizeof attr.detailItems];
-    memcpy(keptItems, attr.detailItems, sizeof keptItems);
-    attr.LoadProperty();
-    memset(attr.detailItems, 0, sizeof attr.detailItems);
-    LoadDetailItemsOf(attr.contract.Get(), attr.detailItems, false);
-    const uint32_t changed = old ^ attr.property;
+    const DisplayPropertyChange change = ReloadDisplayProperty(attr);
+    const uint32_t changed = change.changed;
 
     Panel1->SetAlign((attr.property & kPropertyPanelLeft) ? alLeft : alRight);
     if (changed & kPropertyPanelLeft) {
@@ -52,7 +47,7 @@ void TRendForm::ApplyDisplayProperty() {
         LayoutAndPaint(false);
         if (changed & kPropertyNotCentred) PriceVolume->Invalidate();
     }
-    if (memcmp(keptItems, attr.detailItems, sizeof keptItems) != 0) {
+    if (change.detailItemsChanged) {
         MsgPage->Invalidate();
         PriceVolume->Invalidate();
     }

@@ -1,6 +1,8 @@
 // Calendar rule, day steps, weekday and week/month/quarter grouping of packed market times.
 #include "core/packed_date_time.h"
 
+#include "core/minute_step.h"
+
 const int MonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool IsLeapYear(int year) {
@@ -49,6 +51,26 @@ void NextDay(PackedDateTime& t) {
     } else {
         t.month = t.month + 1;
     }
+}
+
+void NextMinute(PackedDateTime& t) {
+    if (!IsSteppable(t)) return;
+    if (t.minute < 59) {
+        t.minute = t.minute + 1;
+    } else if (t.hour < 23) {
+        t.minute = 0;
+        t.hour = t.hour + 1;
+    } else {
+        t.minute = 0;
+        t.hour = 0;
+        NextDay(t);
+    }
+}
+
+uint32_t NextMinuteValue(uint32_t time) {
+    PackedDateTime t = PackedDateTime::FromValue(time);
+    NextMinute(t);
+    return t.Value();
 }
 
 void PrevDay(PackedDateTime& t) {

@@ -1,6 +1,7 @@
 // Data requests: what views, data agents and the main frame ask of the info client while the terminal runs. Each
 // operation looks at the local file first and queues a request only for what is missing; the bar replies are merged
 // into their files here.
+#include "core/minute_step.h"
 #include "net/data_requests.h"
 
 #include <cstdio>
@@ -85,11 +86,6 @@ const char* BarExtension(int barClass) {
     return barClass == 8 ? "da2" : barClass == 7 ? "hr2" : barClass == 4 ? "mi2" : "m12";
 }
 
-bool ValidMinuteTime(PackedDateTime t) {
-    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.hour <= 23 && t.minute <= 59;
-}
-
-// The first time after a bar: the next day for day bars, the next minute for minute bars.
 PackedDateTime AfterBar(PackedDateTime t, int barClass) {
     if (barClass == 8) {
         t.hour = 0;
@@ -97,17 +93,7 @@ PackedDateTime AfterBar(PackedDateTime t, int barClass) {
         NextDay(t);
         return t;
     }
-    if (!ValidMinuteTime(t)) return t;
-    if (t.minute < 59) {
-        t.minute = t.minute + 1;
-    } else if (t.hour < 23) {
-        t.minute = 0;
-        t.hour = t.hour + 1;
-    } else {
-        t.minute = 0;
-        t.hour = 0;
-        NextDay(t);
-    }
+    NextMinute(t);
     return t;
 }
 

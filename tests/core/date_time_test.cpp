@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/minute_step.h"
 #include "core/ctime32.h"
 #include "core/ctime64.h"
 #include "core/date_time_parts.h"
@@ -74,11 +75,16 @@ TEST(PackedDateTime, DaySteps) {
         {P(2024, 1, 1), PrevDay, P(2023, 12, 31)},
         {P(2024, 1, 31), NextMonth, P(2024, 2, 29)},
         {P(2023, 12, 15, 10, 0), NextMonth, P(2024, 1, 15, 10, 0)},
+        {P(2024, 3, 1, 10, 58), NextMinute, P(2024, 3, 1, 10, 59)},
+        {P(2024, 3, 1, 10, 59), NextMinute, P(2024, 3, 1, 11, 0)},
+        {P(2024, 2, 28, 23, 59), NextMinute, P(2024, 2, 29, 0, 0)},
+        {P(2023, 12, 31, 23, 59), NextMinute, P(2024, 1, 1, 0, 0)},
         // Invalid values are left as they are.
         {P(2024, 0, 10), NextDay, P(2024, 0, 10)},
         {P(2024, 5, 10, 24, 0), NextDay, P(2024, 5, 10, 24, 0)},
         {P(2024, 5, 0), PrevDay, P(2024, 5, 0)},
         {P(2024, 13, 5), NextMonth, P(2024, 13, 5)},
+        {P(2024, 5, 10, 23, 60), NextMinute, P(2024, 5, 10, 23, 60)},
     };
     for (const Case& c : cases) {
         PackedDateTime t = c.in;
