@@ -1,0 +1,359 @@
+#ifdef VX_FIRST_SCREEN_TESTS
+
+#include "screen_session.h"
+
+#include <signal.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tools/quotesim/info_downloads.h"
+
+namespace screen {
+
+namespace fs = std::filesystem;
+using quotesim::Channel;
+
+std::string Shell(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int code = pclose(pipe);
+    if (status) *status = code;
+    return out;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ChinaToday() {
+    const time_t china = time(nullptr) + 8 * 3600;
+    tm parts;
+    gmtime_r(&china, &parts);
+    char text[16];
+    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    return text;
+}
+
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
+    std::istringstream in(ReadPath(path));
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inSection = strcasecmp(line.c_str(), ("[" + section + "]").c_str()) == 0;
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (inSection && eq != std::string::npos && strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0)
+            return line.substr(eq + 1);
+    }
+    return "";
+}
+
+namespace {
+
+// The account the shipped settings give the account library.
+void AddBridgeAccount(std::map<std::string, std::string>& accounts) {
+    std::istringstream in(ReadPath(VX_SOURCE_DIR "/dist/cfg/usersetting.ini"));
+    std::string line, section, user, password;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') section = line;
+        if (section != "[UserInfo]") continue;
+        if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
+        if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
+    }
+    if (!user.empty()) accounts[user] = password;
+}
+
+std::string Point(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+}  // namespace
+
+bool Grab::Load(const std::string& path) {
+    const std::string bytes = ReadPath(path);
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || width <= 0 || height <= 0) return false;
+    rgb = bytes.substr(size_t(in.tellg()));
+    return rgb.size() >= size_t(width) * height * 3;
+}
+
+int Grab::Count(uint32_t colour, int left, int top, int right, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += At(x, y) == colour;
+    return n;
+}
+
+bool Grab::SameAs(const Grab& other, int left, int top, int right, int bottom) const {
+    return Differing(other, left, top, right, bottom) == 0;
+}
+
+int Grab::Differing(const Grab& other, int left, int top, int right, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += At(x, y) != other.At(x, y);
+    return n;
+}
+
+bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour) {
+    const std::string b = ReadPath(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    const uint32_t offset = u32(10);
+    const int32_t width = int32_t(u32(18)), height = int32_t(u32(22));
+    const uint16_t bits = uint16_t(uint8_t(b[28]) | uint8_t(b[29]) << 8);
+    if (bits != 24 || width <= x || std::abs(height) <= y) return false;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    const int row = height > 0 ? height - 1 - y : y;
+    const size_t at = offset + size_t(row) * stride + size_t(x) * 3;
+    if (at + 3 > b.size()) return false;
+    colour = uint32_t(uint8_t(b[at + 2])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at])) << 16;
+    return true;
+}
+
+bool BitmapSize(const std::string& path, int& width, int& height) {
+    const std::string b = ReadPath(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    int32_t w = 0, h = 0;
+    memcpy(&w, b.data() + 18, 4);
+    memcpy(&h, b.data() + 22, 4);
+    width = w;
+    height = std::abs(h);
+    return true;
+}
+
+std::vector<Window> VisibleWindows(pid_t pid) {
+    std::vector<Window> out;
+    std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+    for (std::string id; ids >> id;) {
+        Window w;
+        w.id = id;
+        std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(shell, line);) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = atoi(line.c_str() + eq + 1);
+            if (key == "X") w.x = value;
+            if (key == "Y") w.y = value;
+            if (key == "WIDTH") w.width = value;
+            if (key == "HEIGHT") w.height = value;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        for (const Window& w : VisibleWindows(pid))
+            if (w.width >= minWidth && w.height >= minHeight) {
+                found = w;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+void Click(int x, int y, int button) {
+    Shell("xdotool mousemove --sync " + Point(x, y) + " click " + std::to_string(button));
+}
+
+void DoubleClick(int x, int y) {
+    Shell("xdotool mousemove --sync " + Point(x, y) + " click --repeat 2 --delay 60 1");
+}
+
+void MoveTo(int x, int y) {
+    Shell("xdotool mousemove --sync " + Point(x, y));
+}
+
+void Drag(int fromX, int fromY, int toX, int toY) {
+    std::string command = "xdotool mousemove --sync " + Point(fromX, fromY) + " mousedown 1";
+    constexpr int kSteps = 6;
+    for (int step = 1; step <= kSteps; ++step)
+        command += " mousemove --sync " +
+                   Point(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps) + " sleep 0.03";
+    Shell(command + " mouseup 1");
+}
+
+void Key(const std::string& keys) {
+    Shell("xdotool key --delay 40 " + keys);
+}
+
+void Type(const std::string& text) {
+    Shell("printf 'type --delay 40 %s\\n' " + Quote(text) + " | xdotool -");
+}
+
+void ScreenSession::SetUp() {
+    int status = 0;
+    const std::string out = Shell(Quote(VX_CMAKE_COMMAND) + " --install " + Quote(VX_BUILD_DIR) + " --prefix " +
+                                      Quote(tree_.Program()) + " --component program",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    fs::copy(VX_SOURCE_DIR "/dist/cfg", tree_.Cfg(), fs::copy_options::recursive);
+    fs::create_directories(tree_.User());
+    fs::permissions(tree_.User(), fs::perms::owner_all);
+
+    quotesim::Options options;
+    options.serveDir = VX_SOURCE_DIR "/dist/cfg";
+    options.login.accounts[kUser] = kPassword;
+    AddBridgeAccount(options.login.accounts);
+    ASSERT_TRUE(sim_.Start(options));
+    auto catalog = std::make_shared<quotesim::DownloadCatalog>();
+    quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
+    quotesim::ServeDownloads(sim_, catalog);
+    quotesim::FeedOptions feed;
+    feed.date = uint32_t(atoi(ChinaToday().c_str()));
+    feed.time = 100000;
+    ChangeFeed(feed);
+    feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
+    feed_->Serve(sim_);
+    accounts_.AddAccount(kUser, kPassword);
+    ASSERT_TRUE(accounts_.Start());
+
+    const std::string info = std::to_string(sim_.Port(Channel::Info));
+    const std::string realtime = std::to_string(sim_.Port(Channel::Realtime));
+    const std::string login = std::to_string(accounts_.Port());
+    tree_.WriteFile("vexa/program/SERVER.INI",
+                    "[Server]\r\nAddress=127.0.0.1\r\nPort=" + info + "\r\nPort2=" + realtime +
+                        "\r\nLoginServer=127.0.0.1\r\nLoginPort=" + login +
+                        "\r\nUserName=\r\n[RIGHT]\r\nsvraddr0=127.0.0.1\r\ncompany0=sim\r\nNetwork0=1\r\nsvrport0=" +
+                        info + "\r\nlogin0=127.0.0.1\r\nloginport0=" + login +
+                        "\r\nlastindex=0\r\n[Option]\r\nLoginTimeout=5000\r\nAutoChangeServer=1\r\n"
+                        "[SpeedTest]\r\nAskSpeedTest=1\r\nTestIntervalDays=30\r\nLastSpeedTestData=" +
+                        ChinaToday() + "\r\n");
+}
+
+void ScreenSession::TearDown() {
+    if (program_ > 0) {
+        kill(program_, SIGTERM);
+        waitpid(program_, nullptr, 0);
+        program_ = -1;
+    }
+    accounts_.Stop();
+    if (feed_) feed_->Stop();
+    sim_.Stop();
+}
+
+void ScreenSession::StartProgram() {
+    const std::string program = fs::canonical(tree_.Program()).string();
+    const std::string log = tree_.Root() + "/vexan" + (runs_ ? std::to_string(runs_ + 1) : std::string()) + ".log";
+    ++runs_;
+    program_ = fork();
+    if (program_ == 0) {
+        if (chdir(program.c_str()) != 0) _exit(127);
+        // What the program says goes to a log beside the tree, shown when the test fails.
+        if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
+        setenv("TZ", "Asia/Shanghai", 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+        setenv("QT_SCALE_FACTOR", "1", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl("./vexan", "vexan", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+void ScreenSession::StartAndLogIn(Window& frame) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr);
+    StartProgram();
+    Window form;
+    ASSERT_TRUE(WaitForWindow(program_, 700, 400, form, 120)) << "no login form";
+    // The name field (a name kept from an earlier login cleared), Enter, the password, Enter: the server queues the
+    // click before the keys, in that order.
+    Click(form.x + 566, form.y + 123);
+    Shell("xdotool key End key --repeat 40 BackSpace");
+    Type(kUser);
+    Key("Return");
+    Type(kPassword);
+    Key("Return");
+    if (!WaitForWindow(program_, kScreenWidth, kScreenHeight, frame, 120)) {
+        GrabScreen("login_failed");
+        FAIL() << "no main window over the screen; the program said:\n" << ProgramLog();
+    }
+}
+
+bool ScreenSession::ProgramRunning() {
+    return program_ > 0 && waitpid(program_, nullptr, WNOHANG) == 0;
+}
+
+bool ScreenSession::StopProgram() {
+    if (program_ <= 0) return false;
+    kill(program_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < end) {
+        ended = waitpid(program_, nullptr, WNOHANG) == program_;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(program_, SIGKILL);
+        waitpid(program_, nullptr, 0);
+    }
+    program_ = -1;
+    return ended;
+}
+
+std::string ScreenSession::GrabScreen(const std::string& name) {
+    const std::string path = tree_.Root() + "/" + name + ".ppm";
+    Shell("import -window root -depth 8 " + Quote(path));
+    if (const char* dir = getenv("VX_GRAB_DIR"))
+        Shell("convert " + Quote(path) + " " + Quote(std::string(dir) + "/" + name + ".png"));
+    return path;
+}
+
+bool ScreenSession::GrabUntil(const std::string& name, Grab& grab, const std::function<bool(const Grab&)>& holds,
+                              int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        if (grab.Load(GrabScreen(name)) && holds(grab)) return true;
+    } while (std::chrono::steady_clock::now() < end && ProgramRunning());
+    return false;
+}
+
+std::string ScreenSession::ProgramLog() const {
+    std::string out;
+    for (int run = 1; run <= runs_; ++run)
+        out += ReadPath(tree_.Root() + "/vexan" + (run > 1 ? std::to_string(run) : std::string()) + ".log");
+    return out;
+}
+
+}  // namespace screen
+
+#endif  // VX_FIRST_SCREEN_TESTS

@@ -1,0 +1,113 @@
+// What every end-to-end test of the program needs: the program laid into a fresh tree as run.sh lays it, the
+// simulator on free ports with a test account, the program started as its own process on the test's display and
+// driven only through the display server (xdotool), its screen grabbed with ImageMagick and read pixel by pixel.
+#pragma once
+
+#ifdef VX_FIRST_SCREEN_TESTS
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/harness.h"
+#include "tools/quotesim/account_server.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
+
+namespace screen {
+
+// Runs a shell command and returns what it wrote on its standard output (its errors are dropped).
+std::string Shell(const std::string& command, int* status = nullptr);
+// The text in single quotes for the shell (texts with a quote of their own are not expected).
+std::string Quote(const std::string& text);
+std::string ReadPath(const std::string& path);
+// China's date today as YYYYMMDD, as the login form compares it.
+std::string ChinaToday();
+// A key of a Windows INI file as text ("" when absent): section and key compared without case.
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key);
+
+// A screen grab as ImageMagick writes it in binary PPM; colours as 0x00BBGGRR.
+struct Grab {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool Load(const std::string& path);
+    uint32_t At(int x, int y) const {
+        const size_t at = (size_t(y) * width + x) * 3;
+        return uint32_t(uint8_t(rgb[at])) | uint32_t(uint8_t(rgb[at + 1])) << 8 | uint32_t(uint8_t(rgb[at + 2])) << 16;
+    }
+    int Count(uint32_t colour, int left, int top, int right, int bottom) const;
+    // Whether the rectangle holds the same pixels in both grabs.
+    bool SameAs(const Grab& other, int left, int top, int right, int bottom) const;
+    // How many pixels of the rectangle differ between both grabs.
+    int Differing(const Grab& other, int left, int top, int right, int bottom) const;
+};
+
+// The 24-bit pixel of a bitmap file at (x, y) from its top, as 0x00BBGGRR.
+bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour);
+bool BitmapSize(const std::string& path, int& width, int& height);
+
+struct Window {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<Window> VisibleWindows(pid_t pid);
+// Polls an outside program's windows (no event reaches this process from them) within a bounded time.
+bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found, int seconds);
+
+// Injected input, queued by the display server in the order given.
+void Click(int x, int y, int button = 1);
+void DoubleClick(int x, int y);
+void MoveTo(int x, int y);
+// A left-button drag from one point to another through a few steps, as a hand moves.
+void Drag(int fromX, int fromY, int toX, int toY);
+// xdotool key names, e.g. "Return", "ctrl+Left".
+void Key(const std::string& keys);
+// Keys through xdotool's command script on its standard input, so a password never stands on a command line.
+void Type(const std::string& text);
+
+// The program in a fresh tree against the simulator; the tree outlives a stop so the program can start again on it.
+class ScreenSession : public testing::Test {
+  protected:
+    static constexpr const char* kUser = "firstscreen";
+    static constexpr const char* kPassword = "pw4screen";
+    static constexpr int kScreenWidth = 1920;
+    static constexpr int kScreenHeight = 1080;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The feed's clock, in the stock markets' morning session by default whatever the hour, so prices move.
+    virtual void ChangeFeed(quotesim::FeedOptions&) {}
+
+    void StartProgram();
+    // Starts the program, logs in through the login form and waits for the main window over the screen.
+    void StartAndLogIn(Window& frame);
+    // Ends the program as a session's end does (a terminate signal) and waits for it within a bounded time; what it
+    // writes as it changes (settings, drawings) stays in the tree for the next start. True when it ended in time.
+    bool StopProgram();
+    bool ProgramRunning();
+
+    std::string GrabScreen(const std::string& name);
+    // Grabs the screen until what it shows holds, within a bounded time: the program is another process, and
+    // nothing of it reaches this one but its windows and pixels. False (the last grab kept) when time runs out.
+    bool GrabUntil(const std::string& name, Grab& grab, const std::function<bool(const Grab&)>& holds, int seconds);
+    // What the program wrote, for a failure's message.
+    std::string ProgramLog() const;
+
+    vxtest::RuntimeTree tree_;
+    quotesim::QuoteSim sim_;
+    std::unique_ptr<quotesim::RealtimeFeed> feed_;
+    quotesim::AccountServer accounts_;
+    pid_t program_ = -1;
+    int runs_ = 0;
+};
+
+}  // namespace screen
+
+#endif  // VX_FIRST_SCREEN_TESTS
