@@ -114,6 +114,7 @@ void TListBox::CreateParams(TCreateParams& params) {
     if (style_ == lbOwnerDrawFixed) params.Style |= LBS_OWNERDRAWFIXED;
     if (style_ == lbOwnerDrawVariable) params.Style |= LBS_OWNERDRAWVARIABLE;
     if (multiSelect_) params.Style |= LBS_EXTENDEDSEL;
+    if (columns_ > 0) params.Style = (params.Style & ~static_cast<DWORD>(WS_VSCROLL)) | LBS_MULTICOLUMN | WS_HSCROLL;
     params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -121,7 +122,27 @@ void TListBox::CreateWnd() {
     TCustomListControl::CreateWnd();
     if (!handle_) return;
     if (style_ == lbOwnerDrawFixed) SendMessageA(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
+    SetColumnWidth();
     FillWindow();
+}
+
+void TListBox::SetColumns(int n) {
+    n = std::max(n, 0);
+    if (columns_ == n) return;
+    const bool restyle = (columns_ == 0) != (n == 0);
+    columns_ = n;
+    if (restyle)
+        RecreateWnd();
+    else
+        SetColumnWidth();
+}
+
+// Each column takes an equal share of the client width.
+void TListBox::SetColumnWidth() {
+    if (!handle_ || columns_ <= 0) return;
+    RECT r{};
+    ::GetClientRect(handle_, &r);
+    SendMessageA(handle_, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(std::max<LONG>(r.right / columns_, 1)), 0);
 }
 
 void TListBox::WindowInsert(int index, const AnsiString& s) {
@@ -222,6 +243,10 @@ TRect TListBox::ItemRect(int index) const {
 
 void TListBox::Dispatch(TMessage& message) {
     switch (message.Msg) {
+        case WM_SIZE:
+            TCustomListControl::Dispatch(message);
+            SetColumnWidth();
+            return;
         case CN_COMMAND:
             if (HIWORD(message.WParam) == LBN_SELCHANGE) {
                 pendingIndex_ = GetItemIndex();

@@ -89,6 +89,9 @@ class TListBox : public TCustomListControl {
     int GetTopIndex() const;
     void SetTopIndex(int index);
     TCanvas* GetCanvas() const { return canvas_; }
+    // Columns > 0: the items run down a column and on into the next, that many columns across the client width.
+    int GetColumns() const { return columns_; }
+    void SetColumns(int n);
 
     Property<TListBox, TListBoxStyle, &TListBox::GetStyle, &TListBox::SetStyle> Style{this};
     Property<TListBox, int, &TListBox::GetItemHeight, &TListBox::SetItemHeight> ItemHeight{this};
@@ -97,6 +100,7 @@ class TListBox : public TCustomListControl {
     ReadProperty<TListBox, int, &TListBox::GetSelCount> SelCount{this};
     Property<TListBox, int, &TListBox::GetTopIndex, &TListBox::SetTopIndex> TopIndex{this};
     ReadProperty<TListBox, TCanvas*, &TListBox::GetCanvas> Canvas{this};
+    Property<TListBox, int, &TListBox::GetColumns, &TListBox::SetColumns> Columns{this};
 
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
@@ -107,11 +111,13 @@ class TListBox : public TCustomListControl {
     void Dispatch(TMessage& message) override;
     virtual void DrawItem(int index, const TRect& rect, TOwnerDrawState state);
     virtual void MeasureItem(int index, int& height);
+    void SetColumnWidth();
 
     TListBoxStyle style_ = lbStandard;
     int itemHeight_ = 16;
     bool multiSelect_ = false;
     TCanvas* canvas_;
+    int columns_ = 0;
 };
 
 typedef std::function<void(TObject* Sender, int Index)> TCheckListClickEvent;

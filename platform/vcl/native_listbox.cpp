@@ -1,6 +1,7 @@
 // The "LISTBOX" window: a list of strings with item data, single or multiple selection, owner drawing with
 // fixed or variable item heights (WM_MEASUREITEM / WM_DRAWITEM to the parent), scrolling by keys, wheel and
-// WM_VSCROLL, and the LBN_ notifications.
+// WM_VSCROLL, multiple columns (LBS_MULTICOLUMN: items run down a column and on into the next, scrolled a column at
+// a time by WM_HSCROLL), and the LBN_ notifications.
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -26,7 +27,8 @@ struct ListState {
     int caret = 0;
     int top = 0;
     int itemHeight = 16;
-    bool wantsBar = false;  // created with WS_VSCROLL
+    int columnWidth = 120;  // LBS_MULTICOLUMN: until LB_SETCOLUMNWIDTH
+    bool wantsBar = false;  // created with WS_VSCROLL (WS_HSCROLL with columns)
     bool focus = false;
     bool tracking = false;
     int anchor = -1;  // extended selection: where a Shift-click range starts
@@ -44,6 +46,9 @@ bool Variable(HWND hwnd) {
 }
 bool Multi(HWND hwnd) {
     return (Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+bool Columns(HWND hwnd) {
+    return (Style(hwnd) & LBS_MULTICOLUMN) != 0;
 }
 UINT Id(HWND hwnd) {
     return static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_ID));
@@ -67,9 +72,30 @@ int Measure(HWND hwnd, ListState& st, int index) {
     return static_cast<int>(mis.itemHeight);
 }
 
+// Columns: the items one column holds, the whole columns the client shows, the columns the items fill.
+int PerColumn(HWND hwnd, const ListState& st) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    return std::max<int>(rc.bottom / std::max(st.itemHeight, 1), 1);
+}
+int ShownColumns(HWND hwnd, const ListState& st) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    return std::max<int>(rc.right / std::max(st.columnWidth, 1), 1);
+}
+int ColumnCount(HWND hwnd, const ListState& st) {
+    const int per = PerColumn(hwnd, st);
+    return (static_cast<int>(st.items.size()) + per - 1) / per;
+}
+
 RECT ItemRect(HWND hwnd, const ListState& st, int index) {
     RECT rc{};
     GetClientRect(hwnd, &rc);
+    if (Columns(hwnd)) {
+        const int per = PerColumn(hwnd, st);
+        const int x = (index / per - st.top / per) * st.columnWidth, y = index % per * st.itemHeight;
+        return RECT{x, y, x + st.columnWidth, y + st.itemHeight};
+    }
     int y = 0;
     if (index >= st.top)
         for (int i = st.top; i < index; ++i) y += Height(hwnd, st, i);
@@ -79,6 +105,7 @@ RECT ItemRect(HWND hwnd, const ListState& st, int index) {
 }
 
 int VisibleCount(HWND hwnd, const ListState& st) {
+    if (Columns(hwnd)) return PerColumn(hwnd, st) * ShownColumns(hwnd, st);
     RECT rc{};
     GetClientRect(hwnd, &rc);
     int y = 0, n = 0;
@@ -93,6 +120,14 @@ void UpdateBar(HWND hwnd, const ListState& st);
 
 void EnsureVisible(HWND hwnd, ListState& st, int index) {
     if (index < 0) return;
+    if (Columns(hwnd)) {
+        const int per = PerColumn(hwnd, st), shown = ShownColumns(hwnd, st);
+        const int column = index / per, topColumn = st.top / per;
+        if (column < topColumn) st.top = column * per;
+        if (column >= topColumn + shown) st.top = (column - shown + 1) * per;
+        UpdateBar(hwnd, st);
+        return;
+    }
     if (index < st.top) st.top = index;
     while (index >= st.top + VisibleCount(hwnd, st) && st.top < index) ++st.top;
     UpdateBar(hwnd, st);
@@ -101,6 +136,17 @@ void EnsureVisible(HWND hwnd, ListState& st, int index) {
 // The window's bar follows the list: a page of the items that fit, shown only while they do not all fit.
 void UpdateBar(HWND hwnd, const ListState& st) {
     if (!st.wantsBar) return;
+    if (Columns(hwnd)) {
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(ColumnCount(hwnd, st) - 1, 0),
+                      static_cast<UINT>(ShownColumns(hwnd, st)),
+                      st.top / PerColumn(hwnd, st),
+                      0};
+        SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+        return;
+    }
     int count = static_cast<int>(st.items.size());
     SCROLLINFO si{sizeof si,
                   SIF_RANGE | SIF_PAGE | SIF_POS,
@@ -114,6 +160,15 @@ void UpdateBar(HWND hwnd, const ListState& st) {
 
 void SetTop(HWND hwnd, ListState& st, int top) {
     int count = static_cast<int>(st.items.size());
+    if (Columns(hwnd)) {
+        // The top is the head of a column; the last columns stay in view.
+        const int per = PerColumn(hwnd, st);
+        const int lastTop = std::max(ColumnCount(hwnd, st) - ShownColumns(hwnd, st), 0);
+        st.top = std::clamp(top / per, 0, lastTop) * per;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateBar(hwnd, st);
+        return;
+    }
     int maxTop = count;
     // The last page stays full.
     {
@@ -139,7 +194,7 @@ void Paint(HWND hwnd, HDC dc, ListState& st) {
     bool enabled = IsWindowEnabled(hwnd);
     for (int i = st.top; i < static_cast<int>(st.items.size()); ++i) {
         RECT r = ItemRect(hwnd, st, i);
-        if (r.top >= rc.bottom) break;
+        if (r.top >= rc.bottom || r.left >= rc.right) break;
         const ListItem& item = st.items[static_cast<size_t>(i)];
         bool selected = Multi(hwnd) ? item.selected : i == st.cur;
         if (owner) {
@@ -214,7 +269,14 @@ void Select(HWND hwnd, ListState& st, int index, bool notify) {
     if (changed && notify && (Style(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
 }
 
-int ItemAt(HWND hwnd, const ListState& st, int y) {
+int ItemAt(HWND hwnd, const ListState& st, LPARAM point) {
+    const int y = GET_Y_LPARAM(point);
+    if (Columns(hwnd)) {
+        const int per = PerColumn(hwnd, st), x = GET_X_LPARAM(point);
+        if (x < 0 || y < 0 || y / st.itemHeight >= per) return -1;
+        const int i = st.top + x / st.columnWidth * per + y / st.itemHeight;
+        return i < static_cast<int>(st.items.size()) ? i : -1;
+    }
     int top = 0;
     for (int i = st.top; i < static_cast<int>(st.items.size()); ++i) {
         int h = Height(hwnd, st, i);
@@ -237,7 +299,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
             if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
-            st.wantsBar = (GetWindowLongA(hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+            st.wantsBar = (Style(hwnd) & (Columns(hwnd) ? WS_HSCROLL : WS_VSCROLL)) != 0;
             UpdateBar(hwnd, st);
             return 0;
         case WM_SIZE:
@@ -276,7 +338,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != hwnd) SetFocus(hwnd);
-            int i = ItemAt(hwnd, st, GET_Y_LPARAM(lParam));
+            int i = ItemAt(hwnd, st, lParam);
             if (i >= 0 && (Style(hwnd) & LBS_EXTENDEDSEL)) {
                 // Extended selection: a plain click selects the item alone, Ctrl toggles it, Shift selects the
                 // range from the anchor.
@@ -303,7 +365,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (st.tracking) {
-                int i = ItemAt(hwnd, st, GET_Y_LPARAM(lParam));
+                int i = ItemAt(hwnd, st, lParam);
                 if (i >= 0 && i != st.cur) Select(hwnd, st, i, true);
             }
             return 0;
@@ -317,8 +379,42 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_DBLCLK);
             return 0;
         case WM_MOUSEWHEEL:
-            SetTop(hwnd, st, st.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+            if (Columns(hwnd))
+                SetTop(hwnd, st, st.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * PerColumn(hwnd, st));
+            else
+                SetTop(hwnd, st, st.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
             return 0;
+        case WM_HSCROLL: {
+            if (!Columns(hwnd)) return 0;
+            const int per = PerColumn(hwnd, st), shown = ShownColumns(hwnd, st);
+            switch (LOWORD(wParam)) {
+                case SB_LINELEFT:
+                    SetTop(hwnd, st, st.top - per);
+                    break;
+                case SB_LINERIGHT:
+                    SetTop(hwnd, st, st.top + per);
+                    break;
+                case SB_PAGELEFT:
+                    SetTop(hwnd, st, st.top - per * shown);
+                    break;
+                case SB_PAGERIGHT:
+                    SetTop(hwnd, st, st.top + per * shown);
+                    break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK:
+                    SetTop(hwnd, st, HIWORD(wParam) * per);
+                    break;
+                case SB_LEFT:
+                    SetTop(hwnd, st, 0);
+                    break;
+                case SB_RIGHT:
+                    SetTop(hwnd, st, count);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        }
         case WM_VSCROLL: {
             int page = VisibleCount(hwnd, st);
             switch (LOWORD(wParam)) {
@@ -358,6 +454,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     break;
                 case VK_DOWN:
                     target = st.cur < 0 ? 0 : st.caret + 1;
+                    break;
+                case VK_LEFT:
+                case VK_RIGHT:
+                    if (!Columns(hwnd)) return 0;
+                    target = st.cur < 0 ? 0 : st.caret + (wParam == VK_LEFT ? -1 : 1) * PerColumn(hwnd, st);
                     break;
                 case VK_PRIOR:
                     target = st.caret - page;
@@ -466,8 +567,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st.items[wParam].height = LOWORD(lParam);
             } else {
                 st.itemHeight = LOWORD(lParam);
+                if (Columns(hwnd)) SetTop(hwnd, st, st.top);
             }
             InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case LB_SETCOLUMNWIDTH:
+            st.columnWidth = std::max(static_cast<int>(wParam), 1);
+            SetTop(hwnd, st, st.top);
             return 0;
         case LB_GETITEMHEIGHT:
             return Height(hwnd, st, static_cast<int>(wParam));
@@ -482,7 +588,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, st, static_cast<int>(wParam));
             return 0;
         case LB_ITEMFROMPOINT: {
-            int i = ItemAt(hwnd, st, GET_Y_LPARAM(lParam));
+            int i = ItemAt(hwnd, st, lParam);
             return i < 0 ? MAKELRESULT(std::max(count - 1, 0), 1) : MAKELRESULT(i, 0);
         }
         case LB_FINDSTRING:
