@@ -1,6 +1,7 @@
-// The candlestick chart kept live: one appended one-minute bar (WM_DATA_AGENT 0) on a chart of 15,000 and of
-// 140,000 bars with K and MA, VOL and MACD (bar copy, time axis, pane 0), the one-second deferred pass that follows
-// it, rendering excluded; and the forward ex-rights adjustment of 15,000 bars by 40 events.
+// The candlestick chart kept live: the newest one-minute bar changed (WM_DATA_AGENT 0) on a chart of 15,000 and of
+// 140,000 bars with K and MA, VOL and MACD (bar copy, time axis, pane 0) and the one-second deferred pass that
+// follows it, rendering excluded, beside the whole message with its render; and the forward ex-rights adjustment of
+// 15,000 bars by 40 events.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,8 +27,26 @@ TTechForm* LiveChart(benchmark::State& state, bench::TechChartPage& page) {
     return nullptr;
 }
 
-// The newest bar moves with each deal; the agent tells the chart with code 0.
+// The newest bar moves with each deal; the agent tells the chart with code 0. The data path the message runs
+// (bar copy, time axis, pane 0), without the render and composition that follow it.
 void LiveBar(benchmark::State& state) {
+    bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
+    TTechForm* chart = LiveChart(state, page);
+    if (!chart) return;
+    CDataAgent* agent = GetDataAgent(chart->barAgent);
+    auto* bars = static_cast<BarRecord*>(agent->records);
+    int step = 0;
+    for (auto _ : state) {
+        bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
+        chart->TakeBars(chart->barAgent, true);
+    }
+    benchmark::DoNotOptimize(chart->panes[0]->computedCount);
+}
+BENCHMARK(LiveBar)->Arg(140000)->Arg(15000)->Unit(benchmark::kMicrosecond);
+
+// The whole message as the window takes it: the data path, then the render into the chart's bitmap and the
+// composition onto the window.
+void LiveBarMessage(benchmark::State& state) {
     bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
     TTechForm* chart = LiveChart(state, page);
     if (!chart) return;
@@ -38,20 +57,25 @@ void LiveBar(benchmark::State& state) {
         bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
         SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
     }
-    benchmark::DoNotOptimize(chart->panes[0]->computedCount);
+    benchmark::DoNotOptimize(chart->renderCount);
 }
-BENCHMARK(LiveBar)->Arg(140000)->Arg(15000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LiveBarMessage)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
-// The one-second pass after an appended bar: the chain behind pane 0 and the sub panes, incrementally.
+// The one-second pass after a live bar: the chain behind pane 0 and the sub panes, incrementally, without the
+// render it asks for.
 void DeferredPass(benchmark::State& state) {
     bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
     TTechForm* chart = LiveChart(state, page);
     if (!chart) return;
+    CDataAgent* agent = GetDataAgent(chart->barAgent);
+    auto* bars = static_cast<BarRecord*>(agent->records);
+    int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+        bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
+        chart->TakeBars(chart->barAgent, true);
         state.ResumeTiming();
-        chart->ViewCommand(8, chart->attr.contract.Get(), 3, 0);
+        benchmark::DoNotOptimize(chart->DeferredCalc());
     }
     benchmark::DoNotOptimize(chart->panes[2]->computedCount);
 }

@@ -411,19 +411,23 @@ void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
         MsgPagePaint(MsgPage);
         return;
     }
-    // Appended records compute pane 0 at once and leave the rest to the deferred pass.
-    recomputeAll = recomputeAll || code == kAgentUpdated;
-    recomputeFlagged = recomputeFlagged || code == kAgentUpdated;
-    BuildBarSeries(false, false, 2);
-    STKPTR changed = attr.contract.Get();
-    if (index != barAgent) {
-        for (COverlappedStock* node = overlays; node; node = node->next)
-            if (node->agent1 == index) changed = node->contract;
-    }
-    CalcIndicators(&changed, code == kAgentUpdated);
+    TakeBars(index, code == kAgentUpdated);
     RenderChart();
     RedrawChart(true);
     if (index == barAgent) UpdateInfoWindow();
+}
+
+void TTechForm::TakeBars(int agent, bool updated) {
+    // Appended records compute pane 0 at once and leave the rest to the deferred pass.
+    recomputeAll = recomputeAll || updated;
+    recomputeFlagged = recomputeFlagged || updated;
+    BuildBarSeries(false, false, 2);
+    STKPTR changed = attr.contract.Get();
+    if (agent != barAgent) {
+        for (COverlappedStock* node = overlays; node; node = node->next)
+            if (node->agent1 == agent) changed = node->contract;
+    }
+    CalcIndicators(&changed, updated);
 }
 
 int32_t TTechForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {

@@ -156,6 +156,13 @@ void TTechForm::CalcIndicators(const STKPTR* changed, bool incremental) {
 }
 
 void TTechForm::DeferredCompute() {
+    if (DeferredCalc()) {
+        RenderChart();
+        RedrawChart(true);
+    }
+}
+
+bool TTechForm::DeferredCalc() {
     bool computed = false;
     if (recomputeAll) {
         recomputeAll = false;
@@ -187,10 +194,7 @@ void TTechForm::DeferredCompute() {
         for (int i = 1; i < PaneCount(); ++i)
             for (CVxIndex* c = panes[i]; c; c = c->next) whole(c);
     }
-    if (computed) {
-        RenderChart();
-        RedrawChart(true);
-    }
+    return computed;
 }
 
 void TTechForm::ApplyIndicator(const char* name, bool compute) {
