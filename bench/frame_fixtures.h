@@ -21,6 +21,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "net/esock_wnd.h"
+#include "tests/shared/test_frame.h"
 #include "vcl/application.h"
 #include "win32/win32.h"
 
@@ -103,10 +104,8 @@ class ShownFrame {
         Application->ProcessMessages();
     }
     ~ShownFrame() {
-        frame_->Shell->SkipCloseConfirm = true;
         frame_->StripBlock = nullptr;
-        frame_->Close();
-        delete frame_;
+        CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
         ESockWnd::DeleteShared();
         DataCenter::FreeInstance();

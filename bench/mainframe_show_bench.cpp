@@ -16,6 +16,7 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "vcl/application.h"
+#include "tests/shared/test_frame.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ class FrameTree {
 };
 
 void CloseFrame(TMFrame* frame) {
-    frame->Shell->SkipCloseConfirm = true;
-    frame->Close();
-    delete frame;
+    CloseTestFrame(frame, false);
     ESockWnd::DeleteShared();
     DataCenter::FreeInstance();
 }

@@ -14,6 +14,7 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 
 namespace {
@@ -42,10 +43,7 @@ class FrameBoards : public testing::Test {
     }
     ~FrameBoards() override {
         AttachBoardServices(nullptr);
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Page = nullptr;
-        frame_->Close();
-        delete frame_;
+        CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();

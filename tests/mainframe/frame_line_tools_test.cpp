@@ -15,6 +15,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
@@ -59,9 +60,7 @@ class FrameLineTools : public testing::Test {
         vxtest::PumpFor(50);
     }
     ~FrameLineTools() override {
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
+        CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();

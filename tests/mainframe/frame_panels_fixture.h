@@ -16,6 +16,7 @@
 #include "testing/harness.h"
 #include "views/contract_step_list.h"
 #include "views/view_attr.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 
 namespace paneltest {
@@ -121,12 +122,7 @@ class FrameWithPanels : public testing::Test {
         SetPageSide(&side_);
     }
     ~FrameWithPanels() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();

@@ -24,6 +24,7 @@
 #include "net/stored_password.h"
 #include "testing/harness.h"
 #include "tests/mainframe/shell_fixture.h"
+#include "tests/shared/login_servers.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tools/quotesim/account_server.h"
@@ -275,26 +276,17 @@ class LoginFormAgainstSimulator : public LoginFormLogicTest {
   protected:
     void SetUp() override {
         LoginFormLogicTest::SetUp();
-        quotesim::Options options;
-        options.login.accounts["trader01"] = "pw123";
-        ASSERT_TRUE(sim_.Start(options));
-        sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
-            s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
-        });
-        ASSERT_TRUE(accounts_.Start());
-        accounts_.AddAccount("trader01", "pw123");
-        WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
-                                   kProgramServerIni);
+        ASSERT_TRUE(servers_.Start());
     }
     void TearDown() override {
-        sim_.Stop();
-        accounts_.Stop();
+        servers_.Stop();
         LoginFormLogicTest::TearDown();
     }
     SpeedServerRow Sim(const char* name) { return Row(name, sim_.Port(Channel::Info), accounts_.Port()); }
 
-    quotesim::QuoteSim sim_;
-    quotesim::AccountServer accounts_;
+    LoginServers servers_;
+    quotesim::QuoteSim& sim_ = servers_.sim;
+    quotesim::AccountServer& accounts_ = servers_.accounts;
 };
 
 TEST_F(LoginFormAgainstSimulator, TheTestAccountLogsInWithBothClientsUp) {

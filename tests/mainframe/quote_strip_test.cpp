@@ -18,6 +18,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
+#include "tests/shared/test_frame.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/memory_surface.h"
 #include "tests/shared/table_fixture.h"
@@ -316,13 +317,8 @@ class StripQuotesOnFrame : public testing::Test {
         markets_.NameTable("mkt", {{"IF2406", "沪深2406", 0}, {"IF2409", "沪深2409", 0}});
     }
     ~StripQuotesOnFrame() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->StripBlock = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        if (frame_) frame_->StripBlock = nullptr;
+        CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();

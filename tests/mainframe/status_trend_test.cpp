@@ -15,6 +15,7 @@
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/application.h"
@@ -80,9 +81,7 @@ class StatusTrend : public testing::Test {
         EXPECT_TRUE(rows && rows->GetNameItem(0)) << "the first row shows 000001";
     }
     ~StatusTrend() override {
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
+        CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::Trend, nullptr);
         DataCenter::FreeInstance();
         SetLoginFormEntry(nullptr);

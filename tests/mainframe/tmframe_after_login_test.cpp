@@ -19,6 +19,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_clnt.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
@@ -36,11 +37,7 @@ class AfterLogin : public testing::Test {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     ~AfterLogin() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Close();
-            delete frame_;
-        }
+        CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         MainFrameLaterEntries() = FrameLaterEntries();
@@ -155,10 +152,7 @@ TEST_F(AfterLogin, TheQuoteStripFollowsItsSettingsAndABlockNameNamingNoBlockGive
         EXPECT_GE(frame_->DrawGrid1->DefaultColWidth, frame_->DrawGrid1->DefaultRowHeight);
         EXPECT_GT(frame_->DrawGrid1->DefaultRowHeight, 10);
         EXPECT_EQ(frame_->DrawGrid1->Width, frame_->DrawGrid1->DefaultColWidth * c.expectedColumns);
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
-        frame_ = nullptr;
+        CloseTestFrame(frame_, false);
         MainFrameEntries() = FrameEntries();
     }
 }
@@ -204,10 +198,7 @@ TEST_F(AfterLogin, AFailedFirstRealtimeLoginSaysSoAndLeavesTheReconnectDisarmedA
         EXPECT_EQ(frame_->Shell->ReconnectCountdown, kReconnectDisarmed);
         EXPECT_TRUE(frame_->Timer1->Enabled);
     }
-    frame_->Shell->SkipCloseConfirm = true;
-    frame_->Close();
-    delete frame_;
-    frame_ = nullptr;
+    CloseTestFrame(frame_, false);
     vxtest::MessageBoxes none;
     Make(1);
     EXPECT_EQ(none.Count(), 0u);
@@ -241,10 +232,7 @@ TEST_F(AfterLogin, TheSavedPlacementRestoresAWindowOnTheScreenAndAnythingElseSta
         } else {
             EXPECT_EQ(frame_->WindowState, wsMaximized) << c.placement;
         }
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
-        frame_ = nullptr;
+        CloseTestFrame(frame_, false);
     }
 }
 
@@ -282,10 +270,7 @@ TEST_F(AfterLogin, TheStartPageOpensOnlyWebAndMailAddressesAsOneArgument) {
             EXPECT_EQ(VxUtf8ToGbk(boxes.LastText()), "无法启动浏览器。  ");
             EXPECT_FALSE(std::filesystem::exists(log));
         }
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
-        frame_ = nullptr;
+        CloseTestFrame(frame_, false);
     }
     setenv("PATH", savedPath.c_str(), 1);
 }
@@ -322,10 +307,7 @@ TEST_F(AfterLogin, TheFirstShowMakesThePageInTheClientAreaAndAFailedLoginMakesNo
     ShellPage* first = frame_->Page;
     frame_->FormShow(frame_);
     EXPECT_EQ(frame_->Page, first);
-    frame_->Shell->SkipCloseConfirm = true;
-    frame_->Close();
-    delete frame_;
-    frame_ = nullptr;
+    CloseTestFrame(frame_, false);
 
     Make(2);
     frame_->FormShow(frame_);

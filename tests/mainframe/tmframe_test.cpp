@@ -30,6 +30,7 @@
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
@@ -65,12 +66,7 @@ class Frame : public testing::Test {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     void TearDown() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();

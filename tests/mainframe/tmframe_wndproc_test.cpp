@@ -22,6 +22,7 @@
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "win32/layer.h"
@@ -39,12 +40,7 @@ class FrameProc : public testing::Test {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     ~FrameProc() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         MainFrameLaterEntries() = FrameLaterEntries();

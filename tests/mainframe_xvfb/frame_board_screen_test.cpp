@@ -22,6 +22,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/application.h"
@@ -66,9 +67,7 @@ class FrameBoardOnScreen : public testing::Test {
         block_ = BlockMakeList("铜", members.data(), int(members.size()));
     }
     ~FrameBoardOnScreen() override {
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
+        CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();

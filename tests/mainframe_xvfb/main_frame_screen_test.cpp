@@ -23,7 +23,9 @@
 #include "net/main_frame_handle.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/login_servers.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/edit_typing.h"
 #include "tools/quotesim/account_server.h"
@@ -98,16 +100,7 @@ class MainFrameOnScreen : public testing::Test {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::copy(VX_GENERATED_SKINS, fs::path(tree_.Program()) / "skin",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        quotesim::Options options;
-        options.login.accounts["trader01"] = "pw123";
-        ASSERT_TRUE(sim_.Start(options));
-        sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
-            s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
-        });
-        ASSERT_TRUE(accounts_.Start());
-        accounts_.AddAccount("trader01", "pw123");
-        WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
-                                   kProgramServerIni);
+        ASSERT_TRUE(servers_.Start());
         // Tested today: the automatic speed test stays away.
         WritePrivateProfileStringA("SpeedTest", "LastSpeedTestData", "20260105", kProgramServerIni);
         SpeedServerRow row{};
@@ -120,15 +113,9 @@ class MainFrameOnScreen : public testing::Test {
         ASSERT_TRUE(WriteServerList(&row, 1));
     }
     void TearDown() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        CloseTestFrame(frame_, true);
         vxtest::InstallDefaultModalFormResponder();
-        sim_.Stop();
-        accounts_.Stop();
+        servers_.Stop();
         DataCenter::FreeInstance();
         ClearSessionLoginPassword();
         ESockWnd::DeleteShared();
@@ -178,8 +165,9 @@ class MainFrameOnScreen : public testing::Test {
     vxtest::TestClock clock_{2026, 1, 5, 9, 30, 0};
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath userPath_{tree_.User()};
-    quotesim::QuoteSim sim_;
-    quotesim::AccountServer accounts_;
+    LoginServers servers_;
+    quotesim::QuoteSim& sim_ = servers_.sim;
+    quotesim::AccountServer& accounts_ = servers_.accounts;
     TMFrame* frame_ = nullptr;
 };
 

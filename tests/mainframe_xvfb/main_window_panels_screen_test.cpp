@@ -25,6 +25,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
+#include "tests/shared/test_frame.h"
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/scoped_user_path.h"
@@ -91,13 +92,8 @@ class PanelsOnScreen : public testing::Test {
         markets_.NameTable("mkt", Contracts());
     }
     ~PanelsOnScreen() override {
-        if (frame_) {
-            frame_->Shell->SkipCloseConfirm = true;
-            frame_->Page = nullptr;
-            frame_->StripBlock = nullptr;
-            frame_->Close();
-            delete frame_;
-        }
+        if (frame_) frame_->StripBlock = nullptr;
+        CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
@@ -275,11 +271,7 @@ TEST_F(PanelsOnScreen, PageBarInBothLayouts) {
             const int m = (other->Top + other->Top + other->Height) / 2;
             EXPECT_EQ(shot.At(shot.x + other->Left + other->Width - 10, shot.y + m + 2), skin.PageBarText);
         }
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Page = nullptr;
-        frame_->Close();
-        delete frame_;
-        frame_ = nullptr;
+        CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
     }
 }
