@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "charts/trend_day.h"
 #include "charts/trend_day_view.h"
@@ -335,18 +336,54 @@ void _TickData::BuildTimeTicks(const STKPTR& c, int axisCount) {
     if (dayPosition == 1 || dayPosition == 3) timeTicks[timeTickCount - 1].y1 = pricePane.top + m;
 }
 
+namespace {
+
+constexpr int kUnknownColumn = INT32_MIN;
+constexpr int kClockHours = 48;  // a day shifted past midnight by a night session
+constexpr int kPriceRowMemo = 1024;
+
+}  // namespace
+
 void _TickData::BuildPointGeometry(int s, int axisCount) {
     const bool overlays = hasOverlays && overlayCount > 0 && timeAxis;
+    // The main line and every overlay ask for the same minutes and prices again and again (a ten-day chart with
+    // seven overlays has over 100,000 points): each column and row is worked out once a build.
+    static thread_local std::vector<int> columns;
+    columns.assign(kClockHours * 60, kUnknownColumn);
+    auto columnOf = [&](int minute, int hour) {
+        auto find = [&] {
+            const int position =
+                FindAxisTime(timeAxis, timeAxisCount, static_cast<uint32_t>(minute), static_cast<uint32_t>(hour));
+            return PointX(std::max(position, 0), axisCount);
+        };
+        if (minute < 0 || minute >= 60 || hour < 0 || hour >= kClockHours) return find();
+        int& x = columns[hour * 60 + minute];
+        if (x == kUnknownColumn) x = find();
+        return x;
+    };
+    struct Row {
+        uint64_t price;
+        int y;
+        bool known;
+    };
+    static thread_local std::vector<Row> rows;
+    rows.assign(kPriceRowMemo, Row{0, 0, false});
+    auto rowOf = [&](double price) {
+        uint64_t bits = 0;
+        memcpy(&bits, &price, sizeof bits);
+        Row& r = rows[(bits * 0x9E3779B97F4A7C15ull) >> 54];
+        if (!r.known || r.price != bits) r = Row{bits, PriceToY(price), true};
+        return r.y;
+    };
+    static_assert(kPriceRowMemo == 1 << 10);
+
     const int n = std::min(MainN(), kTrendGeomEntries);
     for (int i = 0; i < n; ++i) {
         const TrendPoint& p = mainPoints[i];
         TrendPointGeom& g = mainGeom[i];
         int rounded = static_cast<int>((static_cast<int64_t>(s) * 5 / 10 + p.price) / s);
-        g.y = PriceToY(rounded);
-        int position = overlays ? FindAxisTime(timeAxis, timeAxisCount, static_cast<uint32_t>(g.minute),
-                                               static_cast<uint32_t>(g.hour))
-                                : i;
-        g.x = PointX(std::max(position, 0), axisCount);
+        g.y = rowOf(rounded);
+        g.x = overlays ? columnOf(g.minute, g.hour) : PointX(i, axisCount);
         g.price = static_cast<float>(static_cast<double>(p.price) / priceScale);
         g.rawPrice = p.price;
         g.volume = p.volume;
@@ -364,10 +401,8 @@ void _TickData::BuildPointGeometry(int s, int axisCount) {
             const TrendPoint& p = overlayPoints[slot][i];
             TrendPointGeom& g = overlayGeom[slot][i];
             double inMain = static_cast<double>(p.price) / scale * priceScale;
-            g.y = PriceToY((inMain + s * 0.5) / s);
-            int position =
-                FindAxisTime(timeAxis, timeAxisCount, static_cast<uint32_t>(g.minute), static_cast<uint32_t>(g.hour));
-            g.x = PointX(std::max(position, 0), axisCount);
+            g.y = rowOf((inMain + s * 0.5) / s);
+            g.x = columnOf(g.minute, g.hour);
             g.price = static_cast<float>(static_cast<double>(p.price) / scale);
             g.rawPrice =
                 static_cast<int>(std::clamp<int64_t>(int64_t{p.price} / scale * priceScale, INT32_MIN, INT32_MAX));

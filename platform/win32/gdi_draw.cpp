@@ -241,9 +241,29 @@ void ThinLine(VxDc& dc, POINT a, POINT b, const GdiObject& pen) {
     // Every pixel of the line lies in the box of its ends: inside one clip rectangle none needs testing.
     const bool inside = rects.size() == 1 && std::min(a.x, b.x) >= cb.left && std::max(a.x, b.x) < cb.right &&
                         std::min(a.y, b.y) >= cb.top && std::max(a.y, b.y) < cb.bottom;
-    const auto put = inside ? PutClippedPixel : PutPixel;
     int err = dx - dy;
     int x = a.x, y = a.y;
+    VxSurface& s = *dc.surface;
+    if (inside && pattern.empty() && rop == R2_COPYPEN && s.bpp == 4) {
+        // The same steps writing straight into the rows: a steep chart line touches one pixel a row.
+        const uint32_t v = color | 0xFF000000u;
+        uint8_t* p = s.Pixel(x, y);
+        const ptrdiff_t xStep = 4 * sx, yStep = (s.bottomUp ? -s.stride : s.stride) * static_cast<ptrdiff_t>(sy);
+        for (int i = 0; i < steps; ++i) {
+            memcpy(p, &v, 4);
+            int e2 = 2 * err;
+            if (e2 > -dy) {
+                err -= dy;
+                p += xStep;
+            }
+            if (e2 < dx) {
+                err += dx;
+                p += yStep;
+            }
+        }
+        return;
+    }
+    const auto put = inside ? PutClippedPixel : PutPixel;
     size_t seg = 0;
     int left = pattern.empty() ? 0 : pattern[0];
     for (int i = 0; i < steps; ++i) {
@@ -328,6 +348,15 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2) {
         int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
         int rr = std::min(r.right, c.right), b = std::min(r.bottom, c.bottom);
         if (l >= rr || t >= b) continue;
+        if (rop2 == R2_COPYPEN && s.bpp == 4 && rr - l <= 8) {
+            // Narrow columns (a line's pixel a row) are stored directly: a row copy per pixel costs more.
+            const uint32_t v = bgr | 0xFF000000u;
+            const ptrdiff_t step = s.bottomUp ? -s.stride : s.stride;
+            uint8_t* row = s.Pixel(l, t);
+            for (int y = t; y < b; ++y, row += step)
+                for (int x = 0; x < rr - l; ++x) memcpy(row + 4 * x, &v, 4);
+            continue;
+        }
         if (rop2 == R2_COPYPEN && s.bpp == 4) {
             // One row filled, the others copied from it.
             uint32_t v = bgr | 0xFF000000u;
@@ -394,7 +423,53 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) {
     auto d = VxFindDc(dc);
     if (!d || !points || count < 2) return FALSE;
-    for (int i = 1; i < count; ++i) DrawLine(*d, points[i - 1], points[i]);
+    auto pen = CurrentPen(*d);
+    if (!pen || pen->penStyle == PS_NULL || !d->surface) return TRUE;
+    if (!IsThin(*pen) || !DashPattern(pen->penStyle).empty() || d->state.rop2 != R2_COPYPEN) {
+        for (int i = 1; i < count; ++i) DrawLine(*d, points[i - 1], points[i]);
+        return TRUE;
+    }
+    // A solid copy pen gives every pixel it touches the same colour whatever the order, so the segments that follow
+    // one another along one column (or row) are filled once as the span they cover together: a chart line of many
+    // points a pixel column draws each column once instead of once a point.
+    const COLORREF color = PenColor(*d, *pen);
+    bool open = false, vertical = false;
+    int along = 0, low = 0, high = 0;  // the span's column (row) and its first and last pixel
+    auto flush = [&] {
+        if (!open) return;
+        open = false;
+        VxFillSurfaceRect(*d, vertical ? RECT{along, low, along + 1, high + 1} : RECT{low, along, high + 1, along + 1},
+                          color, R2_COPYPEN);
+    };
+    for (int i = 1; i < count; ++i) {
+        const POINT a = VxToSurface(*d, points[i - 1].x, points[i - 1].y);
+        const POINT b = VxToSurface(*d, points[i].x, points[i].y);
+        if (a.x == b.x && a.y == b.y) continue;  // draws nothing
+        if (a.x != b.x && a.y != b.y) {
+            flush();
+            ThinLine(*d, a, b, *pen);
+            continue;
+        }
+        // The pixels from a up to b, b left out.
+        const bool v = a.x == b.x;
+        const int from = v ? a.y : a.x, to = v ? b.y : b.x;
+        const int first = std::min(from, from < to ? to - 1 : to + 1),
+                  last = std::max(from, from < to ? to - 1 : to + 1);
+        const int line = v ? a.x : a.y;
+        if (open && vertical == v && along == line) {
+            // It starts where the span's last segment ended, next to the span, so the two stay one span.
+            low = std::min(low, first);
+            high = std::max(high, last);
+            continue;
+        }
+        flush();
+        open = true;
+        vertical = v;
+        along = line;
+        low = first;
+        high = last;
+    }
+    flush();
     return TRUE;
 }
 
