@@ -206,6 +206,17 @@ void TDrawView::PriceVolumePaint(TObject*) {
 
 void TDrawView::DrawPriceVolumeCursor(HDC given) {
     if (pvRangeTop == pvRangeBottom) return;
+    if (!given && !PriceVolume->GetCanvas()->HandleAllocated()) {
+        // Outside its paint the box has no canvas of its own: draw at its place through the panel's window.
+        if (!Panel1->HandleAllocated()) return;
+        HWND window = Panel1->GetHandle();
+        HDC own = GetDC(window);
+        SetViewportOrgEx(own, PriceVolume->GetLeft(), PriceVolume->GetTop(), nullptr);
+        IntersectClipRect(own, 0, 0, PriceVolume->GetWidth(), PriceVolume->GetHeight());
+        DrawPriceVolumeCursor(own);
+        ReleaseDC(window, own);
+        return;
+    }
     HDC dc = given ? given : PriceVolume->GetCanvas()->GetHandle();
     const int width = PriceVolume->GetWidth();
     const int32_t target = static_cast<int32_t>(pvRangeTop - (double(pvRangeTop) - pvRangeBottom) * pvCursorRatio);
