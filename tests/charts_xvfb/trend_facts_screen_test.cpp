@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "charts/trend_form.h"
 #include "marketdata/bond_records.h"
-#include "tests/charts/draw_view_fixture.h"
+#include "tests/charts_xvfb/trend_page_host.h"
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/shared/options_fixture.h"
 
@@ -35,42 +35,17 @@ COLORREF Colour(int slot) {
 
 class FactsOnScreen : public OptionTable {
   protected:
-    FactsOnScreen() : OptionTable(Markets()), services(&host) {
+    FactsOnScreen() : OptionTable(Markets()) {
         Contracts("bond", {{"019547", "国债1547", 0, ""}});
         ready = Build();
         Index()->Init(nullptr);
-        savedScheme = ColorScheme;
-        ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
+        pageHost = std::make_unique<TrendPageHost>();
         // Text in a colour whose blends with black keep its proportions: any other colour shows.
-        ColorScheme.colors[30] = static_cast<int32_t>(RGB(255, 200, 0));
-        ColorScheme.colors[13] = static_cast<int32_t>(RGB(200, 0, 0));
-        ColorScheme.colors[29] = static_cast<int32_t>(RGB(220, 220, 220));
-        SetSidePanelMeasure(nullptr);
-        OleInitialize(nullptr);
-        SetViewServices(&services);
-        SetChartServices(&chartServices);
-        RegisterTrendChart();
-        host.SetBounds(0, 0, 900, 900);
-        host.Show();
-        page = new TMultiViewMain(&host, 1, nullptr);
-        EXPECT_TRUE(PumpUntil([&] { return page->Cells->GetAt(0)->shown != 0; }));
+        TrendPageHost::SetColour(30, RGB(255, 200, 0));
+        TrendPageHost::SetColour(13, RGB(200, 0, 0));
+        TrendPageHost::SetColour(29, RGB(220, 220, 220));
     }
-    ~FactsOnScreen() override {
-        delete page;
-        OleUninitialize();
-        RegisterViewClass(ViewKind::Trend, nullptr);
-        SetChartServices(nullptr);
-        SetViewServices(nullptr);
-        ColorScheme = savedScheme;
-    }
-    TRendForm* OpenTrend(const STKPTR& contract) {
-        VIEW_ATTR_15 a;
-        InitViewAttr(ViewKind::Trend, a);
-        a.contract.Set(contract);
-        auto* chart = dynamic_cast<TRendForm*>(page->CreateView(page->Cells->GetAt(0)->node, a, false, 1, false));
-        EXPECT_TRUE(chart && PumpUntil([&] { return chart->shown != 0; }));
-        return chart;
-    }
+    TRendForm* OpenTrend(const STKPTR& contract) { return pageHost->OpenTrend(contract); }
     // Clicks the side panel's tab of that caption and waits for its page.
     static bool ChooseTab(TRendForm* chart, const char* caption, TControl* pageBox) {
         TStrings* tabs = chart->TabChooser->GetTabs();
@@ -174,11 +149,7 @@ class FactsOnScreen : public OptionTable {
     }
 
     bool ready = false;
-    COLORSCHEME savedScheme;
-    HostForm host;
-    RecordingServices services;
-    RecordingChartServices chartServices;
-    TMultiViewMain* page = nullptr;
+    std::unique_ptr<TrendPageHost> pageHost;
 };
 
 TEST_F(FactsOnScreen, ABondsTermsRowByRowWithItsDeliveriesConversionFactors) {
