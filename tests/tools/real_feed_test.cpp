@@ -138,6 +138,48 @@ TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
     EXPECT_TRUE(clockSeen);
 }
 
+// A night market's records count the hours after midnight on the trading day begun the evening before, as the
+// terminal's market clock holds them; a day market's stay on the calendar.
+TEST(RealtimeFeed, ANightMarketCountsTheHoursAfterMidnightOnItsTradingDay) {
+    struct Case {
+        uint16_t open, close;
+        uint32_t date, time;
+        uint32_t marketDate, marketTime;
+    };
+    for (auto c : std::vector<Case>{{2100, 3900, 20260105, 235959, 20260105, 235959},
+                                    {2100, 3900, 20260106, 1, 20260105, 240001},
+                                    {2100, 3900, 20270101, 23000, 20261231, 263000},
+                                    {2100, 3900, 20260106, 100000, 20260105, 340000},
+                                    {2100, 3900, 20260106, 210000, 20260106, 210000},
+                                    {900, 1500, 20260106, 1, 20260106, 1}}) {
+        EXPECT_EQ(quotesim::NightMarketClock(c.open, c.close, c.date, c.time),
+                  std::make_pair(c.marketDate, c.marketTime))
+            << c.close << " " << c.date << " " << c.time;
+    }
+    // The night market's quotes and clock records after midnight carry its extended time.
+    marketgen::SyntheticMarket market(7, 20260105);
+    FeedOptions options;
+    options.date = 20260105;
+    options.time = 235959;
+    RealtimeFeed feed(market, options);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2400, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 31; ++i)
+        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
+    ASSERT_EQ(frames.size(), 31u);
+    bool clockSeen = false;
+    for (auto& [kind, body] : Records(frames[30].substr(10))) {
+        if (kind != 31) continue;
+        uint32_t date, time;
+        memcpy(&date, &body[2], 4);
+        memcpy(&time, &body[6], 4);
+        EXPECT_EQ(date, 20260105u);
+        EXPECT_EQ(time, 240003u);
+        clockSeen = true;
+    }
+    EXPECT_TRUE(clockSeen);
+}
+
 // A bare client of the real-time channel, speaking frames over a blocking socket of its own.
 class RawClient {
   public:

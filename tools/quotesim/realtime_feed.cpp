@@ -264,8 +264,26 @@ std::pair<uint32_t, uint32_t> MarketClockAt(uint32_t date, uint32_t time, uint64
     return {movedDate, s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60};
 }
 
+std::pair<uint32_t, uint32_t> NightMarketClock(uint16_t open, uint16_t close, uint32_t date, uint32_t time) {
+    if (close <= 2400 || time / 100 >= open) return {date, time};
+    const std::chrono::year_month_day day{
+        std::chrono::sys_days{std::chrono::year_month_day{
+            std::chrono::year(int(date / 10000)), std::chrono::month(date / 100 % 100), std::chrono::day(date % 100)}} -
+        std::chrono::days(1)};
+    const uint32_t before =
+        uint32_t(int(day.year()) * 10000 + int(unsigned(day.month())) * 100 + int(unsigned(day.day())));
+    return {before, time + 240000};
+}
+
 std::pair<uint32_t, uint32_t> RealtimeFeed::ClockAt(uint64_t seconds) const {
     return MarketClockAt(options_.date, options_.time, seconds);
+}
+
+std::pair<uint32_t, uint32_t> RealtimeFeed::ClockAt(uint16_t marketId, uint64_t seconds) const {
+    const auto [date, time] = ClockAt(seconds);
+    for (auto& m : markets_)
+        if (m.id == marketId) return NightMarketClock(m.open, m.close, date, time);
+    return {date, time};
 }
 
 bool RealtimeFeed::LogIn(int client, const std::string& body, uint32_t token) {
@@ -290,9 +308,11 @@ std::string RealtimeFeed::Greeting() const {
     std::string records;
     std::lock_guard lock(mutex_);
     // A client that logs in later finds the clock where the feed has taken it.
-    const auto [date, time] =
-        ClockAt(serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1));
-    for (auto& m : markets_) records += MarketStateBytes(m.id, 2, date, time);
+    const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    for (auto& m : markets_) {
+        const auto [date, time] = ClockAt(m.id, seconds);
+        records += MarketStateBytes(m.id, 2, date, time);
+    }
     return RecordsFrame(records, Packing::Plain);
 }
 
@@ -317,7 +337,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
-    q.time = ClockAt(serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1)).second;
+    q.time =
+        ClockAt(e.marketId, serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1)).second;
     q.high = ins.walk.Upper();
     q.low = ins.walk.Lower();
     q.last = last;
@@ -350,7 +371,6 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
         records -= take;
         std::string body;
         const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
-        const auto [date, time] = ClockAt(seconds);
         if (state.frames % 10 == 0) {
             std::vector<uint16_t> seen;
             for (auto& e : state.entries) {
@@ -358,12 +378,16 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
                 for (uint16_t id : seen) known |= id == e.marketId;
                 if (known) continue;
                 seen.push_back(e.marketId);
+                const auto [date, time] = ClockAt(e.marketId, seconds);
                 body += MarketTimeBytes(e.marketId, date, time);
             }
         }
         if (state.frames % 100 == 99) body += MessageNoticeBytes();
         // The market state again now and then: unchanged, so the terminal only checks it.
-        if (state.frames % 100 == 51) body += MarketStateBytes(state.entries[0].marketId, 2, date, time);
+        if (state.frames % 100 == 51) {
+            const auto [date, time] = ClockAt(state.entries[0].marketId, seconds);
+            body += MarketStateBytes(state.entries[0].marketId, 2, date, time);
+        }
         for (uint16_t command : state.commands) body += ServerCommandBytes(command);
         state.commands.clear();
         for (int i = 0; i < take; ++i) {
@@ -404,32 +428,43 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
+    if (!options_.timed) return;
     pusher_ = std::thread([this, &sim] {
         const int perPush =
             options_.recordsPerSecond / kPushesPerSecond > 0 ? options_.recordsPerSecond / kPushesPerSecond : 1;
         for (;;) {
-            std::vector<int> subscribed;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait_for(lock, std::chrono::milliseconds(1000 / kPushesPerSecond), [this] { return stopping_; });
                 if (stopping_) return;
-                for (auto& [client, state] : clients_)
-                    if (!state.entries.empty()) subscribed.push_back(client);
             }
-            for (int client : subscribed) {
-                std::string bytes;
-                for (auto& frame : NextFrames(client, perPush)) bytes += frame;
-                if (bytes.empty()) continue;
-                if (sim.SendBytes(Channel::Realtime, bytes, client)) {
-                    sent_ += uint64_t(perPush);
-                } else {
-                    // The client has gone; a reconnect comes back as a new client.
-                    std::lock_guard lock(mutex_);
-                    clients_.erase(client);
-                }
-            }
+            Push(sim, perPush);
         }
     });
+}
+
+int RealtimeFeed::Push(QuoteSim& sim, int records) {
+    std::vector<int> subscribed;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [client, state] : clients_)
+            if (!state.entries.empty()) subscribed.push_back(client);
+    }
+    int reached = 0;
+    for (int client : subscribed) {
+        std::string bytes;
+        for (auto& frame : NextFrames(client, records)) bytes += frame;
+        if (bytes.empty()) continue;
+        if (sim.SendBytes(Channel::Realtime, bytes, client)) {
+            sent_ += uint64_t(records);
+            ++reached;
+        } else {
+            // The client has gone; a reconnect comes back as a new client.
+            std::lock_guard lock(mutex_);
+            clients_.erase(client);
+        }
+    }
+    return reached;
 }
 
 void RealtimeFeed::Stop() {

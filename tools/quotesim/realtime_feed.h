@@ -70,11 +70,17 @@ struct FeedOptions {
     uint32_t time = 93000;
     // Every n-th frame carries the slow-network magic; 0 never.
     int slowNetworkEvery = 0;
+    // false: no thread pushes; the records go out only when the caller pushes them, so a test moves the market
+    // clock record by record.
+    bool timed = true;
 };
 
 // The market clock that many seconds after a start: past midnight the time starts again and the date moves on
 // (month and year ends included), so a night session crosses midnight. Dates yyyymmdd, times HHMMSS.
 std::pair<uint32_t, uint32_t> MarketClockAt(uint32_t date, uint32_t time, uint64_t seconds);
+// A market's own clock at a calendar date and time: a market whose day closes past midnight (open and close HHMM,
+// close above 2400) counts every hour before its open on the trading day begun the evening before, as 24 to 47.
+std::pair<uint32_t, uint32_t> NightMarketClock(uint16_t open, uint16_t close, uint32_t date, uint32_t time);
 
 // One subscribed instrument, as the client sent it.
 struct FeedEntry {
@@ -109,8 +115,10 @@ class RealtimeFeed {
 
     // Serves the real-time channel of sim: a login that carries the token the info login issued gets the greeting
     // (any other is closed, as a server does), a logged-in client's subscription is taken, and a thread pushes
-    // recordsPerSecond records to every subscribed client until Stop.
+    // recordsPerSecond records to every subscribed client until Stop (with timed set).
     void Serve(QuoteSim& sim);
+    // Sends the next frames of that many records to every subscribed client; the clients it reached.
+    int Push(QuoteSim& sim, int records);
     void Stop();
     uint64_t RecordsSent() const { return sent_.load(); }
 
@@ -136,6 +144,8 @@ class RealtimeFeed {
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
     std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
+    // The clock as that market's records carry it.
+    std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;
     bool LogIn(int client, const std::string& body, uint32_t token);
     bool LoggedIn(int client) const;
 
