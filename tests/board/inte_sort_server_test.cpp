@@ -21,6 +21,7 @@
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
 #include "tests/board/report_fixture.h"
+#include "tests/board/simulator_client.h"
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 #include "views/mv_main.h"
@@ -78,12 +79,7 @@ class RankedBySimulator : public ::testing::Test {
         MainFrameHandle = host.GetHandle();
         TheRequestQueue.Reset();
         EXPECT_TRUE(sim.Start());
-        auto* client = new TNormalClnt;
-        EXPECT_TRUE(client->Create());
-        EXPECT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
-        EXPECT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
-        EXPECT_TRUE(client->ArmEvents());
-        SetInfoClient(client);
+        ConnectInfoClient(sim);
         // The rights of the exchange a login granted (connecting starts without any).
         MarketRightTable[0] = {1000, 0xFFFFFFFFu};
     }

@@ -21,6 +21,7 @@
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
 #include "report_fixture.h"
+#include "tests/board/simulator_client.h"
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -39,12 +40,7 @@ class BoardServer : public ReportTest {
         MainFrameHandle = host.GetHandle();
         TheRequestQueue.Reset();
         EXPECT_TRUE(sim.Start());
-        auto* client = new TNormalClnt;
-        EXPECT_TRUE(client->Create());
-        EXPECT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
-        EXPECT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
-        EXPECT_TRUE(client->ArmEvents());
-        SetInfoClient(client);
+        ConnectInfoClient(sim);
     }
     ~BoardServer() override {
         DestroyInfoClient();
