@@ -246,7 +246,40 @@ struct Target {
 struct Spelling {
     std::string path;
     std::shared_ptr<CacheEntry> entry;
+    // A file that was not there: the folder where the search for it ended and how that folder stood. A file (or a
+    // folder on its way) can only appear there by changing the folder, so while it stands as it did the file is
+    // still missing and nothing is scanned (a board reads its column titles from a missing file at every repaint).
+    std::string absentIn;
+    struct stat absentFolder {};
+    bool absentKnown = false;
 };
+
+// The folder that holds the first missing part of a path (the nearest existing one above it), and its state.
+// Known only when the folder had not changed for a while when looked at: a file made within the same tick of the
+// clock as the folder's last change would leave its time as it was.
+bool AbsentFolder(const std::string& path, std::string& folder, struct stat& st) {
+    folder = path;
+    for (;;) {
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos) {
+            folder = ".";
+        } else {
+            folder.resize(slash == 0 ? 1 : slash);
+        }
+        if (stat(folder.c_str(), &st) == 0) break;
+        if (folder == "." || folder == "/") return false;
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - st.st_mtim.tv_sec >= 2;
+}
+
+bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 std::unordered_map<std::string, Spelling>& Spellings() {
     static auto* spellings = new std::unordered_map<std::string, Spelling>;
     return *spellings;
@@ -259,21 +292,35 @@ bool Locate(LPCSTR fileName, Target& target) {
     std::string spelling = getcwd(cwd, sizeof cwd) ? cwd : "";
     spelling += '\0';
     spelling += fileName;
+    std::string absentIn;
+    struct stat absentFolder {};
+    bool absentKnown = false;
     {
         std::lock_guard lock(gCacheMutex);
         auto it = Spellings().find(spelling);
         if (it != Spellings().end()) {
             target.path = it->second.path;
             target.entry = it->second.entry;
+            absentKnown = it->second.absentKnown;
+            if (absentKnown) {
+                absentIn = it->second.absentIn;
+                absentFolder = it->second.absentFolder;
+            }
         }
     }
     // A spelling seen before holds while its file is there; a missing file is resolved afresh, since it may
-    // have appeared under another case meanwhile.
+    // have appeared under another case meanwhile, unless the folder it would appear in has not changed.
     if (target.entry) {
         target.statOk = stat(target.path.c_str(), &target.st) == 0;
         if (target.statOk) return true;
     }
     std::string native = vxpath::NativeSeparators(fileName);
+    if (target.entry && absentKnown) {
+        // Spelled exactly as given, the file might stand elsewhere than where the folders' cases led.
+        struct stat now {};
+        if (stat(absentIn.c_str(), &now) == 0 && SameFolder(now, absentFolder) && stat(native.c_str(), &now) != 0)
+            return true;
+    }
     // A name spelled as it lies on disk needs one call; others are resolved component by component.
     if (stat(native.c_str(), &target.st) == 0) {
         target.path = std::move(native);
@@ -283,12 +330,16 @@ bool Locate(LPCSTR fileName, Target& target) {
         target.statOk = stat(target.path.c_str(), &target.st) == 0;
     }
     std::string key = vxpath::Absolute(target.path);
+    Spelling seen;
+    seen.path = target.path;
+    if (!target.statOk) seen.absentKnown = AbsentFolder(target.path, seen.absentIn, seen.absentFolder);
     std::lock_guard lock(gCacheMutex);
     auto& slot = Cache()[key];
     if (!slot) slot = std::make_shared<CacheEntry>();
     target.entry = slot;
+    seen.entry = slot;
     if (Spellings().size() >= kMaxSpellings) Spellings().clear();
-    Spellings()[spelling] = Spelling{target.path, slot};
+    Spellings()[spelling] = std::move(seen);
     return true;
 }
 
