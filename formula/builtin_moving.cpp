@@ -98,9 +98,10 @@ double WindowExtreme(const WindowBlock* block, double oldest, bool wide) {
     return CandidateValue(block, block->candidateFirst, wide);
 }
 
-// The plain (and for WMA the weighted) sum of a full window taken afresh, every n bars, so the rounding of the
-// running sums never builds up beyond one window's worth; beyond the ring the values are evaluated again at their
-// bars. WMA's sums are formed as the whole-series evaluation forms them.
+// The plain (and for WMA the weighted) sum of a full window taken afresh at every bar that is a multiple of n, so
+// the rounding of the running sums never builds up beyond one window's worth and a pass starting at any bar forms
+// the same sums as one from bar 0; beyond the ring the values are evaluated again at their bars. WMA's sums are
+// formed as the whole-series evaluation forms them.
 void Resum(IndexEvalContext* context, CVxIndexFunctionParam* args, WindowBlock* block, WindowKind kind, uint32_t first,
            uint32_t current, bool wide) {
     if (kind == WindowKind::Weighted) {
@@ -168,7 +169,7 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             }
             if (!wide) block->ring[current % kRing] = x;
             block->running += kind == WindowKind::Count ? (x != 0) : x;
-            if (wide && kind == WindowKind::Sum && current >= n && current % n == 0)
+            if (kind == WindowKind::Sum && current >= n && current % n == 0)
                 Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
         } else if (extreme) {
@@ -218,15 +219,27 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         list.Release(&block->header);
         block = nullptr;
     }
+    double total = fold.Total();
+    if (kind == WindowKind::Sum && !cumulative && current > n && current % n != 0) {
+        // The running sum as a pass from bar 0 holds it here: taken afresh at the last multiple of n, then stepped.
+        const uint32_t anchor = current - current % n;
+        WindowFold anchored(WindowKind::Sum);
+        for (uint32_t u = anchor - n + 1; u <= anchor; ++u) anchored.Add(ArgValueAt(context, args, u));
+        total = anchored.Total();
+        for (uint32_t u = anchor + 1; u <= current; ++u) {
+            total -= ArgValueAt(context, args, u - n);
+            total += ArgValueAt(context, args, u);
+        }
+    }
     if (block) {
         block->start = n;
-        block->running = fold.Total();
+        block->running = total;
         if (!cumulative && kind == WindowKind::Weighted) {
             block->running = plain.Total();
             block->weighted = fold.Total();
         }
     }
-    return Finish(kind, average, fold.Total(), fold.Size());
+    return Finish(kind, average, total, fold.Size());
 }
 
 // ---- Window functions over a ring of 8192 values: variance, deviations

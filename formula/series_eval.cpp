@@ -484,12 +484,11 @@ class Evaluator {
             running += x[j];
             out[j] = average ? running / (j + 1) : running;
         }
-        // A window longer than the bar-by-bar ring is summed afresh once a window there, and so here.
-        const bool resummed = n > kWindowRing;
+        // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here.
         for (; j < n_; ++j) {
             running -= x[j - n];
             running += x[j];
-            if (resummed && j % n == 0) {
+            if (j % n == 0) {
                 running = 0;
                 for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
             }

@@ -160,5 +160,44 @@ TEST_F(TechMouse, AClickInASubPaneMakesItActiveAndAClickInPaneZeroDoesNot) {
     EXPECT_FALSE(chart->zoneSelecting);  // the click's band ended with the button
 }
 
+TEST_F(TechMouse, MovesUnderTheCrosshairFollowTheBarWithoutARender) {
+    ASSERT_TRUE(ready);
+    MVCDATA_16 record = Record(3, {"K", "VOL", "MACD"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    const HWND window = chart->GetHandle();
+    const BarStrip strip = chart->Strip();
+    const int y = chart->paneRects[0].top + 60;
+    DoubleClick(window, strip.SlotCentre(strip.FirstVisible() + 10), y);
+    ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
+    TLine* line = CreateLineObject(LTK_HORIZONTAL);
+    line->anchors[0].time = chart->timeAxis[strip.FirstVisible() + 30];
+    line->anchors[0].price = static_cast<float>((chart->paneRanges[0][0] + chart->paneRanges[0][1]) / 2);
+    line->anchors[0].flag = 1;
+    line->state = LINE_PLACED;
+    chart->lines[chart->lineCount++] = line;
+    chart->UpdateLineContexts();
+    ASSERT_TRUE(line->anchors[0].ToScreen(line->context));
+    const int lineY = line->anchors[0].y;
+    const uint32_t renders = chart->renderCount, infos = chart->infoUpdates;
+
+    for (uint32_t slot : {12u, 13u, 40u, 41u}) {
+        const int x = strip.SlotCentre(strip.FirstVisible() + slot);
+        MouseMove(window, x, y + static_cast<int>(slot % 3));
+        Settle(chart, x, y + static_cast<int>(slot % 3));
+        EXPECT_EQ(chart->cursorBar, static_cast<int32_t>(strip.FirstVisible() + slot));
+        EXPECT_EQ(chart->crosshairPoint.x, x);
+    }
+    // Onto the line and off it: only its hover mark changes.
+    const int x = strip.SlotCentre(strip.FirstVisible() + 50);
+    MouseMove(window, x, lineY);
+    Settle(chart, x, lineY);
+    EXPECT_EQ(line->hover, 1);
+    MouseMove(window, x, y);
+    Settle(chart, x, y);
+    EXPECT_EQ(line->hover, 0);
+    EXPECT_EQ(chart->renderCount, renders);
+    EXPECT_GE(chart->infoUpdates, infos + 5);
+}
+
 }  // namespace
 }  // namespace vxtest

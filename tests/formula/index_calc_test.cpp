@@ -444,6 +444,40 @@ TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar) {
     }
 }
 
+TEST(CalcIndex, MovingSumsOfAPassFromTwoBarsBackAreThoseOfAPassFromBarZero) {
+    // A live quote changes the last bar, then the bar settles and more come: each pass restarts two bars back,
+    // on, just past or between the bars where the running sums are taken afresh, within the ring and beyond it.
+    struct Case {
+        const char* formula;
+        size_t first;
+        std::vector<size_t> counts;
+    };
+    const std::vector<Case> cases = {
+        {"MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);", 300, {301, 302, 303, 305, 322, 361}},
+        {"V:SUM(V,7)+MA(V,5);M:MA(EMA(C,5),10)+SUM(C,0);", 140, {141, 142, 143, 144, 150}},
+        {"A:MA(C,1)+SUM(H-L,2);", 40, {41, 42, 43}},
+        {"A:MA(C,1500);B:SUM(V,1100);", 3000, {3001, 3002, 3003, 3301}},
+    };
+    const std::vector<BarRecord> all = MarketBars(3400);
+    for (const Case& c : cases) {
+        Chart chart;
+        Compiled stepwise(c.formula), whole(c.formula);
+        chart.bars.assign(all.begin(), all.begin() + static_cast<long>(c.first));
+        chart.Calc(stepwise.index, false);
+        for (size_t n : c.counts) {
+            chart.bars.assign(all.begin(), all.begin() + static_cast<long>(n));
+            chart.bars.back().close += 77;
+            chart.bars.back().volume += 300;
+            chart.Calc(stepwise.index, true);
+            chart.bars.assign(all.begin(), all.begin() + static_cast<long>(n));
+            chart.Calc(stepwise.index, true);
+        }
+        chart.Calc(whole.index, false);
+        for (int k = 0; whole.index.GetVariable(k); ++k)
+            EXPECT_EQ(stepwise.Line(k), whole.Line(k)) << c.formula << " line " << k;
+    }
+}
+
 TEST(CalcIndex, RecursiveAveragesStartAgainWhenThePassBeforeDidNotCarryThemOver) {
     // The second pass never evaluates the average (its bars fail the condition), so what the first pass left is
     // not known to hold for the bars the second one recomputed: the third must start from bar 0.
