@@ -56,6 +56,7 @@ TEdtBlk::TEdtBlk(TComponent* owner, int highestKind, int lowestKind, int mode_) 
     // clang-format on
     SetAnswerButtons(Button1, Button2);
     Button2->Visible = false;
+    ListBox1->Columns = 4;
     ListBox1->OnDblClick = [this](TObject* s) { ListBox1DblClick(s); };
     lowKind = mode == 0 ? lowestKind : kBlockUser;
     highKind = mode == 0 ? highestKind : kBlockUser;

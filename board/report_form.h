@@ -92,6 +92,8 @@ class TReport : public TChildView {
     void DrawGrid1LButtonDown(int x, int y, bool& handled);
     void DrawGrid1LButtonUp(int x, int y, bool& handled);
     void DrawGrid1RButtonDown(int x, int y, bool& handled);
+    void AttachDragEvents();
+    void DrawGrid1MouseMove(TShiftState shift);
     void DrawGrid1DblClick();
     void DrawGrid1TopLeftChanged();
     void Timer1Timer();

@@ -45,6 +45,7 @@ void TReport::AttachInputEvents() {
     DrawGrid1->OnRButtonUp = [](TObject*, int, int, bool& handled) { handled = false; };
     DrawGrid1->OnDblClick = [this](TObject*) { DrawGrid1DblClick(); };
     DrawGrid1->OnTopLeftChanged = [this](TObject*) { DrawGrid1TopLeftChanged(); };
+    AttachDragEvents();
     Timer1->OnTimer = [this](TObject*) { Timer1Timer(); };
     Timer1->Enabled = true;
     OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };

@@ -68,6 +68,7 @@ TSelStockDlg::TSelStockDlg(TComponent* owner, int layout, int blockId) : TForm(o
     XPTreeView1->ReadOnly = true;
     XPTreeView1->RowSelect = true;
     XPTreeView1->HideSelection = false;
+    ListBox1->Columns = 4;
     ListBox1->ItemHeight = 18;
     XPTreeView1->OnChange = [this](TObject* s, TTreeNode*) { XPTreeView1Change(s); };
     ListBox1->OnClick = [this](TObject* s) { ListBox1Click(s); };

@@ -72,6 +72,8 @@ TModiBk::TModiBk(TComponent* owner) : TForm(owner) {
         list->MultiSelect = true;
         list->ShowHint = true;
     }
+    ListBox1->Columns = 2;
+    ListBox2->Columns = 3;
     Edit2->ShowHint = true;
     XPTreeView1->ReadOnly = true;
     XPTreeView1->RowSelect = true;

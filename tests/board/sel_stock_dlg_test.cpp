@@ -1,6 +1,6 @@
 // The contract picker: its option panels by layout, the market tree without "^" blocks, the block given at opening
 // selected with its first member chosen, a click choosing a member, SelectStock moving only to a block that holds
-// the contract, and OK with no block handing back the cleared contract.
+// the contract, OK with no block handing back the cleared contract, and the members laid out in four columns.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +98,36 @@ TEST_F(ContractPickerTest, TheGivenBlockIsSelectedAndAClickedMemberIsChosen) {
     d->SelectStock(Contract(2, 1));
     EXPECT_EQ(d->XPTreeView1->Selected->Text, "白酒");
     EXPECT_EQ(ChosenCode(d), "600519");
+    delete d;
+}
+
+TEST_F(ContractPickerTest, MembersRunDownFourColumnsAndAClickInAColumnChoosesItsMember) {
+    std::vector<STKPTR> cycle;
+    for (int i = 0; i < 80; ++i) cycle.push_back(Contract(0, uint16_t(i % 4)));
+    const int many = Add(BlockGroups[BlockGroupCount - 1], "铜全部", cycle);
+    auto* d = new TSelStockDlg(nullptr, 0, many);
+    d->Show();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(d->GetHandle()) != FALSE; }));
+    TListBox* list = d->ListBox1;
+    ASSERT_EQ(list->Items->Count, 80);
+    const int rowHeight = list->ItemRect(0).Height(), perColumn = list->ClientHeight / rowHeight;
+    ASSERT_GT(perColumn, 1);
+    const int columnWidth = list->ClientWidth / 4;
+    struct Case {
+        int column, row;
+    };
+    for (const Case c : {Case{2, 1}, Case{3, 0}, Case{1, 2}}) {
+        vxtest::Click(list->Handle, c.column * columnWidth + columnWidth / 2, c.row * rowHeight + rowHeight / 2);
+        const int member = c.column * perColumn + c.row;
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return list->ItemIndex == member; })) << c.column << "," << c.row;
+        EXPECT_EQ(ChosenCode(d), GetMarket(0)->nameTable[member % 4].code);
+    }
+    // Members past the fourth column are reached by scrolling a column at a time.
+    vxtest::PressKey(list->Handle, VK_END);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return list->ItemIndex == 79; }));
+    EXPECT_EQ(list->TopIndex % perColumn, 0);
+    EXPECT_GT(list->TopIndex, 0);
+    EXPECT_EQ(ChosenCode(d), "cu2409");
     delete d;
 }
 
