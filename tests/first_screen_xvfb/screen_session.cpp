@@ -125,6 +125,24 @@ int Grab::Differing(const Grab& other, int left, int top, int right, int bottom)
     return n;
 }
 
+bool FindPicture(const Grab& g, const Grab& picture, uint32_t mask, int left, int top, int right, int bottom, int& x,
+                 int& y) {
+    for (int at = top; at + picture.height <= bottom; ++at)
+        for (int from = left; from + picture.width <= right; ++from) {
+            bool same = true;
+            for (int py = 0; same && py < picture.height; ++py)
+                for (int px = 0; same && px < picture.width; ++px) {
+                    const uint32_t c = picture.At(px, py);
+                    same = c == mask || c == g.At(from + px, at + py);
+                }
+            if (same) {
+                x = from, y = at;
+                return true;
+            }
+        }
+    return false;
+}
+
 bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour) {
     const std::string b = ReadPath(path);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
@@ -352,6 +370,45 @@ std::string ScreenSession::ProgramLog() const {
     for (int run = 1; run <= runs_; ++run)
         out += ReadPath(tree_.Root() + "/vexan" + (run > 1 ? std::to_string(run) : std::string()) + ".log");
     return out;
+}
+
+bool ScreenSession::FindToolButton(const Grab& g, int image, int& x, int& y) {
+    const std::string skin = tree_.Program() + "/skin/1/1";
+    const int size = atoi(IniValue(skin + "/skin.ini", "UI", "ToolBarImageWidth").c_str());
+    const uint32_t mask = uint32_t(strtoul(IniValue(skin + "/skin.ini", "UI", "ToolBarMask").c_str(), nullptr, 0));
+    const std::string strip = tree_.Root() + "/toolbar_image.ppm";
+    Shell("convert " + Quote(skin + "/toolbar.bmp") + " -crop " + std::to_string(size) + "x" + std::to_string(size) +
+          "+" + std::to_string(image * size) + "+0 +repage -depth 8 " + Quote(strip));
+    Grab picture;
+    if (size <= 0 || !picture.Load(strip)) return false;
+    // The toolbar lies below the menu bar, within the first hundred rows.
+    if (!FindPicture(g, picture, mask, 0, 0, g.width, 100, x, y)) return false;
+    x += size / 2, y += size / 2;
+    return true;
+}
+
+uint32_t ScreenSession::SchemeColour(int slot) const {
+    const std::string theme = IniValue(tree_.Cfg() + "/Setting.ini", "Parameter", "LastTheme");
+    char key[16];
+    snprintf(key, sizeof key, "COLOR%02d", slot + 1);
+    const std::string text =
+        IniValue(tree_.Cfg() + "/clrfont.ini", "Color" + (theme.empty() ? std::string("0") : theme), key);
+    return uint32_t(strtoul(text.c_str(), nullptr, 0)) & 0xFFFFFF;
+}
+
+bool ScreenSession::WaitForPopup(const Window& frame, int maxWidth, int maxHeight, Window& found, int seconds,
+                                 int minWidth, int minHeight) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end && ProgramRunning()) {
+        for (const Window& w : VisibleWindows(program_))
+            if (w.id != frame.id && w.width <= maxWidth && w.height <= maxHeight && w.width >= minWidth &&
+                w.height >= minHeight) {
+                found = w;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 }  // namespace screen

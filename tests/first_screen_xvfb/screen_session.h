@@ -48,6 +48,11 @@ struct Grab {
     int Differing(const Grab& other, int left, int top, int right, int bottom) const;
 };
 
+// Where a picture (a PPM file) shows in the grab within the rectangle, its pixels in the mask colour left out: the
+// picture's top left corner, or false.
+bool FindPicture(const Grab& g, const Grab& picture, uint32_t mask, int left, int top, int right, int bottom, int& x,
+                 int& y);
+
 // The 24-bit pixel of a bitmap file at (x, y) from its top, as 0x00BBGGRR.
 bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour);
 bool BitmapSize(const std::string& path, int& width, int& height);
@@ -99,6 +104,14 @@ class ScreenSession : public testing::Test {
     bool GrabUntil(const std::string& name, Grab& grab, const std::function<bool(const Grab&)>& holds, int seconds);
     // What the program wrote, for a failure's message.
     std::string ProgramLog() const;
+    // The centre of a main toolbar button in the grab, found by its picture in the skin's image strip.
+    bool FindToolButton(const Grab& g, int image, int& x, int& y);
+    // A colour of the colour scheme the program shows (slot 0 to 67), as a grab reads it.
+    uint32_t SchemeColour(int slot) const;
+    // A visible window of the program other than the main window, no larger than the given size and at least the
+    // given one, waited for within a bounded time.
+    bool WaitForPopup(const Window& frame, int maxWidth, int maxHeight, Window& found, int seconds, int minWidth = 21,
+                      int minHeight = 21);
 
     vxtest::RuntimeTree tree_;
     quotesim::QuoteSim sim_;
