@@ -10,6 +10,8 @@
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_line_tools.h"
 #include "charts/chart_services.h"
+#include "charts/tech_host.h"
+#include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
@@ -43,10 +45,12 @@ class FrameViewServices : public ViewServices {
 class FramePage : public ShellPage {
   public:
     // The page is the adapter's own, so it goes while the frame's windows are still there.
-    FramePage(TMFrame& frame, int mode) : services_(frame), charts_(MakeFrameChartServices(frame)) {
+    FramePage(TMFrame& frame, int mode)
+        : services_(frame), charts_(MakeFrameChartServices(frame)), techHost_(MakeFrameTechHost(frame)) {
         SetViewServices(&services_);
         AttachBoardServices(&frame);
         if (!GetChartServices()) SetChartServices(charts_.get());
+        if (!GetTechChartHost()) SetTechChartHost(techHost_.get());
         page_ = new (std::nothrow) TMultiViewMain(nullptr, mode, "");
     }
     ~FramePage() override {
@@ -54,6 +58,7 @@ class FramePage : public ShellPage {
         if (GetViewServices() == &services_) SetViewServices(nullptr);
         AttachBoardServices(nullptr);
         if (GetChartServices() == charts_.get()) SetChartServices(nullptr);
+        if (GetTechChartHost() == techHost_.get()) SetTechChartHost(nullptr);
     }
     FramePage(const FramePage&) = delete;
     FramePage& operator=(const FramePage&) = delete;
@@ -148,6 +153,7 @@ class FramePage : public ShellPage {
   private:
     FrameViewServices services_;
     std::unique_ptr<ChartServices> charts_;
+    std::unique_ptr<TechChartHost> techHost_;
     TMultiViewMain* page_ = nullptr;
 };
 

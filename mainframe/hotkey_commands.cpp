@@ -9,6 +9,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
+#include "mainframe/hotkey_views.h"
 #include "marketdata/blocks.h"
 #include "views/mv_child.h"
 #include "views/view_attr.h"
@@ -134,6 +135,7 @@ void ExecuteHotkeyCommand(TMFrame& frame, int code) {
             if (kind == kViewQuoteBoard || kind == kViewTrend || kind == kViewKLine) AddToUserBlock(frame, cell, kind);
             return;
         default:
+            RunViewHotkey(frame, code);
             return;
     }
 }

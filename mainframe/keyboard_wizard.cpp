@@ -6,6 +6,7 @@
 #include "charts/chart_services.h"
 #include "charts/tech_form.h"
 #include "core/util_globals.h"
+#include "mainframe/hotkey_commands.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
@@ -83,7 +84,7 @@ void UseKeyboardWizard() {
         TMessageEvent before = Application->OnMessage;
         TMFrame* f = &frame;
         Application->OnMessage = [f, before](MSG& msg, bool& handled) {
-            if (OpenKeyboardWizard(*f, msg)) {
+            if (OpenKeyboardWizard(*f, msg) || RunHotKeyMessage(*f, msg)) {
                 handled = true;
                 return;
             }

@@ -8,6 +8,8 @@
 #include "charts/line_tool_host.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_line_tools.h"
+#include "mainframe/frame_chart_host.h"
+#include "mainframe/hotkey_views.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
@@ -193,7 +195,8 @@ const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
     static const auto map = [] {
         std::unordered_map<std::string, const FrameHandler*> m;
         for (const FrameHandlerBlock* block :
-             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock()})
+             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
+              &ChartHostHandlerBlock(), &HotkeyHandlerBlock()})
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();

@@ -1,0 +1,385 @@
+// The hot-key commands on the page's charts and views.
+#include "mainframe/hotkey_views.h"
+
+#include <cstring>
+
+#include "board/inte_sort.h"
+#include "board/report_form.h"
+#include "charts/cycle_order_dlg.h"
+#include "charts/draw_view.h"
+#include "charts/tech_form.h"
+#include "charts/trend_form.h"
+#include "core/config_manager.h"
+#include "core/cycle_order.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/frame_chart_host.h"
+#include "mainframe/hotkey_commands.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "mainframe/view_handover.h"
+#include "marketdata/blocks.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "views/contract_step_list.h"
+#include "views/mv_child.h"
+#include "views/mv_cmd_box.h"
+#include "views/mv_main.h"
+#include "win32/process.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// The period of each of the commands 1 to 15.
+constexpr int kPeriodOfCommand[16] = {-1, 0, 1, 2, 4, 5, 6, 7, 13, 14, 8, 9, 10, 11, 3, 12};
+
+ViewKind KindOf(const TMultiViewChild* cell) {
+    return cell ? cell->Kind() : ViewKind::Blank;
+}
+
+// Both flags raised around a modal dialog of the frame.
+template <class F>
+void Modal(F run) {
+    const uint8_t blocked = HotKeysBlocked, modal = ModalDialogActive;
+    HotKeysBlocked = 1;
+    ModalDialogActive = 1;
+    run();
+    HotKeysBlocked = blocked;
+    ModalDialogActive = modal;
+}
+
+void CyclePeriod(TMFrame& frame, TMultiViewChild* cell, bool forward) {
+    const ViewKind kind = KindOf(cell);
+    if (kind != ViewKind::KLine && kind != ViewKind::Trend) return;
+    const bool minuteTrend = kind == ViewKind::Trend && !cell->ShowsTickChart();
+    const int current = minuteTrend ? -1 : kind == ViewKind::Trend ? 0 : int(cell->attr.period);
+    const int period = NextCyclePeriod(current, forward);
+    if (period < 0) {
+        MessageBoxA(frame.GetHandle(), "请先设定周期循环次序。  ", "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        OpenCycleOrderDialog(frame);
+        return;
+    }
+    SwitchChartPeriod(frame, period);
+}
+
+// F3 and F4: the trend chart of a leading index.
+void ShowLeadingIndex(TMFrame& frame, int marketId, const char* code) {
+    TMultiViewMain* page = FramePageOf(frame);
+    const uint8_t market = FindMarketByCode(marketId);
+    const NAMEITEM* item = market != 255 ? FindInstrument(code, market) : nullptr;
+    if (!page || !item) return;
+    VIEW_ATTR_15 attrs;
+    InitViewAttr(ViewKind::Trend, attrs);
+    const STKPTR contract(item);
+    attrs.contract.Set(contract);
+    attrs.blockShown = BlockFindByInstrument(contract);
+    page->BroadcastStock(attrs, page->ZoomedCell != nullptr);
+    const bool reused = page->FindView(ViewKind::Trend, false) != nullptr;
+    ApplyTickChartRule(frame, ShowOrCreateView(frame, ViewKind::Trend, false, attrs, false), reused);
+}
+
+// F5: between the board, the trend chart and the candlestick chart.
+void SwitchView(TMFrame& frame, TMultiViewChild* cell) {
+    const ViewKind kind = KindOf(cell);
+    ViewKind target;
+    if (kind == ViewKind::KLine || kind == ViewKind::F10Text || kind == ViewKind::QuoteBoard)
+        target = ViewKind::Trend;
+    else if (kind == ViewKind::Trend)
+        target = ViewKind::KLine;
+    else
+        return;
+    VIEW_ATTR_15 attrs;
+    bool remembered = false;
+    if (cell->history)
+        for (int i = cell->history->GetCount() - 1; i >= 0 && !remembered; --i)
+            if (cell->history->GetItems()[i].kind == target) {
+                attrs = cell->history->GetItems()[i];
+                remembered = true;
+            }
+    if (!remembered) InitViewAttr(target, attrs);
+    // The remembered entry's own list stays with the history; the new view takes the cell's.
+    attrs.SetStepList(0, 0);
+    attrs.contract = cell->attr.contract;
+    attrs.blockShown = cell->attr.blockShown;
+    TakeStepListOf(*cell, attrs);
+    TMultiViewMain* page = FramePageOf(frame);
+    const bool reused = page && page->FindView(target, false) != nullptr;
+    TMultiViewChild* shown = ShowOrCreateView(frame, target, false, attrs, true);
+    if (target == ViewKind::Trend) ApplyTickChartRule(frame, shown, reused);
+}
+
+// F6: the first user block, made as "我的板块" when the user has none.
+void ShowUserBlock(TMFrame& frame) {
+    int id = -1;
+    for (int i = 0; i < BlockCount && id < 0; ++i)
+        if (Blocks[i].kind == 5 && Blocks[i].inUse) id = Blocks[i].blockId;
+    if (id < 0 && BlockCount < kMaxBlocks) {
+        BlockGroupRecord* group = BlockFindUserGroup();
+        BlockRecord* block = group ? BlockAllocate() : nullptr;
+        if (block) {
+            CopyBlockName(block->name, "我的板块");
+            block->kind = 5;
+            block->memberCount = 0;
+            block->groupId = group->groupId;
+            block->position = group->blockCount;
+            group->blockIds[group->blockCount++] = block->blockId;
+            BlockSaveUserGroup();
+            if (auto& rebuild = MainFrameLaterEntries().BuildUserBlockMenu) rebuild(frame);
+            id = block->blockId;
+        }
+    }
+    ShowQuoteBoard(frame, id);
+}
+
+// F7: the active cell's own strip button zooms or restores it.
+void ZoomActiveCell(TMultiViewChild* cell) {
+    if (cell && cell->cmdBox && cell->cmdBox->hwnd) PostMessageA(cell->cmdBox->hwnd, WM_LBUTTONDOWN, 0, 0);
+}
+
+// F9: the news view.
+void ShowNews(TMFrame& frame, TMultiViewChild* cell) {
+    TMultiViewMain* page = FramePageOf(frame);
+    if (!page || KindOf(cell) == ViewKind::News) return;
+    if (TMultiViewChild* news = page->FindView(ViewKind::News, true)) {
+        page->SetActiveCell(news);
+        ZoomToCell(*page, news);
+        return;
+    }
+    if (!cell) return;
+    VIEW_ATTR_15 attrs;
+    InitViewAttr(ViewKind::News, attrs);
+    attrs.blockShown = cell->attr.blockShown;
+    page->CreateView(cell->node, attrs, true, 1, true);
+}
+
+// F10: the contract's F10 text, or its external document for the markets listed in the settings.
+void ShowF10(TMFrame& frame, TMultiViewChild* cell) {
+    const ViewKind kind = KindOf(cell);
+    if (kind != ViewKind::Trend && kind != ViewKind::KLine && kind != ViewKind::QuoteBoard &&
+        kind != ViewKind::RankBoard && kind != ViewKind::OptionTBoard)
+        return;
+    STKPTR contract = cell->attr.contract.Get();
+    if (kind == ViewKind::RankBoard) {
+        // The selected row of the ranking board's current cell.
+        auto* board = dynamic_cast<TInteSort*>(cell);
+        const InteSortChild* sub =
+            board && board->activeCell >= 0 && board->activeCell < 9 ? board->cells[board->activeCell] : nullptr;
+        if (!sub || sub->selected < 0 || sub->RowCount() <= sub->selected) return;
+        contract = sub->rows.GetAt(sub->selected).stock.Get();
+    }
+    const NAMEITEM* item = GetNameItem(contract);
+    const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
+    if (market &&
+        ConfigureMgr::Instance()->IntListContains(CFG_USERSETTING, "MktID", "MarketId", "", market->marketId, ",")) {
+        char path[129] = {};
+        GetPrivateProfileStringA("F10PATH", item->code, "", path, sizeof path, "..\\cfg\\CustomColumn.ini");
+        const bool opened = path[0] && reinterpret_cast<intptr_t>(ShellExecuteA(frame.GetHandle(), "open", path,
+                                                                                nullptr, nullptr, SW_SHOWDEFAULT)) > 32;
+        if (!opened) MessageBoxA(frame.GetHandle(), "无可显示内容。", "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        return;
+    }
+    VIEW_ATTR_15 attrs;
+    InitViewAttr(ViewKind::F10Text, attrs);
+    attrs.contract.Set(contract);
+    if (kind != ViewKind::RankBoard) TakeStepListOf(*cell, attrs);
+    const uint32_t list = attrs.StepListId();
+    TMultiViewChild* shown = ShowOrCreateView(frame, ViewKind::F10Text, false, attrs, true);
+    if (const ContractStepList* l = list && !shown ? FindContractStepList(list) : nullptr)
+        if (l->RefCount == 0) ReleaseStepList(list);
+}
+
+// The hidden information views of blocks 0 and 2.
+void ShowExchangeInfo(TMFrame& frame, int blockId) {
+    TMultiViewMain* page = FramePageOf(frame);
+    if (!page) return;
+    VIEW_ATTR_15 attrs;
+    InitViewAttr(ViewKind::ExchangeInfo, attrs);
+    attrs.blockShown = blockId;
+    if (TMultiViewChild* found = page->FindView(ViewKind::ExchangeInfo, true)) {
+        page->SetActiveCell(found);
+        found->ViewCommand(1, attrs.contract.Get(), blockId, 0);
+        if (page->IsOwnCell(found)) ZoomToCell(*page, found);
+        return;
+    }
+    if (page->ActiveCell) page->CreateView(page->ActiveCell->node, attrs, true, 1, true);
+}
+
+// The K-line chart's adjustment items: none when the wanted one is on already.
+void Adjust(TTechForm& chart, TMenuItem* wanted) {
+    chart.N25Click(wanted && wanted->Checked ? chart.N25 : wanted);
+}
+
+bool RunChartMenuCommand(TMultiViewChild* cell, int code) {
+    auto* tech = KindOf(cell) == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
+    auto* trend = KindOf(cell) == ViewKind::Trend ? dynamic_cast<TRendForm*>(cell) : nullptr;
+    switch (code) {
+        case 66:
+            if (trend) trend->N5Click(nullptr);
+            if (tech) tech->N5Click(nullptr);
+            return true;
+        case 67:
+            if (tech) tech->N29Click(tech->N29);
+            if (trend) trend->N13Click(trend->N13);
+            return true;
+        case 68:
+            if (tech) tech->N20Click(tech->N20);
+            return true;
+        case 69:
+            if (tech) tech->NLineClick(tech->NLine);
+            return true;
+        case 70:
+            if (tech) Adjust(*tech, tech->N27);
+            return true;
+        case 71:
+            if (tech) Adjust(*tech, tech->N28);
+            return true;
+        case 72:
+            if (tech) tech->N30Click(tech->N30);
+            return true;
+        case 73:
+            if (tech) tech->N37Click(tech->N37);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// 分时图: the cell's trend chart as the minute trend.
+void ShowMinuteTrend(TMFrame& frame, TMultiViewChild* cell) {
+    TMultiViewMain* page = FramePageOf(frame);
+    if (!page || !cell) return;
+    if (cell->Kind() == ViewKind::Trend) {
+        if (cell->ShowsTickChart()) cell->ToggleTickChart();
+        return;
+    }
+    if (cell->history)
+        for (int i = cell->history->GetCount() - 1; i >= 0; --i)
+            if (cell->history->GetItems()[i].kind == ViewKind::Trend) {
+                cell->history->GetItems()[i].modeBits = 0;
+                break;
+            }
+    PostMessageA(page->GetHandle(), WM_CELL_SHOW_TREND, 0, reinterpret_cast<LPARAM>(cell));
+}
+
+// The frame's items and buttons that run a command.
+template <int Code>
+void RunCommand(TMFrame& f, TObject*) {
+    ExecuteHotkeyCommand(f, Code);
+}
+
+void CycleOrderClick(TMFrame& f, TObject*) {
+    OpenCycleOrderDialog(f);
+}
+
+}  // namespace
+
+int NextCyclePeriod(int current, bool forward) {
+    int first = -1;
+    for (int i = 0; i < kChartPeriodCount && first < 0; ++i)
+        if (CycleOrderShown[i]) first = i;
+    if (first < 0) return -1;
+    if (current < 0) return CycleOrderIds[first];
+    int j = kChartPeriodCount;
+    for (int i = 0; i < kChartPeriodCount; ++i)
+        if (CycleOrderIds[i] == current) {
+            j = i;
+            break;
+        }
+    // From no position, forwards starts at position 1 and backwards at 14.
+    for (int step = 0; step <= kChartPeriodCount; ++step) {
+        j = forward ? (j + 1) % kChartPeriodCount : (j + kChartPeriodCount - 1) % kChartPeriodCount;
+        if (CycleOrderShown[j]) return CycleOrderIds[j];
+    }
+    return -1;
+}
+
+void OpenCycleOrderDialog(TMFrame& frame) {
+    auto* dialog = new TCycleOrder(&frame);
+    Modal([&] { dialog->ShowModal(); });
+    delete dialog;
+}
+
+bool RunViewHotkey(TMFrame& frame, int code) {
+    TMultiViewMain* page = FramePageOf(frame);
+    TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
+    const ViewKind kind = KindOf(cell);
+    if (code >= 1 && code <= 15) {
+        SwitchChartPeriod(frame, kPeriodOfCommand[code]);
+        return true;
+    }
+    switch (code) {
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+        case 77:
+        case 78:
+        case 79:
+        case 80:
+            if (kind == ViewKind::KLine || (kind == ViewKind::Trend && code <= 31))
+                if (auto* chart = dynamic_cast<TDrawView*>(cell)) chart->ShowSubPage(uint8_t(code));
+            return true;
+        case 32:
+        case 33:
+            ShowLeadingIndex(frame, 1000, "000001");
+            return true;
+        case 34:
+        case 35:
+            ShowLeadingIndex(frame, 1001, "399001");
+            return true;
+        case 36:
+        case 37:
+            if (cell) SwitchView(frame, cell);
+            return true;
+        case 38:
+        case 39:
+            ShowUserBlock(frame);
+            return true;
+        case 40:
+        case 41:
+            ZoomActiveCell(cell);
+            return true;
+        case 42:
+        case 43:
+        case 74:
+            CyclePeriod(frame, cell, code != 74);
+            return true;
+        case 44:
+        case 45:
+            ShowNews(frame, cell);
+            return true;
+        case 46:
+        case 47:
+            if (kind != ViewKind::F10Text) ShowF10(frame, cell);
+            return true;
+        case 49:
+            if (cell) cell->ViewCommand(19, STKPTR(0, 0, 0), 0, 0);
+            return true;
+        case 50:
+        case 51:
+            ShowExchangeInfo(frame, code == 50 ? 0 : 2);
+            return true;
+        case 59:
+            frame.MenuItem95Click(frame.MenuItem95);
+            return true;
+        case 60:
+            if (page && cell) PostMessageA(page->GetHandle(), WM_CELL_CLOSE, 0, reinterpret_cast<LPARAM>(cell));
+            return true;
+        case 82:
+            ShowMinuteTrend(frame, cell);
+            return true;
+        default:
+            return RunChartMenuCommand(cell, code);
+    }
+}
+
+const FrameHandlerBlock& HotkeyHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"ToolButton5Click", BindFrameClick<&RunCommand<44>>}, {"ToolButton14Click", BindFrameClick<&RunCommand<46>>},
+        {"F101Click", BindFrameClick<&RunCommand<46>>},        {"N54Click", BindFrameClick<&RunCommand<40>>},
+        {"Y1Click", BindFrameClick<&CycleOrderClick>},
+    };
+    return block;
+}
