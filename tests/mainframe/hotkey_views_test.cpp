@@ -20,6 +20,7 @@
 #include "core/cycle_order.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
+#include "core/window_messages.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/hotkey_commands.h"
 #include "mainframe/hotkey_views.h"
@@ -181,6 +182,7 @@ class HotkeyViews : public testing::Test {
         vxtest::PumpFor(30);
         vxtest::KeyUp(target, vk, keys);
         if (keys & MK_SHIFT) vxtest::KeyUp(target, VK_SHIFT);
+        if (keys & MK_CONTROL) vxtest::KeyUp(target, VK_CONTROL);
         vxtest::PumpFor(30);
     }
     // Types the key text of a command into the main window and confirms the wizard's first row with Enter.
@@ -415,6 +417,19 @@ TEST_F(HotkeyViews, TheMinuteTrendCommandShowsTheCellsTrendChartWithoutItsTickCh
     EXPECT_EQ(Chart()->toggles, toggles);
 }
 
+TEST_F(HotkeyViews, F7ZoomsTheActiveCellAndRestoresIt) {
+    TMultiViewMain* page = Page();
+    ASSERT_NE(page, nullptr);
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(Active()));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* cell = Active();
+    Press(VK_F7);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->ZoomedCell != nullptr; }));
+    EXPECT_EQ(page->ZoomedCell, cell);
+    Press(VK_F7);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return page->ZoomedCell == nullptr; }));
+}
+
 TEST_F(HotkeyViews, TheIndicatorKeysStayWithAViewThatIsNotACandlestickChart) {
     ChartStandIn* trend = dynamic_cast<ChartStandIn*>(ShowKind(ViewKind::Trend, 1));
     ASSERT_NE(trend, nullptr);
@@ -520,6 +535,26 @@ TEST_F(FrameChartHost, APeriodButtonF8AndThePeriodItemsSwitchTheChartAndPressThe
     EXPECT_TRUE(frame_->Cycle6->Down);
     EXPECT_TRUE(frame_->N28->Checked);
     EXPECT_FALSE(frame_->MenuItem120->Checked);
+}
+
+TEST_F(FrameChartHost, TheChartKeysOfTheMainWindowRunTheChartsCommands) {
+    TTechForm* chart = Tech();
+    ASSERT_NE(chart, nullptr);
+    Press(VK_F1);
+    EXPECT_TRUE(chart->DrawGrid1->GetVisible()) << "the bar table";
+    EXPECT_NE(chart->attr.modeBits & 2, 0);
+    Press('R', MK_CONTROL);
+    EXPECT_TRUE(chart->N37->Checked) << "inverted";
+    Press('R', MK_CONTROL);
+    EXPECT_FALSE(chart->N37->Checked);
+    // Ctrl+V turns the forward adjustment on and, when on, off; Ctrl+B the backward one.
+    Press('V', MK_CONTROL);
+    EXPECT_TRUE(chart->N27->Checked);
+    Press('V', MK_CONTROL);
+    EXPECT_TRUE(chart->N25->Checked);
+    EXPECT_FALSE(chart->N27->Checked);
+    Press('B', MK_CONTROL);
+    EXPECT_TRUE(chart->N28->Checked);
 }
 
 TEST_F(FrameChartHost, PeriodCycleSettingsOpensTheDialogModally) {

@@ -23,6 +23,8 @@
 #include "charts/chart_services.h"
 #include "charts/trend_form.h"
 #include "mainframe/frame_chart_links.h"
+#include "mainframe/frame_chart_host.h"
+#include "mainframe/hotkey_views.h"
 #include "mainframe/frame_page.h"
 #include "views/view_services.h"
 #include "mainframe/shell_frame.h"
@@ -122,7 +124,8 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     Make();
     std::set<std::string> shell;
     for (const FrameHandlerBlock* block :
-         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock()})
+         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
+          &ChartHostHandlerBlock(), &HotkeyHandlerBlock()})
         for (const FrameHandler& h : *block) shell.insert(h.name);
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {
