@@ -125,6 +125,14 @@ bool _TickData::AddAxisTime(int minute, int hour) {
     return true;
 }
 
+namespace {
+
+constexpr int kUnknownColumn = INT32_MIN;
+constexpr int kClockHours = 48;  // a day shifted past midnight by a night session
+constexpr int kPriceRowMemo = 1024;
+
+}  // namespace
+
 bool _TickData::BuildTimeAxis(const STKPTR& c) {
     const NAMEITEM* item = GetNameItem(c);
     if (!item) return false;
@@ -156,9 +164,16 @@ bool _TickData::BuildTimeAxis(const STKPTR& c) {
         return dayShift && !market->HasNightSession() ? minute + 1440 : minute;
     };
 
+    // The clocks already on the axis: an overlay of the same sessions adds nothing, found without a search.
+    static thread_local std::vector<bool> onAxis;
+    onAxis.assign(kClockHours * 60, false);
+    auto key = [](int minute, int hour) {
+        return minute >= 0 && hour >= 0 && hour < kClockHours ? hour * 60 + minute : -1;
+    };
     for (int k = 0; k < size; ++k) {
         int minute = shifted(mainMarket, mainLine.LabelMinute(k));
         timeAxis[k] = {static_cast<uint32_t>(minute % 60), static_cast<uint32_t>(minute / 60)};
+        if (const int at = key(minute % 60, minute / 60); at >= 0) onAxis[at] = true;
         if (k < MainN() && mainGeom) {
             mainGeom[k].hour = minute / 60;
             mainGeom[k].minute = minute % 60;
@@ -179,7 +194,10 @@ bool _TickData::BuildTimeAxis(const STKPTR& c) {
                 overlayGeom[s][k].hour = hour;
                 overlayGeom[s][k].minute = minute % 60;
             }
+            const int at = key(minute % 60, hour);
+            if (at >= 0 && onAxis[at]) continue;
             if (!AddAxisTime(minute % 60, hour)) return false;
+            if (at >= 0) onAxis[at] = true;
         }
     }
     return true;
@@ -335,14 +353,6 @@ void _TickData::BuildTimeTicks(const STKPTR& c, int axisCount) {
     for (int i = 0; i < timeLabelCount; ++i) timeLabels[i].visible = i % k == 0 ? 1 : 0;
     if (dayPosition == 1 || dayPosition == 3) timeTicks[timeTickCount - 1].y1 = pricePane.top + m;
 }
-
-namespace {
-
-constexpr int kUnknownColumn = INT32_MIN;
-constexpr int kClockHours = 48;  // a day shifted past midnight by a night session
-constexpr int kPriceRowMemo = 1024;
-
-}  // namespace
 
 void _TickData::BuildPointGeometry(int s, int axisCount) {
     const bool overlays = hasOverlays && overlayCount > 0 && timeAxis;

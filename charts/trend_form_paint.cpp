@@ -253,6 +253,30 @@ void TRendForm::PaintTrend() {
         SelectObject(dc, old);
         DeleteObject(pen);
     };
+    // A volume bar's colour changes from bar to bar among a few: one pen of each colour a paint, selected only when
+    // the colour changes (a ten-day chart draws about 14,000 bars).
+    std::vector<std::pair<COLORREF, HPEN>> barPens;
+    auto barPen = [&](COLORREF colour) {
+        for (const auto& [c, pen] : barPens)
+            if (c == colour) return pen;
+        barPens.emplace_back(colour, CreatePen(PS_SOLID, 1, colour));
+        return barPens.back().second;
+    };
+    auto drawBars = [&](auto colourOf, const LinePointGeom* bars, int count, int baseY) {
+        HGDIOBJ before = nullptr;
+        HPEN current = nullptr;
+        for (int i = 0; i < count; ++i) {
+            if (bars[i].y >= baseY) continue;
+            HPEN pen = barPen(SchemeColor(colourOf(i)));
+            if (pen != current) {
+                HGDIOBJ old = SelectObject(dc, pen);
+                if (!current) before = old;
+                current = pen;
+            }
+            Line(dc, bars[i].x, baseY, bars[i].x, bars[i].y);
+        }
+        if (current) SelectObject(dc, before);
+    };
     auto rightText = [&](HFONT f, int xEnd, int y, const char* text) {
         const SIZE s = TextExtent(dc, f, text);
         TextOutA(dc, xEnd - s.cx, y, text, static_cast<int>(strlen(text)));
@@ -545,33 +569,26 @@ void TRendForm::PaintTrend() {
                 DecimalFormat(format, sizeof format, "%%.%df", item->decimals);
                 snprintf(text, sizeof text, format, static_cast<double>(GetBasePriceOf(contract)) / day.priceScale);
                 const double rounded = atof(text);
-                for (int i = 0; i < count; ++i) {
-                    if (bars[i].y >= baseY) continue;
-                    int colour = 32;
-                    if (attr.property & kPropertyVolumeByDirection) {
-                        if (i > 0)
-                            colour = geom[i].price > geom[i - 1].price ? 20 : 18;
-                        else
-                            colour = geom[0].price <= rounded ? 18 : 20;
-                    }
-                    withPen(SchemeColor(colour), 1, [&] { Line(dc, bars[i].x, baseY, bars[i].x, bars[i].y); });
-                }
+                drawBars(
+                    [&](int i) {
+                        if (!(attr.property & kPropertyVolumeByDirection)) return 32;
+                        if (i > 0) return geom[i].price > geom[i - 1].price ? 20 : 18;
+                        return geom[0].price <= rounded ? 18 : 20;
+                    },
+                    bars, count, baseY);
             } else {
                 const _TickData* previous = d > 0 ? MultiTrend.GetDay(d - 1) : nullptr;
-                for (int i = 0; i < count; ++i) {
-                    if (bars[i].y >= baseY) continue;
-                    int colour = 32;
-                    if (attr.property & kPropertyVolumeByDirection) {
-                        if (i > 0) {
-                            colour = geom[i].price > geom[i - 1].price ? 20 : 18;
-                        } else if (previous && previous->GetPointCount() > 0 && previous->GetGeometry()) {
-                            colour = previous->GetGeometry()[previous->GetPointCount() - 1].rawPrice < geom[0].rawPrice
-                                         ? 20
-                                         : 18;
-                        }
-                    }
-                    withPen(SchemeColor(colour), 1, [&] { Line(dc, bars[i].x, baseY, bars[i].x, bars[i].y); });
-                }
+                drawBars(
+                    [&](int i) {
+                        if (!(attr.property & kPropertyVolumeByDirection)) return 32;
+                        if (i > 0) return geom[i].price > geom[i - 1].price ? 20 : 18;
+                        if (previous && previous->GetPointCount() > 0 && previous->GetGeometry())
+                            return previous->GetGeometry()[previous->GetPointCount() - 1].rawPrice < geom[0].rawPrice
+                                       ? 20
+                                       : 18;
+                        return 32;
+                    },
+                    bars, count, baseY);
             }
         }
 
@@ -666,6 +683,7 @@ void TRendForm::PaintTrend() {
     SelectObject(dc, oldPen);
     SelectObject(dc, oldFont);
     DeleteObject(gridPen), DeleteObject(framePen), DeleteObject(frame2Pen);
+    for (const auto& [colour, pen] : barPens) DeleteObject(pen);
     DeleteObject(font15), DeleteObject(font5), DeleteObject(font6), DeleteObject(markFont);
     DrawLoadProgress(dc);
     SelectObject(dc, oldBitmap);
