@@ -482,7 +482,7 @@ void TDrawView::ReceiveDrop(uint32_t number) {
     NAMEITEM* item = market ? market->FindByCode(code.c_str()) : nullptr;
     if (!item) return;
     STKPTR contract(item->market, item->variety, item->ownIndex);
-    ViewCommand(1, contract, contract.market, 0);
+    ViewCommand(1, contract, BlockFindByInstrument(contract), 0);
 }
 
 int32_t TDrawView::ViewCommand(int32_t code, const STKPTR& contract, int32_t, int32_t b) {

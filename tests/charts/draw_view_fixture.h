@@ -95,6 +95,7 @@ class TestChart : public TDrawView {
     int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
         if (code == 1) {
             told.push_back(contract.ToInt());
+            toldBlocks.push_back(a);
             attr.contract.Set(contract);
             LoadDealSettings();
             ResetSidePanel();
@@ -102,6 +103,7 @@ class TestChart : public TDrawView {
         return TDrawView::ViewCommand(code, contract, a, b);
     }
     std::vector<uint32_t> told;
+    std::vector<int32_t> toldBlocks;  // the block given with each contract
 };
 
 inline TMultiViewChild* MakeTestChart(TMultiViewMain* page, uint8_t, const VIEW_ATTR_15* a, MVCDATA_16* d,

@@ -413,6 +413,12 @@ TEST_F(Drops, ADroppedContractIsShownFromItsHandOverFile) {
     ASSERT_TRUE(ready);
     TestChart* chart = Open(Ref(kFutures, 0));
     ASSERT_TRUE(chart && chart->dropTarget);
+    // The contract goes to the chart with the block that holds it, as the keyboard wizard hands it over.
+    BlockClearAll(true);
+    const STKPTR spot = Ref(kSpot, 0), copper[2] = {Ref(kFutures, 0), Ref(kFutures, 1)};
+    BlockMakeList("现货", &spot, 1);
+    const int copperBlock = BlockMakeList("铜", copper, 2);
+    ASSERT_NE(copperBlock, int(copper[1].market));
     TextData data("SHFE,cu2406");
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(chart->dropTarget->DragEnter(&data, 0, POINTL{10, 10}, &effect), S_OK);
@@ -421,6 +427,7 @@ TEST_F(Drops, ADroppedContractIsShownFromItsHandOverFile) {
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     ASSERT_TRUE(PumpUntil([&] { return !chart->told.empty(); }));
     EXPECT_EQ(chart->told[0], Ref(kFutures, 1).ToInt());
+    EXPECT_EQ(chart->toldBlocks[0], copperBlock);
     EXPECT_FALSE(markets.Tree().Exists("AppData/1.txt"));
 
     for (const std::string& text : {std::string("SHFE,cu,2406"), "SHFE," + std::string(79, 'c')}) {
@@ -438,6 +445,7 @@ TEST_F(Drops, ADroppedContractIsShownFromItsHandOverFile) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(chart->dropTarget->QueryInterface(IID_IDataObject, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
+    BlockClearAll(true);
 }
 
 TEST_F(Drops, ClosingRevokesTheTargetReleasesTheAgentsAndFreesTheSharedList) {
