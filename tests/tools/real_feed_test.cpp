@@ -100,6 +100,33 @@ TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
     }
 }
 
+// The clock record of the 31st frame of a feed started at date and time on one instrument: 30 records a frame at
+// 200 a second, so it stands 4 s on.
+void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint16_t code, uint32_t clockDate,
+                                   uint32_t clockTime) {
+    marketgen::SyntheticMarket market(7, startDate);
+    FeedOptions options;
+    options.date = startDate;
+    options.time = startTime;
+    RealtimeFeed feed(market, options);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{code, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 31; ++i)
+        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
+    ASSERT_EQ(frames.size(), 31u);
+    bool clockSeen = false;
+    for (auto& [kind, body] : Records(frames[30].substr(10))) {
+        if (kind != 31) continue;
+        uint32_t date, time;
+        memcpy(&date, &body[2], 4);
+        memcpy(&time, &body[6], 4);
+        EXPECT_EQ(date, clockDate);
+        EXPECT_EQ(time, clockTime);
+        clockSeen = true;
+    }
+    EXPECT_TRUE(clockSeen);
+}
+
 TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
     struct Case {
         uint32_t date, time;
@@ -115,27 +142,7 @@ TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
             << c.date << " " << c.time << " +" << c.seconds;
     }
     // The frames carry the moved date: 30 records a frame at 200 a second, so the 31st frame (plain) is 4 s on.
-    marketgen::SyntheticMarket market(7, 20261231);
-    FeedOptions options;
-    options.date = 20261231;
-    options.time = 235957;
-    RealtimeFeed feed(market, options);
-    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}})));
-    std::vector<std::string> frames;
-    for (int i = 0; i < 31; ++i)
-        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
-    ASSERT_EQ(frames.size(), 31u);
-    bool clockSeen = false;
-    for (auto& [kind, body] : Records(frames[30].substr(10))) {
-        if (kind != 31) continue;
-        uint32_t date, time;
-        memcpy(&date, &body[2], 4);
-        memcpy(&time, &body[6], 4);
-        EXPECT_EQ(date, 20270101u);
-        EXPECT_EQ(time, 1u);
-        clockSeen = true;
-    }
-    EXPECT_TRUE(clockSeen);
+    ExpectClockOfThirtyFirstFrame(20261231, 235957, 2100, 20270101, 1);
 }
 
 // A night market's records count the hours after midnight on the trading day begun the evening before, as the
@@ -157,27 +164,7 @@ TEST(RealtimeFeed, ANightMarketCountsTheHoursAfterMidnightOnItsTradingDay) {
             << c.close << " " << c.date << " " << c.time;
     }
     // The night market's quotes and clock records after midnight carry its extended time.
-    marketgen::SyntheticMarket market(7, 20260105);
-    FeedOptions options;
-    options.date = 20260105;
-    options.time = 235959;
-    RealtimeFeed feed(market, options);
-    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2400, 0}})));
-    std::vector<std::string> frames;
-    for (int i = 0; i < 31; ++i)
-        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
-    ASSERT_EQ(frames.size(), 31u);
-    bool clockSeen = false;
-    for (auto& [kind, body] : Records(frames[30].substr(10))) {
-        if (kind != 31) continue;
-        uint32_t date, time;
-        memcpy(&date, &body[2], 4);
-        memcpy(&time, &body[6], 4);
-        EXPECT_EQ(date, 20260105u);
-        EXPECT_EQ(time, 240003u);
-        clockSeen = true;
-    }
-    EXPECT_TRUE(clockSeen);
+    ExpectClockOfThirtyFirstFrame(20260105, 235959, 2400, 20260105, 240003);
 }
 
 // A bare client of the real-time channel, speaking frames over a blocking socket of its own.
