@@ -27,9 +27,8 @@ TTechForm* LiveChart(benchmark::State& state, bench::TechChartPage& page) {
     return nullptr;
 }
 
-// The newest bar moves with each deal; the agent tells the chart with code 0. The data path the message runs
-// (bar copy, time axis, pane 0), without the render and composition that follow it.
-void LiveBar(benchmark::State& state) {
+// The newest bar moves with each deal and the chart is told through tell.
+void MoveLastBar(benchmark::State& state, void (*tell)(TTechForm*)) {
     bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
     TTechForm* chart = LiveChart(state, page);
     if (!chart) return;
@@ -38,26 +37,25 @@ void LiveBar(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
-        chart->TakeBars(chart->barAgent, true);
+        tell(chart);
     }
     benchmark::DoNotOptimize(chart->panes[0]->computedCount);
+    benchmark::DoNotOptimize(chart->renderCount);
+}
+
+// The agent tells the chart with code 0. The data path the message runs (bar copy, time axis, pane 0), without the
+// render and composition that follow it.
+void LiveBar(benchmark::State& state) {
+    MoveLastBar(state, [](TTechForm* chart) { chart->TakeBars(chart->barAgent, true); });
 }
 BENCHMARK(LiveBar)->Arg(140000)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
 // The whole message as the window takes it: the data path, then the render into the chart's bitmap and the
 // composition onto the window.
 void LiveBarMessage(benchmark::State& state) {
-    bench::TechChartPage page(static_cast<int>(state.range(0)), 1600, 900);
-    TTechForm* chart = LiveChart(state, page);
-    if (!chart) return;
-    CDataAgent* agent = GetDataAgent(chart->barAgent);
-    auto* bars = static_cast<BarRecord*>(agent->records);
-    int step = 0;
-    for (auto _ : state) {
-        bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
+    MoveLastBar(state, [](TTechForm* chart) {
         SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
-    }
-    benchmark::DoNotOptimize(chart->renderCount);
+    });
 }
 BENCHMARK(LiveBarMessage)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
