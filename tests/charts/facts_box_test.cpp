@@ -11,6 +11,7 @@
 #include "marketdata/bond_records.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "tests/charts/bond_terms.h"
 #include "tests/shared/options_fixture.h"
 #include "tests/shared/table_fixture.h"
 
@@ -45,22 +46,7 @@ class BondFacts : public ::testing::Test {
         p.Validate();
         return p;
     }
-    static BondInfoRecord& Bond(const STKPTR& p) {
-        BondInfoRecord& b = GetMarket(p.market)->bondInfo[p.index];
-        strcpy(b.code, "019547");
-        b.issueDate = 20150601;
-        b.valueDate = 0;
-        b.maturityDate = 20251231;
-        b.term = 10;
-        b.issuePrice = 100;
-        b.faceValue = 100;
-        b.couponRate = 3.5f;
-        b.paymentKind = 2;
-        b.couponsPerYear = 2;
-        b.daysToMaturity = -1;
-        b.accruedInterest = 1.25;
-        return b;
-    }
+    static BondInfoRecord& Bond(const STKPTR& p) { return SetTenYearBondTerms(GetMarket(p.market)->bondInfo[p.index]); }
     MarketTree markets;
     bool ready = false;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "marketdata/bond_records.h"
+#include "tests/charts/bond_terms.h"
 #include "tests/charts_xvfb/trend_page_host.h"
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/shared/options_fixture.h"
@@ -155,19 +156,7 @@ class FactsOnScreen : public OptionTable {
 TEST_F(FactsOnScreen, ABondsTermsRowByRowWithItsDeliveriesConversionFactors) {
     ASSERT_TRUE(ready);
     const STKPTR bond = Ref(kBondMarket, "019547");
-    BondInfoRecord& b = GetMarket(bond.market)->bondInfo[bond.index];
-    strcpy(b.code, "019547");
-    b.issueDate = 20150601;
-    b.valueDate = 0;
-    b.maturityDate = 20251231;
-    b.term = 10;
-    b.issuePrice = 100;
-    b.faceValue = 100;
-    b.couponRate = 3.5f;
-    b.paymentKind = 2;
-    b.couponsPerYear = 2;
-    b.daysToMaturity = -1;
-    b.accruedInterest = 1.25;
+    SetTenYearBondTerms(GetMarket(bond.market)->bondInfo[bond.index]);
     GetMarket(bond.market)->bondValues[bond.index].conversionFactors[0] = 1012345;
     GetMarket(bond.market)->bondValues[bond.index].conversionFactors[3] = 998765;
     TRendForm* chart = OpenTrend(bond);
