@@ -35,8 +35,11 @@ struct Shot {
     }
 };
 
-// The screen has caught up with what the window holds; then the shot is taken.
+// The screen has caught up with what the window holds; then the shot is taken. A change whose paint is still
+// pending (a selection set by the message just handled) is painted first, or screen and window would agree on the
+// old picture.
 bool GrabShown(TWinControl* c, Shot& shot) {
+    UpdateWindow(c->Handle);
     return vxtest::PumpUntil([&] {
         RECT r{};
         GetWindowRect(c->Handle, &r);
