@@ -1,6 +1,8 @@
 // What the controls of the pack share.
 #include "controls/control_pack.h"
 
+#include "controls/drawn_face.h"
+
 #include "vcl/imagelist.h"
 #include "vcl/types.h"
 #include "vcl/native_controls.h"
@@ -83,11 +85,12 @@ bool HoverPress::MouseLeave() {
     return true;
 }
 
-bool DrawnButton::BeforeBase(HWND hwnd, TMessage& message, const std::function<void(HDC)>& paint) {
+bool DrawnBeforeBase(HWND hwnd, TMessage& message, HoverPress& mouse, bool repaintOnChange,
+                     const std::function<void(HDC)>& paint) {
     switch (message.Msg) {
         case WM_CREATE: {
+            // The flags belong to the window: a recreated window starts without hover or press.
             mouse = HoverPress{};
-            focused = 0;
             const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
             if (create && hwnd)
                 SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(OwnerDrawStyle(static_cast<DWORD>(create->style))));
@@ -103,6 +106,10 @@ bool DrawnButton::BeforeBase(HWND hwnd, TMessage& message, const std::function<v
         case BM_SETSTYLE:
             message.WParam = OwnerDrawStyle(static_cast<DWORD>(message.WParam));
             return false;
+        case CM_TABSTOPCHANGED:
+        case CM_CHANGED:
+            if (repaintOnChange && hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+            return false;
         case CM_ENABLEDCHANGED:
         case CN_DRAWITEM:
             if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
@@ -112,12 +119,8 @@ bool DrawnButton::BeforeBase(HWND hwnd, TMessage& message, const std::function<v
     }
 }
 
-void DrawnButton::AfterBase(TWinControl& control, HWND hwnd, const TMessage& message, int width, int height) {
+void DrawnMouseAfterBase(HWND hwnd, const TMessage& message, HoverPress& mouse, int width, int height) {
     switch (message.Msg) {
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            SetFocused(control, message.Msg == WM_SETFOCUS ? 1 : 0);
-            break;
         case WM_MOUSEMOVE:
             if (mouse.MouseMove(hwnd, message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam), width,
                                 height))
@@ -134,6 +137,18 @@ void DrawnButton::AfterBase(TWinControl& control, HWND hwnd, const TMessage& mes
         default:
             break;
     }
+}
+
+bool DrawnButton::BeforeBase(HWND hwnd, TMessage& message, const std::function<void(HDC)>& paint) {
+    if (message.Msg == WM_CREATE) focused = 0;
+    return DrawnBeforeBase(hwnd, message, mouse, false, paint);
+}
+
+void DrawnButton::AfterBase(TWinControl& control, HWND hwnd, const TMessage& message, int width, int height) {
+    if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS)
+        SetFocused(control, message.Msg == WM_SETFOCUS ? 1 : 0);
+    else
+        DrawnMouseAfterBase(hwnd, message, mouse, width, height);
 }
 
 void DrawnButton::SetFocused(TWinControl& control, int flag) {

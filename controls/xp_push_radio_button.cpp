@@ -1,67 +1,15 @@
 // TXPPushRadioButton: the push-button radio button.
 #include "controls/xp_push_radio_button.h"
 
+#include "controls/drawn_face.h"
+
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
 void TXPPushRadioButton::WndProc(TMessage& message) {
-    switch (message.Msg) {
-        case WM_CREATE: {
-            mouse_ = controlpack::HoverPress{};
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
-            if (create && handle_)
-                SetWindowLongA(handle_, GWL_STYLE,
-                               static_cast<LONG>(controlpack::OwnerDrawStyle(static_cast<DWORD>(create->style))));
-            break;
-        }
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        case BM_SETSTYLE:
-            message.WParam = controlpack::OwnerDrawStyle(static_cast<DWORD>(message.WParam));
-            break;
-        case CM_ENABLEDCHANGED:
-        case CM_TABSTOPCHANGED:
-        case CM_CHANGED:
-        case CN_DRAWITEM:
-            if (handle_) InvalidateRect(handle_, nullptr, FALSE);
-            break;
-        default:
-            break;
-    }
+    if (controlpack::DrawnBeforeBase(handle_, message, mouse_, true, [this](HDC dc) { OnPaint(dc); })) return;
     TRadioButton::WndProc(message);
-    switch (message.Msg) {
-        case WM_MOUSEMOVE:
-            if (mouse_.MouseMove(handle_, message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam),
-                                 width_, height_))
-                controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONDOWN:
-            mouse_.pressed = 1;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONUP:
-            mouse_.pressed = 0;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_MOUSELEAVE:
-            if (mouse_.MouseLeave()) controlpack::Repaint(handle_);
-            break;
-        default:
-            break;
-    }
+    controlpack::DrawnMouseAfterBase(handle_, message, mouse_, width_, height_);
 }
 
 void TXPPushRadioButton::OnPaint(HDC dc) {

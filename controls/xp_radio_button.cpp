@@ -1,6 +1,8 @@
 // TXPRadioButton: the XP-look radio button.
 #include "controls/xp_radio_button.h"
 
+#include "controls/drawn_face.h"
+
 #include <cmath>
 
 #include "controls/antialiased.h"
@@ -129,64 +131,9 @@ void DrawXPRadioDot(HDC dc, int height, bool enabled) {
 // ---- TXPRadioButton ----
 
 void TXPRadioButton::WndProc(TMessage& message) {
-    switch (message.Msg) {
-        case WM_CREATE: {
-            // The flags belong to the window: a recreated window starts without hover or press.
-            mouse_ = controlpack::HoverPress{};
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(message.LParam);
-            if (create && handle_)
-                SetWindowLongA(handle_, GWL_STYLE,
-                               static_cast<LONG>(controlpack::OwnerDrawStyle(static_cast<DWORD>(create->style))));
-            break;
-        }
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        case BM_SETSTYLE:
-            message.WParam = controlpack::OwnerDrawStyle(static_cast<DWORD>(message.WParam));
-            break;
-        case CM_ENABLEDCHANGED:
-        case CM_TABSTOPCHANGED:
-        case CM_CHANGED:
-        case CN_DRAWITEM:
-            if (handle_) InvalidateRect(handle_, nullptr, FALSE);
-            break;
-        default:
-            break;
-    }
+    if (controlpack::DrawnBeforeBase(handle_, message, mouse_, true, [this](HDC dc) { OnPaint(dc); })) return;
     TRadioButton::WndProc(message);
-    switch (message.Msg) {
-        case WM_MOUSEMOVE:
-            if (mouse_.MouseMove(handle_, message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam),
-                                 width_, height_))
-                controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONDOWN:
-            mouse_.pressed = 1;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_LBUTTONUP:
-            mouse_.pressed = 0;
-            controlpack::Repaint(handle_);
-            break;
-        case WM_MOUSELEAVE:
-            if (mouse_.MouseLeave()) controlpack::Repaint(handle_);
-            break;
-        default:
-            break;
-    }
+    controlpack::DrawnMouseAfterBase(handle_, message, mouse_, width_, height_);
 }
 
 void TXPRadioButton::OnPaint(HDC dc) {
