@@ -421,6 +421,7 @@ void TTechForm::TakeBars(int agent, bool updated) {
     // Appended records compute pane 0 at once and leave the rest to the deferred pass.
     recomputeAll = recomputeAll || updated;
     recomputeFlagged = recomputeFlagged || updated;
+    const uint32_t newest = barCount ? bars[barCount - 1].time : 0;
     BuildBarSeries(false, false, 2);
     STKPTR changed = attr.contract.Get();
     if (agent != barAgent) {
@@ -428,6 +429,8 @@ void TTechForm::TakeBars(int agent, bool updated) {
             if (node->agent1 == agent) changed = node->contract;
     }
     CalcIndicators(&changed, updated);
+    // A new bar has no values yet in the panes the deferred pass keeps: they would show blank until it came.
+    if (updated && barCount && bars[barCount - 1].time != newest) DeferredCalc();
 }
 
 int32_t TTechForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {

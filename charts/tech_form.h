@@ -72,7 +72,8 @@ class TTechForm : public TDrawView, public LineChart {
     // The deferred pass without the render: whether it computed anything.
     bool DeferredCalc();
     // Bars of the agent (the main contract's or an overlay's) into the series, the time axis and the indicators
-    // they feed: pane 0 alone when records were appended (the rest waits for the deferred pass), else in full.
+    // they feed: pane 0 alone when records were appended (the rest waits for the deferred pass, which runs at once
+    // when a new bar opened), else in full.
     void TakeBars(int agent, bool updated);
     void ReloadIndicatorByName(const char* name);
     void SyncIndicatorParams(LPARAM period);

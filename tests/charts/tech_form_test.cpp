@@ -126,7 +126,7 @@ TEST_F(TechChart, FirstShowBuildsBarsAxisAndIndicators) {
     EXPECT_GT(chart->plotRect.right, 0);
 }
 
-TEST_F(TechChart, AnAppendedBarComputesPaneZeroAndDefersTheRest) {
+TEST_F(TechChart, AChangedLastBarComputesPaneZeroAndDefersTheRest) {
     ASSERT_TRUE(ready);
     MVCDATA_16 record = Record(2, {"K", "MACD"});
     TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
@@ -139,6 +139,7 @@ TEST_F(TechChart, AnAppendedBarComputesPaneZeroAndDefersTheRest) {
     EXPECT_EQ(chart->renderCount, renders);
     EXPECT_FALSE(chart->recomputeAll);
 
+    // An appended bar: every pane has its values at once, nothing is left to the pass.
     CDataAgent* agent = Agent(chart->barAgent);
     ASSERT_NE(agent, nullptr);
     auto* agentBars = static_cast<BarRecord*>(agent->records);
@@ -148,15 +149,27 @@ TEST_F(TechChart, AnAppendedBarComputesPaneZeroAndDefersTheRest) {
     EXPECT_EQ(chart->loadPercent, 100u);
     EXPECT_EQ(chart->barCount, 301u);
     EXPECT_EQ(chart->panes[0]->computedCount, 301u);
-    EXPECT_EQ(chart->panes[0]->next->computedCount, 300u);  // MA waits
-    EXPECT_EQ(chart->panes[1]->computedCount, 300u);        // the sub pane waits
+    EXPECT_EQ(chart->panes[0]->next->computedCount, 301u);
+    EXPECT_EQ(chart->panes[1]->computedCount, 301u);
+    EXPECT_FALSE(chart->recomputeAll);
+
+    // The same bar changed: pane 0 follows, MA and the sub pane keep their values until the pass.
+    CVxIndexVariable* dif = chart->panes[1]->GetVariable(0);
+    CVxIndexVariable* ma = chart->panes[0]->next->GetVariable(0);
+    ASSERT_TRUE(dif && ma);
+    const double difBefore = dif->GetValue(300), maBefore = ma->GetValue(300);
+    agentBars[agent->count - 1].close += 900;
+    SendMessageA(window, WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+    EXPECT_EQ(chart->panes[0]->computedCount, 301u);
+    EXPECT_EQ(dif->GetValue(300), difBefore);
+    EXPECT_EQ(ma->GetValue(300), maBefore);
     EXPECT_TRUE(chart->recomputeAll);
 
     chart->ViewCommand(8, chart->attr.contract.Get(), 0 + 1, 0);  // another a: nothing
-    EXPECT_EQ(chart->panes[1]->computedCount, 300u);
+    EXPECT_EQ(dif->GetValue(300), difBefore);
     chart->ViewCommand(8, chart->attr.contract.Get(), 3, 0);
-    EXPECT_EQ(chart->panes[0]->next->computedCount, 301u);
-    EXPECT_EQ(chart->panes[1]->computedCount, 301u);
+    EXPECT_GT(dif->GetValue(300), difBefore);
+    EXPECT_GT(ma->GetValue(300), maBefore);
     EXPECT_FALSE(chart->recomputeAll);
 
     // A reload computes everything at once.
