@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 
 class TechChartHost;
@@ -13,19 +14,3 @@ class TechChartHost;
 std::unique_ptr<TechChartHost> MakeFrameTechHost(TMFrame& frame);
 // CycleClick, MenuItem119Click and V1Click.
 const FrameHandlerBlock& ChartHostHandlerBlock();
-
-// Binds a frame handler to a menu item's or a control's click.
-template <void (*Handler)(TMFrame&, TObject*)>
-bool BindFrameClick(TMFrame& f, TComponent* c, const std::string& event) {
-    if (event != "Click" && event != "OnClick") return false;
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { Handler(*frame, sender); };
-    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-        item->OnClick = std::move(fn);
-    } else if (auto* control = dynamic_cast<TControl*>(c)) {
-        control->OnClick = std::move(fn);
-    } else {
-        return false;
-    }
-    return true;
-}

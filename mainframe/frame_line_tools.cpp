@@ -5,6 +5,7 @@
 
 #include "charts/line_object.h"
 #include "charts/line_tool_box.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "views/mv_child.h"
@@ -41,21 +42,6 @@ class FrameLineTools : public LineToolHost {
   private:
     TMFrame& f_;
 };
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindClick(TMFrame& f, TComponent* c, const std::string& event) {
-    if (event != "Click" && event != "OnClick") return false;
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-        item->OnClick = std::move(fn);
-    } else if (auto* control = dynamic_cast<TControl*>(c)) {
-        control->OnClick = std::move(fn);
-    } else {
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -138,10 +124,10 @@ void TMFrame::Line28Click(TObject*) {
 
 const FrameHandlerBlock& LineToolHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"LineBtnClick", BindClick<&TMFrame::LineBtnClick>},
-        {"MenuItem128Click", BindClick<&TMFrame::MenuItem128Click>},
-        {"LineClick", BindClick<&TMFrame::LineClick>},
-        {"Line28Click", BindClick<&TMFrame::Line28Click>},
+        {"LineBtnClick", BindMemberClick<&TMFrame::LineBtnClick>},
+        {"MenuItem128Click", BindMemberClick<&TMFrame::MenuItem128Click>},
+        {"LineClick", BindMemberClick<&TMFrame::LineClick>},
+        {"Line28Click", BindMemberClick<&TMFrame::Line28Click>},
     };
     return block;
 }
