@@ -63,6 +63,21 @@ TCustomForm* MdiFrameFor(TCustomForm* child) {
     return main && main != child && main->GetFormStyle() == fsMDIForm ? main : nullptr;
 }
 
+// Whether the focus lies in a window inside the form's window (a view hosted in one of its cells counts).
+bool FocusWithin(HWND form) {
+    HWND focus = GetFocus();
+    return form && focus && IsChild(form, focus);
+}
+
+// The window that had the focus before a modal run gets it back when it can still take it: a view's control hosted
+// in a cell of the owner is no control of the owner's, so the owner's reactivation alone would not give it back.
+void RestoreFocusAfterModal(HWND previous, HWND modal) {
+    if (!previous || !IsWindow(previous) || previous == modal || (modal && IsChild(modal, previous))) return;
+    for (HWND h = previous; h; h = GetParent(h))
+        if (!IsWindowVisible(h) || !IsWindowEnabled(h)) return;
+    SetFocus(previous);
+}
+
 }  // namespace
 
 TScreen* Screen = new TScreen(nullptr);
@@ -401,6 +416,8 @@ int TCustomForm::ShowModal() {
     if (visible_ || !enabled_ || modal_) return mrNone;
     Application->HookMessages();
     HWND previousActive = GetActiveWindow();
+    // Disabling the owner below takes the focus from it; the window that had it gets it back at the close.
+    HWND previousFocus = GetFocus();
     std::vector<HWND> disabled;
     for (int i = 0; i < Screen->GetFormCount(); ++i) {
         TCustomForm* f = Screen->GetForm(i);
@@ -436,6 +453,7 @@ int TCustomForm::ShowModal() {
     SetVisible(false);
     modal_ = false;
     if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+    RestoreFocusAfterModal(previousFocus, handle_);
     return modalResult_;
 }
 
@@ -498,10 +516,10 @@ void TCustomForm::Dispatch(TMessage& message) {
         case WM_ACTIVATE:
             // A form activated again while its active control holds the focus leaves the focus there, so a
             // control's drop-down (which closes when its control loses the focus) survives the round trip.
-            if (LOWORD(message.WParam) == WA_INACTIVE || !activeControl_ || !activeControl_->Focused())
-                DefaultHandler(message);
+            // So does a window of a view hosted inside the form that took the focus back after a modal run.
+            if (LOWORD(message.WParam) == WA_INACTIVE || !FocusWithin(handle_)) DefaultHandler(message);
             if (LOWORD(message.WParam) != WA_INACTIVE) {
-                if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused())
+                if (activeControl_ && activeControl_->CanFocus() && !activeControl_->Focused() && !FocusWithin(handle_))
                     activeControl_->SetFocus();
                 if (OnActivate) OnActivate(this);
             } else if (OnDeactivate) {

@@ -1,17 +1,21 @@
 // A quote board on the main window's page, on a real display: a quote pushed to the main window fills the board's
-// last-price cell in the flash colour until the flash has run out, and the mouse wheel over the board moves its
-// current row through the main window's message hook, the wheel-scrolling mark cleared once the wheel rests.
+// last-price cell in the flash colour until the flash has run out; the mouse wheel over the board moves its
+// current row through the main window's message hook, the wheel-scrolling mark cleared once the wheel rests; a
+// character typed on the board opens the keyboard wizard at its place, and its close gives the grid its focus back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "board/report_form.h"
+#include "board/smart_kb.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
+#include "core/hot_keys.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_page.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -54,6 +58,7 @@ class FrameBoardOnScreen : public testing::Test {
         EXPECT_TRUE(markets_.Init());
         saved_ = ColorScheme;
         RegisterQuoteBoard();
+        UseKeyboardWizard();
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         frame_->Show();
@@ -68,6 +73,8 @@ class FrameBoardOnScreen : public testing::Test {
     }
     ~FrameBoardOnScreen() override {
         CloseTestFrame(frame_, false);
+        Application->OnMessage = nullptr;
+        InstallDefaultModalFormResponder();
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
@@ -160,6 +167,62 @@ TEST_F(FrameBoardOnScreen, TheWheelOverTheBoardMovesItsRowThroughTheMainWindow) 
     PumpFor(100);
     EXPECT_EQ(board->wheelScrolling, 0);
     EXPECT_EQ(board->DrawGrid1->Row, before + 1);
+}
+
+// The wizard closed by Escape, or by Enter on a command that leaves the board in place (the deal list acts only on
+// a chart): the main window active again, the grid has the focus, and the next key moves the board's row.
+TEST_F(FrameBoardOnScreen, TheWizardOpensAtItsPlaceAndItsCloseGivesTheGridTheFocusBack) {
+    struct Closing {
+        const char* typed;
+        int key;
+        const char* keyText;
+        bool chosen;
+    };
+    HotKeyEntry saved[kHotKeySlots];
+    memcpy(saved, HotKeyTable, sizeof saved);
+    LoadHotKeys();  // the built-in keys: "01" is the deal list's typed code
+    for (const Closing& closing : {Closing{"c", VK_ESCAPE, "\x1b", false}, Closing{"01", VK_RETURN, "\r", true}}) {
+        TReport* board = ShowBoard();
+        ASSERT_NE(board, nullptr);
+        Application->ProcessMessages();  // the application's message hook in place
+        const HWND grid = board->DrawGrid1->GetHandle(), main = frame_->GetHandle();
+        SetFocus(grid);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == grid && GetActiveWindow() == main; }));
+        TSmartKB* wizard = nullptr;
+        TRect placed;
+        std::string typed;
+        int result = mrNone;
+        SetModalFormResponder([&](TCustomForm* form) {
+            wizard = dynamic_cast<TSmartKB*>(form);
+            if (!wizard) return mrCancel;
+            placed = TRect(wizard->Left, wizard->Top, wizard->Left + wizard->Width, wizard->Top + wizard->Height);
+            const HWND edit = wizard->Edit1->Handle;
+            EXPECT_TRUE(PumpUntil([&] { return AnsiString(wizard->Edit1->Text).Length() == 1; }));
+            for (const char* c = closing.typed + 1; *c; ++c) PressKey(edit, *c, std::string(1, *c));
+            EXPECT_TRUE(PumpUntil([&] { return AnsiString(wizard->Edit1->Text) == AnsiString(closing.typed); }));
+            typed = AnsiString(wizard->Edit1->Text).c_str();
+            PressKey(edit, closing.key, closing.keyText);
+            EXPECT_TRUE(PumpUntil([&] { return wizard->ModalResult != mrNone; }));
+            result = wizard->ModalResult;
+            return mrNone;
+        });
+        PressKey(grid, toupper(closing.typed[0]), std::string(1, closing.typed[0]));
+        ASSERT_TRUE(PumpUntil([&] { return wizard != nullptr && !wizard->Visible; })) << closing.typed;
+        InstallDefaultModalFormResponder();
+        EXPECT_EQ(typed, closing.typed);
+        EXPECT_EQ(placed.right, frame_->Left + frame_->Width - 3);
+        EXPECT_EQ(placed.bottom, frame_->Top + frame_->Height - 19);
+        EXPECT_EQ(result == mrOk, closing.chosen) << closing.typed;
+        if (closing.chosen) {
+            EXPECT_EQ(wizard->ChosenAction, kSmartKbRunCommand);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == main && GetFocus() == grid; }))
+            << closing.typed << ": the focus went to " << GetFocus();
+        const int row = board->DrawGrid1->Row;
+        PressKey(main, VK_DOWN);  // where the window system sends a key: the main window, and on to its focus
+        EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == row + 1; })) << closing.typed;
+    }
+    memcpy(HotKeyTable, saved, sizeof saved);
 }
 
 }  // namespace
