@@ -20,6 +20,12 @@ void Normalize(DateTimeParts& t) {
     }
 }
 
+// A minute of the day or of a session table on the market clock: a night market's clock counts the hours after
+// midnight on from 24, into the morning's sessions, which the tables hold at their calendar times.
+int ClockMinute(const TMarketData& m, int minute) {
+    return m.HasNightSession() && minute < m.info.openMinute ? minute + 1440 : minute;
+}
+
 }  // namespace
 
 void TMarketData::TakeClock(const DateTimeParts& time) {
@@ -68,16 +74,17 @@ int TMarketData::SessionMinutes(int variety) const {
 int TMarketData::MinuteToIndex(int minute, int variety) const {
     if (variety < 0 || variety >= info.varietyCount) return 0;
     const VARIETYINFO& v = info.varieties[variety];
+    minute = ClockMinute(*this, minute);
     int p = 0;
     for (int s = 0; s < v.sessionCount; ++s) {
-        int start = v.sessionStart[s], end = v.sessionEnd[s];
+        int start = ClockMinute(*this, v.sessionStart[s]), end = start + v.sessionEnd[s] - v.sessionStart[s];
         if (start >= minute) break;
         if (minute < end) {
             p += minute - start;
             break;
         }
         // The first half of a break belongs to the session before it, the second half to the one after.
-        if (s + 1 < v.sessionCount && minute < (end + v.sessionStart[s + 1]) / 2) {
+        if (s + 1 < v.sessionCount && minute < (end + ClockMinute(*this, v.sessionStart[s + 1])) / 2) {
             p += end - 1 - start;
             break;
         }
@@ -108,8 +115,10 @@ void TMarketData::UpdateSessionPositions() {
 bool TMarketData::IsInVarietySession(int variety) const {
     if (variety < 0 || variety >= info.varietyCount) return false;
     const VARIETYINFO& v = info.varieties[variety];
+    const int minute = ClockMinute(*this, currentMinute);
     for (int s = 0; s < v.sessionCount; ++s) {
-        if (v.sessionStart[s] <= currentMinute && currentMinute < v.sessionEnd[s]) return true;
+        const int start = ClockMinute(*this, v.sessionStart[s]);
+        if (start <= minute && minute < start + v.sessionEnd[s] - v.sessionStart[s]) return true;
     }
     return false;
 }
@@ -117,5 +126,5 @@ bool TMarketData::IsInVarietySession(int variety) const {
 bool TMarketData::IsBeforeFirstSession(int variety) const {
     if (variety < 0 || variety >= info.varietyCount) return false;
     const VARIETYINFO& v = info.varieties[variety];
-    return v.sessionCount > 0 && currentMinute < v.sessionStart[0];
+    return v.sessionCount > 0 && ClockMinute(*this, currentMinute) < ClockMinute(*this, v.sessionStart[0]);
 }

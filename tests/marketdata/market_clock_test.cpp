@@ -62,6 +62,52 @@ TEST(MarketSessions, MinutesToPositionsOverThreeSessions) {
         EXPECT_EQ(m->IndexToMinute(c.position, 0), c.minute) << c.position;
 }
 
+TEST(MarketSessions, ANightVarietysMinutesRunOnFromTheEveningIntoTheMorning) {
+    MarketSetup setup = NightMarket();
+    setup.varieties.push_back({101, "jd", {{900, 1015}, {1030, 1130}, {1330, 1500}}});  // no night session
+    MarketTree tree({setup});
+    ASSERT_TRUE(tree.Init());
+    TMarketData* m = GetMarket(0);
+    ASSERT_EQ(m->info.varieties[0].totalMinutes, 555);
+    // Minutes on the market clock, the hours after midnight counted on from 24; the tables' morning times too.
+    struct Case {
+        int minute, night, day;
+    };
+    for (Case c : std::vector<Case>{{21 * 60, 0, 0},
+                                    {21 * 60 + 40, 40, 0},
+                                    {23 * 60 + 59, 179, 0},
+                                    {24 * 60, 180, 0},
+                                    {26 * 60 + 29, 329, 0},
+                                    {26 * 60 + 30, 329, 0},  // the first half of the break
+                                    {29 * 60 + 45, 330, 0},  // the second half
+                                    {33 * 60, 330, 0},
+                                    {9 * 60, 330, 0},  // the same minute at its calendar time
+                                    {34 * 60 + 14, 404, 74},
+                                    {10 * 60 + 14, 404, 74},
+                                    {34 * 60 + 30, 405, 75},
+                                    {38 * 60 + 59, 554, 224},
+                                    {39 * 60, 554, 224}}) {
+        EXPECT_EQ(m->MinuteToIndex(c.minute, 0), c.night) << c.minute;
+        EXPECT_EQ(m->MinuteToIndex(c.minute, 1), c.day) << c.minute;
+    }
+    // Every trading minute has its own position, in order.
+    for (int k = 0; k < 555; ++k) EXPECT_EQ(m->MinuteToIndex(m->IndexToMinute(k, 0), 0), k) << k;
+    for (int k = 0; k < 225; ++k) EXPECT_EQ(m->MinuteToIndex(m->IndexToMinute(k, 1), 1), k) << k;
+
+    // The morning sessions are sessions on the market clock.
+    m->SetServerTime(DateTimeParts(2024, 3, 11, 33, 30, 0));
+    EXPECT_TRUE(m->IsInVarietySession(0));
+    EXPECT_TRUE(m->IsInVarietySession(1));
+    EXPECT_EQ(m->info.varieties[0].currentPosition, 360);
+    m->SetServerTime(DateTimeParts(2024, 3, 11, 22, 0, 0));
+    EXPECT_TRUE(m->IsInVarietySession(0));
+    EXPECT_FALSE(m->IsInVarietySession(1));
+    EXPECT_TRUE(m->IsBeforeFirstSession(1));
+    m->SetServerTime(DateTimeParts(2024, 3, 11, 27, 0, 0));
+    EXPECT_FALSE(m->IsInVarietySession(0));
+    EXPECT_FALSE(m->IsBeforeFirstSession(0));
+}
+
 TEST(MarketClock, NightHoursCountOnFromTheEveningBefore) {
     MarketTree tree({NightMarket()});
     ASSERT_TRUE(tree.Init());
