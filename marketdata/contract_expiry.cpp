@@ -7,6 +7,7 @@
 #include "core/workday_mgr.h"
 #include "marketdata/code_compare.h"
 #include "marketdata/market_table.h"
+#include "win32/systime.h"
 
 namespace {
 
@@ -104,12 +105,30 @@ int ReadPair(const char* p) {
     return value;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A year written with its last digit alone (czce's SR707 is July 2027): the year of the current decade ending in
+// it, as codes typed short are completed.
+int YearOfDigit(char digit) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wYear / 10 * 10 + (digit - '0');
+}
+
 // The first day of the contract month; false when the code names none.
 bool ContractMonth(const char* code, DateTimeParts& first) {
     size_t length = strlen(code);
     size_t digit = 0;
-    while (digit < length && !(code[digit] >= '0' && code[digit] <= '9')) ++digit;
+    while (digit < length && !IsDigit(code[digit])) ++digit;
     if (digit == length || digit >= 3) return false;
+    size_t run = 0;
+    while (IsDigit(code[digit + run])) ++run;
+    if (run == 3) {
+        first = DateTimeParts(YearOfDigit(code[digit]), ReadPair(code + digit + 1), 1);
+        return true;
+    }
     int year = ReadPair(code + digit);
     // A text ending inside the year leaves an empty month.
     int month = digit + 2 <= length ? ReadPair(code + digit + 2) : 0;

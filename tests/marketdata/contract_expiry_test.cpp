@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/shared/table_fixture.h"
+#include "win32/layer.h"
 
 namespace {
 
@@ -80,6 +83,30 @@ TEST_F(Expiry, CodesWithoutAContractMonth) {
                                     {2300, "AB2", false, Day(2002, 0, 1)},
                                     {2300, "AB2420", false, 0}})  // no packed month 20 to give
         EXPECT_EQ(Expires(c.marketId, c.code, c.option), c.expected) << (c.code ? c.code : "(null)");
+}
+
+TEST_F(Expiry, AOneDigitYearIsTheCurrentDecades) {
+    Build();
+    using namespace std::chrono;
+    struct YearCase {
+        int today;
+        int marketId;
+        const char* code;
+        bool option;
+        uint32_t expected;
+    };
+    for (auto c : std::vector<YearCase>{{2026, 2200, "SR707", false, Day(2027, 7, 14)},  // tenth trading day
+                                        {2026, 2200, "SR707C6000", true, Day(2027, 5, 31)},
+                                        {2026, 2200, "sr701", false, Day(2027, 1, 14)},
+                                        {2026, 2200, "CF609", false, Day(2026, 9, 14)},
+                                        {2031, 2200, "SR707", false, Day(2037, 7, 14)},
+                                        {2020, 2200, "SR707", false, Day(2027, 7, 14)},
+                                        {2026, 2200, "SR2707", false, Day(2027, 7, 14)},  // two digits as written
+                                        {2026, 2200, "SR713", false, Day(2027, 13, 1)}}) {
+        VxSetClockOverride(duration_cast<milliseconds>(sys_days{year{c.today} / June / 15}.time_since_epoch()).count());
+        EXPECT_EQ(Expires(c.marketId, c.code, c.option), c.expected) << c.today << " " << c.code;
+    }
+    VxSetClockOverride(std::nullopt);
 }
 
 TEST_F(Expiry, HolidaysMoveTheDayOrAreSkippedInCounts) {
