@@ -91,19 +91,20 @@ std::vector<uint8_t> OneViewPageImage(const char* name, const VIEW_ATTR_FILE_VER
     return out;
 }
 
-std::vector<uint8_t> StartPageImage() {
+std::vector<uint8_t> StartPageImage(const char* contractText) {
     const char* blocks[] = {"上海期货交易所", "大连商品期交所", "郑州商品期交所", "中国金融期交所"};
     const int count = static_cast<int>(sizeof blocks / sizeof blocks[0]);
     VIEW_ATTR_15 attr;
     InitViewAttr(ViewKind::QuoteBoard, attr);
     attr.blockCount = count;
-    attr.blockShown = 0;
+    attr.blockShown = -1;
     memset(attr.blockIds, 0, sizeof attr.blockIds);
-    memset(&attr.contract, 0, sizeof attr.contract);
+    attr.contract.SetNone();
     VIEW_ATTR_FILE_VERSION_15 record;
     VIEW_ATTR_FILE_VERSION_15::FromAttr(record, attr);
     MVCDATA_16 data;
     data.blockCount = count;
+    data.blockShown = -1;
     data.columnCount = attr.columnCount;
     data.fixedColumns = attr.fixedColumns;
     memcpy(data.columnIds, attr.columnIds, sizeof data.columnIds);
@@ -111,6 +112,9 @@ std::vector<uint8_t> StartPageImage() {
         strncpy(record.blockNames[i], blocks[i], kNameSize - 1);
         strncpy(data.blockNames[i], blocks[i], kNameSize - 1);
     }
+    // The contract by its text, as the blocks by their names: a page read finds it in whatever the markets hold.
+    // The board must open on a contract of its first block; any other would bring in that contract's own block.
+    if (contractText) strncpy(record.contractText, contractText, kContractTextSize - 1);
     return OneViewPageImage("起始页", record, data);
 }
 

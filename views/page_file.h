@@ -47,8 +47,9 @@ std::vector<uint8_t> OneViewPageImage(const char* name, const VIEW_ATTR_FILE_VER
                                       const MVCDATA_16& data);
 
 // The start page shipped as cfg/vavuri0.ppg: one quote board on the default SysBlocks blocks, named by their
-// names, since their ids are known only once the blocks load.
-std::vector<uint8_t> StartPageImage();
+// names, since their ids are known only once the blocks load, and on the contract of that text (the market's
+// folder, a blank and the code; none when empty or not found), which should be one of the first block's.
+std::vector<uint8_t> StartPageImage(const char* contractText = "");
 
 enum class PageFileState { Missing, Unreadable, Invalid, Valid };
 struct PageFileImage {

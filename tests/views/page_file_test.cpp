@@ -271,12 +271,13 @@ using namespace vxtest;
 TEST_F(PageFiles, TheShippedStartPageIsTheWritersOneBoardPage) {
     std::string shipped;
     ASSERT_TRUE(ReadFileWhole(ProjectRoot() + "/dist/cfg/vavuri0.ppg", shipped));
-    const std::vector<uint8_t> written = StartPageImage();
-    EXPECT_EQ(shipped, std::string(written.begin(), written.end()));
     VIEW_ATTR_FILE_VERSION_15 record;
     ASSERT_EQ(shipped.size(), 6996u);
     memcpy(&record, shipped.data() + 96, sizeof record);
     EXPECT_STREQ(record.blockNames[3], "中国金融期交所");
+    // The page writer at build time, given the contract the quote simulator lists first.
+    const std::vector<uint8_t> written = StartPageImage(record.contractText);
+    EXPECT_EQ(shipped, std::string(written.begin(), written.end()));
     tree.WriteFile("vexa/cfg/vavuri0.ppg", shipped);
     Reopen("..\\cfg\\vavuri0.ppg");
     EXPECT_EQ(page->PagePath, "..\\cfg\\vavuri0.ppg");

@@ -1,7 +1,7 @@
 // The quotesim program: serves the info and real-time channels and the account server on 127.0.0.1 at the default
 // ports until killed, saying "quotesim: ready" on its output once all three listen (and ending with 1 when one
 // cannot). The system files of a start-up come from --serve-dir (the shipped settings) and from the
-// synthetic market.
+// synthetic market, which also gives the exchanges' blocks.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "tools/quotesim/served_blocks.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : served) shipped = shipped || name.find("_option.xml") == std::string::npos;
     if (!options.serveDir.empty() && !shipped)
         fprintf(stderr, "quotesim: no system file found in %s\n", options.serveDir.c_str());
+    quotesim::AddExchangeBlocks(*catalog, sim.Market());
     quotesim::ServeDownloads(sim, catalog);
     quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
     feed.Serve(sim);
