@@ -181,24 +181,5 @@ HRESULT CReportViewDropTarget::DragLeave() {
 }
 
 HRESULT CReportViewDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    if (!data) return E_INVALIDARG;
-    FORMATETC format = DragTextFormat();
-    STGMEDIUM medium{};
-    if (data->GetData(&format, &medium) != S_OK) return E_INVALIDARG;
-    const char* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
-    if (!bytes) {
-        ReleaseStgMedium(&medium);
-        return E_INVALIDARG;
-    }
-    // Another program's block need not end in a zero: the text is measured within the block.
-    const std::string dropped(bytes, strnlen(bytes, GlobalSize(medium.hGlobal)));
-    uint32_t number = 0;
-    const bool written = WriteDropHandover(dropped.c_str(), kDragTextSize, number);
-    GlobalUnlock(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    if (!written) return E_INVALIDARG;
-    PostMessageA(window, WM_DROP_STOCK, number, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
-    if (effect) *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return ContractDrop(data, point, effect, window, kDragTextSize);
 }

@@ -1,6 +1,12 @@
 // The drag answers every contract drop target shares.
 #include "views/contract_drag.h"
 
+#include <cstring>
+#include <string>
+
+#include "core/window_messages.h"
+#include "views/drop_handover.h"
+
 FORMATETC ContractDragFormat() {
     return FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
 }
@@ -15,4 +21,26 @@ HRESULT ContractDragEnter(IDataObject* data, DWORD* effect) {
 
 HRESULT ContractDragOver(const DWORD* effect) {
     return effect && *effect != DROPEFFECT_NONE ? S_OK : E_INVALIDARG;
+}
+
+HRESULT ContractDrop(IDataObject* data, POINTL point, DWORD* effect, HWND window, size_t limit) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    if (!data) return E_INVALIDARG;
+    FORMATETC format = ContractDragFormat();
+    STGMEDIUM medium{};
+    if (data->GetData(&format, &medium) != S_OK) return E_INVALIDARG;
+    const char* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
+    if (!bytes) {
+        ReleaseStgMedium(&medium);
+        return E_INVALIDARG;
+    }
+    // Another program's block need not end in a zero: the text is measured within the block.
+    const std::string dropped(bytes, strnlen(bytes, GlobalSize(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    uint32_t number = 0;
+    if (!WriteDropHandover(dropped.c_str(), limit, number)) return E_INVALIDARG;
+    PostMessageA(window, WM_DROP_STOCK, number, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    if (effect) *effect = DROPEFFECT_COPY;
+    return S_OK;
 }
