@@ -1,14 +1,19 @@
 // A quote board on the main window's page, on a real display: a quote pushed to the main window fills the board's
 // last-price cell in the flash colour until the flash has run out; the mouse wheel over the board moves its
 // current row through the main window's message hook, the wheel-scrolling mark cleared once the wheel rests; a
-// character typed on the board opens the keyboard wizard at its place, and its close gives the grid its focus back.
+// character typed on the board opens the keyboard wizard at its place, and its close gives the grid its focus back;
+// a row dragged onto a chart of the page opens its contract there.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "board/report_form.h"
 #include "board/smart_kb.h"
+#include "charts/tech_form.h"
+#include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
 #include "core/hot_keys.h"
@@ -33,10 +38,23 @@
 #include "views/mv_main.h"
 #include "views/view_attr.h"
 #include "views/view_factory.h"
+#include "win32/ole2.h"
 
 namespace {
 
 using namespace vxtest;
+
+// Input steps run one per timer tick, so that they arrive while a drag's own loop runs.
+std::deque<std::function<void()>>* gSteps = nullptr;
+void CALLBACK NextStep(HWND, UINT, UINT_PTR id, DWORD) {
+    if (!gSteps || gSteps->empty()) {
+        KillTimer(nullptr, id);
+        return;
+    }
+    auto step = std::move(gSteps->front());
+    gSteps->pop_front();
+    step();
+}
 
 MarketSetup Copper() {
     MarketSetup m;
@@ -58,6 +76,9 @@ class FrameBoardOnScreen : public testing::Test {
         EXPECT_TRUE(markets_.Init());
         saved_ = ColorScheme;
         RegisterQuoteBoard();
+        RegisterTechChart();
+        RegisterTrendChart();
+        OleInitialize(nullptr);
         UseKeyboardWizard();
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
@@ -75,7 +96,10 @@ class FrameBoardOnScreen : public testing::Test {
         CloseTestFrame(frame_, false);
         Application->OnMessage = nullptr;
         InstallDefaultModalFormResponder();
+        OleUninitialize();
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+        RegisterViewClass(ViewKind::KLine, nullptr);
+        RegisterViewClass(ViewKind::Trend, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         MainFrameLaterEntries() = FrameLaterEntries();
@@ -223,6 +247,51 @@ TEST_F(FrameBoardOnScreen, TheWizardOpensAtItsPlaceAndItsCloseGivesTheGridTheFoc
         EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == row + 1; })) << closing.typed;
     }
     memcpy(HotKeyTable, saved, sizeof saved);
+}
+
+// Real input all the way: a press on a board row and a move with the button held start the drag, and the moves and
+// the release over a chart of the page (one step a timer tick, while the drag's loop runs) drop the contract there.
+TEST_F(FrameBoardOnScreen, ARowDraggedOntoAChartOfThePageOpensItsContractThereWithItsBlock) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    // A window wide enough for the page to lie on the screen: the drag finds its target by the pointer's place.
+    frame_->SetBounds(0, 0, 1600, 900);
+    ASSERT_TRUE(PumpUntil([&] {
+        RECT p;
+        GetWindowRect(page->GetHandle(), &p);
+        return page->Width > 600 && p.right <= frame_->Left + frame_->Width;
+    }));
+    // The board's cell split side by side as the page's menu does; the new cell on the right takes the charts.
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_V, 0, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(board)));
+    ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* chart = page->Cells->GetAt(0) == board ? page->Cells->GetAt(1) : page->Cells->GetAt(0);
+    for (ViewKind kind : {ViewKind::KLine, ViewKind::Trend}) {
+        VIEW_ATTR_15 a;
+        InitViewAttr(kind, a);
+        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+        chart = page->CreateView(chart->node, a, true, 1, false);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->Kind(), kind);
+        ASSERT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
+        const int row = kind == ViewKind::KLine ? 5 : 7;
+        const TRect r = board->DrawGrid1->CellRect(0, row);
+        const int x = r.left + 5, y = (r.top + r.bottom) / 2;
+        const HWND grid = board->DrawGrid1->GetHandle(), over = chart->GetHandle();
+        std::deque<std::function<void()>> steps = {[&] { MouseMove(over, 60, 80, MK_LBUTTON); },
+                                                   [&] { MouseMove(over, 90, 100, MK_LBUTTON); },
+                                                   [&] { MouseUp(over, 90, 100); }};
+        gSteps = &steps;
+        MouseDown(grid, x, y);
+        MouseMove(grid, x + 12, y, MK_LBUTTON);
+        SetTimer(nullptr, 0, 10, NextStep);
+        EXPECT_TRUE(PumpUntil([&] { return steps.empty() && chart->attr.contract.Get().index == row - 1; }))
+            << int(kind);
+        gSteps = nullptr;
+        EXPECT_EQ(int32_t(chart->attr.blockShown), block_) << int(kind) << ": the block that holds it, not its market";
+        EXPECT_EQ(page->ActiveCell, chart) << int(kind);
+        EXPECT_NE(GetCapture(), grid) << int(kind) << ": the drag took the pointer from the board";
+    }
 }
 
 }  // namespace
