@@ -2,6 +2,7 @@
 #include "charts/line_tool_box.h"
 
 #include "charts/line_object.h"
+#include "charts/line_tool_glyphs.h"
 #include "charts/line_tool_host.h"
 #include "core/config_manager.h"
 #include "vcl/formbuilder.h"
@@ -60,6 +61,7 @@ TLineToolBox::TLineToolBox(TComponent* owner) : TForm(owner) {
         }
         buttons_[place.kind] = b;
     }
+    LoadLineToolGlyphs(*this, LineToolStripPath(), LineToolMaskColour());
     // clang-format off
     BuildComponents(this, {
         {XPCheckBox1, "XPCheckBox1", 5, 263, 70, 14, "自动吸附"},

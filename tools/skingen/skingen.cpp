@@ -1,5 +1,5 @@
 // The skins the terminal ships, drawn at build time: skingen <program folder> writes skin\<layout>\<number>\ with
-// the nine bitmaps of a skin and its skin.ini. Three dark-blue skins: 1\1 (the default, toolbar on top), 1\0 and
+// the ten bitmaps of a skin and its skin.ini. Three dark-blue skins: 1\1 (the default, toolbar on top), 1\0 and
 // the fallback 0\0 (toolbar on the left).
 #include <algorithm>
 #include <cmath>
@@ -390,6 +390,135 @@ Image ToolbarStrip() {
     return strip;
 }
 
+// ---- the drawing tool box's strip: one 16 by 16 picture per tool kind (kind k at k - 1) on the mask colour ----
+
+// The tool box has the system's pale button face, so its pictures are dark strokes without an outline.
+constexpr Rgb kInk{24, 40, 96}, kInkRed{204, 36, 32}, kInkBlue{24, 104, 214}, kInkGold{196, 128, 0},
+    kInkGreen{0, 136, 64};
+
+// A shaft from (x0, y0) to the head at (x1, y1), the head's two barbs pointing back along the shaft.
+void Arrow(Icon& i, int x0, int y0, int x1, int y1, Rgb c) {
+    const int sx = x1 > x0 ? -1 : x1 < x0 ? 1 : 0, sy = y1 > y0 ? -1 : y1 < y0 ? 1 : 0;
+    i.Line(x0, y0, x1, y1, c);
+    if (sx == 0 || sy == 0) {
+        const int px = sy != 0 ? 4 : 0, py = sx != 0 ? 4 : 0;
+        i.Line(x1, y1, x1 + 4 * sx + px, y1 + 4 * sy + py, c);
+        i.Line(x1, y1, x1 + 4 * sx - px, y1 + 4 * sy - py, c);
+    } else {
+        i.Line(x1, y1, x1 + 5 * sx, y1, c);
+        i.Line(x1, y1, x1, y1 + 5 * sy, c);
+    }
+}
+
+std::vector<Image> LineToolIcons() {
+    std::vector<std::function<void(Icon&)>> draw = {
+        [](Icon& i) {  // 1 两点直线: a line across, its two anchors marked
+            i.Line(0, 13, 15, 2, kInk), i.Box(4, 9, 7, 12, kInkRed), i.Box(9, 5, 12, 8, kInkRed);
+        },
+        [](Icon& i) {  // 2 两点线段: a segment between two anchors
+            i.Line(3, 12, 12, 3, kInk), i.Box(1, 11, 5, 15, kInkRed), i.Box(11, 1, 15, 5, kInkRed);
+        },
+        [](Icon& i) {  // 3 平行线
+            i.Line(0, 9, 9, 0, kInk), i.Line(6, 15, 15, 6, kInk), i.Line(0, 10, 9, 1, kInk), i.Line(6, 14, 14, 6, kInk);
+        },
+        [](Icon& i) {  // 4 正弦线
+            for (int x = 0; x < 16; ++x) {
+                const int y = int(std::lround(7.5 - 5.5 * std::sin(x * M_PI / 7.5)));
+                i.Px(x, y, kInkBlue), i.Px(x, y + 1, kInkBlue);
+            }
+        },
+        [](Icon& i) {  // 5 黄金分割线: levels at 0, 0.382, 0.5, 0.618 and 1
+            i.Line(1, 0, 1, 15, kInk);
+            for (int y : {1, 6, 8, 10, 14}) i.Line(3, y, 15, y, kInkGold);
+        },
+        [](Icon& i) {  // 6 百分比线: even levels
+            i.Line(1, 0, 1, 15, kInk);
+            for (int y : {1, 5, 9, 13}) i.Line(3, y, 15, y, kInkBlue);
+        },
+        [](Icon& i) {  // 7 圆弧: the upper half of a circle on its chord
+            i.Circle(8, 12, 6.5, kInkBlue), i.Box(0, 13, 16, 16, kMask), i.Line(1, 12, 14, 12, kInk);
+        },
+        [](Icon& i) {  // 8 矩形
+            i.Ring(1, 3, 15, 13, kInk), i.Ring(2, 4, 14, 12, kInk);
+        },
+        [](Icon& i) {  // 9 甘氏线: a fan of five rays
+            for (auto [x, y] : {std::pair{15, 1}, {15, 6}, {15, 10}, {10, 1}, {5, 1}}) i.Line(1, 14, x, y, kInkGreen);
+        },
+        [](Icon& i) {  // 10 费波拉契周期: verticals at 1, 2, 3, 5, 8 … bars
+            for (int x : {1, 3, 5, 8, 13}) i.Line(x, 1, x, 14, kInkBlue);
+        },
+        [](Icon& i) {  // 11 周期线: even verticals
+            for (int x : {1, 5, 9, 13}) i.Line(x, 1, x, 14, kInk);
+        },
+        [](Icon& i) {  // 12 速阻线: three rays of a third, two thirds and the whole rise
+            for (int y : {1, 6, 10}) i.Line(1, 14, 15, y, kInkRed);
+            i.Line(1, 15, 15, 15, kInk);
+        },
+        [](Icon& i) {  // 13 线形回归带: the regression line in a band
+            i.Line(0, 12, 15, 4, kInkRed), i.Line(0, 8, 15, 0, kInk), i.Line(0, 15, 15, 8, kInk);
+        },
+        [](Icon& i) {  // 14 回归通道: a channel with a dotted middle
+            i.Line(0, 7, 15, 0, kInk), i.Line(0, 15, 15, 8, kInk);
+            for (int x = 0; x < 16; x += 3) i.Px(x, 11 - x / 2, kInkRed), i.Px(x + 1, 11 - (x + 1) / 2, kInkRed);
+        },
+        [](Icon& i) {  // 15 文字: an A
+            i.Line(2, 14, 7, 1, kInk), i.Line(3, 14, 8, 1, kInk), i.Line(8, 1, 13, 14, kInk),
+                i.Line(9, 1, 14, 14, kInk);
+            i.Line(5, 9, 11, 9, kInk), i.Line(1, 14, 4, 14, kInk), i.Line(12, 14, 15, 14, kInk);
+        },
+        [](Icon& i) { Arrow(i, 7, 15, 7, 1, kInkRed), Arrow(i, 8, 15, 8, 1, kInkRed); },      // 16 上箭头
+        [](Icon& i) { Arrow(i, 7, 0, 7, 14, kInkGreen), Arrow(i, 8, 0, 8, 14, kInkGreen); },  // 17 下箭头
+        [](Icon& i) {  // 18 删除画线: a line struck out
+            i.Line(0, 13, 15, 2, kInk), i.Line(4, 4, 11, 11, kInkRed), i.Line(5, 4, 12, 11, kInkRed);
+            i.Line(11, 4, 4, 11, kInkRed), i.Line(12, 4, 5, 11, kInkRed);
+        },
+        [](Icon& i) {  // 19 全部删除: a bin
+            i.Line(1, 2, 14, 2, kInk), i.Line(6, 0, 9, 0, kInk), i.Ring(3, 4, 13, 16, kInk);
+            for (int x : {6, 8, 10}) i.Line(x, 6, x, 13, kInkRed);
+        },
+        [](Icon& i) { Arrow(i, 1, 1, 14, 14, kInkGreen); },  // 20 右下箭头
+        [](Icon& i) { Arrow(i, 14, 1, 1, 14, kInkGreen); },  // 21 左下箭头
+        [](Icon& i) { Arrow(i, 1, 14, 14, 1, kInkRed); },    // 22 右上箭头
+        [](Icon& i) { Arrow(i, 14, 14, 1, 1, kInkRed); },    // 23 左上箭头
+        [](Icon& i) {                                        // 24 水平线
+            i.Line(0, 7, 15, 7, kInk), i.Line(0, 8, 15, 8, kInk), i.Box(6, 6, 10, 10, kInkRed);
+        },
+        [](Icon& i) {  // 25 垂直线
+            i.Line(7, 0, 7, 15, kInk), i.Line(8, 0, 8, 15, kInk), i.Box(6, 6, 10, 10, kInkRed);
+        },
+        [](Icon& i) {  // 26 上45度
+            i.Line(1, 14, 14, 1, kInkRed), i.Line(2, 14, 14, 2, kInkRed), i.Line(0, 15, 15, 15, kInk);
+        },
+        [](Icon& i) {  // 27 下45度
+            i.Line(1, 1, 14, 14, kInkGreen), i.Line(2, 1, 14, 13, kInkGreen), i.Line(0, 15, 15, 15, kInk);
+        },
+        [](Icon& i) {  // 28 螺历: a calendar leaf
+            i.Ring(1, 2, 15, 15, kInk), i.Box(1, 2, 15, 5, kInkRed), i.Line(4, 0, 4, 3, kInk),
+                i.Line(11, 0, 11, 3, kInk);
+            for (int y : {7, 10, 13})
+                for (int x : {4, 7, 10}) i.Box(x, y - 1, x + 2, y + 1, kInkBlue);
+        },
+        [](Icon& i) {  // 29 复杂百分比: levels, each with its mark
+            i.Line(1, 0, 1, 15, kInk);
+            for (int y : {1, 4, 8, 11, 14}) i.Line(6, y, 15, y, kInkGold), i.Box(3, y - 1, 5, y + 1, kInkRed);
+        },
+    };
+    std::vector<Image> icons;
+    for (auto& d : draw) {
+        Icon i;
+        d(i);
+        icons.push_back(i.strokes);
+    }
+    return icons;
+}
+
+Image LineToolStrip() {
+    std::vector<Image> icons = LineToolIcons();
+    Image strip(int(icons.size()) * 16, 16, kMask);
+    for (size_t n = 0; n < icons.size(); ++n) strip.Paste(icons[n], int(n) * 16, 0);
+    return strip;
+}
+
 // ---- the status bar's two ends ----
 
 // The ends carry no lamp or grip: the status panels draw what is live over this background.
@@ -562,7 +691,7 @@ bool WriteSkin(const fs::path& program, const Style& s) {
               WriteBmp(folder / "maxnormal.bmp", WindowButton(s, glyphMax, false)) &&
               WriteBmp(folder / "restorenormal.bmp", WindowButton(s, glyphRestore, false)) &&
               WriteBmp(folder / "closenormal.bmp", WindowButton(s, glyphClose, true)) &&
-              WriteBmp(folder / "toolbar.bmp", ToolbarStrip()) &&
+              WriteBmp(folder / "toolbar.bmp", ToolbarStrip()) && WriteBmp(folder / "linetool.bmp", LineToolStrip()) &&
               WriteBmp(folder / "leftbottom.bmp", StatusEnd(s, true)) &&
               WriteBmp(folder / "rightbottom.bmp", StatusEnd(s, false));
     std::ofstream ini(folder / "skin.ini", std::ios::binary);
