@@ -17,15 +17,18 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "win32/gdi_internal.h"
 #include "win32/layer.h"
+#include "win32/systime.h"
 #include "win32/vxgui.h"
 #include "win32/window_internal.h"
 
@@ -67,6 +70,20 @@ POINT gCursor{0, 0};
 bool gCursorKnown = false;
 UINT gButtons = 0;                 // MK_ flags of buttons held
 std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
+
+// A hover request (TME_HOVER) of the window under the pointer: the rest it asks for, when the pointer last came to
+// rest and where (screen). One at a time, as only the window under the pointer can be hovered.
+struct HoverTrack {
+    HWND hwnd = nullptr;
+    DWORD time = 0;
+    DWORD since = 0;
+    POINT at{};
+};
+HoverTrack gHover;
+// Win32's defaults: 400 ms of rest within a 4 x 4 pixel square.
+constexpr DWORD kHoverDefaultMs = 400;
+constexpr int kHoverSlack = 2;
+void CancelHover(HWND hwnd);
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -181,6 +198,7 @@ class VxWidget : public QWidget {
                         g->trackLeave = false;
                         PostMessageA(hwnd_, WM_MOUSELEAVE, 0, 0);
                     }
+                    CancelHover(hwnd_);
                     if (gMouseWindow == hwnd_) gMouseWindow = nullptr;
                     r = true;
                     break;
@@ -569,10 +587,58 @@ POINT ScreenOf(HWND hwnd, QPoint windowPos) {
     return POINT{o.x + windowPos.x(), o.y + windowPos.y()};
 }
 
+UINT HeldKeys() {
+    return gButtons | ((gKeys[VK_SHIFT] & 0x80) ? MK_SHIFT : 0) | ((gKeys[VK_CONTROL] & 0x80) ? MK_CONTROL : 0);
+}
+
+// The rest is measured on the tick count, so a test that sets the clock decides when it is over; the check runs on
+// a short real-time timer while a request waits.
+QTimer& HoverTimer() {
+    static QTimer* timer = [] {
+        auto* t = new QTimer();
+        t->setInterval(15);
+        QObject::connect(t, &QTimer::timeout, [] {
+            HWND hwnd = gHover.hwnd;
+            if (!hwnd || !IsWindow(hwnd) || gMouseWindow != hwnd) {
+                gHover.hwnd = nullptr;
+                HoverTimer().stop();
+                return;
+            }
+            if (GetTickCount() - gHover.since < gHover.time) return;
+            // One notice per request, as Win32 ends hover tracking when it posts WM_MOUSEHOVER.
+            gHover.hwnd = nullptr;
+            HoverTimer().stop();
+            POINT c = gCursor;
+            ScreenToClient(hwnd, &c);
+            PostMessageA(hwnd, WM_MOUSEHOVER, HeldKeys(), MAKELPARAM(c.x, c.y));
+        });
+        return t;
+    }();
+    return *timer;
+}
+
+void CancelHover(HWND hwnd) {
+    if (gHover.hwnd != hwnd) return;
+    gHover.hwnd = nullptr;
+    HoverTimer().stop();
+}
+
+// A move beyond the hover square starts the rest again from there.
+void RestartHoverOnMove(HWND hwnd) {
+    if (gHover.hwnd != hwnd) return;
+    if (std::abs(gCursor.x - gHover.at.x) <= kHoverSlack && std::abs(gCursor.y - gHover.at.y) <= kHoverSlack) return;
+    gHover.at = gCursor;
+    gHover.since = GetTickCount();
+}
+
 void TrackHover(HWND hwnd) {
-    if (gMouseWindow == hwnd) return;
+    if (gMouseWindow == hwnd) {
+        RestartHoverOnMove(hwnd);
+        return;
+    }
     HWND old = gMouseWindow;
     gMouseWindow = hwnd;
+    CancelHover(old);
     if (auto* g = Gui(old); g && g->trackLeave) {
         g->trackLeave = false;
         PostMessageA(old, WM_MOUSELEAVE, 0, 0);
@@ -1146,17 +1212,29 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     if (!track || track->cbSize < sizeof(TRACKMOUSEEVENT)) return FALSE;
     if (track->dwFlags & TME_QUERY) {
         auto* g = Gui(gMouseWindow);
-        track->dwFlags = g && g->trackLeave ? TME_LEAVE : 0;
-        track->hwndTrack = g && g->trackLeave ? gMouseWindow : nullptr;
+        const bool leave = g && g->trackLeave;
+        const bool hover = gMouseWindow && gHover.hwnd == gMouseWindow;
+        track->dwFlags = (leave ? TME_LEAVE : 0) | (hover ? TME_HOVER : 0);
+        track->hwndTrack = leave || hover ? gMouseWindow : nullptr;
+        track->dwHoverTime = hover ? gHover.time : 0;
         return TRUE;
     }
     auto* g = Gui(track->hwndTrack);
     if (!IsWindow(track->hwndTrack)) return FALSE;
-    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
     if (track->dwFlags & TME_CANCEL) {
-        if (g) g->trackLeave = false;
+        if (g && (track->dwFlags & TME_LEAVE)) g->trackLeave = false;
+        if (track->dwFlags & TME_HOVER) CancelHover(track->hwndTrack);
         return TRUE;
     }
+    // Hover is timed only while the pointer is over the window; the rest starts now, where the pointer is.
+    if ((track->dwFlags & TME_HOVER) && gMouseWindow == track->hwndTrack) {
+        gHover.hwnd = track->hwndTrack;
+        gHover.time = track->dwHoverTime == HOVER_DEFAULT ? kHoverDefaultMs : track->dwHoverTime;
+        gHover.since = GetTickCount();
+        gHover.at = gCursor;
+        HoverTimer().start();
+    }
+    if (!(track->dwFlags & TME_LEAVE)) return TRUE;
     // The pointer is already elsewhere: the leave notice comes at once, as Win32 sends it.
     if (gMouseWindow != track->hwndTrack) {
         PostMessageA(track->hwndTrack, WM_MOUSELEAVE, 0, 0);

@@ -314,6 +314,64 @@ TEST(Input, WheelGoesToTheFocusWindowAndLeaveFollowsTracking) {
     EXPECT_EQ(w.Take(WM_MOUSELEAVE).size(), 1u);
 }
 
+// Hover comes when the pointer has rested the hover time (on the tick count) within the hover square, where it
+// rests, once per request; a move beyond the square starts the rest again, and leaving the window ends the request.
+TEST(Input, HoverComesAfterTheRestOncePerRequest) {
+    vxtest::TestClock clock(2026, 12, 14, 10, 0, 0);
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 80, 80);
+    auto moveTo = [&](int x, int y, UINT keys = 0) {
+        const size_t before = w.Take(WM_MOUSEMOVE).size();
+        vxtest::MouseMove(w.hwnd, x, y, keys);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Take(WM_MOUSEMOVE).size() > before; }));
+    };
+    auto hovers = [&] {
+        vxtest::PumpFor(60);
+        return w.Take(WM_MOUSEHOVER);
+    };
+    TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER, w.hwnd, HOVER_DEFAULT};
+    moveTo(20, 20);
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(TrackMouseEvent(&query));
+    EXPECT_EQ(query.dwFlags, DWORD(TME_HOVER));
+    EXPECT_EQ(query.hwndTrack, w.hwnd);
+    EXPECT_EQ(query.dwHoverTime, 400u);
+    clock.Advance(399);
+    EXPECT_TRUE(hovers().empty());
+    moveTo(22, 18, MK_SHIFT);  // within the square
+    clock.Advance(1);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_MOUSEHOVER); }));
+    Logged hover = w.Take(WM_MOUSEHOVER)[0];
+    EXPECT_EQ(LOWORD(hover.lParam), 22);
+    EXPECT_EQ(HIWORD(hover.lParam), 18);
+    EXPECT_EQ(hover.wParam, WPARAM(MK_SHIFT));
+    clock.Advance(5000);
+    EXPECT_EQ(hovers().size(), 1u);
+
+    // Asked again: a move beyond the square starts the rest from there.
+    tme.dwHoverTime = 100;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    clock.Advance(60);
+    moveTo(30, 30);
+    clock.Advance(60);
+    EXPECT_EQ(hovers().size(), 1u);
+    clock.Advance(40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Take(WM_MOUSEHOVER).size() == 2; }));
+    EXPECT_EQ(w.Take(WM_MOUSEHOVER)[1].lParam, MAKELPARAM(30, 30));
+
+    // Leaving the window, or a cancel, ends a request.
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    vxtest::MouseLeave(w.hwnd);
+    clock.Advance(1000);
+    EXPECT_EQ(hovers().size(), 2u);
+    moveTo(40, 40);
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    tme.dwFlags = TME_HOVER | TME_CANCEL;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    clock.Advance(1000);
+    EXPECT_EQ(hovers().size(), 2u);
+}
+
 TEST(Frames, CaptionAnswerMovesTheWindowWhenDragged) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
     w.hit = HTCAPTION;
