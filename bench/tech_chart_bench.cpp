@@ -1,7 +1,7 @@
 // The candlestick chart kept live: the newest one-minute bar changed (WM_DATA_AGENT 0) on a chart of 15,000 and of
 // 140,000 bars with K and MA, VOL and MACD (bar copy, time axis, pane 0) and the one-second deferred pass that
-// follows it, rendering excluded, beside the whole message with its render; and the forward ex-rights adjustment of
-// 15,000 bars by 40 events.
+// follows it, rendering excluded, beside bursts of whole messages with the picture that follows them; and the forward
+// ex-rights adjustment of 15,000 bars by 40 events.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -50,14 +50,27 @@ void LiveBar(benchmark::State& state) {
 }
 BENCHMARK(LiveBar)->Arg(140000)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
-// The whole message as the window takes it: the data path, then the render into the chart's bitmap and the
-// composition onto the window.
-void LiveBarMessage(benchmark::State& state) {
-    MoveLastBar(state, [](TTechForm* chart) {
-        SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
-    });
+// A burst of deal messages as the window takes them in one turn of the message queue (a packet of the feed, or a
+// backlog), then the queue turns: the data path of each, the render and composition of the picture. A burst of one
+// is the whole single message.
+void LiveBurst(benchmark::State& state) {
+    bench::TechChartPage page(15000, 1600, 900);
+    TTechForm* chart = LiveChart(state, page);
+    if (!chart) return;
+    CDataAgent* agent = GetDataAgent(chart->barAgent);
+    auto* bars = static_cast<BarRecord*>(agent->records);
+    int step = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
+            SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+        }
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    benchmark::DoNotOptimize(chart->renderCount);
 }
-BENCHMARK(LiveBarMessage)->Arg(15000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LiveBurst)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The one-second pass after a live bar: the chain behind pane 0 and the sub panes, incrementally, without the
 // render it asks for.

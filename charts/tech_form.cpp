@@ -7,6 +7,7 @@
 #include "charts/chart_services.h"
 #include "charts/menu_item.h"
 #include "charts/tech_host.h"
+#include "charts/tech_live_render.h"
 #include "charts/tech_settings.h"
 #include "controls/dib_bitmap.h"
 #include "controls/menu_bar.h"
@@ -364,6 +365,10 @@ void TTechForm::WndProc(TMessage& message) {
             OnDataAgent(message.WParam, message.LParam);
             message.Result = 0;
             return;
+        case WM_CHART_LIVE_TURN:
+            EndLiveTurn();
+            message.Result = 0;
+            return;
         default:
             break;
     }
@@ -412,6 +417,10 @@ void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
         return;
     }
     TakeBars(index, code == kAgentUpdated);
+    if (code == kAgentUpdated) {
+        ShowLiveData(index == barAgent);
+        return;
+    }
     RenderChart();
     RedrawChart(true);
     if (index == barAgent) UpdateInfoWindow();

@@ -75,6 +75,10 @@ class TTechForm : public TDrawView, public LineChart {
     // they feed: pane 0 alone when records were appended (the rest waits for the deferred pass, which runs at once
     // when a new bar opened), else in full.
     void TakeBars(int agent, bool updated);
+    // The picture after an appended record: at once for the first of a turn of the message queue, once at the turn's
+    // end for the rest (charts/tech_live_render.cpp).
+    void ShowLiveData(bool barAgentData);
+    void EndLiveTurn();
     void ReloadIndicatorByName(const char* name);
     void SyncIndicatorParams(LPARAM period);
     void N3Click(TObject* sender);
@@ -289,6 +293,10 @@ class TTechForm : public TDrawView, public LineChart {
     uint32_t renderCount = 0;
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
+    // A turn's end is posted; data arrived behind it waits for its render and information box.
+    bool liveTurnPosted = false;
+    bool liveRenderDue = false;
+    bool liveInfoDue = false;
 
     TLine* lines[128] = {};
     uint32_t lineCount = 0;

@@ -86,6 +86,7 @@ int TTechForm::BarAreaRight(const RECT& pane) const {
 
 void TTechForm::RenderChart() {
     ++renderCount;
+    liveRenderDue = false;
     // While the bar table is shown, rendering only refreshes it.
     if (DrawGrid1 && DrawGrid1->GetVisible()) {
         RefreshBarGrid();

@@ -1,5 +1,6 @@
 // The candlestick chart on a live minute feed: deals pushed to the data agents as the main frame pushes quotes, the
-// market clock moving on the test clock. A new minute's bar shows with every pane's indicators computed for it.
+// market clock moving on the test clock. A new minute's bar shows with every pane's indicators computed for it, and
+// a burst of deals is drawn twice (its first deal, then the end of the queue's turn), not once per deal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,7 @@ TEST_F(TechLiveMinute, ANewMinutesFirstDealShowsItsBarWithEveryIndicator) {
     ASSERT_NE(chart, nullptr);
     Deal(100010, 3501000, 3);
     Deal(100030, 3502000, 2);
+    PumpUntil([&] { return !chart->liveTurnPosted; });
     ASSERT_GT(chart->barCount, 0u);
     const uint32_t before = chart->barCount;
     const uint32_t renders = chart->renderCount;
@@ -86,6 +88,28 @@ TEST_F(TechLiveMinute, ANewMinutesFirstDealShowsItsBarWithEveryIndicator) {
     chart->CalcIndicators(nullptr, false);
     EXPECT_EQ(live, Newest(chart));
     EXPECT_NE(std::find(live.begin(), live.end(), "VOL.VOLUME=4.000000"), live.end()) << ::testing::PrintToString(live);
+}
+
+TEST_F(TechLiveMinute, ABurstOfDealsIsDrawnTwiceWhateverItsLengthOverHours) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = OpenRunning();
+    ASSERT_NE(chart, nullptr);
+    // Each burst is a minute's deals and the next minute's first, climbing, so the last one is the high the picture
+    // must reach; a burst is as long as the minute is busy.
+    int32_t price = 3500000;
+    for (int minute = 0; minute < 180; ++minute) {
+        // 10:00 to 11:28, then 13:00 to 14:30.
+        const int clock = minute < 89 ? 10 * 60 + minute : 13 * 60 + minute - 89;
+        const int hour = clock / 60, min = clock % 60;
+        const int deals = 2 + minute % 25;
+        const uint32_t renders = chart->renderCount, barsBefore = chart->barCount;
+        for (int d = 0; d < deals; ++d) Deal((hour * 100 + min) * 100 + d * 59 / deals, price += 1000, 1);
+        Deal(((clock + 1) / 60 * 100 + (clock + 1) % 60) * 100 + 1, price += 1000, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !chart->liveTurnPosted; }));
+        ASSERT_GT(chart->barCount, barsBefore) << minute;
+        EXPECT_EQ(chart->renderCount - renders, 2u) << minute << ": " << deals + 1 << " deals";
+        EXPECT_GE(chart->paneRanges[0][1], price / 1000.0) << minute;
+    }
 }
 
 }  // namespace
