@@ -109,12 +109,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A year written with its last digit alone (czce's SR707 is July 2027): the year of the current decade ending in
-// it, as codes typed short are completed.
+// A year written with its last digit alone (czce's SR707 is July 2027): the year ending in it from five years back
+// to four ahead, so a decade's turn keeps next year's contracts ahead (SR003 in 2029 is March 2030).
 int YearOfDigit(char digit) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return now.wYear / 10 * 10 + (digit - '0');
+    int year = now.wYear / 10 * 10 + (digit - '0');
+    if (year < now.wYear - 5) year += 10;
+    if (year > now.wYear + 4) year -= 10;
+    return year;
 }
 
 // The first day of the contract month; false when the code names none.

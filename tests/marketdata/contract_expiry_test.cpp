@@ -85,7 +85,7 @@ TEST_F(Expiry, CodesWithoutAContractMonth) {
         EXPECT_EQ(Expires(c.marketId, c.code, c.option), c.expected) << (c.code ? c.code : "(null)");
 }
 
-TEST_F(Expiry, AOneDigitYearIsTheCurrentDecades) {
+TEST_F(Expiry, AOneDigitYearIsTheNearestEndingInIt) {
     Build();
     using namespace std::chrono;
     struct YearCase {
@@ -99,8 +99,10 @@ TEST_F(Expiry, AOneDigitYearIsTheCurrentDecades) {
                                         {2026, 2200, "SR707C6000", true, Day(2027, 5, 31)},
                                         {2026, 2200, "sr701", false, Day(2027, 1, 14)},
                                         {2026, 2200, "CF609", false, Day(2026, 9, 14)},
-                                        {2031, 2200, "SR707", false, Day(2037, 7, 14)},
-                                        {2020, 2200, "SR707", false, Day(2027, 7, 14)},
+                                        {2031, 2200, "SR707", false, Day(2027, 7, 14)},  // a past contract
+                                        {2029, 2200, "SR003", false, Day(2030, 3, 14)},  // next decade's
+                                        {2030, 2200, "SR909", false, Day(2029, 9, 14)},
+                                        {2020, 2200, "SR707", false, Day(2017, 7, 14)},
                                         {2026, 2200, "SR2707", false, Day(2027, 7, 14)},  // two digits as written
                                         {2026, 2200, "SR713", false, Day(2027, 13, 1)}}) {
         VxSetClockOverride(duration_cast<milliseconds>(sys_days{year{c.today} / June / 15}.time_since_epoch()).count());
