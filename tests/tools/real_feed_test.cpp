@@ -4,6 +4,8 @@
 // pushed prices in the market table.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <set>
 
 #include "core/login_result.h"
@@ -125,6 +127,28 @@ void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint1
         clockSeen = true;
     }
     EXPECT_TRUE(clockSeen);
+}
+
+// A terminal asks for the history again when open interest jumps by more than the deal: the feed's open interest
+// must stay within a deal of the served history's, or every deal would reload the contract's ticks and trend.
+TEST(RealtimeFeed, OpenInterestStaysWithinADealOfTheServedHistory) {
+    const auto frames = Frames(11, 120);
+    int quotes = 0;
+    for (size_t i = 0; i < frames.size(); i += 3)
+        for (auto& [kind, body] : Records(frames[i].substr(10))) {
+            if (kind < 1 || kind > 6) continue;
+            const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
+            uint16_t market;
+            uint32_t interest;
+            float deal;
+            memcpy(&market, &body[0], 2);
+            memcpy(&interest, &body[26 + shift], 4);
+            memcpy(&deal, &body[38 + shift], 4);
+            if (market != 2100) continue;
+            ++quotes;
+            EXPECT_LT(std::abs(double(interest) - quotesim::kServedOpenInterest), deal);
+        }
+    EXPECT_GT(quotes, 0);
 }
 
 TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {

@@ -226,7 +226,7 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             volume += 1 + (walk.Current() & 7);
             Tick tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
                           uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                      uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, 8000};
+                      uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, kServedOpenInterest};
             std::string record;
             Append(record, tick);
             ticks.push_back(record);
@@ -246,7 +246,7 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
         amount += volume * price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
-        Put32(r, 4, 7000);  // open interest
+        Put32(r, 4, kServedOpenInterest);
         memcpy(&r[8], &volume, 8);
         memcpy(&r[16], &amount, 8);
         Put32(r, 24, uint32_t(price));

@@ -18,6 +18,10 @@
 
 namespace quotesim {
 
+// The open interest of every futures contract in the served trends and ticks. The live feed keeps within two of it,
+// less than any deal, so a terminal never reads a jump between history and feed as missed deals and asks again.
+constexpr uint32_t kServedOpenInterest = 8000;
+
 enum class Channel { Info = 0, Realtime = 1 };
 
 constexpr uint16_t kDefaultInfoPort = 13792;

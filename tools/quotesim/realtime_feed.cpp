@@ -333,7 +333,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const double traded = double((serial % 7 + 1) * 10);
     ins.volume += traded;
     ins.turnover += traded * last;
-    ins.openInterest += uint32_t(serial % 3);
+    ins.openInterest = kServedOpenInterest + uint32_t(serial % 3);
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
