@@ -325,7 +325,8 @@ int TReport::TableIndexOfShownBlock() const {
 void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
     if (NewTab < 0 || NewTab >= tabCount) return;
     BlockRecord* chosen = BlockFindById(int16_t(tabBlockIds[NewTab]));
-    if (!chosen || !chosen->members || chosen->memberCount == 0) {
+    // A user's empty block (F6 makes "我的板块" so) shows as an empty board to fill; an empty system block does not.
+    if (!chosen || !chosen->members || (chosen->memberCount == 0 && chosen->kind < kBlockUser)) {
         AllowChange = false;
         return;
     }

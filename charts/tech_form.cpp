@@ -24,6 +24,7 @@
 #include "marketdata/data_records.h"
 #include "marketdata/detail_kind.h"
 #include "views/contract_step_list.h"
+#include "views/mv_main.h"
 #include "views/view_factory.h"
 #include "views/view_services.h"
 
@@ -448,7 +449,8 @@ int32_t TTechForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, 
             TDrawView::ViewCommand(code, contract, a, b);
             break;
         case 1:
-            ShowContract(contract, a, reinterpret_cast<const VIEW_ATTR_15*>(static_cast<intptr_t>(b)));
+            // The opener's record travels as the page's broadcast record; its list reference is already taken.
+            ShowContract(contract, a, b && owner ? owner->Broadcasting : nullptr);
             break;
         case 8:
             if (a == 3) {
@@ -495,7 +497,6 @@ void TTechForm::ShowContract(const STKPTR& contract, int32_t blockId, const VIEW
     if (sender) {
         stepListId = sender->StepListId();
         stepListIndex = sender->StepIndex();
-        if (stepListId) AddStepListRef(stepListId);
         attr.SetStepList(stepListId, stepListIndex);
     }
     attr.contract.Set(contract);

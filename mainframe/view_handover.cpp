@@ -36,12 +36,15 @@ TMultiViewChild* ShowOrCreateView(TMFrame& frame, ViewKind kind, bool any, const
     if (TMultiViewChild* found = page->FindView(kind, any)) {
         if (handOver) {
             // The view takes its own reference to the list, as a broadcast receiver does.
-            if (KindSteps(kind) && attrs.StepListId()) AddStepListRef(attrs.StepListId());
+            const uint32_t list = KindSteps(kind) ? attrs.StepListId() : 0;
+            if (list) AddStepListRef(list);
             const VIEW_ATTR_15* outer = page->Broadcasting;
             page->Broadcasting = &attrs;
             found->ViewCommand(1, attrs.contract.Get(), attrs.blockShown, 1);
             page->Broadcasting = outer;
             if (!page->IsOwnCell(found)) return nullptr;
+            // A view that kept what it showed (a chart already on the contract) took no list: its reference goes.
+            if (list && found->attr.StepListId() != list) ReleaseStepList(list);
         }
         page->SetActiveCell(found);
         ZoomToCell(*page, found);

@@ -185,8 +185,11 @@ bool TMultiViewMain::BroadcastStock(const VIEW_ATTR_15& attributes, bool zoomFir
         TMultiViewChild* cell = Cells->GetAt(i);
         const ViewKind kind = cell->Kind();
         if (!KindSteps(kind) || !cell->linked) continue;
-        if (attributes.StepListId()) AddStepListRef(attributes.StepListId());
+        const uint32_t list = attributes.StepListId();
+        if (list) AddStepListRef(list);
         cell->ViewCommand(1, attributes.contract.Get(), attributes.blockShown, 1);
+        // A view that kept what it showed (a chart already on the contract) took no list: its reference goes.
+        if (list && IsOwnCell(cell) && cell->attr.StepListId() != list) ReleaseStepList(list);
         if (zoomFirst && !zoomPosted) {
             if (cell != ZoomedCell) PostMessageA(GetHandle(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(cell));
             zoomPosted = true;

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "board/board_rows.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
 #include "board/smart_kb.h"
 #include "charts/cycle_order_dlg.h"
 #include "charts/tech_form.h"
 #include "charts/tech_host.h"
+#include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/cycle_order.h"
 #include "core/hot_keys.h"
@@ -453,13 +455,17 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     EXPECT_EQ(mine->kind, kBlockUser);
     EXPECT_EQ(group.blockCount, 1);
     EXPECT_EQ(menus, 1);
-    // The board takes its tab (an empty block is not switched to).
+    // The board takes its tab and shows the empty block, ready to be filled.
     ASSERT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->tabBlockIds[1], mine->blockId);
+    EXPECT_EQ(board->Tabs->TabIndex, 1);
+    EXPECT_EQ(board->attr.blockShown, mine->blockId);
+    EXPECT_EQ(board->rowCount, 0);
     Press(VK_F6);
     EXPECT_EQ(group.blockCount, 1) << "the same block again";
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(board->tabCount, 2);
+    EXPECT_EQ(board->attr.blockShown, mine->blockId);
 }
 
 // The page's candlestick charts are the real ones: the frame is their host.
@@ -569,6 +575,73 @@ TEST_F(FrameChartHost, PeriodCycleSettingsOpensTheDialogModally) {
     frame_->Y1->Click();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(ModalDialogActive, 0);
+}
+
+// F5 from a trend chart to a linked candlestick chart beside it on another contract: the chart takes the contract
+// and the trend chart's list, one reference each holder.
+TEST_F(FrameChartHost, F5HandsTheTrendChartsContractAndListToALinkedCandlestickChart) {
+    TMultiViewMain* page = Page();
+    TTechForm* kline = Tech();
+    ASSERT_NE(kline, nullptr);
+    kline->linked = 1;
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(kline)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* beside = page->Cells->GetAt(0) == kline ? page->Cells->GetAt(1) : page->Cells->GetAt(0);
+    const STKPTR contracts[2] = {STKPTR(GetMarket(0)->nameTable + 1), STKPTR(GetMarket(0)->nameTable + 2)};
+    const uint32_t list = NewContractStepList(contracts, 2);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::Trend, a);
+    a.contract.Set(contracts[1]);
+    a.blockShown = shA;
+    a.SetStepList(list, 1);
+    TMultiViewChild* trend = page->CreateView(beside->node, a, false, 1, false);
+    ASSERT_NE(trend, nullptr);
+    page->SetActiveCell(trend);
+    Press(VK_F5);
+    EXPECT_EQ(page->ActiveCell, static_cast<TMultiViewChild*>(kline));
+    EXPECT_EQ(CodeOf(kline->attr.contract.Get()), "600519");
+    EXPECT_EQ(kline->attr.StepListId(), list);
+    ASSERT_NE(FindContractStepList(list), nullptr);
+    EXPECT_EQ(FindContractStepList(list)->RefCount, 2) << "the trend chart's and the candlestick chart's";
+}
+
+// The page's trend charts are the real ones.
+class RealTrendChart : public HotkeyViews {
+  protected:
+    RealTrendChart() {
+        OleInitialize(nullptr);
+        RegisterTrendChart();
+    }
+    ~RealTrendChart() override { OleUninitialize(); }
+};
+
+// F5 from a board to a linked trend chart already on the board's contract: the chart keeps what it shows, and the
+// list made of the board's rows, which no view took, is let go again instead of being left behind.
+TEST_F(RealTrendChart, F5ToATrendChartAlreadyOnTheBoardsContractLeavesNoListBehind) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    TMultiViewMain* page = Page();
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(board)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* beside = page->Cells->GetAt(0) == board ? page->Cells->GetAt(1) : page->Cells->GetAt(0);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::Trend, a);
+    a.contract.Set(RowContract(board->rows[board->DrawGrid1->Row - 1]));
+    a.blockShown = shA;
+    TMultiViewChild* trend = page->CreateView(beside->node, a, false, 1, false);
+    ASSERT_NE(trend, nullptr);
+    ASSERT_EQ(trend->Kind(), ViewKind::Trend);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return trend->shown != 0; }));
+    trend->linked = 1;
+    page->SetActiveCell(board);
+    // Lists are numbered in order: the one F5 makes of the board's rows comes right after this probe.
+    const uint32_t probe = NewContractStepList(nullptr, 0);
+    AddStepListRef(probe);
+    ReleaseStepList(probe);
+    Press(VK_F5);
+    EXPECT_EQ(page->ActiveCell, trend);
+    EXPECT_EQ(trend->attr.StepListId(), 0u);
+    EXPECT_EQ(FindContractStepList(probe + 1), nullptr) << "the board's rows as a list, held by no view";
 }
 
 }  // namespace
