@@ -372,19 +372,26 @@ std::string ScreenSession::ProgramLog() const {
     return out;
 }
 
-bool ScreenSession::FindToolButton(const Grab& g, int image, int& x, int& y) {
+bool ScreenSession::FindSkinPicture(const Grab& g, const std::string& file, int image, int left, int top, int right,
+                                    int bottom, int& x, int& y) {
     const std::string skin = tree_.Program() + "/skin/1/1";
-    const int size = atoi(IniValue(skin + "/skin.ini", "UI", "ToolBarImageWidth").c_str());
-    const uint32_t mask = uint32_t(strtoul(IniValue(skin + "/skin.ini", "UI", "ToolBarMask").c_str(), nullptr, 0));
-    const std::string strip = tree_.Root() + "/toolbar_image.ppm";
-    Shell("convert " + Quote(skin + "/toolbar.bmp") + " -crop " + std::to_string(size) + "x" + std::to_string(size) +
-          "+" + std::to_string(image * size) + "+0 +repage -depth 8 " + Quote(strip));
+    int width = 0, size = 0;
+    if (!BitmapSize(skin + "/" + file, width, size) || size <= 0 || (image + 1) * size > width) return false;
+    const uint32_t mask =
+        uint32_t(strtoul(IniValue(skin + "/skin.ini", "Color", "ToolBarMask").c_str(), nullptr, 0)) & 0xFFFFFF;
+    const std::string cut = tree_.Root() + "/picture.ppm";
+    Shell("convert " + Quote(skin + "/" + file) + " -crop " + std::to_string(size) + "x" + std::to_string(size) + "+" +
+          std::to_string(image * size) + "+0 +repage -depth 8 " + Quote(cut));
     Grab picture;
-    if (size <= 0 || !picture.Load(strip)) return false;
-    // The toolbar lies below the menu bar, within the first hundred rows.
-    if (!FindPicture(g, picture, mask, 0, 0, g.width, 100, x, y)) return false;
+    if (!picture.Load(cut)) return false;
+    if (!FindPicture(g, picture, mask, left, top, right, bottom, x, y)) return false;
     x += size / 2, y += size / 2;
     return true;
+}
+
+bool ScreenSession::FindToolButton(const Grab& g, int image, int& x, int& y) {
+    // The toolbar lies below the menu bar, within the first hundred rows.
+    return FindSkinPicture(g, "toolbar.bmp", image, 0, 0, g.width, 100, x, y);
 }
 
 uint32_t ScreenSession::SchemeColour(int slot) const {

@@ -104,6 +104,10 @@ class ScreenSession : public testing::Test {
     bool GrabUntil(const std::string& name, Grab& grab, const std::function<bool(const Grab&)>& holds, int seconds);
     // What the program wrote, for a failure's message.
     std::string ProgramLog() const;
+    // The centre of a picture of one of the default skin's strips (toolbar.bmp, linetool.bmp: square pictures
+    // side by side, the mask colour left out) where the grab shows it within the rectangle.
+    bool FindSkinPicture(const Grab& g, const std::string& file, int image, int left, int top, int right, int bottom,
+                         int& x, int& y);
     // The centre of a main toolbar button in the grab, found by its picture in the skin's image strip.
     bool FindToolButton(const Grab& g, int image, int& x, int& y);
     // A colour of the colour scheme the program shows (slot 0 to 67), as a grab reads it.
