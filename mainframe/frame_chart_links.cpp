@@ -1,11 +1,12 @@
-// The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, the average-price mode
-// items, and the toolbar's period buttons.
+// The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, the frame's tooltip for
+// the charts' resting-pointer tips, the average-price mode items, and the toolbar's period buttons.
 #include "mainframe/frame_chart_links.h"
 
 #include <string>
 
 #include "charts/chart_services.h"
 #include "charts/trend_form.h"
+#include "controls/tool_tip.h"
 
 namespace {
 
@@ -13,6 +14,17 @@ class FrameChartServices : public ChartServices {
   public:
     explicit FrameChartServices(TMFrame& frame) : f_(frame) {}
     bool TrendFirst() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
+    // The tip is a child of the frame, placed at the screen point given.
+    void ShowToolTip(int x, int y, const char* text) override {
+        if (!f_.HandleAllocated()) return;
+        if (!f_.ToolTip) f_.ToolTip = new EToolTip(f_.GetHandle());
+        POINT at{x, y};
+        ::ScreenToClient(f_.GetHandle(), &at);
+        f_.ToolTip->Show(at, text, nullptr);
+    }
+    void HideToolTip() override {
+        if (f_.ToolTip) f_.ToolTip->Hide();
+    }
 
   private:
     TMFrame& f_;

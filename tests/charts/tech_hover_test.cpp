@@ -1,5 +1,6 @@
 // The candlestick chart's resting-pointer tips: the ex-rights events of the bars near the pointer in the strip
-// above pane 0's bottom, shown below the pointer, and hidden again where there is nothing to tell.
+// above pane 0's bottom, shown below the pointer, and hidden again where there is nothing to tell. The pointer
+// rests through the real input path; the hover time runs on the test clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,10 +30,15 @@ class TechHover : public TechTest {
     TechHover() { SetChartServices(&tips); }
     // The page's charts close after this fixture's services are gone.
     ~TechHover() override { SetChartServices(&chartServices); }
-    void Hover(TTechForm* chart, int x, int y) {
-        chart->hoverArmed = true;
-        SendMessageA(chart->GetHandle(), WM_MOUSEHOVER, 0, MAKELPARAM(x, y));
+    // The pointer moved to (x, y) and resting there the hover time: the chart has been told once it disarms.
+    void Rest(TTechForm* chart, int x, int y) {
+        MouseMove(chart->GetHandle(), x, y);
+        ASSERT_TRUE(
+            PumpUntil([&] { return chart->mousePoint.x == x && chart->mousePoint.y == y && chart->hoverArmed; }));
+        clock.Advance(400);
+        ASSERT_TRUE(PumpUntil([&] { return !chart->hoverArmed; }));
     }
+    TestClock clock{2024, 6, 2, 12, 0, 0};  // a Sunday: no session runs
     TipServices tips;
 };
 
@@ -47,7 +53,14 @@ TEST_F(TechHover, TheExRightsStripTellsTheEventsOfTheBarsNearThePointer) {
     const int x = chart->Strip().SlotCentre(292), bottom = chart->paneRects[0].bottom;
     ASSERT_GT(x, chart->plotRect.left);
 
-    Hover(chart, x, bottom - 5);
+    // Short of the hover time nothing shows.
+    MouseMove(chart->GetHandle(), x, bottom - 5);
+    ASSERT_TRUE(PumpUntil([&] { return chart->hoverArmed && chart->mousePoint.x == x; }));
+    clock.Advance(399);
+    PumpFor(60);
+    EXPECT_TRUE(tips.shown.empty());
+    clock.Advance(1);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->hoverArmed; }));
     ASSERT_EQ(tips.shown.size(), 1u);
     EXPECT_EQ(tips.shown[0].text, "除权日 2023-10-20\r\n每10股送1.000股");
     POINT below{x, bottom - 5 + 21};
@@ -57,13 +70,14 @@ TEST_F(TechHover, TheExRightsStripTellsTheEventsOfTheBarsNearThePointer) {
     EXPECT_EQ(chart->tipAnchor.x, x);
     EXPECT_FALSE(chart->hoverArmed);
 
-    // Not armed: nothing; above the strip or over a bar without events: the tip goes.
-    SendMessageA(chart->GetHandle(), WM_MOUSEHOVER, 0, MAKELPARAM(x, bottom - 5));
+    // Resting on tells nothing more; above the strip or over a bar without events the tip goes.
+    clock.Advance(5000);
+    PumpFor(60);
     EXPECT_EQ(tips.shown.size(), 1u);
-    Hover(chart, x, bottom - 9);
+    Rest(chart, x, bottom - 9);
     EXPECT_EQ(tips.hidden, 1);
     EXPECT_EQ(chart->tipAnchor.x, -1);
-    Hover(chart, chart->Strip().SlotCentre(200), bottom - 3);
+    Rest(chart, chart->Strip().SlotCentre(200), bottom - 3);
     EXPECT_EQ(tips.shown.size(), 1u);
     EXPECT_EQ(tips.hidden, 1);  // no tip was showing
 }
@@ -94,7 +108,7 @@ TEST_F(TechHover, ALineTipReadsThePriceOnTheLinesOwnPane) {
     ASSERT_GT(y, pane.top);
     ASSERT_LT(y, pane.bottom);
 
-    Hover(chart, x, y);
+    Rest(chart, x, y);
     ASSERT_EQ(tips.shown.size(), 1u);
     const double price = lo + (pane.bottom - y - 3) / ((pane.bottom - pane.top - 20) / (hi - lo));
     char expected[128], format[64];
@@ -106,7 +120,7 @@ TEST_F(TechHover, ALineTipReadsThePriceOnTheLinesOwnPane) {
 
     // While a line is being drawn or carried no line tells anything, and the shown tip goes.
     chart->lineEditState = 2;
-    Hover(chart, x, y);
+    Rest(chart, x + 1, y);
     EXPECT_EQ(tips.shown.size(), 1u);
     EXPECT_EQ(tips.hidden, 1);
 }
@@ -123,24 +137,20 @@ TEST_F(TechHover, LeavingTheChartTakesTheTipAndTheCrosshairPoint) {
     const int x = chart->Strip().SlotCentre(292), y = chart->paneRects[0].bottom - 5;
     DoubleClick(window, x, chart->paneRects[0].top + 40);
     ASSERT_TRUE(PumpUntil([&] { return chart->crosshairOn; }));
-    MouseMove(window, x, y);
-    ASSERT_TRUE(PumpUntil([&] { return chart->mouseTracking && chart->crosshairPoint.y == y; }));
-    Hover(chart, x, y);
+    Rest(chart, x, y);
+    ASSERT_TRUE(chart->mouseTracking);
+    EXPECT_EQ(chart->crosshairPoint.y, y);
     ASSERT_EQ(tips.shown.size(), 1u);
 
     // The tip stays while the pointer rests within 3 pixels of where it was asked, and goes at 4.
     MouseMove(window, x + 3, y - 3);
     ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.x == x + 3; }));
     EXPECT_EQ(tips.hidden, 0);
-    MouseMove(window, x, y);
-    ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.x == x; }));
-    Hover(chart, x, y);
+    Rest(chart, x, y);
     MouseMove(window, x, y + 4);
     ASSERT_TRUE(PumpUntil([&] { return tips.hidden == 1; }));
     EXPECT_EQ(chart->tipAnchor.x, -1);
-    MouseMove(window, x, y);
-    ASSERT_TRUE(PumpUntil([&] { return chart->mousePoint.y == y; }));
-    Hover(chart, x, y);
+    Rest(chart, x, y);
     ASSERT_EQ(tips.shown.size(), 3u);
     chart->cursorKind = 2;
 

@@ -1,12 +1,15 @@
 // The candlestick chart's small popups: the zone menu after a rubber band (zoom to the range or its statistics) and
 // the quick overlay menu (an index-futures chart offers the index and the index futures and options, overlays are
-// checked and choosing one removes it; any other chart lists its overlays).
+// checked and choosing one removes it; any other chart lists its overlays), and the drawn-line menu of a right click
+// on a line. Each is also opened by real presses, drags and releases.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "charts/line_object.h"
+#include "charts/line_property_dialog.h"
 #include "charts/zone_stat.h"
 #include "platform/testing/harness.h"
 #include "tech_fixture.h"
@@ -54,6 +57,7 @@ class TechOverlayMenu : public TechTest {
     std::vector<Item> Record(const std::function<void()>& open, const std::string& pick) {
         std::vector<Item> items;
         VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+            ++menusShown;
             items.clear();
             command = 0;
             for (int i = 0; i < GetMenuItemCount(r.menu); ++i) {
@@ -70,11 +74,22 @@ class TechOverlayMenu : public TechTest {
         InstallDefaultPopupMenuChooser();
         return items;
     }
+    // A real click (button 1 left, 2 right) at a client point of the chart, recording the menu it opens.
+    std::vector<Item> ClickForMenu(TTechForm* chart, int x, int y, int button, const std::string& pick) {
+        return Record(
+            [&] {
+                const int before = menusShown;
+                Click(chart->GetHandle(), x, y, button);
+                EXPECT_TRUE(PumpUntil([&] { return menusShown > before; }));
+            },
+            pick);
+    }
     static std::vector<std::string> Texts(const std::vector<Item>& items) {
         std::vector<std::string> texts;
         for (const Item& i : items) texts.push_back(i.text);
         return texts;
     }
+    int menusShown = 0;
 };
 
 TEST_F(TechOverlayMenu, AnIndexFuturesChartOffersTheIndexThenOptionsThenFutures) {
@@ -98,6 +113,27 @@ TEST_F(TechOverlayMenu, AnIndexFuturesChartOffersTheIndexThenOptionsThenFutures)
     OpenMenu(chart, "沪深2409");
     EXPECT_EQ(chart->overlays, nullptr);
     EXPECT_GT(chart->barCount, 0u);
+}
+
+TEST_F(TechOverlayMenu, AClickOnTheOverlayLinkOpensTheMenuAndItsChoicesAddAndRemove) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kIndexFutures, 0), 8);
+    auto clickLink = [&](const std::string& pick) {
+        const RECT link = chart->linkRects[0];
+        EXPECT_GT(link.right, link.left);
+        return ClickForMenu(chart, (link.left + link.right) / 2, (link.top + link.bottom) / 2, 1, pick);
+    };
+    std::vector<Item> items = clickLink("");
+    EXPECT_EQ(Texts(items), (std::vector<std::string>{"沪深300", "沪深购3500", "沪深沽3500", "沪深2406", "沪深2409", "",
+                                                      "选择商品 (&S)", "取消叠加 (&C)"}));
+    clickLink("沪深2409");
+    ASSERT_NE(chart->overlays, nullptr);
+    items = clickLink("");
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_TRUE(items[4].checked);
+    EXPECT_FALSE(items[7].grayed);
+    clickLink("沪深2409");
+    EXPECT_EQ(chart->overlays, nullptr);
 }
 
 TEST_F(TechOverlayMenu, AnyOtherChartListsItsOverlaysAndCancelRemovesThemAll) {
@@ -170,6 +206,85 @@ TEST_F(TechOverlayMenu, TheZoneStatisticsCoverTheBarsUnderTheBandAndClearTheMark
     EXPECT_EQ(first, strip.SlotAt(x));
     EXPECT_EQ(last, strip.SlotAt(x + 6 * 8));
     EXPECT_FALSE(chart->intervalSet);
+}
+
+// A real press, drag and release over the price pane from x to x + dx.
+std::vector<TechOverlayMenu::Item> DragBand(TechOverlayMenu& test, TTechForm* chart, int x, int dx,
+                                            const std::string& pick) {
+    const HWND window = chart->GetHandle();
+    const int y = chart->paneRects[0].top + 40;
+    MouseDown(window, x, y);
+    EXPECT_TRUE(PumpUntil([&] { return chart->zoneSelecting; }));
+    MouseMove(window, x + dx, y + 50);
+    EXPECT_TRUE(PumpUntil([&] { return chart->zoneCorners[2] == x + dx; }));
+    return test.Record(
+        [&] {
+            MouseUp(window, x + dx, y + 50);
+            EXPECT_TRUE(PumpUntil([&] { return !chart->zoneSelecting; }));
+        },
+        pick);
+}
+
+TEST_F(TechOverlayMenu, ADraggedBandOverMoreThanFourBarsOpensTheZoneMenuAndItsStatistics) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    const BarStrip strip = chart->Strip();
+    ASSERT_DOUBLE_EQ(strip.Pitch(), 6.0);
+    const int x = strip.BarsLeft() + 6 * 10 + 2;
+    EXPECT_TRUE(DragBand(*this, chart, x, 24, "").empty());
+    EXPECT_EQ(menusShown, 0);
+
+    int32_t first = -1, last = -1;
+    SetModalFormResponder([&](TCustomForm* form) {
+        if (auto* dialog = dynamic_cast<TZoneStatDlg*>(form)) first = dialog->firstBar, last = dialog->lastBar;
+        return mrCancel;
+    });
+    EXPECT_EQ(Texts(DragBand(*this, chart, x + 30, -30, "区间统计 (&S)")),
+              (std::vector<std::string>{"区间放大 (&Z)", "区间统计 (&S)"}));
+    EXPECT_EQ(first, strip.SlotAt(x));
+    EXPECT_EQ(last, strip.SlotAt(x + 30));
+}
+
+// A line of two anchors on the price pane, placed by hand: what is tested is the menu, not the drawing.
+TLine* PlaceSegment(TTechForm* chart) {
+    TLine* line = CreateLineObject(2);
+    const double middle = (chart->paneRanges[0][0] + chart->paneRanges[0][1]) / 2;
+    for (uint16_t i = 0; i < line->anchorCount; ++i) {
+        line->anchors[i].time = chart->timeAxis[250 + 20 * i];
+        line->anchors[i].price = static_cast<float>(middle);
+        line->anchors[i].flag = 1;
+    }
+    line->state = LINE_PLACED;
+    chart->lines[chart->lineCount++] = line;
+    chart->currentLine = chart->lineCount;
+    chart->UpdateLineContexts();
+    EXPECT_TRUE(line->anchors[0].ToScreen(line->context));
+    return line;
+}
+
+TEST_F(TechOverlayMenu, ARightClickOnADrawnLineOpensItsMenuWhoseItemsEditAndDeleteIt) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    TLine* line = PlaceSegment(chart);
+    const int x = line->anchors[0].x, y = line->anchors[0].y;
+    int properties = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        properties += dynamic_cast<TLinePropertyDlg*>(form) != nullptr;
+        return mrCancel;
+    });
+    EXPECT_EQ(Texts(ClickForMenu(chart, x, y, 2, "画线属性(&P)")),
+              (std::vector<std::string>{"删除画线(&E)", "全部删除(&A)", "画线属性(&P)"}));
+    EXPECT_EQ(properties, 1);
+    EXPECT_EQ(chart->lineCount, 1u);
+
+    // Away from the line the pane's own menu comes instead.
+    const std::vector<Item> pane = ClickForMenu(chart, x, chart->paneRects[0].top + 30, 2, "");
+    ASSERT_FALSE(pane.empty());
+    EXPECT_NE(pane[0].text, "删除画线(&E)");
+
+    ClickForMenu(chart, x, y, 2, "删除画线(&E)");
+    EXPECT_EQ(chart->lineCount, 0u);
+    EXPECT_EQ(chart->lines[0], nullptr);
 }
 
 }  // namespace
