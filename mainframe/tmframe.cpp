@@ -8,6 +8,7 @@
 #include "charts/line_tool_host.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_line_tools.h"
+#include "mainframe/frame_block_editor.h"
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/hotkey_views.h"
 #include "mainframe/frame_chart_links.h"
@@ -196,7 +197,7 @@ const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
         std::unordered_map<std::string, const FrameHandler*> m;
         for (const FrameHandlerBlock* block :
              {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
-              &ChartHostHandlerBlock(), &HotkeyHandlerBlock()})
+              &ChartHostHandlerBlock(), &HotkeyHandlerBlock(), &BlockEditorHandlerBlock()})
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();

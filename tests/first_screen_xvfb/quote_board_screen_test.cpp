@@ -1,10 +1,11 @@
-// The start page end to end: after the login the page's quote board shows its title row and its rows in the colour
-// scheme's colours, its prices move with the feed and flash as they change; a code typed over the board opens the
-// keyboard wizard at the main window's bottom right with the hit as its current row, and Enter shows that instrument
-// in a chart in the board's place.
+// The start page end to end: after the login the page's quote board shows the first futures exchange block, its
+// title row and its rows in the colour scheme's colours, its prices move with the feed and flash as they change; a
+// code of another block typed over the board opens the keyboard wizard at the main window's bottom right with the hit
+// as its current row, and Enter shows that instrument in a chart in the board's place.
 #ifdef VX_FIRST_SCREEN_TESTS
 
 #include "screen_session.h"
+#include "tools/marketgen/exchange_blocks.h"
 
 namespace {
 
@@ -36,6 +37,19 @@ bool FindBoard(const Grab& g, uint32_t title, BoardRows& board) {
     return false;
 }
 
+// The rows of the board in the even-row colour down the probe column from the first data row: every second row of
+// a block's contracts, none below the last.
+int EvenRows(const Grab& g, const BoardRows& board, uint32_t evenRow) {
+    int rows = 0;
+    for (int y = board.Row(1); y < kPageBottom;) {
+        int end = y;
+        while (end < kPageBottom && g.At(kProbeX, end) == g.At(kProbeX, y)) ++end;
+        if (g.At(kProbeX, y) == evenRow && end - y >= board.rowHeight - 2) ++rows;
+        y = end;
+    }
+    return rows;
+}
+
 class QuoteBoardScreen : public ScreenSession {};
 
 TEST_F(QuoteBoardScreen, TheStartBoardFollowsTheFeedAndTheWizardOpensATypedInstrument) {
@@ -56,6 +70,15 @@ TEST_F(QuoteBoardScreen, TheStartBoardFollowsTheFeedAndTheWizardOpensATypedInstr
     ASSERT_TRUE(GrabUntil("board_1", first, boardShown, 60))
         << std::hex << "no title row in " << title << " over rows in " << evenRow << " and " << oddRow;
     const int rowsTop = board.Row(1), rowsBottom = board.Row(4);
+
+    // The block shown is the first exchange block the simulator serves, the start page's first: as many rows as it
+    // has futures (the index block the board showed before has a handful).
+    const auto served = marketgen::ExchangeBlocks(sim_.Market());
+    const auto& firstBlock = served.at(0).blocks.at(0);
+    ASSERT_EQ(firstBlock.name, "上海期货交易所");
+    const int contracts = int(firstBlock.members.size());
+    ASSERT_LT(board.Row(contracts + 2), kPageBottom) << "the block's rows do not fit the page";
+    EXPECT_EQ(EvenRows(first, board, evenRow), contracts / 2) << "the board does not list the block's futures";
 
     // The feed moves the prices, and a changed cell flashes in the flash colour, which goes again.
     Grab second;
@@ -86,12 +109,14 @@ TEST_F(QuoteBoardScreen, TheStartBoardFollowsTheFeedAndTheWizardOpensATypedInstr
         30))
         << "the flash never went";
 
-    // A futures code, of a block the board does not show: the wizard at the main window's bottom right, its hit
+    // A futures code of a block the board does not show: the wizard at the main window's bottom right, its hit
     // the current row (grey) right under the edit.
+    // The first character opens the wizard; the rest is typed into it once it shows, as a user sees it come.
     Click(kProbeX, board.Row(2) + board.rowHeight / 2);
-    Type("cu");
+    Type("m");
     Window wizard;
     ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
+    Type("26");
     EXPECT_EQ(wizard.x, frame.x + frame.width - wizard.width - 3);
     EXPECT_EQ(wizard.y, frame.y + frame.height - wizard.height - 19);
     Grab listed;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/served_blocks.h"
 
 namespace screen {
 
@@ -255,6 +256,7 @@ void ScreenSession::SetUp() {
     ASSERT_TRUE(sim_.Start(options));
     auto catalog = std::make_shared<quotesim::DownloadCatalog>();
     quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
+    quotesim::AddExchangeBlocks(*catalog, sim_.Market());
     quotesim::ServeDownloads(sim_, catalog);
     quotesim::FeedOptions feed;
     feed.date = uint32_t(atoi(ChinaToday().c_str()));

@@ -1,5 +1,6 @@
 // The main frame form: its component table and bound events, creation up to the login, the close question and
 // shutdown's order and files, full screen, the reaction to a size change, the view tool groups and the hints.
+#include "mainframe/frame_block_editor.h"
 #include "mainframe/tmframe.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     std::set<std::string> shell;
     for (const FrameHandlerBlock* block :
          {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
-          &ChartHostHandlerBlock(), &HotkeyHandlerBlock()})
+          &ChartHostHandlerBlock(), &HotkeyHandlerBlock(), &BlockEditorHandlerBlock()})
         for (const FrameHandler& h : *block) shell.insert(h.name);
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {
