@@ -295,8 +295,9 @@ void TTechForm::StepContract(bool forward) {
 }
 
 void TTechForm::DeleteSelection() {
-    // A line under the pointer goes first, whatever indicator is selected.
-    if (cursorKind == 3 || cursorKind == 6) {
+    // A line under the pointer goes first, whatever indicator is selected: over a placed line's body (2), a
+    // carried one's (3) or an anchor (6).
+    if (cursorKind == 2 || cursorKind == 3 || cursorKind == 6) {
         for (uint32_t i = 0; i < lineCount; ++i) {
             if (!lines[i] || lines[i]->HitTest(&mousePoint) == -1) continue;
             RemoveLineAt(i);

@@ -214,6 +214,12 @@ TEST_F(TechKeys, DeleteTakesTheLineUnderThePointerFirstAndNeverTheMainIndicator)
     ASSERT_TRUE(PumpUntil([&] { return Chain(chart->panes[0]) == "K"; }));
     EXPECT_FALSE(ChartMaOnK);
     EXPECT_EQ(ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "MaOnK", 1), 0);
+
+    // The pointer on a placed line's body, between its anchors, deletes it too.
+    MouseMove(window, (kept->anchors[0].x + kept->anchors[1].x) / 2, (kept->anchors[0].y + kept->anchors[1].y) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return chart->cursorKind == 2; }));
+    PressKey(window, VK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return chart->lineCount == 0; }));
 }
 
 TEST_F(TechKeys, DeletingTheOnlySubPaneAsksAndLeavesOnePaneFillingTheChart) {
