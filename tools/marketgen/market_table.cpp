@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tools/marketgen/record_bytes.h"
+
 namespace marketgen {
 
 namespace {
@@ -20,16 +22,6 @@ constexpr int16_t kZoneHours = 8;
 
 // Each variety trades in its own sessions within its market's hours.
 constexpr size_t kMaxSessions = 4;
-
-template <typename T>
-void Put(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-void PutText(std::string& out, const std::string& text, size_t width) {
-    std::string field(width, '\0');
-    memcpy(field.data(), text.data(), text.size() < width - 1 ? text.size() : width - 1);
-    out += field;
-}
 
 std::string MarketHead(const MarketDef& m) {
     std::string entry;

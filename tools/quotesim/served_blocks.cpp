@@ -1,4 +1,5 @@
 // Block files of the simulated info server.
+#include "tools/marketgen/record_bytes.h"
 #include "tools/quotesim/served_blocks.h"
 
 #include <cstring>
@@ -10,17 +11,8 @@ namespace quotesim {
 
 namespace {
 
-template <typename T>
-void Put(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-// A zero-padded text field that always keeps its terminator.
-void PutText(std::string& out, const std::string& text, size_t width) {
-    std::string field(width, '\0');
-    memcpy(field.data(), text.data(), text.size() < width - 1 ? text.size() : width - 1);
-    out += field;
-}
+using marketgen::Put;
+using marketgen::PutText;
 
 }  // namespace
 
