@@ -1,11 +1,12 @@
 // Block files of the simulated info server.
-#include "tools/marketgen/record_bytes.h"
 #include "tools/quotesim/served_blocks.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "tools/marketgen/record_bytes.h"
 
 namespace quotesim {
 
