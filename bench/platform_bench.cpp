@@ -1,4 +1,5 @@
-// The platform layer's hot paths: a cached profile read on a settings file of 500 keys.
+// The platform layer's hot paths: a cached profile read on a settings file of 500 keys, and the GBK conversion
+// behind every measure and draw of a Chinese text.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "win32/layer.h"
 #include "win32/win32.h"
 
 namespace {
@@ -65,5 +67,12 @@ void BM_CachedGetPrivateProfileIntOtherCase(benchmark::State& state) {
 BENCHMARK(BM_CachedGetPrivateProfileIntOtherCase);
 
 }  // namespace
+
+// A board row's name as the quote path measures it, once per record.
+void BM_GbkToUtf16ChineseName(benchmark::State& state) {
+    const std::string name = "螺纹钢2601";
+    for (auto _ : state) benchmark::DoNotOptimize(VxGbkToUtf16(name));
+}
+BENCHMARK(BM_GbkToUtf16ChineseName);
 
 BENCHMARK_MAIN();

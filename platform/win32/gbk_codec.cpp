@@ -6,17 +6,43 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "win32/layer.h"
 #include "win32/stringapiset.h"
 
 namespace {
 
+// One converter per thread and direction, opened on first use and closed when the thread ends: opening one per
+// text made every measure of a Chinese text on the quote path pay for iconv_open.
+iconv_t ThreadConverter(const char* to, const char* from) {
+    struct Entry {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    struct Converters {
+        std::vector<Entry> entries;
+        ~Converters() {
+            for (Entry& e : entries) iconv_close(e.cd);
+        }
+    };
+    thread_local Converters converters;
+    for (Entry& e : converters.entries)
+        if (strcmp(e.to, to) == 0 && strcmp(e.from, from) == 0) {
+            iconv(e.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+            return e.cd;
+        }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != (iconv_t)-1) converters.entries.push_back({to, from, cd});
+    return cd;
+}
+
 // Converts whole text; an input sequence the target lacks (or a broken one) becomes '?' and conversion goes on.
 std::string Convert(const char* to, const char* from, const char* data, size_t size, size_t unitSize,
                     const char* replacement, size_t replacementSize) {
     std::string out;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = ThreadConverter(to, from);
     if (cd == (iconv_t)-1) return out;
     out.resize(size * 4 + 16);
     char* in = const_cast<char*>(data);
@@ -62,7 +88,6 @@ std::string Convert(const char* to, const char* from, const char* data, size_t s
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(outPtr - out.data());
-    iconv_close(cd);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // GDI objects and their handles: surfaces, pens, brushes, fonts, bitmaps and DIB sections, regions, stock
 // objects, system colours, and bitmaps loaded from .bmp files.
 #include <QBitmap>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "win32/bitmap_header.h"
 #include "win32/gdi_internal.h"
 #include "win32/layer.h"
 
@@ -620,6 +622,49 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 
 // ---- bitmaps from files ----
 
+namespace {
+
+constexpr int64_t kMaxPictureSide = 8192;
+
+uint32_t LittleU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t LittleU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+bool VxBitmapHeaderFits(const uint8_t* head, size_t headLength, uint64_t fileSize) {
+    constexpr size_t kFileHeader = 14;
+    if (!head || headLength < kFileHeader + 12 || head[0] != 'B' || head[1] != 'M') return false;
+    const uint32_t pixelsAt = LittleU32(head + 10);
+    const uint32_t infoSize = LittleU32(head + 14);
+    int64_t width, height;
+    uint32_t bits, compression = 0;
+    if (infoSize == 12) {
+        // The old core header: 16-bit sides.
+        width = LittleU16(head + 18);
+        height = int16_t(LittleU16(head + 20));
+        bits = LittleU16(head + 24);
+    } else {
+        if (infoSize < 40 || headLength < kFileHeader + 40) return false;
+        width = int32_t(LittleU32(head + 18));
+        height = int32_t(LittleU32(head + 22));
+        bits = LittleU16(head + 28);
+        compression = LittleU32(head + 30);
+    }
+    if (height < 0) height = -height;  // top-down rows
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (bits == 0 || bits > 32 || pixelsAt > fileSize) return false;
+    // Run-length pictures state no row size; their sides are all that can be held against the limit.
+    constexpr uint32_t kRle8 = 1, kRle4 = 2;
+    if (compression == kRle8 || compression == kRle4) return true;
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    return stride * uint64_t(height) <= fileSize - pixelsAt;
+}
+
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
     if (type != IMAGE_BITMAP || !name || IS_INTRESOURCE(name) || !(flags & LR_LOADFROMFILE)) {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -627,6 +672,20 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
     }
     std::string path = VxResolvePath(name);
     std::u16string wide = VxGbkToUtf16(path);
+    {
+        // A header that states more picture than the file holds would have the reader allocate it all.
+        QFile file(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())));
+        if (!file.open(QIODevice::ReadOnly)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        }
+        uint8_t head[54] = {};
+        const qint64 got = file.read(reinterpret_cast<char*>(head), qint64(sizeof head));
+        if (got <= 0 || !VxBitmapHeaderFits(head, size_t(got), uint64_t(file.size()))) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
     QImageReader reader(QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())), "bmp");
     QImage img = reader.read();
     if (img.isNull()) {

@@ -590,6 +590,50 @@ TEST(GdiBitmaps, LoadImageReadsABmpFileAndRefusesABrokenOne) {
     EXPECT_EQ(LoadImageA(nullptr, ".\\skin\\missing.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
+TEST(GdiBitmaps, LoadImageRefusesAPictureLargerThanItsFileOrTheSideLimit) {
+    vxtest::RuntimeTree tree;
+    // A 24-bit picture's headers with the sides stated, followed by pixelBytes bytes.
+    auto picture = [](int32_t width, int32_t height, size_t pixelBytes) {
+        std::string bmp;
+        auto put32 = [&](uint32_t v) { bmp.append(reinterpret_cast<const char*>(&v), 4); };
+        auto put16 = [&](uint16_t v) { bmp.append(reinterpret_cast<const char*>(&v), 2); };
+        bmp += "BM";
+        put32(uint32_t(54 + pixelBytes));
+        put32(0);
+        put32(54);
+        put32(40);
+        put32(uint32_t(width));
+        put32(uint32_t(height));
+        put16(1);
+        put16(24);
+        for (int i = 0; i < 6; ++i) put32(0);
+        bmp.append(pixelBytes, '\x7f');
+        return bmp;
+    };
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        size_t pixelBytes;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"whole", 2, 2, 16, true},
+        {"top-down rows", 2, -2, 16, true},
+        {"a 102-byte file claiming 1.4 million rows", 2, 1400000, 48, false},
+        {"rows cut short", 2, 2, 8, false},
+        {"wider than the limit", 8193, 1, 24580, false},
+        {"at the limit", 8192, 1, 24576, true},
+        {"no width", 0, 2, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.WriteFile("vexa/program/skin/p.bmp", picture(c.width, c.height, c.pixelBytes));
+        HANDLE h = LoadImageA(nullptr, ".\\skin\\p.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        EXPECT_EQ(h != nullptr, c.loads);
+        if (h) DeleteObject(h);
+    }
+}
+
 TEST(GdiObjects, HandlesAreObjectsThatSelectAndDelete) {
     HDC dc = CreateCompatibleDC(nullptr);
     HPEN pen = CreatePen(PS_DASH, 3, RGB(1, 2, 3));
