@@ -1,6 +1,7 @@
 // TTechForm: construction, the form's menus and events, layout, window messages, view commands and closing.
 #include "charts/tech_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -128,6 +129,63 @@ TTechForm::TTechForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     UpdateHotkeyCaptions();
 }
 
+namespace {
+
+// A pane indicator's reference lines; fewer than the room ends with an all-ones value.
+void StoreRefLines(const CVxIndex& index, RefLineRecord (&records)[kRefLines]) {
+    memset(records, 0, sizeof records);
+    const uint32_t count = std::min<uint32_t>(index.refLineCount, kRefLines);
+    for (uint32_t i = 0; i < count; ++i) {
+        records[i].attribute = index.refLines[i].decimals;
+        memcpy(records[i].value, &index.refLines[i].value, sizeof records[i].value);
+    }
+    if (count < kRefLines) memset(records[count].value, 0xFF, sizeof records[count].value);
+}
+
+// The parameters' values, eight bytes each; fewer than 16 ends with an all-ones value.
+void StoreParams(const CVxIndex& index, uint8_t (&block)[kParamBlockSize]) {
+    memset(block, 0, sizeof block);
+    const uint32_t count = std::min<uint32_t>(index.paramCount, kParamBlockSize / 8);
+    for (uint32_t i = 0; i < count; ++i) memcpy(block + i * 8, &index.params[i].value, 8);
+    if (count < kParamBlockSize / 8) memset(block + count * 8, 0xFF, 8);
+}
+
+}  // namespace
+
+void TTechForm::CaptureViewState() {
+    if (!data) return;
+    data->blockShown = attr.blockShown;
+    const int count = std::min(PaneCount(), kMaxGraphs);
+    data->graphCount = PaneCount();
+    for (int i = 0; i < kMaxGraphs; ++i) {
+        memcpy(data->graphNames[i], attr.graphNames[i], kNameSize);
+        data->graphNames[i][kNameSize - 1] = 0;
+        if (i < count && panes[i]) {
+            StoreRefLines(*panes[i], data->refLines[i]);
+            StoreParams(*panes[i], data->graphParams[i]);
+        }
+    }
+    for (int i = 0; i < 5; ++i) data->paneShares[i] = i + 1 < PaneCount() ? static_cast<float>(paneRatios[i]) : 0.0f;
+
+    int k = 0;
+    for (const COverlappedStock* o = overlays; o && k < kMaxOverlays; o = o->next, ++k)
+        data->overlayContracts[k].Set(o->contract);
+    if (k < kMaxOverlays) data->overlayContracts[k].SetNone();
+    k = 0;
+    for (const CVxIndex* c = panes[0] ? panes[0]->next : nullptr; c && k < kMaxOverlays; c = c->next, ++k) {
+        memcpy(data->overlayNames[k], c->name, kNameSize);
+        data->overlayNames[k][kNameSize - 1] = 0;
+        StoreParams(*c, data->overlayParams[k]);
+    }
+    if (k < kMaxOverlays) data->overlayNames[k][0] = 0;
+    // The first overlay's kind: an arbitrage leg (no indicator of its own) comes back as an arbitrage.
+    data->firstOverlayFlag = overlays && !overlays->index ? 1 : 0;
+    data->firstOverlayOption = overlays ? overlays->flag : 1;
+    data->firstOverlayParam = data->firstOverlayFlag ? arbitragePriceField : 0;
+    data->infoVisible = Panel1 && Panel1->GetVisible() ? 1 : 0;
+    data->property = attr.property;
+}
+
 TTechForm::~TTechForm() {
     TCloseAction action = caNone;
     if (!closedChart_) FormClose(this, action);
@@ -167,6 +225,9 @@ void TTechForm::BuildMenus() {
     N3->OnClick = [this](TObject* s) { N3Click(s); };
     R3 = item(Nanaly, "参考线(&R)", 0, [this](TObject* s) { R3Click(s); });
     Nanaly->SetEnabled(true);
+    Keckfm->SetVisible(false);
+    Barfm->SetVisible(false);
+    prt->SetVisible(true);
 
     N18 = item(N6, "五图组合(&5)", 5, nullptr);
     N19 = item(N6, "六图组合(&6)", 6, nullptr);

@@ -42,6 +42,8 @@ class TTechForm : public TDrawView, public LineChart {
     void ReloadData() override;
     // Hot-key entries 28 and 29 show the bar table; 77, 78 page the active pane's indicator back, 79, 80 on.
     void ShowSubPage(uint8_t command) override;
+    void SimulatedKeyDown(WORD key) override;
+    void CaptureViewState() override;
     void ShowBarTable();
     void PageIndicator(bool forward);
 

@@ -41,6 +41,10 @@ bool TTechForm::ChartIdle() const {
     return splitterDrag == 0 && !axisDrag && barCount > 0 && timeAxis && axisCount > 0;
 }
 
+void TTechForm::SimulatedKeyDown(WORD key) {
+    FormKeyDown(nullptr, key, ssShift);
+}
+
 void TTechForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     if (DrawGrid1 && DrawGrid1->GetVisible()) {
         // The grid keeps every key; Esc alone also brings the picture back.

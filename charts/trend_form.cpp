@@ -148,6 +148,8 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     N7->OnClick = [this](TObject* s) { N7Click(s); };
     N8->OnClick = [this](TObject* s) { N7Click(s); };
     N9->SetVisible(false), N10->SetVisible(false);
+    Nanaly->SetVisible(false);
+    prt->SetVisible(true);
     Tickfm->Tag = 0, Minfm->Tag = 1;
     Tickfm->OnClick = [this](TObject* s) { N16Click(s); };
     Minfm->OnClick = [this](TObject* s) { N16Click(s); };
@@ -198,6 +200,13 @@ TRendForm::~TRendForm() {
     if (BackBuffer) DeleteObject(BackBuffer), BackBuffer = nullptr;
     for (HBITMAP& b : boxBitmaps)
         if (b) DeleteObject(b), b = nullptr;
+}
+
+void TRendForm::CaptureViewState() {
+    if (!data) return;
+    data->trendPanes = paneCount;
+    data->infoVisible = Panel1 && Panel1->GetVisible() ? 1 : 0;
+    data->property = attr.property;
 }
 
 bool TRendForm::ApplyPaneCount(int count) {

@@ -60,6 +60,10 @@ class TRendForm : public TDrawView, public TrendDayView {
     void SyncMainToolbar() override;
     void AfterMarketReload() override;
     void ToggleTickChart() override;
+    void SimulatedKeyDown(WORD key) override;
+    void CaptureViewState() override;
+    // The page's switch to the trend of a day: the packed date of a daily bar.
+    void ShowTrendOfDate(uint32_t packedDate) override;
 
     // What a trend day asks of its view.
     void RemoveOverlays() override;

@@ -64,6 +64,10 @@ int FirstShownTick(const _Tick& tick) {
     return std::max(0, tick.windowEnd - tick.GetVisibleCount());
 }
 
+void TRendForm::SimulatedKeyDown(WORD key) {
+    FormKeyDown(nullptr, key, ssShift);
+}
+
 void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     const bool pages = (attr.modeBits & (kTrendDealPage | kTrendPriceVolumePage)) != 0;
     const bool tick = !pages && (attr.modeBits & kTrendTickChart) != 0;

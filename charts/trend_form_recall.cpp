@@ -106,6 +106,11 @@ void TRendForm::HistoryRecall(TObject* sender) {
     LayoutAndPaint(true);
 }
 
+void TRendForm::ShowTrendOfDate(uint32_t packedDate) {
+    if (packedDate == 0) return;
+    ShowTrendOfDate(DateTimeParts(PackedDateTime::FromValue(packedDate)));
+}
+
 void TRendForm::ShowTrendOfDate(const DateTimeParts& date) {
     const STKPTR contract = attr.contract.Get();
     const TMarketData* market = GetNameItem(contract) ? GetMarket(contract.market) : nullptr;

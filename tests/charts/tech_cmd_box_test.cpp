@@ -1,5 +1,5 @@
 // The candlestick chart's command box: its information-panel button toggles the side panel with the plot taking the
-// width, its period button pops up the period menu below itself.
+// width, its period button pops up the period menu below itself, its step buttons page the bars.
 #include <gtest/gtest.h>
 
 #include "platform/testing/harness.h"
@@ -61,6 +61,21 @@ TEST_F(TechCmdBox, PeriodButtonPopsUpThePeriodMenuBelowIt) {
     POINT corner{0, chart->drawCmdBox->boxHeight};
     ClientToScreen(chart->drawCmdBox->hwnd, &corner);
     EXPECT_EQ(menus.Shown()[0].y, corner.y);
+}
+
+TEST_F(TechCmdBox, StepButtonsPageTheBarsBackAndForth) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    ASSERT_NE(chart, nullptr);
+    const uint32_t newest = chart->Strip().FirstVisible();
+    const int half = chart->Strip().FullCount() / 2;
+    ASSERT_GT(newest, static_cast<uint32_t>(half));
+    ClickBoxButton(chart->drawCmdBox, kBoxStepLeft);
+    ASSERT_TRUE(PumpUntil([&] { return chart->Strip().FirstVisible() != newest; }));
+    EXPECT_EQ(chart->Strip().FirstVisible(), newest - half);
+    ClickBoxButton(chart->drawCmdBox, kBoxStepRight);
+    ASSERT_TRUE(PumpUntil([&] { return chart->Strip().FirstVisible() == newest; }));
+    EXPECT_EQ(chart->fixedFirstBar, -1) << "back at the newest bars, the chart follows them again";
 }
 
 }  // namespace

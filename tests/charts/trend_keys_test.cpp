@@ -5,6 +5,7 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "views/contract_step_list.h"
+#include "views/mv_cmd_box.h"
 #include "trend_form_fixture.h"
 
 namespace {
@@ -67,6 +68,43 @@ TEST_F(TrendKeys, DownAddsTheTradingDayBeforeTheOldestAndUpDropsIt) {
     // Ten days are the most.
     for (int i = 0; i < 12; ++i) Press(chart, VK_DOWN);
     EXPECT_EQ(chart->MultiTrend.GetDayCount(), 10);
+}
+
+// The cell's step buttons reach the chart as the arrows with Shift: on the minute trend ◀ adds the day before and
+// ▶ drops it again; on the tick chart they page half a window.
+TEST_F(TrendKeys, TheCellsStepButtonsStepDaysOrHalfPages) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    ASSERT_NE(chart->drawCmdBox, nullptr);
+    auto clickBox = [&](TRendForm* view, int32_t code) {
+        TMVCmdBox* box = view->drawCmdBox;
+        for (int x = 0; x < box->boxWidth; ++x) {
+            const int index = box->ButtonAt(x);
+            if (index >= 0 && box->codes[index] == code) {
+                Click(box->hwnd, x + 2, box->boxHeight / 2);
+                Drain();
+                Drain();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << code;
+    };
+    clickBox(chart, kBoxStepLeft);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 2);
+    clickBox(chart, kBoxStepRight);
+    EXPECT_EQ(chart->MultiTrend.GetDayCount(), 1);
+
+    chart = OpenTickChart(3000);
+    ASSERT_TRUE(chart);
+    chart->Tick.zoom = 1;
+    chart->LayoutAndPaint(true);
+    const int shown = chart->Tick.GetVisibleCount();
+    const int first = chart->Tick.windowEnd - shown;
+    ASSERT_LT(shown, 3000);
+    clickBox(chart, kBoxStepLeft);
+    EXPECT_EQ(chart->Tick.windowStart, first - shown / 2);
 }
 
 TEST_F(TrendKeys, ARecalledDayStepsOverTheWeekendAndReturnsLiveOnToday) {
