@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,24 @@ TEST_F(ColumnLayoutDialog, RestoreThenCancelChangesNothingOkWritesBack) {
     EXPECT_EQ(QuoteTableDefs->count[0], 3);
     EXPECT_EQ(JoinIntList(QuoteTableDefs->width[0], 3), "4,6,8");
     EXPECT_EQ(ConfigureMgr::Instance()->GetString(CFG_SETTING_TABLES, "TableDef1", "Name", ""), "我的");
+}
+
+// Every table the program ships carries a name of its own, shown on its tab.
+TEST_F(ColumnLayoutDialog, EveryShippedTableShowsItsOwnName) {
+    std::ifstream in(ProjectRoot() + "/dist/cfg/Setting.ini", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    Cfg("Setting.ini", shipped.str());
+    Open(0);
+    ASSERT_EQ(dialog->XPTabControl1->Tabs->Count, kQuoteTables);
+    std::set<std::string> names;
+    for (int t = 0; t < kQuoteTables; ++t) {
+        const std::string name = AnsiString(dialog->XPTabControl1->Tabs->Strings[t]).c_str();
+        EXPECT_NE(name, "未命名") << t;
+        EXPECT_FALSE(name.empty()) << t;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), size_t(kQuoteTables));
 }
 
 TEST_F(ColumnLayoutDialog, TheOptionBoardModeHasOneTabAndNoName) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "board_fixture.h"
 #include "core/config_manager.h"
+#include "testing/harness.h"
 #include "views/view_attr.h"
 #include "win32/win32.h"
 
@@ -130,6 +134,35 @@ TEST_F(TableIndex, RulesInOrder) {
         {Block(0, 90, 0), 6, "no such market"},
     };
     for (const Case& c : cases) EXPECT_EQ(QuoteTableIndex(&c.block), c.table) << c.what;
+}
+
+// The settings the program ships: a futures block (of any futures market, option or treasury variety) shows its
+// book, open interest, its change and settlement, and no column that never has a value for a futures contract.
+TEST_F(TableIndex, TheShippedTablesGiveFuturesBlocksTheFuturesColumns) {
+    std::ifstream in(ProjectRoot() + "/dist/cfg/Setting.ini", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    ASSERT_FALSE(shipped.str().empty());
+    Cfg("Setting.ini", shipped.str());
+    LoadTableDefs(nullptr);
+    struct Case {
+        BlockRecord block;
+        const char* what;
+    } futures[] = {
+        {Block(0, 0, 0), "a commodity exchange"}, {Block(0, 1, 0), "the financial futures exchange"},
+        {Block(1, 0, 2), "treasury futures"},     {Block(1, 0, 1), "futures options"},
+        {Block(1, 4, 1), "foreign futures"},
+    };
+    // 买价, 卖价, 买量, 卖量, 持仓量, 仓差, 结算价, 昨结, 最新, 涨跌
+    const int wanted[] = {25, 26, 28, 29, 59, 30, 27, 2, 6, 10};
+    for (const Case& c : futures) {
+        const int t = QuoteTableIndex(&c.block);
+        const int32_t* ids = QuoteTableDefs->id[t];
+        const int32_t* end = ids + QuoteTableDefs->count[t];
+        for (int id : wanted) EXPECT_NE(std::find(ids, end, id), end) << c.what << " lacks column " << id;
+        EXPECT_EQ(std::find(ids, end, 13), end) << c.what << ": 量比 has no value for futures";
+        for (int j = 0; j < QuoteTableDefs->count[t]; ++j) EXPECT_GT(QuoteTableDefs->width[t][j], 0) << c.what << j;
+    }
 }
 
 TEST_F(TableIndex, TheGroupOfMarketIndexFourGoesToThirteen) {
