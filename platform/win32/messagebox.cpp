@@ -1,13 +1,16 @@
 // Message boxes: always shown on the GUI thread, whichever thread asks, and answered by the test responder when
 // one is set.
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "win32/layer.h"
+#include "win32/messagebox_buttons.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -45,29 +48,33 @@ int ShowQtBox(const VxMessageBoxRequest& r) {
         int id;
     };
     std::vector<Button> buttons;
-    switch (r.type & MB_TYPEMASK) {
-        case MB_OKCANCEL:
-            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-            break;
-        case MB_ABORTRETRYIGNORE:
-            buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-            break;
-        case MB_YESNOCANCEL:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-            break;
-        case MB_YESNO:
-            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-            break;
-        case MB_RETRYCANCEL:
-            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-            break;
-        default:
-            buttons = {{QMessageBox::Ok, IDOK}};
-            break;
+    for (const auto& [id, caption] : VxMessageBoxButtons(r.type)) {
+        QMessageBox::StandardButton qt = QMessageBox::Ok;
+        switch (id) {
+            case IDCANCEL:
+                qt = QMessageBox::Cancel;
+                break;
+            case IDABORT:
+                qt = QMessageBox::Abort;
+                break;
+            case IDRETRY:
+                qt = QMessageBox::Retry;
+                break;
+            case IDIGNORE:
+                qt = QMessageBox::Ignore;
+                break;
+            case IDYES:
+                qt = QMessageBox::Yes;
+                break;
+            case IDNO:
+                qt = QMessageBox::No;
+                break;
+            default:
+                break;
+        }
+        buttons.push_back({qt, id});
+        box.addButton(qt)->setText(Wide(caption));
     }
-    QMessageBox::StandardButtons set;
-    for (auto& b : buttons) set |= b.qt;
-    box.setStandardButtons(set);
     size_t def = (r.type & MB_DEFMASK) >> 8;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
     if (r.type & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -78,6 +85,23 @@ int ShowQtBox(const VxMessageBoxRequest& r) {
 }
 
 }  // namespace
+
+std::vector<std::pair<int, std::string>> VxMessageBoxButtons(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "中止"}, {IDRETRY, "重试"}, {IDIGNORE, "忽略"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "是"}, {IDNO, "否"}, {IDCANCEL, "取消"}};
+        case MB_YESNO:
+            return {{IDYES, "是"}, {IDNO, "否"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "重试"}, {IDCANCEL, "取消"}};
+        default:
+            return {{IDOK, "确定"}};
+    }
+}
 
 void VxSetMessageBoxResponder(std::function<int(const VxMessageBoxRequest&)> responder) {
     std::lock_guard lock(gResponderMutex);

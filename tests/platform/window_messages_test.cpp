@@ -5,9 +5,11 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testing/harness.h"
+#include "win32/messagebox_buttons.h"
 #include "win32/win32.h"
 
 namespace {
@@ -276,6 +278,23 @@ TEST(MessageBoxes, DefaultAnswerFollowsDefaultButton) {
     EXPECT_EQ(VxDefaultMessageBoxAnswer(MB_YESNO), IDYES);
     EXPECT_EQ(VxDefaultMessageBoxAnswer(MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(VxDefaultMessageBoxAnswer(MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
+}
+
+// The box on screen names its buttons as the system's users read them, in their order, each giving its answer.
+TEST(MessageBoxes, ButtonsCarryChineseCaptionsInOrder) {
+    using Buttons = std::vector<std::pair<int, std::string>>;
+    const struct {
+        UINT type;
+        Buttons buttons;
+    } cases[] = {
+        {MB_OK | MB_ICONASTERISK, {{IDOK, "确定"}}},
+        {MB_OKCANCEL, {{IDOK, "确定"}, {IDCANCEL, "取消"}}},
+        {MB_ABORTRETRYIGNORE, {{IDABORT, "中止"}, {IDRETRY, "重试"}, {IDIGNORE, "忽略"}}},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {{IDYES, "是"}, {IDNO, "否"}, {IDCANCEL, "取消"}}},
+        {MB_YESNO | MB_TOPMOST, {{IDYES, "是"}, {IDNO, "否"}}},
+        {MB_RETRYCANCEL, {{IDRETRY, "重试"}, {IDCANCEL, "取消"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VxMessageBoxButtons(c.type), c.buttons) << c.type;
 }
 
 TEST(Loops, ModalLoopKeepsPostedMessagesFlowingAndQuitEndsTheLoop) {
