@@ -151,6 +151,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     ScrollBar1->Align = alClient;
     ScrollBar1->Kind = sbHorizontal;
     ScrollBar1->OnChange = [this](TObject* s) { ScrollBar1Change(s); };
+    ScrollBar1->OnScroll = [this](TObject* s, TScrollCode code, int& at) { ScrollBar1Scroll(s, code, at); };
     Tabs->Align = alClient;
     Tabs->OnChange = [this](TObject* s, int tab, bool& allow) { TabsChange(s, tab, allow); };
     AttachTabEvents();
@@ -162,6 +163,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     ScrollBar2->Align = alClient;
     ScrollBar2->Kind = sbVertical;
     ScrollBar2->OnChange = [this](TObject* s) { ScrollBar2Change(s); };
+    ScrollBar2->OnScroll = [this](TObject* s, TScrollCode code, int& at) { ScrollBar2Scroll(s, code, at); };
     DrawGrid1->Align = alClient;
     DrawGrid1->DefaultDrawing = false;
     DrawGrid1->ScrollBars = ssNone;
@@ -334,7 +336,7 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
     for (int g = 0; g < BlockGroupCount && !group; ++g)
         if (BlockGroups[g].kind == kGroupBlockType && BlockGroups[g].groupId == chosen->groupId)
             group = &BlockGroups[g];
-    if (Sender && group && (Tabs->TabIndex >= 0 || chosen->kind == kBlockSystem)) {
+    if (Sender && tabChosenByUser && group && (Tabs->TabIndex >= 0 || chosen->kind == kBlockSystem)) {
         HMENU menu = CreatePopupMenu();
         int items = 0;
         for (int i = 0; i < group->blockCount; ++i) {

@@ -131,6 +131,9 @@ class TReport : public TChildView {
     uint8_t gridLines = 0;
     int32_t rowCount = 0;
     int32_t shownTab = 0;
+    // Set while the user chooses a tab (a click on the tab strip, Enter on a previewed tab): only such a choice
+    // offers a market's block list; a refresh of the shown tab (a market reload, a column edit) never does.
+    bool tabChosenByUser = false;
     BLKSTKPTR* rows = nullptr;
     double* values = nullptr;
     BlockRecord* block = nullptr;
@@ -180,4 +183,7 @@ class TReport : public TChildView {
     void FormClose(TObject* Sender, TCloseAction& Action);
     void ScrollBar2Change(TObject* Sender);
     void ScrollBar1Change(TObject* Sender);
+    // The bars' arrows and page areas step by rows and pages (vertical) and by columns (horizontal).
+    void ScrollBar2Scroll(TObject* Sender, TScrollCode code, int& position);
+    void ScrollBar1Scroll(TObject* Sender, TScrollCode code, int& position);
 };

@@ -204,7 +204,9 @@ void TReport::DrawGrid1KeyDown(WORD& key, TShiftState shift) {
             if (TabPreviewPending()) {
                 Tabs->SelectedColor = clBtnFace;
                 bool allow = true;
+                tabChosenByUser = true;
                 TabsChange(Tabs, Tabs->TabIndex, allow);
+                tabChosenByUser = false;
             } else {
                 OpenChartOfRow();
             }

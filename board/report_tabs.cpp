@@ -120,6 +120,13 @@ void TReport::TabsDrawItem(HDC dc, bool hot, bool selected, const AnsiString& ca
 
 bool TReport::TabsLButtonDown(int index, int offset) {
     Activate();
+    const bool chosenBefore = tabChosenByUser;
+    tabChosenByUser = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{tabChosenByUser, chosenBefore};
     if (index == Tabs->TabIndex) {
         const BlockRecord* b = BlockFindById(int16_t(attr.blockShown));
         if (b && b->members) {

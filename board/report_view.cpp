@@ -311,6 +311,74 @@ void TReport::ScrollBar2Change(TObject*) {
     if (top != DrawGrid1->TopRow) DrawGrid1->TopRow = top;
 }
 
+void TReport::ScrollBar2Scroll(TObject*, TScrollCode code, int& position) {
+    if (code > scTrack) return;
+    const int rowHeight = std::max<int>(DrawGrid1->DefaultRowHeight, 1);
+    const int visible = VisibleRows();
+    const int lastTop = std::max(1, rowCount - visible + 1);
+    int top = DrawGrid1->TopRow;
+    switch (code) {
+        case scLineUp:
+            top = std::max(1, top - 1);
+            break;
+        case scLineDown:
+            if (top + visible - 1 < rowCount) ++top;
+            break;
+        case scPageUp:
+            top = std::max(1, top - visible);
+            break;
+        case scPageDown:
+            top = std::max(top, std::min(top + visible, lastTop));
+            break;
+        default:
+            top = std::clamp(1 + (position + rowHeight / 2) / rowHeight, 1, std::max(rowCount, 1));
+            break;
+    }
+    if (top != DrawGrid1->TopRow) DrawGrid1->TopRow = top;
+    // The bar's own change event then finds the same top row.
+    position = (top - 1) * rowHeight;
+    if (code == scTrack) return;
+    if (DrawGrid1->HandleAllocated()) ::SetFocus(DrawGrid1->GetHandle());
+    Activate();
+}
+
+void TReport::ScrollBar1Scroll(TObject*, TScrollCode code, int& position) {
+    if (code > scTrack) return;
+    const int fixed = DrawGrid1->FixedCols, count = DrawGrid1->ColCount;
+    int fixedWidth = 0;
+    for (int c = 0; c < fixed && c < count; ++c) fixedWidth += DrawGrid1->ColWidths[c];
+    const int room = DrawGrid1->ClientWidth - fixedWidth;
+    int left = DrawGrid1->LeftCol;
+    int shown = 0;
+    for (int c = left; c < count; ++c) shown += DrawGrid1->ColWidths[c];
+    switch (code) {
+        case scLineUp:
+        case scPageUp:
+            if (left > fixed) --left;
+            break;
+        case scLineDown:
+        case scPageDown:
+            if (shown > room && left < count - 1) ++left;
+            break;
+        default: {
+            int x = 0, c = fixed;
+            for (; c < count - 1; ++c) {
+                if (x + DrawGrid1->ColWidths[c] / 2 >= position) break;
+                x += DrawGrid1->ColWidths[c];
+            }
+            left = c;
+            break;
+        }
+    }
+    if (left != DrawGrid1->LeftCol) DrawGrid1->LeftCol = left;
+    int before = 0;
+    for (int c = fixed; c < DrawGrid1->LeftCol; ++c) before += DrawGrid1->ColWidths[c];
+    position = before;
+    if (code == scTrack) return;
+    if (DrawGrid1->HandleAllocated()) ::SetFocus(DrawGrid1->GetHandle());
+    Activate();
+}
+
 void TReport::ScrollBar1Change(TObject*) {
     int left = DrawGrid1->FixedCols, x = 0;
     while (left < DrawGrid1->ColCount - 1 && x + DrawGrid1->ColWidths[left] <= ScrollBar1->Position)

@@ -227,6 +227,12 @@ class BoardSubBlocks : public ReportTest {
         group->blockIds[group->blockCount++] = int16_t(id);
         return id;
     }
+    // A click near the tab's right edge, where a sub-block tab offers its siblings.
+    void ClickTabEdge(int i) {
+        RECT tab{};
+        ASSERT_TRUE(board->Tabs->GetItemRect(i, &tab));
+        Click(board->Tabs->GetHandle(), tab.right - 10, (tab.top + tab.bottom) / 2);
+    }
     BlockGroupRecord* group = nullptr;
 };
 
@@ -239,34 +245,52 @@ TEST_F(BoardSubBlocks, AGroupTabOffersItsSubBlocksAndACancelKeepsTheShownOne) {
 
     PopupMenus menus;
     menus.Choose(UINT(far));
-    bool allow = true;
-    board->TabsChange(board->Tabs, 1, allow);
-    EXPECT_TRUE(allow);
-    ASSERT_EQ(menus.Shown().size(), 1u);
     RECT tab{};
-    board->Tabs->GetItemRect(1, &tab);
+    ASSERT_TRUE(board->Tabs->GetItemRect(1, &tab));
+    ClickTabEdge(1);
+    ASSERT_TRUE(PumpUntil([&] { return board->attr.blockShown == far; }));
+    ASSERT_EQ(menus.Shown().size(), 1u);
     POINT corner{tab.left, tab.top};
     ClientToScreen(board->Tabs->GetHandle(), &corner);
     EXPECT_EQ(menus.Shown()[0].x, corner.x);
     EXPECT_EQ(menus.Shown()[0].y, corner.y);
     EXPECT_EQ(board->tabBlockIds[1], far);
     EXPECT_EQ(board->attr.blockIds[1], far);
-    EXPECT_EQ(board->attr.blockShown, far);
     EXPECT_EQ(std::string(AnsiString(board->Tabs->Tabs->Strings[1]).c_str()), "^远月");
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
 
+    // A click on the shown group tab offers the list again; a cancel keeps what is shown.
     menus.Choose(0);
-    allow = true;
-    board->TabsChange(board->Tabs, 1, allow);
-    EXPECT_FALSE(allow);
+    ClickTabEdge(1);
+    ASSERT_TRUE(PumpUntil([&] { return menus.Shown().size() == 2u; }));
+    PumpFor(50);
     EXPECT_EQ(board->attr.blockShown, far);
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
 
     // Called without a sender (not by the user), the tab's own block is shown without asking.
-    allow = true;
+    bool allow = true;
     board->TabsChange(nullptr, 0, allow);
     EXPECT_EQ(menus.Shown().size(), 2u);
     EXPECT_EQ(board->attr.blockShown, index);
+}
+
+// The shown tab is refreshed without the user: a market reload (the frame's block-changed command), the column
+// editor's OK and showing hidden contracts again rebuild the board in place and never drop the group's list, which
+// would hold the keys and clicks in its modal loop.
+TEST_F(BoardSubBlocks, ARefreshOfAShownGroupTabOpensNoMenu) {
+    const int index = ListBlock("股指", 1, {0, 1});
+    const int near = SubBlock("近月", {0, 1});
+    SubBlock("远月", {2, 3});
+    Make({index, near}, near, Contract(0, 0));
+    ASSERT_EQ(board->Tabs->TabIndex, 1);
+    PopupMenus menus;
+    menus.Choose(0);
+    board->ViewCommand(10, kNone, near, 0);
+    board->W1Click(nullptr);
+    PumpFor(50);
+    EXPECT_TRUE(menus.Shown().empty());
+    EXPECT_EQ(board->attr.blockShown, near);
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2405", "cu2406"}));
 }
 
 // Clicks on a sub-block tab as the user makes them: near its right edge the siblings are offered (a cancel keeps
@@ -320,10 +344,9 @@ TEST_F(BoardSubBlocks, EverySeventeenthSiblingStartsANewMenuColumn) {
         command = 0;
         return true;
     });
-    bool allow = true;
-    board->TabsChange(board->Tabs, 1, allow);
+    ClickTabEdge(1);
+    ASSERT_TRUE(PumpUntil([&] { return !items.empty(); }));
     InstallDefaultPopupMenuChooser();
-    EXPECT_FALSE(allow);
     ASSERT_EQ(items.size(), 34u);
     for (size_t i : {16u, 32u}) {
         EXPECT_EQ(items[i].top, items[0].top) << i;

@@ -145,6 +145,24 @@ TEST_F(BoardInput, PageDownOnTheLastPageShowsTheFirstKeepingTheOffset) {
     EXPECT_EQ(board->DrawGrid1->TopRow, 40 - v + 1) << "page up on the first page shows the last";
 }
 
+// The board's own vertical bar: an arrow click moves the rows by one, a click in the track by a page.
+TEST_F(BoardInput, TheScrollBarStepsByRowsAndPages) {
+    const int block = Rows(200);
+    Make({block}, block, Contract(0, 0));
+    const int v = board->VisibleRows();
+    ASSERT_TRUE(board->Panel2->Visible);
+    ASSERT_EQ(board->DrawGrid1->TopRow, 1);
+    const HWND bar = board->ScrollBar2->GetHandle();
+    const int w = board->ScrollBar2->Width, h = board->ScrollBar2->Height;
+    Click(bar, w / 2, h - 4);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->TopRow == 2; })) << board->DrawGrid1->TopRow;
+    Click(bar, w / 2, h - 30);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->TopRow == 2 + v; })) << board->DrawGrid1->TopRow;
+    Click(bar, w / 2, 4);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->TopRow == 1 + v; })) << board->DrawGrid1->TopRow;
+    EXPECT_EQ(board->ScrollBar2->Position, v * board->DrawGrid1->DefaultRowHeight);
+}
+
 TEST_F(BoardInput, HoldingDownRenewsTheSubscriptionOnceOnRelease) {
     const int block = Rows(40);
     Make({block}, block, Contract(0, 0));
