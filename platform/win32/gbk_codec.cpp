@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "win32/layer.h"
-#include "win32/stringapiset.h"
 
 namespace {
 
@@ -114,14 +113,4 @@ std::string VxGbkToUtf8(const std::string& gbk) {
 
 std::string VxUtf8ToGbk(const std::string& utf8) {
     return Convert("GBK", "UTF-8", utf8.data(), utf8.size(), 1, "?", 1);
-}
-
-int MultiByteToWideChar(UINT, DWORD, LPCSTR text, int length, LPWSTR wide, int capacity) {
-    if (!text || length < -1 || capacity < 0 || (capacity > 0 && !wide)) return 0;
-    const size_t bytes = length == -1 ? strlen(text) + 1 : size_t(length);
-    const std::u16string units = VxGbkToUtf16(std::string(text, bytes));
-    if (capacity == 0) return int(units.size());
-    if (units.size() > size_t(capacity)) return 0;
-    memcpy(wide, units.data(), units.size() * sizeof(char16_t));
-    return int(units.size());
 }
