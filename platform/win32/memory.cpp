@@ -129,3 +129,7 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
         info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
     info->dwAllocationGranularity = 65536;
 }
+
+BOOL SetProcessWorkingSetSize(HANDLE, SIZE_T, SIZE_T) {
+    return TRUE;
+}

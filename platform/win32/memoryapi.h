@@ -33,6 +33,8 @@ WINAPI_EXPORT LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, DWORD
 // MEM_DECOMMIT of a range of a region, or MEM_RELEASE of a whole region (size 0, the address VirtualAlloc gave).
 WINAPI_EXPORT BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
 WINAPI_EXPORT void GetSystemInfo(LPSYSTEM_INFO info);
+// Accepted and ignored: the system trims its working set when a view closes; Linux pages on its own.
+WINAPI_EXPORT BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T minimumSize, SIZE_T maximumSize);
 
 // ---- global memory blocks (clipboard and drag-and-drop payloads) ----
 #define GMEM_FIXED 0x0000

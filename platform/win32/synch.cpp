@@ -93,6 +93,7 @@ class Thread : public VxWaitable {
     std::condition_variable cv;  // start-up handshake and the suspension gate, under VxSyncMutex()
     DWORD threadId = 0;
     int suspendCount = 0;
+    int priority = THREAD_PRIORITY_NORMAL;
     bool finished_ = false;
     DWORD exitCode = STILL_ACTIVE;
 };
@@ -232,6 +233,9 @@ struct ThreadFinish {
     }
 };
 thread_local ThreadFinish* tFinish = nullptr;
+// The thread object of a thread this layer started; other threads (the GUI thread) keep their priority here.
+thread_local Thread* tSelf = nullptr;
+thread_local int tOwnPriority = THREAD_PRIORITY_NORMAL;
 
 void* RunThread(void* raw) {
     std::unique_ptr<ThreadStart> args(static_cast<ThreadStart*>(raw));
@@ -243,6 +247,7 @@ void* RunThread(void* raw) {
     }
     ThreadFinish finish{args->thread};
     tFinish = &finish;
+    tSelf = args->thread.get();
     finish.exitCode = args->start(args->parameter);
     tFinish = nullptr;
     return nullptr;
@@ -338,6 +343,51 @@ DWORD ResumeThread(HANDLE handle) {
 
 HANDLE GetCurrentThread() {
     return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+}
+
+uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* argument, unsigned flags,
+                         unsigned* threadId) {
+    DWORD id = 0;
+    HANDLE h = CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(security), stackSize, start, argument, flags, &id);
+    if (h && threadId) *threadId = id;
+    return reinterpret_cast<uintptr_t>(h);
+}
+
+namespace {
+
+bool IsThreadPriority(int priority) {
+    return priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL ||
+           (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST);
+}
+
+// The priority slot of a thread handle (the current-thread pseudo-handle included), or null.
+int* PrioritySlot(HANDLE handle, std::shared_ptr<Thread>& hold) {
+    if (reinterpret_cast<intptr_t>(handle) == -2) return tSelf ? &tSelf->priority : &tOwnPriority;
+    hold = ObjectOf<Thread>(handle);
+    return hold ? &hold->priority : nullptr;
+}
+
+}  // namespace
+
+BOOL SetThreadPriority(HANDLE handle, int priority) {
+    if (!IsThreadPriority(priority)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<Thread> hold;
+    int* slot = PrioritySlot(handle, hold);
+    if (!slot) return FALSE;
+    std::lock_guard lock(VxSyncMutex());
+    *slot = priority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE handle) {
+    std::shared_ptr<Thread> hold;
+    int* slot = PrioritySlot(handle, hold);
+    if (!slot) return THREAD_PRIORITY_ERROR_RETURN;
+    std::lock_guard lock(VxSyncMutex());
+    return *slot;
 }
 
 // ---- waits ----

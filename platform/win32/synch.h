@@ -18,6 +18,15 @@
 #define ERROR_NOT_OWNER 288L
 #define ERROR_TOO_MANY_POSTS 298L
 
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 // A re-entrant lock for the threads of one process. The storage is the lock itself, so a class may embed it.
@@ -33,6 +42,12 @@ WINAPI_EXPORT BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 WINAPI_EXPORT BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 WINAPI_EXPORT DWORD ResumeThread(HANDLE thread);
 WINAPI_EXPORT HANDLE GetCurrentThread();
+// The C runtime's thread start: a thread handle (0 on failure) for the same threads CreateThread makes.
+WINAPI_EXPORT uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* argument,
+                                       unsigned flags, unsigned* threadId);
+// A thread's priority is kept as a value that GetThreadPriority reads back; scheduling is left to the system.
+WINAPI_EXPORT BOOL SetThreadPriority(HANDLE thread, int priority);
+WINAPI_EXPORT int GetThreadPriority(HANDLE thread);
 
 WINAPI_EXPORT DWORD WaitForSingleObject(HANDLE object, DWORD timeoutMs);
 WINAPI_EXPORT DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD timeoutMs);

@@ -131,6 +131,43 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
     EXPECT_EQ(ResumeThread(worker.handle), 0u);
 }
 
+TEST(Threads, RuntimeStartWaitsSuspendedAndKeepsThePriorityGiven) {
+    struct Start {
+        std::atomic<bool> ran{false};
+        int priorityInside = 0;
+    } start;
+    unsigned id = 0;
+    const uintptr_t started = _beginthreadex(
+        nullptr, 0,
+        [](void* p) -> unsigned {
+            auto* s = static_cast<Start*>(p);
+            s->priorityInside = GetThreadPriority(GetCurrentThread());
+            s->ran = true;
+            return 7;
+        },
+        &start, CREATE_SUSPENDED, &id);
+    ASSERT_NE(started, 0u);
+    HANDLE thread = reinterpret_cast<HANDLE>(started);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+    ASSERT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_IDLE));
+    EXPECT_FALSE(start.ran) << "suspended until resumed";
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    ASSERT_EQ(WaitForSingleObject(thread, kLimit), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(start.ran);
+    EXPECT_EQ(start.priorityInside, THREAD_PRIORITY_IDLE) << "the thread sees the value set before it ran";
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+
+    SetLastError(0);
+    EXPECT_FALSE(SetThreadPriority(thread, 5)) << "not a priority of a normal process";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_IDLE);
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_ERROR_RETURN);
+}
+
 TEST(Threads, TerminateIsRefusedAndOwnThreadNeverSignals) {
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     Worker worker([&] { return WaitForSingleObject(go, kLimit); });
