@@ -66,6 +66,8 @@
 #define ERROR_FILE_INVALID 1006L
 #define ERROR_MAPPED_ALIGNMENT 1132L
 #define ERROR_INVALID_ADDRESS 487L
+#define ERROR_BROKEN_PIPE 109L
+#define ERROR_NO_DATA 232L
 
 struct OVERLAPPED {
     ULONG_PTR Internal;
@@ -158,6 +160,14 @@ WINAPI_EXPORT HANDLE CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFi
 WINAPI_EXPORT LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
                                    DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
 WINAPI_EXPORT BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
+
+// Anonymous pipes: a one-way byte stream between a read end and a write end. Handles made inheritable (the
+// security record's bInheritHandle) can be given to a started program as its standard handles.
+WINAPI_EXPORT BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES lpPipeAttributes,
+                              DWORD nSize);
+// What is waiting in a pipe without taking it: up to nBufferSize bytes copied, and the whole count waiting.
+WINAPI_EXPORT BOOL PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize, LPDWORD lpBytesRead,
+                                 LPDWORD lpTotalBytesAvail, LPDWORD lpBytesLeftThisMessage);
 
 // Folders, the program and its command line. Paths handed back are native paths with '/'.
 WINAPI_EXPORT DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);

@@ -98,8 +98,8 @@ using namespace vxfiles;
 // ---- file handles ----
 
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
-                   LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
-                   DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
+                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                   HANDLE /*hTemplateFile*/) {
     if (!lpFileName || !*lpFileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -155,6 +155,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
     file->fd = fd;
     file->path = vxpath::Absolute(path);
     file->deleteOnClose = dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
+    file->inheritable = lpSecurityAttributes && lpSecurityAttributes->bInheritHandle;
     HANDLE h = VxHandleInsert(file);
     bool reportsExisting = dwCreationDisposition == OPEN_ALWAYS || dwCreationDisposition == CREATE_ALWAYS;
     SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -167,6 +168,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     auto file = VxHandleGet<FileObject>(hFile);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
+    if (file->pipe) return ReadPipe(*file, static_cast<char*>(lpBuffer), nNumberOfBytesToRead, lpNumberOfBytesRead);
     auto* out = static_cast<char*>(lpBuffer);
     off_t at = lpOverlapped
                    ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset)
@@ -194,6 +196,8 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
     if (VxFaultHit(VxFault::FileWrite)) return Fail(ERROR_WRITE_FAULT);
+    if (file->pipe)
+        return WritePipe(*file, static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite, lpNumberOfBytesWritten);
     const auto* in = static_cast<const char*>(lpBuffer);
     off_t at = lpOverlapped
                    ? static_cast<off_t>((static_cast<uint64_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset)

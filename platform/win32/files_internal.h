@@ -24,6 +24,8 @@ struct FileObject : VxHandleObject {
     int fd = -1;
     std::string path;
     bool deleteOnClose = false;
+    bool pipe = false;         // one end of an anonymous pipe (CreatePipe)
+    bool inheritable = false;  // a started program may be given it as a standard handle
     // The descriptor stays open until the last user lets go, so a read racing CloseHandle never meets a
     // descriptor number the system has handed to someone else.
     ~FileObject() override {
@@ -36,6 +38,11 @@ inline BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
+
+// Reads and writes of a pipe end: a read returns what has arrived (waiting for the first byte), and a pipe whose
+// other end is closed fails with ERROR_BROKEN_PIPE (reading, once drained) or ERROR_NO_DATA (writing).
+BOOL ReadPipe(const FileObject& pipe, char* buffer, DWORD size, LPDWORD read);
+BOOL WritePipe(const FileObject& pipe, const char* data, DWORD size, LPDWORD written);
 
 // 100-nanosecond units between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochTicks = 116444736000000000LL;

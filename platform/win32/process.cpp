@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "win32/fileapi.h"
+#include "win32/files_internal.h"
 #include "win32/layer.h"
 #include "win32/waitable.h"
 
@@ -235,9 +236,17 @@ DWORD ErrorOf(int err) {
     }
 }
 
+// The descriptors a program gets as its standard input, output and error (-1: /dev/null); the handles' objects
+// are held so the descriptors stay open until the program has them.
+struct StandardStreams {
+    int fds[3] = {-1, -1, -1};
+    std::shared_ptr<vxfiles::FileObject> held[3];
+};
+
 // Starts a program from an argument vector; 0 or the Win32 error.
 DWORD Spawn(const std::string& path, const std::vector<std::string>& args, const std::string& folder,
-            const std::vector<std::string>* environment, bool inheritHandles, std::shared_ptr<Process>& started) {
+            const std::vector<std::string>* environment, bool inheritHandles, std::shared_ptr<Process>& started,
+            const StandardStreams* streams = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -249,6 +258,13 @@ DWORD Spawn(const std::string& path, const std::vector<std::string>& args, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (streams)
+        for (int i = 0; i < 3; ++i) {
+            if (streams->fds[i] >= 0)
+                posix_spawn_file_actions_adddup2(&actions, streams->fds[i], i);
+            else
+                posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+        }
     // Without inheritance the program gets only the standard streams, as a Windows child gets no handles.
     if (!inheritHandles) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
@@ -394,7 +410,7 @@ LibraryName ParseLibraryName(const std::string& given, std::vector<std::string>&
 // ---- processes ----
 
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL inheritHandles, DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA,
+                    BOOL inheritHandles, DWORD, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION info) {
     std::vector<std::string> args = SplitCommandLine(commandLine, true);
     std::string programName = applicationName ? applicationName : (args.empty() ? std::string() : args[0]);
@@ -422,8 +438,20 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         for (const char* p = static_cast<const char*>(environment); *p; p += std::char_traits<char>::length(p) + 1)
             env.emplace_back(p);
     }
+    std::optional<StandardStreams> streams;
+    if (startupInfo && (startupInfo->dwFlags & STARTF_USESTDHANDLES)) {
+        streams.emplace();
+        const HANDLE given[3] = {startupInfo->hStdInput, startupInfo->hStdOutput, startupInfo->hStdError};
+        for (int i = 0; i < 3; ++i) {
+            auto file = VxHandleGet<vxfiles::FileObject>(given[i]);
+            if (!file || !file->inheritable || !inheritHandles) continue;
+            streams->fds[i] = file->fd;
+            streams->held[i] = std::move(file);
+        }
+    }
     std::shared_ptr<Process> process;
-    DWORD error = Spawn(*program, args, folder, environment ? &env : nullptr, inheritHandles != FALSE, process);
+    DWORD error = Spawn(*program, args, folder, environment ? &env : nullptr, inheritHandles != FALSE, process,
+                        streams ? &*streams : nullptr);
     if (error) {
         SetLastError(error);
         return FALSE;

@@ -39,6 +39,9 @@ struct PROCESS_INFORMATION {
 typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
 #define STARTF_USESHOWWINDOW 0x00000001
+// The program's standard input, output and error are hStdInput, hStdOutput and hStdError, each given only when
+// it is inheritable and the start inherits handles; a stream not given reads and writes nothing (/dev/null).
+#define STARTF_USESTDHANDLES 0x00000100
 #define CREATE_NEW_CONSOLE 0x00000010
 #define CREATE_NO_WINDOW 0x08000000
 #define NORMAL_PRIORITY_CLASS 0x00000020
