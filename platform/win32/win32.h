@@ -17,6 +17,7 @@
 #include "win32/commctrl.h"
 #include "win32/sysinfo.h"
 #include "win32/stringapiset.h"
+#include "win32/mmsystem.h"
 
 // Rich edit, common dialogs, printing, OLE drag and drop and the shell's folders.
 #include "win32/richedit.h"
