@@ -1,5 +1,5 @@
 // Sealed texts with libsodium's secretbox, user-private files, and the peer-user check of loopback sockets
-// through the kernel's TCP table (SO_PEERCRED answers only for Unix sockets).
+// through the kernel's TCP and UDP tables (SO_PEERCRED answers only for Unix sockets).
 #include "win32/user_secrets.h"
 
 #include <arpa/inet.h>
@@ -148,4 +148,23 @@ bool VxLoopbackPeerIsSameUser(UINT_PTR s) {
     }
     fclose(table);
     return same;
+}
+
+bool VxLoopbackPeerIsSameUser(uint32_t senderAddress, uint16_t senderPort) {
+    if (senderAddress != htonl(0x7F000001u) || senderPort == 0) return false;
+    FILE* table = fopen("/proc/net/udp", "re");
+    if (!table) return false;
+    // The sender's socket is bound to its port on loopback or on every address; each socket sharing that port must
+    // be this user's, since the datagram may have come from any of them.
+    char line[512];
+    bool found = false, same = true;
+    while (fgets(line, sizeof line, table)) {
+        unsigned la = 0, lp = 0, uid = 0;
+        if (sscanf(line, " %*u: %8X:%4X %*8X:%*4X %*X %*X:%*X %*X:%*X %*X %u", &la, &lp, &uid) != 3) continue;
+        if (lp != ntohs(senderPort) || (la != senderAddress && la != 0)) continue;
+        found = true;
+        same = same && uid == geteuid();
+    }
+    fclose(table);
+    return found && same;
 }

@@ -2,6 +2,7 @@
 // check that a loopback peer runs as the same user.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "win32/wintypes.h"
@@ -20,3 +21,6 @@ VX_API bool VxRenewDamagedKey(const char* keyFile);
 VX_API bool VxMakeUserPrivateFile(const char* path);
 // True when the connected TCP socket's peer is on 127.0.0.1 and its socket belongs to this process's user.
 VX_API bool VxLoopbackPeerIsSameUser(UINT_PTR socket);
+// True when a datagram's sender (address and port in network order, as recvfrom gives them) is on 127.0.0.1 and
+// its sending port belongs to a UDP socket of this process's user; false when that cannot be told.
+VX_API bool VxLoopbackPeerIsSameUser(uint32_t senderAddress, uint16_t senderPort);

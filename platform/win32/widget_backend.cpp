@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@
 #include "win32/systime.h"
 #include "win32/vxgui.h"
 #include "win32/window_internal.h"
+
+bool VxReadX11NumLock(bool& on);  // x11_keyboard.cpp
 
 namespace {
 
@@ -54,6 +57,7 @@ struct WindowGui {
     bool paintQueued = false;
     bool trackLeave = false;
     bool drag = false;
+    bool shownActive = false;  // the window was last told it is active
     FrameDrag frame;
 };
 
@@ -68,8 +72,13 @@ HWND gMouseWindow = nullptr;  // the window the pointer was last seen over
 HWND gActive = nullptr;
 POINT gCursor{0, 0};
 bool gCursorKnown = false;
-UINT gButtons = 0;                 // MK_ flags of buttons held
-std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
+UINT gButtons = 0;  // MK_ flags of buttons held
+// Bit 7 down, bit 0 toggled. Without a window system to ask, NumLock starts on, as a trader's keypad is for figures.
+std::array<uint8_t, 256> gKeys = [] {
+    std::array<uint8_t, 256> keys{};
+    keys[VK_NUMLOCK] = 1;
+    return keys;
+}();
 
 // A hover request (TME_HOVER) of the window under the pointer: the rest it asks for, when the pointer last came to
 // rest and where (screen). One at a time, as only the window under the pointer can be hovered.
@@ -146,6 +155,7 @@ POINT ScreenOf(HWND hwnd, QPoint windowPos);
 void TextInput(HWND hwnd, const QString& text, bool alt);
 
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
+void NoteActivation(HWND hwnd, bool active, WORD how, HWND other);
 
 class VxWidget : public QWidget {
   public:
@@ -181,15 +191,7 @@ class VxWidget : public QWidget {
                         r = true;
                         break;
                     }
-                    HWND other = gActive;
-                    if (active)
-                        gActive = hwnd_;
-                    else if (gActive == hwnd_)
-                        gActive = nullptr;
-                    SendMessageA(hwnd_, WM_NCACTIVATE, active, 0);
-                    if (IsWindow(hwnd_))
-                        SendMessageA(hwnd_, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE,
-                                     reinterpret_cast<LPARAM>(active ? other : nullptr));
+                    NoteActivation(hwnd_, active, WA_ACTIVE, gActive);
                     r = true;
                     break;
                 }
@@ -580,6 +582,23 @@ bool IsMoveOrSizeHit(int hit) {
     return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
 }
 
+// ---- activation ----
+
+// The window becomes the active one, or stops being it, and is told so once: a window the layer activated for
+// a synthesized click is not told again when the window system's own notice of it follows.
+void NoteActivation(HWND hwnd, bool active, WORD how, HWND other) {
+    if (active)
+        gActive = hwnd;
+    else if (gActive == hwnd)
+        gActive = nullptr;
+    auto* g = Gui(hwnd);
+    if (g && g->shownActive == active) return;
+    if (g) g->shownActive = active;
+    SendMessageA(hwnd, WM_NCACTIVATE, active, 0);
+    if (IsWindow(hwnd))
+        SendMessageA(hwnd, WM_ACTIVATE, active ? how : WA_INACTIVE, reinterpret_cast<LPARAM>(active ? other : nullptr));
+}
+
 // ---- mouse ----
 
 POINT ScreenOf(HWND hwnd, QPoint windowPos) {
@@ -882,6 +901,58 @@ int ScanCodeOf(int vk) {
     }
 }
 
+// Keypad keys by their place: 0..9 the digit keys, 10 the point. Qt names them by what they typed (a digit with
+// NumLock on, Home, End … with it off), so both spellings lead to the same place.
+constexpr int kKeypadPoint = 10;
+constexpr int kKeypadScanCodes[11] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x53};
+
+int KeypadPosition(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key - Qt::Key_0;
+    switch (key) {
+        case Qt::Key_Insert:
+            return 0;
+        case Qt::Key_End:
+            return 1;
+        case Qt::Key_Down:
+            return 2;
+        case Qt::Key_PageDown:
+            return 3;
+        case Qt::Key_Left:
+            return 4;
+        case Qt::Key_Clear:
+            return 5;
+        case Qt::Key_Right:
+            return 6;
+        case Qt::Key_Home:
+            return 7;
+        case Qt::Key_Up:
+            return 8;
+        case Qt::Key_PageUp:
+            return 9;
+        case Qt::Key_Delete:
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            return kKeypadPoint;
+        default:
+            return -1;
+    }
+}
+
+int KeypadVirtualKey(int position, bool numLock) {
+    static constexpr int kNavigation[11] = {VK_INSERT, VK_END,  VK_DOWN, VK_NEXT,  VK_LEFT,  VK_CLEAR,
+                                            VK_RIGHT,  VK_HOME, VK_UP,   VK_PRIOR, VK_DELETE};
+    if (!numLock) return kNavigation[position];
+    return position == kKeypadPoint ? VK_DECIMAL : VK_NUMPAD0 + position;
+}
+
+// Where a window system keeps the keyboard's lock state, NumLock's toggled bit follows it; offscreen it is the
+// layer's own, flipped by each NumLock press. X is asked from the GUI thread only.
+void RefreshNumLock() {
+    bool on = false;
+    if (!VxIsGuiThread() || !VxReadX11NumLock(on)) return;
+    gKeys[VK_NUMLOCK] = static_cast<uint8_t>((gKeys[VK_NUMLOCK] & 0x80) | (on ? 1 : 0));
+}
+
 bool IsExtendedKey(int vk) {
     return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
            vk == VK_NUMLOCK;
@@ -903,6 +974,15 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
     NoteModifierKeys(e->modifiers());
     int vk = VirtualKeyOf(e->key(), e->modifiers());
     bool alt = e->modifiers() & Qt::AltModifier;
+    QString text = e->text();
+    // A keypad key means a digit with NumLock on and a navigation key with it off, as the keyboard's state says.
+    const int keypad = (e->modifiers() & Qt::KeypadModifier) ? KeypadPosition(e->key()) : -1;
+    if (keypad >= 0) {
+        RefreshNumLock();
+        const bool numLock = gKeys[VK_NUMLOCK] & 1;
+        vk = KeypadVirtualKey(keypad, numLock);
+        text = numLock ? QString(QChar(keypad == kKeypadPoint ? u'.' : char16_t(u'0' + keypad))) : QString();
+    }
     if (vk) {
         bool wasDown = gKeys[vk] & 0x80;
         if (down) {
@@ -913,10 +993,10 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
             gKeys[vk] = static_cast<uint8_t>((gKeys[vk] & 1) | (down ? 0x80 : 0));
         if (VxDragKeyInput(vk, down)) return;
-        int scan = ScanCodeOf(vk);
+        int scan = keypad >= 0 ? kKeypadScanCodes[keypad] : ScanCodeOf(vk);
         if (!scan && e->nativeScanCode() > 8) scan = static_cast<int>(e->nativeScanCode() - 8) & 0xFF;
         LPARAM lp = 1 | (scan << 16);
-        if (IsExtendedKey(vk)) lp |= 1 << 24;
+        if (IsExtendedKey(vk) && keypad < 0) lp |= 1 << 24;  // the keypad's navigation keys are not extended
         bool sys = (alt && vk != VK_CONTROL) || vk == VK_F10 || vk == VK_MENU;
         if (alt) lp |= 1 << 29;
         if (down && (e->isAutoRepeat() || wasDown)) lp |= 1 << 30;
@@ -924,8 +1004,7 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         PostMessageA(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lp)));
     }
-    if (down && !e->text().isEmpty()) {
-        QString text = e->text();
+    if (down && !text.isEmpty()) {
         if (text.size() == 1 && text[0].unicode() == 0x7F) return;  // Delete types nothing
         TextInput(target, text, alt);
     }
@@ -1200,6 +1279,7 @@ HWND GetCapture() {
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
+    if (vk == VK_NUMLOCK) RefreshNumLock();
     uint8_t s = gKeys[vk];
     return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
 }
@@ -1387,6 +1467,9 @@ bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGb
     if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
         qtKey = Qt::Key_0 + (virtualKey - VK_NUMPAD0);
         mods |= Qt::KeypadModifier;
+    } else if (virtualKey == VK_DECIMAL) {
+        qtKey = Qt::Key_Period;
+        mods |= Qt::KeypadModifier;
     } else {
         static const int candidates[] = {
             Qt::Key_Backspace,  Qt::Key_Tab,       Qt::Key_Return,      Qt::Key_Shift,        Qt::Key_Control,
@@ -1504,4 +1587,102 @@ bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& hei
         }
     }
     return true;
+}
+
+// ---- Win32: synthesized pointer input ----
+
+namespace {
+
+// The window a synthesized press went to takes the moves and the release until every button is up, as Qt's
+// implicit grab gives a real press's widget the rest of the gesture.
+HWND gSynthesizedPress = nullptr;
+UINT gSynthesizedButtons = 0;
+
+// A press activates the top-level window under it, as a click does on Windows, whether or not a window manager
+// would; the window system's own notice of it then changes nothing.
+void ActivateForClick(HWND hwnd) {
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    auto w = VxFindWindowData(root);
+    HWND old = GetForegroundWindow();
+    if (!w || (w->exStyle & WS_EX_NOACTIVATE) || root == old) return;
+    if (old) NoteActivation(old, false, WA_INACTIVE, nullptr);
+    if (!IsWindow(root)) return;
+    NoteActivation(root, true, WA_CLICKACTIVE, old);
+    if (auto* g = Gui(root); g && g->widget) {
+        if (!Offscreen()) g->widget->raise();
+        g->widget->activateWindow();
+    }
+}
+
+// One synthesized pointer event at the cursor, handed to the window under it as its widget's event would be.
+void SynthesizedMouse(QEvent::Type type, Qt::MouseButton button) {
+    HWND target = gSynthesizedPress && IsWindow(gSynthesizedPress) ? gSynthesizedPress : WindowFromPoint(gCursor);
+    if (!target) target = GetCapture();
+    if (!target) return;  // over no window of ours
+    const UINT flag = button == Qt::RightButton ? MK_RBUTTON : button == Qt::LeftButton ? MK_LBUTTON : 0;
+    if (type == QEvent::MouseButtonPress) {
+        if (!gSynthesizedButtons) gSynthesizedPress = target;
+        gSynthesizedButtons |= flag;
+        if (AcceptsInput(target)) ActivateForClick(target);
+    } else if (type == QEvent::MouseButtonRelease) {
+        gSynthesizedButtons &= ~flag;
+    }
+    if (!gSynthesizedButtons) gSynthesizedPress = nullptr;
+    if (!IsWindow(target)) return;
+    const POINT origin = VxWindowOriginOnScreen(target);
+    const UINT keys =
+        gSynthesizedButtons | ((gKeys[VK_SHIFT] & 0x80) ? MK_SHIFT : 0) | ((gKeys[VK_CONTROL] & 0x80) ? MK_CONTROL : 0);
+    MouseInput(target, type, button, QPoint(gCursor.x - origin.x, gCursor.y - origin.y), keys);
+}
+
+}  // namespace
+
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
+    if (!VxHasApplication()) return;
+    VxRunOnGuiThread([=] {
+        if (flags & MOUSEEVENTF_MOVE) {
+            POINT p{};
+            GetCursorPos(&p);
+            if (flags & MOUSEEVENTF_ABSOLUTE) {
+                const int64_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+                p.x = static_cast<LONG>(std::clamp<int64_t>((dx & 0xFFFF) * w / 65536, 0, std::max<int64_t>(w - 1, 0)));
+                p.y = static_cast<LONG>(std::clamp<int64_t>((dy & 0xFFFF) * h / 65536, 0, std::max<int64_t>(h - 1, 0)));
+            } else {
+                p.x += static_cast<LONG>(dx);
+                p.y += static_cast<LONG>(dy);
+            }
+            VxClampToCursorClip(p);
+            gCursor = p;
+            gCursorKnown = true;
+            SynthesizedMouse(QEvent::MouseMove, Qt::NoButton);
+        }
+        // Several buttons in one call are played in Windows' order: left, then right, each press before its release.
+        if (flags & MOUSEEVENTF_LEFTDOWN) SynthesizedMouse(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (flags & MOUSEEVENTF_LEFTUP) SynthesizedMouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+        if (flags & MOUSEEVENTF_RIGHTDOWN) SynthesizedMouse(QEvent::MouseButtonPress, Qt::RightButton);
+        if (flags & MOUSEEVENTF_RIGHTUP) SynthesizedMouse(QEvent::MouseButtonRelease, Qt::RightButton);
+    });
+}
+
+UINT SendInput(UINT count, LPINPUT inputs, int size) {
+    if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!VxHasApplication()) return 0;
+    UINT played = 0;
+    VxRunOnGuiThread([&] {
+        for (; played < count; ++played) {
+            const INPUT& in = inputs[played];
+            if (in.type == INPUT_MOUSE)
+                mouse_event(in.mi.dwFlags, static_cast<DWORD>(in.mi.dx), static_cast<DWORD>(in.mi.dy), in.mi.mouseData,
+                            in.mi.dwExtraInfo);
+            else if (in.type == INPUT_KEYBOARD)
+                keybd_event(static_cast<BYTE>(in.ki.wVk), static_cast<BYTE>(in.ki.wScan), in.ki.dwFlags,
+                            in.ki.dwExtraInfo);
+            else
+                break;
+        }
+    });
+    return played;
 }

@@ -983,6 +983,54 @@ WINAPI_EXPORT HWND GetCapture();
 #define KEYEVENTF_EXTENDEDKEY 0x0001
 #define KEYEVENTF_KEYUP 0x0002
 WINAPI_EXPORT void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
+
+// Synthesized pointer input at the cursor: it takes the path a real pointer's input takes, so the window under
+// the cursor is activated, focused and captured as by a real click. Moves are relative, or with
+// MOUSEEVENTF_ABSOLUTE in 0..65535 across the primary screen.
+#define MOUSEEVENTF_MOVE 0x0001
+#define MOUSEEVENTF_LEFTDOWN 0x0002
+#define MOUSEEVENTF_LEFTUP 0x0004
+#define MOUSEEVENTF_RIGHTDOWN 0x0008
+#define MOUSEEVENTF_RIGHTUP 0x0010
+#define MOUSEEVENTF_ABSOLUTE 0x8000
+WINAPI_EXPORT void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);
+
+#define INPUT_MOUSE 0
+#define INPUT_KEYBOARD 1
+struct MOUSEINPUT {
+    LONG dx;
+    LONG dy;
+    DWORD mouseData;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+struct KEYBDINPUT {
+    WORD wVk;
+    WORD wScan;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+struct HARDWAREINPUT {
+    DWORD uMsg;
+    WORD wParamL;
+    WORD wParamH;
+};
+struct INPUT {
+    DWORD type;
+    union {
+        MOUSEINPUT mi;
+        KEYBDINPUT ki;
+        HARDWAREINPUT hi;
+    };
+};
+typedef INPUT* LPINPUT;
+// Plays the events in order, as mouse_event and keybd_event would; returns how many were taken (0 when the
+// record size is not sizeof(INPUT)).
+WINAPI_EXPORT UINT SendInput(UINT count, LPINPUT inputs, int size);
+// VK_NUMLOCK's toggled bit is the keyboard's own NumLock state (read from the X server where there is one), and
+// keypad keys arrive as digits or as navigation keys by it.
 WINAPI_EXPORT SHORT GetKeyState(int virtualKey);
 WINAPI_EXPORT SHORT GetAsyncKeyState(int virtualKey);
 WINAPI_EXPORT BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
