@@ -10,6 +10,7 @@
 
 #include "core/login_result.h"
 #include "tests/shared/real_fixture.h"
+#include "tools/quotesim/info_rankings.h"
 
 namespace {
 
@@ -327,6 +328,77 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
         return false;
     }));
     // The simulator's handlers call into the feed: they stop before it goes.
+    sim_.Stop();
+    feed.Stop();
+}
+
+// A board sorted by change, change rate or last price orders its rows by the server's ranking and shows the pushed
+// quotes beside it: both must be the same figures, and a ranking asked again after prices moved must follow them.
+TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
+    FeedOptions options;
+    options.timed = false;
+    RealtimeFeed feed(sim_.Market(), options);
+    feed.Serve(sim_);
+    LoginToken = quotesim::IssuedLoginToken(sim_.Market());
+    tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
+                                                          std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
+    client_ = std::make_unique<TRealDataClnt>();
+    ASSERT_TRUE(client_->ConnectAndLogin("trader"));
+    constexpr int kPushed = 6, kAsked = 8;  // the last two are never pushed
+    auto* list = new EArray<STKMS>;
+    for (uint16_t i = 0; i < kPushed; ++i) list->Add(STKMS(1, i));
+    ASSERT_EQ(client_->Subscribe(list, kPushed), 0);
+    ASSERT_TRUE(PumpUntil([&] { return feed.Subscription(0).size() == size_t(kPushed); }));
+
+    std::string request(1, '\0');
+    const uint32_t listed = 0;
+    const uint16_t count = kAsked, spare = 0;
+    request.append(reinterpret_cast<const char*>(&listed), 4);
+    request.append(reinterpret_cast<const char*>(&count), 2);
+    request.append(reinterpret_cast<const char*>(&spare), 2);
+    for (uint16_t i = 0; i < kAsked; ++i) {
+        request.append(reinterpret_cast<const char*>(&kStocks), 2);
+        request.append(reinterpret_cast<const char*>(&i), 2);
+    }
+    auto field = [](const std::string& data, size_t record, size_t size, size_t at) {
+        int32_t v;
+        memcpy(&v, data.data() + record * size + at, 4);
+        return v;
+    };
+    std::vector<int32_t> before;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(feed.Push(sim_, 5 * kPushed), 1);
+        // Nothing more is pushed: the table settles on the feed's last records.
+        ASSERT_TRUE(PumpUntil([&] {
+            for (uint16_t i = 0; i < kPushed; ++i) {
+                quotesim::LiveFigures f;
+                if (!sim_.LiveFiguresOf(kStocks, i, f) || Quote(1, i).last != f.last || Quote(1, i).prevClose == 0)
+                    return false;
+            }
+            return true;
+        }));
+        request[0] = 14;  // change and change rate: last and previous close
+        const std::string change = quotesim::RankingReplyData(sim_.Market(), request, 0, &sim_);
+        request[0] = 4;  // last price
+        const std::string last = quotesim::RankingReplyData(sim_.Market(), request, 0, &sim_);
+        ASSERT_EQ(change.size(), size_t(12 * kAsked));
+        ASSERT_EQ(last.size(), size_t(8 * kAsked));
+        std::vector<int32_t> shown;
+        for (int i = 0; i < kPushed; ++i) {
+            const int32_t price = Quote(1, i).last, prevClose = Quote(1, i).prevClose;
+            EXPECT_EQ(field(change, i, 12, 4), price) << i;
+            EXPECT_EQ(field(change, i, 12, 8), prevClose) << i;
+            EXPECT_EQ(field(last, i, 8, 4), price) << i;
+            shown.push_back(price);
+        }
+        for (int i = kPushed; i < kAsked; ++i) {
+            EXPECT_EQ(field(last, i, 8, 4), 0) << "no deal yet for " << i;
+        }
+        if (round == 1) {
+            EXPECT_NE(shown, before) << "a ranking asked again follows the moved prices";
+        }
+        before = shown;
+    }
     sim_.Stop();
     feed.Stop();
 }

@@ -34,12 +34,13 @@ std::string Id(uint16_t marketId, uint16_t index) {
 }
 
 // The stock markets' reference for the strength column: their composite index's last and previous close.
-std::string Reference(const marketgen::SyntheticMarket& market, uint16_t marketId, const char* code) {
+std::string Reference(const marketgen::SyntheticMarket& market, uint16_t marketId, const char* code,
+                      const QuoteSim* live) {
     const marketgen::MarketDef* def = market.FindMarket(marketId);
     if (def)
         for (size_t i = 0; i < def->instruments.size(); ++i)
             if (def->instruments[i].code == code) {
-                const RankingDay day = RankingDayOf(market, *def, uint16_t(i));
+                const RankingDay day = RankingDayOf(market, *def, uint16_t(i), live);
                 std::string out = Id(marketId, uint16_t(i));
                 Put(out, day.last);
                 Put(out, day.prevClose);
@@ -87,6 +88,33 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     return d;
 }
 
+RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& def, uint16_t index,
+                        const QuoteSim* live) {
+    RankingDay d = RankingDayOf(market, def, index);
+    if (!live || !live->HasLiveSource() || index >= def.instruments.size()) return d;
+    LiveFigures f;
+    if (!live->LiveFiguresOf(def.id, index, f)) {
+        // Not traded yet today: the terminal shows no price for it either.
+        d.open = d.high = d.low = d.last = d.bid = d.ask = d.average = d.earlier = 0;
+        d.volume = d.turnover = d.currentVolume = 0;
+        return d;
+    }
+    const int32_t tick = def.varieties[def.instruments[index].variety].tick;
+    d.prevClose = f.prevClose;
+    d.open = f.open;
+    d.high = f.high;
+    d.low = f.low;
+    d.last = f.last;
+    d.earlier = f.open;
+    d.bid = f.last - tick;
+    d.ask = f.last + tick;
+    d.volume = f.volume;
+    d.turnover = f.turnover;
+    d.average = f.volume > 0 ? int32_t(f.turnover / f.volume) : f.last;
+    d.openInterest = int32_t(f.openInterest);
+    return d;
+}
+
 int RankingRecordBytes(uint8_t sortCode) {
     switch (sortCode) {
         case 0:
@@ -127,11 +155,11 @@ int RankingRecordBytes(uint8_t sortCode) {
     }
 }
 
-std::string RankingRecord(const marketgen::SyntheticMarket& market, uint8_t sortCode, uint16_t marketId,
-                          uint16_t index) {
+std::string RankingRecord(const marketgen::SyntheticMarket& market, uint8_t sortCode, uint16_t marketId, uint16_t index,
+                          const QuoteSim* live) {
     const marketgen::MarketDef* def = market.FindMarket(marketId);
     if (!def || index >= def->instruments.size() || RankingRecordBytes(sortCode) == 0) return {};
-    const RankingDay d = RankingDayOf(market, *def, index);
+    const RankingDay d = RankingDayOf(market, *def, index, live);
     std::string r = Id(marketId, index);
     switch (sortCode) {
         case 0:
@@ -247,14 +275,16 @@ std::vector<std::pair<uint16_t, uint16_t>> RankedInstruments(const marketgen::Sy
     return out;
 }
 
-std::string RankingReplyData(const marketgen::SyntheticMarket& market, const std::string& request, int recordsLeftOut) {
+std::string RankingReplyData(const marketgen::SyntheticMarket& market, const std::string& request, int recordsLeftOut,
+                             const QuoteSim* live) {
     if (request.empty()) return {};
     const uint8_t code = uint8_t(request[0]);
     std::string data;
-    if (code == kStrengthCode) data = Reference(market, kShanghai, "000001") + Reference(market, kShenzhen, "399001");
+    if (code == kStrengthCode)
+        data = Reference(market, kShanghai, "000001", live) + Reference(market, kShenzhen, "399001", live);
     auto asked = RankedInstruments(market, request);
     asked.resize(asked.size() - std::min<size_t>(asked.size(), size_t(std::max(recordsLeftOut, 0))));
-    for (const auto& [marketId, index] : asked) data += RankingRecord(market, code, marketId, index);
+    for (const auto& [marketId, index] : asked) data += RankingRecord(market, code, marketId, index, live);
     return data;
 }
 
@@ -279,7 +309,7 @@ void ServeRankings(QuoteSim& sim, int recordsLeftOut) {
         if (f.body.empty()) return;
         std::string bytes;
         for (const std::string& frame :
-             RankingReplyFrames(uint8_t(f.body[0]), RankingReplyData(s.Market(), f.body, recordsLeftOut)))
+             RankingReplyFrames(uint8_t(f.body[0]), RankingReplyData(s.Market(), f.body, recordsLeftOut, &s)))
             bytes += frame;
         s.SendBytes(ch, bytes, client);
     });

@@ -24,19 +24,23 @@ struct RankingDay {
     double historicalVolatility = 0, impliedVolatility = 0, moneyness = 0, delta = 0;
 };
 RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& def, uint16_t index);
+// The day as a server with a live feed reports it: the prices, volume and open interest the feed pushed; no deal
+// (no prices, no volume) for an instrument it has not pushed yet. Without a live source, the seeded day.
+RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& def, uint16_t index,
+                        const QuoteSim* live);
 
 // Bytes of one record of the sort code after the 4-byte id; 0 for a code the server does not rank.
 int RankingRecordBytes(uint8_t sortCode);
 // The record of one instrument (id included); empty when the market or the instrument is unknown.
-std::string RankingRecord(const marketgen::SyntheticMarket& market, uint8_t sortCode, uint16_t marketId,
-                          uint16_t index);
+std::string RankingRecord(const marketgen::SyntheticMarket& market, uint8_t sortCode, uint16_t marketId, uint16_t index,
+                          const QuoteSim* live = nullptr);
 // The instruments a ranking request body covers, as (market id, instrument index) pairs.
 std::vector<std::pair<uint16_t, uint16_t>> RankedInstruments(const marketgen::SyntheticMarket& market,
                                                              const std::string& request);
 // The reply's data: the records of the instruments asked (code 17 after the two references of the stock
 // markets), leaving the last recordsLeftOut of them out.
 std::string RankingReplyData(const marketgen::SyntheticMarket& market, const std::string& request,
-                             int recordsLeftOut = 0);
+                             int recordsLeftOut = 0, const QuoteSim* live = nullptr);
 // The frames of that reply: every packet begins with the sort code, since the client drops each packet's first
 // byte.
 std::vector<std::string> RankingReplyFrames(uint8_t sortCode, const std::string& data);

@@ -131,6 +131,8 @@ struct QuoteSim::Impl {
     };
     std::vector<Delayed> delayed;
     std::atomic<int> echoDelayMs{0};
+    mutable std::mutex liveMutex;
+    LiveSource live;
 
     // Milliseconds until the next delayed reply is due, -1 when none waits. Called under the mutex.
     int NextDelay() const {
@@ -390,6 +392,25 @@ void QuoteSim::SendReplyAfter(Channel channel, uint8_t type, const std::string& 
     impl_->delayed.push_back(
         {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), channel, client, std::move(all)});
     impl_->Wake();
+}
+
+void QuoteSim::SetLiveSource(LiveSource source) {
+    std::lock_guard lock(impl_->liveMutex);
+    impl_->live = std::move(source);
+}
+
+bool QuoteSim::HasLiveSource() const {
+    std::lock_guard lock(impl_->liveMutex);
+    return bool(impl_->live);
+}
+
+bool QuoteSim::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const {
+    LiveSource source;
+    {
+        std::lock_guard lock(impl_->liveMutex);
+        source = impl_->live;
+    }
+    return source && source(marketId, index, figures);
 }
 
 void QuoteSim::SetEchoDelay(int ms) {

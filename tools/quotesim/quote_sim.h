@@ -60,9 +60,20 @@ struct Options {
     LoginPolicy login;
 };
 
+// What the live feed has made of one instrument's day so far, in its price scale: what the server's other answers
+// (rankings) must agree with, since the terminal shows these figures beside them.
+struct LiveFigures {
+    int32_t prevClose = 0, open = 0, high = 0, low = 0, last = 0;
+    double volume = 0, turnover = 0;
+    uint32_t openInterest = 0;
+};
+
 class QuoteSim {
   public:
     using RequestHandler = std::function<void(QuoteSim& sim, Channel channel, int client, const Frame& request)>;
+    // The figures of an instrument (market id, position in the market) as the feed pushed them; false for one it has
+    // not pushed yet.
+    using LiveSource = std::function<bool(uint16_t marketId, uint16_t index, LiveFigures& figures)>;
 
     QuoteSim();
     ~QuoteSim();
@@ -92,6 +103,10 @@ class QuoteSim {
     bool SendMalformed(Channel channel, Malformed kind, int client = -1);
     // The reply goes out after the delay, without holding up the other clients; a client gone by then gets none.
     void SendReplyAfter(Channel channel, uint8_t type, const std::string& data, int client, int delayMs);
+    // The live feed that serves the real-time channel tells its figures here; none: answers come from the seed alone.
+    void SetLiveSource(LiveSource source);
+    bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
+    bool HasLiveSource() const;
     // How long the info channel waits before it answers an echo request (type 122); 0 answers at once.
     void SetEchoDelay(int ms);
     int EchoDelay() const;

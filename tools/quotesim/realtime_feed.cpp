@@ -175,6 +175,7 @@ RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedO
 
 RealtimeFeed::~RealtimeFeed() {
     Stop();
+    if (served_) served_->SetLiveSource(nullptr);
 }
 
 void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
@@ -218,7 +219,8 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
     const marketgen::VarietyDef& v = m->varieties[def->variety];
-    Instrument fresh{marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice};
+    Instrument fresh{
+        marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, {}};
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
 
@@ -322,13 +324,11 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     Instrument& ins = InstrumentOf(e);
     const int32_t tick = m->varieties[def->variety].tick;
     std::string out;
-    if (client.baseSent.insert({e.marketId, e.index}).second) {
-        const int32_t limit = ins.prevClose / 10;
-        out += BaseRecordBytes(
-            e.marketId, def->code,
-            {ins.prevClose, ins.prevClose, 0, ins.prevClose, 0, 0, ins.prevClose + limit, ins.prevClose - limit},
-            100000.0);
-    }
+    const int32_t limit = ins.prevClose / 10;
+    const std::array<int32_t, 8> base = {ins.prevClose,         ins.prevClose,        0, ins.prevClose, 0, 0,
+                                         ins.prevClose + limit, ins.prevClose - limit};
+    if (client.baseSent.insert({e.marketId, e.index}).second)
+        out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
     const int32_t last = ins.walk.Next();
     const double traded = double((serial % 7 + 1) * 10);
     ins.volume += traded;
@@ -348,6 +348,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.currentVolume = float(traded);
     q.average = ins.volume > 0 ? int32_t(ins.turnover / ins.volume) : last;
     q.settlement = q.average;
+    ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest};
     for (size_t i = 0; i < 10; ++i) {
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
@@ -412,7 +413,20 @@ void RealtimeFeed::PushCommand(uint16_t command) {
     for (auto& [client, state] : clients_) state.commands.push_back(command);
 }
 
+bool RealtimeFeed::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const {
+    std::lock_guard lock(mutex_);
+    auto it = instruments_.find({marketId, index});
+    if (it == instruments_.end()) return false;
+    figures = it->second.shown;
+    return true;
+}
+
 void RealtimeFeed::Serve(QuoteSim& sim) {
+    // The rankings the info channel answers are of the prices this feed pushes.
+    served_ = &sim;
+    sim.SetLiveSource([this](uint16_t marketId, uint16_t index, LiveFigures& figures) {
+        return LiveFiguresOf(marketId, index, figures);
+    });
     sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
                   [this](QuoteSim& s, Channel channel, int client, const Frame& f) {
                       if (LogIn(client, f.body, IssuedLoginToken(s.Market())))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/quotesim/quote_sim.h"
 
 namespace quotesim {
 
@@ -129,6 +130,8 @@ class RealtimeFeed {
         double volume = 0;
         double turnover = 0;
         uint32_t openInterest = 0;
+        // What the last record pushed showed, for the server's other answers.
+        LiveFigures shown;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -147,6 +150,7 @@ class RealtimeFeed {
     // The clock as that market's records carry it.
     std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;
     bool LogIn(int client, const std::string& body, uint32_t token);
+    bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
     bool LoggedIn(int client) const;
 
     FeedOptions options_;
@@ -158,6 +162,8 @@ class RealtimeFeed {
     uint64_t serial_ = 0;
     std::atomic<uint64_t> sent_{0};
 
+    // The simulator whose rankings read this feed, told to stop when the feed goes.
+    QuoteSim* served_ = nullptr;
     std::thread pusher_;
     std::condition_variable wake_;
     bool stopping_ = false;
