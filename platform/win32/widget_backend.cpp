@@ -73,12 +73,7 @@ HWND gActive = nullptr;
 POINT gCursor{0, 0};
 bool gCursorKnown = false;
 UINT gButtons = 0;  // MK_ flags of buttons held
-// Bit 7 down, bit 0 toggled. Without a window system to ask, NumLock starts on, as a trader's keypad is for figures.
-std::array<uint8_t, 256> gKeys = [] {
-    std::array<uint8_t, 256> keys{};
-    keys[VK_NUMLOCK] = 1;
-    return keys;
-}();
+std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
 
 // A hover request (TME_HOVER) of the window under the pointer: the rest it asks for, when the pointer last came to
 // rest and where (screen). One at a time, as only the window under the pointer can be hovered.
