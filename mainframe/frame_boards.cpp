@@ -9,7 +9,6 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
 #include "net/real_clnt.h"
 #include "vcl/application.h"
 #include "views/mv_main.h"
@@ -41,12 +40,6 @@ class FrameBoardServices : public QuoteBoardServices {
 
 FrameBoardServices* attached = nullptr;
 
-TReport* BoardInCell(TMFrame& frame, int cell) {
-    TMultiViewMain* page = FramePageView(frame.Page);
-    if (!page || cell < 0 || cell >= page->CellCount()) return nullptr;
-    return CellBoard(page->Cells->GetAt(cell));
-}
-
 // Holds the frame until the frame is freed.
 class FrameWatch : public TComponent {
   public:
@@ -76,29 +69,6 @@ void AttachBoardServices(TMFrame* frame) {
     if (!frame) return;
     attached = new FrameBoardServices(*frame);
     SetQuoteBoardServices(attached);
-}
-
-void FillBoardEntries() {
-    static bool filled = false;
-    if (filled) return;
-    filled = true;
-    FrameLaterEntries& e = MainFrameLaterEntries();
-    if (!e.BoardLocateStock)
-        e.BoardLocateStock = [](TMFrame& f, int cell, const STKPTR& contract) {
-            if (TReport* board = BoardInCell(f, cell)) board->LocateStock(contract);
-        };
-    if (!e.BoardRemoveBlock)
-        e.BoardRemoveBlock = [](TMFrame& f, int cell, int blockId) {
-            if (TReport* board = BoardInCell(f, cell)) board->RemoveBlock(blockId);
-        };
-    // Charts re-read their property through whatever entry their folder set; a board through its own.
-    auto others = e.CellApplyDisplayProperty;
-    e.CellApplyDisplayProperty = [others](TMFrame& f, int cell) {
-        if (TReport* board = BoardInCell(f, cell))
-            board->ApplyDisplayProperty();
-        else if (others)
-            others(f, cell);
-    };
 }
 
 bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {

@@ -1,5 +1,5 @@
 // The main window's side of the page's quote boards: the services the boards ask of it (block-change notices,
-// "走势图优先", the block editor, the link item, the "报价" button), its operations on a board cell, and the mouse
+// "走势图优先", the block editor, the link item, the "报价" button), and the mouse
 // wheel over the active board turned into key presses of the board's grid.
 #pragma once
 
@@ -14,9 +14,6 @@ TReport* CellBoard(TMultiViewChild* cell);
 
 // Registers the frame's quote-board services (null withdraws them).
 void AttachBoardServices(TMFrame* frame);
-
-// Fills the frame's board entries (locate a contract, remove a block, re-read the display property) once.
-void FillBoardEntries();
 
 // A wheel message over the active board (the board or a window inside it): the board's wheel-scrolling byte set, a
 // key-down and key-up of Down or Up (Page Down or Page Up when the board pages by the wheel) posted to its grid,

@@ -1,4 +1,4 @@
-// The candlestick chart's host answered by the main frame, and the frame's period, axis and cycle commands.
+// The candlestick chart's host answered by the main frame.
 #include "mainframe/frame_chart_host.h"
 
 #include <string>
@@ -7,7 +7,6 @@
 #include "charts/tech_host.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/shell_state.h"
-#include "mainframe/view_handover.h"
 #include "views/mv_child.h"
 
 namespace {
@@ -45,35 +44,8 @@ class FrameTechHost : public TechChartHost {
     TMFrame& f_;
 };
 
-TTechForm* ActiveTechChart(TMFrame& f) {
-    TMultiViewChild* cell = ActiveCellOf(f);
-    return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<TTechForm*>(cell) : nullptr;
-}
-
-void CycleClick(TMFrame& f, TObject* sender) {
-    if (auto* c = dynamic_cast<TComponent*>(sender)) SwitchChartPeriod(f, static_cast<int>(c->Tag));
-}
-
-void PeriodItemClick(TMFrame& f, TObject* sender) {
-    auto* c = dynamic_cast<TComponent*>(sender);
-    if (TTechForm* chart = ActiveTechChart(f); chart && c) chart->SetPeriod(static_cast<int>(c->Tag));
-}
-
-void ValueAxisClick(TMFrame& f, TObject* sender) {
-    if (TTechForm* chart = ActiveTechChart(f)) chart->V1Click(sender);
-}
-
 }  // namespace
 
 std::unique_ptr<TechChartHost> MakeFrameTechHost(TMFrame& frame) {
     return std::make_unique<FrameTechHost>(frame);
-}
-
-const FrameHandlerBlock& ChartHostHandlerBlock() {
-    static const FrameHandlerBlock block = {
-        {"CycleClick", BindFrameClick<&CycleClick>},
-        {"MenuItem119Click", BindFrameClick<&PeriodItemClick>},
-        {"V1Click", BindFrameClick<&ValueAxisClick>},
-    };
-    return block;
 }

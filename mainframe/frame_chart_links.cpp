@@ -34,33 +34,19 @@ void TellTrendCharts(TMFrame& f) {
     SetTrendAverageModeChecks(f.N84->Checked, f.N86->Checked, f.N87->Checked);
 }
 
-// "服务端优先(&S)" toggles; the mode items can be chosen exactly while it is off.
-void ServerFirstClick(TMFrame& f) {
+}  // namespace
+
+void ToggleServerFirstAverage(TMFrame& f) {
     f.N84->Checked = !f.N84->Checked;
     for (TMenuItem* item : {f.N86, f.N87, f.N88}) item->Enabled = !f.N84->Checked;
     TellTrendCharts(f);
 }
 
-void AverageModeClick(TMFrame& f, TObject* sender) {
+void ChooseAverageMode(TMFrame& f, TObject* item) {
     if (f.N84->Checked) return;
-    for (TMenuItem* item : {f.N86, f.N87, f.N88}) item->Checked = item == sender;
+    for (TMenuItem* mode : {f.N86, f.N87, f.N88}) mode->Checked = mode == item;
     TellTrendCharts(f);
 }
-
-template <void (*Handler)(TMFrame&, TObject*)>
-bool BindItemClick(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* item = dynamic_cast<TMenuItem*>(c);
-    if (!item || (event != "Click" && event != "OnClick")) return false;
-    TMFrame* frame = &f;
-    item->OnClick = [frame](TObject* sender) { Handler(*frame, sender); };
-    return true;
-}
-
-void ServerFirstHandler(TMFrame& f, TObject*) {
-    ServerFirstClick(f);
-}
-
-}  // namespace
 
 std::unique_ptr<ChartServices> MakeFrameChartServices(TMFrame& frame) {
     return std::make_unique<FrameChartServices>(frame);
@@ -88,12 +74,4 @@ void ReleaseFramePeriodButtons(TMFrame& f) {
 void PressFrameTrendButton(TMFrame& f, bool tick) {
     f.CycleTrend->Down = !tick;
     f.CycleTick->Down = tick;
-}
-
-const FrameHandlerBlock& ChartLinkHandlerBlock() {
-    static const FrameHandlerBlock block = {
-        {"N84Click", BindItemClick<&ServerFirstHandler>},
-        {"OnAvgCalcModeClick", BindItemClick<&AverageModeClick>},
-    };
-    return block;
 }

@@ -17,5 +17,7 @@ void InitAverageModeItems(TMFrame& frame);
 void ReleaseFramePeriodButtons(TMFrame& frame);
 // CycleTrend pressed for the minute trend, CycleTick for the tick chart.
 void PressFrameTrendButton(TMFrame& frame, bool tick);
-// N84Click and OnAvgCalcModeClick.
-const FrameHandlerBlock& ChartLinkHandlerBlock();
+// "服务端优先(&S)" toggled: the mode items can be chosen exactly while it is off.
+void ToggleServerFirstAverage(TMFrame& frame);
+// One of the three mode items chosen, unless the server's average comes first.
+void ChooseAverageMode(TMFrame& frame, TObject* item);

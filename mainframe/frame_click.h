@@ -8,12 +8,7 @@
 // Binds fn to c's click when event names a click ("Click" or "OnClick") and c is a menu item or a control.
 bool BindClickEvent(TComponent* c, const std::string& event, TNotifyEvent fn);
 
-template <void (*Handler)(TMFrame&, TObject*)>
-bool BindFrameClick(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    return BindClickEvent(c, event, [frame](TObject* sender) { Handler(*frame, sender); });
-}
-
+// Binds a handler of the form to c's click.
 template <void (TMFrame::*Handler)(TObject*)>
 bool BindMemberClick(TMFrame& f, TComponent* c, const std::string& event) {
     TMFrame* frame = &f;

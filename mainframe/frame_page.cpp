@@ -14,13 +14,20 @@
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
 namespace {
+
+// The block a view shows (its current block id when its tab list holds it), or -1.
+int ShownBlock(const TMultiViewChild& c) {
+    const VIEW_ATTR_15& a = c.attr;
+    for (int i = 0; i < a.blockCount && i < kMaxTabBlocks; ++i)
+        if (a.blockShown >= 0 && a.blockIds[i] == uint16_t(a.blockShown)) return a.blockShown;
+    return -1;
+}
 
 class FrameViewServices : public ViewServices {
   public:
@@ -149,6 +156,40 @@ class FramePage : public ShellPage {
         const TMultiViewChild* c = Cell(cell);
         return c ? c->GetHandle() : nullptr;
     }
+    int ActiveCell() const override { return ActiveCellIndex(); }
+    TMultiViewChild* CellView(int cell) const override { return Cell(cell); }
+    void ApplyCellStyle(int cell) override {
+        if (TMultiViewChild* c = Cell(cell)) c->ApplyStyle();
+    }
+    void CellOnViewShown(int cell) override {
+        if (TMultiViewChild* c = Cell(cell)) c->OnViewShown();
+    }
+    void CellApplyDisplayProperty(int cell) override {
+        TMultiViewChild* c = Cell(cell);
+        if (TReport* board = CellBoard(c)) {
+            board->ApplyDisplayProperty();
+        } else if (c && c->HandleAllocated()) {
+            // The view applies the changed display options itself when it knows them.
+            SendMessageA(c->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
+        }
+    }
+    bool ViewLinkInfo(LPARAM view, STKPTR& instrument, int& blockId) const override {
+        auto* c = reinterpret_cast<TMultiViewChild*>(view);
+        if (!page_ || !c || !page_->IsOwnCell(c) || !c->linked) return false;
+        instrument = c->attr.contract.Get();
+        blockId = std::max(ShownBlock(*c), 0);
+        return true;
+    }
+    int BoardBlockId(int cell) const override {
+        const TMultiViewChild* c = Cell(cell);
+        return c ? ShownBlock(*c) : -1;
+    }
+    void BoardLocateStock(int cell, const STKPTR& contract) override {
+        if (TReport* board = CellBoard(Cell(cell))) board->LocateStock(contract);
+    }
+    void BoardRemoveBlock(int cell, int blockId) override {
+        if (TReport* board = CellBoard(Cell(cell))) board->RemoveBlock(blockId);
+    }
 
   private:
     FrameViewServices services_;
@@ -157,73 +198,8 @@ class FramePage : public ShellPage {
     TMultiViewMain* page_ = nullptr;
 };
 
-// The block a view shows (its current block id when its tab list holds it), or -1.
-int ShownBlock(const TMultiViewChild& c) {
-    const VIEW_ATTR_15& a = c.attr;
-    for (int i = 0; i < a.blockCount && i < kMaxTabBlocks; ++i)
-        if (a.blockShown >= 0 && a.blockIds[i] == uint16_t(a.blockShown)) return a.blockShown;
-    return -1;
-}
-
 FramePage* AsFramePage(ShellPage* page) {
     return dynamic_cast<FramePage*>(page);
-}
-
-FramePage* PageOf(TMFrame& frame) {
-    return AsFramePage(frame.Page);
-}
-
-// The views' side of the frame's cell entries, where the views offer the operation.
-void FillCellEntries() {
-    FrameLaterEntries& e = MainFrameLaterEntries();
-    if (!e.CellWindow)
-        e.CellWindow = [](TMFrame& f, int cell) -> HWND {
-            FramePage* p = PageOf(f);
-            TMultiViewChild* c = p ? p->Cell(cell) : nullptr;
-            return c ? c->GetHandle() : nullptr;
-        };
-    if (!e.ActiveCell)
-        e.ActiveCell = [](TMFrame& f) {
-            FramePage* p = PageOf(f);
-            return p ? p->ActiveCellIndex() : -1;
-        };
-    if (!e.ApplyCellStyle)
-        e.ApplyCellStyle = [](TMFrame& f, int cell) {
-            if (FramePage* p = PageOf(f))
-                if (TMultiViewChild* c = p->Cell(cell)) c->ApplyStyle();
-        };
-    if (!e.CellOnViewShown)
-        e.CellOnViewShown = [](TMFrame& f, int cell) {
-            if (FramePage* p = PageOf(f))
-                if (TMultiViewChild* c = p->Cell(cell)) c->OnViewShown();
-        };
-    if (!e.CellApplyDisplayProperty)
-        e.CellApplyDisplayProperty = [](TMFrame& f, int cell) {
-            // The view applies the changed display options itself when it knows them.
-            FramePage* p = PageOf(f);
-            if (TMultiViewChild* c = p ? p->Cell(cell) : nullptr)
-                if (c->HandleAllocated()) SendMessageA(c->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
-        };
-    if (!e.CellView)
-        e.CellView = [](TMFrame& f, int cell) -> LPARAM {
-            FramePage* p = PageOf(f);
-            return reinterpret_cast<LPARAM>(p ? p->Cell(cell) : nullptr);
-        };
-    if (!e.BoardBlockId)
-        e.BoardBlockId = [](TMFrame& f, int cell) {
-            FramePage* p = PageOf(f);
-            const TMultiViewChild* c = p ? p->Cell(cell) : nullptr;
-            return c ? ShownBlock(*c) : -1;
-        };
-    if (!e.ViewLinkInfo)
-        e.ViewLinkInfo = [](TMFrame& f, LPARAM view, STKPTR& instrument, int& blockId) {
-            FramePage* p = PageOf(f);
-            auto* c = reinterpret_cast<TMultiViewChild*>(view);
-            if (!p || !p->View() || !c || !p->View()->IsOwnCell(c) || !c->linked) return false;
-            instrument = c->attr.contract.Get();
-            blockId = std::max(ShownBlock(*c), 0);
-            return true;
-        };
 }
 
 }  // namespace
@@ -231,8 +207,6 @@ void FillCellEntries() {
 std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode) {
     auto page = std::make_unique<FramePage>(frame, mode);
     if (!page->View()) return nullptr;
-    FillCellEntries();
-    FillBoardEntries();
     return page;
 }
 

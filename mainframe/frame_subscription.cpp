@@ -26,13 +26,6 @@ const BlockRecord* FrameSubscriptionSources::QuoteStripBlock(int& cellCount) con
     return frame_.StripBlock;
 }
 
-void TMFrame::UpdateSubscription(bool incremental) {
-    if (auto& entry = MainFrameEntries().UpdateSubscription)
-        entry(*this, incremental);
-    else
-        UpdateFrameSubscription(*this, incremental);
-}
-
 void UpdateFrameSubscription(TMFrame& frame, bool incremental) {
     FrameSubscriptionSources sources(frame);
     SubscriptionBuilder(sources).UpdateSubscription(incremental);

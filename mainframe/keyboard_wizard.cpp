@@ -5,8 +5,8 @@
 #include "board/smart_kb.h"
 #include "charts/chart_services.h"
 #include "charts/tech_form.h"
+#include "commands/commands.h"
 #include "core/util_globals.h"
-#include "mainframe/hotkey_commands.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
@@ -23,8 +23,7 @@ namespace {
 TSmartKB* Wizard = nullptr;
 
 int ActiveCellOf(TMFrame& frame) {
-    auto& active = MainFrameLaterEntries().ActiveCell;
-    return active && frame.Page ? active(frame) : -1;
+    return frame.Page ? frame.Page->ActiveCell() : -1;
 }
 
 uint32_t ActiveViewKind(TMFrame& frame) {
@@ -47,9 +46,8 @@ bool FocusKeepsCharacters(TMFrame& frame) {
 
 void ApplyChosenIndicator(TMFrame& frame, const char* name) {
     const int cell = ActiveCellOf(frame);
-    auto& view = MainFrameLaterEntries().CellView;
-    if (cell < 0 || frame.Page->CellViewKind(cell) != kViewKLine || !view) return;
-    if (auto* chart = dynamic_cast<TTechForm*>(reinterpret_cast<TMultiViewChild*>(view(frame, cell)))) {
+    if (cell < 0 || frame.Page->CellViewKind(cell) != kViewKLine) return;
+    if (auto* chart = dynamic_cast<TTechForm*>(frame.Page->CellView(cell))) {
         char own[kNameSize + 1] = {};
         memcpy(own, name, kNameSize);
         chart->ApplyIndicator(own, true);
@@ -84,7 +82,7 @@ void UseKeyboardWizard() {
         TMessageEvent before = Application->OnMessage;
         TMFrame* f = &frame;
         Application->OnMessage = [f, before](MSG& msg, bool& handled) {
-            if (OpenKeyboardWizard(*f, msg) || RunHotKeyMessage(*f, msg)) {
+            if (OpenKeyboardWizard(*f, msg) || f->Command->RunHotKeyMessage(msg)) {
                 handled = true;
                 return;
             }
@@ -122,10 +120,9 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
 void ActOnWizardChoice(TMFrame& frame, TSmartKB& wizard) {
     if (!wizard.Chosen) return;
     wizard.Chosen = false;
-    FrameLaterEntries& later = MainFrameLaterEntries();
     switch (wizard.ChosenAction) {
         case kSmartKbRunCommand:
-            if (later.ExecuteHotkeyCommand) later.ExecuteHotkeyCommand(frame, wizard.ChosenIndex + 1);
+            frame.Command->Execute(wizard.ChosenIndex + 1);
             break;
         case kSmartKbOpenPage:
             if (PageSide* side = GetPageSide()) {

@@ -42,6 +42,10 @@
 #include "vcl/toolbar.h"
 #include "vcl/updown.h"
 
+class Commands;
+class CommandFrame;
+class TradeArea;
+class TradeFrame;
 class ShellState;
 class ShellFrame;
 class ShellPage;
@@ -94,47 +98,69 @@ struct FrameBinding {
 // Entries of subsystems that the shell's steps call; empty until their folder fills them, and a step whose entry
 // is empty does nothing. Filled before the frame is made.
 struct FrameEntries {
-    std::function<void(TMFrame&)> LoadIndexStore;
-    std::function<void(TMFrame&)> LoadPageList;
-    std::function<void(TMFrame&)> LoadTraderSeats;
-    std::function<void(TMFrame&, int stage)> InitTradePanel;
-    std::function<void(TMFrame&)> SubclassTradeWindows;
-    std::function<const char*(TMFrame&)> AvgOpenPriceColumnTitle;
-    std::function<const char*(TMFrame&)> AvailableColumnTitle;
-    std::function<void(TMFrame&)> CreateKeyboardWizard;
-    std::function<void(TMFrame&)> DestroyKeyboardWizard;
-    std::function<void(TMFrame&)> SetupHelpMenu;
-    std::function<void(TMFrame&)> UpdateHotkeyCaptions;
-    std::function<ShellPage*(TMFrame&)> CreatePage;
-    std::function<void(TMFrame&)> ClosePage;
-    // In place of the frame's own subscription rebuild when set.
-    std::function<void(TMFrame&, bool incremental)> UpdateSubscription;
-    std::function<void(TMFrame&)> StartLocalLink;
-    std::function<void(TMFrame&, int record, const char* text)> WriteTradeLog;
-    // Shutdown: the trading side (local link, automatic orders, account id, library and seats), its layout keys
-    // for the account, the table layouts, the alarm windows and engine, the data objects.
-    std::function<void(TMFrame&)> StopLocalLink;
-    std::function<void(TMFrame&)> DisarmAutoOrders;
-    std::function<void(TMFrame&, char account[16])> ReleaseTrading;
-    std::function<void(TMFrame&, const char* account)> SaveTradeLayout;
-    std::function<const char*(TMFrame&)> StripBlockName;
-    std::function<bool(TMFrame&)> FloatingTradeWindow;
-    std::function<void(TMFrame&)> SaveTableDefs;
-    std::function<void(TMFrame&)> SaveOptionTableDefs;
-    std::function<void(TMFrame&)> CloseAlarmWindows;
-    std::function<void(TMFrame&)> DestroyAlarms;
-    std::function<void(TMFrame&)> CloseSplitterOverlay;
-    std::function<void(TMFrame&)> FreeBlocks;
-    std::function<void(TMFrame&)> FreeTableDefs;
-    // The neighbours of the status bar, the quote strip and the page bar: the news command; a news record by its
-    // title (its class and its id); the block picker for the strip (the chosen block id, or -1 when none was
-    // chosen); the order panel's contract link.
-    std::function<void(TMFrame&)> NewsCommand;
-    std::function<bool(const char* title, uint32_t& newsClass, uint32_t& newsId)> FindNewsByTitle;
-    std::function<int(TMFrame&)> PickStripBlock;
-    std::function<void(TMFrame&, const STKPTR& contract, int notify)> LinkContractToOrderPanel;
+#define VX_FRAME_ENTRY(name, ...) std::function<__VA_ARGS__> name;
+#include "mainframe/tmframe_entries.inc"
+#undef VX_FRAME_ENTRY
 };
 FrameEntries& MainFrameEntries();
+// The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
+std::vector<std::string> EmptyFrameEntries();
+// The entries waiting for an area not built yet (trading, alarms, news and message windows, the web and block
+// menus, the T-board's tables, the help menu, the page list's loading): each does nothing until its folder fills
+// it. A start-up test holds the program to this list, so an entry leaves it when its area lands.
+inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
+                                                        "LoadPageList",
+                                                        "LoadTraderSeats",
+                                                        "InitTradePanel",
+                                                        "SubclassTradeWindows",
+                                                        "AvgOpenPriceColumnTitle",
+                                                        "AvailableColumnTitle",
+                                                        "SetupHelpMenu",
+                                                        "UpdateHotkeyCaptions",
+                                                        "ClosePage",
+                                                        "UpdateSubscription",
+                                                        "StartLocalLink",
+                                                        "WriteTradeLog",
+                                                        "StopLocalLink",
+                                                        "DisarmAutoOrders",
+                                                        "ReleaseTrading",
+                                                        "SaveTradeLayout",
+                                                        "StripBlockName",
+                                                        "FloatingTradeWindow",
+                                                        "SaveOptionTableDefs",
+                                                        "CloseAlarmWindows",
+                                                        "DestroyAlarms",
+                                                        "CloseSplitterOverlay",
+                                                        "FreeBlocks",
+                                                        "NewsCommand",
+                                                        "FindNewsByTitle",
+                                                        "PickStripBlock",
+                                                        "LinkContractToOrderPanel",
+                                                        "TradingBound",
+                                                        "ToolButton17Click",
+                                                        "OnTradeEvent",
+                                                        "OwnerDrawPanel1Exit",
+                                                        "LocalLinkGetSsb",
+                                                        "LocalLinkSendQuote",
+                                                        "ReloadContractDefaults",
+                                                        "BuildTradingProgramMenu",
+                                                        "AlarmsExist",
+                                                        "CreateAlarms",
+                                                        "SaveAlarms",
+                                                        "LoadAlarms",
+                                                        "AlarmFired",
+                                                        "ShowPopupMessages",
+                                                        "ShowSystemMessages",
+                                                        "N52Click",
+                                                        "N64Click",
+                                                        "BuildUserBlockMenu",
+                                                        "BuildWebMenu",
+                                                        "RefreshPickerMarketTree",
+                                                        "NClick",
+                                                        "OnBlockTreeClick",
+                                                        "ColorClick",
+                                                        "ReferZoneClick",
+                                                        "N50Click"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -144,6 +170,9 @@ extern POINT HintPoint;
 
 // The shell's side of the frame: what the shell's area reaches of the frame's components.
 std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame);
+// The frame's sides of the commands and of the trading area.
+std::unique_ptr<CommandFrame> MakeCommandSide(TMFrame& frame);
+std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame);
 
 class TMFrame : public TForm {
   public:
@@ -238,12 +267,28 @@ class TMFrame : public TForm {
     void SysPageClick(TObject* Sender);
     void PageBarAdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
     void DrawPageButton(HDC dc, TToolButton* button, bool hot);
-    // Drawing tools (mainframe/frame_line_tools.cpp): the toolbar button opens and closes the tool box; the items of
+    // Drawing tools (mainframe/tmframe_line_tools.cpp): the toolbar button opens and closes the tool box; the items of
     // "画线工具" arm a tool, delete every drawn line or toggle the 螺历 panel of the active candlestick chart.
     void LineBtnClick(TObject* Sender);
     void MenuItem128Click(TObject* Sender);
     void LineClick(TObject* Sender);
     void Line28Click(TObject* Sender);
+    // Chart commands (mainframe/tmframe_charts.cpp): the period buttons and items, the value-axis items and the
+    // average-price items.
+    void CycleClick(TObject* Sender);
+    void MenuItem119Click(TObject* Sender);
+    void V1Click(TObject* Sender);
+    void N84Click(TObject* Sender);
+    void OnAvgCalcModeClick(TObject* Sender);
+    // The block editor (mainframe/tmframe_block_editor.cpp).
+    void MenuItem144Click(TObject* Sender);
+    // Commands (mainframe/tmframe_commands.cpp): the news and F10 buttons, the F10 item, the cell zoom item and
+    // the period cycle item.
+    void ToolButton5Click(TObject* Sender);
+    void ToolButton14Click(TObject* Sender);
+    void F101Click(TObject* Sender);
+    void N54Click(TObject* Sender);
+    void Y1Click(TObject* Sender);
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 
@@ -259,6 +304,8 @@ class TMFrame : public TForm {
     MainSkin Skin;
     MainSkinParts SkinParts;
     std::unique_ptr<EMenuBar> MenuBar;
+    std::unique_ptr<TradeArea> Trade;
+    std::unique_ptr<Commands> Command;
 
     // Frame members.
     ShellPage* Page = nullptr;
@@ -295,14 +342,13 @@ class TMFrame : public TForm {
     void AddShellMessages();
 
     std::unique_ptr<ShellFrame> shellSide_;
+    std::unique_ptr<TradeFrame> tradeSide_;
+    std::unique_ptr<CommandFrame> commandSide_;
     std::unordered_map<std::string, TComponent*> byName_;
     std::unordered_map<UINT, MessageHandler> messages_;
     std::vector<FrameBinding> bindings_;
 };
 
-// The handler blocks, one per subsystem; the frame binds every block's handlers by name.
-const FrameHandlerBlock& ShellHandlerBlock();
-// The status bar's, quote strip's and page bar's handlers.
-const FrameHandlerBlock& StatusStripPageHandlerBlock();
-// The drawing tools' commands.
-const FrameHandlerBlock& LineToolHandlerBlock();
+// The handler blocks of the form: every "const FrameHandlerBlock& <Name>HandlerBlock() {" that a
+// mainframe/tmframe_<what>.cpp defines, listed by the build. The frame binds every block's handlers by name.
+const std::vector<const FrameHandlerBlock*>& FrameHandlerBlocks();

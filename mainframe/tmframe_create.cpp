@@ -122,11 +122,7 @@ void TMFrame::FormCreate(TObject*) {
 
 void TMFrame::FormShow(TObject*) {
     if (Shell->SkipCloseConfirm || Page) return;
-    if (auto& entry = MainFrameEntries().CreatePage) {
-        Page = entry(*this);
-    } else {
-        OwnPage = MakeFramePage(*this);
-        Page = OwnPage.get();
-    }
+    OwnPage = MakeFramePage(*this);
+    Page = OwnPage.get();
     PostMessageA(GetHandle(), WM_AFTER_SHOW, 0, 0);
 }

@@ -63,7 +63,7 @@ void TMFrame::ReloadMarket(int m) {
     if (OptionsCalculator* options = GetOptionsCalculator(); options && options->MarketHasOptions(market->marketId))
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
     for (uint32_t kind : {kViewTrend, kViewKLine})
-        ForEachCell(kind, [&](int cell) { Call(later.ChartBeforeMarketReload, *this, cell); });
+        ForEachCell(kind, [&](int cell) { Page->ChartBeforeMarketReload(cell); });
     BlockReloadAll();
     Call(later.RefreshPickerMarketTree, *this);
     for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
@@ -74,7 +74,7 @@ void TMFrame::ReloadMarket(int m) {
             if (!Page->CellHasView(cell)) continue;
             const uint32_t kind = Page->CellViewKind(cell);
             if (kind == kViewQuoteBoard) {
-                const int block = later.BoardBlockId ? later.BoardBlockId(*this, cell) : -1;
+                const int block = Page->BoardBlockId(cell);
                 Page->ViewCommand(cell, 10, STKPTR(255, 255, 0xFFFF), block, 0);
                 Page->BoardRefreshGrid(cell);
             } else if (kind == kViewTrend || kind == kViewKLine) {

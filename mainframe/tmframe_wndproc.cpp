@@ -194,12 +194,11 @@ void Call(const F& entry, A&&... args) {
 // ---- handlers ----
 
 void TMFrame::OnThemeChanged(LPARAM kind) {
-    FrameLaterEntries& later = MainFrameLaterEntries();
     if (kind == 0 || kind == 1) {
         LoadColorScheme(LastTheme);
         LoadFontScheme(LastTheme);
         CreateViewFonts();
-        ForEachCell(0, [&](int cell) { Call(later.ApplyCellStyle, *this, cell); });
+        ForEachCell(0, [&](int cell) { Page->ApplyCellStyle(cell); });
         Panel3->Invalidate();
         if (Page && Page->Window()) InvalidateRect(Page->Window(), nullptr, TRUE);
         DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
@@ -209,12 +208,12 @@ void TMFrame::OnThemeChanged(LPARAM kind) {
         DrawGrid1->Invalidate();
     } else if (kind == 3) {
         const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 16);
-        ForEachCell(kViewKLine, [&](int cell) { Call(later.SetKLineZoom, *this, cell, level); });
+        ForEachCell(kViewKLine, [&](int cell) { Page->SetKLineZoom(cell, level); });
     } else if (kind == 5) {
         const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "TickZoomLevel", 3);
-        ForEachCell(kViewTrend, [&](int cell) { Call(later.SetTickZoom, *this, cell, level); });
+        ForEachCell(kViewTrend, [&](int cell) { Page->SetTickZoom(cell, level); });
     } else {
-        ForEachCell(kViewKLine, [&](int cell) { Call(later.ApplyCellStyle, *this, cell); });
+        ForEachCell(kViewKLine, [&](int cell) { Page->ApplyCellStyle(cell); });
     }
 }
 
@@ -275,8 +274,6 @@ void TMFrame::OnNewsFlash(LPARAM record) {
     ReleaseDC(nullptr, screen);
     Shell->AppendTicker(text, size.cx);
 
-    FrameLaterEntries& later = MainFrameLaterEntries();
-    if (!later.NewsCellInsert) return;
     const int flashCategory = int(category >> 1);
     const int monthDay = int((timeWord & 0xFFFFF) % 10000), hourMinute = int(timeWord >> 20);
     PackedDateTime when = PackedDateTime::Make(int(CurrentPackedTime.year), monthDay / 100, monthDay % 100,
@@ -287,23 +284,22 @@ void TMFrame::OnNewsFlash(LPARAM record) {
                            int(when.hour), int(when.minute), text);
     line.resize(size_t(std::max(n, 0)));
     ForEachCell(kViewNewsList, [&](int cell) {
-        const int chosen = later.NewsCellCategory ? later.NewsCellCategory(*this, cell) : 0;
-        if (chosen == 0 || chosen == flashCategory) later.NewsCellInsert(*this, cell, line.c_str(), newsId);
+        const int chosen = Page->NewsCellCategory(cell);
+        if (chosen == 0 || chosen == flashCategory) Page->NewsCellInsert(cell, line.c_str(), newsId);
     });
 }
 
 void TMFrame::OnLinkedStock(LPARAM sender) {
-    FrameLaterEntries& later = MainFrameLaterEntries();
-    if (!Page || !later.ViewLinkInfo || !later.CellView) return;
+    if (!Page) return;
     STKPTR instrument;
     int blockId = 0;
-    if (!later.ViewLinkInfo(*this, sender, instrument, blockId)) return;
+    if (!Page->ViewLinkInfo(sender, instrument, blockId)) return;
     for (uint32_t kind : {kViewTrend, kViewKLine})
         ForEachCell(kind, [&](int cell) {
-            const LPARAM view = later.CellView(*this, cell);
+            const LPARAM view = reinterpret_cast<LPARAM>(Page->CellView(cell));
             STKPTR own;
             int ownBlock = 0;
-            if (view == sender || !later.ViewLinkInfo(*this, view, own, ownBlock)) return;
+            if (view == sender || !Page->ViewLinkInfo(view, own, ownBlock)) return;
             Page->ViewCommand(cell, 1, instrument, blockId, 0);
         });
 }
@@ -330,10 +326,10 @@ void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
     FrameLaterEntries& later = MainFrameLaterEntries();
     if (what == 0) {
         for (uint32_t kind : {kViewTrend, kViewKLine})
-            ForEachCell(kind, [&](int cell) { Call(later.ChartReloadPositionMarks, *this, cell); });
+            ForEachCell(kind, [&](int cell) { Page->ChartReloadPositionMarks(cell); });
     } else if (what == 1) {
-        const int active = later.ActiveCell ? later.ActiveCell(*this) : -1;
-        if (!Page || active < 0 || !body) return;
+        const int active = Page ? Page->ActiveCell() : -1;
+        if (active < 0 || !body) return;
         char code[32] = {};
         memcpy(code, reinterpret_cast<const char*>(body) + 12, sizeof code - 1);
         const NAMEITEM* item = FindLinkedContract(code);
@@ -343,7 +339,7 @@ void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
         if (kind == kViewTrend || kind == kViewKLine) {
             Page->ViewCommand(active, 1, instrument, BlockFindByInstrument(instrument), 0);
         } else if (kind == kViewQuoteBoard) {
-            Call(later.BoardLocateStock, *this, active, instrument);
+            Page->BoardLocateStock(active, instrument);
         }
     } else if (what == 2) {
         if (!later.LocalLinkGetSsb) return;
@@ -455,19 +451,16 @@ void TMFrame::OnBlockChanged(WPARAM wParam) {
         UpdateSubscription(true);
         DrawGrid1->Invalidate();
     }
-    ForEachCell(kViewQuoteBoard,
-                [&](int cell) { Call(MainFrameLaterEntries().BoardRemoveBlock, *this, cell, blockId); });
+    ForEachCell(kViewQuoteBoard, [&](int cell) { Page->BoardRemoveBlock(cell, blockId); });
 }
 
 void TMFrame::AddFrameMessages() {
     FrameLaterEntries& later = MainFrameLaterEntries();
     auto toKLines = [this](TMessage& m) {
-        FrameLaterEntries& l = MainFrameLaterEntries();
         ForEachCell(
             kViewKLine,
             [&](int cell) {
-                if (HWND w = l.CellWindow ? l.CellWindow(*this, cell) : nullptr)
-                    SendMessageA(w, m.Msg, m.WParam, m.LParam);
+                if (HWND w = Page ? Page->CellWindow(cell) : nullptr) SendMessageA(w, m.Msg, m.WParam, m.LParam);
             },
             true);
     };
@@ -505,15 +498,15 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_CODE_TABLE_RENEWED, [this](TMessage& m) { OnCodeTableRenewed(m.WParam, m.LParam); });
     AddMessage(WM_UPDATE_SUBSCRIPTION, [this](TMessage& m) { UpdateSubscription(m.WParam == 0); });
     AddMessage(WM_BLOCK_CHANGED, [this](TMessage& m) { OnBlockChanged(m.WParam); });
-    AddMessage(WM_REFRESH_ACTIVE_CHART, [this, &later](TMessage&) {
-        const int active = later.ActiveCell ? later.ActiveCell(*this) : -1;
-        if (!Page || active < 0) return;
+    AddMessage(WM_REFRESH_ACTIVE_CHART, [this](TMessage&) {
+        const int active = Page ? Page->ActiveCell() : -1;
+        if (active < 0) return;
         const uint32_t kind = Page->CellViewKind(active);
-        if (kind == kViewKLine || kind == kViewTrend) Call(later.CellOnViewShown, *this, active);
+        if (kind == kViewKLine || kind == kViewTrend) Page->CellOnViewShown(active);
     });
-    AddMessage(WM_OPTIONS_CHANGED, [this, &later](TMessage&) {
+    AddMessage(WM_OPTIONS_CHANGED, [this](TMessage&) {
         for (uint32_t kind : {kViewKLine, kViewTrend, kViewQuoteBoard, kViewOptionBoard})
-            ForEachCell(kind, [&](int cell) { Call(later.CellApplyDisplayProperty, *this, cell); });
+            ForEachCell(kind, [&](int cell) { Page->CellApplyDisplayProperty(cell); });
     });
     AddMessage(WM_LOGIN_PROGRESS_CONNECTED, [this](TMessage&) {
         Timer3->Enabled = false;

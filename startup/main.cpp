@@ -2,16 +2,13 @@
 #include "analytics/options_calculator.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
-#include "board/table_defs.h"
 #include "charts/trend_form.h"
 #include "charts/tech_form.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
-#include "mainframe/hotkey_commands.h"
-#include "mainframe/keyboard_wizard.h"
-#include "mainframe/tmframe.h"
 #include "startup/process_entry.h"
+#include "startup/program_entries.h"
 #include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -25,17 +22,12 @@ int main(int argc, char** argv) {
         ReferMgr();
         WorkdayMgr();
         RegisterOptionsCalculator();
-        // The quote board is the page's board view; its shared column tables are saved and freed by the frame's
-        // close.
+        // The quote board is the page's board view.
         RegisterQuoteBoard();
         RegisterTrendChart();
         RegisterTechChart();
         RegisterRankingBoard();
-        UseKeyboardWizard();
-        UseContractPicker();
-        UseHotkeyCommands();
-        MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
-        MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
+        FillProgramEntries();
         TUtilData utilData;
         code = WinMain();
     }

@@ -16,7 +16,7 @@
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "mainframe/hotkey_commands.h"
+#include "commands/commands.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
@@ -72,10 +72,9 @@ class FrameMarkets : public paneltest::FrameWithPanels {
   protected:
     FrameMarkets() {
         UseKeyboardWizard();
-        UseHotkeyCommands();
         LoadHotKeys();
-        MainFrameLaterEntries().ActiveCell = [](TMFrame&) { return 0; };
         Make();
+        commandPage.active = 0;
         frame_->Page = &commandPage;
         frame_->WindowState = wsNormal;
         frame_->SetBounds(40, 30, 1000, 700);
@@ -131,7 +130,7 @@ class HotkeyCommands : public vxtest::BoardOn<FrameMarkets> {
     void BoardActive() {
         commandPage.kinds = {kViewQuoteBoard};
         Make({shA}, shA, STKPTR(GetMarket(0)->nameTable + 0));
-        MainFrameLaterEntries().CellView = [this](TMFrame&, int) { return reinterpret_cast<LPARAM>(board); };
+        commandPage.activeView = board;
     }
 };
 
@@ -157,7 +156,7 @@ TEST_F(HotkeyCommands, ARankingCommandOpensTheCategorysBoardOrRedirectsALinkedOn
 
 TEST_F(HotkeyCommands, AnExchangeCommandShowsItsBlockOnANewBoardAndTheChangeCommandRanksTheActiveOne) {
     commandPage.kinds = {kViewTrend};
-    ExecuteHotkeyCommand(*frame_, 17);  // 上证Ｂ股
+    frame_->Command->Execute(17);  // 上证Ｂ股
     ASSERT_EQ(commandPage.made.size(), 1u);
     EXPECT_EQ(commandPage.made[0].kind, ViewKind::QuoteBoard);
     EXPECT_EQ(commandPage.made[0].shown, shB);
@@ -189,14 +188,14 @@ TEST_F(HotkeyCommands, AddingToAUserBlockTakesTheBoardsCurrentRowIntoTheChosenBl
         return mrOk;
     });
     vxtest::PressKey(board->DrawGrid1->GetHandle(), VK_DOWN);
-    ExecuteHotkeyCommand(*frame_, 65);
+    frame_->Command->Execute(65);
     EXPECT_EQ(caption, "加入自选板块");
     ASSERT_EQ(fav->memberCount, 1);
     EXPECT_EQ(int(fav->members[0].index), int(board->rows[1].index)) << "the current row after Down";
     EXPECT_EQ(HotKeysBlocked, 0) << "the flags are restored";
 
     commandPage.kinds = {kViewNewsList};
-    ExecuteHotkeyCommand(*frame_, 65);
+    frame_->Command->Execute(65);
     EXPECT_EQ(fav->memberCount, 1) << "not from a news view";
 }
 

@@ -24,8 +24,7 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_page.h"
-#include "mainframe/hotkey_commands.h"
-#include "mainframe/hotkey_views.h"
+#include "commands/commands.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -109,7 +108,6 @@ class HotkeyViews : public testing::Test {
         RegisterViewClass(ViewKind::Trend, MakeStandIn);
         RegisterViewClass(ViewKind::KLine, MakeStandIn);
         UseKeyboardWizard();
-        UseHotkeyCommands();
         LoadHotKeys();
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
@@ -316,43 +314,6 @@ TEST_F(HotkeyViews, F8AndShiftF8WalkTheShownPeriodsOfTheCycle) {
     EXPECT_EQ(Chart()->made.period, 5);
 }
 
-TEST_F(HotkeyViews, TheCycleStepsFromTheCurrentPeriodOrFromWhereNoneIs) {
-    SetCycle({{0, true},
-              {1, true},
-              {8, false},
-              {2, false},
-              {4, false},
-              {5, false},
-              {6, false},
-              {7, false},
-              {13, false},
-              {14, true},
-              {9, false},
-              {10, false},
-              {11, false},
-              {3, false},
-              {12, false}});
-    struct Case {
-        int current;
-        bool forward;
-        int next;
-    };
-    for (const Case& c :
-         std::vector<Case>{{0, true, 1}, {1, true, 14}, {14, true, 0}, {0, false, 14}, {14, false, 1}, {-1, true, 0}}) {
-        EXPECT_EQ(NextCyclePeriod(c.current, c.forward), c.next) << c.current << (c.forward ? " F8" : " Shift+F8");
-    }
-    // A period outside the order starts at position 1 forwards (skipping position 0) and 14 backwards.
-    CycleOrderIds[2] = 8;
-    CycleOrderIds[0] = 99;
-    CycleOrderShown[0] = true;
-    EXPECT_EQ(NextCyclePeriod(0, true), 1);
-    CycleOrderShown[1] = false;
-    EXPECT_EQ(NextCyclePeriod(0, true), 14);
-    EXPECT_EQ(NextCyclePeriod(0, false), 14);
-    for (bool& shown : CycleOrderShown) shown = false;
-    EXPECT_EQ(NextCyclePeriod(8, true), -1);
-}
-
 TEST_F(HotkeyViews, F8WithoutACycleAsksForOneInThePeriodCycleDialog) {
     for (bool& shown : CycleOrderShown) shown = false;
     ChartStandIn* trend = dynamic_cast<ChartStandIn*>(ShowKind(ViewKind::Trend, 1, 8));
@@ -407,14 +368,14 @@ TEST_F(HotkeyViews, TheMinuteTrendCommandShowsTheCellsTrendChartWithoutItsTickCh
     ChartStandIn* trend = dynamic_cast<ChartStandIn*>(ShowKind(ViewKind::Trend, 1, 8 | 2));
     ASSERT_NE(trend, nullptr);
     ASSERT_NE(ShowBoard(), nullptr);
-    ExecuteHotkeyCommand(*frame_, 82);
+    frame_->Command->Execute(82);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Chart() != nullptr; }));
     EXPECT_EQ(Chart()->Kind(), ViewKind::Trend);
     EXPECT_FALSE(Chart()->ShowsTickChart());
     EXPECT_EQ(Chart()->made.modeBits & 2, 0) << "no deal list";
     // On a minute trend nothing changes.
     const int toggles = Chart()->toggles;
-    ExecuteHotkeyCommand(*frame_, 82);
+    frame_->Command->Execute(82);
     vxtest::PumpFor(30);
     EXPECT_EQ(Chart()->toggles, toggles);
 }

@@ -48,8 +48,8 @@ class FrameWizard : public paneltest::FrameWithPanels {
   protected:
     FrameWizard() {
         UseKeyboardWizard();
-        MainFrameLaterEntries().ActiveCell = [](TMFrame&) { return 0; };
         Make();
+        page_.active = 0;
         frame_->Page = &page_;
         frame_->WindowState = wsNormal;
         frame_->SetBounds(40, 30, 1000, 700);
@@ -204,13 +204,13 @@ TEST_F(FrameWizard, AChosenPageOpensThroughThePageCommandAndACommandRunsByItsEnt
     HotKeyEntry saved[kHotKeySlots];
     memcpy(saved, HotKeyTable, sizeof saved);
     memset(HotKeyTable, 0, sizeof HotKeyTable);
-    HotKeyTable[60].number = 61;
-    HotKeyTable[60].flags = kHotKeyEnter;
-    strcpy(HotKeyTable[60].keys, "81");
-    std::vector<int> ran;
-    MainFrameLaterEntries().ExecuteHotkeyCommand = [&](TMFrame&, int entry) { ran.push_back(entry); };
+    // Command 59 is the full-screen switch.
+    HotKeyTable[58].number = 59;
+    HotKeyTable[58].flags = kHotKeyEnter;
+    strcpy(HotKeyTable[58].keys, "81");
     ASSERT_EQ(TypeIntoFrame('8', "1"), 1);
-    EXPECT_EQ(ran, std::vector<int>{61});
+    EXPECT_TRUE(frame_->MenuItem95->Checked);
+    frame_->MenuItem95Click(frame_->MenuItem95);
     memcpy(HotKeyTable, saved, sizeof saved);
 }
 

@@ -63,6 +63,12 @@ class FakePage : public ShellPage {
         calls.push_back("create");
         return createdCell;
     }
+    // What the frame asked of the cells: restyled, zoomed (cell, level pairs), blocks removed (cell, block pairs).
+    std::vector<int> styled, klineZoom, tickZoom, removedBlocks;
+    void ApplyCellStyle(int i) override { styled.push_back(i); }
+    void SetKLineZoom(int i, int level) override { klineZoom.insert(klineZoom.end(), {i, level}); }
+    void SetTickZoom(int i, int level) override { tickZoom.insert(tickZoom.end(), {i, level}); }
+    void BoardRemoveBlock(int i, int blockId) override { removedBlocks.insert(removedBlocks.end(), {i, blockId}); }
     bool TrendShowsTicks(int i) const override { return cells[i].ticks; }
     void ToggleTrendTicks(int i) override { calls.push_back("toggle " + std::to_string(i)); }
 };

@@ -1,6 +1,5 @@
 // The main frame form: its component table and bound events, creation up to the login, the close question and
 // shutdown's order and files, full screen, the reaction to a size change, the view tool groups and the hints.
-#include "mainframe/frame_block_editor.h"
 #include "mainframe/tmframe.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,6 @@
 #include "charts/trend_form.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_chart_host.h"
-#include "mainframe/hotkey_views.h"
 #include "mainframe/frame_page.h"
 #include "views/view_services.h"
 #include "mainframe/shell_frame.h"
@@ -124,10 +122,11 @@ TEST(FrameTable, EveryComponentOnceWithItsParentBeforeItAndTheMenusInTheirOrder)
 TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     Make();
     std::set<std::string> shell;
-    for (const FrameHandlerBlock* block :
-         {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
-          &ChartHostHandlerBlock(), &HotkeyHandlerBlock(), &BlockEditorHandlerBlock()})
-        for (const FrameHandler& h : *block) shell.insert(h.name);
+    for (const FrameHandlerBlock* block : FrameHandlerBlocks())
+        for (const FrameHandler& h : *block) EXPECT_TRUE(shell.insert(h.name).second) << h.name << " in two blocks";
+    // The blocks of the form's files, the command and chart handlers among them.
+    for (const char* handler : {"FormCreate", "ToolButton5Click", "CycleClick", "MenuItem144Click", "LineBtnClick"})
+        EXPECT_TRUE(shell.count(handler)) << handler;
     std::multiset<std::string> bound;
     for (const FrameBinding& b : frame_->Bindings()) {
         EXPECT_TRUE(shell.count(b.handler)) << b.handler;

@@ -258,19 +258,14 @@ TEST_F(FrameProc, ASameNameLoginElsewhereShowsTheBlocksTextWithinItsBlockOrTheFi
 namespace {
 
 struct StyleLog {
-    std::vector<int> styled, klineZoom, tickZoom;
     int measured = 0, resized = 0;
 };
 
-void RecordStyles(StyleLog& log) {
-    FrameLaterEntries& later = MainFrameLaterEntries();
-    later.ApplyCellStyle = [&log](TMFrame&, int cell) { log.styled.push_back(cell); };
-    later.SetKLineZoom = [&log](TMFrame&, int cell, int level) {
-        log.klineZoom.insert(log.klineZoom.end(), {cell, level});
-    };
-    later.SetTickZoom = [&log](TMFrame&, int cell, int level) {
-        log.tickZoom.insert(log.tickZoom.end(), {cell, level});
-    };
+// The page's record of restyled and zoomed cells starts again.
+void RecordStyles(shelltest::FakePage& page) {
+    page.styled.clear();
+    page.klineZoom.clear();
+    page.tickZoom.clear();
 }
 
 // The strip's grid marked with sizes that its measurement and its fitting both replace.
@@ -303,22 +298,21 @@ TEST_F(FrameProc, AThemeChangeRestylesByKind) {
                                            {3, {}, {1, 16, 4, 16}, {}, 0},
                                            {5, {}, {}, {2, 3}, 0}}) {
         StyleLog log;
-        RecordStyles(log);
+        RecordStyles(page);
         MarkStrip(*frame_);
         Send(WM_THEME_CHANGED, 0, c.kind);
         ReadStripMarks(*frame_, log);
-        EXPECT_EQ(log.styled, c.styled) << c.kind;
-        EXPECT_EQ(log.klineZoom, c.klineZoom) << c.kind;
-        EXPECT_EQ(log.tickZoom, c.tickZoom) << c.kind;
+        EXPECT_EQ(page.styled, c.styled) << c.kind;
+        EXPECT_EQ(page.klineZoom, c.klineZoom) << c.kind;
+        EXPECT_EQ(page.tickZoom, c.tickZoom) << c.kind;
         EXPECT_EQ(log.measured, c.measured) << c.kind;
         EXPECT_EQ(log.resized, c.measured) << c.kind;
     }
     // The zoom levels come from the chart settings; the scheme reload recolours the strip.
     ConfigureMgr::Instance()->WriteInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 9);
-    StyleLog log;
-    RecordStyles(log);
+    RecordStyles(page);
     Send(WM_THEME_CHANGED, 0, 3);
-    EXPECT_EQ(log.klineZoom, (std::vector<int>{1, 9, 4, 9}));
+    EXPECT_EQ(page.klineZoom, (std::vector<int>{1, 9, 4, 9}));
     Send(WM_THEME_CHANGED, 0, 0);
     EXPECT_EQ(COLORREF(frame_->DrawGrid1->Color), COLORREF(ColorScheme.colors[16]));
 }
@@ -388,12 +382,9 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
     shelltest::FakePage page;
     page.cells = {{true, kViewQuoteBoard}, {true, kViewKLine}, {true, kViewQuoteBoard}};
     frame_->Page = &page;
-    std::vector<int> removed;
+    std::vector<int>& removed = page.removedBlocks;
     int resized = 0;
     std::vector<bool> subscriptions;
-    MainFrameLaterEntries().BoardRemoveBlock = [&](TMFrame&, int cell, int id) {
-        removed.insert(removed.end(), {cell, id});
-    };
     MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { subscriptions.push_back(incremental); };
     BlockRecord block{};
     block.blockId = 42;

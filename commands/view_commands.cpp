@@ -1,5 +1,7 @@
-// The hot-key commands on the page's charts and views.
-#include "mainframe/hotkey_views.h"
+// The commands on the page's charts and views: periods, the charts' side pages and indicator stepping, the leading
+// indices, the view switch, the user's block, zoom, the period cycle, news, F10, the hidden information views,
+// closing a cell, the charts' menu commands and the minute trend.
+#include "commands/commands.h"
 
 #include <cstring>
 
@@ -13,11 +15,8 @@
 #include "core/cycle_order.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "mainframe/frame_chart_host.h"
-#include "mainframe/hotkey_commands.h"
-#include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
-#include "mainframe/view_handover.h"
+#include "commands/command_frame.h"
+#include "commands/view_handover.h"
 #include "marketdata/blocks.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
@@ -50,14 +49,14 @@ void Modal(F run) {
     ModalDialogActive = modal;
 }
 
-void CyclePeriod(TMFrame& frame, TMultiViewChild* cell, bool forward) {
+void CyclePeriod(CommandFrame& frame, TMultiViewChild* cell, bool forward) {
     const ViewKind kind = KindOf(cell);
     if (kind != ViewKind::KLine && kind != ViewKind::Trend) return;
     const bool minuteTrend = kind == ViewKind::Trend && !cell->ShowsTickChart();
     const int current = minuteTrend ? -1 : kind == ViewKind::Trend ? 0 : int(cell->attr.period);
     const int period = NextCyclePeriod(current, forward);
     if (period < 0) {
-        MessageBoxA(frame.GetHandle(), "请先设定周期循环次序。  ", "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        MessageBoxA(frame.Handle(), "请先设定周期循环次序。  ", "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
         OpenCycleOrderDialog(frame);
         return;
     }
@@ -65,8 +64,8 @@ void CyclePeriod(TMFrame& frame, TMultiViewChild* cell, bool forward) {
 }
 
 // F3 and F4: the trend chart of a leading index.
-void ShowLeadingIndex(TMFrame& frame, int marketId, const char* code) {
-    TMultiViewMain* page = FramePageOf(frame);
+void ShowLeadingIndex(CommandFrame& frame, int marketId, const char* code) {
+    TMultiViewMain* page = frame.PageView();
     const uint8_t market = FindMarketByCode(marketId);
     const NAMEITEM* item = market != 255 ? FindInstrument(code, market) : nullptr;
     if (!page || !item) return;
@@ -81,7 +80,7 @@ void ShowLeadingIndex(TMFrame& frame, int marketId, const char* code) {
 }
 
 // F5: between the board, the trend chart and the candlestick chart.
-void SwitchView(TMFrame& frame, TMultiViewChild* cell) {
+void SwitchView(CommandFrame& frame, TMultiViewChild* cell) {
     const ViewKind kind = KindOf(cell);
     ViewKind target;
     if (kind == ViewKind::KLine || kind == ViewKind::F10Text || kind == ViewKind::QuoteBoard)
@@ -104,14 +103,14 @@ void SwitchView(TMFrame& frame, TMultiViewChild* cell) {
     attrs.contract = cell->attr.contract;
     attrs.blockShown = cell->attr.blockShown;
     TakeStepListOf(*cell, attrs);
-    TMultiViewMain* page = FramePageOf(frame);
+    TMultiViewMain* page = frame.PageView();
     const bool reused = page && page->FindView(target, false) != nullptr;
     TMultiViewChild* shown = ShowOrCreateView(frame, target, false, attrs, true);
     if (target == ViewKind::Trend) ApplyTickChartRule(frame, shown, reused);
 }
 
 // F6: the first user block, made as "我的板块" when the user has none.
-void ShowUserBlock(TMFrame& frame) {
+void ShowUserBlock(CommandFrame& frame) {
     int id = -1;
     for (int i = 0; i < BlockCount && id < 0; ++i)
         if (Blocks[i].kind == 5 && Blocks[i].inUse) id = Blocks[i].blockId;
@@ -126,7 +125,7 @@ void ShowUserBlock(TMFrame& frame) {
             block->position = group->blockCount;
             group->blockIds[group->blockCount++] = block->blockId;
             BlockSaveUserGroup();
-            if (auto& rebuild = MainFrameLaterEntries().BuildUserBlockMenu) rebuild(frame);
+            frame.RebuildUserBlockMenu();
             id = block->blockId;
         }
     }
@@ -139,8 +138,8 @@ void ZoomActiveCell(TMultiViewChild* cell) {
 }
 
 // F9: the news view.
-void ShowNews(TMFrame& frame, TMultiViewChild* cell) {
-    TMultiViewMain* page = FramePageOf(frame);
+void ShowNews(CommandFrame& frame, TMultiViewChild* cell) {
+    TMultiViewMain* page = frame.PageView();
     if (!page || KindOf(cell) == ViewKind::News) return;
     if (TMultiViewChild* news = page->FindView(ViewKind::News, true)) {
         page->SetActiveCell(news);
@@ -155,7 +154,7 @@ void ShowNews(TMFrame& frame, TMultiViewChild* cell) {
 }
 
 // F10: the contract's F10 text, or its external document for the markets listed in the settings.
-void ShowF10(TMFrame& frame, TMultiViewChild* cell) {
+void ShowF10(CommandFrame& frame, TMultiViewChild* cell) {
     const ViewKind kind = KindOf(cell);
     if (kind != ViewKind::Trend && kind != ViewKind::KLine && kind != ViewKind::QuoteBoard &&
         kind != ViewKind::RankBoard && kind != ViewKind::OptionTBoard)
@@ -175,9 +174,9 @@ void ShowF10(TMFrame& frame, TMultiViewChild* cell) {
         ConfigureMgr::Instance()->IntListContains(CFG_USERSETTING, "MktID", "MarketId", "", market->marketId, ",")) {
         char path[129] = {};
         GetPrivateProfileStringA("F10PATH", item->code, "", path, sizeof path, "..\\cfg\\CustomColumn.ini");
-        const bool opened = path[0] && reinterpret_cast<intptr_t>(ShellExecuteA(frame.GetHandle(), "open", path,
-                                                                                nullptr, nullptr, SW_SHOWDEFAULT)) > 32;
-        if (!opened) MessageBoxA(frame.GetHandle(), "无可显示内容。", "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        const bool opened = path[0] && reinterpret_cast<intptr_t>(ShellExecuteA(frame.Handle(), "open", path, nullptr,
+                                                                                nullptr, SW_SHOWDEFAULT)) > 32;
+        if (!opened) MessageBoxA(frame.Handle(), "无可显示内容。", "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
         return;
     }
     VIEW_ATTR_15 attrs;
@@ -191,8 +190,8 @@ void ShowF10(TMFrame& frame, TMultiViewChild* cell) {
 }
 
 // The hidden information views of blocks 0 and 2.
-void ShowExchangeInfo(TMFrame& frame, int blockId) {
-    TMultiViewMain* page = FramePageOf(frame);
+void ShowExchangeInfo(CommandFrame& frame, int blockId) {
+    TMultiViewMain* page = frame.PageView();
     if (!page) return;
     VIEW_ATTR_15 attrs;
     InitViewAttr(ViewKind::ExchangeInfo, attrs);
@@ -247,8 +246,8 @@ bool RunChartMenuCommand(TMultiViewChild* cell, int code) {
 }
 
 // 分时图: the cell's trend chart as the minute trend.
-void ShowMinuteTrend(TMFrame& frame, TMultiViewChild* cell) {
-    TMultiViewMain* page = FramePageOf(frame);
+void ShowMinuteTrend(CommandFrame& frame, TMultiViewChild* cell) {
+    TMultiViewMain* page = frame.PageView();
     if (!page || !cell) return;
     if (cell->Kind() == ViewKind::Trend) {
         if (cell->ShowsTickChart()) cell->ToggleTickChart();
@@ -261,16 +260,6 @@ void ShowMinuteTrend(TMFrame& frame, TMultiViewChild* cell) {
                 break;
             }
     PostMessageA(page->GetHandle(), WM_CELL_SHOW_TREND, 0, reinterpret_cast<LPARAM>(cell));
-}
-
-// The frame's items and buttons that run a command.
-template <int Code>
-void RunCommand(TMFrame& f, TObject*) {
-    ExecuteHotkeyCommand(f, Code);
-}
-
-void CycleOrderClick(TMFrame& f, TObject*) {
-    OpenCycleOrderDialog(f);
 }
 
 }  // namespace
@@ -295,14 +284,14 @@ int NextCyclePeriod(int current, bool forward) {
     return -1;
 }
 
-void OpenCycleOrderDialog(TMFrame& frame) {
-    auto* dialog = new TCycleOrder(&frame);
+void OpenCycleOrderDialog(CommandFrame& frame) {
+    auto* dialog = new TCycleOrder(frame.DialogOwner());
     Modal([&] { dialog->ShowModal(); });
     delete dialog;
 }
 
-bool RunViewHotkey(TMFrame& frame, int code) {
-    TMultiViewMain* page = FramePageOf(frame);
+bool RunViewHotkey(CommandFrame& frame, int code) {
+    TMultiViewMain* page = frame.PageView();
     TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
     const ViewKind kind = KindOf(cell);
     if (code >= 1 && code <= 15) {
@@ -362,7 +351,7 @@ bool RunViewHotkey(TMFrame& frame, int code) {
             ShowExchangeInfo(frame, code == 50 ? 0 : 2);
             return true;
         case 59:
-            frame.MenuItem95Click(frame.MenuItem95);
+            frame.ToggleFullScreen();
             return true;
         case 60:
             if (page && cell) PostMessageA(page->GetHandle(), WM_CELL_CLOSE, 0, reinterpret_cast<LPARAM>(cell));
@@ -373,13 +362,4 @@ bool RunViewHotkey(TMFrame& frame, int code) {
         default:
             return RunChartMenuCommand(cell, code);
     }
-}
-
-const FrameHandlerBlock& HotkeyHandlerBlock() {
-    static const FrameHandlerBlock block = {
-        {"ToolButton5Click", BindFrameClick<&RunCommand<44>>}, {"ToolButton14Click", BindFrameClick<&RunCommand<46>>},
-        {"F101Click", BindFrameClick<&RunCommand<46>>},        {"N54Click", BindFrameClick<&RunCommand<40>>},
-        {"Y1Click", BindFrameClick<&CycleOrderClick>},
-    };
-    return block;
 }

@@ -1,5 +1,5 @@
-// The main frame's hand-over of contracts and periods to the page's views.
-#include "mainframe/view_handover.h"
+// The commands' hand-over of contracts and periods to the page's views.
+#include "commands/view_handover.h"
 
 #include <vector>
 
@@ -8,20 +8,15 @@
 #include "charts/tech_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
-#include "mainframe/frame_page.h"
-#include "mainframe/tmframe.h"
+#include "commands/command_frame.h"
 #include "views/contract_step_list.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
 #include "win32/winuser.h"
 
-TMultiViewMain* FramePageOf(TMFrame& frame) {
-    return FramePageView(frame.Page);
-}
-
-TMultiViewChild* ActiveCellOf(TMFrame& frame) {
-    TMultiViewMain* page = FramePageOf(frame);
+TMultiViewChild* ActiveCellOf(CommandFrame& frame) {
+    TMultiViewMain* page = frame.PageView();
     return page ? page->ActiveCell : nullptr;
 }
 
@@ -30,8 +25,9 @@ void ZoomToCell(TMultiViewMain& page, TMultiViewChild* cell) {
         PostMessageA(page.GetHandle(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(cell));
 }
 
-TMultiViewChild* ShowOrCreateView(TMFrame& frame, ViewKind kind, bool any, const VIEW_ATTR_15& attrs, bool handOver) {
-    TMultiViewMain* page = FramePageOf(frame);
+TMultiViewChild* ShowOrCreateView(CommandFrame& frame, ViewKind kind, bool any, const VIEW_ATTR_15& attrs,
+                                  bool handOver) {
+    TMultiViewMain* page = frame.PageView();
     if (!page) return nullptr;
     if (TMultiViewChild* found = page->FindView(kind, any)) {
         if (handOver) {
@@ -54,9 +50,9 @@ TMultiViewChild* ShowOrCreateView(TMFrame& frame, ViewKind kind, bool any, const
     return active ? page->CreateView(active->node, attrs, true, 1, true) : nullptr;
 }
 
-void ApplyTickChartRule(TMFrame& frame, TMultiViewChild* trend, bool reused) {
+void ApplyTickChartRule(CommandFrame& frame, TMultiViewChild* trend, bool reused) {
     if (!trend || trend->Kind() != ViewKind::Trend) return;
-    const bool tickFirst = frame.T1 && frame.T1->Checked;
+    const bool tickFirst = frame.TickFirst();
     if (reused ? tickFirst != trend->ShowsTickChart() : !tickFirst && trend->ShowsTickChart()) trend->ToggleTickChart();
 }
 
@@ -80,8 +76,8 @@ void TakeStepListOf(TMultiViewChild& cell, VIEW_ATTR_15& attrs) {
     if (id) attrs.SetStepList(id, index);
 }
 
-void SwitchChartPeriod(TMFrame& frame, int period) {
-    TMultiViewMain* page = FramePageOf(frame);
+void SwitchChartPeriod(CommandFrame& frame, int period) {
+    TMultiViewMain* page = frame.PageView();
     TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
     if (!cell || period < 0 || period > 14) return;
     const ViewKind kind = cell->Kind();

@@ -1,17 +1,18 @@
-// The hot-key commands the page's views answer, and the hand-over of a block to a quote board.
-#include "mainframe/hotkey_commands.h"
+// The main window's commands by entry number: the exchange boards (codes 16 to 27, 22 to 27 ranked by change), the
+// ranking boards (52 to 57), the quote board's block tabs (63 and 64) and adding the current contract to a user
+// block (65); the charts' and views' commands are in view_commands.cpp.
+#include "commands/commands.h"
 
 #include "board/block_picker.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
 #include "charts/draw_view.h"
+#include "commands/command_frame.h"
+#include "commands/view_handover.h"
 #include "core/window_messages.h"
-#include "mainframe/shell_frame.h"
-#include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
-#include "mainframe/hotkey_views.h"
 #include "marketdata/blocks.h"
 #include "views/mv_child.h"
+#include "views/shell_page.h"
 #include "views/view_attr.h"
 #include "win32/winuser.h"
 
@@ -19,27 +20,27 @@ namespace {
 
 constexpr int kChangeColumn = 11;  // 幅度%
 
-int ActiveCell(TMFrame& frame) {
-    auto& active = MainFrameLaterEntries().ActiveCell;
-    return frame.Page && active ? active(frame) : -1;
+int ActiveCell(CommandFrame& frame) {
+    ShellPage* page = frame.Page();
+    return page ? page->ActiveCell() : -1;
 }
 
-TMultiViewChild* ViewOf(TMFrame& frame, int cell) {
-    auto& view = MainFrameLaterEntries().CellView;
-    return cell >= 0 && view ? reinterpret_cast<TMultiViewChild*>(view(frame, cell)) : nullptr;
+TMultiViewChild* ViewOf(CommandFrame& frame, int cell) {
+    ShellPage* page = frame.Page();
+    return cell >= 0 && page ? page->CellView(cell) : nullptr;
 }
 
 // A zoomed page keeps the chosen cell in front.
-void ZoomRule(TMFrame& frame, int cell) {
-    ShellPage* page = frame.Page;
+void ZoomRule(CommandFrame& frame, int cell) {
+    ShellPage* page = frame.Page();
     const int zoomed = page->ZoomedCell();
     if (zoomed < 0 || zoomed == cell) return;
     if (TMultiViewChild* view = ViewOf(frame, cell))
         PostMessageA(page->Window(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(view));
 }
 
-void ShowRankingBoard(TMFrame& frame, int blockId) {
-    ShellPage* page = frame.Page;
+void ShowRankingBoard(CommandFrame& frame, int blockId) {
+    ShellPage* page = frame.Page();
     VIEW_ATTR_15 attr;
     InitViewAttr(ViewKind::RankBoard, attr);
     attr.blockCount = 1;
@@ -54,10 +55,10 @@ void ShowRankingBoard(TMFrame& frame, int blockId) {
     page->CreateViewInActiveCell(reinterpret_cast<LPARAM>(&attr));
 }
 
-void AddToUserBlock(TMFrame& frame, int cell, uint32_t kind) {
+void AddToUserBlock(CommandFrame& frame, int cell, uint32_t kind) {
     TMultiViewChild* view = ViewOf(frame, cell);
     if (!view) return;
-    const int id = PickUserBlock(&frame, "加入自选板块");
+    const int id = PickUserBlock(frame.DialogOwner(), "加入自选板块");
     if (id < 0) return;
     if (kind == kViewQuoteBoard) {
         if (auto* board = dynamic_cast<TReport*>(view)) board->AddCurrentRowToBlock(id);
@@ -68,12 +69,8 @@ void AddToUserBlock(TMFrame& frame, int cell, uint32_t kind) {
 
 }  // namespace
 
-void UseHotkeyCommands() {
-    MainFrameLaterEntries().ExecuteHotkeyCommand = [](TMFrame& frame, int code) { ExecuteHotkeyCommand(frame, code); };
-}
-
-TMultiViewChild* ShowQuoteBoard(TMFrame& frame, int blockId) {
-    ShellPage* page = frame.Page;
+TMultiViewChild* ShowQuoteBoard(CommandFrame& frame, int blockId) {
+    ShellPage* page = frame.Page();
     if (!page) return nullptr;
     int cell = ActiveCell(frame);
     if (cell < 0 || page->CellViewKind(cell) != kViewQuoteBoard) {
@@ -102,15 +99,36 @@ TMultiViewChild* ShowQuoteBoard(TMFrame& frame, int blockId) {
     return view;
 }
 
-void ExecuteHotkeyCommand(TMFrame& frame, int code) {
-    if (code < 1 || code > 83 || !frame.Page) return;
+TMultiViewChild* Commands::ShowQuoteBoard(int blockId) {
+    return ::ShowQuoteBoard(frame_, blockId);
+}
+
+void Commands::SwitchChartPeriod(int period) {
+    ::SwitchChartPeriod(frame_, period);
+}
+
+void Commands::OpenCycleOrderDialog() {
+    ::OpenCycleOrderDialog(frame_);
+}
+
+TMultiViewChild* Commands::ActiveView() {
+    return ActiveCellOf(frame_);
+}
+
+bool Commands::RunViewCommand(int code) {
+    return RunViewHotkey(frame_, code);
+}
+
+void Commands::Execute(int code) {
+    CommandFrame& frame = frame_;
+    if (code < 1 || code > 83 || !frame.Page()) return;
     const int cell = ActiveCell(frame);
-    const uint32_t kind = cell >= 0 ? frame.Page->CellViewKind(cell) : 0;
+    const uint32_t kind = cell >= 0 ? frame.Page()->CellViewKind(cell) : 0;
     if (code >= 16 && code <= 27) {
         // The board and ranking commands name the exchange categories in the ranking board's order.
         const int id = TInteSort::CategoryBlock((code - 16) % 6);
         if (id < 0) return;
-        TMultiViewChild* board = ShowQuoteBoard(frame, id);
+        TMultiViewChild* board = ::ShowQuoteBoard(frame, id);
         if (board && code >= 22 && board->HandleAllocated())
             PostMessageA(board->GetHandle(), WM_BOARD_SORT, kChangeColumn, 0);
         return;
@@ -135,7 +153,7 @@ void ExecuteHotkeyCommand(TMFrame& frame, int code) {
             if (kind == kViewQuoteBoard || kind == kViewTrend || kind == kViewKLine) AddToUserBlock(frame, cell, kind);
             return;
         default:
-            RunViewHotkey(frame, code);
+            RunViewCommand(code);
             return;
     }
 }

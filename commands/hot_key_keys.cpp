@@ -1,11 +1,11 @@
-// The hot keys of the main window's application hook.
+// The hot keys of the main window: a key that matches a hot key runs its command.
 #include "board/sel_stock_dlg.h"
+#include "commands/command_frame.h"
+#include "commands/commands.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
-#include "mainframe/hotkey_commands.h"
-#include "mainframe/shell_frame.h"
-#include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
+#include "trading/trade_area.h"
+#include "views/shell_page.h"
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
 
@@ -34,32 +34,30 @@ bool CommandRuns(int command) {
 
 // The indicator keys (/, *, Home and End by default) step indicators on a candlestick chart only; elsewhere the
 // view keeps them (the trend chart's Home and End).
-bool IndicatorKeyElsewhere(TMFrame& frame, int command) {
+bool IndicatorKeyElsewhere(CommandFrame& frame, int command) {
     if (command < 77 || command > 80) return false;
-    auto& active = MainFrameLaterEntries().ActiveCell;
-    const int cell = active && frame.Page ? active(frame) : -1;
-    return cell < 0 || frame.Page->CellViewKind(cell) != kViewKLine;
+    ShellPage* page = frame.Page();
+    const int cell = page ? page->ActiveCell() : -1;
+    return cell < 0 || page->CellViewKind(cell) != kViewKLine;
 }
 
 }  // namespace
 
-bool RunHotKeyMessage(TMFrame& frame, const MSG& msg) {
+bool Commands::RunHotKeyMessage(const MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-    if (HotKeysBlocked || ActiveContractPicker || !frame.HandleAllocated()) return false;
+    HWND main = frame_.Handle();
+    if (HotKeysBlocked || ActiveContractPicker || !main) return false;
     // Keys of the main window while it takes input; a dialog above it keeps its own.
-    HWND main = frame.GetHandle();
     if (!Within(main, msg.hwnd) || !IsWindowEnabled(main)) return false;
-    auto& execute = MainFrameLaterEntries().ExecuteHotkeyCommand;
-    if (!execute) return false;
     const UINT key = static_cast<UINT>(msg.wParam);
     if (msg.message == WM_KEYDOWN && !(key >= VK_F1 && key <= VK_F12)) {
         // Other keys reach an edit field or the trading area.
         HWND focus = GetFocus();
         if (focus && SendMessageA(focus, EM_GETLINECOUNT, 0, 0) != 0) return false;
-        if (frame.Panel7 && frame.Panel7->HandleAllocated() && Within(frame.Panel7->GetHandle(), focus)) return false;
+        if (trade_.KeepsKeysOf(focus)) return false;
     }
     const int command = FindHotKeyCommand(key);
-    if (command == 0 || !CommandRuns(command) || IndicatorKeyElsewhere(frame, command)) return false;
-    execute(frame, command);
+    if (command == 0 || !CommandRuns(command) || IndicatorKeyElsewhere(frame_, command)) return false;
+    Execute(command);
     return true;
 }

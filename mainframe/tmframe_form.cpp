@@ -1,17 +1,15 @@
-// The main frame's construction: its components from the component table, the events bound to the handler blocks
-// by name, the shell's area and skin, and the message dispatch table.
+// The main frame's construction: the form's properties, its areas and skin, the events bound to the handler blocks by
+// name, and the message dispatch table.
 #include "mainframe/tmframe.h"
 
 #include <cstring>
 #include <sstream>
 
 #include "charts/line_tool_host.h"
+#include "commands/command_frame.h"
+#include "commands/commands.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_line_tools.h"
-#include "mainframe/frame_block_editor.h"
-#include "mainframe/frame_chart_host.h"
-#include "mainframe/hotkey_views.h"
-#include "mainframe/frame_chart_links.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/quote_strip.h"
@@ -19,57 +17,35 @@
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
 #include "net/main_frame_handle.h"
+#include "trading/trade_area.h"
+#include "trading/trade_frame.h"
 #include "vcl/application.h"
 
 const char* const kFrameFormEvents =
     "OnActivate=FormActivate OnClose=FormClose OnCloseQuery=FormCloseQuery OnCreate=FormCreate "
     "OnResize=FormResize OnShow=FormShow";
 
-const std::vector<FrameComponentRow>& FrameComponentTable() {
-    static const std::vector<FrameComponentRow> table = {
-#define VX_FRAME_COMPONENT(cls, name, parent, l, t, w, h, caption, hint, tag, flags, events) \
-    {#cls, #name, parent, l, t, w, h, caption, hint, tag, flags, events},
-#include "mainframe/tmframe_components.inc"
-#undef VX_FRAME_COMPONENT
-    };
-    return table;
-}
-
 FrameEntries& MainFrameEntries() {
     static FrameEntries entries;
     return entries;
 }
 
-namespace {
-
-// Gives a component its caption, hint, tag and visibility from its row, and places a control on its parent.
-template <class T>
-void Place(T* c, TMFrame& frame, TComponent* parent, const FrameComponentRow& row) {
-    c->Name = row.name;
-    c->Tag = row.tag;
-    if constexpr (std::is_base_of_v<TMenuItem, T>) {
-        c->Caption = row.caption;
-        if (*row.hint) c->Hint = row.hint;
-        if (row.flags & kHidden) c->Visible = false;
-        if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
-            item->Add(c);
-        } else if (auto* menu = dynamic_cast<TMenu*>(parent)) {
-            menu->GetItems()->Add(c);
-        }
-    } else if constexpr (std::is_base_of_v<TControl, T>) {
-        auto* owner = parent ? dynamic_cast<TWinControl*>(parent) : static_cast<TWinControl*>(&frame);
-        if (row.flags & kHidden) c->Visible = false;
-        if (owner) c->Parent = owner;
-        if (row.width >= 0 && row.height >= 0) {
-            c->SetBounds(row.left, row.top, row.width, row.height);
-        } else if (row.left || row.top) {
-            c->Left = row.left;
-            c->Top = row.top;
-        }
-        if (*row.caption) c->Caption = row.caption;
-        if (*row.hint) c->Hint = row.hint;
-    }
+std::vector<std::string> EmptyFrameEntries() {
+    std::vector<std::string> empty;
+    const FrameEntries& entries = MainFrameEntries();
+    const FrameLaterEntries& later = MainFrameLaterEntries();
+#define VX_FRAME_ENTRY(name, ...) \
+    if (!entries.name) empty.push_back(#name);
+#include "mainframe/tmframe_entries.inc"
+#undef VX_FRAME_ENTRY
+#define VX_FRAME_ENTRY(name, ...) \
+    if (!later.name) empty.push_back(#name);
+#include "mainframe/tmframe_later_entries.inc"
+#undef VX_FRAME_ENTRY
+    return empty;
 }
+
+namespace {
 
 bool Is(const std::string& event, const char* a, const char* b = nullptr) {
     return event == a || (b && event == b);
@@ -189,15 +165,27 @@ const FrameHandlerBlock& ShellHandlerBlock() {
     return block;
 }
 
+// The blocks the form's files define, as the build lists them.
+#define VX_FRAME_HANDLER_BLOCK(name) const FrameHandlerBlock& name();
+#include "frame_handler_blocks.inc"
+#undef VX_FRAME_HANDLER_BLOCK
+
+const std::vector<const FrameHandlerBlock*>& FrameHandlerBlocks() {
+    static const std::vector<const FrameHandlerBlock*> blocks = {
+#define VX_FRAME_HANDLER_BLOCK(name) &name(),
+#include "frame_handler_blocks.inc"
+#undef VX_FRAME_HANDLER_BLOCK
+    };
+    return blocks;
+}
+
 namespace {
 
 // Every handler block by handler name. A name in two blocks would bind one event twice: the first block keeps it.
 const std::unordered_map<std::string, const FrameHandler*>& HandlersByName() {
     static const auto map = [] {
         std::unordered_map<std::string, const FrameHandler*> m;
-        for (const FrameHandlerBlock* block :
-             {&ShellHandlerBlock(), &StatusStripPageHandlerBlock(), &LineToolHandlerBlock(), &ChartLinkHandlerBlock(),
-              &ChartHostHandlerBlock(), &HotkeyHandlerBlock(), &BlockEditorHandlerBlock()})
+        for (const FrameHandlerBlock* block : FrameHandlerBlocks())
             for (const FrameHandler& h : *block) m.emplace(h.name, &h);
         return m;
     }();
@@ -268,6 +256,10 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     MenuBar = std::make_unique<EMenuBar>(MainMenu1);
     shellSide_ = MakeShellSide(*this);
     Shell = std::make_unique<ShellState>(ShellSide());
+    tradeSide_ = MakeTradeSide(*this);
+    Trade = std::make_unique<TradeArea>(*tradeSide_);
+    commandSide_ = MakeCommandSide(*this);
+    Command = std::make_unique<Commands>(*commandSide_, *Trade);
     FillSkinParts();
     ApplyLayout();
     Skin.LoadSkin(SkinParts);
@@ -292,21 +284,9 @@ TMFrame::~TMFrame() {
     if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
     if (OwnLineTools && GetLineToolHost() == OwnLineTools.get()) SetLineToolHost(nullptr);
     Shell.reset();
+    Command.reset();
+    Trade.reset();
     if (MainFrameHandle == GetHandle()) MainFrameHandle = nullptr;
-}
-
-void TMFrame::BuildComponents() {
-    const auto& table = FrameComponentTable();
-    size_t i = 0;
-#define VX_FRAME_COMPONENT(cls, member, ...)                                    \
-    {                                                                           \
-        const FrameComponentRow& row = table[i++];                              \
-        member = new cls(this);                                                 \
-        Place(member, *this, *row.parent ? byName_[row.parent] : nullptr, row); \
-        byName_[row.name] = member;                                             \
-    }
-#include "mainframe/tmframe_components.inc"
-#undef VX_FRAME_COMPONENT
 }
 
 TComponent* TMFrame::FindFrameComponent(const std::string& name) const {

@@ -1,0 +1,27 @@
+// What the main window's commands ask of the main frame: its window, its page, its menu checks and the frame's own
+// commands they run. The frame implements it; the commands never reach the frame's form.
+#pragma once
+
+#include "win32/wintypes.h"
+
+class ShellPage;
+class TComponent;
+class TMultiViewMain;
+
+class CommandFrame {
+  public:
+    virtual ~CommandFrame() = default;
+    // The frame's window while it has one (its keys are the hot keys; it owns the commands' message boxes), and the
+    // form that owns their dialogs.
+    virtual HWND Handle() const = 0;
+    virtual TComponent* DialogOwner() = 0;
+    // The page by cell positions, and the views' page of cells behind it (null while there is none).
+    virtual ShellPage* Page() = 0;
+    virtual TMultiViewMain* PageView() = 0;
+    // "闪电图优先(&T)" is checked: a trend view comes up as the tick chart.
+    virtual bool TickFirst() const = 0;
+    // The full-screen switch, as its menu item does it.
+    virtual void ToggleFullScreen() = 0;
+    // The user-block menu after a block was made.
+    virtual void RebuildUserBlockMenu() = 0;
+};

@@ -1,0 +1,47 @@
+// The frame's side of its areas: what the commands and the trading area ask of the main frame, answered from its
+// components and its page.
+#include "commands/command_frame.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "trading/trade_frame.h"
+
+namespace {
+
+class FrameCommandSide : public CommandFrame {
+  public:
+    explicit FrameCommandSide(TMFrame& frame) : f_(frame) {}
+    HWND Handle() const override { return f_.HandleAllocated() ? f_.GetHandle() : nullptr; }
+    TComponent* DialogOwner() override { return &f_; }
+    ShellPage* Page() override { return f_.Page; }
+    TMultiViewMain* PageView() override { return FramePageView(f_.Page); }
+    bool TickFirst() const override { return f_.T1 && f_.T1->Checked; }
+    void ToggleFullScreen() override { f_.MenuItem95Click(f_.MenuItem95); }
+    void RebuildUserBlockMenu() override {
+        if (auto& rebuild = MainFrameLaterEntries().BuildUserBlockMenu) rebuild(f_);
+    }
+
+  private:
+    TMFrame& f_;
+};
+
+class FrameTradeSide : public TradeFrame {
+  public:
+    explicit FrameTradeSide(TMFrame& frame) : f_(frame) {}
+    HWND AreaWindow() const override {
+        return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
+    }
+
+  private:
+    TMFrame& f_;
+};
+
+}  // namespace
+
+std::unique_ptr<CommandFrame> MakeCommandSide(TMFrame& frame) {
+    return std::make_unique<FrameCommandSide>(frame);
+}
+
+std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame) {
+    return std::make_unique<FrameTradeSide>(frame);
+}

@@ -1,0 +1,10 @@
+// The main frame's real-time subscription, rebuilt from everything it shows.
+#include "mainframe/frame_subscription.h"
+#include "mainframe/tmframe.h"
+
+void TMFrame::UpdateSubscription(bool incremental) {
+    if (auto& entry = MainFrameEntries().UpdateSubscription)
+        entry(*this, incremental);
+    else
+        UpdateFrameSubscription(*this, incremental);
+}

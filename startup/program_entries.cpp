@@ -1,0 +1,14 @@
+// The program's fills of the main frame's entries: the keyboard wizard and its hook, the charts' contract picker,
+// and the quote board's shared column tables, saved and freed by the frame's close.
+#include "startup/program_entries.h"
+
+#include "board/table_defs.h"
+#include "mainframe/keyboard_wizard.h"
+#include "mainframe/tmframe.h"
+
+void FillProgramEntries() {
+    UseKeyboardWizard();
+    UseContractPicker();
+    MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
+    MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
+}

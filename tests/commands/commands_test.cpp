@@ -1,0 +1,177 @@
+// The main window's commands without the main window: a plain form stands for the frame's window with a panel for
+// the trading area, and a page records what the commands ask of it. The hot keys taken or left to the focused
+// control, the user-block command, and the period cycle's steps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands/command_frame.h"
+#include "commands/commands.h"
+#include "core/cycle_order.h"
+#include "core/hot_keys.h"
+#include "core/util_globals.h"
+#include "marketdata/blocks.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "trading/trade_area.h"
+#include "trading/trade_frame.h"
+#include "vcl/form.h"
+#include "vcl/panel.h"
+#include "views/shell_page.h"
+#include "views/view_attr.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// A page of one cell that records the views made in its active cell.
+class RecordingPage : public ShellPage {
+  public:
+    uint32_t kind = kViewTrend;
+    std::vector<VIEW_ATTR_15> made;
+    int CellCount() const override { return 1; }
+    bool CellHasView(int) const override { return kind != 0; }
+    uint32_t CellViewKind(int) const override { return kind; }
+    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
+    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    int ActiveCell() const override { return 0; }
+    int CreateViewInActiveCell(LPARAM record) override {
+        made.push_back(*reinterpret_cast<const VIEW_ATTR_15*>(record));
+        return 0;
+    }
+};
+
+// The frame's window, its trading panel and a panel of the page beside it, each able to hold the focus.
+class PlainFrame : public CommandFrame, public TradeFrame {
+  public:
+    TForm* form = new TForm(nullptr);
+    TPanel* tradePanel = new TPanel(form);
+    TPanel* tradeControl = new TPanel(tradePanel);
+    TPanel* pagePanel = new TPanel(form);
+    RecordingPage page;
+    int menuRebuilds = 0;
+
+    PlainFrame() {
+        form->SetBounds(40, 40, 400, 300);
+        pagePanel->SetBounds(0, 0, 400, 150);
+        pagePanel->Parent = form;
+        tradePanel->SetBounds(0, 150, 400, 150);
+        tradePanel->Parent = form;
+        tradeControl->SetBounds(10, 10, 100, 24);
+        tradeControl->Parent = tradePanel;
+        form->Show();
+    }
+    ~PlainFrame() override { delete form; }
+    HWND Handle() const override { return form->GetHandle(); }
+    TComponent* DialogOwner() override { return form; }
+    ShellPage* Page() override { return &page; }
+    TMultiViewMain* PageView() override { return nullptr; }
+    bool TickFirst() const override { return false; }
+    void ToggleFullScreen() override {}
+    void RebuildUserBlockMenu() override { ++menuRebuilds; }
+    HWND AreaWindow() const override { return tradePanel->GetHandle(); }
+};
+
+class CommandsWithoutAFrame : public testing::Test {
+  protected:
+    CommandsWithoutAFrame() : user_(tree_.User()) {
+        LoadHotKeys();
+        BlockClearAll(true);
+    }
+    ~CommandsWithoutAFrame() override {
+        BlockClearAll(true);
+        HotKeysBlocked = 0;
+    }
+    // The key pressed with the focus on a window; whether the commands took it.
+    bool Press(UINT key, TWinControl* focus) {
+        SetFocus(focus->GetHandle());
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == focus->GetHandle(); }));
+        MSG msg{};
+        msg.hwnd = focus->GetHandle();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return commands.RunHotKeyMessage(msg);
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    PlainFrame frame;
+    TradeArea trade{frame};
+    Commands commands{frame, trade};
+};
+
+TEST_F(CommandsWithoutAFrame, TheTradingAreaKeepsItsKeysButNotTheFunctionKeys) {
+    frame.page.kind = kViewKLine;
+    struct Case {
+        UINT key;
+        bool inTradingArea;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{VK_HOME, false, true},  // an indicator key on a candlestick chart
+                                           {VK_HOME, true, false},
+                                           {VK_F7, true, true},
+                                           {'Q', false, false}})  // no hot key
+        EXPECT_EQ(Press(c.key, c.inTradingArea ? frame.tradeControl : frame.pagePanel), c.taken)
+            << c.key << (c.inTradingArea ? " in the trading area" : " on the page");
+    frame.page.kind = kViewTrend;
+    EXPECT_FALSE(Press(VK_HOME, frame.pagePanel)) << "a trend chart keeps Home";
+    HotKeysBlocked = 1;
+    EXPECT_FALSE(Press(VK_F7, frame.pagePanel)) << "hot keys held off for a dialog";
+}
+
+TEST_F(CommandsWithoutAFrame, F6MakesMyBlockOnceAndShowsItOnANewBoard) {
+    BlockGroupRecord& group = BlockGroups[BlockGroupCount++];
+    memset(&group, 0, sizeof group);
+    group.kind = kGroupUser;
+    group.groupId = int16_t(BlockGroupCount - 1);
+    ASSERT_TRUE(Press(VK_F6, frame.pagePanel));
+    const BlockRecord* mine = BlockFindByName("我的板块");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->kind, kBlockUser);
+    EXPECT_EQ(frame.menuRebuilds, 1);
+    ASSERT_EQ(frame.page.made.size(), 1u);
+    EXPECT_EQ(frame.page.made[0].kind, ViewKind::QuoteBoard);
+    EXPECT_EQ(frame.page.made[0].blockShown, mine->blockId);
+
+    commands.Execute(38);
+    EXPECT_EQ(group.blockCount, 1) << "the same block again";
+    EXPECT_EQ(frame.menuRebuilds, 1);
+    ASSERT_EQ(frame.page.made.size(), 2u);
+    EXPECT_EQ(frame.page.made[1].blockShown, mine->blockId);
+}
+
+TEST(CycleOrder, TheCycleStepsFromTheCurrentPeriodOrFromWhereNoneIs) {
+    uint8_t savedIds[kChartPeriodCount];
+    bool savedShown[kChartPeriodCount];
+    memcpy(savedIds, CycleOrderIds, sizeof savedIds);
+    memcpy(savedShown, CycleOrderShown, sizeof savedShown);
+    const std::pair<int, bool> order[] = {{0, true},  {1, true},   {8, false},  {2, false},  {4, false},
+                                          {5, false}, {6, false},  {7, false},  {13, false}, {14, true},
+                                          {9, false}, {10, false}, {11, false}, {3, false},  {12, false}};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        CycleOrderIds[i] = uint8_t(order[i].first);
+        CycleOrderShown[i] = order[i].second;
+    }
+    struct Case {
+        int current;
+        bool forward;
+        int next;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0, true, 1}, {1, true, 14}, {14, true, 0}, {0, false, 14}, {14, false, 1}, {-1, true, 0}}) {
+        EXPECT_EQ(NextCyclePeriod(c.current, c.forward), c.next) << c.current << (c.forward ? " F8" : " Shift+F8");
+    }
+    // A period outside the order starts at position 1 forwards (skipping position 0) and 14 backwards.
+    CycleOrderIds[2] = 8;
+    CycleOrderIds[0] = 99;
+    CycleOrderShown[0] = true;
+    EXPECT_EQ(NextCyclePeriod(0, true), 1);
+    CycleOrderShown[1] = false;
+    EXPECT_EQ(NextCyclePeriod(0, true), 14);
+    EXPECT_EQ(NextCyclePeriod(0, false), 14);
+    for (bool& shown : CycleOrderShown) shown = false;
+    EXPECT_EQ(NextCyclePeriod(8, true), -1);
+    memcpy(CycleOrderIds, savedIds, sizeof savedIds);
+    memcpy(CycleOrderShown, savedShown, sizeof savedShown);
+}
+
+}  // namespace

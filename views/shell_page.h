@@ -1,0 +1,87 @@
+// The page window of the main frame and its cells, by position: what the frame's areas ask of the page. The frame's
+// page implements it over the views' page of cells.
+#pragma once
+
+#include <cstdint>
+
+#include "marketdata/stkptr.h"
+#include "win32/wintypes.h"
+
+class TMultiViewChild;
+
+// View kinds the shell tells apart.
+constexpr uint32_t kViewTrend = 0x1001;
+constexpr uint32_t kViewKLine = 0x1002;
+constexpr uint32_t kViewQuoteBoard = 0x2001;
+constexpr uint32_t kViewF10 = 0x2004;
+
+// The page window and its cells, by position.
+class ShellPage {
+  public:
+    virtual ~ShellPage() = default;
+    virtual int CellCount() const = 0;
+    // Whether the cell holds a view (its view flag), and the kind of its content (0: none).
+    virtual bool CellHasView(int cell) const = 0;
+    virtual uint32_t CellViewKind(int cell) const = 0;
+    // The instrument a chart cell shows.
+    virtual STKPTR CellInstrument(int cell) const = 0;
+    virtual void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t b) = 0;
+
+    // Quote boards: the sort column of the board's page record, its re-sort (which asks the server again for a
+    // ranked column and posts the subscription update itself), its grid refresh and its scrolling flag.
+    virtual int BoardSortColumn(int /*cell*/) const { return 0; }
+    virtual void BoardSortRows(int /*cell*/) {}
+    virtual void BoardRefreshGrid(int /*cell*/) {}
+    virtual void BoardClearScrolling(int /*cell*/) {}
+    // Trend and K-line cells reload what they show after their market was reset.
+    virtual void ChartAfterMarketReload(int /*cell*/) {}
+
+    // Opening a page record: offered to the linked cells first (non-zero when a cell other than an F10 cell took
+    // it), else a view is made in the active cell (its position, or -1).
+    virtual bool HasZoomedCell() const { return false; }
+    virtual int BroadcastStock(LPARAM /*record*/, bool /*zoom*/) { return 0; }
+    virtual uint32_t RecordViewKind(LPARAM /*record*/) const { return 0; }
+    virtual int CreateViewInActiveCell(LPARAM /*record*/) { return -1; }
+    // A trend cell shows ticks rather than minutes; the toggle switches between the two.
+    virtual bool TrendShowsTicks(int /*cell*/) const { return false; }
+    virtual void ToggleTrendTicks(int /*cell*/) {}
+
+    // The main frame's side: the page's name (its page file; empty for a new page), saving it as a new page, its
+    // window and its active cell's window (null when none).
+    virtual const char* PageName() const { return ""; }
+    virtual void SavePage(int /*mode*/) {}
+    virtual HWND Window() const { return nullptr; }
+    virtual HWND ActiveCellWindow() const { return nullptr; }
+
+    // The cell of a kind: the active cell when it has that kind, else the first such cell (linked ones only unless
+    // any); -1 when none. A cell made active, the zoomed cell (-1 when none), a cell's window.
+    virtual int FindView(uint32_t /*kind*/, bool /*any*/) const { return -1; }
+    virtual void ActivateCell(int /*cell*/) {}
+    virtual int ZoomedCell() const { return -1; }
+    virtual HWND CellWindow(int /*cell*/) const { return nullptr; }
+    // The active cell (-1: none) and the view a cell holds (null: none).
+    virtual int ActiveCell() const { return -1; }
+    virtual TMultiViewChild* CellView(int /*cell*/) const { return nullptr; }
+    // A cell's view takes the colour and font scheme again, re-reads its display property, and prepares its first
+    // show again; K-line and tick charts take a new zoom level.
+    virtual void ApplyCellStyle(int /*cell*/) {}
+    virtual void CellApplyDisplayProperty(int /*cell*/) {}
+    virtual void CellOnViewShown(int /*cell*/) {}
+    virtual void SetKLineZoom(int /*cell*/, int /*level*/) {}
+    virtual void SetTickZoom(int /*cell*/, int /*level*/) {}
+    // Whether a view (what a view sends as LParam) is a linked trend or K-line view of the page; then also its
+    // instrument and block id.
+    virtual bool ViewLinkInfo(LPARAM /*view*/, STKPTR& /*instrument*/, int& /*blockId*/) const { return false; }
+    // News lists: the chosen category (0 all) and a line inserted at the top with its news id.
+    virtual int NewsCellCategory(int /*cell*/) const { return 0; }
+    virtual void NewsCellInsert(int /*cell*/, const char* /*line*/, int32_t /*newsId*/) {}
+    // Charts: position marks reloaded and the chart laid out and drawn again; before a market reload.
+    virtual void ChartReloadPositionMarks(int /*cell*/) {}
+    virtual void ChartBeforeMarketReload(int /*cell*/) {}
+    // Quote boards: the block shown (-1: none), a move to an instrument, a block dropped.
+    virtual int BoardBlockId(int /*cell*/) const { return -1; }
+    virtual void BoardLocateStock(int /*cell*/, const STKPTR& /*instrument*/) {}
+    virtual void BoardRemoveBlock(int /*cell*/, int /*blockId*/) {}
+    // Loads the page of that name or path in place of the cells (mode 1: the page left is not saved; 2: "Default").
+    virtual void OpenPage(const char* /*name*/, int /*mode*/) {}
+};
