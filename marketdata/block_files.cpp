@@ -63,6 +63,12 @@ void LoadMembers(BlockRecord* block, uint32_t blockId) {
         if (market == 255) continue;
         BlockAddMember(block, FindInstrument(code, market));
     }
+    // The block is of its members' market and variety, as a tree list is, so that a board serves an exchange's
+    // block the columns of that exchange's contracts.
+    if (block->memberCount > 0 && block->members) {
+        block->market = static_cast<uint16_t>(block->members[0].market);
+        block->variety = block->members[0].variety;
+    }
 }
 
 void LoadIndexWeights(const BlockRecord* block) {

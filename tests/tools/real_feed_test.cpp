@@ -4,11 +4,15 @@
 // pushed prices in the market table.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "core/login_result.h"
+#include "net/lcompress_lite.h"
 #include "tests/shared/real_fixture.h"
 #include "tools/quotesim/info_rankings.h"
 
@@ -35,7 +39,11 @@ std::vector<std::string> Frames(uint64_t seed, int calls) {
     FeedOptions options;
     options.slowNetworkEvery = 4;
     RealtimeFeed feed(market, options);
-    EXPECT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {2100, 7}, {1000, 3}})));
+    // Futures of two varieties, a Shanghai and a Shenzhen stock, an index, a foreign future, a futures option and a
+    // stock option: each kind of market sends its own record kind.
+    EXPECT_TRUE(feed.Subscribe(
+        0,
+        SubscriptionBody({{2100, 0}, {2100, 7}, {1000, 3}, {1001, 0}, {1000, 12}, {4000, 0}, {2101, 0}, {1002, 0}})));
     std::vector<std::string> out;
     for (int i = 0; i < calls; ++i)
         for (auto& f : feed.NextFrames(0, 20)) out.push_back(f);
@@ -79,27 +87,60 @@ std::vector<std::pair<int, std::string>> Records(const std::string& body) {
     return out;
 }
 
+// The record bodies of a client's frames in order, unpacked as the terminal unpacks them (packing rotates plain,
+// LZW, zlib).
+std::vector<std::string> Unpacked(const std::vector<std::string>& frames) {
+    static LCompressLite lzw;
+    std::vector<std::string> bodies;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string packed = frames[i].substr(10);
+        std::string body(1 << 16, '\0');
+        if (i % 3 == 0) {
+            body = packed;
+        } else if (i % 3 == 1) {
+            int length = 0;
+            EXPECT_EQ(lzw.Decode(packed.data(), int(packed.size()), &body[0], int(body.size()), &length),
+                      LCompressLite::kDecoded);
+            body.resize(size_t(length));
+        } else {
+            uLongf length = uLongf(body.size());
+            EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(&body[0]), &length,
+                                 reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())),
+                      Z_OK);
+            body.resize(length);
+        }
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
 // A terminal clears its quotes when a market (re)opens and then subscribes again: the renewed subscription carries
-// each instrument's base fields once more, or its change and open would stay empty for the day.
+// each instrument's base fields once more (a future's with its next snapshot), or its change and open would stay
+// empty for the day.
 TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
     for (bool renewed : {false, true}) {
         marketgen::SyntheticMarket market(5, 20260105);
         RealtimeFeed feed(market, FeedOptions{});
         const std::string subscription = SubscriptionBody({{1000, 0}, {2100, 0}});
         ASSERT_TRUE(feed.Subscribe(0, subscription));
-        // Packing rotates plain, LZW, zlib: the first and the fourth frame are plain.
-        auto basesIn = [](const std::string& frame) {
+        std::vector<std::string> frames;
+        auto basesFrom = [&](size_t first) {
             int n = 0;
-            for (auto& [kind, body] : Records(frame.substr(10))) n += kind == 11;
+            const std::vector<std::string> bodies = Unpacked(frames);
+            for (size_t i = first; i < bodies.size(); ++i)
+                for (auto& [kind, body] : Records(bodies[i])) n += kind == 11;
             return n;
         };
-        EXPECT_EQ(basesIn(feed.NextFrames(0, 4).at(0)), 2);
-        feed.NextFrames(0, 4);
-        feed.NextFrames(0, 4);
+        for (auto& f : feed.NextFrames(0, 4)) frames.push_back(f);
+        EXPECT_EQ(basesFrom(0), 2);
+        for (auto& f : feed.NextFrames(0, 8)) frames.push_back(f);
+        const size_t renewal = frames.size();
         if (renewed) {
             ASSERT_TRUE(feed.Subscribe(0, subscription));
         }
-        EXPECT_EQ(basesIn(feed.NextFrames(0, 4).at(0)), renewed ? 2 : 0) << renewed;
+        // Two seconds of the feed: the future's snapshots of the second it was renewed in are spent.
+        for (auto& f : feed.NextFrames(0, 400)) frames.push_back(f);
+        EXPECT_EQ(basesFrom(renewal), renewed ? 2 : 0) << renewed;
     }
 }
 
@@ -190,6 +231,74 @@ TEST(RealtimeFeed, ANightMarketCountsTheHoursAfterMidnightOnItsTradingDay) {
     }
     // The night market's quotes and clock records after midnight carry its extended time.
     ExpectClockOfThirtyFirstFrame(20260105, 235959, 2400, 20260105, 240003);
+}
+
+// The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:
+// the day's high and low start at the open and widen only as the price walks out; each instrument's book comes at
+// one depth, so the levels the terminal keeps stay ordered; the day's volume goes on from the served trend's; a
+// future gets at most two snapshots in a second of its clock.
+TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshotsASecond) {
+    marketgen::SyntheticMarket market(11, 20260105);
+    FeedOptions options;
+    options.time = 100000;
+    RealtimeFeed feed(market, options);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {1000, 0}})));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 60 * 10; ++i)
+        for (auto& f : feed.NextFrames(0, 20)) frames.push_back(f);
+
+    struct Seen {
+        int kind = 0;
+        int32_t high = 0, low = 0, open = 0;
+        double volume = 0;
+        std::map<uint32_t, int> perSecond;
+    };
+    std::map<uint16_t, Seen> seen;
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body)) {
+            if (kind < 1 || kind > 6) continue;
+            const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
+            const int levels = kind == 1 || kind == 5 ? 1 : kind == 4 ? 3 : kind == 3 ? 10 : 5;
+            uint16_t id;
+            uint32_t time;
+            int32_t high, low, last;
+            double volume;
+            memcpy(&id, &record[0], 2);
+            memcpy(&time, &record[2], 4);
+            memcpy(&high, &record[6], 4);
+            memcpy(&low, &record[10], 4);
+            memcpy(&last, &record[14], 4);
+            memcpy(&volume, &record[18 + shift], 8);
+            Seen& s = seen[id];
+            const marketgen::MarketDef* m = market.FindMarket(id);
+            const marketgen::InstrumentDef& ins = m->instruments[0];
+            const int32_t tick = m->varieties[ins.variety].tick;
+            if (s.kind == 0) {
+                s = Seen{kind, high, low, ins.basePrice, volume, {}};
+                EXPECT_LE(high - low, 3 * tick) << id << ": the first quote's range is one step from the open";
+                EXPECT_GE(volume, 60 * 10) << id << ": the hour since the opening traded";
+            }
+            EXPECT_EQ(kind, s.kind) << id << ": one depth for every quote";
+            EXPECT_GE(high, s.high);
+            EXPECT_LE(low, s.low);
+            EXPECT_TRUE(low <= last && last <= high && low <= s.open && s.open <= high) << id;
+            EXPECT_GE(volume, s.volume);
+            s.high = high, s.low = low, s.volume = volume;
+            ++s.perSecond[time];
+            int32_t bid[10][2], ask[10][2];
+            memcpy(bid, &record[67 + shift], 8 * size_t(levels));
+            memcpy(ask, &record[67 + shift + 8 * size_t(levels)], 8 * size_t(levels));
+            EXPECT_LT(bid[0][0], ask[0][0]) << id;
+            for (int l = 1; l < levels; ++l) {
+                EXPECT_LT(bid[l][0], bid[l - 1][0]) << id << " bid " << l;
+                EXPECT_GT(ask[l][0], ask[l - 1][0]) << id << " ask " << l;
+            }
+        }
+    ASSERT_EQ(seen.size(), 2u);
+    for (auto& [second, count] : seen[2100].perSecond) EXPECT_LE(count, 2) << second;
+    EXPECT_GE(seen[2100].perSecond.size(), 55u) << "the future trades every second";
+    EXPECT_GT(seen[1000].perSecond.begin()->second, 2) << "stocks are not held back";
+    EXPECT_LT(seen[2100].high - seen[2100].low, seen[2100].open / 20) << "a minute moves the price a little";
 }
 
 // A bare client of the real-time channel, speaking frames over a blocking socket of its own.

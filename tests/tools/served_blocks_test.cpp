@@ -91,6 +91,8 @@ TEST_F(ServedBlocks, EachFuturesExchangeIsABlockOfItsFuturesUnderTheDefaultSetti
             members.push_back(GetMarket(position)->nameTable[int(m.index)].code);
         }
         EXPECT_EQ(members, expected);
+        // The block is of its futures' market, which chooses the columns a board shows it with.
+        EXPECT_EQ(int(block->market), position);
     }
     // One group for the type, its title block first.
     const BlockRecord* first = BlockFindByName("上海期货交易所");

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "net/esock_wnd.h"
@@ -178,4 +179,35 @@ TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursA
         EXPECT_EQ(time >> 12 & 0x3F, c.hour) << c.from;
         EXPECT_EQ(time >> 6 & 0x3F, c.minute) << c.from;
     }
+}
+
+// The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05):
+// the trading day's own bar is the live one.
+TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
+    const std::string code = sim_.Market().FindMarket(2100)->instruments.at(0).code;
+    auto client = Client(Channel::Info);
+    std::string body(40, '\0');
+    body[0] = 8;
+    const uint16_t market = 2100;
+    const uint32_t wanted = 3;
+    memcpy(&body[1], &market, 2);
+    memcpy(&body[3], code.data(), code.size());
+    memcpy(&body[24], &wanted, 4);
+    quotesim::FrameFields fields;
+    fields.type = kFrameHistoryBars;
+    const std::string request = quotesim::FrameBytes(fields, body);
+    ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+    char frame[kFrameHeaderSize + kMaxFrameBody];
+    ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+    FrameHeader header = ReadFrameHeader(frame);
+    ASSERT_EQ(header.type, kFrameHistoryBars);
+    ASSERT_EQ(header.bodyLength, 28 + 3 * 46);
+    ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+    std::vector<uint32_t> days;
+    for (int i = 0; i < 3; ++i) {
+        uint32_t time = 0;
+        memcpy(&time, frame + 28 + 46 * i + 2, 4);
+        days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
+    }
+    EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, weekdays only";
 }

@@ -153,6 +153,8 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     // Times newest first, far enough back to hold the bars wanted within the range.
     std::vector<uint32_t> times;
     Day day = Day::Of(sim.Market().TradingDate());
+    // The trading day's own bar is the live one: day bars run to the trading day before.
+    if (barClass >= 8) day.BackToWeekday();
     const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
     const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
     uint32_t matching = 0;
@@ -259,6 +261,28 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     }
     return records;
 }
+
+}  // namespace
+
+double DayVolumeAt(const marketgen::MarketDef& market, const marketgen::InstrumentDef& instrument, uint32_t time) {
+    // As the day's trend counts it: a point at the end of each session minute that has passed.
+    const marketgen::VarietyDef& variety = market.varieties[instrument.variety];
+    marketgen::PriceWalk walk(instrument.walkSeed, instrument.basePrice, variety.tick, variety.limitPercent);
+    // A night market's day begins the evening before: its morning minutes count after its night's.
+    const int open = market.close > 2400 ? market.open / 100 * 60 + market.open % 100 : 0;
+    const auto inDay = [open](int minute) { return minute < open ? minute + 24 * 60 : minute; };
+    const int now = inDay(int(time / 10000 * 60 + time / 100 % 100));
+    double volume = 0;
+    walk.Next();
+    for (int minute : SessionMinutes(variety)) {
+        const int32_t price = walk.Next();
+        if (inDay(minute) > now) break;
+        volume += 10 + (price & 0x3F);
+    }
+    return volume;
+}
+
+namespace {
 
 // A past day's trend as 36-byte records, point 0 before the first minute; the second minute has no trade.
 std::vector<std::string> HistTrendRecords(const QuoteSim& sim, const Target& t, uint32_t day) {

@@ -3,12 +3,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "tools/quotesim/frame_writer.h"
+#include "tools/quotesim/info_history.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/wmc15_encoder.h"
 
@@ -21,7 +23,9 @@ constexpr uint8_t kSubscriptionType = 100;
 constexpr size_t kSubscriptionBody = 1030;
 constexpr int kRecordsPerFrame = 30;
 constexpr int kPushesPerSecond = 10;
-constexpr int kQuoteKinds[] = {1, 4, 2, 3, 5, 6, 10};
+constexpr int kSnapshotsPerSecond = 2;
+// Room left under the 8192 bytes of a frame's body for one more quote with its base fields and option items.
+constexpr size_t kFrameBodyLimit = 7000;
 
 template <typename T>
 void Put(std::string& s, size_t at, T v) {
@@ -46,6 +50,25 @@ int LevelsOf(int kind) {
             return 3;
         default:
             return 0;
+    }
+}
+
+// Each kind of market sends its quotes in one record kind: futures with five levels and the settlement, foreign
+// futures with three, options and spot with one, Shanghai stocks with ten levels, Shenzhen's with five, stock options
+// with one, indexes without a book.
+int KindOf(const marketgen::MarketDef& m, const marketgen::VarietyDef& v) {
+    if (v.kind == marketgen::kVarietyIndex) return 10;
+    if (v.kind == marketgen::kVarietyStockOption) return 1;
+    if (v.kind >= marketgen::kVarietyFuturesOption && v.kind <= marketgen::kVarietyIndexOption) return 5;
+    switch (m.kind) {
+        case marketgen::MarketKind::DomesticFutures:
+            return 6;
+        case marketgen::MarketKind::ForeignFutures:
+            return 4;
+        case marketgen::MarketKind::Spot:
+            return 5;
+        default:
+            return m.id == 1000 ? 3 : 2;
     }
 }
 
@@ -221,6 +244,13 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     const marketgen::VarietyDef& v = m->varieties[def->variety];
     Instrument fresh{
         marketgen::PriceWalk(def->walkSeed, def->basePrice, v.tick, v.limitPercent), def->basePrice, 0, 0, 0, {}};
+    fresh.high = fresh.low = def->basePrice;
+    fresh.kind = KindOf(*m, v);
+    fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
+    // The day so far, as the served trend has it, is where the live volume goes on from.
+    const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
+    fresh.turnover = fresh.volume * def->basePrice;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
 
@@ -325,11 +355,15 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const int32_t tick = m->varieties[def->variety].tick;
     std::string out;
     const int32_t limit = ins.prevClose / 10;
-    const std::array<int32_t, 8> base = {ins.prevClose,         ins.prevClose,        0, ins.prevClose, 0, 0,
+    // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
+    const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
+    const std::array<int32_t, 8> base = {ins.prevClose,         ins.prevClose,        prevInterest, ins.prevClose, 0, 0,
                                          ins.prevClose + limit, ins.prevClose - limit};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
     const int32_t last = ins.walk.Next();
+    ins.high = std::max(ins.high, last);
+    ins.low = std::min(ins.low, last);
     const double traded = double((serial % 7 + 1) * 10);
     ins.volume += traded;
     ins.turnover += traded * last;
@@ -339,8 +373,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.code = def->code;
     q.time =
         ClockAt(e.marketId, serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1)).second;
-    q.high = ins.walk.Upper();
-    q.low = ins.walk.Lower();
+    q.high = ins.high;
+    q.low = ins.low;
     q.last = last;
     q.totalVolume = ins.volume;
     q.openInterest = ins.openInterest;
@@ -354,8 +388,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
     }
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
-    const int kind = kQuoteKinds[serial % (sizeof kQuoteKinds / sizeof kQuoteKinds[0])];
-    out += kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(kind, q);
+    out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
     if (serial % 50 == 25)
         out += OptionRecordBytes(e.marketId, def->code, {{6, 0.21}, {3008, 0.25}, {3009, 0.5}, {3005, 20260320}});
     return out;
@@ -392,8 +425,24 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
         for (uint16_t command : state.commands) body += ServerCommandBytes(command);
         state.commands.clear();
         for (int i = 0; i < take; ++i) {
-            body += QuoteOf(state, state.entries[state.next % state.entries.size()], serial_++);
+            // A frame's body stays within what a client takes (8192 bytes, packed or not): the rest goes next.
+            if (body.size() > kFrameBodyLimit) {
+                records += take - i;
+                break;
+            }
+            const FeedEntry& e = state.entries[state.next % state.entries.size()];
             ++state.next;
+            const uint64_t serial = serial_++;
+            if (InstrumentOf(e).futures) {
+                // A futures instrument past its snapshots of this second lets its turn go by.
+                const uint64_t second =
+                    serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+                auto& [at, count] = state.snapshots[{e.marketId, e.index}];
+                if (at != second || count == 0) at = second, count = 0;
+                if (count >= kSnapshotsPerSecond) continue;
+                ++count;
+            }
+            body += QuoteOf(state, e, serial);
         }
         const Packing packing = Packing(state.frames % 3);
         const bool slow = options_.slowNetworkEvery > 0 &&

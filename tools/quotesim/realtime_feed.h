@@ -132,6 +132,12 @@ class RealtimeFeed {
         uint32_t openInterest = 0;
         // What the last record pushed showed, for the server's other answers.
         LiveFigures shown;
+        // The day's range so far: it opens at the previous close and widens as the price walks.
+        int32_t high = 0, low = 0;
+        // The record kind the instrument's quotes always come in, so its book keeps one depth and stays ordered.
+        int kind = 2;
+        // Futures markets send a snapshot at most every half second.
+        bool futures = false;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -142,6 +148,8 @@ class RealtimeFeed {
         size_t next = 0;
         uint64_t frames = 0;
         std::vector<uint16_t> commands;
+        // Per futures instrument: the feed second of its last snapshots and how many it had in it.
+        std::map<std::pair<uint16_t, uint16_t>, std::pair<uint64_t, int>> snapshots;
     };
     Instrument& InstrumentOf(const FeedEntry& entry);
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
