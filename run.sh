@@ -19,11 +19,22 @@ if [ "${1:-}" = "--screenshot" ]; then
   unset DISPLAY
 fi
 
+# Each step says what it does, so a first start that takes minutes shows where it is.
+step() { echo "run.sh: $*" >&2; }
+
+step "installing what is missing (scripts/install_deps.sh)"
 ./scripts/install_deps.sh
+# The compiler cache serves this checkout from what another checkout folder compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+step "building the terminal, the quote simulator and what they ship (build/release)"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only what the runtime tree needs: the program, its libraries and stand-ins, the generated start page, icons and
+# skins, and the simulator; the benchmarks of the preset are left to test.sh.
+cmake --build --preset release -j "$(nproc)" \
+  --target vexan dizidere acctbridge start_page statement_icons skins quotesim_server
 
 bin=build/release
+step "laying out the runtime tree (run/)"
 program=run/vexa/program
 mkdir -p run/VexaUser "$program"/{skin,images,dump,update} run/vexa/cfg run/vexa/data
 chmod 700 run/VexaUser
@@ -68,6 +79,7 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   display=:$(( 90 + RANDOM % 100 ))
+  step "no display: starting Xvfb on $display"
   Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=$display
@@ -82,7 +94,7 @@ fi
 # on its command line.
 if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_account=${VX_SIM_ACCOUNT:-demo=demo}
-  echo "quote simulator: test account ${sim_account%%=*}" >&2
+  step "starting the quote simulator on 127.0.0.1 (log: run/quotesim.log), test account ${sim_account%%=*}"
   sim_user=${sim_account%%=*}
   sim_password=${sim_account#*=}
   sim_log=run/quotesim.log
@@ -106,6 +118,7 @@ if [ -x "$bin"/tools/quotesim/quotesim ]; then
   fi
 fi
 
+step "starting the terminal (run/vexa/program/vexan)"
 cd "$program"
 if [ -z "$screenshot" ]; then
   ./vexan "$@"
