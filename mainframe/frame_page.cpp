@@ -10,6 +10,7 @@
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_line_tools.h"
 #include "charts/chart_services.h"
+#include "charts/draw_view.h"
 #include "charts/tech_host.h"
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
@@ -104,8 +105,12 @@ class FramePage : public ShellPage {
     void BoardClearScrolling(int cell) override {
         if (TReport* board = CellBoard(Cell(cell))) board->wheelScrolling = 0;
     }
+    // Before the tables go the chart keeps its board's blocks by name; after, it finds its contract and them again.
+    void ChartBeforeMarketReload(int cell) override {
+        if (auto* chart = dynamic_cast<TDrawView*>(Cell(cell))) chart->BeforeMarketReload();
+    }
     void ChartAfterMarketReload(int cell) override {
-        if (TMultiViewChild* c = Cell(cell)) c->OnViewShown();
+        if (auto* chart = dynamic_cast<TDrawView*>(Cell(cell))) chart->AfterMarketReload();
     }
     const char* PageName() const override { return page_ ? page_->PagePath.c_str() : ""; }
     HWND Window() const override { return page_ ? page_->GetHandle() : nullptr; }

@@ -77,6 +77,10 @@ void UseKeyboardWizard() {
         picker->Button1Click(picker->Button1);
         return true;
     };
+    // A market reload renumbers the blocks: the open picker lists them anew.
+    MainFrameLaterEntries().RefreshPickerMarketTree = [](TMFrame&) {
+        if (ActiveContractPicker) ActiveContractPicker->FillMarketTree(-1);
+    };
     MainFrameLaterEntries().InstallAppMessageHook = [](TMFrame& frame) {
         // A hook installed before (the layer's or another area's) still sees what the wizard does not take.
         TMessageEvent before = Application->OnMessage;

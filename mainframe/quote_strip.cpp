@@ -158,7 +158,9 @@ StripMetrics MeasureStripCards(HDC dc) {
     const SIZE time = FontExtent(dc, kTimeFont, "00:00:00");
     const SIZE digits = FontExtent(dc, kDigitsFont, "0000");
     const SIZE decimal = FontExtent(dc, kDecimalFont, "0.0");
-    const SIZE range = FontExtent(dc, kRangeFont, "L:00.0000 ");
+    // Room in each half of a card for an index's five-figure low or high with two decimals ("H:10500.00") and a
+    // blank between them.
+    const SIZE range = FontExtent(dc, kRangeFont, "L:00000.00 ");
     StripMetrics m;
     m.rowHeight = StripSpaced(std::max(digits.cy, decimal.cy) + name.cy + time.cy + range.cy);
     m.colWidth = std::max({digits.cx + decimal.cx, name.cx, time.cx, 2 * range.cx, m.rowHeight});

@@ -124,7 +124,7 @@ class ShellState : public ConnectionControl {
     bool SkipCloseConfirm = false;
     bool RestartRequested = false;
     bool PageRotation = false;
-    std::string TitleText = "vexa";
+    std::string TitleText = "衡舟";
     char LoginUserName[16] = {};
     char LoginPassword[16] = {};
     int32_t ServerClockMinutes = 0;

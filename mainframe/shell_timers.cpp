@@ -120,8 +120,10 @@ void ShellState::AnimateIndicator() {
             tag = -(tag - 1);
         }
     }
-    // One red letter runs along the title, so the index wraps within it.
-    const int32_t n = int32_t(TitleText.size());
+    // One red letter runs along the title, so the index wraps within its characters (a GBK one takes two bytes).
+    int32_t n = 0;
+    for (size_t at = 0; at < TitleText.size(); ++n)
+        at += static_cast<unsigned char>(TitleText[at]) >= 0x81 && at + 1 < TitleText.size() ? 2 : 1;
     if (tag == n + 1) tag = 1;
     if (tag == -(n + 1)) tag = -1;
     frame_.SetIndicatorTag(tag);

@@ -1,6 +1,7 @@
 // The status bar's panels and their hit tests.
 #include "mainframe/status_panels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,10 @@ void DrawStatusStock(HDC dc, int row, int panelHeight, const StatusColours& colo
         const StatusStockTexts t = ComposeStatusStock(*item, market->quotes[item->ownIndex], GetBasePrice(item),
                                                       rows->GetColumnId(row), colours);
         SetTextColor(dc, t.colour);
-        TextEndingAt(dc, b + 86, y, t.price);
+        // A long label ("300") and a five-figure price meet: the price then moves right, a blank's width from it.
+        const int labelEnd = b + 9 + (label.empty() ? 0 : labelSize.cx);
+        const int gap = Extent(dc, " ").cx;
+        TextEndingAt(dc, std::max(b + 86, labelEnd + gap + Extent(dc, t.price.c_str()).cx), y, t.price);
         TextEndingAt(dc, b + 149, y, t.change);
         SetTextColor(dc, colours.yellow);
         TextEndingAt(dc, b + 219, y, t.third);

@@ -70,8 +70,8 @@ void TMFrame::FormCloseQuery(TObject*, bool& CanClose) {
     if (!Page) return;
     const char* name = Page->PageName();
     if (!IsDefaultPageName(name)) {
-        if (MessageBoxA(GetHandle(), "退出vadazozi？  ", "确认",
-                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST) != IDYES)
+        if (MessageBoxA(GetHandle(), "退出衡舟？  ", "确认", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST) !=
+            IDYES)
             CanClose = false;
         return;
     }

@@ -86,7 +86,7 @@ void TMFrame::FormCreate(TObject*) {
     SetPrivateTempFolder();
 
     // 10. The title and the indicator panel's width.
-    Shell->TitleText = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title1", "vexa");
+    Shell->TitleText = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title1", "衡舟");
     Panel5->Width = TitleWidth(GetHandle(), Shell->TitleText.c_str()) + 51;
 
     // 11 and 12.

@@ -208,11 +208,12 @@ void TMFrame::OpenPageClick(TObject* Sender) {
     UpdateBar(*this);
 }
 
+// 🏠 goes back to the shipped start page, whichever page is open, and starts on it next time.
 void TMFrame::ToolButton4Click(TObject*) {
     if (!Page || !AskSaveUnnamedPage(*this)) return;
-    std::string last = ReadLastPageFile();
-    if (last.empty()) last = "..\\cfg\\vavuri0.ppg";
-    Page->OpenPage(last.c_str(), 1);
+    const std::string start = StartPagePath();
+    Page->OpenPage(start.c_str(), 1);
+    WriteLastPageFile(start.c_str());
     RebuildPageMenu(-1);
 }
 

@@ -194,6 +194,10 @@ std::string SystemPagePath(int number) {
     return "..\\cfg\\vxpage" + std::to_string(number) + ".ppg";
 }
 
+std::string StartPagePath() {
+    return "..\\cfg\\vavuri0.ppg";
+}
+
 void SetPageAside(const char* path, const std::string& reason) {
     if (!path || !IsUserPagePath(path)) return;
     std::string aside(path);

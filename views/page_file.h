@@ -65,6 +65,8 @@ bool IsSharedPagePath(const char* path);
 bool IsUserPagePath(const char* path);
 std::string UserPagePath(int number);
 std::string SystemPagePath(int number);
+// The start page the program ships ("..\cfg\vavuri0.ppg"), listed among the user's pages and opened by 起始页.
+std::string StartPagePath();
 extern const char kDefaultPagePath[];
 
 // A damaged user page is renamed to .old (never deleted) and reported once; any other file is left alone.

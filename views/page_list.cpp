@@ -28,6 +28,7 @@ bool SamePath(const char* a, const char* b) {
 
 // Pages live only as the numbered files of the two page folders.
 bool IsPageLocation(const char* path) {
+    if (SamePath(path, StartPagePath().c_str())) return true;
     for (int i = 0; i < kPageNumbers; ++i)
         if (SamePath(path, SystemPagePath(i).c_str()) || SamePath(path, UserPagePath(i).c_str())) return true;
     return false;
@@ -97,6 +98,11 @@ void LoadPageList() {
         }
     }
     bool extended = false;
+    // The shipped start page is the user's way back to the first screen.
+    const std::string start = StartPagePath();
+    if (PageCount < kMaxPages && GetFileAttributesA(start.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        !Listed(start.c_str()) && TakePage(start.c_str()))
+        extended = true;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < kPageNumbers && PageCount < kMaxPages; ++i) {
             const std::string path = pass == 0 ? SystemPagePath(i) : UserPagePath(i);

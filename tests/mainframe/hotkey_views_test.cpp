@@ -13,6 +13,7 @@
 #include "board/board_rows.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
+#include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
 #include "charts/cycle_order_dlg.h"
 #include "charts/tech_form.h"
@@ -242,6 +243,18 @@ TEST_F(HotkeyViews, AWeekPeriodTypedOnABoardOpensTheCandlestickChartOfItsRowWith
     EXPECT_EQ(list->RefCount, 1);
     EXPECT_EQ(chart->attr.StepIndex(), 1);
     EXPECT_EQ(CodeOf(list->Items[1]), CodeOf(second));
+}
+
+// 81 Enter typed over a board shows the Shanghai A-share ranking board in its cell.
+TEST_F(HotkeyViews, EightyOneEnterShowsTheShanghaiRankingBoard) {
+    RegisterRankingBoard();
+    ASSERT_NE(ShowBoard(), nullptr);
+    Type("81");
+    TMultiViewChild* shown = Active();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Kind(), ViewKind::RankBoard);
+    EXPECT_EQ(shown->attr.blockIds[0], shA);
+    RegisterViewClass(ViewKind::RankBoard, nullptr);
 }
 
 TEST_F(HotkeyViews, F5SwitchesBetweenTheChartsKeepingTheListAndReusingWhatTheCellShowedBefore) {
@@ -603,6 +616,27 @@ TEST_F(RealTrendChart, F5ToATrendChartAlreadyOnTheBoardsContractLeavesNoListBehi
     EXPECT_EQ(page->ActiveCell, trend);
     EXPECT_EQ(trend->attr.StepListId(), 0u);
     EXPECT_EQ(FindContractStepList(probe + 1), nullptr) << "the board's rows as a list, held by no view";
+}
+
+// A market reload pushed by the server, as the frame receives it: the candlestick chart that took a board's place
+// keeps that board's blocks by name before the tables go, and an open contract picker lists the reloaded blocks
+// instead of the freed ones.
+TEST_F(FrameChartHost, AMarketReloadRunsTheChartsBeforeStepAndRefillsAnOpenPicker) {
+    ASSERT_NE(ShowBoard(), nullptr);
+    TTechForm* chart = Tech();
+    ASSERT_NE(chart, nullptr);
+    chart->keptBlockNames.clear();
+    auto* picker = new TSelStockDlg(frame_, 3, shA);
+    picker->Show();
+    ActiveContractPicker = picker;
+    picker->Chosen = STKPTR(GetMarket(0)->nameTable + 1);
+
+    SendMessageA(frame_->GetHandle(), WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 0);
+    EXPECT_EQ(chart->keptBlockNames, (std::vector<std::string>{"上证A股"}));
+    EXPECT_EQ(picker->XPTreeView1->Selected, nullptr) << "the tree was filled again";
+    EXPECT_EQ(picker->Chosen.index, 0) << "a choice made in the old tables is gone";
+    ActiveContractPicker = nullptr;
+    delete picker;
 }
 
 }  // namespace

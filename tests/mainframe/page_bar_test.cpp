@@ -242,6 +242,19 @@ TEST_F(FrameWithPanels, OpeningAPageRecordsItAsTheLastPage) {
     EXPECT_EQ(std::string(AnsiString(frame_->PageOther->Caption).c_str()), "我的一");
 }
 
+// 起始页 on the toolbar goes to the shipped start page from any page, and the next start opens it.
+TEST_F(FrameWithPanels, TheStartPageButtonOpensTheShippedStartPage) {
+    side_.pages = {{"综合", SystemPath(0)}, {"我的一", "..\\user\\p1.ppg"}, {"起始页", "..\\cfg\\vavuri0.ppg"}};
+    page_.name = "..\\user\\p1.ppg";
+    Make();
+    WriteLastPage("..\\user\\p1.ppg");
+    frame_->RebuildPageMenu(-1);
+    frame_->ToolButton4->Click();
+    ASSERT_EQ(page_.opened.size(), 1u);
+    EXPECT_EQ(page_.opened[0], "..\\cfg\\vavuri0.ppg|1");
+    EXPECT_EQ(std::string(tree_.ReadFile("VexaUser/LP3.DAT").c_str()), "..\\cfg\\vavuri0.ppg");
+}
+
 TEST_F(FrameWithPanels, UnreadablePageIsReportedAndLosesItsMenuEntry) {
     side_.pages = {{"综合", SystemPath(0)}, {"坏页", "..\\user\\bad.ppg"}};
     side_.unreadable = {"..\\user\\bad.ppg"};

@@ -131,6 +131,23 @@ TEST(StripMeasure, CardNeverNarrowerThanTall) {
     }
 }
 
+// An index card of the strip (深证成指 near 10500.00) shows its low and high whole, each in its half of the card.
+TEST(StripMeasure, EachHalfOfACardHoldsAnIndexsLowOrHigh) {
+    DistinctScheme();
+    ColorScheme.fonts[14].height = 16;
+    Surface s(10, 10);
+    const StripMetrics m = MeasureStripCards(s.dc);
+    HFONT font = CreateFontA(-16, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "宋体");
+    HGDIOBJ old = SelectObject(s.dc, font);
+    for (const char* text : {"H:10500.00", "L:10395.55"}) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(s.dc, text, int(strlen(text)), &size);
+        EXPECT_LT(size.cx, m.colWidth / 2) << text;
+    }
+    SelectObject(s.dc, old);
+    DeleteObject(font);
+}
+
 TEST(StripSearch, FirstShownCardOfTheContract) {
     StripBlockFixture f({{1, 5}, {2, 5}, {1, 300}, {1, 5}});
     const auto packed = [](int market, int index) { return market | (index << 16); };

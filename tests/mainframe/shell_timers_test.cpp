@@ -167,6 +167,20 @@ TEST_F(ShellTimers, TheIndicatorRunsAlongTheTitleAndCountsDownWhileTheFeedIsCong
     EXPECT_EQ(frame_.hint, "已联机，行情堵塞");
 }
 
+// The shipped title is the program's name in two Chinese characters: the red letter runs over both and round.
+TEST_F(ShellTimers, TheIndicatorRunsOverTheCharactersOfAChineseTitle) {
+    SetInfoClient(new vxtest::ScriptedClient(&log_));
+    auto* realtime = new TRealDataClnt();
+    SetRealClient(realtime);
+    ASSERT_EQ(shell_->TitleText, "衡舟");
+    for (int32_t tag : {1, 2, 1, 2}) {
+        realtime->SlowNetwork = 0;
+        realtime->LastActiveTick = GetTickCount() + 1000;
+        Tick();
+        EXPECT_EQ(frame_.tag, tag);
+    }
+}
+
 TEST_F(ShellTimers, AfterASilentLossTheCountdownReconnectsTwelveTimesThenAsksTheUser) {
     // The server is gone: every re-login fails, so the countdown runs to its end.
     quotesim::QuoteSim gone;

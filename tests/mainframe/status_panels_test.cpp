@@ -249,6 +249,25 @@ TEST_F(StatusRowsOnMarket, RowDrawsItsFiguresAndSeparator) {
     EXPECT_EQ(s.Count(kColours.text, 228, 700), 0) << "rows 1 and 2 have no contract and draw nothing";
 }
 
+// The row of 沪深300 is labelled "300": its label and a five-figure price stay apart by a blank at least.
+TEST_F(StatusRowsOnMarket, ALongLabelAndItsPriceStayApart) {
+    rows_->SetRow(0, "300,1000,IF2406,2");
+    const uint32_t divisor = GetMarket(0)->nameTable[0].divisor ? GetMarket(0)->nameTable[0].divisor : 1000;
+    Quote0().prevClose = Quote0().prevSettlement = int32_t(10000 * divisor);
+    Quote0().last = int32_t(10500 * divisor + divisor / 4);
+    Surface s(300, 20);
+    DrawStatusStock(s.dc, 0, 20, kColours);
+    int labelEnd = -1, priceStart = -1;
+    for (int x = 0; x < 150; ++x)
+        for (int y = 0; y < 20; ++y) {
+            if (GetPixel(s.dc, x, y) == kColours.text) labelEnd = x;
+            if (GetPixel(s.dc, x, y) == kColours.red && priceStart < 0) priceStart = x;
+        }
+    ASSERT_GT(labelEnd, 0);
+    ASSERT_GT(priceStart, 0);
+    EXPECT_GE(priceStart - labelEnd, 4) << "the label runs into the price";
+}
+
 TEST_F(StatusRowsOnMarket, InstrumentOutsideTheQuotesDrawsOnlyTheLabel) {
     GetMarket(0)->instrumentCount = 0;
     Surface s(300, 20);

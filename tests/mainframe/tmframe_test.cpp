@@ -182,7 +182,7 @@ TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMo
 
 TEST_F(Frame, TheIndicatorPanelIsTheTitleWidthPlus51AndRankingsGoToThePrivateTempFolder) {
     Make();
-    EXPECT_EQ(frame_->Shell->TitleText, "vexa");
+    EXPECT_EQ(frame_->Shell->TitleText, "衡舟");
     EXPECT_GT(frame_->Panel5->Width, 51 + 10);
     EXPECT_NE(std::string(TempFolder).find("VexaUser"), std::string::npos) << TempFolder;
     TearDown();
@@ -233,8 +233,8 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
              {"..\\CFG\\default.PPG", {kViewQuoteBoard}, IDCANCEL, save, false, 0, 1},
              {"", {kViewQuoteBoard, kViewTrend}, IDYES, save, true, 1, 1},
              {"", {0, kViewQuoteBoard, 0}, IDYES, save, false, 0, 2},
-             {"我的页面.ppg", {kViewQuoteBoard}, IDYES, "退出vadazozi？  ", true, 0, 1},
-             {"我的页面.ppg", {kViewQuoteBoard}, IDNO, "退出vadazozi？  ", false, 0, 1},
+             {"我的页面.ppg", {kViewQuoteBoard}, IDYES, "退出衡舟？  ", true, 0, 1},
+             {"我的页面.ppg", {kViewQuoteBoard}, IDNO, "退出衡舟？  ", false, 0, 1},
          }) {
         if (!frame_) Make()->Show();
         TestPage page;

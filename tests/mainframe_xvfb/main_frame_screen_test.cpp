@@ -301,7 +301,7 @@ TEST_F(MainFrameOnScreen, ClosingWithAUserPageAsksTheExitQuestionAndWritesTheKey
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !IsWindowVisible(hwnd); }));
     ASSERT_EQ(boxes.Count(), 2u);
     for (const VxMessageBoxRequest& asked : boxes.Asked()) {
-        EXPECT_EQ(asked.textGbk, "退出vadazozi？  ");
+        EXPECT_EQ(asked.textGbk, "退出衡舟？  ");
         EXPECT_EQ(asked.captionGbk, "确认");
         EXPECT_EQ(asked.type, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TOPMOST));
     }

@@ -83,6 +83,16 @@ TEST_F(PageLists, SystemPagesFoundOnDiskAreListedInOrderAndIndexedOnce) {
     EXPECT_EQ(tree.ReadFile("VexaUser/vxpage.idx"), index + "!");
 }
 
+// The start page the program ships is listed with the pages, once, so the user finds the first screen again.
+TEST_F(PageLists, TheShippedStartPageIsListed) {
+    PageFile("vexa/cfg/vavuri0.ppg", "起始页");
+    PageFile("vexa/cfg/vxpage0.ppg", "zero");
+    LoadPageList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"起始页", "zero"}));
+    LoadPageList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"起始页", "zero"})) << "from the index, once";
+}
+
 TEST_F(PageLists, TheIndexOrderComesFirstAndOnlyPageLocationsAreFollowed) {
     PageFile("vexa/cfg/vxpage0.ppg", "system");
     PageFile("VexaUser/vxpage4.ppg", "mine");
