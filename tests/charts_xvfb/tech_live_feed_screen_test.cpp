@@ -124,7 +124,7 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
         MainFrameHandle = frame_;
         markets.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
                                                                 std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
-        LoginToken = quotesim::IssuedLoginToken(sim_.Market());
+        LoginToken = sim_.IssueLoginToken();
         client_ = std::make_unique<TRealDataClnt>();
         if (!client_->ConnectAndLogin("trader")) return nullptr;
         // The greeting sets the market's clock.

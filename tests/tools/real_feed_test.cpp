@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "core/login_result.h"
 #include "net/lcompress_lite.h"
+#include "net/normal_clnt.h"
 #include "tests/shared/real_fixture.h"
 #include "tools/quotesim/info_rankings.h"
 
@@ -301,6 +303,61 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
     EXPECT_LT(seen[2100].high - seen[2100].low, seen[2100].open / 20) << "a minute moves the price a little";
 }
 
+// The clock of a served feed is its clock's, not the records pushed over the rate: an idle feed moves on, and
+// two clients do not make it run twice as fast.
+TEST(RealtimeFeed, TheMarketClockFollowsItsClockNotTheRecordsPushed) {
+    marketgen::SyntheticMarket market(7, 20260105);
+    std::atomic<uint64_t> ms{0};
+    FeedOptions options;
+    options.date = 20260105;
+    options.time = 93000;
+    options.elapsedMs = [&] { return ms.load(); };
+    RealtimeFeed feed(market, options);
+    auto stateClock = [](const std::string& frame, uint16_t marketId) {
+        for (auto& [kind, body] : Records(frame.substr(10))) {
+            uint16_t id;
+            uint32_t time;
+            memcpy(&id, &body[0], 2);
+            memcpy(&time, &body[kind == 32 ? 7 : 6], 4);
+            if ((kind == 32 || kind == 31) && id == marketId) return time;
+        }
+        return 0u;
+    };
+    EXPECT_EQ(stateClock(feed.Greeting(), 1000), 93000u);
+    ms = 3600 * 1000;  // an hour with no client and nothing pushed
+    EXPECT_EQ(stateClock(feed.Greeting(), 1000), 103000u);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{1000, 0}})));
+    ASSERT_TRUE(feed.Subscribe(1, SubscriptionBody({{1000, 1}})));
+    for (int client = 0; client < 2; ++client) {
+        // 600 records (three seconds at 200 a second) each, at one instant: the first frame's clock stays.
+        const auto frames = feed.NextFrames(client, 600);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(stateClock(frames.front(), 1000), 103000u) << client;
+    }
+    ms = 3600 * 1000 + 5000;
+    EXPECT_EQ(stateClock(feed.Greeting(), 1000), 103005u);
+}
+
+TEST(RealtimeLogin, EveryInfoLoginIsGivenItsOwnRandomToken) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    ESockWnd::CreateShared();
+    std::set<uint32_t> tokens;
+    for (int i = 0; i < 3; ++i) {
+        TNormalClnt info;
+        ASSERT_TRUE(info.Create());
+        ASSERT_EQ(info.ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
+        LoginResult result{};
+        ASSERT_EQ(info.Login(result), 0);
+        EXPECT_TRUE(sim.TokenIssued(result.token));
+        tokens.insert(result.token);
+    }
+    EXPECT_EQ(tokens.size(), 3u);
+    EXPECT_FALSE(sim.TokenIssued(0x5EED0000u ^ uint32_t(sim.Market().Seed())));
+    ESockWnd::DeleteShared();
+    sim.Stop();
+}
+
 // A bare client of the real-time channel, speaking frames over a blocking socket of its own.
 class RawClient {
   public:
@@ -364,7 +421,7 @@ TEST(RealtimeLogin, OnlyALoginWithTheIssuedTokenIsServedAndEachClientGetsItsBase
     RealtimeFeed feed(sim.Market(), FeedOptions{});
     feed.Serve(sim);
     const uint16_t port = sim.Port(Channel::Realtime);
-    const uint32_t token = quotesim::IssuedLoginToken(sim.Market());
+    const uint32_t token = sim.IssueLoginToken();
     const std::string subscription = SubscriptionBody({{2100, 0}});
     {
         // Subscribed without a login, then a login with a foreign token: closed, and nothing was taken.
@@ -413,7 +470,7 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();
-    LoginToken = quotesim::IssuedLoginToken(sim_.Market());
+    LoginToken = sim_.IssueLoginToken();
     ASSERT_TRUE(client_->ConnectAndLogin("trader"));
     auto* list = new EArray<STKMS>;
     for (uint16_t i = 0; i < 256; ++i) list->Add(STKMS(1, i));
@@ -448,7 +505,7 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
     options.timed = false;
     RealtimeFeed feed(sim_.Market(), options);
     feed.Serve(sim_);
-    LoginToken = quotesim::IssuedLoginToken(sim_.Market());
+    LoginToken = sim_.IssueLoginToken();
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();

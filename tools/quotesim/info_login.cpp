@@ -17,9 +17,8 @@ void Append32(std::string& out, uint32_t v) {
 
 namespace {
 
-std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector<uint16_t>& granted) {
+std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector<uint16_t>& granted, uint32_t token) {
     std::string body(31, '\0');
-    const uint32_t token = IssuedLoginToken(market);
     const uint32_t expiry = uint32_t(market.TradingDate() + 10000);
     memcpy(&body[9], &token, 4);
     memcpy(&body[15], &expiry, 4);
@@ -39,18 +38,14 @@ std::string Accepted(const marketgen::SyntheticMarket& market, const std::vector
 
 }  // namespace
 
-std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market) {
-    return Accepted(market, {});
+std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market, uint32_t token) {
+    return Accepted(market, {}, token);
 }
 
 const char* const kAccountRefusal = "用户名或密码错误。";
 
-uint32_t IssuedLoginToken(const marketgen::SyntheticMarket& market) {
-    return 0x5EED0000u ^ uint32_t(market.Seed());
-}
-
 std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
-                                               int login, const std::string& request) {
+                                               int login, const std::string& request, uint32_t token) {
     if (!policy.refusal.empty()) return {2, std::string(3, '\0') + policy.refusal + '\0'};
     if (!policy.accounts.empty()) {
         auto field = [&](size_t at, size_t width) {
@@ -69,7 +64,7 @@ std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket&
         memcpy(&body[1], &address, 4);
         return {3, body};
     }
-    return {3, Accepted(market, policy.markets)};
+    return {3, Accepted(market, policy.markets, token)};
 }
 
 }  // namespace quotesim

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <random>
+#include <set>
 
 namespace quotesim {
 
@@ -133,6 +135,10 @@ struct QuoteSim::Impl {
     std::atomic<int> echoDelayMs{0};
     mutable std::mutex liveMutex;
     LiveSource live;
+    // The tokens the info logins were given; a real-time login must carry one of them.
+    std::mutex tokenMutex;
+    std::set<uint32_t> tokens;
+    std::mt19937 tokenSource{std::random_device{}()};
 
     // Milliseconds until the next delayed reply is due, -1 when none waits. Called under the mutex.
     int NextDelay() const {
@@ -292,7 +298,7 @@ bool QuoteSim::Start(const Options& options) {
     impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [policy = options.login, logins = std::make_shared<int>(0)](
                                                                 QuoteSim& sim, Channel channel, int client,
                                                                 const Frame& request) {
-        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body);
+        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body, sim.IssueLoginToken());
         sim.SendReply(channel, type, body, false, client);
     };
     ServeInfoHistory(*this);
@@ -301,6 +307,19 @@ bool QuoteSim::Start(const Options& options) {
     ServeEcho(*this);
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
+}
+
+uint32_t QuoteSim::IssueLoginToken() {
+    std::lock_guard lock(impl_->tokenMutex);
+    uint32_t token = 0;
+    while (token == 0 || impl_->tokens.count(token)) token = uint32_t(impl_->tokenSource());
+    impl_->tokens.insert(token);
+    return token;
+}
+
+bool QuoteSim::TokenIssued(uint32_t token) const {
+    std::lock_guard lock(impl_->tokenMutex);
+    return impl_->tokens.count(token) != 0;
 }
 
 void QuoteSim::Stop() {

@@ -107,6 +107,11 @@ class QuoteSim {
     void SetLiveSource(LiveSource source);
     bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
     bool HasLiveSource() const;
+    // A random token for one login (never 0, never given before in this run), remembered so that a real-time
+    // login carrying it is served; an info login gets one each. Tests that log in to the real-time channel alone
+    // take one here.
+    uint32_t IssueLoginToken();
+    bool TokenIssued(uint32_t token) const;
     // How long the info channel waits before it answers an echo request (type 122); 0 answers at once.
     void SetEchoDelay(int ms);
     int EchoDelay() const;
@@ -120,14 +125,13 @@ class QuoteSim {
     std::unique_ptr<marketgen::SyntheticMarket> market_;
 };
 
-// The body of an accepted info login (type 3), which the simulator sends unless a test answers logins itself.
-std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market);
+// The body of an accepted info login (type 3) with that token, which the simulator sends unless a test answers
+// logins itself.
+std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market, uint32_t token);
 // The reply type and body the policy gives the login with that number (0 for the first of a run) and that request
-// body (the name in bytes 0-15, the password in 16-27).
+// body (the name in bytes 0-15, the password in 16-27); an accepted login carries the token.
 std::pair<uint8_t, std::string> InfoLoginReply(const marketgen::SyntheticMarket& market, const LoginPolicy& policy,
-                                               int login, const std::string& request);
-// The token an accepted info login hands out; a real-time login must carry it.
-uint32_t IssuedLoginToken(const marketgen::SyntheticMarket& market);
+                                               int login, const std::string& request, uint32_t token);
 
 // The raw bytes of a malformed frame of that kind (without the connection close of HeaderOnly).
 std::string MalformedFrame(Malformed kind);

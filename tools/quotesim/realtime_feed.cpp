@@ -248,7 +248,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     fresh.kind = KindOf(*m, v);
     fresh.futures = m->kind != marketgen::MarketKind::DomesticStock;
     // The day so far, as the served trend has it, is where the live volume goes on from.
-    const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    const uint64_t seconds = SecondsAt(serial_);
     fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
     fresh.turnover = fresh.volume * def->basePrice;
     return instruments_.emplace(key, std::move(fresh)).first->second;
@@ -318,16 +318,26 @@ std::pair<uint32_t, uint32_t> RealtimeFeed::ClockAt(uint16_t marketId, uint64_t 
     return {date, time};
 }
 
-bool RealtimeFeed::LogIn(int client, const std::string& body, uint32_t token) {
+bool RealtimeFeed::LogIn(int client, const std::string& body, const QuoteSim& sim) {
     // The login body: a count at 0, the info login's token at 2, the user name from 6.
     uint32_t carried = 0;
     if (body.size() < 6) return false;
     memcpy(&carried, &body[2], 4);
-    if (carried != token) return false;
+    if (!sim.TokenIssued(carried)) return false;
     std::lock_guard lock(mutex_);
     ClientState& state = clients_[client];
     state.loggedIn = true;
     return true;
+}
+
+uint64_t RealtimeFeed::SecondsAt(uint64_t serial) const {
+    if (options_.elapsedMs) return options_.elapsedMs() / 1000;
+    if (wallClock_)
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              servedSince_)
+                            .count()) /
+               1000;
+    return serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
 }
 
 bool RealtimeFeed::LoggedIn(int client) const {
@@ -340,7 +350,7 @@ std::string RealtimeFeed::Greeting() const {
     std::string records;
     std::lock_guard lock(mutex_);
     // A client that logs in later finds the clock where the feed has taken it.
-    const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    const uint64_t seconds = SecondsAt(serial_);
     for (auto& m : markets_) {
         const auto [date, time] = ClockAt(m.id, seconds);
         records += MarketStateBytes(m.id, 2, date, time);
@@ -371,8 +381,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     QuoteFields q;
     q.marketId = e.marketId;
     q.code = def->code;
-    q.time =
-        ClockAt(e.marketId, serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1)).second;
+    q.time = ClockAt(e.marketId, SecondsAt(serial)).second;
     q.high = ins.high;
     q.low = ins.low;
     q.last = last;
@@ -404,7 +413,7 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
         const int take = records < kRecordsPerFrame ? records : kRecordsPerFrame;
         records -= take;
         std::string body;
-        const uint64_t seconds = serial_ / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+        const uint64_t seconds = SecondsAt(serial_);
         if (state.frames % 10 == 0) {
             std::vector<uint16_t> seen;
             for (auto& e : state.entries) {
@@ -435,8 +444,7 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
             const uint64_t serial = serial_++;
             if (InstrumentOf(e).futures) {
                 // A futures instrument past its snapshots of this second lets its turn go by.
-                const uint64_t second =
-                    serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+                const uint64_t second = SecondsAt(serial);
                 auto& [at, count] = state.snapshots[{e.marketId, e.index}];
                 if (at != second || count == 0) at = second, count = 0;
                 if (count >= kSnapshotsPerSecond) continue;
@@ -478,7 +486,7 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
     });
     sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
                   [this](QuoteSim& s, Channel channel, int client, const Frame& f) {
-                      if (LogIn(client, f.body, IssuedLoginToken(s.Market())))
+                      if (LogIn(client, f.body, s))
                           s.SendBytes(channel, Greeting(), client);
                       else
                           s.CloseClient(channel, client);
@@ -490,6 +498,11 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
+        // A served feed keeps time with the wall clock from here, however many clients it pushes to, or none.
+        if (options_.timed && !wallClock_) {
+            wallClock_ = true;
+            servedSince_ = std::chrono::steady_clock::now() - std::chrono::milliseconds(SecondsAt(serial_) * 1000);
+        }
     }
     if (!options_.timed) return;
     pusher_ = std::thread([this, &sim] {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -74,6 +76,9 @@ struct FeedOptions {
     // false: no thread pushes; the records go out only when the caller pushes them, so a test moves the market
     // clock record by record.
     bool timed = true;
+    // The market clock's source, milliseconds since the start, for a test that injects its clock. Unset: a served
+    // timed feed follows the wall clock; a feed whose caller pushes counts its records at recordsPerSecond.
+    std::function<uint64_t()> elapsedMs;
 };
 
 // The market clock that many seconds after a start: past midnight the time starts again and the date moves on
@@ -157,8 +162,10 @@ class RealtimeFeed {
     std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
     // The clock as that market's records carry it.
     std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;
-    bool LogIn(int client, const std::string& body, uint32_t token);
     bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
+    bool LogIn(int client, const std::string& body, const QuoteSim& sim);
+    // Seconds of market clock since the start, for the record with that serial number. Under mutex_.
+    uint64_t SecondsAt(uint64_t serial) const;
     bool LoggedIn(int client) const;
 
     FeedOptions options_;
@@ -172,6 +179,9 @@ class RealtimeFeed {
 
     // The simulator whose rankings read this feed, told to stop when the feed goes.
     QuoteSim* served_ = nullptr;
+    bool wallClock_ = false;
+    std::chrono::steady_clock::time_point servedSince_;
+
     std::thread pusher_;
     std::condition_variable wake_;
     bool stopping_ = false;
