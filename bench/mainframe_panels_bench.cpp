@@ -42,7 +42,7 @@ void BM_StripFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StripFullRepaint)->Unit(benchmark::kMicrosecond);
 
-// The strip's own step of a quote: the last card found and painted at once on the grid.
+// The strip's own step of a quote: the last card found and marked for the grid's next paint.
 void BM_StripCardAfterQuote(benchmark::State& state) {
     FrameMarket market;
     if (!market.Ok()) return state.SkipWithError("market tree not made");

@@ -10,6 +10,7 @@
 #include "board/board_sorts.h"
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
+#include "core/price_change.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
 #include "marketdata/info_client.h"
@@ -367,8 +368,7 @@ void TInteSort::LoadRankingFile(int type, const char* path) {
                 TMarketData* market = GetMarket(members[i].market);
                 if (!market || !market->quotes || members[i].index >= market->instrumentCount) continue;
                 const QuoteRecord& q = market->quotes[members[i].index];
-                if (q.last != 0 && q.prevSettlement != 0)
-                    values[i] = double(q.last - q.prevSettlement) * 100 / q.prevSettlement;
+                if (q.last != 0 && q.prevSettlement != 0) values[i] = PriceChangePercent(q.last, q.prevSettlement);
             }
         }
         PartialSortTop(members, values, memberCount, n, false);

@@ -9,6 +9,7 @@
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
 #include "core/common_calculator.h"
+#include "core/price_change.h"
 #include "core/price_text.h"
 #include "core/string_helpers.h"
 #include "marketdata/base_price.h"
@@ -275,14 +276,14 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             return AverageItem(f, text, colour);
         case 3:
             if (last == 0) return;
-            PutPrice(text, (last - f.base) * f.factor / f.scale, f.decimals);
+            PutPrice(text, PriceChange(last, f.base) * f.factor / f.scale, f.decimals);
             colour = UpDownColorIndex(last, f.base);
             return;
         case 4:
             return PriceRule(f, q.prevSettlement, text, colour);
         case 5:
             if (last == 0 || f.base == 0) return;
-            Put(text, "%.2f%%", (last - f.base) * 100.0 / f.base);
+            Put(text, "%.2f%%", PriceChangePercent(last, f.base));
             colour = UpDownColorIndex(last, f.base);
             return;
         case 6:

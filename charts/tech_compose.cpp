@@ -16,6 +16,7 @@
 #include "charts/trend_paint_tools.h"
 #include "controls/dib_bitmap.h"
 #include "core/color_scheme.h"
+#include "core/price_change.h"
 #include "core/refer_mgr.h"
 #include "marketdata/bar_files.h"
 #include "marketdata/base_price.h"
@@ -375,7 +376,7 @@ void TTechForm::UpdateInfoWindow() {
     DecimalFormat(format, sizeof format, "%%+.%df", decimals);
     snprintf(text, sizeof text, format, change);
     put(Label12, text, changeColour);
-    snprintf(text, sizeof text, "%+.2f%%", reference ? (price - reference) * 100.0 / reference : 0.0);
+    snprintf(text, sizeof text, "%+.2f%%", PriceChangePercent(price, reference));
     put(Label13, text, changeColour);
     DecimalFormat(format, sizeof format, "%%.%df", decimals);
     const int32_t prices[4] = {bar.close, bar.open, bar.high, bar.low};

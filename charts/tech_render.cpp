@@ -15,6 +15,7 @@
 #include "charts/tech_settings.h"
 #include "charts/tech_window_dc.h"
 #include "charts/trend_paint_tools.h"
+#include "core/price_change.h"
 #include "vcl/grids.h"
 #include "controls/dib_bitmap.h"
 #include "core/calc_center.h"
@@ -453,7 +454,7 @@ void TTechForm::DrawInfoLine(HDC given) {
     const int32_t last = quote ? ValueOrZeroOf(quote->last) : 0;
     if (last && reference) {
         DecimalFormat(format, sizeof format, "%%.%df %%+.2f%%%%", decimals);
-        snprintf(text, sizeof text, format, last / scale, (last - reference) * 100.0 / reference);
+        snprintf(text, sizeof text, format, last / scale, PriceChangePercent(last, reference));
     } else if (last) {
         DecimalFormat(format, sizeof format, "%%.%df", decimals);
         snprintf(text, sizeof text, format, last / scale);

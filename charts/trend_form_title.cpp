@@ -8,6 +8,7 @@
 #include "charts/trend_form.h"
 #include "charts/trend_paint_tools.h"
 #include "core/color_scheme.h"
+#include "core/price_change.h"
 #include "core/refer_mgr.h"
 #include "marketdata/base_price.h"
 #include "marketdata/market_data.h"
@@ -67,7 +68,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     const int d = std::clamp<int>(item->decimals, 0, 9);
     if (quote->last != 0 && reference != 0) {
         snprintf(format, sizeof format, "%%.%df %%+.2f%%%%", d);
-        snprintf(buffer, sizeof buffer, format, quote->last / divisor, (quote->last - reference) * 100.0 / reference);
+        snprintf(buffer, sizeof buffer, format, quote->last / divisor, PriceChangePercent(quote->last, reference));
     } else if (quote->last != 0) {
         snprintf(format, sizeof format, "%%.%df", d);
         snprintf(buffer, sizeof buffer, format, quote->last / divisor);
@@ -158,7 +159,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
         const int32_t price = ValueOrZeroOf(p->rawPrice);
         snprintf(text, sizeof text, format, price * factor / divisor);
         SetLabel(Label7, text, noChangeRows ? 19 : UpDownColorIndex(p->rawPrice, r));
-        const int c = static_cast<int>((price - r) * factor);
+        const double c = PriceChange(price, r) * factor;
         const int changeColour = c == 0 ? 19 : c > 0 ? 20 : 18;
         snprintf(text, sizeof text, format, c / divisor);
         SetLabel(Label8, text, changeColour);
@@ -198,14 +199,14 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     SetLabel(Label13, text, 30);
     snprintf(text, sizeof text, format, b->close / divisor);
     SetLabel(Label7, text, UpDownColorIndex(b->close, r));
-    const int c = b->close - r;
+    const double c = PriceChange(b->close, r);
     snprintf(text, sizeof text, format, c / divisor);
-    SetLabel(Label8, text, UpDownColorIndex(c + 1000000, 1000000));
+    SetLabel(Label8, text, UpDownColorIndex(b->close, r));
     if (r == 0)
         snprintf(text, sizeof text, "------");
     else
         snprintf(text, sizeof text, "%+.2f%%", c * 100.0 / r);
-    SetLabel(Label17, text, UpDownColorIndex(c + 1000000, 1000000));
+    SetLabel(Label17, text, UpDownColorIndex(b->close, r));
     snprintf(text, sizeof text, "%-.0f", b->volume / unit);
     SetLabel(Label9, text, 32);
     const double average = tick ? Tick.AverageAt(x) : MultiTrend.AverageAt(x);

@@ -221,6 +221,8 @@ bool LoginFormLogic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LOGIN_FAILED: {
             EndThread(false);
             dotsRunning_ = false;
+            // The failure's text stays: the connection time-out no longer applies to this attempt.
+            timeoutMs_ = 0;
             auto* text = reinterpret_cast<char*>(wParam);
             SetStatus(LoginFailedStatus(text));
             if (text) GuardedFree(text);

@@ -23,6 +23,7 @@
 #include "net/real_clnt.h"
 #include "net/stored_password.h"
 #include "win32/profile.h"
+#include "win32/systime.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -209,16 +210,26 @@ void ShellState::C1Click() {
         return;
     }
     frame_.WriteTradeLog(3072, "1|1|");
+    ReconnectCountdown = kReconnectArmed;
+    ReconnectOnTrial = false;
     ResumeData();
 }
 
 void ShellState::FinishReconnect() {
     frame_.WriteTradeLog(3072, "1|1|");
+    if (ReconnectCountdown >= 0 && ReconnectCountdown < kReconnectArmed) {
+        // A server that takes every login and then drops the channel must not re-arm the countdown each time:
+        // the attempts left stay as they are until the connection has held for the stable period.
+        ReconnectOnTrial = true;
+        ReconnectedTick = GetTickCount();
+    } else {
+        ReconnectCountdown = kReconnectArmed;
+        ReconnectOnTrial = false;
+    }
     ResumeData();
 }
 
 void ShellState::ResumeData() {
-    ReconnectCountdown = kReconnectArmed;
     for (int m = 0; m < MarketCount; ++m)
         if (TMarketData* market = GetMarket(m)) market->ResetForNewDay(false);
     DataAgentReloadMarket(255, 255);

@@ -63,6 +63,9 @@ void SetLoginFormEntry(LoginFormEntry entry);
 unsigned GetConnectionState();
 
 constexpr int kReconnectArmed = 12;
+// A reconnected channel counts as a success only once it has held this long; a drop before that is one more
+// failed attempt.
+constexpr uint32_t kReconnectStableMs = 30000;
 constexpr int kReconnectDisarmed = -1;
 constexpr int kMarketSlots = 128;
 constexpr uint32_t kBoardScrollSettleMs = 350;
@@ -121,6 +124,9 @@ class ShellState : public ConnectionControl {
 
     // Frame state.
     int32_t ReconnectCountdown = kReconnectDisarmed;
+    // A background reconnect finished at ReconnectedTick and has not yet held for kReconnectStableMs.
+    bool ReconnectOnTrial = false;
+    uint32_t ReconnectedTick = 0;
     bool SkipCloseConfirm = false;
     bool RestartRequested = false;
     bool PageRotation = false;
@@ -156,6 +162,7 @@ class ShellState : public ConnectionControl {
     void SendKeepAlives(uint32_t now);
     void CountDownCodeTables();
     void AnimateIndicator();
+    void EndReconnectTrial(uint32_t now);
     void WhileOffline();
     void StartReconnect();
     void RunViewCommands();

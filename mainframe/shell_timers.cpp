@@ -42,8 +42,10 @@ void ShellState::AddShellTimerSteps() {
     Timer1Steps.Add(TimerStage::TickCount, [this](uint32_t) { ++TickCount; });
     Timer1Steps.Add(TimerStage::KeepAlive, [this](uint32_t now) { SendKeepAlives(now); });
     Timer1Steps.Add(TimerStage::CodeTableCountdown, [this](uint32_t) { CountDownCodeTables(); });
-    Timer1Steps.Add(TimerStage::Online, [this](uint32_t) {
-        if (GetConnectionState() == 3) AnimateIndicator();
+    Timer1Steps.Add(TimerStage::Online, [this](uint32_t now) {
+        if (GetConnectionState() != 3) return;
+        AnimateIndicator();
+        EndReconnectTrial(now);
     });
     Timer1Steps.Add(TimerStage::Offline, [this](uint32_t) {
         if (GetConnectionState() != 3) WhileOffline();
@@ -79,6 +81,11 @@ void ShellState::RepairStuckWindow() {
 }
 
 void ShellState::SendKeepAlives(uint32_t now) {
+    // A stream that stopped with its socket open is closed here, so the reconnection takes over; the close tells
+    // the frame at once.
+    if (TRealDataClnt* stalled = GetRealClient(); stalled && stalled->ReceiveStalled(now, kRealtimeStallMs))
+        stalled->OnClose(0);
+    if (TNormalClnt* stalled = InfoClient(); stalled && stalled->ReceiveStalled(now, kInfoStallMs)) stalled->OnClose(0);
     bool realtimeSent = false;
     TRealDataClnt* realtime = GetRealClient();
     if (realtime && TicksElapsed(realtime->LastActiveTick, now, kHeartbeatIdleMs)) {
@@ -130,7 +137,15 @@ void ShellState::AnimateIndicator() {
     frame_.RepaintIndicator();
 }
 
+void ShellState::EndReconnectTrial(uint32_t now) {
+    if (!ReconnectOnTrial || !TicksElapsed(ReconnectedTick, now, kReconnectStableMs)) return;
+    ReconnectOnTrial = false;
+    if (ReconnectCountdown >= 0) ReconnectCountdown = kReconnectArmed;
+}
+
 void ShellState::WhileOffline() {
+    // Lost before the stable period ended: that reconnect was a failed attempt, and the next waits its turn.
+    ReconnectOnTrial = false;
     SYSTEMTIME utc;
     GetSystemTime(&utc);
     ServerClockMinutes = utc.wHour * 60 + utc.wMinute;

@@ -62,11 +62,9 @@ void TMFrame::RedrawQuoteStripCell(int packed) {
     if (n < 0) return;
     const int c = n % cols, r = n / cols;
     const int w = DrawGrid1->DefaultColWidth, h = DrawGrid1->DefaultRowHeight;
-    HWND grid = DrawGrid1->GetHandle();
-    HDC dc = GetDC(grid);
+    // Only the card is marked: a burst of quotes paints it once, when the message queue turns.
     const RECT rect{c * w, r * h, c * w + w, r * h + h};
-    DrawQuoteStripCell(dc, rect, c, r, cols, StripBlock);
-    ReleaseDC(grid, dc);
+    InvalidateRect(DrawGrid1->GetHandle(), &rect, FALSE);
 }
 
 void TMFrame::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {

@@ -242,6 +242,7 @@ void TMFrame::OnConnectionLost(WPARAM how, LPARAM block) {
             C1Click(this);
     } else if (how == 0) {
         Shell->DropClients();
+        ShowOffline();
     }
 }
 

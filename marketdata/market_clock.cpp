@@ -3,12 +3,28 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "marketdata/market_clock.h"
 #include "marketdata/market_data.h"
+#include "win32/systime.h"
 
 namespace {
 
 // A calendar that lists every day as closed must not hold the start-up; a year and more is searched.
 constexpr int kTradingDaySearchLimit = 400;
+constexpr int64_t kDaySeconds = 86400;
+
+// Seconds since 1970-01-01 of a clock whose hours may run past 24 (a night market's trading day).
+int64_t ClockSeconds(const DateTimeParts& t) {
+    // Days from the civil date (proleptic Gregorian).
+    const int64_t y = int64_t(t.year) - (t.month <= 2 ? 1 : 0);
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t mp = (int64_t(t.month) + 9) % 12;
+    const int64_t doy = (153 * mp + 2) / 5 + t.day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = era * 146097 + doe - 719468;
+    return days * kDaySeconds + int64_t(t.hour) * 3600 + int64_t(t.minute) * 60 + t.second;
+}
 
 }  // namespace
 
@@ -45,6 +61,17 @@ void TMarketData::SetClockFromReference() {
         }
     }
     TakeClock(t);
+}
+
+bool AcceptsPushedClock(const TMarketData& market, const DateTimeParts& time) {
+    // Until the server has set the clock once, it holds only the local guess: the first clock is taken.
+    if (market.clockBase.year == 0) return true;
+    const int64_t next = ClockSeconds(time);
+    if (next < ClockSeconds(market.marketClock)) return false;
+    // A day beyond what has passed here since the server last set the clock: a quiet weekend still moves on,
+    // a record a year out does not.
+    const int64_t passed = int64_t(GetTickCount() - market.tickBase) / 1000;
+    return next - ClockSeconds(market.clockBase) <= passed + kDaySeconds;
 }
 
 void TMarketData::ComputeTradeDate() {

@@ -3,20 +3,25 @@
 
 #include <cstring>
 
+#include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "net/main_frame_handle.h"
 #include "net/trace_hook.h"
+#include "win32/systime.h"
 #include "win32/winsock.h"
 #include "win32/winuser.h"
 
 namespace {
 
 constexpr int kReceiveFill = kFrameHeaderSize + kMaxFrameBody;  // one whole frame at most
+// Receives per readiness message: a server that floods the socket must not keep the message queue from turning.
+// Data left behind brings the next FD_READ.
+constexpr int kReceivesPerEvent = 8;
 
 }  // namespace
 
 void FramedClient::OnReceive(int) {
-    for (;;) {
+    for (int reads = 0; reads < kReceivesPerEvent; ++reads) {
         if (receiveLength_ >= kReceiveFill) {
             OnClose(0);
             return;
@@ -35,6 +40,8 @@ void FramedClient::OnReceive(int) {
             return;
         }
         receiveLength_ += n;
+        lastReceiveTick_ = GetTickCount();
+        BytesArrived();
         if (!MakeFrame()) {
             OnClose(0);
             return;
@@ -53,7 +60,16 @@ void FramedClient::OnClose(int) {
     if (MainFrameHandle) PostMessage(MainFrameHandle, WM_CONNECTION_LOST, 0, lostNumber_);
 }
 
+bool FramedClient::ReceiveStalled(uint32_t now, uint32_t limitMs) const {
+    if (socket_ == INVALID_SOCKET || !AwaitingData()) return false;
+    return TicksElapsed(lastReceiveTick_, now, limitMs);
+}
+
 bool FramedClient::FeedReceived(const char* bytes, int length) {
+    if (length > 0) {
+        lastReceiveTick_ = GetTickCount();
+        BytesArrived();
+    }
     while (length > 0) {
         const int room = kReceiveFill - receiveLength_;
         if (room <= 0) return false;

@@ -25,6 +25,13 @@ class FramedClient : public ESock {
     // The bodies and the headers behind them in data, the current header's body first; the bytes consumed, or -1.
     int MakeData(const char* data, int available);
 
+    // The server owes the client bytes: part of a frame has come, or what the client asked for has not begun to.
+    virtual bool AwaitingData() const { return headerPending_ != 0 || receiveLength_ > 0; }
+    // No byte for limitMs (wrap-safe) while bytes are owed: the stream has stalled, though the socket is open.
+    bool ReceiveStalled(uint32_t now, uint32_t limitMs) const;
+    // GetTickCount when the last bytes arrived, or when the connection was opened.
+    uint32_t LastReceiveTick() const { return lastReceiveTick_; }
+
     int PendingSendBytes() const { return sendLength_; }
     int BufferedBytes() const { return receiveLength_; }
     bool HeaderPending() const { return headerPending_ != 0; }
@@ -42,6 +49,8 @@ class FramedClient : public ESock {
     virtual void Rearm() = 0;
     // After every receive call, whatever it returned.
     virtual void AfterReceive() {}
+    // Bytes came off the socket (or were fed in).
+    virtual void BytesArrived() {}
     // At a close, what the client keeps of the stream besides the buffers.
     virtual void ResetStream() {}
 
@@ -51,6 +60,7 @@ class FramedClient : public ESock {
     int receiveLength_ = 0;
     char sendBuffer_[kSendBufferSize] = {};
     int sendLength_ = 0;
+    uint32_t lastReceiveTick_ = 0;
 
   private:
     LPARAM lostNumber_;

@@ -1,6 +1,9 @@
 // The login thread and the re-login thread.
 #include "net/login_threads.h"
 
+#include <cstring>
+
+#include "core/guarded_heap.h"
 #include "core/window_messages.h"
 #include "net/esock_wnd.h"
 #include "marketdata/info_client.h"
@@ -48,7 +51,18 @@ void LoginThread::Run() {
     if (control->StartRealtimeClient(loginForm_))
         PostMessage(loginForm_, WM_LOGIN_PROGRESS_DONE, 0, 0);
     else
-        PostMessage(loginForm_, WM_LOGIN_FAILED, 0, 2);
+        PostMessage(loginForm_, WM_LOGIN_FAILED, reinterpret_cast<WPARAM>(TimedOutText()), 2);
+}
+
+char* LoginThread::TimedOutText() {
+    // A download of the market build that ran out of time is named on the form; other failures carry no text.
+    MyLock lock(LiveClientsMutex(), 1);
+    auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient());
+    if (!info || !info->TimedOut()) return nullptr;
+    const size_t length = strlen(info->ErrorText());
+    auto* copy = static_cast<char*>(GuardedAlloc(length + 1));
+    if (copy) memcpy(copy, info->ErrorText(), length + 1);
+    return copy;
 }
 
 MyMutex& LiveClientsMutex() {

@@ -48,6 +48,9 @@ class LoginThread : public LimitedStopThread {
     bool JoinWithin(DWORD limitMs) { return StopAndWait(limitMs); }
 
   private:
+    // A heap copy of the info client's text when one of its replies ran out of time, else null.
+    static char* TimedOutText();
+
     HWND loginForm_;
     bool relogin_;
 };

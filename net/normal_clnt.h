@@ -19,6 +19,15 @@ struct NAMEITEM;
 struct RequestRecord;
 struct STKMS;
 
+// The info channel's keep-alive goes out every 57 seconds; a reply owed that brings no byte for three of those
+// intervals has stalled.
+constexpr uint32_t kInfoHeartbeatMs = 57000;
+constexpr uint32_t kInfoStallMs = 3 * kInfoHeartbeatMs;
+// Blocking replies: each must come whole within this time, and once a login is accepted, all of its start-up
+// downloads within the second, so a server that stalls or drips cannot hold the login form for ever.
+constexpr uint32_t kReplyLimitMs = 30000;
+constexpr uint32_t kLoginDownloadsLimitMs = 180000;
+
 // The 46-byte login body: account, password, the build number and the client tag.
 void BuildLoginBody(uint8_t* body);
 
@@ -51,6 +60,11 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     bool SendHeartbeat();
     // Switches to readiness messages; on failure the connection is closed.
     bool ArmEvents();
+
+    // The limits of the blocking replies (each reply; all downloads from the login's acceptance to ArmEvents).
+    void SetDownloadLimits(uint32_t replyMs, uint32_t downloadsMs);
+    // A blocking reply ran out of time; the connection was closed then.
+    bool TimedOut() const { return timedOut_; }
 
     // Blocking reads of one reply: the header (checked), then its body, decoded when compressed; the body
     // length, or -1.
@@ -124,18 +138,25 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
 
     uint16_t RequestCounter() const { return requestCounter_; }
 
+    // A request sent since the last bytes came owes the client a reply, as does a frame begun.
+    bool AwaitingData() const override;
+
   protected:
     ConnectPath Path();
     // Sends what the send buffer holds and keeps the rest; false on a failure other than a would-block.
     bool FlushSendBuffer();
     bool AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length);
     bool ReadExactly(char* into, int length);
+    // Sets the socket's receive limit to what is left of the reply's and the downloads' time; false when none is.
+    bool LimitNextReceive();
+    void StopTimedOut();
     void SaveLoginResult(const LoginResult& result);
     bool TakeHeader(const char* bytes, bool behindBody) override;
     // The body decoded when compressed, then dispatched; false also when the reply closed the connection.
     bool TakeBody(const char* body, int length) override;
     void Rearm() override;
     void ResetStream() override;
+    void BytesArrived() override { requestOwed_ = false; }
     // 0 when handled; -1 for a reply that breaks the connection.
     int DispatchReply(const char* body, int length);
     // History replies, written into the data tree.
@@ -158,9 +179,21 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     void ReplyMessages(const char* body, int length, bool last);
     // One blocking reply into the current body; false when the read failed.
     bool ReadReply();
+    // The current packet is the one expected next (counting from 0); the count moves on.
+    bool PacketInOrder(int& next) const;
+    // After a step: when a reply ran out of time, the error text names the step and true is returned.
+    bool StepTimedOut(const char* what);
 
     bool asyncMode_ = false;
     uint16_t requestCounter_ = 0;
+    uint32_t replyLimitMs_ = kReplyLimitMs;
+    uint32_t downloadLimitMs_ = kLoginDownloadsLimitMs;
+    uint32_t replyStart_ = 0;
+    uint32_t downloadStart_ = 0;
+    bool downloadClock_ = false;
+    bool timedOut_ = false;
+    // A request went out in asynchronous mode and no bytes have come since.
+    bool requestOwed_ = false;
 
     char decompressBuffer_[kDecompressBufferSize] = {};
     std::unique_ptr<LCompressLite> decoder_;

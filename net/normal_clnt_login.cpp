@@ -11,6 +11,7 @@
 #include "net/request_queue.h"
 #include "net/stored_password.h"
 #include "win32/fileapi.h"
+#include "win32/systime.h"
 #include "win32/layer.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -204,6 +205,9 @@ int TNormalClnt::ConnectAndLogin(HWND window) {
         WritePrivateProfileStringA("Server", "DirectIP", "", kServerIni);
     }
     WritePrivateProfileStringA("Server", "dsAddr", stored, kServerIni);
+    // From the acceptance on, the start-up downloads run against one clock.
+    downloadStart_ = GetTickCount();
+    downloadClock_ = true;
     return 0;
 }
 

@@ -3,19 +3,55 @@
 #include "net/normal_clnt.h"
 #include "net/request_queue.h"
 #include "net/trace_hook.h"
+#include "win32/systime.h"
 #include "win32/winsock.h"
+
+void TNormalClnt::SetDownloadLimits(uint32_t replyMs, uint32_t downloadsMs) {
+    replyLimitMs_ = replyMs;
+    downloadLimitMs_ = downloadsMs;
+}
+
+bool TNormalClnt::LimitNextReceive() {
+    const uint32_t now = GetTickCount();
+    uint32_t left = replyLimitMs_ - (now - replyStart_);
+    if (now - replyStart_ >= replyLimitMs_) left = 0;
+    if (downloadClock_) {
+        const uint32_t spent = now - downloadStart_;
+        const uint32_t downloadLeft = spent >= downloadLimitMs_ ? 0 : downloadLimitMs_ - spent;
+        if (downloadLeft < left) left = downloadLeft;
+    }
+    if (left == 0) return false;
+    const DWORD ms = left;
+    // The socket's own limit is what ends a receive that waits; a failure to set it leaves only the checks here.
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+    return true;
+}
+
+void TNormalClnt::StopTimedOut() {
+    // A reply cut off part-way leaves the stream unreadable: the connection ends, and every later read fails.
+    timedOut_ = true;
+    ESock::Close();
+}
 
 bool TNormalClnt::ReadExactly(char* into, int length) {
     int got = 0;
     while (got < length) {
+        if (!LimitNextReceive()) {
+            StopTimedOut();
+            return false;
+        }
         int n = Receive(into + got, length - got, 0);
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n < 0 && WSAGetLastError() == WSAETIMEDOUT) StopTimedOut();
+            return false;
+        }
         got += n;
     }
     return true;
 }
 
 bool TNormalClnt::ReadReplyHeader() {
+    replyStart_ = GetTickCount();
     char bytes[kFrameHeaderSize];
     if (!ReadExactly(bytes, kFrameHeaderSize)) return false;
     header_ = ReadFrameHeader(bytes);

@@ -351,7 +351,12 @@ int TNormalClnt::SendRequest(RequestRecord& r) {
         sendLength_ = before - sent;
         result = sent;
     }
-    if (asyncMode_) ArmEvents();
+    if (asyncMode_) {
+        // The reply is owed from now: the watchdog counts from this send when nothing came for a while.
+        if (!requestOwed_) lastReceiveTick_ = GetTickCount();
+        requestOwed_ = true;
+        ArmEvents();
+    }
     return result;
 }
 
@@ -362,6 +367,10 @@ bool TNormalClnt::SendHeartbeat() {
     }
     if (asyncMode_) ArmEvents();
     return true;
+}
+
+bool TNormalClnt::AwaitingData() const {
+    return FramedClient::AwaitingData() || requestOwed_;
 }
 
 void TNormalClnt::OnSend(int) {
@@ -378,6 +387,8 @@ bool TNormalClnt::ArmEvents() {
         OnClose(0);
         return false;
     }
+    if (!asyncMode_) lastReceiveTick_ = GetTickCount();
     asyncMode_ = true;
+    downloadClock_ = false;
     return true;
 }

@@ -90,6 +90,7 @@ bool TRealDataClnt::ConnectAndLogin(const char* userName) {
     }
     TraceHook("已连接 (ConnectAndLogin)");
     LastActiveTick = GetTickCount();
+    lastReceiveTick_ = LastActiveTick;
     return true;
 }
 
@@ -152,6 +153,10 @@ void ConvertMarketIds(TRealDataClnt*, void* entries, int count) {
         const uint16_t id = uint16_t(GetMarketCode(bytes[4 * i]));
         memcpy(bytes + 4 * i, &id, 2);
     }
+}
+
+bool TRealDataClnt::AwaitingData() const {
+    return FramedClient::AwaitingData() || (Subscription && Subscription->GetCount() > 0);
 }
 
 void TRealDataClnt::AfterReceive() {

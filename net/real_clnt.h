@@ -18,6 +18,8 @@ constexpr int kMaxSubscription = 256;
 constexpr UINT kDefaultRealtimePort = 13793;
 // Quiet time after which the main frame's timer sends a heartbeat.
 constexpr DWORD kHeartbeatIdleMs = 10000;
+// A live subscription that brings no byte for three heartbeat intervals has stalled.
+constexpr DWORD kRealtimeStallMs = 3 * kHeartbeatIdleMs;
 
 class TRealDataClnt : public FramedClient {
   public:
@@ -39,6 +41,9 @@ class TRealDataClnt : public FramedClient {
     void OnOutOfBand(int) override {}
     void OnAccept(int) override {}
     void OnConnect(int) override {}
+
+    // A live subscription owes the client a stream of records, as does a frame begun.
+    bool AwaitingData() const override;
 
     // The records of a body handed to their handlers: a negative value when the connection ends (a kick notice).
     int ParseRecords(const char* body, int length);

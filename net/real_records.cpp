@@ -14,6 +14,7 @@
 #include "core/window_messages.h"
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
+#include "marketdata/market_clock.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
@@ -133,6 +134,8 @@ int ApplyMarketTime(uint8_t index, uint32_t date, uint32_t time) {
     if (parts.year < 1 || parts.year > 4095 || parts.month < 1 || parts.month > 12 || parts.day < 1 ||
         parts.day > DaysInMonth(parts.year, parts.month) || parts.hour > 47 || parts.minute > 59 || parts.second > 59)
         return 10;
+    // A valid but absurd clock (a year back, or a day and more ahead) would start a new day and clear every row.
+    if (!AcceptsPushedClock(*market, parts)) return 10;
     if (parts.day != market->marketClock.day) {
         market->newDayFlag = 1;
         const uint8_t old = market->marketState;

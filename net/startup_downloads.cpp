@@ -145,27 +145,46 @@ bool TNormalClnt::ReadReply() {
     return ReadReplyHeader() && ReadReplyBody() >= 0;
 }
 
+bool TNormalClnt::PacketInOrder(int& next) const {
+    // The packets of one reply come in order; a repeated or skipped one would keep a loop asking for ever.
+    return header_.packetIndex == next++;
+}
+
+bool TNormalClnt::StepTimedOut(const char* what) {
+    if (!timedOut_) return false;
+    snprintf(errorText_, sizeof errorText_, "下载%s超时", what);
+    return true;
+}
+
 int TNormalClnt::DownloadSystemFiles(HWND window) {
     Progress(window, 1);
     if (DownloadMarketInfo() < 0) {
-        snprintf(errorText_, sizeof errorText_, "%s", "市场信息下载失败");
+        if (!StepTimedOut("市场信息")) snprintf(errorText_, sizeof errorText_, "%s", "市场信息下载失败");
         return 2;
     }
+    // A step that ran out of time ends the login with the step named: the server has stopped answering.
     if (!DownloadFileWithProgress(window, "sysdnlst.ini", 2) || !FileExists("..\\cfg\\sysdnlst.ini")) {
+        if (StepTimedOut(" sysdnlst.ini ")) return 2;
         static const struct {
             const char* name;
             int step;
         } kFixedList[] = {{"daylight.ini", 3}, {"holiday.ini", 4},   {"exwkday.ini", 5},
                           {"forfur.ini", 6},   {"forex.ini", 7},     {"hs300w.ini", 8},
                           {"usrmkt.dat", 9},   {"mktcfgEx.ini", 10}, {"FridayEx.ini", 11}};
-        for (const auto& f : kFixedList) DownloadFileWithProgress(window, f.name, f.step);
+        for (const auto& f : kFixedList) {
+            DownloadFileWithProgress(window, f.name, f.step);
+            if (StepTimedOut((std::string(" ") + f.name + " ").c_str())) return 2;
+        }
     } else {
         DownloadListedFiles(window, "..\\cfg\\sysdnlst.ini", 14);
+        if (timedOut_) return 2;
     }
     Progress(window, 12);
     DownloadBlocks();
+    if (StepTimedOut("板块")) return 2;
     Progress(window, 13);
     if (SettingInt("EnableBonds", 1) > 0) DownloadBondsInfo();
+    if (StepTimedOut("债券信息")) return 2;
     LoadHolidayTables();
     return 0;
 }
@@ -247,9 +266,10 @@ int TNormalClnt::FetchNameTableHeads(std::string& heads) {
     r.Kind = kRequestNameTableHeads;
     if (SendRequest(r) < 0) return -1;
     heads.clear();
-    for (;;) {
+    for (int next = 0;;) {
         if (!ReadReply()) return -1;
         if (header_.type != kFrameNameTableHeads) break;
+        if (!PacketInOrder(next)) return -1;
         if (currentBodyLength_ > kMarketHeadSize)
             heads.append(currentBody_, size_t(currentBodyLength_ / kMarketHeadSize * kMarketHeadSize));
         if (header_.packetIndex + 1 >= header_.packetCount) break;
@@ -301,14 +321,17 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
     r.Kind = kRequestSystemFile;
     snprintf(r.FileName, sizeof r.FileName, "%s", name);
     if (SendRequest(r) < 0) return false;
-    uint32_t received = 0;
+    uint32_t received = 0, expected = 0;
     for (;;) {
         if (!ReadReply() || header_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead) return false;
         const uint32_t total = Get32(currentBody_ + 32), stamp = Get32(currentBody_ + 36);
         const uint32_t carried = uint32_t(currentBodyLength_ - kSystemFileHead);
-        // Nothing carried or nothing to send: the local copy is current.
-        if (carried == 0 || total == 0) return true;
+        // Nothing carried or nothing to send at the start: the local copy is current. Later, a reply that brings
+        // nothing, or tells of another file, makes no progress: the download ends without a file.
+        if (received == 0 && (carried == 0 || total == 0)) return true;
+        if (carried == 0 || (received > 0 && total != expected)) return false;
         if (total > kMaxSystemFile || received >= total) return false;
+        expected = total;
         const uint32_t take = carried < total - received ? carried : total - received;
         file.append(currentBody_ + kSystemFileHead, take);
         received += take;
@@ -349,6 +372,7 @@ void TNormalClnt::DownloadListedFiles(HWND window, const char* listFile, int ste
         GetPrivateProfileStringA("SYSCFG", key, "", name, sizeof name, listFile);
         if (strlen(name) >= 32 || strcasecmp(name, "sysdnlst.ini") == 0 || !IsSafeServerFileName(name)) continue;
         DownloadFileWithProgress(window, name, stepBase + atoi(key));
+        if (StepTimedOut((std::string(" ") + name + " ").c_str())) return;
 
         // "<market folder>_option.xml" is that market's option list; only a loaded market's folder is taken.
         const char* cut = strchr(name, '_');
@@ -431,8 +455,10 @@ bool TNormalClnt::DownloadBlockMembers(int type, uint32_t blockId, bool flush) {
     blockQueue_.clear();
     if (sent < 0) return false;
     std::string joined;
-    for (;;) {
-        if (!ReadReply() || header_.type != kFrameBlockFiles1 || currentBodyLength_ < kBlockHead) return false;
+    for (int next = 0;;) {
+        if (!ReadReply() || header_.type != kFrameBlockFiles1 || currentBodyLength_ < kBlockHead ||
+            !PacketInOrder(next))
+            return false;
         joined.append(currentBody_, size_t(currentBodyLength_));
         if (header_.packetIndex + 1 >= header_.packetCount) break;
     }
@@ -454,9 +480,10 @@ bool TNormalClnt::DownloadBondsInfo() {
     r.Kind = kRequestBondsInfo;
     if (SendRequest(r) < 0) return false;
     std::string records;
-    for (;;) {
+    for (int next = 0;;) {
         if (!ReadReply()) return false;
         if (header_.type != kFrameBondsInfo) break;
+        if (!PacketInOrder(next)) return false;
         if (currentBodyLength_ > 28)
             records.append(currentBody_ + 28,
                            size_t(currentBodyLength_ - 28) / kBondInfoFileRecord * kBondInfoFileRecord);
@@ -475,9 +502,10 @@ int TNormalClnt::DownloadBondValues(int marketId) {
     r.Market = uint16_t(marketId);
     if (SendRequest(r) < 0) return 0;
     std::string records;
-    for (;;) {
+    for (int next = 0;;) {
         if (!ReadReply()) return 0;
         if (header_.type != kFrameBondValues) break;
+        if (!PacketInOrder(next)) return 0;
         if (currentBodyLength_ > 24)
             records.append(currentBody_ + 24,
                            size_t(currentBodyLength_ - 24) / kBondValueFileRecord * kBondValueFileRecord);
@@ -514,7 +542,10 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
     char head[kNameTableHeadSize] = {};
     bool any = false;
     for (;;) {
-        if (!ReadReply()) return -1;
+        if (!ReadReply()) {
+            StepTimedOut("代码表");
+            return -1;
+        }
         if (header_.type == kFrameNotice) {
             const int n = currentBodyLength_ > 3 ? currentBodyLength_ - 3 : 0;
             snprintf(errorText_, sizeof errorText_, "%.*s", int(strnlen(currentBody_ + 3, size_t(n))),
@@ -557,9 +588,10 @@ int TNormalClnt::DownloadNameTable(int marketIndex) {
         r.Kind = kRequestExtraCodes;
         r.Market = uint16_t(marketIndex);
         if (SendRequest(r) < 0) return -1;
-        for (;;) {
+        for (int next = 0;;) {
             if (!ReadReply()) return -1;
             if (header_.type != kFrameExtraCodes) break;
+            if (!PacketInOrder(next)) return -1;
             if (currentBodyLength_ > 6)
                 TakeExtraCodes(*market, currentBody_ + 6, (currentBodyLength_ - 6) / kExtraCodeEntry);
             if (header_.packetIndex + 1 >= header_.packetCount) break;

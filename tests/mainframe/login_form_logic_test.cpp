@@ -207,6 +207,11 @@ TEST_F(LoginFormLogicTest, FailureTextTimeOutAndTheirTimers) {
     EXPECT_EQ(logic.TimeoutMs(), 0u);
     logic.LoginTimedOut();
     EXPECT_EQ(logic.StatusShown(), "连接服务器超时");
+    // A refusal after the time-out was armed disarms it, so its text is not replaced.
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_PROGRESS_ARM_TIMEOUT, 0, 0));
+    EXPECT_NE(logic.TimeoutMs(), 0u);
+    EXPECT_TRUE(logic.OnMessage(WM_LOGIN_FAILED, 0, 3));
+    EXPECT_EQ(logic.TimeoutMs(), 0u);
     // The speed test's results are the dialog's, not the form's.
     EXPECT_FALSE(logic.OnMessage(WM_SPEED_RESULT, 5, 0));
 }

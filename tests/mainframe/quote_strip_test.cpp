@@ -348,7 +348,7 @@ class StripQuotesOnFrame : public testing::Test {
     TMFrame* frame_ = nullptr;
 };
 
-TEST_F(StripQuotesOnFrame, AQuoteRepaintsOnlyItsCardWithoutInvalidatingTheGrid) {
+TEST_F(StripQuotesOnFrame, QuotesMarkOnlyTheirCardWhichIsPaintedOnceTheQueueTurns) {
     SetLoginFormEntry([](HWND, bool) { return 1; });
     frame_ = new TMFrame(nullptr);
     frame_->Page = &page_;
@@ -381,11 +381,17 @@ TEST_F(StripQuotesOnFrame, AQuoteRepaintsOnlyItsCardWithoutInvalidatingTheGrid) 
     vxtest::PumpFor(50);
     const auto before = vxtest::GrabWindow(grid);
 
-    GetMarket(0)->quotes[1].last = 3111100;
     QuoteEventSlot slot{STKPTR(0, 0, 1), 1};
-    SendMessageA(frame_->Handle, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+    for (int i = 0; i < 20; ++i) {
+        GetMarket(0)->quotes[1].last = 3111100 + i;
+        SendMessageA(frame_->Handle, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+    }
     RECT pending{};
-    EXPECT_FALSE(GetUpdateRect(grid, &pending, FALSE)) << "the card is painted at once, nothing invalidated";
+    ASSERT_TRUE(GetUpdateRect(grid, &pending, FALSE)) << "nothing is painted inside the quote events";
+    EXPECT_EQ(pending.left, w);
+    EXPECT_EQ(pending.right, 2 * w);
+    EXPECT_EQ(pending.top, 0);
+    EXPECT_EQ(pending.bottom, h);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return region(vxtest::GrabWindow(grid), w) != region(before, w); }));
     EXPECT_EQ(region(vxtest::GrabWindow(grid), 0), region(before, 0)) << "the other card stays as it was";
 }

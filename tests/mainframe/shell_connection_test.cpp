@@ -312,7 +312,9 @@ TEST_F(ShellConnection, AFinishedReconnectResetsTheMarketsAndResortsTheServerRan
         shell_->ReconnectCountdown = 3;
         GetMarket(0)->quotes[0].last = 1234;
         shell_->FinishReconnect();
-        EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
+        // Re-armed only once the connection has held (the timer's part).
+        EXPECT_EQ(shell_->ReconnectCountdown, 3);
+        EXPECT_TRUE(shell_->ReconnectOnTrial);
         const int32_t last = GetMarket(0)->quotes[0].last;
         EXPECT_EQ(last, 0);
         EXPECT_EQ(frame_.page.calls, c.calls);

@@ -200,7 +200,9 @@ TEST_F(ShellEndToEnd, QuotesFlowAfterTheLoginAndTheCountdownBringsTheClientsBack
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed - 1);
     EXPECT_EQ(frame_.watchdog, std::vector<bool>{true});
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetConnectionState() == 3; }, 60000));
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return shell_->ReconnectCountdown == kReconnectArmed; }, 20000));
+    // Finished, and on trial: the countdown is whole again only once the connection has held for 30 s.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return shell_->ReconnectOnTrial; }, 20000));
+    EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed - 1);
     EXPECT_EQ(frame_.watchdog, (std::vector<bool>{true, false}));
     EXPECT_TRUE(vxtest::PumpUntil(
         [&] { return QuotesOf(stock) >= quotesBefore + 3 && AgentUpdates() >= updatesBefore + 3; }, 60000));

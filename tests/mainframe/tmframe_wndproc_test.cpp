@@ -198,7 +198,9 @@ TEST_F(FrameProc, ASocketLossIsSilentAndTheExhaustedReconnectAsksAndConnectsOnYe
         vxtest::MessageBoxes none;
         Send(WM_CONNECTION_LOST, 0, 7);
         EXPECT_EQ(none.Count(), 0u);
-        EXPECT_EQ(frame_->Panel5->Tag, 3);
+        // No question, but the loss shows at once, not when a reconnect is asked about.
+        EXPECT_EQ(frame_->Panel5->Tag, 0);
+        EXPECT_EQ(std::string(AnsiString(frame_->Panel5->Hint).c_str()), "未联机");
     }
     {
         vxtest::MessageBoxes boxes;

@@ -189,6 +189,41 @@ TEST_F(RealRecords, NewDayPostsTheStateEventBeforeTheClockEvent) {
     EXPECT_TRUE(FrameEvents().empty());
 }
 
+TEST_F(RealRecords, APushedClockMovesOnlyForwardAndAtMostADayBeyondTheTimePassed) {
+    TestClock clock(2026, 1, 6, 10, 0, 0);
+    TMarketData* m = GetMarket(0);
+    struct Case {
+        uint32_t date, time;
+        int64_t passedMs;  // local time passed since the server set the clock
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {20260106, 100005, 0, true},                // seconds on
+        {20260107, 95900, 0, true},                 // within a day
+        {20260106, 475900, 0, false},               // the night hours of a day ahead: 37 hours on
+        {20250106, 100000, 0, false},               // a year back
+        {20260106, 95959, 0, false},                // a second back
+        {20260109, 100000, 3 * 86400000LL, true},   // after a quiet weekend of three days
+        {20260110, 100100, 3 * 86400000LL, false},  // four days on, three passed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.date) + " " + std::to_string(c.time));
+        m->SetServerTime(DateTimeParts(2026, 1, 6, 10, 0, 0));
+        m->newDayFlag = 0;
+        clock.Advance(c.passedMs);
+        FrameEvents().clear();
+        Push(quotesim::RecordsFrame(quotesim::MarketTimeBytes(kFutures, c.date, c.time), quotesim::Packing::Plain));
+        Settle();
+        EXPECT_EQ(!FrameEvents().empty(), c.taken);
+        EXPECT_EQ(m->newDayFlag, c.taken && c.date != 20260106 ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(m->marketClock.hour * 10000 + m->marketClock.minute * 100 + m->marketClock.second, int(c.time));
+        } else {
+            EXPECT_EQ(m->marketClock, DateTimeParts(2026, 1, 6, 10, 0, 0));
+        }
+    }
+}
+
 TEST_F(RealRecords, MarketStateChangePostsNewIndexAndOldState) {
     GetMarket(1)->marketState = kMarketRunning;
     PushRecords(quotesim::MarketStateBytes(kStocks, kMarketDormant, 0, 0), 1);

@@ -15,6 +15,8 @@
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 
 namespace {
 
@@ -68,6 +70,26 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argv[1], cfg = argv[2];
     const marketgen::SyntheticMarket market(20260105, 20260105);
+
+    // One record of each kind the terminal applies, about the fuzz markets' instruments, for the records target.
+    {
+        const fs::path records = out / "real_records_fuzz";
+        quotesim::QuoteFields q;
+        q.marketId = 2100;
+        q.code = "c0";
+        q.time = 100000;
+        q.high = 1200;
+        q.low = 1000;
+        q.last = 1100;
+        q.totalVolume = 50;
+        for (int kind : {1, 2, 3, 4, 5, 6})
+            Write(records, "quote" + std::to_string(kind), quotesim::QuoteRecordBytes(kind, q));
+        Write(records, "index", quotesim::IndexRecordBytes(q));
+        Write(records, "base", quotesim::BaseRecordBytes(2100, "c0", {1000, 1000, 5, 1000, 0, 0, 1100, 900}, 1000.0));
+        Write(records, "options", quotesim::OptionRecordBytes(2100, "c0", {{6, 0.2}, {3005, 20260320}}));
+        Write(records, "commands", quotesim::ServerCommandBytes(12231) + quotesim::MessageNoticeBytes());
+        Write(out / "login_reply_fuzz", "accepted", quotesim::AcceptedLoginReply(market, 0x1234567u));
+    }
 
     // The info server's replies, as the simulator builds them, and the instrument replies the tests feed.
     const fs::path info = out / "info_replies_fuzz";
