@@ -368,5 +368,15 @@ TEST_F(TechRender, ATinyWindowStillDraws) {
     EXPECT_NE(chart->offscreen, nullptr);
 }
 
+// Volumes are whole lots: the shipped VOL indicator's legend shows its outputs without decimals.
+TEST_F(TechRender, TheVolumeIndicatorsOutputsShowNoDecimals) {
+    ASSERT_TRUE(ready);
+    const CVxIndex* vol = CVxIndexManager::Instance()->FindIndex("VOL");
+    ASSERT_NE(vol, nullptr);
+    int outputs = 0;
+    for (const CVxIndexVariable* v = vol->variables; v; v = v->next, ++outputs) EXPECT_EQ(v->precision, 0u) << v->name;
+    EXPECT_EQ(outputs, 3);
+}
+
 }  // namespace
 }  // namespace vxtest
