@@ -65,6 +65,9 @@ void EditSetWrap(HWND hwnd, int mode);
 // ES_LEFT, ES_CENTER or ES_RIGHT for every line.
 void EditSetAlignment(HWND hwnd, int align);
 int EditGetAlignment(HWND hwnd);
+// Space kept free at the right of every line of a multi-line edit (a rich edit's paragraph right indent).
+void EditSetRightIndent(HWND hwnd, int pixels);
+int EditGetRightIndent(HWND hwnd);
 // Web addresses in the text shown as links.
 void EditSetAutoUrl(HWND hwnd, bool on);
 bool EditGetAutoUrl(HWND hwnd);

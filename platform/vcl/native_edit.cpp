@@ -42,8 +42,9 @@ struct EditState {
     bool wantsBar = false;   // a multi-line edit created with WS_VSCROLL: the bar shows while the text overflows
     unsigned char lead = 0;  // the first byte of a GBK character typed in two messages
     HFONT font = nullptr;
-    int wrapMode = -1;  // -1 as the style says, 0 off, 1 on
-    int align = -1;     // -1 as the style says, else ES_LEFT, ES_CENTER or ES_RIGHT
+    int wrapMode = -1;    // -1 as the style says, 0 off, 1 on
+    int align = -1;       // -1 as the style says, else ES_LEFT, ES_CENTER or ES_RIGHT
+    int rightIndent = 0;  // pixels kept free at the right of every line of a multi-line edit
     bool autoUrl = false;
     bool haveBackground = false;
     COLORREF background = 0;
@@ -192,6 +193,8 @@ const std::vector<VisualLine>& Layout(HWND hwnd, EditState& st, HDC dc) {
         st.layoutValid = false;
         return st.layout;
     }
+    fr.right = std::max<LONG>(fr.left + 1, fr.right - st.rightIndent);
+    width = std::max<int>(fr.right - fr.left, 1);
     if (st.layoutValid && st.layoutWidth == width) return st.layout;
     std::string shown = Shown(st, st.text);
     bool wrap = Wraps(hwnd, st);
@@ -643,6 +646,20 @@ void EditSetAlignment(HWND hwnd, int align) {
     }
 }
 
+void EditSetRightIndent(HWND hwnd, int pixels) {
+    if (auto* st = Find(hwnd)) {
+        st->rightIndent = std::max(0, pixels);
+        Relayout(*st);
+        ScrollToCaret(hwnd, *st);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+}
+
+int EditGetRightIndent(HWND hwnd) {
+    auto* st = Find(hwnd);
+    return st ? st->rightIndent : 0;
+}
+
 int EditGetAlignment(HWND hwnd) {
     auto* st = Find(hwnd);
     return st ? Alignment(hwnd, *st) : ES_LEFT;
@@ -930,6 +947,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (raw.empty()) return 0;
             bool truncated = false;
             std::string text = PasteText(hwnd, st, raw, truncated);
+            // A number-only edit takes a pasted text whole or not at all, as it refuses a typed non-digit.
+            if ((Style(hwnd) & ES_NUMBER) && text.find_first_not_of("0123456789") != std::string::npos) return 0;
             if (truncated) NotifyParent(hwnd, EN_MAXTEXT);
             if (text.empty() && SelMin(st) == SelMax(st)) return 0;
             if (ReplaceSelection(hwnd, st, text, false)) Changed(hwnd, st);

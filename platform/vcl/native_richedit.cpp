@@ -1,6 +1,7 @@
 // The "RichEdit20A" window: the edit window with character positions (a GBK character and a line break count
-// one each), text ranges, paragraph alignment, word wrap at the window's width, a background colour, and web
-// links that underline themselves and report mouse messages to the parent as EN_LINK through WM_NOTIFY.
+// one each), text ranges, paragraph alignment and right indent, word wrap at the window's width, a background
+// colour, and web links that underline themselves and report mouse messages to the parent as EN_LINK through
+// WM_NOTIFY.
 #include <algorithm>
 #include <cstring>
 
@@ -112,6 +113,12 @@ WORD PfaOfAlignment(int align) {
     return align == ES_CENTER ? PFA_CENTER : align == ES_RIGHT ? PFA_RIGHT : PFA_LEFT;
 }
 
+// Paragraph indents come in twips; the screen has 96 pixels to the inch, 1440 twips.
+constexpr LONG kTwipsPerPixel = 15;
+int PixelsOfTwips(LONG twips) {
+    return static_cast<int>(std::clamp<LONG>(twips, 0, 1 << 24) / kTwipsPerPixel);
+}
+
 }  // namespace
 
 LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -207,14 +214,16 @@ LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
             if (!pf) return FALSE;
             if (pf->dwMask & PFM_ALIGNMENT) EditSetAlignment(hwnd, AlignmentOfPfa(pf->wAlignment));
+            if (pf->dwMask & PFM_RIGHTINDENT) EditSetRightIndent(hwnd, PixelsOfTwips(pf->dxRightIndent));
             return TRUE;
         }
         case EM_GETPARAFORMAT: {
             auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
             if (!pf) return 0;
-            pf->dwMask = PFM_ALIGNMENT;
+            pf->dwMask = PFM_ALIGNMENT | PFM_RIGHTINDENT;
             pf->wAlignment = PfaOfAlignment(EditGetAlignment(hwnd));
-            return PFM_ALIGNMENT;
+            pf->dxRightIndent = EditGetRightIndent(hwnd) * kTwipsPerPixel;
+            return pf->dwMask;
         }
         case EM_SETBKGNDCOLOR:
             EditSetBackground(hwnd, wParam == 0, static_cast<COLORREF>(lParam));

@@ -1,5 +1,5 @@
 // The rich edit control's messages, notifications and records ("RichEdit20A"): character-position selection,
-// text ranges, paragraph alignment, automatic link detection and the EN_LINK notification.
+// text ranges, paragraph alignment and right indent, automatic link detection and the EN_LINK notification.
 #pragma once
 
 #include "win32/winctrl.h"
@@ -31,6 +31,7 @@
 #define ENM_SELCHANGE 0x00080000
 #define ENM_LINK 0x04000000
 
+#define PFM_RIGHTINDENT 0x00000002
 #define PFM_ALIGNMENT 0x00000008
 #define PFA_LEFT 1
 #define PFA_RIGHT 2

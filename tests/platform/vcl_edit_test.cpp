@@ -136,6 +136,30 @@ TEST(EditClipboard, APasteKeepsTheByteLimitWholeCharactersAndOneLineInASingleLin
     }
 }
 
+TEST(EditClipboard, ANumberOnlyEditRefusesAPasteWithANonDigitAsItRefusesTypingOne) {
+    FormWith<TEdit> f;
+    SetWindowLongA(f.H(), GWL_STYLE, GetWindowLongA(f.H(), GWL_STYLE) | ES_NUMBER);
+    f.Type("12x");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return f.edit->Text == "12"; }));
+    struct Case {
+        const char* clip;
+        const char* expect;
+    };
+    for (auto c : std::vector<Case>{
+             {"34", "1234"},
+             {"5a", "1234"},       // one letter refuses the whole text
+             {"-6", "1234"},       // so does a sign
+             {"7.5", "1234"},      // and a decimal point
+             {"８", "1234"},       // a full-width digit is no digit
+             {"9\r\nx", "12349"},  // only the first line reaches a single-line edit
+         }) {
+        SetClipboardText(c.clip);
+        f.edit->SelStart = AnsiString(f.edit->Text).Length();
+        f.Ctrl('V');
+        EXPECT_EQ(f.edit->Text, c.expect) << c.clip;
+    }
+}
+
 TEST(EditClipboard, APasswordIsNeverCopiedOrCut) {
     FormWith<TEdit> f;
     f.edit->PasswordChar = '*';

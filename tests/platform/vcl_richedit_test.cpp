@@ -211,3 +211,35 @@ TEST(RichEdit, ParagraphAlignmentAndWordWrapShowInThePaint) {
     vxtest::PumpFor(10);
     EXPECT_LT(InkSpan(vxtest::GrabWindow(f.H()), 1 + lh, 1 + 2 * lh).first, 0);
 }
+
+TEST(RichEdit, ARightIndentKeepsTheRightOfEveryLineFree) {
+    RichForm f(300, 120);
+    int lh = f.LineHeight();
+    f.rich->Text = "IF2406";
+    f.rich->Paragraph->Alignment = taRightJustify;
+    PARAFORMAT pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_RIGHTINDENT;
+    pf.dxRightIndent = 1500;  // twips: 100 pixels
+    ASSERT_TRUE(SendMessageA(f.H(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+    vxtest::PumpFor(10);
+    auto span = InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + lh);
+    EXPECT_GT(span.second, 180);  // still right-aligned, against the indent
+    EXPECT_LT(span.second, 201);
+    PARAFORMAT back{};
+    back.cbSize = sizeof back;
+    SendMessageA(f.H(), EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&back));
+    EXPECT_TRUE(back.dwMask & PFM_RIGHTINDENT);
+    EXPECT_EQ(back.dxRightIndent, 1500);
+    EXPECT_EQ(back.wAlignment, PFA_RIGHT);  // the alignment was left as it was
+
+    // Wrapped text breaks before the indent; taking the indent away gives the width back.
+    f.rich->Paragraph->Alignment = taLeftJustify;
+    f.rich->Text = "IF2406 IF2409 IF2412 IF2503 IF2506 IF2509";
+    vxtest::PumpFor(10);
+    EXPECT_LT(InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + 3 * lh).second, 201);
+    pf.dxRightIndent = 0;
+    SendMessageA(f.H(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    vxtest::PumpFor(10);
+    EXPECT_GT(InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + lh).second, 201);
+}
