@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev zlib1g-dev libexpat1-dev libsodium-dev libasound2-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth tzdata xdotool imagemagick
-  microsocks dante-server tinyproxy chrony
+  microsocks dante-server tinyproxy chrony nginx-light
 )
 
 missing=()

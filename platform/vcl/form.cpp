@@ -188,6 +188,7 @@ void TCustomForm::SetClientHeight(int v) {
 
 void TCustomForm::CreateWnd() {
     TCustomControl::CreateWnd();
+    if (menu_) ShowMenuBar();
     if (handle_ && formStyle_ == fsMDIForm) {
         RegisterMdiClientClass();
         clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, kMdiClientClass, "",
@@ -293,14 +294,30 @@ bool TCustomForm::GetActive() const {
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu_ && menu_ != menu && menu_->GetWindow() == handle_) menu_->SetWindow(nullptr);
     menu_ = menu;
     if (menu) menu->FreeNotification(this);
+    if (!handle_) return;
+    // The bar takes its rows from the window, and the form keeps the client size it was given.
+    int clientWidth = GetClientWidth(), clientHeight = GetClientHeight();
+    ShowMenuBar();
+    SetClientWidth(clientWidth);
+    SetClientHeight(clientHeight);
+}
+
+void TCustomForm::ShowMenuBar() {
+    if (!handle_ || (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) return;
+    if (menu_) menu_->SetWindow(handle_);
+    ::SetMenu(handle_, menu_ ? menu_->GetHandle() : nullptr);
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
     if (operation != opRemove) return;
-    if (component == menu_) menu_ = nullptr;
+    if (component == menu_) {
+        menu_ = nullptr;
+        if (handle_) ::SetMenu(handle_, nullptr);
+    }
     if (component == activeControl_) activeControl_ = nullptr;
 }
 

@@ -77,6 +77,7 @@ class TCustomForm : public TCustomControl {
     bool GetActive() const;
     TMainMenu* GetMenu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
+    void ShowMenuBar();  // the window shows the main menu as its menu bar
     bool IsModal() const { return modal_; }
     HWND GetClientHandle() const { return clientHandle_; }
     int GetMDIChildCount() const;

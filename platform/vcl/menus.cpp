@@ -188,6 +188,8 @@ void TMenu::Rebuild() {
     HMENU old = handle_;
     handle_ = nullptr;
     GetHandle();
+    if (auto* main = dynamic_cast<TMainMenu*>(this); main && main->GetWindow() && GetMenu(main->GetWindow()) == old)
+        SetMenu(main->GetWindow(), handle_);
     DestroyMenu(old);
 }
 

@@ -110,6 +110,12 @@ class TMainMenu : public TMenu {
   public:
     explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
     HMENU GetHandle() override;
+    // The window whose menu bar shows this menu (the form's); the bar follows changes of the items.
+    void SetWindow(HWND window) { window_ = window; }
+    HWND GetWindow() const { return window_; }
+
+  private:
+    HWND window_ = nullptr;
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };

@@ -161,6 +161,19 @@ Level* LevelOf(HWND window) {
     return nullptr;
 }
 
+// The mnemonic of a caption: the letter after its single '&', upper case; 0 when none.
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(toupper(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
 HFONT MenuFont() {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
@@ -490,6 +503,18 @@ void OnKey(HWND window, WPARAM vk) {
             }
             break;
         default:
+            // A letter chooses the item it is the mnemonic of, or opens its submenu.
+            for (int i = 0; i < n; ++i) {
+                const MenuItem& it = m->items[static_cast<size_t>(i)];
+                if (!Selectable(it) || vk < 'A' || vk > 'Z' || MnemonicOf(it.text) != static_cast<char>(vk)) continue;
+                if (it.sub) {
+                    level.selected = -1;
+                    Select(level.window, i);
+                } else {
+                    Choose(level.menu, i);
+                }
+                break;
+            }
             break;
     }
 }
@@ -921,4 +946,167 @@ BOOL EndMenu() {
     gTracking->done = true;
     gTracking->command = 0;
     return TRUE;
+}
+
+// ---- the menu bar of a top-level window ----
+
+namespace {
+
+struct BarState {
+    int open = -1;  // the item whose drop-down is open
+};
+std::unordered_map<HWND, BarState> gBars;
+
+HMENU BarMenu(const WindowData& w) {
+    if ((w.style & WS_CHILD) && w.parent) return nullptr;
+    auto menu = reinterpret_cast<HMENU>(w.menuOrId);
+    return FindMenu(menu) ? menu : nullptr;
+}
+
+// Item rectangles along the bar, in window coordinates; a bar that runs out of width goes on in another row.
+std::vector<RECT> BarLayout(HMENU menu, int left, int right, int top) {
+    std::vector<RECT> out;
+    auto m = FindMenu(menu);
+    if (!m) return out;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, MenuFont());
+    int h = GetSystemMetrics(SM_CYMENU);
+    int x = left, y = top;
+    for (auto& it : m->items) {
+        RECT r{0, 0, 0, 0};
+        DrawTextA(dc, it.text.c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
+        int width = r.right + 12;
+        if (x > left && x + width > right) {
+            x = left;
+            y += h;
+        }
+        out.push_back(RECT{x, y, x + width, y + h});
+        x += width;
+    }
+    DeleteDC(dc);
+    return out;
+}
+
+// Where the bar lies: the top of the window inside its own frame (as wide at the top as at the sides).
+std::vector<RECT> BarLayout(const WindowData& w, HMENU menu) {
+    return BarLayout(menu, w.client.left, w.client.right, w.client.left);
+}
+RECT BarBand(const WindowData& w) {
+    return RECT{w.client.left, w.client.left, w.client.right, w.client.top};
+}
+
+void OpenBarItem(HWND hwnd, int index) {
+    auto w = VxFindWindowData(hwnd);
+    HMENU menu = w ? BarMenu(*w) : nullptr;
+    auto m = FindMenu(menu);
+    if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
+    MenuItem item = m->items[static_cast<size_t>(index)];
+    if (Disabled(item) || (item.type & MFT_SEPARATOR)) return;
+    SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    if (!item.sub) {
+        PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
+        return;
+    }
+    std::vector<RECT> layout = BarLayout(*w, menu);
+    RECT r = layout[static_cast<size_t>(index)];
+    POINT origin = VxWindowOriginOnScreen(hwnd);
+    gBars[hwnd].open = index;
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    TrackPopupMenu(item.sub, TPM_LEFTALIGN | TPM_TOPALIGN, origin.x + r.left, origin.y + r.bottom, 0, hwnd, nullptr);
+    gBars.erase(hwnd);
+    if (IsWindow(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+}  // namespace
+
+HMENU GetMenu(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    return w ? BarMenu(*w) : nullptr;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w || ((w->style & WS_CHILD) && w->parent) || (menu && !FindMenu(menu))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->menuOrId = reinterpret_cast<LONG_PTR>(menu);
+    // The client area gives the bar its rows, and the window hears of its new client size.
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w || !BarMenu(*w)) return FALSE;
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    return TRUE;
+}
+
+int VxMenuBarHeight(const WindowData& w, int width) {
+    HMENU menu = BarMenu(w);
+    if (!menu) return 0;
+    std::vector<RECT> layout = BarLayout(menu, 0, width, 0);
+    return layout.empty() ? GetSystemMetrics(SM_CYMENU) : static_cast<int>(layout.back().bottom);
+}
+
+int VxMenuBarHitTest(HWND hwnd, POINT windowPoint) {
+    auto w = VxFindWindowData(hwnd);
+    HMENU menu = w ? BarMenu(*w) : nullptr;
+    if (!menu) return -1;
+    std::vector<RECT> layout = BarLayout(*w, menu);
+    RECT band = BarBand(*w);
+    if (layout.empty()) return -1;
+    if (!PtInRect(&band, windowPoint)) return -1;
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (PtInRect(&layout[i], windowPoint)) return static_cast<int>(i);
+    return static_cast<int>(layout.size());  // on the bar, beside the items
+}
+
+void VxPaintMenuBar(HWND hwnd) {
+    auto w = VxFindWindowData(hwnd);
+    HMENU menu = w ? BarMenu(*w) : nullptr;
+    auto m = FindMenu(menu);
+    if (!m) return;
+    HDC dc = GetWindowDC(hwnd);
+    RECT band = BarBand(*w);
+    FillRect(dc, &band, GetSysColorBrush(COLOR_MENU));
+    HGDIOBJ oldFont = SelectObject(dc, MenuFont());
+    SetBkMode(dc, TRANSPARENT);
+    std::vector<RECT> layout = BarLayout(*w, menu);
+    auto bar = gBars.find(hwnd);
+    int open = bar == gBars.end() ? -1 : bar->second.open;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        RECT r = layout[i];
+        bool highlighted = static_cast<int>(i) == open;
+        if (highlighted) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(Disabled(it)  ? COLOR_GRAYTEXT
+                                     : highlighted ? COLOR_HIGHLIGHTTEXT
+                                                   : COLOR_MENUTEXT));
+        DrawTextA(dc, it.text.c_str(), -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+}
+
+void VxMenuBarClick(HWND hwnd, POINT windowPoint) {
+    OpenBarItem(hwnd, VxMenuBarHitTest(hwnd, windowPoint));
+}
+
+bool VxMenuBarKey(HWND hwnd, char letter) {
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (!top) top = hwnd;
+    auto w = VxFindWindowData(top);
+    HMENU menu = w ? BarMenu(*w) : nullptr;
+    auto m = FindMenu(menu);
+    if (!m) return false;
+    char wanted = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (wanted && MnemonicOf(m->items[i].text) == wanted && !Disabled(m->items[i])) {
+            OpenBarItem(top, static_cast<int>(i));
+            return true;
+        }
+    return false;
 }

@@ -1073,6 +1073,11 @@ void VxReleaseWindowWidgets() {
         if (auto w = VxFindWindowData(h); w && w->native) gBackend.WindowDestroyed(*w);
 }
 
+QWidget* VxWindowWidget(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    return g ? g->widget.data() : nullptr;
+}
+
 void VxBeginFrameDrag(HWND hwnd, int hit) {
     if (!(gButtons & MK_LBUTTON)) return;
     StartDrag(hwnd, hit, gCursor);

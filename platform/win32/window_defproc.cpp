@@ -1,6 +1,7 @@
 // The default window procedure: text, frames (size, hit-test, paint), background, painting, position changes,
 // cursors, context menus, system commands and the colour answers controls ask their parents for.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "win32/layer.h"
@@ -69,6 +70,7 @@ int DefaultHitTest(const WindowData& w, POINT screen, HWND hwnd) {
     if (!PtInRect(&wr, screen)) return HTNOWHERE;
     POINT p{screen.x - wr.left, screen.y - wr.top};
     if (PtInRect(&w.client, p)) return HTCLIENT;
+    if (VxMenuBarHitTest(hwnd, p) >= 0) return HTMENU;
     if (int bar = VxScrollBarsHitTest(w, p)) return bar;
     if ((w.style & WS_THICKFRAME) && !(w.style & WS_MAXIMIZE)) {
         int b = 4, corner = 16;
@@ -130,6 +132,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             r->top += b;
             r->right = std::max(r->left, r->right - b);
             r->bottom = std::max(r->top, r->bottom - b);
+            r->top = std::min(r->bottom, r->top + VxMenuBarHeight(*w, r->right - r->left));
             VxScrollBarsNcCalc(*w, *r);
             return 0;
         }
@@ -137,6 +140,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefaultHitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, hwnd);
         case WM_NCPAINT:
             DrawDefaultFrame(hwnd, *w);
+            VxPaintMenuBar(hwnd);
             VxPaintWindowScrollBars(hwnd);
             return 0;
         case WM_NCACTIVATE:
@@ -255,6 +259,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 VxBeginScrollTrack(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 return 0;
             }
+            if (wParam == HTMENU && msg == WM_NCLBUTTONDOWN) {
+                POINT origin = VxWindowOriginOnScreen(hwnd);
+                VxMenuBarClick(hwnd, POINT{GET_X_LPARAM(lParam) - origin.x, GET_Y_LPARAM(lParam) - origin.y});
+                return 0;
+            }
             if (msg == WM_NCLBUTTONDBLCLK) {
                 if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && IsTopLevel(*w))
                     SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
@@ -282,6 +291,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MOVE:
                     VxBeginFrameDrag(hwnd, HTCAPTION);
                     return 0;
+                case SC_KEYMENU:
+                    VxMenuBarKey(hwnd, static_cast<char>(lParam));
+                    return 0;
                 case SC_SIZE: {
                     static const int kSizeHits[] = {HTBOTTOMRIGHT, HTLEFT,   HTRIGHT,      HTTOP,        HTTOPLEFT,
                                                     HTTOPRIGHT,    HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
@@ -298,6 +310,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (top) SendMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             return 0;
+        case WM_SYSCHAR: {
+            // Alt+letter opens the menu-bar item it is the mnemonic of, from whichever window has the focus.
+            HWND top = IsTopLevel(*w) ? hwnd : GetAncestor(hwnd, GA_ROOT);
+            if (top && wParam < 0x80 && isalnum(static_cast<int>(wParam)) && GetMenu(top))
+                SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+            return 0;
+        }
         case WM_KEYUP:
         case WM_SYSKEYUP:
             if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)))

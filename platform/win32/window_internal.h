@@ -72,6 +72,13 @@ void VxForgetWindowInput(HWND hwnd);  // focus, capture, hover and drag state of
 // Starts the layer's own move or size of a window by its frame (hit is an HT code), from the current pointer.
 void VxBeginFrameDrag(HWND hwnd, int hit);
 HWND VxDesktopWindow();
+// The menu bar of a top-level window (menus.cpp): its height for a width (0 without a bar), the item under a
+// window point (-1 off the bar), its painting, a click on it, and Alt+letter: true when an item took the letter.
+int VxMenuBarHeight(const WindowData& w, int width);
+int VxMenuBarHitTest(HWND hwnd, POINT windowPoint);
+void VxPaintMenuBar(HWND hwnd);
+void VxMenuBarClick(HWND hwnd, POINT windowPoint);
+bool VxMenuBarKey(HWND hwnd, char letter);
 // The open popup menu's window, which takes the keyboard while a menu is tracked; null otherwise.
 HWND VxMenuKeyTarget();
 // While a drag runs, the pointer and the keys go to it (screen point, MK_ buttons of the event); true if taken.
@@ -84,6 +91,9 @@ DWORD VxForeignDragEnter(HWND hwnd, const std::string& textGbk, DWORD keys, POIN
 DWORD VxForeignDragOver(DWORD keys, POINT screen);
 void VxForeignDragLeave();
 DWORD VxForeignDrop(DWORD keys, POINT screen);
+// The widget a window is shown by (null for message-only windows); a control that hosts a Qt view puts it inside.
+class QWidget;
+QWidget* VxWindowWidget(HWND hwnd);
 // Drops the widgets of every window still open (the application is ending); the windows stay message-only.
 void VxReleaseWindowWidgets();
 

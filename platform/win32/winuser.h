@@ -1104,6 +1104,10 @@ WINAPI_EXPORT DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 WINAPI_EXPORT BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 WINAPI_EXPORT BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 WINAPI_EXPORT BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
+// A top-level window's menu bar, in its non-client area above the client.
+WINAPI_EXPORT HMENU GetMenu(HWND hwnd);
+WINAPI_EXPORT BOOL SetMenu(HWND hwnd, HMENU menu);
+WINAPI_EXPORT BOOL DrawMenuBar(HWND hwnd);
 WINAPI_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 WINAPI_EXPORT BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params);
 WINAPI_EXPORT BOOL EndMenu();

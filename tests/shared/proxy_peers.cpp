@@ -228,6 +228,29 @@ std::unique_ptr<Peer> StartTinyproxy(uint16_t connectPort, const std::string& us
         why);
 }
 
+std::unique_ptr<Peer> StartNginx(const std::string& root, const std::string& serverDirectives, std::string& why) {
+    return LaunchOnFreePort(
+        "nginx",
+        [&](uint16_t port, const std::string& dir) {
+            const char* echo = "/usr/lib/nginx/modules/ngx_http_echo_module.so";
+            std::ofstream conf(dir + "/nginx.conf");
+            if (access(echo, R_OK) == 0) conf << "load_module " << echo << ";\n";
+            conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\n"
+                 << "error_log " << dir << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+                 << "  access_log off;\n"
+                 << "  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir << "/proxy;\n"
+                 << "  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir << "/uwsgi;\n"
+                 << "  scgi_temp_path " << dir << "/scgi;\n"
+                 << "  types { text/html html htm; text/css css; image/bmp bmp; image/png png; text/plain txt; }\n"
+                 << "  default_type application/octet-stream;\n"
+                 << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root << ";\n"
+                 << serverDirectives << "\n  }\n}\n";
+            return std::vector<std::string>{"/usr/sbin/nginx",  "-p", dir, "-e", dir + "/error.log", "-c",
+                                            dir + "/nginx.conf"};
+        },
+        why);
+}
+
 struct FakeProxy::State {
     std::mutex m;
     std::condition_variable cv;

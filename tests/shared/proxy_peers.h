@@ -29,6 +29,10 @@ std::unique_ptr<Peer> StartDanted(std::string& why);
 std::unique_ptr<Peer> StartTinyproxy(uint16_t connectPort, const std::string& user, const std::string& password,
                                      std::string& why);
 
+// nginx on 127.0.0.1 with a configuration of its own, serving the folder root, with the given directives (its
+// locations) inside its server block; the echo module is loaded when installed.
+std::unique_ptr<Peer> StartNginx(const std::string& root, const std::string& serverDirectives, std::string& why);
+
 // A port on 127.0.0.1 where nothing listens.
 uint16_t UnusedPort();
 
