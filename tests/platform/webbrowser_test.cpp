@@ -132,10 +132,12 @@ TEST(WebBrowserLocal, APageShowsInItsDeclaredCharsetWithItsImageAndStyleSheet) {
     }
 }
 
-TEST(WebBrowserLocal, AMissingFileShowsTheCannotShowPage) {
+TEST(WebBrowserLocal, AMissingFileOrAnotherSchemeShowsTheCannotShowPage) {
     Browser b;
-    ASSERT_TRUE(b.Go("/nonexistent/folder\\toji.html"));
-    EXPECT_NE(b.Text().find(kCannotShow), std::string::npos);
+    for (const char* url : {"/nonexistent/folder\\toji.html", "javascript:alert(1)", "ftp://127.0.0.1/a.html"}) {
+        ASSERT_TRUE(b.Go(url));
+        EXPECT_NE(b.Text().find(kCannotShow), std::string::npos) << url;
+    }
     ASSERT_TRUE(b.Go(""));  // an empty address is a blank page
     EXPECT_EQ(b.Text(), "");
 }
