@@ -7,7 +7,6 @@
 #include "charts/tech_form.h"
 #include "charts/tech_settings.h"
 #include "core/critical_section.h"
-#include "core/login_result.h"
 #include "core/string_helpers.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -27,13 +26,6 @@
 #include "views/view_services.h"
 
 namespace {
-
-// JZBD, JZGZ and JZSP need user right 20 of the login reply.
-bool Restricted(const char* name) {
-    for (const char* r : {"JZBD", "JZGZ", "JZSP"})
-        if (SameIndexName(name, r)) return (FeatureRightBytes[(20 - 1) / 8] & (1 << ((20 - 1) % 8))) == 0;
-    return false;
-}
 
 void CopyName(char (&target)[kNameSize], const char* name) {
     memset(target, 0, sizeof target);
@@ -73,7 +65,7 @@ void TTechForm::BuildPanes() {
         panes[i] = new CVxIndex;
         char(&name)[kNameSize] = attr.graphNames[i];
         const char* replacement = i == 0 ? "K" : "VOL";
-        if (Restricted(name)) CopyName(name, replacement);
+        if (IndexRightWithheld(name)) CopyName(name, replacement);
         if (!store->CopyIndex(name, panes[i])) {
             CopyName(name, replacement);
             if (!store->CopyIndex(name, panes[i])) {
@@ -201,7 +193,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
     CVxIndexManager* store = CVxIndexManager::Instance();
     const CVxIndex* definition = name ? store->FindIndex(name) : nullptr;
     if (!definition) return;
-    if (Restricted(name)) {
+    if (IndexRightWithheld(name)) {
         MessageBoxA(HandleAllocated() ? GetHandle() : nullptr, "您没有使用此指标的权限。  ", "警告",
                     MB_TOPMOST | MB_ICONWARNING);
         return;

@@ -12,6 +12,11 @@ uint8_t FeatureRightBytes[100];
 uint32_t LoginToken;
 uint32_t AccountExpiryDate;
 
+bool FeatureRightGranted(int byte, uint8_t mask) {
+    if (byte < 0 || byte >= int(sizeof FeatureRightBytes) || mask == 0) return false;
+    return (FeatureRightBytes[byte] & mask) == mask;
+}
+
 int ReadCountedArray(void* destination, const char* source, int available, int elementSize, int maxCount) {
     if (available < 4) return -1;
     uint32_t count;

@@ -32,6 +32,10 @@ extern uint8_t FeatureRightBytes[100];
 extern uint32_t LoginToken;
 extern uint32_t AccountExpiryDate;
 
+// Whether the last login granted the feature right of byte (0..99) and bit mask of FeatureRightBytes; right n
+// (from 1) is mask 1 << ((n - 1) % 8) of byte (n - 1) / 8. A byte outside the field is a right not granted.
+bool FeatureRightGranted(int byte, uint8_t mask);
+
 // Copies up to maxCount elements of a counted array (u32 count, then the elements) into destination, never past
 // the source's end; the bytes the whole array takes, or -1 when it runs past the end (what was present is kept).
 int ReadCountedArray(void* destination, const char* source, int available, int elementSize, int maxCount);

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "core/config_manager.h"
-#include "core/login_result.h"
 #include "core/whole_file.h"
 #include "formula/des_enc.h"
 #include "formula/des_keys.h"
@@ -67,11 +66,9 @@ class ExportPasswords {
 
 // What modifying an indicator asks, asked before an import replaces it. False: leave it as it is.
 bool MayReplace(HWND owner, const CVxIndex* existing, IndexTextPrompt* prompt) {
-    for (const char* restricted : {"JZBD", "JZGZ", "JZSP"}) {
-        if (SameIndexName(existing->name, restricted) && !(FeatureRightBytes[2] & 0x08)) {
-            Show(owner, "您没有使用此指标的权限。  ", "警告", MB_ICONWARNING);
-            return false;
-        }
+    if (IndexRightWithheld(existing->name)) {
+        Show(owner, "您没有使用此指标的权限。  ", "警告", MB_ICONWARNING);
+        return false;
     }
     if ((existing->flags & kIndexSystem) &&
         Show(owner, "确定要修改系统指标吗？指标修改后不可恢复，并且修改的内容有可能在软件更新时被覆盖。  ", "确认",

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/config_manager.h"
-#include "core/login_result.h"
 #include "core/window_messages.h"
 #include "formula/index_editor.h"
 #include "formula/index_export.h"
@@ -306,11 +305,9 @@ void TIndexManagerDlg::Button4Click(TObject*) {
         Ask(Handle, text, "提示", MB_ICONWARNING);
         return;
     }
-    for (const char* restricted : {"JZBD", "JZGZ", "JZSP"}) {
-        if (SameIndexName(index->name, restricted) && !(FeatureRightBytes[2] & 0x08)) {
-            Ask(Handle, "您没有使用此指标的权限。  ", "警告", MB_ICONWARNING);
-            return;
-        }
+    if (IndexRightWithheld(index->name)) {
+        Ask(Handle, "您没有使用此指标的权限。  ", "警告", MB_ICONWARNING);
+        return;
     }
     if ((index->flags & kIndexSystem) &&
         Ask(Handle, "确定要修改系统指标吗？指标修改后不可恢复，并且修改的内容有可能在软件更新时被覆盖。  ", "确认",

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/login_result.h"
 #include "core/user_path.h"
 #include "core/whole_file.h"
 #include "formula/des_enc.h"
@@ -120,6 +121,12 @@ bool SameIndexName(const char* a, const char* b) {
         if (FoldAscii(*a) != FoldAscii(*b)) return false;
         if (!*a) return true;
     }
+}
+
+bool IndexRightWithheld(const char* name) {
+    for (const char* restricted : {"JZBD", "JZGZ", "JZSP"})
+        if (SameIndexName(name, restricted)) return !FeatureRightGranted(2, 0x08);
+    return false;
 }
 
 // ---- reading and writing entries

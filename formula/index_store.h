@@ -68,6 +68,9 @@ std::string BuildIndexStoreImage(const CVxIndexGroup* firstGroup, bool systemInd
 
 // Indicator and group names compare with the ASCII letters folded and every other byte exact.
 bool SameIndexName(const char* a, const char* b);
+// JZBD, JZGZ and JZSP need feature right 20 of the login (byte 2, mask 0x08): true for one of them while the
+// login did not grant it.
+bool IndexRightWithheld(const char* name);
 
 // Reads a deciphered file held in memory; every length is checked against the bytes left.
 struct IndexFileReader {
