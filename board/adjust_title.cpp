@@ -2,6 +2,7 @@
 #include "board/adjust_title.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "controls/xp_tab_control.h"
 #include "controls/xp_up_down.h"
 #include "core/config_manager.h"
+#include "core/whole_number.h"
 #include "vcl/formbuilder.h"
 #include "views/quote_fields.h"
 #include "win32/win32.h"
@@ -285,10 +287,10 @@ void TAdjTitle::Edit1Change(TObject*) {
     const int i = ListBox1->ItemIndex;
     if (i < 0 || i >= layouts[current].count) return;
     const std::string text = AnsiString(Edit1->Text).c_str();
-    char* end = nullptr;
-    long v = strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) v = 9;
-    v = std::clamp(v, 1L, 20L);
+    // A text that is not a whole number counts as 9; a number past the limits is held to them.
+    int64_t v = 9;
+    if (!ParseWholeNumber(text.c_str(), INT64_MIN, INT64_MAX, v)) v = 9;
+    v = std::clamp(v, int64_t(1), int64_t(20));
     const std::string shown = std::to_string(v);
     if (text != shown) {
         filling_ = true;
@@ -301,10 +303,10 @@ void TAdjTitle::Edit1Change(TObject*) {
 void TAdjTitle::Edit2Change(TObject*) {
     if (filling_) return;
     const std::string text = AnsiString(Edit2->Text).c_str();
-    char* end = nullptr;
-    long v = strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) v = 0;
-    v = std::clamp(v, 0L, 5L);
+    // A text that is not a whole number counts as 0; a number past the limits is held to them.
+    int64_t v = 0;
+    if (!ParseWholeNumber(text.c_str(), INT64_MIN, INT64_MAX, v)) v = 0;
+    v = std::clamp(v, int64_t(0), int64_t(5));
     const std::string shown = std::to_string(v);
     if (text != shown) {
         filling_ = true;

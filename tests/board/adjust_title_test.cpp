@@ -93,9 +93,12 @@ TEST_F(ColumnLayoutDialog, AWidthIsClampedOrFallsBackToNine) {
         EXPECT_EQ(Layout().widths[1], 8) << "only the selected column";
     }
     // Text that is no number (the up-down's edit takes no letters from the keyboard; a paste brings them).
-    SendMessageA(dialog->Edit1->GetHandle(), WM_SETTEXT, 0, LPARAM("ab"));
-    EXPECT_EQ(std::string(AnsiString(dialog->Edit1->Text).c_str()), "9");
-    EXPECT_EQ(Layout().widths[2], 9);
+    // A number with a tail is no number either: read whole, not up to the first letter.
+    for (const char* pasted : {"12x", "ab", "-"}) {
+        SendMessageA(dialog->Edit1->GetHandle(), WM_SETTEXT, 0, LPARAM(pasted));
+        EXPECT_EQ(std::string(AnsiString(dialog->Edit1->Text).c_str()), "9") << pasted;
+        EXPECT_EQ(Layout().widths[2], 9) << pasted;
+    }
     Type(dialog->Edit2, "9");
     EXPECT_EQ(Layout().fixed, 5);
 }
