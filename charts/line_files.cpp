@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/line_text_dialog.h"
+#include "core/damaged_file.h"
 #include "core/user_path.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
@@ -38,10 +39,7 @@ FileState ReadWhole(const std::string& path, const char magic[4], std::vector<ch
 
 // A damaged file costs no chart's records: it is kept beside as .old and the charts go on without it.
 void SetAside(const std::string& path) {
-    std::string aside = path;
-    const size_t dot = aside.rfind('.');
-    aside = (dot == std::string::npos ? aside : aside.substr(0, dot)) + ".old";
-    MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveDamagedFileAside(path.c_str());
 }
 
 // The whole records the file holds: its count, but never past its end.

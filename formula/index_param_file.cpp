@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/damaged_file.h"
 #include "core/user_path.h"
 #include "core/whole_file.h"
 #include "formula/index_record.h"
@@ -21,9 +22,6 @@ constexpr int kSlots = 16;
 
 std::string ParamFilePath() {
     return std::string(UserPath) + "iparam.dat";
-}
-std::string SetAsidePath() {
-    return std::string(UserPath) + "iparam.old";
 }
 
 bool ReadExactly(HANDLE h, void* buffer, DWORD n, DWORD* got) {
@@ -43,7 +41,7 @@ bool RecordNameMatches(const IndexParamRecord& record, const char* name) {
 }
 
 void SetAside() {
-    MoveFileExA(ParamFilePath().c_str(), SetAsidePath().c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveDamagedFileAside(ParamFilePath().c_str());
 }
 
 // The value the stored definition gives parameter p; the indicator's own when the store has none.

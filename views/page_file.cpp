@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "core/damaged_file.h"
 #include "core/user_path.h"
 #include "core/whole_file.h"
 #include "views/view_records_old.h"
@@ -200,12 +201,7 @@ std::string StartPagePath() {
 
 void SetPageAside(const char* path, const std::string& reason) {
     if (!path || !IsUserPagePath(path)) return;
-    std::string aside(path);
-    const size_t dot = aside.find_last_of(".\\/");
-    if (dot != std::string::npos && aside[dot] == '.') aside.resize(dot);
-    aside += ".old";
-    if (MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING))
-        fprintf(stderr, "page file %s is damaged (%s); moved to %s\n", path, reason.c_str(), aside.c_str());
+    if (MoveDamagedFileAside(path)) fprintf(stderr, "page file %s is damaged (%s)\n", path, reason.c_str());
 }
 
 bool WriteLastPageFile(const char* path) {

@@ -127,7 +127,10 @@ TEST_F(LineFiles, ObjectsReturnOnlyInAPaneOfTheirIndicator) {
 
 TEST_F(LineFiles, WrongMagicIsSetAsideAndTheChartGoesOnEmpty) {
     WriteBytes(Path(), "PSL5xxxxyyyy");
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
     EXPECT_TRUE(Load(day, {"KLINE"}).empty());
+    EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_FALSE(tree.Exists("VexaUser/linerec.dat"));
     EXPECT_EQ(Bytes(tree.User() + "/linerec.old"), "PSL5xxxxyyyy");
     // The next save starts a fresh file.
@@ -196,6 +199,8 @@ TEST_F(LineFiles, ReferenceLinesEndAtANaN) {
     EXPECT_EQ(Bytes(path).size(), 8u + 176);
     // A wrong magic is set aside.
     WriteBytes(path, "JUNK");
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
     EXPECT_FALSE(LoadRefLines(path, "DCE", "m2505", &read));
     EXPECT_EQ(Bytes(tree.User() + "/RefLine.old"), "JUNK");
 }

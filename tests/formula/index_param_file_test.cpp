@@ -9,6 +9,8 @@
 
 #include "index_store_fixture.h"
 #include "testing/crash_saves.h"
+#include "testing/harness.h"
+#include "win32/winuser.h"
 
 using namespace storefixture;
 
@@ -143,6 +145,8 @@ TEST_F(IndexParamFile, AFileOfAnotherVersionIsSetAsideNotDeleted) {
     std::string original = File();
     CVxIndex copy;
     Chart(copy, "MA", 33, 34);
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
     LoadIndexParams(&copy, 1);
     EXPECT_EQ(copy.params[0].value, 33);
     EXPECT_FALSE(tree.Exists("VexaUser/iparam.dat"));

@@ -12,6 +12,8 @@
 #include "stub_views.h"
 #include "views/page_file.h"
 #include "views/page_list.h"
+#include "testing/harness.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -130,6 +132,8 @@ TEST_F(PageFiles, ADamagedUserPageIsMovedAsideAndTheDefaultBoardOpens) {
     six.replace(0, 8, "vxpage06");
     std::string loop = good;
     loop.replace(84, 4, std::string("\0\0\0\0", 4));  // the top node is no leaf and has no children
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
     for (const std::string& bad : {longer, six, good.substr(0, 76), std::string("vxpage16"), loop}) {
         tree.WriteFile(UserFile("vxpage5.ppg"), bad);
         tree.WriteFile("vexa/cfg/vxpage5.ppg", bad);
@@ -143,6 +147,7 @@ TEST_F(PageFiles, ADamagedUserPageIsMovedAsideAndTheDefaultBoardOpens) {
         EXPECT_EQ(page->PagePath, "Default");
         EXPECT_EQ(tree.ReadFile("vexa/cfg/vxpage5.ppg"), bad);
     }
+    EXPECT_EQ(boxes.Count(), 1u) << "the user is told once, not at every open";
 }
 
 TEST(PageBody, EveryRecordMustLieInsideTheBodyAndTheTreeMustBeSound) {

@@ -9,6 +9,8 @@
 #include "stub_views.h"
 #include "views/page_list.h"
 #include "views/page_manager.h"
+#include "testing/harness.h"
+#include "win32/winuser.h"
 
 namespace {
 
@@ -111,7 +113,10 @@ TEST_F(PageLists, ADamagedUserPageIsMovedAsideAndASharedOneLeftAlone) {
     tree.WriteFile("vexa/cfg/vxpage1.ppg", std::string(76, 'x'));
     tree.WriteFile("VexaUser/vxpage1.ppg", std::string(76, 'x'));
     PageFile("VexaUser/vxpage2.ppg", "good");
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
     LoadPageList();
+    EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(Names(), std::vector<std::string>{"good"});
     EXPECT_TRUE(tree.Exists("vexa/cfg/vxpage1.ppg"));
     EXPECT_FALSE(tree.Exists("VexaUser/vxpage1.ppg"));
