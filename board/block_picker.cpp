@@ -8,6 +8,7 @@
 #include "board/user_block_editor.h"
 #include "controls/xp_button.h"
 #include "controls/xp_list_box.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
@@ -17,24 +18,6 @@
 #include "win32/win32.h"
 
 namespace {
-
-// The dialog flags held while a nested modal dialog runs, restored as they were found.
-class ModalFlags {
-  public:
-    ModalFlags() : hotKeys_(HotKeysBlocked), modal_(ModalDialogActive) {
-        HotKeysBlocked = 1;
-        ModalDialogActive = 1;
-    }
-    ~ModalFlags() {
-        HotKeysBlocked = hotKeys_;
-        ModalDialogActive = modal_;
-    }
-    ModalFlags(const ModalFlags&) = delete;
-    ModalFlags& operator=(const ModalFlags&) = delete;
-
-  private:
-    uint8_t hotKeys_, modal_;
-};
 
 void RebuildUserBlockMenu() {
     if (QuoteBoardServices* services = GetQuoteBoardServices()) services->BuildUserBlockMenu();
@@ -88,7 +71,7 @@ BlockRecord* TEdtBlk::SelectedUserBlock(int& item) {
 
 bool TEdtBlk::RunEditor(TModiBk* editor, int blockIndex) {
     editor->LoadBlock(blockIndex);
-    ModalFlags flags;
+    DialogHold hold;
     editor->ShowModal();
     return editor->confirmed;
 }
@@ -184,7 +167,7 @@ int PickUserBlock(TComponent* owner, const char* caption) {
     picker->Button3->Visible = false;
     picker->Button4->Visible = false;
     {
-        ModalFlags flags;
+        DialogHold hold;
         picker->ShowModal();
     }
     const int id = picker->chosen ? int(picker->chosenId) : -1;

@@ -16,6 +16,7 @@
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
 #include "core/hot_keys.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
@@ -209,11 +210,9 @@ void TReport::N9Click(TObject*) {
 void TReport::PrintView() {
     bool chosen;
     {
-        const uint8_t modal = ModalDialogActive;
-        ModalDialogActive = 1;
+        DialogHold hold(DialogHold::ModalOnly);
         TPrintDialog dialog(this);
         chosen = dialog.Execute();
-        ModalDialogActive = modal;
     }
     if (!chosen) return;
     const int w = Width, h = Height;

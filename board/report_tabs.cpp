@@ -13,6 +13,7 @@
 #include "controls/tab_set_colours.h"
 #include "controls/vexa_tab_set.h"
 #include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
@@ -152,14 +153,10 @@ void TReport::N1Click(TObject*) {
         return;
     }
     auto* picker = new TEdtBlk(this, kBlockUser, kBlockMarket, 0);
-    const uint8_t blocked = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
+    DialogHold hold;
     picker->ShowModal();
     if (picker->chosen) ShowBlockTab(picker->chosenId);
     delete picker;
-    HotKeysBlocked = blocked;
-    ModalDialogActive = modal;
 }
 
 void TReport::N3Click(TObject*) {

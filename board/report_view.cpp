@@ -17,6 +17,7 @@
 #include "controls/vexa_tab_set.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
@@ -410,16 +411,14 @@ void TReport::DrawGrid1ColumnMoved(TObject*, int FromIndex, int ToIndex) {
 void TReport::N10Click(TObject*) {
     if (!block) return;
     const int t = QuoteTableIndex(block);
-    const uint8_t blocked = HotKeysBlocked;
-    HotKeysBlocked = 1;
-    auto* dialog = new TAdjTitle(this);
-    dialog->Setup(t, 0);
-    const uint8_t modal = ModalDialogActive;
-    ModalDialogActive = 1;
-    const int result = dialog->ShowModal();
-    ModalDialogActive = modal;
-    delete dialog;
-    HotKeysBlocked = blocked;
+    int result;
+    {
+        DialogHold hold;
+        auto* dialog = new TAdjTitle(this);
+        dialog->Setup(t, 0);
+        result = dialog->ShowModal();
+        delete dialog;
+    }
     if (result == mrOk) {
         bool allow = true;
         TabsChange(Tabs, Tabs->TabIndex, allow);

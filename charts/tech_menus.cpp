@@ -20,6 +20,7 @@
 #include "core/critical_section.h"
 #include "core/refer_mgr.h"
 #include "core/string_helpers.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "formula/index_calc.h"
@@ -34,6 +35,7 @@
 #include "marketdata/market_table.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
+#include "views/view_dialogs.h"
 
 namespace {
 
@@ -185,11 +187,9 @@ namespace {
 bool PickSecondContract(TTechForm* chart, int mode, STKPTR& chosen, PickerChoices& choices) {
     ContractPicker* picker = GetContractPicker();
     if (!picker || picker->IsOpen()) return false;
-    const uint8_t modal = ModalDialogActive;
-    ModalDialogActive = 1;
+    DialogHold hold(DialogHold::ModalOnly);
     const bool ok =
         picker->PickWithChoices(chart, chart->attr.blockShown, chart->attr.contract.Get(), chosen, mode, choices);
-    ModalDialogActive = modal;
     return ok && GetNameItem(chosen);
 }
 
@@ -427,12 +427,11 @@ void TTechForm::FinishZoneSelection(int x, int y) {
 void TTechForm::NPropertyClick(TObject*) {
     DisplayOptionsDialog* dialog = GetDisplayOptionsDialog();
     if (!dialog) return;
-    const uint8_t modal = ModalDialogActive, hotKeys = HotKeysBlocked;
-    ModalDialogActive = 1;
-    HotKeysBlocked = 1;
-    const bool ok = dialog->Run(this, attr.contract.Get(), 2, static_cast<uint32_t>(attr.kind));
-    ModalDialogActive = modal;
-    HotKeysBlocked = hotKeys;
+    bool ok;
+    {
+        DialogHold hold;
+        ok = dialog->Run(this, attr.contract.Get(), 2, static_cast<uint32_t>(attr.kind));
+    }
     if (ok)
         if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_OPTIONS_CHANGED, 0, 0);
 }

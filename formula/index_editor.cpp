@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "formula/formula_compiler.h"
 #include "formula/func_picker.h"
@@ -333,14 +334,11 @@ void TIndexEditorDlg::TypeIntoFormula(const std::string& text, int lefts) {
 
 void TIndexEditorDlg::Button4Click(TObject*) {
     auto* picker = new TIndexFunctionDlg(this);
-    // The main window's hot keys stay off while the picker is open; a caller that had them off already keeps
-    // them off after it.
-    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
-    const bool ok = picker->ShowModal() == mrOk;
-    HotKeysBlocked = hotKeys;
-    ModalDialogActive = modal;
+    bool ok;
+    {
+        DialogHold hold;
+        ok = picker->ShowModal() == mrOk;
+    }
     const BuiltinFunctionInfo chosen = picker->selected;
     delete picker;
     if (!ok || !chosen.name[0]) return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "mainframe/account_library.h"
 #include "mainframe/account_relay.h"
@@ -83,12 +84,11 @@ void ChangeLoginPassword(HWND owner, const char* user, const char* storedPasswor
         return;
     }
     std::string current, newPassword;
-    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
-    const bool ok = ask && ask(user, storedPassword, current, newPassword);
-    HotKeysBlocked = hotKeys;
-    ModalDialogActive = modal;
+    bool ok;
+    {
+        DialogHold hold;
+        ok = ask && ask(user, storedPassword, current, newPassword);
+    }
     auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient());
     if (!ok || !info) return;
 

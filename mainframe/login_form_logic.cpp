@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/account_library.h"
@@ -352,11 +353,8 @@ void LoginFormLogic::SpeedTestClosed(bool ok, int row) {
 }
 
 int LoginFormLogic::RunInnerDialog(const std::function<int()>& show) {
-    const uint8_t found = ModalDialogActive;
-    ModalDialogActive = 1;
-    const int result = show ? show() : 0;
-    ModalDialogActive = found;
-    return result;
+    DialogHold hold(DialogHold::ModalOnly);
+    return show ? show() : 0;
 }
 
 bool LoginFormLogic::DownEach() {

@@ -1,6 +1,7 @@
 // The network dialog: its component table and the wiring of its controls to the server list and proxy settings.
 #include "mainframe/quote_network_dlg.h"
 
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/add_srv.h"
@@ -98,10 +99,11 @@ int TQuoteNetworkDlg::RunServerForm(const SpeedServerRow* row, ServerEntry& entr
     auto* form = new TForm_AddSrv(this);
     if (row) form->FillFrom(*row);
     // The login form may have set the flag for this dialog: it finds it as it was.
-    const uint8_t outer = ModalDialogActive;
-    ModalDialogActive = 1;
-    const int result = form->ShowModal();
-    ModalDialogActive = outer;
+    int result;
+    {
+        DialogHold hold(DialogHold::ModalOnly);
+        result = form->ShowModal();
+    }
     if (result == mrOk) entry = form->Entry();
     delete form;
     return result;

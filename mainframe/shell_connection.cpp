@@ -6,6 +6,7 @@
 #include "analytics/data_center.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "mainframe/change_password.h"
 #include "mainframe/change_psd.h"
@@ -77,11 +78,8 @@ int ShellState::ShowLoginForm(bool relogin) {
     loginFormRelogin_ = relogin;
     int result = 0;
     if (loginFormEntry) {
-        HotKeysBlocked = 1;
-        ModalDialogActive = 1;
+        DialogHold hold;
         result = loginFormEntry(frame_.Handle(), relogin);
-        HotKeysBlocked = 0;
-        ModalDialogActive = 0;
     }
     if (result == 0) {
         // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not

@@ -9,6 +9,7 @@
 #include "controls/dib_bitmap.h"
 #include "controls/menu_bar.h"
 #include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
@@ -244,12 +245,11 @@ void TMFrame::N53Click(TObject*) {
     if (!side) return;
     char inUse[260] = {};
     if (Page) strncpy(inUse, Page->PageName(), sizeof inUse - 1);
-    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
-    const bool changed = side->RunPageManager(GetHandle(), inUse);
-    HotKeysBlocked = hotKeys;
-    ModalDialogActive = modal;
+    bool changed;
+    {
+        DialogHold hold;
+        changed = side->RunPageManager(GetHandle(), inUse);
+    }
     if (!changed) return;
     side->SavePageList();
     RebuildPageMenu(-1);

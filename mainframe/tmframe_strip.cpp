@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/quote_strip.h"
@@ -113,12 +114,11 @@ void TMFrame::DrawGrid1DblClick(TObject*) {
 void TMFrame::N34Click(TObject*) {
     auto& pick = MainFrameEntries().PickStripBlock;
     if (!pick) return;
-    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
-    const int id = pick(*this);
-    HotKeysBlocked = hotKeys;
-    ModalDialogActive = modal;
+    int id;
+    {
+        DialogHold hold;
+        id = pick(*this);
+    }
     if (id < 0) return;
     BlockRecord* block = BlockFindById(int16_t(id));
     if (!block || block == StripBlock) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
@@ -247,10 +248,11 @@ void TMultiViewMain::SwitchCellView(UINT message, TMultiViewChild* cell, WPARAM 
     if (message == WM_CELL_SHOW_WEB) {
         UrlDialogOpen = 1;
         auto* dialog = new TTSetNewsUrlForm(this);
-        const uint8_t modalBefore = ModalDialogActive;
-        ModalDialogActive = 1;
-        const int result = dialog->ShowModal();
-        ModalDialogActive = modalBefore;
+        int result;
+        {
+            DialogHold hold(DialogHold::ModalOnly);
+            result = dialog->ShowModal();
+        }
         if (result == mrOk) {
             memset(cell->attr.url, 0, sizeof cell->attr.url);
             memcpy(cell->attr.url, dialog->Url, sizeof cell->attr.url - 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/string_helpers.h"
+#include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/whole_file.h"
 #include "views/mv_child.h"
@@ -213,12 +214,11 @@ bool TMultiViewMain::SavePageAs() {
     auto* dialog = new TPageMngr(this);
     dialog->XPButton1->Visible = false;
     dialog->XPButton2->Visible = false;
-    const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
-    HotKeysBlocked = 1;
-    ModalDialogActive = 1;
-    const int result = dialog->ShowModal();
-    HotKeysBlocked = hotKeys;
-    ModalDialogActive = modal;
+    int result;
+    {
+        DialogHold hold;
+        result = dialog->ShowModal();
+    }
     char name[kPageNameSize];
     memcpy(name, dialog->Chosen.name, sizeof name);
     delete dialog;
