@@ -4,9 +4,6 @@
 namespace {
 ChartServices* Services = nullptr;
 ContractPicker* Picker = nullptr;
-AlarmEditor* Alarms = nullptr;
-DatePicker* Dates = nullptr;
-DisplayOptionsDialog* Options = nullptr;
 }  // namespace
 
 ChartServices* GetChartServices() {
@@ -23,28 +20,4 @@ ContractPicker* GetContractPicker() {
 
 void SetContractPicker(ContractPicker* picker) {
     Picker = picker;
-}
-
-AlarmEditor* GetAlarmEditor() {
-    return Alarms;
-}
-
-void SetAlarmEditor(AlarmEditor* editor) {
-    Alarms = editor;
-}
-
-DatePicker* GetDatePicker() {
-    return Dates;
-}
-
-void SetDatePicker(DatePicker* picker) {
-    Dates = picker;
-}
-
-DisplayOptionsDialog* GetDisplayOptionsDialog() {
-    return Options;
-}
-
-void SetDisplayOptionsDialog(DisplayOptionsDialog* dialog) {
-    Options = dialog;
 }

@@ -1,11 +1,10 @@
 // What the chart views need of the main frame and of the subsystems above them (order panel, trading stores,
-// contract picker, price alarms), declared here and filled by the main frame. None set: the charts run on their
-// own (nothing is linked, no position marks, no picker or alarm dialog).
+// contract picker), declared here and filled by the main frame. None set: the charts run on their
+// own (nothing is linked, no position marks, no picker). The dialogs views share are in views/view_dialogs.h.
 #pragma once
 
 #include <cstdint>
 
-#include "core/date_time_parts.h"
 #include "core/link_rows.h"
 #include "marketdata/stkptr.h"
 #include "win32/wintypes.h"
@@ -60,37 +59,7 @@ class ContractPicker {
     }
 };
 
-// The price-alarm engine (TAlarm) and its editing dialog (TModifyAlert).
-class AlarmEditor {
-  public:
-    virtual ~AlarmEditor() = default;
-    virtual bool EngineExists() = 0;
-    // Shows the dialog for a new alarm of the contract with its label text; true when the user confirmed and the
-    // engine took the alarm (a full list takes none).
-    virtual bool AddNewAlarm(TComponent* owner, const STKPTR& contract, const char* labelText) = 0;
-};
-
-// The modal date picker (TDatePickerDlg): true with the month calendar's date on OK.
-class DatePicker {
-  public:
-    virtual ~DatePicker() = default;
-    virtual bool PickDate(TComponent* owner, DateTimeParts& date) = 0;
-};
-
-// The modal display-options dialog (TQuoteOptionDlg) on its chart page for a view of the kind; true on OK.
-class DisplayOptionsDialog {
-  public:
-    virtual ~DisplayOptionsDialog() = default;
-    virtual bool Run(TComponent* owner, const STKPTR& contract, int page, uint32_t viewKind) = 0;
-};
-
 ChartServices* GetChartServices();
 void SetChartServices(ChartServices* services);
 ContractPicker* GetContractPicker();
 void SetContractPicker(ContractPicker* picker);
-AlarmEditor* GetAlarmEditor();
-void SetAlarmEditor(AlarmEditor* editor);
-DatePicker* GetDatePicker();
-void SetDatePicker(DatePicker* picker);
-DisplayOptionsDialog* GetDisplayOptionsDialog();
-void SetDisplayOptionsDialog(DisplayOptionsDialog* dialog);

@@ -26,6 +26,7 @@
 #include "views/view_services.h"
 #include "views/window_pixels.h"
 #include "win32/win32.h"
+#include "views/view_dialogs.h"
 
 namespace {
 

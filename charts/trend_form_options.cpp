@@ -10,6 +10,7 @@
 #include "core/window_messages.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
+#include "views/view_dialogs.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "vcl/menus.h"
+#include "views/view_dialogs.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/util_globals.h"
 #include "marketdata/hist_trend.h"
 #include "trend_form_fixture.h"
+#include "views/view_dialogs.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "trend_form_fixture.h"
+#include "views/view_dialogs.h"
 
 namespace {
 
