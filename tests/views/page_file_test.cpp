@@ -237,7 +237,12 @@ TEST_F(PageFiles, SharedAndDefaultPagesAreNeverSavedInPlace) {
 TEST_F(PageFiles, SaveAsTakesTheFirstFreeNumberAndRefusesWhenAllSixtyFourAreTaken) {
     MakeCells({ViewKind::QuoteBoard});
     tree.WriteFile(UserFile("vxpage0.ppg"), "not a page");
-    ASSERT_TRUE(page->SavePageAsNamed("second"));
+    {
+        MessageBoxes damaged;  // the damaged page met on the way is set aside and reported
+        damaged.Answer(IDOK);
+        ASSERT_TRUE(page->SavePageAsNamed("second"));
+        EXPECT_EQ(damaged.Count(), 1u);
+    }
     EXPECT_EQ(page->PagePath, "..\\..\\VexaUser\\vxpage1.ppg");
     const std::string last = tree.ReadFile(UserFile("LP3.DAT"));
     ASSERT_EQ(last.size(), 260u);
