@@ -8,6 +8,7 @@
 #include "charts/line_files.h"
 #include "line_fixture.h"
 #include "platform/testing/harness.h"
+#include "win32/winuser.h"
 
 using namespace linetest;
 
