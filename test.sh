@@ -14,6 +14,8 @@ cd "$(dirname "$0")"
 export TZ=Asia/Shanghai
 # Cache hits across checkouts in other folders.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+# The check build carries debug information, whose folder ccache would otherwise hash into every key.
+export CCACHE_NOHASHDIR=1
 cmake --preset check >/dev/null
 cmake --build --preset check -j "$(nproc)"
 ctest --preset check -j "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))"

@@ -72,7 +72,7 @@ HWND gMouseWindow = nullptr;  // the window the pointer was last seen over
 HWND gActive = nullptr;
 POINT gCursor{0, 0};
 bool gCursorKnown = false;
-UINT gButtons = 0;  // MK_ flags of buttons held
+UINT gButtons = 0;                 // MK_ flags of buttons held
 std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
 
 // A hover request (TME_HOVER) of the window under the pointer: the rest it asks for, when the pointer last came to
