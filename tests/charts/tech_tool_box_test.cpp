@@ -30,6 +30,12 @@ class PageFrame : public LineToolHost {
     HWND window = nullptr;
 };
 
+int FindSlot(const TTechForm* chart, uint32_t time) {
+    for (uint32_t i = 0; i < chart->axisCount; ++i)
+        if (chart->timeAxis[i] == time) return static_cast<int>(i);
+    return -1;
+}
+
 class TechToolBox : public TechTest {
   protected:
     void SetUp() override {
@@ -79,6 +85,63 @@ TEST_F(TechToolBox, DeleteAllEmptiesTheActiveChartAndItsFile) {
     EXPECT_EQ(frame.armed, -1);
     chart = Open(Ref(kStock, 0), 8, &record);
     EXPECT_EQ(chart->lineCount, 0u) << "the line file lost them too";
+}
+
+// A line drawn by two clicks keeps both anchors on their bars and prices through zooms and a period change and
+// back, and the line file holds the drawn shape.
+TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
+    MVCDATA_16 record = Record(1, {"K"});
+    TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
+    ASSERT_NE(chart, nullptr);
+    const RECT pane = chart->paneRects[0];
+    const int y0 = pane.top + (pane.bottom - pane.top) / 3, y1 = pane.top + (pane.bottom - pane.top) * 2 / 3;
+    const int slot0 = static_cast<int>(chart->Strip().FirstVisible()) + 5;
+    const int slot1 = slot0 + 12;
+    frame.armed = LTK_DDLINE;
+    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0), y0);
+    PumpFor(20);
+    MouseMove(chart->GetHandle(), chart->Strip().SlotCentre(slot1) - 3, y1 + 4);
+    PumpFor(20);
+    Click(chart->GetHandle(), chart->Strip().SlotCentre(slot1), y1);
+    PumpFor(20);
+    ASSERT_EQ(chart->lineCount, 1u);
+    TLine* line = chart->lines[0];
+    ASSERT_EQ(line->state, LINE_PLACED);
+    const uint32_t t0 = line->anchors[0].time, t1 = line->anchors[1].time;
+    const float p0 = line->anchors[0].price, p1 = line->anchors[1].price;
+    EXPECT_EQ(t0, chart->timeAxis[slot0]);
+    EXPECT_EQ(t1, chart->timeAxis[slot1]);
+    MouseMove(chart->GetHandle(), pane.right - 5, pane.bottom - 5);
+    PumpFor(20);
+
+    auto stays = [&](const char* after) {
+        ASSERT_EQ(chart->lineCount, 1u) << after;
+        const TLine* l = chart->lines[0];
+        EXPECT_EQ(l->anchors[0].time, t0) << after;
+        EXPECT_EQ(l->anchors[1].time, t1) << after;
+        EXPECT_FLOAT_EQ(l->anchors[0].price, p0) << after;
+        EXPECT_FLOAT_EQ(l->anchors[1].price, p1) << after;
+        // Drawn where its bars are.
+        const int at0 = FindSlot(chart, t0), at1 = FindSlot(chart, t1);
+        EXPECT_EQ(l->anchors[0].x, chart->Strip().SlotCentre(at0)) << after;
+        EXPECT_EQ(l->anchors[1].x, chart->Strip().SlotCentre(at1)) << after;
+    };
+    for (int i = 0; i < 3; ++i) {
+        PressKey(chart->GetHandle(), VK_UP);
+        PumpFor(20);
+        stays("zoom in");
+    }
+    for (int i = 0; i < 5; ++i) {
+        PressKey(chart->GetHandle(), VK_DOWN);
+        PumpFor(20);
+        stays("zoom out");
+    }
+    chart->SetPeriod(9);
+    chart->SetPeriod(8);
+    PumpFor(20);
+    stays("period change");
+    chart = Open(Ref(kStock, 0), 8, &record);
+    stays("reopened");
 }
 
 TEST_F(TechToolBox, LuoliButtonShowsAndHidesTheChartsLuoliText) {
