@@ -1,0 +1,117 @@
+// Copies of the library's records into the trading stores.
+#include "trading/trade_stores.h"
+
+#include <cstring>
+
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_table.h"
+#include "marketdata/stkptr.h"
+
+namespace {
+
+template <size_t N>
+void CopyText(char (&to)[N], const char* from, size_t fromSize) {
+    size_t n = strnlen(from, fromSize < N ? fromSize : N);
+    memcpy(to, from, n);
+    if (n < N) to[n] = 0;
+}
+
+template <size_t N, size_t M>
+void CopyText(char (&to)[N], const char (&from)[M]) {
+    CopyText(to, from, M);
+}
+
+template <size_t N>
+void CopyIfSet(char (&to)[N], const char (&from)[N]) {
+    if (from[0]) memcpy(to, from, N);
+}
+
+}  // namespace
+
+int AddOrderMerged(EArray<CVexaOrderField>& orders, const CVexaOrderField& s) {
+    CVexaOrderField d;
+    memset(&d, 0, sizeof d);
+    memcpy(d.orderRef, s.orderRef, sizeof d.orderRef);
+    memcpy(d.orderSysId, s.orderSysId, sizeof d.orderSysId);
+    memcpy(d.code, s.code, sizeof d.code);
+    d.direction = s.direction;
+    d.offsetFlag = s.offsetFlag;
+    d.hedgeFlag = s.hedgeFlag;
+    d.volume = s.volume;
+    d.submitStatus = s.submitStatus;
+    d.orderStatus = s.orderStatus;
+    d.queuedSinceTick = s.queuedSinceTick;
+    d.tradedVolume = s.tradedVolume;
+    d.value224 = s.value224;
+    memcpy(d.text40, s.text40, sizeof d.text40);
+    memcpy(d.text48, s.text48, sizeof d.text48);
+    if (s.price > 0 || (s.price == 0 && s.priceType == '1')) {
+        d.price = s.price;
+        d.priceType = s.priceType;
+    }
+    CopyIfSet(d.exchangeId, s.exchangeId);
+    CopyIfSet(d.text246, s.text246);
+    CopyIfSet(d.insertTime, s.insertTime);
+    CopyIfSet(d.cancelTime, s.cancelTime);
+    CopyIfSet(d.remark, s.remark);
+    CopyIfSet(d.text278, s.text278);
+    d.remainingAfterFill = 0;
+    return orders.Add(d);
+}
+
+Trade_Lite MakeTradeLite(const TradeLibTradeRecord& r) {
+    Trade_Lite t;
+    memset(&t, 0, sizeof t);
+    memcpy(t.code, r.code, sizeof t.code);
+    memcpy(t.orderRef, r.orderRef, sizeof t.orderRef);
+    memcpy(t.tradeId, r.tradeId, sizeof t.tradeId);
+    t.direction = r.direction;
+    memcpy(t.orderSysId, r.orderSysId, sizeof t.orderSysId);
+    t.offsetFlag = r.offsetFlag;
+    t.hedgeFlag = r.hedgeFlag;
+    t.price = r.price;
+    t.volume = r.volume;
+    memcpy(t.tradeTime, r.tradeTime, sizeof t.tradeTime);
+    return t;
+}
+
+TradeLibTradeRecord WidenPackedTrade(const PackedTradeRecord& p) {
+    TradeLibTradeRecord r;
+    memset(&r, 0, sizeof r);
+    CopyText(r.code, p.code);
+    r.code[sizeof r.code - 1] = 0;
+    CopyText(r.orderRef, p.orderRef);
+    CopyText(r.tradeId, p.tradeId);
+    r.direction = p.direction;
+    CopyText(r.orderSysId, p.orderSysId);
+    r.offsetFlag = p.offsetFlag;
+    r.hedgeFlag = p.hedgeFlag;
+    r.price = p.price;
+    r.volume = p.volume;
+    CopyText(r.tradeTime, p.tradeTime);
+    r.tradeTime[sizeof r.tradeTime - 1] = 0;
+    return r;
+}
+
+InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& r) {
+    InvestorPosition_Lite p;
+    memset(&p, 0, sizeof p);
+    memcpy(p.code, r.code, sizeof p.code);
+    p.code[sizeof p.code - 1] = 0;
+    p.direction = r.direction;
+    p.hedgeFlag = r.hedgeFlag;
+    p.volume = r.volume;
+    p.openAvgPrice = p.baseOpenAvgPrice = r.openAvgPrice;
+    p.positionAvgPrice = p.basePositionAvgPrice = r.positionAvgPrice;
+    p.plFactor = r.plFactor;
+    memcpy(p.openDate, r.openDate, sizeof p.openDate);
+    memcpy(p.openTradeNo, r.openTradeNo, sizeof p.openTradeNo);
+    p.stkptr = kInvalidStkPtr;
+    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i) {
+        if (NAMEITEM* item = MapTradeCode(p.code, GetFuturesMarketIndex(i))) {
+            p.stkptr = STKPTR(item).ToInt();
+            break;
+        }
+    }
+    return p;
+}
