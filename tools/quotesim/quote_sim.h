@@ -2,6 +2,7 @@
 // synthetic market. Tests start it in-process on ephemeral ports; the quotesim program serves the default ports.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,15 +38,31 @@ enum class Malformed {
     HeaderOnly,              // a header that promises a body, then the connection closes
 };
 
+// What an accepted login hands one account besides its markets: the two value arrays the terminal keeps in its
+// saved login, and the feature rights (right n, from 1, is mask 1 << ((n - 1) % 8) of byte (n - 1) / 8).
+struct AccountGrant {
+    std::array<uint32_t, 50> values32{};
+    std::array<uint16_t, 50> values16{};
+    std::array<uint8_t, 100> featureRights;
+    AccountGrant() { featureRights.fill(0xFF); }
+};
+
 // How the info server answers logins: accepted with rights to the markets given (every market when none is
 // given), sent on to another server for the first logins, or refused with a text. With accounts, a login whose
-// name and password are not one of them is refused with kAccountRefusal.
+// name and password are not one of them is refused with kAccountRefusal. An account without a grant of its own
+// gets every feature right.
 struct LoginPolicy {
     std::string refusal;                          // GBK; non-empty: every login is refused with it
     int redirects = 0;                            // the first this many logins are redirected
     uint32_t redirectAddress = 0;                 // IPv4 in network order; 0: 127.0.0.1
     std::vector<uint16_t> markets;                // market ids granted; empty: all of the synthetic market
     std::map<std::string, std::string> accounts;  // user name to password; empty: every account is accepted
+    std::map<std::string, AccountGrant> grants;   // by the user name as the login sends it
+
+    // Single feature rights (numbered from 1, 1..800) of one account; the others keep what they had.
+    void GrantRight(const std::string& user, int right);
+    void WithholdRight(const std::string& user, int right);
+    const AccountGrant& GrantOf(const std::string& user) const;
 };
 
 // The server's refusal of an unknown account or a wrong password (GBK).
@@ -125,8 +142,8 @@ class QuoteSim {
     std::unique_ptr<marketgen::SyntheticMarket> market_;
 };
 
-// The body of an accepted info login (type 3) with that token, which the simulator sends unless a test answers
-// logins itself.
+// The body of an accepted info login (type 3) with every right and that token, as the simulator sends it to an
+// account without a grant of its own.
 std::string AcceptedLoginReply(const marketgen::SyntheticMarket& market, uint32_t token);
 // The reply type and body the policy gives the login with that number (0 for the first of a run) and that request
 // body (the name in bytes 0-15, the password in 16-27); an accepted login carries the token.
