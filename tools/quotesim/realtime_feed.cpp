@@ -201,6 +201,14 @@ RealtimeFeed::~RealtimeFeed() {
     if (served_) served_->SetLiveSource(nullptr);
 }
 
+void RealtimeFeed::SetPricePath(uint16_t marketId, const std::string& code, const PricePath& path) {
+    std::lock_guard lock(mutex_);
+    if (path.Empty())
+        paths_.erase({marketId, code});
+    else
+        paths_[{marketId, code}] = path;
+}
+
 void RealtimeFeed::WidenMarket(uint16_t marketId, int count) {
     std::lock_guard lock(mutex_);
     for (auto& m : markets_) {
@@ -395,6 +403,23 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     for (size_t i = 0; i < 10; ++i) {
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
+    }
+    if (auto path = paths_.find({e.marketId, def->code}); path != paths_.end()) {
+        const PricePath::Quote given = path->second.At(q.time);
+        // The book keeps its shape, moved to stand around the path's price.
+        const int32_t shift = given.last - q.last;
+        for (size_t i = 0; i < 10; ++i) {
+            q.bids[i].price += shift;
+            q.asks[i].price += shift;
+        }
+        q.last = given.last;
+        q.high = given.high;
+        q.low = given.low;
+        q.totalVolume = given.totalVolume;
+        q.turnover = given.turnover;
+        q.currentVolume = float(given.lastVolume);
+        q.average = given.totalVolume > 0 ? int32_t(given.turnover / given.totalVolume) : given.last;
+        q.settlement = q.average;
     }
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);

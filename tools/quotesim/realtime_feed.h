@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/quotesim/price_path.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace quotesim {
@@ -106,6 +107,10 @@ class RealtimeFeed {
     void WidenMarket(uint16_t marketId, int count);
     const std::vector<marketgen::MarketDef>& Markets() const { return markets_; }
 
+    // The contract's quotes follow the path from now on (its last, high, low, volumes and a book around the last),
+    // whatever the seeded walk would give; an empty path gives the contract back to the walk.
+    void SetPricePath(uint16_t marketId, const std::string& code, const PricePath& path);
+
     // Takes a client's subscription frame body (1030 bytes); false for a body that is not one.
     bool Subscribe(int client, const std::string& body);
     std::vector<FeedEntry> Subscription(int client) const;
@@ -172,6 +177,7 @@ class RealtimeFeed {
     uint64_t seed_;
     std::vector<marketgen::MarketDef> markets_;
     std::map<std::pair<uint16_t, uint16_t>, Instrument> instruments_;
+    std::map<std::pair<uint16_t, std::string>, PricePath> paths_;
     mutable std::mutex mutex_;
     std::map<int, ClientState> clients_;
     uint64_t serial_ = 0;
