@@ -5,8 +5,8 @@
 #    folders named together form one layer);
 #  - Qt headers are included only under platform/; POSIX headers only under platform/ and in the tooling (tests/,
 #    tools/, bench/), whose peers and stand-ins are real programs;
-#  - the test harness (platform/testing) is included only by tests/, bench/ and tools/;
-#  - every fuzz target of tools/fuzz is built by the fuzz build preset (CI builds only the preset's list).
+#  - the test harness (platform/testing) is included only by tests/, bench/ and tools/.
+# (That every fuzz target is built, the fuzz configure checks: its preset builds them all through fuzz_targets.)
 # One pass of git grep over the include lines, judged by one awk program, so the check stays quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,11 +40,6 @@ BEGIN {
     if (from != "" && (target in rank) && rank[target] + 0 > from + 0) print where ": " top "/ includes the higher layer " target "/"
   }
 }')
-
-while IFS= read -r target; do
-  grep -q "\"$target\"" CMakePresets.json ||
-    breaks+=$'\n'"tools/fuzz/CMakeLists.txt: $target is missing from the fuzz build preset"
-done < <(sed -nE 's/^[[:space:]]*vx_fuzz_target\(([a-z0-9_]+).*/\1/p' tools/fuzz/CMakeLists.txt)
 
 breaks=$(sed '/^$/d' <<<"$breaks")
 if [[ -n $breaks ]]; then

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth tzdata xdotool imagemagick
   microsocks dante-server tinyproxy chrony nginx-light
+  chromium
 )
 
 missing=()
@@ -29,6 +30,28 @@ if [ ! -e "$policy" ]; then
 fi
 trap '[ $placed_policy -eq 1 ] && "${sudo_cmd[@]}" rm -f "$policy"' EXIT
 
+# Another apt or dpkg (an unattended upgrade, a second checkout's install) may hold the package locks: wait for
+# it rather than fail. dpkg's frontend lock is waited for by apt itself; the package lists' lock by retrying.
+lock_wait=600
+apt_options=(-o "DPkg::Lock::Timeout=$lock_wait")
+update_lists() {
+  local waited=0 errors
+  errors=$(mktemp)
+  until "${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -qq 2>"$errors"; do
+    if [ $waited -ge $lock_wait ] || ! grep -q "Could not get lock" "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    echo "waiting for another package manager to finish" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 echo "installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+update_lists
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_options[@]}" install -y -qq --no-install-recommends \
+  "${missing[@]}"

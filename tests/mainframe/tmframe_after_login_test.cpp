@@ -21,6 +21,7 @@
 #include "testing/harness.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/proxy_peers.h"
+#include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "vcl/application.h"
 #include "win32/layer.h"
@@ -237,14 +238,7 @@ TEST_F(AfterLogin, TheSavedPlacementRestoresAWindowOnTheScreenAndAnythingElseSta
 }
 
 TEST_F(AfterLogin, TheStartPageOpensOnlyWebAndMailAddressesAsOneArgument) {
-    // A desktop opener that records what it was handed.
-    const std::string bin = tree_.Root() + "/bin";
-    const std::string log = tree_.Root() + "/opened.txt";
-    tree_.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    const char* oldPath = getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+    RecordingOpener opener(tree_.Root() + "/bin");
     struct Case {
         const char* address;
         bool opened;
@@ -254,25 +248,22 @@ TEST_F(AfterLogin, TheStartPageOpensOnlyWebAndMailAddressesAsOneArgument) {
                                            {"file:///etc/passwd", false},
                                            {"javascript:alert(1)", false},
                                            {"calc.exe", false}}) {
-        std::filesystem::remove(log);
+        opener.Forget();
         WritePrivateProfileStringA("UserInfo", "UserWeb", c.address, "..\\cfg\\usersetting.ini");
         vxtest::MessageBoxes boxes;
         if (!c.opened) boxes.Answer(IDOK);
         Make();
         if (c.opened) {
             EXPECT_EQ(boxes.Count(), 0u) << c.address;
-            ASSERT_TRUE(vxtest::PumpUntil([&] { return std::filesystem::exists(log); })) << c.address;
-            ASSERT_TRUE(
-                vxtest::PumpUntil([&] { return tree_.ReadFile("opened.txt").find('\n') != std::string::npos; }));
-            EXPECT_EQ(tree_.ReadFile("opened.txt"), std::string("1|") + c.address + "\n");
+            ASSERT_TRUE(opener.WaitCalls(1)) << c.address;
+            EXPECT_EQ(opener.Calls(), std::vector<std::string>{std::string("1|") + c.address});
         } else {
             ASSERT_EQ(boxes.Count(), 1u) << c.address;
             EXPECT_EQ(VxUtf8ToGbk(boxes.LastText()), "无法启动浏览器。  ");
-            EXPECT_FALSE(std::filesystem::exists(log));
+            EXPECT_TRUE(opener.Calls().empty()) << c.address;
         }
         CloseTestFrame(frame_, false);
     }
-    setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST_F(AfterLogin, TheBoardOptionsTestToolsAndSwitchesComeFromTheSettings) {

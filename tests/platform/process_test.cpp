@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../shared/recording_opener.h"
 #include "testing/harness.h"
 #include "win32/win32.h"
 
@@ -59,29 +60,6 @@ int64_t RunToEnd(const std::string& commandLine, const char* folder = nullptr, c
     EXPECT_TRUE(CloseHandle(pi.hProcess));
     return code;
 }
-
-// Puts PATH on a folder holding a fake desktop opener that writes what it was given next to itself.
-class FakeOpener {
-  public:
-    explicit FakeOpener(const vxtest::RuntimeTree& tree) : dir_(tree.Root() + "/bin") {
-        fs::create_directories(dir_);
-        std::ofstream(dir_ + "/xdg-open")
-            << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.out\"\n";
-        fs::permissions(dir_ + "/xdg-open", fs::perms::owner_all);
-        const char* old = getenv("PATH");
-        oldPath_ = old ? old : "";
-        setenv("PATH", dir_.c_str(), 1);
-    }
-    ~FakeOpener() { setenv("PATH", oldPath_.c_str(), 1); }
-    std::string Opened() const { return ReadAll(dir_ + "/xdg-open.out"); }
-    bool WaitOpened() const {
-        return vxtest::PumpUntil([&] { return fs::exists(dir_ + "/xdg-open.out"); });
-    }
-
-  private:
-    std::string dir_;
-    std::string oldPath_;
-};
 
 }  // namespace
 
@@ -160,20 +138,20 @@ TEST(Processes, TerminateEndsTheProgramWithTheGivenCode) {
 
 TEST(ShellOpen, WebAndMailAddressesGoToTheDesktopOpenerUnchanged) {
     vxtest::RuntimeTree tree;
-    FakeOpener opener(tree);
+    RecordingOpener opener(tree.Root() + "/bin");
     // The system tries a browser program first; it does not exist, so the caller falls back to the address.
     EXPECT_LE(reinterpret_cast<intptr_t>(
                   ShellExecuteA(nullptr, "open", "IEXPLORE.EXE", "http://127.0.0.1/", nullptr, SW_SHOWDEFAULT)),
               32);
     std::string url = "http://127.0.0.1:8080/news?id=1&x=$(id)";
     EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOW)), 32);
-    ASSERT_TRUE(opener.WaitOpened());
-    EXPECT_EQ(opener.Opened(), url);
+    ASSERT_TRUE(opener.WaitCalls(1));
+    EXPECT_EQ(opener.Calls(), std::vector<std::string>{"1|" + url});
 }
 
 TEST(ShellOpen, OtherSchemesAndVerbsAreRefused) {
     vxtest::RuntimeTree tree;
-    FakeOpener opener(tree);
+    RecordingOpener opener(tree.Root() + "/bin");
     for (const char* target : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/", "smb://h/s"})
         EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOW)),
                   SE_ERR_ACCESSDENIED)
@@ -183,12 +161,12 @@ TEST(ShellOpen, OtherSchemesAndVerbsAreRefused) {
     EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "missing.txt", nullptr, nullptr, 0)),
               SE_ERR_FNF);
     vxtest::PumpFor(20);
-    EXPECT_FALSE(fs::exists(tree.Root() + "/bin/xdg-open.out"));
+    EXPECT_TRUE(opener.Calls().empty());
 }
 
 TEST(ShellOpen, ProgramRunsWithItsParametersAndFoldersOpenOnTheDesktop) {
     vxtest::RuntimeTree tree;
-    FakeOpener opener(tree);
+    RecordingOpener opener(tree.Root() + "/bin");
     CopyExecutable(VX_ARGV_PROBE, tree.Program() + "/netprobe");
     std::string out = tree.Root() + "/args.bin";
     std::string parameters = "\"" + out + "\" \"a b\" c";
@@ -201,8 +179,8 @@ TEST(ShellOpen, ProgramRunsWithItsParametersAndFoldersOpenOnTheDesktop) {
     EXPECT_EQ(records[3], "c");
 
     EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "..\\..\\VexaUser", nullptr, nullptr, 0)), 32);
-    ASSERT_TRUE(opener.WaitOpened());
-    EXPECT_EQ(fs::canonical(opener.Opened()), fs::canonical(tree.User()));
+    ASSERT_TRUE(opener.WaitCalls(1));
+    EXPECT_EQ(fs::canonical(opener.LastTarget()), fs::canonical(tree.User()));
 }
 
 TEST(Libraries, SystemNamesResolveToTheLayersOwnFunctions) {
