@@ -3,6 +3,7 @@
 // progress bar, the information box, the double click and the pane ratios a page saves; empty and tiny charts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,34 @@ TEST_F(TechRender, InformationBoxCaptionsAndFiguresByMarket) {
     EXPECT_EQ(std::string(future->Label9->GetText().c_str()), "持    仓");
     EXPECT_TRUE(future->Label20->GetVisible());  // a settlement-priced future on the day period
     EXPECT_EQ(future->Panel2->GetHeight(), future->Label20->GetTop() + future->Label20->GetHeight() + 3);
+}
+
+TEST_F(TechRender, InformationBoxChangeOfPricesAtTheEndsOfTheirRange) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    chart->Panel2->SetVisible(true);
+    chart->cursorBar = 10;
+    struct Case {
+        int32_t price, reference;
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, {INT32_MAX, -1}, {INT32_MIN, 1}, {-5, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.price) + " from " + std::to_string(c.reference));
+        BarRecord& before = chart->bars[9];
+        BarRecord& bar = chart->bars[10];
+        before.close = c.reference;
+        bar.open = bar.high = bar.low = bar.close = c.price;
+        chart->UpdateInfoWindow();
+        const double change = double(c.price) - double(c.reference);
+        char text[64];
+        snprintf(text, sizeof text, "%+.2f", change / 1000.0);
+        EXPECT_EQ(std::string(chart->Label12->GetText().c_str()), text);
+        snprintf(text, sizeof text, "%+.2f%%", change * 100 / c.reference);
+        EXPECT_EQ(std::string(chart->Label13->GetText().c_str()), text);
+    }
 }
 
 TEST_F(TechRender, DoubleClickTogglesTheCrosshairAndRestoresThePixels) {

@@ -1,8 +1,11 @@
 // The terminal against a server that misbehaves on purpose, on loopback: a stream that stops mid-frame, replies
-// that stall or drip during the login's downloads, and a channel dropped after every login.
+// that stall or drip during the login's downloads, a channel dropped after every login, a flood of quotes, prices
+// at the ends of their range and a clock a day and more out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -28,12 +31,27 @@
 #include "tests/shared/table_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "views/quote_fields.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
 
 namespace {
 
 using quotesim::Channel;
+
+// What the quote of the first contract stood at when a message posted behind a flood was handled.
+constexpr UINT kFloodProbe = WM_USER + 0x77;
+bool probeHandled = false;
+int32_t lastAtProbe = 0;
+
+LRESULT CALLBACK FloodProbeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == kFloodProbe) {
+        probeHandled = true;
+        lastAtProbe = GetMarket(0)->quotes[0].last;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+}
 
 std::vector<vxtest::MarketSetup> Markets() {
     vxtest::MarketSetup futures;
@@ -80,7 +98,41 @@ class HostileServer : public testing::Test {
         ASSERT_TRUE(info->ArmEvents());
         auto* realtime = new TRealDataClnt();
         SetRealClient(realtime);
+        const int before = sim_.AcceptedClients(Channel::Realtime);
         ASSERT_TRUE(realtime->ConnectAndLogin("trader01"));
+        // The connection is made before the simulator's thread accepts it: until then it has no client to send to.
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
+    }
+    // Both clients logged in and the first contract subscribed on the real-time channel.
+    void ConnectSubscribed() {
+        Connect();
+        MainFrameHandle = frame_.window;
+        auto* list = new EArray<STKMS>();
+        list->Add(STKMS{0, 0});
+        ASSERT_EQ(GetRealClient()->Subscribe(list, 1), 0);
+    }
+    // Pushes records in one frame and waits until the terminal has read them all.
+    void Push(const std::string& records) {
+        ASSERT_TRUE(sim_.SendBytes(Channel::Realtime, quotesim::RecordsFrame(records, quotesim::Packing::Plain)));
+        // A clock of the second after serves as the marker: it is taken once everything before it has been read.
+        const uint32_t marker = 100000 + ++markers_;
+        ASSERT_TRUE(sim_.SendBytes(
+            Channel::Realtime,
+            quotesim::RecordsFrame(quotesim::MarketTimeBytes(2000, 20260105, marker), quotesim::Packing::Plain)));
+        ASSERT_TRUE(vxtest::PumpUntil([&] {
+            const DateTimeParts& c = GetMarket(0)->marketClock;
+            return c.hour * 10000 + c.minute * 100 + c.second == int(marker);
+        }));
+    }
+    static quotesim::QuoteFields Quote(int32_t last) {
+        quotesim::QuoteFields q;
+        q.marketId = 2000;
+        q.code = "CU1506";
+        q.time = 100000;
+        q.high = q.low = q.last = last;
+        q.totalVolume = 1;
+        q.currentVolume = 1;
+        return q;
     }
     void Tick(int64_t ms = 1000) {
         clock_.Advance(ms);
@@ -96,6 +148,7 @@ class HostileServer : public testing::Test {
         return shown;
     }
 
+    int markers_ = 0;
     vxtest::TestClock clock_{2026, 1, 3, 20, 0, 0};
     vxtest::ScriptedClient::Log log_;
     vxtest::MarketTree tree_;
@@ -255,5 +308,82 @@ TEST_F(HostileServer, ALoginThatIsDroppedAtOnceCountsAsAFailedAttemptSoTheUserIs
     ASSERT_TRUE(vxtest::PumpUntil([&] { return asked() == 1; }));
     EXPECT_EQ(shelltest::FrameMessages(frame_.window, WM_CONNECTION_LOST)[0].w, 1u);
     for (size_t i = 1; i < attemptTicks.size(); ++i) EXPECT_EQ(attemptTicks[i] % 5, 0u) << i;
+    MainFrameHandle = nullptr;
+}
+
+TEST_F(HostileServer, AFloodIsReadABoundedAmountAtATimeSoTheMessageQueueTurns) {
+    ConnectSubscribed();
+    // A megabyte of quotes for one contract, each a tick above the one before, all of it on the socket at once.
+    std::string flood;
+    int32_t price = 50000;
+    const std::string one = quotesim::QuoteRecordBytes(1, Quote(price));
+    while (flood.size() < (1u << 20)) {
+        std::string records;
+        while (records.size() + one.size() <= 8000) records += quotesim::QuoteRecordBytes(1, Quote(++price));
+        flood += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+    }
+    HWND probe = nettest::MakeTestWindow("VxFloodProbe", FloodProbeProc);
+    probeHandled = false;
+    ASSERT_TRUE(sim_.SendBytes(Channel::Realtime, flood));
+    PostMessageA(probe, kFloodProbe, 0, 0);
+    // The message posted behind the flood is handled while most of it is still unread, and all of it is then applied.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return probeHandled; }));
+    EXPECT_LT(lastAtProbe, 50000 + (price - 50000) / 4);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetMarket(0)->quotes[0].last == price; }));
+    EXPECT_NE(GetRealClient()->GetSocket(), INVALID_SOCKET);
+    DestroyWindow(probe);
+    MainFrameHandle = nullptr;
+}
+
+TEST_F(HostileServer, PricesAtTheEndsOfTheirRangeGiveWidenedChangesInEveryField) {
+    ConnectSubscribed();
+    struct Case {
+        int32_t last, reference;
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MIN + 1}, {INT32_MIN + 1, INT32_MAX}, {INT32_MAX, 1}, {-1, INT32_MAX}, {1, -1},
+    };
+    const STKPTR copper(&GetMarket(0)->nameTable[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.last) + " from " + std::to_string(c.reference));
+        const std::array<int32_t, 8> base = {c.reference, c.reference, 0, c.last, 0, 0, INT32_MAX, INT32_MIN + 1};
+        Push(quotesim::BaseRecordBytes(2000, "CU1506", base, 0) + quotesim::QuoteRecordBytes(1, Quote(c.last)));
+        const QuoteRecord& q = GetMarket(0)->quotes[0];
+        ASSERT_EQ(+q.last, c.last);
+        ASSERT_EQ(+q.prevSettlement, c.reference);
+        // Every field of the row, as the boards, the side panel and the strip read them: none overflows.
+        for (int field = 0; field < kQuoteFieldCount; ++field) {
+            double value = 0;
+            if (GetStockFieldValue(copper, field, &value) && field != kFieldTime) {
+                EXPECT_TRUE(std::isfinite(value)) << field;
+            }
+        }
+        const double scale = 1000.0;  // the prices of the test's futures market are in thousandths
+        double change = 0, percent = 0;
+        ASSERT_EQ(GetStockFieldValue(copper, kFieldChange, &change), 1);
+        EXPECT_DOUBLE_EQ(change * scale, double(c.last) - double(c.reference));
+        ASSERT_EQ(GetStockFieldValue(copper, kFieldChangePercent, &percent), 1);
+        EXPECT_DOUBLE_EQ(percent, (double(c.last) - double(c.reference)) * 100 / c.reference);
+    }
+    MainFrameHandle = nullptr;
+}
+
+TEST_F(HostileServer, AClockADayAndMoreOutIsIgnoredAndTheMarketKeepsItsDay) {
+    ConnectSubscribed();
+    Push(quotesim::MarketTimeBytes(2000, 20260105, 93000));
+    TMarketData* market = GetMarket(0);
+    market->newDayFlag = 0;
+    const uint32_t absurd[][2] = {{20260106, 475900}, {20250105, 100000}, {20260112, 100000}, {20260105, 92959}};
+    for (const auto& a : absurd) {
+        SCOPED_TRACE(std::to_string(a[0]) + " " + std::to_string(a[1]));
+        nettest::Recorded().clear();
+        Push(quotesim::MarketTimeBytes(2000, a[0], a[1]));
+        EXPECT_EQ(market->newDayFlag, 0);
+        EXPECT_EQ(market->marketClock.year * 10000 + market->marketClock.month * 100 + market->marketClock.day,
+                  20260105u);
+        // No state event for a new day reached the frame.
+        for (const auto& m : shelltest::FrameMessages(frame_.window, WM_QUOTE_EVENT))
+            EXPECT_NE(m.w, WPARAM(kQuoteEventMarketState));
+    }
     MainFrameHandle = nullptr;
 }
