@@ -16,6 +16,7 @@
 #include "core/color_scheme.h"
 #include "core/packed_date_time.h"
 #include "core/refer_mgr.h"
+#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "marketdata/base_price.h"
 #include "marketdata/instrument_lookup.h"
@@ -58,7 +59,7 @@ int PriceColorIndex(int32_t price, int32_t reference) {
 HFONT MakeBoardFont(const FontSetting& setting, int height, bool bidAsk) {
     char face[sizeof setting.face + 1] = {};
     memcpy(face, setting.face, sizeof setting.face);
-    if (bidAsk && (strcasecmp(face, "System") == 0 || strcasecmp(face, "Fixedsys") == 0)) {
+    if (bidAsk && (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys"))) {
         strcpy(face, "Arial");
         height += 3;
     }

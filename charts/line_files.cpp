@@ -1,14 +1,13 @@
 // Drawn-line and reference-line files: read whole and checked record by record, rewritten whole.
 #include "charts/line_files.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "charts/line_text_dialog.h"
 #include "core/damaged_file.h"
+#include "core/text_case.h"
 #include "core/user_path.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
@@ -61,7 +60,7 @@ void PutField(char* field, size_t size, const char* text) {
 }
 
 bool SameText(const std::string& a, const char* b) {
-    return b && strcasecmp(a.c_str(), b) == 0;
+    return EqualsNoCase(a.c_str(), b);
 }
 
 bool SameContract(const char* market, size_t marketSize, const char* code, size_t codeSize, const char* keyMarket,

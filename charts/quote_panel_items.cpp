@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
@@ -12,6 +11,7 @@
 #include "core/price_change.h"
 #include "core/price_text.h"
 #include "core/string_helpers.h"
+#include "core/text_case.h"
 #include "marketdata/base_price.h"
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
@@ -372,7 +372,7 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             return;
         }
         case 47: {
-            const bool zjs = f.marketKind == kMarketFutures && strncasecmp(f.market->info.folder, "ZJS", 3) == 0;
+            const bool zjs = f.marketKind == kMarketFutures && StartsWithNoCase(f.market->info.folder, "ZJS");
             if (!zjs) return AverageItem(f, text, colour);
             if (!f.trend) return;
             const double average = f.trend->GetAveragePrice(static_cast<unsigned>(f.scale)) * f.factor;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-bool EqualsNoCase(const std::string& a, const std::string& b);
+#include "core/text_case.h"
 
 template <typename Map>
 typename Map::const_iterator FindFolderKey(const Map& map, const std::string& key) {

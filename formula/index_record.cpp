@@ -2,7 +2,6 @@
 #include "formula/index_record.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <new>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/refer_mgr.h"
+#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
@@ -80,7 +80,7 @@ void DestroyRealClientAfterFailure() {
 
 bool IsWebAddress(const std::string& address) {
     for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (strncasecmp(address.c_str(), scheme, strlen(scheme)) == 0) return true;
+        if (StartsWithNoCase(address, scheme)) return true;
     return false;
 }
 

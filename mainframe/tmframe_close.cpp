@@ -2,7 +2,6 @@
 // settings and releases what its creation made, and the request to the support client to quit.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "analytics/data_center.h"
 #include "charts/line_tool_box.h"
@@ -11,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/ewnd.h"
 #include "core/guarded_heap.h"
+#include "core/text_case.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -36,7 +36,7 @@ void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
 
 // A page under the default page's name keeps no changes: its close asks whether to save it as a new page.
 bool IsDefaultPageName(const char* name) {
-    return !*name || strcmp(name, "Default") == 0 || strcasecmp(name, "..\\Cfg\\Default.ppg") == 0;
+    return !*name || strcmp(name, "Default") == 0 || EqualsNoCase(name, "..\\Cfg\\Default.ppg");
 }
 
 // The module path of a process, through PSAPI's entry.

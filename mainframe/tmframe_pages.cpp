@@ -1,6 +1,5 @@
 // The page handlers of the main frame: the menu "页面" and its commands, the page popup menu, the start page, the
 // page bar's buttons and their painting.
-#include <strings.h>
 
 #include <array>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "controls/menu_bar.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
+#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kMyPages = "我的页面";
 
 bool SameText(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return EqualsNoCase(a, b);
 }
 
 // Every cell of the page must show something before it is saved.
@@ -160,7 +160,7 @@ void TMFrame::OpenPageClick(TObject* Sender) {
     const PageEntry entry = number > 0 ? side->PageAt(number - 1) : PageEntry{};
 
     if (number > 0 && SameText(Page->PageName(), entry.path)) {
-        if (strncasecmp(entry.path.c_str(), "..\\cfg\\vxpage", 13) == 0) Page->OpenPage(entry.path.c_str(), 0);
+        if (StartsWithNoCase(entry.path, "..\\cfg\\vxpage")) Page->OpenPage(entry.path.c_str(), 0);
         if (Sender) {
             if (!button)
                 PageOther->Down = true;

@@ -8,7 +8,7 @@
 #include "core/efile.h"
 #include "core/whole_file.h"
 #include "marketdata/blocks.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
@@ -190,7 +190,7 @@ void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
     std::string section;
     int remaining = static_cast<int>(length);
     for (const char* at = names; (at = NextListString(at, section, remaining)) != nullptr;) {
-        if (SameTextNoCase(section.c_str(), "FileInfo")) continue;
+        if (EqualsNoCase(section.c_str(), "FileInfo")) continue;
         if (group->blockCount >= kMaxBlocks) break;
         BlockRecord* block = BlockAllocate();
         if (!block) continue;

@@ -2,7 +2,7 @@
 #include "marketdata/code_index.h"
 
 #include "core/guarded_heap.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/stkptr.h"
 
 namespace {
@@ -11,7 +11,7 @@ inline unsigned char Fold(unsigned char c) {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
-// FNV-1a over the letter-case-folded bytes, so codes equal under SameTextNoCase hash alike.
+// FNV-1a over the letter-case-folded bytes, so codes equal under EqualsNoCase hash alike.
 uint32_t HashCode(const char* code) {
     uint32_t h = 2166136261u;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(code); *p; ++p) {
@@ -23,7 +23,7 @@ uint32_t HashCode(const char* code) {
 
 int Scan(const NAMEITEM* table, int count, const char* code) {
     for (int i = 0; i < count; ++i)
-        if (SameTextNoCase(table[i].code, code)) return i;
+        if (EqualsNoCase(table[i].code, code)) return i;
     return -1;
 }
 
@@ -63,7 +63,7 @@ void CodeIndex::Build(const NAMEITEM* table, int count) {
                 slot.position = i;
                 break;
             }
-            if (slot.hash == h && SameTextNoCase(table[slot.position].code, code)) break;
+            if (slot.hash == h && EqualsNoCase(table[slot.position].code, code)) break;
         }
     }
 }
@@ -76,6 +76,6 @@ int CodeIndex::Find(const NAMEITEM* table, int count, const char* code) {
     for (uint32_t s = h & mask_;; s = (s + 1) & mask_) {
         const Slot& slot = slots_[s];
         if (slot.position < 0) return -1;
-        if (slot.hash == h && SameTextNoCase(table[slot.position].code, code)) return slot.position;
+        if (slot.hash == h && EqualsNoCase(table[slot.position].code, code)) return slot.position;
     }
 }

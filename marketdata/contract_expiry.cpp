@@ -5,7 +5,7 @@
 
 #include "core/date_time_parts.h"
 #include "core/workday_mgr.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/market_table.h"
 #include "win32/systime.h"
 
@@ -68,7 +68,7 @@ class ExpirySearch {
 
 bool PrefixIs(const char* code, const char* prefix) {
     char head[3] = {code[0], code[0] ? code[1] : '\0', '\0'};
-    return SameTextNoCase(head, prefix);
+    return EqualsNoCase(head, prefix);
 }
 
 RuleChoice ChooseRule(uint16_t marketId, const char* code, bool isOption) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/config_manager.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
@@ -30,7 +30,7 @@ bool MatchYearMonth(const char* a, const char* b, size_t kept) {
     if (ll < 4) return false;
     std::string moved(longer, ll);
     moved.replace(ll - 4, 4, moved.substr(ll - kept));
-    return SameTextNoCase(shorter, moved.c_str());
+    return EqualsNoCase(shorter, moved.c_str());
 }
 
 struct MajorIndex {
@@ -92,7 +92,7 @@ bool MatchCodeRules(const char* candidate, const char* code, const std::vector<i
         bool match = false;
         switch (rule) {
             case 0:
-                match = SameTextNoCase(candidate, code);
+                match = EqualsNoCase(candidate, code);
                 break;
             case 1:
                 match = MatchYearMonth(candidate, code, 3);

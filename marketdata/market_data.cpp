@@ -10,7 +10,6 @@
 #include "core/guarded_heap.h"
 #include "core/string_helpers.h"
 #include "core/whole_file.h"
-#include "marketdata/code_compare.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_table.h"
 #include "marketdata/safe_name.h"

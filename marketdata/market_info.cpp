@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/efile.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 
 MKTINFO MarketDefinitions[kMaxMarkets];
 uint8_t MarketCount = 0;
@@ -148,7 +148,7 @@ int FindVarietyByCode(int market, const char* code) {
     if (market < 0 || market >= MarketCount || !code) return -1;
     const MKTINFO& m = MarketDefinitions[market];
     for (int v = 0; v < m.varietyCount; ++v) {
-        if (SameTextNoCase(m.varieties[v].code, code)) return v;
+        if (EqualsNoCase(m.varieties[v].code, code)) return v;
     }
     return -1;
 }

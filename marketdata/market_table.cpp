@@ -2,7 +2,7 @@
 // list in which trading-system codes are looked up.
 #include "marketdata/market_table.h"
 
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 
@@ -45,7 +45,7 @@ TMarketData* GetMarketByCode(int marketId) {
 TMarketData* FindMarketByName(const char* folder) {
     if (!folder || !*folder) return nullptr;
     for (int i = 0; i < MarketCount; ++i)
-        if (markets[i] && SameTextNoCase(markets[i]->info.folder, folder)) return markets[i];
+        if (markets[i] && EqualsNoCase(markets[i]->info.folder, folder)) return markets[i];
     return nullptr;
 }
 

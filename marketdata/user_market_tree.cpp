@@ -12,7 +12,7 @@
 #include "core/guarded_heap.h"
 #include "core/whole_file.h"
 #include "marketdata/blocks.h"
-#include "marketdata/code_compare.h"
+#include "core/text_case.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
@@ -123,7 +123,7 @@ CUserMarketGroupNode::CUserMarketGroupNode(const USERMKTNODE& r)
     : CUserMarketBaseNode(r), marketIndex(FindMarketByCode(r.marketId)) {}
 
 bool CUserMarketGroupNode::IsWholeMarket() const {
-    return SameTextNoCase(VarietyCode(), "ALLGRP");
+    return EqualsNoCase(VarietyCode(), "ALLGRP");
 }
 
 void CUserMarketGroupNode::MakeOwnBlock() {

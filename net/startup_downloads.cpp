@@ -15,6 +15,7 @@
 #include "core/efile.h"
 #include "core/holiday_tables.h"
 #include "core/string_helpers.h"
+#include "core/text_case.h"
 #include "core/whole_file.h"
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
@@ -339,7 +340,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
             char target[300];
             snprintf(target, sizeof target, "%s\\%s", folder, name);
             std::string why;
-            if (strcasecmp(name, "usrmkt.dat") == 0 && !CUserMarketMgr::CheckFile(file, &why)) {
+            if (EqualsNoCase(name, "usrmkt.dat") && !CUserMarketMgr::CheckFile(file, &why)) {
                 // A damaged tree is refused whole; the copy held stays.
                 fprintf(stderr, "usrmkt.dat from the server: %s; the copy held stays\n", why.c_str());
                 return true;
@@ -370,13 +371,13 @@ void TNormalClnt::DownloadListedFiles(HWND window, const char* listFile, int ste
     for (const char* key = keys.data(); *key; key += strlen(key) + 1) {
         char name[64] = {};
         GetPrivateProfileStringA("SYSCFG", key, "", name, sizeof name, listFile);
-        if (strlen(name) >= 32 || strcasecmp(name, "sysdnlst.ini") == 0 || !IsSafeServerFileName(name)) continue;
+        if (strlen(name) >= 32 || EqualsNoCase(name, "sysdnlst.ini") || !IsSafeServerFileName(name)) continue;
         DownloadFileWithProgress(window, name, stepBase + atoi(key));
         if (StepTimedOut((std::string(" ") + name + " ").c_str())) return;
 
         // "<market folder>_option.xml" is that market's option list; only a loaded market's folder is taken.
         const char* cut = strchr(name, '_');
-        if (!cut || strcasecmp(cut + 1, "option.xml") != 0) continue;
+        if (!cut || !EqualsNoCase(cut + 1, "option.xml")) continue;
         std::string marketFolder(name, size_t(cut - name));
         TMarketData* market = FindMarketByName(marketFolder.c_str());
         if (!market || !IsSafeServerFileName(marketFolder.c_str())) continue;

@@ -1,12 +1,11 @@
 // View helpers.
 #include "views/view_helpers.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/text_case.h"
 #include "marketdata/blocks.h"
 #include "win32/win32.h"
 
@@ -82,7 +81,7 @@ void CreateViewFonts() {
     memcpy(face, setting.face, sizeof setting.face);
     int extra = 0;
     // The raster faces do not scale; a scalable one stands in, a little larger.
-    if (strcasecmp(face, "System") == 0 || strcasecmp(face, "Fixedsys") == 0) {
+    if (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys")) {
         strcpy(face, "Arial");
         extra = 3;
     }
