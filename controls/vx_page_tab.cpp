@@ -159,24 +159,28 @@ void TVXPageTab::PaintSpinButtons() {
 
 void TVXPageTab::CalculateTitlesWidth() {
     Geometry();
+    MeasureTitles(0, TitleCount());
+    CalculateTabRects();
+}
+
+void TVXPageTab::MeasureTitles(int from, int to) {
+    measured_ = to;
     TCanvas* canvas = GetCanvas();
-    int n = TitleCount();
     if (canvas->HandleAllocated()) {
         canvas->Font->Assign(font_);
-        for (int i = 0; i < n; ++i) titleWidths_[static_cast<size_t>(i)] = canvas->TextWidth(titles_->Get(i));
-    } else {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font_->GetHandle());
-        for (int i = 0; i < n; ++i) {
-            AnsiString t = titles_->Get(i);
-            SIZE s{};
-            GetTextExtentPoint32A(dc, t.c_str(), t.Length(), &s);
-            titleWidths_[static_cast<size_t>(i)] = s.cx;
-        }
-        SelectObject(dc, old);
-        DeleteDC(dc);
+        for (int i = from; i < to; ++i) titleWidths_[static_cast<size_t>(i)] = canvas->TextWidth(titles_->Get(i));
+        return;
     }
-    CalculateTabRects();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font_->GetHandle());
+    for (int i = from; i < to; ++i) {
+        AnsiString t = titles_->Get(i);
+        SIZE s{};
+        GetTextExtentPoint32A(dc, t.c_str(), t.Length(), &s);
+        titleWidths_[static_cast<size_t>(i)] = s.cx;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
 }
 
 void TVXPageTab::CalculateTabRects() {
@@ -293,7 +297,11 @@ bool TVXPageTab::TitlesRemainRight(int extra) const {
 void TVXPageTab::AddTitle(const char* title) {
     if (!title || titles_->GetCount() >= kMaxTitles) return;
     titles_->Add(title);
-    CalculateTitlesWidth();
+    // The titles held were measured in the current font when it was set; only those added since need measuring
+    // (re-measuring every title on each add made filling a strip quadratic).
+    Geometry();
+    MeasureTitles(std::min(measured_, TitleCount() - 1), TitleCount());
+    CalculateTabRects();
     Draw(&TVXPageTab::PaintTitles);
 }
 

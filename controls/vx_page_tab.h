@@ -80,6 +80,8 @@ class TVXPageTab : public TCustomControl {
   private:
     void PaintSpinButtons();
     void CalculateTitlesWidth();
+    // Measures the titles [from, to) in the strip's font.
+    void MeasureTitles(int from, int to);
     void CalculateTabRects();
     void PaintTitles();
     void PaintActiveTitle();
@@ -106,4 +108,5 @@ class TVXPageTab : public TCustomControl {
     int slope_ = 4;
     TStringList* titles_;
     int charHeight_ = 12;
+    int measured_ = 0;  // titles [0, measured_) hold their widths in the current font
 };

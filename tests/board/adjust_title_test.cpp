@@ -44,11 +44,18 @@ class ColumnLayoutDialog : public BoardTables {
         Click(list->GetHandle(), r.left + 20, (r.top + r.bottom) / 2, 1, keys);
         ASSERT_TRUE(PumpUntil([&] { return list->Selected[index]; }));
     }
-    // Lets the queued input be handled.
-    static void Drain() { PumpFor(30); }
-    void Press(TWinControl* button) {
+    // Clicks the button and waits until its click has been handled (input reaches it through the queue).
+    static void Press(TButton* button) {
+        const TNotifyEvent handler = button->OnClick;
+        bool clicked = false;
+        button->OnClick = [&](TObject* sender) {
+            if (handler) handler(sender);
+            clicked = true;
+        };
         Click(button->GetHandle(), button->Width / 2, button->Height / 2);
-        Drain();
+        const bool handled = PumpUntil([&] { return clicked; });
+        button->OnClick = handler;
+        ASSERT_TRUE(handled) << "the click never reached the button";
     }
     // Focuses the edit by a click, selects its text and types over it (an emptied width field would show 9 at
     // once).
@@ -56,16 +63,28 @@ class ColumnLayoutDialog : public BoardTables {
         Click(edit->GetHandle(), 3, 3);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit->GetHandle(); }));
         SendMessageA(edit->GetHandle(), EM_SETSEL, 0, -1);
+        // Every character typed changes the text once (a field that then puts a limit back changes it again), so
+        // each one is waited for until the edit has reported its change.
+        const TNotifyEvent handler = edit->OnChange;
+        int changes = 0;
+        bool reported = true;
+        edit->OnChange = [&](TObject* sender) {
+            if (handler) handler(sender);
+            ++changes;
+        };
         for (size_t i = 0; i < text.size();) {
+            const int before = changes;
             if (static_cast<unsigned char>(text[i]) >= 0x80) {
                 CommitText(edit->GetHandle(), text.substr(i, 2));
                 i += 2;
-                continue;
+            } else {
+                const char c = text[i++];
+                PressKey(edit->GetHandle(), c >= 'a' && c <= 'z' ? c - 32 : c, std::string(1, c));
             }
-            const char c = text[i++];
-            PressKey(edit->GetHandle(), c >= 'a' && c <= 'z' ? c - 32 : c, std::string(1, c));
+            if (!(reported = PumpUntil([&] { return changes > before; }))) break;
         }
-        Drain();
+        edit->OnChange = handler;
+        ASSERT_TRUE(reported) << "the edit never reported typing " << text;
     }
     static std::vector<std::string> Items(TXPListBox* list) {
         std::vector<std::string> out;
