@@ -1,10 +1,58 @@
-// The trading area's own answers to the main window.
+// The trading area's own answers to the main window, its seats and its binding.
 #include "trading/trade_area.h"
 
+#include "core/logger_library.h"
 #include "trading/trade_frame.h"
+#include "trading/trader_api.h"
+#include "trading/trader_seats.h"
 #include "win32/winuser.h"
+
+TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr) {}
+
+TradeArea::~TradeArea() = default;
 
 bool TradeArea::KeepsKeysOf(HWND focus) const {
     HWND area = frame_.AreaWindow();
     return area && focus && (focus == area || IsChild(area, focus));
+}
+
+void TradeArea::LoadSeats() {
+    TraderSeatMgr::Instance()->Load();
+}
+
+bool TradeArea::BindSeatLibrary() {
+    TraderSeatMgr* seats = TraderSeatMgr::Instance();
+    // With fewer than two seats nothing is offered to choose, and the index keeps its value.
+    if (seats->Count() >= 2) {
+        selectedSeat_ = seats->GetSelectedSeat();
+        if (selectedSeat_ < 0 || selectedSeat_ >= seats->Count())
+            seats->RemoveSeatFile();
+        else
+            seats->ApplySeatFile(selectedSeat_);
+    }
+    log_.SetOwner(frame_.FrameWindow());
+    bound_ = LoadLoggerLibrary() && TradeDllBinding(frame_.FrameWindow(), selectedSeat_) == 1;
+    return bound_;
+}
+
+bool TradeArea::ChooseSeat(int index) {
+    TraderSeatMgr* seats = TraderSeatMgr::Instance();
+    selectedSeat_ = index;
+    seats->ApplySeatFile(index);
+    seats->SetSelectedSeat(index);
+    return BindSeatLibrary();
+}
+
+bool TradeArea::Bound() const {
+    return bound_ && TraderApi.GetTraderDllVersion != nullptr;
+}
+
+void TradeArea::Release(char account[16]) {
+    if (TraderApi.TradeInitialize && TraderApi.GetInvestor) {
+        TraderApi.GetInvestor(nullptr, account, nullptr);
+        account[15] = 0;
+    }
+    if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
+    TraderSeatMgr::Instance()->Clear();
+    log_.Write(3072, "1|0|");
 }

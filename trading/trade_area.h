@@ -1,14 +1,18 @@
-// The trading area of the main window: the panels below the page where orders are typed. The frame builds one and
-// lets it go with the form; the area reaches the frame only through its TradeFrame.
+// The trading area of the main window: the panels below the page where orders are typed, the trading seats and the
+// broker library bound for the chosen one, the trading stores and the trade log. The frame builds one and lets it go
+// with the form; the area reaches the frame only through its TradeFrame.
 #pragma once
 
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
 #include "win32/wintypes.h"
 
 class TradeFrame;
 
 class TradeArea {
   public:
-    explicit TradeArea(TradeFrame& frame) : frame_(frame) {}
+    explicit TradeArea(TradeFrame& frame);
+    ~TradeArea();
     TradeArea(const TradeArea&) = delete;
     TradeArea& operator=(const TradeArea&) = delete;
 
@@ -16,6 +20,31 @@ class TradeArea {
     // window's hot keys leave them to it.
     bool KeepsKeysOf(HWND focus) const;
 
+    // The seats of TraderSeat.ini, read once when the frame is made.
+    void LoadSeats();
+    // The seat part of the area's first stage: with two seats or more the stored choice is taken and its
+    // configuration file copied (a choice no seat has removes the copy); then, when the logging library loads, the
+    // chosen seat's broker library is bound. True when it is.
+    bool BindSeatLibrary();
+    // The user picked another seat: it is stored, its file copied and the library bound again.
+    bool ChooseSeat(int index);
+    int SelectedSeat() const { return selectedSeat_; }
+    // A broker library is bound and of the right version.
+    bool Bound() const;
+
+    // The frame closes: the account id of the bound library, its session ended, the seats cleared; an open log
+    // gets the quote connection's end.
+    void Release(char account[16]);
+
+    TradeLog& Log() { return log_; }
+    // One record while a log is open; nothing otherwise.
+    int WriteTradeLog(int code, const char* text) { return log_.Write(code, text); }
+    TradeStores& Stores() { return stores_; }
+
   private:
     TradeFrame& frame_;
+    int selectedSeat_ = 0;
+    bool bound_ = false;
+    TradeLog log_;
+    TradeStores stores_;
 };

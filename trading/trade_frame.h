@@ -8,4 +8,6 @@ class TradeFrame {
     virtual ~TradeFrame() = default;
     // The window that holds the trading panels (null while it is not made).
     virtual HWND AreaWindow() const = 0;
+    // The main frame's window: the broker library posts its events there, and it owns the trading error boxes.
+    virtual HWND FrameWindow() const { return nullptr; }
 };

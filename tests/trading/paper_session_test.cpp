@@ -1,0 +1,215 @@
+// A paper-trading session through the bound library's exports: login, contracts, and an order matched against the
+// quote of its second, with margin and fee booked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/trading/trading_fixture.h"
+#include "tools/marketgen/quote_book.h"
+#include "trading/trade_area.h"
+#include "trading/trade_records.h"
+#include "trading/trade_stores.h"
+#include "trading/trader_seats.h"
+
+namespace {
+
+using namespace tradingtest;
+
+template <typename T>
+T As(const std::string& bytes) {
+    T record;
+    memset(&record, 0, sizeof record);
+    memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+    return record;
+}
+
+class PaperSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TraderApi = {};
+        Install(tree_, VX_KCORE_SO, "kcore.so");
+        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
+        Install(tree_, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "simtrader.so");
+        WriteSeats(tree_, "1=sim,模拟交易,simtrader.dll,simtrader.ini\r\n");
+        WriteAccount(tree_, "8001", "paper-pass", 1000000);
+        area_ = std::make_unique<TradeArea>(frame_);
+        area_->LoadSeats();
+        ASSERT_TRUE(area_->BindSeatLibrary());
+    }
+    void TearDown() override {
+        if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
+        area_.reset();
+        TraderSeatMgr::Instance()->Clear();
+        TraderApi = {};
+    }
+    // Waits for the n-th event of a code (counting from 1) and returns it.
+    const TradeEvent* WaitFor(int code, int nth = 1) {
+        const TradeEvent* found = nullptr;
+        vxtest::PumpUntil([&] {
+            int seen = 0;
+            for (const auto& e : Events())
+                if (e.code == code && ++seen == nth) {
+                    found = &e;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    void LogIn() {
+        char consign[300];
+        snprintf(consign, sizeof consign, "%sConsign.ini", "..\\..\\VexaUser\\");
+        ASSERT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "", consign),
+                  0);
+        ASSERT_NE(WaitFor(9), nullptr);
+    }
+
+    vxtest::RuntimeTree tree_;
+    vxtest::TestClock clock_{2026, 1, 5, 10, 0, 0};
+    EventWindow frame_;
+    std::unique_ptr<TradeArea> area_;
+};
+
+TEST_F(PaperSession, LogsInThroughTheExportsAndAWrongPasswordIsRefused) {
+    EXPECT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "wrong", "", "x"),
+              kTradeInitLoginFailed);
+    LogIn();
+    ASSERT_GE(Events().size(), 3u);
+    EXPECT_EQ(Events()[0].code, 3);
+    EXPECT_EQ(Events()[1].code, 2);
+    EXPECT_EQ(Events()[2].code, 9);
+    const LoginCompleteRecord login = As<LoginCompleteRecord>(Events()[2].bytes);
+    EXPECT_TRUE(login.confirmDigitA >= '0' && login.confirmDigitA <= '9');
+    EXPECT_TRUE(std::filesystem::exists(login.statementPath));
+    char investor[16] = {}, date[16] = {};
+    TraderApi.GetInvestor(nullptr, investor, nullptr);
+    TraderApi.GetTradeDate(date);
+    EXPECT_STREQ(investor, "8001");
+    EXPECT_STREQ(date, "20260105");
+    // The password never reaches the journal.
+    auto journal =
+        reinterpret_cast<int (*)(char*, int)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimJournal"));
+    ASSERT_NE(journal, nullptr);
+    char text[4096];
+    journal(text, sizeof text);
+    EXPECT_EQ(std::string(text).find("paper-pass"), std::string::npos);
+    EXPECT_NE(std::string(text).find("TradeInitialize|0|8001|***"), std::string::npos);
+}
+
+TEST_F(PaperSession, ContractsComeOnePerEventThenANullEnd) {
+    LogIn();
+    ASSERT_EQ(TraderApi.QueryContract(), 0);
+    const TradeEvent* end = nullptr;
+    vxtest::PumpUntil([&] {
+        for (const auto& e : Events())
+            if (e.code == 8 && e.lParam == 0) return (end = &e) != nullptr;
+        return false;
+    });
+    ASSERT_NE(end, nullptr);
+    bool copper = false;
+    for (const auto& e : Events()) {
+        if (e.code != 8 || !e.lParam) continue;
+        const CVexaInstrumentField c = As<CVexaInstrumentField>(e.bytes);
+        EXPECT_NE(c.tradable, 0);
+        if (strcmp(c.code, "cu2601") == 0) {
+            copper = true;
+            EXPECT_STREQ(c.exchangeId, "SHFE");
+            EXPECT_EQ(c.contractMultiple, 5);
+            EXPECT_DOUBLE_EQ(c.priceTick, 10);
+        }
+    }
+    EXPECT_TRUE(copper);
+    EXPECT_NE(TraderApi.ProcessCloseToday("SHFE"), 0);
+    EXPECT_EQ(TraderApi.ProcessCloseToday("DCE"), 0);
+}
+
+TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
+    LogIn();
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int instrument = int(cu - market.FindMarket(2100)->instruments.data());
+    const double ask = board.At(2100, instrument, 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
+    EXPECT_STRNE(ref, "");
+    const TradeEvent* fill = WaitFor(22);
+    ASSERT_NE(fill, nullptr);
+    const Trade_Lite trade = MakeTradeLite(WidenPackedTrade(As<PackedTradeRecord>(fill->bytes)));
+    EXPECT_STREQ(trade.code, "cu2601");
+    EXPECT_STREQ(trade.orderRef, ref);
+    EXPECT_DOUBLE_EQ(trade.price, ask);
+    EXPECT_EQ(trade.volume, 1);
+    // The order reads all traded after the fill.
+    const TradeEvent* done = WaitFor(21, 2);
+    ASSERT_NE(done, nullptr);
+    EArray<CVexaOrderField> orders(128);
+    AddOrderMerged(orders, As<CVexaOrderField>(done->bytes));
+    EXPECT_EQ(orders.GetItems()[0].orderStatus, '0');
+    EXPECT_EQ(orders.GetItems()[0].tradedVolume, 1);
+    // Funds: 10% margin of price × 5 and a fee of 2 a lot, out of 1,000,000.
+    ASSERT_EQ(TraderApi.QueryTradingAccount("20260105", 0), 0);
+    const TradeEvent* funds = WaitFor(10);
+    ASSERT_NE(funds, nullptr);
+    const size_t pathEnd = strlen(funds->bytes.c_str()) + 1;
+    ASSERT_GE(funds->bytes.size(), pathEnd + 16);
+    double available;
+    memcpy(&available, funds->bytes.data() + pathEnd, 8);
+    EXPECT_NEAR(available, 1000000 - ask * 5 * 0.1 - 2, 1e-6);
+    ASSERT_EQ(TraderApi.QueryInvestorPosition(0), 0);
+    const TradeEvent* position = WaitFor(17);
+    ASSERT_NE(position, nullptr);
+    ASSERT_NE(position->lParam, 0);
+    const TradeLibPositionRecord p = As<TradeLibPositionRecord>(position->bytes);
+    EXPECT_STREQ(p.code, "cu2601");
+    EXPECT_EQ(p.direction, '2');
+    EXPECT_EQ(p.volume, 1);
+    EXPECT_DOUBLE_EQ(p.openAvgPrice, ask);
+    EXPECT_DOUBLE_EQ(p.margin, ask * 5 * 0.1);
+}
+
+TEST_F(PaperSession, RefusalsBeforeAndAfterAcceptance) {
+    LogIn();
+    char ref[32] = {}, message[1024] = {};
+    EXPECT_NE(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 0, '0', '0', '1', '2', ref, message), 0);
+    EXPECT_STRNE(message, "");
+    clock_.SetLocal(2026, 1, 5, 12, 0, 0);
+    EXPECT_NE(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 1, '0', '0', '1', '2', ref, message), 0);
+    EXPECT_STREQ(message, "未处于开盘状态");
+    clock_.SetLocal(2026, 1, 5, 20, 0, 0);
+    EXPECT_NE(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 1, '0', '0', '1', '2', ref, message), 0);
+    EXPECT_STREQ(message, "不是交易时间");
+    clock_.SetLocal(2026, 1, 5, 10, 0, 0);
+    // Closing what is not held is accepted, then refused by event 6 and an order push '4'/'4'.
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", 70000, 1, '1', '1', '1', '2', ref, message), 0);
+    const TradeEvent* refusal = WaitFor(6);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_NE(refusal->status, 0);
+    EXPECT_NE(refusal->bytes.find("超过可平数量"), std::string::npos);
+    const TradeEvent* push = WaitFor(21);
+    ASSERT_NE(push, nullptr);
+    const CVexaOrderField o = As<CVexaOrderField>(push->bytes);
+    EXPECT_EQ(o.orderStatus, '4');
+    EXPECT_EQ(o.submitStatus, '4');
+}
+
+TEST_F(PaperSession, EveryBlockGoesBackOnceAndNothingIsPostedAfterFinalize) {
+    LogIn();
+    ASSERT_EQ(TraderApi.QueryContract(), 0);
+    ASSERT_NE(WaitFor(8, 2), nullptr);
+    TraderApi.TradeFinalize();
+    vxtest::PumpFor(200);  // what was posted before arrives and goes back
+    const size_t seen = Events().size();
+    vxtest::PumpFor(300);
+    auto counts =
+        reinterpret_cast<void (*)(int*, int*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimFreeCounts"));
+    ASSERT_NE(counts, nullptr);
+    int bad = -1, outstanding = -1;
+    counts(&bad, &outstanding);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(outstanding, 0);
+    EXPECT_EQ(Events().size(), seen);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// Matching on the paper exchange.
+#include "tools/simtrader/sim_exchange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/simtrader/sim_records.h"
+
+namespace simtrader {
+
+namespace {
+
+const char* ExchangeIdOf(uint16_t marketId) {
+    switch (marketId) {
+        case 2100:
+            return "SHFE";
+        case 2200:
+            return "DCE";
+        case 2000:
+            return "CZCE";
+        case 2300:
+            return "CFFEX";
+        case 2400:
+            return "INE";
+        default:
+            return nullptr;
+    }
+}
+
+bool Within(int hhmm, uint16_t start, uint16_t end) {
+    if (end > 2400) return hhmm >= start || hhmm < end - 2400;
+    return hhmm >= start && hhmm < end;
+}
+
+}  // namespace
+
+Exchange::Exchange(uint64_t seed, int tradingDate, double funds)
+    : market_(seed, tradingDate), books_(market_), funds_(funds) {
+    for (const marketgen::MarketDef& m : market_.Markets()) {
+        const char* exchange = ExchangeIdOf(m.id);
+        if (!exchange) continue;
+        for (size_t i = 0; i < m.instruments.size(); ++i) {
+            const marketgen::InstrumentDef& def = m.instruments[i];
+            const marketgen::VarietyDef& v = m.varieties[def.variety];
+            if (v.kind != marketgen::kVarietyFutures && v.kind != marketgen::kVarietyTreasuryFutures) continue;
+            Contract c;
+            c.code = def.code;
+            c.exchange = exchange;
+            c.marketId = m.id;
+            c.instrument = int(i);
+            c.tick = v.tick;
+            c.scale = v.priceScale > 0 ? v.priceScale : 1;
+            c.multiple = v.volumeUnit > 0 ? v.volumeUnit : 1;
+            c.marginRate = m.id == 2300 ? 0.12 : 0.1;
+            c.feePerLot = m.id == 2300 ? 25.0 : 2.0;
+            // The Shanghai exchanges keep today's positions apart from older ones.
+            c.closeTodayApart = m.id == 2100 || m.id == 2400;
+            c.sessions = v.sessions;
+            byCode_[c.code] = int(contracts_.size());
+            contracts_.push_back(c);
+        }
+    }
+}
+
+int Exchange::Find(const std::string& code) const {
+    auto it = byCode_.find(code);
+    return it == byCode_.end() ? -1 : it->second;
+}
+
+std::string Exchange::TimeText(int second) {
+    char t[16];
+    snprintf(t, sizeof t, "%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
+    return t;
+}
+
+bool Exchange::InSession(int contract, int second, std::string& why) const {
+    const Contract& c = contracts_[size_t(contract)];
+    const int hhmm = second / 3600 * 100 + second / 60 % 60;
+    for (auto [start, end] : c.sessions)
+        if (Within(hhmm, start, end)) return true;
+    // Between the day's first open and last close the exchange is on a break; outside it there is no trading.
+    uint16_t first = 2400, last = 0;
+    for (auto [start, end] : c.sessions)
+        if (end <= 2400) {
+            first = std::min(first, start);
+            last = std::max(last, end);
+        }
+    why = hhmm >= first && hhmm < last ? "未处于开盘状态" : "不是交易时间";
+    return false;
+}
+
+Position* Exchange::PositionFor(int contract, char direction, char hedge, bool create) {
+    for (Position& p : positions_)
+        if (p.contract == contract && p.direction == direction && p.hedge == hedge) return &p;
+    if (!create) return nullptr;
+    Position p;
+    p.contract = contract;
+    p.direction = direction;
+    p.hedge = hedge;
+    positions_.push_back(p);
+    return &positions_.back();
+}
+
+// What an order may still close: the held part its offset reaches, less what working closes already hold.
+int Exchange::Closable(const Order& o) const {
+    const char held = o.direction == '0' ? '3' : '2';
+    const Contract& c = contracts_[size_t(o.contract)];
+    int closable = 0;
+    for (const Position& p : positions_)
+        if (p.contract == o.contract && p.direction == held && p.hedge == o.hedge)
+            closable = !c.closeTodayApart ? p.Volume() : o.offset == '3' ? p.today : p.yesterday;
+    for (size_t i : working_) {
+        const Order& w = orders_[i];
+        if (&w != &o && w.contract == o.contract && w.direction == o.direction && w.hedge == o.hedge &&
+            w.offset != '0' && (!c.closeTodayApart || (w.offset == '3') == (o.offset == '3')))
+            closable -= w.volume - w.traded;
+    }
+    return closable;
+}
+
+void Exchange::Reject(Order& o, const std::string& text, std::vector<Event>& out) {
+    o.status = '4';
+    o.submit = '4';
+    std::string t = text;
+    t.push_back('\0');
+    out.push_back({6, 1, true, t});
+    out.push_back({21, 0, true, OrderRecord(o)});
+}
+
+int Exchange::Insert(const std::string& code, const std::string& exchange, double price, int volume, char direction,
+                     char offset, char hedge, char priceType, int second, std::string& ref, std::string& message,
+                     std::vector<Event>& out) {
+    const int contract = Find(code);
+    if (contract < 0 || (!exchange.empty() && exchange != contracts_[size_t(contract)].exchange)) {
+        message = "合约代码错误";
+        return 1;
+    }
+    if (volume < 1) {
+        message = "委托数量必须大于0";
+        return 2;
+    }
+    if (!InSession(contract, second, message)) return 3;
+    const Contract& c = contracts_[size_t(contract)];
+    Order o;
+    o.ref = ++nextRef_;
+    o.contract = contract;
+    o.direction = direction;
+    o.offset = offset;
+    o.hedge = hedge;
+    o.priceType = price == 0 ? '1' : priceType;
+    o.price = price;
+    o.volume = volume;
+    o.insertTime = TimeText(second);
+    char sys[32];
+    snprintf(sys, sizeof sys, "%12d", 100000 + o.ref);
+    o.sysId = sys;
+    ref = std::to_string(o.ref);
+    orders_.push_back(o);
+    Order& placed = orders_.back();
+    const marketgen::Book book = BookOf(contract, second);
+    const double upper = PriceOf(contract, book.upper), lower = PriceOf(contract, book.lower);
+    if (placed.priceType != '1' && (price > upper + 1e-9 || price < lower - 1e-9)) {
+        Reject(placed, "委托价格超出涨跌停板范围", out);
+        return 0;
+    }
+    const double reference =
+        placed.priceType == '1' ? PriceOf(contract, direction == '0' ? book.upper : book.lower) : price;
+    if (offset == '0') {
+        const double rate = hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
+        const double need = reference * c.multiple * volume * rate;
+        if (need + c.feePerLot * volume > Available() + 1e-9) {
+            Reject(placed, "可用资金不足", out);
+            return 0;
+        }
+        placed.frozenMargin = need;
+        frozen_ += need;
+    } else if (Closable(placed) < volume) {
+        Reject(placed, "平仓手数超过可平数量", out);
+        return 0;
+    }
+    placed.submit = '3';
+    working_.push_back(orders_.size() - 1);
+    out.push_back({21, 0, true, OrderRecord(placed)});
+    MatchSecond(second, out);
+    return 0;
+}
+
+int Exchange::Cancel(const std::string& ref, int second, std::vector<Event>& out) {
+    for (auto it = working_.begin(); it != working_.end(); ++it) {
+        Order& o = orders_[*it];
+        if (std::to_string(o.ref) != ref) continue;
+        frozen_ -= o.frozenMargin;
+        o.frozenMargin = 0;
+        o.status = '5';
+        o.cancelTime = TimeText(second);
+        working_.erase(it);
+        out.push_back({21, 0, true, OrderRecord(o)});
+        return 0;
+    }
+    return 1;
+}
+
+void Exchange::Execute(Order& o, double price, int volume, int second, std::vector<Event>& out) {
+    const Contract& c = contracts_[size_t(o.contract)];
+    simtrader::Fill f;
+    f.id = ++nextFill_;
+    f.orderRef = o.ref;
+    f.sysId = o.sysId;
+    f.contract = o.contract;
+    f.direction = o.direction;
+    f.offset = o.offset;
+    f.hedge = o.hedge;
+    f.price = price;
+    f.volume = volume;
+    f.time = TimeText(second);
+    const double rate = o.hedge == '3' ? c.marginRate * 0.8 : c.marginRate;
+    f.fee = c.feePerLot * volume * (c.closeTodayApart && o.offset == '3' ? 2 : 1);
+    if (o.offset == '0') {
+        Position* p = PositionFor(o.contract, o.direction == '0' ? '2' : '3', o.hedge, true);
+        p->today += volume;
+        p->openCost += price * volume;
+        const double margin = price * c.multiple * volume * rate;
+        p->margin += margin;
+        margin_ += margin;
+        const double release = o.volume > 0 ? o.frozenMargin * volume / (o.volume - o.traded) : 0;
+        o.frozenMargin -= release;
+        frozen_ -= release;
+    } else {
+        Position* p = PositionFor(o.contract, o.direction == '0' ? '3' : '2', o.hedge, false);
+        if (p && p->Volume() > 0) {
+            const double average = p->openCost / p->Volume();
+            const double released = p->margin * volume / p->Volume();
+            f.closeProfit = (p->direction == '2' ? price - average : average - price) * volume * c.multiple;
+            p->openCost -= average * volume;
+            p->margin -= released;
+            margin_ -= released;
+            int left = volume;
+            int& first = c.closeTodayApart && o.offset == '3' ? p->today : p->yesterday;
+            int& second_ = &first == &p->today ? p->yesterday : p->today;
+            const int fromFirst = std::min(left, first);
+            first -= fromFirst;
+            left -= fromFirst;
+            second_ -= std::min(left, second_);
+        }
+    }
+    closeProfit_ += f.closeProfit;
+    fees_ += f.fee;
+    o.traded += volume;
+    o.status = o.traded >= o.volume ? '0' : '1';
+    fills_.push_back(f);
+    out.push_back({22, 0, true, TradeRecord(f)});
+    out.push_back({21, 0, true, OrderRecord(o)});
+}
+
+void Exchange::MatchSecond(int second, std::vector<Event>& out) {
+    std::vector<size_t> still;
+    for (size_t index : working_) {
+        Order& o = orders_[index];
+        const marketgen::Book book = BookOf(o.contract, second);
+        const bool buy = o.direction == '0';
+        const auto& levels = buy ? book.asks : book.bids;
+        auto& [at, taken] = taken_[o.contract];
+        if (at != second) {
+            at = second;
+            taken = 0;
+        }
+        if (o.priceType == '1') {
+            // Market orders sweep five levels; what they leave is cancelled.
+            for (size_t l = 0; l < levels.size() && o.traded < o.volume; ++l) {
+                const uint32_t room =
+                    l == 0 ? (levels[0].volume > taken ? levels[0].volume - taken : 0) : levels[l].volume;
+                const int take = std::min<int>(o.volume - o.traded, int(room));
+                if (take > 0) Execute(o, PriceOf(o.contract, levels[l].price), take, second, out);
+                if (l == 0) taken += uint32_t(std::max(take, 0));
+            }
+            if (o.traded < o.volume) {
+                frozen_ -= o.frozenMargin;
+                o.frozenMargin = 0;
+                o.status = '5';
+                o.cancelTime = TimeText(second);
+                out.push_back({21, 0, true, OrderRecord(o)});
+            }
+            continue;
+        }
+        const double best = PriceOf(o.contract, levels[0].price);
+        const bool reached = buy ? best <= o.price + 1e-9 : best >= o.price - 1e-9;
+        const uint32_t room = levels[0].volume > taken ? levels[0].volume - taken : 0;
+        if (reached && room > 0) {
+            const int take = std::min<int>(o.volume - o.traded, int(room));
+            taken += uint32_t(take);
+            Execute(o, o.rested ? o.price : best, take, second, out);
+        } else {
+            o.rested = true;
+        }
+        if (o.traded < o.volume) {
+            o.rested = true;
+            still.push_back(index);
+        }
+    }
+    working_ = still;
+}
+
+std::string Exchange::OrderRecord(const Order& o) const {
+    const Contract& c = contracts_[size_t(o.contract)];
+    std::string r(order::kSize, '\0');
+    PutText(r, order::kExchange, c.exchange);
+    PutText(r, order::kCode, c.code);
+    PutText(r, order::kRef, std::to_string(o.ref));
+    PutChar(r, order::kDirection, o.direction);
+    PutChar(r, order::kOffset, o.offset);
+    PutChar(r, order::kHedge, o.hedge);
+    PutText(r, order::kSysId, o.sysId);
+    PutChar(r, order::kSubmit, o.submit);
+    PutChar(r, order::kStatus, o.status);
+    PutChar(r, order::kPriceType, o.priceType);
+    PutDouble(r, order::kPrice, o.price);
+    PutInt(r, order::kVolume, o.volume);
+    PutInt(r, order::kTraded, o.traded);
+    PutText(r, order::kInsertTime, o.insertTime);
+    PutText(r, order::kCancelTime, o.cancelTime);
+    return r;
+}
+
+std::string Exchange::TradeRecord(const Fill& f) const {
+    const Contract& c = contracts_[size_t(f.contract)];
+    if (flavour_ == Flavour::Forlink || flavour_ == Flavour::Wxbxg) {
+        std::string r(widetrade::kSize, '\0');
+        PutText(r, widetrade::kCode, c.code);
+        PutText(r, widetrade::kRef, std::to_string(f.orderRef));
+        PutText(r, widetrade::kTradeId, std::to_string(f.id));
+        PutChar(r, widetrade::kDirection, f.direction);
+        PutText(r, widetrade::kSysId, f.sysId);
+        PutChar(r, widetrade::kOffset, f.offset);
+        PutChar(r, widetrade::kHedge, f.hedge);
+        PutDouble(r, widetrade::kPrice, f.price);
+        PutInt(r, widetrade::kVolume, f.volume);
+        PutText(r, widetrade::kTime, f.time);
+        return r;
+    }
+    std::string r(trade::kSize, '\0');
+    PutText(r, trade::kCode, c.code);
+    PutText(r, trade::kRef, std::to_string(f.orderRef));
+    PutText(r, trade::kTradeId, std::to_string(f.id));
+    PutChar(r, trade::kDirection, f.direction);
+    PutText(r, trade::kSysId, f.sysId);
+    PutChar(r, trade::kOffset, f.offset);
+    PutChar(r, trade::kHedge, f.hedge);
+    PutDouble(r, trade::kPrice, f.price);
+    PutInt(r, trade::kVolume, f.volume);
+    PutText(r, trade::kTime, f.time);
+    if (flavour_ == Flavour::Gnnt) {
+        PutDouble(r, trade::kCloseProfit, f.closeProfit);
+        PutDouble(r, trade::kFee, f.fee);
+    }
+    return r;
+}
+
+std::string Exchange::PositionRecord(const Position& p) const {
+    const Contract& c = contracts_[size_t(p.contract)];
+    std::string r(position::kSize, '\0');
+    PutText(r, position::kCode, c.code);
+    PutChar(r, position::kDirection, p.direction);
+    PutChar(r, position::kHedge, p.hedge);
+    PutInt(r, position::kVolume, p.Volume());
+    const double average = p.Volume() > 0 ? p.openCost / p.Volume() : 0;
+    PutDouble(r, position::kOpenAvg, average);
+    PutDouble(r, position::kPositionAvg, average);
+    PutDouble(r, position::kPlFactor, c.multiple);
+    PutDouble(r, position::kMargin, p.margin);
+    return r;
+}
+
+std::string Exchange::ContractRecord(const Contract& c) const {
+    std::string r(contract::kSize, '\0');
+    PutText(r, contract::kCode, c.code);
+    PutText(r, contract::kExchange, c.exchange);
+    PutInt(r, contract::kMultiple, c.multiple);
+    PutDouble(r, contract::kTick, double(c.tick) / c.scale);
+    PutInt(r, contract::kTradable, 1);
+    return r;
+}
+
+}  // namespace simtrader

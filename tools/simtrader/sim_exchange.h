@@ -1,0 +1,139 @@
+// The paper exchange behind the broker stand-in: the futures contracts of the synthetic market, one account's funds,
+// orders, trades and positions, and the matching against the quote of each second.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/synthetic_market.h"
+
+namespace simtrader {
+
+struct Contract {
+    std::string code;
+    std::string exchange;
+    uint16_t marketId = 0;
+    int instrument = 0;
+    int32_t tick = 1, scale = 1;
+    int multiple = 1;
+    double marginRate = 0.1;  // speculation; hedging pays 80% of it
+    double feePerLot = 2.0;   // opening and closing; closing today's part on its own exchange pays twice
+    bool closeTodayApart = false;
+    std::vector<std::pair<uint16_t, uint16_t>> sessions;
+};
+
+struct Order {
+    int ref = 0;
+    std::string sysId;
+    int contract = 0;
+    char direction = '0', offset = '0', hedge = '1', priceType = '2';
+    double price = 0;
+    int volume = 0, traded = 0;
+    char status = '3', submit = '0';
+    std::string insertTime, cancelTime;
+    bool rested = false;  // missed the book once: fills at its own price when reached
+    double frozenMargin = 0;
+};
+
+struct Fill {
+    int id = 0;
+    int orderRef = 0;
+    std::string sysId;
+    int contract = 0;
+    char direction = '0', offset = '0', hedge = '1';
+    double price = 0;
+    int volume = 0;
+    std::string time;
+    double closeProfit = 0, fee = 0;
+};
+
+struct Position {
+    int contract = 0;
+    char direction = '2', hedge = '1';
+    int today = 0, yesterday = 0;
+    double openCost = 0;  // price × volume of what is held
+    double margin = 0;
+    int Volume() const { return today + yesterday; }
+};
+
+// One event for the window: code, status (high word), and the record or text bytes (none: a null LParam; text:
+// the bytes end with their zero).
+struct Event {
+    int code = 0;
+    int status = 0;
+    bool hasRecord = false;
+    std::string record;
+};
+
+// Which records the flavour hands over.
+enum class Flavour { Default, Gnnt, Forlink, Wxbxg };
+
+class Exchange {
+  public:
+    Exchange(uint64_t seed, int tradingDate, double funds);
+
+    const std::vector<Contract>& Contracts() const { return contracts_; }
+    int Find(const std::string& code) const;
+    void SetFlavour(Flavour f) { flavour_ = f; }
+    Flavour GetFlavour() const { return flavour_; }
+    int TradingDate() const { return market_.TradingDate(); }
+
+    // OrderInsert at a second of the day: 0 with the reference, or an error code with the message. Accepted orders
+    // answer through the events (refusals after acceptance included) and match at once.
+    int Insert(const std::string& code, const std::string& exchange, double price, int volume, char direction,
+               char offset, char hedge, char priceType, int second, std::string& ref, std::string& message,
+               std::vector<Event>& out);
+    // 0 when the order is working and gets cancelled, else an error code.
+    int Cancel(const std::string& ref, int second, std::vector<Event>& out);
+    // The working orders against this second's quotes.
+    void MatchSecond(int second, std::vector<Event>& out);
+
+    marketgen::Book BookOf(int contract, int second) {
+        return books_.At(contracts_[size_t(contract)].marketId, contracts_[size_t(contract)].instrument, second);
+    }
+    double PriceOf(int contract, int32_t scaled) const { return double(scaled) / contracts_[size_t(contract)].scale; }
+
+    std::string OrderRecord(const Order& o) const;
+    std::string TradeRecord(const Fill& f) const;
+    std::string PositionRecord(const Position& p) const;
+    std::string ContractRecord(const Contract& c) const;
+
+    const std::vector<Order>& Orders() const { return orders_; }
+    const std::vector<Fill>& Fills() const { return fills_; }
+    const std::vector<Position>& Positions() const { return positions_; }
+    int WorkingCount() const { return int(working_.size()); }
+    double Balance() const { return funds_ + closeProfit_ - fees_; }
+    double Margin() const { return margin_; }
+    double Fees() const { return fees_; }
+    double Available() const { return Balance() - margin_ - frozen_; }
+    // Whether the contract's exchange is open at the second; the refusal text when not.
+    bool InSession(int contract, int second, std::string& why) const;
+
+  private:
+    void Reject(Order& o, const std::string& text, std::vector<Event>& out);
+    void Execute(Order& o, double price, int volume, int second, std::vector<Event>& out);
+    int Closable(const Order& o) const;
+    Position* PositionFor(int contract, char direction, char hedge, bool create);
+    static std::string TimeText(int second);
+
+    marketgen::SyntheticMarket market_;
+    marketgen::QuoteBook books_;
+    std::vector<Contract> contracts_;
+    std::map<std::string, int> byCode_;
+    Flavour flavour_ = Flavour::Default;
+    double funds_;
+    double closeProfit_ = 0, fees_ = 0, margin_ = 0, frozen_ = 0;
+    std::vector<Order> orders_;
+    std::vector<size_t> working_;
+    std::vector<Fill> fills_;
+    std::vector<Position> positions_;
+    int nextRef_ = 0, nextFill_ = 0;
+    // Per contract, the second and what of the best level that second's fills have taken.
+    std::map<int, std::pair<int, uint32_t>> taken_;
+};
+
+}  // namespace simtrader

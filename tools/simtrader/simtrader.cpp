@@ -1,0 +1,600 @@
+// The paper-trading broker library: the forty exports the trading core binds, interface version 27. Accounts come
+// from simtrader.acc beside the library (0600, passwords hashed); orders match on the paper exchange against the
+// synthetic market's quotes; every answer is posted to the caller's window from the library's own thread, and each
+// record or text posted is a block the caller hands back through TraderDllFree.
+#include <dlfcn.h>
+#include <sodium.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/simtrader/sim_exchange.h"
+#include "tools/simtrader/sim_records.h"
+#include "win32/systime.h"
+#include "win32/winuser.h"
+
+#define SIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+#ifndef SIMTRADER_VERSION
+#define SIMTRADER_VERSION 27
+#endif
+
+namespace {
+
+using simtrader::Event;
+
+constexpr int kLoginFailed = 0x7FFFFFFC;
+constexpr int kInitFailed = 0x7FFFFFFB;
+
+struct State {
+    std::mutex lock;  // the exchange, the session and the journal
+    std::unique_ptr<simtrader::Exchange> exchange;
+    simtrader::Flavour flavour = simtrader::Flavour::Default;
+    uint64_t seed = 20260105;
+    int tradingDate = 20260105;
+    std::string account, name;
+    HWND window = nullptr;
+    UINT message = 0;
+    std::vector<std::string> journal;
+
+    // The posting thread and its queue.
+    std::mutex queueLock;
+    std::condition_variable wake;
+    std::deque<Event> queue;
+    std::thread poster;
+    bool stopping = false;
+    int lastSecond = -1;
+
+    // Blocks handed out and not yet given back; frees of anything else are counted.
+    std::mutex blocksLock;
+    std::set<void*> blocks;
+    int badFrees = 0;
+};
+
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+std::string LibraryFolder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) || !info.dli_fname) return ".";
+    std::string path = info.dli_fname;
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+int SecondOfDay() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+void Journal(const std::string& call) {
+    S().journal.push_back(call);
+}
+
+std::string Text(const char* s) {
+    return s ? s : "(null)";
+}
+
+void* Block(const std::string& bytes) {
+    void* b = malloc(bytes.size() ? bytes.size() : 1);
+    memcpy(b, bytes.data(), bytes.size());
+    std::lock_guard g(S().blocksLock);
+    S().blocks.insert(b);
+    return b;
+}
+
+void Post(const Event& e) {
+    State& s = S();
+    LPARAM lp = 0;
+    if (e.hasRecord) lp = reinterpret_cast<LPARAM>(Block(e.record));
+    if (!PostMessageA(s.window, s.message, MAKEWPARAM(e.code, e.status), lp) && lp) {
+        std::lock_guard g(s.blocksLock);
+        s.blocks.erase(reinterpret_cast<void*>(lp));
+        free(reinterpret_cast<void*>(lp));
+    }
+}
+
+void Queue(std::vector<Event> events) {
+    State& s = S();
+    {
+        std::lock_guard g(s.queueLock);
+        for (auto& e : events) s.queue.push_back(std::move(e));
+    }
+    s.wake.notify_one();
+}
+
+Event TextEvent(int code, int status, const std::string& text) {
+    std::string t = text;
+    t.push_back('\0');
+    return {code, status, true, t};
+}
+
+Event IntEvent(int code, int status) {
+    return {code, status, false, {}};
+}
+
+// Posts what is queued and, each new second, matches the working orders.
+void PosterLoop() {
+    State& s = S();
+    std::unique_lock lock(s.queueLock);
+    while (!s.stopping) {
+        while (!s.queue.empty() && !s.stopping) {
+            Event e = std::move(s.queue.front());
+            s.queue.pop_front();
+            Post(e);
+        }
+        s.wake.wait_for(lock, std::chrono::milliseconds(100));
+        if (s.stopping) break;
+        const int second = SecondOfDay();
+        if (second != s.lastSecond) {
+            s.lastSecond = second;
+            std::vector<Event> out;
+            {
+                lock.unlock();
+                std::lock_guard g(s.lock);
+                if (s.exchange && s.exchange->WorkingCount() > 0) s.exchange->MatchSecond(second, out);
+                lock.lock();
+            }
+            for (auto& e : out) s.queue.push_back(std::move(e));
+        }
+    }
+}
+
+void StopPoster() {
+    State& s = S();
+    {
+        std::lock_guard g(s.queueLock);
+        s.stopping = true;
+        s.queue.clear();
+    }
+    s.wake.notify_one();
+    if (s.poster.joinable()) s.poster.join();
+}
+
+struct AccountLine {
+    std::string id, hash, name;
+    double funds = 0;
+};
+
+bool FindAccount(const std::string& id, AccountLine& out) {
+    std::ifstream in(LibraryFolder() + "/simtrader.acc");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        AccountLine a;
+        std::string funds;
+        if (!std::getline(fields, a.id, '\t') || !std::getline(fields, a.hash, '\t') ||
+            !std::getline(fields, funds, '\t'))
+            continue;
+        std::getline(fields, a.name, '\t');
+        if (a.id != id) continue;
+        a.funds = atof(funds.c_str());
+        out = a;
+        return true;
+    }
+    return false;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    std::string path = LibraryFolder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+simtrader::Exchange* Ex() {
+    return S().exchange.get();
+}
+
+std::vector<Event> ListEvents(int code, const std::vector<std::string>& records) {
+    std::vector<Event> out;
+    for (const auto& r : records) out.push_back({code, 0, true, r});
+    out.push_back(IntEvent(code, 0));
+    return out;
+}
+
+}  // namespace
+
+// Test controls: unseen by the trading core.
+SIM_EXPORT void SimSetMarket(uint64_t seed, int tradingDate) {
+    std::lock_guard g(S().lock);
+    S().seed = seed;
+    S().tradingDate = tradingDate;
+}
+SIM_EXPORT void SimSetFlavour(int flavour) {
+    std::lock_guard g(S().lock);
+    S().flavour = simtrader::Flavour(flavour);
+    if (Ex()) Ex()->SetFlavour(S().flavour);
+}
+SIM_EXPORT int SimJournal(char* buffer, int size) {
+    std::lock_guard g(S().lock);
+    std::string all;
+    for (const auto& line : S().journal) all += line + "\n";
+    if (buffer && size > 0) {
+        snprintf(buffer, size_t(size), "%s", all.c_str());
+    }
+    return int(all.size());
+}
+SIM_EXPORT void SimFreeCounts(int* badFrees, int* outstanding) {
+    std::lock_guard g(S().blocksLock);
+    if (badFrees) *badFrees = S().badFrees;
+    if (outstanding) *outstanding = int(S().blocks.size());
+}
+
+SIM_EXPORT int CheckUserSendHttpReq() {
+    return 0;
+}
+SIM_EXPORT int GetTraderDllVersion() {
+    return SIMTRADER_VERSION;
+}
+SIM_EXPORT int GetNameOfTradeSystem(char* name) {
+    if (name) snprintf(name, 256, "%s", "衡舟模拟交易");
+    return 0;
+}
+SIM_EXPORT int GetShortNameOfTradeSystem(char* name) {
+    static const char* const names[] = {"SIM", "GNNT", "FORLINK", "WXBXG"};
+    std::lock_guard g(S().lock);
+    if (name) snprintf(name, 8, "%s", names[int(S().flavour) & 3]);
+    return 0;
+}
+SIM_EXPORT unsigned GetServerCount() {
+    return 1;
+}
+
+namespace {
+int ServerName(int index, char* buffer, int size) {
+    if (!buffer || size <= 0) return 1;
+    snprintf(buffer, size_t(size), "%s", index == 0 ? "模拟交易主站" : "");
+    return 0;
+}
+
+int StartSession(HWND window, UINT message, int server, const char* account, const char* password,
+                 const char* password2, const char* consignPath) {
+    State& s = S();
+    // The posting thread takes the lock to match; it is stopped before the lock is held.
+    StopPoster();
+    std::lock_guard g(s.lock);
+    Journal("TradeInitialize|" + std::to_string(server) + "|" + Text(account) + "|***|" +
+            (password2 && *password2 ? "***" : "") + "|" + Text(consignPath));
+    if (!account || !password) return kInitFailed;
+    if (sodium_init() < 0) return kInitFailed;
+    AccountLine a;
+    if (!FindAccount(account, a) || crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
+        return kLoginFailed;
+    s.stopping = false;
+    s.account = a.id;
+    s.name = a.name;
+    s.window = window;
+    s.message = message;
+    s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
+    s.exchange->SetFlavour(s.flavour);
+    std::string statement = WriteFile("statement_" + a.id + ".txt",
+                                      "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
+                                          "\r\n期初权益: " + std::to_string(int64_t(a.funds)) + "\r\n");
+    std::string login(simtrader::login::kSize, '\0');
+    simtrader::PutChar(login, simtrader::login::kDigitA, '1');
+    simtrader::PutChar(login, simtrader::login::kDigitB, '1');
+    simtrader::PutText(login, {32, 259}, statement);
+    s.poster = std::thread(PosterLoop);
+    Queue({IntEvent(3, server), IntEvent(2, 0), Event{9, 0, true, login}});
+    return 0;
+}
+
+int EndSession() {
+    StopPoster();
+    std::lock_guard g(S().lock);
+    Journal("TradeFinalize");
+    return 0;
+}
+}  // namespace
+
+#ifdef SIMTRADER_ALT_NAMES
+SIM_EXPORT int GetTradeServerName(int index, char* buffer, int size) {
+    return ServerName(index, buffer, size);
+}
+SIM_EXPORT int Initialize(HWND w, UINT m, int server, const char* a, const char* p, const char* p2, const char* c) {
+    return StartSession(w, m, server, a, p, p2, c);
+}
+SIM_EXPORT int Finalize() {
+    return EndSession();
+}
+#else
+SIM_EXPORT int GetServerName(int index, char* buffer, int size) {
+    return ServerName(index, buffer, size);
+}
+SIM_EXPORT int TradeInitialize(HWND w, UINT m, int server, const char* a, const char* p, const char* p2,
+                               const char* c) {
+    return StartSession(w, m, server, a, p, p2, c);
+}
+SIM_EXPORT int TradeFinalize() {
+    return EndSession();
+}
+#endif
+
+SIM_EXPORT void TraderDllFree(void* record) {
+    State& s = S();
+    std::lock_guard g(s.blocksLock);
+    if (!record || !s.blocks.erase(record)) {
+        ++s.badFrees;
+        return;
+    }
+    free(record);
+}
+SIM_EXPORT int GetTradeDate(char* date) {
+    std::lock_guard g(S().lock);
+    if (date) snprintf(date, 9, "%d", S().tradingDate);
+    return 0;
+}
+SIM_EXPORT int GetInvestor(char* name, char* id, void*) {
+    std::lock_guard g(S().lock);
+    if (name) snprintf(name, 64, "%s", S().name.c_str());
+    if (id) snprintf(id, 16, "%s", S().account.c_str());
+    return 0;
+}
+SIM_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
+    std::lock_guard g(S().lock);
+    Journal("QueryMoneyHistory|" + Text(from) + "|" + Text(to));
+    return Ex() ? 0 : 1;
+}
+SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirmation) {
+    std::lock_guard g(S().lock);
+    Journal("QuerySettlementInfo|" + Text(date) + "|" + std::to_string(period) + "|" + std::to_string(forConfirmation));
+    if (!Ex()) return 1;
+    Queue({TextEvent(4, 0, LibraryFolder() + "/statement_" + S().account + ".txt")});
+    return 0;
+}
+SIM_EXPORT int SettlementInfoConfirm() {
+    std::lock_guard g(S().lock);
+    Journal("SettlementInfoConfirm");
+    if (!Ex()) return 1;
+    Queue({IntEvent(5, 0)});
+    return 0;
+}
+SIM_EXPORT int QueryContract() {
+    std::lock_guard g(S().lock);
+    Journal("QueryContract");
+    if (!Ex()) return 1;
+    std::vector<std::string> records;
+    for (const auto& c : Ex()->Contracts()) records.push_back(Ex()->ContractRecord(c));
+    Queue(ListEvents(8, records));
+    return 0;
+}
+SIM_EXPORT int QueryMaxOrderVolume(const char* code, const char* exchange, double price, char direction, char offset,
+                                   char hedge) {
+    std::lock_guard g(S().lock);
+    Journal("QueryMaxOrderVolume|" + Text(code) + "|" + Text(exchange) + "|" + std::to_string(price) + "|" + direction +
+            "|" + offset + "|" + hedge);
+    if (!Ex() || !code) return 1;
+    const int c = Ex()->Find(code);
+    if (c < 0) return 2;
+    const auto& contract = Ex()->Contracts()[size_t(c)];
+    const double per = (price > 0 ? price : 1) * contract.multiple * contract.marginRate + contract.feePerLot;
+    std::string r(simtrader::maxvolume::kSize, '\0');
+    simtrader::PutText(r, simtrader::maxvolume::kCode, code);
+    simtrader::PutChar(r, simtrader::maxvolume::kDirection, direction);
+    simtrader::PutChar(r, simtrader::maxvolume::kOffset, offset);
+    simtrader::PutChar(r, simtrader::maxvolume::kHedge, hedge);
+    simtrader::PutInt(r, simtrader::maxvolume::kVolume, int32_t(Ex()->Available() / per));
+    Queue({Event{15, 0, true, r}});
+    return 0;
+}
+SIM_EXPORT int OrderInsert(const char* code, const char* exchange, double price, int volume, char direction,
+                           char offset, char hedge, char priceType, char* orderRef, char* message) {
+    std::lock_guard g(S().lock);
+    char p[64];
+    snprintf(p, sizeof p, "%g", price);
+    Journal("OrderInsert|" + Text(code) + "|" + Text(exchange) + "|" + p + "|" + std::to_string(volume) + "|" +
+            direction + "|" + offset + "|" + hedge + "|" + priceType);
+    if (message) message[0] = 0;
+    if (!Ex()) {
+        if (message) snprintf(message, 1024, "%s", "未登录");
+        return 1;
+    }
+    std::string ref, text;
+    std::vector<Event> out;
+    const int result = Ex()->Insert(Text(code), exchange ? exchange : "", price, volume, direction, offset, hedge,
+                                    priceType, SecondOfDay(), ref, text, out);
+    if (result != 0) {
+        if (message) snprintf(message, 1024, "%s", text.c_str());
+        return result;
+    }
+    if (orderRef) snprintf(orderRef, 13, "%s", ref.c_str());
+    Queue(std::move(out));
+    return 0;
+}
+SIM_EXPORT int OrderAction(void* order, const char* reason) {
+    std::lock_guard g(S().lock);
+    if (!Ex() || !order) return 1;
+    char ref[33] = {};
+    memcpy(ref, static_cast<const char*>(order) + simtrader::order::kRef.offset, 32);
+    Journal("OrderAction|" + std::string(ref) + "|" + Text(reason));
+    std::vector<Event> out;
+    if (Ex()->Cancel(ref, SecondOfDay(), out) != 0) {
+        Queue({TextEvent(7, 1, "撤单失败：委托已不可撤")});
+        return 0;
+    }
+    Queue(std::move(out));
+    return 0;
+}
+SIM_EXPORT int QueryTradeStatistics(const char* from, const char* to) {
+    std::lock_guard g(S().lock);
+    Journal("QueryTradeStatistics|" + Text(from) + "|" + Text(to));
+    return Ex() ? 0 : 1;
+}
+SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
+    std::lock_guard g(S().lock);
+    Journal("QueryTradingAccount|" + Text(date) + "|" + std::to_string(ownRefresh));
+    if (!Ex()) return 1;
+    char text[512];
+    snprintf(text, sizeof text,
+             "静态权益: %.2f\r\n平仓盈亏: %.2f\r\n手续费: %.2f\r\n占用保证金: %.2f\r\n可用资金: %.2f\r\n",
+             Ex()->Balance() - 0, 0.0, Ex()->Fees(), Ex()->Margin(), Ex()->Available());
+    std::string path = WriteFile("funds_" + S().account + ".txt", text);
+    std::string r = path;
+    r.push_back('\0');
+    const double available = Ex()->Available();
+    r.append(reinterpret_cast<const char*>(&available), 8);
+    r.append(reinterpret_cast<const char*>(&available), 8);
+    r += "0.00%";
+    r.push_back('\0');
+    Queue({Event{10, 0, true, r}});
+    return 0;
+}
+SIM_EXPORT int QueryInvestorPosition(int inLogin) {
+    std::lock_guard g(S().lock);
+    Journal("QueryInvestorPosition|" + std::to_string(inLogin));
+    if (!Ex()) return 1;
+    std::vector<std::string> records;
+    for (const auto& p : Ex()->Positions())
+        if (p.Volume() > 0) records.push_back(Ex()->PositionRecord(p));
+    Queue(ListEvents(17, records));
+    return 0;
+}
+SIM_EXPORT int QuerySinglePosition(void* position, char direction, char hedge, int one) {
+    std::lock_guard g(S().lock);
+    if (!Ex() || !position) return 1;
+    char code[33] = {};
+    memcpy(code, position, 32);
+    Journal("QuerySinglePosition|" + std::string(code) + "|" + direction + "|" + hedge + "|" + std::to_string(one));
+    for (const auto& p : Ex()->Positions())
+        if (Ex()->Contracts()[size_t(p.contract)].code == code && p.direction == direction && p.hedge == hedge) {
+            Queue({Event{16, 0, true, Ex()->PositionRecord(p)}});
+            return 0;
+        }
+    Queue({IntEvent(16, 0)});
+    return 0;
+}
+SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
+    std::lock_guard g(S().lock);
+    Journal("QueryTrade|" + Text(from) + "|" + Text(to) + "|" + std::to_string(inLogin));
+    if (!Ex()) return 1;
+    std::vector<std::string> records;
+    if (!from && !to)
+        for (const auto& f : Ex()->Fills()) records.push_back(Ex()->TradeRecord(f));
+    Queue(ListEvents(12, records));
+    return 0;
+}
+#ifndef SIMTRADER_MISSING_EXPORT
+SIM_EXPORT int QueryOrder(int inLogin) {
+    std::lock_guard g(S().lock);
+    Journal("QueryOrder|" + std::to_string(inLogin));
+    if (!Ex()) return 1;
+    std::vector<std::string> records;
+    for (const auto& o : Ex()->Orders()) records.push_back(Ex()->OrderRecord(o));
+    Queue(ListEvents(13, records));
+    return 0;
+}
+#endif
+SIM_EXPORT int QuerySingleOrder(const char*) {
+    return 1;
+}
+SIM_EXPORT int ChangePassword(int kind, const char*, const char*) {
+    std::lock_guard g(S().lock);
+    Journal("ChangePassword|" + std::to_string(kind) + "|***|***");
+    if (!Ex()) return 1;
+    Queue({TextEvent(14, 1, "模拟账户不能修改密码")});
+    return 0;
+}
+SIM_EXPORT int IOfundChangePassword(const char*, const char*) {
+    std::lock_guard g(S().lock);
+    Journal("IOfundChangePassword|***|***");
+    if (!Ex()) return 1;
+    Queue({TextEvent(39, 1, "模拟账户不能修改密码")});
+    return 0;
+}
+SIM_EXPORT int IOfundPwdValidate(const char*) {
+    std::lock_guard g(S().lock);
+    Journal("IOfundPwdValidate|***");
+    if (!Ex()) return 1;
+    Queue({TextEvent(40, 1, "模拟账户没有出入金平台")});
+    return 0;
+}
+SIM_EXPORT int ProcessCloseToday(const char* exchange) {
+    return exchange && (strcmp(exchange, "SHFE") == 0 || strcmp(exchange, "INE") == 0) ? 1 : 0;
+}
+SIM_EXPORT int QueryInvestorPositionDetail() {
+    std::lock_guard g(S().lock);
+    Journal("QueryInvestorPositionDetail");
+    if (!Ex()) return 1;
+    std::vector<std::string> records;
+    for (const auto& p : Ex()->Positions())
+        if (p.Volume() > 0) records.push_back(Ex()->PositionRecord(p));
+    Queue(ListEvents(11, records));
+    return 0;
+}
+SIM_EXPORT int QueryBrokerNotice() {
+    std::lock_guard g(S().lock);
+    Journal("QueryBrokerNotice");
+    if (!Ex()) return 1;
+    WriteFile("BrokerNote.txt", "模拟交易：成交按行情报价撮合，仅供练习。\r\n");
+    Queue({IntEvent(28, 0), Event{41, 0, true, std::string("1\0", 2)}});
+    return 0;
+}
+SIM_EXPORT int GetExchangeID(int index, char* id) {
+    static const char* const ids[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
+    if (!id) return 1;
+    snprintf(id, 8, "%s", index >= 0 && index < 5 ? ids[index] : "");
+    return 0;
+}
+
+#ifndef SIMTRADER_NO_BANK
+namespace {
+std::string BankRecord() {
+    std::string r(simtrader::bank::kSize, '\0');
+    simtrader::PutText(r, simtrader::bank::kId, "1");
+    simtrader::PutText(r, simtrader::bank::kBranch, "0001");
+    simtrader::PutText(r, simtrader::bank::kName, "模拟银行");
+    return r;
+}
+int BankAnswer(const char* call, const std::vector<Event>& events) {
+    std::lock_guard g(S().lock);
+    Journal(std::string(call) + "|***");
+    if (!Ex()) return 1;
+    Queue(events);
+    return 0;
+}
+}  // namespace
+SIM_EXPORT int QueryBank() {
+    return BankAnswer("QueryBank", ListEvents(23, {BankRecord()}));
+}
+SIM_EXPORT int QueryBankAccount(void*) {
+    std::string r = BankRecord();
+    simtrader::PutText(r, simtrader::bank::kAccount, "6222000000000001");
+    return BankAnswer("QueryBankAccount", ListEvents(37, {r}));
+}
+SIM_EXPORT int QueryBankBalance(void*, const char*, const char*, const char*) {
+    return BankAnswer("QueryBankBalance", {TextEvent(24, 1, "模拟银行不提供余额查询")});
+}
+SIM_EXPORT int QueryBankTransferDetail(void*, const char*) {
+    return BankAnswer("QueryBankTransferDetail", {IntEvent(25, 0)});
+}
+SIM_EXPORT int QueryFutureToBankLimit(void*, const char*) {
+    return BankAnswer("QueryFutureToBankLimit", {IntEvent(36, 0)});
+}
+SIM_EXPORT int TransferBankToFuture(void*, const char*, const char*, const char*, double) {
+    return BankAnswer("TransferBankToFuture", {TextEvent(26, 1, "模拟账户不能转账")});
+}
+SIM_EXPORT int TransferFutureToBank(void*, const char*, const char*, const char*, double) {
+    return BankAnswer("TransferFutureToBank", {TextEvent(27, 1, "模拟账户不能转账")});
+}
+#endif
+SIM_EXPORT int QueryCFMMC() {
+    std::lock_guard g(S().lock);
+    Journal("QueryCFMMC");
+    if (!Ex()) return 1;
+    Queue({TextEvent(35, 1, "模拟账户没有监控中心查询")});
+    return 0;
+}
