@@ -31,6 +31,7 @@ class FrameTradeSide : public TradeFrame {
     HWND AreaWindow() const override {
         return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
     }
+    HWND FrameWindow() const override { return f_.HandleAllocated() ? f_.GetHandle() : nullptr; }
 
   private:
     TMFrame& f_;

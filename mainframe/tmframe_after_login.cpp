@@ -30,6 +30,7 @@
 #include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
+#include "trading/trade_area.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void TMFrame::CreateAfterLogin() {
 
     // 27. The trading menu; the posted toggle leaves the trading panel as Directbysell says.
     {
-        const bool bound = later.TradingBound && later.TradingBound(*this);
+        const bool bound = Trade->Bound();
         N37->Visible = bound;
         if (MenuItem142->Count <= 2 && !N37->Visible) MenuItem142->Visible = false;
         N61->Visible = bound;

@@ -27,6 +27,7 @@
 #include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
+#include "trading/trade_area.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     Run(entries.StopLocalLink, *this);
     Run(entries.DisarmAutoOrders, *this);
     char account[16] = {};
-    if (entries.ReleaseTrading) entries.ReleaseTrading(*this, account);
+    Trade->Release(account);
 
     // 8. The trading area's layout for the account; a file that cannot be written loses its own keys only.
     if (*account && Panel7->Visible) {

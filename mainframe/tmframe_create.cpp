@@ -22,6 +22,7 @@
 #include "win32/profile.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
+#include "trading/trade_area.h"
 
 namespace {
 
@@ -74,8 +75,11 @@ void TMFrame::FormCreate(TObject*) {
     Panel7->Height = std::max(height, Splitter2->MinSize);
 
     // 7 and 8. The seats, stage 0 of the trading area and the position list's column words.
-    Run(entries.LoadTraderSeats, *this);
-    if (entries.InitTradePanel) entries.InitTradePanel(*this, 0);
+    Trade->LoadSeats();
+    if (entries.InitTradePanel)
+        entries.InitTradePanel(*this, 0);
+    else
+        Trade->BindSeatLibrary();
     if (XPListView3->Columns->Count > 5) {
         if (entries.AvgOpenPriceColumnTitle)
             XPListView3->Columns->Items[5]->Caption = entries.AvgOpenPriceColumnTitle(*this);

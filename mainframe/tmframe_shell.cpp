@@ -6,6 +6,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
+#include "trading/trade_area.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ class FrameShellSide : public ShellFrame {
     void StartLocalLink() override {
         if (auto& entry = MainFrameEntries().StartLocalLink) entry(f_);
     }
-    void WriteTradeLog(int record, const char* text) override {
-        if (auto& entry = MainFrameEntries().WriteTradeLog) entry(f_, record, text);
-    }
+    void WriteTradeLog(int record, const char* text) override { f_.Trade->WriteTradeLog(record, text); }
 
   private:
     TMFrame& f_;

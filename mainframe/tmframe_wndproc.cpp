@@ -27,6 +27,7 @@
 #include "views/view_helpers.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
+#include "trading/trade_area.h"
 
 bool FirstMinMax = true;
 bool RestoredOnce = false;
@@ -469,7 +470,7 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_KLINE_SYNC, toKLines);
     AddMessage(WM_THEME_CHANGED, [this](TMessage& m) { OnThemeChanged(m.LParam); });
     AddMessage(WM_TOGGLE_TRADE_PANEL, [this, &later](TMessage&) {
-        if (later.TradingBound && later.TradingBound(*this)) Call(later.ToolButton17Click, *this);
+        if (Trade->Bound()) Call(later.ToolButton17Click, *this);
     });
     AddMessage(WM_AFTER_SHOW, [](TMessage&) {
         if (TNormalClnt* info = InfoClient()) {

@@ -31,8 +31,7 @@ bool TradeArea::BindSeatLibrary() {
             seats->ApplySeatFile(selectedSeat_);
     }
     log_.SetOwner(frame_.FrameWindow());
-    bound_ = LoadLoggerLibrary() && TradeDllBinding(frame_.FrameWindow(), selectedSeat_) == 1;
-    return bound_;
+    return LoadLoggerLibrary() && TradeDllBinding(frame_.FrameWindow(), selectedSeat_) == 1;
 }
 
 bool TradeArea::ChooseSeat(int index) {
@@ -44,7 +43,7 @@ bool TradeArea::ChooseSeat(int index) {
 }
 
 bool TradeArea::Bound() const {
-    return bound_ && TraderApi.GetTraderDllVersion != nullptr;
+    return TraderApi.GetTraderDllVersion != nullptr;
 }
 
 void TradeArea::Release(char account[16]) {

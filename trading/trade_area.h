@@ -29,7 +29,8 @@ class TradeArea {
     // The user picked another seat: it is stored, its file copied and the library bound again.
     bool ChooseSeat(int index);
     int SelectedSeat() const { return selectedSeat_; }
-    // A broker library is bound and of the right version.
+    // A broker library is bound: the table is filled only by a binding that found every required export and
+    // version 27, and a binding that fails for a missing file leaves the library bound before in place.
     bool Bound() const;
 
     // The frame closes: the account id of the bound library, its session ended, the seats cleared; an open log
@@ -44,7 +45,6 @@ class TradeArea {
   private:
     TradeFrame& frame_;
     int selectedSeat_ = 0;
-    bool bound_ = false;
     TradeLog log_;
     TradeStores stores_;
 };

@@ -31,6 +31,7 @@
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "testing/harness.h"
+#include "trading/trader_api.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
@@ -39,6 +40,22 @@
 #include "win32/winuser.h"
 
 namespace {
+
+// A bound broker library as far as the close reads it: the account id, and the session's end recorded.
+std::vector<std::string>* FinalizeOrder = nullptr;
+void BindAccountLibrary(std::vector<std::string>* order) {
+    FinalizeOrder = order;
+    TraderApi = {};
+    TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
+    TraderApi.GetInvestor = [](char*, char* id, void*) {
+        strcpy(id, "8001");
+        return 0;
+    };
+    TraderApi.TradeFinalize = [] {
+        if (FinalizeOrder) FinalizeOrder->push_back("trading");
+        return 0;
+    };
+}
 
 // A page of cells whose kinds the test sets; records its saves.
 class TestPage : public ShellPage {
@@ -71,6 +88,8 @@ class Frame : public testing::Test {
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
+        TraderApi = {};
+        FinalizeOrder = nullptr;
     }
     TMFrame* Make(int loginResult = 1) {
         SetLoginFormEntry([loginResult](HWND, bool) { return loginResult; });
@@ -275,10 +294,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     auto record = [&](const char* step) { return [&order, step](TMFrame&) { order.push_back(step); }; };
     e.StopLocalLink = record("local link");
     e.DisarmAutoOrders = record("auto orders");
-    e.ReleaseTrading = [&](TMFrame&, char account[16]) {
-        order.push_back("trading");
-        strcpy(account, "8001");
-    };
+    BindAccountLibrary(&order);
     e.DestroyKeyboardWizard = record("keyboard wizard");
     e.SaveTableDefs = record("table defs");
     e.SaveOptionTableDefs = record("option table defs");
@@ -325,7 +341,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
 TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
     std::vector<std::string> order;
     FrameEntries& e = MainFrameEntries();
-    e.ReleaseTrading = [](TMFrame&, char account[16]) { strcpy(account, "8001"); };
+    BindAccountLibrary(nullptr);
     e.ClosePage = [&](TMFrame&) { order.push_back("page"); };
     e.FreeTableDefs = [&](TMFrame&) { order.push_back("table buffer"); };
     // Folders where the account's trading settings and the last page's file would go.

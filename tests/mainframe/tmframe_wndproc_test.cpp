@@ -25,6 +25,7 @@
 #include "tests/shared/test_frame.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "trading/trader_api.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -440,9 +441,10 @@ TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
     Send(WM_MENUBAR_COMMAND, 1, 0);
     // The toggle runs the tool button only while a broker library is bound.
     Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
-    MainFrameLaterEntries().TradingBound = [](TMFrame&) { return true; };
+    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
     Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "support", "trade panel", "trade panel"}));
+    TraderApi = {};
     // A message the frame does not handle goes to the form unchanged.
     EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);
 }
