@@ -23,8 +23,8 @@ constexpr int kLineButtonImage = 11;  // the main toolbar's 画线工具 in the 
 constexpr int kSegmentA[2] = {400, 260}, kSegmentB[2] = {700, 340};
 constexpr int kTextAt[2] = {400, 760};
 constexpr int kGoldA[2] = {800, 720}, kGoldB[2] = {1000, 880};
-// The chart's period link at the right of its title row.
-constexpr int kPeriodLink[2] = {1545, 80};
+// The chart's period link in its title row, left of the cell's right edge.
+constexpr int kPeriodLinkLeftOfEdge = 103, kPeriodLinkY = 80;
 // The tool kinds of the tool box's buttons used, each found by its picture (the kind's place in linetool.bmp).
 constexpr int kSegmentTool = 2, kGoldTool = 5, kTextTool = 15;
 // Where the pointer rests while the screen is compared: over the quote strip, off the chart.
@@ -52,20 +52,37 @@ int Changed(const Grab& a, const Grab& b, const Box& box) {
     return a.Differing(b, box.left, box.top, box.right, box.bottom);
 }
 
+// The page's right edge: the first column right of the screen's middle that one colour other than the background
+// runs down from the title row to the bottom rows, the active cell's frame. The quote strip beside the page takes
+// what its cards need, so the edge moves with their fonts and texts.
+int PageRight(const Grab& s, uint32_t background) {
+    for (int x = s.width / 2; x < s.width; ++x) {
+        const uint32_t colour = s.At(x, 70);
+        if (colour == background) continue;
+        bool whole = true;
+        for (int y = 70; y < 1000 && whole; y += 2) whole = s.At(x, y) == colour;
+        if (whole) return x;
+    }
+    return -1;
+}
+
 // The candlestick chart with its bars, told from the trend chart and the start board: no board title colour; at
 // the right of the plot's upper rows, where the trend chart writes its percent axis (and a golden section its
 // labels further down), only whole grid rows (dotted or solid) on the background; and bars or lines over most
 // columns of the plot between the rows that lines cross whole.
 bool CandlesShown(const Grab& s, uint32_t title, uint32_t background) {
     if (s.width == 0 || s.Count(title, 30, 60, 1600, 120) >= 100) return false;
+    const int right = PageRight(s, background);
+    if (right < 1300) return false;
     int gridRows = 0;
     for (int y = 100; y < 440; ++y) {
-        const int marks = 70 - s.Count(background, 1570, y, 1640, y + 1);
+        const int marks = 70 - s.Count(background, right - 78, y, right - 8, y + 1);
         if (marks > 0 && marks < 34) return false;
         gridRows += marks > 0;
     }
     std::vector<bool> across(size_t(s.height), false);
-    for (int y = 150; y < 1000; ++y) across[size_t(y)] = 110 - s.Count(background, 1450, y, 1560, y + 1) >= 50;
+    for (int y = 150; y < 1000; ++y)
+        across[size_t(y)] = 110 - s.Count(background, right - 198, y, right - 88, y + 1) >= 50;
     int columns = 0;
     for (int x = 100; x < 1200; ++x)
         for (int y = 150; y < 1000; ++y)
@@ -135,6 +152,7 @@ class ChartDrawingScreen : public ScreenSession {
         }
         ASSERT_TRUE(shown) << "Enter in the trend chart did not show the candlestick chart";
         chart_ = candles;
+        periodLink_ = {PageRight(candles, background) - kPeriodLinkLeftOfEdge, kPeriodLinkY};
     }
 
     // Clicks the toolbar's drawing-tools button and finds the tool box's buttons by their pictures, at the
@@ -161,13 +179,11 @@ class ChartDrawingScreen : public ScreenSession {
     void ClickTool(int kind) { Click(tools_[kind].first, tools_[kind].second); }
 
     Grab chart_;
+    std::pair<int, int> periodLink_;
     std::map<int, std::pair<int, int>> tools_;
 };
 
 TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARestart) {
-    // Open fault: after a click on the trend chart opened by the wizard, Enter reaches the board beneath it
-    // (it opens the board's current row) instead of the chart, so the candlestick chart never shows.
-    GTEST_SKIP() << "Enter after a click on the wizard's trend chart reaches the board, not the chart";
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "first"));
@@ -239,7 +255,7 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
     EXPECT_TRUE(kept.SameAs(drawn, goldBox.left, goldBox.top, goldBox.right, goldBox.bottom));
 
     // Weekly bars and back to daily bars through the period link's menu: the drawings return on their bars.
-    Click(kPeriodLink[0], kPeriodLink[1]);
+    Click(periodLink_.first, periodLink_.second);
     Window menu;
     ASSERT_TRUE(WaitForPopup(frame, 400, 600, menu, 20)) << "no period menu";
     ChooseMenuItem(menu, 1);
@@ -251,7 +267,7 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
         },
         20))
         << "the weekly bars did not show";
-    Click(kPeriodLink[0], kPeriodLink[1]);
+    Click(periodLink_.first, periodLink_.second);
     ASSERT_TRUE(WaitForPopup(frame, 400, 600, menu, 20)) << "no period menu";
     ChooseMenuItem(menu, 0);
     MoveTo(kAway[0], kAway[1]);
@@ -294,9 +310,6 @@ int CrosshairColumn(const Grab& before, const Grab& s) {
 }
 
 TEST_F(ChartDrawingScreen, ArrowsMoveTheCrosshairAndARubberBandOpensTheIntervalStatistics) {
-    // Open fault: after a click on the trend chart opened by the wizard, Enter reaches the board beneath it
-    // (it opens the board's current row) instead of the chart, so the candlestick chart never shows.
-    GTEST_SKIP() << "Enter after a click on the wizard's trend chart reaches the board, not the chart";
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "chart"));
