@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "analytics/data_center.h"
@@ -127,6 +128,20 @@ void AddLocalLink(const SubscriptionSources& sources, EArray<STKMS>& list, Stock
     }
 }
 
+// The views append what they show as they see fit, and two views may show one instrument: the server would push
+// an instrument listed twice twice as often, and the repeat would take a slot of the 256. Of equal entries from
+// the first position on, the first stays; the order of the others is kept.
+void DropRepeatsFrom(EArray<STKMS>& list, int first) {
+    std::unordered_set<uint32_t> seen;
+    auto key = [](const STKMS& s) { return (uint32_t{s.market} << 16) | s.index; };
+    for (int i = 0; i < first; ++i) seen.insert(key(list.GetAt(i)));
+    STKMS* items = list.GetItems();
+    int kept = first;
+    for (int i = first; i < list.GetCount(); ++i)
+        if (seen.insert(key(items[i])).second) items[kept++] = items[i];
+    list.SetCount(kept);
+}
+
 void AddQuoteStrip(const SubscriptionSources& sources, EArray<STKMS>& list, StockIndex& held,
                    SubscriptionClient& client) {
     int cells = 0;
@@ -209,7 +224,9 @@ void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& clien
     }
 
     // What a view shows is subscribed as it asks, without a right test: the view has already decided.
+    const int viewsFirst = list.GetCount();
     for (int cell = sources_.CellCount() - 1; cell >= 0; --cell) sources_.CollectStocks(cell, list);
+    DropRepeatsFrom(list, viewsFirst);
 
     EArray<CDataAgent>& agents = DataAgentTable();
     for (int i = 0; i < agents.GetCount(); ++i) {
@@ -222,7 +239,8 @@ void SubscriptionBuilder::Collect(EArray<STKMS>& list, SubscriptionClient& clien
     auto* statusBar = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
     if (statusBar) {
         for (int row = 0; row < statusBar->GetRowCount(); ++row)
-            if (const NAMEITEM* item = statusBar->GetNameItem(row)) list.Add(STKMS(item->market, item->ownIndex));
+            if (const NAMEITEM* item = statusBar->GetNameItem(row))
+                held.AddUnique(list, STKMS(item->market, item->ownIndex));
     }
 
     AddQuoteStrip(sources_, list, held, client);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -206,7 +207,6 @@ TEST_F(SubscriptionBuilderTest, SourcesAreCollectedInPriorityOrder) {
                           E(Stock(40)),
                           {kSse, 0},
                           {kSse, 1},
-                          {kSse, 1},
                           {kSse, 50},
                           {kSse, 51}})
         expected.push_back(e);
@@ -231,7 +231,9 @@ TEST_F(SubscriptionBuilderTest, OverTheLimitTheEarlierSourcesWin) {
     head.push_back({kShfe, 1});
     EXPECT_EQ(Entries(sent.begin(), sent.begin() + 7), head);
     EXPECT_EQ(sent[7], E(Stock(0)));
-    EXPECT_EQ(sent.back(), E(Stock(248)));
+    // The view's Stock(3) is the position's instrument: listed once, it leaves its slot to the next.
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), E(Stock(3))), 1);
+    EXPECT_EQ(sent.back(), E(Stock(249)));
     EXPECT_EQ(Last().fresh, 256);
 }
 
@@ -249,18 +251,19 @@ TEST_F(SubscriptionBuilderTest, MissingRightDropsOnlyFromFilteredSources) {
 
     builder_.UpdateSubscription(false);
     Entries expected = Bonds();
-    for (auto e : Entries{{kSse, 6}, {kShfe, 1}, {kSse, 7}, {kSse, 1}, {kSse, 1}}) expected.push_back(e);
+    for (auto e : Entries{{kSse, 6}, {kShfe, 1}, {kSse, 7}, {kSse, 1}}) expected.push_back(e);
     EXPECT_EQ(Last().entries, expected);
 }
 
-// A view appends without a uniqueness test; a later source asking for one of its instruments adds nothing, and
-// of the view's own repeats the last is found.
-TEST_F(SubscriptionBuilderTest, LaterSourcesSkipWhatAViewAppended) {
-    sources_.cells = {{Stock(3), Stock(7), Stock(3)}};
+// Two views showing one instrument, a view listing one twice, and later sources asking for them again: the server
+// would push a repeated entry as often again, so each instrument is listed once, where it first came.
+TEST_F(SubscriptionBuilderTest, EachInstrumentIsListedOnceWhereItFirstCame) {
+    sources_.positions = {Ref(kSse, Stock(7).index)};
+    sources_.cells = {{Stock(3), Stock(7), Stock(3)}, {Stock(8), Stock(3)}};
     AddAgent(Stock(3), true);
-    AddAgent(Stock(8), true);
+    AddAgent(Stock(9), true);
     AddAgent(Stock(7), true);
-    std::vector<BLKSTKPTR> members = {{kSse, 1, 7 + 2, 0, {}}, {kSse, 1, 8 + 2, 1, {}}};
+    std::vector<BLKSTKPTR> members = {{kSse, 1, 7 + 2, 0, {}}, {kSse, 1, 9 + 2, 1, {}}};
     BlockRecord block{};
     block.memberCount = 2;
     block.members = members.data();
@@ -268,9 +271,11 @@ TEST_F(SubscriptionBuilderTest, LaterSourcesSkipWhatAViewAppended) {
     sources_.stripCells = 2;
 
     builder_.UpdateSubscription(false);
-    Entries expected = Bonds();
-    for (auto e : Entries{E(Stock(3)), E(Stock(7)), E(Stock(3)), E(Stock(8))}) expected.push_back(e);
+    Entries expected = {E(Stock(7))};
+    for (auto e : Bonds()) expected.push_back(e);
+    for (auto e : Entries{E(Stock(8)), E(Stock(3)), E(Stock(9))}) expected.push_back(e);
     EXPECT_EQ(Last().entries, expected);
+    EXPECT_EQ(Last().fresh, static_cast<int>(expected.size()));
 }
 
 TEST_F(SubscriptionBuilderTest, LocalLinkTriesAOneDigitYearCodeWithTheDecade) {
