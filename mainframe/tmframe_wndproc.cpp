@@ -375,23 +375,8 @@ void TMFrame::OnTradeFocusOut(LPARAM control) {
 void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
     const WORD kind = HIWORD(wParam), low = LOWORD(wParam);
     const STKPTR instrument(static_cast<uint32_t>(lParam));
+    if (DataAgentOnServerPush(kind, low, instrument)) return;
     switch (kind) {
-        case kServerPushTrend:
-            DataAgentOnDataArrived(instrument, 3, 0, low, false);
-            break;
-        case kServerPushSecondTicks:
-            DataAgentOnDataArrived(instrument, 2, 0, low, false);
-            break;
-        case kServerPushBars: {
-            const int code = LOBYTE(low);
-            const char type = code == 1 || code == 4 || code == 7 ? 6 : 7;
-            const int period = code == 4 ? 5 : code == 7 ? 60 : 1;
-            DataAgentOnDataArrived(instrument, type, period, HIBYTE(low), false);
-            break;
-        }
-        case kServerPushTicks:
-            DataAgentOnDataArrived(instrument, 1, 0, LOBYTE(low), HIBYTE(low) != 0);
-            break;
         case kServerPushWeights:
             ForEachCell(kViewKLine, [&](int cell) { Page->ViewCommand(cell, 17, instrument, 0, 0); });
             break;

@@ -283,6 +283,29 @@ void DataAgentOnDataArrived(const STKPTR& stock, char type, int period, int code
     }
 }
 
+bool DataAgentOnServerPush(uint16_t kind, uint16_t low, const STKPTR& stock) {
+    switch (kind) {
+        case kServerPushTrend:
+            DataAgentOnDataArrived(stock, kAgentTrend, 0, low, false);
+            return true;
+        case kServerPushSecondTicks:
+            DataAgentOnDataArrived(stock, kAgentTickDetail, 0, low, false);
+            return true;
+        case kServerPushBars: {
+            const int code = LOBYTE(low);
+            const char type = code == 1 || code == 4 || code == 7 ? kAgentMinuteBars : kAgentDayBars;
+            const int period = code == 4 ? 5 : code == 7 ? 60 : 1;
+            DataAgentOnDataArrived(stock, type, period, HIBYTE(low), false);
+            return true;
+        }
+        case kServerPushTicks:
+            DataAgentOnDataArrived(stock, kAgentTicks, 0, LOBYTE(low), HIBYTE(low) != 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void DataAgentReload(int index) {
     CDataAgent* agent = GetDataAgent(index);
     if (!agent) return;

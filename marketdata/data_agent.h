@@ -113,6 +113,9 @@ void DataAgentRelease(int agent, intptr_t subscriber, int mode);
 void DataAgentNotify(uint32_t stock, const QuoteRecord& quote, int flags);
 // A download of one kind arrived for an instrument.
 void DataAgentOnDataArrived(const STKPTR& stock, char type, int period, int code, bool force);
+// A server push (WM_SERVER_PUSH's kind and low word) of a download to the agents of its instrument; false for a
+// kind that is no download of theirs.
+bool DataAgentOnServerPush(uint16_t kind, uint16_t low, const STKPTR& stock);
 // A market's tables were reloaded: every agent of it (255: any market, any variety) loads again.
 void DataAgentReloadMarket(uint8_t market, uint8_t variety);
 

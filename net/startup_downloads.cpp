@@ -289,11 +289,16 @@ int TNormalClnt::ApplyNameTableHeads(const std::string& heads, int compare) {
         market->marketState = uint8_t(head[2]);
         const uint32_t date = Get32(head + 3), time = Get32(head + 7);
         const unsigned month = date / 100 % 100, day = date % 100;
-        // A clock the server cannot mean is not taken: the market keeps the one it has.
+        // A clock the server cannot mean is not taken: the market keeps the one it has. Nor is a clock the server
+        // set before taken back by a later login's heads: the trend would be cut at the older minute and its
+        // points since drawn flat.
         if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && time < 480000 && time % 100 < 60 &&
             time / 100 % 100 < 60) {
-            market->SetServerTime(DateTimeParts(date, time));
-            market->ComputeTradeDate();
+            const DateTimeParts clock(date, time);
+            if (market->clockBase.year == 0 || clock >= market->marketClock) {
+                market->SetServerTime(clock);
+                market->ComputeTradeDate();
+            }
         }
         if (compare) {
             char local[kNameTableHeadSize] = {};

@@ -1,9 +1,11 @@
 // The shell against the simulator: a start-up login through the login thread's two steps, the first real-time
-// login, live quotes through the fan-out into a data agent, and the countdown that brings both clients back after
-// the server dropped them.
+// login, live quotes through the fan-out into a data agent, the countdown that brings both clients back after the
+// server dropped them, and a server gone and back within the countdown rejoined silently with the trend's morning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,9 +67,20 @@ class RoutedFrame : public shelltest::FakeFrame {
                     self->shell->OnQuoteEvent(w, l);
                     return 0;
                 case WM_CONNECTION_LOST:
-                    // A socket closed: both clients go, silently; the timer reconnects.
-                    if (w == 0) self->shell->DropClients();
+                    // A socket closed: both clients go, silently, and the indicator shows the loss, as the main
+                    // window's procedure does; the timer reconnects.
+                    if (w == 0) {
+                        self->shell->DropClients();
+                        self->SetIndicatorTag(0);
+                        self->SetIndicatorHint("未联机");
+                    }
                     ++self->lost;
+                    return 0;
+                case WM_SERVER_PUSH:
+                    DataAgentOnServerPush(HIWORD(w), LOWORD(w), STKPTR(static_cast<uint32_t>(l)));
+                    return 0;
+                case WM_LOGIN_FAILED:
+                    ++self->failedReconnects;
                     return 0;
                 case WM_LOGIN_PROGRESS_CONNECTED:
                     self->SetReconnectWatchdog(false);
@@ -85,6 +98,7 @@ class RoutedFrame : public shelltest::FakeFrame {
     OneInstrument sources;
     SubscriptionBuilder builder{sources};
     int lost = 0;
+    int failedReconnects = 0;
 };
 
 class ShellEndToEnd : public testing::Test {
@@ -94,12 +108,10 @@ class ShellEndToEnd : public testing::Test {
         ESockWnd::CreateShared();
         quotesim::FeedOptions options;
         options.recordsPerSecond = 400;
+        options.time = 103000;
         ASSERT_TRUE(sim_.Start());
         feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
-            s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
-        });
+        Serve();
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
@@ -127,6 +139,68 @@ class ShellEndToEnd : public testing::Test {
         DestroyWindow(form_);
         ESockWnd::DeleteShared();
     }
+    void Serve() {
+        feed_->Serve(sim_);
+        sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
+            s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
+        });
+    }
+    // The start-up login through the login form's thread and the shell's two steps, then the frame creation's first
+    // real-time login, which arms the countdown.
+    void LogIn() {
+        SetLoginFormEntry([&](HWND, bool relogin) {
+            LoginThread thread(form_, relogin);
+            EXPECT_TRUE(thread.Start());
+            EXPECT_TRUE(vxtest::PumpUntil(
+                [&] {
+                    return !nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ||
+                           !nettest::RecordedOf(WM_LOGIN_FAILED, form_).empty();
+                },
+                60000));
+            // As the login form does once the login is done: the thread ends by itself and leaves the clients.
+            thread.JoinWithin(20000);
+            return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ? 2 : 1;
+        });
+        ASSERT_EQ(shell_->ShowLoginForm(false), 1);
+        SetLoginFormEntry(nullptr);
+        ASSERT_NE(shell_->DataIO, nullptr);
+        ASSERT_EQ(GetConnectionState(), 3u);
+        ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser()));
+        shell_->ReconnectCountdown = kReconnectArmed;
+    }
+    // The first instrument of the simulator's first market, shown by the page and followed by a trend agent.
+    void ShowFirstInstrument(STKPTR& stock) {
+        const auto& market = sim_.Market().Markets()[0];
+        const uint8_t position = FindMarketByCode(int16_t(market.id));
+        ASSERT_LT(position, MarketCount);
+        const NAMEITEM* item = FindInstrument(market.instruments[0].code.c_str(), position);
+        ASSERT_NE(item, nullptr);
+        stock = STKPTR(item);
+        frame_.sources.stock = STKMS(stock);
+        shell_->QuoteFanOut.Add(QuoteStage::Alarms, [&](const QuoteUpdate& q) { quoted_.push_back(q.instrument); });
+        agent_ = DataAgentRequest({stock, kAgentTrend, 0, intptr_t(form_), 0});
+        ASSERT_GE(agent_, 0);
+        frame_.UpdateSubscription(false);
+    }
+    // One second of the frame's timer; a reconnect it starts is waited for until it joined or failed.
+    bool Tick() {
+        const size_t started = std::count(frame_.watchdog.begin(), frame_.watchdog.end(), true);
+        const int failed = frame_.failedReconnects;
+        clock_.Advance(1000);
+        shell_->Timer1Timer();
+        if (size_t(std::count(frame_.watchdog.begin(), frame_.watchdog.end(), true)) == started) return true;
+        return vxtest::PumpUntil([&] { return GetConnectionState() == 3 || frame_.failedReconnects > failed; }, 60000);
+    }
+    std::vector<int32_t> TrendPrices() const {
+        std::vector<int32_t> prices;
+        CDataAgent* agent = GetDataAgent(agent_);
+        if (!agent) return prices;
+        void* buffer = nullptr;
+        int count = 0;
+        agent->GetData(&buffer, &count);
+        for (int i = 0; buffer && i < count; ++i) prices.push_back(static_cast<const TrendPoint*>(buffer)[i].price);
+        return prices;
+    }
     int QuotesOf(const STKPTR& s) const {
         int n = 0;
         for (const STKPTR& q : quoted_) n += q == s;
@@ -138,7 +212,7 @@ class ShellEndToEnd : public testing::Test {
         return n;
     }
 
-    vxtest::TestClock clock_{2026, 1, 5, 9, 30, 0};
+    vxtest::TestClock clock_{2026, 1, 5, 10, 30, 0};
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath userPath_{tree_.User()};
     quotesim::QuoteSim sim_;
@@ -153,38 +227,9 @@ class ShellEndToEnd : public testing::Test {
 }  // namespace
 
 TEST_F(ShellEndToEnd, QuotesFlowAfterTheLoginAndTheCountdownBringsTheClientsBackAfterADrop) {
-    // The login form runs the login thread, which calls the shell's two steps, and closes when it reports.
-    SetLoginFormEntry([&](HWND, bool relogin) {
-        LoginThread thread(form_, relogin);
-        EXPECT_TRUE(thread.Start());
-        EXPECT_TRUE(vxtest::PumpUntil(
-            [&] {
-                return !nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ||
-                       !nettest::RecordedOf(WM_LOGIN_FAILED, form_).empty();
-            },
-            60000));
-        thread.StopWithin(20000);
-        return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ? 2 : 1;
-    });
-    ASSERT_EQ(shell_->ShowLoginForm(false), 1);
-    SetLoginFormEntry(nullptr);
-    ASSERT_NE(shell_->DataIO, nullptr);
-    ASSERT_EQ(GetConnectionState(), 3u);
-    // The frame's creation opens the first real-time connection and arms the countdown.
-    ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser()));
-    shell_->ReconnectCountdown = kReconnectArmed;
-
-    const auto& market = sim_.Market().Markets()[0];
-    const uint8_t position = FindMarketByCode(int16_t(market.id));
-    ASSERT_LT(position, MarketCount);
-    const NAMEITEM* item = FindInstrument(market.instruments[0].code.c_str(), position);
-    ASSERT_NE(item, nullptr);
-    const STKPTR stock(item);
-    frame_.sources.stock = STKMS(stock);
-    shell_->QuoteFanOut.Add(QuoteStage::Alarms, [&](const QuoteUpdate& q) { quoted_.push_back(q.instrument); });
-    agent_ = DataAgentRequest({stock, kAgentTrend, 0, intptr_t(form_), 0});
-    ASSERT_GE(agent_, 0);
-    frame_.UpdateSubscription(false);
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
 
     ASSERT_TRUE(vxtest::PumpUntil([&] { return QuotesOf(stock) >= 3 && AgentUpdates() >= 3; }, 60000));
     EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 1, 20000));
@@ -207,4 +252,63 @@ TEST_F(ShellEndToEnd, QuotesFlowAfterTheLoginAndTheCountdownBringsTheClientsBack
     EXPECT_TRUE(vxtest::PumpUntil(
         [&] { return QuotesOf(stock) >= quotesBefore + 3 && AgentUpdates() >= updatesBefore + 3; }, 60000));
     EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));
+}
+
+// The server goes away and comes back before the countdown gives up: the indicator shows the loss at once, the
+// countdown rejoins by itself without the login form, the subscription resumes and the trend keeps the day's points
+// it had.
+TEST_F(ShellEndToEnd, AServerBackWithinTheCountdownIsRejoinedSilentlyAndTheTrendKeepsItsMorning) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
+    // The morning's points came from the server; the live quotes carry on the current minute.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return TrendPrices().size() > 30 && AgentUpdates() >= 3; }, 60000));
+    const std::vector<int32_t> before = TrendPrices();
+    const std::vector<int32_t> morning(before.begin(), before.end() - 1);
+
+    ASSERT_GT(std::set<int32_t>(morning.begin(), morning.end()).size(), 2u) << "the served morning is not flat";
+    frame_.tag = 3;
+    frame_.hint = "已联机，网络正常";
+
+    const uint16_t infoPort = sim_.Port(Channel::Info), realtimePort = sim_.Port(Channel::Realtime);
+    feed_->Stop();
+    sim_.Stop();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetConnectionState() == 0; }));
+    EXPECT_EQ(frame_.tag, 0);
+    EXPECT_EQ(frame_.hint, "未联机");
+
+    // The first attempt finds nobody.
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(frame_.failedReconnects, 1);
+    EXPECT_EQ(GetConnectionState(), 0u);
+
+    quotesim::Options back;
+    back.infoPort = infoPort;
+    back.realtimePort = realtimePort;
+    ASSERT_TRUE(sim_.Start(back));
+    Serve();
+    const int quotesBefore = QuotesOf(stock);
+    // The next attempt comes on a fifth tick while the countdown lasts, with no word to the user.
+    const DateTimeParts clockBefore = GetMarket(stock.market)->marketClock;
+    for (int tick = 0; tick < 5 && GetConnectionState() != 3; ++tick) ASSERT_TRUE(Tick());
+    ASSERT_EQ(GetConnectionState(), 3u);
+    EXPECT_EQ(frame_.failedReconnects, 1);
+    // The server's heads tell an earlier time than the feed's: the reloaded trend would be cut there.
+    EXPECT_GE(GetMarket(stock.market)->marketClock, clockBefore);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return QuotesOf(stock) >= quotesBefore + 3; }, 60000))
+        << "the subscription did not resume";
+    ASSERT_TRUE(Tick());
+    EXPECT_NE(frame_.tag, 0);
+    // Held for the stable period, the reconnect counts as a success and the countdown is whole again.
+    for (int tick = 0; tick < 31; ++tick) {
+        const int quotes = QuotesOf(stock);
+        ASSERT_TRUE(Tick());
+        vxtest::PumpUntil([&] { return QuotesOf(stock) > quotes; }, 5000);
+    }
+    EXPECT_EQ(GetConnectionState(), 3u);
+    EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
+
+    const std::vector<int32_t> after = TrendPrices();
+    ASSERT_GE(after.size(), morning.size());
+    EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + long(morning.size())), morning);
 }

@@ -198,6 +198,33 @@ TEST_F(StartupDownloads, HeadsInTwoPacketsAllSetStateAndClockAndMarkChangedTable
     EXPECT_EQ(financial->nameTableRefresh, 1);
 }
 
+// A later login's heads, as a reconnect brings them: a clock behind the one the server set is kept out (the trend
+// would be cut at it), a clock ahead or of the next day is taken; a first clock replaces the local guess whatever it
+// is.
+TEST_F(StartupDownloads, HeadsNeverSetAClockTheServerSetBack) {
+    LoadSimulatedMarkets();
+    auto heads = [](uint32_t date, uint32_t time) {
+        return U16Bytes(1000) + std::string(1, char(2)) + U32Bytes(date) + U32Bytes(time) + U32Bytes(7) + U16Bytes(1) +
+               U16Bytes(12);
+    };
+    TMarketData* stocks = GetMarketByCode(1000);
+    ASSERT_NE(stocks, nullptr);
+    stocks->clockBase = DateTimeParts{};
+    stocks->marketClock = DateTimeParts(20260105, 140000);  // the local guess
+    struct Case {
+        uint32_t date, time, expectDate, expectTime;
+    };
+    for (const Case& c : {Case{20260105, 100000, 20260105, 100000}, Case{20260105, 103000, 20260105, 103000},
+                          Case{20260105, 100000, 20260105, 103000}, Case{20260106, 93000, 20260106, 93000}}) {
+        ASSERT_EQ(client_->ApplyNameTableHeads(heads(c.date, c.time), 0), 1);
+        const DateTimeParts& clock = stocks->marketClock;
+        EXPECT_EQ(uint32_t(clock.year * 10000 + clock.month * 100 + clock.day), c.expectDate)
+            << c.date << " " << c.time;
+        EXPECT_EQ(uint32_t(clock.hour * 10000 + clock.minute * 100 + clock.second), c.expectTime)
+            << c.date << " " << c.time;
+    }
+}
+
 TEST_F(StartupDownloads, NoHeadsIsAFailure) {
     sim_.OnRequest(Channel::Info, kFrameNameTableHeads, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
         s.SendReply(ch, kFrameNameTableHeads, std::string(5, '\0'), false, c);
