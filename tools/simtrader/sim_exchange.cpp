@@ -63,6 +63,16 @@ Exchange::Exchange(uint64_t seed, int tradingDate, double funds)
     }
 }
 
+void Exchange::WidenContracts(int count) {
+    const size_t synthetic = contracts_.size();
+    for (size_t n = 0; synthetic > 0 && contracts_.size() < size_t(count); ++n) {
+        Contract c = contracts_[n % synthetic];
+        c.code += "_" + std::to_string(n / synthetic + 1);
+        byCode_[c.code] = int(contracts_.size());
+        contracts_.push_back(c);
+    }
+}
+
 int Exchange::Find(const std::string& code) const {
     auto it = byCode_.find(code);
     return it == byCode_.end() ? -1 : it->second;

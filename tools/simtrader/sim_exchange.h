@@ -77,6 +77,9 @@ class Exchange {
     Exchange(uint64_t seed, int tradingDate, double funds);
 
     const std::vector<Contract>& Contracts() const { return contracts_; }
+    // Adds contracts past the synthetic ones until there are count, each quoted as the synthetic contract it copies
+    // (codes numbered on), so a benchmark can spread its orders over a full board.
+    void WidenContracts(int count);
     int Find(const std::string& code) const;
     void SetFlavour(Flavour f) { flavour_ = f; }
     Flavour GetFlavour() const { return flavour_; }
