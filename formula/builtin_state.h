@@ -47,12 +47,23 @@ inline double EmaDays(double period) {
     return t < 0 ? 0 : t;
 }
 
-inline double EmaStepDays(double x, double days, double previous) {
-    return (2 * x + (days - 1) * previous) / (days + 1);
+// The weight of the new value in EMA's step, 2 / (t + 1), divided out once for a whole series.
+inline double EmaFactor(double days) {
+    return 2 / (days + 1);
+}
+
+// One step of (2X + (t - 1)Y) / (t + 1) as Y + f(X - Y): a multiplication where the written form divides at every
+// bar. It rounds differently, within 1e-12 of the written form relative to the values; one day still gives X and
+// no days 2X - Y exactly, and a constant stays exactly itself.
+inline double EmaStepFactor(double x, double days, double factor, double previous) {
+    if (days == 1) return x;
+    if (days == 0) return 2 * x - previous;
+    return previous + factor * (x - previous);
 }
 
 inline double EmaNext(double x, double period, double previous) {
-    return EmaStepDays(x, EmaDays(period), previous);
+    const double days = EmaDays(period);
+    return EmaStepFactor(x, days, EmaFactor(days), previous);
 }
 
 inline double DmaNext(double x, double a, double previous) {

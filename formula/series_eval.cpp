@@ -214,7 +214,8 @@ struct Chain {
     CallKind kind = CallKind::None;
     CVxIndexFunctionParam* args = nullptr;
     Series x, period;
-    double days = 0;  // EMA's days when N is the same at every bar
+    double days = 0;    // EMA's days when N is the same at every bar
+    double factor = 0;  // and the weight of the new value for them
     double weight = 0;
     int32_t k = 0;
     double* out = nullptr;
@@ -222,8 +223,8 @@ struct Chain {
     double Next(uint32_t j, double previous) const {
         switch (kind) {
             case CallKind::Ema:
-                return EmaStepDays(x.At(j), period.form == Series::Form::Constant ? days : EmaDays(period.At(j)),
-                                   previous);
+                if (period.form == Series::Form::Constant) return EmaStepFactor(x.At(j), days, factor, previous);
+                return EmaNext(x.At(j), period.At(j), previous);
             case CallKind::Dma:
                 return DmaNext(x.At(j), period.At(j), previous);
             default:
@@ -611,6 +612,7 @@ class Evaluator {
         } else {
             c.period = Argument(NthArg(args, 1));
             c.days = EmaDays(c.period.constant);
+            c.factor = EmaFactor(c.days);
         }
         return c;
     }

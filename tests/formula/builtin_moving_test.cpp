@@ -1,6 +1,8 @@
 // Moving statistics written as formulas: window functions during and after their warm-up, the cumulative forms,
 // invalid periods and the recursive averages.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "builtin_fixture.h"
 
@@ -76,6 +78,35 @@ TEST_F(BuiltinMoving, RecursiveAverages) {
                                            {"DMA(C, 1)", {2, 4, 8, 4}},
                                            {"DMA(C, 0.5)", {2, 3, 5.5, 4.75}}})
         ExpectSeries(s.Pass(c.formula), c.values, c.formula);
+}
+
+TEST_F(BuiltinMoving, EmaIsWithinOnePartInATrillionOfItsWrittenForm) {
+    // A day's walk of prices: EMA multiplies by 2 / (N + 1) where (2X + (N - 1)Y) / (N + 1) divides, which rounds
+    // apart by a few units in the last place and no more as the steps go on.
+    std::vector<double> closes;
+    uint32_t seed = 11;
+    double price = 3500;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        price += double(int((seed >> 16) % 41) - 20);
+        closes.push_back(price);
+    }
+    BarSeries s = BarSeries::Closes(closes);
+    for (int n : {2, 3, 12, 26, 60, 500}) {
+        const std::vector<double> got = s.Pass("EMA(C, " + std::to_string(n) + ")");
+        double want = closes[0];
+        for (size_t i = 0; i < closes.size(); ++i) {
+            if (i > 0) want = (2 * closes[i] + (n - 1) * want) / (n + 1);
+            ASSERT_LE(std::fabs(got[i] - want), 1e-12 * std::fabs(want)) << n << " at bar " << i;
+        }
+    }
+    // One day and no days are exact, as is a constant.
+    const std::vector<double> one = s.Pass("EMA(C, 1)"), none = s.Pass("EMA(C, 0)"), flat = s.Pass("EMA(3.3, 7)");
+    for (size_t i = 1; i < closes.size(); ++i) {
+        ASSERT_EQ(one[i], closes[i]) << i;
+        ASSERT_EQ(none[i], 2 * closes[i] - none[i - 1]) << i;
+        ASSERT_EQ(flat[i], 3.3) << i;
+    }
 }
 
 TEST_F(BuiltinMoving, WindowsLongerThanTheRingAreRecomputedOverEveryBar) {
