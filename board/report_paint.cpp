@@ -9,6 +9,7 @@
 
 #include "analytics/options_calculator.h"
 #include "board/board_cells.h"
+#include "board/board_settings.h"
 #include "board/board_rows.h"
 #include "board/report_form.h"
 #include "board/table_defs.h"
@@ -84,12 +85,6 @@ const char* WidthTitle(int id, int table, const BlockRecord* block) {
     }
     if ((table == 4 || table == 10 || table == 1) && id == 2) return "昨收";
     return KnownColumn(id) ? QuoteColumnTitles[id] : "";
-}
-
-double TaxRate(const char* code) {
-    char text[64] = {};
-    GetPrivateProfileStringA("TAXRATE", code, "1", text, sizeof text, "..\\cfg\\CustomColumn.ini");
-    return atof(text);
 }
 
 void Print(char* out, int size, const char* format, double v) {
@@ -205,6 +200,8 @@ void TReport::ApplyStyle() {
 }
 
 void TReport::BuildColumns() {
+    // The settings the cells read are read here, with the columns, and never while painting.
+    LoadBoardSettings();
     HDC dc = GetDC(DrawGrid1->GetHandle());
     const SIZE title = BoardMeasure(dc, titleFont, "字"), name = BoardMeasure(dc, nameFont, "字");
     const SIZE digit = BoardMeasure(dc, numberFont, "8"), large = BoardMeasure(dc, bidAskFont, "8");
@@ -301,7 +298,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             if (value(id == 88 ? 6 : id)) {
                 if (id == 88) {
                     const char* ext = GetExtCode(contract);
-                    v *= TaxRate(ext && ext[0] ? ext : item->code);
+                    v *= BoardTaxRate(ext && ext[0] ? ext : item->code);
                 }
                 if (id == 11)
                     Print(text, size, "%.2f", v);
@@ -322,7 +319,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case 27:
         case 89: {
             if (value(27)) {
-                if (id == 89) v *= TaxRate(item->code);
+                if (id == 89) v *= BoardTaxRate(item->code);
                 const int32_t scaled = quote ? quote->settlement : 0;
                 const int marketId = market ? market->marketId : 0;
                 if ((marketId == 2300 || marketId == 2310 || marketId == 21004) &&
@@ -578,11 +575,8 @@ void TReport::TitleLook(int ACol, BoardCellLook& look) {
     const bool sorted = KnownColumn(id) && id == attr.sortColumn;
     if (sorted) text += sortDescending ? "↓" : "↑";
     look.color = sorted ? 22 : 21;
-    char key[32];
-    snprintf(key, sizeof key, "%u_%d", unsigned(market ? uint16_t(market->marketId) : 0), id);
-    char custom[126] = {};
-    GetPrivateProfileStringA("MARKET", key, "", custom, sizeof custom, "..\\cfg\\usersetting.ini");
-    if (custom[0]) text = custom;
+    const std::string& custom = BoardTitleOverride(market ? uint16_t(market->marketId) : 0, id);
+    if (!custom.empty()) text = custom;
     snprintf(look.text, sizeof look.text, "%s", text.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analytics/data_center.h"
+#include "board/board_settings.h"
 #include "analytics/options_calculator.h"
 #include "analytics/options_data.h"
 #include "analytics/options_data_center.h"
@@ -55,13 +56,6 @@ double VoZ(int32_t v) {
 
 OptionsDataCenter* OptionCenter() {
     return static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter));
-}
-
-double TaxRate(const char* code) {
-    char text[64] = {};
-    GetPrivateProfileStringA("TAXRATE", code, "1", text, sizeof text, "..\\cfg\\CustomColumn.ini");
-    const double rate = atof(text);
-    return std::isfinite(rate) ? rate : 1.0;
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             return div != 0 && a != 0 ? VoZ(a) / div : missing;
         case 88:
         case 89:
-            return div != 0 && a != 0 ? VoZ(a) / div * TaxRate(item->code) : missing;
+            return div != 0 && a != 0 ? VoZ(a) / div * BoardTaxRate(item->code) : missing;
         case 59:
         case 61:
             return a;

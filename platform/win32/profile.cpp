@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "win32/layer.h"
 #include "win32/path_internal.h"
+#include "win32/profile_reads.h"
 
 namespace {
 
@@ -372,7 +374,10 @@ std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = null
     return e.file;
 }
 
+std::atomic<uint64_t> profileReads{0};
+
 std::shared_ptr<const IniFile> Snapshot(LPCSTR fileName) {
+    profileReads.fetch_add(1, std::memory_order_relaxed);
     Target t;
     if (!Locate(fileName, t)) return nullptr;
     std::lock_guard lock(t.entry->mutex);
@@ -523,6 +528,10 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
 }
 
 }  // namespace
+
+uint64_t VxProfileReadCount() {
+    return profileReads.load(std::memory_order_relaxed);
+}
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                DWORD nSize, LPCSTR lpFileName) {

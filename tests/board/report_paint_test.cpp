@@ -17,6 +17,7 @@
 #include "core/util_globals.h"
 #include "marketdata/quote_record.h"
 #include "report_fixture.h"
+#include "win32/profile_reads.h"
 
 namespace {
 
@@ -112,10 +113,29 @@ TEST_F(BoardPaint, TitlesOfAnOrderBookMarketTheSortArrowAndAnOverride) {
     EXPECT_EQ(Look(0, 0).color, 21);
     board->sortDescending = 0;
     EXPECT_STREQ(Look(2, 0).text, "成交量↑");
+    // An override is read when the board lays out its columns.
     Cfg("usersetting.ini", "[MARKET]\n5000_7=手数\n");
+    Columns({{6, 8}, {59, 8}, {7, 8}});
+    board->attr.sortColumn = 7;
     EXPECT_STREQ(Look(2, 0).text, "手数");
     EXPECT_EQ(Look(2, 0).color, 22);
     GetMarket(4)->info.kind = 4;
+}
+
+TEST_F(BoardPaint, ARepaintReadsNoSettingsFile) {
+    const int copper = ListBlock("铜", 0, {0, 1});
+    Make({copper}, copper, Contract(0, 0));
+    Cfg("usersetting.ini", "[MARKET]\n3100_6=最新\n");
+    Cfg("CustomColumn.ini", "[TAXRATE]\ncu2405=0.5\n");
+    // Titles, prices, the tax-rated settlement and close columns.
+    Columns({{0, 4}, {1, 8}, {6, 8}, {89, 8}, {88, 8}, {7, 8}});
+    HWND grid = board->DrawGrid1->GetHandle();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const uint64_t before = VxProfileReadCount();
+    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(VxProfileReadCount(), before);
+    // What the files said is what the cells show.
+    EXPECT_STREQ(Look(2, 0).text, "最新");
 }
 
 TEST_F(BoardPaint, AmountsInStockMarketsInTenThousandsOthersByVolumeUnit) {
