@@ -31,7 +31,7 @@ cmake --preset release >/dev/null
 # Only what the runtime tree needs: the program, its libraries and stand-ins, the generated start page, icons and
 # skins, and the simulator; the benchmarks of the preset are left to test.sh.
 cmake --build --preset release -j "$(nproc)" \
-  --target vexan dizidere acctbridge start_page statement_icons skins quotesim_server
+  --target vexan dizidere acctbridge simtrader kcore simaccount start_page statement_icons skins quotesim_server
 
 bin=build/release
 step "laying out the runtime tree (run/)"
@@ -57,6 +57,14 @@ fi
 [ -d dist/program ] && cp -ru dist/program/. "$program"/
 # The program and its libraries, each finding the others beside itself in the program folder.
 cmake --install "$bin" --prefix "$program" --component program >/dev/null
+# The paper-trading account of the broker stand-in, in simtrader.acc beside it (the owner's alone, the password
+# hashed, given on standard input): VX_SIM_TRADE_ACCOUNT=user=password, or demo with the password demo.
+if [ ! -s "$program"/simtrader.acc ]; then
+  trade_account=${VX_SIM_TRADE_ACCOUNT:-demo=demo}
+  printf '%s\n' "${trade_account#*=}" |
+    "$bin"/tools/simtrader/simaccount "$program"/simtrader.acc "${trade_account%%=*}" 1000000
+  unset trade_account
+fi
 
 export TZ=Asia/Shanghai
 export QT_QPA_PLATFORM=xcb

@@ -30,7 +30,8 @@ class PaperSession : public ::testing::Test {
         Install(tree_, VX_KCORE_SO, "kcore.so");
         Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
         Install(tree_, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "simtrader.so");
-        WriteSeats(tree_, "1=sim,模拟交易,simtrader.dll,simtrader.ini\r\n");
+        // The seat file as shipped.
+        std::filesystem::copy_file(vxtest::ProjectRoot() + "/dist/cfg/TraderSeat.ini", tree_.Cfg() + "/TraderSeat.ini");
         WriteAccount(tree_, "8001", "paper-pass", 1000000);
         area_ = std::make_unique<TradeArea>(frame_);
         area_->LoadSeats();
@@ -94,6 +95,20 @@ TEST_F(PaperSession, LogsInThroughTheExportsAndAWrongPasswordIsRefused) {
     journal(text, sizeof text);
     EXPECT_EQ(std::string(text).find("paper-pass"), std::string::npos);
     EXPECT_NE(std::string(text).find("TradeInitialize|0|8001|***"), std::string::npos);
+}
+
+TEST_F(PaperSession, TheAccountsToolWritesAHashedFileOnlyItsOwnerReads) {
+    const std::string file = tree_.Program() + "/simtrader.acc";
+    std::filesystem::remove(file);
+    FILE* tool = popen((std::string(VX_SIMACCOUNT) + " " + file + " 8002 500000 >/dev/null").c_str(), "w");
+    ASSERT_NE(tool, nullptr);
+    fputs("secret-8002\n", tool);
+    ASSERT_EQ(pclose(tool), 0);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(tree_.ReadFile("vexa/program/simtrader.acc").find("secret-8002"), std::string::npos);
+    EXPECT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8002", "secret-8002", "", "x"), 0);
+    EXPECT_NE(WaitFor(9), nullptr);
 }
 
 TEST_F(PaperSession, ContractsComeOnePerEventThenANullEnd) {
