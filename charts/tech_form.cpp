@@ -1,5 +1,6 @@
 // TTechForm: construction, the form's menus and events, layout, window messages, view commands and closing.
 #include "charts/tech_form.h"
+#include "charts/tech_render.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -308,7 +309,7 @@ void TTechForm::ApplyStyle() {
     DrawGrid1->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
     DrawGrid1->SetFixedColor(static_cast<TColor>(ColorScheme.colors[33] & 0xFFFFFF));
     for (int i = 0; i < PaneCount(); ++i)
-        if (panes[i]) AssignLineColors(panes[i], 3);
+        if (panes[i]) AssignChainLineColors(panes[i]);
     if (!InArbitrage()) {
         uint32_t colour = 4;
         for (COverlappedStock* node = overlays; node; node = node->next) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "charts/tech_form.h"
+#include "charts/tech_render.h"
 #include "charts/tech_settings.h"
 #include "core/critical_section.h"
 #include "core/string_helpers.h"
@@ -69,7 +70,7 @@ void TTechForm::BuildPanes() {
         if (!store->CopyIndex(name, panes[i])) {
             CopyName(name, replacement);
             if (!store->CopyIndex(name, panes[i])) {
-                AssignLineColors(panes[i], 3);
+                AssignChainLineColors(panes[i]);
                 continue;
             }
         }
@@ -93,7 +94,7 @@ void TTechForm::BuildPanes() {
                 }
             }
         }
-        AssignLineColors(panes[i], 3);
+        AssignChainLineColors(panes[i]);
     }
 }
 
@@ -216,7 +217,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                 LoadIndexParams(added, slot);
                 if (compute) ComputeIndex(added, true, false);
             }
-            AssignLineColors(panes[0], 3);
+            AssignChainLineColors(panes[0]);
             if (compute) {
                 RenderChart();
                 RedrawChart(true);
@@ -233,7 +234,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                     if (compute) ComputeIndex(panes[0], false, false);
                 }
                 panes[0]->next = rest;
-                AssignLineColors(panes[0], 3);
+                AssignChainLineColors(panes[0]);
                 if (ChartMaOnK && SameIndexName(name, "K")) ApplyIndicator("MA", compute);
             }
             uint32_t colour = 4;
@@ -260,7 +261,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                 if (store->CopyIndex(name, panes[1])) {
                     LoadIndexParams(panes[1], slot);
                     if (compute) ComputeIndex(panes[1], true, false);
-                    AssignLineColors(panes[1], 3);
+                    AssignChainLineColors(panes[1]);
                 }
                 attr.graphCount = 2;
                 activeSubPane = 1;
@@ -280,7 +281,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                     LoadIndexParams(pane, slot);
                     if (compute) ComputeIndex(pane, false, false);
                     pane->next = rest;
-                    AssignLineColors(pane, 3);
+                    AssignChainLineColors(pane);
                 } else {
                     delete rest;
                 }
@@ -316,7 +317,7 @@ void TTechForm::ReloadIndicatorByName(const char* name) {
             }
             break;
         }
-        if (!(i == 0 && InArbitrage()) && panes[i]) AssignLineColors(panes[i], 3);
+        if (!(i == 0 && InArbitrage()) && panes[i]) AssignChainLineColors(panes[i]);
     }
     if (!InArbitrage()) {
         for (COverlappedStock* node = overlays; node; node = node->next) {

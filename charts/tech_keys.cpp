@@ -9,6 +9,7 @@
 #include "charts/chart_services.h"
 #include "charts/line_object.h"
 #include "charts/tech_form.h"
+#include "charts/tech_render.h"
 #include "charts/tech_period.h"
 #include "charts/tech_settings.h"
 #include "core/window_messages.h"
@@ -370,7 +371,7 @@ bool TTechForm::RemoveSelectedChained(int pane) {
         const bool movingAverage = SameIndexName(index->name, "MA");
         delete index;
         if (pane == 0 && movingAverage && SameIndexName(head->name, "K")) WriteChartMaOnK(false);
-        AssignLineColors(head, 3);
+        AssignChainLineColors(head);
         return true;
     }
     return false;

@@ -25,17 +25,27 @@ COLORREF OutputColour(const CVxIndexVariable* v) {
     return kind == kLinePlain || kind == kLineCircleDot || kind == 11 ? v->PaintColour() & 0xFFFFFF : SchemeColor(12);
 }
 
+// Writes a band's entries from left to right, each whole or not at all: the first that would run past the band's
+// right end is left out, and so is everything after it.
 struct LegendPen {
     HDC dc;
     HFONT font;
     int x;
     int top;
     int right;
-    int Put(const char* text, COLORREF colour) {
+    bool full = false;
+    bool Put(const char* text, COLORREF colour) {
+        if (full) return false;
+        const int width = TextExtent(dc, font, text).cx;
+        if (x + width > right) {
+            full = true;
+            return false;
+        }
         PutText(dc, x, top, text, colour);
-        x += TextExtent(dc, font, text).cx;
-        return x;
+        x += width;
+        return true;
     }
+    bool Room() const { return !full && x < right; }
 };
 
 // Where a legend entry was drawn, for hit tests: from its first to its last x, at least the band's height.
@@ -87,8 +97,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
             snprintf(text, sizeof text, "%s(%s) %s%s%s", head->name, kind, nameEntry ? nameEntry->name : "",
                      mode ? "-" : "/", second);
             const int from = pen.x;
-            pen.Put(text, SchemeColor(12));
-            overlays->legendRect = LegendBox(from, pen.x, band, height);
+            overlays->legendRect = pen.Put(text, SchemeColor(12)) ? LegendBox(from, pen.x, band, height) : RECT{};
             uint32_t n = 0;
             const BarRecord* series = NodeBars(overlays, n);
             const int at = slotTime ? FindBarByTime(series, static_cast<int>(n), slotTime) : -1;
@@ -119,8 +128,9 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
 
         if (i == 0 && overlays) {
             const int titleFrom = pen.x;
-            pen.Put(IndexTitleText(head).c_str(), SchemeColor(12));
-            const RECT title = LegendBox(titleFrom, pen.x, band, height);
+            const RECT title = pen.Put(IndexTitleText(head).c_str(), SchemeColor(12))
+                                   ? LegendBox(titleFrom, pen.x, band, height)
+                                   : RECT{};
             head->titleRect[0] = title.left;
             head->titleRect[1] = title.top;
             head->titleRect[2] = title.right;
@@ -132,11 +142,12 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
             for (COverlappedStock* node = overlays; node; node = node->next) {
                 // A contract past the band's end has no legend to hit.
                 node->legendRect = RECT{};
-                if (pen.x >= band.right) continue;
+                if (!pen.Room()) continue;
                 const int from = pen.x;
                 const CVxIndexVariable* first = node->index ? node->index->GetVariable(0) : nullptr;
-                pen.Put(node->nameEntry ? node->nameEntry->name : node->code,
-                        first ? first->PaintColour() & 0xFFFFFF : SchemeColor(12));
+                if (!pen.Put(node->nameEntry ? node->nameEntry->name : node->code,
+                             first ? first->PaintColour() & 0xFFFFFF : SchemeColor(12)))
+                    continue;
                 pen.Put("价差:", SchemeColor(12));
                 uint32_t n = 0;
                 const BarRecord* series = NodeBars(node, n);
@@ -157,15 +168,8 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
         }
 
         for (CVxIndex* index = head; index; index = index->next) {
-            if (pen.x >= band.right) {
-                memset(index->titleRect, 0, sizeof index->titleRect);
-                continue;
-            }
             const int from = pen.x;
-            if (!TitleHiddenByOutputs(index)) {
-                pen.Put(IndexTitleText(index).c_str(), SchemeColor(12));
-                pen.x += 5;
-            }
+            if (!TitleHiddenByOutputs(index) && pen.Put(IndexTitleText(index).c_str(), SchemeColor(12))) pen.x += 5;
             for (CVxIndexVariable* v = index->variables; v; v = v->next) {
                 if (!(v->flags & kVariableDrawn) || v->IsBackgroundColored() || !LegendLineKind(v->lineKind)) continue;
                 double value = bar >= 0 && static_cast<uint32_t>(bar) < index->computedCount
@@ -183,7 +187,12 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
                     DecimalFormat(format, sizeof format, "%%.%df ", digits);
                     snprintf(text, sizeof text, format, value);
                 }
-                pen.Put(text, OutputColour(v));
+                if (!pen.Put(text, OutputColour(v))) break;
+            }
+            // An indicator of which nothing fitted leaves nothing to hit.
+            if (pen.x == from) {
+                memset(index->titleRect, 0, sizeof index->titleRect);
+                continue;
             }
             const RECT box = LegendBox(from, pen.x, band, height);
             index->titleRect[0] = box.left;

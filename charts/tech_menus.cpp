@@ -13,6 +13,7 @@
 #include "charts/line_tool_host.h"
 #include "charts/menu_item.h"
 #include "charts/tech_form.h"
+#include "charts/tech_render.h"
 #include "charts/tech_host.h"
 #include "charts/tech_settings.h"
 #include "charts/zone_stat.h"
@@ -162,7 +163,7 @@ void TTechForm::N7Click(TObject* sender) {
             if (!panes[i] || !store->CopyIndex(attr.graphNames[i], panes[i])) continue;
             LoadIndexParams(panes[i], PeriodSlot());
             ComputeIndex(panes[i], true, false);
-            AssignLineColors(panes[i], 3);
+            AssignChainLineColors(panes[i]);
         }
     }
     attr.graphCount = static_cast<uint32_t>(target);
@@ -570,7 +571,7 @@ void TTechForm::RemoveOverlay(const STKPTR& contract) {
         if (panes[i] && panes[i]->name[0]) ComputeIndex(panes[i], true, false);
         ClearSelected(panes[i]);
     }
-    if (panes[0]) AssignLineColors(panes[0], 3);
+    if (panes[0]) AssignChainLineColors(panes[0]);
     uint32_t colour = 4;
     for (COverlappedStock* n = overlays; n; n = n->next) {
         if (!n->index) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charts/tech_form.h"
+#include "charts/tech_render.h"
 #include "charts/tech_host.h"
 #include "charts/tech_node_bars.h"
 #include "charts/tech_period.h"
@@ -102,7 +103,7 @@ void TTechForm::RestorePaneZero(bool compute) {
     if (CVxIndexManager::Instance()->CopyIndex(attr.graphNames[0], panes[0])) {
         LoadIndexParams(panes[0], PeriodSlot());
         panes[0]->next = rest;
-        AssignLineColors(panes[0], 3);
+        AssignChainLineColors(panes[0]);
         if (compute) ComputeIndex(panes[0], true, false);
         return;
     }
@@ -222,7 +223,7 @@ void TTechForm::SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mod
     panes[0]->flags = kIndexSystem | 2;
     CompileFormulaText(panes[0], mode == 2 ? "0;0;" : "0;", true);
     panes[0]->next = rest;
-    AssignLineColors(panes[0], 3);
+    AssignChainLineColors(panes[0]);
     // A spread has no percent or logarithmic axis: the value item is checked, the frame's with it.
     if (V1) V1->SetChecked(true);
     if (TechChartHost* host = GetTechChartHost()) host->CheckValueAxisMode(0);

@@ -57,6 +57,9 @@ bool TitleHiddenByOutputs(const CVxIndex* index);
 std::string OutputLegendName(const CVxIndex* index, const char* outputName);
 // Line kinds that appear in legends: plain lines and marks, not sticks, candles, bars or towers.
 bool LegendLineKind(uint8_t kind);
+// Default line colours along a pane's chain: each indicator goes on from the colour entry where the one before it
+// stopped, beginning at 3, so lines chained behind the first (the moving averages on the candles) get colours too.
+void AssignChainLineColors(CVxIndex* head);
 
 // The crosshair's time tag of a display time: "%02u-%02u %02u:%02u" on minute periods, else the date and weekday.
 std::string TimeTagText(uint32_t displayTime, int period);

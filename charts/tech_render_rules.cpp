@@ -10,6 +10,7 @@
 #include "charts/tech_period.h"
 #include "charts/tech_render.h"
 #include "core/packed_date_time.h"
+#include "formula/index_calc.h"
 #include "formula/index_record.h"
 #include "formula/index_store.h"
 
@@ -164,6 +165,11 @@ std::string IndexTitleText(const CVxIndex* index) {
 
 bool LegendLineKind(uint8_t kind) {
     return kind != 4 && kind != 5 && kind != 6 && kind != 7 && kind < 12;
+}
+
+void AssignChainLineColors(CVxIndex* head) {
+    uint32_t next = 3;
+    for (CVxIndex* index = head; index; index = index->next) next = AssignLineColors(index, next);
 }
 
 bool TitleHiddenByOutputs(const CVxIndex* index) {

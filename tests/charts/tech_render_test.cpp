@@ -352,12 +352,15 @@ TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
     EXPECT_LT(first->range[0], first->range[1]);
 
     // Too narrow for the second contract: it leaves nothing to hit.
+    const int width = chart->GetWidth(), height = chart->GetHeight();
     chart->SetBounds(0, 0, b.left, 400);
     chart->FormResize(chart);
     EXPECT_EQ(first->legendRect.left, a.left);
     const RECT gone = first->next->legendRect;
     EXPECT_TRUE(gone.left == 0 && gone.top == 0 && gone.right == 0 && gone.bottom == 0);
 
+    chart->SetBounds(0, 0, width, height);
+    chart->FormResize(chart);
     chart->SetArbitrage(Ref(kStock, 0), 3, 1, true);
     const RECT leg = chart->overlays->legendRect;
     EXPECT_EQ(leg.left, bandLeft);
@@ -395,6 +398,65 @@ TEST_F(TechRender, ATinyWindowStillDraws) {
     chart->RedrawChart(true);
     chart->UpdateInfoWindow();
     EXPECT_NE(chart->offscreen, nullptr);
+}
+
+// The moving averages chained behind the candles take the chart colours from 3 on (the candles take none), so their
+// lines and their values in the price pane's legend show.
+TEST_F(TechRender, IndicatorsChainedInAPaneTakeTheNextLineColours) {
+    ASSERT_TRUE(ready);
+    for (int slot = 3; slot <= 10; ++slot)
+        ColorScheme.colors[slot] = static_cast<int32_t>(RGB(40 + slot * 20, 255 - slot * 20, 100 + slot));
+    ColorScheme.colors[12] = static_cast<int32_t>(RGB(128, 128, 128));
+    const bool maOnK = ChartMaOnK;
+    ChartMaOnK = true;
+    TTechForm* chart = Chart({"K", "VOL"});
+    ChartMaOnK = maOnK;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(Chain(chart->panes[0]), "K,MA");
+    std::vector<COLORREF> lines;
+    for (const CVxIndexVariable* v = chart->panes[0]->next->variables; v; v = v->next)
+        if ((v->flags & kVariableDrawn) && LegendLineKind(v->lineKind)) lines.push_back(v->PaintColour() & 0xFFFFFF);
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t n = 0; n < lines.size(); ++n) EXPECT_EQ(lines[n], Colour(3 + static_cast<int>(n))) << n;
+    // Each moving average's value stands in the legend band in its own colour.
+    chart->RenderChart();
+    const RECT& p0 = chart->paneRects[0];
+    for (size_t n = 0; n < lines.size(); ++n) {
+        int shown = 0;
+        for (int y = p0.top + 3; y < p0.top + 17; ++y)
+            for (int x = p0.left; x < p0.right; ++x) shown += Picture(chart, x, y) == lines[n];
+        EXPECT_GT(shown, 10) << n;
+    }
+}
+
+// A legend entry that would run past its pane's right edge is left out whole, with everything after it, instead of
+// being cut at the edge; the legend rectangles stay within the band.
+TEST_F(TechRender, LegendEntriesThatDoNotFitAreLeftOutWhole) {
+    ASSERT_TRUE(ready);
+    for (int slot = 3; slot <= 12; ++slot) ColorScheme.colors[slot] = static_cast<int32_t>(RGB(200, 200, 60 + slot));
+    TTechForm* chart = Chart({"K", "VOL", "MACD"});
+    ASSERT_NE(chart, nullptr);
+    // Wide enough: where each sub pane's legend ends.
+    const int volEnd = chart->panes[1]->titleRect[2], macdEnd = chart->panes[2]->titleRect[2];
+    ASSERT_GT(volEnd, 0);
+    ASSERT_GT(macdEnd, 0);
+    // Narrowed so the band ends 20 pixels before the longer of the two.
+    const int cut = std::max(volEnd, macdEnd) - 20;
+    chart->SetBounds(0, 0, chart->GetWidth() - (chart->paneRects[1].right - 1 - cut), chart->GetHeight());
+    chart->FormResize(chart);
+    chart->RenderChart();
+    for (int i = 1; i <= 2; ++i) {
+        const RECT& p = chart->paneRects[i];
+        const int bandRight = p.right - 1;
+        ASSERT_EQ(bandRight, cut);
+        const int end = chart->panes[i]->titleRect[2];
+        EXPECT_GT(end, p.left) << i;
+        EXPECT_LE(end, bandRight) << i;
+        int after = 0;
+        for (int y = p.top + 3; y < p.top + 17; ++y)
+            for (int x = end; x < bandRight; ++x) after += Picture(chart, x, y) != Colour(0);
+        EXPECT_EQ(after, 0) << i;
+    }
 }
 
 // Volumes are whole lots: the shipped VOL indicator's legend shows its outputs without decimals.
