@@ -383,9 +383,15 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     const int bottom = volumePane.bottom - m2;
     if (E <= 0) return;
     const int c = std::min(E / 60 > 0 ? 2 * (E / 60) : 2, kAxisRowSlots - 1);
-    if (c > highestVolume) highestVolume = c;
-    const double r = std::fmod(std::trunc(highestVolume), c);
-    if (r > 0) highestVolume += c - r;
+    const NAMEITEM* item = GetNameItem(contract);
+    // The rows are labelled in hands: the scale is fitted in hands, so every row's step is a whole number of them
+    // and no two labels read alike.
+    const double unit = item && item->volumeUnit > 1 ? item->volumeUnit : 1;
+    double hands = std::ceil(highestVolume / unit);
+    if (c > hands) hands = c;
+    const double r = std::fmod(hands, c);
+    if (r > 0) hands += c - r;
+    highestVolume = hands * unit;
     const double q = highestVolume / c;
 
     const int h = c / 2;
@@ -394,7 +400,6 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     if (h > 0 && hi >= lo && (hi - lo) % h != 0) hi += h - (hi - lo) % h;
     highestOpenInterest = static_cast<int>(std::min<int64_t>(hi, INT32_MAX));
 
-    const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     const bool openInterest =
         market && (market->info.kind == 1 || market->info.kind == 5) && !market->IsIndexVariety(item->variety);

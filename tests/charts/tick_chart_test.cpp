@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/charts/chart_fixture.h"
@@ -174,6 +175,39 @@ TEST_F(TickChart, OpenInterestOnlyWhereTheMarketHasIt) {
     int top = 0, bottom = 0;
     shares.GetVolumeBand(top, bottom);
     EXPECT_EQ(shares.GetVolumeBars()[0].y, static_cast<int>(bottom - 3.0 * (bottom - top - 2) / shares.highestVolume));
+}
+
+// The volume axis is labelled in hands (the volume over the contract's volume unit, no decimals): its step is a
+// whole number of hands, so no two rows read alike, and the top row still holds the largest deal.
+TEST_F(TickChart, VolumeRowsStepByWholeHands) {
+    ASSERT_TRUE(ok);
+    STKPTR stock = Ref(kStockMarket, 0);
+    Quote(stock).prevClose = 100000;
+    struct Case {
+        uint16_t unit;
+        double largest;  // shares of the largest deal
+        int height;
+    };
+    for (Case c :
+         std::vector<Case>{{100, 600, 1000}, {100, 1000, 1000}, {100, 300, 700}, {10, 77, 1000}, {1, 5, 1000}}) {
+        GetNameItem(stock)->volumeUnit = c.unit;
+        auto ticks = Ticks(40, 100000, c.largest / 2, 10);
+        ticks[7].volume = c.largest;
+        _Tick t;
+        ASSERT_TRUE(t.LoadTicks(ticks.data(), 40, stock));
+        Lay(t, stock, 580, c.height);
+        const int count = t.GetVolumeRowCount();
+        ASSERT_GT(count, 3) << c.largest;
+        std::vector<std::string> labels;
+        for (int i = 0; i + 1 < count; ++i) {
+            char text[48];
+            snprintf(text, sizeof text, "%-.0f", t.GetVolumeRows()[i].value / c.unit);
+            for (const std::string& seen : labels) EXPECT_NE(seen, text) << c.unit << " " << c.largest << " row " << i;
+            labels.push_back(text);
+        }
+        EXPECT_GE(t.GetVolumeRows()[0].value, c.largest) << c.unit << " " << c.largest;
+    }
+    GetNameItem(stock)->volumeUnit = 1;
 }
 
 TEST_F(TickChart, CursorWalksTheShownDealsAndStopsAtTheEnds) {
