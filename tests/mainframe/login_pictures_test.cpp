@@ -9,36 +9,14 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "tests/shared/bmp_file.h"
 #include "vcl/canvas.h"
 #include "win32/fileapi.h"
 
 namespace {
 
-// A 24-bit bottom-up BMP of one colour (0xBBGGRR).
 void WriteBmp(const std::string& path, int width, int height, uint32_t colour) {
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t size = 54 + uint32_t(stride * height);
-    std::vector<uint8_t> file(size, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &file[54 + size_t(y * stride + x * 3)];
-            p[0] = uint8_t(colour >> 16);  // blue
-            p[1] = uint8_t(colour >> 8);
-            p[2] = uint8_t(colour);
-        }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(size));
+    testbmp::WriteSolidBmp(path, width, height, colour);
 }
 
 TColor Pixel(TBitmap* bitmap, int x, int y) {

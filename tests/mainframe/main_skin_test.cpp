@@ -15,6 +15,7 @@
 #include "controls/skin_menu.h"
 #include "controls/tab_set_colours.h"
 #include "testing/harness.h"
+#include "tests/shared/bmp_file.h"
 #include "vcl/extctrls.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
@@ -25,31 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 24-bit bitmap file of one colour.
 void WriteBmp(const fs::path& file, int w, int h, COLORREF colour) {
-    int stride = (w * 3 + 3) & ~3;
-    uint32_t size = 54 + stride * h;
-    std::vector<uint8_t> out(size, 0);
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, h);
-    out[26] = 1;
-    out[28] = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &out[54 + y * stride + x * 3];
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+    testbmp::WriteSolidBmp(file, w, h, colour);
 }
 
 // A scratch program folder as the working directory, with skins written into it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "tests/shared/bmp_file.h"
 #include "tests/shared/proxy_peers.h"
 #include "vcl/form.h"
 #include "vcl/webbrowser.h"
@@ -34,31 +35,7 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A 24-bit bitmap file of one colour.
-std::string Bitmap(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    int row = (width * 3 + 3) & ~3;
-    std::string file(54 + static_cast<size_t>(row) * height, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { memcpy(&file[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { memcpy(&file[at], &v, 2); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, static_cast<uint32_t>(row * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t at = 54 + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3;
-            file[at] = static_cast<char>(b);
-            file[at + 1] = static_cast<char>(g);
-            file[at + 2] = static_cast<char>(r);
-        }
-    return file;
-}
+using testbmp::SolidBmp;
 
 int CountPixels(const vxtest::WindowImage& image, COLORREF color) {
     int n = 0;
@@ -104,7 +81,7 @@ const std::string kCannotShow = "页面无法显示";
 TEST(WebBrowserLocal, APageShowsInItsDeclaredCharsetWithItsImageAndStyleSheet) {
     vxtest::RuntimeTree tree;
     fs::path dir = fs::path(tree.Root()) / "report";
-    Write(dir / "images" / "Report_05.bmp", Bitmap(30, 20, 255, 0, 0));
+    Write(dir / "images" / "Report_05.bmp", SolidBmp(30, 20, 255, 0, 0));
     Write(dir / "style.css", "p.sum { background-color: #00ff00; }\n");
     struct Case {
         std::string bytes;

@@ -12,6 +12,7 @@
 
 #include "../controls_xvfb/png_grab.h"
 #include "testing/harness.h"
+#include "tests/shared/bmp_file.h"
 #include "tests/shared/proxy_peers.h"
 #include "vcl/form.h"
 #include "vcl/webbrowser.h"
@@ -21,29 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bitmap(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    int row = (width * 3 + 3) & ~3;
-    std::string file(54 + static_cast<size_t>(row) * height, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { memcpy(&file[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { memcpy(&file[at], &v, 2); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            size_t at = 54 + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3;
-            file[at] = static_cast<char>(b);
-            file[at + 1] = static_cast<char>(g);
-            file[at + 2] = static_cast<char>(r);
-        }
-    return file;
-}
+using testbmp::SolidBmp;
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
@@ -74,7 +53,7 @@ bool Dark(COLORREF c) {
 TEST(WebBrowserOnScreen, ATableFromTheServerShowsItsRuledCellsAndTheImage) {
     fs::path root = fs::temp_directory_path() / ("vxwebscreen-" + std::to_string(getpid()));
     fs::create_directories(root / "images");
-    std::ofstream(root / "images" / "mark.bmp", std::ios::binary) << Bitmap(40, 20, 255, 0, 255);
+    std::ofstream(root / "images" / "mark.bmp", std::ios::binary) << SolidBmp(40, 20, 255, 0, 255);
     std::ofstream(root / "grid.css") << "td { border: 2px solid #000000; height: 40px; }\n";
     std::ofstream(root / "quote.html")
         << "<html><head><meta charset=\"gbk\"><link rel=\"stylesheet\" href=\"grid.css\"></head><body>"
