@@ -155,10 +155,11 @@ void BM_BoardFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFullRepaint)->Unit(benchmark::kMillisecond);
 
-// 60,000 instruments: three futures exchanges first, then three stock exchanges, 10,000 each. The texts: pinyin
-// initials that must read every name, a stock code completed to 600xxx and 000xxx, and a futures code typed short.
+// 60,000 instruments: three futures exchanges first, then three stock exchanges, 10,000 each. The texts, each of
+// which finds instruments: the pinyin initials of 36 names (平源银中), so every name is read; a stock code completed
+// to 600519 and 000519; and the first letters and year of 45 futures codes (ab2601 to ab2615 in each exchange).
 void BM_WizardSearch(benchmark::State& state) {
-    static const char* const kTexts[] = {"ZGPA", "519", "ab601"};
+    static const char* const kTexts[] = {"PYYZ", "519", "ab26"};
     const char* text = kTexts[state.range(0)];
     bench::Tree tree({Futures(2100, "f1", 10000), Futures(2200, "f2", 10000), Futures(2300, "f3", 10000),
                       Stocks(1000, "sh", 10000, "60%04d"), Stocks(1001, "sz", 10000, "00%04d"),
@@ -171,6 +172,7 @@ void BM_WizardSearch(benchmark::State& state) {
     }
     state.SetLabel(text);
     state.counters["hits"] = search.matchCount;
+    if (search.matchCount == 0) state.SkipWithError("the text finds no instrument");
 }
 BENCHMARK(BM_WizardSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 // ex-rights adjustment of 15,000 bars by 40 events.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,17 +82,19 @@ void DeferredPass(benchmark::State& state) {
     if (!chart) return;
     CDataAgent* agent = GetDataAgent(chart->barAgent);
     auto* bars = static_cast<BarRecord*>(agent->records);
+    // The pass alone is timed, by the steady clock read either side of it: pausing the benchmark's own timer for
+    // the live bar's change costs as much as the pass and would be counted in it.
     int step = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         bars[agent->count - 1].close += (++step % 2) ? 20 : -20;
         chart->TakeBars(chart->barAgent, true);
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(chart->DeferredCalc());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     benchmark::DoNotOptimize(chart->panes[2]->computedCount);
 }
-BENCHMARK(DeferredPass)->Arg(140000)->Arg(15000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeferredPass)->Arg(140000)->Arg(15000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every event after every bar: the worst case of the forward adjustment.
 void ForwardAdjustment(benchmark::State& state) {

@@ -33,13 +33,32 @@ struct NineCellPage {
     TMultiViewMain* page;
 };
 
+// Each pass moves the splitter between the first column and the other two, as the end of a drag does, so every cell
+// is placed anew.
 void BM_PageLayoutNineCells(benchmark::State& state) {
     NineCellPage fixture;
-    if (fixture.page->CellCount() != 9) state.SkipWithError("the page does not hold nine cells");
+    if (fixture.page->CellCount() != 9) return state.SkipWithError("the page does not hold nine cells");
+    PageNode* split = fixture.page->Root;
+    while (split && !(split->First && split->Second)) split = split->First ? split->First : split->Second;
+    if (!split) return state.SkipWithError("the page has no split");
+    PageNode* first = split->First;
+    PageNode* second = split->Second;
+    TMultiViewChild* moved = fixture.page->Cells->GetAt(8);
+    RECT before{}, after{};
+    bool flip = false;
     for (auto _ : state) {
+        flip = !flip;
+        first->Share = flip ? 0.30f : 0.36f;
+        second->Share = 1.0f - first->Share;
         fixture.page->LayoutAll();
         benchmark::DoNotOptimize(fixture.page->Root);
     }
+    GetWindowRect(moved->GetHandle(), &before);
+    first->Share = 0.5f;
+    second->Share = 0.5f;
+    fixture.page->LayoutAll();
+    GetWindowRect(moved->GetHandle(), &after);
+    if (EqualRect(&before, &after)) state.SkipWithError("a splitter move did not move the cells");
     bench::RunPending();
 }
 BENCHMARK(BM_PageLayoutNineCells);
