@@ -485,14 +485,18 @@ class Evaluator {
             running += x[j];
             out[j] = average ? running / (j + 1) : running;
         }
-        // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here.
+        // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here; the multiples are
+        // counted down rather than found by a division at every bar.
+        uint32_t untilAfresh = j < n_ ? (n - j % n) % n : 0;
         for (; j < n_; ++j) {
             running -= x[j - n];
             running += x[j];
-            if (j % n == 0) {
+            if (untilAfresh == 0) {
                 running = 0;
                 for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
+                untilAfresh = n;
             }
+            --untilAfresh;
             out[j] = average ? running / n : running;
         }
     }
