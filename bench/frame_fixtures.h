@@ -23,6 +23,7 @@
 #include "net/esock_wnd.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/application.h"
+#include "vcl/menus.h"
 #include "win32/win32.h"
 
 namespace bench {

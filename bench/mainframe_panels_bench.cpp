@@ -9,6 +9,7 @@
 #include "bench/application_main.h"
 #include "bench/frame_fixtures.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"

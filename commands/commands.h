@@ -28,6 +28,9 @@ class Commands {
     void OpenCycleOrderDialog();
     // The active cell of the page, or null.
     TMultiViewChild* ActiveView();
+    // The main window's items and buttons show the keys of their commands as the hot-key table has them now; then
+    // every view of the page does the same for its own menus.
+    void UpdateHotkeyCaptions();
 
   private:
     bool RunViewCommand(int code);

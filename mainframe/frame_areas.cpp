@@ -1,10 +1,13 @@
 // The frame's side of its areas: what the commands and the trading area ask of the main frame, answered from its
 // components and its page.
 #include "commands/command_frame.h"
+#include "controls/owner_draw_panel.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "trading/trade_frame.h"
+#include "vcl/control.h"
+#include "vcl/menus.h"
 
 namespace {
 
@@ -17,8 +20,14 @@ class FrameCommandSide : public CommandFrame {
     TMultiViewMain* PageView() override { return FramePageView(f_.Page); }
     bool TickFirst() const override { return f_.T1 && f_.T1->Checked; }
     void ToggleFullScreen() override { f_.MenuItem95Click(f_.MenuItem95); }
-    void RebuildUserBlockMenu() override {
-        if (auto& rebuild = MainFrameLaterEntries().BuildUserBlockMenu) rebuild(f_);
+    void RebuildUserBlockMenu() override { f_.BuildUserBlockMenu(); }
+    void SetCommandText(const char* component, bool hint, const char* text) override {
+        TComponent* c = f_.FindFrameComponent(component);
+        if (hint) {
+            if (auto* control = dynamic_cast<TControl*>(c)) control->Hint = text;
+        } else if (auto* item = dynamic_cast<TMenuItem*>(c)) {
+            item->Caption = text;
+        }
     }
 
   private:

@@ -27,6 +27,7 @@ class FrameBoardServices : public QuoteBoardServices {
     void EditBlocks() override {
         if (f_.MenuItem144 && f_.MenuItem144->OnClick) f_.MenuItem144->OnClick(f_.MenuItem144);
     }
+    void BuildUserBlockMenu() override { f_.BuildUserBlockMenu(); }
     void ClearLinkedMenuCheck() override {
         if (f_.N11) f_.N11->Checked = false;
     }

@@ -1,5 +1,6 @@
 // Binding a main-window handler to a click.
 #include "mainframe/frame_click.h"
+#include "vcl/menus.h"
 
 bool BindClickEvent(TComponent* c, const std::string& event, TNotifyEvent fn) {
     if (event != "Click" && event != "OnClick") return false;

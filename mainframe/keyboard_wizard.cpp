@@ -6,6 +6,7 @@
 #include "charts/chart_services.h"
 #include "charts/tech_form.h"
 #include "commands/commands.h"
+#include "controls/owner_draw_panel.h"
 #include "core/util_globals.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"

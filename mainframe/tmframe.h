@@ -11,37 +11,42 @@
 #include <unordered_map>
 #include <vector>
 
-#include "controls/menu_bar.h"
-#include "controls/owner_draw_panel.h"
-#include "controls/xp_button.h"
-#include "controls/xp_check_box.h"
-#include "controls/xp_combo_box.h"
-#include "controls/xp_edit.h"
-#include "controls/xp_list_box.h"
-#include "controls/xp_list_view.h"
-#include "controls/xp_memo.h"
-#include "controls/xp_price_edit.h"
-#include "controls/xp_push_radio_button.h"
-#include "controls/xp_radio_button.h"
-#include "controls/xp_rich_edit.h"
-#include "controls/xp_tab_control.h"
-#include "controls/xp_tree_view.h"
-#include "controls/xp_up_down.h"
 #include "mainframe/main_skin.h"
 #include "marketdata/stkptr.h"
-#include "vcl/button.h"
-#include "vcl/extctrls.h"
 #include "vcl/form.h"
 #include "vcl/grids.h"
-#include "vcl/imagelist.h"
-#include "vcl/label.h"
-#include "vcl/listbox.h"
-#include "vcl/menus.h"
-#include "vcl/panel.h"
-#include "vcl/timer.h"
 #include "vcl/toolbar.h"
-#include "vcl/updown.h"
 
+// The components' classes: the form holds pointers only, so the files that reach into a component include its
+// header themselves (this one is included by every part of the form).
+class EMenuBar;
+class TButton;
+class TComboBox;
+class TImage;
+class TImageList;
+class TLabel;
+class TMainMenu;
+class TMenuItem;
+class TOwnerDrawPanel;
+class TPanel;
+class TPopupMenu;
+class TSplitter;
+class TTimer;
+class TUpDown;
+class TXPButton;
+class TXPCheckBox;
+class TXPComboBox;
+class TXPEdit;
+class TXPListBox;
+class TXPListView;
+class TXPMemo;
+class TXPPriceEdit;
+class TXPPushRadioButton;
+class TXPRadioButton;
+class TXPRichEdit;
+class TXPTabControl;
+class TXPTreeView;
+class TXPUpDown;
 class Commands;
 class CommandFrame;
 class TradeArea;
@@ -58,7 +63,6 @@ class TBlockGroup;
 class CommonCalculator;
 struct BlockRecord;
 class TMFrame;
-struct BlockRecord;
 
 // Flags of a component row.
 constexpr int kHidden = 1;   // not visible in the form
@@ -105,17 +109,15 @@ struct FrameEntries {
 FrameEntries& MainFrameEntries();
 // The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
 std::vector<std::string> EmptyFrameEntries();
-// The entries waiting for an area not built yet (trading, alarms, news and message windows, the web and block
-// menus, the T-board's tables, the help menu, the page list's loading): each does nothing until its folder fills
-// it. A start-up test holds the program to this list, so an entry leaves it when its area lands.
+// The entries waiting for an area not built yet (trading, alarms, news and message windows, the web menus and the
+// block items' clicks, the T-board's tables, the help menu): each does nothing until its folder fills it. A start-up
+// test holds the program to this list, so an entry leaves it when its area lands.
 inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
-                                                        "LoadPageList",
                                                         "InitTradePanel",
                                                         "SubclassTradeWindows",
                                                         "AvgOpenPriceColumnTitle",
                                                         "AvailableColumnTitle",
                                                         "SetupHelpMenu",
-                                                        "UpdateHotkeyCaptions",
                                                         "ClosePage",
                                                         "UpdateSubscription",
                                                         "StartLocalLink",
@@ -128,10 +130,8 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "CloseAlarmWindows",
                                                         "DestroyAlarms",
                                                         "CloseSplitterOverlay",
-                                                        "FreeBlocks",
                                                         "NewsCommand",
                                                         "FindNewsByTitle",
-                                                        "PickStripBlock",
                                                         "LinkContractToOrderPanel",
                                                         "ToolButton17Click",
                                                         "OnTradeEvent",
@@ -149,7 +149,6 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "ShowSystemMessages",
                                                         "N52Click",
                                                         "N64Click",
-                                                        "BuildUserBlockMenu",
                                                         "BuildWebMenu",
                                                         "NClick",
                                                         "OnBlockTreeClick",
@@ -277,6 +276,9 @@ class TMFrame : public TForm {
     void OnAvgCalcModeClick(TObject* Sender);
     // The block editor (mainframe/tmframe_block_editor.cpp).
     void MenuItem144Click(TObject* Sender);
+    // The item "自选板块" at the end of "板块", made again from the block table: one item per user block, and no
+    // item while the user has none (mainframe/tmframe_after_login.cpp).
+    void BuildUserBlockMenu();
     // Commands (mainframe/tmframe_commands.cpp): the news and F10 buttons, the F10 item, the cell zoom item and
     // the period cycle item.
     void ToolButton5Click(TObject* Sender);

@@ -26,6 +26,10 @@
 #include "net/login_threads.h"
 #include "net/real_clnt.h"
 #include "vcl/application.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
 #include "win32/handle_table.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -130,7 +134,7 @@ void TMFrame::CreateAfterLogin() {
                 delete groupItem;
             }
         }
-        Call(later.BuildUserBlockMenu, *this);
+        BuildUserBlockMenu();
     }
 
     // 20 and 21. The view tool groups hidden; the page menu and bar from the last page.
@@ -333,4 +337,30 @@ void TMFrame::CreateAfterLogin() {
 
     // 39. Online support in mode 0.
     if (OnlineSrvMode == 0) PostMessageA(GetHandle(), WM_MENUBAR_COMMAND, 0, 0);
+}
+
+void TMFrame::BuildUserBlockMenu() {
+    if (!N2) return;
+    if (N2->Count > 0) {
+        TMenuItem* last = N2->Items[N2->Count - 1];
+        if (AnsiString(last->Caption) == "自选板块") {
+            N2->Remove(last);
+            delete last;
+        }
+    }
+    // The user's blocks lie past the first group's, which the market tree fills.
+    const int first = BlockGroupCount > 0 ? BlockGroups[0].blockCount : 0;
+    TMenuItem* mine = nullptr;
+    for (int i = std::max(first, 0); i < BlockCount && i < kMaxBlocks; ++i) {
+        const BlockRecord& block = ::Blocks[i];
+        if (!block.inUse || block.kind < kBlockUser) continue;
+        if (!mine) mine = NewItem(this, "自选板块");
+        char name[kBlockNameSize + 1] = {};
+        memcpy(name, block.name, kBlockNameSize);
+        TMenuItem* item = NewItem(this, name);
+        item->Tag = block.blockId;
+        item->OnClick = LaterClick(this, &FrameLaterEntries::NClick);
+        mine->Add(item);
+    }
+    if (mine) N2->Add(mine);
 }

@@ -5,7 +5,6 @@
 #include "core/util_globals.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
 
 void TMFrame::MenuItem144Click(TObject*) {
@@ -14,7 +13,7 @@ void TMFrame::MenuItem144Click(TObject*) {
     // keeps them held after it.
     DialogHold hold;
     editor->ShowModal();
-    if (auto& rebuild = MainFrameLaterEntries().BuildUserBlockMenu) rebuild(*this);
+    BuildUserBlockMenu();
     delete editor;
 }
 

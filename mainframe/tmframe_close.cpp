@@ -5,7 +5,11 @@
 
 #include "analytics/data_center.h"
 #include "charts/line_tool_box.h"
+#include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
+#include "controls/xp_button.h"
+#include "controls/xp_list_view.h"
 #include "core/calc_center.h"
 #include "core/config_manager.h"
 #include "core/ewnd.h"
@@ -21,8 +25,12 @@
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "net/esock_wnd.h"
-#include "views/page_file.h"
 #include "vcl/application.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
+#include "views/page_file.h"
 #include "win32/fileapi.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -192,10 +200,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     ToolTip = nullptr;
     delete Shell->DataIO;
     Shell->DataIO = nullptr;
-    if (entries.FreeBlocks)
-        entries.FreeBlocks(*this);
-    else
-        delete Blocks;
+    delete Blocks;
     Blocks = nullptr;
     if (MenuBar) MenuBar->Destroy();
     Run(entries.FreeTableDefs, *this);

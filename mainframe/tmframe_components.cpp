@@ -4,6 +4,31 @@
 
 #include "mainframe/tmframe.h"
 
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_list_view.h"
+#include "controls/xp_memo.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_push_radio_button.h"
+#include "controls/xp_radio_button.h"
+#include "controls/xp_rich_edit.h"
+#include "controls/xp_tab_control.h"
+#include "controls/xp_tree_view.h"
+#include "controls/xp_up_down.h"
+#include "vcl/button.h"
+#include "vcl/extctrls.h"
+#include "vcl/imagelist.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
+#include "vcl/updown.h"
+
 const std::vector<FrameComponentRow>& FrameComponentTable() {
     static const std::vector<FrameComponentRow> table = {
 #define VX_FRAME_COMPONENT(cls, name, parent, l, t, w, h, caption, hint, tag, flags, events) \

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_list_view.h"
 #include "core/calc_center.h"
 #include "core/config_manager.h"
-#include "core/window_messages.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
+#include "core/window_messages.h"
 #include "formula/index_store.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
@@ -19,6 +21,8 @@
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "vcl/application.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
 #include "win32/profile.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -58,15 +62,11 @@ void TMFrame::FormCreate(TObject*) {
     // 3 to 5. The common calculator, the indicator store and the page list.
     CommonCalc = CalcCenter::Instance()->GetCalculator(0);
     CVxIndexManager::Instance()->LoadFiles();
-    if (entries.LoadPageList) {
-        entries.LoadPageList(*this);
-    } else {
-        if (!GetPageSide()) {
-            OwnPageSide = MakeFramePageSide(*this);
-            SetPageSide(OwnPageSide.get());
-        }
-        GetPageSide()->LoadPageList();
+    if (!GetPageSide()) {
+        OwnPageSide = MakeFramePageSide(*this);
+        SetPageSide(OwnPageSide.get());
     }
+    GetPageSide()->LoadPageList();
 
     // 6. The trading area's height.
     char consign[300];

@@ -8,11 +8,13 @@
 #include "charts/line_tool_host.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_line_tools.h"
 #include "mainframe/page_bar.h"
-#include "mainframe/shell_frame.h"
 #include "mainframe/quote_strip.h"
+#include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
@@ -20,6 +22,10 @@
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/application.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
 
 const char* const kFrameFormEvents =
     "OnActivate=FormActivate OnClose=FormClose OnCloseQuery=FormCloseQuery OnCreate=FormCreate "
@@ -265,7 +271,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Skin.LoadSkin(SkinParts);
     AddShellMessages();
     AddFrameMessages();
-    if (auto& entry = MainFrameEntries().UpdateHotkeyCaptions) entry(*this);
+    Command->UpdateHotkeyCaptions();
 
     BindEvents(this, "TMFrame", kFrameFormEvents);
     for (const FrameComponentRow& row : FrameComponentTable())

@@ -7,6 +7,7 @@
 #include "mainframe/frame_click.h"
 #include "mainframe/frame_line_tools.h"
 #include "mainframe/tmframe.h"
+#include "vcl/menus.h"
 #include "win32/winuser.h"
 
 void TMFrame::LineBtnClick(TObject*) {

@@ -7,6 +7,7 @@
 
 #include "controls/dib_bitmap.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/text_case.h"
@@ -14,6 +15,7 @@
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
+#include "vcl/menus.h"
 #include "views/page_file.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"

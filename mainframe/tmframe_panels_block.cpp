@@ -1,7 +1,10 @@
 // The handler block of the status bar, the quote strip and the page bar: each handler bound to its event by name.
 #include <string>
 
+#include "controls/owner_draw_panel.h"
 #include "mainframe/tmframe.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 // commands to the shell's area, the skin's drawing and layout to MainSkin, and the shell's side of the frame.
 #include <memory>
 
+#include "controls/owner_draw_panel.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "vcl/menus.h"
+#include "vcl/timer.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
+#include "controls/owner_draw_panel.h"
 #include "core/config_manager.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_frame.h"
@@ -11,6 +12,8 @@
 #include "mainframe/status_panels.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
 #include "views/view_attr.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/dialog_hold.h"
+#include "board/block_picker.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/quote_strip.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
 #include "views/contract_step_list.h"
 #include "views/page_record_handover.h"
 #include "views/view_attr.h"
@@ -112,13 +114,7 @@ void TMFrame::DrawGrid1DblClick(TObject*) {
 }
 
 void TMFrame::N34Click(TObject*) {
-    auto& pick = MainFrameEntries().PickStripBlock;
-    if (!pick) return;
-    int id;
-    {
-        DialogHold hold;
-        id = pick(*this);
-    }
+    const int id = PickUserBlock(this, "选择报价排板块");
     if (id < 0) return;
     BlockRecord* block = BlockFindById(int16_t(id));
     if (!block || block == StripBlock) return;

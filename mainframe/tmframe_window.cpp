@@ -6,12 +6,15 @@
 #include "charts/line_tool_box.h"
 #include "controls/gbk_cut.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
 #include "core/ewnd.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "vcl/application.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
 #include "win32/winuser.h"
 
 namespace {

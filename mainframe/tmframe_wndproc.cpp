@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_edit.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/current_packed_time.h"
@@ -24,6 +27,8 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "net/normal_clnt.h"
+#include "vcl/panel.h"
+#include "vcl/timer.h"
 #include "views/view_helpers.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"

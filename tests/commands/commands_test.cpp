@@ -3,10 +3,13 @@
 // control, the user-block command, and the period cycle's steps.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/hot_key_captions.h"
 #include "core/cycle_order.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
@@ -68,6 +71,10 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     bool TickFirst() const override { return false; }
     void ToggleFullScreen() override {}
     void RebuildUserBlockMenu() override { ++menuRebuilds; }
+    void SetCommandText(const char* component, bool hint, const char* text) override {
+        (hint ? hints : captions)[component] = text;
+    }
+    std::map<std::string, std::string> captions, hints;
     HWND AreaWindow() const override { return tradePanel->GetHandle(); }
 };
 
@@ -172,6 +179,35 @@ TEST(CycleOrder, TheCycleStepsFromTheCurrentPeriodOrFromWhereNoneIs) {
     EXPECT_EQ(NextCyclePeriod(8, true), -1);
     memcpy(CycleOrderIds, savedIds, sizeof savedIds);
     memcpy(CycleOrderShown, savedShown, sizeof savedShown);
+}
+
+TEST_F(CommandsWithoutAFrame, TheMainWindowsItemsShowTheKeysOfTheirCommandsAsBoundNow) {
+    commands.UpdateHotkeyCaptions();
+    struct Case {
+        const char* component;
+        bool hint;
+        const char* text;
+    };
+    const std::vector<Case> defaults = {
+        {"MenuItem95", false, "全屏显示      CTRL+P"},
+        {"N4", false, "全屏显示      CTRL+P"},  // two targets of one command
+        {"N31", false, "3分钟     "},           // a command without a key keeps the label and its spaces
+        {"N161", false, "信息地雷      "},      // a hidden item is written all the same
+        {"ToolButton5", true, "新闻 F9"},
+        {"N26", false, "即时新闻      F9"},
+    };
+    for (const Case& c : defaults)
+        EXPECT_EQ((c.hint ? frame.hints : frame.captions)[c.component], c.text) << c.component;
+    size_t hints = 0;
+    for (const HotkeyCaptionRow& row : HotkeyCaptionTable()) hints += row.hint ? 1 : 0;
+    EXPECT_EQ(frame.captions.size() + frame.hints.size(), HotkeyCaptionTable().size()) << "one text per target";
+    EXPECT_EQ(frame.hints.size(), hints);
+
+    // A key bound later shows at the next update.
+    char key[] = "CTRL+Q";
+    ParseHotKeyText(HotKeyTable[49 - 1], key);
+    commands.UpdateHotkeyCaptions();
+    EXPECT_EQ(frame.captions["N161"], "信息地雷      CTRL+Q");
 }
 
 }  // namespace

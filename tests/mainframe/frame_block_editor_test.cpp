@@ -28,6 +28,16 @@
 
 namespace {
 
+// The items of "自选板块", the block menu's last item while the user has blocks.
+std::vector<std::string> UserBlockItems(TMFrame& frame) {
+    std::vector<std::string> names;
+    const int count = frame.N2->Count;
+    TMenuItem* last = count > 0 ? frame.N2->Items[count - 1] : nullptr;
+    if (!last || AnsiString(last->Caption) != "自选板块") return names;
+    for (int i = 0; i < last->Count; ++i) names.push_back(AnsiString(last->Items[i]->Caption).c_str());
+    return names;
+}
+
 class FrameBlockEditor : public testing::Test {
   protected:
     FrameBlockEditor() : user_(tree_.User()) {
@@ -92,8 +102,6 @@ class FrameBlockEditor : public testing::Test {
 TEST_F(FrameBlockEditor, TheBoardsBlockSettingsItemOpensTheUserBlockEditor) {
     TReport* board = ShowBoard();
     ASSERT_NE(board, nullptr);
-    int menuBuilds = 0;
-    MainFrameLaterEntries().BuildUserBlockMenu = [&](TMFrame&) { ++menuBuilds; };
     struct Seen {
         int opened = 0;
         int mode = -1;
@@ -112,14 +120,15 @@ TEST_F(FrameBlockEditor, TheBoardsBlockSettingsItemOpensTheUserBlockEditor) {
             seen.listed.push_back(editor->ListBox1->Items->Get(i).c_str());
         seen.editButtons = editor->Button3->Visible && editor->Button4->Visible && editor->Button5->Visible;
         seen.hotKeysHeld = HotKeysBlocked && ModalDialogActive;
-        EXPECT_EQ(menuBuilds, 0) << "the menu is rebuilt after the editor closes";
+        EXPECT_TRUE(UserBlockItems(*frame_).empty()) << "the menu is rebuilt after the editor closes";
         return mrCancel;
     });
     vxtest::PopupMenus menus;
     menus.Choose(board->N12->GetCommand());
     vxtest::Click(board->DrawGrid1->GetHandle(), board->DrawGrid1->Width / 2, 40, 2);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return seen.opened == 1 && menuBuilds == 1; }))
-        << "menus " << menus.Shown().size() << ", editors " << seen.opened << ", menu builds " << menuBuilds;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return seen.opened == 1 && !UserBlockItems(*frame_).empty(); }))
+        << "menus " << menus.Shown().size() << ", editors " << seen.opened;
+    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"自选一"});
     EXPECT_EQ(seen.mode, 1);
     EXPECT_EQ(seen.caption, "编辑板块");
     EXPECT_EQ(seen.listed, std::vector<std::string>{"自选一"}) << "only the user's blocks";

@@ -14,8 +14,9 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
-#include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "vcl/menus.h"
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
 #include "views/contract_step_list.h"
 #include "views/view_attr.h"
-#include "tests/shared/test_frame.h"
-#include "tests/shared/scoped_user_path.h"
 
 namespace paneltest {
 

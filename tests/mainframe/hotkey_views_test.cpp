@@ -100,6 +100,16 @@ vxtest::MarketSetup Stocks(int16_t id, const std::string& folder, std::vector<st
     return m;
 }
 
+// The items of "自选板块", the block menu's last item while the user has blocks.
+std::vector<std::string> UserBlockItems(TMFrame& frame) {
+    std::vector<std::string> names;
+    const int count = frame.N2->Count;
+    TMenuItem* last = count > 0 ? frame.N2->Items[count - 1] : nullptr;
+    if (!last || AnsiString(last->Caption) != "自选板块") return names;
+    for (int i = 0; i < last->Count; ++i) names.push_back(AnsiString(last->Items[i]->Caption).c_str());
+    return names;
+}
+
 class HotkeyViews : public testing::Test {
   protected:
     HotkeyViews() : user_(tree_.User()) {
@@ -419,8 +429,6 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     memset(&group, 0, sizeof group);
     group.kind = kGroupUser;
     group.groupId = int16_t(BlockGroupCount - 1);
-    int menus = 0;
-    MainFrameLaterEntries().BuildUserBlockMenu = [&](TMFrame&) { ++menus; };
     TReport* board = ShowBoard();
     ASSERT_NE(board, nullptr);
     Press(VK_F6);
@@ -428,7 +436,7 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->kind, kBlockUser);
     EXPECT_EQ(group.blockCount, 1);
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"我的板块"}) << "the main menu offers it";
     // The board takes its tab and shows the empty block, ready to be filled.
     ASSERT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->tabBlockIds[1], mine->blockId);
@@ -437,7 +445,7 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     EXPECT_EQ(board->rowCount, 0);
     Press(VK_F6);
     EXPECT_EQ(group.blockCount, 1) << "the same block again";
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"我的板块"});
     EXPECT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->attr.blockShown, mine->blockId);
 }

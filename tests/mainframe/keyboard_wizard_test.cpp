@@ -19,6 +19,7 @@
 #include "tests/board/board_fixture.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "vcl/application.h"
+#include "vcl/menus.h"
 #include "views/page_list.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/util_globals.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/memory_surface.h"
+#include "vcl/menus.h"
 #include "win32/profile.h"
 #include "win32/wingdi.h"
 

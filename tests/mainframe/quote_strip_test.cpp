@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "board/block_picker.h"
+#include "controls/xp_list_box.h"
 #include "core/color_scheme.h"
 #include "core/common_calculator.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_subscription.h"
 #include "marketdata/blocks.h"
@@ -18,10 +21,12 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
-#include "tests/shared/test_frame.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/memory_surface.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/test_frame.h"
+#include "vcl/extctrls.h"
+#include "vcl/menus.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -239,6 +244,44 @@ TEST_F(StripOnFrame, MenuSwitchShowsAndHidesStripAndSplitter) {
     frame_->Q1->Click();
     frame_->Q1->Click();
     EXPECT_FALSE(frame_->DrawGrid1->Visible);
+}
+
+// "选择商品(&B)": the user's blocks offered in a picker under its own caption, hot keys held meanwhile; the block
+// chosen becomes the strip's, a cancel keeps the one shown.
+TEST_F(StripOnFrame, TheStripsBlockIsChosenInThePickerOfTheUsersBlocks) {
+    Make();
+    BlockClearAll(true);
+    BlockRecord* fav = BlockAllocate();
+    ASSERT_NE(fav, nullptr);
+    strcpy(fav->name, "Fav");
+    frame_->Q1->Click();
+    std::string caption;
+    bool held = false;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* picker = dynamic_cast<TEdtBlk*>(form);
+        if (!picker) return mrCancel;
+        caption = AnsiString(picker->Caption).c_str();
+        held = HotKeysBlocked && ModalDialogActive;
+        const TRect r = picker->ListBox1->ItemRect(0);
+        vxtest::DoubleClick(picker->ListBox1->Handle, r.left + 4, r.top + 3);
+        vxtest::PumpUntil([&] { return picker->chosen; });
+        return mrOk;
+    });
+    const size_t subscribed = subscriptions_.size();
+    frame_->N34->Click();
+    EXPECT_EQ(caption, "选择报价排板块");
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(HotKeysBlocked);
+    EXPECT_EQ(frame_->StripBlock, fav);
+    EXPECT_EQ(frame_->StripBlockId, fav->blockId);
+    EXPECT_EQ(subscriptions_.size(), subscribed + 1) << "the strip's contracts are subscribed";
+
+    SetModalFormResponder([](TCustomForm*) { return mrCancel; });
+    frame_->N34->Click();
+    EXPECT_EQ(frame_->StripBlock, fav);
+    vxtest::InstallDefaultModalFormResponder();
+    frame_->StripBlock = nullptr;
+    BlockClearAll(true);
 }
 
 TEST_F(StripOnFrame, ThreeColumnsRefusedWhenNotNarrowerThanTheFormLessThirty) {

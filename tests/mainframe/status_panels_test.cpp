@@ -11,6 +11,7 @@
 
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
+#include "controls/owner_draw_panel.h"
 #include "core/common_calculator.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/market_data.h"
@@ -19,6 +20,8 @@
 #include "marketdata/stkptr.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/table_fixture.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
 #include "win32/wingdi.h"
 
 namespace {

@@ -12,30 +12,35 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_services.h"
 #include "charts/line_object.h"
 #include "charts/line_tool_box.h"
 #include "charts/line_tool_host.h"
+#include "charts/trend_form.h"
+#include "commands/hot_key_captions.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
 #include "core/config_manager.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
-#include "marketdata/blocks.h"
-#include "charts/chart_services.h"
-#include "charts/trend_form.h"
-#include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_chart_host.h"
+#include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
-#include "views/view_services.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
+#include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "testing/harness.h"
 #include "trading/trader_api.h"
-#include "tests/shared/test_frame.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
 #include "vcl/application.h"
+#include "vcl/menus.h"
+#include "vcl/toolbar.h"
+#include "views/view_services.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 
@@ -167,6 +172,22 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     // Both full-screen items run one handler; the timers are the shell's.
     EXPECT_EQ(bound.count("N4.Click=MenuItem95Click"), 1u);
     EXPECT_EQ(bound.count("Timer1.OnTimer=Timer1Timer"), 1u);
+}
+
+// Every item and button the hot-key captions name is one of the form's, of the kind its row writes; the form shows
+// the keys from its creation.
+TEST_F(Frame, TheHotKeyCaptionsReachTheFormsItemsAndButtons) {
+    LoadHotKeys();
+    Make();
+    for (const HotkeyCaptionRow& row : HotkeyCaptionTable()) {
+        TComponent* c = frame_->FindFrameComponent(row.component);
+        if (row.hint)
+            EXPECT_NE(dynamic_cast<TToolButton*>(c), nullptr) << row.component;
+        else
+            EXPECT_NE(dynamic_cast<TMenuItem*>(c), nullptr) << row.component;
+    }
+    EXPECT_EQ(std::string(AnsiString(frame_->MenuItem95->Caption).c_str()), "全屏显示      CTRL+P");
+    EXPECT_EQ(std::string(AnsiString(frame_->ToolButton5->Hint).c_str()), "新闻 F9");
 }
 
 TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMode) {
@@ -302,10 +323,6 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     e.DestroyAlarms = record("alarms");
     e.ClosePage = record("page");
     e.CloseSplitterOverlay = record("overlay");
-    e.FreeBlocks = [&order](TMFrame& f) {
-        order.push_back("blocks");
-        delete f.Blocks;
-    };
     e.FreeTableDefs = record("table buffer");
     tree_.WriteFile("VexaUser/8001/Consign.ini", "");
     Make();
@@ -320,8 +337,9 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Close();
     EXPECT_EQ(order, (std::vector<std::string>{"local link", "auto orders", "trading", "keyboard wizard", "table defs",
                                                "option table defs", "alarm windows", "alarms", "page", "overlay",
-                                               "blocks", "table buffer"}));
+                                               "table buffer"}));
     EXPECT_EQ(frame_->Page, nullptr);
+    EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
     EXPECT_FALSE(frame_->Timer2->Enabled);
     EXPECT_FALSE(frame_->Timer3->Enabled);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/owner_draw_panel.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
@@ -22,9 +23,9 @@
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
-#include "tests/shared/test_frame.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
 #include "win32/profile.h"

@@ -10,6 +10,7 @@
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/util_globals.h"
@@ -25,11 +26,12 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
-#include "tests/shared/test_frame.h"
 #include "tests/controls_xvfb/png_grab.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/test_frame.h"
+#include "vcl/panel.h"
 #include "vcl/screen_grab.h"
 
 namespace fs = std::filesystem;
