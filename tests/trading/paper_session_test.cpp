@@ -9,6 +9,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_records.h"
 #include "trading/trade_stores.h"
+#include "core/user_path.h"
 #include "trading/trader_seats.h"
 
 namespace {
@@ -225,6 +226,61 @@ TEST_F(PaperSession, EveryBlockGoesBackOnceAndNothingIsPostedAfterFinalize) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(outstanding, 0);
     EXPECT_EQ(Events().size(), seen);
+}
+
+}  // namespace
+
+namespace {
+
+// Another seat is chosen while the first seat's library has events queued to the window: they go back to that
+// library unread, so neither its blocks leak nor the new library is handed blocks it never made.
+TEST(SeatChange, QueuedEventsGoBackToTheirLibraryBeforeAnotherBinds) {
+    vxtest::RuntimeTree tree;
+    vxtest::TestClock clock(2026, 1, 5, 10, 0, 0);
+    char savedUserPath[260];
+    strcpy(savedUserPath, UserPath);
+    strcpy(UserPath, "..\\..\\VexaUser\\");
+    TraderApi = {};
+    Install(tree, VX_KCORE_SO, "kcore.so");
+    Install(tree, VX_DIZIDERE_SO, "dizidere.so");
+    Install(tree, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "seata.so");
+    Install(tree, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "seatb.so");
+    WriteSeats(tree, "a=A,甲,seata.dll,a.ini\r\nb=B,乙,seatb.dll,b.ini\r\n");
+    WriteAccount(tree, "8001", "paper-pass", 1000000);
+    tree.WriteFile("VexaUser/TraderSeat.ini", "[User]\r\nSelectSeat=A\r\n");
+    EventWindow frame;
+    TradeArea area(frame);
+    area.LoadSeats();
+    ASSERT_TRUE(area.BindSeatLibrary());
+    auto countsOf = [](const char* library) {
+        return reinterpret_cast<void (*)(int*, int*)>(GetProcAddress(GetModuleHandleA(library), "SimFreeCounts"));
+    };
+    auto countsA = countsOf("seata.dll");
+    ASSERT_NE(countsA, nullptr);
+    ASSERT_EQ(TraderApi.TradeInitialize(frame.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "", "x"), 0);
+    ASSERT_EQ(TraderApi.QueryContract(), 0);
+    // Nothing is pumped: the login record and every contract wait in the window's queue.
+    int bad = 0, outstanding = 0;
+    for (int i = 0; i < 500 && outstanding < 73; ++i) {
+        countsA(&bad, &outstanding);
+        if (outstanding < 73) Sleep(10);
+    }
+    ASSERT_EQ(outstanding, 73) << "the login record and 72 contracts";
+    ASSERT_TRUE(area.ChooseSeat(1));
+    countsA(&bad, &outstanding);
+    EXPECT_EQ(outstanding, 0);
+    EXPECT_EQ(bad, 0);
+    vxtest::PumpFor(100);
+    for (const auto& e : Events()) EXPECT_NE(e.code, 8) << "an event of the old library was read";
+    EXPECT_EQ(GetProcAddress(GetModuleHandleA("seatb.dll"), "OrderInsert"),
+              reinterpret_cast<FARPROC>(TraderApi.OrderInsert));
+    EXPECT_NE(GetModuleHandleA("seata.dll"), nullptr) << "the old library stays loaded";
+    // Seat A's session still runs; it ends as the program would end it.
+    auto finalizeA = reinterpret_cast<int (*)()>(GetProcAddress(GetModuleHandleA("seata.dll"), "TradeFinalize"));
+    finalizeA();
+    TraderSeatMgr::Instance()->Clear();
+    TraderApi = {};
+    strcpy(UserPath, savedUserPath);
 }
 
 }  // namespace
