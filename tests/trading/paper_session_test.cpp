@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tests/trading/control_port.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
 #include "trading/trade_area.h"
@@ -284,3 +285,76 @@ TEST(SeatChange, QueuedEventsGoBackToTheirLibraryBeforeAnotherBinds) {
 }
 
 }  // namespace
+
+TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
+    tradingtest::ControlPort port;
+    LogIn();
+    EXPECT_EQ(port.Send("linkloss"), "ok");
+    const TradeEvent* link = WaitFor(2, 2);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(int(link->lParam), -1);
+    EXPECT_EQ(port.Send("drop"), "ok");
+    const TradeEvent* drop = WaitFor(30);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->lParam, 0);
+    EXPECT_EQ(port.Send("nonsense"), "?");
+
+    // A refused call, once.
+    EXPECT_EQ(port.Send("refuse QueryOrder"), "ok");
+    EXPECT_EQ(TraderApi.QueryOrder(0), 99);
+    EXPECT_EQ(TraderApi.QueryOrder(0), 0);
+
+    // A duplicated trade push carries the same trade number twice.
+    const double ask = [] {
+        const marketgen::SyntheticMarket market(20260105, 20260105);
+        marketgen::QuoteBook board(market);
+        const auto* m = market.FindMarket(2100);
+        const auto* cu = market.FindInstrument(2100, "cu2601");
+        return board.At(2100, int(cu - m->instruments.data()), 10 * 3600).asks[0].price * 1.0;
+    }();
+    char ref[32] = {}, message[1024] = {};
+    EXPECT_EQ(port.Send("duplicate 22"), "ok");
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0);
+    ASSERT_NE(WaitFor(22, 1), nullptr);
+    ASSERT_NE(WaitFor(22, 2), nullptr);
+    EXPECT_EQ(WaitFor(22, 1)->bytes, WaitFor(22, 2)->bytes);
+
+    // Fill reports: an order push of volume 0 with the fill's volume, what stays open and the trade number, and with
+    // "both" the trade push beside it under that number.
+    EXPECT_EQ(port.Send("fills both"), "ok");
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0);
+    const TradeEvent* trade = WaitFor(22, 3);
+    ASSERT_NE(trade, nullptr);
+    const TradeLibTradeRecord t = WidenPackedTrade(As<PackedTradeRecord>(trade->bytes));
+    const TradeEvent* report = nullptr;
+    vxtest::PumpUntil([&] {
+        for (const auto& e : Events())
+            if (e.code == 21 && As<CVexaOrderField>(e.bytes).volume == 0) return (report = &e) != nullptr;
+        return false;
+    });
+    ASSERT_NE(report, nullptr);
+    const CVexaOrderField r = As<CVexaOrderField>(report->bytes);
+    EXPECT_EQ(r.tradedVolume, 1);
+    EXPECT_EQ(r.remainingAfterFill, 0);
+    EXPECT_STREQ(r.text246, t.tradeId);
+    EXPECT_STREQ(r.orderRef, ref);
+
+    // Reordered: the accepted order's push comes after the trade push that followed it.
+    EXPECT_EQ(port.Send("fills push"), "ok");
+    EXPECT_EQ(port.Send("reorder"), "ok");
+    const size_t before = Events().size();
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0);
+    ASSERT_NE(WaitFor(22, 4), nullptr);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Events().size() >= before + 3; }));
+    EXPECT_EQ(Events()[before].code, 22);
+    EXPECT_EQ(Events()[before + 1].code, 21);
+    EXPECT_EQ(As<CVexaOrderField>(Events()[before + 1].bytes).orderStatus, '3');
+
+    // The journal masks the password and records the refusal.
+    auto journal =
+        reinterpret_cast<int (*)(char*, int)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimJournal"));
+    std::string text(size_t(journal(nullptr, 0)) + 1, '\0');
+    journal(text.data(), int(text.size()));
+    EXPECT_NE(text.find("QueryOrder|refused"), std::string::npos);
+    EXPECT_EQ(text.find("paper-pass"), std::string::npos);
+}

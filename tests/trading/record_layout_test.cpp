@@ -40,6 +40,7 @@ TEST(RecordLayout, EveryFieldSitsWhereTheTerminalReadsIt) {
         {"order.remainingAfterFill", sim::order::kRemaining, TERMINAL(CVexaOrderField, remainingAfterFill)},
         {"order.insertTime", sim::order::kInsertTime, TERMINAL(CVexaOrderField, insertTime)},
         {"order.cancelTime", sim::order::kCancelTime, TERMINAL(CVexaOrderField, cancelTime)},
+        {"order.text246", sim::order::kText246, TERMINAL(CVexaOrderField, text246)},
         {"trade.code", sim::trade::kCode, TERMINAL(PackedTradeRecord, code)},
         {"trade.orderRef", sim::trade::kRef, TERMINAL(PackedTradeRecord, orderRef)},
         {"trade.tradeId", sim::trade::kTradeId, TERMINAL(PackedTradeRecord, tradeId)},

@@ -259,7 +259,8 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
     o.traded += volume;
     o.status = o.traded >= o.volume ? '0' : '1';
     fills_.push_back(f);
-    out.push_back({22, 0, true, TradeRecord(f)});
+    if (telling_ != FillTelling::FillReport) out.push_back({22, 0, true, TradeRecord(f)});
+    if (telling_ != FillTelling::TradePush) out.push_back({21, 0, true, FillReportRecord(o, f)});
     out.push_back({21, 0, true, OrderRecord(o)});
 }
 
@@ -329,6 +330,17 @@ std::string Exchange::OrderRecord(const Order& o) const {
     PutInt(r, order::kTraded, o.traded);
     PutText(r, order::kInsertTime, o.insertTime);
     PutText(r, order::kCancelTime, o.cancelTime);
+    return r;
+}
+
+std::string Exchange::FillReportRecord(const Order& o, const Fill& f) const {
+    std::string r = OrderRecord(o);
+    PutInt(r, order::kVolume, 0);
+    PutInt(r, order::kTraded, f.volume);
+    PutInt(r, order::kRemaining, o.volume - o.traded);
+    PutDouble(r, order::kPrice, f.price);
+    PutText(r, order::kInsertTime, f.time);
+    PutText(r, order::kText246, std::to_string(f.id));
     return r;
 }
 

@@ -67,10 +67,14 @@ struct Event {
     int status = 0;
     bool hasRecord = false;
     std::string record;
+    intptr_t value = 0;  // the LParam of an event without a record
 };
 
 // Which records the flavour hands over.
 enum class Flavour { Default, Gnnt, Forlink, Wxbxg };
+// How a fill is told: a trade push (22), a fill report inside an order push (21 of volume 0), or both with one
+// trade number.
+enum class FillTelling { TradePush, FillReport, Both };
 
 class Exchange {
   public:
@@ -81,7 +85,14 @@ class Exchange {
     // (codes numbered on), so a benchmark can spread its orders over a full board.
     void WidenContracts(int count);
     int Find(const std::string& code) const;
-    void SetFlavour(Flavour f) { flavour_ = f; }
+    // A flavour brings its way of telling fills: WXBXG fill reports, FORLINK both, the others trade pushes.
+    void SetFlavour(Flavour f) {
+        flavour_ = f;
+        telling_ = f == Flavour::Wxbxg     ? FillTelling::FillReport
+                   : f == Flavour::Forlink ? FillTelling::Both
+                                           : FillTelling::TradePush;
+    }
+    void SetFillTelling(FillTelling t) { telling_ = t; }
     Flavour GetFlavour() const { return flavour_; }
     int TradingDate() const { return market_.TradingDate(); }
 
@@ -101,6 +112,8 @@ class Exchange {
     double PriceOf(int contract, int32_t scaled) const { return double(scaled) / contracts_[size_t(contract)].scale; }
 
     std::string OrderRecord(const Order& o) const;
+    // An order push of volume 0 that tells one fill: its volume, what stays open, price, time and trade number.
+    std::string FillReportRecord(const Order& o, const Fill& f) const;
     std::string TradeRecord(const Fill& f) const;
     std::string PositionRecord(const Position& p) const;
     std::string ContractRecord(const Contract& c) const;
@@ -128,6 +141,7 @@ class Exchange {
     std::vector<Contract> contracts_;
     std::map<std::string, int> byCode_;
     Flavour flavour_ = Flavour::Default;
+    FillTelling telling_ = FillTelling::TradePush;
     double funds_;
     double closeProfit_ = 0, fees_ = 0, margin_ = 0, frozen_ = 0;
     std::vector<Order> orders_;

@@ -17,7 +17,7 @@ namespace order {
 constexpr int kSize = 288;
 constexpr Field kExchange{0, 8}, kCode{8, 32}, kRemark{64, 64}, kRef{128, 32}, kDirection{160, 1}, kOffset{161, 1},
     kHedge{162, 1}, kSysId{163, 32}, kSubmit{195, 1}, kStatus{196, 1}, kPriceType{197, 1}, kPrice{200, 8},
-    kVolume{208, 4}, kTraded{212, 4}, kRemaining{216, 4}, kInsertTime{228, 9}, kCancelTime{237, 9};
+    kVolume{208, 4}, kTraded{212, 4}, kRemaining{216, 4}, kInsertTime{228, 9}, kCancelTime{237, 9}, kText246{246, 32};
 }  // namespace order
 namespace trade {  // the packed form of the default flavour
 constexpr int kSize = 136;

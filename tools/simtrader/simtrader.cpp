@@ -2,8 +2,13 @@
 // from simtrader.acc beside the library (0600, passwords hashed); orders match on the paper exchange against the
 // synthetic market's quotes; every answer is posted to the caller's window from the library's own thread, and each
 // record or text posted is a block the caller hands back through TraderDllFree.
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -56,6 +61,16 @@ struct State {
     bool stopping = false;
     int lastSecond = -1;
 
+    // Test controls: exports whose next call is refused, the next push posted twice, the next two swapped.
+    std::set<std::string> refuse;
+    int duplicateNext = -1;  // the code whose next push goes twice (0: any push), -1 none
+    bool reorderNext = false;
+    bool holding = false;
+    Event held;
+    // The loopback control port's thread (VX_SIMTRADER_CONTROL_PORT).
+    std::thread control;
+    int controlSocket = -1;
+
     // Blocks handed out and not yet given back; frees of anything else are counted.
     std::mutex blocksLock;
     std::set<void*> blocks;
@@ -99,7 +114,7 @@ void* Block(const std::string& bytes) {
 
 void Post(const Event& e) {
     State& s = S();
-    LPARAM lp = 0;
+    LPARAM lp = e.value;
     if (e.hasRecord) lp = reinterpret_cast<LPARAM>(Block(e.record));
     if (!PostMessageA(s.window, s.message, MAKEWPARAM(e.code, e.status), lp) && lp) {
         std::lock_guard g(s.blocksLock);
@@ -123,8 +138,31 @@ Event TextEvent(int code, int status, const std::string& text) {
     return {code, status, true, t};
 }
 
-Event IntEvent(int code, int status) {
-    return {code, status, false, {}};
+Event IntEvent(int code, int status, intptr_t value = 0) {
+    return {code, status, false, {}, value};
+}
+
+// A push goes out as the test controls say: twice, or after the push that follows it.
+void PostPush(const Event& e) {
+    State& s = S();
+    const bool push = e.code == 21 || e.code == 22;
+    if (push && s.holding) {
+        Post(e);
+        Post(s.held);
+        s.holding = false;
+        return;
+    }
+    if (push && s.reorderNext) {
+        s.reorderNext = false;
+        s.holding = true;
+        s.held = e;
+        return;
+    }
+    Post(e);
+    if (push && (s.duplicateNext == 0 || s.duplicateNext == e.code)) {
+        s.duplicateNext = -1;
+        Post(e);
+    }
 }
 
 // Posts what is queued and, each new second, matches the working orders.
@@ -135,7 +173,7 @@ void PosterLoop() {
         while (!s.queue.empty() && !s.stopping) {
             Event e = std::move(s.queue.front());
             s.queue.pop_front();
-            Post(e);
+            PostPush(e);
         }
         s.wake.wait_for(lock, std::chrono::milliseconds(100));
         if (s.stopping) break;
@@ -160,9 +198,20 @@ void StopPoster() {
         std::lock_guard g(s.queueLock);
         s.stopping = true;
         s.queue.clear();
+        s.holding = false;
     }
     s.wake.notify_one();
     if (s.poster.joinable()) s.poster.join();
+    if (s.control.joinable()) s.control.join();
+    if (s.controlSocket >= 0) close(s.controlSocket);
+    s.controlSocket = -1;
+}
+
+// Whether a test asked that this call be refused; the refusal is used up.
+bool Refused(const char* call) {
+    if (!S().refuse.erase(call)) return false;
+    Journal(std::string(call) + "|refused");
+    return true;
 }
 
 struct AccountLine {
@@ -208,7 +257,106 @@ std::vector<Event> ListEvents(int code, const std::vector<std::string>& records)
 
 }  // namespace
 
-// Test controls: unseen by the trading core.
+SIM_EXPORT int SimControl(const char* command);
+
+namespace {
+
+// Commands from a test in another process: one datagram each on 127.0.0.1, answered "ok" or "?".
+void ControlLoop(int socket) {
+    char buffer[2048];
+    for (;;) {
+        {
+            std::lock_guard g(S().queueLock);
+            if (S().stopping) return;
+        }
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n =
+            recvfrom(socket, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0) continue;
+        buffer[n] = 0;
+        const char* answer = SimControl(buffer) == 0 ? "ok" : "?";
+        sendto(socket, answer, strlen(answer), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+    }
+}
+
+void StartControlPort() {
+    const char* port = getenv("VX_SIMTRADER_CONTROL_PORT");
+    if (!port || !*port) return;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(atoi(port)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return;
+    }
+    S().controlSocket = fd;
+    S().control = std::thread(ControlLoop, fd);
+}
+
+std::string Unhex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(char(strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+    return bytes;
+}
+
+}  // namespace
+
+// Test controls: unseen by the trading core. 0 when the command is known.
+//   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
+//   fills push|report|both | flavour default|gnnt|forlink|wxbxg
+SIM_EXPORT int SimControl(const char* command) {
+    State& s = S();
+    std::istringstream in(command ? command : "");
+    std::string verb, arg;
+    in >> verb >> arg;
+    if (verb == "drop") {
+        Queue({IntEvent(30, 0, 0)});
+    } else if (verb == "linkloss" || verb == "linkback") {
+        Queue({IntEvent(2, 0, verb == "linkloss" ? -1 : 0)});
+    } else if (verb == "exchange" && (arg == "open" || arg == "close")) {
+        int index = 0;
+        in >> index;
+        Queue({IntEvent(30, 0, MAKELONG(arg == "open" ? 1 : 2, index))});
+    } else if (verb == "refuse" && !arg.empty()) {
+        std::lock_guard g(s.lock);
+        s.refuse.insert(arg);
+    } else if (verb == "duplicate") {
+        std::lock_guard g(s.queueLock);
+        s.duplicateNext = arg.empty() ? 0 : atoi(arg.c_str());
+    } else if (verb == "reorder") {
+        std::lock_guard g(s.queueLock);
+        s.reorderNext = true;
+    } else if (verb == "raw" && !arg.empty()) {
+        std::string hex;
+        in >> hex;
+        Queue({Event{atoi(arg.c_str()), 0, true, Unhex(hex)}});
+    } else if (verb == "fills" && (arg == "push" || arg == "report" || arg == "both")) {
+        std::lock_guard g(s.lock);
+        if (Ex())
+            Ex()->SetFillTelling(arg == "push"     ? simtrader::FillTelling::TradePush
+                                 : arg == "report" ? simtrader::FillTelling::FillReport
+                                                   : simtrader::FillTelling::Both);
+    } else if (verb == "flavour") {
+        static const char* const names[] = {"default", "gnnt", "forlink", "wxbxg"};
+        for (int i = 0; i < 4; ++i)
+            if (arg == names[i]) {
+                std::lock_guard g(s.lock);
+                s.flavour = simtrader::Flavour(i);
+                if (Ex()) Ex()->SetFlavour(s.flavour);
+                return 0;
+            }
+        return 1;
+    } else {
+        return 1;
+    }
+    return 0;
+}
 SIM_EXPORT void SimSetMarket(uint64_t seed, int tradingDate) {
     std::lock_guard g(S().lock);
     S().seed = seed;
@@ -269,7 +417,7 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     std::lock_guard g(s.lock);
     Journal("TradeInitialize|" + std::to_string(server) + "|" + Text(account) + "|***|" +
             (password2 && *password2 ? "***" : "") + "|" + Text(consignPath));
-    if (!account || !password) return kInitFailed;
+    if (Refused("TradeInitialize") || !account || !password) return kInitFailed;
     if (sodium_init() < 0) return kInitFailed;
     AccountLine a;
     if (!FindAccount(account, a) || crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
@@ -289,6 +437,7 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     simtrader::PutChar(login, simtrader::login::kDigitB, '1');
     simtrader::PutText(login, {32, 259}, statement);
     s.poster = std::thread(PosterLoop);
+    StartControlPort();
     Queue({IntEvent(3, server), IntEvent(2, 0), Event{9, 0, true, login}});
     return 0;
 }
@@ -352,6 +501,7 @@ SIM_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
 SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirmation) {
     std::lock_guard g(S().lock);
     Journal("QuerySettlementInfo|" + Text(date) + "|" + std::to_string(period) + "|" + std::to_string(forConfirmation));
+    if (Refused("QuerySettlementInfo")) return 99;
     if (!Ex()) return 1;
     Queue({TextEvent(4, 0, LibraryFolder() + "/statement_" + S().account + ".txt")});
     return 0;
@@ -359,6 +509,7 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
 SIM_EXPORT int SettlementInfoConfirm() {
     std::lock_guard g(S().lock);
     Journal("SettlementInfoConfirm");
+    if (Refused("SettlementInfoConfirm")) return 99;
     if (!Ex()) return 1;
     Queue({IntEvent(5, 0)});
     return 0;
@@ -366,6 +517,7 @@ SIM_EXPORT int SettlementInfoConfirm() {
 SIM_EXPORT int QueryContract() {
     std::lock_guard g(S().lock);
     Journal("QueryContract");
+    if (Refused("QueryContract")) return 99;
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& c : Ex()->Contracts()) records.push_back(Ex()->ContractRecord(c));
@@ -377,6 +529,7 @@ SIM_EXPORT int QueryMaxOrderVolume(const char* code, const char* exchange, doubl
     std::lock_guard g(S().lock);
     Journal("QueryMaxOrderVolume|" + Text(code) + "|" + Text(exchange) + "|" + std::to_string(price) + "|" + direction +
             "|" + offset + "|" + hedge);
+    if (Refused("QueryMaxOrderVolume")) return 99;
     if (!Ex() || !code) return 1;
     const int c = Ex()->Find(code);
     if (c < 0) return 2;
@@ -398,6 +551,7 @@ SIM_EXPORT int OrderInsert(const char* code, const char* exchange, double price,
     snprintf(p, sizeof p, "%g", price);
     Journal("OrderInsert|" + Text(code) + "|" + Text(exchange) + "|" + p + "|" + std::to_string(volume) + "|" +
             direction + "|" + offset + "|" + hedge + "|" + priceType);
+    if (Refused("OrderInsert")) return 99;
     if (message) message[0] = 0;
     if (!Ex()) {
         if (message) snprintf(message, 1024, "%s", "未登录");
@@ -421,6 +575,7 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
     char ref[33] = {};
     memcpy(ref, static_cast<const char*>(order) + simtrader::order::kRef.offset, 32);
     Journal("OrderAction|" + std::string(ref) + "|" + Text(reason));
+    if (Refused("OrderAction")) return 99;
     std::vector<Event> out;
     if (Ex()->Cancel(ref, SecondOfDay(), out) != 0) {
         Queue({TextEvent(7, 1, "撤单失败：委托已不可撤")});
@@ -437,6 +592,7 @@ SIM_EXPORT int QueryTradeStatistics(const char* from, const char* to) {
 SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
     std::lock_guard g(S().lock);
     Journal("QueryTradingAccount|" + Text(date) + "|" + std::to_string(ownRefresh));
+    if (Refused("QueryTradingAccount")) return 99;
     if (!Ex()) return 1;
     char text[512];
     snprintf(text, sizeof text,
@@ -456,6 +612,7 @@ SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
 SIM_EXPORT int QueryInvestorPosition(int inLogin) {
     std::lock_guard g(S().lock);
     Journal("QueryInvestorPosition|" + std::to_string(inLogin));
+    if (Refused("QueryInvestorPosition")) return 99;
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& p : Ex()->Positions())
@@ -480,6 +637,7 @@ SIM_EXPORT int QuerySinglePosition(void* position, char direction, char hedge, i
 SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
     std::lock_guard g(S().lock);
     Journal("QueryTrade|" + Text(from) + "|" + Text(to) + "|" + std::to_string(inLogin));
+    if (Refused("QueryTrade")) return 99;
     if (!Ex()) return 1;
     std::vector<std::string> records;
     if (!from && !to)
@@ -491,6 +649,7 @@ SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
 SIM_EXPORT int QueryOrder(int inLogin) {
     std::lock_guard g(S().lock);
     Journal("QueryOrder|" + std::to_string(inLogin));
+    if (Refused("QueryOrder")) return 99;
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& o : Ex()->Orders()) records.push_back(Ex()->OrderRecord(o));
@@ -528,6 +687,7 @@ SIM_EXPORT int ProcessCloseToday(const char* exchange) {
 SIM_EXPORT int QueryInvestorPositionDetail() {
     std::lock_guard g(S().lock);
     Journal("QueryInvestorPositionDetail");
+    if (Refused("QueryInvestorPositionDetail")) return 99;
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& p : Ex()->Positions())
@@ -538,6 +698,7 @@ SIM_EXPORT int QueryInvestorPositionDetail() {
 SIM_EXPORT int QueryBrokerNotice() {
     std::lock_guard g(S().lock);
     Journal("QueryBrokerNotice");
+    if (Refused("QueryBrokerNotice")) return 99;
     if (!Ex()) return 1;
     WriteFile("BrokerNote.txt", "模拟交易：成交按行情报价撮合，仅供练习。\r\n");
     Queue({IntEvent(28, 0), Event{41, 0, true, std::string("1\0", 2)}});

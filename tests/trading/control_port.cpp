@@ -1,0 +1,56 @@
+// Loopback datagrams to the paper library's control port.
+#include "tests/trading/control_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tradingtest {
+
+namespace {
+
+sockaddr_in Loopback(unsigned short port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+}  // namespace
+
+ControlPort::ControlPort() {
+    socket_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any = Loopback(0);
+    bind(socket_, reinterpret_cast<sockaddr*>(&any), sizeof any);
+    timeval wait{10, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // A free port for the library: taken, then let go just before the library binds it.
+    int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    bind(probe, reinterpret_cast<sockaddr*>(&any), sizeof any);
+    sockaddr_in taken{};
+    socklen_t length = sizeof taken;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&taken), &length);
+    close(probe);
+    port_ = ntohs(taken.sin_port);
+    setenv("VX_SIMTRADER_CONTROL_PORT", std::to_string(port_).c_str(), 1);
+}
+
+ControlPort::~ControlPort() {
+    unsetenv("VX_SIMTRADER_CONTROL_PORT");
+    close(socket_);
+}
+
+std::string ControlPort::Send(const std::string& command) {
+    sockaddr_in library = Loopback(port_);
+    sendto(socket_, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&library), sizeof library);
+    char answer[16] = {};
+    if (recv(socket_, answer, sizeof answer - 1, 0) <= 0) return {};
+    return answer;
+}
+
+}  // namespace tradingtest
