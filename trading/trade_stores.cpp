@@ -115,3 +115,11 @@ InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& r) {
     }
     return p;
 }
+
+int AddPosition(EArray<InvestorPosition_Lite>& positions, const InvestorPosition_Lite& source) {
+    InvestorPosition_Lite copy = source;
+    STKPTR reference(255, 255, 0xFFFF);
+    StkPtrAssign(reference, STKPTR(source.stkptr));
+    copy.stkptr = reference.ToInt();
+    return positions.Add(copy);
+}

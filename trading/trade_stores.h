@@ -19,6 +19,10 @@ TradeLibTradeRecord WidenPackedTrade(const PackedTradeRecord& packed);
 // (kInvalidStkPtr when none maps the code). Margin and changed flag are left at 0 for the caller.
 InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& record);
 
+// Appends a position line; its quote reference is assigned afresh, so the variety is read from the market table as
+// it stands now. The new index, or -1.
+int AddPosition(EArray<InvestorPosition_Lite>& positions, const InvestorPosition_Lite& source);
+
 // The stores the trading area owns, with the grow steps they are made with.
 struct TradeStores {
     EArray<CVexaOrderField> orders{128};

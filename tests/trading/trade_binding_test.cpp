@@ -133,6 +133,33 @@ TEST_F(Seats, WithoutKcoreOrTheLibraryNothingIsBoundAndNothingShown) {
     EXPECT_EQ(none.Count(), 0u);
 }
 
+TEST_F(Seats, WithFewerThanTwoSeatsTheFirstIndexIsBoundAndNoFileIsCopied) {
+    Install(tree_, VX_KCORE_SO, "kcore.so");
+    Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
+    tree_.WriteFile("vexa/cfg/consign.ini", "[UI]\r\nKept=1\r\n");
+    tree_.WriteFile("vexa/cfg/only.ini", "[UI]\r\nOnly=1\r\n");
+    tree_.WriteFile("VexaUser/TraderSeat.ini", "[User]\r\nSelectSeat=9\r\n");
+    struct Case {
+        const char* seats;
+        const char* library;  // the file the index 0 stands for
+    };
+    for (const Case& c : {Case{"", "SfitTrader.so"}, Case{"a=1,一,onlyseat.dll,only.ini\r\n", "onlyseat.so"}}) {
+        SCOPED_TRACE(c.library);
+        TraderApi = {};
+        Install(tree_, Variant("simtrader_alt"), c.library);
+        WriteSeats(tree_, c.seats);
+        EventWindow frame;
+        TradeArea area(frame);
+        area.LoadSeats();
+        EXPECT_TRUE(area.BindSeatLibrary());
+        EXPECT_EQ(area.SelectedSeat(), 0) << "no choice offered: the index keeps its value";
+        EXPECT_EQ(tree_.ReadFile("vexa/cfg/consign.ini"), "[UI]\r\nKept=1\r\n");
+        const std::string module = std::string(c.library).substr(0, strlen(c.library) - 3) + ".dll";
+        EXPECT_EQ(GetProcAddress(GetModuleHandleA(module.c_str()), "OrderInsert"),
+                  reinterpret_cast<FARPROC>(TraderApi.OrderInsert));
+    }
+}
+
 TEST_F(Seats, TheAreaBindsOnlyWithTheLoggerAndTakesTheStoredSeat) {
     Install(tree_, VX_KCORE_SO, "kcore.so");
     Install(tree_, Variant("simtrader_nobank"), "areaseat.so");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "marketdata/market_table.h"
+#include "marketdata/stkptr.h"
 #include "trading/trade_stores.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(PositionStore, AContractNoFuturesMarketMapsIsStoredWithTheInvalidReference)
     r.plFactor = 1.5;
     EArray<InvestorPosition_Lite> positions(16);
     InvestorPosition_Lite p = MakePositionLite(r);
-    ASSERT_EQ(positions.Add(p), 0);
+    ASSERT_EQ(AddPosition(positions, p), 0);
     const InvestorPosition_Lite& s = positions.GetItems()[0];
     EXPECT_EQ(s.stkptr & 0xFF, 255u);
     EXPECT_EQ((s.stkptr >> 8) & 0xFF, 255u);
@@ -104,6 +105,15 @@ TEST(PositionStore, AContractNoFuturesMarketMapsIsStoredWithTheInvalidReference)
     EXPECT_EQ(s.basePositionAvgPrice, 101);
     EXPECT_EQ(s.plFactor, 1.5);
     EXPECT_EQ(s.stopList, nullptr);
+}
+
+TEST(PositionStore, AddingReadsTheVarietyFromTheMarketTableAsItStands) {
+    InvestorPosition_Lite p{};
+    p.stkptr = STKPTR(0, 7, 5).ToInt();  // a variety of a market table since replaced (here: none loaded)
+    EArray<InvestorPosition_Lite> positions(16);
+    ASSERT_EQ(AddPosition(positions, p), 0);
+    EXPECT_EQ((positions.GetItems()[0].stkptr >> 8) & 0xFF, 255u);
+    EXPECT_EQ(positions.GetItems()[0].stkptr >> 16, 5u);
 }
 
 TEST(PositionStore, DeleteMovesTheTailDownAndCutsAtTheEnd) {
