@@ -3,13 +3,18 @@
 // the option index.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "marketdata/info_client.h"
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "tests/shared/options_fixture.h"
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace {
@@ -30,17 +35,21 @@ class SimulatedOptions : public vxtest::OptionTable {
         ESockWnd::DeleteShared();
     }
 
+    // The start-up: market information, then the name tables and trading codes as the markets are built.
+    void StartUp() {
+        ASSERT_EQ(client_->DownloadMarketInfo(), int(sim_.Market().Markets().size()));
+        SetInfoClient(client_.get());
+        ASSERT_TRUE(Build());
+        SetInfoClient(nullptr);
+        Index()->Init(nullptr);
+    }
+
     quotesim::QuoteSim sim_;
     std::unique_ptr<TNormalClnt> client_;
 };
 
 TEST_F(SimulatedOptions, EveryFuturesAndIndexOptionIsIndexedWithItsUnderlyingSideAndStrike) {
-    // The start-up: market information, then the name tables and trading codes as the markets are built.
-    ASSERT_EQ(client_->DownloadMarketInfo(), int(sim_.Market().Markets().size()));
-    SetInfoClient(client_.get());
-    ASSERT_TRUE(Build());
-    SetInfoClient(nullptr);
-    Index()->Init(nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartUp());
 
     int indexed = 0;
     for (const auto& market : sim_.Market().Markets()) {
@@ -72,6 +81,35 @@ TEST_F(SimulatedOptions, EveryFuturesAndIndexOptionIsIndexedWithItsUnderlyingSid
     EXPECT_EQ(Index()->GetSeriesOfProduct("沪铜").size(), 2u);
     const auto indexProducts = Index()->GetProductsOfKind(kIndexOption);
     EXPECT_EQ(indexProducts, std::vector<std::string>{"IO"});
+}
+
+// The chain a T-board pages through: iron ore's nearest contract has a call and a put at each of forty strikes ten
+// yuan apart, and its market's option list has the contract's item; the next contract has no options.
+TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesOfCallsAndPutsAndItsOptionItem) {
+    ASSERT_NO_FATAL_FAILURE(StartUp());
+    const marketgen::MarketDef* dce = sim_.Market().FindMarket(2200);
+    ASSERT_NE(dce, nullptr);
+    std::vector<std::string> contracts;
+    for (const auto& i : dce->instruments)
+        if (dce->varieties[i.variety].code == "i") contracts.push_back(i.code);
+    ASSERT_GE(contracts.size(), 2u);
+    const int position = FindMarketByCode(2200);
+    const std::vector<STKPTR> chain = Index()->GetOptionsOfUnderlying(Ref(position, contracts[0].c_str()));
+    std::map<int32_t, std::pair<int, int>> strikes;  // calls and puts by strike
+    for (const STKPTR& p : chain) {
+        const OptionsData* record = Index()->FindOptionsData(p);
+        ASSERT_NE(record, nullptr);
+        auto& sides = strikes[record->strike];
+        ++(record->callPut < 0 ? sides.first : sides.second);
+    }
+    ASSERT_EQ(strikes.size(), 40u);
+    for (const auto& [strike, sides] : strikes) EXPECT_EQ(sides, std::make_pair(1, 1)) << strike;
+    EXPECT_EQ(strikes.rbegin()->first - strikes.begin()->first, 39 * 100) << "ten yuan apart, prices in tenths";
+    EXPECT_TRUE(Index()->GetOptionsOfUnderlying(Ref(position, contracts[1].c_str())).empty());
+
+    const std::string list = quotesim::OptionListXml(sim_.Market(), *dce);
+    EXPECT_NE(list.find("<Item Code=\"" + contracts[0] + "\" T3003=\"1\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("<Item Code=\"" + contracts[1] + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ struct OptionVarietySetup {
     int32_t strikeStep;  // in the underlying's price scale
     CodeForm form;
     int firstNumber = 0;  // numbered codes
+    int strikes = 5;      // the ladder's strikes, centred on the underlying's base price (one more above when even)
+    int months = 2;       // the underlyings' months with options
 };
 
 struct OptionMarketSetup {
@@ -71,8 +73,6 @@ struct OptionMarketSetup {
 
 constexpr int kStocksPerBoard = 12;
 constexpr int kContractMonths = 6;
-constexpr int kOptionMonths = 2;
-constexpr int kStrikesEachSide = 2;
 
 std::vector<ExchangeSetup> Exchanges() {
     const VarietyDef board{"A", "", 1, 100, 2, 100, 0, 10, kVarietyStock};
@@ -200,7 +200,16 @@ std::vector<OptionMarketSetup> OptionMarkets() {
          "DSSQQ",
          "dq",
          MarketKind::DomesticFutures,
-         {{option("m", "豆粕期权", 1, 1, 0, 10, kVarietyFuturesOption), 2200, {}, 50, CodeForm::SideInfix}}},
+         {{option("m", "豆粕期权", 1, 1, 0, 10, kVarietyFuturesOption), 2200, {}, 50, CodeForm::SideInfix},
+          // One underlying with a chain as long as a T-board shows: forty strikes of the nearest contract.
+          {option("i", "铁矿石期权", 1, 10, 1, 100, kVarietyFuturesOption),
+           2200,
+           {},
+           100,
+           CodeForm::SideInfix,
+           0,
+           40,
+           1}}},
         {2001,
          "郑商所期权",
          "ZSSQQ",
@@ -304,7 +313,7 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
     const int32_t step = v.strikeStep;
     const int32_t center = (underlying.basePrice + step / 2) / step * step;
     const double spot = double(underlying.basePrice) / uv.priceScale;
-    for (int k = -kStrikesEachSide; k <= kStrikesEachSide; ++k) {
+    for (int k = -(v.strikes - 1) / 2; k <= v.strikes / 2; ++k) {
         const int32_t strike = center + k * step;
         if (strike <= 0) continue;
         // Futures and index options write the strike in price units, stock options in thousandths.
@@ -396,7 +405,7 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
             if (v.underlyings.empty()) {
                 int taken = 0;
                 for (const auto& contract : under->instruments) {
-                    if (under->varieties[contract.variety].code != v.def.code || taken == kOptionMonths) continue;
+                    if (under->varieties[contract.variety].code != v.def.code || taken == v.months) continue;
                     AddOptionSeries(market, uint8_t(vi), v, *under, contract, ContractMonth(contract.code), taken,
                                     random, number);
                     ++taken;
@@ -406,7 +415,7 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
             for (const auto& code : v.underlyings) {
                 const InstrumentDef* underlying = FindInstrument(v.underlyingMarket, code);
                 if (!underlying) continue;
-                for (int m = 0; m < kOptionMonths; ++m) {
+                for (int m = 0; m < v.months; ++m) {
                     const int at = firstMonth % 100 - 1 + m;
                     const int expiry = (firstMonth / 100 + at / 12) * 100 + at % 12 + 1;
                     AddOptionSeries(market, uint8_t(vi), v, *under, *underlying, expiry, m, random, number);

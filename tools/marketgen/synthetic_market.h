@@ -76,7 +76,7 @@ struct MarketDef {
 class SyntheticMarket {
   public:
     // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first
-    // two of them.
+    // two of them over five strikes, and iron ore's options for the first alone over forty strikes.
     SyntheticMarket(uint64_t seed, int tradingDate);
 
     uint64_t Seed() const { return seed_; }
