@@ -1,5 +1,6 @@
-// The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, the frame's tooltip for
-// the charts' resting-pointer tips, the average-price mode items, and the toolbar's period buttons.
+// The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, block-change notices to
+// the page's views and the "联动(&S)" check, the frame's tooltip for the charts' resting-pointer tips, the
+// average-price mode items, and the toolbar's period buttons.
 #include "mainframe/frame_chart_links.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "charts/chart_services.h"
 #include "charts/trend_form.h"
 #include "controls/tool_tip.h"
+#include "mainframe/shell_state.h"
 
 namespace {
 
@@ -14,6 +16,13 @@ class FrameChartServices : public ChartServices {
   public:
     explicit FrameChartServices(TMFrame& frame) : f_(frame) {}
     bool TrendFirst() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
+    // A block change from a chart (加入自选) reaches every view of the page, so boards of the block refresh.
+    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (f_.Shell) f_.Shell->NotifyViews(code, contract, a, b);
+    }
+    void ClearLinkedMenuCheck() override {
+        if (f_.N11) f_.N11->Checked = false;
+    }
     // The tip is a child of the frame, placed at the screen point given.
     void ShowToolTip(int x, int y, const char* text) override {
         if (!f_.HandleAllocated()) return;
