@@ -459,6 +459,34 @@ TEST_F(TechRender, LegendEntriesThatDoNotFitAreLeftOutWhole) {
     }
 }
 
+// A level candle (open = close) shows on the real chart as a horizontal stroke across its bar in the inverse of the
+// background, its wick through it: one row of that colour beside the wick, none above or below.
+TEST_F(TechRender, ALevelCandleIsAHorizontalStroke) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    // The day's bar turns level as a deal comes in.
+    CDataAgent* agent = GetDataAgent(chart->barAgent);
+    ASSERT_NE(agent, nullptr);
+    BarRecord& bar = static_cast<BarRecord*>(agent->records)[agent->count - 1];
+    bar.open = bar.close;
+    bar.high = bar.close + 40;
+    bar.low = bar.close - 40;
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+    const BarStrip strip = chart->Strip();
+    const uint32_t k = chart->axisCount - 1;
+    const COLORREF level = Colour(0) ^ 0xFFFFFF;
+    const RECT& p0 = chart->paneRects[0];
+    const int x = strip.SlotCentre(k);
+    int strokeRows = 0, wickRows = 0;
+    for (int y = p0.top + 17; y < p0.bottom - 3; ++y) {
+        strokeRows += Picture(chart, x - 2, y) == level && Picture(chart, x + 2, y) == level;
+        wickRows += Picture(chart, x, y) == level;
+    }
+    EXPECT_EQ(strokeRows, 1);
+    EXPECT_GT(wickRows, 3);
+}
+
 // Volumes are whole lots: the shipped VOL indicator's legend shows its outputs without decimals.
 TEST_F(TechRender, TheVolumeIndicatorsOutputsShowNoDecimals) {
     ASSERT_TRUE(ready);
