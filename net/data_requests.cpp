@@ -189,8 +189,20 @@ bool FileMarketTime(const char* path, int market, DateTimeParts& out) {
     return true;
 }
 
-bool MergeBarReply(const char* path, const char* records, int n, int barKind, int market) {
-    if (!records || n <= 0) return false;
+bool BarReplyMerge::Begin(const char* path) {
+    Clear();
+    // The stored bars are read whole first: a file that cannot be read is left as it is, never shortened.
+    std::string stored;
+    if (!path || (!ReadFileWhole(path, stored) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)) return false;
+    bars_.resize(stored.size() / kBarSize);
+    if (!bars_.empty()) memcpy(bars_.data(), stored.data(), bars_.size() * kBarSize);
+    path_ = path;
+    active_ = true;
+    return true;
+}
+
+bool BarReplyMerge::Add(const char* records, int n, int barKind) {
+    if (!active_ || !records || n <= 0) return false;
     std::vector<BarRecord> fresh;
     fresh.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -210,25 +222,21 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
             t.minute = 0;
             bar.time = t.Value();
         }
-        // A bar without a year means a broken reply: the file is left as it is.
+        // A bar without a year means a broken packet: it is left out whole.
         if (t.year == 0) return false;
         if (!fresh.empty() && bar.time <= fresh.back().time) continue;
         fresh.push_back(bar);
     }
 
-    // The stored bars are read whole first: a file that cannot be read is left as it is, never shortened.
-    std::string stored;
-    if (!ReadFileWhole(path, stored) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
-    const uint32_t storedBars = uint32_t(stored.size() / kBarSize);
+    const uint32_t heldBars = uint32_t(bars_.size());
     std::vector<BarRecord> merged;
-    if (storedBars == 0) {
+    if (heldBars == 0) {
         merged = std::move(fresh);
     } else {
         // Only the newest bars up to the history limit stay; older ones leave the file.
         const uint32_t limit = MaxDataRecords > 0 ? uint32_t(MaxDataRecords) : 0;
-        const uint32_t keep = storedBars < limit ? storedBars : limit;
-        std::vector<BarRecord> old(keep);
-        if (keep) memcpy(old.data(), stored.data() + size_t(storedBars - keep) * kBarSize, size_t(keep) * kBarSize);
+        const uint32_t keep = heldBars < limit ? heldBars : limit;
+        std::vector<BarRecord> old(bars_.end() - keep, bars_.end());
         merged.reserve(old.size() + fresh.size());
         if (old.empty()) {
             merged = std::move(fresh);
@@ -250,16 +258,39 @@ bool MergeBarReply(const char* path, const char* records, int n, int barKind, in
             }
         }
     }
+    bars_ = std::move(merged);
+    changed_ = true;
+    return true;
+}
+
+bool BarReplyMerge::Save(int market) {
+    const bool changed = active_ && changed_;
+    const std::string path = path_;
+    std::vector<BarRecord> bars = std::move(bars_);
+    Clear();
+    if (!changed) return false;
     // Replaced whole, so a crash leaves the old bars or the merged ones.
-    if (!ReplaceFileWhole(path, merged.data(), merged.size() * kBarSize)) return false;
+    if (!ReplaceFileWhole(path, bars.data(), bars.size() * kBarSize)) return false;
     // The file carries the market clock of this download in the base zone, which the next request reads back.
     if (TMarketData* m = GetMarket(market)) {
         DateTimeParts clock;
         DateTimeParts::NormalizeExtendedHour(clock, m->marketClock, m->GetFridayExMinute());
         PackedDateTime local = ReferMgr().MarketToLocal(uint8_t(market), clock.ToPacked());
-        SetFileWriteTimeUtc(path, local);
+        SetFileWriteTimeUtc(path.c_str(), local);
     }
     return true;
+}
+
+void BarReplyMerge::Clear() {
+    path_.clear();
+    bars_.clear();
+    active_ = changed_ = false;
+}
+
+bool MergeBarReply(const char* path, const char* records, int n, int barKind, int market) {
+    if (!records || n <= 0) return false;
+    BarReplyMerge merge;
+    return merge.Begin(path) && merge.Add(records, n, barKind) && merge.Save(market);
 }
 
 bool TNormalClnt::PlanHistoryRequest(RequestKind kind, int market, const char* file, int barClass, bool refresh,

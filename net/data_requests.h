@@ -3,12 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/date_time_parts.h"
 #include "core/packed_date_time.h"
+#include "marketdata/data_records.h"
 
 // The bar file class (1 one-minute, 4 five-minute, 7 sixty-minute, 8 day) of a bar period and its minutes.
 int BarClassOfPeriod(int period, int minutes);
+
+// A bar reply of several packets merged into its bar file in memory and saved once, at its last packet.
+class BarReplyMerge {
+  public:
+    // Reads the stored bars; false when the file is there but cannot be read (it is then left as it is).
+    bool Begin(const char* path);
+    // Merges one packet's 46-byte bars by time; false for a broken packet (a bar of year 0), which is left out.
+    bool Add(const char* records, int count, int barKind);
+    // Writes the merged bars whole and stamps the file with the market clock; false when nothing was merged or the
+    // write failed. The merge is over either way.
+    bool Save(int market);
+    void Clear();
+    bool Active() const { return active_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::vector<BarRecord> bars_;
+    bool active_ = false;
+    bool changed_ = false;
+};
 
 // Writes the 46-byte reply bars into the bar file, merged by time with the bars it holds, and stamps the file with
 // the market clock. False when the reply was discarded (a bar of year 0) or a write failed (the file is deleted).

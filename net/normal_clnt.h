@@ -9,6 +9,7 @@
 #include "core/packed_date_time.h"
 #include "marketdata/info_client.h"
 #include "net/connect_path.h"
+#include "net/data_requests.h"
 #include "net/frame_header.h"
 #include "net/framed_client.h"
 #include "net/lcompress_lite.h"
@@ -203,6 +204,8 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     // A write of the current tick or weights reply failed: its later packets are not written either, so no file
     // is left with a gap that would count as whole.
     bool replyWriteFailed_ = false;
+    // The bar reply being merged, saved at its last packet.
+    BarReplyMerge barReply_;
     // The last history-trend point written, which a gap in the reply repeats.
     uint8_t lastHistTrendPoint_[52] = {};
     bool haveHistTrendPoint_ = false;

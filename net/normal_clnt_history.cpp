@@ -205,9 +205,13 @@ void TNormalClnt::ReplyBars(const char* body, int length, bool last) {
     const int count = (length - 28) / kReplyBarRecord;
     const char* sub = period >= 8 ? "day" : period == 7 ? "min60" : period >= 4 ? "min5" : "min1";
     const char* extension = period >= 8 ? ".da2" : period == 7 ? ".hr2" : period >= 4 ? ".mi2" : ".m12";
-    if (count > 0 && period <= 12) {
+    if (period <= 12) {
+        // The packets are merged in memory and the file is written once, after the last of them.
         const std::string path = target.File(sub, extension);
-        if (!path.empty()) MergeBarReply(path.c_str(), body + 28, count, period, target.market->marketIndex);
+        if (header_.packetIndex == 0 || barReply_.Path() != path) barReply_.Clear();
+        if (!path.empty() && !barReply_.Active()) barReply_.Begin(path.c_str());
+        if (count > 0) barReply_.Add(body + 28, count, period);
+        if (last) barReply_.Save(target.market->marketIndex);
     }
     const uint32_t progress = PacketProgress(header_);
     Notify(kServerPushBars, (progress << 8) + period, target.Stock());

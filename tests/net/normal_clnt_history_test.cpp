@@ -69,7 +69,52 @@ class HistoryReplies : public nettest::MarketsFixture {
     int copper_ = -1;
 };
 
+// The client's bar handler, as the packets of one reply reach it.
+struct BarReplyClient : TNormalClnt {
+    using TNormalClnt::ReplyBars;
+    void Packet(int index, int count) {
+        header_.packetIndex = uint8_t(index);
+        header_.packetCount = uint8_t(count);
+    }
+};
+
+using BarReplies = nettest::MarketsFixture;
+
 }  // namespace
+
+TEST_F(BarReplies, APacketedReplyIsMergedInMemoryAndItsFileWrittenOnce) {
+    WriteCopper("min1/cu2601.m12", nettest::BarFile({At(1, 1, 9, 1)}));
+    const std::string stored = CopperFile("min1/cu2601.m12");
+    BarReplyClient client;
+    for (int packet = 0; packet < 4; ++packet) {
+        std::string body(28, '\0');
+        body[0] = 1;  // one-minute bars
+        const uint16_t market = 2100;
+        memcpy(&body[1], &market, 2);
+        memcpy(&body[3], "cu2601", 6);
+        const uint32_t asked = 500;
+        memcpy(&body[24], &asked, 4);
+        for (int i = 0; i < 125; ++i) {
+            std::string bar(46, '\0');
+            const int n = packet * 125 + i;
+            const uint32_t time = At(1, 2 + n / 300, 9 + n % 300 / 60, n % 60).Value();
+            const int32_t close = 1000 + n;
+            memcpy(&bar[2], &time, 4);
+            memcpy(&bar[6], &close, 4);
+            body += bar;
+        }
+        client.Packet(packet, 4);
+        client.ReplyBars(body.data(), int(body.size()), packet == 3);
+        if (packet < 3) {
+            EXPECT_EQ(CopperFile("min1/cu2601.m12"), stored) << "written after packet " << packet;
+        }
+    }
+    const auto bars = nettest::Bars(CopperFile("min1/cu2601.m12"));
+    ASSERT_EQ(bars.size(), 501u);
+    EXPECT_EQ(bars[0].time, At(1, 1, 9, 1).Value());
+    for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].time, bars[i].time) << i;
+    EXPECT_EQ(bars.back().close, 1499);
+}
 
 TEST_F(HistoryReplies, FiveHundredBarsArriveInPacketsAndEndWithTheExtraPush) {
     // A stale file: the last date goes, and the bars after the kept ones are asked for, 500 of them.
