@@ -350,6 +350,17 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     EXPECT_EQ(Events()[before + 1].code, 21);
     EXPECT_EQ(As<CVexaOrderField>(Events()[before + 1].bytes).orderStatus, '3');
 
+    // A flavour names its trading system; WXBXG tells fills only inside order pushes.
+    char shortName[8] = {};
+    EXPECT_EQ(port.Send("flavour zhengda"), "ok");
+    TraderApi.GetShortNameOfTradeSystem(shortName);
+    EXPECT_STREQ(shortName, "ZHENGDA");
+    EXPECT_EQ(port.Send("flavour wxbxg"), "ok");
+    const size_t pushes = Events().size();
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Events().size() >= pushes + 3; }));
+    for (size_t i = pushes; i < Events().size(); ++i) EXPECT_NE(Events()[i].code, 22);
+
     // The journal masks the password and records the refusal.
     auto journal =
         reinterpret_cast<int (*)(char*, int)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimJournal"));

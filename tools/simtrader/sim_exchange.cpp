@@ -54,8 +54,8 @@ Exchange::Exchange(uint64_t seed, int tradingDate, double funds)
             c.multiple = v.volumeUnit > 0 ? v.volumeUnit : 1;
             c.marginRate = m.id == 2300 ? 0.12 : 0.1;
             c.feePerLot = m.id == 2300 ? 25.0 : 2.0;
-            // The Shanghai exchanges keep today's positions apart from older ones.
-            c.closeTodayApart = m.id == 2100 || m.id == 2400;
+            // The Shanghai futures exchange keeps today's positions apart from older ones.
+            c.closeTodayApart = m.id == 2100;
             c.sessions = v.sessions;
             byCode_[c.code] = int(contracts_.size());
             contracts_.push_back(c);

@@ -71,7 +71,7 @@ struct Event {
 };
 
 // Which records the flavour hands over.
-enum class Flavour { Default, Gnnt, Forlink, Wxbxg };
+enum class Flavour { Default, Gnnt, Forlink, Wxbxg, Zhengda };
 // How a fill is told: a trade push (22), a fill report inside an order push (21 of volume 0), or both with one
 // trade number.
 enum class FillTelling { TradePush, FillReport, Both };

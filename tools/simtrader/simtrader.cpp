@@ -309,7 +309,7 @@ std::string Unhex(const std::string& hex) {
 
 // Test controls: unseen by the trading core. 0 when the command is known.
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
-//   fills push|report|both | flavour default|gnnt|forlink|wxbxg
+//   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -343,8 +343,8 @@ SIM_EXPORT int SimControl(const char* command) {
                                  : arg == "report" ? simtrader::FillTelling::FillReport
                                                    : simtrader::FillTelling::Both);
     } else if (verb == "flavour") {
-        static const char* const names[] = {"default", "gnnt", "forlink", "wxbxg"};
-        for (int i = 0; i < 4; ++i)
+        static const char* const names[] = {"default", "gnnt", "forlink", "wxbxg", "zhengda"};
+        for (int i = 0; i < 5; ++i)
             if (arg == names[i]) {
                 std::lock_guard g(s.lock);
                 s.flavour = simtrader::Flavour(i);
@@ -363,6 +363,7 @@ SIM_EXPORT void SimSetMarket(uint64_t seed, int tradingDate) {
     S().tradingDate = tradingDate;
 }
 SIM_EXPORT void SimSetFlavour(int flavour) {
+    if (flavour < 0 || flavour > int(simtrader::Flavour::Zhengda)) return;
     std::lock_guard g(S().lock);
     S().flavour = simtrader::Flavour(flavour);
     if (Ex()) Ex()->SetFlavour(S().flavour);
@@ -393,9 +394,9 @@ SIM_EXPORT int GetNameOfTradeSystem(char* name) {
     return 0;
 }
 SIM_EXPORT int GetShortNameOfTradeSystem(char* name) {
-    static const char* const names[] = {"SIM", "GNNT", "FORLINK", "WXBXG"};
+    static const char* const names[] = {"SIM", "GNNT", "FORLINK", "WXBXG", "ZHENGDA"};
     std::lock_guard g(S().lock);
-    if (name) snprintf(name, 8, "%s", names[int(S().flavour) & 3]);
+    if (name) snprintf(name, 8, "%s", names[int(S().flavour) % 5]);
     return 0;
 }
 SIM_EXPORT unsigned GetServerCount() {
@@ -682,7 +683,7 @@ SIM_EXPORT int IOfundPwdValidate(const char*) {
     return 0;
 }
 SIM_EXPORT int ProcessCloseToday(const char* exchange) {
-    return exchange && (strcmp(exchange, "SHFE") == 0 || strcmp(exchange, "INE") == 0) ? 1 : 0;
+    return exchange && strcmp(exchange, "SHFE") == 0 ? 1 : 0;
 }
 SIM_EXPORT int QueryInvestorPositionDetail() {
     std::lock_guard g(S().lock);
