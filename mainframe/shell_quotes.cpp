@@ -15,6 +15,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
+#include "net/request_queue.h"
 #include "views/contract_step_list.h"
 #include "views/view_attr.h"
 #include "win32/winuser.h"
@@ -181,6 +182,8 @@ void ShellState::ResetMarketDay(int m) {
     TMarketData* market = GetMarket(m);
     if (!market) return;
     market->ResetForNewDayWithTrend();
+    // The files just went: a request made for them a moment ago must not stop the reload's own as a repeat.
+    TheRequestQueue.ForgetMarket(m);
     for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
         DataAgentReloadMarket(uint8_t(m), uint8_t(v));
     ShellPage* page = frame_.Page();

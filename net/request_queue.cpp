@@ -181,6 +181,14 @@ int RequestQueue::Admit(const RequestRecord& r) {
     return 1;
 }
 
+void RequestQueue::ForgetMarket(int market) {
+    for (uint8_t i = historyStart_; i != oldest_; ++i) {
+        RequestRecord& h = slots_[i];
+        if (h.Market == market && (h.Kind == kRequestTrend || h.Kind == kRequestTicks || h.Kind == kRequestWeights))
+            h.Kind = kRequestNone;
+    }
+}
+
 void RequestQueue::SendWaiting() {
     int inFlight = InFlight();
     if (inFlight >= kMaxInFlight) return;

@@ -81,6 +81,9 @@ class RequestQueue {
     // The delivery mode of the first ranking request in flight, with its requester and request id; -1 when none.
     int FindPendingSort(uint32_t* requester, uint32_t* requestId);
     void Reset();
+    // A market whose day was reset has lost its files: what was fetched for it before is no repeat of what its
+    // agents ask for now.
+    void ForgetMarket(int market);
 
     // For tests and the latency view: the regions' sizes.
     int InFlight() const { return uint8_t(nextToSend_ - oldest_); }

@@ -24,6 +24,7 @@
 #include "net/login_threads.h"
 #include "net/main_frame_handle.h"
 #include "net/real_clnt.h"
+#include "net/request_queue.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
 #include "tests/mainframe/shell_fixture.h"
@@ -311,4 +312,25 @@ TEST_F(ShellEndToEnd, AServerBackWithinTheCountdownIsRejoinedSilentlyAndTheTrend
     const std::vector<int32_t> after = TrendPrices();
     ASSERT_GE(after.size(), morning.size());
     EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + long(morning.size())), morning);
+}
+
+// A market's day started over (as a night market's was at each login, its clock record taken for a new day) deletes
+// its trend files and reloads its agents: the reload asks for the day's points again, though the same points were
+// fetched a moment before, so a restored page's trend is not left empty or drawn flat from the open.
+TEST_F(ShellEndToEnd, ATrendReloadedByAMarketsDayResetFetchesTheDaysPointsAgain) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return TrendPrices().size() > 30; }, 60000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return TheRequestQueue.Pending() == 0; }, 60000));
+    const std::vector<int32_t> before = TrendPrices();
+    const std::vector<int32_t> morning(before.begin(), before.end() - 1);
+
+    shell_->ResetMarketDay(stock.market);
+    // Live quotes alone would only draw the morning flat from the open.
+    auto morningBack = [&] {
+        const std::vector<int32_t> now = TrendPrices();
+        return now.size() >= morning.size() && std::equal(morning.begin(), morning.end(), now.begin());
+    };
+    EXPECT_TRUE(vxtest::PumpUntil(morningBack, 20000)) << "the day's points were not fetched again";
 }
