@@ -16,6 +16,7 @@
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
 #include "tests/shared/real_fixture.h"
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_rankings.h"
 
 namespace {
@@ -233,6 +234,25 @@ TEST(RealtimeFeed, ANightMarketCountsTheHoursAfterMidnightOnItsTradingDay) {
     }
     // The night market's quotes and clock records after midnight carry its extended time.
     ExpectClockOfThirtyFirstFrame(20260105, 235959, 2400, 20260105, 240003);
+}
+
+// The name-table heads tell each market's clock in the form its feed pushes it: a night market's morning counts on
+// from the evening before, so its first clock record is no new day.
+TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
+    const marketgen::SyntheticMarket market(7, 20260106);
+    const std::string heads = quotesim::NameTableHeadsReply(market);
+    constexpr size_t kHead = 19;
+    ASSERT_EQ(heads.size(), market.Markets().size() * kHead);
+    bool night = false;
+    for (size_t i = 0; i < market.Markets().size(); ++i) {
+        const marketgen::MarketDef& m = market.Markets()[i];
+        uint32_t date = 0, time = 0;
+        memcpy(&date, &heads[i * kHead + 3], 4);
+        memcpy(&time, &heads[i * kHead + 7], 4);
+        EXPECT_EQ(std::make_pair(date, time), quotesim::NightMarketClock(m.open, m.close, 20260106, 100000)) << m.id;
+        night = night || m.close > 2400;
+    }
+    EXPECT_TRUE(night) << "no night market to tell";
 }
 
 // The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:

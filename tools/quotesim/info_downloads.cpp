@@ -12,6 +12,7 @@
 
 #include "tools/marketgen/market_table.h"
 #include "tools/quotesim/info_rankings.h"
+#include "tools/quotesim/realtime_feed.h"
 
 namespace quotesim {
 
@@ -139,8 +140,11 @@ std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
     for (const auto& m : market.Markets()) {
         Put<uint16_t>(out, m.id);
         out.push_back(2);  // running
-        Put<uint32_t>(out, uint32_t(market.TradingDate()));
-        Put<uint32_t>(out, 100000);
+        // In the form the feed pushes the market's clock: a night market's morning on the evening's date, or the
+        // terminal would take the first clock record for a new day and start the market's day over.
+        const auto [date, time] = NightMarketClock(m.open, m.close, uint32_t(market.TradingDate()), 100000);
+        Put<uint32_t>(out, date);
+        Put<uint32_t>(out, time);
         Put<uint32_t>(out, kNameTableVersion);
         Put<uint16_t>(out, 1);
         Put<uint16_t>(out, uint16_t(m.instruments.size()));
