@@ -1,0 +1,99 @@
+// The live detail of a chart end to end: a futures contract's trend chart opened from the start page through the
+// keyboard wizard lists in its side panel the deals of the moment and goes on appending them as the feed trades.
+#ifdef VX_FIRST_SCREEN_TESTS
+
+#include <string>
+
+#include "screen_session.h"
+
+namespace {
+
+using namespace screen;
+
+constexpr const char* kCode = "cu2602";
+
+class LiveDetailScreen : public ScreenSession {
+  protected:
+    // From the start page: the wizard opens the trend chart of the code.
+    void OpenTrendChart(const Window& frame) {
+        const uint32_t title = SchemeColour(33);
+        Grab g;
+        ASSERT_TRUE(GrabUntil(
+            "board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
+            << "no start board";
+        Click(200, 500);
+        Type(std::string(kCode, 1));
+        Window wizard;
+        ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
+        Type(kCode + 1);
+        Grab listed;
+        ASSERT_TRUE(GrabUntil(
+            "wizard", listed,
+            [&](const Grab& s) {
+                const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
+                const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
+                return grey > wizard.width && grey + white < wizard.width * 20 - 20;
+            },
+            30))
+            << "the wizard listed no hit";
+        Key("Return");
+        ASSERT_TRUE(GrabUntil(
+            "trend", trend_,
+            [&](const Grab& s) {
+                return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1;
+            },
+            30))
+            << "the wizard did not open a chart";
+    }
+
+    Grab trend_;
+};
+
+// The deal rows of the side panel at the page's right (the book and the figures above them): some deal shown, and
+// what they show moves on as the feed trades.
+constexpr int kDealsLeft = 1268, kDealsTop = 540, kDealsRight = 1615, kDealsBottom = 1030;
+
+bool DealsShown(const Grab& s, uint32_t background) {
+    const int area = (kDealsRight - kDealsLeft) * (kDealsBottom - kDealsTop);
+    return s.width > 0 && area - s.Count(background, kDealsLeft, kDealsTop, kDealsRight, kDealsBottom) > 2000;
+}
+
+TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame));
+    const uint32_t background = SchemeColour(0);
+    // Ctrl+L shows the chart's side panel; Enter turns the trend chart into the candlestick chart, which keeps it.
+    Click(900, 500);
+    Key("ctrl+l");
+    Grab first, later;
+    for (const char* chart : {"trend", "candles"}) {
+        if (std::string(chart) == "candles") {
+            const Grab trend = later;
+            Click(900, 500);
+            Key("Return");
+            MoveTo(1800, 1000);
+            Grab switched;
+            ASSERT_TRUE(GrabUntil(
+                "switched", switched, [&](const Grab& s) { return s.Differing(trend, 100, 150, 1100, 1000) > 20000; },
+                30))
+                << "Enter in the trend chart did not show the candlestick chart";
+        }
+        MoveTo(1800, 1000);
+        ASSERT_TRUE(GrabUntil(
+            std::string(chart) + "_deals", first, [&](const Grab& s) { return DealsShown(s, background); }, 30))
+            << "no deal list in the " << chart << " chart's side panel";
+        EXPECT_TRUE(GrabUntil(
+            std::string(chart) + "_deals_later", later,
+            [&](const Grab& s) {
+                return DealsShown(s, background) &&
+                       s.Differing(first, kDealsLeft, kDealsTop, kDealsRight, kDealsBottom) > 500;
+            },
+            30))
+            << "the " << chart << " chart's deal list stayed as it was";
+    }
+}
+
+}  // namespace
+
+#endif  // VX_FIRST_SCREEN_TESTS
