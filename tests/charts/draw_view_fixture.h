@@ -70,10 +70,13 @@ class RecordingChartServices : public ChartServices {
     void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t) override {
         notices.push_back({code, contract.ToInt(), a});
     }
+    // The trading side's rows for the contract, as many as the chart has room for.
     void GetContractPositionsAndOrders(const char*, const char* tradeCode, const char* secondCode,
-                                       LinkPositionRow* positions, int, LinkOrderRow*, int, const STKPTR&) override {
+                                       LinkPositionRow* positions, int positionRoom, LinkOrderRow* orders,
+                                       int orderRoom, const STKPTR&) override {
         asked.push_back({tradeCode, secondCode});
-        if (positionVolume) positions[0].volume = positionVolume;
+        for (size_t i = 0; i < positionRows.size() && int(i) < positionRoom; ++i) positions[i] = positionRows[i];
+        for (size_t i = 0; i < orderRows.size() && int(i) < orderRoom; ++i) orders[i] = orderRows[i];
     }
     void LinkContractWithPrice(const STKPTR& contract, double price, int side) override {
         prices.push_back({contract.ToInt(), price, side});
@@ -86,7 +89,8 @@ class RecordingChartServices : public ChartServices {
     std::vector<Notice> notices;
     std::vector<std::pair<std::string, std::string>> asked;
     std::vector<Price> prices;
-    int32_t positionVolume = 0;
+    std::vector<LinkPositionRow> positionRows;
+    std::vector<LinkOrderRow> orderRows;
 };
 
 class TestChart : public TDrawView {
