@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -103,6 +104,45 @@ TEST_F(BoardServer, TheSimulatorsRecordsBecomeTheRowsValuesInOrder) {
             }
         }
     }
+}
+
+// Sorted by 最新, 涨跌 or 幅度%, columns the server ranks, the board follows the prices as they move: the periodic
+// re-sort asks the server again and the rows take the order of its new figures.
+TEST_F(BoardServer, APeriodicReSortTakesTheOrderOfTheMovedPrices) {
+    ShowList();
+    constexpr int32_t kPrevClose = 1000000;
+    std::atomic<bool> turned{false};
+    // Prices rise with the position, until they turn and fall with it.
+    sim.SetLiveSource([&](uint16_t marketId, uint16_t index, quotesim::LiveFigures& f) {
+        if (marketId != 2100 || index >= kServerInstruments) return false;
+        const int32_t step = int32_t(turned ? kServerInstruments - index : index + 1) * 1000;
+        f.prevClose = kPrevClose;
+        f.open = f.high = f.low = f.last = kPrevClose + step;
+        f.volume = 100;
+        f.turnover = 100.0 * f.last;
+        return true;
+    });
+    auto order = [&] {
+        std::vector<int> indexes;
+        for (int i = 0; i < board->rowCount; ++i) indexes.push_back(board->rows[i].index);
+        return indexes;
+    };
+    std::vector<int> falling, rising;
+    for (int i = 0; i < int(kServerInstruments); ++i) {
+        falling.push_back(int(kServerInstruments) - 1 - i);
+        rising.push_back(i);
+    }
+    for (const int column : {6, 10, 11}) {
+        turned = false;
+        RankBy(column);
+        ASSERT_EQ(order(), falling) << column;
+        turned = true;
+        const int sequence = board->rankingSequence;
+        board->ViewCommand(8, STKPTR(uint32_t(0)), 1, 0);
+        EXPECT_TRUE(PumpUntil([&] { return board->rankingSequence != sequence && order() == rising; }, 20000))
+            << "sorted by " << column << ", the board kept the order of the prices before";
+    }
+    sim.SetLiveSource(nullptr);
 }
 
 TEST_F(BoardServer, AShortReplyLeavesTheLastMembersMissingAndLast) {
