@@ -2,6 +2,9 @@
 // each face, and the view commands that change its contract.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "charts/trend_paint_tools.h"
 #include "core/window_messages.h"
 #include "marketdata/base_price.h"
@@ -229,6 +232,47 @@ TEST_F(TrendFormTest, TheTitleReadsYesterdaysSettlementForFuturesVarietiesAndThe
         EXPECT_EQ(GetBasePriceOf(Ref(kFutures, 0)), c.shown) << int(c.kind);
     }
     kind = saved;
+}
+
+// The title names the contract, then the history day's date or the number of days shown, and the readouts after it
+// start no further left than 106, 195 or 160: a short name keeps to the limit, a long one ends after its text.
+TEST_F(TrendFormTest, TheTitleNamesTheDaysShownAndEndsNoFurtherLeftThanItsLimit) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    struct Case {
+        STKPTR contract;
+        const char* heading;
+    };
+    for (const Case& c : {Case{Ref(kFutures, 0), "沪铜2405(cu2405)"}, Case{Ref(kSpot, 0), "现货一(SP01)"}}) {
+        GetMarket(c.contract.market)->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+        GetMarket(c.contract.market)->ComputeTradeDate();
+        TRendForm* chart = OpenTrend(c.contract);
+        ASSERT_TRUE(chart);
+        chart->LayoutAndPaint(true);
+        _TickData* day = chart->MultiTrend.GetDay(0);
+        ASSERT_TRUE(day && day->GetCaptions());
+        const int left = day->GetCaptions()[0].x;
+        auto end = [&](const std::string& title, int limit) {
+            return std::max(left + FixedMeasure(nullptr, nullptr, title.c_str()).cx + 6, limit);
+        };
+        EXPECT_EQ(chart->titleEndX, end(c.heading, 106)) << c.heading;
+        Press(chart, VK_DOWN);
+        Press(chart, VK_DOWN);
+        ASSERT_EQ(chart->MultiTrend.GetDayCount(), 3) << c.heading;
+        chart->LayoutAndPaint(true);
+        EXPECT_EQ(chart->titleEndX, end(std::string(c.heading) + " 最近3日", 160)) << c.heading;
+        Press(chart, VK_UP);
+        Press(chart, VK_UP);
+        ASSERT_EQ(chart->MultiTrend.GetDayCount(), 1) << c.heading;
+        day = chart->MultiTrend.GetDay(0);
+        day->historyDay = 1;
+        day->date = DateTimeParts(2024, 3, 11);
+        chart->LayoutAndPaint(true);
+        EXPECT_EQ(chart->titleEndX, end(std::string(c.heading) + " 2024年3月11日", 195)) << c.heading;
+    }
+    // The short name is within every limit, the long one beyond them.
+    EXPECT_LT(FixedMeasure(nullptr, nullptr, "现货一(SP01) 2024年3月11日").cx + 8, 195);
+    EXPECT_GT(FixedMeasure(nullptr, nullptr, "沪铜2405(cu2405)").cx, 106);
 }
 
 TEST_F(TrendFormTest, TheSidePanelsPriceVolumeBoxTakesThePriceAxisOfTheChart) {
