@@ -158,17 +158,27 @@ void TTechForm::DrawAxisTags(bool erase, HDC given) {
     if (!dc || !offscreen || !offscreen->bitmap) return;
     if (erase) {
         // Lines crossing the value tag come back with the picture under it.
+        // The scratch picture is kept between moves: one the size of the plot made and cleared at every move was
+        // a third of the move's time.
         if (Distinct(tagRects[0])) {
+            const int w = std::max<int>(plotRect.right, 1), h = std::max<int>(plotRect.bottom, 1);
+            if (tagCanvas && (tagCanvasSize.cx != w || tagCanvasSize.cy != h)) {
+                DeleteObject(tagCanvas);
+                tagCanvas = nullptr;
+            }
+            if (!tagCanvas) {
+                tagCanvas = CreateCompatibleBitmap(dc, w, h);
+                tagCanvasSize = SIZE{w, h};
+            }
+        }
+        if (Distinct(tagRects[0]) && tagCanvas) {
             HDC scratch = CreateCompatibleDC(dc);
-            HBITMAP canvas =
-                CreateCompatibleBitmap(dc, std::max<int>(plotRect.right, 1), std::max<int>(plotRect.bottom, 1));
-            HGDIOBJ old = SelectObject(scratch, canvas);
+            HGDIOBJ old = SelectObject(scratch, tagCanvas);
             CopyFromPicture(offscreen, scratch, tagRects[0]);
             DrawLines(scratch);
             const RECT& r = tagRects[0];
             BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, scratch, r.left, r.top, SRCCOPY);
             SelectObject(scratch, old);
-            DeleteObject(canvas);
             DeleteDC(scratch);
         }
         if (Distinct(tagRects[1])) CopyFromPicture(offscreen, dc, tagRects[1]);

@@ -642,6 +642,8 @@ void TTechForm::FormClose(TObject* sender, TCloseAction& action) {
     delete offscreen;
     offscreen = nullptr;
     delete composed;
+    if (tagCanvas) DeleteObject(tagCanvas);
+    tagCanvas = nullptr;
     composed = nullptr;
     action = caFree;
 }

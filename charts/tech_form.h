@@ -267,6 +267,9 @@ class TTechForm : public TDrawView, public LineChart {
     EDibBitmap* offscreen = nullptr;
     // The picture and its transient layer composed before one copy to the window, kept between compositions.
     EDibBitmap* composed = nullptr;
+    // The picture under the value tag redrawn with the lines when the tag is erased, kept between moves.
+    HBITMAP tagCanvas = nullptr;
+    SIZE tagCanvasSize{};
     uint32_t loadPercent = 100;
     uint8_t overlayRelative = 0;
     uint32_t arbitragePriceField = 0;
