@@ -428,6 +428,30 @@ TEST_F(StartupDownloads, NameTableInPartsIsStoredWithItsHead) {
     EXPECT_EQ(asks.back().body.substr(0, 4), U32Bytes(7));
 }
 
+// A server that renumbered its instruments: the second start-up's heads carry the next table version, so the table
+// is marked and downloaded again, and each position now holds the instrument the renewed table lists there.
+TEST_F(StartupDownloads, ARenumberedCodeTableIsDownloadedAgainAtTheNextStartUp) {
+    sim_.SetCodeTableRenewal(true);
+    LoadSimulatedMarkets();
+    const int market = FindMarketByCode(2100);
+    const auto& served = sim_.Market().FindMarket(2100)->instruments;
+    const int total = int(served.size());
+    TMarketData* m = GetMarket(market);
+    ASSERT_GT(client_->DownloadNameTableHeads(1), 0);
+    ASSERT_EQ(client_->DownloadNameTable(market), total);
+    EXPECT_STREQ(m->nameTable[0].code, served.front().code.c_str());
+
+    m->nameTableRefresh = 0;
+    ASSERT_GT(client_->DownloadNameTableHeads(1), 0);
+    EXPECT_EQ(m->nameTableRefresh, 1) << "the heads name a table other than the one held";
+    ASSERT_EQ(client_->DownloadNameTable(market), total);
+    for (int i : {0, 1, total - 1}) {
+        EXPECT_STREQ(m->nameTable[i].code, served[size_t(total - 1 - i)].code.c_str()) << i;
+        EXPECT_EQ(int(sim_.SyntheticPosition(2100, uint16_t(i))), total - 1 - i);
+    }
+    EXPECT_EQ(Tree().ReadFile("vexa/data/SQS/ntblhead.vx").substr(0, 4), U32Bytes(8));
+}
+
 TEST_F(StartupDownloads, NameTableBeyondTheCapacityKeepsTheFirstEntries) {
     LoadSimulatedMarkets();
     const int market = FindMarketByCode(1001);

@@ -147,6 +147,38 @@ TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
     }
 }
 
+// After the code table was renewed, the feed and the rankings take and give positions in the renewed numbering:
+// the position a client subscribes is the instrument its downloaded table lists there.
+TEST(RealtimeFeed, AfterARenumberedCodeTableThePositionsAClientSendsAreItsTables) {
+    quotesim::QuoteSim sim;
+    sim.SetCodeTableRenewal(true);
+    ASSERT_TRUE(sim.Start());
+    RealtimeFeed feed(sim.Market(), FeedOptions{});
+    feed.Serve(sim);
+    const uint16_t last = uint16_t(sim.Market().FindMarket(2100)->instruments.size() - 1);
+    EXPECT_EQ(sim.CountStartUpDownload(), 0);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}})));
+    EXPECT_EQ(feed.Subscription(0).at(0).index, 0) << "the first start-up keeps the synthetic numbering";
+    EXPECT_EQ(sim.CountStartUpDownload(), 1);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {2100, last}})));
+    EXPECT_EQ(feed.Subscription(0).at(0).index, last);
+    EXPECT_EQ(feed.Subscription(0).at(1).index, 0);
+
+    // A ranking of a listed instrument answers under the position asked, with that instrument's figures.
+    std::string request(9, '\0');
+    request[0] = 1;  // by the open
+    const uint16_t one = 1, market = 2100, first = 0;
+    memcpy(&request[5], &one, 2);
+    request +=
+        std::string(reinterpret_cast<const char*>(&market), 2) + std::string(reinterpret_cast<const char*>(&first), 2);
+    const std::string data = quotesim::RankingReplyData(sim.Market(), request, 0, &sim);
+    EXPECT_EQ(data, quotesim::RankingRecord(sim.Market(), 1, 2100, last, &sim));
+    ASSERT_GE(data.size(), 4u);
+    EXPECT_EQ(data.substr(2, 2), std::string(2, '\0')) << "the id carries the position asked";
+    feed.Stop();
+    sim.Stop();
+}
+
 // The clock record of the 31st frame of a feed started at date and time on one instrument: 30 records a frame at
 // 200 a second, so it stands 4 s on.
 void ExpectClockOfThirtyFirstFrame(uint32_t startDate, uint32_t startTime, uint16_t code, uint32_t clockDate,

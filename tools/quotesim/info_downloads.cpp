@@ -135,7 +135,7 @@ std::string MarketInfoReply(const marketgen::SyntheticMarket& market) {
     return marketgen::MarketInfoData(market);
 }
 
-std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
+std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market, int edition) {
     std::string out;
     for (const auto& m : market.Markets()) {
         Put<uint16_t>(out, m.id);
@@ -145,26 +145,26 @@ std::string NameTableHeadsReply(const marketgen::SyntheticMarket& market) {
         const auto [date, time] = NightMarketClock(m.open, m.close, uint32_t(market.TradingDate()), 100000);
         Put<uint32_t>(out, date);
         Put<uint32_t>(out, time);
-        Put<uint32_t>(out, kNameTableVersion);
+        Put<uint32_t>(out, kNameTableVersion + uint32_t(edition));
         Put<uint16_t>(out, 1);
         Put<uint16_t>(out, uint16_t(m.instruments.size()));
     }
     return out;
 }
 
-std::string NameTableReply(const marketgen::MarketDef& market, int first, int count) {
+std::string NameTableReply(const marketgen::MarketDef& market, int first, int count, int edition) {
     const int total = int(market.instruments.size());
     if (first > total) first = total;
     if (count > total - first) count = total - first;
     std::string out;
-    Put<uint32_t>(out, kNameTableVersion);
+    Put<uint32_t>(out, kNameTableVersion + uint32_t(edition));
     Put<uint16_t>(out, 1);
     Put<uint16_t>(out, market.id);
     Put<uint16_t>(out, uint16_t(first));
     Put<uint16_t>(out, uint16_t(count));
     Put<uint16_t>(out, uint16_t(total));
     for (int i = first; i < first + count; ++i) {
-        const auto& instrument = market.instruments[size_t(i)];
+        const auto& instrument = market.instruments[size_t(edition ? total - 1 - i : i)];
         const auto& variety = market.varieties[instrument.variety];
         std::string entry;
         entry.push_back(char(instrument.variety));
@@ -235,7 +235,8 @@ void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
         s.SendReply(ch, kMarketInfo, MarketInfoReply(s.Market()), true, client);
     });
     sim.OnRequest(Channel::Info, kHeads, [](QuoteSim& s, Channel ch, int client, const Frame&) {
-        s.SendReply(ch, kHeads, NameTableHeadsReply(s.Market()), false, client);
+        const int edition = s.CountStartUpDownload();
+        s.SendReply(ch, kHeads, NameTableHeadsReply(s.Market(), edition), false, client);
     });
     sim.OnRequest(Channel::Info, kNameTable, [catalog](QuoteSim& s, Channel ch, int client, const Frame& f) {
         const marketgen::MarketDef* m = s.Market().FindMarket(Get<uint16_t>(f.body, 6));
@@ -248,7 +249,8 @@ void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {
             s.SendReply(ch, 2, std::string(3, '\0') + "no such market", false, client);
             return;
         }
-        s.SendReply(ch, kNameTable, NameTableReply(*m, Get<uint16_t>(f.body, 8), page), false, client);
+        s.SendReply(ch, kNameTable, NameTableReply(*m, Get<uint16_t>(f.body, 8), page, s.CodeTableEdition()), false,
+                    client);
     });
     sim.OnRequest(Channel::Info, kExtraCodes, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
         std::string head = f.body.substr(0, 6);

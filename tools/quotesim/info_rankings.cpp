@@ -160,7 +160,7 @@ std::string RankingRecord(const marketgen::SyntheticMarket& market, uint8_t sort
     const marketgen::MarketDef* def = market.FindMarket(marketId);
     if (!def || index >= def->instruments.size() || RankingRecordBytes(sortCode) == 0) return {};
     const RankingDay d = RankingDayOf(market, *def, index, live);
-    std::string r = Id(marketId, index);
+    std::string r = Id(marketId, live ? live->ServedPosition(marketId, index) : index);
     switch (sortCode) {
         case 0:
             Put(r, d.prevClose);
@@ -283,6 +283,9 @@ std::string RankingReplyData(const marketgen::SyntheticMarket& market, const std
     if (code == kStrengthCode)
         data = Reference(market, kShanghai, "000001", live) + Reference(market, kShenzhen, "399001", live);
     auto asked = RankedInstruments(market, request);
+    // A list the client sent is in the numbering of the code table it downloaded.
+    if (live && Get<uint32_t>(request, 1) == 0)
+        for (auto& [marketId, index] : asked) index = live->SyntheticPosition(marketId, index);
     asked.resize(asked.size() - std::min<size_t>(asked.size(), size_t(std::max(recordsLeftOut, 0))));
     for (const auto& [marketId, index] : asked) data += RankingRecord(market, code, marketId, index, live);
     return data;

@@ -282,6 +282,8 @@ bool QuoteSim::Start(const Options& options) {
     Stop();
     impl_ = std::make_unique<Impl>();
     market_ = std::make_unique<marketgen::SyntheticMarket>(options.seed, options.tradingDate);
+    downloads_ = 0;
+    edition_ = 0;
     const uint16_t wanted[kChannels] = {options.infoPort, options.realtimePort};
     for (int ch = 0; ch < kChannels; ++ch) {
         impl_->listeners[ch] = OpenListener(wanted[ch], impl_->ports[ch]);
@@ -307,6 +309,29 @@ bool QuoteSim::Start(const Options& options) {
     ServeEcho(*this);
     impl_->thread = std::thread([this] { impl_->Run(*this); });
     return true;
+}
+
+void QuoteSim::SetCodeTableRenewal(bool renew) {
+    renewal_ = renew;
+}
+
+int QuoteSim::CountStartUpDownload() {
+    if (++downloads_ >= 2 && renewal_) edition_ = 1;
+    return edition_;
+}
+
+int QuoteSim::CodeTableEdition() const {
+    return edition_;
+}
+
+uint16_t QuoteSim::ServedPosition(uint16_t marketId, uint16_t index) const {
+    const marketgen::MarketDef* m = market_ && edition_ ? market_->FindMarket(marketId) : nullptr;
+    // Reversal is its own inverse.
+    return m && index < m->instruments.size() ? uint16_t(m->instruments.size() - 1 - index) : index;
+}
+
+uint16_t QuoteSim::SyntheticPosition(uint16_t marketId, uint16_t served) const {
+    return ServedPosition(marketId, served);
 }
 
 uint32_t QuoteSim::IssueLoginToken() {

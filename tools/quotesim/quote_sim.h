@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -136,10 +137,25 @@ class QuoteSim {
     // Closes one client's connection (by its number); the others keep theirs.
     void CloseClient(Channel channel, int client);
 
+    // A renewed code table, as a server that renumbered its instruments overnight: with renewal set, the second
+    // start-up download (asking for the name-table heads) and those after it find every market's instruments listed
+    // in reverse order under the next table version. The first download of a run gets the synthetic numbering.
+    void SetCodeTableRenewal(bool renew);
+    // Called by the heads reply of each start-up download; the edition of the code table it lists (0 or 1).
+    int CountStartUpDownload();
+    int CodeTableEdition() const;
+    // An instrument's position in the table listed now, from its position in the synthetic market, and back;
+    // positions past the synthetic market's instruments stay as they are.
+    uint16_t ServedPosition(uint16_t marketId, uint16_t index) const;
+    uint16_t SyntheticPosition(uint16_t marketId, uint16_t served) const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<marketgen::SyntheticMarket> market_;
+    std::atomic<bool> renewal_{false};
+    std::atomic<int> downloads_{0};
+    std::atomic<int> edition_{0};
 };
 
 // The body of an accepted info login (type 3) with every right and that token, as the simulator sends it to an

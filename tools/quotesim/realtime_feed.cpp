@@ -278,6 +278,8 @@ bool RealtimeFeed::Subscribe(int client, const std::string& body) {
         FeedEntry e;
         memcpy(&e.marketId, &body[4 * size_t(i)], 2);
         memcpy(&e.index, &body[4 * size_t(i) + 2], 2);
+        // The client numbers its instruments as the code table it downloaded.
+        if (served_) e.index = served_->SyntheticPosition(e.marketId, e.index);
         const marketgen::MarketDef* m = nullptr;
         // Entries of instruments the server does not list get nothing, as a real server skips them.
         if (DefOf(e, &m)) state.entries.push_back(e);
