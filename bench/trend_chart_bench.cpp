@@ -191,6 +191,32 @@ void BM_TrendTenDaysSevenOverlaysRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TrendTenDaysSevenOverlaysRepaint)->Unit(benchmark::kMillisecond);
 
+// The pointer stepping a pixel at a time across the day and back with the cursor box shown: each move takes the
+// point under it, moves the cross and redraws the box and the readouts, and lays out nothing.
+void BM_TrendCrosshairMove(benchmark::State& state) {
+    TrendDay day;
+    if (!day.Ok()) return state.SkipWithError("the trend day could not be set up");
+    TRendForm* chart = day.Chart();
+    chart->LayoutAndPaint(true);
+    const RECT r = chart->ChartRect;
+    const int width = r.right - r.left - 2;
+    if (width < 100) return state.SkipWithError("the chart has no room");
+    const int y = (r.top + r.bottom) / 2;
+    SetCursorPos(r.left + 1, y);
+    chart->ShowCursorBoxAtMouse();
+    SendMessageA(chart->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 1, y));
+    if (!chart->CursorBoxShown) return state.SkipWithError("the cursor box is not shown");
+    int step = 0;
+    for (auto _ : state) {
+        const int at = step % (2 * width) < width ? step % (2 * width) : 2 * width - step % (2 * width);
+        ++step;
+        SendMessageA(chart->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 1 + at, y + step % 7));
+    }
+    state.counters["width"] = width;
+    state.counters["cursorBox"] = chart->CursorBoxShown;
+}
+BENCHMARK(BM_TrendCrosshairMove)->Unit(benchmark::kMicrosecond);
+
 void BM_TickWindowBuiltAndPainted(benchmark::State& state) {
     TrendDay day;
     if (!day.Ok()) return state.SkipWithError("the trend day could not be set up");
