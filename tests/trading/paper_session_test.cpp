@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "tests/trading/control_port.h"
 #include "tests/trading/trading_fixture.h"
@@ -368,4 +369,47 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     journal(text.data(), int(text.size()));
     EXPECT_NE(text.find("QueryOrder|refused"), std::string::npos);
     EXPECT_EQ(text.find("paper-pass"), std::string::npos);
+}
+
+TEST_F(PaperSession, EachCallReachesTheLibraryWithItsArgumentsInOrder) {
+    LogIn();
+    InvestorPosition_Lite position{};
+    strcpy(position.code, "m2601");
+    char ref[32] = {}, message[1024] = {};
+    struct Case {
+        std::function<int()> call;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[] { return TraderApi.QuerySettlementInfo("", 2, 1); }, "QuerySettlementInfo||2|1"},
+        {[] { return TraderApi.SettlementInfoConfirm(); }, "SettlementInfoConfirm"},
+        {[] { return TraderApi.QueryMoneyHistory("20260101", "20260105"); }, "QueryMoneyHistory|20260101|20260105"},
+        {[] { return TraderApi.QueryTradeStatistics("20260101", "20260105"); },
+         "QueryTradeStatistics|20260101|20260105"},
+        {[] { return TraderApi.QueryTradingAccount("20260105", 1); }, "QueryTradingAccount|20260105|1"},
+        {[] { return TraderApi.QueryInvestorPosition(1); }, "QueryInvestorPosition|1"},
+        {[&] { return TraderApi.QuerySinglePosition(&position, '3', '1', 1); }, "QuerySinglePosition|m2601|3|1|1"},
+        {[] { return TraderApi.QueryTrade(nullptr, nullptr, 0); }, "QueryTrade|(null)|(null)|0"},
+        {[] { return TraderApi.QueryOrder(1); }, "QueryOrder|1"},
+        {[] { return TraderApi.QueryMaxOrderVolume("m2601", "DCE", 3100, '1', '0', '3'); },
+         "QueryMaxOrderVolume|m2601|DCE|3100.000000|1|0|3"},
+        {[&] { return TraderApi.OrderInsert("m2601", "DCE", 3101, 2, '1', '0', '3', '2', ref, message); },
+         "OrderInsert|m2601|DCE|3101|2|1|0|3|2"},
+        {[] { return TraderApi.ChangePassword(1, "old-secret", "new-secret"); }, "ChangePassword|1|***|***"},
+        {[] { return TraderApi.QueryInvestorPositionDetail(); }, "QueryInvestorPositionDetail"},
+        {[] { return TraderApi.QueryBrokerNotice(); }, "QueryBrokerNotice"},
+        {[] { return TraderApi.QueryCFMMC(); }, "QueryCFMMC"},
+    };
+    auto journal =
+        reinterpret_cast<int (*)(char*, int)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimJournal"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.call(), 0);
+        std::string text(size_t(journal(nullptr, 0)) + 1, '\0');
+        journal(text.data(), int(text.size()));
+        text.resize(strlen(text.c_str()));
+        ASSERT_GE(text.size(), 2u);
+        const size_t start = text.rfind('\n', text.size() - 2);
+        EXPECT_EQ(text.substr(start == std::string::npos ? 0 : start + 1), std::string(c.line) + "\n");
+    }
 }
