@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "analytics/options_xml_parser.h"
+#include "marketdata/blocks.h"
+#include "marketdata/user_market_tree.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
@@ -124,6 +126,21 @@ TEST_F(ServedSystemFiles, AStartUpTakesTheListTheShippedFilesAndEachOptionListIn
         }
 }
 
+// Without a shipped tree the server hands out its market's own: a folder per market with its varieties, so the
+// terminal makes the variety blocks that the exchange boards and rankings (1, 81 … 86 Enter) are shown from.
+TEST_F(ServedSystemFiles, TheServedMarketTreeMakesTheExchangesVarietyBlocks) {
+    ASSERT_EQ(client_->DownloadSystemFiles(nullptr), 0);
+    ASSERT_TRUE(Tree().Exists("vexa/cfg/usrmkt.dat"));
+    TBlockGroup blocks;
+    for (const auto& [marketId, variety] : std::vector<std::pair<int, const char*>>{
+             {1000, "SHSE2"}, {1000, "SHSE3"}, {1000, "SHSE8"}, {1001, "SZSE2"}, {1001, "SZSE3"}, {1001, "SZSE10"}})
+        EXPECT_GE(BlockIdOfVariety(marketId, variety), 0) << marketId << " " << variety;
+    // Every market's folder is a root of the tree.
+    int roots = 0;
+    for (const CUserMarketBaseNode* node : CUserMarketMgr::Instance()->Nodes()) roots += node->ParentId() == -1;
+    EXPECT_EQ(roots, int(sim_.Market().Markets().size()));
+}
+
 TEST_F(ServedSystemFiles, ASecondStartUpFindsTheListAndTheShippedFilesCurrent) {
     ASSERT_EQ(client_->DownloadSystemFiles(nullptr), 0);
     const size_t first = FileRequests().size();
@@ -156,7 +173,10 @@ TEST(ServedSystemFileSet, OnlyTheFixedSystemFilesFoundInTheFolderAreServedBeside
     const auto names = quotesim::AddSystemFiles(withFolder, market, folder.Root() + "/shipped");
     const auto lists = quotesim::AddSystemFiles(without, market, "");
     ASSERT_FALSE(lists.empty());
-    for (const auto& name : lists) EXPECT_NE(name.find("_option.xml"), std::string::npos) << name;
+    // Beside the option lists, the market tree of the server's own market, no tree being shipped.
+    for (const auto& name : lists)
+        EXPECT_TRUE(name == "usrmkt.dat" || name.find("_option.xml") != std::string::npos) << name;
+    EXPECT_EQ(std::count(lists.begin(), lists.end(), "usrmkt.dat"), 1);
     std::vector<std::string> expected{"daylight.ini", "holiday.ini"};
     expected.insert(expected.end(), lists.begin(), lists.end());
     EXPECT_EQ(names, expected);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tools/marketgen/market_table.h"
+#include "tools/marketgen/user_market_file.h"
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -112,6 +113,11 @@ std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketge
             if (ReadStampedFile(dir + "/" + name, file)) served.emplace_back(name, std::move(file));
         }
     const uint32_t listStamp = uint32_t(market.TradingDate()) * 100u;
+    // Without a shipped tree the server hands out the tree of its own market.
+    bool treeServed = false;
+    for (const auto& entry : served) treeServed |= entry.first == "usrmkt.dat";
+    if (!treeServed)
+        served.emplace_back("usrmkt.dat", DownloadCatalog::SystemFile{marketgen::UserMarketFile(market), listStamp});
     for (const auto& m : market.Markets()) {
         std::string xml = OptionListXml(market, m);
         if (!xml.empty()) served.emplace_back(m.folder + "_option.xml", DownloadCatalog::SystemFile{xml, listStamp});
