@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -344,7 +345,9 @@ TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
     EXPECT_GT(a.left, title[2]);  // after the main title and "  叠加 "
     EXPECT_GT(a.right, a.left);
     EXPECT_EQ(b.left, a.right + 6);
-    EXPECT_GT(b.right, b.left);
+    // The contract without bars: its name, "价差:" and "---", seven pixels a byte in this measure.
+    ASSERT_NE(first->next->nameEntry, nullptr);
+    EXPECT_EQ(b.right - b.left, 7 * static_cast<int>(strlen(first->next->nameEntry->name) + strlen("价差:") + 3));
     for (const RECT& r : {a, b}) {
         EXPECT_EQ(r.top, p0.top + 3);
         EXPECT_GE(r.bottom, p0.top + 17);

@@ -4,6 +4,7 @@
 // files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,6 +75,55 @@ TEST_F(TrendTicksOnScreen, TicksAlternateFromASolidOneButFromADottedOneOnTheTrea
         const size_t n = solid.size();
         for (size_t i = 1; i + 1 < n; ++i) EXPECT_EQ(solid[i], (i % 2 == 0) == c.firstSolid) << i;
     }
+}
+
+// The tick chart writes a time under the volume pane at the first shown deal of every tenth minute, "09:00",
+// "09:10", "09:20", starting at the deal's x, and nothing elsewhere in the strip.
+TEST_F(TrendTicksOnScreen, TheTickChartLabelsEveryTenthMinuteUnderItsDeal) {
+    ASSERT_TRUE(ready);
+    ColorScheme.colors[29] = static_cast<int32_t>(RGB(220, 220, 220));
+    TRendForm* chart = OpenTickChart(1500);  // a deal a second from 09:00:00
+    ASSERT_TRUE(chart);
+    if (chart->Panel1->GetVisible()) chart->N5Click(nullptr);
+    chart->Tick.zoom = 0.25f;  // four deals a pixel: all 25 minutes in view
+    chart->Tick.windowStart = -1;
+    chart->LayoutAndPaint(true);
+    ASSERT_EQ(chart->Tick.windowEnd - std::max(chart->Tick.windowStart, 0), 1500);
+    const TickPointGeom* points = chart->Tick.GetPricePoints();
+    ASSERT_TRUE(points);
+    // The deals labelled: 09:00:01 (the first point has none), 09:10:00 and 09:20:00.
+    const int start = std::max(chart->Tick.windowStart, 0);
+    const std::vector<int> labelled = {points[1 - start].x, points[600 - start].x, points[1200 - start].x};
+    RECT pane{};
+    chart->Tick.GetVolumePaneRect(pane);
+    packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
+    auto written = [&](int x) {
+        int n = 0;
+        for (int y = pane.bottom + 1; y < std::min<int>(pane.bottom + 15, shot.height); ++y)
+            n += shot.shot[static_cast<size_t>(y) * shot.width + x] == Colour(29);
+        return n > 0;
+    };
+    // The strip's written columns, as runs from their first column.
+    std::vector<int> runs;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!shot.Grab()) return false;
+            runs.clear();
+            int gap = 100;
+            for (int x = 0; x < shot.width; ++x) {
+                if (written(x)) {
+                    if (gap > 8) runs.push_back(x);
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            return runs.size() == labelled.size();
+        },
+        5000))
+        << runs.size();
+    shot.Save("tick_time_labels");
+    for (size_t i = 0; i < labelled.size(); ++i) EXPECT_NEAR(runs[i], labelled[i], 2) << i;
 }
 
 TEST_F(TrendTicksOnScreen, ATreasuryFuturesDeliveryEstimateIsADottedLineWithItsFigure) {
