@@ -299,6 +299,19 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->lParam, 0);
     EXPECT_EQ(port.Send("nonsense"), "?");
+    // An exchange opening: the index in the high word names the exchange.
+    EXPECT_EQ(port.Send("exchange open 3"), "ok");
+    const TradeEvent* open = WaitFor(30, 2);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(LOWORD(open->lParam), 1);
+    char exchange[8] = {};
+    TraderApi.GetExchangeID(HIWORD(open->lParam), exchange);
+    EXPECT_STREQ(exchange, "CFFEX");
+    // Raw bytes as a system message text.
+    EXPECT_EQ(port.Send("raw 29 68656c6c6f00"), "ok");
+    const TradeEvent* raw = WaitFor(29);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->bytes, "hello");
 
     // A refused call, once.
     EXPECT_EQ(port.Send("refuse QueryOrder"), "ok");
