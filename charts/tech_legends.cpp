@@ -175,7 +175,8 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
                 double value = bar >= 0 && static_cast<uint32_t>(bar) < index->computedCount
                                    ? v->GetValue(static_cast<uint32_t>(bar))
                                    : 0;
-                int digits = static_cast<int>(v->precision);
+                // The price pane's lines are prices: their values take the contract's decimals.
+                int digits = i == 0 && nameEntry ? nameEntry->decimals : static_cast<int>(v->precision);
                 if (i == 0 && priceConversionOn) {
                     value *= conversionFactor;
                     digits = conversionDecimals;

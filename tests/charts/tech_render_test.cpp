@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charts/tech_render.h"
+#include "charts/trend_paint_tools.h"
 #include "controls/dib_bitmap.h"
 #include "formula/index_draw.h"
 #include "platform/testing/harness.h"
@@ -460,6 +461,46 @@ TEST_F(TechRender, LegendEntriesThatDoNotFitAreLeftOutWhole) {
             for (int x = end; x < bandRight; ++x) after += Picture(chart, x, y) != Colour(0);
         EXPECT_EQ(after, 0) << i;
     }
+}
+
+// The values of the price pane's moving averages are prices, written with the contract's decimals (none for a
+// contract quoted in whole yuan); MACD below keeps its own.
+TEST_F(TechRender, PricePaneLegendValuesTakeTheContractsDecimals) {
+    ASSERT_TRUE(ready);
+    const bool maOnK = ChartMaOnK;
+    ChartMaOnK = true;
+    TTechForm* chart = Chart({"K", "VOL", "MACD"}, Ref(kNight, 0));
+    ChartMaOnK = maOnK;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(Chain(chart->panes[0]), "K,MA");
+    NAMEITEM* item = GetNameItem(Ref(kNight, 0));
+    ASSERT_NE(item, nullptr);
+    int averages = 0;
+    for (const CVxIndexVariable* v = chart->panes[0]->next->variables; v; v = v->next)
+        averages += (v->flags & kVariableDrawn) && LegendLineKind(v->lineKind);
+    ASSERT_EQ(averages, 4);
+    struct Widths {
+        int averages, macd;
+    };
+    auto legendWidths = [&](int decimals) {
+        item->decimals = static_cast<uint8_t>(decimals);
+        chart->RenderChart();
+        const int32_t* ma = chart->panes[0]->next->titleRect;
+        const int32_t* macd = chart->panes[2]->titleRect;
+        return Widths{ma[2] - ma[0], macd[2] - macd[0]};
+    };
+    HDC dc = GetDC(chart->GetHandle());
+    HFONT font = MakeSchemeFont(9);
+    const int fraction = TextExtent(dc, font, "0.00").cx - TextExtent(dc, font, "0").cx;
+    DeleteObject(font);
+    ReleaseDC(chart->GetHandle(), dc);
+    ASSERT_GT(fraction, 0);
+    const Widths whole = legendWidths(0), cents = legendWidths(2);
+    item->decimals = 2;
+    EXPECT_GT(whole.averages, 0);
+    EXPECT_EQ(cents.averages - whole.averages, averages * fraction) << "each average gains exactly its two decimals";
+    EXPECT_GT(whole.macd, 0);
+    EXPECT_EQ(whole.macd, cents.macd) << "MACD keeps its own decimals";
 }
 
 // A level candle (open = close) shows on the real chart as a horizontal stroke across its bar in the inverse of the
