@@ -133,3 +133,67 @@ TEST(LineDraw, TextIsCutAtThePlotEdge) {
     EXPECT_GT(pane.Lit(kPlot.right - 10, 200, kPlot.right, 220), 0);
     EXPECT_EQ(pane.Lit(kPlot.right, 0, 640, 400), 0);
 }
+
+// Each tool's own shape, not only something drawn: points the shape passes through are lit (within a pixel, the
+// dotted ones within their dash), points it must leave alone stay dark.
+TEST(LineDraw, EachToolDrawsItsOwnShape) {
+    struct Spot {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        unsigned kind;
+        std::vector<POINT> clicks;
+        std::vector<Spot> lit, dark;
+        int reach;  // how far from a lit spot the nearest drawn pixel may lie
+    };
+    const int x5 = Centre(5), x15 = Centre(15), x20 = Centre(20), x25 = Centre(25);
+    const std::vector<Case> cases = {
+        // A full-height column at the click, nothing beside it.
+        {"vertical", LTK_VERTICAL, {{x5, 100}}, {{x5, 51}, {x5, 200}, {x5, 349}}, {{x5 + 3, 200}, {x5 - 3, 100}}, 0},
+        // 45 degrees in pixels, up to the right from the click, and down to the right.
+        {"45 up", LTK_BISECTORUP, {{x5, 200}}, {{x5 + 20, 180}, {x5 + 100, 100}}, {{x5 + 20, 220}, {x5 - 20, 220}}, 0},
+        {"45 down", LTK_BISECTORDOWN, {{x5, 200}}, {{x5 + 20, 220}, {x5 + 100, 300}}, {{x5 + 20, 180}}, 0},
+        // The four edges between the corners, the inside empty.
+        {"rectangle",
+         LTK_RECTANGLE,
+         {{x5, 100}, {x25, 180}},
+         {{x15, 100}, {x15, 180}, {x5, 140}, {x25, 140}},
+         {{x15, 140}, {x15, 90}, {x25 + 10, 140}},
+         0},
+        // A sine through the first click with its crest at the second: a quarter period is the clicks' distance.
+        {"sine",
+         LTK_SINLINE,
+         {{x20, 200}, {x25, 150}},
+         {{x25, 150}, {x20 - 40, 250}, {x20 + 80, 200}, {x20, 200}},
+         {{x25, 200}, {x25, 110}, {x20 - 40, 200}},
+         1},
+        // Half an ellipse from the first click down through the second and back up to the first's height.
+        {"arc",
+         LTK_ARCLINE,
+         {{x5, 100}, {x25, 180}},
+         {{x25, 180}, {x5 + 1, 100}, {x25 + 160, 100}},
+         {{x25, 100}, {x25, 140}, {x25, 200}},
+         2},
+        // Speed resistance: the solid line from the first click through the second (on the bar's high, where it
+        // stays), dotted ones through a third and two thirds of the rise at the second click's bar.
+        {"speed resistance",
+         LTK_SRLINE,
+         {{x5, 300}, {x25, Row(135)}},
+         {{x15, 257}, {x25, 215}, {x25, 243}, {x25, 272}},
+         {{x15, 200}, {x5 - 10, 300}, {x25, 258}},
+         2},
+    };
+    Pane pane;
+    for (const Case& c : cases) {
+        auto line = pane.Place(c.kind, c.clicks);
+        ASSERT_EQ(line->state, LINE_PLACED) << c.name;
+        pane.Clear();
+        line->RecalcAndDraw(pane.dc, false);
+        for (const Spot& s : c.lit)
+            EXPECT_GT(pane.Lit(s.x - c.reach, s.y - c.reach, s.x + c.reach + 1, s.y + c.reach + 1), 0)
+                << c.name << " at " << s.x << "," << s.y;
+        for (const Spot& s : c.dark)
+            EXPECT_EQ(pane.Lit(s.x - 1, s.y - 1, s.x + 2, s.y + 2), 0) << c.name << " at " << s.x << "," << s.y;
+    }
+}
