@@ -275,6 +275,40 @@ TEST_F(TrendFormTest, TheTitleNamesTheDaysShownAndEndsNoFurtherLeftThanItsLimit)
     EXPECT_GT(FixedMeasure(nullptr, nullptr, "沪铜2405(cu2405)").cx, 106);
 }
 
+// A treasury future's title carries the basis against the CSI 300 index of the first market: "基差: " and the
+// index's last price less the contract's, "---" when neither has a price; an index without a deal yet counts
+// with its base price.
+TEST_F(TrendFormTest, ATreasuryFuturesTitleShowsTheBasisAgainstTheIndex) {
+    markets.NameTable("shfe", {{"cu2405", "沪铜2405", 0}, {"cu2406", "沪铜2406", 0}, {"000300", "沪深300", 0}});
+    ASSERT_TRUE(markets.Init());
+    SeedRunningDay(0);
+    const STKPTR bond = Ref(kTreasury, 0), index = Ref(kFutures, 2);
+    ASSERT_STREQ(Item(index)->code, "000300");
+    GetMarket(kTreasury)->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+    GetMarket(kTreasury)->ComputeTradeDate();
+    Quote(bond).prevSettlement = Quote(bond).prevClose = 3470000;
+    struct Case {
+        int32_t bondLast, indexLast, indexBase;
+        const char* basis;
+    };
+    const Case cases[] = {{0, 0, 0, "---"},
+                          {3480500, 3500000, 0, "19.50"},
+                          {3520000, 3500000, 0, "-20.00"},
+                          {3480500, 0, 3490000, "9.50"}};
+    for (const Case& c : cases) {
+        Quote(bond).last = c.bondLast;
+        Quote(index).last = c.indexLast;
+        Quote(index).prevClose = Quote(index).prevSettlement = c.indexBase;
+        TRendForm* chart = OpenTrend(bond);
+        ASSERT_TRUE(chart);
+        chart->LayoutAndPaint(true);
+        const int left = chart->MultiTrend.GetDay(0)->GetCaptions()[0].x;
+        auto width = [](const char* text) { return FixedMeasure(nullptr, nullptr, text).cx; };
+        EXPECT_EQ(chart->titleEndX, left + width("国债(040101)") + 6 + width("基差: ") + 1 + width(c.basis) + 6)
+            << c.basis;
+    }
+}
+
 TEST_F(TrendFormTest, TheSidePanelsPriceVolumeBoxTakesThePriceAxisOfTheChart) {
     ASSERT_TRUE(ready);
     SeedTrendDay(120);
