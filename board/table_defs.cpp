@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 #include "core/user_path.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
@@ -64,6 +65,7 @@ std::string JoinIntList(const int32_t* values, int n) {
 }
 
 void LoadTableDefs(const MVCDATA_16* cellData) {
+    AssertGuiThread();
     if (QuoteTableDefs) return;
     QuoteTableDefs = &storage;
     memset(&storage, 0xFF, sizeof storage);
@@ -112,6 +114,7 @@ void SaveTableDefs() {
 }
 
 void FreeTableDefs() {
+    AssertGuiThread();
     QuoteTableDefs = nullptr;
 }
 

@@ -19,7 +19,8 @@ struct QuoteTableDefsBlock {
     int32_t fixed[kQuoteTables];
 };
 
-// Null until the first board loads them; process-wide, saved and freed when the main frame closes.
+// Null until the first board loads them; process-wide, saved and freed when the main frame closes. The GUI
+// thread's (core/gui_thread.h).
 extern QuoteTableDefsBlock* QuoteTableDefs;
 
 // Loads the fifteen tables once per process; a table whose Count is 0 or below takes the column set of cellData

@@ -2,11 +2,14 @@
 // disconnect command, the end of a background reconnect and the connection state.
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "analytics/data_center.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/dialog_hold.h"
+#include "core/gui_thread.h"
 #include "core/util_globals.h"
 #include "mainframe/change_password.h"
 #include "mainframe/change_psd.h"
@@ -79,7 +82,9 @@ int ShellState::ShowLoginForm(bool relogin) {
     int result = 0;
     if (loginFormEntry) {
         DialogHold hold;
+        loginFormShown_ = true;
         result = loginFormEntry(frame_.Handle(), relogin);
+        loginFormShown_ = false;
     }
     if (result == 0) {
         // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not
@@ -119,6 +124,11 @@ void ShellState::ChangePassword() {
 }
 
 int ShellState::LoginServer(HWND loginWindow, bool relogin) {
+    {
+        MyLock lock(reloginMutex_, 1);
+        reloginHeads_.clear();
+        reloginArmPending_ = false;
+    }
     DestroyInfo();
     auto* client = new (std::nothrow) TNormalClnt();
     if (!client) {
@@ -142,7 +152,12 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
         if (offered == 1 || offered == 2) PostMessageA(loginWindow, WM_LOGIN_PROGRESS_VERSION, offered, 0);
     }
     if (relogin) {
-        client->DownloadNameTableHeads(0);
+        // This is the login thread: the heads set the markets' state and the server clock, which the screens and
+        // the one-second timer read meanwhile, so they are only fetched here and applied by ApplyReLogin.
+        std::string heads;
+        if (client->FetchNameTableHeads(heads) < 0) heads.clear();
+        MyLock lock(reloginMutex_, 1);
+        reloginHeads_ = std::move(heads);
         return 0;
     }
     PostMessageA(loginWindow, WM_LOGIN_PROGRESS_CONFIG, 0, 0);
@@ -170,7 +185,15 @@ int ShellState::StartRealtimeClient(HWND loginForm) {
         MyLock lock(LiveClientsMutex(), 1);
         SetRealClient(realtime);
     }
-    if (TNormalClnt* info = InfoClient()) info->ArmEvents();
+    if (TNormalClnt* info = InfoClient()) {
+        // A re-login's client is armed after its heads are applied, on the GUI thread (ApplyReLogin).
+        if (loginFormRelogin_) {
+            MyLock lock(reloginMutex_, 1);
+            reloginArmPending_ = true;
+        } else {
+            info->ArmEvents();
+        }
+    }
     return 1;
 }
 
@@ -200,6 +223,7 @@ void ShellState::C1Click() {
     DropClients();
     SetNowFromSystemClock();
     ShowLoginForm(true);
+    ApplyReLogin();
     if (GetConnectionState() != 3) return;
     if (!GetRealClient()->ConnectAndLogin(LoginUserName)) {
         MessageBoxA(frame_.Handle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
@@ -211,6 +235,21 @@ void ShellState::C1Click() {
     ReconnectCountdown = kReconnectArmed;
     ReconnectOnTrial = false;
     ResumeData();
+}
+
+void ShellState::ApplyReLogin() {
+    AssertGuiThread();
+    std::string heads;
+    bool arm = false;
+    {
+        MyLock lock(reloginMutex_, 1);
+        heads.swap(reloginHeads_);
+        std::swap(arm, reloginArmPending_);
+    }
+    TNormalClnt* info = InfoClient();
+    if (!info) return;
+    if (!heads.empty()) info->ApplyNameTableHeads(heads, 0);
+    if (arm) info->ArmEvents();
 }
 
 void ShellState::FinishReconnect() {

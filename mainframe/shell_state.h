@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/my_mutex.h"
 #include "core/window_messages.h"
 #include "mainframe/step_list.h"
 #include "marketdata/stkptr.h"
@@ -168,8 +169,17 @@ class ShellState : public ConnectionControl {
     void RunViewCommands();
     void ScheduleCodeTables(uint32_t now);
     void ResumeData();
+    // After the menu's re-login form: applies the name-table heads the login thread fetched and arms the info
+    // client, on the GUI thread, which owns the markets' state and clock.
+    void ApplyReLogin();
 
     ShellFrame& frame_;
     // The relogin flag of the login form being shown, which the login thread's second step reads.
     bool loginFormRelogin_ = false;
+    // While the login form is up its thread builds the live clients: the one-second timer leaves them alone.
+    bool loginFormShown_ = false;
+    // What the login thread leaves for ApplyReLogin.
+    MyMutex reloginMutex_;
+    std::string reloginHeads_;
+    bool reloginArmPending_ = false;
 };

@@ -40,15 +40,21 @@ void ShellState::AddShellTimerSteps() {
     Timer1Steps.Add(TimerStage::Clock, [this](uint32_t) { frame_.InvalidateClock(); });
     Timer1Steps.Add(TimerStage::StuckWindow, [this](uint32_t) { RepairStuckWindow(); });
     Timer1Steps.Add(TimerStage::TickCount, [this](uint32_t) { ++TickCount; });
-    Timer1Steps.Add(TimerStage::KeepAlive, [this](uint32_t now) { SendKeepAlives(now); });
-    Timer1Steps.Add(TimerStage::CodeTableCountdown, [this](uint32_t) { CountDownCodeTables(); });
+    // The client steps wait while the login form's thread is logging the clients in: a heartbeat or a request
+    // sent meanwhile would land amid the login's own exchange, and the live pointers are the thread's until then.
+    Timer1Steps.Add(TimerStage::KeepAlive, [this](uint32_t now) {
+        if (!loginFormShown_) SendKeepAlives(now);
+    });
+    Timer1Steps.Add(TimerStage::CodeTableCountdown, [this](uint32_t) {
+        if (!loginFormShown_) CountDownCodeTables();
+    });
     Timer1Steps.Add(TimerStage::Online, [this](uint32_t now) {
-        if (GetConnectionState() != 3) return;
+        if (loginFormShown_ || GetConnectionState() != 3) return;
         AnimateIndicator();
         EndReconnectTrial(now);
     });
     Timer1Steps.Add(TimerStage::Offline, [this](uint32_t) {
-        if (GetConnectionState() != 3) WhileOffline();
+        if (!loginFormShown_ && GetConnectionState() != 3) WhileOffline();
     });
     Timer1Steps.Add(TimerStage::ViewCommands, [this](uint32_t) { RunViewCommands(); });
     Timer1Steps.Add(TimerStage::CodeTableSchedule, [this](uint32_t now) { ScheduleCodeTables(now); });

@@ -2,13 +2,25 @@
 // the registered sockets.
 #include "net/esock_wnd.h"
 
-#include "net/login_threads.h"
+#include <array>
+#include <utility>
 
+#include "core/gui_thread.h"
 #include "net/esock.h"
 
 namespace {
 
 ESockWnd* gSocketWindow = nullptr;
+
+// Few areas hand work to the socket window; a short table keeps the lookup trivial. Registered and read on the
+// GUI thread only, like the window itself, so no lock is taken in the window procedure.
+std::array<std::pair<UINT, SocketWindowHandler>, 4> gHandlers{};
+
+SocketWindowHandler HandlerOf(UINT message) {
+    for (const auto& [m, handler] : gHandlers)
+        if (handler && m == message) return handler;
+    return nullptr;
+}
 
 // The queue grows instead of dropping events, so no readiness is lost when many arrive before a drain.
 EArray<SocketEvent>& EventQueue() {
@@ -42,10 +54,27 @@ void ESockWnd::DeleteShared() {
     gSocketWindow = nullptr;
 }
 
+void ESockWnd::RegisterHandler(UINT message, SocketWindowHandler handler) {
+    AssertGuiThread();
+    for (auto& entry : gHandlers)
+        if (entry.second && entry.first == message) {
+            entry.second = handler;
+            return;
+        }
+    if (!handler) return;
+    for (auto& entry : gHandlers)
+        if (!entry.second) {
+            entry = {message, handler};
+            return;
+        }
+}
+
 LRESULT ESockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_RELOGIN_HANDOVER) {
-        TakeReLoginHandover(lParam);
-        return 0;
+    if (message != WM_SOCKET_EVENT) {
+        if (SocketWindowHandler handler = HandlerOf(message)) {
+            handler(wParam, lParam);
+            return 0;
+        }
     }
     if (message != WM_SOCKET_EVENT) return EWnd::WindowProc(message, wParam, lParam);
     QueueEvent(WM_SOCKET_EVENT, wParam, lParam);

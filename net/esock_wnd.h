@@ -12,9 +12,16 @@ struct SocketEvent {
     LPARAM lParam;  // event in the low word, Winsock error in the high word
 };
 
+// A message posted to the socket window for another area (the re-login's hand-over of new clients): that area
+// registers its handler, so the window needs to know nothing of it.
+using SocketWindowHandler = void (*)(WPARAM wParam, LPARAM lParam);
+
 class ESockWnd : public EWnd {
   public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Sets (or, with null, removes) the handler of one message; it holds for every socket window made later too.
+    static void RegisterHandler(UINT message, SocketWindowHandler handler);
 
     // Creates the one socket window unless it exists; tells the user when it cannot be created.
     static void CreateShared();

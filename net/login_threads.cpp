@@ -2,6 +2,7 @@
 #include "net/login_threads.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
@@ -89,6 +90,7 @@ bool LoginThread::StopWithin(DWORD limitMs) {
 }
 
 ReLoginThread::ReLoginThread() {
+    ESockWnd::RegisterHandler(WM_RELOGIN_HANDOVER, [](WPARAM, LPARAM block) { TakeReLoginHandover(block); });
     ESockWnd* socketWindow = ESockWnd::Shared();
     socketWindow_ = socketWindow ? socketWindow->hwnd : nullptr;
 }
@@ -101,20 +103,22 @@ ReLoginThread::~ReLoginThread() {
 }
 
 void ReLoginThread::DropPendingInfo() {
-    mutex_.Enter();
-    TNormalClnt* client = pendingInfo_;
-    pendingInfo_ = nullptr;
-    mutex_.Leave();
+    TNormalClnt* client = nullptr;
+    {
+        MyLock lock(mutex_, 1);
+        std::swap(client, pendingInfo_);
+    }
     if (!client) return;
     client->ESock::Close();
     delete client;
 }
 
 void ReLoginThread::DropPendingRealtime() {
-    mutex_.Enter();
-    TRealDataClnt* client = pendingRealtime_;
-    pendingRealtime_ = nullptr;
-    mutex_.Leave();
+    TRealDataClnt* client = nullptr;
+    {
+        MyLock lock(mutex_, 1);
+        std::swap(client, pendingRealtime_);
+    }
     if (!client) return;
     client->ESock::Close();
     delete client;
@@ -146,9 +150,10 @@ void TakeReLoginHandover(LPARAM block) {
 
 bool ReLoginThread::Reconnect() {
     auto* info = new TNormalClnt();
-    mutex_.Enter();
-    pendingInfo_ = info;
-    mutex_.Leave();
+    {
+        MyLock lock(mutex_, 1);
+        pendingInfo_ = info;
+    }
     if (!IsRunning()) return false;
     if (info->ConnectAndLogin(nullptr) != 0 || !IsRunning()) {
         DropPendingInfo();
@@ -162,9 +167,10 @@ bool ReLoginThread::Reconnect() {
     }
 
     auto* realtime = new TRealDataClnt();
-    mutex_.Enter();
-    pendingRealtime_ = realtime;
-    mutex_.Leave();
+    {
+        MyLock lock(mutex_, 1);
+        pendingRealtime_ = realtime;
+    }
     ConnectionControl* control = GetConnectionControl();
     if (!IsRunning() || !realtime->ConnectAndLogin(control ? control->LoginUser() : "")) {
         DropPendingRealtime();
@@ -173,31 +179,30 @@ bool ReLoginThread::Reconnect() {
 
     // A cancel has cleared the flag before it closed the pending clients under this mutex: closed clients are
     // never handed over. The live pointers are the main thread's, so the clients go to it by a posted message.
-    mutex_.Enter();
-    bool running = IsRunning();
-    if (running && socketWindow_) {
-        auto handover = std::make_shared<ReLoginHandover>();
-        handover->info = pendingInfo_;
-        handover->realtime = pendingRealtime_;
-        handover->nameTableHeads = std::move(heads);
-        auto* posted = new std::shared_ptr<ReLoginHandover>(handover);
-        if (PostMessage(socketWindow_, WM_RELOGIN_HANDOVER, 0, reinterpret_cast<LPARAM>(posted))) {
-            handover_ = handover;
-            pendingInfo_ = nullptr;
-            pendingRealtime_ = nullptr;
-        } else {
-            delete posted;
-            running = false;
-        }
-    } else {
-        running = false;
-    }
-    mutex_.Leave();
+    bool running = HandOver(std::move(heads));
     if (!running) {
         DropPendingInfo();
         DropPendingRealtime();
     }
     return running;
+}
+
+bool ReLoginThread::HandOver(std::string heads) {
+    MyLock lock(mutex_, 1);
+    if (!IsRunning() || !socketWindow_) return false;
+    auto handover = std::make_shared<ReLoginHandover>();
+    handover->info = pendingInfo_;
+    handover->realtime = pendingRealtime_;
+    handover->nameTableHeads = std::move(heads);
+    auto* posted = new std::shared_ptr<ReLoginHandover>(handover);
+    if (!PostMessage(socketWindow_, WM_RELOGIN_HANDOVER, 0, reinterpret_cast<LPARAM>(posted))) {
+        delete posted;
+        return false;
+    }
+    handover_ = handover;
+    pendingInfo_ = nullptr;
+    pendingRealtime_ = nullptr;
+    return true;
 }
 
 void ReLoginThread::Run() {
@@ -216,11 +221,12 @@ void ReLoginThread::Stop() {
 bool ReLoginThread::CancelWithin(DWORD limitMs) {
     // As for the login: the run sees itself stopped once a close has broken its blocking call.
     running_ = false;
-    mutex_.Enter();
-    if (pendingInfo_) pendingInfo_->ESock::Close();
-    if (pendingRealtime_) pendingRealtime_->ESock::Close();
-    // Still queued for the main thread (this one): it will not be put in place.
-    if (handover_ && (handover_->info || handover_->realtime)) handover_->cancelled = true;
-    mutex_.Leave();
+    {
+        MyLock lock(mutex_, 1);
+        if (pendingInfo_) pendingInfo_->ESock::Close();
+        if (pendingRealtime_) pendingRealtime_->ESock::Close();
+        // Still queued for the main thread (this one): it will not be put in place.
+        if (handover_ && (handover_->info || handover_->realtime)) handover_->cancelled = true;
+    }
     return StopAndWait(limitMs);
 }

@@ -55,9 +55,9 @@ class LoginThread : public LimitedStopThread {
     bool relogin_;
 };
 
-// What a re-login built, posted to the socket window (WM_RELOGIN_HANDOVER). The live clients and the markets'
-// state and clock are the main thread's: only there are the clients put in place and the name-table heads
-// applied. A cancel on the main thread before that marks it, and the clients are then closed quietly.
+// What a re-login built, posted to the socket window (WM_RELOGIN_HANDOVER, whose handler the re-login registers). The
+// live clients and the markets' state and clock are the main thread's: only there are the clients put in place and the
+// name-table heads applied. A cancel on the main thread before that marks it, and the clients are then closed quietly.
 struct ReLoginHandover {
     TNormalClnt* info = nullptr;
     TRealDataClnt* realtime = nullptr;
@@ -86,6 +86,8 @@ class ReLoginThread : public LimitedStopThread {
   private:
     // The run's steps; false on failure, with the failed client closed and deleted.
     bool Reconnect();
+    // Posts the pending clients and the heads to the socket window unless a cancel came first; true when posted.
+    bool HandOver(std::string heads);
     void DropPendingInfo();
     void DropPendingRealtime();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gui_thread.h"
 #include "core/guarded_heap.h"
 #include "core/string_helpers.h"
 #include "core/user_path.h"
@@ -58,6 +59,7 @@ bool TakePage(const char* path) {
 }  // namespace
 
 bool AppendPage(const char* name, const char* path) {
+    AssertGuiThread();
     if (!PageList || PageCount >= kMaxPages) return false;
     CPageData& entry = PageList[PageCount];
     memset(&entry, 0, sizeof entry);
@@ -68,12 +70,14 @@ bool AppendPage(const char* name, const char* path) {
 }
 
 void RemovePage(int index) {
+    AssertGuiThread();
     if (index < 0 || index >= PageCount) return;
     memmove(&PageList[index], &PageList[index + 1], sizeof(CPageData) * static_cast<size_t>(PageCount - index - 1));
     --PageCount;
 }
 
 void LoadPageList() {
+    AssertGuiThread();
     PageCount = 0;
     if (!PageList) {
         PageList = static_cast<CPageData*>(GuardedAlloc(sizeof(CPageData) * kMaxPages));

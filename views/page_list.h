@@ -15,7 +15,7 @@ static_assert(sizeof(CPageData) == 324);
 constexpr int kMaxPages = 128;
 constexpr int kPageNumbers = 64;
 
-// The one table (128 entries, made on first use) and its count.
+// The one table (128 entries, made on first use) and its count; the GUI thread's (core/gui_thread.h).
 extern CPageData* PageList;
 extern int32_t PageCount;
 

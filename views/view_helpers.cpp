@@ -5,6 +5,7 @@
 
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 #include "core/text_case.h"
 #include "marketdata/blocks.h"
 #include "win32/win32.h"
@@ -64,6 +65,7 @@ void DeleteViewFonts() {
 }
 
 void CreateViewFonts() {
+    AssertGuiThread();
     DeleteViewFonts();
     for (int i = 0; i < 3; ++i) {
         const FontSetting& setting = ColorScheme.fonts[i + 2];

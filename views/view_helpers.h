@@ -11,7 +11,7 @@ class TChildView;
 
 // From the colour scheme's fonts 3, 4 and 5 (counting from 1), and the large bid/ask font, which is font 3 itself
 // when the bid/ask zoom is below 1. Program-wide; replaced by every CreateViewFonts. A font that cannot be made is
-// null and the painters keep the device context's font.
+// null and the painters keep the device context's font. The GUI thread's (core/gui_thread.h).
 extern HFONT ViewFonts[3];
 extern HFONT ViewBidAskFont;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -149,25 +150,33 @@ class ShellEndToEnd : public testing::Test {
     // The start-up login through the login form's thread and the shell's two steps, then the frame creation's first
     // real-time login, which arms the countdown.
     void LogIn() {
-        SetLoginFormEntry([&](HWND, bool relogin) {
-            LoginThread thread(form_, relogin);
-            EXPECT_TRUE(thread.Start());
-            EXPECT_TRUE(vxtest::PumpUntil(
-                [&] {
-                    return !nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ||
-                           !nettest::RecordedOf(WM_LOGIN_FAILED, form_).empty();
-                },
-                60000));
-            // As the login form does once the login is done: the thread ends by itself and leaves the clients.
-            thread.JoinWithin(20000);
-            return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).empty() ? 2 : 1;
-        });
+        UseLoginFormWithThread();
         ASSERT_EQ(shell_->ShowLoginForm(false), 1);
         SetLoginFormEntry(nullptr);
         ASSERT_NE(shell_->DataIO, nullptr);
         ASSERT_EQ(GetConnectionState(), 3u);
         ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser()));
         shell_->ReconnectCountdown = kReconnectArmed;
+    }
+    // The login form runs the login thread, which calls the shell's two steps, and closes when it reports;
+    // whileShown runs on the GUI thread meanwhile, as the form's loop runs the frame's timers.
+    void UseLoginFormWithThread(std::function<void()> whileShown = nullptr) {
+        SetLoginFormEntry([this, whileShown](HWND, bool relogin) {
+            const size_t done = nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size();
+            const size_t failed = nettest::RecordedOf(WM_LOGIN_FAILED, form_).size();
+            LoginThread thread(form_, relogin);
+            EXPECT_TRUE(thread.Start());
+            EXPECT_TRUE(vxtest::PumpUntil(
+                [&] {
+                    if (whileShown) whileShown();
+                    return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size() > done ||
+                           nettest::RecordedOf(WM_LOGIN_FAILED, form_).size() > failed;
+                },
+                60000));
+            // As the login form does once the login is done: the thread ends by itself and leaves the clients.
+            thread.JoinWithin(20000);
+            return nettest::RecordedOf(WM_LOGIN_PROGRESS_DONE, form_).size() > done ? 1 : 2;
+        });
     }
     // The first instrument of the simulator's first market, shown by the page and followed by a trend agent.
     void ShowFirstInstrument(STKPTR& stock) {
@@ -333,4 +342,36 @@ TEST_F(ShellEndToEnd, ATrendReloadedByAMarketsDayResetFetchesTheDaysPointsAgain)
         return now.size() >= morning.size() && std::equal(morning.begin(), morning.end(), now.begin());
     };
     EXPECT_TRUE(vxtest::PumpUntil(morningBack, 20000)) << "the day's points were not fetched again";
+}
+
+// The menu's disconnect and connect while a trend is followed: the form's login thread only fetches the name-table
+// heads, and the markets' state changes on the GUI thread once the form has closed, while the one-second timer
+// runs throughout.
+TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateOnTheGuiThreadWhileAChartIsShown) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AgentUpdates() >= 1; }, 60000));
+
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDYES);
+    shell_->C1Click();
+    ASSERT_EQ(GetConnectionState(), 0u);
+    TMarketData* shown = GetMarket(stock.market);
+    shown->marketState = 0;
+    bool untouchedWhileShown = true;
+    UseLoginFormWithThread([&] {
+        clock_.Advance(1000);
+        shell_->Timer1Timer();
+        untouchedWhileShown = untouchedWhileShown && shown->marketState == 0;
+    });
+    shell_->C1Click();
+    EXPECT_TRUE(untouchedWhileShown);
+    EXPECT_EQ(GetConnectionState(), 3u);
+    EXPECT_EQ(shown->marketState, 2) << "applied once the form closed";
+    EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
+    // The new clients are armed and subscribed: the trend is updated again.
+    EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));
+    const size_t updatesBefore = AgentUpdates();
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return AgentUpdates() > updatesBefore; }, 60000));
 }
