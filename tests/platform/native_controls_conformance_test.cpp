@@ -1,0 +1,477 @@
+// The edit, list box and combo box windows held to the standard controls' behaviour, one row per case: the text
+// and selection before, the keys, characters and clicks a user gives through the real input path, and the text,
+// selection, clipboard and the notifications the parent receives after.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/harness.h"
+#include "vcl/form.h"
+#include "win32/memoryapi.h"
+#include "win32/winctrl.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// One input a user gives.
+struct Input {
+    enum Kind { Key, ShiftKey, Control, Chars, Committed, Click, DoubleClick } kind;
+    int code = 0;      // the virtual key, the control key's letter, or the item clicked
+    std::string text;  // the characters typed or committed (GBK)
+};
+Input Key(int vk) {
+    return {Input::Key, vk, ""};
+}
+Input Shifted(int vk) {
+    return {Input::ShiftKey, vk, ""};
+}
+Input Ctrl(char letter) {
+    return {Input::Control, letter, ""};
+}
+Input Typed(const std::string& text) {
+    return {Input::Chars, 0, text};
+}
+Input Committed(const std::string& text) {
+    return {Input::Committed, 0, text};
+}
+Input ClickItem(int item) {
+    return {Input::Click, item, ""};
+}
+Input DoubleClickItem(int item) {
+    return {Input::DoubleClick, item, ""};
+}
+
+void SetClipboardText(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE h = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(h));
+    CloseClipboard();
+    return text;
+}
+
+constexpr UINT kSettled = WM_APP + 1;
+constexpr int kControlId = 1001;
+
+// The parent: a shown form whose window procedure is replaced to record its control's notifications and the
+// settle marks it is posted.
+struct Parent {
+    static Parent*& Current() {
+        static Parent* current = nullptr;
+        return current;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        Parent* self = Current();
+        if (self && msg == WM_COMMAND && LOWORD(wParam) == kControlId) self->notes.push_back(HIWORD(wParam));
+        if (self && msg == kSettled) {
+            ++self->settled;
+            return 0;
+        }
+        return CallWindowProcA(self ? self->formProc : DefWindowProcA, hwnd, msg, wParam, lParam);
+    }
+
+    Parent() {
+        Current() = this;
+        form.BorderStyle = bsNone;
+        form.SetBounds(40, 40, 400, 300);
+        form.Show();
+        hwnd = form.Handle;
+        formProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    ~Parent() {
+        if (control) DestroyWindow(control);
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProc));
+        Current() = nullptr;
+    }
+    HWND Make(const char* cls, DWORD style, const char* text = "") {
+        control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, 10, 200,
+                                  strcmp(cls, "COMBOBOX") == 0 ? 200 : 120, hwnd,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlId)), nullptr, nullptr);
+        SetFocus(control);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == control || IsChild(control, GetFocus()); }));
+        Settle();
+        return control;
+    }
+    // Input goes through the queue, and a key's characters are posted while it is handled: two marks posted one
+    // after the other have both come through only once everything given before them has been handled.
+    void Settle() {
+        for (int round = 0; round < 2; ++round) {
+            const int want = settled + 1;
+            PostMessageA(hwnd, kSettled, 0, 0);
+            ASSERT_TRUE(vxtest::PumpUntil([&] { return settled >= want; }));
+        }
+    }
+    void Give(HWND target, const Input& in) {
+        switch (in.kind) {
+            case Input::Key:
+                vxtest::PressKey(target, in.code, in.code == VK_BACK ? "\b" : in.code == VK_RETURN ? "\r" : "");
+                break;
+            case Input::ShiftKey:
+                vxtest::KeyDown(target, in.code, "", MK_SHIFT);
+                vxtest::KeyUp(target, in.code, MK_SHIFT);
+                Settle();
+                vxtest::KeyUp(target, VK_SHIFT);
+                break;
+            case Input::Control:
+                vxtest::PressKey(target, in.code, std::string(1, static_cast<char>(in.code - 'A' + 1)), MK_CONTROL);
+                break;
+            case Input::Chars:
+                for (char c : in.text) vxtest::PressKey(target, c >= 'a' && c <= 'z' ? c - 32 : c, std::string(1, c));
+                break;
+            case Input::Committed:
+                vxtest::CommitText(target, in.text);
+                break;
+            case Input::Click:
+            case Input::DoubleClick: {
+                RECT r{};
+                SendMessageA(target, LB_GETITEMRECT, in.code, reinterpret_cast<LPARAM>(&r));
+                const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+                if (in.kind == Input::Click)
+                    vxtest::Click(target, x, y);
+                else
+                    vxtest::DoubleClick(target, x, y);
+                break;
+            }
+        }
+        Settle();
+    }
+
+    TForm form{nullptr};
+    HWND hwnd = nullptr;
+    WNDPROC formProc = nullptr;
+    HWND control = nullptr;
+    std::vector<int> notes;
+    int settled = 0;
+};
+
+std::string WindowText(HWND hwnd) {
+    char text[256] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+// ---- edit ----
+
+struct EditRow {
+    const char* name;
+    DWORD style;
+    int limit;  // 0: none
+    std::string text;
+    int selStart, selEnd;
+    std::string clipboard;  // put there before
+    std::vector<Input> input;
+    std::string wantText;
+    int wantStart, wantEnd;
+    std::vector<int> wantNotes;
+    const char* wantClipboard;  // null: not looked at
+};
+
+TEST(EditConformance, KeysCharactersSelectionClipboardAndNotifications) {
+    const std::vector<int> changed = {EN_UPDATE, EN_CHANGE};
+    const std::string zhong = "\xD6\xD0";     // a GBK character
+    const std::string trailA = "\x81\x41";    // one whose trail byte is 'A'
+    const std::string trailSep = "\x81\x5C";  // one whose trail byte is a backslash
+    const std::vector<EditRow> rows = {
+        {"a character goes in at the caret", 0, 0, "ab", 1, 1, "", {Typed("x")}, "axb", 2, 2, changed, nullptr},
+        {"a character replaces the selection", 0, 0, "abcd", 1, 3, "", {Typed("x")}, "axd", 2, 2, changed, nullptr},
+        {"an input method's GBK character goes in whole",
+         0,
+         0,
+         "ab",
+         2,
+         2,
+         "",
+         {Committed(zhong)},
+         "ab" + zhong,
+         4,
+         4,
+         changed,
+         nullptr},
+        {"Backspace takes a whole GBK character",
+         0,
+         0,
+         "a" + zhong,
+         3,
+         3,
+         "",
+         {Key(VK_BACK)},
+         "a",
+         1,
+         1,
+         changed,
+         nullptr},
+        {"Backspace at the start changes nothing", 0, 0, "ab", 0, 0, "", {Key(VK_BACK)}, "ab", 0, 0, {}, nullptr},
+        {"Delete takes the GBK character after the caret",
+         0,
+         0,
+         trailSep + "b",
+         0,
+         0,
+         "",
+         {Key(VK_DELETE)},
+         "b",
+         0,
+         0,
+         changed,
+         nullptr},
+        {"Left steps over a character whose trail byte is a letter",
+         0,
+         0,
+         trailA + "z",
+         3,
+         3,
+         "",
+         {Key(VK_LEFT), Key(VK_LEFT)},
+         trailA + "z",
+         0,
+         0,
+         {},
+         nullptr},
+        {"Right steps over a whole GBK character",
+         0,
+         0,
+         zhong + "z",
+         0,
+         0,
+         "",
+         {Key(VK_RIGHT)},
+         zhong + "z",
+         2,
+         2,
+         {},
+         nullptr},
+        {"Home and End move the caret and drop the selection",
+         0,
+         0,
+         "abc",
+         1,
+         2,
+         "",
+         {Key(VK_END)},
+         "abc",
+         3,
+         3,
+         {},
+         nullptr},
+        {"Shift+Home selects back to the start", 0, 0, "abc", 2, 2, "", {Shifted(VK_HOME)}, "abc", 0, 2, {}, nullptr},
+        {"Shift+Left selects a whole GBK character",
+         0,
+         0,
+         "a" + zhong,
+         3,
+         3,
+         "",
+         {Shifted(VK_LEFT)},
+         "a" + zhong,
+         1,
+         3,
+         {},
+         nullptr},
+        {"Ctrl+A selects everything", 0, 0, "abc", 1, 1, "", {Ctrl('A')}, "abc", 0, 3, {}, nullptr},
+        {"Ctrl+C copies the selection and changes nothing",
+         0,
+         0,
+         "abcd",
+         1,
+         3,
+         "",
+         {Ctrl('C')},
+         "abcd",
+         1,
+         3,
+         {},
+         "bc"},
+        {"Ctrl+X cuts the selection", 0, 0, "abcd", 1, 3, "", {Ctrl('X')}, "ad", 1, 1, changed, "bc"},
+        {"Ctrl+V pastes over the selection",
+         0,
+         0,
+         "abcd",
+         1,
+         3,
+         "x" + zhong,
+         {Ctrl('V')},
+         "ax" + zhong + "d",
+         4,
+         4,
+         changed,
+         nullptr},
+        {"Ctrl+Z takes back the typing",
+         0,
+         0,
+         "ab",
+         2,
+         2,
+         "",
+         {Typed("c"), Ctrl('Z')},
+         "ab",
+         2,
+         2,
+         {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE},
+         nullptr},
+        {"a read-only edit takes no character",
+         ES_READONLY,
+         0,
+         "abc",
+         3,
+         3,
+         "",
+         {Typed("x"), Key(VK_BACK)},
+         "abc",
+         3,
+         3,
+         {},
+         nullptr},
+        {"a read-only edit still copies", ES_READONLY, 0, "abc", 0, 2, "", {Ctrl('C')}, "abc", 0, 2, {}, "ab"},
+        {"a number-only edit refuses a letter", ES_NUMBER, 0, "12", 2, 2, "", {Typed("a")}, "12", 2, 2, {}, nullptr},
+        {"a number-only edit takes a digit", ES_NUMBER, 0, "12", 2, 2, "", {Typed("3")}, "123", 3, 3, changed, nullptr},
+        {"a full edit refuses the character and says so",
+         0,
+         3,
+         "abc",
+         3,
+         3,
+         "",
+         {Typed("d")},
+         "abc",
+         3,
+         3,
+         {EN_MAXTEXT},
+         nullptr},
+        {"a GBK character that would pass the limit stays out whole",
+         0,
+         3,
+         "ab",
+         2,
+         2,
+         "",
+         {Committed(zhong)},
+         "ab",
+         2,
+         2,
+         {EN_MAXTEXT},
+         nullptr},
+    };
+    for (const EditRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Parent parent;
+        if (!row.clipboard.empty()) SetClipboardText(row.clipboard);
+        HWND edit = parent.Make("EDIT", ES_AUTOHSCROLL | row.style, row.text.c_str());
+        if (row.limit) SendMessageA(edit, EM_LIMITTEXT, row.limit, 0);
+        SendMessageA(edit, EM_SETSEL, row.selStart, row.selEnd);
+        parent.notes.clear();
+        for (const Input& in : row.input) parent.Give(edit, in);
+        DWORD start = 0, end = 0;
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(WindowText(edit), row.wantText);
+        EXPECT_EQ(int(start), row.wantStart);
+        EXPECT_EQ(int(end), row.wantEnd);
+        EXPECT_EQ(parent.notes, row.wantNotes);
+        if (row.wantClipboard) {
+            EXPECT_EQ(ClipboardText(), row.wantClipboard);
+        }
+    }
+}
+
+// ---- list box ----
+
+struct ListRow {
+    const char* name;
+    DWORD style;
+    int selected;  // -1: none
+    std::vector<Input> input;
+    int wantSelected;
+    std::vector<int> wantNotes;
+};
+
+TEST(ListBoxConformance, KeysClicksSelectionAndNotifications) {
+    const std::vector<const char*> items = {"apple", "Banana", "blue", "\xD6\xD0\xCE\xC4", "cherry"};
+    const std::vector<ListRow> rows = {
+        {"Down moves to the next item", LBS_NOTIFY, 0, {Key(VK_DOWN)}, 1, {LBN_SELCHANGE}},
+        {"Up moves to the item before", LBS_NOTIFY, 2, {Key(VK_UP)}, 1, {LBN_SELCHANGE}},
+        {"End moves to the last item", LBS_NOTIFY, 0, {Key(VK_END)}, 4, {LBN_SELCHANGE}},
+        {"Home moves to the first item", LBS_NOTIFY, 3, {Key(VK_HOME)}, 0, {LBN_SELCHANGE}},
+        {"a click selects the item", LBS_NOTIFY, 0, {ClickItem(3)}, 3, {LBN_SELCHANGE}},
+        {"a double click selects and says so", LBS_NOTIFY, 0, {DoubleClickItem(2)}, 2, {LBN_SELCHANGE, LBN_DBLCLK}},
+        {"without LBS_NOTIFY the parent hears nothing", 0, 0, {Key(VK_DOWN), ClickItem(4)}, 4, {}},
+    };
+    for (const ListRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Parent parent;
+        HWND list = parent.Make("LISTBOX", WS_VSCROLL | row.style);
+        for (const char* item : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageA(list, LB_SETCURSEL, row.selected, 0);
+        parent.Settle();
+        parent.notes.clear();
+        for (const Input& in : row.input) parent.Give(list, in);
+        EXPECT_EQ(int(SendMessageA(list, LB_GETCURSEL, 0, 0)), row.wantSelected);
+        EXPECT_EQ(parent.notes, row.wantNotes);
+    }
+}
+
+// ---- combo box ----
+
+struct ComboRow {
+    const char* name;
+    DWORD style;
+    int selected;
+    std::vector<Input> input;
+    int wantSelected;
+    std::string wantText;
+    std::vector<int> wantNotes;
+};
+
+TEST(ComboBoxConformance, KeysEditingSelectionAndNotifications) {
+    const std::vector<const char*> items = {"IF1506", "IF1509", "\xD6\xD0\xCE\xC4", "TF1509"};
+    const std::vector<ComboRow> rows = {
+        {"Down in a closed list picks the next item",
+         CBS_DROPDOWNLIST,
+         0,
+         {Key(VK_DOWN)},
+         1,
+         "IF1509",
+         {CBN_SELCHANGE}},
+        {"Up at the first item changes nothing", CBS_DROPDOWNLIST, 0, {Key(VK_UP)}, 0, "IF1506", {}},
+        {"typing into the edit says it changed",
+         CBS_DROPDOWN,
+         0,
+         {Typed("x")},
+         0,
+         "IF1506x",
+         {CBN_EDITUPDATE, CBN_EDITCHANGE}},
+    };
+    for (const ComboRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Parent parent;
+        HWND combo = parent.Make("COMBOBOX", row.style);
+        for (const char* item : items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageA(combo, CB_SETCURSEL, row.selected, 0);
+        HWND target = combo;
+        if (row.style == CBS_DROPDOWN) {
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            SendMessageA(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            ASSERT_NE(info.hwndItem, nullptr);
+            target = info.hwndItem;
+            SendMessageA(target, EM_SETSEL, 6, 6);
+        }
+        parent.Settle();
+        parent.notes.clear();
+        for (const Input& in : row.input) parent.Give(target, in);
+        EXPECT_EQ(int(SendMessageA(combo, CB_GETCURSEL, 0, 0)), row.wantSelected);
+        EXPECT_EQ(WindowText(combo), row.wantText);
+        EXPECT_EQ(parent.notes, row.wantNotes);
+    }
+}
+
+}  // namespace
