@@ -5,6 +5,7 @@
 // sideways, and aligns them as its style (or the rich edit built on it) says.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -707,79 +708,11 @@ std::string EditText(HWND hwnd) {
     return st ? st->text : std::string();
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = ControlStates<EditState>()[hwnd];
-    LRESULT common = 0;
-    if (HandleCommonMessage<EditState>(
-            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
-        return common;
+namespace {
+
+// The left button places the caret, a drag selects, a double click selects everything.
+LRESULT OnMouse(HWND hwnd, EditState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE: {
-            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
-            st.readOnly = (cs && (cs->style & ES_READONLY));
-            if (cs && (cs->style & ES_PASSWORD)) st.password = '*';
-            st.wantsBar = cs && (cs->style & ES_MULTILINE) && (cs->style & WS_VSCROLL);
-            Relayout(st);
-            ScrollToCaret(hwnd, st);
-            return 0;
-        }
-        case WM_SIZE:
-            st.layoutValid = false;
-            if (Multiline(hwnd)) ScrollToCaret(hwnd, st);
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
-        case WM_SETFONT:
-            st.font = reinterpret_cast<HFONT>(wParam);
-            st.layoutValid = false;
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(st.font);
-        case WM_SETTEXT:
-            st.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            st.anchor = st.caret = 0;
-            st.scrollX = 0;
-            st.firstLine = 0;
-            st.lead = 0;
-            st.canUndo = false;
-            st.lastAction = EditAction::kOther;
-            Changed(hwnd, st);
-            st.modified = false;
-            return TRUE;
-        case WM_GETTEXT: {
-            if (!wParam || !lParam) return 0;
-            size_t n = std::min(st.text.size(), static_cast<size_t>(wParam) - 1);
-            memcpy(reinterpret_cast<char*>(lParam), st.text.data(), n);
-            reinterpret_cast<char*>(lParam)[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(st.text.size());
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-            if (Multiline(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-            return code;
-        }
-        case WM_SETFOCUS:
-            st.focus = true;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            NotifyParent(hwnd, EN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            st.focus = false;
-            st.lead = 0;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            NotifyParent(hwnd, EN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
-                SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
-                return TRUE;
-            }
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_LBUTTONDOWN:
             if (GetFocus() != hwnd) SetFocus(hwnd);
             MoveCaret(hwnd, st, PositionFromPoint(hwnd, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)),
@@ -802,131 +735,138 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st.caret = st.text.size();
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_CONTEXTMENU:
-            ShowContextMenu(hwnd, st, lParam);
+        default:
             return 0;
-        case WM_KEYDOWN: {
-            bool shift = GetKeyState(VK_SHIFT) < 0;
-            bool ctrl = GetKeyState(VK_CONTROL) < 0;
-            bool multi = Multiline(hwnd);
-            switch (wParam) {
-                case VK_LEFT:
-                    if (st.caret > 0)
-                        MoveCaret(hwnd, st, PrevChar(st.text, st.caret), shift);
-                    else if (!shift)
-                        MoveCaret(hwnd, st, 0, false);
-                    return 0;
-                case VK_RIGHT:
-                    if (st.caret < st.text.size())
-                        MoveCaret(hwnd, st, st.caret + static_cast<size_t>(CharBytes(st.text, st.caret)), shift);
-                    else if (!shift)
-                        MoveCaret(hwnd, st, st.caret, false);
-                    return 0;
-                case VK_UP:
-                case VK_DOWN:
-                    if (multi) MoveByLines(hwnd, st, wParam == VK_UP ? -1 : 1, shift);
-                    return 0;
-                case VK_PRIOR:
-                case VK_NEXT:
-                    if (multi) {
-                        int page = PageLines(hwnd, st);
-                        int delta = wParam == VK_PRIOR ? -page : page;
-                        ScrollLines(hwnd, st, st.firstLine + delta);
-                        MoveByLines(hwnd, st, delta, shift);
-                    }
-                    return 0;
-                case VK_HOME:
-                    if (multi && !ctrl)
-                        MoveToLineEdge(hwnd, st, false, shift);
-                    else
-                        MoveCaret(hwnd, st, 0, shift);
-                    return 0;
-                case VK_END:
-                    if (multi && !ctrl)
-                        MoveToLineEdge(hwnd, st, true, shift);
-                    else
-                        MoveCaret(hwnd, st, st.text.size(), shift);
-                    return 0;
-                case VK_INSERT:
-                    if (shift)
-                        SendMessageA(hwnd, WM_PASTE, 0, 0);
-                    else if (ctrl)
-                        SendMessageA(hwnd, WM_COPY, 0, 0);
-                    return 0;
-                case VK_DELETE:
-                    if (shift) {
-                        SendMessageA(hwnd, WM_CUT, 0, 0);
-                        return 0;
-                    }
-                    if (st.readOnly) return 0;
-                    if (st.anchor == st.caret) {
-                        if (st.caret >= st.text.size()) return 0;
-                        st.caret += static_cast<size_t>(CharBytes(st.text, st.caret));
-                        if (st.caret < st.text.size() && st.text[st.caret - 1] == '\r' && st.text[st.caret] == '\n')
-                            ++st.caret;
-                    }
-                    if (ReplaceSelection(hwnd, st, "", false)) Changed(hwnd, st);
-                    return 0;
-                default:
-                    return 0;
+    }
+}
+
+// The caret keys, Insert and Delete (characters arrive as WM_CHAR).
+LRESULT OnKeyDown(HWND hwnd, EditState& st, WPARAM wParam) {
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool multi = Multiline(hwnd);
+    switch (wParam) {
+        case VK_LEFT:
+            if (st.caret > 0)
+                MoveCaret(hwnd, st, PrevChar(st.text, st.caret), shift);
+            else if (!shift)
+                MoveCaret(hwnd, st, 0, false);
+            return 0;
+        case VK_RIGHT:
+            if (st.caret < st.text.size())
+                MoveCaret(hwnd, st, st.caret + static_cast<size_t>(CharBytes(st.text, st.caret)), shift);
+            else if (!shift)
+                MoveCaret(hwnd, st, st.caret, false);
+            return 0;
+        case VK_UP:
+        case VK_DOWN:
+            if (multi) MoveByLines(hwnd, st, wParam == VK_UP ? -1 : 1, shift);
+            return 0;
+        case VK_PRIOR:
+        case VK_NEXT:
+            if (multi) {
+                int page = PageLines(hwnd, st);
+                int delta = wParam == VK_PRIOR ? -page : page;
+                ScrollLines(hwnd, st, st.firstLine + delta);
+                MoveByLines(hwnd, st, delta, shift);
             }
-        }
-        case WM_CHAR: {
-            unsigned char c = static_cast<unsigned char>(wParam);
-            // The editing shortcuts arrive as control characters, so a subclass that drops the character
-            // drops the shortcut.
-            switch (c) {
-                case 0x03:
-                    SendMessageA(hwnd, WM_COPY, 0, 0);
-                    return 0;
-                case 0x18:
-                    SendMessageA(hwnd, WM_CUT, 0, 0);
-                    return 0;
-                case 0x16:
-                    SendMessageA(hwnd, WM_PASTE, 0, 0);
-                    return 0;
-                case 0x01:
-                    SendMessageA(hwnd, EM_SETSEL, 0, -1);
-                    return 0;
-                case 0x1A:
-                    SendMessageA(hwnd, WM_UNDO, 0, 0);
-                    return 0;
-                default:
-                    break;
+            return 0;
+        case VK_HOME:
+            if (multi && !ctrl)
+                MoveToLineEdge(hwnd, st, false, shift);
+            else
+                MoveCaret(hwnd, st, 0, shift);
+            return 0;
+        case VK_END:
+            if (multi && !ctrl)
+                MoveToLineEdge(hwnd, st, true, shift);
+            else
+                MoveCaret(hwnd, st, st.text.size(), shift);
+            return 0;
+        case VK_INSERT:
+            if (shift)
+                SendMessageA(hwnd, WM_PASTE, 0, 0);
+            else if (ctrl)
+                SendMessageA(hwnd, WM_COPY, 0, 0);
+            return 0;
+        case VK_DELETE:
+            if (shift) {
+                SendMessageA(hwnd, WM_CUT, 0, 0);
+                return 0;
             }
             if (st.readOnly) return 0;
-            if (st.lead) {
-                std::string ch{static_cast<char>(st.lead), static_cast<char>(c)};
-                st.lead = 0;
-                if (ReplaceSelection(hwnd, st, ch, true, EditAction::kTyping)) Changed(hwnd, st);
-                return 0;
+            if (st.anchor == st.caret) {
+                if (st.caret >= st.text.size()) return 0;
+                st.caret += static_cast<size_t>(CharBytes(st.text, st.caret));
+                if (st.caret < st.text.size() && st.text[st.caret - 1] == '\r' && st.text[st.caret] == '\n') ++st.caret;
             }
-            if (c >= 0x81 && c <= 0xFE) {
-                st.lead = c;
-                return 0;
-            }
-            if (c == 8) {
-                if (st.anchor == st.caret) {
-                    if (st.caret == 0) return 0;
-                    st.caret = PrevChar(st.text, st.caret);
-                    if (st.caret > 0 && st.text[st.caret] == '\n' && st.text[st.caret - 1] == '\r') --st.caret;
-                }
-                if (ReplaceSelection(hwnd, st, "", false, EditAction::kBackspace)) Changed(hwnd, st);
-                return 0;
-            }
-            if (c == '\r' && Multiline(hwnd)) {
-                if (ReplaceSelection(hwnd, st, "\r\n", true, EditAction::kTyping)) Changed(hwnd, st);
-                return 0;
-            }
-            if (c < 0x20 || c == 0x7F) return 0;
-            LONG style = Style(hwnd);
-            if ((style & ES_NUMBER) && (c < '0' || c > '9')) return 0;
-            if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-            if ((style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-            if (ReplaceSelection(hwnd, st, std::string(1, static_cast<char>(c)), true, EditAction::kTyping))
-                Changed(hwnd, st);
+            if (ReplaceSelection(hwnd, st, "", false)) Changed(hwnd, st);
             return 0;
+        default:
+            return 0;
+    }
+}
+
+// A typed character: the editing shortcuts as control characters, GBK as a lead byte then its trail byte.
+LRESULT OnChar(HWND hwnd, EditState& st, WPARAM wParam) {
+    unsigned char c = static_cast<unsigned char>(wParam);
+    // The editing shortcuts arrive as control characters, so a subclass that drops the character
+    // drops the shortcut.
+    switch (c) {
+        case 0x03:
+            SendMessageA(hwnd, WM_COPY, 0, 0);
+            return 0;
+        case 0x18:
+            SendMessageA(hwnd, WM_CUT, 0, 0);
+            return 0;
+        case 0x16:
+            SendMessageA(hwnd, WM_PASTE, 0, 0);
+            return 0;
+        case 0x01:
+            SendMessageA(hwnd, EM_SETSEL, 0, -1);
+            return 0;
+        case 0x1A:
+            SendMessageA(hwnd, WM_UNDO, 0, 0);
+            return 0;
+        default:
+            break;
+    }
+    if (st.readOnly) return 0;
+    if (st.lead) {
+        std::string ch{static_cast<char>(st.lead), static_cast<char>(c)};
+        st.lead = 0;
+        if (ReplaceSelection(hwnd, st, ch, true, EditAction::kTyping)) Changed(hwnd, st);
+        return 0;
+    }
+    if (c >= 0x81 && c <= 0xFE) {
+        st.lead = c;
+        return 0;
+    }
+    if (c == 8) {
+        if (st.anchor == st.caret) {
+            if (st.caret == 0) return 0;
+            st.caret = PrevChar(st.text, st.caret);
+            if (st.caret > 0 && st.text[st.caret] == '\n' && st.text[st.caret - 1] == '\r') --st.caret;
         }
+        if (ReplaceSelection(hwnd, st, "", false, EditAction::kBackspace)) Changed(hwnd, st);
+        return 0;
+    }
+    if (c == '\r' && Multiline(hwnd)) {
+        if (ReplaceSelection(hwnd, st, "\r\n", true, EditAction::kTyping)) Changed(hwnd, st);
+        return 0;
+    }
+    if (c < 0x20 || c == 0x7F) return 0;
+    LONG style = Style(hwnd);
+    if ((style & ES_NUMBER) && (c < '0' || c > '9')) return 0;
+    if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if ((style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (ReplaceSelection(hwnd, st, std::string(1, static_cast<char>(c)), true, EditAction::kTyping)) Changed(hwnd, st);
+    return 0;
+}
+
+// The clipboard and the one level of undo.
+std::optional<LRESULT> OnClipboard(HWND hwnd, EditState& st, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
         case WM_COPY:
             // A password never leaves the edit.
             if (!st.password && SelMin(st) < SelMax(st))
@@ -971,6 +911,14 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st.canUndo = false;
             st.lastAction = EditAction::kOther;
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The selection, the text as a whole and its limits and modes.
+std::optional<LRESULT> OnSelectionMessage(HWND hwnd, EditState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
         case EM_GETSEL: {
             DWORD a = static_cast<DWORD>(SelMin(st)), b = static_cast<DWORD>(SelMax(st));
             if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
@@ -1043,6 +991,14 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_SETMODIFY:
             st.modified = wParam != 0;
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Lines, the first line shown and scrolling.
+std::optional<LRESULT> OnLinesAndScrolling(HWND hwnd, EditState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
         case EM_GETLINECOUNT:
             return static_cast<LRESULT>(Lines(st.text).size());
         case EM_LINEINDEX: {
@@ -1139,8 +1095,103 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         default:
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+            return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto& st = ControlStates<EditState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<EditState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
+    switch (msg) {
+        case WM_CREATE: {
+            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) st.text = cs->lpszName;
+            st.readOnly = (cs && (cs->style & ES_READONLY));
+            if (cs && (cs->style & ES_PASSWORD)) st.password = '*';
+            st.wantsBar = cs && (cs->style & ES_MULTILINE) && (cs->style & WS_VSCROLL);
+            Relayout(st);
+            ScrollToCaret(hwnd, st);
+            return 0;
+        }
+        case WM_SIZE:
+            st.layoutValid = false;
+            if (Multiline(hwnd)) ScrollToCaret(hwnd, st);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_SETFONT:
+            st.font = reinterpret_cast<HFONT>(wParam);
+            st.layoutValid = false;
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
+        case WM_SETTEXT:
+            st.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            st.anchor = st.caret = 0;
+            st.scrollX = 0;
+            st.firstLine = 0;
+            st.lead = 0;
+            st.canUndo = false;
+            st.lastAction = EditAction::kOther;
+            Changed(hwnd, st);
+            st.modified = false;
+            return TRUE;
+        case WM_GETTEXT: {
+            if (!wParam || !lParam) return 0;
+            size_t n = std::min(st.text.size(), static_cast<size_t>(wParam) - 1);
+            memcpy(reinterpret_cast<char*>(lParam), st.text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(st.text.size());
+        case WM_GETDLGCODE: {
+            LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            if (Multiline(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+            return code;
+        }
+        case WM_SETFOCUS:
+            st.focus = true;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            NotifyParent(hwnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            st.focus = false;
+            st.lead = 0;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            NotifyParent(hwnd, EN_KILLFOCUS);
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+                return TRUE;
+            }
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            return OnMouse(hwnd, st, msg, wParam, lParam);
+        case WM_CONTEXTMENU:
+            ShowContextMenu(hwnd, st, lParam);
+            return 0;
+        case WM_KEYDOWN:
+            return OnKeyDown(hwnd, st, wParam);
+        case WM_CHAR:
+            return OnChar(hwnd, st, wParam);
+        default:
+            break;
+    }
+    for (auto handler : {OnClipboard, OnSelectionMessage, OnLinesAndScrolling})
+        if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace vcl_native
