@@ -4,6 +4,7 @@
 // a time by WM_HSCROLL), and the LBN_ notifications.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -288,54 +289,11 @@ int ItemAt(HWND hwnd, const ListState& st, LPARAM point) {
 
 }  // namespace
 
-LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& st = ControlStates<ListState>()[hwnd];
-    LRESULT common = 0;
-    if (HandleCommonMessage<ListState>(
-            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
-        return common;
-    int count = static_cast<int>(st.items.size());
-    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+namespace {
+
+// The left button selects (with Shift and Ctrl in a multiple-selection list), a drag follows, the wheel scrolls.
+std::optional<LRESULT> OnMouse(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE:
-            if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
-            st.wantsBar = (Style(hwnd) & (Columns(hwnd) ? WS_HSCROLL : WS_VSCROLL)) != 0;
-            UpdateBar(hwnd, st);
-            return 0;
-        case WM_SIZE:
-            SetTop(hwnd, st, st.top);
-            return 0;
-        case WM_SETFONT: {
-            st.font = reinterpret_cast<HFONT>(wParam);
-            if (!OwnerDraw(hwnd)) {
-                HDC dc = GetDC(hwnd);
-                HGDIOBJ old = st.font ? SelectObject(dc, st.font) : nullptr;
-                TEXTMETRICA tm{};
-                GetTextMetricsA(dc, &tm);
-                if (old) SelectObject(dc, old);
-                ReleaseDC(hwnd, dc);
-                if (tm.tmHeight > 0) st.itemHeight = tm.tmHeight + 2;
-            }
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(st.font);
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_SETFOCUS:
-            st.focus = true;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            st.focus = false;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != hwnd) SetFocus(hwnd);
             int i = ItemAt(hwnd, st, lParam);
@@ -384,6 +342,15 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             else
                 SetTop(hwnd, st, st.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The scroll bars: rows, or whole columns in a multi-column list.
+std::optional<LRESULT> OnScroll(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM) {
+    const int count = static_cast<int>(st.items.size());
+    switch (msg) {
         case WM_HSCROLL: {
             if (!Columns(hwnd)) return 0;
             const int per = PerColumn(hwnd, st), shown = ShownColumns(hwnd, st);
@@ -445,6 +412,15 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The caret keys move the selection (or only the caret in a multiple-selection list).
+std::optional<LRESULT> OnKeyDown(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM) {
+    const int count = static_cast<int>(st.items.size());
+    switch (msg) {
         case WM_KEYDOWN: {
             int page = VisibleCount(hwnd, st);
             int target = st.caret;
@@ -486,6 +462,16 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The LB_ messages: items, their data and selection, the top row and the searches.
+std::optional<LRESULT> OnItemMessage(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = static_cast<int>(st.items.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (msg) {
         case LB_ADDSTRING:
             return Insert(hwnd, st, -1, reinterpret_cast<const char*>(lParam), (Style(hwnd) & LBS_SORT) != 0);
         case LB_INSERTSTRING:
@@ -617,8 +603,64 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case LB_GETCARETINDEX:
             return st.caret;
         default:
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+            return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto& st = ControlStates<ListState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<ListState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
+    switch (msg) {
+        case WM_CREATE:
+            if (OwnerDraw(hwnd) && !Variable(hwnd)) st.itemHeight = Measure(hwnd, st, 0);
+            st.wantsBar = (Style(hwnd) & (Columns(hwnd) ? WS_HSCROLL : WS_VSCROLL)) != 0;
+            UpdateBar(hwnd, st);
+            return 0;
+        case WM_SIZE:
+            SetTop(hwnd, st, st.top);
+            return 0;
+        case WM_SETFONT: {
+            st.font = reinterpret_cast<HFONT>(wParam);
+            if (!OwnerDraw(hwnd)) {
+                HDC dc = GetDC(hwnd);
+                HGDIOBJ old = st.font ? SelectObject(dc, st.font) : nullptr;
+                TEXTMETRICA tm{};
+                GetTextMetricsA(dc, &tm);
+                if (old) SelectObject(dc, old);
+                ReleaseDC(hwnd, dc);
+                if (tm.tmHeight > 0) st.itemHeight = tm.tmHeight + 2;
+            }
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETFOCUS:
+            st.focus = true;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            st.focus = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_KILLFOCUS);
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        default:
+            break;
+    }
+    for (auto handler : {OnMouse, OnScroll, OnKeyDown, OnItemMessage})
+        if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace vcl_native
