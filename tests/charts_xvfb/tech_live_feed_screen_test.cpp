@@ -14,8 +14,10 @@
 
 #include "core/login_result.h"
 #include "core/window_messages.h"
+#include "marketdata/info_client.h"
 #include "net/esock_wnd.h"
 #include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
 #include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "tests/charts/tech_fixture.h"
@@ -51,6 +53,11 @@ LRESULT CALLBACK LiveFrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
             if (market && market->quotes && slot.stock.index < market->instrumentCount)
                 DataAgentNotify(slot.stock.ToInt(), market->quotes[slot.stock.index], int(slot.flags));
         }
+        return 0;
+    }
+    // A history download's arrival reaches the data agents as the frame hands it on.
+    if (msg == WM_SERVER_PUSH) {
+        DataAgentOnServerPush(HIWORD(w), LOWORD(w), STKPTR(static_cast<uint32_t>(l)));
         return 0;
     }
     if (msg == WM_TIMER) {
@@ -100,6 +107,8 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
         FedChart = nullptr;
         if (frame_) KillTimer(frame_, 1);
         client_.reset();
+        if (GetInfoClient()) DestroyInfoClient();
+        MarketRightTable[0] = {};
         sim_.Stop();
         if (feed_) feed_->Stop();
         MainFrameHandle = nullptr;
@@ -108,8 +117,9 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
     }
 
     // Logs in on the simulator's real-time channel with the feed's clock at hhmmss of the day, opens the chart of the
-    // first crude oil contract with K, VOL and MACD, and subscribes what the chart collects.
-    TTechForm* OpenLive(uint32_t hhmmss) {
+    // first crude oil contract with K, VOL and MACD in the period given, and subscribes what the chart collects. With
+    // history the info client is connected first, so the chart's bar agent asks the server for its period's bars.
+    TTechForm* OpenLive(uint32_t hhmmss, int period = 1, bool history = false) {
         clock.SetLocal(2026, 1, 5, int(hhmmss / 10000), int(hhmmss / 100 % 100), int(hhmmss % 100));
         EXPECT_TRUE(sim_.Start());
         quotesim::FeedOptions options;
@@ -130,10 +140,20 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
         // The greeting sets the market's clock.
         if (!PumpUntil([&] { return GetMarket(kEnergy)->marketClock.hour * 10000 >= int(hhmmss / 10000) * 10000; }))
             return nullptr;
+        if (history) {
+            auto* info = new TNormalClnt;
+            EXPECT_TRUE(info->Create());
+            EXPECT_EQ(info->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+            EXPECT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
+            EXPECT_TRUE(info->ArmEvents());
+            SetInfoClient(info);
+            // The info login's rights, which the history requests ask for.
+            MarketRightTable[0] = {kEnergyId, 0xFFFFFFFFu};
+        }
 
         host.SetBounds(0, 0, 900, 600);
         MVCDATA_16 record = Record(3, {"K", "VOL", "MACD"});
-        TTechForm* chart = Open(Ref(kEnergy, 0), 1, &record);
+        TTechForm* chart = Open(Ref(kEnergy, 0), period, &record);
         if (!chart) return nullptr;
         if (chart->Panel1->GetVisible()) chart->N5Click(chart->N5);
         chart->FormResize(chart);
@@ -278,6 +298,63 @@ TEST_F(LiveChartOnScreen, PastMidnightTheNightContractShowsTheNewDaysLabel) {
     EXPECT_GT(textColumns(shot, evening), 5);
     // Nothing is written at the slots just before it, inside the evening.
     EXPECT_EQ(textColumns(shot, evening - 40), 0);
+}
+
+TEST_F(LiveChartOnScreen, EachMinutePeriodShowsTheServersBarsOfItsOwnPeriodNotTheDays) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = OpenLive(221400, 8, true);
+    ASSERT_NE(chart, nullptr);
+    auto history = [&]() -> std::vector<BarRecord> {
+        const CDataAgent* agent = GetDataAgent(chart->barAgent);
+        if (!agent || agent->historyCount <= 0) return {};
+        const auto* bars = static_cast<const BarRecord*>(agent->records);
+        return std::vector<BarRecord>(bars, bars + agent->historyCount);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !history().empty(); }));
+    const std::vector<BarRecord> days = history();
+    ASSERT_GT(days.size(), 20u);
+    for (const BarRecord& bar : days) EXPECT_EQ(bar.time & 0x7FFu, 0u);
+
+    const struct {
+        TMenuItem* item;
+        int period;
+        unsigned minutes;
+    } cases[] = {{chart->N16, 1, 1}, {chart->N51, 4, 5}, {chart->N601, 7, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        chart->N12Click(c.item);
+        ASSERT_EQ(int(chart->attr.period), c.period);
+        ASSERT_TRUE(PumpUntil([&] { return !history().empty(); }));
+        const std::vector<BarRecord> bars = history();
+        ASSERT_GT(bars.size(), 20u);
+        // Bars of the period: each closes on a multiple of its minutes, later than the one before.
+        for (size_t k = 0; k < bars.size(); ++k) {
+            const PackedDateTime t = PackedDateTime::FromValue(bars[k].time);
+            EXPECT_EQ((t.hour * 60u + t.minute) % c.minutes, 0u) << k;
+            if (k > 0) {
+                EXPECT_GT(bars[k].time, bars[k - 1].time) << k;
+            }
+        }
+        // Not the day chart's prices under minute times.
+        const size_t n = std::min(bars.size(), days.size());
+        int same = 0;
+        for (size_t k = 1; k <= n; ++k)
+            same += bars[bars.size() - k].close == days[days.size() - k].close &&
+                    bars[bars.size() - k].high == days[days.size() - k].high;
+        EXPECT_LT(same, int(n / 4)) << n;
+        // The live minutes follow the history on the chart.
+        EXPECT_GT(chart->barCount, bars.size());
+        EXPECT_EQ(chart->bars[bars.size() - 1].time, bars.back().time);
+        // Bars over several days get their days written under the time axis, right of the period's own text.
+        const packgrab::ScreenShot shot = Screen(chart);
+        shot.Save(("tech_history_" + std::to_string(c.minutes) + "min").c_str());
+        if (c.minutes > 1) {
+            int written = 0;
+            for (int x = chart->plotRect.left + 100; x < chart->plotRect.right; ++x)
+                written += PaintedSpan(shot, x, chart->plotRect.bottom - 14, chart->plotRect.bottom).first >= 0;
+            EXPECT_GT(written, 10);
+        }
+    }
 }
 
 }  // namespace

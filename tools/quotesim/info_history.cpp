@@ -146,6 +146,9 @@ struct BarValues {
 };
 static_assert(sizeof(BarValues) == 40);
 
+// Sets the intraday bars' path apart from the day bars' walk.
+constexpr uint64_t kMinutePathSeed = 0x6D696E75746573ull;
+
 // Bars of a class (1, 4 or 7 minutes-classes of 1, 5 and 60 minutes; 8 days), newest last, within [first, last]
 // when those are set, at most wanted of them.
 std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass, uint32_t first, uint32_t last,
@@ -179,27 +182,54 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
         }
     }
     std::vector<std::string> out;
-    marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
-    double volume = 0;
-    for (size_t i = times.size(); i-- > 0;) {
-        const uint32_t time = times[i];
-        const int32_t open = walk.Current();
-        const int32_t close = walk.Next();
-        if (!inRange(time)) continue;
-        volume = 100 + (close & 0x3FF);
-        BarValues v{close,
-                    open,
-                    std::max(open, close) + 1,
-                    std::min(open, close) - 1,
-                    volume,
-                    uint32_t(5000 + (close & 0xFF)),
-                    float(volume * close),
-                    close,
-                    float(volume / 4)};
-        std::string record(2, '\0');
-        Append(record, time);
-        Append(record, v);
-        out.push_back(record);
+    const auto record = [&out](uint32_t time, const BarValues& v) {
+        std::string bytes(2, '\0');
+        Append(bytes, time);
+        Append(bytes, v);
+        out.push_back(bytes);
+    };
+    if (barClass >= 8) {
+        marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+        for (size_t i = times.size(); i-- > 0;) {
+            const uint32_t time = times[i];
+            const int32_t open = walk.Current();
+            const int32_t close = walk.Next();
+            if (!inRange(time)) continue;
+            const double volume = 100 + (close & 0x3FF);
+            record(time, BarValues{close, open, std::max(open, close) + 1, std::min(open, close) - 1, volume,
+                                   uint32_t(5000 + (close & 0xFF)), float(volume * close), close, float(volume / 4)});
+        }
+    } else {
+        // Intraday bars follow a path of their own, a step a minute, each bar the minutes it spans; the path is moved
+        // so that its newest minute ends where the day's trend begins.
+        const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+        marketgen::PriceWalk walk(t.instrument->walkSeed ^ kMinutePathSeed, t.instrument->basePrice, variety.tick,
+                                  variety.limitPercent);
+        std::vector<std::pair<uint32_t, BarValues>> bars;
+        for (size_t i = times.size(); i-- > 0;) {
+            const int32_t open = walk.Current();
+            int32_t high = open, low = open;
+            double volume = 0;
+            for (int m = 0; m < step; ++m) {
+                const int32_t price = walk.Next();
+                high = std::max(high, price);
+                low = std::min(low, price);
+                volume += 10 + (price & 0x3F);
+            }
+            const int32_t close = walk.Current();
+            if (inRange(times[i]))
+                bars.push_back({times[i], BarValues{close, open, high, low, volume, uint32_t(5000 + (close & 0xFF)), 0,
+                                                    close, float(volume / 4)}});
+        }
+        marketgen::PriceWalk day = sim.Market().WalkOf(*t.market, *t.instrument);
+        int32_t shift = day.Next() - walk.Current();
+        // Never a price at or below nothing, whatever the move.
+        for (const auto& bar : bars) shift = std::max(shift, variety.tick - bar.second.low);
+        for (auto& [time, v] : bars) {
+            v.open += shift, v.high += shift, v.low += shift, v.close += shift, v.settlement += shift;
+            v.amount = float(v.volume * v.close);
+            record(time, v);
+        }
     }
     if (out.size() > wanted) out.erase(out.begin(), out.end() - long(wanted));
     return out;
