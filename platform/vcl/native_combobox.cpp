@@ -3,6 +3,7 @@
 // notifying CBN_. The dropped list is a popup "LISTBOX" window.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -152,89 +153,11 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
 
 }  // namespace
 
-LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // A combo box's scroll bar styles are its dropped list's: the box itself shows no bar.
-    if (msg == WM_NCCREATE) {
-        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        if (style & (WS_VSCROLL | WS_HSCROLL))
-            SetWindowLongA(hwnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
-    }
-    auto& st = ControlStates<ComboState>()[hwnd];
-    LRESULT common = 0;
-    if (HandleCommonMessage<ComboState>(
-            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
-        return common;
-    int count = static_cast<int>(st.items.size());
-    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+namespace {
+
+// A click drops or closes the list, the keys move the selection or drop it, and the list and edit report.
+std::optional<LRESULT> OnInput(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE:
-            if (Kind(hwnd) == CBS_DROPDOWN || Kind(hwnd) == CBS_SIMPLE) {
-                VclRegisterNativeControls();
-                RECT item = ItemRect(hwnd);
-                st.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, item.left, item.top,
-                                          item.right - item.left, item.bottom - item.top, hwnd,
-                                          reinterpret_cast<HMENU>(1001), nullptr, nullptr);
-            }
-            return 0;
-        case WM_SIZE:
-            if (st.edit) {
-                RECT item = ItemRect(hwnd);
-                MoveWindow(st.edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
-            }
-            return 0;
-        case WM_DESTROY:
-            if (st.list) {
-                DestroyWindow(st.list);
-                st.list = nullptr;
-            }
-            return 0;
-        case WM_SETFONT:
-            st.font = reinterpret_cast<HFONT>(wParam);
-            if (st.edit) SendMessageA(st.edit, WM_SETFONT, wParam, lParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(st.font);
-        case WM_SETTEXT:
-            if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
-            {
-                int i = Find(st, -1, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
-                if (i >= 0) Select(hwnd, st, i, false);
-            }
-            return TRUE;
-        case WM_GETTEXT:
-            if (st.edit) return SendMessageA(st.edit, WM_GETTEXT, wParam, lParam);
-            if (!wParam || !lParam) return 0;
-            {
-                std::string text = valid(static_cast<WPARAM>(st.cur)) ? st.items[static_cast<size_t>(st.cur)].text : "";
-                size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-                memcpy(reinterpret_cast<char*>(lParam), text.data(), n);
-                reinterpret_cast<char*>(lParam)[n] = 0;
-                return static_cast<LRESULT>(n);
-            }
-        case WM_GETTEXTLENGTH:
-            if (st.edit) return SendMessageA(st.edit, WM_GETTEXTLENGTH, 0, 0);
-            return valid(static_cast<WPARAM>(st.cur))
-                       ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size())
-                       : 0;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_SETFOCUS:
-            st.focus = true;
-            if (st.edit) SetFocus(st.edit);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            st.focus = false;
-            if (reinterpret_cast<HWND>(wParam) != st.list && reinterpret_cast<HWND>(wParam) != st.edit)
-                CloseUp(hwnd, st, false);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (GetFocus() != hwnd && !st.edit) SetFocus(hwnd);
@@ -269,6 +192,16 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The CB_ messages: items, their data, the selection, the dropped state and the edit's selection.
+std::optional<LRESULT> OnItemMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = static_cast<int>(st.items.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (msg) {
         case CB_ADDSTRING:
         case CB_INSERTSTRING: {
             ComboItem item{lParam ? reinterpret_cast<const char*>(lParam) : "", 0};
@@ -374,8 +307,101 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         default:
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+            return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A combo box's scroll bar styles are its dropped list's: the box itself shows no bar.
+    if (msg == WM_NCCREATE) {
+        LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        if (style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongA(hwnd, GWL_STYLE, style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+    }
+    auto& st = ControlStates<ComboState>()[hwnd];
+    LRESULT common = 0;
+    if (HandleCommonMessage<ComboState>(
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+        return common;
+    const int count = static_cast<int>(st.items.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (msg) {
+        case WM_CREATE:
+            if (Kind(hwnd) == CBS_DROPDOWN || Kind(hwnd) == CBS_SIMPLE) {
+                VclRegisterNativeControls();
+                RECT item = ItemRect(hwnd);
+                st.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, item.left, item.top,
+                                          item.right - item.left, item.bottom - item.top, hwnd,
+                                          reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+            }
+            return 0;
+        case WM_SIZE:
+            if (st.edit) {
+                RECT item = ItemRect(hwnd);
+                MoveWindow(st.edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
+            }
+            return 0;
+        case WM_DESTROY:
+            if (st.list) {
+                DestroyWindow(st.list);
+                st.list = nullptr;
+            }
+            return 0;
+        case WM_SETFONT:
+            st.font = reinterpret_cast<HFONT>(wParam);
+            if (st.edit) SendMessageA(st.edit, WM_SETFONT, wParam, lParam);
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st.font);
+        case WM_SETTEXT:
+            if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
+            {
+                int i = Find(st, -1, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
+                if (i >= 0) Select(hwnd, st, i, false);
+            }
+            return TRUE;
+        case WM_GETTEXT:
+            if (st.edit) return SendMessageA(st.edit, WM_GETTEXT, wParam, lParam);
+            if (!wParam || !lParam) return 0;
+            {
+                std::string text = valid(static_cast<WPARAM>(st.cur)) ? st.items[static_cast<size_t>(st.cur)].text : "";
+                size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+                memcpy(reinterpret_cast<char*>(lParam), text.data(), n);
+                reinterpret_cast<char*>(lParam)[n] = 0;
+                return static_cast<LRESULT>(n);
+            }
+        case WM_GETTEXTLENGTH:
+            if (st.edit) return SendMessageA(st.edit, WM_GETTEXTLENGTH, 0, 0);
+            return valid(static_cast<WPARAM>(st.cur))
+                       ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size())
+                       : 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETFOCUS:
+            st.focus = true;
+            if (st.edit) SetFocus(st.edit);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            Notify(hwnd, CBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            st.focus = false;
+            if (reinterpret_cast<HWND>(wParam) != st.list && reinterpret_cast<HWND>(wParam) != st.edit)
+                CloseUp(hwnd, st, false);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            Notify(hwnd, CBN_KILLFOCUS);
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        default:
+            break;
+    }
+    for (auto handler : {OnInput, OnItemMessage})
+        if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace vcl_native
