@@ -53,6 +53,9 @@ LRESULT CALLBACK FloodProbeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProcA(hwnd, msg, w, l);
 }
 
+// Posted to the frame behind what a push made the terminal post there.
+constexpr UINT kEventsDrained = WM_USER + 0x78;
+
 std::vector<vxtest::MarketSetup> Markets() {
     vxtest::MarketSetup futures;
     futures.id = 2000;
@@ -111,7 +114,8 @@ class HostileServer : public testing::Test {
         list->Add(STKMS{0, 0});
         ASSERT_EQ(GetRealClient()->Subscribe(list, 1), 0);
     }
-    // Pushes records in one frame and waits until the terminal has read them all.
+    // Pushes records in one frame and waits until the terminal has read them all and the frame has handled what
+    // reading them posted to it.
     void Push(const std::string& records) {
         ASSERT_TRUE(sim_.SendBytes(Channel::Realtime, quotesim::RecordsFrame(records, quotesim::Packing::Plain)));
         // A clock of the second after serves as the marker: it is taken once everything before it has been read.
@@ -122,6 +126,14 @@ class HostileServer : public testing::Test {
         ASSERT_TRUE(vxtest::PumpUntil([&] {
             const DateTimeParts& c = GetMarket(0)->marketClock;
             return c.hour * 10000 + c.minute * 100 + c.second == int(marker);
+        }));
+        // The marker may be read in the same turn as the records before it, with their events still queued behind:
+        // a message posted now is handled after them.
+        PostMessageA(frame_.window, kEventsDrained, marker, 0);
+        ASSERT_TRUE(vxtest::PumpUntil([&] {
+            for (const auto& m : shelltest::FrameMessages(frame_.window, kEventsDrained))
+                if (m.w == marker) return true;
+            return false;
         }));
     }
     static quotesim::QuoteFields Quote(int32_t last) {

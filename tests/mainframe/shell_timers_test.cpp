@@ -79,7 +79,10 @@ class ShellTimers : public testing::Test {
         ASSERT_TRUE(info->ArmEvents());
         auto* realtime = new TRealDataClnt();
         SetRealClient(realtime);
+        const int before = sim_.AcceptedClients(Channel::Realtime);
         ASSERT_TRUE(realtime->ConnectAndLogin("trader01"));
+        // The connection is made before the simulator's thread accepts it: until then it has no client to send to.
+        ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
     }
     int Heartbeats(Channel channel) const {
         int n = 0;
