@@ -94,6 +94,35 @@ TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
     }
 }
 
+// The chart below the title band (the title's figures change with every quote) and left of the side panel.
+constexpr int kChartLeft = 5, kChartTop = 150, kChartRight = 1250, kChartBottom = 1000;
+
+// The tick chart's deals end at the feed's last quote and go on with the deals it pushes: the line moves.
+TEST_F(LiveDetailScreen, TheTickChartGoesOnDrawingTheFeedsDeals) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    // Enter on a row of the start page's futures board opens its trend cell as the tick chart.
+    const uint32_t title = SchemeColour(33);
+    Grab board;
+    ASSERT_TRUE(GrabUntil(
+        "tick_board", board, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
+        << "no start board";
+    Click(200, 500);
+    Key("Return");
+    MoveTo(1800, 1000);
+    Grab opened;
+    ASSERT_TRUE(GrabUntil(
+        "tick_opened", opened, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) < 100; }, 30))
+        << "Enter on the board's row opened no chart";
+    Grab first, later;
+    ASSERT_TRUE(GrabUntil(
+        "tick", first, [&](const Grab& s) { return s.width > 0; }, 30));
+    EXPECT_TRUE(GrabUntil(
+        "tick_later", later,
+        [&](const Grab& s) { return s.Differing(first, kChartLeft, kChartTop, kChartRight, kChartBottom) > 200; }, 30))
+        << "the tick chart stayed as it was";
+}
+
 }  // namespace
 
 #endif  // VX_FIRST_SCREEN_TESTS

@@ -181,6 +181,83 @@ TEST_F(SimulatorFrames, NightSessionTicksFallOnTheEveningBeforeAndTheSmallHoursA
     }
 }
 
+// Once the feed has pushed a contract, its day's ticks end at the feed's last quote and agree with it: none after
+// its time, every price within its high and low, the last its last price, volume and open interest its figures.
+TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAndLow) {
+    const marketgen::MarketDef* crude = sim_.Market().FindMarket(2400);
+    ASSERT_NE(crude, nullptr);
+    const std::string code = crude->instruments.at(0).code;
+    quotesim::LiveFigures live;
+    live.high = crude->instruments[0].basePrice + 40 * crude->varieties[0].tick;
+    live.low = crude->instruments[0].basePrice - 30 * crude->varieties[0].tick;
+    live.last = live.low + 10 * crude->varieties[0].tick;
+    live.volume = 12340;
+    live.openInterest = 1600;
+    live.time = 221200;
+    sim_.SetLiveSource([&](uint16_t market, uint16_t index, quotesim::LiveFigures& figures) {
+        if (market != 2400 || index != 0) return false;
+        figures = live;
+        return true;
+    });
+    auto client = Client(Channel::Info);
+    // Ticks from the one held on, at most 300 in one reply packet: the day's total and the records.
+    auto ticksFrom = [&](uint32_t from, std::vector<std::string>& records) {
+        std::string body(33, '\0');
+        const uint16_t market = 2400, wanted = 300;
+        memcpy(&body[0], &market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        memcpy(&body[23], &from, 4);
+        memcpy(&body[27], &wanted, 2);
+        quotesim::FrameFields fields;
+        fields.type = kFrameTicks;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        EXPECT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        EXPECT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+        const FrameHeader header = ReadFrameHeader(frame);
+        EXPECT_EQ(header.type, kFrameTicks);
+        EXPECT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+        uint32_t total = 0;
+        memcpy(&total, frame + 29, 4);
+        for (int at = 33; at + 21 <= static_cast<int>(header.bodyLength); at += 21)
+            records.emplace_back(frame + at, 21);
+        return total;
+    };
+    std::vector<std::string> records;
+    const uint32_t total = ticksFrom(0, records);
+    // Every five seconds from 21:00:00 to 22:12:00.
+    ASSERT_EQ(total, 72u * 12u + 1u);
+    while (records.size() < total) {
+        const size_t before = records.size();
+        ticksFrom(static_cast<uint32_t>(before), records);
+        ASSERT_GT(records.size(), before);
+    }
+    double lastVolume = 0;
+    for (const std::string& r : records) {
+        int32_t price = 0;
+        double volume = 0;
+        uint32_t interest = 0;
+        memcpy(&price, &r[5], 4);
+        memcpy(&volume, &r[9], 8);
+        memcpy(&interest, &r[17], 4);
+        EXPECT_GE(price, live.low);
+        EXPECT_LE(price, live.high);
+        EXPECT_GE(volume, lastVolume);
+        EXPECT_EQ(interest, live.openInterest);
+        lastVolume = volume;
+    }
+    const std::string& last = records.back();
+    uint32_t time = 0;
+    int32_t price = 0;
+    memcpy(&time, &last[0], 4);
+    memcpy(&price, &last[5], 4);
+    EXPECT_EQ(time >> 12 & 0x3F, 22u);
+    EXPECT_EQ(time >> 6 & 0x3F, 12u);
+    EXPECT_EQ(time & 0x3F, 0u);
+    EXPECT_EQ(price, live.last);
+    EXPECT_EQ(lastVolume, live.volume);
+}
+
 // The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05):
 // the trading day's own bar is the live one.
 TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {

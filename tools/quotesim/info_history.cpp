@@ -2,6 +2,7 @@
 // weights, drawn from the instrument's price walk on the trading date and cut into several packets as the server
 // does. A request for an unknown market or code is answered with a notice.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,24 +247,56 @@ struct Tick {
 #pragma pack(pop)
 static_assert(sizeof(Tick) == 21);
 
-// The day's ticks: one every five seconds of the sessions.
+// A minute of the day (past 24:00 for the small hours) in the order of a trading day whose night comes first.
+int DayOrder(int minute) {
+    return minute >= 18 * 60 ? minute - 24 * 60 : minute;
+}
+
+// The day's ticks: one every five seconds of the sessions. Once the feed has pushed the instrument, they end at its
+// last quote as a server's do and agree with what it shows: the day's high and low bound them, the last is its last
+// price, and the volume and open interest end at its figures.
 std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const Day day = Day::Of(sim.Market().TradingDate());
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
-    std::vector<std::string> ticks;
+    LiveFigures live;
+    const auto index = uint16_t(t.instrument - t.market->instruments.data());
+    const bool fed = sim.LiveFiguresOf(t.market->id, index, live) && live.time != 0 && live.high >= live.low;
+    const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
+    std::vector<Tick> ticks;
     double volume = 0;
-    for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety]))
+    for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety])) {
         for (int second = 0; second < 60; second += 5) {
+            if (fed && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
             volume += 1 + (walk.Current() & 7);
-            Tick tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
-                          uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                      uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, kServedOpenInterest};
-            std::string record;
-            Append(record, tick);
-            ticks.push_back(record);
+            ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
+                                     uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
+                                 uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, kServedOpenInterest});
         }
-    return ticks;
+    }
+    if (fed && !ticks.empty()) {
+        const auto [lowest, highest] = std::minmax_element(
+            ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) { return a.price < b.price; });
+        const double from = lowest->price, span = double(highest->price) - lowest->price;
+        const int32_t step = std::max<int32_t>(t.market->varieties[t.instrument->variety].tick, 1);
+        const double steps = double(live.high - live.low) / step;
+        const double scale = volume > 0 ? live.volume / volume : 0;
+        for (Tick& k : ticks) {
+            const double at = span > 0 ? (k.price - from) / span : 1;
+            k.price = live.low + int32_t(std::lround(at * steps)) * step;
+            k.volume = std::round(k.volume * scale);
+            k.openInterest = live.openInterest;
+        }
+        ticks.back().price = live.last;
+        ticks.back().volume = live.volume;
+    }
+    std::vector<std::string> out;
+    for (const Tick& k : ticks) {
+        std::string record;
+        Append(record, k);
+        out.push_back(record);
+    }
+    return out;
 }
 
 // The day's trend as 44-byte reply records, point 0 before the first minute.

@@ -84,6 +84,7 @@ struct LiveFigures {
     int32_t prevClose = 0, open = 0, high = 0, low = 0, last = 0;
     double volume = 0, turnover = 0;
     uint32_t openInterest = 0;
+    uint32_t time = 0;  // market time HHMMSS of the last quote pushed
 };
 
 class QuoteSim {

@@ -401,7 +401,6 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.currentVolume = float(traded);
     q.average = ins.volume > 0 ? int32_t(ins.turnover / ins.volume) : last;
     q.settlement = q.average;
-    ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest};
     for (size_t i = 0; i < 10; ++i) {
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
@@ -423,6 +422,8 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.average = given.totalVolume > 0 ? int32_t(given.turnover / given.totalVolume) : given.last;
         q.settlement = q.average;
     }
+    // What the terminal is shown, a price path's deals included.
+    ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
     if (serial % 50 == 25)
