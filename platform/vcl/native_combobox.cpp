@@ -176,6 +176,8 @@ std::optional<LRESULT> OnInput(HWND hwnd, ComboState& st, UINT msg, WPARAM wPara
                 Select(hwnd, st, st.cur + 1, true);
             } else if (wParam == VK_UP) {
                 Select(hwnd, st, st.cur - 1, true);
+            } else if (wParam == VK_HOME || wParam == VK_END) {
+                Select(hwnd, st, wParam == VK_HOME ? 0 : static_cast<int>(st.items.size()) - 1, true);
             } else if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
                 CloseUp(hwnd, st, wParam == VK_RETURN);
             }

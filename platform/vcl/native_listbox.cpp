@@ -467,6 +467,25 @@ std::optional<LRESULT> OnKeyDown(HWND hwnd, ListState& st, UINT msg, WPARAM wPar
     }
 }
 
+// A typed character selects the next item that starts with it, in either letter case, as the standard list does.
+std::optional<LRESULT> OnChar(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_CHAR || Multi(hwnd) || (OwnerDraw(hwnd) && !(Style(hwnd) & LBS_HASSTRINGS))) return std::nullopt;
+    const int count = static_cast<int>(st.items.size());
+    const auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    const auto typed = static_cast<unsigned char>(wParam);
+    if (count == 0 || typed < 0x20 || typed >= 0x80) return 0;
+    const int from = st.caret < 0 ? -1 : st.caret;
+    for (int step = 1; step <= count; ++step) {
+        const int i = (from + step) % count;
+        const std::string& text = st.items[static_cast<size_t>(i)].text;
+        if (!text.empty() && fold(static_cast<unsigned char>(text[0])) == fold(typed)) {
+            Select(hwnd, st, i, true);
+            break;
+        }
+    }
+    return 0;
+}
+
 // The LB_ messages: items, their data and selection, the top row and the searches.
 std::optional<LRESULT> OnItemMessage(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int count = static_cast<int>(st.items.size());
@@ -658,7 +677,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    for (auto handler : {OnMouse, OnScroll, OnKeyDown, OnItemMessage})
+    for (auto handler : {OnMouse, OnScroll, OnKeyDown, OnChar, OnItemMessage})
         if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
