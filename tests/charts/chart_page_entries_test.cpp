@@ -1,5 +1,6 @@
 // The page's ways into the real charts: Enter on a daily bar opens the trend of that bar's day in the cell, the
-// cell menu switches between the candlestick and the trend chart of one contract.
+// cell menu switches between the candlestick and the trend chart of one contract, a chart opened in the shipped start
+// page's board cell shows the default panes.
 #include <gtest/gtest.h>
 
 #include "charts/trend_form.h"
@@ -55,6 +56,31 @@ TEST_F(ChartPageEntries, TheCellMenuSwitchesBetweenTheRealCharts) {
     PostMessageA(page->GetHandle(), WM_CELL_SHOW_KLINE, 0, reinterpret_cast<LPARAM>(trend));
     ASSERT_TRUE(PumpUntil([&] { return CellView<TTechForm>() != nullptr; }));
     EXPECT_EQ(CellView<TTechForm>()->attr.contract.Get().ToInt(), Ref(kStock, 0).ToInt());
+}
+
+TEST_F(ChartPageEntries, AChartOpenedInTheStartPagesBoardCellShowsTheDefaultPanes) {
+    ASSERT_TRUE(ready);
+    // The board cell of the shipped start page has never held a chart: its record must still carry the defaults a
+    // cell the program makes carries.
+    markets.Tree().WriteFile("vexa/cfg/vavuri0.ppg", ReadProjectFile("dist/cfg/vavuri0.ppg"));
+    delete page;
+    page = new TMultiViewMain(&host, 0, "..\\cfg\\vavuri0.ppg");
+    ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == 1 && page->Cells->GetAt(0)->shown != 0; }));
+    ASSERT_EQ(page->Cells->GetAt(0)->Kind(), ViewKind::QuoteBoard);
+    // A board's Enter hands the frame a fresh candlestick record, which the page opens in the board's cell.
+    for (int period : {8, 1}) {
+        SCOPED_TRACE(period);
+        TTechForm* chart = Open(Ref(kNight, 0), period);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->PaneCount(), 3);
+        EXPECT_EQ(Chain(chart->panes[0]), "K,MA");
+        ASSERT_NE(chart->panes[1], nullptr);
+        ASSERT_NE(chart->panes[2], nullptr);
+        EXPECT_STREQ(chart->panes[1]->name, "VOL");
+        EXPECT_STREQ(chart->panes[2]->name, "MACD");
+        for (int i = 1; i < 3; ++i) EXPECT_GT(chart->paneRects[i].bottom - chart->paneRects[i].top, 40) << i;
+        EXPECT_TRUE(chart->Panel1->GetVisible()) << "the side panel";
+    }
 }
 
 }  // namespace
