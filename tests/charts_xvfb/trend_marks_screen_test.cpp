@@ -28,10 +28,13 @@ class TrendMarksOnScreen : public TrendFormTest {
         ColorScheme.colors[43] = static_cast<int32_t>(RGB(255, 255, 255));
         ColorScheme.colors[44] = static_cast<int32_t>(RGB(255, 255, 0));
         strcpy(extra_[0], "cu2405");
+        // The market's own table comes back at the end, for the market to free.
+        own_ = GetMarket(kFutures)->extraCodes;
         GetMarket(kFutures)->extraCodes = extra_;
     }
-    ~TrendMarksOnScreen() override { GetMarket(kFutures)->extraCodes = nullptr; }
+    ~TrendMarksOnScreen() override { GetMarket(kFutures)->extraCodes = own_; }
     char extra_[3][21] = {};
+    char (*own_)[21] = nullptr;
 };
 
 TEST_F(TrendMarksOnScreen, PositionsAndOrdersOfTheTradeCodeAreDrawnAtTheirPrices) {
