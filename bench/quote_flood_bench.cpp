@@ -1,0 +1,360 @@
+// The running terminal under a quote feed: the shown main frame with a page of a board, a trend chart and a
+// candlestick chart on the market's contracts, both clients logged in to the quote simulator over loopback and the
+// contracts subscribed. A flood of 20,000 records is read and applied through the frame's quote path while a key
+// posted behind it waits its turn; and a feed of 200 records a second, paced by the wall clock, with the process's
+// CPU time per second of it.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/application_main.h"
+#include "bench/frame_fixtures.h"
+#include "board/report_form.h"
+#include "charts/tech_form.h"
+#include "charts/trend_form.h"
+#include "core/user_path.h"
+#include "mainframe/frame_page.h"
+#include "marketdata/blocks.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "net/esock_wnd.h"
+#include "net/main_frame_handle.h"
+#include "net/normal_clnt.h"
+#include "net/real_clnt.h"
+#include "net/request_queue.h"
+#include "net/stored_password.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
+#include "views/mv_child.h"
+#include "views/mv_main.h"
+#include "views/view_attr.h"
+#include "views/view_factory.h"
+#include "win32/ole2.h"
+#include "win32/profile.h"
+#include "win32/win32.h"
+
+namespace {
+
+using quotesim::Channel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFloodRecords = 20000;
+// Frames of about 8,000 bytes, as a busy server fills them.
+constexpr size_t kFrameBytes = 7800;
+
+// When the key posted behind the flood was handled.
+Clock::time_point keyHandled;
+bool keyDone = false;
+
+LRESULT CALLBACK KeyProbeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_KEYDOWN) {
+        keyHandled = Clock::now();
+        keyDone = true;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+HWND MakeKeyProbe() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = KeyProbeProc;
+    wc.lpszClassName = "VxBenchKeyProbe";
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The view classes the page opens, registered before the frame is made.
+struct RegisteredViews {
+    RegisteredViews() {
+        OleInitialize(nullptr);
+        RegisterQuoteBoard();
+        RegisterTrendChart();
+        RegisterTechChart();
+    }
+    ~RegisteredViews() {
+        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+        RegisterViewClass(ViewKind::Trend, nullptr);
+        RegisterViewClass(ViewKind::KLine, nullptr);
+        OleUninitialize();
+    }
+};
+
+void PumpOnce() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The process's threads by id.
+std::vector<int> Tasks() {
+    std::vector<int> tasks;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') tasks.push_back(atoi(e->d_name));
+        closedir(dir);
+    }
+    return tasks;
+}
+
+// The CPU time a thread of the process has used, at the kernel's tick.
+double TaskCpuSeconds(int task) {
+    char path[64], line[1024] = {};
+    snprintf(path, sizeof path, "/proc/self/task/%d/stat", task);
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    const size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = 0;
+    const char* after = strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    // The fields after the name: state, then ten others, then user and system time.
+    if (!after || sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+class FeedPage {
+  public:
+    FeedPage() : frame_(market_.Block()) {
+        if (!market_.Ok() || !frame_.StripHoldsEveryCard()) return;
+        if (!OpenViews() || !LogIn()) return;
+        probe_ = MakeKeyProbe();
+        ok_ = probe_ != nullptr;
+    }
+    ~FeedPage() {
+        if (probe_) DestroyWindow(probe_);
+        DestroyInfoClient();
+        delete GetRealClient();
+        SetRealClient(nullptr);
+        ClearSessionLoginPassword();
+        sim_.Stop();
+    }
+    FeedPage(const FeedPage&) = delete;
+    FeedPage& operator=(const FeedPage&) = delete;
+
+    bool Ok() const { return ok_; }
+    HWND Probe() const { return probe_; }
+    quotesim::QuoteSim& Sim() { return sim_; }
+    // The CPU time of the simulator's own thread: the server's part of the process, not the terminal's.
+    double SimulatorCpuSeconds() const {
+        double seconds = 0;
+        for (int task : simTasks_) seconds += TaskCpuSeconds(task);
+        return seconds;
+    }
+    bool ClientOpen() const { return GetRealClient() && GetRealClient()->GetSocket() != INVALID_SOCKET; }
+
+    // One quote record of a contract: a deal at the price.
+    static std::string Record(int contract, int32_t price, uint32_t volume) {
+        quotesim::QuoteFields q;
+        q.marketId = 2000;
+        q.code = GetMarket(0)->nameTable[contract].code;
+        q.time = 100000;
+        q.last = price;
+        q.high = 3600000;
+        q.low = 3400000;
+        q.totalVolume = volume;
+        q.currentVolume = 1;
+        return quotesim::QuoteRecordBytes(1, q);
+    }
+
+  private:
+    // A board of the strip's contracts on the left, the first contract's trend chart and candlestick chart on the
+    // right, one above the other.
+    bool OpenViews() {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        if (!page || page->CellCount() == 0) return false;
+        std::vector<STKPTR> members;
+        for (int i = 0; i < bench::kCards; ++i) members.push_back(STKPTR(GetMarket(0)->nameTable + i));
+        const int block = BlockMakeList("flood", members.data(), int(members.size()));
+        VIEW_ATTR_15 blank;
+        blank.kind = ViewKind::Blank;
+        TMultiViewChild* left = page->Cells->GetAt(0);
+        TMultiViewChild* right = page->SplitCell(left->node, blank, 0.5f, 2);
+        TMultiViewChild* lower = right ? page->SplitCell(right->node, blank, 0.5f, 1) : nullptr;
+        if (!lower) return false;
+        MVCDATA_16* data = left->data;
+        data->blockCount = 1;
+        data->blockIds[0] = uint16_t(block);
+        data->blockShown = block;
+        VIEW_ATTR_15 board;
+        InitViewAttr(ViewKind::QuoteBoard, board);
+        board.contract.Set(members[0]);
+        board.blockShown = block;
+        VIEW_ATTR_15 trend;
+        InitViewAttr(ViewKind::Trend, trend);
+        trend.contract.Set(members[0]);
+        VIEW_ATTR_15 candles;
+        InitViewAttr(ViewKind::KLine, candles);
+        candles.contract.Set(members[0]);
+        const bool opened = page->CreateView(left->node, board, true, 1, false) &&
+                            page->CreateView(right->node, trend, false, 1, false) &&
+                            page->CreateView(lower->node, candles, false, 1, false);
+        for (int i = 0; i < 200; ++i) PumpOnce();
+        return opened && page->CellCount() == 3;
+    }
+    bool LogIn() {
+        const std::vector<int> before = Tasks();
+        if (!sim_.Start()) return false;
+        for (int task : Tasks())
+            if (std::find(before.begin(), before.end(), task) == before.end()) simTasks_.push_back(task);
+        const std::string info = std::to_string(sim_.Port(Channel::Info));
+        const std::string realtime = std::to_string(sim_.Port(Channel::Realtime));
+        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
+        WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port", info.c_str(), ".\\server.ini");
+        WritePrivateProfileStringA("Server", "Port2", realtime.c_str(), ".\\server.ini");
+        char userIni[260];
+        UserServerIniPath(userIni, sizeof userIni);
+        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
+        StoreLoginPassword("pw123", false);
+        auto* infoClient = new TNormalClnt();
+        SetInfoClient(infoClient);
+        if (infoClient->ConnectAndLogin(nullptr) != 0 || !infoClient->ArmEvents()) return false;
+        auto* realtimeClient = new TRealDataClnt();
+        SetRealClient(realtimeClient);
+        const int accepted = sim_.AcceptedClients(Channel::Realtime);
+        if (!realtimeClient->ConnectAndLogin("trader01")) return false;
+        if (!sim_.WaitForClients(Channel::Realtime, accepted + 1, 20000)) return false;
+        auto* list = new EArray<STKMS>();
+        for (int i = 0; i < bench::kCards; ++i) list->Add(STKMS{0, uint16_t(i)});
+        return realtimeClient->Subscribe(list, uint16_t(bench::kCards)) == 0;
+    }
+
+    RegisteredViews views_;
+    bench::FrameMarket market_;
+    bench::ShownFrame frame_;
+    quotesim::QuoteSim sim_;
+    std::vector<int> simTasks_;
+    HWND probe_ = nullptr;
+    bool ok_ = false;
+};
+
+// 20,000 records over the thirty contracts in frames of about 8,000 bytes, all on the socket at once; the last record
+// puts the first contract at a price no other record has. Items are records applied; key_ms is how long a key posted
+// just after the flood was sent waited until it was handled.
+void BM_FloodWithBoardTrendAndCandlesticks(benchmark::State& state) {
+    FeedPage page;
+    if (!page.Ok()) return state.SkipWithError("the page, the views or the login did not come up");
+    std::string flood, records;
+    for (int r = 0; r < kFloodRecords; ++r) {
+        const bool last = r + 1 == kFloodRecords;
+        records += FeedPage::Record(last ? 0 : r % bench::kCards, last ? 3599990 : 3500000 + (r * 7 % 500) * 100,
+                                    uint32_t(1000 + r));
+        if (records.size() > kFrameBytes || last) {
+            flood += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+            records.clear();
+        }
+    }
+    QuoteRecord& first = GetMarket(0)->quotes[0];
+    double keyMs = 0, worstKeyMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        first.last = 3500000;
+        keyDone = false;
+        state.ResumeTiming();
+        if (!page.Sim().SendBytes(Channel::Realtime, flood)) return state.SkipWithError("the simulator did not send");
+        const Clock::time_point posted = Clock::now();
+        PostMessageA(page.Probe(), WM_KEYDOWN, VK_DOWN, 0);
+        const Clock::time_point limit = posted + std::chrono::seconds(120);
+        while (first.last != 3599990 || !keyDone) {
+            PumpOnce();
+            if (!page.ClientOpen()) return state.SkipWithError("the terminal closed the real-time channel");
+            if (Clock::now() > limit) return state.SkipWithError("the flood was not applied in two minutes");
+        }
+        const double ms = std::chrono::duration<double, std::milli>(keyHandled - posted).count();
+        keyMs += ms;
+        if (ms > worstKeyMs) worstKeyMs = ms;
+    }
+    state.SetItemsProcessed(state.iterations() * kFloodRecords);
+    state.counters["key_ms"] = benchmark::Counter(keyMs / double(state.iterations()));
+    state.counters["worst_key_ms"] = benchmark::Counter(worstKeyMs);
+}
+BENCHMARK(BM_FloodWithBoardTrendAndCandlesticks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Three seconds of the simulator's 200 records a second (one record every 5 ms, the thirty contracts in turn) with
+// the GUI thread waiting for messages in between. CPU time over wall time: terminal_of_core is the process's less
+// the simulator's thread and the thread that paces it (the terminal's GUI thread and the platform's pooled painting
+// threads), gui_of_core the GUI thread's alone, server_of_core what was left out.
+void BM_FeedAt200RecordsPerSecond(benchmark::State& state) {
+    FeedPage page;
+    if (!page.Ok()) return state.SkipWithError("the page, the views or the login did not come up");
+    // Wakes the waiting loop to look at the clock.
+    SetTimer(page.Probe(), 1, 50, nullptr);
+    double cpu = 0, gui = 0, server = 0, wall = 0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(3);
+        std::atomic<int64_t> pushed{0};
+        std::atomic<bool> failed{false};
+        double feeder = 0;
+        const double cpu0 = ProcessCpuSeconds(), gui0 = ThreadCpuSeconds(), sim0 = page.SimulatorCpuSeconds();
+        std::thread feed([&] {
+            Clock::time_point next = start;
+            for (int r = 0; next < end; ++r) {
+                if (!page.Sim().SendBytes(
+                        Channel::Realtime,
+                        quotesim::RecordsFrame(FeedPage::Record(r % bench::kCards, 3500000 + (r * 7 % 500) * 100,
+                                                                uint32_t(100000 + sent + r)),
+                                               quotesim::Packing::Plain))) {
+                    failed = true;
+                    break;
+                }
+                ++pushed;
+                next += std::chrono::milliseconds(5);
+                std::this_thread::sleep_until(next);
+            }
+            feeder = ThreadCpuSeconds();
+        });
+        MSG msg;
+        while (Clock::now() < end && GetMessageA(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        feed.join();
+        PumpOnce();
+        const double serverPart = page.SimulatorCpuSeconds() - sim0 + feeder;
+        cpu += ProcessCpuSeconds() - cpu0 - serverPart;
+        server += serverPart;
+        gui += ThreadCpuSeconds() - gui0;
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        sent += pushed;
+        if (failed || !page.ClientOpen()) return state.SkipWithError("the feed broke");
+    }
+    KillTimer(page.Probe(), 1);
+    state.SetItemsProcessed(sent);
+    state.counters["terminal_of_core"] = benchmark::Counter(cpu / wall);
+    state.counters["gui_of_core"] = benchmark::Counter(gui / wall);
+    state.counters["server_of_core"] = benchmark::Counter(server / wall);
+}
+BENCHMARK(BM_FeedAt200RecordsPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+VX_BENCHMARK_APPLICATION_MAIN()
