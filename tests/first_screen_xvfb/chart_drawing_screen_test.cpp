@@ -95,6 +95,11 @@ bool CandlesShown(const Grab& s, uint32_t title, uint32_t background) {
 
 class ChartDrawingScreen : public ScreenSession {
   protected:
+    // The market holds at 10:00: the contract's quote of that second keeps the chart's price scale, so drawings stand
+    // in the same pixels at every grab and across the restart.
+    void ChangeFeed(quotesim::FeedOptions& feed) override {
+        feed.elapsedMs = [] { return uint64_t(0); };
+    }
     // From the start page: the wizard opens the trend chart of the code, Enter in it the candlestick chart.
     void OpenCandlestickChart(const Window& frame, const char* name) {
         const uint32_t title = SchemeColour(33);

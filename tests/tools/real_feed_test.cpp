@@ -16,6 +16,7 @@
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
 #include "tests/shared/real_fixture.h"
+#include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_rankings.h"
 
@@ -288,7 +289,8 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
 }
 
 // The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:
-// the day's high and low start at the open and widen only as the price walks out; each instrument's book comes at
+// the future's last and book are the quote book's of each second; the day's high and low start at the open and widen
+// only as the price walks out; each instrument's book comes at
 // one depth, so the levels the terminal keeps stay ordered; the day's volume goes on from the served trend's; a
 // future gets at most two snapshots in a second of its clock.
 TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshotsASecond) {
@@ -308,6 +310,7 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
         std::map<uint32_t, int> perSecond;
     };
     std::map<uint16_t, Seen> seen;
+    marketgen::QuoteBook books(market);
     for (const std::string& body : Unpacked(frames))
         for (auto& [kind, record] : Records(body)) {
             if (kind < 1 || kind > 6) continue;
@@ -327,10 +330,21 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
             const marketgen::MarketDef* m = market.FindMarket(id);
             const marketgen::InstrumentDef& ins = m->instruments[0];
             const int32_t tick = m->varieties[ins.variety].tick;
+            // A future shows the quote book's quote of its second, the one a paper order fills against.
+            const bool future = id == 2100;
+            const marketgen::Book book = books.At(id, 0, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
             if (s.kind == 0) {
                 s = Seen{kind, high, low, ins.basePrice, volume, {}};
-                EXPECT_LE(high - low, 3 * tick) << id << ": the first quote's range is one step from the open";
+                if (future) {
+                    EXPECT_EQ(high, std::max(ins.basePrice, last)) << "the first quote's range spans the open and last";
+                    EXPECT_EQ(low, std::min(ins.basePrice, last));
+                } else {
+                    EXPECT_LE(high - low, 3 * tick) << id << ": the first quote's range is one step from the open";
+                }
                 EXPECT_GE(volume, 60 * 10) << id << ": the hour since the opening traded";
+            }
+            if (future) {
+                EXPECT_EQ(last, book.last) << time;
             }
             EXPECT_EQ(kind, s.kind) << id << ": one depth for every quote";
             EXPECT_GE(high, s.high);
@@ -343,6 +357,12 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
             memcpy(bid, &record[67 + shift], 8 * size_t(levels));
             memcpy(ask, &record[67 + shift + 8 * size_t(levels)], 8 * size_t(levels));
             EXPECT_LT(bid[0][0], ask[0][0]) << id;
+            for (int l = 0; future && l < levels; ++l) {
+                EXPECT_EQ(bid[l][0], book.bids[size_t(l)].price) << time << " bid " << l;
+                EXPECT_EQ(uint32_t(bid[l][1]), book.bids[size_t(l)].volume) << time << " bid " << l;
+                EXPECT_EQ(ask[l][0], book.asks[size_t(l)].price) << time << " ask " << l;
+                EXPECT_EQ(uint32_t(ask[l][1]), book.asks[size_t(l)].volume) << time << " ask " << l;
+            }
             for (int l = 1; l < levels; ++l) {
                 EXPECT_LT(bid[l][0], bid[l - 1][0]) << id << " bid " << l;
                 EXPECT_GT(ask[l][0], ask[l - 1][0]) << id << " ask " << l;

@@ -1,13 +1,17 @@
 // A paper-trading session through the bound library's exports: login, contracts, and an order matched against the
-// quote of its second, with margin and fee booked.
+// quote of its second, with margin and fee booked; the quote simulator pushes that same quote.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "tests/trading/control_port.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
+#include "tools/quotesim/frame_writer.h"
+#include "tools/quotesim/realtime_feed.h"
 #include "trading/trade_area.h"
 #include "trading/trade_records.h"
 #include "trading/trade_stores.h"
@@ -185,6 +189,130 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     EXPECT_EQ(p.volume, 1);
     EXPECT_DOUBLE_EQ(p.openAvgPrice, ask);
     EXPECT_DOUBLE_EQ(p.margin, ask * 5 * 0.1);
+}
+
+// A bare client of the simulator's real-time channel over loopback: it logs in with the issued token, subscribes,
+// and reads the frames pushed to it.
+class RealtimeClient {
+  public:
+    explicit RealtimeClient(uint16_t port) {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        const DWORD limitMs = 60000;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~RealtimeClient() {
+        closesocket(fd_);
+        WSACleanup();
+    }
+    bool Connected() const { return connected_; }
+    void Send(uint8_t type, const std::string& body) {
+        quotesim::FrameFields f;
+        f.type = type;
+        const std::string bytes = quotesim::FrameBytes(f, body);
+        EXPECT_EQ(send(fd_, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
+    }
+    // The next frame's header and body; false once the wait ends or the server closed.
+    bool Next(quotesim::FrameFields& f, std::string& body) {
+        std::string header;
+        if (!Read(quotesim::kHeaderSize, header)) return false;
+        f = quotesim::ParseHeader(header.data());
+        return Read(f.bodyLength, body);
+    }
+
+  private:
+    bool Read(size_t n, std::string& out) {
+        out.assign(n, '\0');
+        for (size_t done = 0; done < n;) {
+            const int got = recv(fd_, &out[done], int(n - done), 0);
+            if (got <= 0) return false;
+            done += size_t(got);
+        }
+        return true;
+    }
+    SOCKET fd_ = INVALID_SOCKET;
+    bool connected_ = false;
+};
+
+// The board and the paper account on one machine: at a second of the trading day, the best ask the simulator pushes
+// for a contract is the price a limit buy placed in that second fills at.
+TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) {
+    // Both clocks at 10:21:37: the library reads the test clock, the feed counts from 10:00:00.
+    constexpr uint64_t kSecondsIn = 21 * 60 + 37;
+    clock_.SetLocal(2026, 1, 5, 10, 21, 37);
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    quotesim::FeedOptions options;
+    options.timed = false;
+    options.date = 20260105;
+    options.time = 100000;
+    options.elapsedMs = [] { return kSecondsIn * 1000; };
+    quotesim::RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    const marketgen::MarketDef* shanghai = sim.Market().FindMarket(2100);
+    const marketgen::InstrumentDef* cu = sim.Market().FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const uint16_t index = uint16_t(cu - shanghai->instruments.data());
+
+    RealtimeClient board(sim.Port(quotesim::Channel::Realtime));
+    ASSERT_TRUE(board.Connected());
+    std::string login(86, '\0');
+    const uint16_t one = 1;
+    const uint32_t token = sim.IssueLoginToken();
+    memcpy(&login[0], &one, 2);
+    memcpy(&login[2], &token, 4);
+    memcpy(&login[6], "trader", 6);
+    board.Send(103, login);
+    quotesim::FrameFields f;
+    std::string body;
+    ASSERT_TRUE(board.Next(f, body)) << "no greeting";
+    std::string subscription(1030, '\0');
+    const uint16_t market = 2100;
+    memcpy(&subscription[0], &market, 2);
+    memcpy(&subscription[2], &index, 2);
+    memcpy(&subscription[1024], &one, 2);
+    board.Send(100, subscription);
+    // The subscription is taken on the simulator's thread: push until the board is reached.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (feed.Push(sim, 2) == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    // A subscription's first frame goes plain: the contract's base fields, then its quote (kind 6, five levels).
+    ASSERT_TRUE(board.Next(f, body));
+    ASSERT_EQ(f.flags, 0) << "the first frame packed";
+    int32_t ask = 0;
+    uint32_t shown = 0;
+    for (size_t at = 0; at + 2 <= body.size();) {
+        uint16_t header;
+        memcpy(&header, &body[at], 2);
+        const size_t length = header >> 6;
+        const std::string record = body.substr(at + 2, length);
+        at += 2 + length;
+        uint16_t id;
+        memcpy(&id, record.data(), 2);
+        if ((header & 0x3F) != 6 || id != 2100) continue;
+        memcpy(&shown, &record[2], 4);
+        memcpy(&ask, &record[71 + 8 * 5], 4);
+        break;
+    }
+    ASSERT_NE(ask, 0) << "no quote of the contract pushed";
+    EXPECT_EQ(shown, 102137u);
+
+    LogIn();
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", double(ask), 1, '0', '0', '1', '2', ref, message), 0) << message;
+    const TradeEvent* fill = WaitFor(22);
+    ASSERT_NE(fill, nullptr) << "the limit at the pushed ask did not fill";
+    const Trade_Lite trade = MakeTradeLite(WidenPackedTrade(As<PackedTradeRecord>(fill->bytes)));
+    EXPECT_STREQ(trade.code, "cu2601");
+    EXPECT_DOUBLE_EQ(trade.price, double(ask));
+    EXPECT_STREQ(trade.tradeTime, "10:21:37");
+    sim.Stop();
+    feed.Stop();
 }
 
 TEST_F(PaperSession, RefusalsBeforeAndAfterAcceptance) {

@@ -194,7 +194,7 @@ std::string RecordsFrame(const std::string& records, Packing packing, uint8_t ma
 }
 
 RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedOptions& options)
-    : options_(options), seed_(market.Seed()), markets_(market.Markets()) {}
+    : options_(options), seed_(market.Seed()), source_(market), books_(source_), markets_(market.Markets()) {}
 
 RealtimeFeed::~RealtimeFeed() {
     Stop();
@@ -374,14 +374,22 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     Instrument& ins = InstrumentOf(e);
     const int32_t tick = m->varieties[def->variety].tick;
     std::string out;
-    const int32_t limit = ins.prevClose / 10;
+    // A future's quote is the book's at the calendar second of the feed's clock, as the paper-trading library reads
+    // its own clock; other instruments walk a step a record.
+    const uint32_t clock = ClockAt(SecondsAt(serial)).second;
+    const int second = int(clock / 10000 * 3600 + clock / 100 % 100 * 60 + clock % 100);
+    const marketgen::MarketDef* sourceMarket = ins.futures ? source_.FindMarket(e.marketId) : nullptr;
+    const bool booked = sourceMarket && e.index < sourceMarket->instruments.size() &&
+                        sourceMarket->instruments[e.index].code == def->code;
+    const marketgen::Book book = booked ? books_.At(e.marketId, e.index, second) : marketgen::Book{};
+    int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
+    if (booked) upper = book.upper, lower = book.lower;
     // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
     const int32_t prevInterest = ins.futures ? int32_t(kServedOpenInterest - def->walkSeed % 500) : 0;
-    const std::array<int32_t, 8> base = {ins.prevClose,         ins.prevClose,        prevInterest, ins.prevClose, 0, 0,
-                                         ins.prevClose + limit, ins.prevClose - limit};
+    const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, ins.prevClose, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
-    const int32_t last = ins.walk.Next();
+    const int32_t last = booked ? book.last : ins.walk.Next();
     ins.high = std::max(ins.high, last);
     ins.low = std::min(ins.low, last);
     const double traded = double((serial % 7 + 1) * 10);
@@ -405,6 +413,11 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
         q.bids[i] = {last - tick * int32_t(i + 1), uint32_t(5 + (serial + i) % 40)};
         q.asks[i] = {last + tick * int32_t(i + 1), uint32_t(5 + (serial + 2 * i) % 40)};
     }
+    if (booked)
+        for (size_t i = 0; i < book.bids.size(); ++i) {
+            q.bids[i] = {book.bids[i].price, book.bids[i].volume};
+            q.asks[i] = {book.asks[i].price, book.asks[i].volume};
+        }
     if (auto path = paths_.find({e.marketId, def->code}); path != paths_.end()) {
         const PricePath::Quote given = path->second.At(q.time);
         // The book keeps its shape, moved to stand around the path's price.

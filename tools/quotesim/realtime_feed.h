@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/quote_sim.h"
@@ -66,7 +67,8 @@ enum class Packing { Plain, Lzw, Zlib };
 // One frame of records (type 8 unless given); '#' marks the server's slow-network notice.
 std::string RecordsFrame(const std::string& records, Packing packing, uint8_t magic = '&', uint8_t type = 8);
 
-// The prices follow the synthetic market's seed.
+// The prices follow the synthetic market's seed: a future's quote is the market's quote book at the feed's second of
+// the day, the one a paper order fills against.
 struct FeedOptions {
     int recordsPerSecond = 200;
     // The market clock the feed starts from (China time); it advances one second per second of feed.
@@ -146,7 +148,7 @@ class RealtimeFeed {
         int32_t high = 0, low = 0;
         // The record kind the instrument's quotes always come in, so its book keeps one depth and stays ordered.
         int kind = 2;
-        // Futures markets send a snapshot at most every half second.
+        // Futures markets send a snapshot at most every half second, of the quote book's quote at their second.
         bool futures = false;
     };
     struct ClientState {
@@ -175,6 +177,9 @@ class RealtimeFeed {
 
     FeedOptions options_;
     uint64_t seed_;
+    // The market the feed was made from, and the quotes by second the paper-trading library fills against.
+    marketgen::SyntheticMarket source_;
+    marketgen::QuoteBook books_;
     std::vector<marketgen::MarketDef> markets_;
     std::map<std::pair<uint16_t, uint16_t>, Instrument> instruments_;
     std::map<std::pair<uint16_t, std::string>, PricePath> paths_;
