@@ -109,14 +109,13 @@ std::vector<uint8_t> StartPageImage(const char* contractText) {
     data.columnCount = attr.columnCount;
     data.fixedColumns = attr.fixedColumns;
     memcpy(data.columnIds, attr.columnIds, sizeof data.columnIds);
-    // What a cell the program makes carries on the shipped settings, so a chart opened in the board's cell shows
-    // its sub panes, the moving averages and the side panel.
+    // The chart layout a cell the program makes carries on the shipped settings, so a chart opened in the board's
+    // cell shows its sub panes and the moving averages; the side panel stays hidden there, as it always was.
     data.trendPanes = 2;
     const char* graphs[] = {"K", "VOL", "MACD"};
     data.graphCount = static_cast<int32_t>(sizeof graphs / sizeof graphs[0]);
     for (int i = 0; i < data.graphCount; ++i) strncpy(data.graphNames[i], graphs[i], kNameSize - 1);
     strncpy(data.overlayNames[0], "MA", kNameSize - 1);
-    data.infoVisible = 1;
     for (int i = 0; i < count; ++i) {
         strncpy(record.blockNames[i], blocks[i], kNameSize - 1);
         strncpy(data.blockNames[i], blocks[i], kNameSize - 1);

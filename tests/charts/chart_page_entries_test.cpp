@@ -79,7 +79,6 @@ TEST_F(ChartPageEntries, AChartOpenedInTheStartPagesBoardCellShowsTheDefaultPane
         EXPECT_STREQ(chart->panes[1]->name, "VOL");
         EXPECT_STREQ(chart->panes[2]->name, "MACD");
         for (int i = 1; i < 3; ++i) EXPECT_GT(chart->paneRects[i].bottom - chart->paneRects[i].top, 40) << i;
-        EXPECT_TRUE(chart->Panel1->GetVisible()) << "the side panel";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,11 @@ using namespace screen;
 
 constexpr const char* kCode = "cu2602";
 constexpr int kLineButtonImage = 11;  // the main toolbar's 画线工具 in the skin's image strip
-// Places on the chart well away from the bars (the middle rows), the live last bar (right) and the title rows.
-constexpr int kSegmentA[2] = {400, 260}, kSegmentB[2] = {700, 340};
-constexpr int kTextAt[2] = {400, 760};
-constexpr int kGoldA[2] = {800, 720}, kGoldB[2] = {1000, 880};
+// Places in the price pane (above the VOL and MACD panes, which move with every deal), away from the live last bar
+// (right) and the title rows.
+constexpr int kSegmentA[2] = {400, 200}, kSegmentB[2] = {700, 280};
+constexpr int kTextAt[2] = {400, 540};
+constexpr int kGoldA[2] = {800, 420}, kGoldB[2] = {1000, 600};
 // The chart's period link in its title row, left of the cell's right edge.
 constexpr int kPeriodLinkLeftOfEdge = 103, kPeriodLinkY = 80;
 // The tool kinds of the tool box's buttons used, each found by its picture (the kind's place in linetool.bmp).
@@ -354,6 +356,22 @@ TEST_F(ChartDrawingScreen, ArrowsMoveTheCrosshairAndARubberBandOpensTheIntervalS
     EXPECT_TRUE(GrabUntil(
         "crosshair_right", g, [&](const Grab& s) { return (back = CrosshairColumn(before, s)) == first; }, 20))
         << "Right did not bring the crosshair back to " << first << " (" << back << ")";
+}
+
+// A candlestick chart opened in the start page's board cell shows its default layout: the price pane, VOL and MACD,
+// each pane closed by a separator in the frame colour across the plot, as the title row and the time axis are.
+TEST_F(ChartDrawingScreen, AChartOpenedFromTheStartPageShowsItsVolumeAndMacdPanes) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "panes"));
+    const uint32_t line = SchemeColour(13);
+    std::vector<int> rows;
+    for (int y = 40; y < chart_.height - 40; ++y)
+        if (chart_.Count(line, 150, y, 1250, y + 1) >= 1000) rows.push_back(y);
+    std::string found;
+    for (int y : rows) found += " " + std::to_string(y);
+    // The title row, the two pane separators and the time axis's row.
+    EXPECT_EQ(rows.size(), 4u) << "rows across the plot:" << found;
 }
 
 }  // namespace
