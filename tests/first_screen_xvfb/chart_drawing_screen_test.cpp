@@ -21,10 +21,11 @@ using namespace screen;
 constexpr const char* kCode = "cu2602";
 constexpr int kLineButtonImage = 11;  // the main toolbar's 画线工具 in the skin's image strip
 // Places in the price pane (above the VOL and MACD panes, which move with every deal), away from the live last bar
-// (right) and the title rows.
+// (right) and the title rows. The golden section is low and flat: its levels beyond the first click, labelled at the
+// plot's right, stay below the upper rows CandlesShown reads.
 constexpr int kSegmentA[2] = {400, 200}, kSegmentB[2] = {700, 280};
 constexpr int kTextAt[2] = {400, 540};
-constexpr int kGoldA[2] = {800, 420}, kGoldB[2] = {1000, 600};
+constexpr int kGoldA[2] = {800, 570}, kGoldB[2] = {1000, 635};
 // The chart's period link in its title row, left of the cell's right edge.
 constexpr int kPeriodLinkLeftOfEdge = 103, kPeriodLinkY = 80;
 // The tool kinds of the tool box's buttons used, each found by its picture (the kind's place in linetool.bmp).
