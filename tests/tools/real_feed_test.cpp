@@ -148,6 +148,23 @@ TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
     }
 }
 
+// A served feed keeps time with the wall clock from its own start time: the market clock it tells of a contract it
+// has not pushed yet is that time and the seconds since, however long the machine has been running.
+TEST(RealtimeFeed, AServedFeedsClockStartsAtItsOwnTime) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    FeedOptions options;
+    options.time = 100000;
+    RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    quotesim::LiveFigures figures;
+    EXPECT_FALSE(sim.LiveFiguresOf(2100, 0, figures));
+    EXPECT_GE(figures.time, 100000u);
+    EXPECT_LT(figures.time, 101000u) << "ten minutes on: not the feed's own clock";
+    sim.Stop();
+    feed.Stop();
+}
+
 // After the code table was renewed, the feed and the rankings take and give positions in the renewed numbering:
 // the position a client subscribes is the instrument its downloaded table lists there.
 TEST(RealtimeFeed, AfterARenumberedCodeTableThePositionsAClientSendsAreItsTables) {

@@ -256,6 +256,16 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
     EXPECT_EQ(time & 0x3F, 0u);
     EXPECT_EQ(price, live.last);
     EXPECT_EQ(lastVolume, live.volume);
+
+    // A contract the feed has not pushed yet (a chart asks for its day as it subscribes) ends at the market's clock
+    // all the same, so its live deals follow the history instead of landing before it.
+    sim_.SetLiveSource([&](uint16_t, uint16_t, quotesim::LiveFigures& figures) {
+        figures = quotesim::LiveFigures{};
+        figures.time = live.time;
+        return false;
+    });
+    records.clear();
+    EXPECT_EQ(ticksFrom(0, records), 72u * 12u + 1u);
 }
 
 // The day bars a chart asks for run to the trading day before the simulator's trading date (Monday 2026-01-05):

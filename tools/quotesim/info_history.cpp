@@ -252,21 +252,24 @@ int DayOrder(int minute) {
     return minute >= 18 * 60 ? minute - 24 * 60 : minute;
 }
 
-// The day's ticks: one every five seconds of the sessions. Once the feed has pushed the instrument, they end at its
-// last quote as a server's do and agree with what it shows: the day's high and low bound them, the last is its last
-// price, and the volume and open interest end at its figures.
+// The day's ticks: one every five seconds of the sessions, up to the feed's market clock. Once the feed has pushed
+// the instrument, they end at its last quote as a server's do and agree with what it shows: the day's high and low
+// bound them, the last is its last price, and the volume and open interest end at its figures.
 std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const Day day = Day::Of(sim.Market().TradingDate());
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
-    const bool fed = sim.LiveFiguresOf(t.market->id, index, live) && live.time != 0 && live.high >= live.low;
+    const bool pushed = sim.LiveFiguresOf(t.market->id, index, live);
+    const bool fed = pushed && live.time != 0 && live.high >= live.low;
+    // Even before the feed has pushed the instrument, the day ends at the market's clock.
+    const bool clocked = live.time != 0;
     const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
     std::vector<Tick> ticks;
     double volume = 0;
     for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety])) {
         for (int second = 0; second < 60; second += 5) {
-            if (fed && DayOrder(minute - 1) * 60 + second > now) break;
+            if (clocked && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
             volume += 1 + (walk.Current() & 7);
             ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |

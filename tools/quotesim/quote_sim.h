@@ -91,7 +91,7 @@ class QuoteSim {
   public:
     using RequestHandler = std::function<void(QuoteSim& sim, Channel channel, int client, const Frame& request)>;
     // The figures of an instrument (market id, position in the market) as the feed pushed them; false for one it has
-    // not pushed yet.
+    // not pushed yet, whose figures then hold no more than the market's clock (time, 0 when the feed keeps none).
     using LiveSource = std::function<bool(uint16_t marketId, uint16_t index, LiveFigures& figures)>;
 
     QuoteSim();

@@ -514,7 +514,12 @@ void RealtimeFeed::PushCommand(uint16_t command) {
 bool RealtimeFeed::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const {
     std::lock_guard lock(mutex_);
     auto it = instruments_.find({marketId, index});
-    if (it == instruments_.end()) return false;
+    if (it == instruments_.end()) {
+        // Not pushed yet: only the market's clock, so what the server serves of the day ends at the moment.
+        figures = LiveFigures{};
+        if (wallClock_ || options_.elapsedMs) figures.time = ClockAt(marketId, SecondsAt(serial_)).second;
+        return false;
+    }
     figures = it->second.shown;
     return true;
 }
@@ -541,8 +546,11 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
         stopping_ = false;
         // A served feed keeps time with the wall clock from here, however many clients it pushes to, or none.
         if (options_.timed && !wallClock_) {
+            // The seconds already counted, taken before the wall clock is the source: read after, they would be
+            // the time since the machine started.
+            const uint64_t counted = SecondsAt(serial_);
+            servedSince_ = std::chrono::steady_clock::now() - std::chrono::milliseconds(counted * 1000);
             wallClock_ = true;
-            servedSince_ = std::chrono::steady_clock::now() - std::chrono::milliseconds(SecondsAt(serial_) * 1000);
         }
     }
     if (!options_.timed) return;
