@@ -63,10 +63,9 @@ TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame));
     const uint32_t background = SchemeColour(0);
-    // A chart of the start page shows its side panel, as a cell the program makes does; Enter turns the trend chart
-    // into the candlestick chart, which keeps it.
+    // Ctrl+L shows the chart's side panel; Enter turns the trend chart into the candlestick chart, which keeps it.
     Click(900, 500);
-    MoveTo(1800, 1000);
+    Key("ctrl+l");
     Grab first, later;
     for (const char* chart : {"trend", "candles"}) {
         if (std::string(chart) == "candles") {
