@@ -20,7 +20,7 @@
 #include "core/util_globals.h"
 #include "marketdata/data_io.h"
 #include "tests/board/report_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "views/window_pixels.h"
 
 namespace {

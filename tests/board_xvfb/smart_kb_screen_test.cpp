@@ -8,7 +8,7 @@
 
 #include "board/smart_kb.h"
 #include "tests/board/board_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 
 namespace {
 

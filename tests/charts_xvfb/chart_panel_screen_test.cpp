@@ -5,7 +5,7 @@
 
 #include "marketdata/quote_change_flags.h"
 #include "tests/charts/draw_view_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/shared/agent_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "charts/line_tool_box.h"
 #include "charts/line_tool_host.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "vcl/panel.h"
 #include "vcl/form.h"
 

@@ -21,7 +21,7 @@
 #include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "tests/charts/tech_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/shared/posted_messages.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"

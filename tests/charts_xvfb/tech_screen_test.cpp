@@ -12,7 +12,7 @@
 
 #include "controls/dib_bitmap.h"
 #include "tests/charts/tech_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "vcl/label.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "marketdata/bond_records.h"
 #include "tests/charts/bond_terms.h"
 #include "tests/charts_xvfb/trend_page_host.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/shared/options_fixture.h"
 
 namespace {

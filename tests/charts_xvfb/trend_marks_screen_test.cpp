@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/charts/trend_form_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 
 namespace {
 

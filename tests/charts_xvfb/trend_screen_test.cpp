@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/charts/trend_form_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_list_box.h"
-#include "png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"

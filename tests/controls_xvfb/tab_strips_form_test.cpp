@@ -12,7 +12,7 @@
 #include "controls/xp_list_view.h"
 #include "controls/xp_string_grid.h"
 #include "controls/xp_tab_control.h"
-#include "png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"

@@ -13,7 +13,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_radio_button.h"
 #include "controls/xp_up_down.h"
-#include "png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "vcl/form.h"
 #include "vcl/graphic.h"

@@ -9,7 +9,7 @@
 #include "formula/draw_statement_parser.h"
 #include "formula/statement_pictures.h"
 #include "platform/testing/harness.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/formula/draw_fixture.h"
 #include "tools/icongen/icon_set.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formula/index_range.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/formula/draw_fixture.h"
 
 using namespace drawtest;

@@ -9,7 +9,7 @@
 #include "core/guarded_heap.h"
 #include "core/link_rows.h"
 #include "core/price_text.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/formula/draw_fixture.h"
 #include "tests/shared/index_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "formula/input_text_dlg.h"
 #include "formula/param_dlg.h"
 #include "formula/ref_line_dlg.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/formula/form_input.h"
 #include "tests/formula/index_store_fixture.h"
 #include "win32/waitable.h"

@@ -15,7 +15,7 @@
 #include "mainframe/tmframe_later.h"
 #include "testing/harness.h"
 #include "tests/charts/tech_fixture.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/screen_grab.h"

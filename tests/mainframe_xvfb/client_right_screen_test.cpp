@@ -12,7 +12,7 @@
 #include "mainframe/shell_state.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/scoped_user_path.h"

@@ -24,7 +24,7 @@
 #include "net/main_frame_handle.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/login_servers.h"
 #include "tests/shared/scoped_user_path.h"

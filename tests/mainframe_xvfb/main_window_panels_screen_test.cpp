@@ -26,7 +26,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"

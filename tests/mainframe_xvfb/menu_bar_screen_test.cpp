@@ -16,7 +16,7 @@
 #include "controls/tool_tip.h"
 #include "mainframe/main_skin.h"
 #include "testing/harness.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"

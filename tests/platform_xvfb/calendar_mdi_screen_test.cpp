@@ -2,7 +2,7 @@
 // read back from the screen and saved as pictures when asked.
 #include <gtest/gtest.h>
 
-#include "../controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "vcl/datetimepicker.h"
 #include "vcl/form.h"

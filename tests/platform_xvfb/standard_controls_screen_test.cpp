@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "vcl/datetimepicker.h"
 #include "vcl/edit.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "testing/harness.h"
 #include "tests/shared/bmp_file.h"
 #include "tests/shared/proxy_peers.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/user_path.h"
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/views/page_fixture.h"
 #include "tests/views/stub_views.h"
 #include "views/page_list.h"

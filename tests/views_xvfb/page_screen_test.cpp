@@ -3,7 +3,7 @@
 // files when VX_GRAB_DIR names a folder, to be looked at).
 #include <gtest/gtest.h>
 
-#include "tests/controls_xvfb/png_grab.h"
+#include "tests/shared/png_grab.h"
 #include "tests/views/page_fixture.h"
 
 namespace {
