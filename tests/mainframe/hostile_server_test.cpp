@@ -28,6 +28,7 @@
 #include "net/stored_password.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tests/shared/table_fixture.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
@@ -74,37 +75,13 @@ class HostileServer : public testing::Test {
     void TearDown() override {
         MainFrameHandle = nullptr;
         shell_.reset();
-        DestroyInfoClient();
-        delete GetRealClient();
-        SetRealClient(nullptr);
-        ClearSessionLoginPassword();
+        vxtest::LogOutOfSimulator();
         ESockWnd::DeleteShared();
-    }
-    void PointAtSimulator(uint16_t infoPort, uint16_t realtimePort) {
-        const std::string ports = std::to_string(infoPort), rt = std::to_string(realtimePort);
-        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", ports.c_str(), ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port2", rt.c_str(), ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
     }
     // Both clients logged in to the simulator, as after a start-up.
     void Connect() {
         ASSERT_TRUE(sim_.Start());
-        PointAtSimulator(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
-        auto* info = new TNormalClnt();
-        SetInfoClient(info);
-        ASSERT_EQ(info->ConnectAndLogin(nullptr), 0);
-        ASSERT_TRUE(info->ArmEvents());
-        auto* realtime = new TRealDataClnt();
-        SetRealClient(realtime);
-        const int before = sim_.AcceptedClients(Channel::Realtime);
-        ASSERT_TRUE(realtime->ConnectAndLogin("trader01"));
-        // The connection is made before the simulator's thread accepts it: until then it has no client to send to.
-        ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
+        ASSERT_TRUE(vxtest::LogInToSimulator(sim_));
     }
     // Both clients logged in and the first contract subscribed on the real-time channel.
     void ConnectSubscribed() {
@@ -242,7 +219,7 @@ TEST_F(HostileServer, AReplyThatStallsDuringTheDownloadsEndsThemWithTheStepNamed
 
 TEST_F(HostileServer, ASystemFileDrippedAByteAReplyEndsTheLoginAtTheWholeLoginLimit) {
     ASSERT_TRUE(sim_.Start());
-    PointAtSimulator(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
+    vxtest::PointAtSimulator(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
     // A 64 MiB file, one byte a reply, and a second of the terminal's clock gone with each.
     std::atomic<int> replies{0};
     sim_.OnRequest(Channel::Info, kFrameSystemFile, [&](quotesim::QuoteSim& s, Channel ch, int c, auto& f) {
@@ -269,7 +246,7 @@ TEST_F(HostileServer, ASystemFileDrippedAByteAReplyEndsTheLoginAtTheWholeLoginLi
 TEST_F(HostileServer, ALoginThatIsDroppedAtOnceCountsAsAFailedAttemptSoTheUserIsAsked) {
     quotesim::QuoteSim gone;
     ASSERT_TRUE(gone.Start());
-    PointAtSimulator(gone.Port(Channel::Info), gone.Port(Channel::Realtime));
+    vxtest::PointAtSimulator(gone.Port(Channel::Info), gone.Port(Channel::Realtime));
     gone.Stop();
     MainFrameHandle = frame_.window;
     auto attempts = [&] {

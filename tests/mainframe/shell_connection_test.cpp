@@ -24,6 +24,7 @@
 #include "net/stored_password.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 
@@ -46,10 +47,7 @@ class ShellConnection : public testing::Test {
         nettest::Recorded().clear();
         ESockWnd::CreateShared();
         loginWindow_ = nettest::MakeRecordingWindow();
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
+        vxtest::RememberTestAccount();
     }
     void TearDown() override {
         SetLoginFormEntry(nullptr);
@@ -68,13 +66,7 @@ class ShellConnection : public testing::Test {
         sim_.OnRequest(Channel::Info, kFrameVersionCheck, [](quotesim::QuoteSim& s, Channel ch, int c, auto&) {
             s.SendReply(ch, kFrameVersionCheck, std::string(4, '\0'), false, c);
         });
-        PointAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
-    }
-    static void PointAt(uint16_t info, uint16_t realtime) {
-        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", std::to_string(info).c_str(), ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port2", std::to_string(realtime).c_str(), ".\\server.ini");
+        vxtest::PointServerListAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
     }
     std::vector<nettest::Posted> ToLogin(UINT message) const { return nettest::RecordedOf(message, loginWindow_); }
     // Whether a close of the frame is waiting in its queue (taken out, so the test's window stays).
@@ -196,7 +188,7 @@ TEST_F(ShellConnection, ARefusedInfoLoginHandsTheFormTheServersTextAndLeavesNoCl
     quotesim::Options options;
     options.login.refusal = "用户名或密码错误";
     ASSERT_TRUE(sim_.Start(options));
-    PointAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
+    vxtest::PointServerListAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
     const int code = shell_->LoginServer(loginWindow_, false);
     EXPECT_NE(code, 0);
     EXPECT_EQ(GetInfoClient(), nullptr);
@@ -270,7 +262,7 @@ TEST_F(ShellConnection, AManualConnectWhoseRealtimeLoginFailsKeepsOnlyTheInfoCli
     });
     quotesim::QuoteSim gone;
     ASSERT_TRUE(gone.Start());
-    PointAt(sim_.Port(Channel::Info), gone.Port(Channel::Realtime));
+    vxtest::PointServerListAt(sim_.Port(Channel::Info), gone.Port(Channel::Realtime));
     gone.Stop();
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDOK);
@@ -283,7 +275,7 @@ TEST_F(ShellConnection, AManualConnectWhoseRealtimeLoginFailsKeepsOnlyTheInfoCli
     EXPECT_TRUE(frame_.tradeLog.empty());
 
     // Connecting again, now with the real-time server up: online, armed, and the data resumes.
-    PointAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
+    vxtest::PointServerListAt(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
     shell_->C1Click();
     EXPECT_EQ(GetConnectionState(), 3u);
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);

@@ -30,6 +30,7 @@
 #include "testing/harness.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "win32/profile.h"
@@ -118,10 +119,7 @@ class ShellEndToEnd : public testing::Test {
         WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
                                    ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
+        vxtest::RememberTestAccount();
         frame_.shell = shell_.get();
         MainFrameHandle = frame_.Handle();
         form_ = nettest::MakeRecordingWindow();

@@ -23,6 +23,7 @@
 #include "net/stored_password.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/profile.h"
 
@@ -51,38 +52,13 @@ class ShellTimers : public testing::Test {
     }
     void TearDown() override {
         shell_.reset();
-        DestroyInfoClient();
-        delete GetRealClient();
-        SetRealClient(nullptr);
-        ClearSessionLoginPassword();
+        vxtest::LogOutOfSimulator();
         ESockWnd::DeleteShared();
-    }
-    // The server list points at the simulator, with a known account.
-    void PointAtSimulator(uint16_t infoPort, uint16_t realtimePort) {
-        const std::string ports = std::to_string(infoPort), rt = std::to_string(realtimePort);
-        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", ports.c_str(), ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port2", rt.c_str(), ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
     }
     // Both clients logged in to the simulator, as after a start-up.
     void Connect() {
         ASSERT_TRUE(sim_.Start());
-        PointAtSimulator(sim_.Port(Channel::Info), sim_.Port(Channel::Realtime));
-        auto* info = new TNormalClnt();
-        SetInfoClient(info);
-        ASSERT_EQ(info->ConnectAndLogin(nullptr), 0);
-        ASSERT_TRUE(info->ArmEvents());
-        auto* realtime = new TRealDataClnt();
-        SetRealClient(realtime);
-        const int before = sim_.AcceptedClients(Channel::Realtime);
-        ASSERT_TRUE(realtime->ConnectAndLogin("trader01"));
-        // The connection is made before the simulator's thread accepts it: until then it has no client to send to.
-        ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
+        ASSERT_TRUE(vxtest::LogInToSimulator(sim_));
     }
     int Heartbeats(Channel channel) const {
         int n = 0;
@@ -188,7 +164,7 @@ TEST_F(ShellTimers, AfterASilentLossTheCountdownReconnectsTwelveTimesThenAsksThe
     // The server is gone: every re-login fails, so the countdown runs to its end.
     quotesim::QuoteSim gone;
     ASSERT_TRUE(gone.Start());
-    PointAtSimulator(gone.Port(Channel::Info), gone.Port(Channel::Realtime));
+    vxtest::PointAtSimulator(gone.Port(Channel::Info), gone.Port(Channel::Realtime));
     gone.Stop();
     MainFrameHandle = frame_.window;
     shell_->ReconnectCountdown = kReconnectArmed;

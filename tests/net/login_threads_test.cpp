@@ -24,6 +24,7 @@
 #include "testing/harness.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
@@ -65,10 +66,7 @@ class LoginThreads : public testing::Test {
         WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port2", std::to_string(sim_.Port(Channel::Realtime)).c_str(),
                                    ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
+        vxtest::RememberTestAccount();
     }
     void TearDown() override {
         DestroyInfoClient();

@@ -19,6 +19,7 @@
 #include "testing/harness.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/layer.h"
 #include "win32/process.h"
@@ -57,11 +58,8 @@ class InfoLogin : public testing::Test {
         WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
         WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         WritePrivateProfileStringA("Server", "DirectIP", "10.1.2.3", ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
         WritePrivateProfileStringA("UserInfo", "fix", "hz", "..\\cfg\\usersetting.ini");
-        StoreLoginPassword("pw123", false);
+        vxtest::RememberTestAccount();
     }
     void TearDown() override {
         VxSetCommandLine("");

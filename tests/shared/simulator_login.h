@@ -1,0 +1,64 @@
+// The terminal's two clients logged in to a running quote simulator over loopback, as after a start-up: the server
+// list pointed at it, the test account trader01/pw123 remembered, and the wait for the simulator to accept the
+// real-time client (the connection is made before its thread accepts it; until then it has no client to send to).
+// Returns false rather than asserting, so benchmarks use it too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "marketdata/info_client.h"
+#include "net/login_threads.h"
+#include "net/normal_clnt.h"
+#include "net/real_clnt.h"
+#include "net/stored_password.h"
+#include "tools/quotesim/quote_sim.h"
+#include "win32/profile.h"
+
+namespace vxtest {
+
+// The program's server list names the simulator's ports on 127.0.0.1.
+inline void PointServerListAt(uint16_t infoPort, uint16_t realtimePort) {
+    WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
+    WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
+    WritePrivateProfileStringA("Server", "Port", std::to_string(infoPort).c_str(), ".\\server.ini");
+    WritePrivateProfileStringA("Server", "Port2", std::to_string(realtimePort).c_str(), ".\\server.ini");
+}
+
+// The account the simulator knows, as the login form leaves it remembered.
+inline void RememberTestAccount() {
+    char userIni[260];
+    UserServerIniPath(userIni, sizeof userIni);
+    WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
+    StoreLoginPassword("pw123", false);
+}
+
+// Where a login goes next: the server list and the remembered account.
+inline void PointAtSimulator(uint16_t infoPort, uint16_t realtimePort) {
+    PointServerListAt(infoPort, realtimePort);
+    RememberTestAccount();
+}
+
+// Logs both clients in to a started simulator.
+inline bool LogInToSimulator(quotesim::QuoteSim& sim) {
+    using quotesim::Channel;
+    PointAtSimulator(sim.Port(Channel::Info), sim.Port(Channel::Realtime));
+    auto* info = new TNormalClnt();
+    SetInfoClient(info);
+    if (info->ConnectAndLogin(nullptr) != 0 || !info->ArmEvents()) return false;
+    auto* realtime = new TRealDataClnt();
+    SetRealClient(realtime);
+    const int accepted = sim.AcceptedClients(Channel::Realtime);
+    if (!realtime->ConnectAndLogin("trader01")) return false;
+    return sim.WaitForClients(Channel::Realtime, accepted + 1, 20000);
+}
+
+// Both clients gone and the session's password forgotten.
+inline void LogOutOfSimulator() {
+    DestroyInfoClient();
+    delete GetRealClient();
+    SetRealClient(nullptr);
+    ClearSessionLoginPassword();
+}
+
+}  // namespace vxtest
