@@ -21,6 +21,7 @@
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/frame_services.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "views/mv_child.h"
@@ -28,28 +29,11 @@
 
 namespace {
 
-// The items of "自选板块", the block menu's last item while the user has blocks.
-std::vector<std::string> UserBlockItems(TMFrame& frame) {
-    std::vector<std::string> names;
-    const int count = frame.N2->Count;
-    TMenuItem* last = count > 0 ? frame.N2->Items[count - 1] : nullptr;
-    if (!last || AnsiString(last->Caption) != "自选板块") return names;
-    for (int i = 0; i < last->Count; ++i) names.push_back(AnsiString(last->Items[i]->Caption).c_str());
-    return names;
-}
-
 class FrameBlockEditor : public testing::Test {
   protected:
-    FrameBlockEditor() : user_(tree_.User()) {
-        std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    FrameBlockEditor() {
         RegisterQuoteBoard();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        frame_->WindowState = wsNormal;
-        frame_->SetBounds(40, 30, 1000, 700);
-        frame_->Show();
-        vxtest::PumpFor(50);
+        frame_ = shipped_.Make(true);
         // Made after the frame: the markets' tree is a runtime tree of its own.
         markets_ = std::make_unique<vxtest::MarketTree>(std::vector<vxtest::MarketSetup>{vxtest::MarketSetup{}});
         markets_->NameTable("mkt", {{"IF2401", "沪深2401"}, {"IF2402", "沪深2402"}});
@@ -67,15 +51,9 @@ class FrameBlockEditor : public testing::Test {
     }
     ~FrameBlockEditor() override {
         vxtest::InstallDefaultModalFormResponder();
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
+        shipped_.Close(false);
         BlockClearAll(true);
         markets_.reset();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
     }
     TReport* ShowBoard() {
         TMultiViewMain* page = FramePageView(frame_->Page);
@@ -92,8 +70,7 @@ class FrameBlockEditor : public testing::Test {
         return board;
     }
 
-    vxtest::RuntimeTree tree_;
-    nettest::ScopedUserPath user_;
+    vxtest::ShippedSettingsFrame shipped_;
     TMFrame* frame_ = nullptr;
     std::unique_ptr<vxtest::MarketTree> markets_;
     int market_ = -1;
@@ -120,15 +97,15 @@ TEST_F(FrameBlockEditor, TheBoardsBlockSettingsItemOpensTheUserBlockEditor) {
             seen.listed.push_back(editor->ListBox1->Items->Get(i).c_str());
         seen.editButtons = editor->Button3->Visible && editor->Button4->Visible && editor->Button5->Visible;
         seen.hotKeysHeld = HotKeysBlocked && ModalDialogActive;
-        EXPECT_TRUE(UserBlockItems(*frame_).empty()) << "the menu is rebuilt after the editor closes";
+        EXPECT_TRUE(vxtest::UserBlockMenuItems(*frame_).empty()) << "the menu is rebuilt after the editor closes";
         return mrCancel;
     });
     vxtest::PopupMenus menus;
     menus.Choose(board->N12->GetCommand());
     vxtest::Click(board->DrawGrid1->GetHandle(), board->DrawGrid1->Width / 2, 40, 2);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return seen.opened == 1 && !UserBlockItems(*frame_).empty(); }))
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return seen.opened == 1 && !vxtest::UserBlockMenuItems(*frame_).empty(); }))
         << "menus " << menus.Shown().size() << ", editors " << seen.opened;
-    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"自选一"});
+    EXPECT_EQ(vxtest::UserBlockMenuItems(*frame_), std::vector<std::string>{"自选一"});
     EXPECT_EQ(seen.mode, 1);
     EXPECT_EQ(seen.caption, "编辑板块");
     EXPECT_EQ(seen.listed, std::vector<std::string>{"自选一"}) << "only the user's blocks";

@@ -14,43 +14,17 @@
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
-#include "tests/shared/scoped_user_path.h"
-#include "tests/shared/test_frame.h"
+#include "tests/shared/frame_services.h"
 #include "vcl/menus.h"
 
 namespace {
 
-// Two board cells that record the view commands they get.
-class NoticePage : public ShellPage {
-  public:
-    std::vector<std::string> commands;
-    int CellCount() const override { return 2; }
-    bool CellHasView(int) const override { return true; }
-    uint32_t CellViewKind(int) const override { return kViewQuoteBoard; }
-    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int cell, int code, const STKPTR&, int32_t a, int32_t) override {
-        commands.push_back(std::to_string(cell) + ":" + std::to_string(code) + ":" + std::to_string(a));
-    }
-};
-
 class FrameBoards : public testing::Test {
   protected:
-    FrameBoards() : user_(tree_.User()) {
-        std::filesystem::copy(
-            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-    }
-    ~FrameBoards() override {
-        AttachBoardServices(nullptr);
-        CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        ESockWnd::DeleteShared();
-    }
-    vxtest::RuntimeTree tree_;
-    nettest::ScopedUserPath user_;
+    FrameBoards() { frame_ = shipped_.Make(false); }
+    ~FrameBoards() override { AttachBoardServices(nullptr); }
+
+    vxtest::ShippedSettingsFrame shipped_;
     TMFrame* frame_ = nullptr;
 };
 
@@ -72,7 +46,7 @@ TEST_F(FrameBoards, TheServicesAnswerFromTheFramesMenusAndButtons) {
     frame_->MenuItem144->OnClick = [&](TObject*) { ++editorRuns; };
     services->EditBlocks();
     EXPECT_EQ(editorRuns, 1);
-    NoticePage page;
+    vxtest::RecordingCellsPage page({kViewQuoteBoard, kViewQuoteBoard});
     frame_->Page = &page;
     services->NotifyViews(10, STKPTR(255, 255, 0xFFFF), 7, 0);
     EXPECT_EQ(page.commands, (std::vector<std::string>{"0:10:7", "1:10:7"}));

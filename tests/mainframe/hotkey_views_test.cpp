@@ -34,6 +34,7 @@
 #include "marketdata/market_data.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/frame_services.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/application.h"
@@ -100,32 +101,15 @@ vxtest::MarketSetup Stocks(int16_t id, const std::string& folder, std::vector<st
     return m;
 }
 
-// The items of "自选板块", the block menu's last item while the user has blocks.
-std::vector<std::string> UserBlockItems(TMFrame& frame) {
-    std::vector<std::string> names;
-    const int count = frame.N2->Count;
-    TMenuItem* last = count > 0 ? frame.N2->Items[count - 1] : nullptr;
-    if (!last || AnsiString(last->Caption) != "自选板块") return names;
-    for (int i = 0; i < last->Count; ++i) names.push_back(AnsiString(last->Items[i]->Caption).c_str());
-    return names;
-}
-
 class HotkeyViews : public testing::Test {
   protected:
-    HotkeyViews() : user_(tree_.User()) {
-        std::filesystem::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    HotkeyViews() {
         RegisterQuoteBoard();
         RegisterViewClass(ViewKind::Trend, MakeStandIn);
         RegisterViewClass(ViewKind::KLine, MakeStandIn);
         UseKeyboardWizard();
         LoadHotKeys();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        frame_->WindowState = wsNormal;
-        frame_->SetBounds(40, 30, 1000, 700);
-        frame_->Show();
-        vxtest::PumpFor(50);
+        frame_ = shipped_.Make(true);
         // Made after the frame: the markets' tree is a runtime tree of its own.
         markets_ = std::make_unique<vxtest::MarketTree>(
             std::vector<vxtest::MarketSetup>{Stocks(1000, "sh", {"SHSE2"}), Stocks(1001, "sz", {"SZSE2"})});
@@ -143,17 +127,11 @@ class HotkeyViews : public testing::Test {
         vxtest::InstallDefaultModalFormResponder();
         if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
         Application->OnMessage = nullptr;
-        frame_->Shell->SkipCloseConfirm = true;
-        frame_->Close();
-        delete frame_;
+        shipped_.Close(false);
         BlockClearAll(true);
         markets_.reset();
         RegisterViewClass(ViewKind::Trend, nullptr);
         RegisterViewClass(ViewKind::KLine, nullptr);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }
     TMultiViewChild* Active() const { return Page() ? Page()->ActiveCell : nullptr; }
@@ -225,8 +203,7 @@ class HotkeyViews : public testing::Test {
     }
     std::string CodeOf(const STKPTR& p) const { return GetMarket(p.market)->nameTable[p.index].code; }
 
-    vxtest::RuntimeTree tree_;
-    nettest::ScopedUserPath user_;
+    vxtest::ShippedSettingsFrame shipped_;
     TMFrame* frame_ = nullptr;
     std::unique_ptr<vxtest::MarketTree> markets_;
     int shA = -1;
@@ -436,7 +413,7 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->kind, kBlockUser);
     EXPECT_EQ(group.blockCount, 1);
-    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"我的板块"}) << "the main menu offers it";
+    EXPECT_EQ(vxtest::UserBlockMenuItems(*frame_), std::vector<std::string>{"我的板块"}) << "the main menu offers it";
     // The board takes its tab and shows the empty block, ready to be filled.
     ASSERT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->tabBlockIds[1], mine->blockId);
@@ -445,7 +422,7 @@ TEST_F(HotkeyViews, F6ShowsTheUsersFirstBlockMakingMyBlockOnce) {
     EXPECT_EQ(board->rowCount, 0);
     Press(VK_F6);
     EXPECT_EQ(group.blockCount, 1) << "the same block again";
-    EXPECT_EQ(UserBlockItems(*frame_), std::vector<std::string>{"我的板块"});
+    EXPECT_EQ(vxtest::UserBlockMenuItems(*frame_), std::vector<std::string>{"我的板块"});
     EXPECT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->attr.blockShown, mine->blockId);
 }

@@ -1,0 +1,93 @@
+// The main window made for a test of what it serves the screens: a runtime tree with the shipped settings, the login
+// form answered at once, and a page of cells that records the view commands they get.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mainframe/shell_frame.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "vcl/menus.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "views/shell_page.h"
+
+namespace vxtest {
+
+// Cells of the given kinds, each view command recorded as "cell:code:a".
+class RecordingCellsPage : public ShellPage {
+  public:
+    explicit RecordingCellsPage(std::vector<uint32_t> kinds) : kinds_(std::move(kinds)) {}
+    std::vector<std::string> commands;
+    int CellCount() const override { return int(kinds_.size()); }
+    bool CellHasView(int) const override { return true; }
+    uint32_t CellViewKind(int cell) const override { return kinds_[size_t(cell)]; }
+    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
+    void ViewCommand(int cell, int code, const STKPTR&, int32_t a, int32_t) override {
+        commands.push_back(std::to_string(cell) + ":" + std::to_string(code) + ":" + std::to_string(a));
+    }
+
+  private:
+    std::vector<uint32_t> kinds_;
+};
+
+// The items of "自选板块", the block menu's last item while the user has blocks.
+inline std::vector<std::string> UserBlockMenuItems(TMFrame& frame) {
+    std::vector<std::string> names;
+    const int count = frame.N2->Count;
+    TMenuItem* last = count > 0 ? frame.N2->Items[count - 1] : nullptr;
+    if (!last || AnsiString(last->Caption) != "自选板块") return names;
+    for (int i = 0; i < last->Count; ++i) names.push_back(AnsiString(last->Items[i]->Caption).c_str());
+    return names;
+}
+
+// The runtime tree and user folder are made with the fixture; the frame when the test asks, so that what must be
+// registered before it can be.
+class ShippedSettingsFrame {
+  public:
+    ShippedSettingsFrame() : user_(tree_.User()) {
+        std::filesystem::copy(ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    }
+    ~ShippedSettingsFrame() { Close(); }
+    ShippedSettingsFrame(const ShippedSettingsFrame&) = delete;
+    ShippedSettingsFrame& operator=(const ShippedSettingsFrame&) = delete;
+
+    // Shown, the frame makes its page, which installs the services the views reach.
+    TMFrame* Make(bool show) {
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame = new TMFrame(nullptr);
+        if (show) {
+            frame->WindowState = wsNormal;
+            frame->SetBounds(40, 30, 1000, 700);
+            frame->Show();
+            PumpFor(50);
+        }
+        return frame;
+    }
+    // The frame closed past its confirmation and the entries it replaced put back; forgetPage leaves a page the
+    // test owns alone.
+    void Close(bool forgetPage = true) {
+        if (!frame) return;
+        CloseTestFrame(frame, forgetPage);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+    }
+    const RuntimeTree& Tree() const { return tree_; }
+
+    TMFrame* frame = nullptr;
+
+  private:
+    RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+};
+
+}  // namespace vxtest
