@@ -2,6 +2,7 @@
 #include "trading/trade_area.h"
 
 #include "core/logger_library.h"
+#include "trading/position_book.h"
 #include "trading/trade_frame.h"
 #include "trading/trader_api.h"
 #include "trading/trader_seats.h"
@@ -40,6 +41,11 @@ bool TradeArea::ChooseSeat(int index) {
     seats->ApplySeatFile(index);
     seats->SetSelectedSeat(index);
     return BindSeatLibrary();
+}
+
+PositionBookHooks& TradeArea::PositionHooks() {
+    static PositionBookHooks none;
+    return positionHooks_ ? *positionHooks_ : none;
 }
 
 bool TradeArea::Bound() const {

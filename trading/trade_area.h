@@ -7,6 +7,7 @@
 #include "trading/trade_stores.h"
 #include "win32/wintypes.h"
 
+class PositionBookHooks;
 class TradeFrame;
 
 class TradeArea {
@@ -41,10 +42,19 @@ class TradeArea {
     // One record while a log is open; nothing otherwise.
     int WriteTradeLog(int code, const char* text) { return log_.Write(code, text); }
     TradeStores& Stores() { return stores_; }
+    TradeFrame& Frame() { return frame_; }
+
+    // The position book's callees in the automatic orders and the position list; empty ones unless set.
+    PositionBookHooks& PositionHooks();
+    void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
+    // The account's expiry setting for stop orders, and the byte of the account-flag event.
+    int StopExpiredDefault = 1;
+    char AccountCalcFlag = 0;
 
   private:
     TradeFrame& frame_;
     int selectedSeat_ = 0;
     TradeLog log_;
     TradeStores stores_;
+    PositionBookHooks* positionHooks_ = nullptr;
 };

@@ -10,4 +10,6 @@ class TradeFrame {
     virtual HWND AreaWindow() const = 0;
     // The main frame's window: the broker library posts its events there, and it owns the trading error boxes.
     virtual HWND FrameWindow() const { return nullptr; }
+    // Renews the real-time subscription (a position line came or went).
+    virtual void UpdateSubscription(bool /*incremental*/) {}
 };

@@ -4,6 +4,7 @@
 
 #include "core/earray.h"
 #include "trading/trade_records.h"
+#include "trading/trade_shortcuts.h"
 
 // Appends an order reply or push to today's orders. The new element starts zeroed, so a slot that held an older
 // order acts as a new one; then the merge rules: price and price type only for a price above 0 or a market order
@@ -31,4 +32,8 @@ struct TradeStores {
     EArray<CVexaTransferDetailField> transfers{128};
     EArray<InvestorPosition_Lite> positions{16};
     EArray<ContractNameList> productGroups{64};
+    // The tradable contracts of the last contract list, searched by code.
+    EArray<CContractInfo> contracts{64};
+    EArray<ShortContractName> contractShortcuts{32};
+    EArray<OptionShortcut> optionShortcuts{16};
 };

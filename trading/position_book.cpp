@@ -1,0 +1,426 @@
+// The position book: trades applied to the position lines, today's open part of a line, the profits of a line and
+// the order of its stop orders.
+#include "trading/position_book.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "core/login_result.h"
+#include "core/text_case.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
+#include "trading/trade_area.h"
+#include "trading/trade_frame.h"
+#include "trading/trade_shortcuts.h"
+#include "trading/trade_sort.h"
+#include "trading/trade_stores.h"
+#include "trading/trade_words.h"
+#include "win32/win32.h"
+
+namespace {
+
+constexpr double kPriceEpsilon = 0.0001;
+
+// The trading-rights byte of the login reply: bit 0x04 is the stop-loss right.
+bool HasStopLossRight() {
+    return FeatureRightGranted(0, 0x04);
+}
+
+bool SameQuoteContract(const InvestorPosition_Lite& a, uint32_t stkptr) {
+    const STKPTR x(a.stkptr), y(stkptr);
+    return x.market == y.market && x.index == y.index;
+}
+
+// Whether the line takes the trade, by side, offset and kind: +1 opens into it, -1 closes from it, 0 neither.
+int TradeFitsLine(const InvestorPosition_Lite& line, const Trade_Lite& t) {
+    if (line.hedgeFlag != t.hedgeFlag || !EqualsNoCase(line.code, t.code)) return 0;
+    const char opening = line.direction == '2' ? '0' : line.direction == '3' ? '1' : 0;
+    if (!opening) return 0;
+    const uint8_t kind = line.positionKind;
+    if (t.direction == opening) return t.offsetFlag == '0' && (kind == 0 || kind == 2) ? 1 : 0;
+    const bool closes =
+        (t.offsetFlag == '1' && (kind == 0 || kind == 1)) || (t.offsetFlag == '3' && kind == 2) || t.offsetFlag == '6';
+    return closes ? -1 : 0;
+}
+
+// The first line that shares the quote contract, direction and hedge flag; -1 when none.
+// Lines without a quote contract are told apart by their codes, or every unmapped contract would share one list.
+int FindSiblingLine(const EArray<InvestorPosition_Lite>& positions, const char* code, uint32_t stkptr, char direction,
+                    char hedge) {
+    const bool mapped = STKPTR(stkptr).market != 255;
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        const InvestorPosition_Lite& p = positions.GetItems()[i];
+        if (p.direction == direction && p.hedgeFlag == hedge && SameQuoteContract(p, stkptr) &&
+            (mapped || EqualsNoCase(p.code, code)))
+            return i;
+    }
+    return -1;
+}
+
+void PointDialogAgain(TradeArea& area, const char* code, uint32_t stkptr, char direction, char hedge) {
+    PositionBookHooks& hooks = area.PositionHooks();
+    if (!hooks.StopDialogOpen()) return;
+    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+    const int i = FindSiblingLine(positions, code, stkptr, direction, hedge);
+    hooks.PointStopDialogAt(i >= 0 ? &positions.GetItems()[i] : nullptr);
+}
+
+// Stops for m new contracts at price p: the order script's own, else the contract's automatic defaults for the
+// trade's side. True when one was attached.
+bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
+                 const ExpressStop& express) {
+    PositionBookHooks& hooks = area.PositionHooks();
+    const int m = t.volume;
+    const double p = t.price;
+    if (express.stop > kPriceEpsilon || express.profit > kPriceEpsilon) {
+        area.WriteTradeLog(3009, "0|条件单");
+        const double stop = express.stop > kPriceEpsilon ? express.stop : 0;
+        const double trail = express.stop > kPriceEpsilon && express.trail > kPriceEpsilon ? express.trail : 0;
+        const double profit = express.profit > kPriceEpsilon ? express.profit : 0;
+        hooks.AddStopOrder(line, m, stop, trail, profit, p, area.StopExpiredDefault);
+        return true;
+    }
+    if (!HasStopLossRight()) return false;
+    const bool buy = t.direction == '0';
+    const double tick = contract.priceTick;
+    const uint32_t s = buy ? contract.buyStopTicks : contract.sellStopTicks;
+    const uint32_t q = buy ? contract.buyProfitTicks : contract.sellProfitTicks;
+    const uint32_t r = buy ? contract.buyTrailTicks : contract.sellTrailTicks;
+    const double profit = q == 0 ? 0 : buy ? p + q * tick : p - q * tick;
+    if (s != 0) {
+        area.WriteTradeLog(3009, "0|自动");
+        const double stop = buy ? p - s * tick : p + s * tick;
+        hooks.AddStopOrder(line, m, stop, r * tick, profit, p, area.StopExpiredDefault);
+        return true;
+    }
+    if (q != 0) {
+        area.WriteTradeLog(3009, "0|自动");
+        hooks.AddStopOrder(line, m, 0, 0, profit, 0, area.StopExpiredDefault);
+        return true;
+    }
+    return false;
+}
+
+void OpenInto(TradeArea& area, int index, const Trade_Lite& t, const CContractInfo& contract,
+              const ExpressStop& express) {
+    PositionBookHooks& hooks = area.PositionHooks();
+    InvestorPosition_Lite& line = area.Stores().positions.GetItems()[index];
+    const double n = line.volume, m = t.volume;
+    if (n + m != 0) {
+        line.openAvgPrice = (n * line.openAvgPrice + m * t.price) / (n + m);
+        line.positionAvgPrice = (n * line.positionAvgPrice + m * t.price) / (n + m);
+    }
+    line.volume += t.volume;
+    line.changedFlag = 1;
+    if (AttachStops(area, line, t, contract, express)) {
+        hooks.SortStopOrders(line);
+        hooks.TrimStopOrders(line);
+        hooks.SaveStopOrderFile(line, true);
+    }
+    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+}
+
+// True when the line went.
+bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
+    PositionBookHooks& hooks = area.PositionHooks();
+    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+    InvestorPosition_Lite& line = positions.GetItems()[index];
+    line.volume -= t.volume;
+    line.changedFlag = 1;
+    if (line.volume > 0) {
+        int32_t today = 0;
+        double average = 0;
+        if (line.positionKind == 1) {
+            line.requeryFlag = 1;
+        } else if (line.positionKind == 2) {
+            SumTradesForPosition(area.Stores().trades, line.code, line.direction, line.hedgeFlag, 1, line, today,
+                                 average);
+            // Without today's opening trades in the store (emptied by a refresh) there is no average to take.
+            if (today > 0) line.openAvgPrice = line.positionAvgPrice = average;
+        } else {
+            SumTradesForPosition(area.Stores().trades, line.code, line.direction, line.hedgeFlag, 0, line, today,
+                                 average);
+            const double v = line.volume;
+            line.openAvgPrice = ((v - today) * line.baseOpenAvgPrice + today * average) / v;
+            line.positionAvgPrice = ((v - today) * line.basePositionAvgPrice + today * average) / v;
+            if (today < line.volume) line.requeryFlag = 1;
+        }
+        if (hooks.TrimStopOrders(line)) hooks.SaveStopOrderFile(line, false);
+        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+        return false;
+    }
+    const int stops = hooks.CountStopOrders(line);
+    if (line.stopList) {
+        if (hooks.ReleaseStopList(line.stopList)) {
+            line.stopList = nullptr;
+        } else {
+            line.volume = 0;
+            hooks.TrimStopOrders(line);
+        }
+    }
+    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+    hooks.SaveStopOrderFile(line, stops > 0);
+    const InvestorPosition_Lite gone = line;
+    positions.Delete(index, 1);
+    PointDialogAgain(area, gone.code, gone.stkptr, gone.direction, gone.hedgeFlag);
+    return true;
+}
+
+// True when a line was made.
+bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& contract, bool separatesToday,
+                 const ExpressStop& express) {
+    PositionBookHooks& hooks = area.PositionHooks();
+    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
+    TradeLibPositionRecord record;
+    memset(&record, 0, sizeof record);
+    memcpy(record.code, t.code, sizeof record.code);
+    InvestorPosition_Lite line = MakePositionLite(record);
+    line.direction = t.direction == '0' ? '2' : '3';
+    line.hedgeFlag = t.hedgeFlag;
+    line.positionKind = separatesToday ? 2 : 0;
+    line.volume = t.volume;
+    line.openAvgPrice = line.positionAvgPrice = line.baseOpenAvgPrice = line.basePositionAvgPrice = t.price;
+    line.changedFlag = 1;
+    const int sibling = FindSiblingLine(positions, line.code, line.stkptr, line.direction, line.hedgeFlag);
+    bool shared = false;
+    if (sibling >= 0 && positions.GetItems()[sibling].stopList) {
+        line.stopList = positions.GetItems()[sibling].stopList;
+        hooks.AddRefStopList(line.stopList);
+        shared = true;
+    }
+    AttachStops(area, line, t, contract, express);
+    const int index = AddPosition(positions, line);
+    if (index < 0) {
+        if (line.stopList) hooks.ReleaseStopList(line.stopList);
+        return false;
+    }
+    if (shared) {
+        InvestorPosition_Lite& added = positions.GetItems()[index];
+        hooks.SortStopOrders(added);
+        hooks.TrimStopOrders(added);
+        hooks.SaveStopOrderFile(added, true);
+        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added);
+    }
+    qsort(positions.GetItems(), size_t(positions.GetCount()), sizeof(InvestorPosition_Lite), ComparePositions);
+    PointDialogAgain(area, line.code, line.stkptr, line.direction, line.hedgeFlag);
+    return true;
+}
+
+void FormatPrice(double price, char* text, size_t size) {
+    snprintf(text, size, "%.3f", price);
+    TrimPriceZeros(text);
+}
+
+void FormatProfit(double profit, char text[32]) {
+    snprintf(text, 32, "%.2f", profit);
+    TrimPriceZeros(text);
+}
+
+void ShowRow(TradeArea& area, int index, const CContractInfo& contract) {
+    InvestorPosition_Lite& line = area.Stores().positions.GetItems()[index];
+    PositionRowTexts row;
+    memset(&row, 0, sizeof row);
+    snprintf(row.volume, sizeof row.volume, "%d", line.volume);
+    snprintf(row.closable, sizeof row.closable, "%d", line.volume - line.frozenVolume);
+    if (line.volume > 0) {
+        FormatPrice(line.openAvgPrice, row.openAvgPrice, sizeof row.openAvgPrice);
+        if (line.positionAvgPrice != 0)
+            FormatPrice(line.positionAvgPrice, row.positionAvgPrice, sizeof row.positionAvgPrice);
+        PositionQuote quote;
+        const bool quoted = ReadPositionQuote(line.stkptr, quote);
+        PositionProfitTexts(line, quoted ? &quote : nullptr, contract.contractMultiple, ReadTaxRate(),
+                            area.AccountCalcFlag, row.floatingProfit, row.positionProfit);
+    }
+    PositionBookHooks& hooks = area.PositionHooks();
+    hooks.ShowPositionRow(index, row);
+    hooks.UpdatePositionStopColumns(line, index);
+}
+
+// Reads a number field up to its comma; a field that is no number is 0.
+double NumberField(const char* from, const char* end) {
+    char field[32];
+    const size_t n = std::min(size_t(end - from), sizeof field - 1);
+    memcpy(field, from, n);
+    field[n] = 0;
+    char* stop = nullptr;
+    const double value = strtod(field, &stop);
+    return stop != field && std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
+    TradeStores& stores = area.Stores();
+    Trade_Lite t = trade;
+    t.code[sizeof t.code - 1] = 0;
+    const CContractInfo* found = FindTradeContract(stores.contracts, t.code);
+    if (!found) return;
+    const CContractInfo contract = *found;
+    const bool separatesToday = IsCloseTodayContract(contract.exchangeId);
+    const ExpressStop express = ReadExpressStop(t.orderRef);
+
+    EArray<InvestorPosition_Lite>& positions = stores.positions;
+    int index = -1, fit = 0;
+    for (int i = 0; i < positions.GetCount() && !fit; ++i) {
+        fit = TradeFitsLine(positions.GetItems()[i], t);
+        if (fit) index = i;
+    }
+    bool linesChanged = false;
+    if (fit > 0) {
+        OpenInto(area, index, t, contract, express);
+    } else if (fit < 0) {
+        linesChanged = CloseFrom(area, index, t);
+    } else if (t.offsetFlag == '0' && (t.direction == '0' || t.direction == '1')) {
+        linesChanged = OpenNewLine(area, t, contract, separatesToday, express);
+    } else {
+        return;
+    }
+    if (linesChanged) {
+        area.PositionHooks().RebuildPositionList();
+        area.Frame().UpdateSubscription(true);
+    } else if (index >= 0) {
+        ShowRow(area, index, contract);
+    }
+}
+
+void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, char direction, char hedgeFlag,
+                          int todayOnly, const InvestorPosition_Lite& position, int32_t& volume, double& average) {
+    volume = 0;
+    average = 0;
+    const char opening = direction == '2' ? '0' : '1';
+    const char closing = direction == '2' ? '1' : '0';
+    const Trade_Lite* all = trades.GetItems();
+    const int count = trades.GetCount();
+    auto ofLine = [&](const Trade_Lite& t) {
+        return t.hedgeFlag == hedgeFlag && EqualsNoCase(std::string_view(t.code, strnlen(t.code, sizeof t.code)), code);
+    };
+    auto isOpening = [&](const Trade_Lite& t) { return t.offsetFlag == '0' && t.direction == opening && ofLine(t); };
+
+    int64_t opened = 0;
+    for (int i = 0; i < count; ++i)
+        if (isOpening(all[i])) opened += std::max(all[i].volume, 0);
+    if (opened == 0) return;
+
+    int64_t taken = 0;
+    if (todayOnly) {
+        for (int i = 0; i < count; ++i)
+            if (all[i].offsetFlag == '3' && all[i].direction == closing && ofLine(all[i]))
+                taken += std::max(all[i].volume, 0);
+    } else {
+        taken = std::max<int64_t>(opened - position.volume, 0);
+    }
+
+    int64_t sum = 0;
+    double value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!isOpening(all[i])) continue;
+        int64_t part = std::max(all[i].volume, 0);
+        const int64_t off = std::min(part, taken);
+        taken -= off;
+        part -= off;
+        sum += part;
+        value += double(part) * all[i].price;
+    }
+    if (sum == 0) return;
+    if (sum > position.volume) {
+        // Only the position's volume is still open: the latest opens hold it.
+        int64_t left = std::max(position.volume, 0);
+        sum = left;
+        value = 0;
+        for (int i = count - 1; i >= 0 && left > 0; --i) {
+            if (!isOpening(all[i])) continue;
+            const int64_t part = std::min<int64_t>(std::max(all[i].volume, 0), left);
+            left -= part;
+            value += double(part) * all[i].price;
+        }
+        if (sum == 0) return;
+    }
+    volume = int32_t(sum);
+    average = value / double(sum);
+}
+
+ExpressStop ParseExpressStop(const char* value) {
+    ExpressStop e;
+    if (!value) return e;
+    const char* first = strchr(value, ',');
+    const char* second = first ? strchr(first + 1, ',') : nullptr;
+    if (!second) return e;
+    e.stop = NumberField(value, first);
+    e.trail = NumberField(first + 1, second);
+    e.profit = NumberField(second + 1, second + 1 + strlen(second + 1));
+    return e;
+}
+
+ExpressStop ReadExpressStop(const char* orderRef32) {
+    char key[33] = {};
+    memcpy(key, orderRef32, strnlen(orderRef32, 32));
+    const std::string folder = AccountFolder();
+    if (!key[0] || folder.empty()) return {};
+    char value[128] = {};
+    GetPrivateProfileStringA("Order", key, "", value, sizeof value, (folder + "scriptorder.ini").c_str());
+    return ParseExpressStop(value);
+}
+
+bool ReadPositionQuote(uint32_t stkptr, PositionQuote& quote) {
+    const STKPTR p(stkptr);
+    const NAMEITEM* item = GetNameItem(p);
+    if (!item || p.market >= MarketCount) return false;
+    const TMarketData* m = GetMarket(p.market);
+    if (!m || !m->quotes || p.index >= m->instrumentCount) return false;
+    const QuoteRecord& q = m->quotes[p.index];
+    const double divisor = item->divisor ? item->divisor : 1000;
+    quote.last = q.last / divisor;
+    quote.prevClose = q.prevClose / divisor;
+    quote.prevSettlement = q.prevSettlement / divisor;
+    quote.settlement = q.settlement / divisor;
+    return true;
+}
+
+double ReadTaxRate() {
+    char text[10] = {};
+    GetPrivateProfileStringA("Parameter", "TaxRate", "0", text, sizeof text, "..\\cfg\\usersetting.ini");
+    const double rate = atof(text);
+    // A rate at or below -100 would divide by zero or turn profits over.
+    return std::isfinite(rate) && rate > -100 ? rate : 0;
+}
+
+void PositionProfitTexts(const InvestorPosition_Lite& position, const PositionQuote* quote, int multiple,
+                         double taxRate, char accountFlag, char floating[32], char positionProfit[32]) {
+    floating[0] = positionProfit[0] = 0;
+    if (!quote) return;
+    const double price = quote->last != 0 ? quote->last : quote->prevClose;
+    if (price == 0) return;
+    if (!(taxRate > -100)) taxRate = 0;
+    const double sign = position.direction == '3' ? -1 : 1;
+    const double scale = double(position.volume) * multiple * (100 / (taxRate + 100)) * sign;
+    if (IsForlinkSystem) {
+        const bool ownPrices = accountFlag == '3' || accountFlag == '4';
+        const double now = ownPrices ? quote->last : quote->settlement;
+        const double before = ownPrices ? quote->prevSettlement : quote->settlement;
+        FormatProfit(position.plFactor * (now - position.openAvgPrice) * scale, floating);
+        if (position.positionKind == 2)
+            strcpy(positionProfit, "-");
+        else
+            FormatProfit(position.plFactor * (before - position.openAvgPrice) * scale, positionProfit);
+        return;
+    }
+    FormatProfit((price - position.openAvgPrice) * scale, floating);
+    if (position.positionAvgPrice != 0) FormatProfit((price - position.positionAvgPrice) * scale, positionProfit);
+}
+
+int CompareStopNodes(char direction, double stopA, double profitA, double stopB, double profitB) {
+    const bool hasA = stopA > kPriceEpsilon, hasB = stopB > kPriceEpsilon;
+    if (hasA != hasB) return hasA ? -1 : 1;
+    const bool isLong = direction == '2';
+    double a = hasA ? stopA : profitA, b = hasA ? stopB : profitB;
+    if (a == b) return 0;
+    // Long: the higher stop first, the lower profit first; short the reverse.
+    const bool aFirst = hasA ? (isLong ? a > b : a < b) : (isLong ? a < b : a > b);
+    return aFirst ? -1 : 1;
+}

@@ -1,0 +1,87 @@
+// The position book: between two position queries each trade pushed by the library opens, adds to or closes a
+// position line, with the averages recomputed and stop orders attached to new volume; the profits the position list
+// shows; the order of a position's stop orders.
+#pragma once
+
+#include <cstdint>
+
+#include "core/earray.h"
+#include "trading/trade_records.h"
+
+class StopOrderPointer;
+class TradeArea;
+
+// The texts of position-list columns 2 to 7 after a trade changed a line.
+struct PositionRowTexts {
+    char volume[16];
+    char closable[16];
+    char openAvgPrice[32];
+    char positionAvgPrice[32];
+    char floatingProfit[32];
+    char positionProfit[32];
+};
+
+// What the position book asks of the automatic orders (the stop lists, the stop-order dialog) and of the position
+// list. Each does nothing until its area takes it over.
+class PositionBookHooks {
+  public:
+    virtual ~PositionBookHooks() = default;
+    virtual void AddStopOrder(InvestorPosition_Lite& /*position*/, int /*volume*/, double /*stop*/, double /*trail*/,
+                              double /*profit*/, double /*reference*/, int /*expiry*/) {}
+    virtual void SortStopOrders(InvestorPosition_Lite& /*position*/) {}
+    // True when it changed the list.
+    virtual bool TrimStopOrders(InvestorPosition_Lite& /*position*/) { return false; }
+    virtual void SaveStopOrderFile(InvestorPosition_Lite& /*position*/, bool /*notify*/) {}
+    virtual int CountStopOrders(const InvestorPosition_Lite& /*position*/) { return 0; }
+    virtual void AddRefStopList(StopOrderPointer* /*list*/) {}
+    // True when that was the last reference and the list is freed.
+    virtual bool ReleaseStopList(StopOrderPointer* /*list*/) { return false; }
+    virtual bool StopDialogOpen() { return false; }
+    virtual void StopDialogPositionChanged(InvestorPosition_Lite* /*position*/) {}
+    // The open dialog follows its line to where it now stands (null: the line is gone).
+    virtual void PointStopDialogAt(InvestorPosition_Lite* /*position*/) {}
+    // The position list rebuilt from the store (a line came or went), or one row of it refreshed.
+    virtual void RebuildPositionList() {}
+    virtual void ShowPositionRow(int /*index*/, const PositionRowTexts& /*row*/) {}
+    virtual void UpdatePositionStopColumns(InvestorPosition_Lite& /*position*/, int /*index*/) {}
+};
+
+// Applies one pushed trade to the area's positions. A contract missing from the tradable contracts, or a close
+// without a line that takes it, changes nothing.
+void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade);
+
+// The part of a position (direction '2' or '3', hedge flag, code) opened today and still open, from today's trades,
+// and its average open price; both 0 when nothing counts. todayOnly: the close-today trades take off the opening
+// ones first in, first out; else the opening volume beyond the position's does.
+void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, char direction, char hedgeFlag,
+                          int todayOnly, const InvestorPosition_Lite& position, int32_t& volume, double& average);
+
+// The stop or profit of an order script's opening order, from the account's scriptorder.ini; each 0 when absent.
+struct ExpressStop {
+    double stop = 0;
+    double trail = 0;
+    double profit = 0;
+};
+// A value without two commas counts as absent; a field that is no number reads as 0.
+ExpressStop ParseExpressStop(const char* value);
+ExpressStop ReadExpressStop(const char* orderRef32);
+
+// Prices of a quote, already divided by the contract's price scale.
+struct PositionQuote {
+    double last = 0;
+    double prevClose = 0;
+    double prevSettlement = 0;
+    double settlement = 0;
+};
+// The quote of a position's quote contract; false when it has none.
+bool ReadPositionQuote(uint32_t stkptr, PositionQuote& quote);
+// usersetting.ini's TaxRate; a rate of -100 or below counts as 0.
+double ReadTaxRate();
+// Columns 6 and 7: the floating profit and the position profit of the line at the quote, for a contract of that
+// volume multiple; empty texts where there is nothing to show. accountFlag: the byte of the account-flag event.
+void PositionProfitTexts(const InvestorPosition_Lite& position, const PositionQuote* quote, int multiple,
+                         double taxRate, char accountFlag, char floating[32], char positionProfit[32]);
+
+// The order of a position's stop nodes by their stop and take-profit prices: nodes with a stop first, the nearest
+// stop to the price first (the higher for a long line), then by take-profit (the lower for a long line).
+int CompareStopNodes(char direction, double stopA, double profitA, double stopB, double profitB);

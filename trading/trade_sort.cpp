@@ -1,0 +1,110 @@
+// The comparators of the trading stores.
+#include "trading/trade_sort.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "core/text_case.h"
+#include "core/util_globals.h"
+#include "marketdata/stkptr.h"
+#include "trading/trade_records.h"
+
+namespace {
+
+template <typename T>
+const T& Record(const void* p) {
+    return *static_cast<const T*>(p);
+}
+
+int Sign(int64_t v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+// The value of the leading decimal digits of a field that may fill its width without a terminator.
+int64_t LeadingNumber(const char* field, size_t width) {
+    size_t i = 0;
+    while (i < width && (field[i] == ' ' || field[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < width && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+    int64_t value = 0;
+    for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i)
+        if (value < INT64_MAX / 10 - 10) value = value * 10 + (field[i] - '0');
+    return negative ? -value : value;
+}
+
+// Case-blind order of two fixed-width texts; letters fold as lower case, other bytes compare unsigned.
+int CompareNoCase(const char* a, const char* b, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return x < y ? -1 : 1;
+        if (!x) return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CompareContractsByStock(const void* a, const void* b) {
+    const STKPTR x(Record<CContractInfo>(a).stkptr), y(Record<CContractInfo>(b).stkptr);
+    if (x.market != y.market) return x.market < y.market ? -1 : 1;
+    if (x.variety != y.variety) return x.variety < y.variety ? -1 : 1;
+    if (x.index != y.index) return x.index < y.index ? -1 : 1;
+    return 0;
+}
+
+int CompareOrderNumber(const void* a, const void* b) {
+    const CVexaOrderField& x = Record<CVexaOrderField>(a);
+    const CVexaOrderField& y = Record<CVexaOrderField>(b);
+    return Sign(LeadingNumber(x.orderRef, sizeof x.orderRef) - LeadingNumber(y.orderRef, sizeof y.orderRef));
+}
+
+int CompareTradesByTime(const void* a, const void* b) {
+    const Trade_Lite& x = Record<Trade_Lite>(a);
+    const Trade_Lite& y = Record<Trade_Lite>(b);
+    char tx[20] = {}, ty[20] = {};
+    memcpy(tx, x.tradeTime, strnlen(x.tradeTime, sizeof x.tradeTime));
+    memcpy(ty, y.tradeTime, strnlen(y.tradeTime, sizeof y.tradeTime));
+    if (ResortTrade) {
+        // The night session opens the trading day: its times sort before the morning's.
+        if (TimeTextToMinutes(tx) >= BeginMinute) ShiftFirstDigit(tx, 253);
+        if (TimeTextToMinutes(ty) >= BeginMinute) ShiftFirstDigit(ty, 253);
+    }
+    const int byTime = strcmp(tx, ty);
+    if (byTime) return byTime < 0 ? -1 : 1;
+    return Sign(LeadingNumber(x.tradeId, sizeof x.tradeId) - LeadingNumber(y.tradeId, sizeof y.tradeId));
+}
+
+int ComparePositions(const void* a, const void* b) {
+    const InvestorPosition_Lite& x = Record<InvestorPosition_Lite>(a);
+    const InvestorPosition_Lite& y = Record<InvestorPosition_Lite>(b);
+    if (const int byCode = CompareNoCase(x.code, y.code, sizeof x.code)) return byCode;
+    if (x.direction != y.direction) return x.direction < y.direction ? -1 : 1;
+    if (x.positionKind != y.positionKind) return x.positionKind < y.positionKind ? -1 : 1;
+    return 0;
+}
+
+int CompareTransferRecords(const void* a, const void* b) {
+    const CVexaTransferDetailField& x = Record<CVexaTransferDetailField>(a);
+    const CVexaTransferDetailField& y = Record<CVexaTransferDetailField>(b);
+    return CompareNoCase(x.applyTime, y.applyTime, sizeof x.applyTime);
+}
+
+int TimeTextToMinutes(const char* text) {
+    if (!text || !*text) return 0;
+    auto number = [](const char* p) {
+        int n = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (n < 100000) n = n * 10 + (*p - '0');
+        return n;
+    };
+    const char* p = text + 1;
+    while (*p >= '0' && *p <= '9') ++p;
+    return number(text) * 60 + (*p ? number(p + 1) : 0);
+}
+
+void ShiftFirstDigit(char* text, uint8_t value) {
+    if (text && *text) text[0] = static_cast<char>(static_cast<uint8_t>(text[0]) + value);
+}
