@@ -10,6 +10,7 @@
 #include "controls/xp_edit_ex.h"
 #include "controls/xp_price_edit.h"
 #include "pack_fixtures.h"
+#include "tests/shared/edit_typing.h"
 
 using packtest::ShownForm;
 
@@ -58,7 +59,7 @@ struct EditOnForm {
     }
     // Ctrl+letter types its control character, as a keyboard does.
     void TypeCtrl(char letter) {
-        vxtest::PressKey(edit->Handle, letter, std::string(1, static_cast<char>(letter - 'A' + 1)), MK_CONTROL);
+        vxtest::PressCtrl(edit->Handle, letter);
         vxtest::PumpFor(10);
     }
     static int VkFor(char c) {

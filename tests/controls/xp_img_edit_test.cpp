@@ -13,6 +13,7 @@
 #include "vcl/graphic.h"
 #include "vcl/imagelist.h"
 #include "win32/memoryapi.h"
+#include "tests/shared/edit_typing.h"
 
 using packtest::MemDc;
 using packtest::ShownForm;
@@ -78,24 +79,6 @@ std::set<COLORREF> Colours(const MemDc& m) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) s.insert(m.At(x, y));
     return s;
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(h));
-    CloseClipboard();
-    return text;
-}
-
-void SetClipboardText(const std::string& text) {
-    OpenClipboard(nullptr);
-    EmptyClipboard();
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(g), text.c_str(), text.size() + 1);
-    GlobalUnlock(g);
-    SetClipboardData(CF_TEXT, g);
-    CloseClipboard();
 }
 
 }  // namespace
@@ -186,19 +169,19 @@ TEST(XPImgEditClipboard, PasswordNeverCopiedOrCutButPlainTextIs) {
         bool reaches;
     };
     for (auto c : std::vector<Case>{{'*', false}, {0, true}}) {
-        SetClipboardText("before");
+        vxtest::SetClipboardText("before");
         t.edit->PasswordChar = c.password;
         t.edit->Text = "secret";
         t.edit->SelectAll();
         vxtest::PressKey(t.edit->Handle, 'C', "\x03", MK_CONTROL);
         vxtest::PumpFor(10);
-        EXPECT_EQ(ClipboardText(), c.reaches ? "secret" : "before");
+        EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
         SendMessageA(t.edit->Handle, WM_COPY, 0, 0);
-        EXPECT_EQ(ClipboardText(), c.reaches ? "secret" : "before");
-        SetClipboardText("before");
+        EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
+        vxtest::SetClipboardText("before");
         vxtest::PressKey(t.edit->Handle, 'X', "\x18", MK_CONTROL);
         vxtest::PumpFor(10);
-        EXPECT_EQ(ClipboardText(), c.reaches ? "secret" : "before");
+        EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
         EXPECT_EQ(std::string(t.edit->GetText().c_str()), c.reaches ? "" : "secret");
     }
 }

@@ -20,20 +20,13 @@
 #include "vcl/imagelist.h"
 #include "vcl/screen_grab.h"
 #include "win32/memoryapi.h"
+#include "tests/shared/edit_typing.h"
 
 namespace {
 
 constexpr int kWidth = 360, kHeight = 200;
 
 using packgrab::SavePng;
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(h));
-    CloseClipboard();
-    return text;
-}
 
 template <class T>
 T* Make(TForm* form, int left, int top, int width, int height) {
@@ -44,7 +37,7 @@ T* Make(TForm* form, int left, int top, int width, int height) {
 }
 
 void Ctrl(HWND h, char letter) {
-    vxtest::PressKey(h, letter, std::string(1, static_cast<char>(letter - 'A' + 1)), MK_CONTROL);
+    vxtest::PressCtrl(h, letter);
     vxtest::PumpFor(10);
 }
 
@@ -109,7 +102,7 @@ TEST(EntryControlsOnScreen, TypingCopyPasteUndoMaskedImageEditAndHotUpDown) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return first->Text == "IF价1"; })) << first->GetText().c_str();
     Ctrl(first->Handle, 'A');
     Ctrl(first->Handle, 'C');
-    EXPECT_EQ(ClipboardText(), "IF价1") << "GBK on the clipboard";
+    EXPECT_EQ(vxtest::ClipboardText(), "IF价1") << "GBK on the clipboard";
     vxtest::Click(second->Handle, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return second->Focused(); }));
     Ctrl(second->Handle, 'V');

@@ -12,6 +12,7 @@
 #include "win32/memoryapi.h"
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
+#include "tests/shared/edit_typing.h"
 
 namespace {
 
@@ -41,24 +42,6 @@ Input ClickItem(int item) {
 }
 Input DoubleClickItem(int item) {
     return {Input::DoubleClick, item, ""};
-}
-
-void SetClipboardText(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(h));
-    CloseClipboard();
-    return text;
 }
 
 constexpr UINT kSettled = WM_APP + 1;
@@ -124,7 +107,7 @@ struct Parent {
                 vxtest::KeyUp(target, VK_SHIFT);
                 break;
             case Input::Control:
-                vxtest::PressKey(target, in.code, std::string(1, static_cast<char>(in.code - 'A' + 1)), MK_CONTROL);
+                vxtest::PressCtrl(target, char(in.code));
                 break;
             case Input::Chars:
                 for (char c : in.text) vxtest::PressKey(target, c >= 'a' && c <= 'z' ? c - 32 : c, std::string(1, c));
@@ -365,7 +348,7 @@ TEST(EditConformance, KeysCharactersSelectionClipboardAndNotifications) {
     for (const EditRow& row : rows) {
         SCOPED_TRACE(row.name);
         Parent parent;
-        if (!row.clipboard.empty()) SetClipboardText(row.clipboard);
+        if (!row.clipboard.empty()) vxtest::SetClipboardText(row.clipboard);
         HWND edit = parent.Make("EDIT", ES_AUTOHSCROLL | row.style, row.text.c_str());
         if (row.limit) SendMessageA(edit, EM_LIMITTEXT, row.limit, 0);
         SendMessageA(edit, EM_SETSEL, row.selStart, row.selEnd);
@@ -378,7 +361,7 @@ TEST(EditConformance, KeysCharactersSelectionClipboardAndNotifications) {
         EXPECT_EQ(int(end), row.wantEnd);
         EXPECT_EQ(parent.notes, row.wantNotes);
         if (row.wantClipboard) {
-            EXPECT_EQ(ClipboardText(), row.wantClipboard);
+            EXPECT_EQ(vxtest::ClipboardText(), row.wantClipboard);
         }
     }
 }

@@ -11,26 +11,9 @@
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "win32/memoryapi.h"
+#include "tests/shared/edit_typing.h"
 
 namespace {
-
-void SetClipboardText(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE h = GetClipboardData(CF_TEXT)) text = static_cast<const char*>(GlobalLock(h));
-    CloseClipboard();
-    return text;
-}
 
 template <class Edit>
 struct FormWith {
@@ -50,7 +33,7 @@ struct FormWith {
     HWND H() const { return edit->Handle; }
     // Ctrl+letter types its control character, as a keyboard does.
     void Ctrl(char letter) {
-        vxtest::PressKey(H(), letter, std::string(1, static_cast<char>(letter - 'A' + 1)), MK_CONTROL);
+        vxtest::PressCtrl(H(), letter);
         vxtest::PumpFor(5);
     }
     // The key is handled while Shift is still held.
@@ -81,14 +64,14 @@ LRESULT CALLBACK DropCtrlV(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST(EditClipboard, ShortcutsCutCopyPasteSelectAllAndUndoAsControlCharacters) {
-    SetClipboardText("");
+    vxtest::SetClipboardText("");
     FormWith<TEdit> f;
     f.Type("价格abc");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.edit->Text == "价格abc"; }));
     f.Ctrl('A');
     EXPECT_EQ(f.edit->SelLength, 7);
     f.Ctrl('C');
-    EXPECT_EQ(ClipboardText(), "价格abc");
+    EXPECT_EQ(vxtest::ClipboardText(), "价格abc");
     f.Ctrl('X');
     EXPECT_EQ(f.edit->Text, "");
     f.Ctrl('V');
@@ -104,7 +87,7 @@ TEST(EditClipboard, ShortcutsCutCopyPasteSelectAllAndUndoAsControlCharacters) {
     f.edit->SelLength = 4;
     f.Shifted(VK_DELETE);
     EXPECT_EQ(f.edit->Text, "abc价格abc");
-    EXPECT_EQ(ClipboardText(), "价格");
+    EXPECT_EQ(vxtest::ClipboardText(), "价格");
     f.edit->SelStart = 3;
     f.Shifted(VK_INSERT);
     EXPECT_EQ(f.edit->Text, "abc价格价格abc");
@@ -123,7 +106,7 @@ TEST(EditClipboard, APasteKeepsTheByteLimitWholeCharactersAndOneLineInASingleLin
              {"12\r\n34", 0, false, "ab12"},     // a single-line edit takes the first line
              {"12\n34", 0, true, "ab12\r\n34"},  // a multi-line edit keeps its lines, as CR LF
          }) {
-        SetClipboardText(c.clip);
+        vxtest::SetClipboardText(c.clip);
         TForm form(nullptr);
         form.SetBounds(0, 0, 300, 200);
         TCustomEdit* edit = c.multiline ? static_cast<TCustomEdit*>(new TMemo(&form)) : new TEdit(&form);
@@ -153,7 +136,7 @@ TEST(EditClipboard, ANumberOnlyEditRefusesAPasteWithANonDigitAsItRefusesTypingOn
              {"８", "1234"},       // a full-width digit is no digit
              {"9\r\nx", "12349"},  // only the first line reaches a single-line edit
          }) {
-        SetClipboardText(c.clip);
+        vxtest::SetClipboardText(c.clip);
         f.edit->SelStart = AnsiString(f.edit->Text).Length();
         f.Ctrl('V');
         EXPECT_EQ(f.edit->Text, c.expect) << c.clip;
@@ -164,12 +147,12 @@ TEST(EditClipboard, APasswordIsNeverCopiedOrCut) {
     FormWith<TEdit> f;
     f.edit->PasswordChar = '*';
     f.edit->Text = "secret";
-    SetClipboardText("keep");
+    vxtest::SetClipboardText("keep");
     f.Ctrl('A');
     f.Ctrl('C');
     f.Ctrl('X');
     SendMessageA(f.H(), WM_COPY, 0, 0);
-    EXPECT_EQ(ClipboardText(), "keep");
+    EXPECT_EQ(vxtest::ClipboardText(), "keep");
     EXPECT_EQ(f.edit->Text, "secret");
     f.Ctrl('V');  // pasting into it still works
     EXPECT_EQ(f.edit->Text, "keep");
@@ -195,7 +178,7 @@ TEST(EditUndo, ARunOfTypingUndoesAsOneAndSettingTheTextForgetsIt) {
 
 TEST(EditShortcuts, ASubclassThatDropsTheCharacterDropsTheShortcutButNotTheMenusPaste) {
     FormWith<TEdit> f;
-    SetClipboardText("IF2406");
+    vxtest::SetClipboardText("IF2406");
     std::vector<UINT> seen;
     gSeen = &seen;
     gOldEditProc =
