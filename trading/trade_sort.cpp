@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/text_case.h"
 #include "core/util_globals.h"
-#include "marketdata/stkptr.h"
 #include "trading/trade_records.h"
 
 namespace {
@@ -48,10 +48,12 @@ int CompareNoCase(const char* a, const char* b, size_t width) {
 }  // namespace
 
 int CompareContractsByStock(const void* a, const void* b) {
-    const STKPTR x(Record<CContractInfo>(a).stkptr), y(Record<CContractInfo>(b).stkptr);
-    if (x.market != y.market) return x.market < y.market ? -1 : 1;
-    if (x.variety != y.variety) return x.variety < y.variety ? -1 : 1;
-    if (x.index != y.index) return x.index < y.index ? -1 : 1;
+    // The packed reference as stored: market in the low byte, variety next, the instrument index above.
+    const uint32_t x = Record<CContractInfo>(a).stkptr, y = Record<CContractInfo>(b).stkptr;
+    for (const auto& [shift, mask] : {std::pair{0, 0xFFu}, std::pair{8, 0xFFu}, std::pair{16, 0xFFFFu}}) {
+        const uint32_t u = (x >> shift) & mask, v = (y >> shift) & mask;
+        if (u != v) return u < v ? -1 : 1;
+    }
     return 0;
 }
 
