@@ -170,23 +170,30 @@ void TTechForm::ZoomKey(bool wider) {
 }
 
 POINT TTechForm::BarPointerPosition(int slot) const {
+    const RECT& pane = paneRects[0];
     POINT p{Strip().SlotCentre(static_cast<uint32_t>(std::max(slot, 0))), mousePoint.y};
-    if (slot < 0 || static_cast<uint32_t>(slot) >= axisCount) return p;
+    // The keys drive the crosshair of the price pane: a close beyond the pane's scale (a quote that caught up with a
+    // deal past the day's range it had) or a pointer resting in a sub pane would put it in a sub pane, where showing
+    // the crosshair is a double click that maximises that pane instead.
+    auto inPricePane = [&] {
+        p.y = std::clamp<LONG>(p.y, pane.top + kPaneLegendRow, std::max<LONG>(pane.bottom - 1, pane.top));
+        return p;
+    };
+    if (slot < 0 || static_cast<uint32_t>(slot) >= axisCount) return inPricePane();
     const uint32_t time = timeAxis[slot];
     double value = 0;
     if (InArbitrage()) {
-        if (!ArbitrageValueAt(time, value)) return p;
+        if (!ArbitrageValueAt(time, value)) return inPricePane();
     } else {
         const int at = FindBarByTime(bars, static_cast<int>(barCount), time);
-        if (at < 0) return p;
+        if (at < 0) return inPricePane();
         value = bars[at].close / (nameEntry && nameEntry->divisor ? static_cast<double>(nameEntry->divisor) : 1.0);
     }
-    const RECT& pane = paneRects[0];
     const double lo = paneRanges[0][0], hi = paneRanges[0][1];
-    if (!(hi > lo)) return p;
+    if (!(hi > lo)) return inPricePane();
     const double h = pane.bottom - pane.top - kPaneLegendRow - 3;
     p.y = pane.bottom - static_cast<int>(std::trunc((value - lo) * h / (hi - lo))) - 3;
-    return p;
+    return inPricePane();
 }
 
 void TTechForm::MovePointerTo(POINT p) {

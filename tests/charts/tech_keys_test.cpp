@@ -62,6 +62,31 @@ TEST_F(TechKeys, ArrowsStepTheCrosshairAndReturnToTheNewestBars) {
     EXPECT_EQ(chart->fixedFirstBar, -1);
 }
 
+// A newest bar closing below its own low (its quote took a deal's price past the day's low it had) lies below the
+// price pane's scale: the first arrow still shows the crosshair in the price pane, and the VOL pane stays as it was.
+TEST_F(TechKeys, AnArrowShowsTheCrosshairInThePricePaneWhenTheNewestCloseLiesBelowTheScale) {
+    ASSERT_TRUE(ready);
+    std::string bars = DayBars(300);
+    BarRecord newest;
+    memcpy(&newest, bars.data() + bars.size() - sizeof newest, sizeof newest);
+    newest.close = newest.low - 400;
+    memcpy(bars.data() + bars.size() - sizeof newest, &newest, sizeof newest);
+    markets.DataFile("sh/day/600001.da2", bars);
+    const MVCDATA_16 record = Record(2, {"K", "VOL"});
+    TTechForm* chart = Open(Ref(kStock, 1), 8, &record);
+    ASSERT_EQ(chart->PaneCount(), 2);
+    const RECT volume = chart->paneRects[1];
+
+    Press(chart, VK_LEFT);
+    EXPECT_TRUE(chart->crosshairOn);
+    EXPECT_FALSE(chart->subPaneMaximised);
+    EXPECT_EQ(chart->cursorBar, static_cast<int32_t>(chart->barCount) - 1);
+    EXPECT_EQ(chart->paneRects[1].top, volume.top);
+    EXPECT_LT(chart->crosshairPoint.y, chart->paneRects[0].bottom);
+    Press(chart, VK_LEFT);
+    EXPECT_EQ(chart->cursorBar, static_cast<int32_t>(chart->barCount) - 2);
+}
+
 TEST_F(TechKeys, AtTheSmallestZoomEachArrowStillMovesABar) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kStock, 0), 8);

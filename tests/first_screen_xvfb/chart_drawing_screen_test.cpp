@@ -320,8 +320,6 @@ int CrosshairColumn(const Grab& before, const Grab& s) {
 }
 
 TEST_F(ChartDrawingScreen, ArrowsMoveTheCrosshairAndARubberBandOpensTheIntervalStatistics) {
-    GTEST_SKIP() << "held: after the interval statistics, Left in a chart with VOL and MACD panes resizes the panes "
-                    "instead of showing the crosshair";
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "chart"));
