@@ -484,7 +484,9 @@ void TMFrame::AddFrameMessages() {
         MessageBoxA(GetHandle(), "叠加品种后时间轴大于1天，无法完成叠加。", "错误", MB_OK | MB_ICONSTOP | MB_TOPMOST);
     });
     AddMessage(WM_LINK_EVENT, [this](TMessage& m) { OnLinkEvent(m.WParam, m.LParam); });
-    AddMessage(WM_TRADE_EVENT, [this, &later](TMessage& m) { Call(later.OnTradeEvent, *this, m.WParam, m.LParam); });
+    AddMessage(WM_TRADE_EVENT, [this](TMessage& m) {
+        if (Trade) Trade->OnTradeEvent(m.WParam, m.LParam);
+    });
     AddMessage(WM_TRADE_FOCUS_OUT, [this](TMessage& m) { OnTradeFocusOut(m.LParam); });
     AddMessage(WM_SERVER_PUSH, [this](TMessage& m) { OnServerPush(m.WParam, m.LParam); });
     AddMessage(WM_CODE_TABLE_RENEWED, [this](TMessage& m) { OnCodeTableRenewed(m.WParam, m.LParam); });

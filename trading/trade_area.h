@@ -3,6 +3,7 @@
 // with the form; the area reaches the frame only through its TradeFrame.
 #pragma once
 
+#include "trading/trade_events.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
 #include "win32/wintypes.h"
@@ -50,6 +51,9 @@ class TradeArea {
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;
+    // The broker library's events (WM_TRADE_EVENT) and the session they keep.
+    LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam) { return events_.OnTradeEvent(wParam, lParam); }
+    TradeEvents& Events() { return events_; }
 
   private:
     TradeFrame& frame_;
@@ -57,4 +61,5 @@ class TradeArea {
     TradeLog log_;
     TradeStores stores_;
     PositionBookHooks* positionHooks_ = nullptr;
+    TradeEvents events_{frame_, stores_, log_};
 };

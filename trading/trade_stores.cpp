@@ -28,9 +28,7 @@ void CopyIfSet(char (&to)[N], const char (&from)[N]) {
 
 }  // namespace
 
-int AddOrderMerged(EArray<CVexaOrderField>& orders, const CVexaOrderField& s) {
-    CVexaOrderField d;
-    memset(&d, 0, sizeof d);
+void MergeOrder(CVexaOrderField& d, const CVexaOrderField& s) {
     memcpy(d.orderRef, s.orderRef, sizeof d.orderRef);
     memcpy(d.orderSysId, s.orderSysId, sizeof d.orderSysId);
     memcpy(d.code, s.code, sizeof d.code);
@@ -55,7 +53,12 @@ int AddOrderMerged(EArray<CVexaOrderField>& orders, const CVexaOrderField& s) {
     CopyIfSet(d.cancelTime, s.cancelTime);
     CopyIfSet(d.remark, s.remark);
     CopyIfSet(d.text278, s.text278);
-    d.remainingAfterFill = 0;
+}
+
+int AddOrderMerged(EArray<CVexaOrderField>& orders, const CVexaOrderField& s) {
+    CVexaOrderField d;
+    memset(&d, 0, sizeof d);
+    MergeOrder(d, s);
     return orders.Add(d);
 }
 

@@ -10,6 +10,8 @@
 // order acts as a new one; then the merge rules: price and price type only for a price above 0 or a market order
 // at 0, the optional texts only when not empty, the fill's remaining volume never. The new index, or -1.
 int AddOrderMerged(EArray<CVexaOrderField>& orders, const CVexaOrderField& source);
+// The merge copy of source into an order that exists: the same rules, the target's remaining volume kept.
+void MergeOrder(CVexaOrderField& target, const CVexaOrderField& source);
 
 // The trade copy of a library trade record.
 Trade_Lite MakeTradeLite(const TradeLibTradeRecord& record);

@@ -1,0 +1,177 @@
+// The contracts reply: each contract the quote side knows becomes a CContractInfo in Contract.dat; the list's end
+// loads the file into the table, sorted, and moves the login on.
+#include "trading/contract_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/user_path.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_table.h"
+#include "marketdata/stkptr.h"
+#include "win32/fileapi.h"
+#include "win32/handle_table.h"
+#include "win32/profile.h"
+
+TradeContractTableRef TradeContractTable;
+
+void FreeTradeContractTable() {
+    delete[] TradeContractTable.items;
+    TradeContractTable = {};
+}
+
+namespace {
+
+void ReadStops(const char* section, const char* key, const char* file, uint32_t& stop, uint32_t& profit,
+               uint32_t& trail) {
+    char text[64] = {};
+    GetPrivateProfileStringA(section, key, "0,0,0", text, sizeof text, file);
+    unsigned a = 0, b = 0, c = 0;
+    sscanf(text, "%u,%u,%u", &a, &b, &c);
+    stop = a;
+    profit = b;
+    trail = a == 0 ? 0 : c;
+}
+
+}  // namespace
+
+ContractList::~ContractList() {
+    CloseFile();
+}
+
+std::string ContractList::TempPath(const char* investor) {
+    return std::string(UserPath) + investor + "\\Contract.dat";
+}
+
+void ContractList::CloseFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+}
+
+void ContractList::Fail(const std::string& path, const char* text, const ContractListSteps& steps) {
+    CloseFile();
+    DeleteFileA(path.c_str());
+    if (steps.closeSession) steps.closeSession(text);
+}
+
+void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText,
+                           const char* investor, EArray<ContractNameList>& groups, const ContractListSteps& steps) {
+    const std::string path = TempPath(investor);
+    const std::string settings = std::string(UserPath) + investor + "\\Consign.ini";
+    const bool end = status == 0 && !record;
+    if (file_ == INVALID_HANDLE_VALUE && !end) {
+        file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) {
+            if (steps.closeSession) steps.closeSession("查询商品失败，临时文件写入失败。");
+            return;
+        }
+        count_ = 0;
+        writeFailed_ = false;
+    }
+    if (status != 0) {
+        Fail(path, failureText ? failureText : "查询商品失败，系统内存不足。", steps);
+        return;
+    }
+    if (record) {
+        if (record->tradable == 0) return;
+        loading_.push_back(*record);
+        char code[33] = {};
+        memcpy(code, record->code, 32);
+        NAMEITEM* hit = nullptr;
+        for (unsigned i = 0; i < GetFuturesMarketCount() && !hit; ++i)
+            hit = MapTradeCode(code, GetFuturesMarketIndex(i));
+        if (hit) {
+            CContractInfo c;
+            memset(&c, 0, sizeof c);
+            memcpy(c.code, code, 31);
+            memcpy(c.exchangeId, record->exchangeId, 7);
+            c.contractMultiple = record->contractMultiple;
+            c.priceTick = record->priceTick;
+            c.DefVol = 1;
+            const std::string key = steps.settingKey ? steps.settingKey(code) : std::string();
+            if (!key.empty()) {
+                c.DefVol = int32_t(GetPrivateProfileIntA("DefVol", key.c_str(), 1, settings.c_str()));
+                c.DefCloseVol = int32_t(GetPrivateProfileIntA("DefCloseVol", key.c_str(), 0, settings.c_str()));
+                c.DefaultHeage = int32_t(GetPrivateProfileIntA("DefaultHeage", key.c_str(), 0, settings.c_str()));
+                ReadStops("AutoBuyStop", key.c_str(), settings.c_str(), c.buyStopTicks, c.buyProfitTicks,
+                          c.buyTrailTicks);
+                ReadStops("AutoSellStop", key.c_str(), settings.c_str(), c.sellStopTicks, c.sellProfitTicks,
+                          c.sellTrailTicks);
+            }
+            c.stkptr = STKPTR(hit).ToInt();
+            SetFilePointer(file_, 0, nullptr, FILE_END);
+            ++count_;
+            DWORD written = 0;
+            if (!WriteFile(file_, &c, sizeof c, &written, nullptr) || written != sizeof c) writeFailed_ = true;
+        }
+        char progress[64];
+        snprintf(progress, sizeof progress, "更新商品列表...%i", count_);
+        if (steps.showProgress) steps.showProgress(writeFailed_ ? "写入临时文件失败。" : progress);
+        return;
+    }
+
+    // The list's end.
+    kept_ = loading_;
+    loading_.clear();
+    CloseFile();
+    const int count = count_;
+    count_ = 0;
+    if (count <= 0) {
+        // A list with no contract leaves no file behind either.
+        DeleteFileA(path.c_str());
+        if (steps.closeSession) steps.closeSession("没有可以交易的商品。");
+        return;
+    }
+    const char* failure = nullptr;
+    CContractInfo* table = nullptr;
+    HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        failure = "读取临时文件失败。";
+    } else if (GetFileSize(in, nullptr) != DWORD(count) * sizeof(CContractInfo)) {
+        failure = "写入临时文件失败。";
+    } else {
+        FreeTradeContractTable();
+        table = new (std::nothrow) CContractInfo[size_t(count)];
+        if (!table) {
+            failure = "内存不足。";
+        } else {
+            int read = 0;
+            DWORD got = 0;
+            while (read < count && ReadFile(in, &table[read], sizeof(CContractInfo), &got, nullptr) &&
+                   got == sizeof(CContractInfo))
+                ++read;
+            if (read < count) failure = "读取临时文件失败。";
+        }
+    }
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    DeleteFileA(path.c_str());
+    if (failure) {
+        delete[] table;
+        if (steps.closeSession) steps.closeSession(failure);
+        if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+        return;
+    }
+    if (steps.compareByStock) std::stable_sort(table, table + count, steps.compareByStock);
+    TradeContractTable = {table, count};
+    boxCodes_.clear();
+    for (int i = 0; i < count; ++i) boxCodes_.emplace_back(table[i].code);
+
+    groups.SetCount(0);
+    std::string previous;
+    for (int i = 0; i < count; ++i) {
+        const std::string label = steps.groupLabel ? steps.groupLabel(table[i]) : std::string();
+        if (label == previous) continue;
+        if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = i - 1;
+        ContractNameList g;
+        memset(&g, 0, sizeof g);
+        snprintf(g.group, sizeof g.group, "%s", label.c_str());
+        g.first = i;
+        g.last = i;
+        groups.Add(g);
+        previous = label;
+    }
+    if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = count - 1;
+    if (steps.loaded) steps.loaded();
+    if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+}

@@ -1,0 +1,516 @@
+// The dispatcher's shared rules, the connection and session events, the contracts reply and the order events.
+#include "trading/trade_events.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/user_path.h"
+#include "core/window_messages.h"
+#include "trading/trade_frame.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
+#include "trading/trader_api.h"
+#include "win32/profile.h"
+#include "win32/systime.h"
+#include "win32/winuser.h"
+
+char AccountCalcFlag = 0;
+
+namespace {
+
+template <size_t N>
+std::string Field(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
+
+template <size_t N>
+void CopyField(char (&to)[N], const char* from, size_t fromSize) {
+    const size_t n = strnlen(from, fromSize < N - 1 ? fromSize : N - 1);
+    memcpy(to, from, n);
+    memset(to + n, 0, N - n);
+}
+
+bool SameRef(const char* a, const char* b) {
+    return strncasecmp(a, b, 32) == 0;
+}
+
+// The packed order record of the systems that do not hand over the full one.
+#pragma pack(push, 1)
+struct PackedOrderRecord {
+    char exchangeId[8];
+    char code[32];
+    char text40[8];
+    char text48[16];
+    char remark[64];
+    char orderRef[13];
+    char direction;
+    char offsetFlag;
+    char hedgeFlag;
+    char orderSysId[21];
+    char submitStatus;
+    char orderStatus;
+    char priceType;
+    double price;
+    int32_t volume;
+    int32_t tradedVolume;
+    int32_t value216;
+    int32_t value220;
+    int32_t value224;
+    char insertTime[9];
+    char cancelTime[9];
+    char text246[21];
+    char text278[9];  // read to its zero, at most the field
+};
+#pragma pack(pop)
+static_assert(offsetof(PackedOrderRecord, orderRef) == 128 && offsetof(PackedOrderRecord, price) == 168);
+static_assert(offsetof(PackedOrderRecord, insertTime) == 196 && offsetof(PackedOrderRecord, text278) == 235);
+
+const char kCloseAdvice[] =
+    "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n2. "
+    "对于上海期货交易所商品，今仓请使用“转今”，昨仓请使用“转让”；\r\n3. 登录交易时，电信用户请选择电信站点，联通用户请"
+    "选择联通站点。";
+
+const char kLinkLostWarning[] =
+    "与交易服务器的网络连接已断开，正在重新连接。网络断开期间，止损止盈、条件单等功能将不可用。  \n\n要提高网络的可"
+    "靠性，登录交易时应选择与您网络类型对应的交易站点，即电信用户登录电信站点、\n联通用户登录联通站点。交易期间，请勿"
+    "运行占用网络带宽大的程序。\n\n本信息每日仅提示一次。";
+
+}  // namespace
+
+bool IsHandledTradeEvent(unsigned code) {
+    return code >= 2 && code <= 41 && !(code >= 18 && code <= 20) && !(code >= 31 && code <= 34);
+}
+
+TradeEvents::TradeEvents(TradeFrame& frame, TradeStores& stores, TradeLog& log)
+    : frame_(frame), stores_(stores), log_(log) {}
+
+TradeEvents::~TradeEvents() = default;
+
+void TradeEvents::HandBack(LPARAM record) {
+    if (record && TraderApi.TraderDllFree) TraderApi.TraderDllFree(reinterpret_cast<void*>(record));
+}
+
+void TradeEvents::PostLinkEvent() {
+    if (HWND w = frame_.FrameWindow()) PostMessageA(w, WM_LINK_EVENT, 0, 0);
+}
+
+int TradeEvents::Box(const char* text, const char* title, UINT icon) {
+    return MessageBoxA(frame_.FrameWindow(), text, title, MB_OK | icon | MB_TOPMOST);
+}
+
+std::string TradeEvents::SettingsFile(const char* name) const {
+    char investor[16] = {};
+    if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
+    investor[15] = 0;
+    return std::string(UserPath) + investor + "\\" + name;
+}
+
+void TradeEvents::CloseSession(const char* text) {
+    if (calls_.OnTradeCloseClick) calls_.OnTradeCloseClick();
+    if (calls_.InitTradePanel) calls_.InitTradePanel(0);
+    s_.Label10.text = text;
+}
+
+LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
+    if (!TraderApi.GetTraderDllVersion) return 0;
+    const unsigned code = LOWORD(wParam), status = HIWORD(wParam);
+    if (!IsHandledTradeEvent(code)) return 0;
+    switch (TradeEventCode(code)) {
+        case TradeEventCode::ConnectionState:
+            OnConnectionState(int(lParam));
+            break;
+        case TradeEventCode::ServerIndex:
+            OnServerIndex(status);
+            break;
+        case TradeEventCode::SessionState:
+            OnSessionState(int(lParam));
+            break;
+        case TradeEventCode::AccountFlag:
+            OnAccountFlag(lParam);
+            break;
+        case TradeEventCode::Instrument:
+            OnInstrument(status, lParam);
+            break;
+        case TradeEventCode::OrderInsertReply:
+            OnOrderInsertReply(status, lParam);
+            break;
+        case TradeEventCode::OrderActionReply:
+            OnOrderActionReply(status, lParam);
+            break;
+        case TradeEventCode::OrdersReply:
+            OnOrdersReply(status, lParam);
+            break;
+        case TradeEventCode::OrderPush:
+            OnOrderPush(lParam);
+            break;
+        case TradeEventCode::TradePush:
+            OnTradePush(status, lParam);
+            break;
+        case TradeEventCode::TradesReply:
+            OnTradesReply(status, lParam);
+            break;
+        case TradeEventCode::PositionsReply:
+        case TradeEventCode::PositionDetailReply:
+            OnPositions(code, status, lParam);
+            break;
+        case TradeEventCode::Funds:
+            OnFunds(status, lParam);
+            break;
+        case TradeEventCode::MaxVolumeReply:
+            OnMaxVolume(status, lParam);
+            break;
+        case TradeEventCode::TradingAccountReply:
+            OnTradingAccount(status, lParam);
+            break;
+        default:
+            // Handled by the statement, bank and login steps; until they are, the block still goes back.
+            if (TradeEventCarriesRecord(wParam, lParam)) HandBack(lParam);
+            break;
+    }
+    return 0;
+}
+
+void TradeEvents::OnConnectionState(int state) {
+    s_.RefreshChainActive = 0;
+    if (s_.TradingPage < 12) return;
+    const bool reconnected = s_.TradeLinkState < 0 && state > 0;
+    s_.TradeLinkState = state;
+    if (calls_.ShowAreaIfFloating) calls_.ShowAreaIfFloating();
+    s_.Splitter2Height = state < 0 ? 22 : 10;
+    if (reconnected) {
+        s_.LastQueryTick = 0;
+        RefreshAll();
+    }
+    if (state == -1) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        const unsigned today = unsigned(now.wYear) * 10000 + now.wMonth * 100u + now.wDay;
+        const std::string file = SettingsFile("Consign.ini");
+        const unsigned shown = GetPrivateProfileIntA("Config", "lndw", 0, file.c_str());
+        if (shown < today) {
+            char text[16];
+            snprintf(text, sizeof text, "%u%02u%02u", unsigned(now.wYear), unsigned(now.wMonth), unsigned(now.wDay));
+            WritePrivateProfileStringA("Config", "lndw", text, file.c_str());
+            Box(kLinkLostWarning, "警告", MB_ICONWARNING);
+        }
+    }
+}
+
+void TradeEvents::OnServerIndex(unsigned index) {
+    if (calls_.SelectServer) calls_.SelectServer(index);
+}
+
+void TradeEvents::OnSessionState(int value) {
+    if (value == 0) return;  // the forced close belongs to the login steps
+    const unsigned state = LOWORD(value), exchange = HIWORD(value);
+    if (state == 1 || state == 2) {
+        if (!TraderApi.GetExchangeID) return;
+        char id[9] = {};
+        TraderApi.GetExchangeID(int(exchange), id);
+        id[8] = 0;
+        const std::string text = (state == 1 ? "1|" : "2|") + std::string(id);
+        log_.Write(3016, text.c_str());
+        if (state == 1) {
+            if (calls_.FirePendingOrders) calls_.FirePendingOrders(id);
+            if (calls_.FireOpenConditionOrders) calls_.FireOpenConditionOrders(id);
+        }
+    } else if (state == 3) {
+        Box("您的账号可能在其他地方登录。", "登录断线", MB_ICONWARNING);
+    }
+}
+
+void TradeEvents::OnAccountFlag(LPARAM record) {
+    if (!record) return;
+    AccountCalcFlag = *reinterpret_cast<const char*>(record);
+    HandBack(record);
+}
+
+void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
+    char investor[16] = {};
+    if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
+    investor[15] = 0;
+    ContractListSteps steps;
+    steps.closeSession = [this](const char* text) { CloseSession(text); };
+    steps.showProgress = [this](const char* text) { s_.Label10.text = text; };
+    steps.loadAutoStopDefaults = calls_.LoadAutoStopDefaults;
+    steps.settingKey = calls_.ContractSettingKey;
+    steps.groupLabel = calls_.ContractGroupLabel;
+    steps.compareByStock = calls_.CompareContractsByStock;
+    steps.loaded = [this] {
+        if (calls_.LoadContractShortcuts) calls_.LoadContractShortcuts();
+        char day[16] = {};
+        if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
+        if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
+        if (calls_.LoadConditionOrders) calls_.LoadConditionOrders(atoi(day));
+        s_.TradingPage = 3;
+        if (calls_.Panel7Resize) calls_.Panel7Resize();
+        if (calls_.ChooseProductView) calls_.ChooseProductView();
+        QueryOrders();
+    };
+    const auto* contract = status == 0 ? reinterpret_cast<const CVexaInstrumentField*>(record) : nullptr;
+    const char* failure = status != 0 ? reinterpret_cast<const char*>(record) : nullptr;
+    contracts_.OnEvent(status, contract, failure, investor, stores_.productGroups, steps);
+    HandBack(record);
+}
+
+// Orders ------------------------------------------------------------------------------------------------------------
+
+CVexaOrderField TradeEvents::TakeOrder(LPARAM record) const {
+    CVexaOrderField o;
+    memset(&o, 0, sizeof o);
+    if (calls_.IsWideRecordSystem && calls_.IsWideRecordSystem()) {
+        memcpy(&o, reinterpret_cast<const void*>(record), sizeof o);
+    } else {
+        PackedOrderRecord p;
+        memcpy(&p, reinterpret_cast<const void*>(record), sizeof p);
+        CopyField(o.exchangeId, p.exchangeId, sizeof p.exchangeId);
+        CopyField(o.code, p.code, sizeof p.code);
+        memcpy(o.text40, p.text40, sizeof o.text40);
+        memcpy(o.text48, p.text48, sizeof o.text48);
+        CopyField(o.remark, p.remark, sizeof p.remark);
+        CopyField(o.orderRef, p.orderRef, sizeof p.orderRef);
+        o.direction = p.direction;
+        o.offsetFlag = p.offsetFlag;
+        o.hedgeFlag = p.hedgeFlag;
+        CopyField(o.orderSysId, p.orderSysId, sizeof p.orderSysId);
+        o.submitStatus = p.submitStatus;
+        o.orderStatus = p.orderStatus;
+        o.priceType = p.priceType;
+        o.price = p.price;
+        o.volume = p.volume;
+        o.tradedVolume = p.tradedVolume;
+        o.remainingAfterFill = p.value216;
+        o.queuedSinceTick = uint32_t(p.value220);
+        o.value224 = p.value224;
+        CopyField(o.insertTime, p.insertTime, sizeof p.insertTime);
+        CopyField(o.cancelTime, p.cancelTime, sizeof p.cancelTime);
+        CopyField(o.text246, p.text246, sizeof p.text246);
+        CopyField(o.text278, p.text278, sizeof p.text278);
+    }
+    // Texts end within their fields, whatever the library left in them.
+    o.code[31] = o.orderRef[31] = o.orderSysId[31] = o.remark[63] = o.text246[31] = 0;
+    o.exchangeId[7] = o.insertTime[8] = o.cancelTime[8] = o.text278[8] = 0;
+    return o;
+}
+
+// The order time lives in ordrtime.ini for the trading day: a push's own time is kept there, an order without one
+// takes it back (a push without one, and without a kept one, takes the local time).
+void TradeEvents::OrderTimeOf(CVexaOrderField& order, bool push) {
+    const std::string file = SettingsFile("ordrtime.ini");
+    const std::string key = calls_.RemoveBlanks ? calls_.RemoveBlanks(order.orderRef) : std::string(order.orderRef);
+    if (order.insertTime[0]) {
+        if (push) WritePrivateProfileStringA("Insert", key.c_str(), order.insertTime, file.c_str());
+        return;
+    }
+    char kept[9] = {};
+    GetPrivateProfileStringA("Insert", key.c_str(), "", kept, sizeof kept, file.c_str());
+    if (!kept[0] && push) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        snprintf(kept, sizeof kept, "%02u:%02u:%02u", unsigned(now.wHour % 100), unsigned(now.wMinute % 100),
+                 unsigned(now.wSecond % 100));
+    }
+    memcpy(order.insertTime, kept, sizeof order.insertTime);
+}
+
+void TradeEvents::OnOrderInsertReply(unsigned status, LPARAM record) {
+    if (status == 0) {
+        HandBack(record);
+        return;
+    }
+    if (record) {
+        std::string text = reinterpret_cast<const char*>(record);
+        const size_t cut = text.find("Server message:");
+        if (cut != std::string::npos) text.resize(cut);
+        log_.WriteArgs(3012, "1||", text.c_str());
+        for (const char* word : {"过转让", "超过可转让数量", "超过可转今数量", "大于可转让数量", "超过可平数量"})
+            if (text.find(word) != std::string::npos) {
+                text += kCloseAdvice;
+                break;
+            }
+        Box(text.c_str(), "错误", MB_ICONWARNING);
+        HandBack(record);
+    } else {
+        Box("系统内存不足。", "错误", MB_ICONERROR);
+    }
+    HWND area = frame_.AreaWindow();
+    if (area && IsWindowVisible(area) && calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+}
+
+void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
+    if (status == 0) {
+        HandBack(record);
+        return;
+    }
+    if (record && calls_.HandleScriptCancelError &&
+        calls_.HandleScriptCancelError(reinterpret_cast<const void*>(record))) {
+        HandBack(record);
+        return;
+    }
+    std::string text;
+    if (record) {
+        // The order reference's 32 bytes, then the error text to its zero.
+        const char* error = reinterpret_cast<const char*>(record) + 32;
+        text.assign(error, strnlen(error, 1024));
+    }
+    log_.WriteArgs(3014, "1|", record ? text.c_str() : "系统内存不足");
+    Box(record ? text.c_str() : "撤单出错，系统内存不足。", "错误", MB_ICONERROR);
+    if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+    HandBack(record);
+}
+
+void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
+    if (status != 0) {
+        const char* text = record ? reinterpret_cast<const char*>(record) : "查询当日委托失败，系统内存不足。";
+        if (s_.TradingPage == 3) {
+            CloseSession(text);
+        } else if (s_.TradingPage != 13) {
+            Box(text, "提示", MB_ICONERROR);
+            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        }
+        HandBack(record);
+        s_.RefreshChainActive = 0;
+        return;
+    }
+    if (record) {
+        CVexaOrderField o = TakeOrder(record);
+        HandBack(record);
+        OrderTimeOf(o, false);
+        // A push queued behind the query's clearing may have stored this order already: merge into it.
+        EArray<CVexaOrderField>& orders = stores_.orders;
+        int index = -1;
+        for (int i = 0; i < orders.GetCount() && index < 0; ++i)
+            if (SameRef(orders.GetItems()[i].orderRef, o.orderRef)) index = i;
+        if (index >= 0) {
+            CVexaOrderField& stored = orders.GetItems()[index];
+            if (stored.tradedVolume <= o.tradedVolume) MergeOrder(stored, o);
+        } else {
+            index = AddOrderMerged(orders, o);
+        }
+        if (index < 0) {
+            if (s_.TradingPage == 3) s_.Label10.text = "内存不足，部分委托未能保存，程序可能无法正常运行。";
+            s_.OrderLossFlag = 1;
+        } else if (s_.TradingPage == 3) {
+            char text[64];
+            snprintf(text, sizeof text, "正在查询当日委托...%i", orders.GetCount());
+            s_.Label10.text = text;
+        }
+        return;
+    }
+    if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
+    if (calls_.SortOrders) calls_.SortOrders();
+    if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
+    if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
+    if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
+    if (s_.TradingPage == 3) {
+        s_.TradingPage = 4;
+        if (calls_.Panel7Resize) calls_.Panel7Resize();
+        QueryTrades();
+    } else if (s_.RefreshChainActive == 1) {
+        QueryTrades();
+    }
+    PostLinkEvent();
+}
+
+void TradeEvents::OnOrderPush(LPARAM record) {
+    if (!record) {
+        log_.Write(0, "2|内存不足，部分委托未能保存");
+        return;
+    }
+    CVexaOrderField p = TakeOrder(record);
+    HandBack(record);
+    EArray<CVexaOrderField>& orders = stores_.orders;
+    auto find = [&]() -> int {
+        for (int i = 0; i < orders.GetCount(); ++i)
+            if (SameRef(orders.GetItems()[i].orderRef, p.orderRef)) return i;
+        return -1;
+    };
+    if (!std::isfinite(p.price) || p.volume < 0) {
+        char text[96];
+        snprintf(text, sizeof text, "2|委托%s的价格或数量无效", p.orderRef);
+        log_.Write(0, text);
+        PostLinkEvent();
+        return;
+    }
+    if (p.volume != 0) {
+        const int i = find();
+        if (i >= 0) {
+            const CVexaOrderField& s = orders.GetItems()[i];
+            const bool final = s.orderStatus == '0' || s.orderStatus == '5';
+            const bool pushFinal = p.orderStatus == '0' || p.orderStatus == '5';
+            // Older than what is stored; also a cancel after all was traded.
+            if (s.tradedVolume > p.tradedVolume || (final && !pushFinal) ||
+                (s.orderStatus == '0' && p.orderStatus == '5'))
+                MergeOrder(p, s);
+        }
+    } else {
+        TradeLibTradeRecord t;
+        memset(&t, 0, sizeof t);
+        CopyField(t.code, p.code, 31);
+        CopyField(t.orderRef, p.orderRef, 31);
+        CopyField(t.tradeId, p.text246, 31);
+        CopyField(t.orderSysId, p.orderSysId, 31);
+        CopyField(t.tradeTime, p.insertTime, 8);
+        t.direction = p.direction;
+        t.offsetFlag = p.offsetFlag;
+        t.hedgeFlag = p.hedgeFlag;
+        t.price = p.price;
+        t.volume = p.tradedVolume;
+        const int i = find();
+        if (i >= 0) {
+            CVexaOrderField& s = orders.GetItems()[i];
+            const int remaining = s.volume - s.tradedVolume;
+            const int claimed = p.remainingAfterFill + p.tradedVolume;
+            if (claimed < remaining) {
+                s.tradedVolume = s.volume - p.remainingAfterFill;
+            } else if (claimed == remaining) {
+                s.tradedVolume += p.tradedVolume;
+            }
+            if (claimed <= remaining) {
+                s.orderStatus = p.orderStatus;
+                s.submitStatus = p.submitStatus;
+                memcpy(s.remark, p.remark, sizeof s.remark);
+                memcpy(s.orderSysId, p.orderSysId, sizeof s.orderSysId);
+                s.remainingAfterFill = 0;
+            }
+            MergeOrder(p, s);
+        }
+        OnTradeEvent(MAKEWPARAM(uint16_t(TradeEventCode::TradePush), 1), reinterpret_cast<LPARAM>(&t));
+    }
+    OrderTimeOf(p, true);
+    const int i = find();
+    bool known = i >= 0;
+    if (known) {
+        CVexaOrderField& s = orders.GetItems()[i];
+        MergeOrder(s, p);
+        s.queuedSinceTick = 0;
+        p = s;
+        if (calls_.TrackScriptOrderState) calls_.TrackScriptOrderState(&s);
+        if (calls_.OrderRowChanged) calls_.OrderRowChanged(i);
+    } else if (p.tradedVolume >= 0) {
+        CVexaOrderField n;
+        memset(&n, 0, sizeof n);
+        MergeOrder(n, p);
+        if (n.orderStatus == '3' && n.submitStatus == '0') {
+            const uint32_t tick = GetTickCount();
+            n.queuedSinceTick = tick ? tick : 1;
+        }
+        if (p.price == 0 && p.priceType == '2') n.priceType = '1';
+        n.remainingAfterFill = 0;
+        const int added = orders.Add(n);
+        if (calls_.TrackScriptOrderState)
+            calls_.TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
+        if (added < 0) {
+            log_.Write(0, "2|内存不足，部分委托未能保存");
+        } else if (calls_.HasPendingOrders && calls_.HasPendingOrders()) {
+            if (calls_.SortOrders) calls_.SortOrders();
+            if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
+        } else if (calls_.OrderRowChanged) {
+            calls_.OrderRowChanged(added);
+        }
+        known = true;
+    }
+    if (known && calls_.RecalcFrozenVolumesForOrder) calls_.RecalcFrozenVolumesForOrder(p);
+    PostLinkEvent();
+}

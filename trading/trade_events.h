@@ -1,0 +1,215 @@
+// The trading-event dispatcher: every WM_TRADE_EVENT the broker library posts to the main window is taken apart
+// here, the trading stores and the session's state kept in step with it, the login and refresh queries driven from
+// one reply to the next, and the record or text that came with the event handed back to the library once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "trading/contract_list.h"
+#include "trading/trade_records.h"
+#include "win32/wintypes.h"
+
+class TradeFrame;
+class TradeLog;
+struct TradeStores;
+
+enum class TradeEventCode : uint16_t {
+    ConnectionState = 2,
+    ServerIndex = 3,
+    SettlementInfo = 4,
+    SettlementConfirmed = 5,
+    OrderInsertReply = 6,
+    OrderActionReply = 7,
+    Instrument = 8,
+    LoginComplete = 9,
+    Funds = 10,
+    PositionDetailReply = 11,
+    TradesReply = 12,
+    OrdersReply = 13,
+    PasswordChanged = 14,
+    MaxVolumeReply = 15,
+    TradingAccountReply = 16,
+    PositionsReply = 17,
+    OrderPush = 21,
+    TradePush = 22,
+    BankList = 23,
+    BankBalance = 24,
+    TransferDetails = 25,
+    BankToFutureResult = 26,
+    FutureToBankResult = 27,
+    BrokerNotice = 28,
+    SystemMessage = 29,
+    SessionState = 30,
+    CfmmcReply = 35,
+    LoginSequenceDone = 36,
+    BankAccount = 37,
+    BankRecordUpdate = 38,
+    IOFundPasswordChanged = 39,
+    IOFundPasswordChecked = 40,
+    AccountFlag = 41,
+};
+
+// Whether the dispatcher has a handler for the code; the others end unread.
+bool IsHandledTradeEvent(unsigned code);
+
+// First byte of the account-flag event's record; the position book and the stop monitor read it.
+extern char AccountCalcFlag;
+
+// One text label of the trading area as the dispatcher leaves it.
+struct TradeLabel {
+    std::string text;
+    COLORREF colour = 0;
+    bool visible = false;
+};
+
+// The trading session's state and what the dispatcher shows of it.
+struct TradeSession {
+    int TradingPage = 0;  // login stage below 12, a trading page from 12
+    int TradeLinkState = 0;
+    int Splitter2Height = 10;
+    bool AutoRelogin = false;
+    bool AutoOrdersArmed = false;
+    uint32_t LastQueryTick = 0;
+    uint32_t QueryIntervalMs = 10000;
+    int RefreshChainActive = 0;
+    int WithdrawalFloor = 0;
+    int OrderLossFlag = 0, TradeLossFlag = 0, PositionLossFlag = 0;
+    int PositionViewByProduct = 0;  // 1: positions per contract (event 17), 0: per opening trade (event 11)
+    int OrderPanelMode = 0;
+    int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
+    TradeLabel Label10;     // the login page's message
+    TradeLabel Label15;     // the trade panel's message
+    TradeLabel Label22;     // the query page's status
+    TradeLabel Label1005, Label9;
+    // The order panels' figures and what the maximum-volume answer is matched against.
+    std::string XPEdit6, LabelF65, LabelF66;
+    std::string OrderPanelCode;   // ComboBox1001 (mode 0) or ComboBox1 (mode 1)
+    char OrderPanelOffset = '0';  // the offset the chosen offset item stands for (mode 0)
+    char HedgeFlag = '1';
+    // Funds: the statement text of the query page, the bank notice and the withdrawable amount.
+    std::string FundsText, BankNotice, Withdrawable;
+    bool DateLabelsShown = false;
+    std::vector<std::string> BankBox;
+    // The trading system's word for positions.
+    std::string PositionWord = "持仓";
+    bool PlayDealSound = true;
+    std::string DealSound = ".\\成交.wav";
+};
+
+// Callees of the dispatcher that other areas provide; an empty one does nothing (or answers "none").
+struct TradeCalls {
+    std::function<void()> OnTradeCloseClick;
+    std::function<void(int stage)> InitTradePanel;
+    std::function<void()> Panel7Resize;
+    std::function<void()> Panel14Resize;
+    std::function<void()> OnOrderRadioClick;
+    std::function<void()> OnTradeRadioClick;
+    std::function<void()> XPPushRadioButton1Click;
+    std::function<void(int index)> OrderRowChanged;  // a stored order's row is rewritten, or added at the top
+    std::function<void(int index)> TradeRowAdded;    // a new trade inserted or summed into the trade list
+    std::function<void(unsigned index)> SelectServer;
+    std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
+    std::function<void()> RecalcFrozenVolumes;
+    std::function<void(const CVexaOrderField&)> RecalcFrozenVolumesForOrder;
+    std::function<void()> LoadPendingOrders;
+    std::function<bool()> HasPendingOrders;
+    std::function<void(int day)> LoadConditionOrders;
+    std::function<void()> LoadAutoStopDefaults;
+    std::function<void()> LoadContractShortcuts;
+    std::function<void(int day)> LoadStopOrders;
+    std::function<void(const CVexaOrderField*)> TrackScriptOrderState;
+    std::function<bool(const void* record)> HandleScriptCancelError;
+    std::function<void(const char* exchange)> FirePendingOrders;
+    std::function<void(const char* exchange)> FireOpenConditionOrders;
+    std::function<void(const void* record)> ShowTradingAccount;
+    std::function<void(const void* record)> ApplySinglePositionReply;
+    std::function<void()> RestoreTradeAreaFocus;
+    std::function<void()> RestoreOrderPanelFocus;
+    std::function<void(bool incremental)> UpdateSubscription;
+    std::function<void(char direction)> QueryMaxVolume;
+    std::function<void()> CloseStopOrderDialog;
+    std::function<void()> ReleasePositionStopOrders;
+    std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
+    std::function<std::string(const char* orderRef)> RemoveBlanks;
+    // Of the trading vocabulary, the sort orders and the position book, until they are called directly.
+    std::function<bool()> IsWideRecordSystem;  // FORLINK or WXBXG: full order and trade records
+    std::function<bool()> IsGnntSystem;
+    std::function<bool(const char* exchange)> IsCloseTodayContract;
+    std::function<std::string(const char* code)> ContractSettingKey;
+    std::function<std::string(const CContractInfo&)> ContractGroupLabel;
+    std::function<bool(const CContractInfo&, const CContractInfo&)> CompareContractsByStock;
+    std::function<const CContractInfo*(const char* code)> FindTradeContract;
+    std::function<void()> SortOrders;
+    std::function<void()> SortTrades;
+    std::function<void()> SortPositions;
+    std::function<void(const Trade_Lite&)> UpdatePositionBook;
+    // Today's still-open volume of a position's opening trades and their average price.
+    std::function<void(const InvestorPosition_Lite&, bool todayOnly, int& volume, double& price)> SumTradesForPosition;
+};
+
+class TradeEvents {
+  public:
+    TradeEvents(TradeFrame& frame, TradeStores& stores, TradeLog& log);
+    ~TradeEvents();
+    TradeEvents(const TradeEvents&) = delete;
+    TradeEvents& operator=(const TradeEvents&) = delete;
+
+    // One WM_TRADE_EVENT; always 0.
+    LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam);
+
+    // The refresh chain's queries as a reply's end or the login runs them (no interval check, no refresh of the
+    // other lists): orders, trades, positions.
+    void QueryOrders();
+    void QueryTrades();
+    void QueryPositions();
+    // The user's refresh: the interval between queries and a refresh still running are checked, every list is
+    // emptied, and the chain runs orders → trades → positions.
+    void RefreshAll();
+
+    TradeSession& Session() { return s_; }
+    TradeCalls& Calls() { return calls_; }
+    ContractList& Contracts() { return contracts_; }
+
+  private:
+    friend class TradeEventsAccess;
+    void CloseSession(const char* text);
+    void PostLinkEvent();
+    void HandBack(LPARAM record);
+    int Box(const char* text, const char* title, UINT icon);
+    std::string SettingsFile(const char* name) const;
+
+    void OnConnectionState(int state);
+    void OnServerIndex(unsigned index);
+    void OnSessionState(int value);
+    void OnAccountFlag(LPARAM record);
+    void OnInstrument(unsigned status, LPARAM record);
+
+    void OnOrderInsertReply(unsigned status, LPARAM record);
+    void OnOrderActionReply(unsigned status, LPARAM record);
+    void OnOrdersReply(unsigned status, LPARAM record);
+    void OnOrderPush(LPARAM record);
+    CVexaOrderField TakeOrder(LPARAM record) const;
+    void OrderTimeOf(CVexaOrderField& order, bool push);
+
+    void OnTradePush(unsigned status, LPARAM record);
+    void OnTradesReply(unsigned status, LPARAM record);
+    void OnPositions(unsigned code, unsigned status, LPARAM record);
+    void OnFunds(unsigned status, LPARAM record);
+    void OnMaxVolume(unsigned status, LPARAM record);
+    void OnTradingAccount(unsigned status, LPARAM record);
+    Trade_Lite TakeTrade(LPARAM record) const;
+    void NormaliseOffset(Trade_Lite& trade) const;
+    bool TradeKnown(const Trade_Lite& trade) const;
+    void PositionsEnd(unsigned code);
+    void AddPositionLine(unsigned code, const TradeLibPositionRecord& record);
+
+    TradeFrame& frame_;
+    TradeStores& stores_;
+    TradeLog& log_;
+    TradeSession s_;
+    TradeCalls calls_;
+    ContractList contracts_;
+};

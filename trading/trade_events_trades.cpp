@@ -1,0 +1,542 @@
+// The dispatcher's trade, position and funds events, and the refresh chain's queries.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/string_helpers.h"
+#include "core/window_messages.h"
+#include "trading/trade_events.h"
+#include "trading/trade_frame.h"
+#include "trading/trade_log.h"
+#include "trading/trade_stores.h"
+#include "trading/trader_api.h"
+#include "win32/fileapi.h"
+#include "win32/handle_table.h"
+#include "win32/mmsystem.h"
+#include "win32/profile.h"
+#include "win32/systime.h"
+#include "win32/winuser.h"
+
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+
+const char kTradeLost[] = "内存不足，部分成交未能保存，程序可能无法正常运行。";
+
+}  // namespace
+
+Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
+    const bool wide = calls_.IsWideRecordSystem && calls_.IsWideRecordSystem();
+    TradeLibTradeRecord r;
+    if (wide) {
+        memcpy(&r, reinterpret_cast<const void*>(record), sizeof r);
+    } else {
+        PackedTradeRecord packed;
+        memcpy(&packed, reinterpret_cast<const void*>(record), sizeof packed);
+        r = WidenPackedTrade(packed);
+    }
+    r.code[31] = r.orderRef[31] = r.tradeId[31] = r.orderSysId[31] = r.tradeTime[8] = 0;
+    Trade_Lite t = MakeTradeLite(r);
+    if (calls_.IsGnntSystem && calls_.IsGnntSystem()) {
+        // Read from the record as the library passed it.
+        memcpy(&t.closeProfit, reinterpret_cast<const char*>(record) + 120, sizeof t.closeProfit);
+        memcpy(&t.fee, reinterpret_cast<const char*>(record) + 128, sizeof t.fee);
+    }
+    return t;
+}
+
+void TradeEvents::NormaliseOffset(Trade_Lite& t) const {
+    if (t.offsetFlag == '4' || t.offsetFlag == '2') {
+        t.offsetFlag = '1';
+    } else if (t.offsetFlag == '3' && calls_.FindTradeContract) {
+        const CContractInfo* k = calls_.FindTradeContract(t.code);
+        if (k && !(calls_.IsCloseTodayContract && calls_.IsCloseTodayContract(k->exchangeId))) t.offsetFlag = '1';
+    }
+}
+
+// A trade stored before under its code, order reference and trade number: a repeated fill.
+bool TradeEvents::TradeKnown(const Trade_Lite& t) const {
+    if (!t.tradeId[0]) return false;
+    const Trade_Lite* items = stores_.trades.GetItems();
+    for (int i = stores_.trades.GetCount() - 1; i >= 0; --i)
+        if (strcmp(items[i].tradeId, t.tradeId) == 0 && strcasecmp(items[i].orderRef, t.orderRef) == 0 &&
+            strcasecmp(items[i].code, t.code) == 0)
+            return true;
+    return false;
+}
+
+static bool SaneTrade(const Trade_Lite& t) {
+    return std::isfinite(t.price) && t.volume >= 0 && std::isfinite(t.closeProfit) && std::isfinite(t.fee);
+}
+
+void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
+    if (!record) {
+        s_.Label15 = {kTradeLost, kRed, true};
+        log_.Write(0, "2|内存不足，部分成交未能保存");
+        if (calls_.Panel14Resize) calls_.Panel14Resize();
+        return;
+    }
+    Trade_Lite t = TakeTrade(record);
+    if (status == 0) HandBack(record);
+    if (!SaneTrade(t)) {
+        const std::string text = std::string("2|成交") + t.tradeId + "的价格或数量无效";
+        log_.Write(0, text.c_str());
+    } else if (t.volume > 0 && !TradeKnown(t)) {
+        s_.Label9.text = "可 开: ";
+        s_.LabelF66.clear();
+        s_.XPEdit6.clear();
+        s_.LabelF65.clear();
+        if (s_.PlayDealSound && !s_.DealSound.empty())
+            PlaySoundA(s_.DealSound.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+        NormaliseOffset(t);
+        const int index = stores_.trades.Add(t);
+        if (index < 0) {
+            s_.Label15 = {kTradeLost, kRed, true};
+            log_.Write(0, "2|内存不足，部分成交未能保存");
+            if (calls_.Panel14Resize) calls_.Panel14Resize();
+        } else if (calls_.TradeRowAdded) {
+            calls_.TradeRowAdded(index);
+        }
+        if (calls_.UpdatePositionBook) calls_.UpdatePositionBook(t);
+    }
+    PostLinkEvent();
+}
+
+void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
+    if (status != 0) {
+        const char* text = record ? reinterpret_cast<const char*>(record) : nullptr;
+        if (s_.TradingPage == 4) {
+            CloseSession(text ? text : "查询当日成交失败，系统内存不足。");
+        } else {
+            std::string shown = text ? text : "";
+            if (!text) {
+                char b[128];
+                snprintf(b, sizeof b, "查询%s失败，系统内存不足.", s_.PositionWord.c_str());
+                shown = b;
+            }
+            s_.Label15 = {shown, kRed, true};
+            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            if (s_.TradingPage != 14) {
+                Box(shown.c_str(), "提示", MB_ICONERROR);
+                if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            }
+        }
+        HandBack(record);
+        s_.RefreshChainActive = 0;
+        return;
+    }
+    if (record) {
+        Trade_Lite t = TakeTrade(record);
+        HandBack(record);
+        if (!SaneTrade(t)) {
+            const std::string text = std::string("2|成交") + t.tradeId + "的价格或数量无效";
+            log_.Write(0, text.c_str());
+            return;
+        }
+        if (!t.orderSysId[0]) {
+            for (int i = 0; i < stores_.orders.GetCount(); ++i) {
+                const CVexaOrderField& o = stores_.orders.GetItems()[i];
+                if (strcasecmp(o.orderRef, t.orderRef) == 0) {
+                    memcpy(t.orderSysId, o.orderSysId, sizeof t.orderSysId);
+                    break;
+                }
+            }
+        }
+        NormaliseOffset(t);
+        if (TradeKnown(t)) return;
+        if (stores_.trades.Add(t) < 0) {
+            if (s_.TradingPage == 4) s_.Label10.text = kTradeLost;
+            s_.TradeLossFlag = 1;
+            s_.Label15 = {kTradeLost, kRed, true};
+            if (calls_.Panel14Resize) calls_.Panel14Resize();
+        } else if (s_.TradingPage == 4) {
+            char text[64];
+            snprintf(text, sizeof text, "正在查询当日成交...%i", stores_.trades.GetCount());
+            s_.Label10.text = text;
+        }
+        return;
+    }
+    if (s_.TradeLossFlag) {
+        log_.Write(0, "2|内存不足，部分成交未能保存");
+    } else {
+        s_.Label15 = {};
+        if (calls_.Panel14Resize) calls_.Panel14Resize();
+    }
+    if (calls_.SortTrades) calls_.SortTrades();
+    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    if (s_.TradingPage == 4) {
+        s_.TradingPage = 5;
+        if (calls_.Panel7Resize) calls_.Panel7Resize();
+        QueryPositions();
+    } else if (s_.RefreshChainActive == 1) {
+        QueryPositions();
+    }
+}
+
+void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r) {
+    InvestorPosition_Lite p = MakePositionLite(r);
+    p.code[31] = 0;
+    bool lost = false, split = false;
+    if (code == 17) {
+        lost = AddPosition(stores_.positions, p) < 0;
+    } else {
+        p.changedFlag = 0;
+        if (calls_.IsGnntSystem && calls_.IsGnntSystem()) p.margin = r.margin;
+        const CContractInfo* k = calls_.FindTradeContract ? calls_.FindTradeContract(p.code) : nullptr;
+        // A contract multiple of 0 divides nothing: the prices it would give are 0, as without the contract.
+        const double per = k && k->contractMultiple != 0 && p.volume != 0 ? double(p.volume) * k->contractMultiple : 0;
+        if (r.priceForm == 1) {
+            p.openAvgPrice = per != 0 ? p.openAvgPrice / per : 0;
+            p.positionAvgPrice = per != 0 ? p.positionAvgPrice / per : 0;
+        } else if (r.priceForm == 2) {
+            if (per != 0) {
+                const double x = p.positionAvgPrice / per;
+                p.positionAvgPrice = p.direction == '2' ? r.plFactor - x : r.plFactor + x;
+            } else {
+                p.positionAvgPrice = 0;
+            }
+        }
+        const int v = p.volume;
+        if ((p.direction == '2' || p.direction == '3') && k && calls_.IsCloseTodayContract &&
+            calls_.IsCloseTodayContract(k->exchangeId)) {
+            split = true;
+            int t = 0;
+            double a = 0;
+            if (calls_.SumTradesForPosition) calls_.SumTradesForPosition(p, true, t, a);
+            InvestorPosition_Lite today = p;
+            today.positionKind = 2;
+            today.volume = t;
+            today.openAvgPrice = today.positionAvgPrice = today.baseOpenAvgPrice = today.basePositionAvgPrice = a;
+            p.positionKind = 1;
+            p.volume = v - t;
+            if (v - t != 0) {
+                p.openAvgPrice = (v * p.openAvgPrice - t * a) / (v - t);
+                p.positionAvgPrice = (v * p.positionAvgPrice - t * a) / (v - t);
+            } else {
+                p.openAvgPrice = p.positionAvgPrice = 0;
+            }
+            p.baseOpenAvgPrice = p.openAvgPrice;
+            p.basePositionAvgPrice = p.positionAvgPrice;
+            if (p.volume > 0 && AddPosition(stores_.positions, p) < 0) lost = true;
+            if (t > 0 && AddPosition(stores_.positions, today) < 0) lost = true;
+        } else {
+            int t = 0;
+            double a = 0;
+            if (calls_.SumTradesForPosition) calls_.SumTradesForPosition(p, false, t, a);
+            if (t < v) {
+                p.baseOpenAvgPrice = (p.openAvgPrice * v - t * a) / (v - t);
+                p.basePositionAvgPrice = (p.positionAvgPrice * v - t * a) / (v - t);
+            } else {
+                p.baseOpenAvgPrice = p.openAvgPrice;
+                p.basePositionAvgPrice = p.positionAvgPrice;
+            }
+            lost = AddPosition(stores_.positions, p) < 0;
+        }
+    }
+    if (lost) {
+        if (s_.TradingPage == 5) {
+            char text[160];
+            if (split)
+                snprintf(text, sizeof text, "内存不足，部分%s未能保存，程序可能无法正常运行。",
+                         s_.PositionWord.c_str());
+            else
+                snprintf(text, sizeof text, "内存不足，部分持仓未能保存，程序可能无法正常运行。");
+            s_.Label10.text = text;
+        }
+        s_.PositionLossFlag = 1;
+    }
+}
+
+void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
+    if (status != 0) {
+        std::string text;
+        if (record) {
+            text = reinterpret_cast<const char*>(record);
+        } else {
+            char b[128];
+            snprintf(b, sizeof b, "查询%s失败，系统内存不足.", s_.PositionWord.c_str());
+            text = b;
+        }
+        if (s_.TradingPage == 5) {
+            CloseSession(text.c_str());
+        } else if (s_.TradingPage != 15) {
+            Box(text.c_str(), "提示", MB_ICONERROR);
+            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        }
+        HandBack(record);
+        s_.RefreshChainActive = 0;
+        return;
+    }
+    if (record) {
+        TradeLibPositionRecord r;
+        memcpy(&r, reinterpret_cast<const void*>(record), sizeof r);
+        HandBack(record);
+        if (r.volume <= 0) return;
+        if (!std::isfinite(r.openAvgPrice) || !std::isfinite(r.positionAvgPrice) || !std::isfinite(r.plFactor)) {
+            log_.Write(0, "2|持仓的价格无效");
+            return;
+        }
+        AddPositionLine(code, r);
+        return;
+    }
+    PositionsEnd(code);
+}
+
+void TradeEvents::PositionsEnd(unsigned) {
+    if (s_.PositionLossFlag) log_.Write(0, "2|内存不足，部分持仓未能保存");
+    if (calls_.SortPositions) calls_.SortPositions();
+    if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
+    char day[16] = {};
+    if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
+    if (calls_.LoadStopOrders) calls_.LoadStopOrders(atoi(day));
+    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    if (calls_.UpdateSubscription) calls_.UpdateSubscription(true);
+    // Both position lists move the login on to the banks (with positions per contract the login would otherwise
+    // wait for an end-of-login event no query asked for).
+    if (s_.TradingPage == 5) {
+        stores_.banks.SetCount(0);
+        s_.BankBox.clear();
+        const int r = TraderApi.QueryBank ? TraderApi.QueryBank() : -1;
+        if (r == 0) {
+            s_.Label10.text = "正在查询转帐银行...";
+        } else if (HWND w = frame_.FrameWindow()) {
+            PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::BankList), 4), 0);
+        }
+    }
+    s_.RefreshChainActive = 0;
+    PostLinkEvent();
+}
+
+void TradeEvents::OnFunds(unsigned status, LPARAM record) {
+    if (status != 0 || !record) {
+        s_.Label22 = {record ? reinterpret_cast<const char*>(record) : "查询失败，系统内存不足。", kRed, true};
+        HandBack(record);
+        return;
+    }
+    const char* p = reinterpret_cast<const char*>(record);
+    const size_t pathLength = strnlen(p, 1024);
+    const std::string path(p, pathLength);
+    double available = 0, withdrawable = 0;
+    memcpy(&available, p + pathLength + 1, 8);
+    memcpy(&withdrawable, p + pathLength + 9, 8);
+    const std::string safety(p + pathLength + 17, strnlen(p + pathLength + 17, 64));
+    const int platform = int(GetPrivateProfileIntA("InOut", "InOutPlatform", 0, "..\\cfg\\usersetting.ini"));
+    s_.FundsText.clear();
+    HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) s_.FundsText.append(buffer, got);
+        CloseHandle(in);
+    }
+    if (!path.empty()) DeleteFileA(path.c_str());
+    char text[160];
+    if (available != 0 && std::isfinite(available)) {
+        snprintf(text, sizeof text, "%.2f", available);
+        if (s_.OrderPanelMode == 1) {
+            s_.XPEdit6 = text;
+        } else if (s_.OrderPanelMode == 2) {
+            s_.LabelF65 = text;
+        } else if (s_.OrderPanelMode == 0) {
+            const bool rate = GetPrivateProfileIntA("Option", "ShowSafetyRate", 0, "..\\cfg\\Trading.ini") != 0;
+            std::string head;
+            if (s_.Label1005.text.compare(0, strlen("可买开:"), "可买开:") == 0)
+                head = s_.Label1005.text.substr(0, s_.Label1005.text.find(" 资金: "));
+            if (rate)
+                snprintf(text, sizeof text, " 资金安全率: %s", safety.c_str());
+            else
+                snprintf(text, sizeof text, head.empty() ? "资金: %.2f" : " 资金: %.2f", available);
+            s_.Label1005.text = head + text;
+        }
+    }
+    if (s_.WithdrawalFloor != 0)
+        snprintf(text, sizeof text, "交易期间，出金下限为%i元。", s_.WithdrawalFloor);
+    else
+        text[0] = 0;
+    s_.BankNotice = text;
+    (void)platform;  // Label30/Panel20 on platform 2, LabelBankNotice/PanelBank2 otherwise: one text each here
+    snprintf(text, sizeof text, "%.2f", withdrawable);
+    s_.Withdrawable = text;
+    HandBack(record);
+    s_.Label22 = {s_.DateLabelsShown ? "日期格式为YYYYMMDD，如20070801。" : "", kBlue, true};
+}
+
+void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
+    if (status != 0 || !record) {
+        if (s_.OrderPanelMode == 0) {
+            s_.Label1005 = {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed,
+                            true};
+        } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
+            Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
+                MB_ICONWARNING);
+            if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+        }
+        HandBack(record);
+        return;
+    }
+    MaxVolumeRecord m;
+    memcpy(&m, reinterpret_cast<const void*>(record), sizeof m);
+    m.code[31] = 0;
+    HandBack(record);
+    TradeLabel* label = nullptr;
+    const bool sameCode = strcasecmp(m.code, s_.OrderPanelCode.c_str()) == 0 && m.hedgeFlag == s_.HedgeFlag;
+    if (s_.OrderPanelMode == 0 && sameCode &&
+        ((m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') && m.offsetFlag == s_.OrderPanelOffset))
+        label = &s_.Label1005;
+    else if (s_.OrderPanelMode == 1 && sameCode && m.offsetFlag == '0')
+        label = &s_.Label9;
+    if (label) {
+        char text[64];
+        if (m.offsetFlag == '0' && m.direction == '0') {
+            snprintf(text, sizeof text, "可买开:%i", m.volume);
+            label->text = text;
+        } else if (m.offsetFlag == '0' && m.direction == '1') {
+            snprintf(text, sizeof text, " 可卖开:%i", m.volume);
+            label->text += text;
+        } else if (m.offsetFlag == '3') {
+            snprintf(text, sizeof text, "可转今: %i", m.volume);
+            label->text = text;
+        } else {
+            snprintf(text, sizeof text, "可平: %i", m.volume);
+            label->text = text;
+        }
+        if (label == &s_.Label1005) label->colour = kBlue;
+    }
+    if (m.offsetFlag == '0' && m.direction == '0') {
+        if (calls_.QueryMaxVolume) calls_.QueryMaxVolume('1');
+        return;
+    }
+    char day[16] = {};
+    if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
+    const int r = TraderApi.QueryTradingAccount ? TraderApi.QueryTradingAccount(day, 1) : -1;
+    if (r != 0 && (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2)) {
+        char text[64];
+        snprintf(text, sizeof text, "查可用资金失败 (%i) ", r);
+        Box(text, "提示", MB_ICONWARNING);
+        if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();
+    }
+}
+
+void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
+    if (status == 0 && record) {
+        int32_t volume = 0;
+        memcpy(&volume, reinterpret_cast<const char*>(record) + 36, sizeof volume);
+        if (volume > 0 && calls_.ApplySinglePositionReply)
+            calls_.ApplySinglePositionReply(reinterpret_cast<const void*>(record));
+    }
+    HandBack(record);
+}
+
+// The refresh chain --------------------------------------------------------------------------------------------------
+
+void TradeEvents::RefreshAll() {
+    if (calls_.CloseStopOrderDialog) calls_.CloseStopOrderDialog();
+    uint32_t now = GetTickCount();
+    if (now == 0) now = 1;
+    if (s_.LastQueryTick != 0 && !TicksElapsed(s_.LastQueryTick, now, s_.QueryIntervalMs)) {
+        char text[512];
+        snprintf(
+            text, sizeof text,
+            "为减轻对交易服务器的压力，两次查询之间应间隔 %u 秒。\r\n\r\n刷新当日委托、当日成交和持仓，查询资金、结算单"
+            "、持仓明细、历史成交、交易统计和出入金等均受此时间间隔限制。\r\n当日委托、当日成交和持仓均为自动刷新，通常"
+            "您无需手工刷新，更不必频繁刷新。  ",
+            s_.QueryIntervalMs / 1000);
+        Box(text, "提示", MB_ICONWARNING);
+        if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        return;
+    }
+    s_.LastQueryTick = now;
+    if (s_.RefreshChainActive) {
+        Box("前次查询尚未完成，请稍后重试。\r\n\r\n建议：当日委托、当日成交和持仓均为自动刷新，通常您无需手工刷新，更不"
+            "必频繁"
+            "刷新。  ",
+            "提示", MB_ICONWARNING);
+        if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        return;
+    }
+    s_.RefreshChainActive = 1;
+    s_.TradeLossFlag = 0;
+    stores_.trades.SetCount(0);
+    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    s_.PositionLossFlag = 0;
+    if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
+    stores_.positions.SetCount(0);
+    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    QueryOrders();
+}
+
+void TradeEvents::QueryOrders() {
+    if (calls_.CloseStopOrderDialog) calls_.CloseStopOrderDialog();
+    s_.OrderLossFlag = 0;
+    stores_.orders.SetCount(0);
+    if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
+    const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(s_.TradingPage <= 10) : -1;
+    if (r != 0) {
+        char text[64];
+        snprintf(text, sizeof text, "查询当日委托失败 (%i) ", r);
+        if (s_.TradingPage == 3) {
+            CloseSession(text);
+        } else if (s_.TradingPage != 13) {
+            Box(text, "提示", MB_ICONERROR);
+            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        }
+        s_.RefreshChainActive = 0;
+    } else if (s_.TradingPage == 3) {
+        s_.Label10.text = "正在查询当日委托...";
+    }
+}
+
+void TradeEvents::QueryTrades() {
+    s_.TradeLossFlag = 0;
+    stores_.trades.SetCount(0);
+    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, s_.TradingPage <= 10) : -1;
+    if (r != 0) {
+        char text[64];
+        snprintf(text, sizeof text, "查询当日成交失败 (%i) ", r);
+        if (s_.TradingPage == 4) {
+            CloseSession(text);
+        } else {
+            s_.Label15 = {text, kRed, true};
+            if (calls_.Panel14Resize) calls_.Panel14Resize();
+            if (s_.TradingPage != 14) {
+                Box(text, "错误", MB_ICONERROR);
+                if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+            }
+        }
+        s_.RefreshChainActive = 0;
+    } else if (s_.TradingPage == 4) {
+        s_.Label10.text = "正在查询当日成交...";
+    } else {
+        s_.Label15 = {"正在查询当日成交...", kBlue, true};
+        if (calls_.Panel14Resize) calls_.Panel14Resize();
+    }
+}
+
+void TradeEvents::QueryPositions() {
+    s_.PositionLossFlag = 0;
+    if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
+    stores_.positions.SetCount(0);
+    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    int r = -1;
+    if (s_.PositionViewByProduct == 1) {
+        if (TraderApi.QueryInvestorPosition) r = TraderApi.QueryInvestorPosition(s_.TradingPage <= 10);
+    } else if (TraderApi.QueryInvestorPositionDetail) {
+        r = TraderApi.QueryInvestorPositionDetail();
+    }
+    if (r != 0) {
+        char text[64];
+        snprintf(text, sizeof text, "查询持仓失败 (%i) ", r);
+        if (s_.TradingPage == 5) {
+            CloseSession(text);
+        } else if (s_.TradingPage != 15) {
+            Box(text, "提示", MB_ICONERROR);
+            if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
+        }
+        s_.RefreshChainActive = 0;
+    } else if (s_.TradingPage == 5) {
+        s_.Label10.text = "正在查询持仓...";
+    }
+}
