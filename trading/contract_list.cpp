@@ -4,22 +4,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/user_path.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_table.h"
 #include "marketdata/stkptr.h"
+#include "trading/trade_shortcuts.h"
+#include "trading/trade_sort.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
 #include "win32/profile.h"
-
-TradeContractTableRef TradeContractTable;
-
-void FreeTradeContractTable() {
-    delete[] TradeContractTable.items;
-    TradeContractTable = {};
-}
 
 namespace {
 
@@ -56,7 +52,8 @@ void ContractList::Fail(const std::string& path, const char* text, const Contrac
 }
 
 void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText,
-                           const char* investor, EArray<ContractNameList>& groups, const ContractListSteps& steps) {
+                           const char* investor, EArray<CContractInfo>& contracts, EArray<ContractNameList>& groups,
+                           const ContractListSteps& steps) {
     const std::string path = TempPath(investor);
     const std::string settings = std::string(UserPath) + investor + "\\Consign.ini";
     const bool end = status == 0 && !record;
@@ -88,17 +85,13 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
             memcpy(c.exchangeId, record->exchangeId, 7);
             c.contractMultiple = record->contractMultiple;
             c.priceTick = record->priceTick;
-            c.DefVol = 1;
-            const std::string key = steps.settingKey ? steps.settingKey(code) : std::string();
-            if (!key.empty()) {
-                c.DefVol = int32_t(GetPrivateProfileIntA("DefVol", key.c_str(), 1, settings.c_str()));
-                c.DefCloseVol = int32_t(GetPrivateProfileIntA("DefCloseVol", key.c_str(), 0, settings.c_str()));
-                c.DefaultHeage = int32_t(GetPrivateProfileIntA("DefaultHeage", key.c_str(), 0, settings.c_str()));
-                ReadStops("AutoBuyStop", key.c_str(), settings.c_str(), c.buyStopTicks, c.buyProfitTicks,
-                          c.buyTrailTicks);
-                ReadStops("AutoSellStop", key.c_str(), settings.c_str(), c.sellStopTicks, c.sellProfitTicks,
-                          c.sellTrailTicks);
-            }
+            const std::string key = ContractSettingKey(c);
+            c.DefVol = int32_t(GetPrivateProfileIntA("DefVol", key.c_str(), 1, settings.c_str()));
+            c.DefCloseVol = int32_t(GetPrivateProfileIntA("DefCloseVol", key.c_str(), 0, settings.c_str()));
+            c.DefaultHeage = int32_t(GetPrivateProfileIntA("DefaultHeage", key.c_str(), 0, settings.c_str()));
+            ReadStops("AutoBuyStop", key.c_str(), settings.c_str(), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
+            ReadStops("AutoSellStop", key.c_str(), settings.c_str(), c.sellStopTicks, c.sellProfitTicks,
+                      c.sellTrailTicks);
             c.stkptr = STKPTR(hit).ToInt();
             SetFilePointer(file_, 0, nullptr, FILE_END);
             ++count_;
@@ -124,21 +117,20 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         return;
     }
     const char* failure = nullptr;
-    CContractInfo* table = nullptr;
+    std::vector<CContractInfo> table;
     HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
         failure = "读取临时文件失败。";
     } else if (GetFileSize(in, nullptr) != DWORD(count) * sizeof(CContractInfo)) {
         failure = "写入临时文件失败。";
     } else {
-        FreeTradeContractTable();
-        table = new (std::nothrow) CContractInfo[size_t(count)];
-        if (!table) {
+        contracts.SetCount(0);
+        if (contracts.SetCount(count) != count) {
             failure = "内存不足。";
         } else {
             int read = 0;
             DWORD got = 0;
-            while (read < count && ReadFile(in, &table[read], sizeof(CContractInfo), &got, nullptr) &&
+            while (read < count && ReadFile(in, &contracts.GetItems()[read], sizeof(CContractInfo), &got, nullptr) &&
                    got == sizeof(CContractInfo))
                 ++read;
             if (read < count) failure = "读取临时文件失败。";
@@ -147,20 +139,22 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     DeleteFileA(path.c_str());
     if (failure) {
-        delete[] table;
+        contracts.SetCount(0);
         if (steps.closeSession) steps.closeSession(failure);
         if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
         return;
     }
-    if (steps.compareByStock) std::stable_sort(table, table + count, steps.compareByStock);
-    TradeContractTable = {table, count};
+    CContractInfo* items = contracts.GetItems();
+    qsort(items, size_t(count), sizeof(CContractInfo), CompareContractsByStock);
     boxCodes_.clear();
-    for (int i = 0; i < count; ++i) boxCodes_.emplace_back(table[i].code);
+    for (int i = 0; i < count; ++i) boxCodes_.emplace_back(items[i].code);
 
     groups.SetCount(0);
     std::string previous;
     for (int i = 0; i < count; ++i) {
-        const std::string label = steps.groupLabel ? steps.groupLabel(table[i]) : std::string();
+        char text[32] = {};
+        ContractGroupLabel(items[i], text);
+        const std::string label(text, strnlen(text, sizeof text));
         if (label == previous) continue;
         if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = i - 1;
         ContractNameList g;

@@ -1,6 +1,6 @@
 // The tradable-contract list: the contracts the account may trade, as the contracts reply (event 8) brings them,
 // each with the account's per-contract defaults, collected in Contract.dat and loaded at the list's end into
-// TradeContractTable, sorted by the quote contract.
+// the tradable-contract table, sorted by the quote contract.
 #pragma once
 
 #include <functional>
@@ -11,27 +11,12 @@
 #include "trading/trade_records.h"
 #include "win32/wintypes.h"
 
-// The table order entry, the trading lists and the position book search by code. Null and 0 while no list is
-// loaded. Main thread only.
-struct TradeContractTableRef {
-    CContractInfo* items = nullptr;
-    int count = 0;
-};
-extern TradeContractTableRef TradeContractTable;
-// Frees the table (statement confirmation, session close).
-void FreeTradeContractTable();
-
 // What the list's end asks of the rest of the trading area.
 struct ContractListSteps {
     std::function<void(const char* text)> closeSession;  // rule of login failures: session closed, text shown
     std::function<void(const char* text)> showProgress;  // Label10
     std::function<void()> loaded;                        // contract boxes, shortcuts, groups done: login goes on
     std::function<void()> loadAutoStopDefaults;
-    // Of the shortcuts and sort orders, until they are called directly: the settings key of a contract code, the
-    // group text of a contract, the table order.
-    std::function<std::string(const char* code)> settingKey;
-    std::function<std::string(const CContractInfo&)> groupLabel;
-    std::function<bool(const CContractInfo&, const CContractInfo&)> compareByStock;
 };
 
 class ContractList {
@@ -42,9 +27,10 @@ class ContractList {
     ContractList& operator=(const ContractList&) = delete;
 
     // One event 8 for the account (investor id): a record, a failure (status non-zero, text or null), or the end
-    // (status 0, null record). The record is not handed back here.
+    // (status 0, null record). The end loads the table (the tradable contracts, sorted by quote contract) and the
+    // product groups. The record is not handed back here.
     void OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText, const char* investor,
-                 EArray<ContractNameList>& groups, const ContractListSteps& steps);
+                 EArray<CContractInfo>& table, EArray<ContractNameList>& groups, const ContractListSteps& steps);
 
     const std::vector<CVexaInstrumentField>& Loading() const { return loading_; }
     const std::vector<CVexaInstrumentField>& Kept() const { return kept_; }

@@ -61,5 +61,5 @@ class TradeArea {
     TradeLog log_;
     TradeStores stores_;
     PositionBookHooks* positionHooks_ = nullptr;
-    TradeEvents events_{frame_, stores_, log_};
+    TradeEvents events_{*this};
 };

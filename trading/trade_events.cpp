@@ -7,15 +7,16 @@
 
 #include "core/user_path.h"
 #include "core/window_messages.h"
+#include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_log.h"
+#include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
+#include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "win32/profile.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
-
-char AccountCalcFlag = 0;
 
 namespace {
 
@@ -82,8 +83,8 @@ bool IsHandledTradeEvent(unsigned code) {
     return code >= 2 && code <= 41 && !(code >= 18 && code <= 20) && !(code >= 31 && code <= 34);
 }
 
-TradeEvents::TradeEvents(TradeFrame& frame, TradeStores& stores, TradeLog& log)
-    : frame_(frame), stores_(stores), log_(log) {}
+TradeEvents::TradeEvents(TradeArea& area)
+    : area_(area), frame_(area.Frame()), stores_(area.Stores()), log_(area.Log()) {}
 
 TradeEvents::~TradeEvents() = default;
 
@@ -222,7 +223,7 @@ void TradeEvents::OnSessionState(int value) {
 
 void TradeEvents::OnAccountFlag(LPARAM record) {
     if (!record) return;
-    AccountCalcFlag = *reinterpret_cast<const char*>(record);
+    area_.AccountCalcFlag = *reinterpret_cast<const char*>(record);
     HandBack(record);
 }
 
@@ -234,11 +235,8 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
     steps.closeSession = [this](const char* text) { CloseSession(text); };
     steps.showProgress = [this](const char* text) { s_.Label10.text = text; };
     steps.loadAutoStopDefaults = calls_.LoadAutoStopDefaults;
-    steps.settingKey = calls_.ContractSettingKey;
-    steps.groupLabel = calls_.ContractGroupLabel;
-    steps.compareByStock = calls_.CompareContractsByStock;
     steps.loaded = [this] {
-        if (calls_.LoadContractShortcuts) calls_.LoadContractShortcuts();
+        LoadContractShortcuts(stores_.contractShortcuts);
         char day[16] = {};
         if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
         if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
@@ -250,7 +248,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
     };
     const auto* contract = status == 0 ? reinterpret_cast<const CVexaInstrumentField*>(record) : nullptr;
     const char* failure = status != 0 ? reinterpret_cast<const char*>(record) : nullptr;
-    contracts_.OnEvent(status, contract, failure, investor, stores_.productGroups, steps);
+    contracts_.OnEvent(status, contract, failure, investor, stores_.contracts, stores_.productGroups, steps);
     HandBack(record);
 }
 
@@ -259,7 +257,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
 CVexaOrderField TradeEvents::TakeOrder(LPARAM record) const {
     CVexaOrderField o;
     memset(&o, 0, sizeof o);
-    if (calls_.IsWideRecordSystem && calls_.IsWideRecordSystem()) {
+    if (IsForlinkSystem || IsWxbxgSystem) {
         memcpy(&o, reinterpret_cast<const void*>(record), sizeof o);
     } else {
         PackedOrderRecord p;
@@ -298,7 +296,7 @@ CVexaOrderField TradeEvents::TakeOrder(LPARAM record) const {
 // takes it back (a push without one, and without a kept one, takes the local time).
 void TradeEvents::OrderTimeOf(CVexaOrderField& order, bool push) {
     const std::string file = SettingsFile("ordrtime.ini");
-    const std::string key = calls_.RemoveBlanks ? calls_.RemoveBlanks(order.orderRef) : std::string(order.orderRef);
+    const std::string key = RemoveBlanks(order.orderRef);
     if (order.insertTime[0]) {
         if (push) WritePrivateProfileStringA("Insert", key.c_str(), order.insertTime, file.c_str());
         return;
@@ -399,7 +397,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
         return;
     }
     if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
-    if (calls_.SortOrders) calls_.SortOrders();
+    SortOrders();
     if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
     if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
     if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
@@ -411,6 +409,10 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
         QueryTrades();
     }
     PostLinkEvent();
+}
+
+void TradeEvents::SortOrders() {
+    qsort(stores_.orders.GetItems(), size_t(stores_.orders.GetCount()), sizeof(CVexaOrderField), CompareOrderNumber);
 }
 
 void TradeEvents::OnOrderPush(LPARAM record) {
@@ -504,7 +506,7 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         if (added < 0) {
             log_.Write(0, "2|内存不足，部分委托未能保存");
         } else if (calls_.HasPendingOrders && calls_.HasPendingOrders()) {
-            if (calls_.SortOrders) calls_.SortOrders();
+            SortOrders();
             if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
         } else if (calls_.OrderRowChanged) {
             calls_.OrderRowChanged(added);

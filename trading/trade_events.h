@@ -12,6 +12,7 @@
 #include "trading/trade_records.h"
 #include "win32/wintypes.h"
 
+class TradeArea;
 class TradeFrame;
 class TradeLog;
 struct TradeStores;
@@ -55,9 +56,6 @@ enum class TradeEventCode : uint16_t {
 // Whether the dispatcher has a handler for the code; the others end unread.
 bool IsHandledTradeEvent(unsigned code);
 
-// First byte of the account-flag event's record; the position book and the stop monitor read it.
-extern char AccountCalcFlag;
-
 // One text label of the trading area as the dispatcher leaves it.
 struct TradeLabel {
     std::string text;
@@ -93,8 +91,6 @@ struct TradeSession {
     std::string FundsText, BankNotice, Withdrawable;
     bool DateLabelsShown = false;
     std::vector<std::string> BankBox;
-    // The trading system's word for positions.
-    std::string PositionWord = "持仓";
     bool PlayDealSound = true;
     std::string DealSound = ".\\成交.wav";
 };
@@ -133,26 +129,11 @@ struct TradeCalls {
     std::function<void()> CloseStopOrderDialog;
     std::function<void()> ReleasePositionStopOrders;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
-    std::function<std::string(const char* orderRef)> RemoveBlanks;
-    // Of the trading vocabulary, the sort orders and the position book, until they are called directly.
-    std::function<bool()> IsWideRecordSystem;  // FORLINK or WXBXG: full order and trade records
-    std::function<bool()> IsGnntSystem;
-    std::function<bool(const char* exchange)> IsCloseTodayContract;
-    std::function<std::string(const char* code)> ContractSettingKey;
-    std::function<std::string(const CContractInfo&)> ContractGroupLabel;
-    std::function<bool(const CContractInfo&, const CContractInfo&)> CompareContractsByStock;
-    std::function<const CContractInfo*(const char* code)> FindTradeContract;
-    std::function<void()> SortOrders;
-    std::function<void()> SortTrades;
-    std::function<void()> SortPositions;
-    std::function<void(const Trade_Lite&)> UpdatePositionBook;
-    // Today's still-open volume of a position's opening trades and their average price.
-    std::function<void(const InvestorPosition_Lite&, bool todayOnly, int& volume, double& price)> SumTradesForPosition;
 };
 
 class TradeEvents {
   public:
-    TradeEvents(TradeFrame& frame, TradeStores& stores, TradeLog& log);
+    explicit TradeEvents(TradeArea& area);
     ~TradeEvents();
     TradeEvents(const TradeEvents&) = delete;
     TradeEvents& operator=(const TradeEvents&) = delete;
@@ -192,6 +173,7 @@ class TradeEvents {
     void OnOrdersReply(unsigned status, LPARAM record);
     void OnOrderPush(LPARAM record);
     CVexaOrderField TakeOrder(LPARAM record) const;
+    void SortOrders();
     void OrderTimeOf(CVexaOrderField& order, bool push);
 
     void OnTradePush(unsigned status, LPARAM record);
@@ -206,6 +188,7 @@ class TradeEvents {
     void PositionsEnd(unsigned code);
     void AddPositionLine(unsigned code, const TradeLibPositionRecord& record);
 
+    TradeArea& area_;
     TradeFrame& frame_;
     TradeStores& stores_;
     TradeLog& log_;

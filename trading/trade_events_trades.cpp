@@ -7,10 +7,15 @@
 
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
+#include "trading/position_book.h"
+#include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_log.h"
+#include "trading/trade_shortcuts.h"
+#include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
+#include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "win32/fileapi.h"
 #include "win32/handle_table.h"
@@ -25,10 +30,22 @@ constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
 
 const char kTradeLost[] = "内存不足，部分成交未能保存，程序可能无法正常运行。";
 
+bool IsGnnt() {
+    char name[8] = {};
+    TradeSystemShortName(name);
+    return strncmp(name, "GNNT", 8) == 0;
+}
+
+std::string PositionText() {
+    char word[16] = {};
+    PositionWord(word);
+    return std::string(word, strnlen(word, sizeof word));
+}
+
 }  // namespace
 
 Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
-    const bool wide = calls_.IsWideRecordSystem && calls_.IsWideRecordSystem();
+    const bool wide = IsForlinkSystem || IsWxbxgSystem;
     TradeLibTradeRecord r;
     if (wide) {
         memcpy(&r, reinterpret_cast<const void*>(record), sizeof r);
@@ -39,7 +56,7 @@ Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
     }
     r.code[31] = r.orderRef[31] = r.tradeId[31] = r.orderSysId[31] = r.tradeTime[8] = 0;
     Trade_Lite t = MakeTradeLite(r);
-    if (calls_.IsGnntSystem && calls_.IsGnntSystem()) {
+    if (IsGnnt()) {
         // Read from the record as the library passed it.
         memcpy(&t.closeProfit, reinterpret_cast<const char*>(record) + 120, sizeof t.closeProfit);
         memcpy(&t.fee, reinterpret_cast<const char*>(record) + 128, sizeof t.fee);
@@ -50,9 +67,9 @@ Trade_Lite TradeEvents::TakeTrade(LPARAM record) const {
 void TradeEvents::NormaliseOffset(Trade_Lite& t) const {
     if (t.offsetFlag == '4' || t.offsetFlag == '2') {
         t.offsetFlag = '1';
-    } else if (t.offsetFlag == '3' && calls_.FindTradeContract) {
-        const CContractInfo* k = calls_.FindTradeContract(t.code);
-        if (k && !(calls_.IsCloseTodayContract && calls_.IsCloseTodayContract(k->exchangeId))) t.offsetFlag = '1';
+    } else if (t.offsetFlag == '3') {
+        const CContractInfo* k = FindTradeContract(stores_.contracts, t.code);
+        if (k && !IsCloseTodayContract(k->exchangeId)) t.offsetFlag = '1';
     }
 }
 
@@ -99,7 +116,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         } else if (calls_.TradeRowAdded) {
             calls_.TradeRowAdded(index);
         }
-        if (calls_.UpdatePositionBook) calls_.UpdatePositionBook(t);
+        UpdatePositionBook(area_, t);
     }
     PostLinkEvent();
 }
@@ -113,7 +130,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
             std::string shown = text ? text : "";
             if (!text) {
                 char b[128];
-                snprintf(b, sizeof b, "查询%s失败，系统内存不足.", s_.PositionWord.c_str());
+                snprintf(b, sizeof b, "查询%s失败，系统内存不足.", PositionText().c_str());
                 shown = b;
             }
             s_.Label15 = {shown, kRed, true};
@@ -164,7 +181,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         s_.Label15 = {};
         if (calls_.Panel14Resize) calls_.Panel14Resize();
     }
-    if (calls_.SortTrades) calls_.SortTrades();
+    qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
     if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
     if (s_.TradingPage == 4) {
         s_.TradingPage = 5;
@@ -183,8 +200,8 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
         lost = AddPosition(stores_.positions, p) < 0;
     } else {
         p.changedFlag = 0;
-        if (calls_.IsGnntSystem && calls_.IsGnntSystem()) p.margin = r.margin;
-        const CContractInfo* k = calls_.FindTradeContract ? calls_.FindTradeContract(p.code) : nullptr;
+        if (IsGnnt()) p.margin = r.margin;
+        const CContractInfo* k = FindTradeContract(stores_.contracts, p.code);
         // A contract multiple of 0 divides nothing: the prices it would give are 0, as without the contract.
         const double per = k && k->contractMultiple != 0 && p.volume != 0 ? double(p.volume) * k->contractMultiple : 0;
         if (r.priceForm == 1) {
@@ -199,12 +216,11 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
             }
         }
         const int v = p.volume;
-        if ((p.direction == '2' || p.direction == '3') && k && calls_.IsCloseTodayContract &&
-            calls_.IsCloseTodayContract(k->exchangeId)) {
+        if ((p.direction == '2' || p.direction == '3') && k && IsCloseTodayContract(k->exchangeId)) {
             split = true;
-            int t = 0;
+            int32_t t = 0;
             double a = 0;
-            if (calls_.SumTradesForPosition) calls_.SumTradesForPosition(p, true, t, a);
+            SumTradesForPosition(stores_.trades, p.code, p.direction, p.hedgeFlag, 1, p, t, a);
             InvestorPosition_Lite today = p;
             today.positionKind = 2;
             today.volume = t;
@@ -222,9 +238,9 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
             if (p.volume > 0 && AddPosition(stores_.positions, p) < 0) lost = true;
             if (t > 0 && AddPosition(stores_.positions, today) < 0) lost = true;
         } else {
-            int t = 0;
+            int32_t t = 0;
             double a = 0;
-            if (calls_.SumTradesForPosition) calls_.SumTradesForPosition(p, false, t, a);
+            SumTradesForPosition(stores_.trades, p.code, p.direction, p.hedgeFlag, 0, p, t, a);
             if (t < v) {
                 p.baseOpenAvgPrice = (p.openAvgPrice * v - t * a) / (v - t);
                 p.basePositionAvgPrice = (p.positionAvgPrice * v - t * a) / (v - t);
@@ -239,8 +255,7 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
         if (s_.TradingPage == 5) {
             char text[160];
             if (split)
-                snprintf(text, sizeof text, "内存不足，部分%s未能保存，程序可能无法正常运行。",
-                         s_.PositionWord.c_str());
+                snprintf(text, sizeof text, "内存不足，部分%s未能保存，程序可能无法正常运行。", PositionText().c_str());
             else
                 snprintf(text, sizeof text, "内存不足，部分持仓未能保存，程序可能无法正常运行。");
             s_.Label10.text = text;
@@ -256,7 +271,7 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
             text = reinterpret_cast<const char*>(record);
         } else {
             char b[128];
-            snprintf(b, sizeof b, "查询%s失败，系统内存不足.", s_.PositionWord.c_str());
+            snprintf(b, sizeof b, "查询%s失败，系统内存不足.", PositionText().c_str());
             text = b;
         }
         if (s_.TradingPage == 5) {
@@ -286,7 +301,8 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
 
 void TradeEvents::PositionsEnd(unsigned) {
     if (s_.PositionLossFlag) log_.Write(0, "2|内存不足，部分持仓未能保存");
-    if (calls_.SortPositions) calls_.SortPositions();
+    qsort(stores_.positions.GetItems(), size_t(stores_.positions.GetCount()), sizeof(InvestorPosition_Lite),
+          ComparePositions);
     if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);

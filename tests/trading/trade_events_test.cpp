@@ -7,6 +7,7 @@
 #include "tests/trading/event_fixture.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
+#include "trading/trade_words.h"
 #include "win32/profile.h"
 
 namespace {
@@ -37,7 +38,11 @@ class Dispatcher : public EventsTest {
     void SetUp() override {
         EventsTest::SetUp();
         // Full records, as FORLINK hands them over.
-        Ev().Calls().IsWideRecordSystem = [] { return true; };
+        IsForlinkSystem = 1;
+    }
+    void TearDown() override {
+        IsForlinkSystem = 0;
+        EventsTest::TearDown();
     }
     const CVexaOrderField& Stored(int i) { return Stores().orders.GetItems()[i]; }
 };
@@ -68,9 +73,9 @@ TEST_F(Dispatcher, CodesWithoutAHandlerKeepTheirBlockAndEveryOtherBlockGoesBackO
         Send(code, Text(std::string(400, 'e')), 1);
     }
     Send(41, Record(char('3')));
-    EXPECT_EQ(AccountCalcFlag, '3');
+    EXPECT_EQ(area_->AccountCalcFlag, '3');
     Send(41, 0);
-    EXPECT_EQ(AccountCalcFlag, '3') << "an account flag without a record changes nothing";
+    EXPECT_EQ(area_->AccountCalcFlag, '3') << "an account flag without a record changes nothing";
     ExpectAllHandedBack();
 }
 
@@ -192,21 +197,26 @@ TEST_F(Dispatcher, AFillReportCountsOnceInTheOrderAndBooksItsTrade) {
 }
 
 TEST_F(Dispatcher, AFillReportAfterAnOrderReportThatCountsItStillBooksItsTrade) {
-    std::vector<int> booked;
-    Ev().Calls().UpdatePositionBook = [&](const Trade_Lite& t) { booked.push_back(t.volume); };
+    CContractInfo cu;
+    memset(&cu, 0, sizeof cu);
+    snprintf(cu.code, sizeof cu.code, "cu2601");
+    snprintf(cu.exchangeId, sizeof cu.exchangeId, "SHFE");
+    cu.contractMultiple = 5;
+    cu.priceTick = 10;
+    Stores().contracts.Add(cu);
     Send(21, Record(Order("5", 4, 4, '0')));
     CVexaOrderField fill = Order("5", 0, 4, '0');
     snprintf(fill.text246, sizeof fill.text246, "T1");
     Send(21, Record(fill));
     EXPECT_EQ(Stored(0).tradedVolume, 4);
     EXPECT_EQ(Stores().trades.GetCount(), 1);
-    EXPECT_EQ(booked, std::vector<int>{4});
+    ASSERT_EQ(Stores().positions.GetCount(), 1) << "the trade opened a line";
+    EXPECT_EQ(Stores().positions.GetItems()[0].volume, 4);
 }
 
 TEST_F(Dispatcher, AnOrderTimeFirstSeenSurvivesARestartThatDay) {
     Send(21, Record(Order("11", 1, 0, '3')));
     area_ = std::make_unique<TradeArea>(frame_);
-    Ev().Calls().IsWideRecordSystem = [] { return true; };
     CVexaOrderField timeless = Order("11", 1, 0, '3');
     timeless.insertTime[0] = 0;
     Send(13, Record(timeless));
