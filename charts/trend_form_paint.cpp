@@ -262,18 +262,28 @@ void TRendForm::PaintTrend() {
         barPens.emplace_back(colour, CreatePen(PS_SOLID, 1, colour));
         return barPens.back().second;
     };
+    // Many minutes share a pixel column in a chart of several days: of the bars of one column only what the later
+    // ones leave uncovered is drawn (the latest bar first, each earlier one above the tallest after it), which is
+    // the picture of drawing them all in order.
     auto drawBars = [&](auto colourOf, const LinePointGeom* bars, int count, int baseY) {
         HGDIOBJ before = nullptr;
         HPEN current = nullptr;
-        for (int i = 0; i < count; ++i) {
-            if (bars[i].y >= baseY) continue;
-            HPEN pen = barPen(SchemeColor(colourOf(i)));
-            if (pen != current) {
-                HGDIOBJ old = SelectObject(dc, pen);
-                if (!current) before = old;
-                current = pen;
+        for (int begin = 0; begin < count;) {
+            int end = begin + 1;
+            while (end < count && bars[end].x == bars[begin].x) ++end;
+            int covered = baseY;  // rows below it are drawn by a later bar of the column
+            for (int i = end - 1; i >= begin; --i) {
+                if (bars[i].y >= covered) continue;
+                HPEN pen = barPen(SchemeColor(colourOf(i)));
+                if (pen != current) {
+                    HGDIOBJ old = SelectObject(dc, pen);
+                    if (!current) before = old;
+                    current = pen;
+                }
+                Line(dc, bars[i].x, covered, bars[i].x, bars[i].y);
+                covered = bars[i].y;
             }
-            Line(dc, bars[i].x, baseY, bars[i].x, bars[i].y);
+            begin = end;
         }
         if (current) SelectObject(dc, before);
     };

@@ -353,6 +353,11 @@ void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2) {
             const uint32_t v = bgr | 0xFF000000u;
             const ptrdiff_t step = s.bottomUp ? -s.stride : s.stride;
             uint8_t* row = s.Pixel(l, t);
+            if (rr - l == 1) {
+                // A column of a chart line, the commonest case: one store a row.
+                for (int y = t; y < b; ++y, row += step) memcpy(row, &v, 4);
+                continue;
+            }
             for (int y = t; y < b; ++y, row += step)
                 for (int x = 0; x < rr - l; ++x) memcpy(row + 4 * x, &v, 4);
             continue;

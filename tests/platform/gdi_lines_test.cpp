@@ -81,14 +81,20 @@ struct Path {
 }  // namespace
 
 TEST(GdiLines, SolidPolylineDrawsThePixelsOfItsSegmentsDrawnOneByOne) {
-    const std::vector<Path> paths = {
+    std::vector<Path> paths = {
         // A chart line of many points a column: up and down within one column, then the next column.
         {"zigzag columns", {{9, 10}, {9, 30}, {9, 12}, {9, 25}, {10, 3}, {10, 35}, {10, 20}, {11, 20}, {11, 2}}},
         {"back and forth along a row", {{2, 8}, {40, 8}, {10, 8}, {30, 8}, {30, 9}, {3, 9}}},
         {"steep and shallow diagonals", {{1, 1}, {4, 38}, {46, 30}, {20, 2}, {21, 39}, {0, 20}}},
         {"repeated points and steps", {{10, 10}, {10, 10}, {10, 20}, {10, 20}, {15, 20}, {15, 5}, {15, 5}, {16, 6}}},
         {"leaving the surface", {{-5, 10}, {60, 10}, {60, -3}, {30, -3}, {30, 50}, {29, 50}, {29, 20}}},
+        {"far off the surface", {{-100000, 5}, {100000, 5}, {100000, 7}, {-100000, 39}, {3, -100000}}},
     };
+    // A busy chart line over the whole width: several points a column, most rows of every column covered.
+    Path busy{"busy across the width", {}};
+    for (int x = 0; x < kW; ++x)
+        for (int k = 0; k < 3; ++k) busy.points.push_back(POINT{x, (x * 37 + k * 23) % kH});
+    paths.push_back(busy);
     const std::vector<std::pair<const char*, std::vector<RECT>>> clips = {
         {"unclipped", {}},
         {"one rectangle", {{8, 6, 37, 33}}},
