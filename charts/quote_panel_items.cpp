@@ -298,8 +298,9 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             return PriceRule(f, q.low, text, colour);
         case 11:
             if (futuresLike) {
+                // Open interest and its change in hands, as the board shows them.
                 if (q.openInterest == 0) return;
-                snprintf(text, sizeof text, "%u", q.openInterest);
+                Put(text, "%.0f", q.openInterest / f.unit);
                 colour = 32;
                 return;
             }
@@ -311,7 +312,7 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             double value = 0;
             if (futuresLike) {
                 if (!GetStockFieldValue(context.contract, kFieldInterestChange, &value)) return;
-                Put(text, "%.0f", value);
+                Put(text, "%.0f", value / f.unit);
                 colour = 32;
             } else {
                 if (!GetStockFieldValue(context.contract, kFieldVolumeRatio, &value)) return;

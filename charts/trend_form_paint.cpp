@@ -561,7 +561,9 @@ void TRendForm::PaintTrend() {
                         snprintf(text, sizeof text, "%+-d%%", static_cast<int>(r.percent));
                         TextOutA(dc, r.x2 + 3, r.y1 - 5, text, static_cast<int>(strlen(text)));
                     } else if (i <= limit) {
-                        snprintf(text, sizeof text, "%u", static_cast<unsigned>(r.secondValue));
+                        // Open interest in hands, as the board shows it.
+                        snprintf(text, sizeof text, "%u",
+                                 static_cast<unsigned>(r.secondValue / std::max<int>(item->volumeUnit, 1)));
                         PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(50));
                         SetTextColor(dc, SchemeColor(32));
                     }

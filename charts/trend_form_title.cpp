@@ -137,6 +137,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     }
     const int32_t r = ValueOrZeroOf(GetBasePriceOf(contract));
     const double divisor = item->divisor ? item->divisor : 1000;
+    // Volumes and open interest in hands, as the board shows them.
     const double unit = std::max<int>(item->volumeUnit, 1);
     char text[64];
     const bool tick = (attr.modeBits & kTrendTickChart) != 0;
@@ -184,7 +185,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
         else if (kind == 3)
             snprintf(text, sizeof text, "%-.0f", 0.0);
         else
-            snprintf(text, sizeof text, "%u", p->openInterest);
+            snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(p->openInterest) / unit);
         SetLabel(Label12, text, 32);
         return;
     }
@@ -217,7 +218,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     else if (kind == 3)
         snprintf(text, sizeof text, "%-.0f", 0.0);
     else
-        snprintf(text, sizeof text, "%u", b->openInterest);
+        snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(b->openInterest) / unit);
     SetLabel(Label12, text, 32);
 }
 

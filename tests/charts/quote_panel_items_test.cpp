@@ -91,6 +91,17 @@ TEST_F(Figures, ALastPriceOfZeroShowsDashesForLastAverageChangeAndPercent) {
     EXPECT_EQ(Text(p, 1), "---");
 }
 
+// A contract of five units a hand: its open interest and the day's change in it read in hands, as the board has them.
+TEST_F(Figures, OpenInterestAndItsChangeReadInHands) {
+    const STKPTR p = Ref(kFutures, 0);
+    GetNameItem(p)->volumeUnit = 5;
+    QuoteRecord& q = GetMarket(p.market)->quotes[p.index];
+    q.openInterest = 8000;
+    q.prevOpenInterest = 7000;
+    EXPECT_EQ(Text(p, 11), "1600");
+    EXPECT_EQ(Text(p, 12), "200");
+}
+
 TEST_F(Figures, LabelsFollowTheMarketAndTheVariety) {
     const struct {
         int market, index, code;

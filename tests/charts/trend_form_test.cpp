@@ -192,17 +192,19 @@ TEST_F(TrendFormTest, CursorBoxCaptionsFollowTheMarketAndAPastDayHidesTheChangeR
         bool noChangeRows;
         int volumeTop;
     } cases[] = {{Ref(kStocks, 0), "金额", true, 74}, {Ref(kFutures, 0), "持仓", false, 132}};
+    // Five units a hand: the futures' open interest reads in hands, as on the board.
+    GetNameItem(Ref(kFutures, 0))->volumeUnit = 5;
     for (const auto& c : cases) {
         TRendForm* chart = OpenTrend(c.contract);
         ASSERT_TRUE(chart);
         TrendPointGeom point{};
         point.hour = 10, point.minute = 5, point.rawPrice = 1000, point.volume = 300, point.amount = 4500;
-        point.openInterest = 77;
+        point.openInterest = 8000;
         chart->DrawCursorBox(0, &point, true, c.noChangeRows);
         EXPECT_EQ(AnsiString(chart->Label11->GetText()), c.caption);
         EXPECT_EQ(chart->Label4->GetTop(), c.volumeTop);
         EXPECT_EQ(chart->Label8->GetVisible(), !c.noChangeRows);
-        EXPECT_EQ(AnsiString(chart->Label12->GetText()), c.noChangeRows ? "4500" : "77");
+        EXPECT_EQ(AnsiString(chart->Label12->GetText()), c.noChangeRows ? "4500" : "1600");
         chart->DrawCursorBox(0, nullptr, true, false);
         EXPECT_EQ(AnsiString(chart->Label7->GetText()), "------");
     }
