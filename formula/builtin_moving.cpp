@@ -163,12 +163,16 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
             }
             value = Finish(kind, average, block->running, current + 1);
         } else if (kind == WindowKind::Sum || kind == WindowKind::Count) {
+            // A full window steps by the difference of the value entering and the one leaving, as the
+            // whole-series evaluation does.
+            const double entering = kind == WindowKind::Count ? (x != 0) : x;
             if (current >= n) {
                 const double leaving = valueAt(current - n);
-                block->running -= kind == WindowKind::Count ? (leaving != 0) : leaving;
+                block->running += entering - (kind == WindowKind::Count ? (leaving != 0) : leaving);
+            } else {
+                block->running += entering;
             }
             if (!wide) block->ring[current % kRing] = x;
-            block->running += kind == WindowKind::Count ? (x != 0) : x;
             if (kind == WindowKind::Sum && current >= n && current % n == 0)
                 Resum(context, args, block, kind, first, current, wide);
             value = Finish(kind, average, block->running, current + 1 < n ? current + 1 : n);
@@ -226,10 +230,8 @@ double WindowFunction(IndexEvalContext* context, CVxIndexFunctionParam* args, Ev
         WindowFold anchored(WindowKind::Sum);
         for (uint32_t u = anchor - n + 1; u <= anchor; ++u) anchored.Add(ArgValueAt(context, args, u));
         total = anchored.Total();
-        for (uint32_t u = anchor + 1; u <= current; ++u) {
-            total -= ArgValueAt(context, args, u - n);
-            total += ArgValueAt(context, args, u);
-        }
+        for (uint32_t u = anchor + 1; u <= current; ++u)
+            total += ArgValueAt(context, args, u) - ArgValueAt(context, args, u - n);
     }
     if (block) {
         block->start = n;

@@ -489,8 +489,8 @@ class Evaluator {
         // counted down rather than found by a division at every bar.
         uint32_t untilAfresh = j < n_ ? (n - j % n) % n : 0;
         for (; j < n_; ++j) {
-            running -= x[j - n];
-            running += x[j];
+            // The step taken as one difference: the running total waits on one addition a bar, not two.
+            running += x[j] - x[j - n];
             if (untilAfresh == 0) {
                 running = 0;
                 for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
