@@ -359,6 +359,17 @@ void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
 }
 
 void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
+    const bool superseded = s_.OrderListsAwaited > 1;
+    if (status != 0 || !record) {
+        if (s_.OrderListsAwaited > 0) --s_.OrderListsAwaited;
+        if (superseded) {
+            HandBack(record);
+            return;
+        }
+    } else if (superseded) {
+        HandBack(record);
+        return;
+    }
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : "查询当日委托失败，系统内存不足。";
         if (s_.TradingPage == 3) {
@@ -369,6 +380,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
         }
         HandBack(record);
         s_.RefreshChainActive = 0;
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
         return;
     }
     if (record) {
@@ -407,6 +419,8 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
         QueryTrades();
     } else if (s_.RefreshChainActive == 1) {
         QueryTrades();
+    } else {
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;  // the chain stopped: no positions list comes
     }
     PostLinkEvent();
 }

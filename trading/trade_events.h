@@ -75,6 +75,11 @@ struct TradeSession {
     int RefreshChainActive = 0;
     int WithdrawalFloor = 0;
     int OrderLossFlag = 0, TradeLossFlag = 0, PositionLossFlag = 0;
+    // From the positions' clearing to the end of their list: the list will hold what trades push meanwhile.
+    bool PositionsAwaited = false;
+    // Lists asked for and not ended. A list asked for again before its answer came is superseded: only the last
+    // one asked is kept and only its end moves the chain on.
+    int OrderListsAwaited = 0, TradeListsAwaited = 0, PositionListsAwaited = 0;
     int PositionViewByProduct = 0;  // 1: positions per contract (event 17), 0: per opening trade (event 11)
     int OrderPanelMode = 0;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
@@ -124,7 +129,6 @@ struct TradeCalls {
     std::function<void(const void* record)> ApplySinglePositionReply;
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
-    std::function<void(bool incremental)> UpdateSubscription;
     std::function<void(char direction)> QueryMaxVolume;
     std::function<void()> CloseStopOrderDialog;
     std::function<void()> ReleasePositionStopOrders;

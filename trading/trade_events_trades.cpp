@@ -116,12 +116,24 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         } else if (calls_.TradeRowAdded) {
             calls_.TradeRowAdded(index);
         }
-        UpdatePositionBook(area_, t);
+        // While a positions list is on its way the trade is in it already.
+        if (!s_.PositionsAwaited) UpdatePositionBook(area_, t);
     }
     PostLinkEvent();
 }
 
 void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
+    const bool superseded = s_.TradeListsAwaited > 1;
+    if (status != 0 || !record) {
+        if (s_.TradeListsAwaited > 0) --s_.TradeListsAwaited;
+        if (superseded) {
+            HandBack(record);
+            return;
+        }
+    } else if (superseded) {
+        HandBack(record);
+        return;
+    }
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : nullptr;
         if (s_.TradingPage == 4) {
@@ -142,6 +154,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         }
         HandBack(record);
         s_.RefreshChainActive = 0;
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
         return;
     }
     if (record) {
@@ -189,6 +202,8 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         QueryPositions();
     } else if (s_.RefreshChainActive == 1) {
         QueryPositions();
+    } else {
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;  // the chain stopped: no positions list comes
     }
 }
 
@@ -265,6 +280,18 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
 }
 
 void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
+    const bool superseded = s_.PositionListsAwaited > 1;
+    if (status != 0 || !record) {
+        if (s_.PositionListsAwaited > 0) --s_.PositionListsAwaited;
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
+        if (superseded) {
+            HandBack(record);
+            return;
+        }
+    } else if (superseded) {
+        HandBack(record);
+        return;
+    }
     if (status != 0) {
         std::string text;
         if (record) {
@@ -308,7 +335,7 @@ void TradeEvents::PositionsEnd(unsigned) {
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
     if (calls_.LoadStopOrders) calls_.LoadStopOrders(atoi(day));
     if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
-    if (calls_.UpdateSubscription) calls_.UpdateSubscription(true);
+    frame_.UpdateSubscription(true);
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
     // wait for an end-of-login event no query asked for).
     if (s_.TradingPage == 5) {
@@ -321,7 +348,8 @@ void TradeEvents::PositionsEnd(unsigned) {
             PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::BankList), 4), 0);
         }
     }
-    s_.RefreshChainActive = 0;
+    // A refresh asked for after this list was asked still runs.
+    if (s_.OrderListsAwaited == 0 && s_.TradeListsAwaited == 0) s_.RefreshChainActive = 0;
     PostLinkEvent();
 }
 
@@ -479,6 +507,7 @@ void TradeEvents::RefreshAll() {
     s_.PositionLossFlag = 0;
     if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
     stores_.positions.SetCount(0);
+    s_.PositionsAwaited = true;
     if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
     QueryOrders();
 }
@@ -489,9 +518,11 @@ void TradeEvents::QueryOrders() {
     stores_.orders.SetCount(0);
     if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
     const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(s_.TradingPage <= 10) : -1;
+    if (r == 0) ++s_.OrderListsAwaited;
     if (r != 0) {
         char text[64];
         snprintf(text, sizeof text, "查询当日委托失败 (%i) ", r);
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
         if (s_.TradingPage == 3) {
             CloseSession(text);
         } else if (s_.TradingPage != 13) {
@@ -509,9 +540,11 @@ void TradeEvents::QueryTrades() {
     stores_.trades.SetCount(0);
     if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
     const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, s_.TradingPage <= 10) : -1;
+    if (r == 0) ++s_.TradeListsAwaited;
     if (r != 0) {
         char text[64];
         snprintf(text, sizeof text, "查询当日成交失败 (%i) ", r);
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
         if (s_.TradingPage == 4) {
             CloseSession(text);
         } else {
@@ -535,6 +568,7 @@ void TradeEvents::QueryPositions() {
     s_.PositionLossFlag = 0;
     if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
     stores_.positions.SetCount(0);
+    s_.PositionsAwaited = true;
     if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
     int r = -1;
     if (s_.PositionViewByProduct == 1) {
@@ -542,9 +576,11 @@ void TradeEvents::QueryPositions() {
     } else if (TraderApi.QueryInvestorPositionDetail) {
         r = TraderApi.QueryInvestorPositionDetail();
     }
+    if (r == 0) ++s_.PositionListsAwaited;
     if (r != 0) {
         char text[64];
         snprintf(text, sizeof text, "查询持仓失败 (%i) ", r);
+        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
         if (s_.TradingPage == 5) {
             CloseSession(text);
         } else if (s_.TradingPage != 15) {
