@@ -1,6 +1,6 @@
 // The main frame's side of the charts: "走势图优先(&M)" for the views that open a chart, block-change notices to
 // the page's views and the "联动(&S)" check, the frame's tooltip for the charts' resting-pointer tips, the
-// average-price mode items, and the toolbar's period buttons.
+// charts' position and order marks, the average-price mode items, and the toolbar's period buttons.
 #include "mainframe/frame_chart_links.h"
 
 #include <string>
@@ -9,8 +9,13 @@
 #include "charts/trend_form.h"
 #include "controls/tool_tip.h"
 #include "mainframe/shell_state.h"
+#include "trading/local_link.h"
+#include "vcl/panel.h"
 
 namespace {
+
+// Pages of the trading area from this one on are shown only to a logged-in trader.
+constexpr intptr_t kTradingLoggedInPage = 12;
 
 class FrameChartServices : public ChartServices {
   public:
@@ -33,6 +38,13 @@ class FrameChartServices : public ChartServices {
     }
     void HideToolTip() override {
         if (f_.ToolTip) f_.ToolTip->Hide();
+    }
+    // While the trading area is not logged in, the charts mark the companion program's positions and orders.
+    void GetContractPositionsAndOrders(const char*, const char* tradeCode, const char* secondCode,
+                                       LinkPositionRow* positions, int positionRoom, LinkOrderRow* orders,
+                                       int orderRoom, const STKPTR&) override {
+        if (f_.Panel11 && f_.Panel11->Tag >= kTradingLoggedInPage) return;
+        LocalLinkSelectRows(tradeCode, secondCode, positions, positionRoom, orders, orderRoom);
     }
 
   private:

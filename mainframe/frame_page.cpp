@@ -11,6 +11,8 @@
 #include "mainframe/frame_line_tools.h"
 #include "charts/chart_services.h"
 #include "charts/draw_view.h"
+#include "charts/tech_form.h"
+#include "charts/trend_form.h"
 #include "charts/tech_host.h"
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
@@ -111,6 +113,17 @@ class FramePage : public ShellPage {
     }
     void ChartAfterMarketReload(int cell) override {
         if (auto* chart = dynamic_cast<TDrawView*>(Cell(cell))) chart->AfterMarketReload();
+    }
+    void ChartReloadPositionMarks(int cell) override {
+        TMultiViewChild* view = Cell(cell);
+        if (auto* trend = dynamic_cast<TRendForm*>(view)) {
+            trend->LoadPositionMarks();
+            trend->LayoutAndPaint(false);
+        } else if (auto* candles = dynamic_cast<TTechForm*>(view)) {
+            candles->LoadPositionMarks();
+            candles->RenderChart();
+            candles->RedrawChart(true);
+        }
     }
     const char* PageName() const override { return page_ ? page_->PagePath.c_str() : ""; }
     HWND Window() const override { return page_ ? page_->GetHandle() : nullptr; }

@@ -4,6 +4,7 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "trading/local_link.h"
 #include "views/mv_main.h"
 
 bool FrameSubscriptionSources::PageExists() const {
@@ -24,6 +25,13 @@ const BlockRecord* FrameSubscriptionSources::QuoteStripBlock(int& cellCount) con
     if (!frame_.DrawGrid1->Visible || !frame_.StripBlock) return nullptr;
     cellCount = frame_.DrawGrid1->ColCount * frame_.DrawGrid1->RowCount;
     return frame_.StripBlock;
+}
+
+std::string FrameSubscriptionSources::LocalLinkSsb() const {
+    LinkSubscribeRow rows[kLinkSsbRows];
+    int count = 0;
+    LocalLinkGetSsb(rows, &count);
+    return std::string(reinterpret_cast<const char*>(rows), size_t(count) * sizeof(LinkSubscribeRow));
 }
 
 void UpdateFrameSubscription(TMFrame& frame, bool incremental) {

@@ -1,5 +1,5 @@
-// The main frame's own sources of the real-time subscription: whether its page exists, what the page's cells show
-// and the quote strip's shown cards; the other areas' sources come with their subsystems.
+// The main frame's own sources of the real-time subscription: whether its page exists, what the page's cells show,
+// the quote strip's shown cards and the local link's SSB table; the other areas' sources come with their subsystems.
 #pragma once
 
 #include "mainframe/subscription_builder.h"
@@ -14,6 +14,7 @@ class FrameSubscriptionSources : public SubscriptionSources {
     void CollectStocks(int cell, EArray<STKMS>& list) override;
     // The strip's block and its columns x rows while the strip is shown.
     const BlockRecord* QuoteStripBlock(int& cellCount) const override;
+    std::string LocalLinkSsb() const override;
 
   private:
     TMFrame& frame_;

@@ -17,6 +17,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "net/real_clnt.h"
+#include "trading/local_link.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace {
 constexpr int kSubscriptionLimit = 256;
 constexpr int kGrowStep = 384;
 constexpr size_t kSsbRowSize = 44;
-constexpr size_t kSsbCodeOffset = 12;
+constexpr size_t kSsbCodeOffset = 0;
 constexpr int kBondMarketId = 2300;
 
 // The name-table entry at a market and instrument position, or null when either is outside the table.
@@ -106,12 +107,6 @@ void AddWithRight(EArray<STKMS>& list, StockIndex& held, SubscriptionClient& cli
     held.AddUnique(list, STKMS(static_cast<uint16_t>(market), static_cast<uint16_t>(index)));
 }
 
-const NAMEITEM* FindInFuturesMarkets(const char* code) {
-    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
-        if (const NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return item;
-    return nullptr;
-}
-
 void AddLocalLink(const SubscriptionSources& sources, EArray<STKMS>& list, StockIndex& held,
                   SubscriptionClient& client) {
     std::string table = sources.LocalLinkSsb();
@@ -121,10 +116,8 @@ void AddLocalLink(const SubscriptionSources& sources, EArray<STKMS>& list, Stock
         const char* field = table.data() + row + kSsbCodeOffset;
         std::string code(field, strnlen(field, kSsbRowSize - kSsbCodeOffset));
         if (code.empty()) continue;
-        const NAMEITEM* item = FindInFuturesMarkets(code.c_str());
-        // The companion program writes some exchanges' contracts with a one-digit year ("SR505" for SR1505).
-        if (!item && code.size() == 5) item = FindInFuturesMarkets((code.substr(0, 2) + "1" + code.substr(2)).c_str());
-        if (item) AddWithRight(list, held, client, item->market, item->ownIndex);
+        if (const NAMEITEM* item = FindLinkedContract(code.c_str()))
+            AddWithRight(list, held, client, item->market, item->ownIndex);
     }
 }
 

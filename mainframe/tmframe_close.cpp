@@ -35,6 +35,7 @@
 #include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
+#include "trading/local_link.h"
 #include "trading/trade_area.h"
 
 namespace {
@@ -111,7 +112,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     Shell->StopReLogin();
     // 2 to 7.
     CloseSupportClient();
-    Run(entries.StopLocalLink, *this);
+    LocalLinkStop();
     Run(entries.DisarmAutoOrders, *this);
     char account[16] = {};
     Trade->Release(account);

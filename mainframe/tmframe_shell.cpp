@@ -7,6 +7,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
+#include "trading/local_link.h"
 #include "trading/trade_area.h"
 #include "vcl/menus.h"
 #include "vcl/timer.h"
@@ -38,9 +39,7 @@ class FrameShellSide : public ShellFrame {
     void SetReconnectWatchdog(bool enabled) override { f_.Timer3->Enabled = enabled; }
     void CloseForm() override { f_.Close(); }
     void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
-    void StartLocalLink() override {
-        if (auto& entry = MainFrameEntries().StartLocalLink) entry(f_);
-    }
+    void StartLocalLink() override { LocalLinkStart(); }
     void WriteTradeLog(int record, const char* text) override { f_.Trade->WriteTradeLog(record, text); }
 
   private:
@@ -55,6 +54,10 @@ std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame) {
 
 void TMFrame::AddShellMessages() {
     AddMessage(WM_QUOTE_EVENT, [this](TMessage& m) { Shell->OnQuoteEvent(m.WParam, m.LParam); });
+    // A linked companion gets every traded contract's quote as it arrives.
+    Shell->QuoteFanOut.Add(QuoteStage::StopMonitor, [](const QuoteUpdate& q) {
+        if (q.quote) LocalLinkSendQuote(q.instrument, *q.quote);
+    });
 }
 
 void TMFrame::Timer1Timer(TObject*) {

@@ -24,6 +24,7 @@
 #include "marketdata/data_agent.h"
 #include "marketdata/info_client.h"
 #include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "net/normal_clnt.h"
@@ -32,6 +33,7 @@
 #include "views/view_helpers.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
+#include "trading/local_link.h"
 #include "trading/trade_area.h"
 
 bool FirstMinMax = true;
@@ -311,34 +313,18 @@ void TMFrame::OnLinkedStock(LPARAM sender) {
         });
 }
 
-namespace {
-
-const NAMEITEM* FindInFuturesMarkets(const char* code) {
-    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
-        if (const NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return item;
-    return nullptr;
-}
-
-// A contract code of the local link: as sent, then a three-digit month (SR505) as four digits (SR1505).
-const NAMEITEM* FindLinkedContract(const char* code) {
-    if (const NAMEITEM* item = FindInFuturesMarkets(code)) return item;
-    if (strlen(code) != 5) return nullptr;
-    const char longer[7] = {code[0], code[1], '1', code[2], code[3], code[4], 0};
-    return FindInFuturesMarkets(longer);
-}
-
-}  // namespace
-
 void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
-    FrameLaterEntries& later = MainFrameLaterEntries();
     if (what == 0) {
         for (uint32_t kind : {kViewTrend, kViewKLine})
             ForEachCell(kind, [&](int cell) { Page->ChartReloadPositionMarks(cell); });
     } else if (what == 1) {
+        // The link posts a copy of the COD| body for this handler alone, which frees it.
+        if (!body) return;
+        char code[33] = {};
+        memcpy(code, reinterpret_cast<const char*>(body) + 12, 32);
+        GuardedFree(reinterpret_cast<void*>(body));
         const int active = Page ? Page->ActiveCell() : -1;
-        if (active < 0 || !body) return;
-        char code[32] = {};
-        memcpy(code, reinterpret_cast<const char*>(body) + 12, sizeof code - 1);
+        if (active < 0) return;
         const NAMEITEM* item = FindLinkedContract(code);
         if (!item) return;
         const STKPTR instrument(item);
@@ -349,13 +335,18 @@ void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
             Page->BoardLocateStock(active, instrument);
         }
     } else if (what == 2) {
-        if (!later.LocalLinkGetSsb) return;
-        const std::vector<uint8_t> table = later.LocalLinkGetSsb(*this);
-        constexpr size_t kRow = 44;
-        for (size_t at = 0; at + kRow <= table.size(); at += kRow) {
-            char code[kRow - 12 + 1] = {};
-            memcpy(code, table.data() + at + 12, kRow - 12);
-            if (const NAMEITEM* item = FindLinkedContract(code)) Call(later.LocalLinkSendQuote, *this, STKPTR(item));
+        LinkSubscribeRow rows[kLinkSsbRows];
+        int count = 0;
+        LocalLinkGetSsb(rows, &count);
+        for (int i = 0; i < count; ++i) {
+            char code[sizeof rows[i].code + 1] = {};
+            memcpy(code, rows[i].code, sizeof rows[i].code);
+            const NAMEITEM* item = FindLinkedContract(code);
+            if (!item) continue;
+            const STKPTR instrument(item);
+            const TMarketData* market = GetMarket(instrument.market);
+            if (market && market->quotes && instrument.index < market->instrumentCount)
+                LocalLinkSendQuote(instrument, market->quotes[instrument.index]);
         }
         UpdateSubscription(true);
     }

@@ -142,7 +142,7 @@ class SubscriptionBuilderTest : public testing::Test {
     static Entries Bonds() { return {{kCffex, 0}, {kCffex, 1}, {kCffex, 2}, {kCffex, 3}}; }
     static std::string SsbRow(const std::string& code) {
         std::string row(44, '\0');
-        memcpy(&row[12], code.data(), code.size() < 32 ? code.size() : 32);
+        memcpy(&row[0], code.data(), code.size() < 44 ? code.size() : 44);
         return row;
     }
     static void AddAgent(const STKMS& s, bool active) {

@@ -313,7 +313,6 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     std::vector<std::string> order;
     FrameEntries& e = MainFrameEntries();
     auto record = [&](const char* step) { return [&order, step](TMFrame&) { order.push_back(step); }; };
-    e.StopLocalLink = record("local link");
     e.DisarmAutoOrders = record("auto orders");
     BindAccountLibrary(&order);
     e.DestroyKeyboardWizard = record("keyboard wizard");
@@ -335,9 +334,9 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Timer3->Enabled = true;  // a background reconnect's watchdog
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
-    EXPECT_EQ(order, (std::vector<std::string>{"local link", "auto orders", "trading", "keyboard wizard", "table defs",
-                                               "option table defs", "alarm windows", "alarms", "page", "overlay",
-                                               "table buffer"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"auto orders", "trading", "keyboard wizard", "table defs", "option table defs",
+                                        "alarm windows", "alarms", "page", "overlay", "table buffer"}));
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
