@@ -47,6 +47,8 @@ void ContractList::CloseFile() {
 
 void ContractList::Fail(const std::string& path, const char* text, const ContractListSteps& steps) {
     CloseFile();
+    count_ = 0;  // the next list counts afresh
+    loading_.clear();
     DeleteFileA(path.c_str());
     if (steps.closeSession) steps.closeSession(text);
 }

@@ -100,6 +100,12 @@ struct TradeSession {
     std::string DealSound = ".\\成交.wav";
 };
 
+// One row of the trade list: the caption (trade time) and columns 1 to 9, the trade's index as data.
+struct TradeListRow {
+    std::string columns[10];
+    int data = -1;
+};
+
 // Callees of the dispatcher that other areas provide; an empty one does nothing (or answers "none").
 struct TradeCalls {
     std::function<void()> OnTradeCloseClick;
@@ -110,7 +116,6 @@ struct TradeCalls {
     std::function<void()> OnTradeRadioClick;
     std::function<void()> XPPushRadioButton1Click;
     std::function<void(int index)> OrderRowChanged;  // a stored order's row is rewritten, or added at the top
-    std::function<void(int index)> TradeRowAdded;    // a new trade inserted or summed into the trade list
     std::function<void(unsigned index)> SelectServer;
     std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
     std::function<void()> RecalcFrozenVolumes;
@@ -157,6 +162,8 @@ class TradeEvents {
     TradeSession& Session() { return s_; }
     TradeCalls& Calls() { return calls_; }
     ContractList& Contracts() { return contracts_; }
+    // The trade list's rows, top first, in the mode of TradeListMode.
+    std::vector<TradeListRow>& TradeRows() { return tradeRows_; }
 
   private:
     friend class TradeEventsAccess;
@@ -188,6 +195,7 @@ class TradeEvents {
     void OnTradingAccount(unsigned status, LPARAM record);
     Trade_Lite TakeTrade(LPARAM record) const;
     void NormaliseOffset(Trade_Lite& trade) const;
+    void ListTrade(const Trade_Lite& trade, int index);
     bool TradeKnown(const Trade_Lite& trade) const;
     void PositionsEnd(unsigned code);
     void AddPositionLine(unsigned code, const TradeLibPositionRecord& record);
@@ -199,4 +207,5 @@ class TradeEvents {
     TradeSession s_;
     TradeCalls calls_;
     ContractList contracts_;
+    std::vector<TradeListRow> tradeRows_;
 };

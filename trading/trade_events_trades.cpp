@@ -88,6 +88,65 @@ static bool SaneTrade(const Trade_Lite& t) {
     return std::isfinite(t.price) && t.volume >= 0 && std::isfinite(t.closeProfit) && std::isfinite(t.fee);
 }
 
+namespace {
+
+std::string PriceText(double value) {
+    char text[64];
+    snprintf(text, sizeof text, "%.3f", value);
+    TrimPriceZeros(text);
+    return text;
+}
+
+std::string GeneralText(double value) {
+    char text[64];
+    snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+// A new trade in the trade list: summed into the row of its order or its contract, or a new row on top.
+void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
+    TradeListRow row;
+    row.data = index;
+    row.columns[0] = t.tradeTime;
+    row.columns[1] = t.code;
+    row.columns[2] = DirectionColumnText(t.direction);
+    row.columns[3] = OffsetColumnText(t.offsetFlag);
+    row.columns[4] = PriceText(t.price);
+    row.columns[5] = std::to_string(t.volume);
+    row.columns[6] = HedgeFlagShortName(t.hedgeFlag);
+    row.columns[7] = t.orderRef;
+    row.columns[8] = GeneralText(t.closeProfit);
+    row.columns[9] = GeneralText(t.fee);
+    TradeListRow* into = nullptr;
+    for (TradeListRow& r : tradeRows_) {
+        if (s_.TradeListMode == 1 && SameText(r.columns[7], row.columns[7]) && SameText(r.columns[1], row.columns[1]))
+            into = &r;
+        if (s_.TradeListMode == 2 && SameText(r.columns[1], row.columns[1]) && SameText(r.columns[2], row.columns[2]) &&
+            SameText(r.columns[3], row.columns[3]) && SameText(r.columns[6], row.columns[6]))
+            into = &r;
+        if (into) break;
+    }
+    if (!into) {
+        tradeRows_.insert(tradeRows_.begin(), row);
+        return;
+    }
+    // Summed from the texts shown, as the list's own rebuild sums them.
+    const int volume = atoi(into->columns[5].c_str());
+    const double price = atof(into->columns[4].c_str());
+    const int total = volume + t.volume;
+    if (total != 0) into->columns[4] = PriceText((volume * price + t.volume * t.price) / total);
+    into->columns[5] = std::to_string(total);
+    into->columns[0] = t.tradeTime;
+    into->columns[8] = PriceText(atof(into->columns[8].c_str()) + t.closeProfit);
+    into->columns[9] = PriceText(atof(into->columns[9].c_str()) + t.fee);
+}
+
 void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
     if (!record) {
         s_.Label15 = {kTradeLost, kRed, true};
@@ -113,8 +172,8 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
             s_.Label15 = {kTradeLost, kRed, true};
             log_.Write(0, "2|内存不足，部分成交未能保存");
             if (calls_.Panel14Resize) calls_.Panel14Resize();
-        } else if (calls_.TradeRowAdded) {
-            calls_.TradeRowAdded(index);
+        } else {
+            ListTrade(t, index);
         }
         // While a positions list is on its way the trade is in it already.
         if (!s_.PositionsAwaited) UpdatePositionBook(area_, t);
@@ -503,6 +562,7 @@ void TradeEvents::RefreshAll() {
     s_.RefreshChainActive = 1;
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
+    tradeRows_.clear();
     if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
     s_.PositionLossFlag = 0;
     if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
@@ -538,6 +598,7 @@ void TradeEvents::QueryOrders() {
 void TradeEvents::QueryTrades() {
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
+    tradeRows_.clear();
     if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
     const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, s_.TradingPage <= 10) : -1;
     if (r == 0) ++s_.TradeListsAwaited;

@@ -1,6 +1,6 @@
 // The skins the terminal ships, drawn at build time: skingen <program folder> writes skin\<layout>\<number>\ with
 // the ten bitmaps of a skin and its skin.ini. Three dark-blue skins: 1\1 (the default, toolbar on top), 1\0 and
-// the fallback 0\0 (toolbar on the left).
+// the fallback 0\0 (toolbar on the left). Beside them, in sound\, the fill sound the trading area plays.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -701,6 +701,41 @@ bool WriteSkin(const fs::path& program, const Style& s) {
 
 }  // namespace
 
+// The fill sound: two rising tones with a soft attack and decay, 16-bit mono PCM at 11025 Hz. Its name is the
+// program's own GBK spelling of 成交.wav, the bytes the file functions look for on disk.
+bool WriteDealSound(const fs::path& program) {
+    constexpr uint32_t rate = 11025;
+    std::vector<int16_t> samples;
+    for (auto [frequency, seconds] : {std::pair{880.0, 0.12}, std::pair{1318.5, 0.22}}) {
+        const int n = static_cast<int>(rate * seconds);
+        for (int i = 0; i < n; ++i) {
+            const double envelope = std::min(1.0, i / (rate * 0.01)) * std::exp(-3.0 * i / n);
+            samples.push_back(static_cast<int16_t>(12000 * envelope * std::sin(2 * M_PI * frequency * i / rate)));
+        }
+    }
+    auto u32 = [](std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string wav = "RIFF";
+    u32(wav, 36 + bytes);
+    wav += "WAVEfmt ";
+    u32(wav, 16);
+    u16(wav, 1);
+    u16(wav, 1);
+    u32(wav, rate);
+    u32(wav, rate * 2);
+    u16(wav, 2);
+    u16(wav, 16);
+    wav += "data";
+    u32(wav, bytes);
+    wav.append(reinterpret_cast<const char*>(samples.data()), bytes);
+    std::error_code ec;
+    fs::create_directories(program / "sound", ec);
+    std::ofstream out(program / "sound" / std::string("\xB3\xC9\xBD\xBB.wav"), std::ios::binary | std::ios::trunc);
+    out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+    return static_cast<bool>(out);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: skingen <program folder>\n");
@@ -712,5 +747,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skingen: cannot write skin %d\\%d below %s\n", s.layout, s.number, argv[1]);
             return 1;
         }
+    if (!WriteDealSound(program)) {
+        std::fprintf(stderr, "skingen: cannot write the fill sound below %s\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

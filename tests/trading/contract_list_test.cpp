@@ -1,0 +1,188 @@
+// The tradable-contract list of the contracts reply: the contracts the quote side knows, with the account's
+// defaults, loaded sorted at the list's end with their product groups; each failure closes the session and leaves
+// no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/shared/table_fixture.h"
+#include "tests/trading/event_fixture.h"
+#include "trading/trade_shortcuts.h"
+
+namespace {
+
+using namespace eventtest;
+
+vxtest::MarketSetup Futures(int16_t id, const std::string& folder) {
+    vxtest::MarketSetup m;
+    m.id = id;
+    m.kind = 1;
+    m.folder = folder;
+    return m;
+}
+
+// The trading codes of a market's instruments, 21 bytes each, in name-table order.
+std::string TradingCodes(const std::vector<std::string>& codes) {
+    std::string bytes;
+    for (const std::string& c : codes) {
+        std::string field(21, '\0');
+        memcpy(&field[0], c.data(), std::min<size_t>(c.size(), 21));
+        bytes += field;
+    }
+    return bytes;
+}
+
+CVexaInstrumentField Instrument(const char* code, const char* exchange, int multiple = 5, int tradable = 1) {
+    CVexaInstrumentField r;
+    memset(&r, 0, sizeof r);
+    snprintf(r.code, sizeof r.code, "%s", code);
+    snprintf(r.exchangeId, sizeof r.exchangeId, "%s", exchange);
+    r.contractMultiple = multiple;
+    r.priceTick = 0.5;
+    r.tradable = tradable;
+    return r;
+}
+
+class ContractListing : public ::testing::Test {
+  protected:
+    ContractListing() : markets_({Futures(2000, "shfe"), Futures(2100, "dce")}) {
+        markets_.NameTable("shfe", {{"cu2601", "沪铜2601"}, {"cu2605", "沪铜2605"}});
+        markets_.NameTable("dce", {{"m2601", "豆粕2601"}});
+        markets_.DataFile("shfe/nametble.vx", TradingCodes({"cu2601", "cu2605"}));
+        markets_.DataFile("dce/nametble.vx", TradingCodes({"m2601"}));
+        markets_.Tree().WriteFile("vexa/cfg/usersetting.ini", "[Parameter]\r\nSelectContractTwice=1\r\n");
+        EXPECT_TRUE(markets_.Init());
+        Lib() = Library{};
+        BindFake();
+        strcpy(savedUserPath_, UserPath);
+        strcpy(UserPath, "..\\..\\VexaUser\\");
+        markets_.Tree().WriteFile("VexaUser/8001/.keep", "");
+        area_ = std::make_unique<TradeArea>(frame_);
+        area_->Events().Calls().OnTradeCloseClick = [this] { closed_ = true; };
+        S().TradingPage = 2;
+    }
+    ~ContractListing() override {
+        area_.reset();
+        TraderApi = {};
+        strcpy(UserPath, savedUserPath_);
+        for (void* b : Lib().blocks) free(b);
+        Lib().blocks.clear();
+    }
+    TradeSession& S() { return area_->Events().Session(); }
+    void Send(const CVexaInstrumentField& r) { area_->OnTradeEvent(MAKEWPARAM(8, 0), Record(r)); }
+    void End() { area_->OnTradeEvent(MAKEWPARAM(8, 0), 0); }
+    bool TempFileExists() const { return markets_.Tree().Exists("VexaUser/8001/Contract.dat"); }
+    const EArray<CContractInfo>& Table() { return area_->Stores().contracts; }
+
+    vxtest::MarketTree markets_;
+    Frame frame_;
+    Boxes boxes_;
+    std::unique_ptr<TradeArea> area_;
+    bool closed_ = false;
+    char savedUserPath_[260] = {};
+};
+
+TEST_F(ContractListing, KnownContractsAreLoadedSortedWithTheAccountsDefaultsAndTheLoginGoesOn) {
+    CContractInfo m;
+    memset(&m, 0, sizeof m);
+    snprintf(m.code, sizeof m.code, "m2601");
+    const std::string key = ContractSettingKey(m);
+    markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "[DefVol]\r\n" + key + "=3\r\n[AutoBuyStop]\r\n" + key +
+                                                               "=0,5,3\r\n[AutoSellStop]\r\n" + key + "=4,0,2\r\n");
+    Send(Instrument("m2601", "DCE", 10));
+    Send(Instrument("zz9999", "XX"));          // no quote contract: kept, not tradable here
+    Send(Instrument("cu2605", "SHFE", 5, 0));  // 0 at 88: ignored
+    Send(Instrument("cu2601", "SHFE"));
+    EXPECT_EQ(S().Label10.text, "更新商品列表...2");
+    EXPECT_TRUE(TempFileExists());
+    EXPECT_EQ(area_->Events().Contracts().Loading().size(), 3u);
+    End();
+    EXPECT_FALSE(TempFileExists());
+    EXPECT_TRUE(area_->Events().Contracts().Loading().empty());
+    EXPECT_EQ(area_->Events().Contracts().Kept().size(), 3u);
+    ASSERT_EQ(Table().GetCount(), 2);
+    EXPECT_STREQ(Table().GetItems()[0].code, "cu2601") << "by quote contract: shfe before dce";
+    const CContractInfo& meal = Table().GetItems()[1];
+    EXPECT_STREQ(meal.code, "m2601");
+    EXPECT_STREQ(meal.exchangeId, "DCE");
+    EXPECT_EQ(meal.contractMultiple, 10);
+    EXPECT_EQ(meal.DefVol, 3);
+    EXPECT_EQ(Table().GetItems()[0].DefVol, 1);
+    EXPECT_EQ(meal.buyStopTicks, 0u);
+    EXPECT_EQ(meal.buyProfitTicks, 5u);
+    EXPECT_EQ(meal.buyTrailTicks, 0u) << "no floating stop without a stop-loss";
+    EXPECT_EQ(meal.sellStopTicks, 4u);
+    EXPECT_EQ(meal.sellTrailTicks, 2u);
+    EXPECT_EQ(area_->Events().Contracts().BoxCodes(), (std::vector<std::string>{"cu2601", "m2601"}));
+    EXPECT_EQ(S().TradingPage, 3);
+    EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|1"});
+    EXPECT_EQ(S().Label10.text, "正在查询当日委托...");
+    EXPECT_TRUE(Lib().blocks.empty());
+}
+
+TEST_F(ContractListing, ConsecutiveContractsOfOneProductMakeOneGroup) {
+    Send(Instrument("cu2601", "SHFE"));
+    Send(Instrument("m2601", "DCE"));
+    Send(Instrument("cu2605", "SHFE"));
+    End();
+    const EArray<ContractNameList>& groups = area_->Stores().productGroups;
+    ASSERT_EQ(groups.GetCount(), 2);
+    EXPECT_EQ(std::string(groups.GetItems()[0].group).rfind("cu", 0), 0u);
+    EXPECT_EQ(groups.GetItems()[0].first, 0);
+    EXPECT_EQ(groups.GetItems()[0].last, 1);
+    EXPECT_EQ(groups.GetItems()[1].first, 2);
+    EXPECT_EQ(groups.GetItems()[1].last, 2);
+}
+
+TEST_F(ContractListing, EachFailureClosesTheSessionWithItsTextAndLeavesNoTemporaryFile) {
+    std::vector<int> stages;
+    area_->Events().Calls().InitTradePanel = [&](int stage) { stages.push_back(stage); };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* text;
+    } cases[] = {
+        {"failure event in the list",
+         [&] {
+             Send(Instrument("cu2601", "SHFE"));
+             area_->OnTradeEvent(MAKEWPARAM(8, 1), Text("查询合约超时"));
+         },
+         "查询合约超时"},
+        {"failure without a text",
+         [&] {
+             Send(Instrument("cu2601", "SHFE"));
+             area_->OnTradeEvent(MAKEWPARAM(8, 1), 0);
+         },
+         "查询商品失败，系统内存不足。"},
+        {"no contract", [&] { End(); }, "没有可以交易的商品。"},
+        {"only unknown contracts",
+         [&] {
+             Send(Instrument("zz9999", "XX"));
+             End();
+         },
+         "没有可以交易的商品。"},
+        {"file cut short",
+         [&] {
+             Send(Instrument("cu2601", "SHFE"));
+             Send(Instrument("m2601", "DCE"));
+             std::filesystem::resize_file(markets_.Tree().Root() + "/VexaUser/8001/Contract.dat", 96);
+             End();
+         },
+         "写入临时文件失败。"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closed_ = false;
+        stages.clear();
+        c.run();
+        EXPECT_TRUE(closed_);
+        EXPECT_EQ(stages, std::vector<int>{0});
+        EXPECT_EQ(S().Label10.text, c.text);
+        EXPECT_FALSE(TempFileExists());
+        EXPECT_TRUE(Lib().blocks.empty());
+    }
+    EXPECT_EQ(Table().GetCount(), 0);
+}
+
+}  // namespace
