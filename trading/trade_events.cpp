@@ -1,6 +1,8 @@
 // The dispatcher's shared rules, the connection and session events, the contracts reply and the order events.
 #include "trading/trade_events.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -442,7 +444,9 @@ void TradeEvents::OnOrderPush(LPARAM record) {
             if (SameRef(orders.GetItems()[i].orderRef, p.orderRef)) return i;
         return -1;
     };
-    if (!std::isfinite(p.price) || p.volume < 0) {
+    // A fill report (volume 0) tells its fill and what stays open: neither is negative.
+    if (!std::isfinite(p.price) || p.volume < 0 ||
+        (p.volume == 0 && (p.tradedVolume < 0 || p.remainingAfterFill < 0))) {
         char text[96];
         snprintf(text, sizeof text, "2|委托%s的价格或数量无效", p.orderRef);
         log_.Write(0, text);
@@ -476,13 +480,12 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         const int i = find();
         if (i >= 0) {
             CVexaOrderField& s = orders.GetItems()[i];
-            const int remaining = s.volume - s.tradedVolume;
-            const int claimed = p.remainingAfterFill + p.tradedVolume;
-            if (claimed < remaining) {
-                s.tradedVolume = s.volume - p.remainingAfterFill;
-            } else if (claimed == remaining) {
-                s.tradedVolume += p.tradedVolume;
-            }
+            const int64_t remaining = int64_t(s.volume) - s.tradedVolume;
+            const int64_t claimed = int64_t(p.remainingAfterFill) + p.tradedVolume;
+            const int64_t traded = claimed < remaining    ? int64_t(s.volume) - p.remainingAfterFill
+                                   : claimed == remaining ? int64_t(s.tradedVolume) + p.tradedVolume
+                                                          : s.tradedVolume;
+            s.tradedVolume = int32_t(std::clamp<int64_t>(traded, INT32_MIN, INT32_MAX));
             if (claimed <= remaining) {
                 s.orderStatus = p.orderStatus;
                 s.submitStatus = p.submitStatus;

@@ -155,7 +155,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
         return;
     }
     Trade_Lite t = TakeTrade(record);
-    if (status == 0) HandBack(record);
+    if (status != 1) HandBack(record);  // 1: the dispatcher's own record of a fill report
     if (!SaneTrade(t)) {
         const std::string text = std::string("2|成交") + t.tradeId + "的价格或数量无效";
         log_.Write(0, text.c_str());

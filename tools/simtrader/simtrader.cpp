@@ -579,7 +579,11 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
     if (Refused("OrderAction")) return 99;
     std::vector<Event> out;
     if (Ex()->Cancel(ref, SecondOfDay(), out) != 0) {
-        Queue({TextEvent(7, 1, "撤单失败：委托已不可撤")});
+        // The refusal record: the order reference's 32 bytes, then the text.
+        std::string refusal(ref, 32);
+        refusal += "撤单失败：委托已不可撤";
+        refusal.push_back('\0');
+        Queue({Event{7, 1, true, refusal}});
         return 0;
     }
     Queue(std::move(out));
