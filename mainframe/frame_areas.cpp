@@ -41,6 +41,7 @@ class FrameTradeSide : public TradeFrame {
         return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
     }
     HWND FrameWindow() const override { return f_.HandleAllocated() ? f_.GetHandle() : nullptr; }
+    void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
 
   private:
     TMFrame& f_;

@@ -5,6 +5,7 @@
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
 #include "trading/local_link.h"
+#include "trading/trade_area.h"
 #include "views/mv_main.h"
 
 bool FrameSubscriptionSources::PageExists() const {
@@ -32,6 +33,14 @@ std::string FrameSubscriptionSources::LocalLinkSsb() const {
     int count = 0;
     LocalLinkGetSsb(rows, &count);
     return std::string(reinterpret_cast<const char*>(rows), size_t(count) * sizeof(LinkSubscribeRow));
+}
+
+std::vector<STKPTR> FrameSubscriptionSources::PositionInstruments() const {
+    std::vector<STKPTR> instruments;
+    if (!frame_.Trade) return instruments;
+    const EArray<InvestorPosition_Lite>& positions = frame_.Trade->Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i) instruments.push_back(STKPTR(positions.GetItems()[i].stkptr));
+    return instruments;
 }
 
 void UpdateFrameSubscription(TMFrame& frame, bool incremental) {

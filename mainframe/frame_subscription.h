@@ -15,6 +15,8 @@ class FrameSubscriptionSources : public SubscriptionSources {
     // The strip's block and its columns x rows while the strip is shown.
     const BlockRecord* QuoteStripBlock(int& cellCount) const override;
     std::string LocalLinkSsb() const override;
+    // The quote contracts of the trading area's position lines.
+    std::vector<STKPTR> PositionInstruments() const override;
 
   private:
     TMFrame& frame_;

@@ -115,8 +115,6 @@ std::vector<std::string> EmptyFrameEntries();
 inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "InitTradePanel",
                                                         "SubclassTradeWindows",
-                                                        "AvgOpenPriceColumnTitle",
-                                                        "AvailableColumnTitle",
                                                         "SetupHelpMenu",
                                                         "ClosePage",
                                                         "UpdateSubscription",

@@ -27,6 +27,7 @@
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 #include "trading/trade_area.h"
+#include "trading/trade_words.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ void TMFrame::FormCreate(TObject*) {
     else
         Trade->BindSeatLibrary();
     if (XPListView3->Columns->Count > 5) {
-        if (entries.AvgOpenPriceColumnTitle)
-            XPListView3->Columns->Items[5]->Caption = entries.AvgOpenPriceColumnTitle(*this);
-        if (entries.AvailableColumnTitle) XPListView3->Columns->Items[4]->Caption = entries.AvailableColumnTitle(*this);
+        char title[16];
+        AvgOpenPriceColumnTitle(title);
+        XPListView3->Columns->Items[5]->Caption = title;
+        AvailableColumnTitle(title);
+        XPListView3->Columns->Items[4]->Caption = title;
     }
 
     // 9. Ranking results go to the user's own temporary folder, never to one that other users can write.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/login_result.h"
 #include "core/text_case.h"
@@ -32,6 +33,19 @@ bool HasStopLossRight() {
     return FeatureRightGranted(0, 0x04);
 }
 
+// A code field of 32 bytes against a code, blind to letter case. The leading letters and digits are told apart
+// before the full comparison, since a book compares every trade of the day with a line's code.
+bool SameCode(const char (&field)[32], const char* code) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (size_t i = 0; i < 8; ++i) {
+        const auto a = static_cast<unsigned char>(field[i]), b = static_cast<unsigned char>(code[i]);
+        if (a >= 0x80 || b >= 0x80) break;  // a GBK pair: left to the full comparison
+        if (lower(a) != lower(b)) return false;
+        if (!a) return true;
+    }
+    return EqualsNoCase(std::string_view(field, strnlen(field, sizeof field)), code);
+}
+
 bool SameQuoteContract(const InvestorPosition_Lite& a, uint32_t stkptr) {
     const STKPTR x(a.stkptr), y(stkptr);
     return x.market == y.market && x.index == y.index;
@@ -39,7 +53,7 @@ bool SameQuoteContract(const InvestorPosition_Lite& a, uint32_t stkptr) {
 
 // Whether the line takes the trade, by side, offset and kind: +1 opens into it, -1 closes from it, 0 neither.
 int TradeFitsLine(const InvestorPosition_Lite& line, const Trade_Lite& t) {
-    if (line.hedgeFlag != t.hedgeFlag || !EqualsNoCase(line.code, t.code)) return 0;
+    if (line.hedgeFlag != t.hedgeFlag || !SameCode(line.code, t.code)) return 0;
     const char opening = line.direction == '2' ? '0' : line.direction == '3' ? '1' : 0;
     if (!opening) return 0;
     const uint8_t kind = line.positionKind;
@@ -295,37 +309,34 @@ void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, ch
     average = 0;
     const char opening = direction == '2' ? '0' : '1';
     const char closing = direction == '2' ? '1' : '0';
+    // One pass over the day's trades: the line's opening trades in store order, and its close-today volume.
+    std::vector<const Trade_Lite*> opens;
+    int64_t opened = 0, closedToday = 0;
     const Trade_Lite* all = trades.GetItems();
-    const int count = trades.GetCount();
-    auto ofLine = [&](const Trade_Lite& t) {
-        return t.hedgeFlag == hedgeFlag && EqualsNoCase(std::string_view(t.code, strnlen(t.code, sizeof t.code)), code);
-    };
-    auto isOpening = [&](const Trade_Lite& t) { return t.offsetFlag == '0' && t.direction == opening && ofLine(t); };
-
-    int64_t opened = 0;
-    for (int i = 0; i < count; ++i)
-        if (isOpening(all[i])) opened += std::max(all[i].volume, 0);
+    for (int i = 0; i < trades.GetCount(); ++i) {
+        const Trade_Lite& t = all[i];
+        const bool open = t.offsetFlag == '0' && t.direction == opening;
+        const bool closeToday = t.offsetFlag == '3' && t.direction == closing;
+        if ((!open && !closeToday) || t.hedgeFlag != hedgeFlag || !SameCode(t.code, code)) continue;
+        if (open) {
+            opens.push_back(&t);
+            opened += std::max(t.volume, 0);
+        } else {
+            closedToday += std::max(t.volume, 0);
+        }
+    }
     if (opened == 0) return;
 
-    int64_t taken = 0;
-    if (todayOnly) {
-        for (int i = 0; i < count; ++i)
-            if (all[i].offsetFlag == '3' && all[i].direction == closing && ofLine(all[i]))
-                taken += std::max(all[i].volume, 0);
-    } else {
-        taken = std::max<int64_t>(opened - position.volume, 0);
-    }
-
+    int64_t taken = todayOnly ? closedToday : std::max<int64_t>(opened - position.volume, 0);
     int64_t sum = 0;
     double value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!isOpening(all[i])) continue;
-        int64_t part = std::max(all[i].volume, 0);
+    for (const Trade_Lite* t : opens) {
+        int64_t part = std::max(t->volume, 0);
         const int64_t off = std::min(part, taken);
         taken -= off;
         part -= off;
         sum += part;
-        value += double(part) * all[i].price;
+        value += double(part) * t->price;
     }
     if (sum == 0) return;
     if (sum > position.volume) {
@@ -333,11 +344,10 @@ void SumTradesForPosition(const EArray<Trade_Lite>& trades, const char* code, ch
         int64_t left = std::max(position.volume, 0);
         sum = left;
         value = 0;
-        for (int i = count - 1; i >= 0 && left > 0; --i) {
-            if (!isOpening(all[i])) continue;
-            const int64_t part = std::min<int64_t>(std::max(all[i].volume, 0), left);
+        for (auto t = opens.rbegin(); t != opens.rend() && left > 0; ++t) {
+            const int64_t part = std::min<int64_t>(std::max((*t)->volume, 0), left);
             left -= part;
-            value += double(part) * all[i].price;
+            value += double(part) * (*t)->price;
         }
         if (sum == 0) return;
     }

@@ -17,20 +17,35 @@ const T& Record(const void* p) {
     return *static_cast<const T*>(p);
 }
 
-int Sign(int64_t v) {
-    return v < 0 ? -1 : v > 0 ? 1 : 0;
-}
-
-// The value of the leading decimal digits of a field that may fill its width without a terminator.
-int64_t LeadingNumber(const char* field, size_t width) {
-    size_t i = 0;
-    while (i < width && (field[i] == ' ' || field[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
-    int64_t value = 0;
-    for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i)
-        if (value < INT64_MAX / 10 - 10) value = value * 10 + (field[i] - '0');
-    return negative ? -value : value;
+// The order of the leading numbers of two fields by their digits: a longer run of significant digits is the larger
+// number, else the first differing digit decides; no value is built, so no length of digits can overflow.
+int CompareNumbers(const char* a, const char* b, size_t width) {
+    struct Digits {
+        bool negative = false;
+        size_t from = 0, length = 0;
+    };
+    auto digits = [width](const char* f) {
+        Digits d;
+        size_t i = 0;
+        while (i < width && (f[i] == ' ' || f[i] == '\t')) ++i;
+        if (i < width && (f[i] == '-' || f[i] == '+')) d.negative = f[i++] == '-';
+        while (i < width && f[i] == '0') ++i;
+        d.from = i;
+        while (i < width && f[i] >= '0' && f[i] <= '9') ++i;
+        d.length = i - d.from;
+        if (d.length == 0) d.negative = false;  // -0 is 0
+        return d;
+    };
+    const Digits x = digits(a), y = digits(b);
+    if (x.negative != y.negative) return x.negative ? -1 : 1;
+    int order = 0;
+    if (x.length != y.length) {
+        order = x.length < y.length ? -1 : 1;
+    } else {
+        for (size_t i = 0; i < x.length && !order; ++i)
+            if (a[x.from + i] != b[y.from + i]) order = a[x.from + i] < b[y.from + i] ? -1 : 1;
+    }
+    return x.negative ? -order : order;
 }
 
 // Case-blind order of two fixed-width texts; letters fold as lower case, other bytes compare unsigned.
@@ -60,7 +75,7 @@ int CompareContractsByStock(const void* a, const void* b) {
 int CompareOrderNumber(const void* a, const void* b) {
     const CVexaOrderField& x = Record<CVexaOrderField>(a);
     const CVexaOrderField& y = Record<CVexaOrderField>(b);
-    return Sign(LeadingNumber(x.orderRef, sizeof x.orderRef) - LeadingNumber(y.orderRef, sizeof y.orderRef));
+    return CompareNumbers(x.orderRef, y.orderRef, sizeof x.orderRef);
 }
 
 int CompareTradesByTime(const void* a, const void* b) {
@@ -76,7 +91,7 @@ int CompareTradesByTime(const void* a, const void* b) {
     }
     const int byTime = strcmp(tx, ty);
     if (byTime) return byTime < 0 ? -1 : 1;
-    return Sign(LeadingNumber(x.tradeId, sizeof x.tradeId) - LeadingNumber(y.tradeId, sizeof y.tradeId));
+    return CompareNumbers(x.tradeId, y.tradeId, sizeof x.tradeId);
 }
 
 int ComparePositions(const void* a, const void* b) {

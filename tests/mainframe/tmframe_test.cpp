@@ -27,12 +27,15 @@
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
+#include "mainframe/frame_subscription.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
 #include "testing/harness.h"
+#include "trading/position_book.h"
+#include "trading/trade_area.h"
 #include "trading/trader_api.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
@@ -218,6 +221,36 @@ TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMo
         WritePrivateProfileStringA("UI", "WndHeight", nullptr, "..\\..\\VexaUser\\Consign.ini");
     }
     OnlineSrvMode = 3;
+}
+
+TEST_F(Frame, ThePositionBooksLinesJoinTheSubscription) {
+    Make();
+    std::vector<bool> resubscribed;
+    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { resubscribed.push_back(incremental); };
+    TradeStores& stores = frame_->Trade->Stores();
+    CContractInfo contract{};
+    strcpy(contract.code, "cu2405");
+    stores.contracts.Add(contract);
+    Trade_Lite trade{};
+    strcpy(trade.code, "cu2405");
+    trade.direction = '0';
+    trade.offsetFlag = '0';
+    trade.hedgeFlag = '1';
+    trade.volume = 2;
+    trade.price = 70000;
+    UpdatePositionBook(*frame_->Trade, trade);
+    ASSERT_EQ(stores.positions.GetCount(), 1);
+    EXPECT_EQ(resubscribed, std::vector<bool>{true}) << "a new line renews the subscription incrementally";
+
+    InvestorPosition_Lite line = stores.positions.GetItems()[0];
+    line.stkptr = 3u | 7u << 16;
+    stores.positions.SetAt(0, line);
+    line.stkptr = 1u | 12u << 16;
+    stores.positions.Add(line);
+    std::vector<std::string> instruments;
+    for (const STKPTR& p : FrameSubscriptionSources(*frame_).PositionInstruments())
+        instruments.push_back(std::to_string(p.market) + "/" + std::to_string(p.index));
+    EXPECT_EQ(instruments, (std::vector<std::string>{"3/7", "1/12"}));
 }
 
 TEST_F(Frame, TheIndicatorPanelIsTheTitleWidthPlus51AndRankingsGoToThePrivateTempFolder) {
