@@ -19,7 +19,9 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
+#include "marketdata/quote_change_flags.h"
 #include "marketdata/quote_record.h"
+#include "net/real_records.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/png_grab.h"
@@ -227,6 +229,19 @@ TEST_F(LinkOnScreen, ASubscriptionBringsTheQuotesTheBoardShows) {
         const int32_t shown = GetMarket(0)->quotes[wanted[i]].last;
         EXPECT_EQ(IntAt(quotes[i], 64), shown) << Code(wanted[i]);
     }
+}
+
+TEST_F(LinkOnScreen, EachQuoteOfATradedContractGoesOnToTheCompanion) {
+    ASSERT_NO_FATAL_FAILURE(Link());
+    GetMarket(0)->quotes[7].last = 70230;
+    QuoteEventSlot& slot = QuoteEventRing.slots[0];
+    slot.stock = STKPTR(GetMarket(0)->nameTable + 7);
+    slot.flags = kChangedLast;
+    SendMessageA(frame_->GetHandle(), WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+    ASSERT_TRUE(PumpUntil([&] { return peer_.Count("QTE|") == 1; }));
+    const std::string quote = peer_.Last("QTE|");
+    EXPECT_EQ(std::string(quote.c_str() + 8), Code(7));
+    EXPECT_EQ(IntAt(quote, 64), 70230);
 }
 
 TEST_F(LinkOnScreen, APositionOfTheChartedContractIsMarkedUntilTheTableEmpties) {
