@@ -192,8 +192,6 @@ class ChartDrawingScreen : public ScreenSession {
 };
 
 TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARestart) {
-    GTEST_SKIP() << "held: with the VOL and MACD panes the start page's chart now shows, the drawings are not found "
-                    "again after the period change when the machine is loaded (passes alone)";
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "first"));

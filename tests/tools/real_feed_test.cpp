@@ -165,6 +165,47 @@ TEST(RealtimeFeed, AServedFeedsClockStartsAtItsOwnTime) {
     feed.Stop();
 }
 
+// Before the feed first pushes a contract, the figures it shows of it are those that push then carries, so a reply
+// answered before the feed reaches it (the day's ticks) agrees with the quote the terminal is pushed after it; what
+// the feed pushed stays unreported until it has pushed.
+TEST(RealtimeFeed, BeforeItsFirstPushAContractShowsTheFiguresThatPushCarries) {
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start());
+    FeedOptions options;
+    options.time = 100000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    // A future, quoted from the book of its second, and a stock, walking a step a record.
+    const std::vector<std::pair<uint16_t, uint16_t>> contracts = {{2100, 0}, {1000, 0}};
+    std::map<uint16_t, quotesim::LiveFigures> due;
+    for (auto [market, index] : contracts) {
+        ASSERT_TRUE(sim.DueFiguresOf(market, index, due[market])) << market;
+        quotesim::LiveFigures none;
+        EXPECT_FALSE(sim.LiveFiguresOf(market, index, none)) << market;
+    }
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(contracts)));
+    feed.NextFrames(0, 2);
+    for (auto [market, index] : contracts) {
+        quotesim::LiveFigures pushed;
+        ASSERT_TRUE(sim.LiveFiguresOf(market, index, pushed)) << market;
+        const quotesim::LiveFigures& d = due[market];
+        EXPECT_EQ(pushed.last, d.last) << market;
+        EXPECT_EQ(pushed.high, d.high) << market;
+        EXPECT_EQ(pushed.low, d.low) << market;
+        EXPECT_EQ(pushed.time, d.time) << market;
+        EXPECT_TRUE(d.low <= d.last && d.last <= d.high) << market;
+        // The push trades on from the figures shown before it.
+        EXPECT_GE(pushed.volume, d.volume) << market;
+        quotesim::LiveFigures again;
+        ASSERT_TRUE(sim.DueFiguresOf(market, index, again));
+        EXPECT_EQ(again.last, pushed.last) << market;
+        EXPECT_EQ(again.volume, pushed.volume) << market;
+    }
+    sim.Stop();
+    feed.Stop();
+}
+
 // After the code table was renewed, the feed and the rankings take and give positions in the renewed numbering:
 // the position a client subscribes is the instrument its downloaded table lists there.
 TEST(RealtimeFeed, AfterARenumberedCodeTableThePositionsAClientSendsAreItsTables) {

@@ -252,17 +252,19 @@ int DayOrder(int minute) {
     return minute >= 18 * 60 ? minute - 24 * 60 : minute;
 }
 
-// The day's ticks: one every five seconds of the sessions, up to the feed's market clock. Once the feed has pushed
-// the instrument, they end at its last quote as a server's do and agree with what it shows: the day's high and low
-// bound them, the last is its last price, and the volume and open interest end at its figures.
+// The day's ticks: one every five seconds of the sessions, up to the feed's market clock. They end at the quote the
+// feed shows (its last push, or the first it is about to make) as a server's do and agree with it: the day's high
+// and low bound them, the last is its last price, and the volume and open interest end at its figures. Asked before
+// the feed reached the instrument, they would otherwise end elsewhere and move the terminal's last price away from
+// the quote it is then pushed.
 std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const Day day = Day::Of(sim.Market().TradingDate());
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     const auto index = uint16_t(t.instrument - t.market->instruments.data());
-    const bool pushed = sim.LiveFiguresOf(t.market->id, index, live);
-    const bool fed = pushed && live.time != 0 && live.high >= live.low;
-    // Even before the feed has pushed the instrument, the day ends at the market's clock.
+    const bool shown = sim.DueFiguresOf(t.market->id, index, live);
+    const bool fed = shown && live.time != 0 && live.high >= live.low;
+    // Even without the feed's figures, the day ends at the market's clock.
     const bool clocked = live.time != 0;
     const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
     std::vector<Tick> ticks;
@@ -302,13 +304,19 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     return out;
 }
 
-// The day's trend as 44-byte reply records, point 0 before the first minute.
+// The day's trend as 44-byte reply records, point 0 before the first minute. With the feed's clock it ends at the
+// minute that clock has reached, as a server's does: a point past it would be a later volume that the terminal's
+// quote catches up with, taking that point's price for its last.
 std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
+    LiveFigures live;
+    sim.DueFiguresOf(t.market->id, uint16_t(t.instrument - t.market->instruments.data()), live);
+    const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
     std::vector<std::string> records;
     double volume = 0, amount = 0;
-    const size_t minutes = SessionMinutes(t.market->varieties[t.instrument->variety]).size();
-    for (size_t i = 0; i <= minutes; ++i) {
+    const std::vector<int> minutes = SessionMinutes(t.market->varieties[t.instrument->variety]);
+    for (size_t i = 0; i <= minutes.size(); ++i) {
+        if (live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int32_t price = walk.Next();
         if (i > 0) volume += 10 + (price & 0x3F);
         amount += volume * price;

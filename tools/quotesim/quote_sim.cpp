@@ -135,6 +135,7 @@ struct QuoteSim::Impl {
     std::atomic<int> echoDelayMs{0};
     mutable std::mutex liveMutex;
     LiveSource live;
+    LiveSource due;
     // The tokens the info logins were given; a real-time login must carry one of them.
     std::mutex tokenMutex;
     std::set<uint32_t> tokens;
@@ -455,6 +456,20 @@ bool QuoteSim::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& fig
         source = impl_->live;
     }
     return source && source(marketId, index, figures);
+}
+
+void QuoteSim::SetDueSource(LiveSource source) {
+    std::lock_guard lock(impl_->liveMutex);
+    impl_->due = std::move(source);
+}
+
+bool QuoteSim::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const {
+    LiveSource source;
+    {
+        std::lock_guard lock(impl_->liveMutex);
+        source = impl_->due;
+    }
+    return source ? source(marketId, index, figures) : LiveFiguresOf(marketId, index, figures);
 }
 
 void QuoteSim::SetEchoDelay(int ms) {

@@ -126,6 +126,11 @@ class QuoteSim {
     void SetLiveSource(LiveSource source);
     bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
     bool HasLiveSource() const;
+    // What the feed shows of an instrument at the moment: its last push, or before its first the figures that push
+    // will show, so a reply answered before the feed reaches the instrument agrees with it. Without such a source,
+    // the live figures.
+    void SetDueSource(LiveSource source);
+    bool DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
     // A random token for one login (never 0, never given before in this run), remembered so that a real-time
     // login carrying it is served; an info login gets one each. Tests that log in to the real-time channel alone
     // take one here.

@@ -198,7 +198,10 @@ RealtimeFeed::RealtimeFeed(const marketgen::SyntheticMarket& market, const FeedO
 
 RealtimeFeed::~RealtimeFeed() {
     Stop();
-    if (served_) served_->SetLiveSource(nullptr);
+    if (served_) {
+        served_->SetLiveSource(nullptr);
+        served_->SetDueSource(nullptr);
+    }
 }
 
 void RealtimeFeed::SetPricePath(uint16_t marketId, const std::string& code, const PricePath& path) {
@@ -390,6 +393,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
     const int32_t last = booked ? book.last : ins.walk.Next();
+    ins.pushed = true;
     ins.high = std::max(ins.high, last);
     ins.low = std::min(ins.low, last);
     const double traded = double((serial % 7 + 1) * 10);
@@ -514,7 +518,7 @@ void RealtimeFeed::PushCommand(uint16_t command) {
 bool RealtimeFeed::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const {
     std::lock_guard lock(mutex_);
     auto it = instruments_.find({marketId, index});
-    if (it == instruments_.end()) {
+    if (it == instruments_.end() || !it->second.pushed) {
         // Not pushed yet: only the market's clock, so what the server serves of the day ends at the moment.
         figures = LiveFigures{};
         if (wallClock_ || options_.elapsedMs) figures.time = ClockAt(marketId, SecondsAt(serial_)).second;
@@ -524,11 +528,55 @@ bool RealtimeFeed::LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures&
     return true;
 }
 
+bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) {
+    std::lock_guard lock(mutex_);
+    const FeedEntry e{marketId, index};
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    if (!def) return false;
+    Instrument& ins = InstrumentOf(e);
+    if (ins.pushed) {
+        figures = ins.shown;
+        return true;
+    }
+    // The first push's figures, as QuoteOf will make them: the book's quote of the clock's second for a future, the
+    // walk's next step (on a copy, so the push still takes it) for the others, a test's path over both.
+    const uint64_t seconds = SecondsAt(serial_);
+    const uint32_t clock = ClockAt(seconds).second;
+    const int second = int(clock / 10000 * 3600 + clock / 100 % 100 * 60 + clock % 100);
+    const marketgen::MarketDef* sourceMarket = ins.futures ? source_.FindMarket(marketId) : nullptr;
+    const bool booked =
+        sourceMarket && index < sourceMarket->instruments.size() && sourceMarket->instruments[index].code == def->code;
+    marketgen::PriceWalk walk = ins.walk;
+    const int32_t last = booked ? books_.At(marketId, index, second).last : walk.Next();
+    figures = LiveFigures{};
+    figures.prevClose = figures.open = ins.prevClose;
+    figures.high = std::max(ins.high, last);
+    figures.low = std::min(ins.low, last);
+    figures.last = last;
+    figures.volume = ins.volume;
+    figures.turnover = ins.turnover;
+    figures.openInterest = kServedOpenInterest + uint32_t(serial_ % 3);
+    figures.time = ClockAt(marketId, seconds).second;
+    if (auto path = paths_.find({marketId, def->code}); path != paths_.end()) {
+        const PricePath::Quote given = path->second.At(figures.time);
+        figures.last = given.last;
+        figures.high = given.high;
+        figures.low = given.low;
+        figures.volume = given.totalVolume;
+        figures.turnover = given.turnover;
+    }
+    return true;
+}
+
 void RealtimeFeed::Serve(QuoteSim& sim) {
     // The rankings the info channel answers are of the prices this feed pushes.
     served_ = &sim;
     sim.SetLiveSource([this](uint16_t marketId, uint16_t index, LiveFigures& figures) {
         return LiveFiguresOf(marketId, index, figures);
+    });
+    sim.SetDueSource([this](uint16_t marketId, uint16_t index, LiveFigures& figures) {
+        return DueFiguresOf(marketId, index, figures);
     });
     sim.OnRequest(Channel::Realtime, kRealtimeLoginType,
                   [this](QuoteSim& s, Channel channel, int client, const Frame& f) {

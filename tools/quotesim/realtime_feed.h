@@ -150,6 +150,7 @@ class RealtimeFeed {
         int kind = 2;
         // Futures markets send a snapshot at most every half second, of the quote book's quote at their second.
         bool futures = false;
+        bool pushed = false;
     };
     struct ClientState {
         bool loggedIn = false;
@@ -170,6 +171,7 @@ class RealtimeFeed {
     // The clock as that market's records carry it.
     std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;
     bool LiveFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
+    bool DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures);
     bool LogIn(int client, const std::string& body, const QuoteSim& sim);
     // Seconds of market clock since the start, for the record with that serial number. Under mutex_.
     uint64_t SecondsAt(uint64_t serial) const;
