@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "charts/distribute_price.h"
 #include "charts/draw_view.h"
@@ -243,4 +245,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     void CursorToEnd(bool last);
     HDC BufferDC();
     void ReleaseBufferDC(HDC dc);
+    // The session opening date of a trading date, worked out for the shown days at each layout and kept until the
+    // next: the crosshair's readouts ask for it at every pointer move, and working it out reads the settings file.
+    DateTimeParts SessionOpenDate(const TMarketData& market, const DateTimeParts& tradingDate);
+    std::vector<std::pair<DateTimeParts, DateTimeParts>> sessionOpenDates;
 };

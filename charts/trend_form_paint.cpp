@@ -58,6 +58,9 @@ int TRendForm::MarkPriceToY(const _TickData& day, double v) {
 }
 
 int TRendForm::LayoutAndPaint(bool reloadTicks) {
+    // The days' session opening dates are worked out afresh at each layout, so an edited setting counts from the
+    // next one.
+    if (!PaintHold) sessionOpenDates.clear();
     const STKPTR contract = attr.contract.Get();
     const bool index = IsIndexContract();
     const int kind = MarketKindOfContract(contract);
@@ -185,6 +188,10 @@ int TRendForm::LayoutAndPaint(bool reloadTicks) {
         Panel2->SetVisible(false);
         Panel3->SetVisible(false);
         if (!MeasureAxisText()) return 0;
+        if (const TMarketData* market = GetMarket(contract.market)) {
+            for (int d = 0; d < MultiTrend.GetDayCount(); ++d) SessionOpenDate(*market, MultiTrend.GetDay(d)->date);
+            SessionOpenDate(*market, market->TradingDayOfNow());
+        }
         PaintTrend();
         showOnScreen();
         return 1;

@@ -112,6 +112,13 @@ void TRendForm::DrawTitle(int x, HDC given) {
     if (!given) ReleaseDC(GetHandle(), dc);
 }
 
+DateTimeParts TRendForm::SessionOpenDate(const TMarketData& market, const DateTimeParts& tradingDate) {
+    for (const auto& [date, open] : sessionOpenDates)
+        if (date == tradingDate) return open;
+    sessionOpenDates.emplace_back(tradingDate, market.PrevTradingDayOf(tradingDate));
+    return sessionOpenDates.back().second;
+}
+
 void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool noChangeRows) {
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);
@@ -143,7 +150,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     const bool tick = (attr.modeBits & kTrendTickChart) != 0;
     if (trendPoint) {
         const auto* p = static_cast<const TrendPointGeom*>(record);
-        DateTimeParts at = market->PrevTradingDayOf(MultiTrend.GetDay(MultiTrend.GetCursorDay())
+        DateTimeParts at = SessionOpenDate(*market, MultiTrend.GetDay(MultiTrend.GetCursorDay())
                                                         ? MultiTrend.GetDay(MultiTrend.GetCursorDay())->date
                                                         : market->TradingDayOfNow());
         at.minute = p->minute;
@@ -257,7 +264,7 @@ void TRendForm::ShowTrendReadout(int x, int y, TrendPointGeom* point, uint8_t hi
         }
         if (point) {
             const _TickData* day = MultiTrend.GetDay(MultiTrend.GetCursorDay());
-            DateTimeParts at = market->PrevTradingDayOf(day ? day->date : market->TradingDayOfNow());
+            DateTimeParts at = SessionOpenDate(*market, day ? day->date : market->TradingDayOfNow());
             at.hour = point->hour - (day && day->nightShift == -1 ? 24 : 0);
             at.minute = point->minute;
             DateTimeParts normal;

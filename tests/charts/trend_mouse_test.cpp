@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "formula/index_store.h"
+#include "marketdata/market_info.h"
+#include "win32/profile_reads.h"
 #include "trend_form_fixture.h"
 
 namespace {
@@ -94,6 +96,30 @@ TEST_F(TrendMouse, ADoubleClickSwitchesTheCursorBox) {
     Drain();
     EXPECT_FALSE(chart->CursorBoxShown);
     EXPECT_FALSE(chart->WatchPage->GetVisible());
+}
+
+// A market whose session runs past midnight works out a day's opening date from the settings file: at a layout,
+// never while the pointer moves the crosshair and its cursor box.
+TEST_F(TrendMouse, TheCrosshairMovingReadsNoSettingsFile) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    const uint16_t close = MarketDefinitions[kFutures].closeMinute;
+    MarketDefinitions[kFutures].closeMinute = 1440 + 150;
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    HWND w = chart->GetHandle();
+    const int left = chart->ChartRect.left, right = chart->ChartRect.right, y = chart->ChartRect.bottom / 3;
+    DoubleClick(w, (left + right) / 2, y);
+    Drain();
+    EXPECT_TRUE(chart->CursorBoxShown);
+    uint64_t before = VxProfileReadCount();
+    chart->LayoutAndPaint(true);
+    EXPECT_GT(VxProfileReadCount(), before);
+    before = VxProfileReadCount();
+    for (int x = left + 10; x < right - 10; x += 7) MouseMove(w, x, y + x % 5);
+    Drain();
+    EXPECT_EQ(VxProfileReadCount(), before);
+    MarketDefinitions[kFutures].closeMinute = close;
 }
 
 // What the overlay menu offered: item texts (checked ones marked), "-" for separators, "(off)" for disabled.
