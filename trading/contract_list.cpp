@@ -19,18 +19,49 @@
 
 namespace {
 
-void ReadStops(const char* section, const char* key, const char* file, uint32_t& stop, uint32_t& profit,
-               uint32_t& trail) {
-    char text[64] = {};
-    GetPrivateProfileStringA(section, key, "0,0,0", text, sizeof text, file);
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+void ReadStops(const std::string& text, uint32_t& stop, uint32_t& profit, uint32_t& trail) {
     unsigned a = 0, b = 0, c = 0;
-    sscanf(text, "%u,%u,%u", &a, &b, &c);
+    sscanf(text.c_str(), "%u,%u,%u", &a, &b, &c);
     stop = a;
     profit = b;
     trail = a == 0 ? 0 : c;
 }
 
 }  // namespace
+
+// The five sections of the account's settings, read whole once a list, keys without regard to case.
+void ContractList::ReadSettings(const std::string& file) {
+    settings_.clear();
+    for (const char* section : {"DefVol", "DefCloseVol", "DefaultHeage", "AutoBuyStop", "AutoSellStop"}) {
+        std::vector<char> buffer(1 << 16);
+        DWORD got = 0;
+        while ((got = GetPrivateProfileSectionA(section, buffer.data(), DWORD(buffer.size()), file.c_str())) ==
+                   buffer.size() - 2 &&
+               buffer.size() < (1u << 26))
+            buffer.resize(buffer.size() * 4);
+        auto& keys = settings_[section];
+        for (const char* line = buffer.data(); *line && line < buffer.data() + got; line += strlen(line) + 1) {
+            const char* equals = strchr(line, '=');
+            if (!equals) continue;
+            std::string key(line, size_t(equals - line)), value(equals + 1);
+            while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+            keys.emplace(Lower(key), value);  // the first of equal keys wins, as a key lookup finds it
+        }
+    }
+}
+
+std::string ContractList::Setting(const char* section, const std::string& key, const char* fallback) const {
+    auto s = settings_.find(section);
+    if (s == settings_.end()) return fallback;
+    auto k = s->second.find(Lower(key));
+    return k == s->second.end() ? fallback : k->second;
+}
 
 ContractList::~ContractList() {
     CloseFile();
@@ -67,6 +98,7 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         }
         count_ = 0;
         writeFailed_ = false;
+        ReadSettings(settings);
     }
     if (status != 0) {
         Fail(path, failureText ? failureText : "查询商品失败，系统内存不足。", steps);
@@ -88,12 +120,11 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
             c.contractMultiple = record->contractMultiple;
             c.priceTick = record->priceTick;
             const std::string key = ContractSettingKey(c);
-            c.DefVol = int32_t(GetPrivateProfileIntA("DefVol", key.c_str(), 1, settings.c_str()));
-            c.DefCloseVol = int32_t(GetPrivateProfileIntA("DefCloseVol", key.c_str(), 0, settings.c_str()));
-            c.DefaultHeage = int32_t(GetPrivateProfileIntA("DefaultHeage", key.c_str(), 0, settings.c_str()));
-            ReadStops("AutoBuyStop", key.c_str(), settings.c_str(), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
-            ReadStops("AutoSellStop", key.c_str(), settings.c_str(), c.sellStopTicks, c.sellProfitTicks,
-                      c.sellTrailTicks);
+            c.DefVol = int32_t(atoi(Setting("DefVol", key, "1").c_str()));
+            c.DefCloseVol = int32_t(atoi(Setting("DefCloseVol", key, "0").c_str()));
+            c.DefaultHeage = int32_t(atoi(Setting("DefaultHeage", key, "0").c_str()));
+            ReadStops(Setting("AutoBuyStop", key, "0,0,0"), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
+            ReadStops(Setting("AutoSellStop", key, "0,0,0"), c.sellStopTicks, c.sellProfitTicks, c.sellTrailTicks);
             c.stkptr = STKPTR(hit).ToInt();
             SetFilePointer(file_, 0, nullptr, FILE_END);
             ++count_;

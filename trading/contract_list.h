@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,13 @@ class ContractList {
   private:
     void Fail(const std::string& path, const char* text, const ContractListSteps& steps);
     void CloseFile();
+    void ReadSettings(const std::string& file);
+    std::string Setting(const char* section, const std::string& key, const char* fallback) const;
 
     HANDLE file_ = INVALID_HANDLE_VALUE;  // open between the first contract and the list's end
     bool writeFailed_ = false;
     int count_ = 0;
     std::vector<CVexaInstrumentField> loading_, kept_;
     std::vector<std::string> boxCodes_;
+    std::map<std::string, std::map<std::string, std::string>> settings_;
 };

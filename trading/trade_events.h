@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,7 +164,7 @@ class TradeEvents {
     TradeCalls& Calls() { return calls_; }
     ContractList& Contracts() { return contracts_; }
     // The trade list's rows, top first, in the mode of TradeListMode.
-    std::vector<TradeListRow>& TradeRows() { return tradeRows_; }
+    std::deque<TradeListRow>& TradeRows() { return tradeRows_; }
 
   private:
     friend class TradeEventsAccess;
@@ -207,5 +208,5 @@ class TradeEvents {
     TradeSession s_;
     TradeCalls calls_;
     ContractList contracts_;
-    std::vector<TradeListRow> tradeRows_;
+    std::deque<TradeListRow> tradeRows_;
 };

@@ -125,6 +125,7 @@ void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
     row.columns[9] = GeneralText(t.fee);
     TradeListRow* into = nullptr;
     for (TradeListRow& r : tradeRows_) {
+        if (s_.TradeListMode == 0) break;
         if (s_.TradeListMode == 1 && SameText(r.columns[7], row.columns[7]) && SameText(r.columns[1], row.columns[1]))
             into = &r;
         if (s_.TradeListMode == 2 && SameText(r.columns[1], row.columns[1]) && SameText(r.columns[2], row.columns[2]) &&
@@ -133,7 +134,7 @@ void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
         if (into) break;
     }
     if (!into) {
-        tradeRows_.insert(tradeRows_.begin(), row);
+        tradeRows_.push_front(std::move(row));
         return;
     }
     // Summed from the texts shown, as the list's own rebuild sums them.

@@ -26,6 +26,8 @@
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "trading/trade_area.h"
+#include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
@@ -448,4 +450,29 @@ TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
     TraderApi = {};
     // A message the frame does not handle goes to the form unchanged.
     EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);
+}
+
+TEST_F(FrameProc, ATradeEventGoesToTheTradingAreaWhichHandsItsRecordBack) {
+    TMFrame* frame = Make();
+    static int freed = 0;
+    freed = 0;
+    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
+    TraderApi.TraderDllFree = [](void* block) {
+        ++freed;
+        free(block);
+    };
+    // An order report, as the library posts it, becomes today's order.
+    auto* order = static_cast<CVexaOrderField*>(calloc(1, sizeof(CVexaOrderField)));
+    strcpy(order->code, "cu2601");
+    strcpy(order->orderRef, "12");
+    order->orderStatus = '3';
+    order->volume = 2;
+    order->price = 70000;
+    IsForlinkSystem = 1;
+    PostMessageA(frame->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(21, 0), reinterpret_cast<LPARAM>(order));
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return freed == 1; }));
+    ASSERT_EQ(frame->Trade->Stores().orders.GetCount(), 1);
+    EXPECT_STREQ(frame->Trade->Stores().orders.GetItems()[0].orderRef, "12");
+    IsForlinkSystem = 0;
+    TraderApi = {};
 }
