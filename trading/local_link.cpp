@@ -365,11 +365,11 @@ void LocalLinkPort::StoreRow(Table<Row>& table, const uint8_t* body) {
                 table.rows.resize((size_t(row.count) + kStorageStep - 1) / kStorageStep * kStorageStep);
             memset(static_cast<void*>(table.rows.data()), 0, size_t(row.count) * sizeof(Row));
         }
-        if (row.index < table.rows.size()) {
+        // Rows belong to the table that began with its first row and keep its count; any other row (a stray or
+        // one past the storage) would change the rows shown under the charts, and is ignored.
+        if (table.started && row.count == table.announced && row.index < table.rows.size()) {
             table.rows[row.index] = row;
-            // Only a table that began with its first row and fits the storage is shown.
-            if (row.index + 1 == row.count && table.started && row.count == table.announced &&
-                row.count <= table.rows.size()) {
+            if (row.index + 1 == row.count && row.count <= table.rows.size()) {
                 table.count = row.count;
                 table.started = false;
                 if constexpr (std::is_same_v<Row, LinkOrderRow>)

@@ -340,11 +340,17 @@ TEST_F(LocalLinkDispatch, OrderTableIsSortedByOrderNumberOnCompletion) {
     Link();
     const int numbers[4] = {30, 7, 1200, 8};
     for (int i = 0; i < 4; ++i) Feed(Odr("IF2406", numbers[i], 4, i));
-    const auto rows = Orders("IF2406");
-    ASSERT_EQ(rows.size(), 4u);
-    std::vector<int> got;
-    for (const auto& r : rows) got.push_back(r.orderNumber);
-    EXPECT_EQ(got, (std::vector<int>{7, 8, 30, 1200}));
+    auto shown = [&] {
+        std::vector<int> got;
+        for (const auto& r : Orders("IF2406")) got.push_back(r.orderNumber);
+        return got;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{7, 8, 30, 1200}));
+    EXPECT_EQ(PostsOf(0), 1);
+    // A stray row of no table begun leaves the rows shown as they are.
+    Feed(Odr("IF2406", 1, 4, 2));
+    Feed(Odr("IF2406", 2, 4, 3));
+    EXPECT_EQ(shown(), (std::vector<int>{7, 8, 30, 1200}));
     EXPECT_EQ(PostsOf(0), 1);
 }
 
