@@ -395,7 +395,8 @@ void TTechForm::DrawOverlayLink(HDC given) {
     const bool fits = x >= plotRect.left + 180 + infoLineWidth;
     auto* options = dynamic_cast<OptionsCalculator*>(CalcCenter::Instance()->GetCalculator(kOptionsCalculator));
     if (!(options && nameEntry && options->IsUnderlying(attr.contract.Get()))) x += 60;
-    if (!fits) {
+    // A long title in a narrow cell (the side panel shown, so no information line) would run under the link.
+    if (!fits || x < titleRowPosition) {
         linkRects[0] = RECT{};
         return;
     }
@@ -410,7 +411,7 @@ void TTechForm::DrawOptionLink(HDC given) {
     if (!dc) return;
     const bool panelAway = !SidePanelShown() || Panel1->GetAlign() == alLeft;
     const int x = plotRect.right - (panelAway ? 185 : 165);
-    if (x < plotRect.left + 180 + infoLineWidth) {
+    if (x < plotRect.left + 180 + infoLineWidth || x < titleRowPosition) {
         linkRects[1] = RECT{};
         return;
     }

@@ -389,6 +389,38 @@ TEST_F(TechRender, AnEmptyAxisDrawsOnlyFrameTitleAndBands) {
     EXPECT_FALSE(chart->crosshairOn);
 }
 
+// In a narrow cell with the side panel shown (no information line), a long title (a long name, prices adjusted
+// for ex-rights) would run under the 商品叠加 link: at every width a link shown starts right of the title, and one
+// that would not is left out.
+TEST_F(TechRender, TheTitleRowsLinksStandRightOfTheTitleInANarrowCell) {
+    ASSERT_TRUE(ready);
+    strcpy(GetNameItem(Ref(kStock, 0))->name, "浦发银行股份有限公司");
+    WeightRecord w{};
+    w.date = PackedDateTime::Make(2023, 10, 27).Value();
+    w.bonus = 10000;
+    markets.DataFile("sh/weight/600000.wgt", std::string(reinterpret_cast<const char*>(&w), sizeof w));
+    TTechForm* chart = Chart({"K"});
+    ASSERT_NE(chart, nullptr);
+    chart->N25Click(chart->N27);
+    ASSERT_EQ(chart->ExRightsMode(), 1);
+    chart->N5Click(chart->N5);
+    ASSERT_TRUE(chart->SidePanelShown());
+    int shown = 0, hidden = 0;
+    for (int width = 300; width <= 900; width += 10) {
+        chart->SetBounds(0, 0, width, 500);
+        chart->FormResize(chart);
+        const RECT link = chart->linkRects[0];
+        if (link.right > link.left) {
+            ++shown;
+            EXPECT_GE(link.left, chart->titleRowPosition) << width;
+        } else {
+            ++hidden;
+        }
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0);
+}
+
 TEST_F(TechRender, ATinyWindowStillDraws) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Chart({"K", "VOL", "MACD"});
