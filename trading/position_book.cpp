@@ -208,13 +208,14 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
         hooks.AddRefStopList(line.stopList);
         shared = true;
     }
-    AttachStops(area, line, t, contract, express);
+    const bool attached = AttachStops(area, line, t, contract, express);
     const int index = AddPosition(positions, line);
     if (index < 0) {
         if (line.stopList) hooks.ReleaseStopList(line.stopList);
         return false;
     }
-    if (shared) {
+    // Stops attached to a new line are saved as on a line that grows, or a restart would lose them.
+    if (shared || attached) {
         InvestorPosition_Lite& added = positions.GetItems()[index];
         hooks.SortStopOrders(added);
         hooks.TrimStopOrders(added);

@@ -12,6 +12,10 @@
 #include "core/login_result.h"
 #include "core/user_path.h"
 #include "tests/trading/trading_fixture.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "tests/shared/table_fixture.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
@@ -351,6 +355,17 @@ TEST_F(PositionStops, AnOrderScriptsOwnStopsComeFirst) {
     EXPECT_EQ(Logged(), "0|条件单;0|条件单;");
 }
 
+TEST_F(PositionStops, AnOrderReferenceFillingItsFieldIsReadToTheFieldsEnd) {
+    const std::string ref(32, '9');
+    tree_.WriteFile("VexaUser/8001/scriptorder.ini", "[Order]\r\n" + ref + "=95,0,0\r\n" + ref + "X=80,0,0\r\n");
+    Trade_Lite trade = MakeTrade({"a2405", '0', '0', 1, 100});
+    memcpy(trade.orderRef, ref.data(), sizeof trade.orderRef);
+    trade.orderSysId[0] = 'X';  // the byte after the field is not part of the reference
+    UpdatePositionBook(area_, trade);
+    EXPECT_EQ(Calls(), "add a2405 v1 s95 t0 p0 r100 e0;sort;trim v1;save notify;rebuild;subscribe incremental;");
+}
+
+// A new line's stops are saved at once, as a growing line's are.
 TEST_F(PositionStops, TheContractsDefaultsNeedTheStopLossRight) {
     struct Case {
         uint8_t rights;
@@ -359,8 +374,8 @@ TEST_F(PositionStops, TheContractsDefaultsNeedTheStopLossRight) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {0x04, {"a2405", '0', '0', 2, 100}, "add a2405 v2 s95 t2 p110 r100 e0;", "0|自动;"},
-        {0x04, {"a2405", '1', '0', 2, 100}, "add a2405 v2 s104 t1 p0 r100 e0;", "0|自动;"},
+        {0x04, {"a2405", '0', '0', 2, 100}, "add a2405 v2 s95 t2 p110 r100 e0;sort;trim v2;save notify;", "0|自动;"},
+        {0x04, {"a2405", '1', '0', 2, 100}, "add a2405 v2 s104 t1 p0 r100 e0;sort;trim v2;save notify;", "0|自动;"},
         {0xFB, {"a2405", '0', '0', 2, 100}, "", ""},
     };
     for (const Case& c : cases) {
@@ -379,8 +394,52 @@ TEST_F(PositionStops, OnlyAProfitDistanceGivesAProfitAlone) {
     a.buyStopTicks = 0;
     FeatureRightBytes[0] = 0x04;
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 2, 100}));
-    EXPECT_EQ(Calls(), "add a2405 v2 s0 t0 p110 r0 e0;rebuild;subscribe incremental;");
+    EXPECT_EQ(Calls(), "add a2405 v2 s0 t0 p110 r0 e0;sort;trim v2;save notify;rebuild;subscribe incremental;");
     EXPECT_EQ(Logged(), "0|自动;");
+}
+
+// The row of a changed line shows its volume, the part not held by close orders, the averages and the profits at the
+// contract's live quote, prices divided by the contract's scale.
+TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
+    vxtest::MarketSetup shfe;
+    shfe.id = 2000;
+    shfe.folder = "shfe";
+    shfe.varieties = {{100, "CU", {{900, 1500}}}};
+    vxtest::MarketTree market({shfe});
+    market.NameTable("shfe", {{"cu2405", "沪铜2405"}});
+    market.Tree().WriteFile("vexa/cfg/holiday.ini", "");
+    ASSERT_TRUE(market.Init());
+    QuoteRecord& quote = GetMarket(0)->quotes[0];
+    quote.last = 71000 * 1000;
+    quote.prevClose = 70000 * 1000;
+    uint8_t rights[100];
+    memcpy(rights, FeatureRightBytes, sizeof rights);
+    memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
+    TraderApi = {};
+
+    RecordingHooks hooks;
+    SubscribingFrame frame;
+    frame.calls = &hooks.calls;
+    TradeArea area(frame);
+    area.SetPositionHooks(&hooks);
+    CContractInfo contract = Contract("cu2405", "SHFE", 10);
+    contract.contractMultiple = 5;
+    area.Stores().contracts.Add(contract);
+    InvestorPosition_Lite line = MakeLine({"cu2405", '2', 0, 2, 70000, 69500});
+    line.frozenVolume = 1;
+    line.stkptr = STKPTR(&GetMarket(0)->nameTable[0]).ToInt();
+    area.Stores().positions.Add(line);
+
+    UpdatePositionBook(area, MakeTrade({"cu2405", '0', '0', 1, 70300}));
+    quote.last = 0;
+    UpdatePositionBook(area, MakeTrade({"cu2405", '1', '1', 1, 70600}));
+    std::string calls;
+    for (const std::string& c : hooks.calls) calls += c + ";";
+    EXPECT_EQ(calls,
+              "row 0 3 2 70100 69766.667 [13500|18500];stopcols 0;"
+              "trim v2;row 0 2 1 70000 69500 [0|5000];stopcols 0;")
+        << "after the close the previous close stands in for the missing last price";
+    memcpy(FeatureRightBytes, rights, sizeof rights);
 }
 
 TEST(ExpressStopValue, NeedsTwoCommasAndReadsNothingElseAsANumber) {
