@@ -37,8 +37,7 @@ struct Sent {
 
 struct Posted {
     WPARAM what;
-    std::string body;  // the COD| copy, read when posted
-    const void* block;
+    const void* block;  // the COD| copy
 };
 
 class LocalLinkDispatch : public testing::Test {
@@ -47,15 +46,18 @@ class LocalLinkDispatch : public testing::Test {
         : link_(LocalLinkPort::Hooks{
               [this](uint32_t, uint16_t port) { return port != strangerPort_; },
               [this](WPARAM what, LPARAM body) {
-                  Posted p{what, {}, reinterpret_cast<const void*>(body)};
-                  if (body) p.body.assign(reinterpret_cast<const char*>(body), kLinkCodeBodySize);
-                  posted_.push_back(p);
-                  if (body) GuardedFree(reinterpret_cast<void*>(body));
+                  posted_.push_back({what, reinterpret_cast<const void*>(body)});
+                  // The frame frees a block when it has read it; here once the test has looked at it again.
+                  if (body) held_.push_back(reinterpret_cast<void*>(body));
                   return true;
               },
               [this](const void* data, int length, uint16_t port) {
                   sent_.push_back({port, std::string(static_cast<const char*>(data), size_t(length))});
               }}) {}
+
+    ~LocalLinkDispatch() override {
+        for (void* block : held_) GuardedFree(block);
+    }
 
     void Feed(const std::string& d, uint16_t port = kPeerPort, uint32_t address = kLoopback) {
         link_.Dispatch(reinterpret_cast<const uint8_t*>(d.data()), int(d.size()), address, port);
@@ -114,6 +116,7 @@ class LocalLinkDispatch : public testing::Test {
     uint16_t strangerPort_ = htons(40099);
     std::vector<Sent> sent_;
     std::vector<Posted> posted_;
+    std::vector<void*> held_;
     LocalLinkPort link_;
 };
 
@@ -429,9 +432,9 @@ TEST_F(LocalLinkDispatch, EachCodeSelectionReachesTheFrameAsItsOwnCopy) {
     Feed(std::string(reinterpret_cast<char*>(first), sizeof first));
     Feed(std::string(reinterpret_cast<char*>(second), sizeof second));
     ASSERT_EQ(PostsOf(1), 2);
-    EXPECT_STREQ(posted_[0].body.c_str() + 12, "SR1505");  // body offset 12 is datagram offset 16
-    EXPECT_STREQ(posted_[1].body.c_str() + 12, "cu2405");
-    EXPECT_NE(posted_[0].block, posted_[1].block);
+    // Body offset 12 is datagram offset 16; the first block still holds its own code after the second arrived.
+    EXPECT_STREQ(static_cast<const char*>(posted_[0].block) + 12, "SR1505");
+    EXPECT_STREQ(static_cast<const char*>(posted_[1].block) + 12, "cu2405");
 }
 
 // --- The peer's timeouts ---
