@@ -88,7 +88,7 @@ TEST_F(AccountFiles, BothShortcutStoresReadBackUnchangedAfterARestart) {
     {
         EArray<ShortContractName> shortcuts(32);
         LoadContractShortcuts(shortcuts);
-        shortcuts.Delete(1, 1);
+        shortcuts.Delete(0, 2);
         ShortContractName added{};
         strcpy(added.shortcut, "tt");
         strcpy(added.code, "TF2406");
@@ -101,7 +101,7 @@ TEST_F(AccountFiles, BothShortcutStoresReadBackUnchangedAfterARestart) {
     }
     EArray<ShortContractName> shortcuts(32);
     LoadContractShortcuts(shortcuts);
-    EXPECT_EQ(Listed(shortcuts), "a=a2405;c=c2405;tt=TF2406;") << "the section holds the store, nothing left over";
+    EXPECT_EQ(Listed(shortcuts), "c=c2405;tt=TF2406;") << "the section holds the store, no old sc3 left over";
     EXPECT_NE(tree_.ReadFile("VexaUser/8001/Consign.ini").find("WndHeight=200"), std::string::npos);
     EArray<OptionShortcut> keys(16);
     LoadOptionShortcuts(keys);
