@@ -210,7 +210,11 @@ void TRendForm::PaintTick() {
         // Captions.
         char heading[64];
         ContractHeading(contract, heading, sizeof heading);
+        SelectObject(dc, font15);
         PutText(dc, Tick.captions[0].x, Tick.captions[0].y, heading, SchemeColor(29));
+        // The readouts stand at their column, or past a heading that reaches it: their band would cover its end.
+        titleEndX = std::max(103, Tick.captions[0].x + static_cast<int>(TextExtent(dc, font15, heading).cx) + 6);
+        titleEndY = Tick.captions[0].y;
         DrawOptionButton(dc);
         // The overlay button has no place here: a click where it stood on the trend does nothing.
         DrawOverlayButton(dc);
@@ -224,7 +228,7 @@ void TRendForm::PaintTick() {
                 PutText(dc, Tick.captions[2].x + 4 * w, Tick.captions[2].y, kind == 5 ? "订货量" : "持仓量",
                         SchemeColor(50));
         }
-        DrawTitle(103, dc);
+        DrawTitle(titleEndX, dc);
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldFont);

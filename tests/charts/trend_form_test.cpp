@@ -184,6 +184,24 @@ TEST_F(TrendFormTest, PageTitlesNameTheContractOrShowTheLoadProgress) {
     EXPECT_EQ(AnsiString(chart->Panel4->GetText()), " 正在读取数据: 37%");
 }
 
+// The tick chart's title readouts stand past a heading that reaches their column: their band would cover its end.
+TEST_F(TrendFormTest, TheTickChartsReadoutsStartPastALongHeading) {
+    ASSERT_TRUE(ready);
+    strcpy(GetNameItem(Ref(kFutures, 0))->name, "沪铜期货主力连续合约");
+    TRendForm* chart = OpenTickChart(30);
+    ASSERT_TRUE(chart);
+    chart->LayoutAndPaint(true);
+    char heading[64];
+    ContractHeading(Ref(kFutures, 0), heading, sizeof heading);
+    HDC dc = GetDC(chart->GetHandle());
+    HFONT font = MakeSchemeFont(15);
+    const int end = chart->Tick.captions[0].x + TextExtent(dc, font, heading).cx;
+    DeleteObject(font);
+    ReleaseDC(chart->GetHandle(), dc);
+    ASSERT_GT(end, 103);
+    EXPECT_GT(chart->titleEndX, end);
+}
+
 TEST_F(TrendFormTest, CursorBoxCaptionsFollowTheMarketAndAPastDayHidesTheChangeRows) {
     ASSERT_TRUE(ready);
     const struct {
