@@ -125,7 +125,6 @@ struct TradeCalls {
     std::function<bool()> HasPendingOrders;
     std::function<void(int day)> LoadConditionOrders;
     std::function<void()> LoadAutoStopDefaults;
-    std::function<void()> LoadContractShortcuts;
     std::function<void(int day)> LoadStopOrders;
     std::function<void(const CVexaOrderField*)> TrackScriptOrderState;
     std::function<bool(const void* record)> HandleScriptCancelError;

@@ -463,6 +463,8 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     (void)platform;  // Label30/Panel20 on platform 2, LabelBankNotice/PanelBank2 otherwise: one text each here
     snprintf(text, sizeof text, "%.2f", withdrawable);
     s_.Withdrawable = text;
+    // The order panels show the funds through the trading lists' own display of the account.
+    if (calls_.ShowTradingAccount) calls_.ShowTradingAccount(reinterpret_cast<const void*>(record));
     HandBack(record);
     s_.Label22 = {s_.DateLabelsShown ? "日期格式为YYYYMMDD，如20070801。" : "", kBlue, true};
 }
