@@ -1,8 +1,8 @@
 // The running terminal under a quote feed: the shown main frame with a page of a board, a trend chart and a
 // candlestick chart on the market's contracts, both clients logged in to the quote simulator over loopback and the
 // contracts subscribed. A flood of 20,000 records is read and applied through the frame's quote path while a key
-// posted behind it waits its turn; and a feed of 200 records a second, paced by the wall clock, with the process's
-// CPU time per second of it.
+// posted behind it waits its turn; and feeds of 200 to 100,000 records a second, paced by the wall clock, with how
+// much was read, the wait of a key, the process's CPU time per second and its memory.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -298,62 +298,155 @@ void BM_FloodWithBoardTrendAndCandlesticks(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodWithBoardTrendAndCandlesticks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Three seconds of the simulator's 200 records a second (one record every 5 ms, the thirty contracts in turn) with
-// the GUI thread waiting for messages in between. CPU time over wall time: terminal_of_core is the process's less
-// the simulator's thread and the thread that paces it (the terminal's GUI thread and the platform's pooled painting
-// threads), gui_of_core the GUI thread's alone, server_of_core what was left out.
-void BM_FeedAt200RecordsPerSecond(benchmark::State& state) {
+// The process's resident memory now, in MiB.
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Keys posted to the probe while a feed runs: when each was posted, and the longest wait until it was handled.
+std::atomic<int64_t> keyPostedNs{0};
+double worstFeedKeyMs = 0, feedKeyWaitMs = 0;
+int feedKeysHandled = 0;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+LRESULT CALLBACK FeedKeyProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_KEYDOWN) {
+        const double ms = double(NowNs() - keyPostedNs.load()) / 1e6;
+        worstFeedKeyMs = std::max(worstFeedKeyMs, ms);
+        feedKeyWaitMs += ms;
+        ++feedKeysHandled;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+// The simulator pushing a rate of records a second for three seconds, paced by the wall clock every 5 ms (one record
+// at 200/s, 500 in frames of about 8,000 bytes at 100,000/s), the thirty contracts in turn, while the GUI thread waits
+// for messages; a key is posted to the GUI thread every 100 ms from another thread. read_per_s: records the terminal
+// had applied by the end of the three seconds, a second (each record carries a total volume one above the last, so the
+// highest applied volume tells how far it got); behind_s: how many seconds of the feed were still unread then;
+// key_ms/worst_key_ms: the average and longest wait of a posted key; terminal_of_core: CPU time over wall time of the
+// process less the simulator's thread and the thread that paces it (the terminal's GUI thread and the platform's pooled
+// painting threads), gui_of_core the GUI thread's alone, server_of_core what was left out; rss_mib: the process's
+// resident memory after the feed.
+void BM_FeedAtRate(benchmark::State& state) {
+    const int rate = int(state.range(0));
     FeedPage page;
     if (!page.Ok()) return state.SkipWithError("the page, the views or the login did not come up");
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FeedKeyProc;
+    wc.lpszClassName = "VxBenchFeedKey";
+    RegisterClassExA(&wc);
+    HWND keys = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     // Wakes the waiting loop to look at the clock.
-    SetTimer(page.Probe(), 1, 50, nullptr);
-    double cpu = 0, gui = 0, server = 0, wall = 0;
+    SetTimer(keys, 1, 50, nullptr);
+    constexpr uint32_t kVolumeBase = 100000000;
+    constexpr int kFramesPerSecond = 200;
+    const int perFrame = std::max(1, rate / kFramesPerSecond);
+    auto applied = [] {
+        double highest = 0;
+        for (int i = 0; i < bench::kCards; ++i) highest = std::max(highest, GetMarket(0)->quotes[i].totalVolume);
+        return int64_t(highest) - int64_t(kVolumeBase);
+    };
+    double cpu = 0, gui = 0, server = 0, wall = 0, read = 0, behind = 0, keyMs = 0;
+    int keyCount = 0;
     int64_t sent = 0;
+    worstFeedKeyMs = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(3);
-        std::atomic<int64_t> pushed{0};
-        std::atomic<bool> failed{false};
+        std::atomic<int64_t> pushed{sent};
+        std::atomic<bool> failed{false}, fed{false};
         double feeder = 0;
+        const int handledBefore = feedKeysHandled;
+        const double waitBefore = feedKeyWaitMs;
         const double cpu0 = ProcessCpuSeconds(), gui0 = ThreadCpuSeconds(), sim0 = page.SimulatorCpuSeconds();
         std::thread feed([&] {
-            Clock::time_point next = start;
-            for (int r = 0; next < end; ++r) {
-                if (!page.Sim().SendBytes(
-                        Channel::Realtime,
-                        quotesim::RecordsFrame(FeedPage::Record(r % bench::kCards, 3500000 + (r * 7 % 500) * 100,
-                                                                uint32_t(100000 + sent + r)),
-                                               quotesim::Packing::Plain))) {
+            Clock::time_point next = start, nextKey = start + std::chrono::milliseconds(100);
+            for (int64_t r = pushed; next < end;) {
+                std::string records, frames;
+                for (int k = 0; k < perFrame; ++k, ++r) {
+                    records += FeedPage::Record(int(r % bench::kCards), 3500000 + int32_t(r * 7 % 500) * 100,
+                                                uint32_t(kVolumeBase + r + 1));
+                    if (records.size() > kFrameBytes || k + 1 == perFrame) {
+                        frames += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+                        records.clear();
+                    }
+                }
+                if (!page.Sim().SendBytes(Channel::Realtime, frames)) {
                     failed = true;
                     break;
                 }
-                ++pushed;
-                next += std::chrono::milliseconds(5);
+                pushed = r;
+                if (Clock::now() >= nextKey) {
+                    keyPostedNs = NowNs();
+                    PostMessageA(keys, WM_KEYDOWN, VK_DOWN, 0);
+                    nextKey += std::chrono::milliseconds(100);
+                }
+                next += std::chrono::microseconds(1000000 / kFramesPerSecond);
                 std::this_thread::sleep_until(next);
             }
             feeder = ThreadCpuSeconds();
+            fed = true;
         });
         MSG msg;
         while (Clock::now() < end && GetMessageA(&msg, nullptr, 0, 0)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        const int64_t readByEnd = applied() - sent;
+        const double cpuEnd = ProcessCpuSeconds(), guiEnd = ThreadCpuSeconds();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The feeder may wait on a full socket for the terminal to read.
+        while (!fed) PumpOnce();
         feed.join();
-        PumpOnce();
+        const int64_t pushedNow = pushed;
         const double serverPart = page.SimulatorCpuSeconds() - sim0 + feeder;
-        cpu += ProcessCpuSeconds() - cpu0 - serverPart;
+        cpu += cpuEnd - cpu0 - serverPart;
         server += serverPart;
-        gui += ThreadCpuSeconds() - gui0;
-        wall += std::chrono::duration<double>(Clock::now() - start).count();
-        sent += pushed;
-        if (failed || !page.ClientOpen()) return state.SkipWithError("the feed broke");
+        gui += guiEnd - gui0;
+        wall += seconds;
+        state.SetIterationTime(seconds);
+        read += double(readByEnd);
+        behind += double(pushedNow - sent - readByEnd) / double(rate);
+        keyCount += feedKeysHandled - handledBefore;
+        keyMs += feedKeyWaitMs - waitBefore;
+        if (failed) return state.SkipWithError("the simulator could not send the feed");
+        if (!page.ClientOpen()) return state.SkipWithError("the terminal closed the real-time channel");
+        // The rest of the feed is read before the next round.
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+        while (applied() < pushedNow && Clock::now() < limit) PumpOnce();
+        sent = pushedNow;
     }
-    KillTimer(page.Probe(), 1);
-    state.SetItemsProcessed(sent);
+    KillTimer(keys, 1);
+    DestroyWindow(keys);
+    const double rounds = double(state.iterations());
+    state.SetItemsProcessed(int64_t(read));
+    state.counters["read_per_s"] = benchmark::Counter(read / wall);
+    state.counters["behind_s"] = benchmark::Counter(behind / rounds);
+    state.counters["key_ms"] = benchmark::Counter(keyCount ? keyMs / keyCount : 0);
+    state.counters["worst_key_ms"] = benchmark::Counter(worstFeedKeyMs);
     state.counters["terminal_of_core"] = benchmark::Counter(cpu / wall);
     state.counters["gui_of_core"] = benchmark::Counter(gui / wall);
     state.counters["server_of_core"] = benchmark::Counter(server / wall);
+    state.counters["rss_mib"] = benchmark::Counter(ResidentMiB());
 }
-BENCHMARK(BM_FeedAt200RecordsPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FeedAtRate)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 }  // namespace
 

@@ -250,6 +250,8 @@ void CommitText(HWND hwnd, const std::string& text) {
 }
 
 WindowImage GrabWindow(HWND hwnd) {
+    // A window paints at the next frame tick what was invalidated since its last paint; the grab shows it painted.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     WindowImage image;
     if (!VxGrabWindow(hwnd, image.pixels, image.width, image.height)) image = WindowImage{};
     return image;

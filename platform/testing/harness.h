@@ -131,7 +131,7 @@ void KeyUp(HWND hwnd, int virtualKey, UINT keys = 0, bool alt = false);
 // Text committed by an input method (GBK).
 void CommitText(HWND hwnd, const std::string& text);
 
-// What a window's widget shows, grabbed from the widget itself.
+// What a window's widget shows, grabbed from the widget itself once what is invalidated in it is painted.
 struct WindowImage {
     int width = 0;
     int height = 0;

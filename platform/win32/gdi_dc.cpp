@@ -166,8 +166,17 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (ps && ps->hdc) VxRemoveDc(ps->hdc);
-    VxShowPainted(hwnd);
+    // Only the update region was painted, so only it goes to the screen.
+    QRegion painted;
+    bool clipped = false;
+    if (ps && ps->hdc) {
+        if (auto d = VxFindDc(ps->hdc); d && d->hwnd == hwnd && d->systemClip) {
+            painted = *d->systemClip;
+            clipped = true;
+        }
+        VxRemoveDc(ps->hdc);
+    }
+    VxShowPainted(hwnd, clipped ? &painted : nullptr);
     return TRUE;
 }
 

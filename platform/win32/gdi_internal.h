@@ -152,5 +152,6 @@ void VxPrepareScreenDc(VxDc& dc);
 RECT VxClientInWindow(HWND hwnd);
 // The update region the next WM_PAINT paints (window coordinates), taken by BeginPaint; empty when valid.
 std::shared_ptr<QRegion> VxTakeUpdateRegion(HWND hwnd, bool* erase);
-// Shows what was painted into the backing image (schedules the widget's repaint of that area).
-void VxShowPainted(HWND hwnd);
+// Shows what was painted into the backing image: the area (window coordinates), or the whole window without one,
+// reaches the screen at the next frame tick.
+void VxShowPainted(HWND hwnd, const QRegion* area = nullptr);

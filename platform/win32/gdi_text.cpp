@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -137,6 +138,22 @@ struct FontEntry {
             }
         }
         return masks.emplace(index, std::move(runs)).first->second;
+    }
+    // Widths of text that needs shaping (a glyph whose hinted advance differs from its face's, a joiner): labels
+    // and codes are measured again at every paint, and shaping is far dearer than a look-up.
+    static constexpr qsizetype kShapedWidthsKept = 4096;
+    QHash<QString, int> shapedWidths;
+    int ShapedWidth(const QString& s) {
+        {
+            std::lock_guard lock(glyphMutex);
+            auto it = shapedWidths.constFind(s);
+            if (it != shapedWidths.constEnd()) return it.value();
+        }
+        const int width = metrics.horizontalAdvance(s);
+        std::lock_guard lock(glyphMutex);
+        if (shapedWidths.size() >= kShapedWidthsKept) shapedWidths.clear();
+        shapedWidths.insert(s, width);
+        return width;
     }
     explicit FontEntry(const QFont& f, int emPixels) : font(f), metrics(f), em(emPixels), raw(QRawFont::fromFont(f)) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
@@ -306,7 +323,7 @@ int Advance(const FontEntry& f, const QString& s, int charExtra) {
         for (int a : advances) w += a + charExtra;
         return w;
     }
-    return f.metrics.horizontalAdvance(s) + charExtra * static_cast<int>(s.size());
+    return const_cast<FontEntry&>(f).ShapedWidth(s) + charExtra * static_cast<int>(s.size());
 }
 
 QFont WithSpacing(const FontEntry& f, int charExtra) {

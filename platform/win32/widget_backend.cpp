@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,9 @@ struct WindowGui {
     bool erase = false;
     bool frameDirty = true;
     bool paintQueued = false;
+    QRegion shown;  // painted into the backing image, not yet handed to the screen (window coordinates)
+    bool showQueued = false;
+    std::chrono::steady_clock::time_point lastPaint;  // the last WM_PAINT
     bool trackLeave = false;
     bool drag = false;
     bool shownActive = false;  // the window was last told it is active
@@ -470,12 +474,59 @@ struct Registrar {
 
 // ---- painting ----
 
+// The frame tick: what windows painted into their backing images reaches the screen at most once a frame, however
+// often they paint (a quote feed paints a row hundreds of times a second). Painting soon after a quiet spell shows
+// at once.
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+std::vector<HWND> gShowing;  // windows with a shown area waiting for the tick
+bool gFrameTickArmed = false;
+std::chrono::steady_clock::time_point gLastFrame;
+
+void ShowOnScreen() {
+    gFrameTickArmed = false;
+    gLastFrame = std::chrono::steady_clock::now();
+    std::vector<HWND> windows;
+    windows.swap(gShowing);
+    for (HWND hwnd : windows) {
+        auto* g = Gui(hwnd);
+        if (!g) continue;
+        g->showQueued = false;
+        if (g->widget && !g->shown.isEmpty()) g->widget->update(g->shown);
+        g->shown = QRegion();
+    }
+}
+
+void ArmFrameTick() {
+    if (gFrameTickArmed) return;
+    const auto since = std::chrono::steady_clock::now() - gLastFrame;
+    if (since >= kFrameInterval) {
+        ShowOnScreen();
+        return;
+    }
+    gFrameTickArmed = true;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrameInterval - since);
+    QTimer::singleShot(int(wait.count()) + 1, Qt::PreciseTimer, qApp, [] { ShowOnScreen(); });
+}
+
+// Painting waits behind posted messages and input, as WM_PAINT does.
+void PostPaintPass(HWND hwnd) {
+    if (auto* g = Gui(hwnd); g && g->widget)
+        QCoreApplication::postEvent(g->widget, new QEvent(kPaintPass), Qt::LowEventPriority);
+}
+
 void SchedulePaint(HWND hwnd) {
     auto* g = Gui(hwnd);
     if (!g || !g->widget || g->paintQueued) return;
     g->paintQueued = true;
-    // Painting waits behind posted messages and input, as WM_PAINT does.
-    QCoreApplication::postEvent(g->widget, new QEvent(kPaintPass), Qt::LowEventPriority);
+    const auto since = std::chrono::steady_clock::now() - g->lastPaint;
+    if (since >= kFrameInterval) {
+        PostPaintPass(hwnd);
+        return;
+    }
+    // A window that painted within this frame paints again at the next tick; what is invalidated meanwhile joins
+    // its update region, so a burst of changes costs one paint.
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrameInterval - since);
+    QTimer::singleShot(int(wait.count()) + 1, Qt::PreciseTimer, g->widget, [hwnd] { PostPaintPass(hwnd); });
 }
 
 void PaintNow(HWND hwnd) {
@@ -491,6 +542,7 @@ void PaintNow(HWND hwnd) {
     }
     g = Gui(hwnd);
     if (!g || g->update.isEmpty()) return;
+    g->lastPaint = std::chrono::steady_clock::now();
     VxCallWindow(hwnd, WM_PAINT, 0, 0);
     // A window procedure that never called BeginPaint is not asked again for the same area.
     if (auto* after = Gui(hwnd)) {
@@ -1121,8 +1173,20 @@ std::shared_ptr<QRegion> VxTakeUpdateRegion(HWND hwnd, bool* erase) {
     return r;
 }
 
-void VxShowPainted(HWND hwnd) {
-    if (auto* g = Gui(hwnd); g && g->widget) g->widget->update();
+void VxShowPainted(HWND hwnd, const QRegion* area) {
+    auto* g = Gui(hwnd);
+    if (!g || !g->widget) return;
+    const QRegion painted = area ? *area : QRegion(g->widget->rect());
+    if (!VxIsGuiThread()) {
+        g->widget->update(painted);
+        return;
+    }
+    g->shown |= painted;
+    if (!g->showQueued) {
+        g->showQueued = true;
+        gShowing.push_back(hwnd);
+    }
+    ArmFrameTick();
 }
 
 RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& clientArea, bool invalidate, bool erase) {

@@ -3,6 +3,7 @@
 // subclassing, focus and capture.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -611,4 +612,27 @@ TEST(Windows, APostedPaintPaintsOnceAndInvalidationsCoalesce) {
     }
     vxtest::PumpFor(50);
     EXPECT_EQ(w.paints - before, 1);
+}
+
+// A window invalidated over and over while the queue turns (a quote feed changing a row every few milliseconds)
+// paints at most once a frame, and the last change still reaches it.
+TEST(Paint, AWindowInvalidatedEveryTurnPaintsOnceAFrameAndKeepsTheLastChange) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0; }));
+    const int before = w.paints;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kTurns = 200;
+    for (int i = 0; i < kTurns; ++i) {
+        RECT row{0, i % 4 * 10, 60, i % 4 * 10 + 10};
+        InvalidateRect(w.hwnd, &row, FALSE);
+        VxProcessEvents();
+    }
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // A frame is 16 ms; a slow machine only widens the bound.
+    EXPECT_LE(w.paints - before, int(elapsedMs / 16) + 2) << kTurns << " turns in " << elapsedMs << " ms";
+    w.paintColor = RGB(200, 20, 20);
+    RECT last{0, 30, 60, 40};
+    InvalidateRect(w.hwnd, &last, FALSE);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(w.hwnd).At(5, 35) == RGB(200, 20, 20); }));
 }

@@ -56,6 +56,11 @@ struct RichForm {
         delete form;
     }
     HWND H() const { return rich->Handle; }
+    // Waits until what the last change invalidated is painted.
+    void Painted() const {
+        vxtest::PumpFor(10);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !GetUpdateRect(H(), nullptr, FALSE); }));
+    }
     int LineHeight() const {
         HDC dc = GetDC(H());
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(H(), WM_GETFONT, 0, 0)));
@@ -195,7 +200,7 @@ TEST(RichEdit, ParagraphAlignmentAndWordWrapShowInThePaint) {
         pf.cbSize = sizeof pf;
         SendMessageA(f.H(), EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
         EXPECT_EQ(pf.wAlignment, c.pfa);
-        vxtest::PumpFor(10);
+        f.Painted();
         spans.push_back(InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + lh));
     }
     EXPECT_LT(spans[0].first, 12);
@@ -205,10 +210,10 @@ TEST(RichEdit, ParagraphAlignmentAndWordWrapShowInThePaint) {
 
     f.rich->Paragraph->Alignment = taLeftJustify;
     f.rich->Text = std::string(80, 'W').c_str();
-    vxtest::PumpFor(10);
+    f.Painted();
     EXPECT_GE(InkSpan(vxtest::GrabWindow(f.H()), 1 + lh, 1 + 2 * lh).first, 0);  // wrapped onto line two
     f.rich->WordWrap = false;
-    vxtest::PumpFor(10);
+    f.Painted();
     EXPECT_LT(InkSpan(vxtest::GrabWindow(f.H()), 1 + lh, 1 + 2 * lh).first, 0);
 }
 
@@ -222,7 +227,7 @@ TEST(RichEdit, ARightIndentKeepsTheRightOfEveryLineFree) {
     pf.dwMask = PFM_RIGHTINDENT;
     pf.dxRightIndent = 1500;  // twips: 100 pixels
     ASSERT_TRUE(SendMessageA(f.H(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
-    vxtest::PumpFor(10);
+    f.Painted();
     auto span = InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + lh);
     EXPECT_GT(span.second, 180);  // still right-aligned, against the indent
     EXPECT_LT(span.second, 201);
@@ -236,10 +241,10 @@ TEST(RichEdit, ARightIndentKeepsTheRightOfEveryLineFree) {
     // Wrapped text breaks before the indent; taking the indent away gives the width back.
     f.rich->Paragraph->Alignment = taLeftJustify;
     f.rich->Text = "IF2406 IF2409 IF2412 IF2503 IF2506 IF2509";
-    vxtest::PumpFor(10);
+    f.Painted();
     EXPECT_LT(InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + 3 * lh).second, 201);
     pf.dxRightIndent = 0;
     SendMessageA(f.H(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
-    vxtest::PumpFor(10);
+    f.Painted();
     EXPECT_GT(InkSpan(vxtest::GrabWindow(f.H()), 1, 1 + lh).second, 201);
 }

@@ -51,6 +51,13 @@ bool SendAll(int fd, const std::string& bytes) {
     while (done < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        // A client slower than the feed fills its socket: the rest waits until it reads, as a server's send
+        // would, within a limit, so a stalled client still ends the send.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 10000) == 1 && (p.revents & POLLOUT)) continue;
+            return false;
+        }
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
