@@ -509,8 +509,9 @@ int32_t TDrawView::ViewCommand(int32_t code, const STKPTR& contract, int32_t, in
             }
         }
     }
-    // Every quote of the view's own contract reaches the quote panel, book changes included.
-    if (same) MsgPagePaint(MsgPage);
+    // Every quote of the view's own contract reaches the quote panel, book changes included; the panel paints at the
+    // next frame however many quotes arrive before it.
+    if (same) MsgPage->Invalidate();
     return 1;
 }
 

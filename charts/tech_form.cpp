@@ -470,13 +470,13 @@ void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
     if (index == dealsAgent || (dealsAgent == -1 && index == recentDealsAgent)) {
         StringGrid1->Invalidate();
         FillDealGrid(code == kAgentLoaded);
-        StringGrid1->Update();
         DrawInfoLine();
         return;
     }
     if (index == recentDealsAgent) return;
+    // The quote panel paints at the next frame, not once per record.
     if (index == trendAgent) {
-        MsgPagePaint(MsgPage);
+        MsgPage->Invalidate();
         return;
     }
     TakeBars(index, code == kAgentUpdated);

@@ -295,12 +295,12 @@ void TRendForm::WndProc(TMessage& message) {
                 if (agent == dealsAgent || (dealsAgent == -1 && agent == recentDealsAgent)) {
                     StringGrid1->Invalidate();
                     FillDealGrid(code == kAgentLoaded);
-                    StringGrid1->Update();
                     PriceVolume->Invalidate();
                 }
                 if (code == kAgentLoaded) Tick.windowStart = -1;
+                // The deals and the quote panel paint at the next frame, not once per record.
                 if (agent == trendAgent) {
-                    PaintQuotePanel();
+                    MsgPage->Invalidate();
                     PriceVolume->Invalidate();
                 }
                 if (attr.modeBits & kTrendDealPage)

@@ -109,7 +109,10 @@ bool IsAntialiasingBound() {
 }
 
 void BindAntialiasing() {
-    if (IsAntialiasingBound()) return;
+    // Looked for once: text is drawn through here at every paint, and a missing library stays missing.
+    static bool lookedFor = false;
+    if (lookedFor || IsAntialiasingBound()) return;
+    lookedFor = true;
     // Windows 9x (the top bit set) has no GDI+ to render through.
     if (GetVersion() & 0x80000000u) return;
     if (_access("aawrap.dll", 0) != 0) return;
