@@ -474,16 +474,21 @@ struct Registrar {
 
 // ---- painting ----
 
-// The frame tick: what windows painted into their backing images reaches the screen at most once a frame, however
-// often they paint (a quote feed paints a row hundreds of times a second). Painting soon after a quiet spell shows
-// at once.
+// The frame tick: a window paints at most once a frame and what windows painted into their backing images reaches
+// the screen at most once a frame, however often they change (a quote feed changes a row hundreds of times a
+// second); one timer serves every window, so a busy frame costs one wake. A window that has been quiet for a frame
+// paints and shows at once.
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
-std::vector<HWND> gShowing;  // windows with a shown area waiting for the tick
-bool gFrameTickArmed = false;
-std::chrono::steady_clock::time_point gLastFrame;
+constexpr QEvent::Type kShowPass = static_cast<QEvent::Type>(QEvent::User + 885);
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+std::vector<HWND> gPaintWaiting;  // windows whose paint waits for the tick
+std::vector<HWND> gShowing;       // windows with a shown area waiting for the tick
+bool gShowWaiting = false;        // a tick or a show pass will hand gShowing to the screen
+SteadyTime gLastFrame;
 
 void ShowOnScreen() {
-    gFrameTickArmed = false;
+    gShowWaiting = false;
     gLastFrame = std::chrono::steady_clock::now();
     std::vector<HWND> windows;
     windows.swap(gShowing);
@@ -496,37 +501,95 @@ void ShowOnScreen() {
     }
 }
 
-void ArmFrameTick() {
-    if (gFrameTickArmed) return;
-    const auto since = std::chrono::steady_clock::now() - gLastFrame;
-    if (since >= kFrameInterval) {
-        ShowOnScreen();
-        return;
-    }
-    gFrameTickArmed = true;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrameInterval - since);
-    QTimer::singleShot(int(wait.count()) + 1, Qt::PreciseTimer, qApp, [] { ShowOnScreen(); });
-}
-
 // Painting waits behind posted messages and input, as WM_PAINT does.
 void PostPaintPass(HWND hwnd) {
     if (auto* g = Gui(hwnd); g && g->widget)
         QCoreApplication::postEvent(g->widget, new QEvent(kPaintPass), Qt::LowEventPriority);
 }
 
+void FrameTick();
+
+class FrameClock : public QObject {
+  public:
+    FrameClock() : QObject(qApp) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            armed_ = false;
+            FrameTick();
+        });
+    }
+    // The next tick comes no later than due.
+    void Arm(SteadyTime due) {
+        if (armed_ && due_ <= due) return;
+        armed_ = true;
+        due_ = due;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        timer_.start(int(std::max<int64_t>(0, wait.count())));
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kShowPass) return QObject::event(e);
+        ShowOnScreen();
+        return true;
+    }
+
+  private:
+    QTimer timer_;
+    bool armed_ = false;
+    SteadyTime due_;
+};
+
+FrameClock* TheFrameClock() {
+    static QPointer<FrameClock> clock;
+    if (!clock) clock = new FrameClock();
+    return clock;
+}
+
+void FrameTick() {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    // A window due within a millisecond paints with this frame rather than waking the loop again.
+    const SteadyTime ready = now + std::chrono::milliseconds(1);
+    std::vector<HWND> waiting, later;
+    waiting.swap(gPaintWaiting);
+    bool posted = false;
+    SteadyTime next = SteadyTime::max();
+    for (HWND hwnd : waiting) {
+        auto* g = Gui(hwnd);
+        if (!g || !g->widget) continue;
+        const SteadyTime due = g->lastPaint + kFrameInterval;
+        if (due <= ready) {
+            PostPaintPass(hwnd);
+            posted = true;
+        } else {
+            later.push_back(hwnd);
+            next = std::min(next, due);
+        }
+    }
+    gPaintWaiting = std::move(later);
+    if (!gPaintWaiting.empty()) TheFrameClock()->Arm(next);
+    if (posted) {
+        // The frame goes to the screen once the paints just queued have run.
+        gShowWaiting = true;
+        QCoreApplication::postEvent(TheFrameClock(), new QEvent(kShowPass), Qt::LowEventPriority);
+    } else if (gShowWaiting) {
+        ShowOnScreen();
+    }
+}
+
 void SchedulePaint(HWND hwnd) {
     auto* g = Gui(hwnd);
     if (!g || !g->widget || g->paintQueued) return;
     g->paintQueued = true;
-    const auto since = std::chrono::steady_clock::now() - g->lastPaint;
-    if (since >= kFrameInterval) {
+    const SteadyTime due = g->lastPaint + kFrameInterval;
+    if (std::chrono::steady_clock::now() >= due) {
         PostPaintPass(hwnd);
         return;
     }
-    // A window that painted within this frame paints again at the next tick; what is invalidated meanwhile joins
-    // its update region, so a burst of changes costs one paint.
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kFrameInterval - since);
-    QTimer::singleShot(int(wait.count()) + 1, Qt::PreciseTimer, g->widget, [hwnd] { PostPaintPass(hwnd); });
+    // What is invalidated until the tick joins the update region, so a burst of changes costs one paint.
+    gPaintWaiting.push_back(hwnd);
+    TheFrameClock()->Arm(due);
 }
 
 void PaintNow(HWND hwnd) {
@@ -1186,7 +1249,13 @@ void VxShowPainted(HWND hwnd, const QRegion* area) {
         g->showQueued = true;
         gShowing.push_back(hwnd);
     }
-    ArmFrameTick();
+    if (gShowWaiting) return;
+    if (std::chrono::steady_clock::now() - gLastFrame >= kFrameInterval) {
+        ShowOnScreen();
+        return;
+    }
+    gShowWaiting = true;
+    TheFrameClock()->Arm(gLastFrame + kFrameInterval);
 }
 
 RECT VxScrollWindowPixels(HWND hwnd, int dx, int dy, const RECT& clientArea, bool invalidate, bool erase) {

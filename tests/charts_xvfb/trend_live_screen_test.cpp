@@ -147,8 +147,13 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
     // The next move puts back every pixel the first cross covered, but where the new one crosses.
     const int x2 = inner.left + (end - inner.left) / 3, y2 = y1 - 23;
     MouseMove(chart->GetHandle(), x2, y2);
+    // The chart and its box are windows of their own, each shown at its frame: wait for both.
     ASSERT_TRUE(PumpUntil(
-        [&] { return shot.Grab() && at(shot.shot, inner.left + 5, y1) == at(base, inner.left + 5, y1); }, 5000));
+        [&] {
+            return shot.Grab() && at(shot.shot, inner.left + 5, y1) == at(base, inner.left + 5, y1) &&
+                   boxPixels() != firstBox;
+        },
+        5000));
     for (int x = inner.left; x < inner.right; ++x) {
         if (x == x2) continue;
         ASSERT_EQ(at(shot.shot, x, y1), at(base, x, y1)) << x;
