@@ -91,7 +91,9 @@ TEST_F(StatisticsOnScreen, BarsStandLevelWithTheChartsPricesUnderTheHeadingAndAb
                 }
         return rows;
     };
-    const bool painted = PumpUntil([&] { return shot.Grab() && !rowsOf(Colour(18), half + 1, width).empty(); }, 5000);
+    // The heading and the bars may reach the screen in different frames: wait for both.
+    const bool painted = PumpUntil(
+        [&] { return shot.Grab() && !rowsOf(Colour(18), half + 1, width).empty() && in(15, 3) == Colour(30); }, 5000);
     shot.Save("trend_statistics");
     ASSERT_TRUE(painted);
     HDC dc = GetDC(chart->GetHandle());

@@ -13,6 +13,17 @@
 
 namespace {
 
+// The screen has caught up with what the chart's window holds: a chart shown again on another contract reaches the
+// screen at its frame, and until then the screen still shows the last one.
+bool ScreenShowsTheChart(TRendForm* chart, const packgrab::ScreenShot& shot) {
+    const auto own = vxtest::GrabWindow(chart->GetHandle());
+    if (!own.Valid() || own.width != shot.width || own.height != shot.height) return false;
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x)
+            if (own.At(x, y) != shot.shot[static_cast<size_t>(y) * shot.width + x]) return false;
+    return true;
+}
+
 using namespace vxtest;
 
 COLORREF Colour(int slot) {
@@ -67,7 +78,7 @@ TEST_F(TrendTicksOnScreen, TicksAlternateFromASolidOneButFromADottedOneOnTheTrea
         // Once painted: the first and last ticks are solid whatever the market.
         ASSERT_TRUE(PumpUntil(
             [&] {
-                solid = shot.Grab() ? SolidTicks(chart, shot) : std::vector<bool>{};
+                solid = shot.Grab() && ScreenShowsTheChart(chart, shot) ? SolidTicks(chart, shot) : std::vector<bool>{};
                 return solid.size() >= 5 && solid.front() && solid.back();
             },
             5000));
