@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kLegendFontHeight = 12;
+
 COLORREF OutputColour(const CVxIndexVariable* v) {
     const uint8_t kind = v->lineKind;
     return kind == kLinePlain || kind == kLineCircleDot || kind == 11 ? v->PaintColour() & 0xFFFFFF : SchemeColor(12);
@@ -64,7 +66,9 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
         DrawAxisTags(true, dc);
         DrawCrosshairLines(dc);
     }
-    HFONT font = MakeSchemeFont(9);
+    // The band is 14 pixels: a taller scheme font would spill below it into the plot, where the next draw of the
+    // legends (the crosshair moving) leaves that part standing.
+    HFONT font = MakeSchemeFont(9, false, kLegendFontHeight);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const BarStrip strip = Strip();

@@ -20,11 +20,12 @@ COLORREF SchemeColor(int index) {
     return static_cast<COLORREF>(ColorScheme.colors[index]) & 0xFFFFFF;
 }
 
-HFONT MakeSchemeFont(int number, bool underline) {
+HFONT MakeSchemeFont(int number, bool underline, int tallest) {
     const FontSetting& s = ColorScheme.fonts[std::clamp(number, 1, kFontSlots) - 1];
     char face[sizeof s.face + 1] = {};
     memcpy(face, s.face, sizeof s.face);
-    return CreateFontA(-s.height, 0, 0, 0, (s.style & 1) ? 700 : 400, (s.style & 2) ? 1 : 0,
+    const int height = tallest > 0 ? std::min(s.height, tallest) : s.height;
+    return CreateFontA(-height, 0, 0, 0, (s.style & 1) ? 700 : 400, (s.style & 2) ? 1 : 0,
                        (underline || (s.style & 4)) ? 1 : 0, (s.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
 }

@@ -12,8 +12,9 @@
 class TMarketData;
 
 COLORREF SchemeColor(int index);
-// A font of the colour scheme's FONTnn (1..17), optionally underlined; the caller deletes it.
-HFONT MakeSchemeFont(int number, bool underline = false);
+// A font of the colour scheme's FONTnn (1..17), optionally underlined, no taller than tallest pixels when that is
+// given; the caller deletes it.
+HFONT MakeSchemeFont(int number, bool underline = false, int tallest = 0);
 // The "Tahoma" 12-pixel face of the mark and estimate boxes.
 HFONT MakeMarkFont();
 SIZE TextExtent(HDC dc, HFONT font, const char* text);

@@ -467,6 +467,24 @@ TEST_F(TechRender, IndicatorsChainedInAPaneTakeTheNextLineColours) {
 
 // A legend entry that would run past its pane's right edge is left out whole, with everything after it, instead of
 // being cut at the edge; the legend rectangles stay within the band.
+// The shipped legend font (bold, 16 pixels) is taller than the legend band: the legend's text stays within the band,
+// nothing of it below, where the next legend draw would leave it standing.
+TEST_F(TechRender, ALegendInATallSchemeFontStaysWithinItsBand) {
+    ASSERT_TRUE(ready);
+    ColorScheme.fonts[8] = FontSetting{1, "Arial", 16};
+    ColorScheme.colors[12] = static_cast<int32_t>(RGB(250, 240, 10));
+    TTechForm* chart = Chart({"K", "VOL"});
+    ASSERT_NE(chart, nullptr);
+    const RECT& volume = chart->paneRects[1];
+    int inBand = 0, below = 0;
+    for (int x = volume.left; x < volume.right; ++x) {
+        for (int y = volume.top + 3; y < volume.top + 17; ++y) inBand += Picture(chart, x, y) == Colour(12);
+        for (int y = volume.top + 17; y < volume.top + 24; ++y) below += Picture(chart, x, y) == Colour(12);
+    }
+    EXPECT_GT(inBand, 0);
+    EXPECT_EQ(below, 0);
+}
+
 TEST_F(TechRender, LegendEntriesThatDoNotFitAreLeftOutWhole) {
     ASSERT_TRUE(ready);
     for (int slot = 3; slot <= 12; ++slot) ColorScheme.colors[slot] = static_cast<int32_t>(RGB(200, 200, 60 + slot));
