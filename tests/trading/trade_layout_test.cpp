@@ -1,0 +1,240 @@
+// The trading area's layout: the page table by mode, dock and collapse state, and the list panels' shares.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "trading/trade_layout.h"
+
+namespace {
+
+using B = TradeBox;
+
+TradePageInput Area(int page, int mode, bool docked, bool collapsed, int width, int height) {
+    TradePageInput in;
+    in.page = page;
+    in.mode = mode;
+    in.docked = docked;
+    in.collapsed = collapsed;
+    in.areaWidth = width;
+    in.areaHeight = height;
+    in.stripHeight = 30;
+    return in;
+}
+
+TradeBoxPlace At(int x, int y, int w, int h) {
+    return {TradeBoxPlace::Place, {x, y, w, h}};
+}
+const TradeBoxPlace kHidden{TradeBoxPlace::Hide, {}};
+const TradeBoxPlace kKept{TradeBoxPlace::Keep, {}};
+const TradeBoxPlace kShown{TradeBoxPlace::Show, {}};
+
+std::string Show(const TradeBoxPlace& p) {
+    if (p.action == TradeBoxPlace::Keep) return "kept";
+    if (p.action == TradeBoxPlace::Hide) return "hidden";
+    if (p.action == TradeBoxPlace::Show) return "shown";
+    return "(" + std::to_string(p.rect.x) + "," + std::to_string(p.rect.y) + "," + std::to_string(p.rect.width) + "," +
+           std::to_string(p.rect.height) + ")";
+}
+
+struct PageCase {
+    const char* name;
+    TradePageInput in;
+    std::vector<std::pair<TradeBox, TradeBoxPlace>> expect;
+};
+
+TEST(TradeLayout, PagesPlaceTheirContainersByModeDockAndCollapse) {
+    TradePageInput forlink = Area(17, 0, false, false, 1416, 600);
+    forlink.forlink = true;
+    const std::vector<PageCase> cases = {
+        // Docked, tree 121: W = 1416 - 21 - 9 - 124 kept at 287, Hop = Splitter2's minimum 218.
+        {"order page, panel A, docked",
+         Area(12, 0, true, false, 1416, 300),
+         {{B::XPTreeView1, At(0, 0, 121, 300)},
+          {B::XPTabControl1, kHidden},
+          {B::Panel1012, At(122, 0, 287, 218)},
+          {B::XPButton48, At(408, -1, 9, 219)},
+          {B::Panel4, At(418, 0, 976, 300)},
+          {B::Panel12, kHidden},
+          {B::PanelF22, kHidden},
+          {B::PanelCmdBtn, At(1395, 0, 21, 300)},
+          {B::Panel14, kKept},
+          {B::XPTabControl4, kKept}}},
+        {"order page, panel A collapsed",
+         Area(12, 0, true, true, 1416, 300),
+         {{B::Panel1012, kHidden}, {B::XPButton48, At(121, -1, 9, 219)}, {B::Panel4, At(131, 0, 1263, 300)}}},
+        {"arbitrage lays out as panel A collapsed",
+         Area(12, 3, true, false, 1416, 300),
+         {{B::Panel1012, kHidden},
+          {B::Panel12, kHidden},
+          {B::PanelF22, kHidden},
+          {B::XPButton48, At(121, -1, 9, 219)},
+          {B::Panel4, At(131, 0, 1263, 300)}}},
+        {"narrow docked area leaves panel A no width",
+         Area(12, 0, true, false, 154, 300),
+         {{B::Panel1012, At(122, 0, 0, 218)}, {B::XPButton48, At(121, -1, 9, 219)}}},
+        // Floating with tabs 23 high: y0 47, Hfree 600 - 50.
+        {"trade page, panel B, floating",
+         Area(14, 1, false, false, 1416, 600),
+         {{B::XPTabControl1, At(3, 24, 1410, 23)},
+          {B::XPTreeView1, kHidden},
+          {B::Panel4, At(3, 47, 1091, 550)},
+          {B::Panel12, At(1096, 47, 287, 218)},
+          {B::XPButton48, At(1383, 46, 9, 219)},
+          {B::Panel1012, kHidden},
+          {B::PanelCmdBtn, At(1392, 47, 21, 550)},
+          {B::Panel14, kShown},
+          {B::XPTabControl4, kHidden}}},
+        {"panel B collapsed, short floating area",
+         Area(13, 1, false, true, 1416, 200),
+         {{B::Panel12, kHidden},
+          {B::XPButton48, At(1383, 46, 9, 151)},
+          {B::Panel4, At(3, 47, 1378, 150)},
+          {B::Panel14, kHidden}}},
+        {"position page, quick-order strip, docked",
+         Area(15, 2, true, false, 1416, 300),
+         {{B::PanelF22, At(123, 0, 1272, 30)}, {B::Panel4, At(122, 30, 1272, 270)}, {B::XPButton48, kHidden}}},
+        {"condition-order page, strip, floating",
+         Area(22, 2, false, false, 1416, 600),
+         {{B::PanelF22, At(5, 47, 1387, 30)},
+          {B::Panel4, At(3, 77, 1387, 517)},
+          {B::Panel14, kHidden},
+          {B::XPTabControl4, kKept}}},
+        {"query page, docked",
+         Area(16, 0, true, false, 1416, 300),
+         {{B::XPTabControl2, At(122, 0, 1274, 300)}, {B::Panel4, kHidden}, {B::XPButton48, kHidden}}},
+        {"bank page, floating",
+         Area(17, 0, false, false, 1416, 600),
+         {{B::XPTabControl3, At(4, 47, 1389, 550)}, {B::XPTabControl6, kHidden}, {B::XPTabControl2, kHidden}}},
+        {"bank page under FORLINK", forlink, {{B::XPTabControl6, At(4, 47, 1389, 550)}, {B::XPTabControl3, kHidden}}},
+        {"help page, docked", Area(19, 1, true, false, 1416, 300), {{B::Panel25, At(122, 0, 1274, 300)}}},
+        {"order-script log, floating",
+         Area(20, 0, false, false, 1416, 600),
+         {{B::Panel13, At(3, 24, 1389, 573)},
+          {B::PanelCmdBtn, At(1392, 24, 21, 550)},
+          {B::XPTreeView1, kHidden},
+          {B::XPTabControl1, kHidden},
+          {B::Panel25, kHidden}}},
+        {"text page as the log, docked",
+         Area(21, 0, true, false, 1416, 300),
+         {{B::Panel13, At(1, 0, 1393, 300)}, {B::PanelCmdBtn, At(1395, 0, 21, 300)}}},
+        {"login page, floating",
+         Area(3, 0, false, false, 1416, 600),
+         {{B::Panel11, At(3, 24, 1410, 573)},
+          {B::PanelCmdBtn, kHidden},
+          {B::XPTabControl1, kHidden},
+          {B::Panel4, kHidden}}},
+        {"statement page, docked",
+         Area(7, 0, true, false, 1416, 300),
+         {{B::Panel13, At(0, 0, 1416, 300)}, {B::Panel11, kHidden}, {B::XPTreeView1, kHidden}}},
+        {"confirmation page, docked", Area(9, 1, true, false, 1416, 300), {{B::Panel21, At(0, 0, 1416, 300)}}},
+    };
+    for (const PageCase& c : cases) {
+        TradePageLayout layout = LayOutTradePage(c.in);
+        for (const auto& [box, place] : c.expect)
+            EXPECT_EQ(Show(layout[box]), Show(place)) << c.name << ", box " << static_cast<int>(box);
+    }
+}
+
+TEST(TradeLayout, OrderPagesResizeTheListsAndSelectTheirNavigationEntry) {
+    struct Case {
+        int page, navIndex;
+    };
+    for (Case c : std::vector<Case>{{12, 0}, {13, 1}, {14, 2}, {15, 3}, {22, 4}, {16, 5}, {19, 7}, {17, 8}}) {
+        TradePageLayout layout = LayOutTradePage(Area(c.page, 0, true, false, 1000, 300));
+        EXPECT_EQ(layout.navIndex, c.navIndex) << c.page;
+        EXPECT_EQ(layout.listsResized, c.navIndex <= 4) << c.page;
+    }
+    for (int page : {0, 1, 9, 20}) EXPECT_EQ(LayOutTradePage(Area(page, 0, true, false, 1000, 300)).navIndex, -1);
+}
+
+TEST(TradeLayout, PageOutsideTheTableMovesNothing) {
+    for (int page : {6, 10, 11, 18, 23, -1}) {
+        TradePageLayout layout = LayOutTradePage(Area(page, 0, true, false, 1000, 300));
+        for (const TradeBoxPlace& p : layout.boxes) EXPECT_EQ(p.action, TradeBoxPlace::Keep) << page;
+        EXPECT_EQ(layout.navIndex, -1);
+        EXPECT_FALSE(layout.listsResized);
+    }
+}
+
+TEST(TradeLayout, FocusFilterAndCollapseHintFollowThePage) {
+    EXPECT_EQ(LayOutTradePage(Area(2, 0, true, false, 800, 300)).focus, TradeFocus::XPButton19);
+    EXPECT_EQ(LayOutTradePage(Area(9, 0, true, false, 800, 300)).focus, TradeFocus::XPButton50);
+    EXPECT_EQ(LayOutTradePage(Area(0, 0, true, false, 800, 300)).focus, TradeFocus::None);
+
+    struct Case {
+        int page, orderTag;
+        TradeFilter filter;
+    };
+    for (Case c : std::vector<Case>{{12, 10, TradeFilter::Cancellable},
+                                    {13, 10, TradeFilter::All},
+                                    {14, 11, TradeFilter::Cancellable},
+                                    {12, 1, TradeFilter::All},
+                                    {15, 11, TradeFilter::None}}) {
+        TradePageInput in = Area(c.page, 0, true, false, 800, 300);
+        in.orderTag = c.orderTag;
+        EXPECT_EQ(LayOutTradePage(in).filter, c.filter) << c.page << " " << c.orderTag;
+    }
+    EXPECT_STREQ(LayOutTradePage(Area(12, 0, true, false, 800, 300)).collapseHint, "隐藏");
+    EXPECT_STREQ(LayOutTradePage(Area(12, 0, true, true, 800, 300)).collapseHint, "显示");
+}
+
+TEST(TradeLayout, OrderPanelHeightIsTheSplitterMinimumOrTheFreeHeight) {
+    TradePageInput in = Area(12, 0, false, false, 900, 150);
+    EXPECT_EQ(MeasureTradeArea(in).Hop, 100);
+    in.areaHeight = 40;  // less than the tab strip and title: nothing left, never negative
+    EXPECT_EQ(MeasureTradeArea(in).Hop, 0);
+    in.areaHeight = 600;
+    EXPECT_EQ(MeasureTradeArea(in).Hop, 218);
+}
+
+std::string Show(const ListLayout& l) {
+    std::string s;
+    for (const ListPanelPlace& p : l.panels)
+        s += p.shown ? std::to_string(static_cast<int>(p.align)) + ":" + std::to_string(p.size) + " " : "- ";
+    if (l.splitter.shown)
+        s += "split " + std::to_string(static_cast<int>(l.splitter.align)) + " " + std::to_string(l.splitter.left) +
+             "," + std::to_string(l.splitter.top) + " " + std::to_string(l.splitter.size) + " min " +
+             std::to_string(l.splitter.minimum);
+    return s;
+}
+
+TEST(TradeLayout, ListPanelsShareTheListArea) {
+    struct Case {
+        ListLayoutInput in;
+        const char* expect;  // per ListPanelCode "align:size", then the splitter
+    };
+    // Align: 1 bottom, 2 left, 3 client.
+    const std::vector<Case> cases = {
+        {{false, 0, 1, 500000, 500000, 800, 400}, "3:201 1:197 - - split 1 0,0 3 min 64"},
+        {{false, 0, 1, 465000, 500000, 800, 400}, "3:187 1:211 - - split 1 0,0 3 min 64"},
+        {{false, 2, 3, 500000, 500000, 800, 6}, "- - 3:-82 1:86 split 1 0,0 3 min 64"},  // nothing left: 86
+        {{false, 1, 1, 500000, 500000, 800, 400}, "- 1:197 - - split 1 0,0 3 min 64"},
+        {{false, 4, 1, 500000, 500000, 800, 400}, "- 1:197 - - split 1 0,0 3 min 64"},
+        {{false, 0, 4, 500000, 500000, 800, 400}, "- - - - "},
+        {{true, 0, 1, 500000, 500000, 800, 400}, "2:460 3:338 - - split 2 460,24 2 min 64"},
+        {{true, 1, 0, 500000, 500000, 800, 400}, "3:460 2:397 - - split 2 397,24 2 min 64"},
+        {{true, 0, 1, 500000, 293023, 1400, 400}, "2:987 3:411 - - split 2 987,24 2 min 64"},
+        {{true, 1, 2, 500000, 500000, 6, 400}, "- 2:326 3:-322 - split 2 326,24 2 min 64"},
+        {{true, 3, 3, 500000, 500000, 800, 400}, "- - - 2:397 split 2 397,24 2 min 64"},
+        {{true, -1, 1, 500000, 500000, 800, 400}, "- - - - "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Show(LayOutLists(c.in)), c.expect) << c.in.sideBySide << " " << c.in.first << "/" << c.in.second;
+}
+
+TEST(TradeLayout, StoredSharesAreKeptInRange) {
+    struct Case {
+        int64_t stored;
+        int kept;
+    };
+    for (Case c : std::vector<Case>{{500000, 465000}, {0, 293023}, {-5, 293023}, {300000, 300000}, {1LL << 40, 465000}})
+        EXPECT_EQ(KeptListShare(c.stored), c.kept) << c.stored;
+}
+
+TEST(TradeLayout, OrderListSitsUnderItsButtons) {
+    EXPECT_EQ(OrderListRect(600, 200), (TradeRect{0, 26, 600, 174}));
+}
+
+}  // namespace

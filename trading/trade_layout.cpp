@@ -1,0 +1,221 @@
+// The trading area's layout rules: the page table, the order-panel modes and the list panels' shares.
+#include "trading/trade_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+using B = TradeBox;
+
+bool LoginPage(int page) {
+    return page == 0 || page == 3 || page == 4 || page == 5;
+}
+bool StatementPage(int page) {
+    return page == 1 || page == 2 || page == 7 || page == 8;
+}
+bool OrderPage(int page) {
+    return page == 12 || page == 13 || page == 14 || page == 15 || page == 22;
+}
+
+int NavigationIndex(int page) {
+    switch (page) {
+        case 12:
+            return 0;
+        case 13:
+            return 1;
+        case 14:
+            return 2;
+        case 15:
+            return 3;
+        case 22:
+            return 4;
+        case 16:
+            return 5;
+        case 19:
+            return 7;
+        case 17:
+            return 8;
+        default:
+            return -1;
+    }
+}
+
+void Hide(TradePageLayout& out, std::initializer_list<TradeBox> boxes) {
+    for (TradeBox b : boxes) out[b] = {TradeBoxPlace::Hide, {}};
+}
+void Place(TradePageLayout& out, TradeBox b, int x, int y, int width, int height) {
+    out[b] = {TradeBoxPlace::Place, {x, y, width, height}};
+}
+
+// The tree while docked, the tab strip while floating; the title buttons beside the page; the page's node selected.
+void ShowNavigation(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
+    if (in.docked) {
+        Hide(out, {B::XPTabControl1});
+        Place(out, B::XPTreeView1, 0, 0, in.treeWidth, in.areaHeight);
+    } else {
+        Hide(out, {B::XPTreeView1});
+        Place(out, B::XPTabControl1, 3, 24, in.areaWidth - 6, in.tabHeight);
+    }
+    Place(out, B::PanelCmdBtn, in.areaWidth - in.cmdWidth - m.F, m.y0, in.cmdWidth, m.Hfree);
+    out.navIndex = NavigationIndex(in.page);
+}
+
+// The login, statement and confirmation pages fill the area alone.
+void LayOutLoginStage(TradePageLayout& out, const TradePageInput& in, TradeBox own) {
+    Hide(out, {B::PanelF22, B::Panel25, B::PanelCmdBtn, B::XPTreeView1, B::XPTabControl1, B::Panel1012, B::Panel12,
+               B::XPButton48, B::Panel11, B::Panel13, B::Panel21, B::XPTabControl2, B::XPTabControl3, B::XPTabControl6,
+               B::XPTabControl4, B::XPTabControl5, B::Panel14, B::Panel4});
+    if (in.docked)
+        Place(out, own, 0, 0, in.areaWidth, in.areaHeight);
+    else
+        Place(out, own, 3, 24, in.areaWidth - 6, in.areaHeight - 27);
+    if (own == B::Panel13) out.focus = TradeFocus::XPButton19;
+    if (own == B::Panel21) out.focus = TradeFocus::XPButton50;
+}
+
+void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
+    const int page = in.page;
+    Hide(out, {B::Panel25, B::Panel11, B::XPTabControl3, B::XPTabControl6, B::XPTabControl2, B::Panel13, B::Panel21,
+               B::XPTabControl5});
+    if (page == 13 || page == 15 || page == 22) Hide(out, {B::Panel14});
+    if (page == 14) out[B::Panel14] = {TradeBoxPlace::Show, {}};
+    if (page == 13 || page == 14 || page == 15) Hide(out, {B::XPTabControl4});
+    if (page == 12 || page == 13 || page == 14) {
+        int digit = page == 12 ? in.orderTag / 10 % 10 : in.orderTag % 10;
+        out.filter = digit == 1 ? TradeFilter::Cancellable : TradeFilter::All;
+    }
+    ShowNavigation(out, in, m);
+
+    const int w = in.areaWidth, h = in.areaHeight, btn = in.collapseWidth, cmd = in.cmdWidth;
+    // Arbitrage has no panel of its own yet: it lays out as panel A collapsed, so the lists keep the whole width.
+    const int mode = in.mode == 3 ? 0 : in.mode;
+    const bool collapsed = in.collapsed || in.mode == 3;
+    const int shown = collapsed ? 0 : m.W;
+    Hide(out, {B::PanelF22, B::Panel1012, B::Panel12});
+    switch (mode) {
+        case 2: {
+            static constexpr int kStripOffset[] = {0, 2, 0, 2, 2};  // pages 12, 13, 14, 15, 22
+            static constexpr int kListOffset[] = {2, 1, 2, 1, 0};
+            int row = page == 22 ? 4 : page - 12;
+            int width = w - m.R - cmd - 2;
+            Hide(out, {B::XPButton48});
+            Place(out, B::PanelF22, m.x0 + kStripOffset[row], m.y0, width, in.stripHeight);
+            int taken = in.docked ? in.stripHeight : in.tabHeight + in.stripHeight + 30;
+            Place(out, B::Panel4, m.x0 + kListOffset[row], m.y0 + in.stripHeight, width, h - taken);
+            break;
+        }
+        case 1:
+            Place(out, B::Panel4, m.x0, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
+            if (!collapsed) Place(out, B::Panel12, w - m.F - shown - btn - cmd, m.y0, m.W, m.Hop);
+            Place(out, B::XPButton48, w - m.F - btn - cmd, m.y0 - 1, btn, m.Hop + 1);
+            break;
+        default:
+            if (!collapsed) {
+                Place(out, B::Panel1012, m.x0 + 1, m.y0, m.W, m.Hop);
+                out.volumeEditShown = true;
+            }
+            Place(out, B::XPButton48, m.x0 + shown, m.y0 - 1, btn, m.Hop + 1);
+            Place(out, B::Panel4, m.x0 + shown + btn + 1, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
+            break;
+    }
+    out.listsResized = true;
+}
+
+// The query, bank-transfer and help pages: one container in the page rectangle, the rest of the pages hidden.
+void LayOutSinglePage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
+    Hide(out, {B::Panel25, B::PanelF22, B::Panel21, B::Panel1012, B::Panel12, B::XPButton48, B::Panel4, B::Panel14,
+               B::Panel13, B::Panel11, B::XPTabControl2, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
+               B::XPTabControl5});
+    ShowNavigation(out, in, m);
+    TradeBox page = in.page == 16   ? B::XPTabControl2
+                    : in.page == 19 ? B::Panel25
+                    : in.forlink    ? B::XPTabControl6
+                                    : B::XPTabControl3;
+    Place(out, page, m.x0 + 1, m.y0, in.areaWidth - m.R - in.cmdWidth, m.Hfree);
+}
+
+// The order-script log and the text page: Panel13 beside the title buttons, no navigation.
+void LayOutLogPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
+    // The help page is hidden too: coming from page 19 it would otherwise stay under the log.
+    Hide(out, {B::PanelF22, B::Panel21, B::Panel1012, B::Panel12, B::XPButton48, B::Panel4, B::Panel14, B::Panel11,
+               B::XPTabControl2, B::XPTreeView1, B::XPTabControl1, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
+               B::XPTabControl5, B::Panel25});
+    const int w = in.areaWidth, cmd = in.cmdWidth;
+    if (in.docked)
+        Place(out, B::Panel13, 1, 0, w - 2 - cmd, in.areaHeight);
+    else
+        Place(out, B::Panel13, 3, 24, w - 6 - cmd, in.areaHeight - 27);
+    Place(out, B::PanelCmdBtn, w - cmd - m.F, in.docked ? 0 : 24, cmd, m.Hfree);
+}
+
+}  // namespace
+
+TradeAreaMetrics MeasureTradeArea(const TradePageInput& in) {
+    TradeAreaMetrics m{};
+    m.x0 = in.docked ? in.treeWidth : 3;
+    m.y0 = in.docked ? 0 : in.tabHeight + 24;
+    m.R = in.docked ? in.treeWidth : 6;
+    m.Hfree = in.areaHeight - (in.docked ? 0 : in.tabHeight + 27);
+    m.W = std::clamp(in.areaWidth - in.cmdWidth - in.collapseWidth - (in.docked ? in.treeWidth + 3 : 6), 0, 287);
+    m.Hop = std::max(0, std::min(in.splitterMinimum, m.Hfree));
+    m.Wshown = in.collapsed ? 0 : m.W;
+    m.F = in.docked ? 0 : 3;
+    return m;
+}
+
+TradePageLayout LayOutTradePage(const TradePageInput& in) {
+    TradePageLayout out;
+    out.collapseHint = in.collapsed ? "显示" : "隐藏";
+    const TradeAreaMetrics m = MeasureTradeArea(in);
+    if (LoginPage(in.page))
+        LayOutLoginStage(out, in, B::Panel11);
+    else if (StatementPage(in.page))
+        LayOutLoginStage(out, in, B::Panel13);
+    else if (in.page == 9)
+        LayOutLoginStage(out, in, B::Panel21);
+    else if (OrderPage(in.page))
+        LayOutOrderPage(out, in, m);
+    else if (in.page == 16 || in.page == 17 || in.page == 19)
+        LayOutSinglePage(out, in, m);
+    else if (in.page == 20 || in.page == 21)
+        LayOutLogPage(out, in, m);
+    return out;
+}
+
+int KeptListShare(int64_t share) {
+    return static_cast<int>(std::clamp<int64_t>(share, kListShareMin, kListShareMax));
+}
+
+ListLayout LayOutLists(const ListLayoutInput& in) {
+    ListLayout out;
+    auto valid = [](int code) { return code >= 0 && code <= 3; };
+    const int p1 = in.first, p2 = in.second;
+    if (!in.sideBySide) {
+        if (!valid(p2)) return out;
+        int height = in.height - static_cast<int>(int64_t{in.share} * in.height / 1000000) - 3;
+        if (height == 0) height = 86;
+        out.panels[p2] = {true, ListAlign::Bottom, height};
+        out.splitter = {true, ListAlign::Bottom, 0, 0, 3, 64};
+        if (valid(p1) && p1 != p2) out.panels[p1] = {true, ListAlign::Client, in.height - height - 2};
+        return out;
+    }
+    if (!valid(p1)) return out;
+    int width = in.width - static_cast<int>(int64_t{in.shareWidth} * in.width / 1000000) - 3;
+    // The position list needs its columns: it never gets less than 460.
+    if (p1 == 0 && width <= 460)
+        width = 460;
+    else if (width == 0)
+        width = 326;
+    out.panels[p1] = {true, ListAlign::Left, width};
+    out.splitter = {true, ListAlign::Left, width, 24, 2, 64};
+    if (valid(p2) && p2 != p1) {
+        int rest = in.width - width - 2;
+        if (p2 == 0) rest = std::max(rest, 460);
+        out.panels[p2] = {true, ListAlign::Client, rest};
+    }
+    return out;
+}
+
+TradeRect OrderListRect(int panel8Width, int panel8Height) {
+    return {0, 26, panel8Width, panel8Height - 26};
+}
