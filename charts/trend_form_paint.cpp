@@ -231,9 +231,29 @@ void TRendForm::PaintTrend() {
     HDC dc = CreateCompatibleDC(window);
     ReleaseDC(GetHandle(), window);
     HGDIOBJ oldBitmap = SelectObject(dc, BackBuffer);
+    // A recalled day's panes stand on a background of their own, filled when the day is drawn: the chart's
+    // background is not filled under them first.
+    auto historyPanes = [&](const _TickData& day, bool first, bool last, RECT& upper, RECT& lower) {
+        const int dayLeft = day.dayRect.left + (first ? day.leftMargin : 0);
+        const int dayRight = day.dayRect.right - (last ? day.rightMargin : 0);
+        upper = RECT{dayLeft, day.dayRect.top + 2 * day.topMargin, dayRight, day.pricePane.bottom};
+        lower = RECT{dayLeft, day.volumePane.top + day.topMargin, dayRight, day.volumePane.bottom - day.bottomMargin};
+    };
+    const int dayCount = MultiTrend.GetDayCount();
+    if (item) {
+        for (int d = 0; d < dayCount; ++d) {
+            const _TickData& day = *MultiTrend.GetDay(d);
+            if (!day.historyDay) continue;
+            RECT panes[2];
+            historyPanes(day, d == 0, d == dayCount - 1, panes[0], panes[1]);
+            for (const RECT& r : panes)
+                if (r.right > r.left && r.bottom > r.top) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+        }
+    }
     HBRUSH background = CreateSolidBrush(SchemeColor(0));
     FillRect(dc, &ChartRect, background);
     DeleteObject(background);
+    SelectClipRgn(dc, nullptr);
     titleExtraWidth = 0;
     SetBkMode(dc, TRANSPARENT);
     HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(11));
@@ -302,8 +322,6 @@ void TRendForm::PaintTrend() {
     for (int d = 0; d < n && item; ++d) {
         _TickData& day = *MultiTrend.GetDay(d);
         const bool first = d == 0, last = d == n - 1;
-        const int dayLeft = day.dayRect.left + (first ? day.leftMargin : 0);
-        const int dayRight = day.dayRect.right - (last ? day.rightMargin : 0);
         const bool dateValid = DayDateValid(day);
         const int count = std::max(day.GetPointCount(), 0);
         const TrendPointGeom* geom = day.GetGeometry();
@@ -311,8 +329,8 @@ void TRendForm::PaintTrend() {
         // 1. A recalled day stands on its own background.
         if (day.historyDay) {
             HBRUSH b = CreateSolidBrush(SchemeColor(60));
-            RECT upper{dayLeft, day.dayRect.top + 2 * day.topMargin, dayRight, day.pricePane.bottom};
-            RECT lower{dayLeft, day.volumePane.top + day.topMargin, dayRight, day.volumePane.bottom - day.bottomMargin};
+            RECT upper, lower;
+            historyPanes(day, first, last, upper, lower);
             FillRect(dc, &upper, b);
             if (lower.bottom > lower.top) FillRect(dc, &lower, b);
             DeleteObject(b);

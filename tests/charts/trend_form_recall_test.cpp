@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/chart_services.h"
+#include "charts/trend_paint_tools.h"
 #include "core/util_globals.h"
 #include "marketdata/hist_trend.h"
 #include "trend_form_fixture.h"
@@ -107,6 +108,44 @@ TEST_F(TrendRecall, RecentDaysAddOlderTradingDaysFromHistoryAndDropTheOldest) {
     chart->ToggleTickChart();
     Recent(chart, 4)->Click();
     EXPECT_EQ(chart->MultiTrend.GetDayCount(), 1);
+}
+
+// Past days stand on a background of their own with their lines on it, and nothing of an earlier picture is left
+// anywhere in the chart.
+TEST_F(TrendRecall, PastDaysStandOnTheirOwnBackgroundAndTheChartIsPaintedWhole) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenWithHistory();
+    ASSERT_TRUE(chart && chart->BackBuffer);
+    Recent(chart, 3)->Click();
+    ASSERT_EQ(Days(chart), (std::vector<int>{-8, -11, 12}));
+    ASSERT_NE(SchemeColor(60), SchemeColor(0));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, chart->BackBuffer);
+    const COLORREF stale = RGB(1, 2, 3);
+    HBRUSH brush = CreateSolidBrush(stale);
+    const RECT area = chart->ChartRect;
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);  // a bitmap paints in one device context at a time
+    ASSERT_EQ(chart->LayoutAndPaint(true), 1);
+    old = SelectObject(dc, chart->BackBuffer);
+    int staleLeft = 0;
+    for (int y = area.top; y < area.bottom; y += 3)
+        for (int x = area.left; x < area.right; ++x) staleLeft += GetPixel(dc, x, y) == stale;
+    EXPECT_EQ(staleLeft, 0);
+    for (int d = 0; d < 2; ++d) {
+        const _TickData* day = chart->MultiTrend.GetDay(d);
+        ASSERT_TRUE(day->historyDay && day->GetGeometry());
+        const RECT& pane = day->pricePane;
+        const int x = (day->dayRect.left + day->dayRect.right) / 2;
+        EXPECT_EQ(GetPixel(dc, x, pane.bottom - 3), SchemeColor(60)) << "day " << d;
+        int onLine = 0;
+        for (int i = 0; i < day->GetPointCount(); ++i)
+            onLine += GetPixel(dc, day->GetGeometry()[i].x, day->GetGeometry()[i].y) == SchemeColor(43);
+        EXPECT_GT(onLine, day->GetPointCount() / 2) << "day " << d;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
 }
 
 TEST_F(TrendRecall, AChosenDateShowsItsTradingDayAndTodayComesBackLive) {
