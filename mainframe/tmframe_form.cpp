@@ -264,6 +264,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Shell = std::make_unique<ShellState>(ShellSide());
     tradeSide_ = MakeTradeSide(*this);
     Trade = std::make_unique<TradeArea>(*tradeSide_);
+    Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
     FillSkinParts();

@@ -6,6 +6,7 @@
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
+#include "trading/trade_timer.h"
 #include "win32/wintypes.h"
 
 class PositionBookHooks;
@@ -54,6 +55,11 @@ class TradeArea {
     // The broker library's events (WM_TRADE_EVENT) and the session they keep.
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam) { return events_.OnTradeEvent(wParam, lParam); }
     TradeEvents& Events() { return events_; }
+    // The main window's one-second step, after the alarm tick and before the automatic lock: script timeouts, the
+    // position poll, timed condition orders, in that order, every tick.
+    void TradeTimerStep();
+    void PollDirtyPositions();
+    PositionPoller& Poller() { return poller_; }
 
   private:
     TradeFrame& frame_;
@@ -62,4 +68,5 @@ class TradeArea {
     TradeStores stores_;
     PositionBookHooks* positionHooks_ = nullptr;
     TradeEvents events_{*this};
+    PositionPoller poller_;
 };

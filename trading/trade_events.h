@@ -132,6 +132,8 @@ struct TradeCalls {
     std::function<void(const char* exchange)> FireOpenConditionOrders;
     std::function<void(const void* record)> ShowTradingAccount;
     std::function<void(const void* record)> ApplySinglePositionReply;
+    std::function<void()> CheckScriptTimeouts;
+    std::function<void()> FireTimedConditionOrders;
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
     std::function<void(char direction)> QueryMaxVolume;

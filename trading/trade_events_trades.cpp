@@ -15,6 +15,7 @@
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
+#include "trading/trade_timer.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "win32/fileapi.h"
@@ -527,8 +528,11 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
 
 void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
     if (status == 0 && record) {
-        int32_t volume = 0;
-        memcpy(&volume, reinterpret_cast<const char*>(record) + 36, sizeof volume);
+        TradeLibPositionRecord answer;
+        memcpy(&answer, reinterpret_cast<const void*>(record), sizeof answer);
+        // The poll keeps asking for a changed line until its own answer comes, whatever the volume.
+        ClearAnsweredPosition(stores_.positions, answer);
+        const int32_t volume = answer.volume;
         if (volume > 0 && calls_.ApplySinglePositionReply)
             calls_.ApplySinglePositionReply(reinterpret_cast<const void*>(record));
     }

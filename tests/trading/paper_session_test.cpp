@@ -189,6 +189,19 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     EXPECT_EQ(p.volume, 1);
     EXPECT_DOUBLE_EQ(p.openAvgPrice, ask);
     EXPECT_DOUBLE_EQ(p.margin, ask * 5 * 0.1);
+    // One line asked for alone comes back as event 16; a line not held comes back empty.
+    const std::string held = position->bytes;
+    InvestorPosition_Lite line{};
+    strcpy(line.code, "cu2601");
+    ASSERT_EQ(TraderApi.QuerySinglePosition(&line, '2', '1', 1), 0);
+    const TradeEvent* single = WaitFor(16);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(single->lParam, 0);
+    EXPECT_EQ(single->bytes, held);
+    ASSERT_EQ(TraderApi.QuerySinglePosition(&line, '3', '1', 1), 0);
+    const TradeEvent* none = WaitFor(16, 2);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->lParam, 0);
 }
 
 // A bare client of the simulator's real-time channel over loopback: it logs in with the issued token, subscribes,

@@ -1,0 +1,164 @@
+// The trading timer step and the position poll: the step's order, the poll's rounds of single-position queries
+// and the flags the queries and their answers leave.
+#include <gtest/gtest.h>
+
+#include "tests/trading/event_fixture.h"
+
+namespace {
+
+using namespace eventtest;
+
+int QuerySingle(InvestorPosition_Lite* p, char direction, char hedge, int one) {
+    return fake::Call(std::string("QuerySinglePosition|") + p->code + "|" + direction + "|" + hedge + "|" +
+                      std::to_string(one));
+}
+
+InvestorPosition_Lite Line(const char* code, char direction, bool requery, bool changed) {
+    InvestorPosition_Lite p;
+    memset(&p, 0, sizeof p);
+    snprintf(p.code, sizeof p.code, "%s", code);
+    p.direction = direction;
+    p.hedgeFlag = '1';
+    p.volume = 1;
+    p.requeryFlag = requery;
+    p.changedFlag = changed;
+    return p;
+}
+
+class TradeTimerTest : public EventsTest {
+  protected:
+    void SetUp() override {
+        EventsTest::SetUp();
+        TraderApi.QuerySinglePosition = QuerySingle;
+    }
+    // Flags of each line as "rc" letters ('-' when clear).
+    std::string Flags() {
+        std::string out;
+        for (int i = 0; i < Stores().positions.GetCount(); ++i) {
+            const InvestorPosition_Lite& p = Stores().positions.GetItems()[i];
+            if (!out.empty()) out += ' ';
+            out += p.requeryFlag ? 'r' : '-';
+            out += p.changedFlag ? 'c' : '-';
+        }
+        return out;
+    }
+};
+
+struct PollCase {
+    const char* name;
+    std::vector<int> pages;  // the trading page at each tick
+    std::vector<std::string> sent;
+    const char* flagsAfter;  // lines a (requery), b (changed), c (neither)
+    int counterAfter;
+};
+
+TEST_F(TradeTimerTest, PollSendsEveryThirdTickOnATradingPage) {
+    const std::vector<PollCase> cases = {
+        {"two ticks send nothing", {12, 12}, {}, "r- -c --", 2},
+        {"third tick asks flagged lines in store order",
+         {12, 12, 12},
+         {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
+         "-- -c --",
+         0},
+        {"login page holds the counter, then it goes on from it",
+         {12, 12, 5, 5, 5, 5, 12},
+         {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
+         "-- -c --",
+         0},
+        {"login page never sends", {3, 3, 3, 3, 3, 3, 3}, {}, "r- -c --", 0},
+        {"an unanswered changed line is asked again; requery only once",
+         {12, 12, 12, 12, 12, 12},
+         {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1", "QuerySinglePosition|b2601|3|1|1"},
+         "-- -c --",
+         0},
+        {"the page just after the last login stage counts",
+         {13, 14, 12, 12},
+         {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
+         "-- -c --",
+         1},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lib().journal.clear();
+        Stores().positions.Clear();
+        area_->Poller() = PositionPoller{};
+        Stores().positions.Add(Line("a2601", '2', true, false));
+        Stores().positions.Add(Line("b2601", '3', false, true));
+        Stores().positions.Add(Line("c2601", '2', false, false));
+        for (int page : c.pages) {
+            S().TradingPage = page;
+            area_->PollDirtyPositions();
+        }
+        EXPECT_EQ(Lib().journal, c.sent);
+        EXPECT_EQ(Flags(), c.flagsAfter);
+        EXPECT_EQ(area_->Poller().Counter(), c.counterAfter);
+    }
+}
+
+TEST_F(TradeTimerTest, NoFlaggedLineSendsNothing) {
+    S().TradingPage = 12;
+    for (int i = 0; i < 3; ++i) Stores().positions.Add(Line("a2601", '2', false, false));
+    for (int i = 0; i < 9; ++i) area_->PollDirtyPositions();
+    EXPECT_TRUE(Lib().journal.empty());
+}
+
+TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
+    // One journal for the callees and the library, so the order shows.
+    std::vector<std::string>& order = Lib().journal;
+    Ev().Calls().CheckScriptTimeouts = [&] { order.push_back("timeouts"); };
+    Ev().Calls().FireTimedConditionOrders = [&] { order.push_back("timed"); };
+    TraderApi.QuerySinglePosition = [](InvestorPosition_Lite* p, char, char, int) {
+        return fake::Call(std::string("poll|") + p->code);
+    };
+    Stores().positions.Add(Line("a2601", '2', true, false));
+    S().TradingPage = 2;  // the login page: the callees still run
+    area_->TradeTimerStep();
+    EXPECT_EQ(order, (std::vector<std::string>{"timeouts", "timed"}));
+    S().TradingPage = 12;
+    order.clear();
+    for (int i = 0; i < 3; ++i) area_->TradeTimerStep();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"timeouts", "timed", "timeouts", "timed", "timeouts", "poll|a2601", "timed"}));
+}
+
+// The single-position answer (event 16) clears changedFlag of its own line only and hands a held position on.
+TEST_F(TradeTimerTest, AnswerClearsItsOwnLinesChangedFlag) {
+    std::vector<int> applied;
+    Ev().Calls().ApplySinglePositionReply = [&](const void* r) {
+        applied.push_back(static_cast<const TradeLibPositionRecord*>(r)->volume);
+    };
+    struct Case {
+        const char* code;
+        char direction, hedge;
+        int volume;
+        const char* flagsAfter;  // lines a2601 long, a2601 short, b2601 long, all changed
+        std::vector<int> applied;
+    };
+    const std::vector<Case> cases = {
+        {"a2601", '3', '1', 4, "-c -- -c", {4}},
+        {"a2601", '2', '1', 0, "-- -c -c", {}},   // closed out: no longer asked, nothing to apply
+        {"a2601", '2', '3', 2, "-c -c -c", {2}},  // another hedge flag is another line
+        {"a26", '2', '1', 2, "-c -c -c", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + c.direction + c.hedge);
+        applied.clear();
+        Stores().positions.Clear();
+        Stores().positions.Add(Line("a2601", '2', false, true));
+        Stores().positions.Add(Line("a2601", '3', false, true));
+        Stores().positions.Add(Line("b2601", '2', false, true));
+        TradeLibPositionRecord r;
+        memset(&r, 0, sizeof r);
+        snprintf(r.code, sizeof r.code, "%s", c.code);
+        r.direction = c.direction;
+        r.hedgeFlag = c.hedge;
+        r.volume = c.volume;
+        Send(16, Record(r));
+        EXPECT_EQ(Flags(), c.flagsAfter);
+        EXPECT_EQ(applied, c.applied);
+    }
+    Send(16, 0);  // no such position: nothing to read
+    ExpectAllHandedBack();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The trading timer step and the position poll.
+#include "trading/trade_timer.h"
+
+#include <cstring>
+
+#include "trading/trade_area.h"
+#include "trading/trader_api.h"
+
+namespace {
+constexpr int kFirstTradingPage = 12;
+constexpr int32_t kPollEvery = 3;
+}  // namespace
+
+int PositionPoller::Tick(int tradingPage, EArray<InvestorPosition_Lite>& positions) {
+    if (tradingPage < kFirstTradingPage) return 0;
+    if (++ticks_ < kPollEvery) return 0;
+    ticks_ = 0;
+    if (!TraderApi.QuerySinglePosition) return 0;
+    int sent = 0;
+    InvestorPosition_Lite* lines = positions.GetItems();
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        InvestorPosition_Lite* line = &lines[i];
+        if (!line->requeryFlag && !line->changedFlag) continue;
+        // The line's own answer clears changedFlag; a line never answered is asked again on the next round.
+        line->requeryFlag = 0;
+        TraderApi.QuerySinglePosition(line, line->direction, line->hedgeFlag, 1);
+        ++sent;
+    }
+    return sent;
+}
+
+bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const TradeLibPositionRecord& answer) {
+    char code[sizeof answer.code + 1] = {};
+    memcpy(code, answer.code, sizeof answer.code);
+    bool cleared = false;
+    InvestorPosition_Lite* lines = positions.GetItems();
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        InvestorPosition_Lite* line = &lines[i];
+        if (line->direction != answer.direction || line->hedgeFlag != answer.hedgeFlag) continue;
+        if (strncmp(line->code, code, sizeof line->code) != 0) continue;
+        line->changedFlag = 0;
+        cleared = true;
+    }
+    return cleared;
+}
+
+void TradeArea::TradeTimerStep() {
+    TradeCalls& calls = events_.Calls();
+    if (calls.CheckScriptTimeouts) calls.CheckScriptTimeouts();
+    PollDirtyPositions();
+    if (calls.FireTimedConditionOrders) calls.FireTimedConditionOrders();
+}
+
+void TradeArea::PollDirtyPositions() {
+    poller_.Tick(events_.Session().TradingPage, stores_.positions);
+}

@@ -1,0 +1,24 @@
+// The trading side's work on the main window's one-second timer: the order scripts' watchdog, the re-query of
+// position lines a trade changed, and the condition orders that fire at a time of day.
+#pragma once
+
+#include <cstdint>
+
+#include "core/earray.h"
+#include "trading/trade_records.h"
+
+// Re-queries flagged position lines every third second while a trading page shows.
+class PositionPoller {
+  public:
+    // One tick of the timer. Below page 12 nothing is sent and the counter keeps its value. Every third tick each
+    // line with requeryFlag or changedFlag is queried (code, direction, hedge flag, 1) without waiting for answers;
+    // requeryFlag is cleared when sent, changedFlag waits for the line's own answer. The number of queries sent.
+    int Tick(int tradingPage, EArray<InvestorPosition_Lite>& positions);
+    int Counter() const { return ticks_; }
+
+  private:
+    int32_t ticks_ = 0;
+};
+
+// Clears changedFlag of the line a single-position answer names (code, direction, hedge flag); true when one did.
+bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const TradeLibPositionRecord& answer);
