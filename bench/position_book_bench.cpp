@@ -39,8 +39,9 @@ Trade_Lite MakeTrade(int contract, char direction, char offset, int volume, doub
     t.hedgeFlag = '1';
     snprintf(t.orderRef, sizeof t.orderRef, "%d", number);
     snprintf(t.tradeId, sizeof t.tradeId, "%d", number);
-    snprintf(t.tradeTime, sizeof t.tradeTime, "%02d:%02d:%02d", (number / 3600 + 21) % 24, number / 60 % 60,
-             number % 60);
+    const unsigned seconds = static_cast<unsigned>(number);
+    snprintf(t.tradeTime, sizeof t.tradeTime, "%02u:%02u:%02u", (seconds / 3600 + 21) % 24, seconds / 60 % 60,
+             seconds % 60);
     t.price = price;
     t.volume = volume;
     return t;
