@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "vcl/scrollbar.h"
 #include "views/quote_fields.h"
 
 const char* TBoardColumnTitle(int id) {
@@ -60,4 +61,91 @@ int HiddenColumns(const std::vector<int>& widths, int fixed, int gridWidth) {
         if (sum > gridWidth - fixedWidth) return static_cast<int>(widths.size()) - c;
     }
     return 0;
+}
+
+int RightmostLeftColumn(const std::vector<int>& widths, int fixed, int gridWidth) {
+    const int last = static_cast<int>(widths.size()) - 1;
+    int candidate = 0, sum = 0;
+    for (int c = last; c >= 0; --c) {
+        sum += widths[c];
+        if (sum > gridWidth) {
+            candidate = c + 1 > last ? last : c + 1;
+            break;
+        }
+    }
+    return candidate < fixed ? fixed : candidate;
+}
+
+int HorzScrollColumn(int code, int& pos, int current, const std::vector<int>& widths, int fixed, int gridWidth,
+                     int lastPos, int scrollMax) {
+    const int last = static_cast<int>(widths.size()) - 1;
+    if (last < fixed) return -1;
+    if (pos > scrollMax) pos = scrollMax;
+    if (pos == lastPos) return -1;
+    int c = current;
+    switch (code) {
+        case scLineUp:
+            c = current - 1 < fixed ? fixed : current - 1;
+            break;
+        case scLineDown:
+            c = current + 1 > last ? last : current + 1;
+            break;
+        case scPageUp: {
+            c = fixed;
+            int sum = 0;
+            for (int j = current - 1; j >= fixed; --j) {
+                sum += widths[j];
+                if (sum > gridWidth) {
+                    c = j + 1;
+                    break;
+                }
+            }
+            break;
+        }
+        case scPageDown: {
+            c = last;
+            int sum = 0;
+            for (int j = current; j <= last; ++j) {
+                sum += widths[j];
+                if (sum > gridWidth) {
+                    c = j;
+                    break;
+                }
+            }
+            break;
+        }
+        default: {
+            c = last;
+            int sum = 0;
+            for (int j = fixed; j <= last; ++j) {
+                if (sum >= pos) {
+                    c = j;
+                    break;
+                }
+                sum += widths[j];
+            }
+            if (c == current) return -1;
+        }
+    }
+    // The position stands for the columns before c, and never scrolls past the bar's end.
+    int rebuilt = 0;
+    for (int j = fixed; j < c; ++j) {
+        if (rebuilt > scrollMax) {
+            rebuilt = scrollMax;
+            c = j;
+            break;
+        }
+        rebuilt += widths[j];
+    }
+    pos = rebuilt;
+    return c;
+}
+
+int VertScrollTopRow(int pos, const std::vector<int>& heights, int scrollMax) {
+    const int last = static_cast<int>(heights.size()) - 1;
+    if (last < 1) return -1;
+    if (pos > scrollMax) pos = scrollMax;
+    int row = 1, sum = 0;
+    while (sum < pos && row < last) sum += heights[row++];
+    return row;
 }

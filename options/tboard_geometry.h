@@ -42,3 +42,14 @@ GridPlacement PlaceGrids(const GridSpace& s);
 // Columns of a side grid that do not fit: from the first non-fixed column, the count from the first column whose
 // running width exceeds the scrollable width to the end; 0 when all fit.
 int HiddenColumns(const std::vector<int>& widths, int fixed, int gridWidth);
+
+// The first column a first show may keep: from the right, the column after the first that no longer fits into the
+// grid's width (0 when all fit), never among the fixed columns.
+int RightmostLeftColumn(const std::vector<int>& widths, int fixed, int gridWidth);
+
+// A horizontal scroll of both side grids (the scroll bar's code and position, scrollMax the bar's Max - PageSize):
+// the new first column, or -1 when nothing moves; pos becomes the position the column stands for.
+int HorzScrollColumn(int code, int& pos, int current, const std::vector<int>& widths, int fixed, int gridWidth,
+                     int lastPos, int scrollMax);
+// A vertical scroll of the three grids: the new top row from the row heights (index 0 the title row).
+int VertScrollTopRow(int pos, const std::vector<int>& heights, int scrollMax);

@@ -6,6 +6,7 @@
 
 #include "options/tboard_geometry.h"
 #include "options/tboard_table_defs.h"
+#include "vcl/scrollbar.h"
 #include "tests/shared/options_fixture.h"
 
 namespace {
@@ -160,6 +161,51 @@ TEST(GridPlacement, HiddenColumnsCountFromTheFirstThatDoesNotFit) {
     EXPECT_EQ(HiddenColumns(widths, 1, 400), 0);
     EXPECT_EQ(HiddenColumns(widths, 1, 200), 2) << "from column 3 on";
     EXPECT_EQ(HiddenColumns(widths, 0, 69), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Four scrolling columns of 100 and one fixed of 50, a side grid showing 250 pixels of scrolling columns.
+const std::vector<int> kWidths = {50, 100, 100, 100, 100};
+
+TEST(HorizontalScroll, EachScrollCodeMovesTheFirstColumn) {
+    struct Case {
+        int code, pos, current, column, rebuilt;
+    };
+    // scrollMax: 400 - 250 = 150.
+    for (const Case& c : std::vector<Case>{
+             {scLineUp, 0, 1, 1, 0},        // not below the first scrolling column
+             {scLineDown, 50, 1, 2, 100},   // one column on
+             {scPageUp, 0, 4, 2, 100},      // back by a grid's width
+             {scPageDown, 150, 1, 3, 200},  // a page on
+             {scTrack, 120, 1, 3, 200},     // the column whose left edge reaches the position
+             {scLineDown, 150, 4, 3, 150},  // the sum passed the end before column 3's width: back to it
+         }) {
+        int pos = c.pos;
+        EXPECT_EQ(HorzScrollColumn(c.code, pos, c.current, kWidths, 1, 250, -1, 150), c.column) << c.code;
+        EXPECT_EQ(pos, c.rebuilt) << c.code;
+    }
+    int pos = 100;
+    EXPECT_EQ(HorzScrollColumn(scTrack, pos, 1, kWidths, 1, 250, 100, 150), -1) << "the position last applied";
+    pos = 0;
+    EXPECT_EQ(HorzScrollColumn(scTrack, pos, 1, kWidths, 1, 250, -1, 150), -1) << "already the first column";
+}
+
+TEST(HorizontalScroll, AFirstShowKeepsNoEmptySpaceAtTheRight) {
+    EXPECT_EQ(RightmostLeftColumn(kWidths, 1, 250), 3);
+    EXPECT_EQ(RightmostLeftColumn(kWidths, 1, 1000), 1) << "all fit: the fixed columns' end";
+    EXPECT_EQ(RightmostLeftColumn(kWidths, 0, 50), 4) << "at most the last column";
+}
+
+TEST(VerticalScroll, TheRowWhoseTopReachesThePositionComesFirst) {
+    const std::vector<int> heights = {20, 20, 30, 20, 20};
+    struct Case {
+        int pos, top;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1}, {1, 2}, {20, 2}, {45, 3}, {999, 3}})
+        EXPECT_EQ(VertScrollTopRow(c.pos, heights, 50), c.top) << c.pos;
 }
 
 }  // namespace

@@ -226,3 +226,58 @@ TEST_F(Sorting, VisibleContractsThenTheUnderlyingOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows whose calls are index contracts of markets 1000 and 1001 (no option index needed to read a reply).
+class Strength : public OptionTable {
+  protected:
+    Strength()
+        : OptionTable({OptionMarket(1000, 0, "sse", {{1, "ZS", {{900, 1500}}}}),
+                       OptionMarket(1001, 0, "szse", {{1, "ZS", {{900, 1500}}}})}) {
+        EXPECT_TRUE(Build());
+        Put(100, Ref(0, "000001"));
+        Put(200, Ref(1, "399001"));
+        Put(300, Ref(0, "000300"));
+        layout.ColumnCount = 1;
+        layout.ColumnIds[0] = 14;
+    }
+    void Put(int strike, const STKPTR& call) {
+        TStlStk row = {};
+        SetSideContract(row.Call, call);
+        row.CallPresent = 1;
+        chain.Rows[strike] = row;
+        chain.RowOrder.push_back(strike);
+    }
+    static std::string Ints(std::vector<int32_t> ints) {
+        std::string r;
+        for (int32_t v : ints) r.append(reinterpret_cast<const char*>(&v), 4);
+        return r;
+    }
+    static std::string Record(uint16_t market, uint16_t index, int32_t a, int32_t b) {
+        std::string r(reinterpret_cast<const char*>(&market), 2);
+        r.append(reinterpret_cast<const char*>(&index), 2);
+        return r + Ints({a, b});
+    }
+
+    OptionChain chain;
+    TBoardLayout layout;
+    TBoardSorter sorter{chain, layout};
+};
+
+TEST_F(Strength, EachMarketRanksAgainstItsOwnIndex) {
+    sorter.NewSortColumn = 14, sorter.NewSortSide = kCallSide, sorter.NewSortDescending = 1;
+    TBoardSortRequest request;
+    ASSERT_EQ(sorter.SortRows(true, &request), TBoardSortResult::Requested);
+    // Index changes: market 1000 +10%, market 1001 -20%. Contract changes: +12%, +5%, +11%.
+    const std::string reply =
+        Ints({0, 110, 100}) + Ints({0, 80, 100}) + Record(1000, Ref(0, "000001").index, 112, 100) +
+        Record(1001, Ref(1, "399001").index, 105, 100) + Record(1000, Ref(0, "000300").index, 111, 100);
+    const std::string path = tree.Tree().Root() + "/strength.tmp";
+    std::ofstream(path, std::ios::binary) << reply;
+    ASSERT_TRUE(sorter.ApplySortResult(path));
+    EXPECT_EQ(chain.RowOrder, (std::vector<int>{200, 100, 300})) << "+25, +2, +1 against their indexes";
+    EXPECT_DOUBLE_EQ(sorter.SortKeys[0], 25.0);
+}
+
+}  // namespace
