@@ -390,7 +390,7 @@ void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
             if (market >= MarketCount) break;
             ReloadStatusBarStocks(market);
             ReloadMarket(market);
-            Call(MainFrameLaterEntries().ReloadContractDefaults, *this, market);
+            Trade->ReloadContractDefaults(market);
             break;
         }
         case kServerPushSystemMessage:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/user_path.h"
 #include "marketdata/instrument_lookup.h"
@@ -63,6 +64,23 @@ std::string ContractList::Setting(const char* section, const std::string& key, c
     return k == s->second.end() ? fallback : k->second;
 }
 
+CContractInfo ContractList::MakeContract(const CVexaInstrumentField& record, const char* code, uint32_t stkptr) const {
+    CContractInfo c;
+    memset(&c, 0, sizeof c);
+    memcpy(c.code, code, strnlen(code, 31));
+    memcpy(c.exchangeId, record.exchangeId, strnlen(record.exchangeId, 7));
+    c.contractMultiple = record.contractMultiple;
+    c.priceTick = record.priceTick;
+    const std::string key = ContractSettingKey(c);
+    c.DefVol = int32_t(atoi(Setting("DefVol", key, "1").c_str()));
+    c.DefCloseVol = int32_t(atoi(Setting("DefCloseVol", key, "0").c_str()));
+    c.DefaultHeage = int32_t(atoi(Setting("DefaultHeage", key, "0").c_str()));
+    ReadStops(Setting("AutoBuyStop", key, "0,0,0"), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
+    ReadStops(Setting("AutoSellStop", key, "0,0,0"), c.sellStopTicks, c.sellProfitTicks, c.sellTrailTicks);
+    c.stkptr = stkptr;
+    return c;
+}
+
 ContractList::~ContractList() {
     CloseFile();
 }
@@ -113,19 +131,7 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         for (unsigned i = 0; i < GetFuturesMarketCount() && !hit; ++i)
             hit = MapTradeCode(code, GetFuturesMarketIndex(i));
         if (hit) {
-            CContractInfo c;
-            memset(&c, 0, sizeof c);
-            memcpy(c.code, code, 31);
-            memcpy(c.exchangeId, record->exchangeId, 7);
-            c.contractMultiple = record->contractMultiple;
-            c.priceTick = record->priceTick;
-            const std::string key = ContractSettingKey(c);
-            c.DefVol = int32_t(atoi(Setting("DefVol", key, "1").c_str()));
-            c.DefCloseVol = int32_t(atoi(Setting("DefCloseVol", key, "0").c_str()));
-            c.DefaultHeage = int32_t(atoi(Setting("DefaultHeage", key, "0").c_str()));
-            ReadStops(Setting("AutoBuyStop", key, "0,0,0"), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
-            ReadStops(Setting("AutoSellStop", key, "0,0,0"), c.sellStopTicks, c.sellProfitTicks, c.sellTrailTicks);
-            c.stkptr = STKPTR(hit).ToInt();
+            const CContractInfo c = MakeContract(*record, code, STKPTR(hit).ToInt());
             SetFilePointer(file_, 0, nullptr, FILE_END);
             ++count_;
             DWORD written = 0;
@@ -179,9 +185,18 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
     }
     CContractInfo* items = contracts.GetItems();
     qsort(items, size_t(count), sizeof(CContractInfo), CompareContractsByStock);
-    boxCodes_.clear();
-    for (int i = 0; i < count; ++i) boxCodes_.emplace_back(items[i].code);
+    FillBoxesAndGroups(contracts, groups);
+    if (steps.loaded) steps.loaded();
+    if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+}
 
+// The contract boxes list the table's codes in table order; a product group runs over consecutive contracts of one
+// group text.
+void ContractList::FillBoxesAndGroups(const EArray<CContractInfo>& table, EArray<ContractNameList>& groups) {
+    const int count = table.GetCount();
+    const CContractInfo* items = table.GetItems();
+    boxCodes_.clear();
+    for (int i = 0; i < count; ++i) boxCodes_.emplace_back(items[i].code, strnlen(items[i].code, sizeof items[i].code));
     groups.SetCount(0);
     std::string previous;
     for (int i = 0; i < count; ++i) {
@@ -199,6 +214,48 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         previous = label;
     }
     if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = count - 1;
-    if (steps.loaded) steps.loaded();
+}
+
+bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores, const ContractRebuildSteps& steps) {
+    if (!investor || !*investor) return false;
+    bool futures = false;
+    for (unsigned i = 0; i < GetFuturesMarketCount() && !futures; ++i) futures = GetFuturesMarketIndex(i) == market;
+    if (!futures) return false;
+
+    ReadSettings(std::string(UserPath) + investor + "\\Consign.ini");
+    EArray<CContractInfo>& table = stores.contracts;
+    std::vector<CContractInfo> rebuilt, old;
+    try {
+        rebuilt.reserve(kept_.size());
+        for (const CVexaInstrumentField& record : kept_) {
+            // A kept code may fill its whole field: it is cut there.
+            char code[33] = {};
+            memcpy(code, record.code, 32);
+            const uint32_t quote = FuturesQuoteContract(code);
+            if (quote != kInvalidStkPtr) rebuilt.push_back(MakeContract(record, code, quote));
+        }
+        old.assign(table.GetItems(), table.GetItems() + table.GetCount());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const int count = int(rebuilt.size());
+    table.SetCount(0);
+    if (table.SetCount(count) != count) {
+        table.SetCount(int(old.size()));
+        if (!old.empty()) memcpy(static_cast<void*>(table.GetItems()), old.data(), old.size() * sizeof(CContractInfo));
+        return false;
+    }
+    if (count > 0) memcpy(static_cast<void*>(table.GetItems()), rebuilt.data(), size_t(count) * sizeof(CContractInfo));
+
     if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+    if (count > 0) qsort(table.GetItems(), size_t(count), sizeof(CContractInfo), CompareContractsByStock);
+    FillBoxesAndGroups(table, stores.productGroups);
+    LoadContractShortcuts(stores.contractShortcuts);
+
+    // An index the renewed table gives to another instrument must not stay on a line whose code it no longer maps.
+    for (int i = 0; i < count; ++i) table.GetItems()[i].stkptr = FuturesQuoteContract(table.GetItems()[i].code);
+    InvestorPosition_Lite* lines = stores.positions.GetItems();
+    for (int i = 0; i < stores.positions.GetCount(); ++i) lines[i].stkptr = FuturesQuoteContract(lines[i].code);
+    if (steps.remapConditionOrders) steps.remapConditionOrders();
+    return true;
 }

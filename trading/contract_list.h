@@ -10,6 +10,7 @@
 
 #include "core/earray.h"
 #include "trading/trade_records.h"
+#include "trading/trade_stores.h"
 #include "win32/wintypes.h"
 
 // What the list's end asks of the rest of the trading area.
@@ -18,6 +19,12 @@ struct ContractListSteps {
     std::function<void(const char* text)> showProgress;  // Label10
     std::function<void()> loaded;                        // contract boxes, shortcuts, groups done: login goes on
     std::function<void()> loadAutoStopDefaults;
+};
+
+// What a rebuild asks of the automatic orders, in the order it asks.
+struct ContractRebuildSteps {
+    std::function<void()> loadAutoStopDefaults;
+    std::function<void()> remapConditionOrders;  // each condition order's quote contract by FuturesQuoteContract
 };
 
 class ContractList {
@@ -33,6 +40,12 @@ class ContractList {
     void OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText, const char* investor,
                  EArray<CContractInfo>& table, EArray<ContractNameList>& groups, const ContractListSteps& steps);
 
+    // The quote server renewed a market's code table: for a futures market, with an investor logged in, the table
+    // is built again from the kept records with the account's defaults read again, sorted, its boxes, shortcuts and
+    // product groups renewed, and every position (and, through the steps, condition order) mapped again; a code no
+    // longer mapped gets no quote contract. False when nothing changed; a rebuild without memory keeps the old table.
+    bool Rebuild(int market, const char* investor, TradeStores& stores, const ContractRebuildSteps& steps);
+
     const std::vector<CVexaInstrumentField>& Loading() const { return loading_; }
     const std::vector<CVexaInstrumentField>& Kept() const { return kept_; }
     // The codes the contract boxes of the quick order panel and the quick-deal strip list, in table order.
@@ -44,6 +57,8 @@ class ContractList {
     void Fail(const std::string& path, const char* text, const ContractListSteps& steps);
     void CloseFile();
     void ReadSettings(const std::string& file);
+    CContractInfo MakeContract(const CVexaInstrumentField& record, const char* code, uint32_t stkptr) const;
+    void FillBoxesAndGroups(const EArray<CContractInfo>& table, EArray<ContractNameList>& groups);
     std::string Setting(const char* section, const std::string& key, const char* fallback) const;
 
     HANDLE file_ = INVALID_HANDLE_VALUE;  // open between the first contract and the list's end

@@ -61,3 +61,14 @@ void TradeArea::Release(char account[16]) {
     TraderSeatMgr::Instance()->Clear();
     log_.Write(3072, "1|0|");
 }
+
+void TradeArea::ReloadContractDefaults(int market) {
+    char investor[16] = {};
+    if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
+    investor[15] = 0;
+    TradeCalls& calls = events_.Calls();
+    ContractRebuildSteps steps;
+    steps.loadAutoStopDefaults = calls.LoadAutoStopDefaults;
+    steps.remapConditionOrders = calls.RemapConditionOrders;
+    events_.Contracts().Rebuild(market, investor, stores_, steps);
+}

@@ -60,6 +60,9 @@ class TradeArea {
     void TradeTimerStep();
     void PollDirtyPositions();
     PositionPoller& Poller() { return poller_; }
+    // The quote server renewed a market's code table: the tradable-contract table and the quote contracts of the
+    // positions and condition orders follow it.
+    void ReloadContractDefaults(int market);
 
   private:
     TradeFrame& frame_;

@@ -134,6 +134,7 @@ struct TradeCalls {
     std::function<void(const void* record)> ApplySinglePositionReply;
     std::function<void()> CheckScriptTimeouts;
     std::function<void()> FireTimedConditionOrders;
+    std::function<void()> RemapConditionOrders;
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
     std::function<void(char direction)> QueryMaxVolume;

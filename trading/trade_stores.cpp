@@ -109,14 +109,14 @@ InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& r) {
     p.plFactor = r.plFactor;
     memcpy(p.openDate, r.openDate, sizeof p.openDate);
     memcpy(p.openTradeNo, r.openTradeNo, sizeof p.openTradeNo);
-    p.stkptr = kInvalidStkPtr;
-    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i) {
-        if (NAMEITEM* item = MapTradeCode(p.code, GetFuturesMarketIndex(i))) {
-            p.stkptr = STKPTR(item).ToInt();
-            break;
-        }
-    }
+    p.stkptr = FuturesQuoteContract(p.code);
     return p;
+}
+
+uint32_t FuturesQuoteContract(const char* code) {
+    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i)
+        if (NAMEITEM* item = MapTradeCode(code, GetFuturesMarketIndex(i))) return STKPTR(item).ToInt();
+    return kInvalidStkPtr;
 }
 
 int AddPosition(EArray<InvestorPosition_Lite>& positions, const InvestorPosition_Lite& source) {

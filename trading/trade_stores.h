@@ -18,6 +18,10 @@ Trade_Lite MakeTradeLite(const TradeLibTradeRecord& record);
 // A packed trade record in the common trade form: the texts up to their terminating zero, the rest zeroed.
 TradeLibTradeRecord WidenPackedTrade(const PackedTradeRecord& packed);
 
+// The quote contract of a trading code: the first futures market, in order, whose code table maps it;
+// kInvalidStkPtr when none does.
+uint32_t FuturesQuoteContract(const char* code);
+
 // The position copy of a library position record, its quote contract found over the futures markets in order
 // (kInvalidStkPtr when none maps the code). Margin and changed flag are left at 0 for the caller.
 InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& record);

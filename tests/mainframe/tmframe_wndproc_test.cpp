@@ -371,7 +371,6 @@ TEST_F(FrameProc, TheVersionNoticeWelcomesAFirstRunAnnouncesAnUpgradeAndElseOpen
 TEST_F(FrameProc, AServerPushOfAnUnknownKindOrAMarketBeyondTheTableChangesNothing) {
     Make();
     std::vector<int> defaults;
-    MainFrameLaterEntries().ReloadContractDefaults = [&](TMFrame&, int m) { defaults.push_back(m); };
     MainFrameLaterEntries().ShowPopupMessages = [&](TMFrame&, int kind) { defaults.push_back(-kind); };
     vxtest::MessageBoxes none;
     Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 200);

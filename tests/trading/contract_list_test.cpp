@@ -7,8 +7,11 @@
 #include <fstream>
 
 #include "tests/shared/table_fixture.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "tests/trading/event_fixture.h"
 #include "trading/trade_shortcuts.h"
+#include "trading/trade_stores.h"
 
 namespace {
 
@@ -33,6 +36,14 @@ std::string TradingCodes(const std::vector<std::string>& codes) {
     return bytes;
 }
 
+vxtest::MarketSetup Stocks() {
+    vxtest::MarketSetup m;
+    m.id = 1000;
+    m.kind = 0;
+    m.folder = "sh";
+    return m;
+}
+
 CVexaInstrumentField Instrument(const char* code, const char* exchange, int multiple = 5, int tradable = 1) {
     CVexaInstrumentField r;
     memset(&r, 0, sizeof r);
@@ -46,7 +57,7 @@ CVexaInstrumentField Instrument(const char* code, const char* exchange, int mult
 
 class ContractListing : public ::testing::Test {
   protected:
-    ContractListing() : markets_({Futures(2000, "shfe"), Futures(2100, "dce")}) {
+    ContractListing() : markets_({Futures(2000, "shfe"), Futures(2100, "dce"), Stocks()}) {
         markets_.NameTable("shfe", {{"cu2601", "沪铜2601"}, {"cu2605", "沪铜2605"}});
         markets_.NameTable("dce", {{"m2601", "豆粕2601"}});
         markets_.DataFile("shfe/nametble.vx", TradingCodes({"cu2601", "cu2605"}));
@@ -183,6 +194,144 @@ TEST_F(ContractListing, EachFailureClosesTheSessionWithItsTextAndLeavesNoTempora
         EXPECT_TRUE(Lib().blocks.empty());
     }
     EXPECT_EQ(Table().GetCount(), 0);
+}
+
+// A quote contract as "market.instrument", or "none".
+std::string Quote(uint32_t stkptr) {
+    if (stkptr == kInvalidStkPtr) return "none";
+    return std::to_string(stkptr & 0xFF) + "." + std::to_string(stkptr >> 16);
+}
+
+TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> shfe;  // the renewed code table of market 0
+        int market;
+        const char* investor;
+        const char* table;      // code:quote, in table order
+        const char* groups;     // first-last of each product group
+        const char* positions;  // each line's quote contract
+        const char* copper;     // cu2601's defaults: volume and buy stops
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"renumbered, a kept contract now known: three of one product make one group",
+         {"cu2609", "cu2605", "cu2601"},
+         0,
+         "8001",
+         "cu2609:0.0 cu2605:0.1 cu2601:0.2 m2601:1.0",
+         "0-2 3-3",
+         "0.2 0.1 1.0",
+         "4 0,5,0",
+         {"stops m2601", "conditions 0.2"}},
+        {"a contract the renewed table lacks drops out and its position loses its quote",
+         {"cu2609", "cu2601"},
+         0,
+         "8001",
+         "cu2609:0.0 cu2601:0.1 m2601:1.0",
+         "0-1 2-2",
+         "0.1 none 1.0",
+         "4 0,5,0",
+         {"stops m2601", "conditions 0.1"}},
+        {"not a futures market",
+         {"cu2609", "cu2601"},
+         2,
+         "8001",
+         "cu2601:0.0 cu2605:0.1 m2601:1.0",
+         "0-1 2-2",
+         "0.0 0.1 1.0",
+         "1 0,0,0",
+         {}},
+        {"past the market table",
+         {"cu2609", "cu2601"},
+         7,
+         "8001",
+         "cu2601:0.0 cu2605:0.1 m2601:1.0",
+         "0-1 2-2",
+         "0.0 0.1 1.0",
+         "1 0,0,0",
+         {}},
+        {"no trading login",
+         {"cu2609", "cu2601"},
+         0,
+         "",
+         "cu2601:0.0 cu2605:0.1 m2601:1.0",
+         "0-1 2-2",
+         "0.0 0.1 1.0",
+         "1 0,0,0",
+         {}},
+    };
+    auto renew = [&](const std::vector<std::string>& codes) {
+        std::vector<vxtest::InstrumentSetup> items;
+        for (const std::string& c : codes) items.push_back({c, "沪铜" + c.substr(2)});
+        markets_.NameTable("shfe", items);
+        markets_.DataFile("shfe/nametble.vx", TradingCodes(codes));
+        GetMarket(0)->LoadNameTable();
+    };
+    std::vector<std::string> calls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renew({"cu2601", "cu2605"});
+        markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "");
+        Lib().investor = "8001";
+        area_->Events().Calls().LoadAutoStopDefaults = nullptr;
+        area_->Events().Calls().RemapConditionOrders = nullptr;
+        area_->Stores().positions.Clear();
+        Send(Instrument("m2601", "DCE"));
+        Send(Instrument("cu2601", "SHFE"));
+        Send(Instrument("cu2605", "SHFE"));
+        Send(Instrument("cu2609", "SHFE"));  // not in the code table yet: kept, not tradable
+        CVexaInstrumentField full = Instrument("", "SHFE");
+        memset(full.code, 'x', sizeof full.code);  // a code filling its whole field
+        Send(full);
+        End();
+        for (const char* code : {"cu2601", "cu2605", "m2601"}) {
+            InvestorPosition_Lite p;
+            memset(&p, 0, sizeof p);
+            snprintf(p.code, sizeof p.code, "%s", code);
+            p.stkptr = FuturesQuoteContract(code);
+            area_->Stores().positions.Add(p);
+        }
+        CContractInfo copper;
+        memset(&copper, 0, sizeof copper);
+        snprintf(copper.code, sizeof copper.code, "cu2601");
+        const std::string key = ContractSettingKey(copper);
+        markets_.Tree().WriteFile("VexaUser/8001/Consign.ini",
+                                  "[DefVol]\r\n" + key + "=4\r\n[AutoBuyStop]\r\n" + key + "=0,5,3\r\n");
+        calls.clear();
+        area_->Events().Calls().LoadAutoStopDefaults = [&] {
+            calls.push_back("stops " + std::string(Table().GetItems()[0].code));
+        };
+        area_->Events().Calls().RemapConditionOrders = [&] {
+            calls.push_back("conditions " + Quote(FuturesQuoteContract("cu2601")));
+        };
+        renew(c.shfe);
+        Lib().investor = c.investor;
+        area_->ReloadContractDefaults(c.market);
+
+        std::string table, groups, positions, copperDefaults;
+        std::vector<std::string> codes;
+        for (int i = 0; i < Table().GetCount(); ++i) {
+            const CContractInfo& k = Table().GetItems()[i];
+            table += std::string(i ? " " : "") + k.code + ":" + Quote(k.stkptr);
+            codes.emplace_back(k.code);
+            if (strcmp(k.code, "cu2601") == 0)
+                copperDefaults = std::to_string(k.DefVol) + " " + std::to_string(k.buyStopTicks) + "," +
+                                 std::to_string(k.buyProfitTicks) + "," + std::to_string(k.buyTrailTicks);
+        }
+        const EArray<ContractNameList>& g = area_->Stores().productGroups;
+        for (int i = 0; i < g.GetCount(); ++i)
+            groups +=
+                (i ? " " : "") + std::to_string(g.GetItems()[i].first) + "-" + std::to_string(g.GetItems()[i].last);
+        const EArray<InvestorPosition_Lite>& lines = area_->Stores().positions;
+        for (int i = 0; i < lines.GetCount(); ++i) positions += (i ? " " : "") + Quote(lines.GetItems()[i].stkptr);
+        EXPECT_EQ(table, c.table);
+        EXPECT_EQ(area_->Events().Contracts().BoxCodes(), codes);
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_EQ(positions, c.positions);
+        EXPECT_EQ(copperDefaults, c.copper);
+        EXPECT_EQ(calls, c.calls);
+    }
 }
 
 }  // namespace
