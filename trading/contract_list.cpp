@@ -253,7 +253,7 @@ bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores
     LoadContractShortcuts(stores.contractShortcuts);
 
     // An index the renewed table gives to another instrument must not stay on a line whose code it no longer maps.
-    for (int i = 0; i < count; ++i) table.GetItems()[i].stkptr = FuturesQuoteContract(table.GetItems()[i].code);
+    // The table's own contracts were mapped against this code table as they were built.
     InvestorPosition_Lite* lines = stores.positions.GetItems();
     for (int i = 0; i < stores.positions.GetCount(); ++i) lines[i].stkptr = FuturesQuoteContract(lines[i].code);
     if (steps.remapConditionOrders) steps.remapConditionOrders();
