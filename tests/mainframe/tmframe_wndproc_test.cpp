@@ -382,6 +382,22 @@ TEST_F(FrameProc, AServerPushOfAnUnknownKindOrAMarketBeyondTheTableChangesNothin
     EXPECT_EQ(defaults, (std::vector<int>{-3}));
 }
 
+TEST_F(FrameProc, TheOneSecondTimerRunsTheTradingStepBetweenTheAlarmsAndTheIdleRules) {
+    Make();
+    std::vector<std::string> order;
+    TradeCalls& calls = frame_->Trade->Events().Calls();
+    calls.CheckScriptTimeouts = [&] { order.push_back("timeouts"); };
+    calls.FireTimedConditionOrders = [&] { order.push_back("timed"); };
+    TimerSteps& steps = frame_->Shell->Timer1Steps;
+    ASSERT_TRUE(steps.Has(TimerStage::TradeStep));
+    steps.Remove(TimerStage::Alarms);
+    steps.Remove(TimerStage::IdleRules);
+    steps.Add(TimerStage::Alarms, [&](uint32_t) { order.push_back("alarms"); });
+    steps.Add(TimerStage::IdleRules, [&](uint32_t) { order.push_back("idle"); });
+    frame_->Shell->Timer1Timer();
+    EXPECT_EQ(order, (std::vector<std::string>{"alarms", "timeouts", "timed", "idle"}));
+}
+
 TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardDropsIt) {
     Make();
     shelltest::FakePage page;
