@@ -60,3 +60,32 @@ uint32_t GetContractList(const OptionChain& chain, const STKPTR& current, int32_
     }
     return id;
 }
+
+RowChoice ReselectAfterSort(const OptionChain& chain, int rebuildCause, int sortSide, const STKPTR& current) {
+    RowChoice choice;
+    const TStlStk* first = chain.GridRow(1);
+    if (!first) return choice;
+    choice.row = 1;
+    if (rebuildCause == 1 || rebuildCause == 2) {
+        const bool puts = sortSide == kPutSide ? first->PutPresent != 0 : first->CallPresent == 0;
+        choice.grid = puts ? kPutSide : kCallSide;
+        return choice;
+    }
+    choice.scroll = rebuildCause != 3;
+    for (int r = 1; r <= static_cast<int>(chain.RowOrder.size()); ++r) {
+        const TStlStk* row = chain.GridRow(r);
+        if (!row) continue;
+        if (row->CallPresent && SideIs(row->Call, current)) {
+            choice.row = r;
+            choice.grid = kCallSide;
+            return choice;
+        }
+        if (row->PutPresent && SideIs(row->Put, current)) {
+            choice.row = r;
+            choice.grid = kPutSide;
+            return choice;
+        }
+    }
+    choice.grid = kCallSide;
+    return choice;
+}

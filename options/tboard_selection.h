@@ -28,3 +28,13 @@ RowBand RowRectangle(int r, int fixedRows, int topRow, int defaultHeight, double
 // A new step list of the rows in display order, each row's call then its put; index is the position of current in
 // it (0 when absent) and is left alone when the heap refuses (id 0).
 uint32_t GetContractList(const OptionChain& chain, const STKPTR& current, int32_t& index);
+
+// The row selected after the rows were re-ordered: a user's change or sort (causes 1, 2) selects row 1 on the
+// sorted side (the other when row 1 lacks it); a first show or the periodic re-sort (0, 3) finds the current
+// contract again, row 1's call when it is gone; the periodic re-sort keeps the scroll position.
+struct RowChoice {
+    int row = 0;  // 0: nothing to select
+    int grid = kCallSide;
+    bool scroll = true;
+};
+RowChoice ReselectAfterSort(const OptionChain& chain, int rebuildCause, int sortSide, const STKPTR& current);

@@ -96,3 +96,32 @@ TEST(RowBands, ARowBelowTheViewBecomesTheLastVisibleOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Selection, AfterASortTheCauseDecidesTheRow) {
+    std::reverse(chain.RowOrder.begin(), chain.RowOrder.end());  // 3300 call only, 3200 put only, 3100, 3000
+    struct Case {
+        int cause, side;
+        const char* current;
+        int row, grid;
+        bool scroll;
+    };
+    for (const Case& c : std::vector<Case>{
+             {2, kPutSide, "m1707-P-3000", 1, kCallSide, true},  // row 1 has no put
+             {1, kCallSide, "m1707-P-3000", 1, kCallSide, true},
+             {0, kCallSide, "m1707-P-3000", 4, kPutSide, true},
+             {3, kCallSide, "m1707-P-3200", 2, kPutSide, false},  // the periodic re-sort keeps the scroll
+             {3, kCallSide, "m1709-C-3000", 1, kCallSide, false},
+         }) {
+        const RowChoice choice = ReselectAfterSort(chain, c.cause, c.side, Ref(1, c.current));
+        EXPECT_EQ(choice.row, c.row) << c.cause << " " << c.current;
+        EXPECT_EQ(choice.grid, c.grid) << c.cause << " " << c.current;
+        EXPECT_EQ(choice.scroll, c.scroll) << c.cause << " " << c.current;
+    }
+    std::swap(chain.RowOrder[0], chain.RowOrder[1]);  // row 1 is now the put-only 3200
+    EXPECT_EQ(ReselectAfterSort(chain, 2, kCallSide, Ref(1, "m1707")).grid, kPutSide) << "row 1 has no call";
+    EXPECT_EQ(ReselectAfterSort(OptionChain{}, 2, kCallSide, Ref(1, "m1707")).row, 0);
+}
+
+}  // namespace
