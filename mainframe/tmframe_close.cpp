@@ -25,6 +25,7 @@
 #include "marketdata/blocks.h"
 #include "marketdata/data_io.h"
 #include "net/esock_wnd.h"
+#include "options/tboard_table_defs.h"
 #include "vcl/application.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
@@ -173,7 +174,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
 
     // 16 to 18. Table layouts and alarms.
     Run(entries.SaveTableDefs, *this);
-    Run(entries.SaveOptionTableDefs, *this);
+    SaveOptionTableDefs();
     Run(entries.CloseAlarmWindows, *this);
     Run(entries.DestroyAlarms, *this);
 

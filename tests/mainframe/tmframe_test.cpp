@@ -33,6 +33,7 @@
 #include "marketdata/blocks.h"
 #include "net/esock_wnd.h"
 #include "net/ranking_delivery.h"
+#include "options/tboard_table_defs.h"
 #include "testing/harness.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
@@ -350,8 +351,15 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     BindAccountLibrary(&order);
     e.DestroyKeyboardWizard = record("keyboard wizard");
     e.SaveTableDefs = record("table defs");
-    e.SaveOptionTableDefs = record("option table defs");
-    e.CloseAlarmWindows = record("alarm windows");
+    // The T-board's column layout is written between the boards' tables and the alarms.
+    TBoardLayout layout;
+    LoadOptionTableDefs(layout);
+    layout.ColumnCount = 1;
+    SyncTableDef(layout, true);
+    e.CloseAlarmWindows = [&](TMFrame&) {
+        const bool saved = tree_.ReadFile("VexaUser/Setting.ini").find("[OpCTableDef]") != std::string::npos;
+        order.push_back(saved ? "option table defs, alarm windows" : "alarm windows");
+    };
     e.DestroyAlarms = record("alarms");
     e.ClosePage = record("page");
     e.CloseSplitterOverlay = record("overlay");
@@ -367,9 +375,9 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Timer3->Enabled = true;  // a background reconnect's watchdog
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"auto orders", "trading", "keyboard wizard", "table defs", "option table defs",
-                                        "alarm windows", "alarms", "page", "overlay", "table buffer"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"auto orders", "trading", "keyboard wizard", "table defs",
+                                               "option table defs, alarm windows", "alarms", "page", "overlay",
+                                               "table buffer"}));
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
@@ -386,6 +394,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     EXPECT_EQ(last.find_first_not_of('\0', strlen("..\\cfg\\mypage.ppg")), std::string::npos);
     delete frame_;
     frame_ = nullptr;
+    FreeOptionTableDefs();
 }
 
 TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
