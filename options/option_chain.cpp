@@ -140,3 +140,19 @@ TStlStk* OptionChain::GridRow(int r) {
     if (r < 1 || r > static_cast<int>(RowOrder.size())) return nullptr;
     return Row(RowOrder[r - 1]);
 }
+
+STKPTR ContractAfterCodeReload(const OptionsCalculator* calc, const ChainLists& lists, const STKPTR& current) {
+    if (!calc || lists.underlying < 0 || lists.underlying >= static_cast<int>(lists.underlyings.size()) ||
+        lists.expiry < 0 || lists.expiry >= static_cast<int>(lists.expiries.size()))
+        return current;
+    const std::vector<STKPTR> options =
+        calc->GetOptionsOfSeries(lists.underlyings[lists.underlying], lists.expiries[lists.expiry]);
+    if (options.empty()) {
+        STKPTR invalid = current;
+        invalid.market = 255;
+        return invalid;
+    }
+    for (const STKPTR& option : options)
+        if (option.market == current.market && option.index == current.index) return current;
+    return options.front();
+}

@@ -66,3 +66,7 @@ class OptionChain {
     // The list indices of the series the rows show.
     int UnderlyingTag = -1, ExpiryTag = -1;
 };
+
+// After a futures market's code table was reloaded: the current contract when the selected series still lists it,
+// else the series' first option, or an invalid reference (market 255) when the series is gone.
+STKPTR ContractAfterCodeReload(const OptionsCalculator* calc, const ChainLists& lists, const STKPTR& current);

@@ -96,3 +96,19 @@ TEST(ChainFlash, StampAndMaskLiveInTheRecordsSpareBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Chain, ACodeReloadKeepsTheCurrentContractOnlyWhileItsSeriesListsIt) {
+    STKPTR current = Ref(1, "m1707-P-3000");
+    ASSERT_TRUE(chain.BuildChain(Calculator(), 0, current, lists));
+    EXPECT_EQ(ContractAfterCodeReload(Calculator(), lists, current), current);
+    EXPECT_EQ(CodeOf(GetNameItem(ContractAfterCodeReload(Calculator(), lists, Ref(1, "m1709-C-3000")))),
+              "m1707-C-3000");
+    ChainLists gone = lists;
+    gone.expiries[gone.expiry] = "豆粕1711";
+    EXPECT_EQ(ContractAfterCodeReload(Calculator(), gone, current).market, 255);
+    EXPECT_EQ(ContractAfterCodeReload(Calculator(), ChainLists{}, current), current) << "no selection";
+}
+
+}  // namespace
