@@ -135,7 +135,7 @@ void BM_PushedQuoteRepaint(benchmark::State& state) {
     const STKPTR contract(uint8_t(board->rows[row].market), board->rows[row].variety, uint16_t(board->rows[row].index));
     uint32_t mask = 1;
     for (auto _ : state) {
-        board->ViewCommand(0, contract, 0, int32_t(mask));
+        board->ViewCommand(ViewCommand::QuoteChanged, contract, 0, int32_t(mask));
         UpdateWindow(screen.grid);
         mask = mask == 1 ? 2 : 1;
     }

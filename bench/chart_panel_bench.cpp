@@ -132,7 +132,7 @@ void BM_QuotePanelRepaintOnAQuote(benchmark::State& state) {
     for (auto _ : state) {
         q.last = 50000000 + (++sequence % 20) * 10000;
         q.bid[0].volume = static_cast<uint32_t>(sequence % 50);
-        chart->ViewCommand(0, STKPTR(0, 0, 0), 0, 1);
+        chart->ViewCommand(ViewCommand::QuoteChanged, STKPTR(0, 0, 0), 0, 1);
     }
 }
 BENCHMARK(BM_QuotePanelRepaintOnAQuote)->Unit(benchmark::kMillisecond);

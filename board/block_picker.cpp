@@ -131,7 +131,8 @@ void TEdtBlk::Button4Click(TObject*) {
     ListBox1->Items->Strings[item] = block->name;
     ListBox1->ItemIndex = item;  // a replaced item loses its selection
     if (QuoteBoardServices* services = GetQuoteBoardServices())
-        services->NotifyViews(10, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)), block->blockId, 0);
+        services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)),
+                              block->blockId, 0);
 }
 
 void TEdtBlk::Button5Click(TObject*) {
@@ -193,5 +194,6 @@ void AddStockToUserBlock(TComponent* owner, const STKPTR& contract) {
         ++block->memberCount;
         BlockSaveUserGroup();
     }
-    if (QuoteBoardServices* services = GetQuoteBoardServices()) services->NotifyViews(10, contract, block->blockId, 0);
+    if (QuoteBoardServices* services = GetQuoteBoardServices())
+        services->NotifyViews(ViewCommand::BlocksChanged, contract, block->blockId, 0);
 }

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "views/view_command.h"
 #include "marketdata/stkptr.h"
 
 class QuoteBoardServices {
   public:
     virtual ~QuoteBoardServices() = default;
-    virtual void NotifyViews(int32_t /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
+    virtual void NotifyViews(ViewCommand /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
     virtual bool HasMarketRight(int /*market*/, int /*variety*/) { return true; }
     // The check of "走势图优先(&M)": Enter opens the trend chart instead of the K-line chart.
     virtual bool TrendChartFirst() { return false; }

@@ -167,10 +167,10 @@ bool TInteSort::CopyBlockMembers() {
     return true;
 }
 
-int32_t TInteSort::ViewCommand(int32_t code, const STKPTR&, int32_t a, int32_t) {
-    if (code == 8 && a == 1) {
+int32_t TInteSort::ViewCommand(::ViewCommand code, const STKPTR&, int32_t a, int32_t) {
+    if (code == ViewCommand::Periodic && PeriodicTask(a) == PeriodicTask::Rerank) {
         RequestRanking();
-    } else if (code == 1 && a != BlockId()) {
+    } else if (code == ViewCommand::ShowContract && a != BlockId()) {
         for (int c = 0; c < 6; ++c) {
             if (CategoryBlock(c) == a && a >= 0) {
                 SetBlock(a);

@@ -65,7 +65,7 @@ class TInteSort : public TChildView {
               PageNode* node);
     ~TInteSort() override;
 
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
     void ApplyStyle() override;
 

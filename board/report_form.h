@@ -37,7 +37,7 @@ class TReport : public TChildView {
     ~TReport() override;
 
     // The view operations.
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
     void PrintView() override;
     void CollectStocks(EArray<STKMS>* list) override;

@@ -306,5 +306,6 @@ void TReport::AddCurrentRowToBlock(int blockId) {
         b->members[b->memberCount++] = added;
         BlockSaveUserGroup();
     }
-    if (QuoteBoardServices* services = GetQuoteBoardServices()) services->NotifyViews(10, contract, blockId, 0);
+    if (QuoteBoardServices* services = GetQuoteBoardServices())
+        services->NotifyViews(ViewCommand::BlocksChanged, contract, blockId, 0);
 }

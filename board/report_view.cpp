@@ -63,9 +63,9 @@ void TReport::WndProc(TMessage& message) {
     TChildView::WndProc(message);
 }
 
-int32_t TReport::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {
+int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
     switch (code) {
-        case 0: {
+        case ViewCommand::QuoteChanged: {
             if (!rows) break;
             OptionsDataCenter* options =
                 (b & 1) ? static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter))
@@ -87,7 +87,7 @@ int32_t TReport::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, in
             }
             break;
         }
-        case 1:
+        case ViewCommand::ShowContract:
             if (ShowBlockTab(a)) {
                 attr.sortColumn = b;
                 ++rankingSequence;
@@ -98,18 +98,18 @@ int32_t TReport::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, in
                             MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             }
             break;
-        case 8:
-            if (a == 0)
+        case ViewCommand::Periodic:
+            if (PeriodicTask(a) == PeriodicTask::NextPage)
                 AutoPage();
-            else if (a == 1)
+            else if (PeriodicTask(a) == PeriodicTask::Rerank)
                 Rerank();
-            else if (a == 2)
+            else if (PeriodicTask(a) == PeriodicTask::Speeds)
                 RequestSpeeds();
             break;
-        case 10:
+        case ViewCommand::BlocksChanged:
             BlockListChanged(a);
             break;
-        case 15: {
+        case ViewCommand::ZoomStep: {
             const int zoom = std::clamp(attr.fontZoom + (a > 0 ? 1 : -1), 1, 10);
             if (zoom == attr.fontZoom) break;
             attr.fontZoom = zoom;

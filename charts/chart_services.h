@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "views/view_command.h"
 #include "core/link_rows.h"
 #include "marketdata/stkptr.h"
 #include "win32/wintypes.h"
@@ -14,8 +15,8 @@ class TComponent;
 class ChartServices {
   public:
     virtual ~ChartServices() = default;
-    // The view command to every view of the page (block changes, code 10).
-    virtual void NotifyViews(int32_t /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
+    // The view command to every view of the page (block changes).
+    virtual void NotifyViews(ViewCommand /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
     // Fills at most the given rows of the contract's positions and working orders.
     virtual void GetContractPositionsAndOrders(const char* /*account*/, const char* /*tradeCode*/,
                                                const char* /*secondCode*/, LinkPositionRow* /*positions*/,

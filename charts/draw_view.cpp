@@ -482,11 +482,11 @@ void TDrawView::ReceiveDrop(uint32_t number) {
     NAMEITEM* item = market ? market->FindByCode(code.c_str()) : nullptr;
     if (!item) return;
     STKPTR contract(item->market, item->variety, item->ownIndex);
-    ViewCommand(1, contract, BlockFindByInstrument(contract), 0);
+    ViewCommand(ViewCommand::ShowContract, contract, BlockFindByInstrument(contract), 0);
 }
 
-int32_t TDrawView::ViewCommand(int32_t code, const STKPTR& contract, int32_t, int32_t b) {
-    if (code != 0) return 1;
+int32_t TDrawView::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t, int32_t b) {
+    if (code != ViewCommand::QuoteChanged) return 1;
     const STKPTR own = attr.contract.Get();
     const bool same = contract.market == own.market && contract.index == own.index;
     OptionsCalculator* options = Options();

@@ -54,7 +54,7 @@ class TDrawView : public TChildView {
     ~TDrawView() override;
 
     // View operations.
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void PrintView() override;
     void OnViewShown() override;
     void ApplyStyle() override;

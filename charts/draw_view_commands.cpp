@@ -156,7 +156,7 @@ void TDrawView::N2Click(TObject*) {
         FlagHold hold(ModalDialogActive);
         ok = picker->Pick(this, attr.blockShown, attr.contract.Get(), chosen);
     }
-    if (ok) ViewCommand(1, chosen, chosen.market, 0);
+    if (ok) ViewCommand(ViewCommand::ShowContract, chosen, chosen.market, 0);
 }
 
 void TDrawView::AddCurrentStockToBlock(int blockIndex) {
@@ -176,7 +176,8 @@ void TDrawView::AddCurrentStockToBlock(int blockIndex) {
         ++block.memberCount;
         BlockSaveUserGroup();
     }
-    if (ChartServices* services = GetChartServices()) services->NotifyViews(10, contract, block.blockId, 0);
+    if (ChartServices* services = GetChartServices())
+        services->NotifyViews(ViewCommand::BlocksChanged, contract, block.blockId, 0);
 }
 
 void TDrawView::A2Click(TObject*) {

@@ -505,36 +505,36 @@ void TTechForm::TakeBars(int agent, bool updated) {
     if (updated && barCount && bars[barCount - 1].time != newest) DeferredCalc();
 }
 
-int32_t TTechForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {
+int32_t TTechForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
     switch (code) {
-        case 0:
+        case ViewCommand::QuoteChanged:
             TDrawView::ViewCommand(code, contract, a, b);
             break;
-        case 1:
+        case ViewCommand::ShowContract:
             // The opener's record travels as the page's broadcast record; its list reference is already taken.
             ShowContract(contract, a, b && owner ? owner->Broadcasting : nullptr);
             break;
-        case 8:
-            if (a == 3) {
+        case ViewCommand::Periodic:
+            if (PeriodicTask(a) == PeriodicTask::Recompute) {
                 DeferredCompute();
-            } else if (a == 0 && HandleAllocated()) {
+            } else if (PeriodicTask(a) == PeriodicTask::NextPage && HandleAllocated()) {
                 PostMessageA(GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
                 PostMessageA(GetHandle(), WM_KEYUP, VK_NEXT, 0);
             }
             break;
-        case 14:
+        case ViewCommand::RedrawContract:
             if (SameContract(contract, attr.contract.Get())) {
                 RenderChart();
                 RedrawChart(true);
             }
             break;
-        case 15:
+        case ViewCommand::ZoomStep:
             if (HandleAllocated()) {
                 PostMessageA(GetHandle(), WM_KEYDOWN, a == 1 ? VK_UP : VK_DOWN, 0);
                 PostMessageA(GetHandle(), WM_KEYUP, a == 1 ? VK_UP : VK_DOWN, 0);
             }
             break;
-        case 17:
+        case ViewCommand::WeightsPushed:
             if (SameContract(contract, attr.contract.Get())) {
                 ReloadWeights();
                 BuildBarSeries(false, false, 2);

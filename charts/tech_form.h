@@ -32,7 +32,7 @@ class TTechForm : public TDrawView, public LineChart {
     ~TTechForm() override;
 
     // View operations.
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;

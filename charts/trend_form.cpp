@@ -341,12 +341,12 @@ void TRendForm::WndProc(TMessage& message) {
     TDrawView::WndProc(message);
 }
 
-int32_t TRendForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) {
+int32_t TRendForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) {
     switch (code) {
-        case 0:
+        case ViewCommand::QuoteChanged:
             TDrawView::ViewCommand(code, contract, a, b);
             return 0;
-        case 1: {
+        case ViewCommand::ShowContract: {
             if (SameContract(contract, attr.contract.Get())) return 0;
             const NAMEITEM* item = GetNameItem(contract);
             const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
@@ -385,17 +385,17 @@ int32_t TRendForm::ViewCommand(int32_t code, const STKPTR& contract, int32_t a, 
             }
             return 0;
         }
-        case 8:
-            if (a == 0) {
+        case ViewCommand::Periodic:
+            if (PeriodicTask(a) == PeriodicTask::NextPage) {
                 PostMessageA(GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
                 PostMessageA(GetHandle(), WM_KEYUP, VK_NEXT, 0);
             }
             return 0;
-        case 15:
+        case ViewCommand::ZoomStep:
             if (a == 1) PostMessageA(GetHandle(), WM_KEYDOWN, VK_UP, 0);
             if (a == -1) PostMessageA(GetHandle(), WM_KEYDOWN, VK_DOWN, 0);
             return 0;
-        case 18: {
+        case ViewCommand::TrendDayPushed: {
             const TMarketData* market = GetMarket(contract.market);
             if (!market) return 0;
             const uint32_t wanted = static_cast<uint32_t>(a) & ~0x7FFu;

@@ -52,7 +52,7 @@ class TRendForm : public TDrawView, public TrendDayView {
     ~TRendForm() override;
 
     // View operations.
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;

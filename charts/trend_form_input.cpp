@@ -374,7 +374,7 @@ void TRendForm::StepContract(bool forward) {
             target = forward ? NextInstrument(market, contract) : PrevInstrument(market, contract);
         }
     }
-    ViewCommand(1, target, attr.blockShown, 0);
+    ViewCommand(ViewCommand::ShowContract, target, attr.blockShown, 0);
     stepping = false;
     if (CanFocus()) SetFocus();
 }

@@ -45,22 +45,22 @@ void ShowRankingBoard(CommandFrame& frame, int blockId) {
     InitViewAttr(ViewKind::RankBoard, attr);
     attr.blockCount = 1;
     attr.blockIds[0] = uint16_t(blockId);
-    const int linked = page->FindView(uint32_t(ViewKind::RankBoard), false);
+    const int linked = page->FindView(ViewKind::RankBoard, false);
     if (linked >= 0) {
         page->ActivateCell(linked);
-        page->ViewCommand(linked, 1, attr.contract.Get(), blockId, 0);
+        page->ViewCommand(linked, ViewCommand::ShowContract, attr.contract.Get(), blockId, 0);
         ZoomRule(frame, linked);
         return;
     }
     page->CreateViewInActiveCell(reinterpret_cast<LPARAM>(&attr));
 }
 
-void AddToUserBlock(CommandFrame& frame, int cell, uint32_t kind) {
+void AddToUserBlock(CommandFrame& frame, int cell, ViewKind kind) {
     TMultiViewChild* view = ViewOf(frame, cell);
     if (!view) return;
     const int id = PickUserBlock(frame.DialogOwner(), "加入自选板块");
     if (id < 0) return;
-    if (kind == kViewQuoteBoard) {
+    if (kind == ViewKind::QuoteBoard) {
         if (auto* board = dynamic_cast<TReport*>(view)) board->AddCurrentRowToBlock(id);
     } else if (auto* chart = dynamic_cast<TDrawView*>(view)) {
         chart->AddCurrentStockToBlock(id);
@@ -73,8 +73,8 @@ TMultiViewChild* ShowQuoteBoard(CommandFrame& frame, int blockId) {
     ShellPage* page = frame.Page();
     if (!page) return nullptr;
     int cell = ActiveCell(frame);
-    if (cell < 0 || page->CellViewKind(cell) != kViewQuoteBoard) {
-        cell = page->FindView(kViewQuoteBoard, true);
+    if (cell < 0 || page->CellViewKind(cell) != ViewKind::QuoteBoard) {
+        cell = page->FindView(ViewKind::QuoteBoard, true);
         if (cell >= 0) {
             page->ActivateCell(cell);
             ZoomRule(frame, cell);
@@ -123,7 +123,7 @@ void Commands::Execute(int code) {
     CommandFrame& frame = frame_;
     if (code < 1 || code > 83 || !frame.Page()) return;
     const int cell = ActiveCell(frame);
-    const uint32_t kind = cell >= 0 ? frame.Page()->CellViewKind(cell) : 0;
+    const ViewKind kind = cell >= 0 ? frame.Page()->CellViewKind(cell) : ViewKind::Blank;
     if (code >= 16 && code <= 27) {
         // The board and ranking commands name the exchange categories in the ranking board's order.
         const int id = TInteSort::CategoryBlock((code - 16) % 6);
@@ -141,7 +141,7 @@ void Commands::Execute(int code) {
     switch (code) {
         case 63:
         case 64:
-            if (kind != kViewQuoteBoard) return;
+            if (kind != ViewKind::QuoteBoard) return;
             if (auto* board = dynamic_cast<TReport*>(ViewOf(frame, cell))) {
                 if (code == 63)
                     board->N1Click(board->N1);
@@ -150,7 +150,8 @@ void Commands::Execute(int code) {
             }
             return;
         case 65:
-            if (kind == kViewQuoteBoard || kind == kViewTrend || kind == kViewKLine) AddToUserBlock(frame, cell, kind);
+            if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)
+                AddToUserBlock(frame, cell, kind);
             return;
         default:
             RunViewCommand(code);

@@ -38,7 +38,7 @@ bool IndicatorKeyElsewhere(CommandFrame& frame, int command) {
     if (command < 77 || command > 80) return false;
     ShellPage* page = frame.Page();
     const int cell = page ? page->ActiveCell() : -1;
-    return cell < 0 || page->CellViewKind(cell) != kViewKLine;
+    return cell < 0 || page->CellViewKind(cell) != ViewKind::KLine;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ void ShowExchangeInfo(CommandFrame& frame, int blockId) {
     attrs.blockShown = blockId;
     if (TMultiViewChild* found = page->FindView(ViewKind::ExchangeInfo, true)) {
         page->SetActiveCell(found);
-        found->ViewCommand(1, attrs.contract.Get(), blockId, 0);
+        found->ViewCommand(ViewCommand::ShowContract, attrs.contract.Get(), blockId, 0);
         if (page->IsOwnCell(found)) ZoomToCell(*page, found);
         return;
     }
@@ -344,7 +344,7 @@ bool RunViewHotkey(CommandFrame& frame, int code) {
             if (kind != ViewKind::F10Text) ShowF10(frame, cell);
             return true;
         case 49:
-            if (cell) cell->ViewCommand(19, STKPTR(0, 0, 0), 0, 0);
+            if (cell) cell->ViewCommand(ViewCommand::ToggleInfoMines, STKPTR(0, 0, 0), 0, 0);
             return true;
         case 50:
         case 51:

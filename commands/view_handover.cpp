@@ -36,7 +36,7 @@ TMultiViewChild* ShowOrCreateView(CommandFrame& frame, ViewKind kind, bool any, 
             if (list) AddStepListRef(list);
             const VIEW_ATTR_15* outer = page->Broadcasting;
             page->Broadcasting = &attrs;
-            found->ViewCommand(1, attrs.contract.Get(), attrs.blockShown, 1);
+            found->ViewCommand(ViewCommand::ShowContract, attrs.contract.Get(), attrs.blockShown, 1);
             page->Broadcasting = outer;
             if (!page->IsOwnCell(found)) return nullptr;
             // A view that kept what it showed (a chart already on the contract) took no list: its reference goes.

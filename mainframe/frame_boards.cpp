@@ -19,7 +19,7 @@ namespace {
 class FrameBoardServices : public QuoteBoardServices {
   public:
     explicit FrameBoardServices(TMFrame& frame) : f_(frame) {}
-    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
+    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
         if (f_.Shell) f_.Shell->NotifyViews(code, contract, a, b);
     }
     bool HasMarketRight(int market, int variety) override { return ::HasMarketRight(market, variety); }

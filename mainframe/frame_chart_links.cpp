@@ -22,7 +22,7 @@ class FrameChartServices : public ChartServices {
     explicit FrameChartServices(TMFrame& frame) : f_(frame) {}
     bool TrendFirst() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
     // A block change from a chart (加入自选) reaches every view of the page, so boards of the block refresh.
-    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
+    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
         if (f_.Shell) f_.Shell->NotifyViews(code, contract, a, b);
     }
     void ClearLinkedMenuCheck() override {

@@ -83,15 +83,15 @@ class FramePage : public ShellPage {
         const TMultiViewChild* c = Cell(cell);
         return c && c->Kind() != ViewKind::Blank;
     }
-    uint32_t CellViewKind(int cell) const override {
+    ViewKind CellViewKind(int cell) const override {
         const TMultiViewChild* c = Cell(cell);
-        return c ? static_cast<uint32_t>(c->Kind()) : 0;
+        return c ? c->Kind() : ViewKind::Blank;
     }
     STKPTR CellInstrument(int cell) const override {
         const TMultiViewChild* c = Cell(cell);
         return c ? c->attr.contract.Get() : STKPTR(255, 255, 0xFFFF);
     }
-    void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t b) override {
+    void ViewCommand(int cell, ::ViewCommand code, const STKPTR& instrument, int32_t a, int32_t b) override {
         if (TMultiViewChild* c = Cell(cell)) c->ViewCommand(code, instrument, a, b);
     }
     int BoardSortColumn(int cell) const override {
@@ -147,8 +147,8 @@ class FramePage : public ShellPage {
     int BroadcastStock(LPARAM record, bool zoom) override {
         return page_ && record ? page_->BroadcastStock(*reinterpret_cast<const VIEW_ATTR_15*>(record), zoom) : 0;
     }
-    uint32_t RecordViewKind(LPARAM record) const override {
-        return record ? static_cast<uint32_t>(reinterpret_cast<const VIEW_ATTR_15*>(record)->kind) : 0;
+    ViewKind RecordViewKind(LPARAM record) const override {
+        return record ? reinterpret_cast<const VIEW_ATTR_15*>(record)->kind : ViewKind::Blank;
     }
     int CreateViewInActiveCell(LPARAM record) override {
         if (!page_ || !record || !page_->ActiveCell) return -1;
@@ -163,9 +163,7 @@ class FramePage : public ShellPage {
         TMultiViewChild* c = Cell(cell);
         if (c && c->Kind() == ViewKind::Trend) c->ToggleTickChart();
     }
-    int FindView(uint32_t kind, bool any) const override {
-        return page_ ? IndexOf(page_->FindView(static_cast<ViewKind>(kind), any)) : -1;
-    }
+    int FindView(ViewKind kind, bool any) const override { return page_ ? IndexOf(page_->FindView(kind, any)) : -1; }
     void ActivateCell(int cell) override {
         if (TMultiViewChild* c = Cell(cell)) page_->SetActiveCell(c);
     }

@@ -27,9 +27,9 @@ int ActiveCellOf(TMFrame& frame) {
     return frame.Page ? frame.Page->ActiveCell() : -1;
 }
 
-uint32_t ActiveViewKind(TMFrame& frame) {
+ViewKind ActiveViewKind(TMFrame& frame) {
     const int cell = ActiveCellOf(frame);
-    return cell >= 0 ? frame.Page->CellViewKind(cell) : 0;
+    return cell >= 0 ? frame.Page->CellViewKind(cell) : ViewKind::Blank;
 }
 
 bool Within(HWND ancestor, HWND window) {
@@ -47,7 +47,7 @@ bool FocusKeepsCharacters(TMFrame& frame) {
 
 void ApplyChosenIndicator(TMFrame& frame, const char* name) {
     const int cell = ActiveCellOf(frame);
-    if (cell < 0 || frame.Page->CellViewKind(cell) != kViewKLine) return;
+    if (cell < 0 || frame.Page->CellViewKind(cell) != ViewKind::KLine) return;
     if (auto* chart = dynamic_cast<TTechForm*>(frame.Page->CellView(cell))) {
         char own[kNameSize + 1] = {};
         memcpy(own, name, kNameSize);
@@ -116,7 +116,7 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
     w->Edit1->Text = "";
     PostMessageA(w->Edit1->Handle, WM_CHAR, c, msg.lParam);
     w->Chosen = false;
-    w->Result.kind = static_cast<ViewKind>(ActiveViewKind(frame));
+    w->Result.kind = ActiveViewKind(frame);
     w->ShowModal();
     ActOnWizardChoice(frame, *w);
     return true;
@@ -153,19 +153,19 @@ void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument) {
     if (!page) return;
     const int block = BlockFindByInstrument(instrument);
     const int cell = ActiveCellOf(frame);
-    const uint32_t active = cell >= 0 ? page->CellViewKind(cell) : 0;
+    const ViewKind active = cell >= 0 ? page->CellViewKind(cell) : ViewKind::Blank;
     // The charts pass a new instrument on to their linked charts themselves.
-    if (active == kViewTrend || active == kViewKLine || active == kViewF10 ||
-        active == uint32_t(ViewKind::ExchangeInfo)) {
-        page->ViewCommand(cell, 1, instrument, block, 0);
+    if (active == ViewKind::Trend || active == ViewKind::KLine || active == ViewKind::F10Text ||
+        active == ViewKind::ExchangeInfo) {
+        page->ViewCommand(cell, ViewCommand::ShowContract, instrument, block, 0);
         return;
     }
     const bool trendFirst = !frame.MenuItem94 || frame.MenuItem94->Checked;
-    const uint32_t kind = trendFirst ? kViewTrend : kViewKLine;
+    const ViewKind kind = trendFirst ? ViewKind::Trend : ViewKind::KLine;
     const int linked = page->FindView(kind, false);
     if (linked >= 0) {
         page->ActivateCell(linked);
-        page->ViewCommand(linked, 1, instrument, block, 0);
+        page->ViewCommand(linked, ViewCommand::ShowContract, instrument, block, 0);
         return;
     }
     VIEW_ATTR_15 attr;

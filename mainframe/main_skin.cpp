@@ -61,8 +61,9 @@ void SizeKey(const char* key, int def, const std::string& ini, Apply apply) {
     if (v > 0) apply(v);
 }
 
-bool ShowsViewTools(int kind) {
-    return kind == 0x1002 || kind == 0x1001 || kind == 0x2001 || kind == 0x2006;
+bool ShowsViewTools(ViewKind kind) {
+    return kind == ViewKind::KLine || kind == ViewKind::Trend || kind == ViewKind::QuoteBoard ||
+           kind == ViewKind::OptionTBoard;
 }
 
 HBITMAP NewDib(int w, int h, void** bits) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vcl/toolbar.h"
+#include "views/view_attr.h"
 #include "win32/wingdi.h"
 
 class EMenuBar;
@@ -41,7 +42,7 @@ struct MainSkinParts {
     std::function<bool()> pageWindowExists;
     std::function<void(COLORREF active, COLORREF border, COLORREF inner)> setPageBorders;
     std::function<void()> invalidatePageWindow;
-    std::function<int()> activeViewKind;
+    std::function<ViewKind()> activeViewKind;
     std::function<void(bool show, int group)> showViewTools;
 };
 

@@ -274,11 +274,11 @@ void ShellState::ResumeData() {
     if (ShellPage* page = frame_.Page()) {
         const int cells = page->CellCount();
         for (int i = 0; i < cells; ++i) {
-            const uint32_t kind = page->CellViewKind(i);
-            if (kind == kViewQuoteBoard && !IsLocalSortColumn(page->BoardSortColumn(i))) {
+            const ViewKind kind = page->CellViewKind(i);
+            if (kind == ViewKind::QuoteBoard && !IsLocalSortColumn(page->BoardSortColumn(i))) {
                 page->BoardSortRows(i);
                 resorted = true;
-            } else if (kind == kViewTrend || kind == kViewKLine) {
+            } else if (kind == ViewKind::Trend || kind == ViewKind::KLine) {
                 page->ChartAfterMarketReload(i);
             }
         }

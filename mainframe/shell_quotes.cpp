@@ -36,8 +36,9 @@ bool RefetchesCodeTable(uint8_t kind) {
 
 void ShellState::AddShellQuoteSteps() {
     // The views read a quote's change mask in b: the boards flash by it, the charts repaint by it.
-    QuoteFanOut.Add(QuoteStage::Views,
-                    [this](const QuoteUpdate& q) { NotifyViews(0, q.instrument, 0, int32_t(q.flags)); });
+    QuoteFanOut.Add(QuoteStage::Views, [this](const QuoteUpdate& q) {
+        NotifyViews(ViewCommand::QuoteChanged, q.instrument, 0, int32_t(q.flags));
+    });
     QuoteFanOut.Add(QuoteStage::DataAgents, [](const QuoteUpdate& q) {
         if (q.quote) DataAgentNotify(q.instrument.ToInt(), *q.quote, int(q.flags));
     });
@@ -114,8 +115,8 @@ void ShellState::OnQuoteRecord(WPARAM wParam, LPARAM lParam) {
     Stamp(7);
 }
 
-void ShellState::NotifyViews(int code, const STKPTR& instrument, int32_t a, int32_t b) {
-    if (code == 10 && frame_.QuoteStripVisible() && a == frame_.StripBlockId()) {
+void ShellState::NotifyViews(ViewCommand code, const STKPTR& instrument, int32_t a, int32_t b) {
+    if (code == ViewCommand::BlocksChanged && frame_.QuoteStripVisible() && a == frame_.StripBlockId()) {
         frame_.ResizeQuoteStrip(true);
         frame_.UpdateSubscription(true);
         frame_.InvalidateQuoteStrip();
@@ -124,7 +125,8 @@ void ShellState::NotifyViews(int code, const STKPTR& instrument, int32_t a, int3
     if (!page) return;
     const int cells = page->CellCount();
     for (int i = 0; i < cells; ++i) {
-        if (page->CellHasView(i) && page->CellViewKind(i) != 0) page->ViewCommand(i, code, instrument, a, b);
+        if (page->CellHasView(i) && page->CellViewKind(i) != ViewKind::Blank)
+            page->ViewCommand(i, code, instrument, a, b);
     }
 }
 
@@ -145,7 +147,8 @@ void ShellState::OpenPageRecord(LPARAM record) {
     if (!page) return;
     if (page->BroadcastStock(record, page->HasZoomedCell()) != 0) return;
     const int cell = page->CreateViewInActiveCell(record);
-    if (cell >= 0 && page->RecordViewKind(record) == kViewTrend && page->TrendShowsTicks(cell) != frame_.TickFirst())
+    if (cell >= 0 && page->RecordViewKind(record) == ViewKind::Trend &&
+        page->TrendShowsTicks(cell) != frame_.TickFirst())
         page->ToggleTrendTicks(cell);
 }
 
@@ -190,10 +193,10 @@ void ShellState::ResetMarketDay(int m) {
     if (!page) return;
     const int cells = page->CellCount();
     for (int i = 0; i < cells; ++i) {
-        const uint32_t kind = page->CellViewKind(i);
-        if (kind == kViewQuoteBoard)
+        const ViewKind kind = page->CellViewKind(i);
+        if (kind == ViewKind::QuoteBoard)
             page->BoardRefreshGrid(i);
-        else if ((kind == kViewTrend || kind == kViewKLine) && page->CellInstrument(i).market == m)
+        else if ((kind == ViewKind::Trend || kind == ViewKind::KLine) && page->CellInstrument(i).market == m)
             page->ChartAfterMarketReload(i);
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "views/view_command.h"
 #include "core/my_mutex.h"
 #include "core/window_messages.h"
 #include "mainframe/step_list.h"
@@ -93,7 +94,7 @@ class ShellState : public ConnectionControl {
 
     // Quote events (WM_QUOTE_EVENT); the view command to every cell that holds a view.
     void OnQuoteEvent(WPARAM wParam, LPARAM lParam);
-    void NotifyViews(int code, const STKPTR& instrument, int32_t a, int32_t b);
+    void NotifyViews(ViewCommand code, const STKPTR& instrument, int32_t a, int32_t b);
     // A market's new trading day: its tables, agents, boards and charts (m below the market count).
     void ResetMarketDay(int market);
 

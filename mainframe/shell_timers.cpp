@@ -193,22 +193,23 @@ void ShellState::RunViewCommands() {
     const STKPTR none(255, 255, 0xFFFF);
     if (TickCount - LastSortTick >= SortTime) {
         LastSortTick = TickCount;
-        NotifyViews(8, none, 1, 0);
+        NotifyViews(ViewCommand::Periodic, none, int32_t(PeriodicTask::Rerank), 0);
     }
     if (PageRotation && TickCount - LastPageTick >= PageTime) {
         LastPageTick = TickCount;
-        NotifyViews(8, none, 0, 0);
+        NotifyViews(ViewCommand::Periodic, none, int32_t(PeriodicTask::NextPage), 0);
     }
     if (TickCount - LastRefreshTick >= RefreshTime) {
         LastRefreshTick = TickCount;
-        NotifyViews(8, none, 2, 0);
+        NotifyViews(ViewCommand::Periodic, none, int32_t(PeriodicTask::Speeds), 0);
     }
     ShellPage* page = frame_.Page();
     if (!page) return;
     const int cells = page->CellCount();
     for (int i = 0; i < cells; ++i) {
-        const uint32_t kind = page->CellViewKind(i);
-        if (kind == kViewTrend || kind == kViewKLine) page->ViewCommand(i, 8, none, 3, 0);
+        const ViewKind kind = page->CellViewKind(i);
+        if (kind == ViewKind::Trend || kind == ViewKind::KLine)
+            page->ViewCommand(i, ViewCommand::Periodic, none, int32_t(PeriodicTask::Recompute), 0);
     }
 }
 
@@ -245,7 +246,7 @@ void ShellState::Timer2Timer() {
         if (ShellPage* page = frame_.Page()) {
             const int cells = page->CellCount();
             for (int i = 0; i < cells; ++i)
-                if (page->CellViewKind(i) == kViewQuoteBoard) page->BoardClearScrolling(i);
+                if (page->CellViewKind(i) == ViewKind::QuoteBoard) page->BoardClearScrolling(i);
         }
         SendMessageA(frame_.Handle(), WM_UPDATE_SUBSCRIPTION, 0, 0);
     }

@@ -200,7 +200,7 @@ class TMFrame : public TForm {
     bool FrameGeometryMessage(TMessage& message);
     void PaintFrameBorder();
     void AddFrameMessages();
-    void ForEachCell(uint32_t kind, const std::function<void(int cell)>& fn, bool lastFirst = false);
+    void ForEachCell(ViewKind kind, const std::function<void(int cell)>& fn, bool lastFirst = false);
     void OnThemeChanged(LPARAM kind);
     void OnConnectionLost(WPARAM how, LPARAM block);
     void ShowOffline();

@@ -94,7 +94,7 @@ void TMFrame::FormCloseQuery(TObject*, bool& CanClose) {
     }
     if (answer != IDYES) return;
     for (int cell = Page->CellCount() - 1; cell >= 0; --cell) {
-        if (Page->CellViewKind(cell) == 0) {
+        if (Page->CellViewKind(cell) == ViewKind::Blank) {
             MessageBoxA(GetHandle(), "请先指定空白窗口的内容。  ", "提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             CanClose = false;
             return;

@@ -14,10 +14,6 @@ class TMFrame;
 class TMenuItem;
 class TObject;
 
-// The news-list and option-board views' kinds; the others are in views/shell_page.h.
-constexpr uint32_t kViewNewsList = 0x2003;
-constexpr uint32_t kViewOptionBoard = 0x2006;
-
 struct FrameLaterEntries {
 #define VX_FRAME_ENTRY(name, ...) std::function<__VA_ARGS__> name;
 #include "mainframe/tmframe_later_entries.inc"

@@ -62,7 +62,7 @@ void TMFrame::ReloadMarket(int m) {
     LoadBondValues();
     if (OptionsCalculator* options = GetOptionsCalculator(); options && options->MarketHasOptions(market->marketId))
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
-    for (uint32_t kind : {kViewTrend, kViewKLine})
+    for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine})
         ForEachCell(kind, [&](int cell) { Page->ChartBeforeMarketReload(cell); });
     BlockReloadAll();
     Call(later.RefreshPickerMarketTree, *this);
@@ -72,15 +72,15 @@ void TMFrame::ReloadMarket(int m) {
         const int cells = Page->CellCount();
         for (int cell = 0; cell < cells; ++cell) {
             if (!Page->CellHasView(cell)) continue;
-            const uint32_t kind = Page->CellViewKind(cell);
-            if (kind == kViewQuoteBoard) {
+            const ViewKind kind = Page->CellViewKind(cell);
+            if (kind == ViewKind::QuoteBoard) {
                 const int block = Page->BoardBlockId(cell);
-                Page->ViewCommand(cell, 10, STKPTR(255, 255, 0xFFFF), block, 0);
+                Page->ViewCommand(cell, ViewCommand::BlocksChanged, STKPTR(255, 255, 0xFFFF), block, 0);
                 Page->BoardRefreshGrid(cell);
-            } else if (kind == kViewTrend || kind == kViewKLine) {
+            } else if (kind == ViewKind::Trend || kind == ViewKind::KLine) {
                 Page->ChartAfterMarketReload(cell);
-            } else if (kind == kViewOptionBoard) {
-                Page->ViewCommand(cell, 10, STKPTR(255, 255, 0xFFFF), m, 0);
+            } else if (kind == ViewKind::OptionTBoard) {
+                Page->ViewCommand(cell, ViewCommand::BlocksChanged, STKPTR(255, 255, 0xFFFF), m, 0);
             }
         }
     }

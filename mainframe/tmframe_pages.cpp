@@ -33,7 +33,7 @@ bool CheckEmptyCells(TMFrame& frame) {
     ShellPage* page = frame.Page;
     if (!page) return false;
     for (int i = 0; i < page->CellCount(); ++i) {
-        if (page->CellViewKind(i) == 0) {
+        if (page->CellViewKind(i) == ViewKind::Blank) {
             MessageBoxA(frame.GetHandle(), "请先指定空白窗口的内容。  ", "提示",
                         MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
             return false;

@@ -108,9 +108,9 @@ void TMFrame::FillSkinParts() {
     p.Splitter1 = Splitter1;
     p.Splitter2 = Splitter2;
     p.pageWindowExists = [this] { return Page != nullptr; };
-    p.activeViewKind = [this]() -> int {
+    p.activeViewKind = [this]() -> ViewKind {
         // The view kind of the page's active cell is the views' to tell; none is known yet.
-        return 0;
+        return ViewKind::Blank;
     };
     p.showViewTools = [this](bool show, int group) { ShowViewTools(show, group); };
 }

@@ -64,7 +64,7 @@ void TMFrame::Panel2DblClick(TObject*) {
     attr.blockShown = BlockFindByInstrument(contract);
     const LPARAM record = LPARAM(&attr);
     Page->BroadcastStock(record, Page->HasZoomedCell());
-    const int cell = Page->FindView(kViewTrend, false);
+    const int cell = Page->FindView(ViewKind::Trend, false);
     if (cell >= 0) {
         ActivateAndZoom(*Page, cell);
         if (T1->Checked != Page->TrendShowsTicks(cell)) Page->ToggleTrendTicks(cell);
@@ -93,7 +93,7 @@ void TMFrame::Panel1DblClick(TObject*) {
     if (!Page) return;
     VIEW_ATTR_15 attr;
     InitViewAttr(ViewKind::News, attr);
-    int cell = Page->FindView(uint32_t(ViewKind::News), true);
+    int cell = Page->FindView(ViewKind::News, true);
     if (cell >= 0)
         ActivateAndZoom(*Page, cell);
     else

@@ -180,13 +180,13 @@ void TMFrame::PaintFrameBorder() {
 
 // ---- the page's cells ----
 
-void TMFrame::ForEachCell(uint32_t kind, const std::function<void(int cell)>& fn, bool lastFirst) {
+void TMFrame::ForEachCell(ViewKind kind, const std::function<void(int cell)>& fn, bool lastFirst) {
     if (!Page) return;
     const int count = Page->CellCount();
     for (int k = 0; k < count; ++k) {
         const int cell = lastFirst ? count - 1 - k : k;
         if (!Page->CellHasView(cell)) continue;
-        if (kind == 0 || Page->CellViewKind(cell) == kind) fn(cell);
+        if (kind == ViewKind::Blank || Page->CellViewKind(cell) == kind) fn(cell);
     }
 }
 
@@ -206,7 +206,7 @@ void TMFrame::OnThemeChanged(LPARAM kind) {
         LoadColorScheme(LastTheme);
         LoadFontScheme(LastTheme);
         CreateViewFonts();
-        ForEachCell(0, [&](int cell) { Page->ApplyCellStyle(cell); });
+        ForEachCell(ViewKind::Blank, [&](int cell) { Page->ApplyCellStyle(cell); });
         Panel3->Invalidate();
         if (Page && Page->Window()) InvalidateRect(Page->Window(), nullptr, TRUE);
         DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
@@ -216,12 +216,12 @@ void TMFrame::OnThemeChanged(LPARAM kind) {
         DrawGrid1->Invalidate();
     } else if (kind == 3) {
         const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", 16);
-        ForEachCell(kViewKLine, [&](int cell) { Page->SetKLineZoom(cell, level); });
+        ForEachCell(ViewKind::KLine, [&](int cell) { Page->SetKLineZoom(cell, level); });
     } else if (kind == 5) {
         const int level = ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "TickZoomLevel", 3);
-        ForEachCell(kViewTrend, [&](int cell) { Page->SetTickZoom(cell, level); });
+        ForEachCell(ViewKind::Trend, [&](int cell) { Page->SetTickZoom(cell, level); });
     } else {
-        ForEachCell(kViewKLine, [&](int cell) { Page->ApplyCellStyle(cell); });
+        ForEachCell(ViewKind::KLine, [&](int cell) { Page->ApplyCellStyle(cell); });
     }
 }
 
@@ -292,7 +292,7 @@ void TMFrame::OnNewsFlash(LPARAM record) {
     const int n = snprintf(line.data(), line.size(), "  %2d/%02d %2d:%02d %s", int(when.month), int(when.day),
                            int(when.hour), int(when.minute), text);
     line.resize(size_t(std::max(n, 0)));
-    ForEachCell(kViewNewsList, [&](int cell) {
+    ForEachCell(ViewKind::News, [&](int cell) {
         const int chosen = Page->NewsCellCategory(cell);
         if (chosen == 0 || chosen == flashCategory) Page->NewsCellInsert(cell, line.c_str(), newsId);
     });
@@ -303,19 +303,19 @@ void TMFrame::OnLinkedStock(LPARAM sender) {
     STKPTR instrument;
     int blockId = 0;
     if (!Page->ViewLinkInfo(sender, instrument, blockId)) return;
-    for (uint32_t kind : {kViewTrend, kViewKLine})
+    for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine})
         ForEachCell(kind, [&](int cell) {
             const LPARAM view = reinterpret_cast<LPARAM>(Page->CellView(cell));
             STKPTR own;
             int ownBlock = 0;
             if (view == sender || !Page->ViewLinkInfo(view, own, ownBlock)) return;
-            Page->ViewCommand(cell, 1, instrument, blockId, 0);
+            Page->ViewCommand(cell, ViewCommand::ShowContract, instrument, blockId, 0);
         });
 }
 
 void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
     if (what == 0) {
-        for (uint32_t kind : {kViewTrend, kViewKLine})
+        for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine})
             ForEachCell(kind, [&](int cell) { Page->ChartReloadPositionMarks(cell); });
     } else if (what == 1) {
         // The link posts a copy of the COD| body for this handler alone, which frees it.
@@ -328,10 +328,10 @@ void TMFrame::OnLinkEvent(WPARAM what, LPARAM body) {
         const NAMEITEM* item = FindLinkedContract(code);
         if (!item) return;
         const STKPTR instrument(item);
-        const uint32_t kind = Page->CellViewKind(active);
-        if (kind == kViewTrend || kind == kViewKLine) {
-            Page->ViewCommand(active, 1, instrument, BlockFindByInstrument(instrument), 0);
-        } else if (kind == kViewQuoteBoard) {
+        const ViewKind kind = Page->CellViewKind(active);
+        if (kind == ViewKind::Trend || kind == ViewKind::KLine) {
+            Page->ViewCommand(active, ViewCommand::ShowContract, instrument, BlockFindByInstrument(instrument), 0);
+        } else if (kind == ViewKind::QuoteBoard) {
             Page->BoardLocateStock(active, instrument);
         }
     } else if (what == 2) {
@@ -374,7 +374,8 @@ void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
     if (DataAgentOnServerPush(kind, low, instrument)) return;
     switch (kind) {
         case kServerPushWeights:
-            ForEachCell(kViewKLine, [&](int cell) { Page->ViewCommand(cell, 17, instrument, 0, 0); });
+            ForEachCell(ViewKind::KLine,
+                        [&](int cell) { Page->ViewCommand(cell, ViewCommand::WeightsPushed, instrument, 0, 0); });
             break;
         case kServerPushHistoryTrend: {
             if (!Page || !lParam) break;
@@ -382,7 +383,9 @@ void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
             uint32_t packed[2];
             memcpy(packed, reinterpret_cast<const void*>(lParam), sizeof packed);
             const STKPTR stock(packed[0]);
-            ForEachCell(kViewTrend, [&](int cell) { Page->ViewCommand(cell, 18, stock, int32_t(packed[1]), 0); });
+            ForEachCell(ViewKind::Trend, [&](int cell) {
+                Page->ViewCommand(cell, ViewCommand::TrendDayPushed, stock, int32_t(packed[1]), 0);
+            });
             break;
         }
         case kServerPushMarketReload: {
@@ -434,14 +437,14 @@ void TMFrame::OnBlockChanged(WPARAM wParam) {
         UpdateSubscription(true);
         DrawGrid1->Invalidate();
     }
-    ForEachCell(kViewQuoteBoard, [&](int cell) { Page->BoardRemoveBlock(cell, blockId); });
+    ForEachCell(ViewKind::QuoteBoard, [&](int cell) { Page->BoardRemoveBlock(cell, blockId); });
 }
 
 void TMFrame::AddFrameMessages() {
     FrameLaterEntries& later = MainFrameLaterEntries();
     auto toKLines = [this](TMessage& m) {
         ForEachCell(
-            kViewKLine,
+            ViewKind::KLine,
             [&](int cell) {
                 if (HWND w = Page ? Page->CellWindow(cell) : nullptr) SendMessageA(w, m.Msg, m.WParam, m.LParam);
             },
@@ -486,11 +489,11 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_REFRESH_ACTIVE_CHART, [this](TMessage&) {
         const int active = Page ? Page->ActiveCell() : -1;
         if (active < 0) return;
-        const uint32_t kind = Page->CellViewKind(active);
-        if (kind == kViewKLine || kind == kViewTrend) Page->CellOnViewShown(active);
+        const ViewKind kind = Page->CellViewKind(active);
+        if (kind == ViewKind::KLine || kind == ViewKind::Trend) Page->CellOnViewShown(active);
     });
     AddMessage(WM_OPTIONS_CHANGED, [this](TMessage&) {
-        for (uint32_t kind : {kViewKLine, kViewTrend, kViewQuoteBoard, kViewOptionBoard})
+        for (ViewKind kind : {ViewKind::KLine, ViewKind::Trend, ViewKind::QuoteBoard, ViewKind::OptionTBoard})
             ForEachCell(kind, [&](int cell) { Page->CellApplyDisplayProperty(cell); });
     });
     AddMessage(WM_LOGIN_PROGRESS_CONNECTED, [this](TMessage&) {

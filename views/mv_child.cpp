@@ -161,7 +161,7 @@ void TMultiViewChild::PostToPage(UINT message) {
     PostMessageA(PageWindow(), message, 0, reinterpret_cast<LPARAM>(this));
 }
 
-int32_t TMultiViewChild::ViewCommand(int32_t, const STKPTR&, int32_t, int32_t) {
+int32_t TMultiViewChild::ViewCommand(::ViewCommand, const STKPTR&, int32_t, int32_t) {
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "views/view_command.h"
 #include "core/earray.h"
 #include "marketdata/stkptr.h"
 #include "vcl/form.h"
@@ -25,7 +26,7 @@ class TMultiViewChild : public TForm {
     ~TMultiViewChild() override;
 
     // The view operations.
-    virtual int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b);
+    virtual int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b);
     virtual void PrintView() {}
     virtual void OnViewShown() {}
     virtual void ApplyStyle();

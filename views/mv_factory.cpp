@@ -188,7 +188,7 @@ bool TMultiViewMain::BroadcastStock(const VIEW_ATTR_15& attributes, bool zoomFir
         if (!KindSteps(kind) || !cell->linked) continue;
         const uint32_t list = attributes.StepListId();
         if (list) AddStepListRef(list);
-        cell->ViewCommand(1, attributes.contract.Get(), attributes.blockShown, 1);
+        cell->ViewCommand(ViewCommand::ShowContract, attributes.contract.Get(), attributes.blockShown, 1);
         // A view that kept what it showed (a chart already on the contract) took no list: its reference goes.
         if (list && IsOwnCell(cell) && cell->attr.StepListId() != list) ReleaseStepList(list);
         if (zoomFirst && !zoomPosted) {

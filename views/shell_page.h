@@ -4,28 +4,24 @@
 
 #include <cstdint>
 
+#include "views/view_attr.h"
+#include "views/view_command.h"
 #include "marketdata/stkptr.h"
 #include "win32/wintypes.h"
 
 class TMultiViewChild;
-
-// View kinds the shell tells apart.
-constexpr uint32_t kViewTrend = 0x1001;
-constexpr uint32_t kViewKLine = 0x1002;
-constexpr uint32_t kViewQuoteBoard = 0x2001;
-constexpr uint32_t kViewF10 = 0x2004;
 
 // The page window and its cells, by position.
 class ShellPage {
   public:
     virtual ~ShellPage() = default;
     virtual int CellCount() const = 0;
-    // Whether the cell holds a view (its view flag), and the kind of its content (0: none).
+    // Whether the cell holds a view (its view flag), and the kind of its content (Blank: none).
     virtual bool CellHasView(int cell) const = 0;
-    virtual uint32_t CellViewKind(int cell) const = 0;
+    virtual ViewKind CellViewKind(int cell) const = 0;
     // The instrument a chart cell shows.
     virtual STKPTR CellInstrument(int cell) const = 0;
-    virtual void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t b) = 0;
+    virtual void ViewCommand(int cell, ::ViewCommand code, const STKPTR& instrument, int32_t a, int32_t b) = 0;
 
     // Quote boards: the sort column of the board's page record, its re-sort (which asks the server again for a
     // ranked column and posts the subscription update itself), its grid refresh and its scrolling flag.
@@ -40,7 +36,7 @@ class ShellPage {
     // it), else a view is made in the active cell (its position, or -1).
     virtual bool HasZoomedCell() const { return false; }
     virtual int BroadcastStock(LPARAM /*record*/, bool /*zoom*/) { return 0; }
-    virtual uint32_t RecordViewKind(LPARAM /*record*/) const { return 0; }
+    virtual ViewKind RecordViewKind(LPARAM /*record*/) const { return ViewKind::Blank; }
     virtual int CreateViewInActiveCell(LPARAM /*record*/) { return -1; }
     // A trend cell shows ticks rather than minutes; the toggle switches between the two.
     virtual bool TrendShowsTicks(int /*cell*/) const { return false; }
@@ -55,7 +51,7 @@ class ShellPage {
 
     // The cell of a kind: the active cell when it has that kind, else the first such cell (linked ones only unless
     // any); -1 when none. A cell made active, the zoomed cell (-1 when none), a cell's window.
-    virtual int FindView(uint32_t /*kind*/, bool /*any*/) const { return -1; }
+    virtual int FindView(ViewKind /*kind*/, bool /*any*/) const { return -1; }
     virtual void ActivateCell(int /*cell*/) {}
     virtual int ZoomedCell() const { return -1; }
     virtual HWND CellWindow(int /*cell*/) const { return nullptr; }

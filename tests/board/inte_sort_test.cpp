@@ -171,7 +171,7 @@ TEST_F(RankingBoard, ARoundAsksTheSixTypesInTheirChainAndStops) {
     board->SetBounds(0, 0, 600, 1300);
     EXPECT_EQ(Asked().size(), 1u);
     memset(MarketRightTable, 0, sizeof MarketRightTable);
-    board->ViewCommand(8, STKPTR(uint32_t(0)), 1, 0);
+    board->ViewCommand(ViewCommand::Periodic, STKPTR(uint32_t(0)), int32_t(PeriodicTask::Rerank), 0);
     EXPECT_TRUE(Asked().empty());
 }
 
@@ -181,11 +181,11 @@ TEST_F(RankingBoard, BlockSwitchesOnlyToAnotherCategory) {
     Make(shA);
     Asked();
     for (int id : {shA, list}) {
-        board->ViewCommand(1, STKPTR(uint32_t(0)), id, 0);
+        board->ViewCommand(ViewCommand::ShowContract, STKPTR(uint32_t(0)), id, 0);
         EXPECT_TRUE(Asked().empty()) << id;
         EXPECT_EQ(board->BlockId(), shA);
     }
-    board->ViewCommand(1, STKPTR(uint32_t(0)), shB, 0);
+    board->ViewCommand(ViewCommand::ShowContract, STKPTR(uint32_t(0)), shB, 0);
     EXPECT_EQ(board->BlockId(), shB);
     EXPECT_EQ(board->memberCount, 1);
     EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{1, 11}}));

@@ -71,13 +71,13 @@ TEST_F(BoardPeriodic, AutoPagingPagesDownThenStartsAgainAtTheTop) {
     int last = board->DrawGrid1->RowCount - 1;
     for (int step = 0; step < 8 && board->DrawGrid1->Row < last; ++step) {
         const int before = board->DrawGrid1->Row;
-        board->ViewCommand(8, kNone, 0, 0);
+        board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::NextPage), 0);
         PumpUntil([&] { return board->DrawGrid1->Row != before; }, 5000);
         ASSERT_GT(board->DrawGrid1->Row, before) << "a page down reaches the grid";
     }
     ASSERT_EQ(board->DrawGrid1->Row, last);
     const int updates = host.subscriptionUpdates;
-    board->ViewCommand(8, kNone, 0, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::NextPage), 0);
     EXPECT_EQ(board->DrawGrid1->Row, 1);
     EXPECT_EQ(board->DrawGrid1->TopRow, 1);
     EXPECT_EQ(board->DrawGrid1->RowHeights[last], board->DrawGrid1->DefaultRowHeight);
@@ -90,7 +90,7 @@ TEST_F(BoardPeriodic, ReRankingAsksAgainOnlyForServerColumnsOfAnUnzoomedOrZoomed
     board->attr.sortColumn = 6;
     TheRequestQueue.Reset();
     const int sequence = board->rankingSequence;
-    board->ViewCommand(8, kNone, 1, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Rerank), 0);
     ASSERT_NE(Queued(), nullptr);
     EXPECT_EQ(Queued()->Param, 6);
     EXPECT_EQ(int32_t(Queued()->RequestId), sequence + 1);
@@ -106,7 +106,7 @@ TEST_F(BoardPeriodic, ReRankingAsksAgainOnlyForServerColumnsOfAnUnzoomedOrZoomed
         if (!c.client) DestroyInfoClient();
         TheRequestQueue.Reset();
         const int before = board->rankingSequence;
-        board->ViewCommand(8, kNone, 1, 0);
+        board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Rerank), 0);
         EXPECT_EQ(Queued(), nullptr) << c.sortColumn << " " << c.otherZoomed;
         EXPECT_EQ(board->rankingSequence, before) << c.sortColumn;
     }
@@ -114,7 +114,7 @@ TEST_F(BoardPeriodic, ReRankingAsksAgainOnlyForServerColumnsOfAnUnzoomedOrZoomed
     page->ZoomedCell = board;
     board->attr.sortColumn = 6;
     TheRequestQueue.Reset();
-    board->ViewCommand(8, kNone, 1, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Rerank), 0);
     EXPECT_NE(Queued(), nullptr) << "the zoomed cell itself re-ranks";
 }
 
@@ -127,7 +127,7 @@ TEST_F(BoardPeriodic, TheSpeedRequestListsTheVisibleRowsTheUserHasRightsTo) {
     const int visible = board->VisibleRows();
     ASSERT_LT(visible, 54);
     TheRequestQueue.Reset();
-    board->ViewCommand(8, kNone, 2, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Speeds), 0);
     const RequestRecord* r = Queued();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->Param, 21);
@@ -143,18 +143,18 @@ TEST_F(BoardPeriodic, TheSpeedRequestListsTheVisibleRowsTheUserHasRightsTo) {
     // Nothing is asked without the column, while sorted by it, or when no row is granted.
     board->attr.sortColumn = 21;
     TheRequestQueue.Reset();
-    board->ViewCommand(8, kNone, 2, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Speeds), 0);
     EXPECT_EQ(Queued(), nullptr);
     board->attr.sortColumn = 0;
     MarketRightTable[0] = {};
     TheRequestQueue.Reset();
-    board->ViewCommand(8, kNone, 2, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Speeds), 0);
     EXPECT_EQ(Queued(), nullptr);
     MarketRightTable[0] = {3100, 0xFFFFFFFFu};
     for (uint8_t& id : board->attr.columnIds)
         if (id == 21) id = 6;
     TheRequestQueue.Reset();
-    board->ViewCommand(8, kNone, 2, 0);
+    board->ViewCommand(ViewCommand::Periodic, kNone, int32_t(PeriodicTask::Speeds), 0);
     EXPECT_EQ(Queued(), nullptr);
 }
 
@@ -178,7 +178,7 @@ TEST_F(BoardBlockList, TabsFollowTheirBlocksByIdThenCaptionThenBlockZero) {
     Rename(copper, "股指");
     Rename(index, "铜");
     Rename(stray, "其它");
-    board->ViewCommand(10, kNone, copper, 0);
+    board->ViewCommand(ViewCommand::BlocksChanged, kNone, copper, 0);
 
     const int zero = BlockFindById(0)->blockId;
     const std::vector<int> ids = {index, copper, zero, market};
@@ -200,9 +200,9 @@ TEST_F(BoardBlockList, AnotherBlocksChangeLeavesTheShownTabAlone) {
     const int index = ListBlock("股指", 1, {0, 1});
     Make({copper, index}, copper, Contract(0, 0));
     BlockFindById(int16_t(copper))->memberCount = 2;
-    board->ViewCommand(10, kNone, index, 0);
+    board->ViewCommand(ViewCommand::BlocksChanged, kNone, index, 0);
     EXPECT_EQ(board->rowCount, 4) << "not reloaded";
-    board->ViewCommand(10, kNone, copper, 0);
+    board->ViewCommand(ViewCommand::BlocksChanged, kNone, copper, 0);
     EXPECT_EQ(board->rowCount, 2);
 }
 
@@ -285,7 +285,7 @@ TEST_F(BoardSubBlocks, ARefreshOfAShownGroupTabOpensNoMenu) {
     ASSERT_EQ(board->Tabs->TabIndex, 1);
     PopupMenus menus;
     menus.Choose(0);
-    board->ViewCommand(10, kNone, near, 0);
+    board->ViewCommand(ViewCommand::BlocksChanged, kNone, near, 0);
     board->W1Click(nullptr);
     PumpFor(50);
     EXPECT_TRUE(menus.Shown().empty());

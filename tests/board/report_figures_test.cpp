@@ -299,11 +299,15 @@ TEST_F(UnderlyingRepaint, AnUnderlyingsPriceRepaintsItsOptionsRowsOnly) {
     // Unsorted, the rows keep the list's order: the sugar call, the copper put, the sugar put.
     Show({{kCzce, "SR707C6000"}, {kCzce, "CU1712P47000"}, {kCzce, "SR707P6400"}});
     ASSERT_EQ(CodeOfRow(2), "CU1712P47000");
-    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, underlying, 0, 0x01); }), (std::vector<int>{1, 3}));
-    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, underlying, 0, 0x80); }), std::vector<int>{})
+    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(ViewCommand::QuoteChanged, underlying, 0, 0x01); }),
+              (std::vector<int>{1, 3}));
+    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(ViewCommand::QuoteChanged, underlying, 0, 0x80); }),
+              std::vector<int>{})
         << "without the last price's bit no option row";
-    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, Ref(kCzce, "CU1712"), 0, 0x01); }), std::vector<int>{2});
-    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(0, put, 0, 0x01); }), std::vector<int>{3})
+    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(ViewCommand::QuoteChanged, Ref(kCzce, "CU1712"), 0, 0x01); }),
+              std::vector<int>{2});
+    EXPECT_EQ(RowsRepaintedBy([&] { board->ViewCommand(ViewCommand::QuoteChanged, put, 0, 0x01); }),
+              std::vector<int>{3})
         << "an option's own update repaints its row";
 }
 

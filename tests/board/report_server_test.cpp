@@ -138,7 +138,7 @@ TEST_F(BoardServer, APeriodicReSortTakesTheOrderOfTheMovedPrices) {
         ASSERT_EQ(order(), falling) << column;
         turned = true;
         const int sequence = board->rankingSequence;
-        board->ViewCommand(8, STKPTR(uint32_t(0)), 1, 0);
+        board->ViewCommand(ViewCommand::Periodic, STKPTR(uint32_t(0)), int32_t(PeriodicTask::Rerank), 0);
         EXPECT_TRUE(PumpUntil([&] { return board->rankingSequence != sequence && order() == rising; }, 20000))
             << "sorted by " << column << ", the board kept the order of the prices before";
     }
@@ -178,7 +178,8 @@ TEST_F(BoardServer, AWholeMarketIsRankedByItsBlockAndSpeedsReachTheQuotes) {
     memcpy(saved, MarketRightTable, sizeof saved);
     MarketRightTable[0] = {2100, 0xFFFFFFFFu};
     board->attr.sortColumn = 0;
-    board->ViewCommand(8, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)), 2, 0);
+    board->ViewCommand(ViewCommand::Periodic, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)),
+                       int32_t(PeriodicTask::Speeds), 0);
     const int top = board->DrawGrid1->TopRow - 1;
     const int end = std::min(top + board->VisibleRows(), board->rowCount);
     std::vector<float> expected;

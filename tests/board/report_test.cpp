@@ -98,7 +98,7 @@ TEST_F(BoardTabs, AViewCommandShowsABlockOrRefusesThe65th) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
     const int index = ListBlock("股指", 1, {0, 1});
     Make({copper}, copper, Contract(0, 0));
-    board->ViewCommand(1, Contract(0, 0), index, 0);
+    board->ViewCommand(ViewCommand::ShowContract, Contract(0, 0), index, 0);
     EXPECT_EQ(board->tabCount, 2);
     EXPECT_EQ(board->Tabs->TabIndex, 1);
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"IF2401", "T2403"}));
@@ -111,7 +111,7 @@ TEST_F(BoardTabs, AViewCommandShowsABlockOrRefusesThe65th) {
     ASSERT_EQ(board->tabCount, 64);
     MessageBoxes boxes;
     boxes.Answer(IDOK);
-    EXPECT_EQ(board->ViewCommand(1, Contract(0, 0), index, 0), 1);
+    EXPECT_EQ(board->ViewCommand(ViewCommand::ShowContract, Contract(0, 0), index, 0), 1);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Asked()[0].textGbk, "最多只能同时显示 64 个板块。要添加板块，请先移除一些不使用的板块。  ");
     EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
@@ -122,12 +122,12 @@ TEST_F(BoardTabs, AQuoteUpdateMarksOnlyItsRow) {
     const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
     Make({copper}, copper, Contract(0, 0));
     board->flashCounter = 41;
-    board->ViewCommand(0, Contract(0, 2), 0, 0x81);
+    board->ViewCommand(ViewCommand::QuoteChanged, Contract(0, 2), 0, 0x81);
     for (int i = 0; i < board->rowCount; ++i) {
         EXPECT_EQ(RowMask(board->rows[i]), i == 2 ? 0x81u : 0u) << i;
         EXPECT_EQ(RowStamp(board->rows[i]), i == 2 ? 41 : 0) << i;
     }
-    board->ViewCommand(0, Contract(0, 2), 0, 0);
+    board->ViewCommand(ViewCommand::QuoteChanged, Contract(0, 2), 0, 0);
     EXPECT_EQ(RowMask(board->rows[2]), 0x81u) << "a mask of 0 keeps the last one";
 }
 
@@ -196,7 +196,7 @@ TEST_F(BoardRequests, AListedBlockSendsItsFirst320MembersOthersTheirId) {
     EXPECT_EQ(int32_t(r->Requester), board->requestBase);
 
     const int market = BlockMakeMarket("上期所", 0);
-    board->ViewCommand(1, Contract(0, 0), market, 0);
+    board->ViewCommand(ViewCommand::ShowContract, Contract(0, 0), market, 0);
     TheRequestQueue.Reset();
     SendMessageA(board->GetHandle(), WM_BOARD_SORT, 11, 0);
     r = LastRanking();
@@ -358,7 +358,7 @@ TEST_F(BoardDrops, ASystemBlockOrABadFileRefusesWithoutAMessage) {
     EXPECT_EQ(Drop(Text("shfe", "cu2409"), 0), -1);
     EXPECT_EQ(board->rowCount, 2);
     const int mine = UserBlock("自选", {Contract(0, 0)});
-    board->ViewCommand(1, Contract(0, 0), mine, 0);
+    board->ViewCommand(ViewCommand::ShowContract, Contract(0, 0), mine, 0);
     EXPECT_EQ(Drop(std::string("shfe\0cu2409", 11), 0), -1) << "the code must end inside the file";
     EXPECT_EQ(Drop(Text("nowhere", "cu2409"), 0), -1);
     EXPECT_EQ(Members(mine), (std::vector<std::string>{"cu2405"}));

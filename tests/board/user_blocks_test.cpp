@@ -27,8 +27,8 @@ using namespace vxtest;
 
 class RecordingBoardServices : public QuoteBoardServices {
   public:
-    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
-        notices.push_back({code, int32_t(contract.ToInt()), a, b});
+    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        notices.push_back({int32_t(code), int32_t(contract.ToInt()), a, b});
     }
     void BuildUserBlockMenu() override { ++menuBuilds; }
     std::vector<std::vector<int32_t>> notices;

@@ -67,8 +67,8 @@ class RecordingChartServices : public ChartServices {
         uint32_t contract;
         int32_t a;
     };
-    void NotifyViews(int32_t code, const STKPTR& contract, int32_t a, int32_t) override {
-        notices.push_back({code, contract.ToInt(), a});
+    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t) override {
+        notices.push_back({int32_t(code), contract.ToInt(), a});
     }
     // The trading side's rows for the contract, as many as the chart has room for.
     void GetContractPositionsAndOrders(const char*, const char* tradeCode, const char* secondCode,
@@ -96,8 +96,8 @@ class RecordingChartServices : public ChartServices {
 class TestChart : public TDrawView {
   public:
     using TDrawView::TDrawView;
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
-        if (code == 1) {
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (code == ViewCommand::ShowContract) {
             told.push_back(contract.ToInt());
             toldBlocks.push_back(a);
             attr.contract.Set(contract);

@@ -77,7 +77,7 @@ TEST_F(TechBarGrid, ANewBarSelectsTheNewestRowEvenAfterTheUserChoseAnother) {
     EXPECT_EQ(chart->DrawGrid1->GetRow(), 300);
 
     chart->DrawGrid1->SetRow(5);
-    chart->ViewCommand(14, chart->attr.contract.Get(), 0, 0);  // a refresh without a new bar
+    chart->ViewCommand(ViewCommand::RedrawContract, chart->attr.contract.Get(), 0, 0);  // a refresh without a new bar
     EXPECT_EQ(chart->DrawGrid1->GetRow(), 5);
 
     CDataAgent* agent = GetDataAgent(chart->barAgent);

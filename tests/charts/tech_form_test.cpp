@@ -165,9 +165,10 @@ TEST_F(TechChart, AChangedLastBarComputesPaneZeroAndDefersTheRest) {
     EXPECT_EQ(ma->GetValue(300), maBefore);
     EXPECT_TRUE(chart->recomputeAll);
 
-    chart->ViewCommand(8, chart->attr.contract.Get(), 0 + 1, 0);  // another a: nothing
+    chart->ViewCommand(ViewCommand::Periodic, chart->attr.contract.Get(), int32_t(PeriodicTask::Rerank),
+                       0);  // another a: nothing
     EXPECT_EQ(dif->GetValue(300), difBefore);
-    chart->ViewCommand(8, chart->attr.contract.Get(), 3, 0);
+    chart->ViewCommand(ViewCommand::Periodic, chart->attr.contract.Get(), int32_t(PeriodicTask::Recompute), 0);
     EXPECT_GT(dif->GetValue(300), difBefore);
     EXPECT_GT(ma->GetValue(300), maBefore);
     EXPECT_FALSE(chart->recomputeAll);
@@ -184,10 +185,10 @@ TEST_F(TechChart, ShowingItsOwnContractDoesNothing) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     const uint32_t renders = chart->renderCount;
-    chart->ViewCommand(1, Ref(kStock, 0), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kStock, 0), 0, 0);
     EXPECT_EQ(chart->renderCount, renders);
     const int updates = host.subscriptionUpdates;
-    chart->ViewCommand(1, Ref(kStock, 1), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kStock, 1), 0, 0);
     EXPECT_EQ(chart->attr.contract.Get().ToInt(), Ref(kStock, 1).ToInt());
     EXPECT_FALSE(TakesSeries(chart->GetHandle(), Ref(kStock, 0), kAgentDayBars));
     ASSERT_NE(Agent(chart->barAgent), nullptr);
@@ -275,10 +276,10 @@ TEST_F(TechChart, ForcedReloadsWithinTwoSeconds) {
     EXPECT_TRUE(markets.DataExists("shfe/day/au2406.da2"));  // within 2000 ms: once
 
     // Another contract reloads at once; then the first one again.
-    chart->ViewCommand(1, Ref(kNight, 1), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kNight, 1), 0, 0);
     chart->ReloadData();
     EXPECT_FALSE(markets.DataExists("shfe/day/au2408.da2"));
-    chart->ViewCommand(1, Ref(kNight, 0), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kNight, 0), 0, 0);
     chart->ReloadData();
     EXPECT_FALSE(markets.DataExists("shfe/day/au2406.da2"));
 

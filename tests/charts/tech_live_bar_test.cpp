@@ -109,7 +109,7 @@ TEST_F(TechLiveBar, QuickPassesLeaveEveryPaneAsAWholeComputation) {
     };
     auto quick = [&] {
         SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
-        chart->ViewCommand(8, chart->attr.contract.Get(), 3, 0);
+        chart->ViewCommand(ViewCommand::Periodic, chart->attr.contract.Get(), int32_t(PeriodicTask::Recompute), 0);
     };
     for (const Live& c : cases) {
         ASSERT_LT(static_cast<uint32_t>(agent->count) + 3, room) << c.what;

@@ -106,9 +106,9 @@ TEST_F(TrendFormTest, ForcedReloadDeletesTheCacheFilesOnceWithinTwoSecondsOfTheS
     chart->ReloadData();
     EXPECT_EQ(deleted(), 0);
     // Another contract reloaded in between lets the first one reload again.
-    chart->ViewCommand(1, Ref(kFutures, 1), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kFutures, 1), 0, 0);
     chart->ReloadData();
-    chart->ViewCommand(1, Ref(kFutures, 0), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kFutures, 0), 0, 0);
     chart->ReloadData();
     EXPECT_EQ(deleted(), 4);
     DestroyInfoClient();
@@ -151,9 +151,9 @@ TEST_F(TrendFormTest, ShowingAContractReleasesAStepListNoOpenerHandedOver) {
     AddStepListRef(id);
     chart->stepListId = id;
     // The shown contract again changes nothing.
-    chart->ViewCommand(1, Ref(kFutures, 0), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kFutures, 0), 0, 0);
     EXPECT_EQ(chart->stepListId, id);
-    chart->ViewCommand(1, Ref(kFutures, 1), 0, 0);
+    chart->ViewCommand(ViewCommand::ShowContract, Ref(kFutures, 1), 0, 0);
     EXPECT_EQ(chart->stepListId, 0u);
     EXPECT_EQ(FindContractStepList(id), nullptr);
     EXPECT_EQ(chart->attr.contract.Get().index, Ref(kFutures, 1).index);
@@ -167,7 +167,8 @@ TEST_F(TrendFormTest, HistoryOfADayNotShownChangesNothing) {
     ASSERT_EQ(chart->MultiTrend.GetDayCount(), 1);
     const int before = chart->MultiTrend.GetDay(0)->GetPointCount();
     EXPECT_GT(before, 0);
-    chart->ViewCommand(18, Ref(kFutures, 0), static_cast<int32_t>(DateTimeParts(2023, 1, 5).ToPacked().Value()), 0);
+    chart->ViewCommand(ViewCommand::TrendDayPushed, Ref(kFutures, 0),
+                       static_cast<int32_t>(DateTimeParts(2023, 1, 5).ToPacked().Value()), 0);
     EXPECT_EQ(chart->MultiTrend.GetDay(0)->GetPointCount(), before);
 }
 

@@ -91,7 +91,7 @@ TEST_F(PanelOnScreen, QuotesDealsAndColoursOfTheSidePanel) {
     std::vector<COLORREF> before(shot.shot);
     q.last = 49000000;
     q.bid[0].volume = 999;
-    chart->ViewCommand(0, p, 0, kTradeHappened);
+    chart->ViewCommand(ViewCommand::QuoteChanged, p, 0, kTradeHappened);
     EXPECT_TRUE(PumpUntil(
         [&] {
             if (!shot.Grab()) return false;

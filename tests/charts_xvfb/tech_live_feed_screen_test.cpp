@@ -48,7 +48,7 @@ LRESULT CALLBACK LiveFrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         if (kind == 2) ++ServerCommands;
         if (kind == 1 && l && (detail == kQuoteEventRecord || detail == kQuoteEventBaseFields)) {
             const QuoteEventSlot slot = *reinterpret_cast<const QuoteEventSlot*>(l);
-            if (FedChart) FedChart->ViewCommand(0, slot.stock, 0, int32_t(slot.flags));
+            if (FedChart) FedChart->ViewCommand(ViewCommand::QuoteChanged, slot.stock, 0, int32_t(slot.flags));
             TMarketData* market = GetMarket(slot.stock.market);
             if (market && market->quotes && slot.stock.index < market->instrumentCount)
                 DataAgentNotify(slot.stock.ToInt(), market->quotes[slot.stock.index], int(slot.flags));
@@ -61,7 +61,8 @@ LRESULT CALLBACK LiveFrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     if (msg == WM_TIMER) {
-        if (FedChart) FedChart->ViewCommand(8, STKPTR(255, 255, 0xFFFF), 3, 0);
+        if (FedChart)
+            FedChart->ViewCommand(ViewCommand::Periodic, STKPTR(255, 255, 0xFFFF), int32_t(PeriodicTask::Recompute), 0);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, w, l);

@@ -161,7 +161,7 @@ TEST_F(TechOnScreen, DealsGrowTheLastCandleAndANewMinuteAddsOne) {
                                   p0.bottom - 3, Colour(2));
     EXPECT_GT(grown, before);
     EXPECT_DOUBLE_EQ(macd->GetValue(chart->barCount - 1), macdBefore);
-    chart->ViewCommand(8, chart->attr.contract.Get(), 3, 0);
+    chart->ViewCommand(ViewCommand::Periodic, chart->attr.contract.Get(), int32_t(PeriodicTask::Recompute), 0);
     EXPECT_GT(macd->GetValue(chart->barCount - 1), macdBefore);
 
     // The next minute: a candle appears at the right.

@@ -29,13 +29,13 @@ namespace {
 // A page of one cell that records the views made in its active cell.
 class RecordingPage : public ShellPage {
   public:
-    uint32_t kind = kViewTrend;
+    ViewKind kind = ViewKind::Trend;
     std::vector<VIEW_ATTR_15> made;
     int CellCount() const override { return 1; }
-    bool CellHasView(int) const override { return kind != 0; }
-    uint32_t CellViewKind(int) const override { return kind; }
+    bool CellHasView(int) const override { return kind != ViewKind::Blank; }
+    ViewKind CellViewKind(int) const override { return kind; }
     STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
     int ActiveCell() const override { return 0; }
     int CreateViewInActiveCell(LPARAM record) override {
         made.push_back(*reinterpret_cast<const VIEW_ATTR_15*>(record));
@@ -107,7 +107,7 @@ class CommandsWithoutAFrame : public testing::Test {
 };
 
 TEST_F(CommandsWithoutAFrame, TheTradingAreaKeepsItsKeysButNotTheFunctionKeys) {
-    frame.page.kind = kViewKLine;
+    frame.page.kind = ViewKind::KLine;
     struct Case {
         UINT key;
         bool inTradingArea;
@@ -119,7 +119,7 @@ TEST_F(CommandsWithoutAFrame, TheTradingAreaKeepsItsKeysButNotTheFunctionKeys) {
                                            {'Q', false, false}})  // no hot key
         EXPECT_EQ(Press(c.key, c.inTradingArea ? frame.tradeControl : frame.pagePanel), c.taken)
             << c.key << (c.inTradingArea ? " in the trading area" : " on the page");
-    frame.page.kind = kViewTrend;
+    frame.page.kind = ViewKind::Trend;
     EXPECT_FALSE(Press(VK_HOME, frame.pagePanel)) << "a trend chart keeps Home";
     HotKeysBlocked = 1;
     EXPECT_FALSE(Press(VK_F7, frame.pagePanel)) << "hot keys held off for a dialog";

@@ -46,9 +46,9 @@ TEST_F(FrameBoards, TheServicesAnswerFromTheFramesMenusAndButtons) {
     frame_->MenuItem144->OnClick = [&](TObject*) { ++editorRuns; };
     services->EditBlocks();
     EXPECT_EQ(editorRuns, 1);
-    vxtest::RecordingCellsPage page({kViewQuoteBoard, kViewQuoteBoard});
+    vxtest::RecordingCellsPage page({ViewKind::QuoteBoard, ViewKind::QuoteBoard});
     frame_->Page = &page;
-    services->NotifyViews(10, STKPTR(255, 255, 0xFFFF), 7, 0);
+    services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(255, 255, 0xFFFF), 7, 0);
     EXPECT_EQ(page.commands, (std::vector<std::string>{"0:10:7", "1:10:7"}));
     AttachBoardServices(nullptr);
     EXPECT_EQ(GetQuoteBoardServices(), nullptr);

@@ -29,10 +29,10 @@ TEST_F(FrameChartServicesTest, BlockNoticesReachThePageAndLinkOffClearsTheCheck)
     // The services the frame's page installs for the charts, as the charts reach them.
     ChartServices* services = GetChartServices();
     ASSERT_NE(services, nullptr);
-    vxtest::RecordingCellsPage page({kViewQuoteBoard, kViewKLine});
+    vxtest::RecordingCellsPage page({ViewKind::QuoteBoard, ViewKind::KLine});
     ShellPage* kept = frame_->Page;
     frame_->Page = &page;
-    services->NotifyViews(10, STKPTR(255, 255, 0xFFFF), 7, 0);
+    services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(255, 255, 0xFFFF), 7, 0);
     EXPECT_EQ(page.commands, (std::vector<std::string>{"0:10:7", "1:10:7"}));
     frame_->Page = kept;
 

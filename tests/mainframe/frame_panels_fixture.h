@@ -27,18 +27,18 @@ namespace paneltest {
 class FakePage : public ShellPage {
   public:
     std::string name;
-    std::vector<uint32_t> kinds{kViewQuoteBoard};
+    std::vector<ViewKind> kinds{ViewKind::QuoteBoard};
     int active = -1;                        // the active cell
     TMultiViewChild* activeView = nullptr;  // what the active cell holds
     std::vector<std::string> opened;        // "name|mode"
     int saves = 0, lastSaveMode = -1;
     int CellCount() const override { return int(kinds.size()); }
-    bool CellHasView(int cell) const override { return kinds[cell] != 0; }
-    uint32_t CellViewKind(int cell) const override { return kinds[cell]; }
+    bool CellHasView(int cell) const override { return kinds[cell] != ViewKind::Blank; }
+    ViewKind CellViewKind(int cell) const override { return kinds[cell]; }
     STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
     int ActiveCell() const override { return active < CellCount() ? active : -1; }
     TMultiViewChild* CellView(int cell) const override { return cell == active ? activeView : nullptr; }
-    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
     const char* PageName() const override { return name.c_str(); }
     void SavePage(int mode) override {
         ++saves;

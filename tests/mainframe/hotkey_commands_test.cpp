@@ -52,17 +52,17 @@ class CommandPage : public paneltest::FakePage {
     std::vector<Made> made;
     std::vector<Command> commands;
     std::vector<int> activated;
-    uint32_t linkedKind = 0;
+    ViewKind linkedKind = ViewKind::Blank;
     int linkedCell = -1;
     int CreateViewInActiveCell(LPARAM record) override {
         const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
         made.push_back({attr.kind, std::vector<int>(attr.blockIds, attr.blockIds + attr.blockCount), attr.blockShown});
         return 0;
     }
-    void ViewCommand(int cell, int code, const STKPTR&, int32_t a, int32_t) override {
-        if (code == 1) commands.push_back({cell, code, a});
+    void ViewCommand(int cell, ::ViewCommand code, const STKPTR&, int32_t a, int32_t) override {
+        if (code == ViewCommand::ShowContract) commands.push_back({cell, int(code), a});
     }
-    int FindView(uint32_t kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
+    int FindView(ViewKind kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
     void ActivateCell(int cell) override { activated.push_back(cell); }
 };
 
@@ -128,20 +128,20 @@ class HotkeyCommands : public vxtest::BoardOn<FrameMarkets> {
     }
     // The active cell shows a quote board of the Shanghai A shares.
     void BoardActive() {
-        commandPage.kinds = {kViewQuoteBoard};
+        commandPage.kinds = {ViewKind::QuoteBoard};
         Make({shA}, shA, STKPTR(GetMarket(0)->nameTable + 0));
         commandPage.activeView = board;
     }
 };
 
 TEST_F(HotkeyCommands, ARankingCommandOpensTheCategorysBoardOrRedirectsALinkedOne) {
-    commandPage.kinds = {kViewTrend};
+    commandPage.kinds = {ViewKind::Trend};
     Type("81");  // 沪Ａ综合排名
     ASSERT_EQ(commandPage.made.size(), 1u);
     EXPECT_EQ(commandPage.made[0].kind, ViewKind::RankBoard);
     EXPECT_EQ(commandPage.made[0].blocks, std::vector<int>{shA});
 
-    commandPage.linkedKind = uint32_t(ViewKind::RankBoard);
+    commandPage.linkedKind = ViewKind::RankBoard;
     commandPage.linkedCell = 0;
     Type("85");  // 沪国债综合排名
     EXPECT_EQ(commandPage.made.size(), 1u) << "the linked board takes the block";
@@ -155,7 +155,7 @@ TEST_F(HotkeyCommands, ARankingCommandOpensTheCategorysBoardOrRedirectsALinkedOn
 }
 
 TEST_F(HotkeyCommands, AnExchangeCommandShowsItsBlockOnANewBoardAndTheChangeCommandRanksTheActiveOne) {
-    commandPage.kinds = {kViewTrend};
+    commandPage.kinds = {ViewKind::Trend};
     frame_->Command->Execute(17);  // 上证Ｂ股
     ASSERT_EQ(commandPage.made.size(), 1u);
     EXPECT_EQ(commandPage.made[0].kind, ViewKind::QuoteBoard);
@@ -194,7 +194,7 @@ TEST_F(HotkeyCommands, AddingToAUserBlockTakesTheBoardsCurrentRowIntoTheChosenBl
     EXPECT_EQ(int(fav->members[0].index), int(board->rows[1].index)) << "the current row after Down";
     EXPECT_EQ(HotKeysBlocked, 0) << "the flags are restored";
 
-    commandPage.kinds = {kViewNewsList};
+    commandPage.kinds = {ViewKind::News};
     frame_->Command->Execute(65);
     EXPECT_EQ(fav->memberCount, 1) << "not from a news view";
 }

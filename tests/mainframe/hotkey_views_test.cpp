@@ -58,8 +58,8 @@ class ChartStandIn : public TChildView {
     ~ChartStandIn() override {
         if (attr.StepListId()) ReleaseStepList(attr.StepListId());
     }
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
-        if (code != 1) return 0;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (code != ViewCommand::ShowContract) return 0;
         handed.push_back(contract);
         if (b && owner && owner->Broadcasting) {
             if (attr.StepListId()) ReleaseStepList(attr.StepListId());

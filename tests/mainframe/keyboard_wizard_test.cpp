@@ -35,13 +35,13 @@ class WizardPage : public paneltest::FakePage {
     std::vector<Command> commands;
     std::vector<int> activated;
     int linkedCell = -1;
-    uint32_t linkedKind = 0;
-    // The frame's timer sends its own periodic commands; only showing an instrument (code 1) counts here.
-    void ViewCommand(int cell, int code, const STKPTR& instrument, int32_t a, int32_t) override {
-        if (code == 1)
-            commands.push_back({cell, code, GetMarket(instrument.market)->nameTable[instrument.index].code, a});
+    ViewKind linkedKind = ViewKind::Blank;
+    // The frame's timer sends its own periodic commands; only showing an instrument counts here.
+    void ViewCommand(int cell, ::ViewCommand code, const STKPTR& instrument, int32_t a, int32_t) override {
+        if (code == ViewCommand::ShowContract)
+            commands.push_back({cell, int(code), GetMarket(instrument.market)->nameTable[instrument.index].code, a});
     }
-    int FindView(uint32_t kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
+    int FindView(ViewKind kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
     void ActivateCell(int cell) override { activated.push_back(cell); }
 };
 
@@ -81,7 +81,7 @@ class FrameWizard : public paneltest::FrameWithPanels {
             if (!w) return mrCancel;
             ++openings;
             placed = {w->Left, w->Top, w->Width, w->Height};
-            viewKind = uint32_t(w->Result.kind);
+            viewKind = w->Result.kind;
             const std::string typed = std::string(1, first);
             EXPECT_TRUE(vxtest::PumpUntil([&] { return std::string(AnsiString(w->Edit1->Text).c_str()) == typed; }));
             for (char c : rest) vxtest::PressKey(w->Edit1->Handle, toupper(uint8_t(c)), std::string(1, c));
@@ -104,16 +104,16 @@ class FrameWizard : public paneltest::FrameWithPanels {
     std::unique_ptr<vxtest::MarketTree> markets_;
     WizardPage page_;
     std::vector<int> placed;
-    uint32_t viewKind = 0;
+    ViewKind viewKind = ViewKind::Blank;
 };
 
 TEST_F(FrameWizard, ATypedCharacterOpensTheWizardAtTheBottomRightWithTheCharacterInItsEdit) {
-    page_.kinds = {kViewQuoteBoard};
+    page_.kinds = {ViewKind::QuoteBoard};
     ASSERT_EQ(TypeIntoFrame('5', ""), 1);
     ASSERT_EQ(placed.size(), 4u);
     EXPECT_EQ(placed[0], frame_->Left + frame_->Width - placed[2] - 3);
     EXPECT_EQ(placed[1], frame_->Top + frame_->Height - placed[3] - 19);
-    EXPECT_EQ(viewKind, kViewQuoteBoard);
+    EXPECT_EQ(viewKind, ViewKind::QuoteBoard);
     EXPECT_TRUE(page_.records.empty());
     EXPECT_TRUE(page_.commands.empty());
 }
@@ -142,20 +142,20 @@ TEST_F(FrameWizard, SomeCharactersAndStatesLeaveTheWizardClosed) {
 TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOrANewChart) {
     struct Case {
         const char* what;
-        uint32_t active;
+        ViewKind active;
         bool picker, trendFirst;
-        uint32_t linkedKind;
-        // What the page saw: a view command to a cell (-1: none), a new view of a kind (0: none).
+        ViewKind linkedKind;
+        // What the page saw: a view command to a cell (-1: none), a new view of a kind (Blank: none).
         int commandCell;
-        uint32_t madeKind;
+        ViewKind madeKind;
     };
     const Case cases[] = {
-        {"open picker", kViewTrend, true, true, 0, -1, 0},
-        {"active trend", kViewTrend, false, true, 0, 0, 0},
-        {"active F10", kViewF10, false, true, 0, 0, 0},
-        {"linked candlestick", kViewQuoteBoard, false, false, kViewKLine, 3, 0},
-        {"new trend", kViewQuoteBoard, false, true, kViewKLine, -1, kViewTrend},
-        {"new candlestick", kViewQuoteBoard, false, false, 0, -1, kViewKLine},
+        {"open picker", ViewKind::Trend, true, true, ViewKind::Blank, -1, ViewKind::Blank},
+        {"active trend", ViewKind::Trend, false, true, ViewKind::Blank, 0, ViewKind::Blank},
+        {"active F10", ViewKind::F10Text, false, true, ViewKind::Blank, 0, ViewKind::Blank},
+        {"linked candlestick", ViewKind::QuoteBoard, false, false, ViewKind::KLine, 3, ViewKind::Blank},
+        {"new trend", ViewKind::QuoteBoard, false, true, ViewKind::KLine, -1, ViewKind::Trend},
+        {"new candlestick", ViewKind::QuoteBoard, false, false, ViewKind::Blank, -1, ViewKind::KLine},
     };
     for (const Case& c : cases) {
         page_.kinds = {c.active};
@@ -181,9 +181,9 @@ TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOr
             EXPECT_TRUE(page_.commands.empty()) << c.what;
         }
         EXPECT_EQ(page_.activated, c.commandCell == 3 ? std::vector<int>{3} : std::vector<int>{}) << c.what;
-        if (c.madeKind) {
+        if (c.madeKind != ViewKind::Blank) {
             ASSERT_EQ(page_.records.size(), 1u) << c.what;
-            EXPECT_EQ(uint32_t(page_.records[0].kind), c.madeKind) << c.what;
+            EXPECT_EQ(page_.records[0].kind, c.madeKind) << c.what;
             const STKPTR made = page_.records[0].contract;
             EXPECT_STREQ(GetMarket(made.market)->nameTable[made.index].code, "600519") << c.what;
         } else {
@@ -216,7 +216,7 @@ TEST_F(FrameWizard, AChosenPageOpensThroughThePageCommandAndACommandRunsByItsEnt
 }
 
 TEST_F(FrameWizard, AnOpenContractPickerTakesTheChosenInstrumentAndIsConfirmed) {
-    page_.kinds = {kViewTrend};
+    page_.kinds = {ViewKind::Trend};
     auto* picker = new TSelStockDlg(nullptr, 0, -1);
     picker->Show();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(picker->GetHandle()) != FALSE; }));

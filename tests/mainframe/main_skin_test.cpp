@@ -242,7 +242,7 @@ TEST_F(MainSkinLayout, ToolbarLeftOrOnTop) {
         f.p.ToolBar1->Width = 34;
         std::vector<std::pair<bool, int>> viewTools;
         f.p.pageWindowExists = [] { return true; };
-        f.p.activeViewKind = [] { return 0x2001; };
+        f.p.activeViewKind = [] { return ViewKind::QuoteBoard; };
         f.p.showViewTools = [&](bool show, int group) { viewTools.push_back({show, group}); };
         MainSkin skin;
         skin.ApplyLayout(f.p);

@@ -276,7 +276,7 @@ TEST_F(FrameWithPanels, UnreadablePageIsReportedAndLosesItsMenuEntry) {
 TEST_F(FrameWithPanels, UnnamedPageAsksBeforeItIsLeftAndEmptyCellsAreNotSaved) {
     side_.pages = {{"综合", SystemPath(0)}};
     page_.name = "";
-    page_.kinds = {kViewQuoteBoard, 0};
+    page_.kinds = {ViewKind::QuoteBoard, ViewKind::Blank};
     Make();
     frame_->RebuildPageMenu(-2);
     vxtest::MessageBoxes boxes;

@@ -299,8 +299,8 @@ TEST_F(ShellConnection, AFinishedReconnectResetsTheMarketsAndResortsTheServerRan
         frame_.page.calls.clear();
         frame_.subscriptions.clear();
         frame_.tradeLog.clear();
-        frame_.page.cells = {Cell{true, kViewQuoteBoard, STKPTR(0, 0, 0), c.sortColumn},
-                             Cell{true, kViewTrend, STKPTR(0, 0, 0)}};
+        frame_.page.cells = {Cell{true, ViewKind::QuoteBoard, STKPTR(0, 0, 0), c.sortColumn},
+                             Cell{true, ViewKind::Trend, STKPTR(0, 0, 0)}};
         shell_->ReconnectCountdown = 3;
         GetMarket(0)->quotes[0].last = 1234;
         shell_->FinishReconnect();

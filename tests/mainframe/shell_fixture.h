@@ -13,7 +13,7 @@ namespace shelltest {
 
 struct Cell {
     bool hasView = true;
-    uint32_t kind = kViewQuoteBoard;
+    ViewKind kind = ViewKind::QuoteBoard;
     STKPTR instrument = STKPTR(255, 255, 0xFFFF);
     int sortColumn = 0;
     bool ticks = false;
@@ -35,16 +35,16 @@ class FakePage : public ShellPage {
 
     bool zoomed = false;
     int broadcastResult = 0;
-    uint32_t recordKind = 0;
+    ViewKind recordKind = ViewKind::Blank;
     int createdCell = -1;
     bool broadcastZoom = false;
 
     int CellCount() const override { return int(cells.size()); }
     bool CellHasView(int i) const override { return cells[i].hasView; }
-    uint32_t CellViewKind(int i) const override { return cells[i].kind; }
+    ViewKind CellViewKind(int i) const override { return cells[i].kind; }
     STKPTR CellInstrument(int i) const override { return cells[i].instrument; }
-    void ViewCommand(int i, int code, const STKPTR& s, int32_t a, int32_t b) override {
-        commands.push_back({i, code, s.ToInt(), a, b});
+    void ViewCommand(int i, ::ViewCommand code, const STKPTR& s, int32_t a, int32_t b) override {
+        commands.push_back({i, int(code), s.ToInt(), a, b});
         if (sequence) sequence->push_back("views");
     }
     int BoardSortColumn(int i) const override { return cells[i].sortColumn; }
@@ -58,7 +58,7 @@ class FakePage : public ShellPage {
         calls.push_back("broadcast");
         return broadcastResult;
     }
-    uint32_t RecordViewKind(LPARAM) const override { return recordKind; }
+    ViewKind RecordViewKind(LPARAM) const override { return recordKind; }
     int CreateViewInActiveCell(LPARAM) override {
         calls.push_back("create");
         return createdCell;

@@ -158,8 +158,8 @@ TEST_F(ShellQuotes, OnlyRecordsAndBaseFieldsAreStampedAndFannedOut) {
 }
 
 TEST_F(ShellQuotes, ViewCommandsReachTheCellsThatHoldAViewAndTheStripFollowsItsBlock) {
-    frame_.page.cells = {Cell{}, Cell{false, kViewTrend}, Cell{true, 0}, Cell{true, kViewKLine}};
-    shell_.NotifyViews(10, Ref(kFutures, 0), 7, 0);
+    frame_.page.cells = {Cell{}, Cell{false, ViewKind::Trend}, Cell{true, ViewKind::Blank}, Cell{true, ViewKind::KLine}};
+    shell_.NotifyViews(ViewCommand::BlocksChanged, Ref(kFutures, 0), 7, 0);
     const uint32_t s = Ref(kFutures, 0).ToInt();
     EXPECT_EQ(frame_.page.commands, (std::vector<Command>{{0, 10, s, 7, 0}, {3, 10, s, 7, 0}}));
     EXPECT_TRUE(frame_.calls.empty());
@@ -167,14 +167,14 @@ TEST_F(ShellQuotes, ViewCommandsReachTheCellsThatHoldAViewAndTheStripFollowsItsB
     // The strip's own block changed: it is laid out again and resubscribed.
     frame_.stripVisible = true;
     frame_.stripBlock = 7;
-    shell_.NotifyViews(10, Ref(kFutures, 0), 7, 0);
+    shell_.NotifyViews(ViewCommand::BlocksChanged, Ref(kFutures, 0), 7, 0);
     EXPECT_EQ(frame_.calls, (std::vector<std::string>{"strip resize keep", "strip invalidate"}));
     EXPECT_EQ(frame_.subscriptions, std::vector<bool>{true});
 
     // Without a page nothing is told.
     frame_.page.commands.clear();
     frame_.hasPage = false;
-    shell_.NotifyViews(0, Ref(kFutures, 0), 0, 0);
+    shell_.NotifyViews(ViewCommand::QuoteChanged, Ref(kFutures, 0), 0, 0);
     EXPECT_TRUE(frame_.page.commands.empty());
 }
 
@@ -208,7 +208,8 @@ TEST_F(ShellQuotes, MidnightChinaTimeResetsTheAlarmsDailyStateOnce) {
 }
 
 TEST_F(ShellQuotes, ANewTradingDayRefetchesTheCodeTablesOfStockFuturesAndSpotMarketsAndResubscribesTheOthers) {
-    frame_.page.cells = {Cell{}, Cell{true, kViewTrend, Ref(kForex, 0)}, Cell{true, kViewKLine, Ref(kFutures, 0)}};
+    frame_.page.cells = {Cell{}, Cell{true, ViewKind::Trend, Ref(kForex, 0)},
+                         Cell{true, ViewKind::KLine, Ref(kFutures, 0)}};
     struct Case {
         int market;
         uint8_t state;
@@ -290,16 +291,16 @@ LPARAM HandedRecord(uint32_t stepList = 0) {
 TEST_F(ShellQuotes, APageRecordGoesToTheLinkedCellsOrANewViewInTheActiveCell) {
     struct Case {
         int taken;
-        uint32_t kind;
+        ViewKind kind;
         bool ticks, tickFirst;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {1, kViewTrend, false, true, {"broadcast"}},
-        {0, kViewTrend, false, true, {"broadcast", "create", "toggle 0"}},
-        {0, kViewTrend, true, true, {"broadcast", "create"}},
-        {0, kViewTrend, true, false, {"broadcast", "create", "toggle 0"}},
-        {0, kViewKLine, false, true, {"broadcast", "create"}},
+        {1, ViewKind::Trend, false, true, {"broadcast"}},
+        {0, ViewKind::Trend, false, true, {"broadcast", "create", "toggle 0"}},
+        {0, ViewKind::Trend, true, true, {"broadcast", "create"}},
+        {0, ViewKind::Trend, true, false, {"broadcast", "create", "toggle 0"}},
+        {0, ViewKind::KLine, false, true, {"broadcast", "create"}},
     };
     frame_.page.zoomed = true;
     frame_.page.createdCell = 0;

@@ -240,7 +240,7 @@ TEST_F(ShellTimers, PeriodicViewCommandsFollowTheirIntervalsFromTheSettings) {
     EXPECT_EQ(shell_->SortTime, 5u);
     EXPECT_EQ(shell_->PageTime, 3u);
     EXPECT_EQ(shell_->RefreshTime, 7u);
-    frame_.page.cells = {Cell{}, Cell{true, kViewTrend}};
+    frame_.page.cells = {Cell{}, Cell{true, ViewKind::Trend}};
     shell_->PageRotation = true;
     for (int i = 0; i < 15; ++i) Tick();
     // Each kind of command by the ticks it went out on; the trend cell also gets its own every tick.
@@ -270,7 +270,7 @@ TEST_F(ShellTimers, PeriodicViewCommandsFollowTheirIntervalsFromTheSettings) {
 TEST_F(ShellTimers, TheLaterAreasStepsRunInTheirPlaceAfterTheShells) {
     std::vector<std::string> seq;
     frame_.page.sequence = &seq;
-    frame_.page.cells = {Cell{true, kViewKLine}};
+    frame_.page.cells = {Cell{true, ViewKind::KLine}};
     shell_->Timer1Steps.Add(TimerStage::IdleRules, [&](uint32_t) { seq.push_back("idle"); });
     shell_->Timer1Steps.Add(TimerStage::TradeStep, [&](uint32_t) { seq.push_back("trade"); });
     shell_->Timer1Steps.Add(TimerStage::Alarms, [&](uint32_t) { seq.push_back("alarms"); });
@@ -281,7 +281,7 @@ TEST_F(ShellTimers, TheLaterAreasStepsRunInTheirPlaceAfterTheShells) {
 }
 
 TEST_F(ShellTimers, TheBoardScrollIsFollowedUp350MillisecondsAfterItsMark) {
-    frame_.page.cells = {Cell{}, Cell{true, kViewTrend}, Cell{true, kViewQuoteBoard}};
+    frame_.page.cells = {Cell{}, Cell{true, ViewKind::Trend}, Cell{true, ViewKind::QuoteBoard}};
     shell_->BoardScrollTick = GetTickCount();
     clock_.Advance(349);
     shell_->Timer2Timer();

@@ -37,8 +37,8 @@ class TrendStandIn : public TChildView {
         ++made;
         if (opensWithTicks) attr.modeBits |= 8;
     }
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
-        if (code == 1) ++contractsShown;
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (code == ViewCommand::ShowContract) ++contractsShown;
         return TChildView::ViewCommand(code, contract, a, b);
     }
     void ToggleTickChart() override {

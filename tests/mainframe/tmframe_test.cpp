@@ -70,13 +70,13 @@ void BindAccountLibrary(std::vector<std::string>* order) {
 class TestPage : public ShellPage {
   public:
     std::string name;
-    std::vector<uint32_t> kinds{kViewQuoteBoard};
+    std::vector<ViewKind> kinds{ViewKind::QuoteBoard};
     int saves = 0;
     int CellCount() const override { return int(kinds.size()); }
-    bool CellHasView(int cell) const override { return kinds[cell] != 0; }
-    uint32_t CellViewKind(int cell) const override { return kinds[cell]; }
+    bool CellHasView(int cell) const override { return kinds[cell] != ViewKind::Blank; }
+    ViewKind CellViewKind(int cell) const override { return kinds[cell]; }
     STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
     const char* PageName() const override { return name.c_str(); }
     void SavePage(int) override { ++saves; }
     HWND ActiveCellWindow() const override { return cell; }
@@ -294,7 +294,7 @@ TEST_F(Frame, AfterTheLoginTheHintHookTheTimerAndTheMenuBarAreThere) {
 TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
     struct Case {
         const char* name;
-        std::vector<uint32_t> kinds;
+        std::vector<ViewKind> kinds;
         int answer;
         const char* question;
         bool closes;
@@ -303,12 +303,12 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
     };
     const char* save = "对默认页面所作的修改不会被保存，是否另存当前页面？  ";
     for (const Case& c : std::vector<Case>{
-             {"Default", {kViewQuoteBoard}, IDNO, save, true, 0, 1},
-             {"..\\CFG\\default.PPG", {kViewQuoteBoard}, IDCANCEL, save, false, 0, 1},
-             {"", {kViewQuoteBoard, kViewTrend}, IDYES, save, true, 1, 1},
-             {"", {0, kViewQuoteBoard, 0}, IDYES, save, false, 0, 2},
-             {"我的页面.ppg", {kViewQuoteBoard}, IDYES, "退出衡舟？  ", true, 0, 1},
-             {"我的页面.ppg", {kViewQuoteBoard}, IDNO, "退出衡舟？  ", false, 0, 1},
+             {"Default", {ViewKind::QuoteBoard}, IDNO, save, true, 0, 1},
+             {"..\\CFG\\default.PPG", {ViewKind::QuoteBoard}, IDCANCEL, save, false, 0, 1},
+             {"", {ViewKind::QuoteBoard, ViewKind::Trend}, IDYES, save, true, 1, 1},
+             {"", {ViewKind::Blank, ViewKind::QuoteBoard, ViewKind::Blank}, IDYES, save, false, 0, 2},
+             {"我的页面.ppg", {ViewKind::QuoteBoard}, IDYES, "退出衡舟？  ", true, 0, 1},
+             {"我的页面.ppg", {ViewKind::QuoteBoard}, IDNO, "退出衡舟？  ", false, 0, 1},
          }) {
         if (!frame_) Make()->Show();
         TestPage page;

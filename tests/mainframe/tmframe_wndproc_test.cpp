@@ -290,7 +290,11 @@ void ReadStripMarks(TMFrame& frame, StyleLog& log) {
 TEST_F(FrameProc, AThemeChangeRestylesByKind) {
     Make();
     shelltest::FakePage page;
-    page.cells = {{true, kViewQuoteBoard}, {true, kViewKLine}, {true, kViewTrend}, {false, 0}, {true, kViewKLine}};
+    page.cells = {{true, ViewKind::QuoteBoard},
+                  {true, ViewKind::KLine},
+                  {true, ViewKind::Trend},
+                  {false, ViewKind::Blank},
+                  {true, ViewKind::KLine}};
     frame_->Page = &page;
     struct Case {
         LPARAM kind;
@@ -401,7 +405,7 @@ TEST_F(FrameProc, TheOneSecondTimerRunsTheTradingStepBetweenTheAlarmsAndTheIdleR
 TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardDropsIt) {
     Make();
     shelltest::FakePage page;
-    page.cells = {{true, kViewQuoteBoard}, {true, kViewKLine}, {true, kViewQuoteBoard}};
+    page.cells = {{true, ViewKind::QuoteBoard}, {true, ViewKind::KLine}, {true, ViewKind::QuoteBoard}};
     frame_->Page = &page;
     std::vector<int>& removed = page.removedBlocks;
     int resized = 0;

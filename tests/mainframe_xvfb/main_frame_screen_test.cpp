@@ -48,9 +48,9 @@ class UserPage : public ShellPage {
   public:
     int CellCount() const override { return 1; }
     bool CellHasView(int) const override { return true; }
-    uint32_t CellViewKind(int) const override { return kViewQuoteBoard; }
+    ViewKind CellViewKind(int) const override { return ViewKind::QuoteBoard; }
     STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int, int, const STKPTR&, int32_t, int32_t) override {}
+    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
     const char* PageName() const override { return "..\\cfg\\我的页面.ppg"; }
     void SavePage(int) override {}
 };

@@ -23,18 +23,18 @@ namespace vxtest {
 // Cells of the given kinds, each view command recorded as "cell:code:a".
 class RecordingCellsPage : public ShellPage {
   public:
-    explicit RecordingCellsPage(std::vector<uint32_t> kinds) : kinds_(std::move(kinds)) {}
+    explicit RecordingCellsPage(std::vector<ViewKind> kinds) : kinds_(std::move(kinds)) {}
     std::vector<std::string> commands;
     int CellCount() const override { return int(kinds_.size()); }
     bool CellHasView(int) const override { return true; }
-    uint32_t CellViewKind(int cell) const override { return kinds_[size_t(cell)]; }
+    ViewKind CellViewKind(int cell) const override { return kinds_[size_t(cell)]; }
     STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int cell, int code, const STKPTR&, int32_t a, int32_t) override {
-        commands.push_back(std::to_string(cell) + ":" + std::to_string(code) + ":" + std::to_string(a));
+    void ViewCommand(int cell, ::ViewCommand code, const STKPTR&, int32_t a, int32_t) override {
+        commands.push_back(std::to_string(cell) + ":" + std::to_string(int(code)) + ":" + std::to_string(a));
     }
 
   private:
-    std::vector<uint32_t> kinds_;
+    std::vector<ViewKind> kinds_;
 };
 
 // The items of "自选板块", the block menu's last item while the user has blocks.

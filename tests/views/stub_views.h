@@ -23,8 +23,8 @@ class StubView : public TChildView {
             InitViewAttr(kind, attr);
         madeWithAttributes = initial != nullptr;
     }
-    int32_t ViewCommand(int32_t code, const STKPTR& contract, int32_t a, int32_t b) override {
-        if (code == 1) told.push_back(contract.ToInt());
+    int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        if (code == ViewCommand::ShowContract) told.push_back(contract.ToInt());
         lastA = a, lastB = b;
         return 0;
     }
