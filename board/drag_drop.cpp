@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gui_thread.h"
 #include "core/window_messages.h"
 #include "views/contract_drag.h"
 #include "views/drop_handover.h"
@@ -44,10 +45,12 @@ FORMATETC DragTextFormat() {
 }
 
 void CreateReportDropSource() {
+    AssertGuiThread();
     if (!ReportDropSource) ReportDropSource = new CReportViewDropSource;
 }
 
 void ReleaseReportDropSource() {
+    AssertGuiThread();
     if (ReportDropSource) ReportDropSource->Release();
     ReportDropSource = nullptr;
 }

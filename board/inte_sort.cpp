@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "board/board_sorts.h"
 #include "core/color_scheme.h"
 #include "core/guarded_heap.h"
@@ -125,9 +126,7 @@ TInteSort::TInteSort(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
         HDC dc = BeginPaint(GetHandle(), &ps);
         RECT r;
         ::GetClientRect(GetHandle(), &r);
-        HBRUSH brush = CreateSolidBrush(Scheme(0));
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
+        FillSolid(dc, r, Scheme(0));
         EndPaint(GetHandle(), &ps);
     };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };

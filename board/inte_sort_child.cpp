@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/inte_sort.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "views/mv_cmd_box.h"
 #include "win32/win32.h"
@@ -19,12 +20,6 @@ COLORREF BitsColor(uint32_t flags, uint32_t rise, uint32_t equal, uint32_t none)
     if (flags & equal) return Scheme(19);
     if (flags & none) return Scheme(47);
     return Scheme(18);
-}
-
-void FrameWith(HDC dc, const RECT& r, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 }  // namespace
@@ -52,10 +47,8 @@ void InteSortChild::Paint(HDC target) {
     HGDIOBJ oldFont = metrics->font ? SelectObject(dc, metrics->font) : nullptr;
     const COLORREF back = Scheme(16), line = back ^ 0xFFFFFF;
     RECT all{0, 0, w, h};
-    HBRUSH fill = CreateSolidBrush(back);
-    FillRect(dc, &all, fill);
-    DeleteObject(fill);
-    FrameWith(dc, all, line);
+    FillSolid(dc, all, back);
+    FrameSolid(dc, all, line);
     HPEN pen = CreatePen(PS_SOLID, 1, line);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     MoveToEx(dc, 0, r, nullptr);
@@ -96,7 +89,7 @@ void InteSortChild::Paint(HDC target) {
         band = RECT{priceRight, top, w - 4, top + r};
         DrawTextA(dc, text, -1, &band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     }
-    if (selected >= 0) FrameWith(dc, RECT{2, r * (selected + 1) + 2, w - 2, r * (selected + 2) + 1}, Scheme(25));
+    if (selected >= 0) FrameSolid(dc, RECT{2, r * (selected + 1) + 2, w - 2, r * (selected + 2) + 1}, Scheme(25));
     BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
     if (oldFont) SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analytics/options_calculator.h"
+#include "controls/scoped_gdi.h"
 #include "board/board_cells.h"
 #include "board/board_settings.h"
 #include "board/board_rows.h"
@@ -72,18 +73,18 @@ HFONT MakeBoardFont(const FontSetting& setting, int height, bool bidAsk) {
 // The title a column's width is measured on: some tables name a column shorter or longer than its standard title.
 const char* WidthTitle(int id, int table, const BlockRecord* block) {
     if (table == 6 && block && (block->kind == 3 || block->kind == 5)) {
-        if (id == 2) return "昨收/昨结";
-        if (id == 8) return "额/仓";
+        if (id == kFieldPrevSettlement) return "昨收/昨结";
+        if (id == kFieldAmount) return "额/仓";
     }
     if (table == 12 || table == 13) {
-        if (id == 2) return "昨收";
-        if (id == 8) return "成交金额";
+        if (id == kFieldPrevSettlement) return "昨收";
+        if (id == kFieldAmount) return "成交金额";
     }
     if (table == 7) {
-        if (id == 27) return "均价";
-        if (id == 30) return "订货差";
+        if (id == kFieldSettlement) return "均价";
+        if (id == kFieldInterestChange) return "订货差";
     }
-    if ((table == 4 || table == 10 || table == 1) && id == 2) return "昨收";
+    if ((table == 4 || table == 10 || table == 1) && id == kFieldPrevSettlement) return "昨收";
     return KnownColumn(id) ? QuoteColumnTitles[id] : "";
 }
 
@@ -101,17 +102,17 @@ void PrintPrice(char* out, int size, int decimals, double v) {
 const char* BoardColumnTitle(int id, int marketKind) {
     if (marketKind == 5) {
         switch (id) {
-            case 2:
+            case kFieldPrevSettlement:
                 return "前均";
-            case 6:
+            case kFieldLast:
                 return "现价";
-            case 24:
+            case kFieldCurrentVolume:
                 return "现量";
-            case 27:
+            case kFieldSettlement:
                 return "均价";
-            case 30:
+            case kFieldInterestChange:
                 return "订货差";
-            case 59:
+            case kFieldOpenInterest:
                 return "订货量";
             default:
                 break;
@@ -138,20 +139,20 @@ int FlashAge(uint16_t counter, uint16_t stamp) {
 
 uint32_t ColumnChangeBit(int id) {
     switch (id) {
-        case 6:
-        case 88:
+        case kFieldLast:
+        case kFieldLastWithTax:
             return 1u << 0;
-        case 24:
+        case kFieldCurrentVolume:
             return 1u << 1;
-        case 25:
+        case kFieldBid:
             return 1u << 3;
-        case 26:
+        case kFieldAsk:
             return 1u << 4;
-        case 28:
+        case kFieldBidVolume:
             return 1u << 5;
-        case 29:
+        case kFieldAskVolume:
             return 1u << 6;
-        case 7:
+        case kFieldVolume:
             return 1u << 7;
         default:
             return 0;
@@ -216,8 +217,8 @@ void TReport::BuildColumns() {
         // An id outside the vocabulary is kept as 255, which has neither a title nor a value.
         attr.columnIds[j] = uint8_t(KnownColumn(id) ? id : 255);
         const int w = std::clamp(QuoteTableDefs->width[t][j], 0, 64);
-        const bool bidAsk = id == 25 || id == 26 || id == 28 || id == 29;
-        const int content = id == 1 ? (w + 1) / 2 * name.cx : w * (bidAsk ? large.cx : digit.cx);
+        const bool bidAsk = id == kFieldBid || id == kFieldAsk || id == kFieldBidVolume || id == kFieldAskVolume;
+        const int content = id == kFieldName ? (w + 1) / 2 * name.cx : w * (bidAsk ? large.cx : digit.cx);
         const int titleWidth = (int(strlen(WidthTitle(id, t, block))) + 3) / 2 * title.cx;
         DrawGrid1->ColWidths[j] = std::max(content, titleWidth) + 6;
     }
@@ -267,59 +268,59 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
     auto priceColor = [&](int32_t price) { return PriceColorIndex(price, base); };
 
     switch (id) {
-        case 0:
+        case kFieldSerial:
             snprintf(text, size_t(size), "%d", gridRow);
             look.color = 17;
             return;
-        case 1:
+        case kFieldName:
             snprintf(text, size_t(size), "%.20s", item->name);
             look.color = 46;
             return;
-        case 9: {
+        case kFieldCode: {
             const char* ext = GetExtCode(contract);
             snprintf(text, size_t(size), "%.20s", ext && ext[0] ? ext : item->code);
             look.color = 46;
             return;
         }
-        case 2:
-        case 45:
+        case kFieldPrevSettlement:
+        case kFieldPrevClose:
             if (value(id)) PrintPrice(text, size, decimals, v);
             return;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 10:
-        case 11:
-        case 25:
-        case 26:
-        case 60:
-        case 88: {
-            if (value(id == 88 ? 6 : id)) {
-                if (id == 88) {
+        case kFieldOpen:
+        case kFieldHigh:
+        case kFieldLow:
+        case kFieldLast:
+        case kFieldChange:
+        case kFieldChangePercent:
+        case kFieldBid:
+        case kFieldAsk:
+        case kFieldAveragePrice:
+        case kFieldLastWithTax: {
+            if (value(id == kFieldLastWithTax ? kFieldLast : id)) {
+                if (id == kFieldLastWithTax) {
                     const char* ext = GetExtCode(contract);
                     v *= BoardTaxRate(ext && ext[0] ? ext : item->code);
                 }
-                if (id == 11)
+                if (id == kFieldChangePercent)
                     Print(text, size, "%.2f", v);
                 else
                     PrintPrice(text, size, decimals, v);
             }
             if (!quote) return;
-            const int32_t price = id == 3    ? quote->open
-                                  : id == 4  ? quote->high
-                                  : id == 5  ? quote->low
-                                  : id == 25 ? quote->bid[0].price
-                                  : id == 26 ? quote->ask[0].price
-                                  : id == 60 ? quote->averagePrice
-                                             : quote->last;
+            const int32_t price = id == kFieldOpen           ? quote->open
+                                  : id == kFieldHigh         ? quote->high
+                                  : id == kFieldLow          ? quote->low
+                                  : id == kFieldBid          ? quote->bid[0].price
+                                  : id == kFieldAsk          ? quote->ask[0].price
+                                  : id == kFieldAveragePrice ? quote->averagePrice
+                                                             : quote->last;
             look.color = priceColor(price);
             return;
         }
-        case 27:
-        case 89: {
-            if (value(27)) {
-                if (id == 89) v *= BoardTaxRate(item->code);
+        case kFieldSettlement:
+        case kFieldAverageWithTax: {
+            if (value(kFieldSettlement)) {
+                if (id == kFieldAverageWithTax) v *= BoardTaxRate(item->code);
                 const int32_t scaled = quote ? quote->settlement : 0;
                 const int marketId = market ? market->marketId : 0;
                 if ((marketId == 2300 || marketId == 2310 || marketId == 21004) &&
@@ -331,15 +332,15 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             if (quote) look.color = PriceColorIndex(quote->settlement, quote->prevSettlement);
             return;
         }
-        case 8:
-        case 30:
-        case 49:
-        case 50:
-        case 51:
-        case 52:
-        case 53:
-        case 54:
-        case 55:
+        case kFieldAmount:
+        case kFieldInterestChange:
+        case kFieldNetProfit:
+        case kFieldTotalShares:
+        case kFieldFloatShares:
+        case kFieldTotalAssets:
+        case kFieldTotalLiabilities:
+        case kFieldFloatMarketValue:
+        case kFieldMarketValue:
             look.color = 48;
             if (kind == 0 || kind == 6) {
                 if (value(id)) FormatLargeAmount(v, text, size);
@@ -347,34 +348,36 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             }
             if (value(id)) Print(text, size, "%.0f", v / unit);
             return;
-        case 7:
-        case 24:
-        case 28:
-        case 29:
-        case 59:
-        case 61:
-            look.color = id == 24 ? 49 : (id == 59 || id == 61) ? 48 : 47;
+        case kFieldVolume:
+        case kFieldCurrentVolume:
+        case kFieldBidVolume:
+        case kFieldAskVolume:
+        case kFieldOpenInterest:
+        case kFieldPrevOpenInterest:
+            look.color = id == kFieldCurrentVolume                                    ? 49
+                         : (id == kFieldOpenInterest || id == kFieldPrevOpenInterest) ? 48
+                                                                                      : 47;
             if (value(id)) Print(text, size, "%.0f", v / unit);
             return;
-        case 14:
-        case 20:
-        case 21:
+        case kFieldRelativeStrength:
+        case kFieldOrderRatio:
+        case kFieldFastChange:
             if (value(id)) {
                 Print(text, size, "%+.2f", v);
                 look.color = PriceColorIndex(int32_t(v * 100 + 1000000), 1000000);
             }
             return;
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
+        case kFieldLongShortBalance:
+        case kFieldLongTakeProfit:
+        case kFieldLongStopLoss:
+        case kFieldShortCover:
+        case kFieldShortStopLoss:
             if (value(id)) {
                 PrintPrice(text, size, decimals, v);
                 look.color = priceColor(int32_t(v * 1000));
             }
             return;
-        case 31: {
+        case kFieldTime: {
             if (!quote || !market) return;
             TickTime t;
             memcpy(&t, &quote->time, sizeof t);
@@ -383,110 +386,110 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             look.color = 17;
             return;
         }
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
+        case kFieldRecentTrade1:
+        case kFieldRecentTrade2:
+        case kFieldRecentTrade3:
+        case kFieldRecentTrade4:
+        case kFieldRecentTrade5:
             if (value(id)) PrintPrice(text, size, decimals, v);
             if (market && market->recentTrades && contract.index < market->instrumentCount)
-                look.color = priceColor(market->recentTrades[contract.index].price[id - 34]);
+                look.color = priceColor(market->recentTrades[contract.index].price[id - kFieldRecentTrade1]);
             return;
-        case 39:
-        case 40:
+        case kFieldLimitUp:
+        case kFieldLimitDown:
             if (value(id)) PrintPrice(text, size, decimals, v);
-            if (quote) look.color = priceColor(id == 39 ? quote->limitUp : quote->limitDown);
+            if (quote) look.color = priceColor(id == kFieldLimitUp ? quote->limitUp : quote->limitDown);
             return;
-        case 47:
-        case 48:
-        case 62:
+        case kFieldEarningsPerShare:
+        case kFieldProjectedEarnings:
+        case kFieldYield:
             if (value(id)) Print(text, size, "%.4f", v);
             return;
-        case 58:
+        case kFieldContribution:
             if (value(id)) {
                 Print(text, size, "%.2f", v);
                 look.color = v >= 0 ? 20 : 18;
             }
             return;
-        case 12:
-        case 13:
-        case 22:
-        case 23:
-        case 46:
-        case 56:
-        case 57:
-        case 63:
-        case 64:
-        case 82:
-        case 83:
-        case 84:
-        case 85:
-        case 86:
-        case 87:
+        case kFieldAmplitude:
+        case kFieldVolumeRatio:
+        case kFieldTurnover:
+        case kFieldPriceEarnings:
+        case kFieldNetAssets:
+        case kFieldPriceToBook:
+        case kFieldWeight:
+        case kFieldAccruedInterest:
+        case kFieldDirtyPrice:
+        case kFieldLeverage:
+        case kFieldPremium:
+        case kFieldHistoricalVolatility:
+        case kFieldImpliedVolatility:
+        case kFieldMoneyness:
+        case kFieldEffectiveLeverage:
             if (value(id)) Print(text, size, "%.2f", v);
             return;
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-        case 73:
+        case kFieldBasisPoints:
+        case kFieldNetBasis03:
+        case kFieldNetBasis06:
+        case kFieldNetBasis09:
+        case kFieldNetBasis12:
+        case kFieldCarryYield03:
+        case kFieldCarryYield06:
+        case kFieldCarryYield09:
+        case kFieldCarryYield12:
             if (value(id)) {
                 Print(text, size, v != 0 ? "%+.3f" : "%.3f", v);
                 look.color = v > 0 ? 20 : v < 0 ? 18 : 19;
             }
             return;
-        case 74:
-        case 75:
-        case 81:
+        case kFieldIntrinsicValue:
+        case kFieldTimeValue:
+        case kFieldStrike:
             if (value(id) && v > 0) PrintPrice(text, size, decimals, v);
             return;
-        case 76:
-        case 77:
-        case 78: {
+        case kFieldOptionExpiry:
+        case kFieldExerciseStart:
+        case kFieldExerciseEnd: {
             OptionsCalculator* calc = GetOptionsCalculator();
             PackedDateTime d = PackedDateTime::FromValue(0);
-            const bool ok = calc && (id == 76   ? calc->GetExpiryDate(contract, d)
-                                     : id == 77 ? calc->GetExerciseStartDate(contract, d)
-                                                : calc->GetExerciseEndDate(contract, d));
+            const bool ok = calc && (id == kFieldOptionExpiry    ? calc->GetExpiryDate(contract, d)
+                                     : id == kFieldExerciseStart ? calc->GetExerciseStartDate(contract, d)
+                                                                 : calc->GetExerciseEndDate(contract, d));
             if (ok && d.Value() != 0)
                 snprintf(text, size_t(size), "%04d%02d%02d", int(d.year), int(d.month), int(d.day));
             return;
         }
-        case 79: {
+        case kFieldOptionType: {
             OptionsCalculator* calc = GetOptionsCalculator();
             int32_t style = -1;
             if (calc && calc->GetExerciseStyle(contract, style))
                 strcpy(text, style == 0 ? "欧式" : style == 1 ? "美式" : style == 2 ? "百慕大式" : "---");
             return;
         }
-        case 80: {
+        case kFieldExerciseRatio: {
             OptionsCalculator* calc = GetOptionsCalculator();
             int32_t ratio = 0;
             if (calc && calc->GetExerciseRatio(contract, ratio)) snprintf(text, size_t(size), "%d", int(ratio));
             return;
         }
-        case 32: {
+        case kFieldBidAsk: {
             look.pair = true;
             strcpy(look.text2, "-");
             strcpy(text, "-");
-            if (value(25)) PrintPrice(text, size, decimals, v);
-            if (value(26)) PrintPrice(look.text2, sizeof look.text2, decimals, v);
+            if (value(kFieldBid)) PrintPrice(text, size, decimals, v);
+            if (value(kFieldAsk)) PrintPrice(look.text2, sizeof look.text2, decimals, v);
             if (quote) {
                 look.color = priceColor(quote->bid[0].price);
                 look.color2 = priceColor(quote->ask[0].price);
             }
             return;
         }
-        case 33:
+        case kFieldBidAskVolume:
             look.pair = true;
             strcpy(look.text2, "-");
             strcpy(text, "-");
-            if (value(28)) Print(text, size, "%.0f", v / unit);
-            if (value(29)) Print(look.text2, sizeof look.text2, "%.0f", v / unit);
+            if (value(kFieldBidVolume)) Print(text, size, "%.0f", v / unit);
+            if (value(kFieldAskVolume)) Print(look.text2, sizeof look.text2, "%.0f", v / unit);
             look.color = look.color2 = 47;
             return;
         default:
@@ -531,18 +534,19 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
     }
     FillValue(look, id, ARow, contract, item);
 
-    if (id == 1) look.font = BoardFont::Name;
-    if ((id == 25 || id == 26 || id == 28 || id == 29) && BoardZoomLevel >= 1 && currentRow && !fixedColumn)
+    if (id == kFieldName) look.font = BoardFont::Name;
+    if ((id == kFieldBid || id == kFieldAsk || id == kFieldBidVolume || id == kFieldAskVolume) && BoardZoomLevel >= 1 &&
+        currentRow && !fixedColumn)
         look.font = BoardFont::BidAsk;
 
     // A price at its daily limit stands out over any flash.
-    if ((BoardRowStyle & 4) && (id == 4 || id == 5 || id == 6 || id == 88)) {
+    if ((BoardRowStyle & 4) && (id == kFieldHigh || id == kFieldLow || id == kFieldLast || id == kFieldLastWithTax)) {
         TMarketData* market = GetMarket(contract.market);
         if (market && market->quotes && contract.index < market->instrumentCount) {
             const QuoteRecord& q = market->quotes[contract.index];
-            const int32_t price = id == 4 ? q.high : id == 5 ? q.low : q.last;
-            const bool up = price != 0 && price == q.limitUp && id != 5;
-            const bool down = price != 0 && price == q.limitDown && id != 4;
+            const int32_t price = id == kFieldHigh ? q.high : id == kFieldLow ? q.low : q.last;
+            const bool up = price != 0 && price == q.limitUp && id != kFieldLow;
+            const bool down = price != 0 && price == q.limitDown && id != kFieldHigh;
             if (up || down) {
                 look.fill = up ? 20 : 18;
                 look.color = 41;
@@ -550,16 +554,17 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
             }
         }
     }
-    if (id == 32 || id == 33) {
-        const bool first = CellFlashes(id == 32 ? 25 : 28, ARow);
-        const bool second = CellFlashes(id == 32 ? 26 : 29, ARow);
+    if (id == kFieldBidAsk || id == kFieldBidAskVolume) {
+        const bool first = CellFlashes(id == kFieldBidAsk ? kFieldBid : kFieldBidVolume, ARow);
+        const bool second = CellFlashes(id == kFieldBidAsk ? kFieldAsk : kFieldAskVolume, ARow);
         if (first) look.color = FlashTextColor(look.color);
         if (second) look.color2 = FlashTextColor(look.color2);
         return;
     }
     if (!CellFlashes(id, ARow)) return;
-    const bool filled = id == 6 || id == 88 || id == 24 ||
-                        (invertDisplay != 0 && (id == 25 || id == 26 || id == 7 || id == 28 || id == 29));
+    const bool filled = id == kFieldLast || id == kFieldLastWithTax || id == kFieldCurrentVolume ||
+                        (invertDisplay != 0 && (id == kFieldBid || id == kFieldAsk || id == kFieldVolume ||
+                                                id == kFieldBidVolume || id == kFieldAskVolume));
     if (filled) {
         look.fill = 24;
         look.color = 41;
@@ -603,9 +608,7 @@ void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridD
     BoardCellLook look;
     LookOfCell(ACol, ARow, look);
     RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(look.fill));
-    FillRect(dc, &cell, fill);
-    DeleteObject(fill);
+    FillSolid(dc, cell, SchemeColor(look.fill));
     SetBkColor(dc, SchemeColor(look.fill));
     SetBkMode(dc, TRANSPARENT);
     if (ARow == 0) {
@@ -633,8 +636,7 @@ void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridD
         LineTo(dc, Rect.right - 1, Rect.top - 1);
     }
     if ((BoardRowStyle & 2) && ARow == DrawGrid1->Row && ACol >= fixed) {
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 0));
         MoveToEx(dc, Rect.left, Rect.top, nullptr);
         LineTo(dc, Rect.right, Rect.top);
         MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
@@ -647,7 +649,5 @@ void TReport::DrawGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridD
             MoveToEx(dc, Rect.right - 1, Rect.top, nullptr);
             LineTo(dc, Rect.right - 1, Rect.bottom);
         }
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
 }

@@ -37,7 +37,9 @@ constexpr int kMaxListedMembers = 320;
 constexpr int kReferenceRecord = 12;
 
 bool IsClientColumn(int c) {
-    return c == 0 || c == 1 || c == 9 || (c >= 46 && c <= 53) || c == 57 || c == 63 || c == 74 || (c >= 76 && c <= 81);
+    return c == kFieldSerial || c == kFieldName || c == kFieldCode ||
+           (c >= kFieldNetAssets && c <= kFieldTotalLiabilities) || c == kFieldWeight || c == kFieldAccruedInterest ||
+           c == kFieldIntrinsicValue || (c >= kFieldOptionExpiry && c <= kFieldStrike);
 }
 
 int32_t I32(const uint8_t* p) {
@@ -63,54 +65,54 @@ OptionsDataCenter* OptionCenter() {
 // Bytes of one reply record of the column, its 4-byte contract id included; 0 for a column without a rule.
 int RankingRecordSize(int column) {
     switch (column) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 25:
-        case 26:
-        case 27:
-        case 45:
-        case 60:
-        case 88:
-        case 89:
-        case 59:
-        case 61:
+        case kFieldPrevSettlement:
+        case kFieldOpen:
+        case kFieldHigh:
+        case kFieldLow:
+        case kFieldLast:
+        case kFieldBid:
+        case kFieldAsk:
+        case kFieldSettlement:
+        case kFieldPrevClose:
+        case kFieldAveragePrice:
+        case kFieldLastWithTax:
+        case kFieldAverageWithTax:
+        case kFieldOpenInterest:
+        case kFieldPrevOpenInterest:
             return 8;
-        case 8:
-        case 7:
-        case 24:
-        case 28:
-        case 29:
-        case 84:
-        case 85:
-        case 86:
-        case 10:
-        case 11:
-        case 14:
-        case 21:
-        case 30:
-        case 62:
-        case 64:
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-        case 73:
-        case 75:
-        case 82:
-        case 83:
+        case kFieldAmount:
+        case kFieldVolume:
+        case kFieldCurrentVolume:
+        case kFieldBidVolume:
+        case kFieldAskVolume:
+        case kFieldHistoricalVolatility:
+        case kFieldImpliedVolatility:
+        case kFieldMoneyness:
+        case kFieldChange:
+        case kFieldChangePercent:
+        case kFieldRelativeStrength:
+        case kFieldFastChange:
+        case kFieldInterestChange:
+        case kFieldYield:
+        case kFieldDirtyPrice:
+        case kFieldBasisPoints:
+        case kFieldNetBasis03:
+        case kFieldNetBasis06:
+        case kFieldNetBasis09:
+        case kFieldNetBasis12:
+        case kFieldCarryYield03:
+        case kFieldCarryYield06:
+        case kFieldCarryYield09:
+        case kFieldCarryYield12:
+        case kFieldTimeValue:
+        case kFieldLeverage:
+        case kFieldPremium:
             return 12;
-        case 12:
+        case kFieldAmplitude:
             return 16;
-        case 13:
-        case 20:
-        case 87:
+        case kFieldVolumeRatio:
+        case kFieldOrderRatio:
+        case kFieldEffectiveLeverage:
             return 20;
         default:
             return 0;
@@ -133,46 +135,46 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
     const BondInfoRecord* bond =
         market->bondInfo && contract.index < market->instrumentCount ? &market->bondInfo[contract.index] : nullptr;
     switch (column) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 25:
-        case 26:
-        case 27:
-        case 45:
-        case 60:
+        case kFieldPrevSettlement:
+        case kFieldOpen:
+        case kFieldHigh:
+        case kFieldLow:
+        case kFieldLast:
+        case kFieldBid:
+        case kFieldAsk:
+        case kFieldSettlement:
+        case kFieldPrevClose:
+        case kFieldAveragePrice:
             return div != 0 && a != 0 ? VoZ(a) / div : missing;
-        case 88:
-        case 89:
+        case kFieldLastWithTax:
+        case kFieldAverageWithTax:
             return div != 0 && a != 0 ? VoZ(a) / div * BoardTaxRate(item->code) : missing;
-        case 59:
-        case 61:
+        case kFieldOpenInterest:
+        case kFieldPrevOpenInterest:
             return a;
-        case 8:
+        case kFieldAmount:
             return x;
-        case 7:
-        case 24:
-        case 28:
-        case 29:
+        case kFieldVolume:
+        case kFieldCurrentVolume:
+        case kFieldBidVolume:
+        case kFieldAskVolume:
             return x / (item->volumeUnit ? item->volumeUnit : 1);
-        case 84:
-        case 85:
-        case 86: {
+        case kFieldHistoricalVolatility:
+        case kFieldImpliedVolatility:
+        case kFieldMoneyness: {
             OptionsDataCenter* center = OptionCenter();
             return center && center->FindOptionsData(contract) ? x : missing;
         }
-        case 10:
+        case kFieldChange:
             return a != 0 && div != 0 ? (VoZ(a) - VoZ(b)) / div : missing;
-        case 11:
+        case kFieldChangePercent:
             return a != 0 && b != 0 ? (VoZ(a) - VoZ(b)) * 100 / b : missing;
-        case 14: {
+        case kFieldRelativeStrength: {
             if (market->marketId != 1000 && market->marketId != 1001) return 0;
             if (a == 0 || b == 0 || VoZ(b) == 0) return missing;
             return (VoZ(a) - VoZ(b)) * 100 / VoZ(b) - references[market->marketId == 1000 ? 0 : 1];
         }
-        case 21: {
+        case kFieldFastChange: {
             const double speed = a != 0 && b != 0 && VoZ(b) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(b) : 0.0;
             uint16_t id, instrument;
             memcpy(&id, record, 2);
@@ -182,27 +184,27 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
                 own->quotes[instrument].fastChange = float(speed);
             return speed;
         }
-        case 30: {
+        case kFieldInterestChange: {
             const int kind = market->info.kind;
             return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : missing;
         }
-        case 12: {
+        case kFieldAmplitude: {
             const int32_t c = I32(record + 12);
             return a != 0 && b != 0 && c != 0 && VoZ(c) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(c) : missing;
         }
-        case 13: {
+        case kFieldVolumeRatio: {
             const double y = F64(record + 12);
             if (!(y > 0.01 && y < 1e8) || item->variety >= kMaxVarieties) return missing;
             const VARIETYINFO& v = market->info.varieties[item->variety];
             return x * v.totalMinutes / y / (v.currentPosition + 1.0);
         }
-        case 20: {
+        case kFieldOrderRatio: {
             const double y = F64(record + 12);
             return x + y != 0 ? (x - y) * 100 / (x + y) : missing;
         }
-        case 62:
-        case 64:
-        case 65: {
+        case kFieldYield:
+        case kFieldDirtyPrice:
+        case kFieldBasisPoints: {
             const int32_t raw = a != 0 ? a : b;
             if (div == 0 || !bond || bond->code[0] == '\0' || raw == 0) return missing;
             const bool future = item->variety < kMaxVarieties && market->info.varieties[item->variety].kind == 102;
@@ -210,18 +212,18 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
                 return future ? TreasuryFutureYield(*bond, p) : BondYieldToMaturity(*bond, p);
             };
             const double p = VoZ(raw) / div;
-            if (column == 62) return yield(p);
-            if (column == 64) return p + bond->accruedInterest;
+            if (column == kFieldYield) return yield(p);
+            if (column == kFieldDirtyPrice) return p + bond->accruedInterest;
             return (yield(p) - yield(VoZ(b) / div)) * 10000;
         }
-        case 66:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-        case 73: {
+        case kFieldNetBasis03:
+        case kFieldNetBasis06:
+        case kFieldNetBasis09:
+        case kFieldNetBasis12:
+        case kFieldCarryYield03:
+        case kFieldCarryYield06:
+        case kFieldCarryYield09:
+        case kFieldCarryYield12: {
             // A bond needs its own record: without one there is no coupon to carry.
             if ((a == 0 && b == 0) || !bond || !quote || bond->code[0] == '\0' || div == 0) return missing;
             QuoteRecord priced = *quote;
@@ -229,15 +231,15 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             const double v = TfColumnFigure(column, market, contract.index, item, priced, *bond);
             return v != 0 ? v : missing;
         }
-        case 75:
-        case 82:
-        case 83:
-        case 87: {
+        case kFieldTimeValue:
+        case kFieldLeverage:
+        case kFieldPremium:
+        case kFieldEffectiveLeverage: {
             if (quote) {
                 if (a != 0) quote->last = a;
                 if (b != 0) quote->prevSettlement = b;
             }
-            if (column == 87) {
+            if (column == kFieldEffectiveLeverage) {
                 const double delta = F64(record + 12);
                 if (OptionsDataCenter* center = OptionCenter())
                     center->SetOptionsField(contract, &delta, int(offsetof(OptionsData, delta)), sizeof delta);
@@ -246,11 +248,11 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             double v = 0;
             if ((a == 0 && b == 0) || !calc) return missing;
             switch (column) {
-                case 75:
+                case kFieldTimeValue:
                     return calc->GetTimeValue(contract, v) && v > 0 ? v : missing;
-                case 82:
+                case kFieldLeverage:
                     return calc->GetLeverage(contract, v) ? v : missing;
-                case 83:
+                case kFieldPremium:
                     return calc->GetPremiumRate(contract, v) ? v : missing;
                 default:
                     return calc->GetRealLeverage(contract, v) ? v : missing;

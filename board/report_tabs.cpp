@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/block_picker.h"
+#include "controls/scoped_gdi.h"
 #include "board/board_rows.h"
 #include "board/board_services.h"
 #include "board/report_form.h"
@@ -37,12 +38,9 @@ COLORREF Blend(COLORREF from, COLORREF to, int num, int den) {
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, color);
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 // A caption as the tab set shows it: the block's name without a trailing "市场", with "^" before a sub-block.

@@ -1,6 +1,7 @@
 // What the controls of the pack share.
 #include "controls/control_pack.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/drawn_face.h"
 
 #include "vcl/imagelist.h"
@@ -24,9 +25,7 @@ void PaintFlatFrame(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
-    HBRUSH brush = CreateSolidBrush(kFlatFrameColour);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    FrameSolid(dc, r, kFlatFrameColour);
     ReleaseDC(hwnd, dc);
 }
 

@@ -1,6 +1,7 @@
 // TOwnerDrawPanel: the event-painted panel.
 #include "controls/owner_draw_panel.h"
 
+#include "controls/scoped_gdi.h"
 #include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 
@@ -10,9 +11,7 @@ void TOwnerDrawPanel::OnPaint(HDC dc) {
         OnDraw(this, dc, &rect);
         return;
     }
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillSolid(dc, rect, ColorToRGB(color_));
 }
 
 void TOwnerDrawPanel::WndProc(TMessage& message) {

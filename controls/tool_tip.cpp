@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/scoped_gdi.h"
 #include "controls/gbk_cut.h"
 
 namespace {
@@ -71,12 +72,8 @@ void EToolTip::Hide() {
 void EToolTip::Paint(HDC dc, int w, int h) const {
     SetBkMode(dc, TRANSPARENT);
     RECT r{0, 0, w, h};
-    HBRUSH fill = CreateSolidBrush(kFill);
-    FillRect(dc, &r, fill);
-    DeleteObject(fill);
-    HBRUSH frame = CreateSolidBrush(0);
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
+    FillSolid(dc, r, kFill);
+    FrameSolid(dc, r, 0);
     HGDIOBJ oldFont = SelectObject(dc, font_);
     if (!multiLine_) {
         TextOutA(dc, 3, 3, text_, static_cast<int>(std::strlen(text_)));

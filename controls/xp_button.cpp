@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/scoped_gdi.h"
 #include "vcl/canvas.h"
 #include "vcl/graphic.h"
 #include "vcl/imagelist.h"
@@ -21,12 +22,9 @@ struct Painter {
     COLORREF F(COLORREF c) const { return tint ? *tint : c; }
 
     void Line(int x0, int y0, int x1, int y1, COLORREF colour) const {
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HGDIOBJ old = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, colour);
         MoveToEx(dc, x0, y0, nullptr);
         LineTo(dc, x1, y1);
-        SelectObject(dc, old);
-        DeleteObject(pen);
     }
     void Pixel(int x, int y, COLORREF colour) const { SetPixel(dc, x, y, colour); }
 };

@@ -1,6 +1,7 @@
 // TXPCheckBox: the XP-look check box.
 #include "controls/xp_check_box.h"
 
+#include "controls/scoped_gdi.h"
 #include "vcl/canvas.h"
 #include "vcl/imagelist.h"
 #include "win32/wingdi.h"
@@ -78,9 +79,7 @@ void DrawXPCheckBox(HDC dc, XPCheckFace face, int height, bool checked) {
     int top = BoxTop(height);
     if (face == XPCheckFace::Disabled) {
         RECT frame{1, top, 1 + kBox, top + kBox};
-        HBRUSH brush = CreateSolidBrush(controlpack::kDisabledOutlineColour);
-        FrameRect(dc, &frame, brush);
-        DeleteObject(brush);
+        FrameSolid(dc, frame, controlpack::kDisabledOutlineColour);
     } else {
         const COLORREF* table = Tables().face[static_cast<int>(face)];
         for (int x = 0; x < kBox; ++x)

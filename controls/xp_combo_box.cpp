@@ -1,6 +1,7 @@
 // TXPComboBox: the flat combo box with its drawn drop button.
 #include "controls/xp_combo_box.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "win32/sysinfo.h"
 #include "win32/wingdi.h"
@@ -24,9 +25,7 @@ int TXPComboBox::versionCode_ = 0;
 void DrawXPComboButton(HDC dc, RECT button, int height, COLORREF background, int state) {
     int l = button.left, t = button.top - 2, r = button.right, b = button.bottom;
     RECT face{l, t, r, b};
-    HBRUSH brush = CreateSolidBrush(state == 1 ? kButtonPressed : state == 2 ? kButtonHot : kButtonNormal);
-    FillRect(dc, &face, brush);
-    DeleteObject(brush);
+    FillSolid(dc, face, state == 1 ? kButtonPressed : state == 2 ? kButtonHot : kButtonNormal);
 
     HPEN frame = CreatePen(PS_SOLID, 1, controlpack::kFlatFrameColour);
     HGDIOBJ oldPen = SelectObject(dc, frame);

@@ -1,6 +1,7 @@
 // TXPEdit: the flat single-line edit.
 #include "controls/xp_edit.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "win32/wingdi.h"
 
@@ -11,13 +12,9 @@ void PaintXPEditRings(HWND hwnd, COLORREF inner) {
     RECT r{};
     GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
-    HBRUSH outer = CreateSolidBrush(controlpack::kFlatFrameColour);
-    FrameRect(dc, &r, outer);
-    DeleteObject(outer);
+    FrameSolid(dc, r, controlpack::kFlatFrameColour);
     InflateRect(&r, -1, -1);
-    HBRUSH own = CreateSolidBrush(inner);
-    FrameRect(dc, &r, own);
-    DeleteObject(own);
+    FrameSolid(dc, r, inner);
     ReleaseDC(hwnd, dc);
 }
 

@@ -1,6 +1,7 @@
 // TXPListView: the flat report list with its painted header.
 #include "controls/xp_list_view.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "win32/commctrl.h"
 #include "win32/sysinfo.h"
@@ -49,22 +50,16 @@ LRESULT CALLBACK TXPListView::NewHeadCtrlProc(HWND hwnd, UINT msg, WPARAM wParam
 void TXPListView::OnHeaderEraseBkgnd(HWND header, HDC dc) {
     RECT r{};
     ::GetClientRect(header, &r);
-    HBRUSH white = CreateSolidBrush(0xFFFFFF);
-    FillRect(dc, &r, white);
-    DeleteObject(white);
-    HPEN pen = CreatePen(PS_SOLID, 1, controlpack::kFlatFrameColour);
-    HGDIOBJ old = SelectObject(dc, pen);
+    FillSolid(dc, r, 0xFFFFFF);
+    ScopedPen pen(dc, PS_SOLID, 1, controlpack::kFlatFrameColour);
     MoveToEx(dc, 0, r.bottom - 1, nullptr);
     LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void TXPListView::OnHeaderPaint(HWND header, HDC dc) {
     int n = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
     if (n < 1) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, controlpack::kFlatFrameColour);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, controlpack::kFlatFrameColour);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(header, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -89,8 +84,6 @@ void TXPListView::OnHeaderPaint(HWND header, HDC dc) {
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 void TXPListView::WndProc(TMessage& message) {

@@ -1,6 +1,7 @@
 // TXPStringGrid: the flat string grid painted by itself.
 #include "controls/xp_string_grid.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "vcl/native_controls.h"
 #include "win32/wingdi.h"
@@ -12,9 +13,7 @@ constexpr COLORREF kGridLineColour = 0xC0C0C0;
 
 void Fill(HDC dc, int l, int t, int r, int b, COLORREF colour) {
     RECT rect{l, t, r, b};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillSolid(dc, rect, colour);
 }
 
 }  // namespace
@@ -71,8 +70,7 @@ void TXPStringGrid::OnPaint(HDC dc) {
     if (fixedRows > 0) Fill(dc, 0, 0, drawnWidth, fixedHeight, fixedColour);
     if (fixedCols > 0) Fill(dc, 0, 0, fixedWidth, drawnHeight, fixedColour);
 
-    HPEN pen = CreatePen(PS_SOLID, 1, kGridLineColour);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, kGridLineColour);
     int y = 0;
     for (int r = 0; r < rows; ++r) {
         if (r >= fixedRows && r < top) continue;
@@ -132,6 +130,4 @@ void TXPStringGrid::OnPaint(HDC dc) {
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
     DeleteObject(font);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }

@@ -1,6 +1,7 @@
 // The XP look of the page and tab controls.
 #include "controls/xp_tab_painter.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "vcl/tabs.h"
 #include "win32/wingdi.h"
@@ -22,9 +23,7 @@ constexpr COLORREF kHotCorner = 0xF9B938;
 
 void Fill(HDC dc, int l, int t, int r, int b, COLORREF colour) {
     RECT rect{l, t, r, b};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillSolid(dc, rect, colour);
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
@@ -73,9 +72,7 @@ void PaintXPTabs(TCustomTabControl& control, HDC dc, XPTabLook look) {
     Fill(dc, 0, 0, w, b0, p);
     {
         RECT frame{0, b0, w - 2, h - 2};
-        HBRUSH brush = CreateSolidBrush(kFrame);
-        FrameRect(dc, &frame, brush);
-        DeleteObject(brush);
+        FrameSolid(dc, frame, kFrame);
     }
     HPEN outerShadow = CreatePen(PS_SOLID, 1, MixColour(p, kShadowTarget, 17, 20));
     HPEN innerShadow = CreatePen(PS_SOLID, 1, MixColour(p, kShadowTarget, 2, 3));

@@ -1,6 +1,7 @@
 // TXPUpDown: the drawn spin buttons.
 #include "controls/xp_up_down.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -26,9 +27,7 @@ int XPUpDownHalf(int v, int c) {
 
 void DrawXPUpDown(HDC dc, int w, int h, int state) {
     RECT all{0, 0, w, h};
-    HBRUSH face = CreateSolidBrush(kFace);
-    FillRect(dc, &all, face);
-    DeleteObject(face);
+    FillSolid(dc, all, kFace);
 
     // Top, right and bottom: the left side lies against the edit.
     HPEN frame = CreatePen(PS_SOLID, 1, controlpack::kFlatFrameColour);

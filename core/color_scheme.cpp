@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gui_thread.h"
 #include "core/common_calculator.h"
 #include "core/config_manager.h"
 
@@ -30,6 +31,7 @@ bool ParseFontText(const char* text, FontSetting& font) {
 }  // namespace
 
 void LoadColorScheme(int theme) {
+    AssertGuiThread();
     char section[32];
     snprintf(section, sizeof section, "Color%d", theme);
     ConfigureMgr* config = ConfigureMgr::Instance();
@@ -41,6 +43,7 @@ void LoadColorScheme(int theme) {
 }
 
 void LoadFontScheme(int theme) {
+    AssertGuiThread();
     char section[32];
     snprintf(section, sizeof section, "Font%d", theme);
     ConfigureMgr* config = ConfigureMgr::Instance();

@@ -116,11 +116,3 @@ HFONT SchemeFont(int slot) {
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%.*s", static_cast<int>(sizeof f.face), f.face);
     return CreateFontIndirectA(&lf);
 }
-
-ScopedPen::ScopedPen(HDC dc, int style, int width, COLORREF colour)
-    : dc_(dc), pen_(CreatePen(style, width, colour)), previous_(SelectObject(dc, pen_)) {}
-
-ScopedPen::~ScopedPen() {
-    SelectObject(dc_, previous_);
-    DeleteObject(pen_);
-}

@@ -1,10 +1,11 @@
 // Drawing helpers of the indicator painters: lines cut to the bitmap before GDI sees them (a saturated value lies
-// a billion pixels away), spans and frames written straight into the chart's DIB, the XOR marker, pens that put
-// back what was selected, and the colour of a statement without one.
+// a billion pixels away), spans and frames written straight into the chart's DIB, the XOR marker, and the colour
+// of a statement without one. Pens are controls/scoped_gdi.h's.
 #pragma once
 
 #include <cstdint>
 
+#include "controls/scoped_gdi.h"
 #include "win32/wintypes.h"
 
 class EDibBitmap;
@@ -25,20 +26,6 @@ void VerticalPixels(EDibBitmap& dib, int x, int y0, int y1, COLORREF colour);
 void HorizontalPixels(EDibBitmap& dib, int x0, int x1, int y, COLORREF colour);
 // Inverts every pixel of the rectangle (a white pen in XOR mode).
 void InvertPixels(EDibBitmap& dib, int left, int top, int right, int bottom);
-
-// A pen selected for the life of the object; the previous pen comes back and this one is deleted.
-class ScopedPen {
-  public:
-    ScopedPen(HDC dc, int style, int width, COLORREF colour);
-    ~ScopedPen();
-    ScopedPen(const ScopedPen&) = delete;
-    ScopedPen& operator=(const ScopedPen&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ pen_;
-    HGDIOBJ previous_;
-};
 
 // A new font of the scheme's font slot; the caller deletes it.
 HFONT SchemeFont(int slot);

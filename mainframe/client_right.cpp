@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
@@ -349,9 +350,7 @@ void TClientRight::DrawFrame() {
     RECT r{};
     GetWindowRect(Handle, &r);
     OffsetRect(&r, -r.left, -r.top);
-    HBRUSH brush = CreateSolidBrush(kLoginFrameColour);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    FrameSolid(dc, r, kLoginFrameColour);
     ReleaseDC(Handle, dc);
 }
 

@@ -1,6 +1,7 @@
 // The main frame's keyboard wizard and its application hook.
 #include "mainframe/keyboard_wizard.h"
 
+#include "core/gui_thread.h"
 #include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
 #include "charts/chart_services.h"
@@ -187,6 +188,7 @@ class FrameContractPicker : public ContractPicker {
     }
     bool PickWithChoices(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout,
                          PickerChoices& choices) override {
+        AssertGuiThread();
         if (ActiveContractPicker) return false;
         auto* picker = new TSelStockDlg(owner, layout, blockId);
         picker->SelectStock(current);

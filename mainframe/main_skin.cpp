@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/skin_menu.h"
@@ -296,12 +297,9 @@ void MainSkin::PaintToolBarBackground(HDC dc, const RECT& r) const {
             int top = (ToolBarTop >> shift) & 0xFF, bottom = (ToolBarBottom >> shift) & 0xFF;
             return static_cast<COLORREF>((top - static_cast<int>((top - bottom) * t)) & 0xFF) << shift;
         };
-        HPEN pen = CreatePen(PS_SOLID, 1, channel(0) | channel(8) | channel(16));
-        HGDIOBJ old = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, channel(0) | channel(8) | channel(16));
         MoveToEx(dc, r.left, y, nullptr);
         LineTo(dc, r.right, y);
-        SelectObject(dc, old);
-        DeleteObject(pen);
     }
 }
 
@@ -345,9 +343,7 @@ void MainSkin::ToolBar1AdvancedCustomDrawButton(TToolBar* bar, TToolButton* butt
 }
 
 void MainSkin::PageLeftPanelDraw(HDC dc, const RECT& rect) {
-    HBRUSH brush = CreateSolidBrush(ToolBarTop);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillSolid(dc, rect, ToolBarTop);
 }
 
 void MainSkin::Panel9Resize(MainSkinParts& p) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "controls/antialiased.h"
 #include "core/user_path.h"
 #include "win32/fileapi.h"
@@ -100,11 +101,8 @@ COLORREF GradientRow(COLORREF top, COLORREF bottom, int row, int rows) {
 void PaintVerticalGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
     const int rows = r.bottom - r.top;
     for (int y = r.top; y < r.bottom; ++y) {
-        HPEN pen = CreatePen(PS_SOLID, 1, GradientRow(top, bottom, y - r.top, rows));
-        HGDIOBJ old = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, GradientRow(top, bottom, y - r.top, rows));
         Line(dc, r.left, y, r.right, y);
-        SelectObject(dc, old);
-        DeleteObject(pen);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/common_calculator.h"
 #include "core/packed_date_time.h"
@@ -67,9 +68,7 @@ SIZE FontExtent(HDC dc, int slot, const char* text) {
 }
 
 void Fill(HDC dc, const RECT& r, int slot) {
-    HBRUSH brush = CreateSolidBrush(SchemeColour(slot));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolid(dc, r, SchemeColour(slot));
 }
 
 // One band: its height from the text's extent, filled, then the text centred on one line.
@@ -237,9 +236,7 @@ void DrawQuoteStripCell(HDC dc, const RECT& rect, int col, int row, int colCount
     RangeBand(dc, rect, top, item, quote);
 
     RECT frame{rect.left - (col != 0 ? 1 : 0), rect.top - (row != 0 ? 1 : 0), rect.right, rect.bottom};
-    HBRUSH brush = CreateSolidBrush(SchemeColour(kFrame));
-    FrameRect(dc, &frame, brush);
-    DeleteObject(brush);
+    FrameSolid(dc, frame, SchemeColour(kFrame));
 }
 
 int FindStripCard(const BlockRecord* block, int cells, int packed) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
 #include "core/calc_center.h"
@@ -146,11 +147,8 @@ void DrawStatusStock(HDC dc, int row, int panelHeight, const StatusColours& colo
         TextEndingAt(dc, b + 149, y, t.change);
         SetTextColor(dc, colours.yellow);
         TextEndingAt(dc, b + 219, y, t.third);
-        HPEN pen = CreatePen(PS_SOLID, 1, colours.col);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, colours.col);
         Line(dc, b + 227, y + 1, b + 227, y + labelSize.cy - 1);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -258,9 +256,7 @@ void PaintClock(HDC dc, const RECT& r, int hour, int minute, COLORREF text, HBIT
 }
 
 void PaintPageName(HDC dc, const RECT& r, const char* name) {
-    HBRUSH brush = CreateSolidBrush(COLORREF(ColorScheme.colors[53]));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolid(dc, r, COLORREF(ColorScheme.colors[53]));
     HFONT font = MakeFont(14, 700, "Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, COLORREF(ColorScheme.colors[51]));

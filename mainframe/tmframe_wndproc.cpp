@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/owner_draw_panel.h"
+#include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"
 #include "controls/xp_edit.h"
 #include "core/color_scheme.h"
@@ -170,9 +171,7 @@ void TMFrame::PaintFrameBorder() {
     GetWindowRect(hwnd, &r);
     OffsetRect(&r, -r.left, -r.top);
     for (COLORREF colour : {Skin.WindowBorderOuter, Skin.WindowBorderMiddle, Skin.WindowBorderInner}) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FrameRect(dc, &r, brush);
-        DeleteObject(brush);
+        FrameSolid(dc, r, colour);
         InflateRect(&r, -1, -1);
     }
     ReleaseDC(hwnd, dc);

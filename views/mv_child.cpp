@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/string_helpers.h"
@@ -263,9 +264,7 @@ void TMultiViewChild::FormPaint(TObject*) {
     RECT client;
     ::GetClientRect(GetHandle(), &client);
     const COLORREF background = static_cast<COLORREF>(ColorScheme.colors[0]) & 0xFFFFFF;
-    HBRUSH fill = CreateSolidBrush(background);
-    FillRect(dc, &client, fill);
-    DeleteObject(fill);
+    FillSolid(dc, client, background);
     const COLORREF text = ~background & 0xFFFFFF;
     RECT rect = BlankHintRect(client.right);
     SetTextColor(dc, text);
@@ -273,9 +272,7 @@ void TMultiViewChild::FormPaint(TObject*) {
     DrawTextA(dc, kBlankCellHint, -1, &rect, DT_CALCRECT | DT_WORDBREAK);
     DrawTextA(dc, kBlankCellHint, -1, &rect, DT_WORDBREAK);
     InflateRect(&rect, 5, 5);
-    HBRUSH frame = CreateSolidBrush(text);
-    FrameRect(dc, &rect, frame);
-    DeleteObject(frame);
+    FrameSolid(dc, rect, text);
 }
 
 void TMultiViewChild::FormResize(TObject*) {

@@ -1,6 +1,7 @@
 // The cell command box: its glyphs, colours, hot button and clicks.
 #include "views/mv_cmd_box.h"
 
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/window_messages.h"
 #include "views/mv_child.h"
@@ -138,9 +139,7 @@ void TMVCmdBox::UpdateColors() {
 
 void TMVCmdBox::Render(HDC dc) const {
     RECT all{0, 0, boxWidth - 1, boxHeight};
-    HBRUSH fill = CreateSolidBrush(background);
-    FillRect(dc, &all, fill);
-    DeleteObject(fill);
+    FillSolid(dc, all, background);
     HPEN pen = CreatePen(PS_SOLID, 1, lineColor);
     HPEN hotPen = CreatePen(PS_SOLID, 1, hotColor);
     HBRUSH brush = CreateSolidBrush(lineColor);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/gui_thread.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/window_messages.h"
 #include "views/mv_child.h"
@@ -225,6 +227,7 @@ TMultiViewMain::TMultiViewMain(TComponent* owner, int mode, const char* pageName
     Mode = mode;
     PagePath = mode == 2 ? "Default" : (pageName ? pageName : "");
     ClearPageState();
+    AssertGuiThread();
     if (!TranspWnd && MainWindow()) TranspWnd = new TTranspWnd(owner, MainWindow());
     SetRankingDelivery(this);
     FitToHost();
@@ -313,27 +316,21 @@ void TMultiViewMain::FormResize(TObject*) {
 
 void TMultiViewMain::FrameNode(HDC dc, const PageNode* node, COLORREF color, int inset) {
     RECT r{node->X + inset, node->Y + inset, node->X + node->Width - 1 - inset, node->Y + node->Height - 1 - inset};
-    HBRUSH brush = CreateSolidBrush(color);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    FrameSolid(dc, r, color);
 }
 
 void TMultiViewMain::FrameClient(HDC dc, COLORREF color, int inset) {
     RECT r;
     ::GetClientRect(GetHandle(), &r);
     InflateRect(&r, -inset, -inset);
-    HBRUSH brush = CreateSolidBrush(color);
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    FrameSolid(dc, r, color);
 }
 
 void TMultiViewMain::FormPaint(TObject*) {
     HDC dc = GetCanvas()->GetHandle();
     RECT client;
     ::GetClientRect(GetHandle(), &client);
-    HBRUSH fill = CreateSolidBrush(static_cast<COLORREF>(ColorScheme.colors[0]));
-    FillRect(dc, &client, fill);
-    DeleteObject(fill);
+    FillSolid(dc, client, static_cast<COLORREF>(ColorScheme.colors[0]));
     if (ZoomedCell) {
         FrameClient(dc, ActiveSubWndBorder, 0);
         FrameClient(dc, ActiveSubWndBorder, 1);

@@ -1,0 +1,56 @@
+// GDI objects made for one paint and selected into its DC for the life of the object: the object selected before
+// comes back and the made one is deleted, on every way out of the painter.
+#pragma once
+
+#include "win32/wingdi.h"
+#include "win32/wintypes.h"
+
+class ScopedGdiSelection {
+  public:
+    ScopedGdiSelection(HDC dc, HGDIOBJ made) : dc_(dc), made_(made), previous_(SelectObject(dc, made)) {}
+    ~ScopedGdiSelection() {
+        SelectObject(dc_, previous_);
+        DeleteObject(made_);
+    }
+    ScopedGdiSelection(const ScopedGdiSelection&) = delete;
+    ScopedGdiSelection& operator=(const ScopedGdiSelection&) = delete;
+
+  protected:
+    HGDIOBJ Made() const { return made_; }
+
+  private:
+    HDC dc_;
+    HGDIOBJ made_;
+    HGDIOBJ previous_;
+};
+
+class ScopedPen : public ScopedGdiSelection {
+  public:
+    ScopedPen(HDC dc, int style, int width, COLORREF colour)
+        : ScopedGdiSelection(dc, CreatePen(style, width, colour)) {}
+};
+
+// A solid brush.
+class ScopedBrush : public ScopedGdiSelection {
+  public:
+    ScopedBrush(HDC dc, COLORREF colour) : ScopedGdiSelection(dc, CreateSolidBrush(colour)) {}
+    HBRUSH Handle() const { return static_cast<HBRUSH>(Made()); }
+};
+
+// Takes a font the caller made.
+class ScopedFont : public ScopedGdiSelection {
+  public:
+    ScopedFont(HDC dc, HFONT made) : ScopedGdiSelection(dc, made) {}
+};
+
+// A rectangle filled, or framed one pixel wide, in a solid colour.
+inline void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+inline void FrameSolid(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+}
