@@ -24,6 +24,8 @@ class CommandFrame {
     virtual void ToggleFullScreen() = 0;
     // The user-block menu after a block was made.
     virtual void RebuildUserBlockMenu() = 0;
+    // The trading area shown or hidden, as its menu item N37 does it.
+    virtual void ToggleTradeArea() {}
     // The caption of the main window's menu item, or the hint of its tool button, of that name.
     virtual void SetCommandText(const char* component, bool hint, const char* text) = 0;
 };

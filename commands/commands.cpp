@@ -149,6 +149,9 @@ void Commands::Execute(int code) {
                     board->N3Click(board->N3);
             }
             return;
+        case 48:
+            frame.ToggleTradeArea();
+            return;
         case 65:
             if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)
                 AddToUserBlock(frame, cell, kind);

@@ -18,7 +18,6 @@ bool Within(HWND ancestor, HWND window) {
 // Commands whose frame handlers are not there yet leave their keys to the window (Alt+F4 still closes it).
 bool CommandRuns(int command) {
     switch (command) {
-        case 48:
         case 58:
         case 61:
         case 62:

@@ -21,6 +21,7 @@ class FrameCommandSide : public CommandFrame {
     bool TickFirst() const override { return f_.T1 && f_.T1->Checked; }
     void ToggleFullScreen() override { f_.MenuItem95Click(f_.MenuItem95); }
     void RebuildUserBlockMenu() override { f_.BuildUserBlockMenu(); }
+    void ToggleTradeArea() override { f_.N37Click(f_.N37); }
     void SetCommandText(const char* component, bool hint, const char* text) override {
         TComponent* c = f_.FindFrameComponent(component);
         if (hint) {

@@ -119,7 +119,6 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "ClosePage",
                                                         "UpdateSubscription",
                                                         "DisarmAutoOrders",
-                                                        "SaveTradeLayout",
                                                         "StripBlockName",
                                                         "FloatingTradeWindow",
                                                         "CloseAlarmWindows",
@@ -128,7 +127,6 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "NewsCommand",
                                                         "FindNewsByTitle",
                                                         "LinkContractToOrderPanel",
-                                                        "ToolButton17Click",
                                                         "OwnerDrawPanel1Exit",
                                                         "BuildTradingProgramMenu",
                                                         "AlarmsExist",
@@ -181,6 +179,12 @@ class TMFrame : public TForm {
     void MenuItem95Click(TObject* Sender);
     void C1Click(TObject* Sender);
     void N73Click(TObject* Sender);
+    // The trading area shown or hidden; hiding stores its layout for the investor.
+    void ToolButton17Click(TObject* Sender);
+    void N37Click(TObject* Sender);
+    void OnTradeHideClick(TObject* Sender);
+    void ToggleTradeArea(const char* investor);
+    void SaveTradeAreaLayout(const char* investor);
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void StatusBarResize(TObject* Sender);

@@ -119,24 +119,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     Trade->Release(account);
 
     // 8. The trading area's layout for the account; a file that cannot be written loses its own keys only.
-    if (*account && Panel7->Visible) {
-        char userFile[300], accountFile[300], text[64];
-        snprintf(userFile, sizeof userFile, "%sConsign.ini", UserPath);
-        snprintf(accountFile, sizeof accountFile, "%s%s\\Consign.ini", UserPath, account);
-        if (Panel7->Align == alBottom) {
-            snprintf(text, sizeof text, "%i", std::max(int(Panel7->Height), Splitter2->MinSize));
-            WritePrivateProfileStringA("UI", "WndHeight", text, accountFile);
-            WritePrivateProfileStringA("UI", "WndHeight", text, userFile);
-        } else {
-            snprintf(text, sizeof text, "%i,%i,%i,%i", int(Panel7->Left), int(Panel7->Top), int(Panel7->Width),
-                     int(Panel7->Height));
-            WritePrivateProfileStringA("UI", "FloatPos", text, accountFile);
-        }
-        WritePrivateProfileStringA("UI", "HideTradePanel", XPButton48->Tag ? "1" : "0", accountFile);
-        if (entries.SaveTradeLayout) entries.SaveTradeLayout(*this, account);
-        snprintf(text, sizeof text, "%i", int(XPListView1->Tag));
-        WritePrivateProfileStringA("UI", "OrderTag", text, accountFile);
-    }
+    SaveTradeAreaLayout(account);
 
     // 9 to 12. The ticker, the reconnect countdown and both clients.
     while (Shell->NewsTicker) {

@@ -452,8 +452,8 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_INDEX_RELOAD, toKLines);
     AddMessage(WM_KLINE_SYNC, toKLines);
     AddMessage(WM_THEME_CHANGED, [this](TMessage& m) { OnThemeChanged(m.LParam); });
-    AddMessage(WM_TOGGLE_TRADE_PANEL, [this, &later](TMessage&) {
-        if (Trade->Bound()) Call(later.ToolButton17Click, *this);
+    AddMessage(WM_TOGGLE_TRADE_PANEL, [this](TMessage&) {
+        if (Trade->Bound()) ToolButton17Click(ToolButton17);
     });
     AddMessage(WM_AFTER_SHOW, [](TMessage&) {
         if (TNormalClnt* info = InfoClient()) {
@@ -465,7 +465,7 @@ void TMFrame::AddFrameMessages() {
     AddMessage(WM_ALARM_FIRED, [this, &later](TMessage&) { Call(later.AlarmFired, *this); });
     AddMessage(WM_MENUBAR_COMMAND, [this, &later](TMessage& m) {
         if (m.WParam == 0) Call(later.N64Click, *this);
-        if (m.WParam == 1) Call(later.ToolButton17Click, *this);
+        if (m.WParam == 1) ToolButton17Click(ToolButton17);
     });
     AddMessage(WM_SERVER_NOTICE, [this](TMessage&) {
         if (TNormalClnt* info = InfoClient())

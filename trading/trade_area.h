@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trading/trade_events.h"
+#include "trading/trade_layout.h"
 #include "trading/trade_log.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_timer.h"
@@ -49,6 +50,8 @@ class TradeArea {
     // The position book's callees in the automatic orders and the position list; empty ones unless set.
     PositionBookHooks& PositionHooks();
     void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
+    // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
+    TradeListSettings Lists;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;

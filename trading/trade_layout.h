@@ -108,6 +108,14 @@ struct ListLayout {
     ListSplitterPlace splitter;
 };
 
+// The investor's arrangement of the list panels (section UI of Consign.ini).
+struct TradeListSettings {
+    bool sideBySide = false;    // Left
+    int first = 0, second = 1;  // LayOut1, LayOut2
+    int share = 500000;         // PPercent
+    int shareWidth = 500000;    // PPercentWidth
+};
+
 // The shares of the list area, in millionths, as they are read from and written to the investor's settings.
 constexpr int kListShareMin = 293023;
 constexpr int kListShareMax = 465000;

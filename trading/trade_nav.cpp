@@ -3,7 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+
+#include "core/text_case.h"
 
 int NavigationIndexOf(int controlIndex, NavigationItems items) {
     const int i = controlIndex;
@@ -83,7 +84,7 @@ int TradePageOf(int navIndex, bool fundsTransfer) {
 
 bool OpenableAddress(const std::string& address) {
     for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (strncasecmp(address.c_str(), scheme, strlen(scheme)) == 0 && address.size() > strlen(scheme)) return true;
+        if (StartsWithNoCase(address, scheme) && address.size() > strlen(scheme)) return true;
     return false;
 }
 

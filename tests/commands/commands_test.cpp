@@ -71,6 +71,8 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     bool TickFirst() const override { return false; }
     void ToggleFullScreen() override {}
     void RebuildUserBlockMenu() override { ++menuRebuilds; }
+    void ToggleTradeArea() override { ++tradeToggles; }
+    int tradeToggles = 0;
     void SetCommandText(const char* component, bool hint, const char* text) override {
         (hint ? hints : captions)[component] = text;
     }
@@ -123,6 +125,12 @@ TEST_F(CommandsWithoutAFrame, TheTradingAreaKeepsItsKeysButNotTheFunctionKeys) {
     EXPECT_FALSE(Press(VK_HOME, frame.pagePanel)) << "a trend chart keeps Home";
     HotKeysBlocked = 1;
     EXPECT_FALSE(Press(VK_F7, frame.pagePanel)) << "hot keys held off for a dialog";
+}
+
+TEST_F(CommandsWithoutAFrame, F12TogglesTheTradingAreaFromThePageAndFromTheArea) {
+    EXPECT_TRUE(Press(VK_F12, frame.pagePanel));
+    EXPECT_TRUE(Press(VK_F12, frame.tradeControl));
+    EXPECT_EQ(frame.tradeToggles, 2);
 }
 
 TEST_F(CommandsWithoutAFrame, F6MakesMyBlockOnceAndShowsItOnANewBoard) {

@@ -29,6 +29,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
+#include "vcl/menus.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -450,22 +451,28 @@ TEST_F(FrameProc, TheNameTableHeadIsFreedWithItsSendersAllocatorWithOrWithoutAnI
 }
 
 TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
-    Make();
+    TMFrame* frame = Make();
     std::vector<std::string> calls;
     MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) {
         calls.push_back(incremental ? "incremental" : "complete");
     };
     MainFrameLaterEntries().N64Click = [&](TMFrame&) { calls.push_back("support"); };
-    MainFrameLaterEntries().ToolButton17Click = [&](TMFrame&) { calls.push_back("trade panel"); };
     Send(WM_UPDATE_SUBSCRIPTION, 0, 0);
     Send(WM_UPDATE_SUBSCRIPTION, 1, 0);
     Send(WM_MENUBAR_COMMAND, 0, 0);
+    // The menu bar's trading command and the toggle show the area only while a broker library is bound.
     Send(WM_MENUBAR_COMMAND, 1, 0);
-    // The toggle runs the tool button only while a broker library is bound.
     Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
+    EXPECT_FALSE(frame->N37->Checked);
     TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
+    TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
     Send(WM_TOGGLE_TRADE_PANEL, 0, 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "support", "trade panel", "trade panel"}));
+    EXPECT_TRUE(frame->N37->Checked);
+    EXPECT_TRUE(frame->Panel7->Visible);
+    Send(WM_MENUBAR_COMMAND, 1, 0);
+    EXPECT_FALSE(frame->N37->Checked);
+    EXPECT_FALSE(frame->Panel7->Visible);
+    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "support", "incremental"}));
     TraderApi = {};
     // A message the frame does not handle goes to the form unchanged.
     EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);
