@@ -123,6 +123,37 @@ TEST_F(LiveDetailScreen, TheTickChartGoesOnDrawingTheFeedsDeals) {
         << "the tick chart stayed as it was";
 }
 
+// In the evening, past the close of a market that trades no night session, Enter on the board's first row opens the
+// tick chart on that market's day as it closed, not on an empty body, while the feed goes on showing its quote.
+class EveningTickScreen : public LiveDetailScreen {
+  protected:
+    void ChangeFeed(quotesim::FeedOptions& feed) override { feed.time = 210800; }
+};
+
+TEST_F(EveningTickScreen, TheTickChartDrawsTheDayAsItClosed) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    const uint32_t title = SchemeColour(33);
+    Grab board;
+    ASSERT_TRUE(GrabUntil(
+        "evening_board", board, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
+        << "no start board";
+    Click(200, 500);
+    Key("Return");
+    MoveTo(1800, 1000);
+    // The price line in its colour across the price pane.
+    const uint32_t line = SchemeColour(43);
+    Grab drawn;
+    EXPECT_TRUE(GrabUntil(
+        "evening_tick", drawn,
+        [&](const Grab& s) {
+            return s.Count(title, 30, 60, 1600, 120) < 100 &&
+                   s.Count(line, kChartLeft, kChartTop, kChartRight, 700) > 300;
+        },
+        30))
+        << "the tick chart drew none of the day's deals";
+}
+
 }  // namespace
 
 #endif  // VX_FIRST_SCREEN_TESTS

@@ -12,6 +12,7 @@
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
 #include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 
 namespace {
 
@@ -297,4 +298,75 @@ TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
         days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
     }
     EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, weekdays only";
+}
+
+// In the evening a served feed goes on showing every contract's quote: the day's ticks and trend of a market that
+// does not trade at night are its whole day, ended at that quote, and a night market's begin at its open and end at
+// the clock.
+TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoFar) {
+    quotesim::FeedOptions options;
+    options.date = 20261214;
+    options.time = 210800;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim_.Market(), options);
+    feed.Serve(sim_);
+    auto client = Client(Channel::Info);
+    // The whole reply of a request: its packets' bodies, each without the head of that many bytes.
+    auto ask = [&](uint8_t type, const std::string& body, size_t head, size_t firstHead, size_t recordSize,
+                   std::vector<std::string>& records) {
+        quotesim::FrameFields fields;
+        fields.type = type;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        EXPECT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        std::string firstBody;
+        for (int packet = 0; packet < 20; ++packet) {
+            if (ReceiveUpTo(*client, frame, kFrameHeaderSize) != kFrameHeaderSize) break;
+            const FrameHeader header = ReadFrameHeader(frame);
+            EXPECT_EQ(header.type, type);
+            EXPECT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+            const size_t skip = header.packetIndex == 0 ? firstHead : head;
+            if (header.packetIndex == 0) firstBody.assign(frame, header.bodyLength);
+            for (size_t at = skip; at + recordSize <= header.bodyLength; at += recordSize)
+                records.emplace_back(frame + at, recordSize);
+            if (header.packetIndex + 1 >= header.packetCount) break;
+        }
+        return firstBody;
+    };
+    struct Case {
+        uint16_t market;
+        size_t ticks, points;  // every five seconds, and point 0 with one a minute
+        uint32_t lastTick;     // hhmmss
+    };
+    for (const Case c : {Case{2100, 270 * 12, 271, 145955}, Case{2400, 8 * 12 + 1, 9, 210800}}) {
+        const std::string code = sim_.Market().FindMarket(c.market)->instruments.at(0).code;
+        quotesim::LiveFigures shown;
+        ASSERT_TRUE(sim_.DueFiguresOf(c.market, 0, shown));
+        std::string body(33, '\0');
+        memcpy(&body[0], &c.market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        const uint16_t all = 5000;
+        memcpy(&body[27], &all, 2);
+        std::vector<std::string> ticks;
+        const std::string head = ask(kFrameTicks, body, 33, 33, 21, ticks);
+        ASSERT_GE(head.size(), 33u) << c.market;
+        uint32_t total = 0;
+        memcpy(&total, &head[29], 4);
+        EXPECT_EQ(total, c.ticks) << c.market;
+        ASSERT_EQ(ticks.size(), c.ticks) << c.market;
+        uint32_t time = 0;
+        int32_t price = 0;
+        memcpy(&time, &ticks.back()[0], 4);
+        memcpy(&price, &ticks.back()[5], 4);
+        EXPECT_EQ((time >> 12 & 0x3F) * 10000 + (time >> 6 & 0x3F) * 100 + (time & 0x3F), c.lastTick) << c.market;
+        EXPECT_EQ(price, shown.last) << c.market;
+
+        std::string trend(26, '\0');
+        memcpy(&trend[0], &c.market, 2);
+        memcpy(&trend[2], code.data(), code.size());
+        std::vector<std::string> points;
+        ask(kFrameTrend, trend, 26, 50, 44, points);
+        EXPECT_EQ(points.size(), c.points) << c.market;
+    }
+    feed.Stop();
 }

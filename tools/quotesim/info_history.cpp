@@ -252,6 +252,15 @@ int DayOrder(int minute) {
     return minute >= 18 * 60 ? minute - 24 * 60 : minute;
 }
 
+// The feed's clock (HHMMSS) as seconds in the variety's day order. Only a variety that trades at night begins its
+// next day in the evening; for one that does not, an evening clock is past its day's close, so its whole day stands.
+int ClockInDayOrder(uint32_t time, const marketgen::VarietyDef& variety) {
+    const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
+                                   [](const auto& session) { return session.first >= 1800; });
+    const int minute = int(time / 10000 * 60 + time / 100 % 100);
+    return (night ? DayOrder(minute) : minute) * 60 + int(time % 100);
+}
+
 // The day's ticks: one every five seconds of the sessions, up to the feed's market clock. They end at the quote the
 // feed shows (its last push, or the first it is about to make) as a server's do and agree with it: the day's high
 // and low bound them, the last is its last price, and the volume and open interest end at its figures. Asked before
@@ -266,10 +275,11 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const bool fed = shown && live.time != 0 && live.high >= live.low;
     // Even without the feed's figures, the day ends at the market's clock.
     const bool clocked = live.time != 0;
-    const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
+    const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+    const int now = ClockInDayOrder(live.time, variety);
     std::vector<Tick> ticks;
     double volume = 0;
-    for (int minute : SessionMinutes(t.market->varieties[t.instrument->variety])) {
+    for (int minute : SessionMinutes(variety)) {
         for (int second = 0; second < 60; second += 5) {
             if (clocked && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
@@ -311,10 +321,11 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     sim.DueFiguresOf(t.market->id, uint16_t(t.instrument - t.market->instruments.data()), live);
-    const int now = DayOrder(int(live.time / 10000 * 60 + live.time / 100 % 100)) * 60 + int(live.time % 100);
+    const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
+    const int now = ClockInDayOrder(live.time, variety);
     std::vector<std::string> records;
     double volume = 0, amount = 0;
-    const std::vector<int> minutes = SessionMinutes(t.market->varieties[t.instrument->variety]);
+    const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int32_t price = walk.Next();
