@@ -158,7 +158,8 @@ TEST_F(ShellQuotes, OnlyRecordsAndBaseFieldsAreStampedAndFannedOut) {
 }
 
 TEST_F(ShellQuotes, ViewCommandsReachTheCellsThatHoldAViewAndTheStripFollowsItsBlock) {
-    frame_.page.cells = {Cell{}, Cell{false, ViewKind::Trend}, Cell{true, ViewKind::Blank}, Cell{true, ViewKind::KLine}};
+    frame_.page.cells = {Cell{}, Cell{false, ViewKind::Trend}, Cell{true, ViewKind::Blank},
+                         Cell{true, ViewKind::KLine}};
     shell_.NotifyViews(ViewCommand::BlocksChanged, Ref(kFutures, 0), 7, 0);
     const uint32_t s = Ref(kFutures, 0).ToInt();
     EXPECT_EQ(frame_.page.commands, (std::vector<Command>{{0, 10, s, 7, 0}, {3, 10, s, 7, 0}}));
