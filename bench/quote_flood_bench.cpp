@@ -354,7 +354,8 @@ void BM_FeedAtRate(benchmark::State& state) {
     const int perFrame = std::max(1, rate / kFramesPerSecond);
     auto applied = [] {
         double highest = 0;
-        for (int i = 0; i < bench::kCards; ++i) highest = std::max(highest, GetMarket(0)->quotes[i].totalVolume);
+        for (int i = 0; i < bench::kCards; ++i)
+            highest = std::max(highest, double(GetMarket(0)->quotes[i].totalVolume));
         return int64_t(highest) - int64_t(kVolumeBase);
     };
     double cpu = 0, gui = 0, server = 0, wall = 0, read = 0, behind = 0, keyMs = 0;
