@@ -14,6 +14,7 @@
 #include "controls/xp_tab_control.h"
 #include "controls/xp_up_down.h"
 #include "core/config_manager.h"
+#include "core/int_list.h"
 #include "core/whole_number.h"
 #include "vcl/formbuilder.h"
 #include "views/quote_fields.h"

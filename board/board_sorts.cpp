@@ -10,6 +10,7 @@
 #include "analytics/options_data.h"
 #include "analytics/options_data_center.h"
 #include "board/board_rows.h"
+#include "core/exchange_sort.h"
 #include "core/packed_date_time.h"
 #include "marketdata/bond_records.h"
 #include "marketdata/market_data.h"
@@ -170,16 +171,7 @@ void ShakerSortByValue(BLKSTKPTR* rows, double* values, int n, bool descending) 
 void ShellSortByValue(BLKSTKPTR* rows, double* values, int n, bool descending) {
     n = Bounded(n);
     for (int i = 0; i < n; ++i) values[i] = Finite(values[i], descending);
-    for (int gap = n / 2; gap >= 1; gap /= 2) {
-        for (int start = 0; start < gap; ++start) {
-            for (int i = start + gap; i < n; i += gap) {
-                const bool out = descending ? values[i] > values[i - gap] : values[i] < values[i - gap];
-                if (!out) continue;
-                std::swap(values[i], values[i - gap]);
-                std::swap(rows[i], rows[i - gap]);
-            }
-        }
-    }
+    HalvingGapPasses(rows, values, n, descending);
     ShakerSortByValue(rows, values, n, descending);
 }
 

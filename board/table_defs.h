@@ -33,12 +33,6 @@ void FreeTableDefs();
 // The table index 0..14 of a block by its kind, its variety's kind and its market's kind and id.
 int QuoteTableIndex(const BlockRecord* block);
 
-// Splits text at commas into at most n signed numbers (empty tokens skipped, a token without digits gives 0);
-// positions beyond the last token keep their value. The count stored.
-int ParseIntList(const char* text, int32_t* values, int n);
-// The n numbers joined with ",".
-std::string JoinIntList(const int32_t* values, int n);
-
 // "%sHideCode.ini" in the user folder.
 std::string HideCodeFile();
 // The key of a block in section Hide: its name with '=', '[', ']', ';' and control characters replaced, so a

@@ -34,10 +34,6 @@ double V(int32_t v) {
     return v == InvalidQuoteValue ? 0.0 : double(v);
 }
 
-bool OutOfOrder(double first, double second, bool descending) {
-    return descending ? second > first : second < first;
-}
-
 uint32_t CodeOrderKey(const BLKSTKPTR& record) {
     return uint32_t(uint16_t(record.market)) * 65536u + uint32_t(record.variety) * 255u + 128u;
 }
@@ -163,41 +159,6 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
 
 }  // namespace
 
-void CocktailSort(int* ids, double* keys, int n, bool descending) {
-    int lo = 0, hi = n - 1;
-    while (hi > lo) {
-        int b = lo;
-        for (int j = lo; j < hi; ++j) {
-            if (!OutOfOrder(keys[j], keys[j + 1], descending)) continue;
-            std::swap(keys[j], keys[j + 1]);
-            std::swap(ids[j], ids[j + 1]);
-            b = j;
-        }
-        int c = lo;
-        for (int j = b; j > lo; --j) {
-            if (!OutOfOrder(keys[j - 1], keys[j], descending)) continue;
-            std::swap(keys[j - 1], keys[j]);
-            std::swap(ids[j - 1], ids[j]);
-            c = j;
-        }
-        lo = c;
-        hi = b;
-    }
-}
-
-void ShellPass(int* ids, double* keys, int n, bool descending) {
-    for (int gap = n / 2; gap >= 1; gap /= 2) {
-        for (int start = 0; start < gap; ++start) {
-            for (int j = start + gap; j < n; j += gap) {
-                if (!OutOfOrder(keys[j - gap], keys[j], descending)) continue;
-                std::swap(keys[j], keys[j - gap]);
-                std::swap(ids[j], ids[j - gap]);
-            }
-        }
-    }
-    CocktailSort(ids, keys, n, descending);
-}
-
 void SortRowsByCode(int* rowKeys, BLKSTKPTR* records, int n, bool descending) {
     std::vector<const NAMEITEM*> items(n > 0 ? size_t(n) : 0);
     for (int i = 0; i < n; ++i) {
@@ -210,22 +171,13 @@ void SortRowsByCode(int* rowKeys, BLKSTKPTR* records, int n, bool descending) {
         const uint32_t kb = CodeOrderKey(records[b]) + uint32_t(strcmp(items[b]->code, items[a]->code));
         return descending ? ka > kb : ka < kb;
     };
-    auto exchange = [&](int j) {
-        std::swap(rowKeys[j], rowKeys[j + 1]);
-        std::swap(records[j], records[j + 1]);
-        std::swap(items[j], items[j + 1]);
-    };
-    int lo = 0, hi = n - 1;
-    while (hi > lo) {
-        int b = lo;
-        for (int j = lo; j < hi; ++j)
-            if (swapped(j, j + 1)) exchange(j), b = j;
-        int c = lo;
-        for (int j = b; j > lo; --j)
-            if (swapped(j - 1, j)) exchange(j - 1), c = j;
-        lo = c;
-        hi = b;
-    }
+    CocktailPasses(
+        n, [&](int j) { return swapped(j, j + 1); },
+        [&](int j) {
+            std::swap(rowKeys[j], rowKeys[j + 1]);
+            std::swap(records[j], records[j + 1]);
+            std::swap(items[j], items[j + 1]);
+        });
 }
 
 bool IsTBoardSortColumn(int c) {

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange_sort.h"
 #include "marketdata/blocks.h"
 #include "marketdata/stkptr.h"
 #include "options/option_chain.h"
 #include "options/tboard_table_defs.h"
 
-// Halving-gap passes of one comparison per pair, then CocktailSort; row keys move with their sort keys, and equal
-// keys are never exchanged. Descending puts the largest key first.
-void ShellPass(int* ids, double* keys, int n, bool descending);
-void CocktailSort(int* ids, double* keys, int n, bool descending);
 // Market, variety, then code in byte order with descending set (the reverse of the numeric sorts), rows moving with
 // their records; nothing moves when a record has no name-table entry.
 void SortRowsByCode(int* rowKeys, BLKSTKPTR* records, int n, bool descending);

@@ -2,11 +2,11 @@
 #include "options/tboard_table_defs.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "core/config_manager.h"
 #include "core/gui_thread.h"
+#include "core/int_list.h"
 
 OptionTableDefsBlock* OptionTableDefs = nullptr;
 
@@ -17,27 +17,6 @@ const char kDefaultIds[] = "6,10,11,7,59,30,24,25,28,26,29";
 const char kDefaultWidths[] = "8,8,8,8,8,6,6,6,6,7,8";
 
 std::unique_ptr<OptionTableDefsBlock> ownedDefs;
-
-// Empty pieces are skipped as a token scanner does; a piece without a leading number reads as 0.
-void ReadList(const std::string& text, int32_t* values) {
-    int n = 0;
-    size_t at = 0;
-    while (at <= text.size() && n < kOptionTableColumns) {
-        size_t comma = text.find(',', at);
-        if (comma == std::string::npos) comma = text.size();
-        if (comma > at) values[n++] = static_cast<int32_t>(atol(text.substr(at, comma - at).c_str()));
-        at = comma + 1;
-    }
-}
-
-std::string JoinList(const int32_t* values, int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        if (i) text += ',';
-        text += std::to_string(values[i]);
-    }
-    return text;
-}
 
 int32_t Count(int32_t count) {
     return std::clamp(count, 0, kOptionTableColumns);
@@ -66,9 +45,10 @@ void LoadOptionTableDefs(TBoardLayout& view) {
             OptionTableDefs->count[0] = Count(count);
             OptionTableDefs->fixed[0] = settings->GetInt(CFG_SETTING_TABLES, kSection, "FixedCol", 0);
             OptionTableDefs->ver[0] = settings->GetInt(CFG_SETTING_TABLES, kSection, "ver", 0);
-            ReadList(settings->GetString(CFG_SETTING_TABLES, kSection, "Id", kDefaultIds), OptionTableDefs->id[0]);
-            ReadList(settings->GetString(CFG_SETTING_TABLES, kSection, "ColWidth", kDefaultWidths),
-                     OptionTableDefs->width[0]);
+            ParseIntList(settings->GetString(CFG_SETTING_TABLES, kSection, "Id", kDefaultIds).c_str(),
+                         OptionTableDefs->id[0], kOptionTableColumns);
+            ParseIntList(settings->GetString(CFG_SETTING_TABLES, kSection, "ColWidth", kDefaultWidths).c_str(),
+                         OptionTableDefs->width[0], kOptionTableColumns);
         }
     }
     SyncTableDef(view, false);
@@ -81,8 +61,8 @@ void SaveOptionTableDefs() {
     settings->WriteInt(CFG_SETTING_TABLES, kSection, "Count", count);
     settings->WriteInt(CFG_SETTING_TABLES, kSection, "FixedCol", OptionTableDefs->fixed[0]);
     settings->WriteInt(CFG_SETTING_TABLES, kSection, "Ver", OptionTableDefs->ver[0]);
-    settings->WriteString(CFG_SETTING_TABLES, kSection, "Id", JoinList(OptionTableDefs->id[0], count));
-    settings->WriteString(CFG_SETTING_TABLES, kSection, "ColWidth", JoinList(OptionTableDefs->width[0], count));
+    settings->WriteString(CFG_SETTING_TABLES, kSection, "Id", JoinIntList(OptionTableDefs->id[0], count));
+    settings->WriteString(CFG_SETTING_TABLES, kSection, "ColWidth", JoinIntList(OptionTableDefs->width[0], count));
 }
 
 void FreeOptionTableDefs() {

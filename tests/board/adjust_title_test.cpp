@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "core/int_list.h"
 #include "controls/xp_button.h"
 #include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"

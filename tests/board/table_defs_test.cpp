@@ -11,6 +11,7 @@
 
 #include "board_fixture.h"
 #include "core/config_manager.h"
+#include "core/int_list.h"
 #include "testing/harness.h"
 #include "views/view_attr.h"
 #include "win32/win32.h"
@@ -93,13 +94,6 @@ TEST_F(TableDefs, SavingNinetyColumnsWritesExactlyNinetyIdsAndWidths) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 89);
     EXPECT_EQ(ids.substr(ids.size() - 3), ",89");
     EXPECT_EQ(std::count(widths.begin(), widths.end(), ','), 89);
-}
-
-TEST(ParseIntListRule, TokensInOrderUpToN) {
-    int32_t v[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(ParseIntList(",,3,, -4,5x,9", v, 3), 3);
-    EXPECT_EQ(JoinIntList(v, 4), "3,-4,5,-1");
-    EXPECT_EQ(ParseIntList("", v, 4), 0);
 }
 
 BlockRecord Block(uint8_t kind, uint16_t market, uint8_t variety, const char* name = "板块") {
