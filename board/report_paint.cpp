@@ -137,26 +137,32 @@ int FlashAge(uint16_t counter, uint16_t stamp) {
     return counter < stamp ? int(counter) + 65000 - int(stamp) : int(counter) - int(stamp);
 }
 
+namespace {
+
+// The columns that flash when the feed marks their figure changed: the change bit, and whether the flash fills the
+// cell always (else only with the inverted display).
+struct FlashingColumn {
+    QuoteColumnId id;
+    uint32_t bit;
+    bool filled;
+};
+constexpr FlashingColumn kFlashingColumns[] = {
+    {kFieldLast, 1u << 0, true},       {kFieldLastWithTax, 1u << 0, true}, {kFieldCurrentVolume, 1u << 1, true},
+    {kFieldBid, 1u << 3, false},       {kFieldAsk, 1u << 4, false},        {kFieldBidVolume, 1u << 5, false},
+    {kFieldAskVolume, 1u << 6, false}, {kFieldVolume, 1u << 7, false},
+};
+
+const FlashingColumn* FindFlashingColumn(int id) {
+    for (const FlashingColumn& column : kFlashingColumns)
+        if (column.id == id) return &column;
+    return nullptr;
+}
+
+}  // namespace
+
 uint32_t ColumnChangeBit(int id) {
-    switch (id) {
-        case kFieldLast:
-        case kFieldLastWithTax:
-            return 1u << 0;
-        case kFieldCurrentVolume:
-            return 1u << 1;
-        case kFieldBid:
-            return 1u << 3;
-        case kFieldAsk:
-            return 1u << 4;
-        case kFieldBidVolume:
-            return 1u << 5;
-        case kFieldAskVolume:
-            return 1u << 6;
-        case kFieldVolume:
-            return 1u << 7;
-        default:
-            return 0;
-    }
+    const FlashingColumn* column = FindFlashingColumn(id);
+    return column ? column->bit : 0;
 }
 
 void TReport::DeleteFonts() {
@@ -562,10 +568,8 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
         return;
     }
     if (!CellFlashes(id, ARow)) return;
-    const bool filled = id == kFieldLast || id == kFieldLastWithTax || id == kFieldCurrentVolume ||
-                        (invertDisplay != 0 && (id == kFieldBid || id == kFieldAsk || id == kFieldVolume ||
-                                                id == kFieldBidVolume || id == kFieldAskVolume));
-    if (filled) {
+    const FlashingColumn* flashing = FindFlashingColumn(id);
+    if (flashing && (flashing->filled || invertDisplay != 0)) {
         look.fill = 24;
         look.color = 41;
     } else {

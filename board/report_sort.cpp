@@ -62,61 +62,95 @@ OptionsDataCenter* OptionCenter() {
 
 }  // namespace
 
+namespace {
+
+// How a ranking reply record of a column becomes a row value.
+enum class RankingReading : uint8_t {
+    Price,             // a price in the contract's units
+    TaxedPrice,        // a price with the custom column's tax rate
+    Whole,             // a whole number as sent
+    Amount,            // an amount as sent
+    Volume,            // hands from the volume unit
+    OptionFigure,      // a figure of a contract with option data
+    Change,            // price against its reference
+    ChangePercent,     // per cent against the reference
+    RelativeStrength,  // per cent against the market's index
+    FastChange,        // per cent, also kept on the quote
+    InterestChange,    // open interest change in futures markets
+    Amplitude,         // the day's range against the reference
+    VolumeRatio,       // volume against the average minute volume
+    OrderRatio,        // bid against ask volume
+    BondPrice,         // yield, dirty price and basis points of a bond or treasury future
+    TreasuryFigure,    // net basis and carry yield of a treasury future
+    OptionCalculation  // time value, leverages and premium from the options calculator
+};
+
+// Every column the info server ranks, with the bytes of its reply record (its 4-byte contract id included).
+struct RankingColumn {
+    QuoteColumnId id;
+    uint8_t recordSize;
+    RankingReading reading;
+};
+constexpr RankingColumn kRankingColumns[] = {
+    {kFieldPrevSettlement, 8, RankingReading::Price},
+    {kFieldOpen, 8, RankingReading::Price},
+    {kFieldHigh, 8, RankingReading::Price},
+    {kFieldLow, 8, RankingReading::Price},
+    {kFieldLast, 8, RankingReading::Price},
+    {kFieldBid, 8, RankingReading::Price},
+    {kFieldAsk, 8, RankingReading::Price},
+    {kFieldSettlement, 8, RankingReading::Price},
+    {kFieldPrevClose, 8, RankingReading::Price},
+    {kFieldAveragePrice, 8, RankingReading::Price},
+    {kFieldLastWithTax, 8, RankingReading::TaxedPrice},
+    {kFieldAverageWithTax, 8, RankingReading::TaxedPrice},
+    {kFieldOpenInterest, 8, RankingReading::Whole},
+    {kFieldPrevOpenInterest, 8, RankingReading::Whole},
+    {kFieldAmount, 12, RankingReading::Amount},
+    {kFieldVolume, 12, RankingReading::Volume},
+    {kFieldCurrentVolume, 12, RankingReading::Volume},
+    {kFieldBidVolume, 12, RankingReading::Volume},
+    {kFieldAskVolume, 12, RankingReading::Volume},
+    {kFieldHistoricalVolatility, 12, RankingReading::OptionFigure},
+    {kFieldImpliedVolatility, 12, RankingReading::OptionFigure},
+    {kFieldMoneyness, 12, RankingReading::OptionFigure},
+    {kFieldChange, 12, RankingReading::Change},
+    {kFieldChangePercent, 12, RankingReading::ChangePercent},
+    {kFieldRelativeStrength, 12, RankingReading::RelativeStrength},
+    {kFieldFastChange, 12, RankingReading::FastChange},
+    {kFieldInterestChange, 12, RankingReading::InterestChange},
+    {kFieldYield, 12, RankingReading::BondPrice},
+    {kFieldDirtyPrice, 12, RankingReading::BondPrice},
+    {kFieldBasisPoints, 12, RankingReading::BondPrice},
+    {kFieldNetBasis03, 12, RankingReading::TreasuryFigure},
+    {kFieldNetBasis06, 12, RankingReading::TreasuryFigure},
+    {kFieldNetBasis09, 12, RankingReading::TreasuryFigure},
+    {kFieldNetBasis12, 12, RankingReading::TreasuryFigure},
+    {kFieldCarryYield03, 12, RankingReading::TreasuryFigure},
+    {kFieldCarryYield06, 12, RankingReading::TreasuryFigure},
+    {kFieldCarryYield09, 12, RankingReading::TreasuryFigure},
+    {kFieldCarryYield12, 12, RankingReading::TreasuryFigure},
+    {kFieldTimeValue, 12, RankingReading::OptionCalculation},
+    {kFieldLeverage, 12, RankingReading::OptionCalculation},
+    {kFieldPremium, 12, RankingReading::OptionCalculation},
+    {kFieldAmplitude, 16, RankingReading::Amplitude},
+    {kFieldVolumeRatio, 20, RankingReading::VolumeRatio},
+    {kFieldOrderRatio, 20, RankingReading::OrderRatio},
+    {kFieldEffectiveLeverage, 20, RankingReading::OptionCalculation},
+};
+
+const RankingColumn* FindRankingColumn(int column) {
+    for (const RankingColumn& entry : kRankingColumns)
+        if (entry.id == column) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
 // Bytes of one reply record of the column, its 4-byte contract id included; 0 for a column without a rule.
 int RankingRecordSize(int column) {
-    switch (column) {
-        case kFieldPrevSettlement:
-        case kFieldOpen:
-        case kFieldHigh:
-        case kFieldLow:
-        case kFieldLast:
-        case kFieldBid:
-        case kFieldAsk:
-        case kFieldSettlement:
-        case kFieldPrevClose:
-        case kFieldAveragePrice:
-        case kFieldLastWithTax:
-        case kFieldAverageWithTax:
-        case kFieldOpenInterest:
-        case kFieldPrevOpenInterest:
-            return 8;
-        case kFieldAmount:
-        case kFieldVolume:
-        case kFieldCurrentVolume:
-        case kFieldBidVolume:
-        case kFieldAskVolume:
-        case kFieldHistoricalVolatility:
-        case kFieldImpliedVolatility:
-        case kFieldMoneyness:
-        case kFieldChange:
-        case kFieldChangePercent:
-        case kFieldRelativeStrength:
-        case kFieldFastChange:
-        case kFieldInterestChange:
-        case kFieldYield:
-        case kFieldDirtyPrice:
-        case kFieldBasisPoints:
-        case kFieldNetBasis03:
-        case kFieldNetBasis06:
-        case kFieldNetBasis09:
-        case kFieldNetBasis12:
-        case kFieldCarryYield03:
-        case kFieldCarryYield06:
-        case kFieldCarryYield09:
-        case kFieldCarryYield12:
-        case kFieldTimeValue:
-        case kFieldLeverage:
-        case kFieldPremium:
-            return 12;
-        case kFieldAmplitude:
-            return 16;
-        case kFieldVolumeRatio:
-        case kFieldOrderRatio:
-        case kFieldEffectiveLeverage:
-            return 20;
-        default:
-            return 0;
-    }
+    const RankingColumn* entry = FindRankingColumn(column);
+    return entry ? entry->recordSize : 0;
 }
 
 // The row value of one reply record for the contract of its member; missing when the record gives none.
@@ -134,47 +168,33 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
         market->quotes && contract.index < market->instrumentCount ? &market->quotes[contract.index] : nullptr;
     const BondInfoRecord* bond =
         market->bondInfo && contract.index < market->instrumentCount ? &market->bondInfo[contract.index] : nullptr;
-    switch (column) {
-        case kFieldPrevSettlement:
-        case kFieldOpen:
-        case kFieldHigh:
-        case kFieldLow:
-        case kFieldLast:
-        case kFieldBid:
-        case kFieldAsk:
-        case kFieldSettlement:
-        case kFieldPrevClose:
-        case kFieldAveragePrice:
+    const RankingColumn* entry = FindRankingColumn(column);
+    if (!entry) return missing;
+    switch (entry->reading) {
+        case RankingReading::Price:
             return div != 0 && a != 0 ? VoZ(a) / div : missing;
-        case kFieldLastWithTax:
-        case kFieldAverageWithTax:
+        case RankingReading::TaxedPrice:
             return div != 0 && a != 0 ? VoZ(a) / div * BoardTaxRate(item->code) : missing;
-        case kFieldOpenInterest:
-        case kFieldPrevOpenInterest:
+        case RankingReading::Whole:
             return a;
-        case kFieldAmount:
+        case RankingReading::Amount:
             return x;
-        case kFieldVolume:
-        case kFieldCurrentVolume:
-        case kFieldBidVolume:
-        case kFieldAskVolume:
+        case RankingReading::Volume:
             return x / (item->volumeUnit ? item->volumeUnit : 1);
-        case kFieldHistoricalVolatility:
-        case kFieldImpliedVolatility:
-        case kFieldMoneyness: {
+        case RankingReading::OptionFigure: {
             OptionsDataCenter* center = OptionCenter();
             return center && center->FindOptionsData(contract) ? x : missing;
         }
-        case kFieldChange:
+        case RankingReading::Change:
             return a != 0 && div != 0 ? (VoZ(a) - VoZ(b)) / div : missing;
-        case kFieldChangePercent:
+        case RankingReading::ChangePercent:
             return a != 0 && b != 0 ? (VoZ(a) - VoZ(b)) * 100 / b : missing;
-        case kFieldRelativeStrength: {
+        case RankingReading::RelativeStrength: {
             if (market->marketId != 1000 && market->marketId != 1001) return 0;
             if (a == 0 || b == 0 || VoZ(b) == 0) return missing;
             return (VoZ(a) - VoZ(b)) * 100 / VoZ(b) - references[market->marketId == 1000 ? 0 : 1];
         }
-        case kFieldFastChange: {
+        case RankingReading::FastChange: {
             const double speed = a != 0 && b != 0 && VoZ(b) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(b) : 0.0;
             uint16_t id, instrument;
             memcpy(&id, record, 2);
@@ -184,27 +204,25 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
                 own->quotes[instrument].fastChange = float(speed);
             return speed;
         }
-        case kFieldInterestChange: {
+        case RankingReading::InterestChange: {
             const int kind = market->info.kind;
             return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : missing;
         }
-        case kFieldAmplitude: {
+        case RankingReading::Amplitude: {
             const int32_t c = I32(record + 12);
             return a != 0 && b != 0 && c != 0 && VoZ(c) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(c) : missing;
         }
-        case kFieldVolumeRatio: {
+        case RankingReading::VolumeRatio: {
             const double y = F64(record + 12);
             if (!(y > 0.01 && y < 1e8) || item->variety >= kMaxVarieties) return missing;
             const VARIETYINFO& v = market->info.varieties[item->variety];
             return x * v.totalMinutes / y / (v.currentPosition + 1.0);
         }
-        case kFieldOrderRatio: {
+        case RankingReading::OrderRatio: {
             const double y = F64(record + 12);
             return x + y != 0 ? (x - y) * 100 / (x + y) : missing;
         }
-        case kFieldYield:
-        case kFieldDirtyPrice:
-        case kFieldBasisPoints: {
+        case RankingReading::BondPrice: {
             const int32_t raw = a != 0 ? a : b;
             if (div == 0 || !bond || bond->code[0] == '\0' || raw == 0) return missing;
             const bool future = item->variety < kMaxVarieties && market->info.varieties[item->variety].kind == 102;
@@ -216,14 +234,7 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             if (column == kFieldDirtyPrice) return p + bond->accruedInterest;
             return (yield(p) - yield(VoZ(b) / div)) * 10000;
         }
-        case kFieldNetBasis03:
-        case kFieldNetBasis06:
-        case kFieldNetBasis09:
-        case kFieldNetBasis12:
-        case kFieldCarryYield03:
-        case kFieldCarryYield06:
-        case kFieldCarryYield09:
-        case kFieldCarryYield12: {
+        case RankingReading::TreasuryFigure: {
             // A bond needs its own record: without one there is no coupon to carry.
             if ((a == 0 && b == 0) || !bond || !quote || bond->code[0] == '\0' || div == 0) return missing;
             QuoteRecord priced = *quote;
@@ -231,10 +242,7 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             const double v = TfColumnFigure(column, market, contract.index, item, priced, *bond);
             return v != 0 ? v : missing;
         }
-        case kFieldTimeValue:
-        case kFieldLeverage:
-        case kFieldPremium:
-        case kFieldEffectiveLeverage: {
+        case RankingReading::OptionCalculation: {
             if (quote) {
                 if (a != 0) quote->last = a;
                 if (b != 0) quote->prevSettlement = b;
@@ -258,9 +266,8 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
                     return calc->GetRealLeverage(contract, v) ? v : missing;
             }
         }
-        default:
-            return missing;
     }
+    return missing;
 }
 
 void TReport::SortRows(bool link) {
@@ -269,9 +276,12 @@ void TReport::SortRows(bool link) {
     if (!IsClientColumn(c)) {
         auto* client = dynamic_cast<TNormalClnt*>(GetInfoClient());
         if (!client || !block || !block->members || block->memberCount == 0) return;
+        // These columns are asked for under the column the server ranks them by.
         int asked = c;
-        if (c == 22) asked = 7;
-        if (c == 23 || c == 54 || c == 55 || c == 56 || c == 58) asked = 10;
+        if (c == kFieldTurnover) asked = kFieldVolume;
+        if (c == kFieldPriceEarnings || c == kFieldFloatMarketValue || c == kFieldMarketValue ||
+            c == kFieldPriceToBook || c == kFieldContribution)
+            asked = kFieldChange;
         if (block->kind >= 2 && block->kind <= 5) {
             const int n = std::min<int>(block->memberCount, kMaxListedMembers);
             auto* list = static_cast<STKMS*>(GuardedAlloc(sizeof(STKMS) * size_t(n)));
@@ -289,9 +299,9 @@ void TReport::SortRows(bool link) {
     }
     // Never past the rows in use: a board without rows still has one empty grid row.
     const int n = std::min(DrawGrid1->RowCount - 1, rowCount);
-    if (c == 0)
+    if (c == kFieldSerial)
         SortRowsByOrder(rows, n, sortDescending);
-    else if (c == 1 || c == 9)
+    else if (c == kFieldName || c == kFieldCode)
         SortRowsByCode(rows, n, sortDescending);
     else
         SortRowsByField(rows, n, sortDescending, c);
@@ -335,7 +345,7 @@ void TReport::LoadRankingResult(const char* path) {
     }
     // Never more than one record per member, whatever the file holds.
     const int members = std::min<int>(block->memberCount, kMaxBlockMembers);
-    const size_t wanted = (c == 14 ? 2 * kReferenceRecord : 0) + size_t(members) * size_t(size);
+    const size_t wanted = (c == kFieldRelativeStrength ? 2 * kReferenceRecord : 0) + size_t(members) * size_t(size);
     std::string bytes(wanted, '\0');
     DWORD got = 0;
     if (!ReadFile(file, bytes.data(), DWORD(wanted), &got, nullptr)) got = 0;
@@ -346,7 +356,7 @@ void TReport::LoadRankingResult(const char* path) {
 
     const STKPTR remembered = attr.contract.Get();
     double references[2] = {0, 0};
-    if (c == 14) {
+    if (c == kFieldRelativeStrength) {
         for (double& ref : references) {
             if (at + kReferenceRecord > bytes.size()) break;
             const int32_t ra = I32(p + at + 4), rb = I32(p + at + 8);
