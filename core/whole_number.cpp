@@ -1,6 +1,8 @@
 // Typed numbers: read whole and range checked, so a slip of the keyboard is refused instead of half read.
 #include "core/whole_number.h"
 
+#include <cstdlib>
+
 bool ParseWholeNumber(const char* text, int64_t low, int64_t high, int64_t& value) {
     if (!text) return false;
     const bool negative = *text == '-';
@@ -27,5 +29,23 @@ bool ParseWholeNumber(const char* text, int32_t low, int32_t high, int32_t& valu
     int64_t wide = 0;
     if (!ParseWholeNumber(text, int64_t(low), int64_t(high), wide)) return false;
     value = int32_t(wide);
+    return true;
+}
+
+bool ParseWholeDecimal(const char* text, double& value) {
+    if (!text) return false;
+    const char* p = *text == '-' ? text + 1 : text;
+    int digits = 0, points = 0;
+    for (const char* q = p; *q; ++q) {
+        if (*q >= '0' && *q <= '9')
+            ++digits;
+        else if (*q == '.' && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    if (digits == 0) return false;
+    // Only digits and one point are left, which strtod reads whole in the C locale.
+    value = std::strtod(text, nullptr);
     return true;
 }

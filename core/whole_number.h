@@ -8,3 +8,6 @@
 // characters ("3500x") and a value outside the range.
 bool ParseWholeNumber(const char* text, int64_t low, int64_t high, int64_t& value);
 bool ParseWholeNumber(const char* text, int32_t low, int32_t high, int32_t& value);
+// The whole text as a plain decimal number: an optional '-', digits with at most one '.', at least one digit, nothing
+// else ("10.5", "-3", ".5" and "7." read; "-", ".", "1e3", " 5" and "5x" refused, value untouched).
+bool ParseWholeDecimal(const char* text, double& value);

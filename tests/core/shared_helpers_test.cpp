@@ -73,6 +73,24 @@ TEST(WholeNumbers, TheRangeIsChecked) {
     EXPECT_EQ(volume, 1000);
 }
 
+TEST(WholeNumbers, DecimalsAreReadOnlyAsTheWholeText) {
+    struct Case {
+        const char* text;
+        bool read;
+        double value;
+    };
+    for (const Case& c : {Case{"10.5", true, 10.5}, Case{"-3", true, -3}, Case{".5", true, 0.5}, Case{"7.", true, 7},
+                          Case{"0", true, 0}, Case{"-", false, 0}, Case{".", false, 0}, Case{"-.", false, 0},
+                          Case{"", false, 0}, Case{"abc", false, 0}, Case{"1.2.3", false, 0}, Case{"1e3", false, 0},
+                          Case{" 5", false, 0}, Case{"5x", false, 0}, Case{"--1", false, 0}}) {
+        double value = 42;
+        EXPECT_EQ(ParseWholeDecimal(c.text, value), c.read) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.read ? c.value : 42) << c.text;
+    }
+    double value = 0;
+    EXPECT_FALSE(ParseWholeDecimal(nullptr, value));
+}
+
 TEST(DamagedFiles, TheAsideNameReplacesTheExtension) {
     struct Case {
         const char* path;
