@@ -4,8 +4,10 @@
 #pragma once
 
 #include "trading/trade_events.h"
+#include "trading/trade_init.h"
 #include "trading/trade_layout.h"
 #include "trading/trade_log.h"
+#include "trading/trade_login.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_timer.h"
 #include "win32/wintypes.h"
@@ -55,6 +57,18 @@ class TradeArea {
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;
+    // The initialisation stages: 0 back to the login page (seats, library, the page's lists), 1 after a login (the
+    // account's settings, the stores emptied); any other stage does nothing.
+    void InitTradePanel(int stage);
+    // Stage 0 past the seats and the binding, with a library bound.
+    void PrepareLoginPage();
+    TradePanelState& Panels() { return panels_; }
+    const TradeStage1View& Stage1View() const { return stage1_; }
+    TradeLogin& Login() { return login_; }
+    std::string LoginSettingsFile() const;
+    // The trading session closes: the library finalised, its passwords wiped.
+    void EndSession();
+    bool TradingLocked = false;
     // The broker library's events (WM_TRADE_EVENT) and the session they keep.
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam) { return events_.OnTradeEvent(wParam, lParam); }
     TradeEvents& Events() { return events_; }
@@ -68,6 +82,9 @@ class TradeArea {
     void ReloadContractDefaults(int market);
 
   private:
+    void InitStage0();
+    void InitStage1();
+
     TradeFrame& frame_;
     int selectedSeat_ = 0;
     TradeLog log_;
@@ -75,4 +92,7 @@ class TradeArea {
     PositionBookHooks* positionHooks_ = nullptr;
     TradeEvents events_{*this};
     PositionPoller poller_;
+    TradePanelState panels_;
+    TradeStage1View stage1_;
+    TradeLogin login_{*this};
 };
