@@ -14,6 +14,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "win32/layer.h"
 
 namespace {
 
@@ -327,10 +328,12 @@ bool TBoardSorter::ApplySortResult(const std::string& path) {
     const int c = NewSortColumn;
     const int size = TBoardReplyRecordSize(c);
     if (size == 0) return false;
+    // The path is in the program's form (the temporary folder under the user folder), as the info client wrote it.
+    const std::string native = VxResolvePath(path.c_str());
     std::error_code error;
     // A reply is a file the info client wrote: anything else at that path is not read.
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    FILE* file = fopen(path.c_str(), "rb");
+    if (native.empty() || !std::filesystem::is_regular_file(native, error)) return false;
+    FILE* file = fopen(native.c_str(), "rb");
     if (!file) return false;
     double indexChanges[2] = {0, 0};
     if (c == 14) {

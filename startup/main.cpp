@@ -1,17 +1,40 @@
 // The process entry of the terminal.
+#include <cstring>
+
 #include "analytics/options_calculator.h"
+#include "board/adjust_title.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
+#include "board/table_defs.h"
 #include "charts/trend_form.h"
 #include "charts/tech_form.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "options/tboard_view.h"
 #include "startup/process_entry.h"
 #include "startup/program_entries.h"
 #include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
+
+namespace {
+
+// The T-board's columns are edited with the board's editor in its T-board mode, on a copy of the T-board's buffer
+// (the two buffers have one shape) written back when the user confirms.
+bool EditTBoardColumns(TComponent* owner, OptionTableDefsBlock* defs) {
+    static_assert(sizeof(OptionTableDefsBlock) == sizeof(QuoteTableDefsBlock));
+    QuoteTableDefsBlock edited;
+    memcpy(&edited, defs, sizeof edited);
+    auto* dialog = new TAdjTitle(owner);
+    dialog->Setup(0, 1, &edited);
+    const bool confirmed = dialog->ShowModal() == mrOk;
+    delete dialog;
+    if (confirmed) memcpy(defs, &edited, sizeof edited);
+    return confirmed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     VxInitApplication(argc, argv);
@@ -27,6 +50,8 @@ int main(int argc, char** argv) {
         RegisterTrendChart();
         RegisterTechChart();
         RegisterRankingBoard();
+        RegisterOptionTBoard();
+        SetTBoardColumnEditor(EditTBoardColumns);
         FillProgramEntries();
         TUtilData utilData;
         code = WinMain();

@@ -1,0 +1,302 @@
+// The option T-board's painting (cells, titles, the header band) and its keys, clicks and double clicks.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "analytics/options_calculator.h"
+#include "controls/msg_draw_grid.h"
+#include "controls/xp_combo_box.h"
+#include "core/color_scheme.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "marketdata/base_price.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "options/tboard_geometry.h"
+#include "options/tboard_view.h"
+#include "views/quote_fields.h"
+#include "views/view_helpers.h"
+#include "win32/win32.h"
+
+namespace {
+
+COLORREF SchemeColor(int slot) {
+    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
+}
+
+void FillCell(HDC dc, const RECT& r, COLORREF color) {
+    SetBkColor(dc, color);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+bool IsPriceColumn(int id) {
+    switch (id) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 10:
+        case 25:
+        case 26:
+        case 27:
+        case 45:
+        case 60:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsVolumeColumn(int id) {
+    return id == 7 || id == 24 || id == 28 || id == 29 || id == 59 || id == 61;
+}
+
+// The text and text colour slot of a quote cell.
+int CellText(int id, const STKPTR& contract, const NAMEITEM& item, int gridRow, char* out, size_t size) {
+    if (id == kFieldSerial) {
+        snprintf(out, size, "%d", gridRow);
+        return 17;
+    }
+    if (id == kFieldName) {
+        snprintf(out, size, "%s", item.name);
+        return 46;
+    }
+    if (id == kFieldCode) {
+        snprintf(out, size, "%s", item.code);
+        return 46;
+    }
+    double v = 0;
+    if (id < 0 || id >= kQuoteFieldCount || !GetStockFieldValue(contract, id, &v)) {
+        snprintf(out, size, "---");
+        return 19;
+    }
+    const int unit = item.volumeUnit ? item.volumeUnit : 1;
+    if (IsVolumeColumn(id)) {
+        snprintf(out, size, "%.0f", v / unit);
+        return id == 24 ? 49 : id == 59 || id == 61 ? 48 : 47;
+    }
+    if (IsPriceColumn(id)) {
+        if (v == 0 && id != kFieldChange) {
+            snprintf(out, size, "---");
+            return 19;
+        }
+        char format[16];
+        snprintf(format, sizeof format, "%%.%df", int(item.decimals));
+        snprintf(out, size, format, v);
+    } else {
+        snprintf(out, size, "%.2f", v);
+    }
+    if (id == kFieldLast || id == kFieldChange || id == kFieldChangePercent) {
+        double change = 0;
+        if (GetStockFieldValue(contract, kFieldChange, &change) && change != 0) return change > 0 ? 20 : 18;
+    }
+    return 19;
+}
+
+}  // namespace
+
+void TReportTStl::DrawColumnTitle(const TRect& rect, int column, TMsgDrawGrid* grid) {
+    HDC dc = grid->GetCanvas()->GetHandle();
+    const int id = column < Layout.ColumnCount ? Layout.ColumnIds[column] : -1;
+    char text[40];
+    snprintf(text, sizeof text, "%s", TBoardColumnTitle(id));
+    const bool sorted = id == Layout.SortColumn && ((grid == DrawGrid1 && Layout.SortSide == kCallSide) ||
+                                                    (grid == DrawGrid2 && Layout.SortSide == kPutSide));
+    if (sorted) strncat(text, Layout.SortDescending ? "↓" : "↑", sizeof text - strlen(text) - 1);
+    SetTextColor(dc, SchemeColor(sorted ? 22 : 21));
+    HGDIOBJ old = TitleFont ? SelectObject(dc, TitleFont) : nullptr;
+    RECT r = rect;
+    DrawCellText(this, dc, r, text, 2, 0);
+    if (old) SelectObject(dc, old);
+    if (GridLines) {
+        MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
+        LineTo(dc, rect.right - 1, rect.bottom - 1);
+        LineTo(dc, rect.right - 1, rect.top - 1);
+    }
+}
+
+void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rect, TGridDrawState) {
+    if (ACol >= grid->FixedCols && (ACol < grid->LeftCol || ACol > grid->LeftCol + grid->VisibleColCount)) return;
+    HDC dc = grid->GetCanvas()->GetHandle();
+    RECT cell{Rect.left, Rect.top, Rect.right, Rect.bottom};
+    // The calls grid's last column reaches the grid's right edge.
+    if (grid == DrawGrid1 && ACol == grid->ColCount - 1 && cell.right < grid->Width) cell.right = grid->Width;
+    if (ARow == 0) {
+        FillCell(dc, cell, SchemeColor(33));
+        SetBkMode(dc, TRANSPARENT);
+        if (Rect.right <= grid->Width) DrawColumnTitle(Rect, ACol, grid);
+        return;
+    }
+    const TStlStk* row = Chain.GridRow(ARow);
+    if (!row) return;
+    const bool puts = grid == DrawGrid2;
+    if (!(puts ? row->PutPresent : row->CallPresent)) {
+        FillCell(dc, cell, SchemeColor(16));
+        return;
+    }
+    const STKPTR contract = SideContract(puts ? row->Put : row->Call);
+    int fill = 16;
+    int32_t moneyness = 0;
+    const OptionsCalculator* calc = GetOptionsCalculator();
+    if (ARow == FocusRow && ACol >= grid->FixedCols && (BoardRowStyle & 1))
+        fill = 63;
+    else if (calc && calc->GetMoneyness(contract, moneyness))
+        fill = moneyness > 0 ? 64 : moneyness < 0 ? 66 : 65;
+    COLORREF background = SchemeColor(fill);
+    if (fill == 63 && SideIs(puts ? row->Put : row->Call, attr.contract.Get()))
+        background = (background & 0x00FFFF) | (((((background >> 16) & 0xFF) + 50) % 256) << 16);
+    FillCell(dc, cell, background);
+    SetBkMode(dc, TRANSPARENT);
+    const NAMEITEM* item = GetNameItem(contract);
+    const int id = ACol < Layout.ColumnCount ? Layout.ColumnIds[ACol] : -1;
+    if (item && id >= 0 && Rect.right <= grid->Width) {
+        char text[64];
+        const int color = CellText(id, contract, *item, ARow, text, sizeof text);
+        SetTextColor(dc, SchemeColor(color));
+        HGDIOBJ old = SelectObject(dc, id == kFieldName ? NameFont : DigitFont);
+        RECT r = Rect;
+        DrawCellText(this, dc, r, text, 2, 0);
+        SelectObject(dc, old);
+    }
+    if (GridLines) {
+        MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right - 1, Rect.bottom - 1);
+        LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+}
+
+void TReportTStl::DrawMidGrid1DrawCell(TObject*, int, int ARow, TRect Rect, TGridDrawState) {
+    HDC dc = DrawMidGrid1->GetCanvas()->GetHandle();
+    const bool focus = ARow == FocusRow && ARow >= 1 && (BoardRowStyle & 1);
+    RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
+    FillCell(dc, cell, SchemeColor(focus ? 63 : 33));
+    SetBkMode(dc, TRANSPARENT);
+    char text[40];
+    int color = 21;
+    if (ARow == 0) {
+        snprintf(text, sizeof text, "购<行权价格>沽");
+        if (Sorter.NewSortSide == kStrikeSide) {
+            strncat(text, Sorter.NewSortDescending ? "↓" : "↑", sizeof text - strlen(text) - 1);
+            color = 22;
+        }
+    } else {
+        const NAMEITEM* underlying = GetNameItem(SideContract(Chain.Underlying));
+        if (ARow > int(Chain.RowOrder.size()) || !underlying) return;
+        char format[16];
+        snprintf(format, sizeof format, "%%.%df", int(underlying->decimals));
+        const double scale = underlying->divisor ? double(underlying->divisor) : 1000.0;
+        snprintf(text, sizeof text, format, Chain.GridRowKey(ARow) / scale);
+    }
+    SetTextColor(dc, SchemeColor(color));
+    HGDIOBJ old = SelectObject(dc, TitleFont);
+    RECT r = Rect;
+    DrawCellText(this, dc, r, text, 0, 0);
+    SelectObject(dc, old);
+    if (GridLines) {
+        MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right - 1, Rect.bottom - 1);
+        LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+}
+
+void TReportTStl::DrawHeader() {
+    if (!HandleAllocated()) return;
+    HDC dc = GetDC(GetHandle());
+    RECT band{0, 0, ClientWidth, HeaderHeight};
+    FillCell(dc, band, SchemeColor(67));
+    ReleaseDC(GetHandle(), dc);
+}
+
+void TReportTStl::DrawGrid1KeyDown(TObject* Sender, int key, bool& handled) {
+    const int rows = int(Chain.RowOrder.size());
+    switch (key) {
+        case VK_UP:
+            if (FocusRow >= 1) SelectRow(FocusRow > 1 ? FocusRow - 1 : rows, Sender, true);
+            break;
+        case VK_DOWN:
+            if (FocusRow >= 1) SelectRow(FocusRow < rows ? FocusRow + 1 : 1, Sender, true);
+            break;
+        case VK_LEFT:
+            DrawGrid1->SetFocus();
+            SelectSide(DrawGrid1, FocusRow, 1);
+            RedrawRow(FocusRow);
+            break;
+        case VK_RIGHT:
+            DrawGrid2->SetFocus();
+            SelectSide(DrawGrid2, FocusRow, 1);
+            RedrawRow(FocusRow);
+            break;
+        case VK_ESCAPE:
+            PostMessageA(PageWindow(), WM_CELL_TOGGLE_VIEW, 0, reinterpret_cast<LPARAM>(this));
+            handled = false;
+            return;
+        default:
+            handled = false;
+            return;
+    }
+    handled = true;
+}
+
+void TReportTStl::DrawGrid1LButtonDown(TObject* Sender, int X, int Y, bool& handled) {
+    Activate();
+    auto* grid = static_cast<TMsgDrawGrid*>(Sender);
+    grid->SetFocus();
+    int col = -1, row = -1;
+    grid->MouseToCell(X, Y, col, row);
+    if (col < 0 || row < 0) {
+        // The strip right of the calls grid's last column selects its row.
+        const int titleHeight = grid->RowCount > 0 ? grid->RowHeights[0] : 0;
+        if (grid == DrawGrid1 && X > 0 && X <= grid->Width && Y > titleHeight && Y < grid->Height) {
+            int bottom = titleHeight;
+            for (int r = grid->TopRow; r < grid->RowCount; ++r) {
+                bottom += grid->RowHeights[r];
+                if (bottom >= Y) {
+                    SelectRow(r, Sender, true);
+                    break;
+                }
+            }
+        }
+        handled = false;
+        return;
+    }
+    if (row == 0) {
+        handled = false;
+        return;
+    }
+    SelectRow(row, Sender, true);
+    handled = true;
+}
+
+void TReportTStl::OnGridDblClick(int side) {
+    TMsgDrawGrid* grid = side == kCallSide ? DrawGrid1 : side == kPutSide ? DrawGrid2 : DrawMidGrid1;
+    POINT at;
+    GetCursorPos(&at);
+    ::ScreenToClient(grid->GetHandle(), &at);
+    int col = -1, row = -1;
+    grid->MouseToCell(at.x, at.y, col, row);
+    if (row != 0 || col < 0) return;
+    if (side != kStrikeSide) {
+        if (col >= Layout.ColumnCount) return;
+        const int c = Layout.ColumnIds[col];
+        if (c == Layout.SortColumn) Sorter.NewSortDescending = Layout.SortDescending ? 0 : 1;
+        Sorter.NewSortColumn = c;
+    } else if (Layout.SortSide == kStrikeSide) {
+        Sorter.NewSortDescending = Layout.SortDescending ? 0 : 1;
+    }
+    Sorter.NewSortSide = side;
+    Sorter.RebuildCause = 2;
+    SortRows();
+}
