@@ -11,8 +11,8 @@
 #include "controls/menu_bar.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/openable_address.h"
 #include "core/refer_mgr.h"
-#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
@@ -81,12 +81,6 @@ void DestroyRealClientAfterFailure() {
     SetRealClient(nullptr);
     client->ESock::Close();
     delete client;
-}
-
-bool IsWebAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (StartsWithNoCase(address, scheme)) return true;
-    return false;
 }
 
 }  // namespace
@@ -299,7 +293,7 @@ void TMFrame::CreateAfterLogin() {
         GetPrivateProfileStringA("UserInfo", "UserWeb", "", address, sizeof address, "..\\cfg\\usersetting.ini");
         if (*address) {
             bool opened = false;
-            if (IsWebAddress(address)) {
+            if (OpenableAddress(address)) {
                 opened = reinterpret_cast<intptr_t>(ShellExecuteA(GetHandle(), "open", "IEXPLORE.EXE", address, nullptr,
                                                                   SW_SHOWMINNOACTIVE)) > 32;
                 if (!opened)

@@ -2,9 +2,6 @@
 #include "trading/trade_nav.h"
 
 #include <cstdio>
-#include <cstring>
-
-#include "core/text_case.h"
 
 int NavigationIndexOf(int controlIndex, NavigationItems items) {
     const int i = controlIndex;
@@ -80,12 +77,6 @@ int TradePageOf(int navIndex, bool fundsTransfer) {
         default:
             return -1;
     }
-}
-
-bool OpenableAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (StartsWithNoCase(address, scheme) && address.size() > strlen(scheme)) return true;
-    return false;
 }
 
 std::string WebPostCommandLine(const TreeItemValue& item, const std::string& account, int tradeModuleId,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/openable_address.h"
+
 // The settings of ..\cfg\Consign.ini that hide the transfer and statistics items.
 struct NavigationItems {
     bool showTransfer = true;
@@ -50,9 +52,6 @@ bool NavigationAllows(NavigationStep step);
 // The page a navigation index opens (TradingPage), -1 for none; the transfer item with FundsTransfer only lays out.
 int TradePageOf(int navIndex, bool fundsTransfer);
 
-// Only web and mail addresses are opened from the area: a link or a configured address naming a program or a file
-// would run it.
-bool OpenableAddress(const std::string& address);
 // A link in the statement page is fetched only below this many characters.
 constexpr int kLinkTextLimit = 512;
 

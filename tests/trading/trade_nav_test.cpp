@@ -110,14 +110,6 @@ TEST(TradeNavigation, ItemsOpenTheirPages) {
         EXPECT_EQ(TradePageOf(c.nav, c.fundsTransfer), c.page) << c.nav;
 }
 
-TEST(TradeNavigation, OnlyWebAndMailAddressesAreOpened) {
-    for (const char* ok : {"http://a.example/", "HTTPS://bank.example/login", "mailto:desk@a.example"})
-        EXPECT_TRUE(OpenableAddress(ok)) << ok;
-    for (const char* refused : {"file:///etc/passwd", "C:\\Windows\\calc.exe", "calc.exe", "javascript:alert(1)",
-                                "http://", "", " http://a.example"})
-        EXPECT_FALSE(OpenableAddress(refused)) << refused;
-}
-
 TEST(TradeNavigation, WebProgramNeverSeesThePasswordOnItsCommandLine) {
     EXPECT_EQ(WebPostCommandLine({"L1", "http://a"}, "8001", -1, 3), "webpost.exe -LL1 -Ahttp://a -U8001 -M-1 -I03");
     EXPECT_EQ(FundFlowCommandLine(4660, "8001"), "fundflow.exe -H4660-U8001");

@@ -1,0 +1,8 @@
+// The addresses the terminal hands to the desktop to open.
+#pragma once
+
+#include <string>
+
+// Only web and mail addresses with something after the scheme: a link or a configured address naming a program or
+// a file would run it.
+bool OpenableAddress(const std::string& address);
