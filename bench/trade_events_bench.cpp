@@ -11,48 +11,11 @@
 #include "bench/bench_tree.h"
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
+#include "tests/shared/trader_stand_in.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
 #include "trading/trade_words.h"
-#include "trading/trader_api.h"
 
 namespace {
-
-int Version() {
-    return TRADER_DLL_VERSION;
-}
-void Free(void* block) {
-    free(block);
-}
-int Investor(char*, char* id, void*) {
-    if (id) strcpy(id, "8001");
-    return 0;
-}
-int TradeDate(char* date) {
-    strcpy(date, "20260105");
-    return 0;
-}
-int Query(int) {
-    return 0;
-}
-int CloseToday(const char* exchange) {
-    return exchange && strcmp(exchange, "SHFE") == 0;
-}
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-};
-
-void BindStandIn() {
-    TraderApi = {};
-    TraderApi.GetTraderDllVersion = Version;
-    TraderApi.TraderDllFree = Free;
-    TraderApi.GetInvestor = Investor;
-    TraderApi.GetTradeDate = TradeDate;
-    TraderApi.QueryOrder = Query;
-    TraderApi.ProcessCloseToday = CloseToday;
-}
 
 template <typename T>
 LPARAM Block(const T& record) {
@@ -86,12 +49,12 @@ CVexaOrderField Order(int ref, int contract) {
 
 struct Session {
     bench::Tree tree{{}};
-    NoFrame frame;
+    vxtest::WindowlessTradeFrame frame;
     TradeArea area{frame};
     Session(int contracts, int orders) {
         snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
         std::filesystem::create_directories(tree.Root() / "VexaUser/8001");
-        BindStandIn();
+        vxtest::BindTraderStandIn();
         IsForlinkSystem = 1;
         for (int i = 0; i < contracts; ++i) {
             CContractInfo k;
@@ -182,8 +145,8 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
     }
     snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
     std::filesystem::create_directories(tree.Root() / "VexaUser/8001");
-    BindStandIn();
-    NoFrame frame;
+    vxtest::BindTraderStandIn();
+    vxtest::WindowlessTradeFrame frame;
     TradeArea area(frame);
     for (auto _ : state) {
         area.Events().Session().TradingPage = 2;

@@ -16,6 +16,7 @@
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
 #include "tests/shared/real_fixture.h"
+#include "tests/shared/realtime_client.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_rankings.h"
@@ -26,17 +27,6 @@ using namespace vxtest;
 using quotesim::Channel;
 using quotesim::FeedOptions;
 using quotesim::RealtimeFeed;
-
-std::string SubscriptionBody(const std::vector<std::pair<uint16_t, uint16_t>>& entries) {
-    std::string body(1030, '\0');
-    for (size_t i = 0; i < entries.size(); ++i) {
-        memcpy(&body[4 * i], &entries[i].first, 2);
-        memcpy(&body[4 * i + 2], &entries[i].second, 2);
-    }
-    const uint16_t count = uint16_t(entries.size());
-    memcpy(&body[1024], &count, 2);
-    return body;
-}
 
 std::vector<std::string> Frames(uint64_t seed, int calls) {
     marketgen::SyntheticMarket market(seed, 20260105);
@@ -488,63 +478,6 @@ TEST(RealtimeLogin, EveryInfoLoginIsGivenItsOwnRandomToken) {
     sim.Stop();
 }
 
-// A bare client of the real-time channel, speaking frames over a blocking socket of its own.
-class RawClient {
-  public:
-    explicit RawClient(uint16_t port) {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        const DWORD limitMs = 60000;
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~RawClient() {
-        closesocket(fd_);
-        WSACleanup();
-    }
-    bool Connected() const { return connected_; }
-    void Send(uint8_t type, const std::string& body) {
-        quotesim::FrameFields f;
-        f.type = type;
-        std::string bytes = quotesim::FrameBytes(f, body);
-        EXPECT_EQ(send(fd_, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
-    }
-    void Login(uint32_t token) {
-        std::string body(86, '\0');
-        const uint16_t one = 1;
-        memcpy(&body[0], &one, 2);
-        memcpy(&body[2], &token, 4);
-        memcpy(&body[6], "trader", 6);
-        Send(103, body);
-    }
-    // The next frame's header type and body; false once the server has closed the connection (or the wait ends).
-    bool Next(uint8_t& type, std::string& body) {
-        std::string header;
-        if (!Read(quotesim::kHeaderSize, header)) return false;
-        quotesim::FrameFields f = quotesim::ParseHeader(header.data());
-        type = f.type;
-        return Read(f.bodyLength, body);
-    }
-
-  private:
-    bool Read(size_t n, std::string& out) {
-        out.assign(n, '\0');
-        for (size_t done = 0; done < n;) {
-            int got = recv(fd_, &out[done], int(n - done), 0);
-            if (got <= 0) return false;
-            done += size_t(got);
-        }
-        return true;
-    }
-    SOCKET fd_ = INVALID_SOCKET;
-    bool connected_ = false;
-};
-
 TEST(RealtimeLogin, OnlyALoginWithTheIssuedTokenIsServedAndEachClientGetsItsBaseFields) {
     quotesim::QuoteSim sim;
     ASSERT_TRUE(sim.Start());
@@ -555,28 +488,28 @@ TEST(RealtimeLogin, OnlyALoginWithTheIssuedTokenIsServedAndEachClientGetsItsBase
     const std::string subscription = SubscriptionBody({{2100, 0}});
     {
         // Subscribed without a login, then a login with a foreign token: closed, and nothing was taken.
-        RawClient stranger(port);
+        RealtimeClient stranger(port);
         ASSERT_TRUE(stranger.Connected());
         stranger.Send(100, subscription);
         stranger.Login(token + 1);
-        uint8_t type;
+        quotesim::FrameFields f;
         std::string body;
-        EXPECT_FALSE(stranger.Next(type, body));
+        EXPECT_FALSE(stranger.Next(f, body));
         EXPECT_TRUE(feed.Subscription(0).empty());
     }
     // Two clients in turn, as a terminal that reconnects: each logs in, is greeted, and its first push carries
     // the instrument's base fields (previous close, limits) before its quotes.
     for (int client = 1; client <= 2; ++client) {
-        RawClient terminal(port);
+        RealtimeClient terminal(port);
         ASSERT_TRUE(terminal.Connected());
         terminal.Login(token);
-        uint8_t type = 0;
+        quotesim::FrameFields f;
         std::string greeting;
-        ASSERT_TRUE(terminal.Next(type, greeting)) << client;
+        ASSERT_TRUE(terminal.Next(f, greeting)) << client;
         EXPECT_EQ(Records(greeting).front().first, 32) << client;
         terminal.Send(100, subscription);
         std::string pushed;
-        ASSERT_TRUE(terminal.Next(type, pushed)) << client;
+        ASSERT_TRUE(terminal.Next(f, pushed)) << client;
         EXPECT_EQ(feed.Subscription(client).size(), 1u);
         int bases = 0;
         for (auto& [kind, record] : Records(pushed)) bases += kind == 11;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/trading/control_port.h"
+#include "tests/shared/realtime_client.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/frame_writer.h"
@@ -204,55 +205,6 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     EXPECT_EQ(none->lParam, 0);
 }
 
-// A bare client of the simulator's real-time channel over loopback: it logs in with the issued token, subscribes,
-// and reads the frames pushed to it.
-class RealtimeClient {
-  public:
-    explicit RealtimeClient(uint16_t port) {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        const DWORD limitMs = 60000;
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs), sizeof limitMs);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~RealtimeClient() {
-        closesocket(fd_);
-        WSACleanup();
-    }
-    bool Connected() const { return connected_; }
-    void Send(uint8_t type, const std::string& body) {
-        quotesim::FrameFields f;
-        f.type = type;
-        const std::string bytes = quotesim::FrameBytes(f, body);
-        EXPECT_EQ(send(fd_, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
-    }
-    // The next frame's header and body; false once the wait ends or the server closed.
-    bool Next(quotesim::FrameFields& f, std::string& body) {
-        std::string header;
-        if (!Read(quotesim::kHeaderSize, header)) return false;
-        f = quotesim::ParseHeader(header.data());
-        return Read(f.bodyLength, body);
-    }
-
-  private:
-    bool Read(size_t n, std::string& out) {
-        out.assign(n, '\0');
-        for (size_t done = 0; done < n;) {
-            const int got = recv(fd_, &out[done], int(n - done), 0);
-            if (got <= 0) return false;
-            done += size_t(got);
-        }
-        return true;
-    }
-    SOCKET fd_ = INVALID_SOCKET;
-    bool connected_ = false;
-};
-
 // The board and the paper account on one machine: at a second of the trading day, the best ask the simulator pushes
 // for a contract is the price a limit buy placed in that second fills at.
 TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) {
@@ -273,24 +225,13 @@ TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) 
     ASSERT_NE(cu, nullptr);
     const uint16_t index = uint16_t(cu - shanghai->instruments.data());
 
-    RealtimeClient board(sim.Port(quotesim::Channel::Realtime));
+    vxtest::RealtimeClient board(sim.Port(quotesim::Channel::Realtime));
     ASSERT_TRUE(board.Connected());
-    std::string login(86, '\0');
-    const uint16_t one = 1;
-    const uint32_t token = sim.IssueLoginToken();
-    memcpy(&login[0], &one, 2);
-    memcpy(&login[2], &token, 4);
-    memcpy(&login[6], "trader", 6);
-    board.Send(103, login);
+    board.Login(sim.IssueLoginToken());
     quotesim::FrameFields f;
     std::string body;
     ASSERT_TRUE(board.Next(f, body)) << "no greeting";
-    std::string subscription(1030, '\0');
-    const uint16_t market = 2100;
-    memcpy(&subscription[0], &market, 2);
-    memcpy(&subscription[2], &index, 2);
-    memcpy(&subscription[1024], &one, 2);
-    board.Send(100, subscription);
+    board.Send(100, vxtest::SubscriptionBody({{2100, index}}));
     // The subscription is taken on the simulator's thread: push until the board is reached.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (feed.Push(sim, 2) == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();

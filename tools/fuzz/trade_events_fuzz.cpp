@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/shared/trader_stand_in.h"
 #include "tools/fuzz/fuzz_tree.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
 #include "trading/trade_words.h"
-#include "trading/trader_api.h"
 
 namespace {
 
@@ -28,45 +27,13 @@ void Fail(int line) {
 
 std::set<void*> Blocks;
 int BadFrees = 0;
-int QueryAnswer = 0;
 
-int Version() {
-    return TRADER_DLL_VERSION;
-}
 void Free(void* b) {
     if (Blocks.erase(b))
         free(b);
     else
         ++BadFrees;
 }
-int Investor(char*, char* id, void*) {
-    if (id) strcpy(id, "8001");
-    return 0;
-}
-int TradeDate(char* date) {
-    strcpy(date, "20260105");
-    return 0;
-}
-int Query(int) {
-    return QueryAnswer;
-}
-int QueryNone() {
-    return QueryAnswer;
-}
-int QueryTrades(const char*, const char*, int) {
-    return QueryAnswer;
-}
-int QueryAccount(const char*, int) {
-    return QueryAnswer;
-}
-int CloseToday(const char* exchange) {
-    return exchange && exchange[0] == 'S';
-}
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-};
 
 }  // namespace
 
@@ -77,22 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)folders;
-    TraderApi = {};
-    TraderApi.GetTraderDllVersion = Version;
-    TraderApi.TraderDllFree = Free;
-    TraderApi.GetInvestor = Investor;
-    TraderApi.GetTradeDate = TradeDate;
-    TraderApi.QueryOrder = Query;
-    TraderApi.QueryInvestorPosition = Query;
-    TraderApi.QueryInvestorPositionDetail = QueryNone;
-    TraderApi.QueryBank = QueryNone;
-    TraderApi.QueryTrade = QueryTrades;
-    TraderApi.QueryTradingAccount = QueryAccount;
-    TraderApi.ProcessCloseToday = CloseToday;
+    vxtest::BindTraderStandIn(Free);
+    vxtest::AnswerEveryQuery();
     if (size < 1) return 0;
     IsForlinkSystem = data[0] & 1;
-    QueryAnswer = (data[0] >> 1) & 1;
-    NoFrame frame;
+    vxtest::standin::QueryAnswer = (data[0] >> 1) & 1;
+    vxtest::WindowlessTradeFrame frame;
     TradeArea area(frame);
     area.Events().Session().TradingPage = (data[0] >> 2) & 1 ? 12 : 3;
     size_t at = 1;
