@@ -31,10 +31,9 @@
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "net/main_frame_handle.h"
-#include "net/normal_clnt.h"
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
-#include "net/stored_password.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "views/mv_child.h"
@@ -42,7 +41,6 @@
 #include "views/view_attr.h"
 #include "views/view_factory.h"
 #include "win32/ole2.h"
-#include "win32/profile.h"
 #include "win32/win32.h"
 
 namespace {
@@ -150,10 +148,7 @@ class FeedPage {
     }
     ~FeedPage() {
         if (probe_) DestroyWindow(probe_);
-        DestroyInfoClient();
-        delete GetRealClient();
-        SetRealClient(nullptr);
-        ClearSessionLoginPassword();
+        vxtest::LogOutOfSimulator();
         sim_.Stop();
     }
     FeedPage(const FeedPage&) = delete;
@@ -224,27 +219,10 @@ class FeedPage {
         if (!sim_.Start()) return false;
         for (int task : Tasks())
             if (std::find(before.begin(), before.end(), task) == before.end()) simTasks_.push_back(task);
-        const std::string info = std::to_string(sim_.Port(Channel::Info));
-        const std::string realtime = std::to_string(sim_.Port(Channel::Realtime));
-        WritePrivateProfileStringA("Server", "Address", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "dsAddr", "127.0.0.1", ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port", info.c_str(), ".\\server.ini");
-        WritePrivateProfileStringA("Server", "Port2", realtime.c_str(), ".\\server.ini");
-        char userIni[260];
-        UserServerIniPath(userIni, sizeof userIni);
-        WritePrivateProfileStringA("Server", "UserName", "trader01", userIni);
-        StoreLoginPassword("pw123", false);
-        auto* infoClient = new TNormalClnt();
-        SetInfoClient(infoClient);
-        if (infoClient->ConnectAndLogin(nullptr) != 0 || !infoClient->ArmEvents()) return false;
-        auto* realtimeClient = new TRealDataClnt();
-        SetRealClient(realtimeClient);
-        const int accepted = sim_.AcceptedClients(Channel::Realtime);
-        if (!realtimeClient->ConnectAndLogin("trader01")) return false;
-        if (!sim_.WaitForClients(Channel::Realtime, accepted + 1, 20000)) return false;
+        if (!vxtest::LogInToSimulator(sim_)) return false;
         auto* list = new EArray<STKMS>();
         for (int i = 0; i < bench::kCards; ++i) list->Add(STKMS{0, uint16_t(i)});
-        return realtimeClient->Subscribe(list, uint16_t(bench::kCards)) == 0;
+        return GetRealClient()->Subscribe(list, uint16_t(bench::kCards)) == 0;
     }
 
     RegisteredViews views_;
