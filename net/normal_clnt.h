@@ -32,6 +32,9 @@ constexpr uint32_t kLoginDownloadsLimitMs = 180000;
 // The 46-byte login body: account, password, the build number and the client tag.
 void BuildLoginBody(uint8_t* body);
 
+// The server's sort code of a quote column; -1 for a column the server cannot rank.
+int SortCodeOfColumn(int column);
+
 class TNormalClnt : public FramedClient, public InfoClientRequests {
   public:
     TNormalClnt();

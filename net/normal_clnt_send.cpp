@@ -38,23 +38,6 @@ void PutCode(uint8_t* p, const char* code) {
     memcpy(p, code, n);
 }
 
-// The server's sort code of a quote column; -1 for a column the server cannot rank.
-int SortCodeOfColumn(int column) {
-    static const struct {
-        int code;
-        int columns[4];
-    } kTable[] = {{0, {45}},  {1, {3}},   {2, {4}},   {3, {5}},   {4, {6, 88}},   {5, {7}},   {6, {8}},
-                  {7, {24}},  {8, {25}},  {9, {26}},  {10, {28}}, {11, {29}},     {12, {60}}, {13, {12}},
-                  {15, {11}}, {16, {13}}, {17, {14}}, {18, {20}}, {21, {27, 89}}, {22, {59}}, {23, {2}},
-                  {24, {61}}, {25, {21}}, {26, {30}}, {30, {84}}, {31, {85}},     {32, {86}}, {37, {87}}};
-    if (column == 10 || column == 62 || (column >= 64 && column <= 73) || column == 75 || column == 82 || column == 83)
-        return 14;
-    for (const auto& row : kTable)
-        for (int c : row.columns)
-            if (c != 0 && c == column) return row.code;
-    return -1;
-}
-
 void FreeList(RequestRecord& r) {
     if (r.Value2 != 0) GuardedFree(reinterpret_cast<void*>(r.Value2));
     r.Value2 = 0;
@@ -313,6 +296,22 @@ int BuildBody(RequestRecord& r, uint8_t* body, int capacity, uint8_t& type) {
 }
 
 }  // namespace
+
+int SortCodeOfColumn(int column) {
+    static const struct {
+        int code;
+        int columns[4];
+    } kTable[] = {{0, {45}},  {1, {3}},   {2, {4}},   {3, {5}},   {4, {6, 88}},   {5, {7}},   {6, {8}},
+                  {7, {24}},  {8, {25}},  {9, {26}},  {10, {28}}, {11, {29}},     {12, {60}}, {13, {12}},
+                  {15, {11}}, {16, {13}}, {17, {14}}, {18, {20}}, {21, {27, 89}}, {22, {59}}, {23, {2}},
+                  {24, {61}}, {25, {21}}, {26, {30}}, {30, {84}}, {31, {85}},     {32, {86}}, {37, {87}}};
+    if (column == 10 || column == 62 || (column >= 64 && column <= 73) || column == 75 || column == 82 || column == 83)
+        return 14;
+    for (const auto& row : kTable)
+        for (int c : row.columns)
+            if (c != 0 && c == column) return row.code;
+    return -1;
+}
 
 bool TNormalClnt::AppendFrame(uint8_t type, uint16_t sequence, const void* body, int length) {
     if (length + kFrameHeaderSize > kMaxFrameBody || sendLength_ + length + kFrameHeaderSize > kSendBufferSize)

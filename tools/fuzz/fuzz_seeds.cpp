@@ -12,9 +12,11 @@
 
 #include "formula/des_enc.h"
 #include "marketdata/market_data.h"
+#include "net/normal_clnt.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -142,6 +144,32 @@ int main(int argc, char** argv) {
     for (const auto& m : market.Markets()) {
         const std::string xml = quotesim::OptionListXml(market, m);
         if (!xml.empty()) Write(options, "list" + std::to_string(lists++), xml.substr(0, 4000));
+    }
+
+    // The T-board's ranking replies: the simulator's records (by the server's sort code of the column) of a few
+    // instruments of its first market for each column the T-board reads, renamed to the fuzz markets' calls (2100) and
+    // puts (1000); the first byte picks the column as the target does, the second the side.
+    {
+        const int columns[] = {2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 20, 21, 24, 25,
+                               26, 27, 28, 29, 30, 45, 59, 60, 61, 75, 82, 83, 84, 85, 86, 87};
+        const marketgen::MarketDef& first = market.Markets()[0];
+        for (size_t c = 0; c < std::size(columns); ++c) {
+            for (uint8_t side = 0; side < 2; ++side) {
+                std::string reply = std::string(1, char(c)) + std::string(1, char(side | 2));
+                if (columns[c] == 14) reply += std::string(24, '\x07');
+                for (uint16_t i = 0; i < 4 && i < first.instruments.size(); ++i) {
+                    std::string record =
+                        quotesim::RankingRecord(market, uint8_t(SortCodeOfColumn(columns[c])), first.id, i);
+                    if (record.size() < 4) continue;
+                    const uint16_t id = side ? 1000 : 2100;
+                    memcpy(&record[0], &id, 2);
+                    memcpy(&record[2], &i, 2);
+                    reply += record;
+                }
+                Write(out / "tboard_reply_fuzz", "column" + std::to_string(columns[c]) + "-" + std::to_string(side),
+                      reply);
+            }
+        }
     }
 
     // The shipped indicator store: its text for the target's own envelope, and a whole envelope under the target's
