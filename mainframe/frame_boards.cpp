@@ -10,13 +10,15 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/real_clnt.h"
+#include "options/tboard_services.h"
 #include "vcl/application.h"
 #include "views/mv_main.h"
 #include "win32/win32.h"
 
 namespace {
 
-class FrameBoardServices : public QuoteBoardServices {
+// The quote boards' and the T-boards' services, one object.
+class FrameBoardServices : public QuoteBoardServices, public TBoardServices {
   public:
     explicit FrameBoardServices(TMFrame& frame) : f_(frame) {}
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
@@ -65,11 +67,13 @@ TReport* CellBoard(TMultiViewChild* cell) {
 
 void AttachBoardServices(TMFrame* frame) {
     if (attached && GetQuoteBoardServices() == attached) SetQuoteBoardServices(nullptr);
+    if (attached && GetTBoardServices() == attached) SetTBoardServices(nullptr);
     delete attached;
     attached = nullptr;
     if (!frame) return;
     attached = new FrameBoardServices(*frame);
     SetQuoteBoardServices(attached);
+    SetTBoardServices(attached);
 }
 
 bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {

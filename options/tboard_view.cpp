@@ -156,10 +156,7 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     Timer1->OnTimer = [this](TObject*) { Timer1Timer(); };
 
     PopupMenu1 = new TPopupMenu(this);
-    N10 = new TMenuItem(PopupMenu1);
-    N10->SetCaption("编辑栏目(&E)");
-    N10->OnClick = [this](TObject* s) { N10Click(s); };
-    PopupMenu1->GetItems()->Add(N10);
+    BuildPopupMenu();
     for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) grid->SetPopupMenu(PopupMenu1);
     SetPopupMenu(PopupMenu1);
 
@@ -317,6 +314,11 @@ void TReportTStl::ApplyRowOrder() {
 }
 
 void TReportTStl::WndProc(TMessage& message) {
+    if (message.Msg == WM_OPTIONS_CHANGED) {
+        ReloadProperty();
+        message.Result = 0;
+        return;
+    }
     if (message.Msg == WM_SORT_RESULT) {
         char path[300];
         snprintf(path, sizeof path, "%s%d.tmp", TempFolder, int(message.WParam & 0xFFFF));

@@ -42,6 +42,17 @@ class TReportTStl : public TChildView {
     void ApplyStyle() override;
     void CollectStocks(EArray<STKMS>* list) override;
     bool HandOverStepList(uint32_t& id, int32_t& index) override;
+    void UpdateHotkeyCaptions() override;
+    void SyncMainToolbar() override;
+
+    // The popup menu.
+    void BuildPopupMenu();
+    void PopupMenu1Popup(TObject* Sender);
+    void AddToBlock(int blockId);
+    void N8Click(TObject* Sender);
+    void O1Click(TObject* Sender);
+    void NSyncClick(TObject* Sender);
+    void ReloadProperty();
 
     // The row model and the lists.
     void BuildChain();
@@ -100,7 +111,7 @@ class TReportTStl : public TChildView {
     TScrollBar* ScrollBar2 = nullptr;
     TTimer* Timer1 = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
-    TMenuItem* N10 = nullptr;
+    TMenuItem *N6 = nullptr, *A1 = nullptr, *N8 = nullptr, *N10 = nullptr, *NSync = nullptr;
 
     int32_t HeaderHeight = 40;
     int32_t MidWidth = 0;

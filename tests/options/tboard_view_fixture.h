@@ -37,9 +37,9 @@ class TBoardHost : public TForm {
     }
 };
 
-class TBoardServices : public ViewServices {
+class TBoardViewServices : public ViewServices {
   public:
-    explicit TBoardServices(TBoardHost* host) : host_(host) {}
+    explicit TBoardViewServices(TBoardHost* host) : host_(host) {}
     HWND MainWindow() override { return host_->GetHandle(); }
     bool LinkContractToOrderPanel(const STKPTR& p, int) override {
         links.push_back(p.ToInt());
@@ -127,7 +127,7 @@ class TBoardView : public OptionTable {
 
     COLORSCHEME savedScheme;
     TBoardHost host;
-    TBoardServices services;
+    TBoardViewServices services;
     MVCDATA_16 cell{};
     EArray<VIEW_ATTR_15> history{20};
     TMultiViewMain* page = nullptr;

@@ -1,0 +1,162 @@
+// The T-board's popup menu opened by a right click: the hot-key captions, the user blocks offered and what adding
+// the current contract to one of them does, the link item, and the display property re-read on the options
+// broadcast.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/hot_keys.h"
+#include "marketdata/blocks.h"
+#include "options/tboard_services.h"
+#include "tboard_view_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+class RecordingServices : public TBoardServices {
+  public:
+    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t) override {
+        told.push_back({int(code), contract.ToInt(), a});
+    }
+    struct Told {
+        int code;
+        uint32_t contract;
+        int block;
+        bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> told;
+};
+
+std::string Caption(HMENU menu, int position) {
+    char text[128] = {};
+    GetMenuStringA(menu, UINT(position), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+class TBoardMenu : public TBoardView {
+  protected:
+    TBoardMenu() {
+        savedKeys = std::vector<HotKeyEntry>(HotKeyTable, HotKeyTable + kHotKeySlots);
+        BlockClearAll(true);
+        SetTBoardServices(&recorded);
+    }
+    ~TBoardMenu() override {
+        SetTBoardServices(nullptr);
+        std::copy(savedKeys.begin(), savedKeys.end(), HotKeyTable);
+        BlockClearAll(true);
+    }
+    // Opens the popup by a right click on the calls grid; choose picks the command from the menu shown (0 none).
+    void RightClick(std::function<UINT(HMENU)> choose) {
+        bool shown = false;
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+            shown = true;
+            command = choose(r.menu);
+            return true;
+        });
+        Click(view->DrawGrid1->GetHandle(), 30, 60, 2);
+        EXPECT_TRUE(PumpUntil([&] { return shown; }));
+        PumpFor(50);
+        InstallDefaultPopupMenuChooser();
+    }
+    // The submenu at the position whose caption starts with the text.
+    static HMENU Sub(HMENU menu, const std::string& starts) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (Caption(menu, i).rfind(starts, 0) == 0) return GetSubMenu(menu, i);
+        return nullptr;
+    }
+    int UserBlock(const char* name, int members) {
+        BlockRecord* block = BlockAllocate();
+        EXPECT_NE(block, nullptr);
+        if (!block) return -1;
+        CopyBlockName(block->name, name);
+        const STKPTR filler = Ref(1, "m1707");
+        for (int i = 0; i < members; ++i) {
+            BLKSTKPTR m{};
+            m.market = filler.market;
+            m.variety = filler.variety;
+            m.index = int16_t(filler.index);
+            m.position = int16_t(i);
+            block->members[i] = m;
+        }
+        block->memberCount = uint16_t(members);
+        return block->blockId;
+    }
+
+    std::vector<HotKeyEntry> savedKeys;
+    RecordingServices recorded;
+};
+
+TEST_F(TBoardMenu, TheCaptionsCarryTheHotKeysOrTheirPlainText) {
+    struct Case {
+        const char* news;
+        const char* alarm;
+        const char* newsCaption;
+        const char* alarmCaption;
+    };
+    for (const Case& c :
+         {Case{"F9", "A", "新闻资讯      F9", "加入预警      A"}, Case{"", "", "新闻资讯      ", "加入预警(&A)"}}) {
+        strcpy(HotKeyTable[43].keys, c.news);
+        strcpy(HotKeyTable[80].keys, c.alarm);
+        HotKeyTable[43].flags = HotKeyTable[80].flags = 0;
+        Make(Ref(1, "m1707"));
+        std::string news, alarm;
+        RightClick([&](HMENU menu) {
+            news = Caption(Sub(menu, "变换画面"), 5);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (Caption(menu, i).rfind("加入预警", 0) == 0) alarm = Caption(menu, i);
+            return 0u;
+        });
+        EXPECT_EQ(news, c.newsCaption);
+        EXPECT_EQ(alarm, c.alarmCaption);
+        delete view;
+        view = nullptr;
+    }
+}
+
+// Every opening lists the user blocks anew; adding tells every view of the block, whether or not it took the
+// contract.
+TEST_F(TBoardMenu, AddingTheContractToAUserBlockAppendsItOnceAndTellsTheViews) {
+    Make(Ref(1, "m1707-C-3000"));
+    const STKPTR current = Ref(1, "m1707-C-3000");
+    RightClick([&](HMENU menu) {
+        HMENU blocks = Sub(menu, "加入自选");
+        EXPECT_TRUE(!blocks || GetMenuItemCount(blocks) == 0) << "no user block yet";
+        return 0u;
+    });
+    const int fresh = UserBlock("自选一", 3), full = UserBlock("满", kMaxBlockMembers);
+    struct Case {
+        int block;
+        int count;  // members after
+    };
+    for (const Case& c : {Case{fresh, 4}, Case{fresh, 4}, Case{full, kMaxBlockMembers}}) {
+        RightClick([&](HMENU menu) {
+            HMENU blocks = Sub(menu, "加入自选");
+            EXPECT_EQ(GetMenuItemCount(blocks), 2);
+            return GetMenuItemID(blocks, c.block == fresh ? 0 : 1);
+        });
+        const BlockRecord* block = BlockFindById(int16_t(c.block));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->memberCount, c.count);
+        ASSERT_FALSE(recorded.told.empty());
+        EXPECT_EQ(recorded.told.back(),
+                  (RecordingServices::Told{int(ViewCommand::BlocksChanged), current.ToInt(), c.block}));
+    }
+    const BLKSTKPTR& added = BlockFindById(int16_t(fresh))->members[3];
+    EXPECT_EQ(added.index, int16_t(current.index));
+    EXPECT_EQ(added.position, 3);
+    EXPECT_EQ(recorded.told.size(), 3u);
+}
+
+TEST_F(TBoardMenu, TheOptionsBroadcastReReadsTheDisplayProperty) {
+    Make(Ref(1, "m1707"));
+    const uint32_t property = view->attr.property;
+    view->attr.property = ~property;
+    SendMessageA(view->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
+    EXPECT_EQ(view->attr.property, property);
+}
+
+}  // namespace
