@@ -5,6 +5,7 @@
 
 #include "analytics/options_calculator.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/scoped_gdi.h"
 #include "controls/xp_combo_box.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
@@ -12,6 +13,7 @@
 #include "marketdata/base_price.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "options/tboard_cells.h"
 #include "options/tboard_geometry.h"
 #include "options/tboard_view.h"
 #include "views/quote_fields.h"
@@ -27,83 +29,6 @@ COLORREF SchemeColor(int slot) {
 void FillCell(HDC dc, const RECT& r, COLORREF color) {
     SetBkColor(dc, color);
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-}
-
-bool IsPriceColumn(int id) {
-    switch (id) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 10:
-        case 25:
-        case 26:
-        case 27:
-        case 45:
-        case 60:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
-        case 39:
-        case 40:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsVolumeColumn(int id) {
-    return id == 7 || id == 24 || id == 28 || id == 29 || id == 59 || id == 61;
-}
-
-// The text and text colour slot of a quote cell.
-int CellText(int id, const STKPTR& contract, const NAMEITEM& item, int gridRow, char* out, size_t size) {
-    if (id == kFieldSerial) {
-        snprintf(out, size, "%d", gridRow);
-        return 17;
-    }
-    if (id == kFieldName) {
-        snprintf(out, size, "%s", item.name);
-        return 46;
-    }
-    if (id == kFieldCode) {
-        snprintf(out, size, "%s", item.code);
-        return 46;
-    }
-    double v = 0;
-    if (id < 0 || id >= kQuoteFieldCount || !GetStockFieldValue(contract, id, &v)) {
-        snprintf(out, size, "---");
-        return 19;
-    }
-    const int unit = item.volumeUnit ? item.volumeUnit : 1;
-    if (IsVolumeColumn(id)) {
-        snprintf(out, size, "%.0f", v / unit);
-        return id == 24 ? 49 : id == 59 || id == 61 ? 48 : 47;
-    }
-    if (IsPriceColumn(id)) {
-        if (v == 0 && id != kFieldChange) {
-            snprintf(out, size, "---");
-            return 19;
-        }
-        char format[16];
-        snprintf(format, sizeof format, "%%.%df", int(item.decimals));
-        snprintf(out, size, format, v);
-    } else {
-        snprintf(out, size, "%.2f", v);
-    }
-    if (id == kFieldLast || id == kFieldChange || id == kFieldChangePercent) {
-        double change = 0;
-        if (GetStockFieldValue(contract, kFieldChange, &change) && change != 0) return change > 0 ? 20 : 18;
-    }
-    return 19;
 }
 
 }  // namespace
@@ -131,50 +56,77 @@ void TReportTStl::DrawColumnTitle(const TRect& rect, int column, TMsgDrawGrid* g
 void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rect, TGridDrawState) {
     if (ACol >= grid->FixedCols && (ACol < grid->LeftCol || ACol > grid->LeftCol + grid->VisibleColCount)) return;
     HDC dc = grid->GetCanvas()->GetHandle();
+    const bool calls = grid == DrawGrid1;
     RECT cell{Rect.left, Rect.top, Rect.right, Rect.bottom};
     // The calls grid's last column reaches the grid's right edge.
-    if (grid == DrawGrid1 && ACol == grid->ColCount - 1 && cell.right < grid->Width) cell.right = grid->Width;
+    const bool widened = calls && ACol == grid->ColCount - 1 && cell.right < grid->Width;
+    if (widened) cell.right = grid->Width;
+    const bool textFits = Rect.right <= grid->Width;
     if (ARow == 0) {
         FillCell(dc, cell, SchemeColor(33));
         SetBkMode(dc, TRANSPARENT);
-        if (Rect.right <= grid->Width) DrawColumnTitle(Rect, ACol, grid);
+        if (textFits) DrawColumnTitle(Rect, ACol, grid);
         return;
     }
-    const TStlStk* row = Chain.GridRow(ARow);
+    TStlStk* row = Chain.GridRow(ARow);
     if (!row) return;
-    const bool puts = grid == DrawGrid2;
-    if (!(puts ? row->PutPresent : row->CallPresent)) {
+    if (!(calls ? row->CallPresent : row->PutPresent)) {
         FillCell(dc, cell, SchemeColor(16));
         return;
     }
-    const STKPTR contract = SideContract(puts ? row->Put : row->Call);
-    int fill = 16;
-    int32_t moneyness = 0;
-    const OptionsCalculator* calc = GetOptionsCalculator();
-    if (ARow == FocusRow && ACol >= grid->FixedCols && (BoardRowStyle & 1))
-        fill = 63;
-    else if (calc && calc->GetMoneyness(contract, moneyness))
-        fill = moneyness > 0 ? 64 : moneyness < 0 ? 66 : 65;
-    COLORREF background = SchemeColor(fill);
-    if (fill == 63 && SideIs(puts ? row->Put : row->Call, attr.contract.Get()))
-        background = (background & 0x00FFFF) | (((((background >> 16) & 0xFF) + 50) % 256) << 16);
+    BLKSTKPTR& record = calls ? row->Call : row->Put;
+    TBoardCellState state;
+    state.gridRow = ARow;
+    state.focusRow = ARow == FocusRow && ACol >= grid->FixedCols;
+    state.current = SideIs(record, attr.contract.Get());
+    state.rowStyle = BoardRowStyle;
+    state.invertDisplay = InvertDisplay;
+    state.zoom = BoardZoomLevel;
+    const int id = ACol < Layout.ColumnCount ? Layout.ColumnIds[ACol] : -1;
+    const TBoardCellLook look = SideCellLook(id, record, Flash, state);
+    COLORREF background = SchemeColor(look.fill);
+    if (look.tint) background = (background & 0x00FFFF) | ((((background >> 16) & 0xFF) + look.tint) % 256) << 16;
     FillCell(dc, cell, background);
     SetBkMode(dc, TRANSPARENT);
-    const NAMEITEM* item = GetNameItem(contract);
-    const int id = ACol < Layout.ColumnCount ? Layout.ColumnIds[ACol] : -1;
-    if (item && id >= 0 && Rect.right <= grid->Width) {
-        char text[64];
-        const int color = CellText(id, contract, *item, ARow, text, sizeof text);
-        SetTextColor(dc, SchemeColor(color));
-        HGDIOBJ old = SelectObject(dc, id == kFieldName ? NameFont : DigitFont);
+    if (textFits && id >= 0) {
+        HFONT font = look.font == TBoardCellLook::Font::Name  ? NameFont
+                     : look.font == TBoardCellLook::Font::Big ? BigDigitFont
+                                                              : DigitFont;
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
         RECT r = Rect;
-        DrawCellText(this, dc, r, text, 2, 0);
-        SelectObject(dc, old);
+        if (look.pair) {
+            DrawCellTextPair(this, dc, r, SchemeColor(look.color), SchemeColor(look.color2), look.text.c_str(),
+                             look.text2.c_str(), 2, 0);
+        } else {
+            SetTextColor(dc, SchemeColor(look.color));
+            DrawCellText(this, dc, r, look.text.c_str(), 2, 0);
+        }
+        if (old) SelectObject(dc, old);
     }
     if (GridLines) {
         MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
         LineTo(dc, Rect.right - 1, Rect.bottom - 1);
         LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+    if ((BoardRowStyle & 2) && state.focusRow) {
+        ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 0));
+        const int right = widened ? grid->Width : Rect.right;
+        if (calls && ACol == 0) {
+            MoveToEx(dc, Rect.right - 1, Rect.bottom - 1, nullptr);
+            LineTo(dc, Rect.left + 1, Rect.bottom - 1);
+            LineTo(dc, Rect.left + 1, Rect.top);
+            LineTo(dc, Rect.right - 1, Rect.top);
+        } else if (!calls && ACol == grid->ColCount - 1) {
+            MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
+            LineTo(dc, Rect.right - 2, Rect.bottom - 1);
+            LineTo(dc, Rect.right - 2, Rect.top);
+            LineTo(dc, Rect.left - 1, Rect.top);
+        } else {
+            MoveToEx(dc, Rect.left - 1, Rect.bottom - 1, nullptr);
+            LineTo(dc, right, Rect.bottom - 1);
+            MoveToEx(dc, right, Rect.top, nullptr);
+            LineTo(dc, Rect.left - 1, Rect.top);
+        }
     }
 }
 
@@ -209,6 +161,13 @@ void TReportTStl::DrawMidGrid1DrawCell(TObject*, int, int ARow, TRect Rect, TGri
         MoveToEx(dc, Rect.left, Rect.bottom - 1, nullptr);
         LineTo(dc, Rect.right - 1, Rect.bottom - 1);
         LineTo(dc, Rect.right - 1, Rect.top - 1);
+    }
+    if ((BoardRowStyle & 2) && ARow >= 1 && ARow == FocusRow) {
+        ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 0));
+        MoveToEx(dc, Rect.left - 1, Rect.bottom - 1, nullptr);
+        LineTo(dc, Rect.right, Rect.bottom - 1);
+        MoveToEx(dc, Rect.right, Rect.top, nullptr);
+        LineTo(dc, Rect.left - 1, Rect.top);
     }
 }
 

@@ -33,6 +33,9 @@ class TBoardOnScreen : public TBoardView {
         ColorScheme.colors[67] = int32_t(RGB(48, 48, 48));
         for (int c : {17, 19, 21, 46, 47, 48}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
         ColorScheme.colors[22] = int32_t(RGB(255, 255, 0));
+        ColorScheme.colors[18] = int32_t(RGB(80, 255, 80));
+        ColorScheme.colors[20] = int32_t(RGB(255, 96, 96));
+        ColorScheme.colors[63] = int32_t(RGB(0, 0, 160));
         // The underlying at 3000; every option priced.
         SetLast(Ref(1, "m1707"), 3000000, 2990000);
         for (int k = 0; k < 40; ++k) {

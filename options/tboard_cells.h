@@ -1,0 +1,34 @@
+// What one cell of the T-board's calls or puts grid shows: its fill (moneyness, the selected row, the price-limit
+// highlight, the change flash), its text and text colour by column, and its font. Colours are scheme slots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "marketdata/blocks.h"
+#include "options/tboard_sort.h"
+
+struct TBoardCellLook {
+    int fill = 16;
+    int tint = 0;  // added to the fill's blue byte, modulo 256 (the selected row's current contract)
+    int color = 19;
+    int color2 = 19;  // the second half of a pair cell
+    bool pair = false;
+    std::string text, text2;
+    enum class Font { Digit, Name, Big } font = Font::Digit;
+};
+
+struct TBoardCellState {
+    int gridRow = 0;
+    bool focusRow = false;  // the selected row, a scrolling column
+    bool current = false;   // the cell's contract is the view's current contract
+    int rowStyle = 0;       // 1 selected-row fill, 2 frame, 4 price-limit highlight
+    int invertDisplay = 0;
+    int zoom = 0;  // the selected row's bid and ask enlargement
+};
+
+// The look of a data cell of the side's contract (record: its flash is ended when it has expired).
+TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& state);
+
+// An amount by its size: 万亿, 亿, 万, or two decimals.
+std::string LargeAmountText(double v);
