@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analytics/options_calculator.h"
+#include "core/color_scheme.h"
 #include "core/packed_date_time.h"
 #include "core/refer_mgr.h"
 #include "marketdata/base_price.h"
@@ -295,4 +296,61 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
     if ((id == 25 || id == 26 || id == 28 || id == 29) && s.zoom > 0 && s.focusRow)
         look.font = TBoardCellLook::Font::Big;
     return look;
+}
+
+std::vector<TBoardHeaderItem> HeaderItems(const STKPTR& underlying, PackedDateTime expiry) {
+    std::vector<TBoardHeaderItem> items;
+    const NAMEITEM* item = GetNameItem(underlying);
+    TMarketData* market = GetMarket(underlying.market);
+    if (!item || !market || !market->quotes || underlying.index >= market->instrumentCount) return items;
+    const QuoteRecord& q = market->quotes[underlying.index];
+    std::vector<int> ids = {76, 9, 6, 10, 11};
+    if (strcmp(item->code, "000300") == 0)
+        ids.push_back(8);
+    else
+        ids.insert(ids.end(), {7, 59});
+    const int32_t base = GetBasePrice(item);
+    for (int id : ids) {
+        if (id == 6 && q.last == 0) id = UsesSettlementPrice(item) ? 2 : 45;
+        TBoardHeaderItem h;
+        h.id = id;
+        h.label = std::string(id == 76 ? "到期日" : QuoteColumnTitles[id]) + ": ";
+        double v = 0;
+        const bool has = GetStockFieldValue(underlying, id, &v) != 0;
+        switch (id) {
+            case 2:
+            case 6:
+            case 10:
+            case 45:
+                h.value = has ? PriceText(*item, v) : "---";
+                h.color = UpDownColorIndex(q.last, base);
+                break;
+            case 11:
+                h.value = has ? Format("%.2f", v) : "---";
+                h.color = UpDownColorIndex(q.last, base);
+                break;
+            case 7:
+            case 59:
+                h.value = has ? Format("%.0f", v) : "---";
+                break;
+            case 8:
+                h.value = has ? LargeAmountText(v) : "---";
+                h.wide = true;
+                break;
+            case 9:
+                h.value = market->extraCodes && market->extraCodes[underlying.index][0]
+                              ? std::string(market->extraCodes[underlying.index],
+                                            strnlen(market->extraCodes[underlying.index], 21))
+                              : std::string(item->code);
+                h.wide = true;
+                break;
+            case 76:
+                h.value = DateText(true, expiry);
+                break;
+            default:
+                break;
+        }
+        items.push_back(h);
+    }
+    return items;
 }

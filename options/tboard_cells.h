@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/packed_date_time.h"
 #include "marketdata/blocks.h"
+#include "marketdata/stkptr.h"
 #include "options/tboard_sort.h"
 
 struct TBoardCellLook {
@@ -32,3 +35,16 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
 
 // An amount by its size: 万亿, 亿, 万, or two decimals.
 std::string LargeAmountText(double v);
+
+// One item of the header band after the lists: its label ("代码: "), value and value colour, and how far the next
+// item starts, in "测" halves (wide) or digit widths (otherwise).
+struct TBoardHeaderItem {
+    int id = 0;
+    std::string label, value;
+    int color = 48;
+    bool wide = false;
+};
+// The underlying's items after the first (the name, whose place the two lists take): for "000300" the amount last,
+// for every other underlying volume and open interest; the last price stands in as the previous settlement or close
+// before the first trade. expiry is the shown series' expiry date (0: none), which the header shows.
+std::vector<TBoardHeaderItem> HeaderItems(const STKPTR& underlying, PackedDateTime expiry);

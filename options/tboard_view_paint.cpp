@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "analytics/options_calculator.h"
 #include "controls/msg_draw_grid.h"
@@ -172,10 +174,56 @@ void TReportTStl::DrawMidGrid1DrawCell(TObject*, int, int ARow, TRect Rect, TGri
 }
 
 void TReportTStl::DrawHeader() {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || XPComboBox1->ItemIndex < 0) return;
+    const STKPTR underlying = SideContract(Chain.Underlying);
+    if (!GetNameItem(underlying)) return;
+    // The series the rows show, named by the lists' tags.
+    PackedDateTime expiry = PackedDateTime::FromValue(0);
+    const OptionsCalculator* calc = GetOptionsCalculator();
+    if (calc && Chain.UnderlyingTag >= 0 && Chain.UnderlyingTag < int(Lists.underlyings.size()) &&
+        Chain.ExpiryTag >= 0 && Chain.ExpiryTag < int(Lists.expiries.size())) {
+        PackedDateTime found = PackedDateTime::FromValue(0);
+        if (calc->GetSeriesExpiryDate(Lists.underlyings[size_t(Chain.UnderlyingTag)],
+                                      Lists.expiries[size_t(Chain.ExpiryTag)], found) &&
+            found.Value() != 0)
+            expiry = HeaderExpiry = found;
+    }
+    const std::vector<TBoardHeaderItem> items = HeaderItems(underlying, expiry);
+    if (items.empty()) return;
     HDC dc = GetDC(GetHandle());
+    HGDIOBJ old = SelectObject(dc, TitleFont);
+    SIZE zero{0, 0}, wide{0, 0};
+    GetTextExtentPoint32A(dc, "0", 1, &zero);
+    GetTextExtentPoint32A(dc, "测", int(strlen("测")), &wide);
+    const int d = zero.cx, t = zero.cy, h = wide.cx / 2;
+    const int y = XPComboBox1->Top + (XPComboBox1->Height - t) / 2;
+    SetBkMode(dc, TRANSPARENT);
     RECT band{0, 0, ClientWidth, HeaderHeight};
     FillCell(dc, band, SchemeColor(67));
+    SetBkMode(dc, TRANSPARENT);
+    auto text = [&](int x, const std::string& s, int color) {
+        SetTextColor(dc, SchemeColor(color));
+        TextOutA(dc, x, y, s.c_str(), int(s.size()));
+    };
+    int x = 5 * h;
+    const char* nameLabel = "标的名称: ";
+    text(x, nameLabel, 21);
+    x += int(strlen(nameLabel)) * h;
+    if (XPComboBox2->Left != x) XPComboBox2->Left = x;
+    x += XPComboBox2->Width + h;
+    if (XPComboBox1->Left != x) XPComboBox1->Left = x;
+    x += XPComboBox1->Width + 2 * h;
+    for (const TBoardHeaderItem& item : items) {
+        text(x, item.label, 21);
+        x += int(item.label.size()) * h;
+        text(x, item.value, item.color);
+        // Never less than the value's own width and a gap: a face whose digits are wider than half its "测"
+        // would otherwise run the value into the next label.
+        SIZE drawn{0, 0};
+        GetTextExtentPoint32A(dc, item.value.c_str(), int(item.value.size()), &drawn);
+        x += std::max((int(item.value.size()) + 2) * (item.wide ? h : d), int(drawn.cx) + 2 * h);
+    }
+    SelectObject(dc, old);
     ReleaseDC(GetHandle(), dc);
 }
 

@@ -150,3 +150,53 @@ TEST(LargeAmounts, ShowTheirSizeInWanAndYi) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+class HeaderBand : public CellLook {
+  protected:
+    std::vector<std::string> Labels(const STKPTR& p) {
+        std::vector<std::string> out;
+        for (const TBoardHeaderItem& item : HeaderItems(p, PackedDateTime::FromValue(0))) out.push_back(item.label);
+        return out;
+    }
+};
+
+TEST_F(HeaderBand, TheIndexShowsItsAmountAndOtherUnderlyingsVolumeAndOpenInterest) {
+    const STKPTR index = Ref(0, "000300"), future = Ref(1, "m1707");
+    SetLast(index, 3500000, 3400000);
+    SetLast(future, 3000000, 2900000);
+    Quote(future).prevSettlement = 2900000;
+    EXPECT_EQ(Labels(index),
+              (std::vector<std::string>{"到期日: ", "代码: ", "最新: ", "涨跌: ", "幅度%: ", "成交金额: "}));
+    EXPECT_EQ(Labels(future),
+              (std::vector<std::string>{"到期日: ", "代码: ", "最新: ", "涨跌: ", "幅度%: ", "成交量: ", "持仓量: "}));
+    Quote(index).amount = 123456789;
+    EXPECT_EQ(HeaderItems(index, PackedDateTime::FromValue(0)).back().value, "1.23亿");
+}
+
+TEST_F(HeaderBand, BeforeTheFirstTradeTheReferencePriceStandsInForTheLast) {
+    struct Case {
+        int market;
+        const char* code;
+        const char* label;
+    };
+    for (const Case& c : {Case{1, "m1707", "昨结: "}, Case{0, "000300", "昨收: "}}) {
+        const STKPTR p = Ref(c.market, c.code);
+        SetLast(p, 0, 3000000);
+        Quote(p).prevSettlement = 3000000;
+        EXPECT_EQ(Labels(p)[2], c.label) << c.code;
+    }
+}
+
+TEST_F(HeaderBand, TheExpiryIsTheShownSeriesDate) {
+    const STKPTR future = Ref(1, "m1707");
+    SetLast(future, 3000000, 2900000);
+    EXPECT_EQ(HeaderItems(future, PackedDateTime::Make(2017, 6, 7)).front().value, "20170607");
+    EXPECT_EQ(HeaderItems(future, PackedDateTime::FromValue(0)).front().value, "---");
+    EXPECT_EQ(HeaderItems(future, PackedDateTime::FromValue(0))[1].value, "m1707");
+}
+
+}  // namespace
