@@ -113,7 +113,6 @@ std::vector<std::string> EmptyFrameEntries();
 // block items' clicks, the T-board's tables, the help menu): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
 inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
-                                                        "InitTradePanel",
                                                         "SubclassTradeWindows",
                                                         "SetupHelpMenu",
                                                         "ClosePage",
@@ -185,6 +184,38 @@ class TMFrame : public TForm {
     void OnTradeHideClick(TObject* Sender);
     void ToggleTradeArea(const char* investor);
     void SaveTradeAreaLayout(const char* investor);
+    // The trading area's initialisation and its login page (mainframe/tmframe_trade_login.cpp).
+    void InitTradePanel(int stage);
+    void ShowTradePanelState();
+    void ShowStage1();
+    void XPButton5Click(TObject* Sender);
+    void XPComboBox1KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void XPComboBoxSeatsChange(TObject* Sender);
+    void XPComboBoxSecurityTypeChange(TObject* Sender);
+    void PanelVerifyClick(TObject* Sender);
+    void PanelVerifyDraw(TObject* Sender, HDC DC, RECT* Rect);
+    void ImageSoftKeyClick(TObject* Sender);
+    void XPButton7Click(TObject* Sender);
+    void XPButton7Exit(TObject* Sender);
+    void XPEdit5Exit(TObject* Sender);
+    void XPRadioButtonUI1Click(TObject* Sender);
+    void Panel11Resize(TObject* Sender);
+    void EnableLoginControls(bool enabled);
+    // The order panels and the quick-deal strip copy each other's fields; the focus goes back to the trading area by
+    // a click (mainframe/tmframe_order_copies.cpp).
+    void CopyOrderPanelToQuickDeal(bool contract, bool volume, bool price);
+    void CopyQuickDealToOrderPanel(bool contract, bool volume, bool price);
+    void RestoreOrderPanelFocus();
+    void RestoreTradeAreaFocus();
+    void OrderPanelContractChange(TObject* Sender);
+    void OrderPanelVolumeChange(TObject* Sender);
+    void OrderPanelPriceChange(TObject* Sender);
+    void ComboBox5Change(TObject* Sender);
+    void XPComboBox8Change(TObject* Sender);
+    void XPComboBox8Exit(TObject* Sender);
+    void XPEdit12Change(TObject* Sender);
+    void XPPriceEdit2Change(TObject* Sender);
+    HBITMAP VerifyBitmap = nullptr;
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void StatusBarResize(TObject* Sender);

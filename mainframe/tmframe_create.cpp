@@ -77,10 +77,7 @@ void TMFrame::FormCreate(TObject*) {
 
     // 7 and 8. The seats, stage 0 of the trading area and the position list's column words.
     Trade->LoadSeats();
-    if (entries.InitTradePanel)
-        entries.InitTradePanel(*this, 0);
-    else
-        Trade->BindSeatLibrary();
+    InitTradePanel(0);
     if (XPListView3->Columns->Count > 5) {
         char title[16];
         AvgOpenPriceColumnTitle(title);

@@ -1,0 +1,193 @@
+// The order panels and the quick-deal strip keep each other's contract, volume and price: a change in one is copied
+// to the other with the written control's own change handler detached, so a copy never comes back. And the focus
+// click that gives the keyboard back to the order panel or the navigation.
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_tab_control.h"
+#include "controls/xp_tree_view.h"
+#include "controls/xp_up_down.h"
+#include "mainframe/tmframe.h"
+#include "trading/trade_area.h"
+#include "trading/trade_focus.h"
+#include "trading/trading_settings.h"
+#include "vcl/extctrls.h"
+#include "vcl/listbox.h"
+#include "vcl/updown.h"
+#include "win32/winuser.h"
+
+namespace {
+
+// Writes a control with one of its handlers held aside.
+template <class Handler, class Write>
+void Detached(Handler& handler, Write&& write) {
+    Handler held = std::move(handler);
+    handler = nullptr;
+    write();
+    handler = std::move(held);
+}
+
+struct PanelControls {
+    TComboBox* contract;
+    TEdit* volume;
+    TUpDown* upDown;
+    TComboBox* priceKind;
+    TEdit* price;
+};
+
+template <void (TMFrame::*Handler)(TObject*)>
+bool BindChange(TMFrame& f, TComponent* c, const std::string& event) {
+    TMFrame* frame = &f;
+    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
+    if (event == "OnChange") {
+        if (auto* box = dynamic_cast<TComboBox*>(c)) {
+            box->OnChange = std::move(fn);
+            return true;
+        }
+        if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
+            edit->OnChange = std::move(fn);
+            return true;
+        }
+    } else if (event == "OnExit") {
+        if (auto* control = dynamic_cast<TWinControl*>(c)) {
+            control->OnExit = std::move(fn);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The panels' and the strip's change handlers: each copies its own field across.
+const FrameHandlerBlock& OrderCopiesHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"ComboBox1001Change", BindChange<&TMFrame::OrderPanelContractChange>},
+        {"ComboBox1Change", BindChange<&TMFrame::OrderPanelContractChange>},
+        {"XPEdit1001Change", BindChange<&TMFrame::OrderPanelVolumeChange>},
+        {"XPEdit1Change", BindChange<&TMFrame::OrderPanelVolumeChange>},
+        {"ComboBox1005Change", BindChange<&TMFrame::OrderPanelPriceChange>},
+        {"ComboBox5Change", BindChange<&TMFrame::ComboBox5Change>},
+        {"XPEdit1002Change", BindChange<&TMFrame::OrderPanelPriceChange>},
+        {"XPEdit2Change", BindChange<&TMFrame::OrderPanelPriceChange>},
+        {"XPComboBox8Change", BindChange<&TMFrame::XPComboBox8Change>},
+        {"XPComboBox8Exit", BindChange<&TMFrame::XPComboBox8Exit>},
+        {"XPEdit12Change", BindChange<&TMFrame::XPEdit12Change>},
+        {"XPPriceEdit2Change", BindChange<&TMFrame::XPPriceEdit2Change>},
+    };
+    return block;
+}
+
+void TMFrame::OrderPanelContractChange(TObject*) {
+    CopyOrderPanelToQuickDeal(true, false, false);
+}
+void TMFrame::OrderPanelVolumeChange(TObject*) {
+    CopyOrderPanelToQuickDeal(false, true, false);
+}
+void TMFrame::OrderPanelPriceChange(TObject*) {
+    CopyOrderPanelToQuickDeal(false, false, true);
+}
+void TMFrame::ComboBox5Change(TObject* sender) {
+    // "1.限价" opens panel B's price edit; the market price needs none.
+    if (ComboBox5->ItemIndex == 0) XPEdit2->Enabled = true;
+    OrderPanelPriceChange(sender);
+}
+void TMFrame::XPComboBox8Change(TObject*) {
+    CopyQuickDealToOrderPanel(true, false, false);
+}
+void TMFrame::XPComboBox8Exit(TObject*) {
+    CopyQuickDealToOrderPanel(true, false, false);
+}
+void TMFrame::XPEdit12Change(TObject*) {
+    CopyQuickDealToOrderPanel(false, true, false);
+}
+void TMFrame::XPPriceEdit2Change(TObject*) {
+    CopyQuickDealToOrderPanel(false, false, true);
+}
+
+void TMFrame::CopyOrderPanelToQuickDeal(bool contract, bool volume, bool price) {
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode != 0 && mode != 1) return;
+    const PanelControls src = mode == 0 ? PanelControls{ComboBox1001, XPEdit1001, UpDown1001, ComboBox1005, XPEdit1002}
+                                        : PanelControls{ComboBox1, XPEdit1, UpDown1, ComboBox5, XPEdit2};
+    if (contract) {
+        TNotifyEvent exit = std::move(XPComboBox8->OnExit);
+        XPComboBox8->OnExit = nullptr;
+        Detached(XPComboBox8->OnChange, [&] { XPComboBox8->Text = src.contract->Text; });
+        XPComboBox8->OnExit = std::move(exit);
+    }
+    if (volume)
+        Detached(XPEdit12->OnChange, [&] {
+            XPEdit12->Text = src.volume->Text;
+            XPUpDown1->Position = atoi(AnsiString(src.volume->Text).c_str());
+        });
+    if (price)
+        Detached(XPPriceEdit2->OnChange, [&] {
+            XPPriceEdit2->Enabled = src.price->Enabled;
+            XPPriceEdit2->Text = src.price->Text;
+        });
+}
+
+void TMFrame::CopyQuickDealToOrderPanel(bool contract, bool volume, bool price) {
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode != 0 && mode != 1) return;
+    const PanelControls dst = mode == 0 ? PanelControls{ComboBox1001, XPEdit1001, UpDown1001, ComboBox1005, XPEdit1002}
+                                        : PanelControls{ComboBox1, XPEdit1, UpDown1, ComboBox5, XPEdit2};
+    if (contract) Detached(dst.contract->OnChange, [&] { dst.contract->Text = XPComboBox8->Text; });
+    if (volume)
+        Detached(dst.volume->OnChange, [&] {
+            dst.volume->Text = XPEdit12->Text;
+            dst.upDown->Position = atoi(AnsiString(XPEdit12->Text).c_str());
+        });
+    if (price) {
+        const bool limit = XPPriceEdit2->Enabled;
+        Detached(dst.priceKind->OnChange, [&] {
+            if (dst.priceKind->Items->GetCount() > (limit ? 0 : 1)) dst.priceKind->ItemIndex = limit ? 0 : 1;
+        });
+        Detached(dst.price->OnChange, [&] {
+            dst.price->Enabled = limit;
+            dst.price->Text = XPPriceEdit2->Text;
+        });
+    }
+}
+
+namespace {
+
+void ClickInto(TWinControl* control) {
+    RECT screen{};
+    POINT at{};
+    if (control && control->HandleAllocated() && GetWindowRect(control->GetHandle(), &screen) &&
+        FocusClickPoint(screen, 1, at))
+        ClickAtScreenPoint(at);
+}
+
+}  // namespace
+
+void TMFrame::RestoreOrderPanelFocus() {
+    const int mode = TradingOptions.OrderPanelMode;
+    if ((mode != 0 && mode != 1) || XPButton48->Tag != 0) return;
+    ClickInto(mode == 0 ? static_cast<TWinControl*>(Panel1012) : static_cast<TWinControl*>(OwnerDrawPanel1));
+}
+
+void TMFrame::RestoreTradeAreaFocus() {
+    switch (TradeAreaFocusTarget(TradingOptions.OrderPanelMode, int(Panel11->Tag), XPButton48->Tag != 0,
+                                 Panel7->Align == alBottom)) {
+        case TradeFocusTarget::OrderPanel:
+            RestoreOrderPanelFocus();
+            break;
+        case TradeFocusTarget::Tree:
+            ClickInto(XPTreeView1);
+            break;
+        case TradeFocusTarget::Tabs:
+            ClickInto(XPTabControl1);
+            break;
+        case TradeFocusTarget::None:
+            break;
+    }
+}

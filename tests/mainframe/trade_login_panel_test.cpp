@@ -1,0 +1,192 @@
+// The trading login page in the main frame, over the paper-trading library bound at creation: the page as stage 0
+// fills it, a login typed and clicked as a user does, the refused password, the soft keyboard and the verification
+// code; and the order panels' copies to and from the quick-deal strip.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_up_down.h"
+#include "mainframe/tmframe.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "testing/harness.h"
+#include "trading/trade_area.h"
+#include "trading/trader_api.h"
+#include "trading/trading_settings.h"
+#include "vcl/extctrls.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/updown.h"
+#include "win32/win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Install(const vxtest::RuntimeTree& tree, const std::string& built, const std::string& as) {
+    fs::copy_file(built, fs::path(tree.Program()) / as, fs::copy_options::overwrite_existing);
+}
+
+std::string Text(TControl* c) {
+    return AnsiString(c->Text).c_str();
+}
+
+class TradeLoginPanel : public testing::Test {
+  protected:
+    TradeLoginPanel() : user_(tree_.User()) {
+        fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        Install(tree_, VX_KCORE_SO, "kcore.so");
+        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
+        Install(tree_, VX_SIMTRADER_SO, "simtrader.so");
+        EXPECT_GE(sodium_init(), 0);
+        char hash[crypto_pwhash_STRBYTES];
+        const char* password = "paper-pass";
+        EXPECT_EQ(
+            crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN),
+            0);
+        tree_.WriteFile("vexa/program/simtrader.acc", std::string("8001\t") + hash + "\t1000000\t模拟账户\n");
+    }
+    void SetUp() override {
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        ASSERT_TRUE(frame_->Trade->Bound()) << "the paper library is bound at creation";
+        frame_->Show();
+        frame_->Panel7->Visible = true;
+        frame_->Panel7->Height = 380;
+        frame_->Panel11->SetBounds(0, 0, 756, 359);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->XPButton5->Handle); }));
+    }
+    void TearDown() override {
+        CloseTestFrame(frame_, true);
+        SetLoginFormEntry(nullptr);
+        TraderApi = {};
+        TradingOptions = TradingSettings{};
+    }
+    // Typed where a click on the control puts the focus (a combo box's own edit).
+    void Type(TWinControl* control, const std::string& text) {
+        const std::string before = Text(control);
+        vxtest::Click(control->Handle, 20, 8);
+        ASSERT_TRUE(vxtest::PumpUntil(
+            [&] {
+                HWND focus = GetFocus();
+                return focus && (focus == control->Handle || ::GetParent(focus) == control->Handle);
+            },
+            5000));
+        HWND target = GetFocus();
+        for (char c : text) vxtest::PressKey(target, toupper(static_cast<unsigned char>(c)), std::string(1, c));
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return Text(control) == before + text; }, 5000)) << Text(control);
+    }
+    // A click through the input queue, answered before the test goes on.
+    void ClickOn(TControl* control, const std::function<bool()>& answered) {
+        auto* window = dynamic_cast<TWinControl*>(control);
+        vxtest::Click(window ? window->Handle : control->Parent->Handle, window ? 4 : control->Left + 4,
+                      window ? 4 : control->Top + 4);
+        ASSERT_TRUE(vxtest::PumpUntil(answered));
+    }
+    bool Label10Is(const char* text) const { return AnsiString(frame_->Label10->Caption) == text; }
+    // Account, password and the code typed, then 登录 clicked.
+    void LogIn(const std::string& password) {
+        frame_->XPComboBox1->Text = "8001";
+        Type(frame_->XPEdit5, password);
+        Type(frame_->XPEditSK1, frame_->Trade->Login().VerifyCode());
+        ClickOn(frame_->XPButton5, [this] { return !Label10Is("电信、联通用户请分别登录电信、联通站点。"); });
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(TradeLoginPanel, StageZeroFillsThePageFromTheLibrary) {
+    EXPECT_EQ(frame_->XPListBox1->Items->GetCount(), 1);
+    EXPECT_STREQ(frame_->XPListBox1->Items->Get(0).c_str(), "模拟交易主站");
+    EXPECT_EQ(frame_->XPListBox1->ItemIndex, 0);
+    EXPECT_FALSE(frame_->XPComboBoxSeats->Visible) << "one seat offers no choice";
+    EXPECT_EQ(frame_->XPEdit5->PasswordChar, '*');
+    EXPECT_TRUE(frame_->PanelVerify->Visible);
+    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "电信、联通用户请分别登录电信、联通站点。");
+    EXPECT_STREQ(AnsiString(frame_->XPButton5->Caption).c_str(), "登录");
+}
+
+TEST_F(TradeLoginPanel, AWrongPasswordIsRefusedAndTheControlsComeBack) {
+    LogIn("wrong");
+    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "登录失败。");
+    EXPECT_TRUE(frame_->XPButton5->Enabled);
+    EXPECT_TRUE(frame_->XPEdit5->Enabled);
+    EXPECT_TRUE(frame_->XPComboBox1->Enabled);
+}
+
+TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
+    LogIn("paper-pass");
+    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "正在连接服务器...");
+    EXPECT_FALSE(frame_->XPButton5->Enabled);
+    EXPECT_FALSE(frame_->XPEdit5->Enabled);
+    EXPECT_FALSE(frame_->XPListBox1->Enabled);
+    EXPECT_EQ(frame_->Trade->Login().TradePassword(), "paper-pass");
+    frame_->InitTradePanel(0);
+    EXPECT_EQ(frame_->Trade->Login().TradePassword(), "");
+    EXPECT_STREQ(frame_->Trade->Login().SessionPassword(), "");
+    EXPECT_EQ(Text(frame_->XPEdit5), "");
+    EXPECT_TRUE(frame_->XPButton5->Enabled);
+}
+
+TEST_F(TradeLoginPanel, AWrongCodeDrawsANewPicture) {
+    const std::string code = frame_->Trade->Login().VerifyCode();
+    frame_->XPComboBox1->Text = "8001";
+    Type(frame_->XPEdit5, "paper-pass");
+    Type(frame_->XPEditSK1, code == "0000" ? "1111" : "0000");
+    ClickOn(frame_->XPButton5, [this] { return Label10Is("请填入正确的验证码。"); });
+    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "请填入正确的验证码。");
+    EXPECT_NE(code, frame_->Trade->Login().VerifyCode());
+}
+
+TEST_F(TradeLoginPanel, TheSoftKeyboardTypesItsDigits) {
+    ClickOn(frame_->ImageSoftKey, [this] { return bool(frame_->PanelSoftKey->Visible); });
+    std::string typed;
+    for (TXPButton* key : {frame_->XPButton9, frame_->XPButton12, frame_->XPButton16}) {
+        typed += AnsiString(key->Caption).c_str();
+        ClickOn(key, [&] { return Text(frame_->XPEdit5) == typed; });
+    }
+    ClickOn(frame_->XPButton17, [&] { return Text(frame_->XPEdit5) == typed.substr(0, 2); });
+}
+
+TEST_F(TradeLoginPanel, TheStripAndThePanelCopyEachOtherWithoutComingBack) {
+    TradingOptions.OrderPanelMode = 0;
+    int stripChanges = 0;
+    TNotifyEvent stripChange = frame_->XPEdit12->OnChange;
+    frame_->XPEdit12->OnChange = [&](TObject* s) {
+        ++stripChanges;
+        stripChange(s);
+    };
+    frame_->XPEdit12->Text = "7";
+    EXPECT_EQ(Text(frame_->XPEdit1001), "7");
+    EXPECT_EQ(frame_->UpDown1001->Position, 7);
+    EXPECT_EQ(stripChanges, 1) << "the copy does not come back to the strip";
+
+    TradingOptions.OrderPanelMode = 1;
+    frame_->ComboBox5->Items->Clear();
+    frame_->ComboBox5->Items->Add("1.限价");
+    frame_->ComboBox5->Items->Add("3.市价");
+    frame_->XPPriceEdit2->Enabled = false;
+    frame_->XPPriceEdit2->Text = "3500";
+    EXPECT_EQ(frame_->ComboBox5->ItemIndex, 1);
+    EXPECT_FALSE(frame_->XPEdit2->Enabled);
+    EXPECT_EQ(Text(frame_->XPEdit2), "3500");
+
+    TradingOptions.OrderPanelMode = 2;
+    frame_->XPEdit12->Text = "9";
+    EXPECT_EQ(Text(frame_->XPEdit1), "1") << "no copies in the quick-order mode";
+}
+
+}  // namespace

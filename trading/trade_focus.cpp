@@ -1,0 +1,25 @@
+// The trading area's focus click.
+#include "trading/trade_focus.h"
+
+#include "win32/winuser.h"
+
+bool FocusClickPoint(const RECT& screen, int inset, POINT& at) {
+    if (screen.right < 0) return false;
+    at = {screen.right - inset, screen.top + inset};
+    return true;
+}
+
+void ClickAtScreenPoint(POINT at) {
+    POINT was{};
+    GetCursorPos(&was);
+    SetCursorPos(at.x, at.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    SetCursorPos(was.x, was.y);
+}
+
+TradeFocusTarget TradeAreaFocusTarget(int mode, int page, bool collapsed, bool docked) {
+    if (mode != 0 && mode != 1) return TradeFocusTarget::None;
+    if (page >= 12 && page <= 15 && !collapsed) return TradeFocusTarget::OrderPanel;
+    return docked ? TradeFocusTarget::Tree : TradeFocusTarget::Tabs;
+}
