@@ -1,8 +1,10 @@
-// Lookups by code go through each market's code index; trading codes are matched rule by rule in name-table order.
+// Lookups by code go through each market's code index, trading codes through its trading-code index.
 #include "marketdata/instrument_lookup.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "core/config_manager.h"
 #include "core/text_case.h"
@@ -41,6 +43,21 @@ struct MajorIndex {
 const MajorIndex kMajorIndexes[] = {{"000001", 1000}, {"000002", 1000}, {"000003", 1000},
                                     {"000300", 1000}, {"399001", 1001}, {"399002", 1001},
                                     {"399003", 1001}, {"399005", 1001}, {"399006", 1001}};
+
+// Whether Trading.ini [CodeMapping] has a key for the code. The key names are read once for the run, so the codes of
+// a contract list without a mapping of their own read no file; a code with one reads its value as before.
+bool HasCodeMapping(ConfigureMgr* config, const char* code) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string>* keys = nullptr;
+    std::lock_guard lock(mutex);
+    if (!keys) {
+        auto* read = new std::unordered_set<std::string>;
+        for (const std::string& key : config->GetKeyNames(CFG_TRADING, "CodeMapping", ""))
+            read->insert(TradeCodeIndex::Fold(key.data(), key.size()));
+        keys = read;
+    }
+    return keys->count(TradeCodeIndex::Fold(code, strlen(code))) != 0;
+}
 
 }  // namespace
 
@@ -113,22 +130,24 @@ NAMEITEM* MapTradeCode(const char* tradeCode, int market) {
     if (!tradeCode || !*tradeCode || !m || !m->extraCodes || !m->nameTable) return nullptr;
     ConfigureMgr* config = ConfigureMgr::Instance();
 
-    std::string wanted = config->GetStringCached(CFG_TRADING, "CodeMapping", tradeCode, "");
+    std::string wanted;
+    if (HasCodeMapping(config, tradeCode)) wanted = config->GetStringCached(CFG_TRADING, "CodeMapping", tradeCode, "");
     if (wanted.empty())
         wanted = tradeCode;
     else if (wanted.size() > 31)
         wanted.resize(31);
 
-    std::string id = std::to_string(m->marketId);
-    const char* defaultRules = m->marketId == 2200 || m->marketId == 2201 ? "0,1" : "0";
-    std::vector<int32_t> rules = config->GetIntList(CFG_TRADING, "MarketCodeMapRule", id, defaultRules, ",");
-    bool byQuoteCode = config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
-
-    for (int i = 0; i < m->instrumentCount; ++i) {
-        if (MatchCodeRules(m->extraCodes[i], wanted.c_str(), rules)) return &m->nameTable[i];
-        if (byQuoteCode && MatchCodeRules(m->nameTable[i].code, wanted.c_str(), rules)) return &m->nameTable[i];
-    }
-    return nullptr;
+    // The market's rules are read when its index is built, once per name table and trading codes.
+    const int position =
+        m->TradeCodes().Find(wanted.c_str(), m->nameTable, m->extraCodes, m->instrumentCount, [m, config] {
+            TradeCodeIndex::Settings s;
+            const char* defaultRules = m->marketId == 2200 || m->marketId == 2201 ? "0,1" : "0";
+            s.rules =
+                config->GetIntList(CFG_TRADING, "MarketCodeMapRule", std::to_string(m->marketId), defaultRules, ",");
+            s.byQuoteCode = config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
+            return s;
+        });
+    return position < 0 ? nullptr : &m->nameTable[position];
 }
 
 NAMEITEM* MapTradeCodeAnyMarket(const char* tradeCode) {

@@ -187,6 +187,7 @@ NAMEITEM* TMarketData::FindByCode(const char* code) const {
 
 void TMarketData::NameTableChanged() {
     codeIndex_.Build(nameTable, instrumentCount);
+    tradeCodeIndex_.Clear();
 }
 
 bool TMarketData::LoadNameTableAndQuotes(bool loadNameTable, bool downloadPermitted) {
@@ -272,6 +273,7 @@ void TMarketData::LoadNameTable() {
     EFileRead(h, extraCodes, 21, instrumentCount);
     EFileClose(h);
     for (int i = 0; i < instrumentCount; ++i) extraCodes[i][20] = '\0';
+    TradeCodesChanged();
 }
 
 bool TMarketData::DownloadNameTables() {

@@ -11,6 +11,7 @@
 #include "marketdata/market_info.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
+#include "marketdata/trade_code_index.h"
 
 // The bond records are the bond reference unit's; the market object only holds their arrays.
 struct BondInfoRecord;
@@ -57,6 +58,9 @@ class TMarketData {
     NAMEITEM* FindByCode(const char* code) const;
     // A name table loaded or downloaded again rebuilds the code index behind the lookups.
     void NameTableChanged();
+    // The index behind MapTradeCode; whoever writes extraCodes calls TradeCodesChanged afterwards.
+    TradeCodeIndex& TradeCodes() const { return tradeCodeIndex_; }
+    void TradeCodesChanged() { tradeCodeIndex_.Clear(); }
     int GetAvgSet() const { return avgSet; }
 
     // Name table and quotes.
@@ -159,6 +163,7 @@ class TMarketData {
 
   private:
     mutable CodeIndex codeIndex_;
+    mutable TradeCodeIndex tradeCodeIndex_;
 
     bool IsStale(const std::string& path) const;
     void DeleteStaleFile(int instrument, const char* subFolder, const char* extension);

@@ -139,6 +139,7 @@ void TakeExtraCodes(TMarketData& market, const char* entries, int count) {
                 break;
             }
     }
+    market.TradeCodesChanged();
 }
 
 bool TNormalClnt::ReadReply() {

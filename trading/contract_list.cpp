@@ -39,6 +39,7 @@ void ReadStops(const std::string& text, uint32_t& stop, uint32_t& profit, uint32
 // The five sections of the account's settings, read whole once a list, keys without regard to case.
 void ContractList::ReadSettings(const std::string& file) {
     settings_.clear();
+    twice_ = SelectContractTwice();
     for (const char* section : {"DefVol", "DefCloseVol", "DefaultHeage", "AutoBuyStop", "AutoSellStop"}) {
         std::vector<char> buffer(1 << 16);
         DWORD got = 0;
@@ -71,7 +72,7 @@ CContractInfo ContractList::MakeContract(const CVexaInstrumentField& record, con
     memcpy(c.exchangeId, record.exchangeId, strnlen(record.exchangeId, 7));
     c.contractMultiple = record.contractMultiple;
     c.priceTick = record.priceTick;
-    const std::string key = ContractSettingKey(c);
+    const std::string key = ContractSettingKey(c, twice_);
     c.DefVol = int32_t(atoi(Setting("DefVol", key, "1").c_str()));
     c.DefCloseVol = int32_t(atoi(Setting("DefCloseVol", key, "0").c_str()));
     c.DefaultHeage = int32_t(atoi(Setting("DefaultHeage", key, "0").c_str()));
@@ -201,7 +202,7 @@ void ContractList::FillBoxesAndGroups(const EArray<CContractInfo>& table, EArray
     std::string previous;
     for (int i = 0; i < count; ++i) {
         char text[32] = {};
-        ContractGroupLabel(items[i], text);
+        ContractGroupLabel(items[i], text, twice_);
         const std::string label(text, strnlen(text, sizeof text));
         if (label == previous) continue;
         if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = i - 1;

@@ -67,4 +67,5 @@ class ContractList {
     std::vector<CVexaInstrumentField> loading_, kept_;
     std::vector<std::string> boxCodes_;
     std::map<std::string, std::map<std::string, std::string>> settings_;
+    bool twice_ = false;  // SelectContractTwice, read with the settings
 };

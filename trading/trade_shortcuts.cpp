@@ -29,10 +29,6 @@ void CopyField(char* field, size_t size, const char* text, size_t length) {
     memcpy(field, text, std::min(length, size - 1));
 }
 
-bool SelectContractTwice() {
-    return GetPrivateProfileIntA("Parameter", "SelectContractTwice", 0, "..\\cfg\\usersetting.ini") != 0;
-}
-
 // The product letters of a code: the leading characters above '9'.
 size_t ProductLength(const char* code) {
     size_t n = 0;
@@ -148,14 +144,26 @@ void SetOptionShortcut(EArray<OptionShortcut>& shortcuts, int slot, char key, in
     SaveOptionShortcuts(shortcuts);
 }
 
+bool SelectContractTwice() {
+    return GetPrivateProfileIntA("Parameter", "SelectContractTwice", 0, "..\\cfg\\usersetting.ini") != 0;
+}
+
 const char* ContractSettingKey(const CContractInfo& contract) {
+    return ContractSettingKey(contract, SelectContractTwice());
+}
+
+const char* ContractSettingKey(const CContractInfo& contract, bool twice) {
     static char key[33];
     CopyField(key, sizeof key, contract.code, strnlen(contract.code, sizeof contract.code));
-    if (strlen(key) <= 6 && SelectContractTwice()) key[ProductLength(key)] = 0;
+    if (strlen(key) <= 6 && twice) key[ProductLength(key)] = 0;
     return key;
 }
 
 void ContractGroupLabel(const CContractInfo& contract, char label[32]) {
+    ContractGroupLabel(contract, label, SelectContractTwice());
+}
+
+void ContractGroupLabel(const CContractInfo& contract, char label[32], bool twice) {
     memset(label, 0, 32);
     char code[33] = {};
     memcpy(code, contract.code, strnlen(contract.code, sizeof contract.code));
@@ -163,7 +171,6 @@ void ContractGroupLabel(const CContractInfo& contract, char label[32]) {
         strcpy(label, "其它");
         return;
     }
-    const bool twice = SelectContractTwice();
     const size_t copied = twice ? ProductLength(code) : strlen(code);
     memcpy(label, code, copied);
     const NAMEITEM* item = GetNameItem(STKPTR(contract.stkptr));

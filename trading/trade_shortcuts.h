@@ -47,5 +47,10 @@ void SetOptionShortcut(EArray<OptionShortcut>& shortcuts, int slot, char key, in
 const char* ContractSettingKey(const CContractInfo& contract);
 // The product group text of the contract ("cu  沪铜", "其它" …), into 32 bytes.
 void ContractGroupLabel(const CContractInfo& contract, char label[32]);
+// usersetting.ini [Parameter] SelectContractTwice: settings and groups by product rather than by contract. A whole
+// contract list reads it once and passes it to the forms below.
+bool SelectContractTwice();
+const char* ContractSettingKey(const CContractInfo& contract, bool twice);
+void ContractGroupLabel(const CContractInfo& contract, char label[32], bool twice);
 // The first tradable contract whose code equals the code without regard to case; null when none.
 CContractInfo* FindTradeContract(const EArray<CContractInfo>& contracts, const char* code);

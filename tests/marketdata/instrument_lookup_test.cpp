@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+
+#include "core/config_manager.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+
 #include "tests/shared/table_fixture.h"
 
 namespace {
@@ -166,6 +173,118 @@ TEST_F(Lookup, TradingCodesMapUnderEachMarketsRules) {
     EXPECT_EQ(+item->market, 3);
     EXPECT_EQ(MapTradeCodeAnyMarket(""), nullptr);
     EXPECT_EQ(MapTradeCodeAnyMarket(nullptr), nullptr);
+}
+
+// The mapping as a scan of the market in name-table order under the rules read at the call: what the trading-code
+// index must answer for every code.
+int ScannedTradeCode(int market, const std::string& code) {
+    TMarketData* m = GetMarket(market);
+    ConfigureMgr* config = ConfigureMgr::Instance();
+    std::vector<int32_t> rules = config->GetIntList(CFG_TRADING, "MarketCodeMapRule", std::to_string(m->marketId),
+                                                    m->marketId == 2200 ? "0,1" : "0", ",");
+    bool byQuoteCode = config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
+    for (int i = 0; i < m->instrumentCount; ++i) {
+        if (MatchCodeRules(m->extraCodes[i], code.c_str(), rules)) return i;
+        if (byQuoteCode && MatchCodeRules(m->nameTable[i].code, code.c_str(), rules)) return i;
+    }
+    return -1;
+}
+
+TEST_F(Lookup, TheTradingCodeIndexFindsWhatAScanInNameTableOrderFinds) {
+    // Quote and trading codes side by side where a later entry matches more exactly than an earlier one, codes
+    // differ in case only, a GBK character's trail byte looks like a letter, and codes are too short for a year-month.
+    const std::vector<std::pair<std::string, std::string>> rows = {{"SR1707", "SR707"},
+                                                                   {"sr2707", "SR1707"},
+                                                                   {"SR707", "sr07"},
+                                                                   {"AP1710", ""},
+                                                                   {"ap710", "AP710"},
+                                                                   {"\xD6\xD0"
+                                                                    "1707",
+                                                                    "\xD6\xD0"
+                                                                    "707"},
+                                                                   {"\x81"
+                                                                    "a1707",
+                                                                    "\x81"
+                                                                    "a707"},
+                                                                   {"IF2406", "IFX406"},
+                                                                   {"cu2405", "CU-2405"},
+                                                                   {"T2406", "T406"},
+                                                                   {"TF06", "1707"},
+                                                                   {"X", "707"},
+                                                                   {"ab", "AB"},
+                                                                   {"SR1707", "SR07"},
+                                                                   {"zz99", "ZZ1999"}};
+    std::vector<InstrumentSetup> quotes;
+    std::vector<std::string> trading;
+    for (const auto& [quote, trade] : rows) {
+        quotes.push_back({quote, "合约"});
+        trading.push_back(trade);
+    }
+    std::vector<std::string> queries = {"SR2707",
+                                        "SR0707",
+                                        "Sr707",
+                                        "SR07",
+                                        "707",
+                                        "07",
+                                        "1707",
+                                        "\xD6\xD0"
+                                        "07",
+                                        "\x81"
+                                        "A707",
+                                        "\x81"
+                                        "a07",
+                                        "IF406",
+                                        "IFX2406",
+                                        "cu24005",
+                                        "ZZ199",
+                                        "zz9",
+                                        "ZZ99",
+                                        "A",
+                                        "ab",
+                                        "X",
+                                        "CU-405",
+                                        "T06"};
+    for (const auto& [quote, trade] : rows)
+        for (const std::string& code : {quote, trade}) {
+            if (code.empty()) continue;
+            queries.push_back(code);
+            std::string lower = code, upper = code;
+            for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+            queries.push_back(lower);
+            queries.push_back(upper);
+        }
+    // Markets 3 (2200) and 4 (2100, which also matches quote codes) under each rule list.
+    for (const char* rules : {"0", "1", "2", "0,1", "2,1,0", "7", ""}) {
+        tree.Tree().WriteFile("vexa/cfg/Trading.ini", std::string("[MarketCodeMapRule]\n2001=2\n2200=") + rules +
+                                                          "\n2100=" + rules +
+                                                          "\n[Option]\nContractMapByVXCode=2100\n"
+                                                          "[CodeMapping]\nMYSR=SR709\n");
+        for (const char* folder : {"zce", "dce"}) {
+            tree.NameTable(folder, quotes);
+            Extra(folder, trading);
+        }
+        for (int market : {3, 4}) {
+            GetMarket(market)->LoadNameTable();
+            ASSERT_EQ(GetMarket(market)->instrumentCount, rows.size());
+            for (const std::string& q : queries)
+                EXPECT_EQ(Position(MapTradeCode(q.c_str(), market)), ScannedTradeCode(market, q))
+                    << q << " in " << market << " under \"" << rules << "\"";
+        }
+    }
+}
+
+TEST_F(Lookup, ChangedTradingCodesAreMappedAfresh) {
+    EXPECT_EQ(Position(MapTradeCode("SR709", 3)), 1);
+    // A renewed table puts another instrument first under the same trading code.
+    Extra("zce", {"SR709", "SR1709", "CU-2405"});
+    GetMarket(3)->LoadNameTable();
+    EXPECT_EQ(Position(MapTradeCode("SR709", 3)), 0);
+    // Trading codes written in place count once their writer says so.
+    strcpy(GetMarket(3)->extraCodes[2], "NEW1");
+    GetMarket(3)->TradeCodesChanged();
+    EXPECT_EQ(Position(MapTradeCode("new1", 3)), 2);
+    EXPECT_EQ(MapTradeCode("CU-2405", 3), nullptr);
 }
 
 TEST(CodeRules, EachRuleMatchesItsOwnShapeOnly) {
