@@ -38,37 +38,6 @@ bool SameRef(const char* a, const char* b) {
     return strncasecmp(a, b, 32) == 0;
 }
 
-// The packed order record of the systems that do not hand over the full one.
-#pragma pack(push, 1)
-struct PackedOrderRecord {
-    char exchangeId[8];
-    char code[32];
-    char text40[8];
-    char text48[16];
-    char remark[64];
-    char orderRef[13];
-    char direction;
-    char offsetFlag;
-    char hedgeFlag;
-    char orderSysId[21];
-    char submitStatus;
-    char orderStatus;
-    char priceType;
-    double price;
-    int32_t volume;
-    int32_t tradedVolume;
-    int32_t value216;
-    int32_t value220;
-    int32_t value224;
-    char insertTime[9];
-    char cancelTime[9];
-    char text246[21];
-    char text278[9];  // read to its zero, at most the field
-};
-#pragma pack(pop)
-static_assert(offsetof(PackedOrderRecord, orderRef) == 128 && offsetof(PackedOrderRecord, price) == 168);
-static_assert(offsetof(PackedOrderRecord, insertTime) == 196 && offsetof(PackedOrderRecord, text278) == 235);
-
 const char kCloseAdvice[] =
     "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n2. "
     "对于上海期货交易所商品，今仓请使用“转今”，昨仓请使用“转让”；\r\n3. 登录交易时，电信用户请选择电信站点，联通用户请"
@@ -264,29 +233,7 @@ CVexaOrderField TradeEvents::TakeOrder(LPARAM record) const {
     } else {
         PackedOrderRecord p;
         memcpy(&p, reinterpret_cast<const void*>(record), sizeof p);
-        CopyField(o.exchangeId, p.exchangeId, sizeof p.exchangeId);
-        CopyField(o.code, p.code, sizeof p.code);
-        memcpy(o.text40, p.text40, sizeof o.text40);
-        memcpy(o.text48, p.text48, sizeof o.text48);
-        CopyField(o.remark, p.remark, sizeof p.remark);
-        CopyField(o.orderRef, p.orderRef, sizeof p.orderRef);
-        o.direction = p.direction;
-        o.offsetFlag = p.offsetFlag;
-        o.hedgeFlag = p.hedgeFlag;
-        CopyField(o.orderSysId, p.orderSysId, sizeof p.orderSysId);
-        o.submitStatus = p.submitStatus;
-        o.orderStatus = p.orderStatus;
-        o.priceType = p.priceType;
-        o.price = p.price;
-        o.volume = p.volume;
-        o.tradedVolume = p.tradedVolume;
-        o.remainingAfterFill = p.value216;
-        o.queuedSinceTick = uint32_t(p.value220);
-        o.value224 = p.value224;
-        CopyField(o.insertTime, p.insertTime, sizeof p.insertTime);
-        CopyField(o.cancelTime, p.cancelTime, sizeof p.cancelTime);
-        CopyField(o.text246, p.text246, sizeof p.text246);
-        CopyField(o.text278, p.text278, sizeof p.text278);
+        o = WidenPackedOrder(p);
     }
     // Texts end within their fields, whatever the library left in them.
     o.code[31] = o.orderRef[31] = o.orderSysId[31] = o.remark[63] = o.text246[31] = 0;

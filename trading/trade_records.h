@@ -41,6 +41,39 @@ static_assert(offsetof(CVexaOrderField, orderRef) == 128 && offsetof(CVexaOrderF
 static_assert(offsetof(CVexaOrderField, price) == 200 && offsetof(CVexaOrderField, insertTime) == 228);
 static_assert(offsetof(CVexaOrderField, text278) == 278);
 
+// One order as the systems other than FORLINK and WXBXG hand it over; the dispatcher copies it into a zeroed
+// CVexaOrderField.
+#pragma pack(push, 1)
+struct PackedOrderRecord {
+    char exchangeId[8];
+    char code[32];
+    char text40[8];
+    char text48[16];
+    char remark[64];
+    char orderRef[13];
+    char direction;
+    char offsetFlag;
+    char hedgeFlag;
+    char orderSysId[21];
+    char submitStatus;
+    char orderStatus;
+    char priceType;
+    double price;
+    int32_t volume;
+    int32_t tradedVolume;
+    int32_t value216;
+    int32_t value220;
+    int32_t value224;
+    char insertTime[9];
+    char cancelTime[9];
+    char text246[21];
+    char text278[9];  // read to its zero, at most the field
+};
+#pragma pack(pop)
+static_assert(offsetof(PackedOrderRecord, orderRef) == 128 && offsetof(PackedOrderRecord, price) == 168);
+static_assert(offsetof(PackedOrderRecord, insertTime) == 196 && offsetof(PackedOrderRecord, text278) == 235);
+static_assert(sizeof(PackedOrderRecord) == 244);
+
 // One trade as the FORLINK and WXBXG systems hand it over, and the form every trade is read in.
 struct TradeLibTradeRecord {
     char code[32];

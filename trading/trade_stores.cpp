@@ -96,6 +96,35 @@ TradeLibTradeRecord WidenPackedTrade(const PackedTradeRecord& p) {
     return r;
 }
 
+CVexaOrderField WidenPackedOrder(const PackedOrderRecord& p) {
+    CVexaOrderField o;
+    memset(&o, 0, sizeof o);
+    CopyText(o.exchangeId, p.exchangeId, sizeof p.exchangeId);
+    CopyText(o.code, p.code, sizeof p.code);
+    memcpy(o.text40, p.text40, sizeof o.text40);
+    memcpy(o.text48, p.text48, sizeof o.text48);
+    CopyText(o.remark, p.remark, sizeof p.remark);
+    CopyText(o.orderRef, p.orderRef, sizeof p.orderRef);
+    o.direction = p.direction;
+    o.offsetFlag = p.offsetFlag;
+    o.hedgeFlag = p.hedgeFlag;
+    CopyText(o.orderSysId, p.orderSysId, sizeof p.orderSysId);
+    o.submitStatus = p.submitStatus;
+    o.orderStatus = p.orderStatus;
+    o.priceType = p.priceType;
+    o.price = p.price;
+    o.volume = p.volume;
+    o.tradedVolume = p.tradedVolume;
+    o.remainingAfterFill = p.value216;
+    o.queuedSinceTick = uint32_t(p.value220);
+    o.value224 = p.value224;
+    CopyText(o.insertTime, p.insertTime, sizeof p.insertTime);
+    CopyText(o.cancelTime, p.cancelTime, sizeof p.cancelTime);
+    CopyText(o.text246, p.text246, sizeof p.text246);
+    CopyText(o.text278, p.text278, sizeof p.text278);
+    return o;
+}
+
 InvestorPosition_Lite MakePositionLite(const TradeLibPositionRecord& r) {
     InvestorPosition_Lite p;
     memset(&p, 0, sizeof p);

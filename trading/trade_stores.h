@@ -17,6 +17,8 @@ void MergeOrder(CVexaOrderField& target, const CVexaOrderField& source);
 Trade_Lite MakeTradeLite(const TradeLibTradeRecord& record);
 // A packed trade record in the common trade form: the texts up to their terminating zero, the rest zeroed.
 TradeLibTradeRecord WidenPackedTrade(const PackedTradeRecord& packed);
+// A packed order record in the full form: the texts up to their terminating zero, the rest zeroed.
+CVexaOrderField WidenPackedOrder(const PackedOrderRecord& packed);
 
 // The quote contract of a trading code: the first futures market, in order, whose code table maps it;
 // kInvalidStkPtr when none does.

@@ -56,7 +56,9 @@ class MoneyPath : public EventsTest, public ::testing::WithParamInterface<Flavou
     void SetUp() override {
         EventsTest::SetUp();
         TraderApi.ProcessCloseToday = CloseToday;
-        IsForlinkSystem = 1;  // full order and trade records
+        // FORLINK and WXBXG hand over full order and trade records, the other systems packed ones.
+        const simtrader::Flavour f = GetParam().flavour;
+        IsForlinkSystem = f == simtrader::Flavour::Forlink || f == simtrader::Flavour::Wxbxg;
         S().TradingPage = 12;
     }
     void TearDown() override {
@@ -217,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
     Flavours, MoneyPath,
     ::testing::Values(Flavour{simtrader::Flavour::Forlink, simtrader::FillTelling::Both, "Both"},
                       Flavour{simtrader::Flavour::Wxbxg, simtrader::FillTelling::FillReport, "FillReports"},
-                      Flavour{simtrader::Flavour::Forlink, simtrader::FillTelling::TradePush, "TradePushes"}),
+                      Flavour{simtrader::Flavour::Forlink, simtrader::FillTelling::TradePush, "TradePushes"},
+                      Flavour{simtrader::Flavour::Default, simtrader::FillTelling::TradePush, "PackedTradePushes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

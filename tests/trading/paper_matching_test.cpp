@@ -7,6 +7,7 @@
 
 #include "tools/simtrader/sim_exchange.h"
 #include "trading/trade_records.h"
+#include "trading/trade_stores.h"
 
 namespace {
 
@@ -42,10 +43,16 @@ class Matching : public ::testing::Test {
             }
         return trades;
     }
+    // The default flavour's orders come packed.
     CVexaOrderField LastOrder() const {
         CVexaOrderField o{};
         for (const Event& e : out_)
-            if (e.code == 21) memcpy(&o, e.record.data(), sizeof o);
+            if (e.code == 21) {
+                EXPECT_EQ(e.record.size(), sizeof(PackedOrderRecord));
+                PackedOrderRecord p;
+                memcpy(&p, e.record.data(), sizeof p);
+                o = WidenPackedOrder(p);
+            }
         return o;
     }
 

@@ -31,6 +31,12 @@ T As(const std::string& bytes) {
     return record;
 }
 
+// The default flavour's orders come packed, as the dispatcher reads them for its trading system.
+CVexaOrderField PackedOrder(const std::string& bytes) {
+    EXPECT_EQ(bytes.size(), sizeof(PackedOrderRecord));
+    return WidenPackedOrder(As<PackedOrderRecord>(bytes));
+}
+
 class PaperSession : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -168,7 +174,7 @@ TEST_F(PaperSession, ALimitBuyAtTheBoardsAskFillsThereWithMarginAndFeeBooked) {
     const TradeEvent* done = WaitFor(21, 2);
     ASSERT_NE(done, nullptr);
     EArray<CVexaOrderField> orders(128);
-    AddOrderMerged(orders, As<CVexaOrderField>(done->bytes));
+    AddOrderMerged(orders, PackedOrder(done->bytes));
     EXPECT_EQ(orders.GetItems()[0].orderStatus, '0');
     EXPECT_EQ(orders.GetItems()[0].tradedVolume, 1);
     // Funds: 10% margin of price × 5 and a fee of 2 a lot, out of 1,000,000.
@@ -289,7 +295,7 @@ TEST_F(PaperSession, RefusalsBeforeAndAfterAcceptance) {
     EXPECT_NE(refusal->bytes.find("超过可平数量"), std::string::npos);
     const TradeEvent* push = WaitFor(21);
     ASSERT_NE(push, nullptr);
-    const CVexaOrderField o = As<CVexaOrderField>(push->bytes);
+    const CVexaOrderField o = PackedOrder(push->bytes);
     EXPECT_EQ(o.orderStatus, '4');
     EXPECT_EQ(o.submitStatus, '4');
 }
@@ -425,11 +431,11 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     const TradeEvent* report = nullptr;
     vxtest::PumpUntil([&] {
         for (const auto& e : Events())
-            if (e.code == 21 && As<CVexaOrderField>(e.bytes).volume == 0) return (report = &e) != nullptr;
+            if (e.code == 21 && PackedOrder(e.bytes).volume == 0) return (report = &e) != nullptr;
         return false;
     });
     ASSERT_NE(report, nullptr);
-    const CVexaOrderField r = As<CVexaOrderField>(report->bytes);
+    const CVexaOrderField r = PackedOrder(report->bytes);
     EXPECT_EQ(r.tradedVolume, 1);
     EXPECT_EQ(r.remainingAfterFill, 0);
     EXPECT_STREQ(r.text246, t.tradeId);
@@ -444,7 +450,7 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Events().size() >= before + 3; }));
     EXPECT_EQ(Events()[before].code, 22);
     EXPECT_EQ(Events()[before + 1].code, 21);
-    EXPECT_EQ(As<CVexaOrderField>(Events()[before + 1].bytes).orderStatus, '3');
+    EXPECT_EQ(PackedOrder(Events()[before + 1].bytes).orderStatus, '3');
 
     // A flavour names its trading system; WXBXG tells fills only inside order pushes.
     char shortName[8] = {};

@@ -41,6 +41,24 @@ TEST(RecordLayout, EveryFieldSitsWhereTheTerminalReadsIt) {
         {"order.insertTime", sim::order::kInsertTime, TERMINAL(CVexaOrderField, insertTime)},
         {"order.cancelTime", sim::order::kCancelTime, TERMINAL(CVexaOrderField, cancelTime)},
         {"order.text246", sim::order::kText246, TERMINAL(CVexaOrderField, text246)},
+        {"packedorder.exchangeId", sim::packedorder::kExchange, TERMINAL(PackedOrderRecord, exchangeId)},
+        {"packedorder.code", sim::packedorder::kCode, TERMINAL(PackedOrderRecord, code)},
+        {"packedorder.remark", sim::packedorder::kRemark, TERMINAL(PackedOrderRecord, remark)},
+        {"packedorder.orderRef", sim::packedorder::kRef, TERMINAL(PackedOrderRecord, orderRef)},
+        {"packedorder.direction", sim::packedorder::kDirection, TERMINAL(PackedOrderRecord, direction)},
+        {"packedorder.offsetFlag", sim::packedorder::kOffset, TERMINAL(PackedOrderRecord, offsetFlag)},
+        {"packedorder.hedgeFlag", sim::packedorder::kHedge, TERMINAL(PackedOrderRecord, hedgeFlag)},
+        {"packedorder.orderSysId", sim::packedorder::kSysId, TERMINAL(PackedOrderRecord, orderSysId)},
+        {"packedorder.submitStatus", sim::packedorder::kSubmit, TERMINAL(PackedOrderRecord, submitStatus)},
+        {"packedorder.orderStatus", sim::packedorder::kStatus, TERMINAL(PackedOrderRecord, orderStatus)},
+        {"packedorder.priceType", sim::packedorder::kPriceType, TERMINAL(PackedOrderRecord, priceType)},
+        {"packedorder.price", sim::packedorder::kPrice, TERMINAL(PackedOrderRecord, price)},
+        {"packedorder.volume", sim::packedorder::kVolume, TERMINAL(PackedOrderRecord, volume)},
+        {"packedorder.tradedVolume", sim::packedorder::kTraded, TERMINAL(PackedOrderRecord, tradedVolume)},
+        {"packedorder.value216", sim::packedorder::kRemaining, TERMINAL(PackedOrderRecord, value216)},
+        {"packedorder.insertTime", sim::packedorder::kInsertTime, TERMINAL(PackedOrderRecord, insertTime)},
+        {"packedorder.cancelTime", sim::packedorder::kCancelTime, TERMINAL(PackedOrderRecord, cancelTime)},
+        {"packedorder.text246", sim::packedorder::kText246, TERMINAL(PackedOrderRecord, text246)},
         {"trade.code", sim::trade::kCode, TERMINAL(PackedTradeRecord, code)},
         {"trade.orderRef", sim::trade::kRef, TERMINAL(PackedTradeRecord, orderRef)},
         {"trade.tradeId", sim::trade::kTradeId, TERMINAL(PackedTradeRecord, tradeId)},
@@ -95,6 +113,7 @@ TEST(RecordLayout, EveryFieldSitsWhereTheTerminalReadsIt) {
         EXPECT_EQ(size_t(r.library.width), r.width) << r.name;
     }
     EXPECT_EQ(size_t(sim::order::kSize), sizeof(CVexaOrderField));
+    EXPECT_EQ(size_t(sim::packedorder::kSize), sizeof(PackedOrderRecord));
     EXPECT_EQ(size_t(sim::trade::kSize), sizeof(PackedTradeRecord));
     EXPECT_EQ(size_t(sim::widetrade::kSize), sizeof(TradeLibTradeRecord));
     EXPECT_EQ(size_t(sim::position::kSize), sizeof(TradeLibPositionRecord));

@@ -56,7 +56,7 @@ inline size_t RecordSize(int code) {
             return 136;
         case 13:
         case 21:
-            return 288;
+            return 244;  // the default flavour's packed order; the full one of FORLINK and WXBXG is longer
         case 15:
             return 40;
         default:

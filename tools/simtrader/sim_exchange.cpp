@@ -312,35 +312,42 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
     working_ = still;
 }
 
+const OrderLayout& Exchange::OrderLayoutOf() const {
+    // FORLINK and WXBXG hand over the full order; the terminal reads every other system's orders packed.
+    return flavour_ == Flavour::Forlink || flavour_ == Flavour::Wxbxg ? kFullOrder : kPackedOrder;
+}
+
 std::string Exchange::OrderRecord(const Order& o) const {
     const Contract& c = contracts_[size_t(o.contract)];
-    std::string r(order::kSize, '\0');
-    PutText(r, order::kExchange, c.exchange);
-    PutText(r, order::kCode, c.code);
-    PutText(r, order::kRef, std::to_string(o.ref));
-    PutChar(r, order::kDirection, o.direction);
-    PutChar(r, order::kOffset, o.offset);
-    PutChar(r, order::kHedge, o.hedge);
-    PutText(r, order::kSysId, o.sysId);
-    PutChar(r, order::kSubmit, o.submit);
-    PutChar(r, order::kStatus, o.status);
-    PutChar(r, order::kPriceType, o.priceType);
-    PutDouble(r, order::kPrice, o.price);
-    PutInt(r, order::kVolume, o.volume);
-    PutInt(r, order::kTraded, o.traded);
-    PutText(r, order::kInsertTime, o.insertTime);
-    PutText(r, order::kCancelTime, o.cancelTime);
+    const OrderLayout& l = OrderLayoutOf();
+    std::string r(size_t(l.size), '\0');
+    PutText(r, l.exchange, c.exchange);
+    PutText(r, l.code, c.code);
+    PutText(r, l.ref, std::to_string(o.ref));
+    PutChar(r, l.direction, o.direction);
+    PutChar(r, l.offset, o.offset);
+    PutChar(r, l.hedge, o.hedge);
+    PutText(r, l.sysId, o.sysId);
+    PutChar(r, l.submit, o.submit);
+    PutChar(r, l.status, o.status);
+    PutChar(r, l.priceType, o.priceType);
+    PutDouble(r, l.price, o.price);
+    PutInt(r, l.volume, o.volume);
+    PutInt(r, l.traded, o.traded);
+    PutText(r, l.insertTime, o.insertTime);
+    PutText(r, l.cancelTime, o.cancelTime);
     return r;
 }
 
 std::string Exchange::FillReportRecord(const Order& o, const Fill& f) const {
+    const OrderLayout& l = OrderLayoutOf();
     std::string r = OrderRecord(o);
-    PutInt(r, order::kVolume, 0);
-    PutInt(r, order::kTraded, f.volume);
-    PutInt(r, order::kRemaining, o.volume - o.traded);
-    PutDouble(r, order::kPrice, f.price);
-    PutText(r, order::kInsertTime, f.time);
-    PutText(r, order::kText246, std::to_string(f.id));
+    PutInt(r, l.volume, 0);
+    PutInt(r, l.traded, f.volume);
+    PutInt(r, l.remaining, o.volume - o.traded);
+    PutDouble(r, l.price, f.price);
+    PutText(r, l.insertTime, f.time);
+    PutText(r, l.text246, std::to_string(f.id));
     return r;
 }
 

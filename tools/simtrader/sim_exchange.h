@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/marketgen/quote_book.h"
+#include "tools/simtrader/sim_records.h"
 #include "tools/marketgen/synthetic_market.h"
 
 namespace simtrader {
@@ -111,7 +112,9 @@ class Exchange {
     }
     double PriceOf(int contract, int32_t scaled) const { return double(scaled) / contracts_[size_t(contract)].scale; }
 
+    // An order as the flavour's system hands it over: full for FORLINK and WXBXG, packed for the others.
     std::string OrderRecord(const Order& o) const;
+    const OrderLayout& OrderLayoutOf() const;
     // An order push of volume 0 that tells one fill: its volume, what stays open, price, time and trade number.
     std::string FillReportRecord(const Order& o, const Fill& f) const;
     std::string TradeRecord(const Fill& f) const;
