@@ -14,6 +14,7 @@
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/login_result.h"
 #include "core/util_globals.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
@@ -23,12 +24,15 @@
 #include "marketdata/quote_record.h"
 #include "net/real_records.h"
 #include "net/esock_wnd.h"
+#include "net/real_clnt.h"
 #include "testing/harness.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
 #include "tools/linkpeer/link_peer.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 #include "trading/local_link.h"
 #include "vcl/application.h"
 #include "views/mv_main.h"
@@ -276,6 +280,140 @@ TEST_F(LinkOnScreen, APositionOfTheChartedContractIsMarkedUntilTheTableEmpties) 
 
     peer_.SendPositions({});
     EXPECT_TRUE(PumpUntil([&] { return grab() && markRows() == 0; }, 10000));
+}
+
+// The same link with the market fed by the quote simulator over loopback: the real-time client applies the pushed
+// records and the frame's quote fan-out hands each on as QTE|, so what the companion gets is what the board shows.
+constexpr uint16_t kSimFuturesId = 2100;
+constexpr int kSimBoardRows = 6;
+
+class LinkFedBySimulator : public testing::Test {
+  protected:
+    LinkFedBySimulator() : markets_({SimFutures()}), user_(markets_.Tree().User()) {
+        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        // The simulator's instruments in its own order, so subscription positions agree; each trades under its code.
+        std::vector<InstrumentSetup> items;
+        std::string extra;
+        for (const marketgen::InstrumentDef& i : Instruments()) {
+            items.push_back({i.code, i.name, i.variety});
+            std::string field(21, '\0');
+            memcpy(&field[0], i.code.data(), std::min<size_t>(i.code.size(), 20));
+            extra += field;
+        }
+        markets_.NameTable("sf", items);
+        markets_.DataFile("sf/nametble.vx", extra);
+        EXPECT_TRUE(markets_.Init());
+        RegisterQuoteBoard();
+        OleInitialize(nullptr);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Show();
+        port_ = LinkPeer::FreePort();
+        ConfigureMgr::Instance()->WriteInt(CFG_USERSETTING, "Parameter", "Linkport", port_);
+    }
+    ~LinkFedBySimulator() override {
+        peer_.Stop();
+        if (GetRealClient() == client_) SetRealClient(nullptr);
+        delete client_;
+        sim_.Stop();
+        if (feed_) feed_->Stop();
+        CloseTestFrame(frame_, false);
+        LocalLinkStop();
+        InstallDefaultModalFormResponder();
+        OleUninitialize();
+        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+        SetLoginFormEntry(nullptr);
+        ESockWnd::DeleteShared();
+    }
+    static std::vector<marketgen::InstrumentDef> Instruments() {
+        const quotesim::Options defaults;
+        const marketgen::SyntheticMarket market(defaults.seed, defaults.tradingDate);
+        const marketgen::MarketDef* m = market.FindMarket(kSimFuturesId);
+        return m ? m->instruments : std::vector<marketgen::InstrumentDef>{};
+    }
+    static MarketSetup SimFutures() {
+        const quotesim::Options defaults;
+        const marketgen::SyntheticMarket market(defaults.seed, defaults.tradingDate);
+        MarketSetup m;
+        m.id = int16_t(kSimFuturesId);
+        m.kind = 1;
+        m.folder = "sf";
+        m.varieties.clear();
+        if (const marketgen::MarketDef* def = market.FindMarket(kSimFuturesId))
+            for (const marketgen::VarietyDef& v : def->varieties)
+                m.varieties.push_back({100, v.code, {{900, 1130}, {1330, 1500}}});
+        return m;
+    }
+    // The simulator serving a feed that moves only as the test pushes it, the real-time client logged in to it and
+    // subscribed to the first contracts of the market, and the companion linked.
+    void Connect() {
+        ASSERT_TRUE(sim_.Start());
+        quotesim::FeedOptions options;
+        options.date = 20260105;
+        options.time = 100000;
+        options.timed = false;
+        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
+        feed_->Serve(sim_);
+        markets_.Tree().WriteFile(
+            "vexa/program/server.ini",
+            "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" + std::to_string(sim_.Port(quotesim::Channel::Realtime)) + "\r\n");
+        LoginToken = sim_.IssueLoginToken();
+        client_ = new TRealDataClnt();
+        SetRealClient(client_);
+        ASSERT_TRUE(client_->ConnectAndLogin("trader"));
+        auto* list = new EArray<STKMS>;
+        for (int i = 0; i < kSimBoardRows; ++i) list->Add(STKMS(0, uint16_t(i)));
+        ASSERT_EQ(client_->Subscribe(list, uint16_t(list->GetCount())), 0);
+        ASSERT_TRUE(PumpUntil([&] { return !feed_->Subscription(0).empty(); }));
+        ASSERT_TRUE(frame_->Shell);
+        frame_->ShellSide().StartLocalLink();
+        ASSERT_TRUE(peer_.Start(port_));
+        peer_.SendLog();
+        ASSERT_TRUE(peer_.WaitFor("ACP|", 1));
+    }
+    // The last QTE| the companion got for the code, from the datagram at or after `from`; empty when none.
+    std::string LastQuote(const std::string& code, size_t from = 0) {
+        const std::vector<std::string> got = peer_.Received();
+        std::string last;
+        for (size_t i = from; i < got.size(); ++i)
+            if (got[i].compare(0, 4, "QTE|") == 0 && std::string(got[i].c_str() + 8) == code) last = got[i];
+        return last;
+    }
+    int32_t ShownLast(int instrument) const { return GetMarket(0)->quotes[instrument].last; }
+    std::string CodeOf(int instrument) const { return GetMarket(0)->nameTable[instrument].code; }
+
+    TestClock clock_{2026, 1, 5, 10, 0, 0};
+    MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+    quotesim::QuoteSim sim_;
+    std::unique_ptr<quotesim::RealtimeFeed> feed_;
+    TRealDataClnt* client_ = nullptr;
+    uint16_t port_ = 0;
+    LinkPeer peer_;
+};
+
+TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheMarketShowsThem) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const int wanted[3] = {0, 2, 4};
+    // Quotes pushed by the simulator go on as QTE| from the fan-out, each with the figure the market now holds.
+    ASSERT_GE(feed_->Push(sim_, 200), 1);
+    auto followed = [&](size_t from) {
+        for (int i : wanted) {
+            const std::string quote = LastQuote(CodeOf(i), from);
+            if (ShownLast(i) == 0 || quote.size() != size_t(kLinkQuoteSize) || IntAt(quote, 64) != ShownLast(i))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return followed(0); }, 20000));
+
+    // A subscription of three codes brings a QTE| of each, again as the market shows it.
+    const size_t mark = peer_.Received().size();
+    peer_.SendSubscription({CodeOf(wanted[0]), CodeOf(wanted[1]), CodeOf(wanted[2])});
+    ASSERT_TRUE(PumpUntil([&] { return followed(mark); }, 20000));
+    for (int i : wanted) EXPECT_NE(ShownLast(i), 0) << CodeOf(i);
 }
 
 }  // namespace
