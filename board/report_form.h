@@ -97,6 +97,7 @@ class TReport : public TChildView {
     void DrawGrid1DblClick();
     void DrawGrid1TopLeftChanged();
     void Timer1Timer();
+    void N8Click(TObject* Sender);
     void N9Click(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void ApplyDisplayProperty();

@@ -25,6 +25,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/printers.h"
 #include "views/mv_main.h"
+#include "views/view_dialogs.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -66,8 +67,7 @@ void TReport::BuildPopupMenu() {
     });
     add(root, "-", nullptr);
     A1 = add(root, "加入自选      Ctrl+Z", nullptr);
-    // The alarm dialog comes with the alarm list; until then the item adds nothing.
-    N8 = add(root, "加入预警(&A)", nullptr);
+    N8 = add(root, "加入预警(&A)", [this](TObject* s) { N8Click(s); });
     N9 = add(root, "删除(&D)", [this](TObject* s) { N9Click(s); });
     H1 = add(root, "隐藏(&H)", [this](TObject* s) { H1Click(s); });
     W1 = add(root, "取消隐藏(&W)", [this](TObject* s) { W1Click(s); });
@@ -171,6 +171,23 @@ void TReport::CollectStocks(EArray<STKMS>* list) {
     std::sort(underlyings.begin(), underlyings.end(),
               [](const STKPTR& a, const STKPTR& b) { return int32_t(a.ToInt()) < int32_t(b.ToInt()); });
     for (const STKPTR& p : underlyings) append(p);
+}
+
+void TReport::N8Click(TObject*) {
+    AlarmEditor* alarms = GetAlarmEditor();
+    if (!alarms || !alarms->EngineExists() || !rows) return;
+    const int r = DrawGrid1->Row - DrawGrid1->FixedRows;
+    if (r < 0 || r >= rowCount) return;
+    const STKPTR contract = RowContract(rows[r]);
+    if (!GetNameItem(contract)) return;
+    bool added;
+    {
+        DialogHold hold;
+        added = alarms->AddNewAlarm(this, contract, nullptr);
+    }
+    if (added)
+        if (ViewServices* services = GetViewServices())
+            PostMessageA(services->MainWindow(), WM_UPDATE_SUBSCRIPTION, 0, 0);
 }
 
 void TReport::N9Click(TObject*) {

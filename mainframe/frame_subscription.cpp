@@ -1,6 +1,7 @@
 // The main frame's sources of the real-time subscription.
 #include "mainframe/frame_subscription.h"
 
+#include "info/alarm_engine.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
@@ -41,6 +42,10 @@ std::vector<STKPTR> FrameSubscriptionSources::PositionInstruments() const {
     const EArray<InvestorPosition_Lite>& positions = frame_.Trade->Stores().positions;
     for (int i = 0; i < positions.GetCount(); ++i) instruments.push_back(STKPTR(positions.GetItems()[i].stkptr));
     return instruments;
+}
+
+std::vector<STKPTR> FrameSubscriptionSources::PendingAlarmInstruments() const {
+    return frame_.Alarm ? frame_.Alarm->PendingInstruments() : std::vector<STKPTR>{};
 }
 
 void UpdateFrameSubscription(TMFrame& frame, bool incremental) {

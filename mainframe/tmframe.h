@@ -47,8 +47,11 @@ class TXPRichEdit;
 class TXPTabControl;
 class TXPTreeView;
 class TXPUpDown;
+class AlarmFrame;
+class AlarmWindows;
 class Commands;
 class CommandFrame;
+class TAlarm;
 class TradeArea;
 class TradeFrame;
 class ShellState;
@@ -109,7 +112,7 @@ struct FrameEntries {
 FrameEntries& MainFrameEntries();
 // The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
 std::vector<std::string> EmptyFrameEntries();
-// The entries waiting for an area not built yet (trading, alarms, news and message windows, the web menus and the
+// The entries waiting for an area not built yet (trading, news and message windows, the web menus and the
 // block items' clicks, the T-board's tables, the help menu): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
 inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
@@ -120,19 +123,12 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "DisarmAutoOrders",
                                                         "StripBlockName",
                                                         "FloatingTradeWindow",
-                                                        "CloseAlarmWindows",
-                                                        "DestroyAlarms",
                                                         "CloseSplitterOverlay",
                                                         "NewsCommand",
                                                         "FindNewsByTitle",
                                                         "LinkContractToOrderPanel",
                                                         "OwnerDrawPanel1Exit",
                                                         "BuildTradingProgramMenu",
-                                                        "AlarmsExist",
-                                                        "CreateAlarms",
-                                                        "SaveAlarms",
-                                                        "LoadAlarms",
-                                                        "AlarmFired",
                                                         "ShowPopupMessages",
                                                         "ShowSystemMessages",
                                                         "N52Click",
@@ -155,6 +151,8 @@ std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame);
 // The frame's sides of the commands and of the trading area.
 std::unique_ptr<CommandFrame> MakeCommandSide(TMFrame& frame);
 std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame);
+// The frame's side of the price alarms (mainframe/frame_alarms.cpp).
+std::unique_ptr<AlarmFrame> MakeAlarmSide(TMFrame& frame);
 
 class TMFrame : public TForm {
   public:
@@ -329,6 +327,14 @@ class TMFrame : public TForm {
     std::unique_ptr<EMenuBar> MenuBar;
     std::unique_ptr<TradeArea> Trade;
     std::unique_ptr<Commands> Command;
+    // The price alarms (mainframe/tmframe_alarms.cpp): the engine made after the login and its windows; the
+    // quote fan-out, the timer and the day reset call the engine while it exists.
+    std::unique_ptr<TAlarm> Alarm;
+    std::unique_ptr<AlarmWindows> AlarmForms;
+    void CreateAlarms();
+    void CloseAlarmWindows();
+    void DestroyAlarms();
+    void AlarmFired();
 
     // Frame members.
     ShellPage* Page = nullptr;
@@ -367,6 +373,7 @@ class TMFrame : public TForm {
     std::unique_ptr<ShellFrame> shellSide_;
     std::unique_ptr<TradeFrame> tradeSide_;
     std::unique_ptr<CommandFrame> commandSide_;
+    std::unique_ptr<AlarmFrame> alarmSide_;
     std::unordered_map<std::string, TComponent*> byName_;
     std::unordered_map<UINT, MessageHandler> messages_;
     std::vector<FrameBinding> bindings_;

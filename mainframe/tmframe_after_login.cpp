@@ -272,7 +272,7 @@ void TMFrame::CreateAfterLogin() {
     MenuBar->Resize(Panel9->Width, Panel9->Height);
 
     // 33. The alarm engine.
-    if (!(later.AlarmsExist && later.AlarmsExist(*this))) Call(later.CreateAlarms, *this);
+    if (!Alarm) CreateAlarms();
 
     // 34. The messenger, handed the frame's window; neither checked nor waited for.
     {

@@ -158,8 +158,8 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     // 16 to 18. Table layouts and alarms.
     Run(entries.SaveTableDefs, *this);
     SaveOptionTableDefs();
-    Run(entries.CloseAlarmWindows, *this);
-    Run(entries.DestroyAlarms, *this);
+    CloseAlarmWindows();
+    DestroyAlarms();
 
     // 19. The page: its name for the next start, then the page and the splitter overlay.
     if (Page) {

@@ -20,6 +20,9 @@
 #include "marketdata/blocks.h"
 #include "net/main_frame_handle.h"
 #include "trading/trade_area.h"
+#include "info/alarm_engine.h"
+#include "info/alarm_frame.h"
+#include "info/alarm_windows.h"
 #include "trading/trade_frame.h"
 #include "vcl/application.h"
 #include "vcl/extctrls.h"
@@ -256,6 +259,8 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
                            ToolButton17, ToolButton8, CycleReport})
         b->ImageIndex = image++;
     ToolBar1->PopupMenu = PopupMenu1;
+    // The price alarms are evaluated from the start.
+    O1->Checked = true;
     StatusBar->PopupMenu = PopupMenu1;
     SetupStripGrid(*DrawGrid1);
 
@@ -290,6 +295,7 @@ TMFrame::~TMFrame() {
     if (MenuBar) MenuBar->Destroy();
     if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
     if (OwnLineTools && GetLineToolHost() == OwnLineTools.get()) SetLineToolHost(nullptr);
+    DestroyAlarms();
     Shell.reset();
     Command.reset();
     Trade.reset();

@@ -10,6 +10,7 @@
 #include "core/login_result.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
+#include "info/alarm_engine.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
 #include "marketdata/bond_reference.h"
@@ -52,11 +53,11 @@ void TMFrame::ReloadMarket(int m) {
     FrameLaterEntries& later = MainFrameLaterEntries();
     ConfigureMgr* settings = ConfigureMgr::Instance();
     const bool strip = DrawGrid1->Visible;
-    const bool alarms = market->marketId == kAlarmMarketId && later.AlarmsExist && later.AlarmsExist(*this);
+    const bool alarms = market->marketId == kAlarmMarketId && Alarm;
 
     // The strip's block and the alarms outlive the tables by name and contract code.
     if (strip) settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock", StripBlock ? StripBlock->name : "");
-    if (alarms) Call(later.SaveAlarms, *this);
+    if (alarms) Alarm->Save();
     market->ResetForNewDayWithTrend();
     LoadBondsInfo();
     LoadBondValues();
@@ -91,7 +92,7 @@ void TMFrame::ReloadMarket(int m) {
         ResizeStrip(*this, true);
         if (DrawGrid1->HandleAllocated()) InvalidateRect(DrawGrid1->GetHandle(), nullptr, TRUE);
     }
-    if (alarms) Call(later.LoadAlarms, *this);
+    if (alarms) Alarm->Load();
     UpdateSubscription(false);
 }
 

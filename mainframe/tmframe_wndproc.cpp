@@ -462,7 +462,7 @@ void TMFrame::AddFrameMessages() {
         }
     });
     AddMessage(WM_CONNECTION_LOST, [this](TMessage& m) { OnConnectionLost(m.WParam, m.LParam); });
-    AddMessage(WM_ALARM_FIRED, [this, &later](TMessage&) { Call(later.AlarmFired, *this); });
+    AddMessage(WM_ALARM_FIRED, [this](TMessage&) { AlarmFired(); });
     AddMessage(WM_MENUBAR_COMMAND, [this, &later](TMessage& m) {
         if (m.WParam == 0) Call(later.N64Click, *this);
         if (m.WParam == 1) ToolButton17Click(ToolButton17);

@@ -14,8 +14,9 @@ class AlarmEditor {
   public:
     virtual ~AlarmEditor() = default;
     virtual bool EngineExists() = 0;
-    // Shows the dialog for a new alarm of the contract with its label text; true when the user confirmed and the
-    // engine took the alarm (a full list takes none).
+    // Shows the dialog for a new alarm of the contract with its label text (null: the contract's own caption); true
+    // when the user confirmed and the engine took the alarm (a full list takes none). The caller posts the
+    // subscription update.
     virtual bool AddNewAlarm(TComponent* owner, const STKPTR& contract, const char* labelText) = 0;
 };
 

@@ -15,7 +15,9 @@
 #include "core/color_scheme.h"
 #include <algorithm>
 #include "report_fixture.h"
+#include "core/util_globals.h"
 #include "views/mv_main.h"
+#include "views/view_dialogs.h"
 #include "views/window_pixels.h"
 
 namespace {
@@ -51,6 +53,42 @@ TEST_F(BoardOperations, TheSubscriptionTakesVisibleRowsOnlyAndNothingWhileAnothe
     board->CollectStocks(&none);
     EXPECT_EQ(none.GetCount(), 0);
     page->ZoomedCell = nullptr;
+}
+
+// The alarm editor as the frame sets it: what it was asked for, and the user's answer.
+class AskedAlarms : public AlarmEditor {
+  public:
+    bool EngineExists() override { return true; }
+    bool AddNewAlarm(TComponent*, const STKPTR& contract, const char* label) override {
+        asked.push_back(contract);
+        labelGiven = label != nullptr;
+        heldHotKeys = HotKeysBlocked;
+        return confirm;
+    }
+    std::vector<STKPTR> asked;
+    bool confirm = true, labelGiven = true;
+    int heldHotKeys = -1;
+};
+
+TEST_F(BoardOperations, AddToAlarmsAsksForTheCurrentRowsContractAndRenewsTheSubscriptionOnlyWhenAdded) {
+    const int copper = ListBlock("铜", 0, {0, 1, 2, 3});
+    Make({copper}, copper, Contract(0, 2));
+    AskedAlarms alarms;
+    SetAlarmEditor(&alarms);
+    PumpFor(30);
+    const int before = host.subscriptionUpdates;
+    alarms.confirm = false;
+    board->N8->Click();
+    PumpFor(30);
+    EXPECT_EQ(host.subscriptionUpdates, before);
+    alarms.confirm = true;
+    board->N8->Click();
+    EXPECT_TRUE(PumpUntil([&] { return host.subscriptionUpdates == before + 1; }));
+    EXPECT_EQ(alarms.asked, (std::vector<STKPTR>{Contract(0, 2), Contract(0, 2)}));
+    EXPECT_FALSE(alarms.labelGiven) << "the editor captions the contract itself";
+    EXPECT_EQ(alarms.heldHotKeys, 1);
+    EXPECT_EQ(HotKeysBlocked, 0);
+    SetAlarmEditor(nullptr);
 }
 
 TEST_F(BoardOperations, AUserBlocksPopupOffersDeleteAndNotHide) {

@@ -23,6 +23,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "testing/harness.h"
+#include "tests/shared/posted_messages.h"
 #include "tests/shared/table_fixture.h"
 #include "win32/sound_output.h"
 
@@ -96,7 +97,9 @@ inline std::string WaveBytes(uint32_t rate) {
 
 class RecordingAlarmFrame : public AlarmFrame {
   public:
-    HWND FrameWindow() const override { return box.Handle(); }
+    RecordingAlarmFrame() : window(nettest::MakeRecordingWindow()) {}
+    ~RecordingAlarmFrame() override { DestroyWindow(window); }
+    HWND FrameWindow() const override { return window; }
     TComponent* DialogOwner() override { return nullptr; }
     bool PickContract(STKPTR& picked) override {
         if (!pick) return false;
@@ -104,14 +107,18 @@ class RecordingAlarmFrame : public AlarmFrame {
         return true;
     }
     void ShowTrend(const STKPTR& contract) override { trends.push_back(contract); }
-    // The numbers of the messages posted since the last look.
+    // The numbers of the messages posted to the frame since the last look.
     std::vector<UINT> Posted() {
+        MSG msg;
+        while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         std::vector<UINT> out;
-        for (const MSG& m : box.Take()) out.push_back(m.message);
+        for (const nettest::Posted& p : nettest::Recorded())
+            if (p.hwnd == window) out.push_back(p.message);
+        nettest::Recorded().clear();
         return out;
     }
 
-    PostBox box;
+    HWND window;
     const STKPTR* pick = nullptr;
     std::vector<STKPTR> trends;
 };

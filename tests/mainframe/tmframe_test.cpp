@@ -24,6 +24,10 @@
 #include "core/config_manager.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "info/alarm_engine.h"
+#include "info/alarm_window.h"
+#include "info/alarm_windows.h"
 #include "mainframe/frame_chart_host.h"
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
@@ -44,6 +48,7 @@
 #include "vcl/application.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
+#include "views/view_dialogs.h"
 #include "views/view_services.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -356,16 +361,18 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     LoadOptionTableDefs(layout);
     layout.ColumnCount = 1;
     SyncTableDef(layout, true);
-    e.CloseAlarmWindows = [&](TMFrame&) {
+    // The alarms go after the T-board's columns and before the page, their file saved as they go.
+    e.ClosePage = [&](TMFrame& f) {
         const bool saved = tree_.ReadFile("VexaUser/Setting.ini").find("[OpCTableDef]") != std::string::npos;
-        order.push_back(saved ? "option table defs, alarm windows" : "alarm windows");
+        if (saved) order.push_back("option table defs");
+        if (!f.Alarm && tree_.Exists("VexaUser/ALARM.SET")) order.push_back("alarms");
+        order.push_back("page");
     };
-    e.DestroyAlarms = record("alarms");
-    e.ClosePage = record("page");
     e.CloseSplitterOverlay = record("overlay");
     e.FreeTableDefs = record("table buffer");
     tree_.WriteFile("VexaUser/8001/Consign.ini", "");
     Make();
+    frame_->CreateAlarms();
     frame_->Show();
     TestPage page;
     page.name = "..\\cfg\\mypage.ppg";
@@ -376,8 +383,7 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
     EXPECT_EQ(order, (std::vector<std::string>{"auto orders", "trading", "keyboard wizard", "table defs",
-                                               "option table defs, alarm windows", "alarms", "page", "overlay",
-                                               "table buffer"}));
+                                               "option table defs", "alarms", "page", "overlay", "table buffer"}));
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
@@ -493,6 +499,35 @@ TEST_F(Frame, ActivationReachesThePagesActiveCellOnceThePageExists) {
     EXPECT_EQ(nettest::Recorded().back().message, UINT(CM_DEACTIVATE));
     frame_->Page = nullptr;
     DestroyWindow(cell);
+}
+
+TEST_F(Frame, TheAlarmEngineJoinsQuotesTimerSubscriptionAndViewsAndLeavesWithItsFileSaved) {
+    Make();
+    EXPECT_TRUE(frame_->O1->Checked) << "alarms are evaluated from the start";
+    frame_->CreateAlarms();
+    ASSERT_TRUE(frame_->Alarm);
+    EXPECT_TRUE(frame_->Shell->QuoteFanOut.Has(QuoteStage::Alarms));
+    EXPECT_TRUE(frame_->Shell->Timer1Steps.Has(TimerStage::Alarms));
+    EXPECT_TRUE(frame_->Shell->AlarmDayReset);
+    EXPECT_EQ(GetAlarmEditor(), static_cast<AlarmEditor*>(frame_->AlarmForms.get()));
+    AlarmData item = NewAlarmItem(STKPTR(uint32_t(0x00070000)));
+    item.limits[kLimitPriceUp] = 1;
+    ASSERT_EQ(frame_->Alarm->AddItem(item), 0);
+    const std::vector<STKPTR> pending = FrameSubscriptionSources(*frame_).PendingAlarmInstruments();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0], item.contract);
+
+    SendMessageA(frame_->GetHandle(), WM_ALARM_FIRED, 0, 0);
+    ASSERT_NE(frame_->AlarmForms->TriggeredForm(), nullptr);
+    EXPECT_TRUE(frame_->AlarmForms->TriggeredForm()->Visible);
+
+    frame_->DestroyAlarms();
+    EXPECT_FALSE(frame_->Alarm);
+    EXPECT_FALSE(frame_->Shell->QuoteFanOut.Has(QuoteStage::Alarms));
+    EXPECT_FALSE(frame_->Shell->Timer1Steps.Has(TimerStage::Alarms));
+    EXPECT_FALSE(frame_->Shell->AlarmDayReset);
+    EXPECT_EQ(GetAlarmEditor(), nullptr);
+    EXPECT_EQ(tree_.ReadFile("VexaUser/ALARM.SET").size(), 10u + 312) << "the engine saves its item as it goes";
 }
 
 TEST_F(Frame, ViewToolGroupsFollowTheLayout) {

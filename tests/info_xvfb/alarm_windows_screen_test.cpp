@@ -1,0 +1,123 @@
+// The price alarms' windows on a real display: the list window's status pictures, the edit dialog's play glyph and
+// the triggered-alarm window, each grabbed as the user sees it (saved as PNG when VX_GRAB_DIR names a folder).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "info/alarm_list_form.h"
+#include "info/alarm_modify.h"
+#include "info/alarm_window.h"
+#include "info/alarm_windows.h"
+#include "tests/info/alarm_fixture.h"
+#include "tests/shared/png_grab.h"
+#include "testing/harness.h"
+
+using vxtest::kUnset;
+
+namespace {
+
+class AlarmScreens : public vxtest::AlarmTable {
+  protected:
+    AlarmScreens() : alarm(&frame, &clock), windows(alarm, frame) {}
+    ~AlarmScreens() override { SetModalFormResponder(nullptr); }
+    void Add(const STKPTR& p, std::vector<float> limits) {
+        AlarmData item = Item(p, limits);
+        ASSERT_GE(alarm.AddItem(item), 0);
+    }
+    // The window's picture once it is shown and painted.
+    static vxtest::WindowImage Shown(TWinControl* form, const char* name) {
+        vxtest::WindowImage image;
+        EXPECT_TRUE(vxtest::PumpUntil([&] {
+            if (!form->HandleAllocated() || !form->Visible) return false;
+            image = vxtest::GrabWindow(form->Handle);
+            return image.Valid();
+        }));
+        if (image.Valid()) packgrab::SavePng(name, image.pixels, image.width, image.height);
+        return image;
+    }
+
+    TAlarm alarm;
+    AlarmWindows windows;
+};
+
+TEST_F(AlarmScreens, TheListDrawsAGreenDiscForAnArmedItemAndARedOneForAFiredItem) {
+    const STKPTR armed = Ref(0, "cu1705"), fired = Ref(1, "600000");
+    Add(armed, {10.5f, kUnset, 5});
+    Add(fired, {kUnset, 8});
+    Quote(fired).last = 7000;
+    alarm.CheckQuote(fired, &Quote(fired));
+    windows.ShowList();
+    TAlartfm* list = windows.ListForm();
+    Shown(list, "alarm_list");
+    const int w = AlarmTextSize(list->BaseGrid->Font, "商").cx;
+    EXPECT_EQ(list->Width, 33 * w + 118);
+    const vxtest::WindowImage grid = Shown(list->BaseGrid, "alarm_list_grid");
+    ASSERT_TRUE(grid.Valid());
+    // The state cell of each row holds its own picture's colour and not the other's.
+    for (int row : {1, 2}) {
+        const TRect cell = list->BaseGrid->CellRect(7, row);
+        int green = 0, red = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x) {
+                green += grid.At(x, y) == RGB(0, 160, 0);
+                red += grid.At(x, y) == RGB(220, 0, 0);
+            }
+        EXPECT_EQ(green > 40, row == 1) << row;
+        EXPECT_EQ(red > 40, row == 2) << row;
+    }
+    // Hiding the tool bar through 显示 → 工具栏 gives its height to the grid.
+    const int top = list->BaseGrid->Top;
+    list->N8->Click();
+    EXPECT_FALSE(list->ToolBar1->Visible);
+    EXPECT_LT(list->BaseGrid->Top, top);
+}
+
+TEST_F(AlarmScreens, TheEditDialogShowsThePlayGlyphAndItsRows) {
+    const STKPTR cu = Ref(0, "cu1705");
+    bool looked = false;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* dialog = dynamic_cast<TModifyAlert*>(form);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return mrCancel;
+        const vxtest::WindowImage image = Shown(dialog, "alarm_edit");
+        if (!image.Valid()) return mrCancel;
+        // The play button's own pixels, where it lies on the dialog.
+        auto play = [&](int x, int y) { return image.At(dialog->XPButton2->Left + x, dialog->XPButton2->Top + y); };
+        const int ends[] = {9, 11, 13, 15, 16, 15, 13, 11, 9};
+        for (int y = 7; y <= 15; ++y) {
+            for (int x = 6; x <= ends[y - 7]; ++x) EXPECT_EQ(play(x, y), RGB(0, 0, 0)) << x << "," << y;
+            EXPECT_NE(play(ends[y - 7] + 1, y), RGB(0, 0, 0)) << "the line ends at " << ends[y - 7];
+            EXPECT_NE(play(5, y), RGB(0, 0, 0)) << "lines start at 6";
+        }
+        EXPECT_EQ(play(6, 6), RGB(0, 0, 0));
+        EXPECT_EQ(play(6, 16), RGB(0, 0, 0));
+        EXPECT_NE(play(7, 6), RGB(0, 0, 0));
+        EXPECT_EQ(std::string(AnsiString(dialog->Label5->Caption).c_str()), "沪铜1705(cu1705)");
+        EXPECT_FALSE(dialog->Edit_Up->Enabled);
+        looked = true;
+        return mrCancel;
+    });
+    EXPECT_FALSE(windows.AddNewAlarm(nullptr, cu, nullptr));
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(alarm.Count(), 0);
+}
+
+TEST_F(AlarmScreens, TheTriggeredWindowShowsTheFiredItemWithItsReasonAndPrice) {
+    const STKPTR cu = Ref(0, "cu1705");
+    Add(cu, {10.5f});
+    GetNameItem(cu)->divisor = 100;
+    Quote(cu).last = 1050;
+    alarm.CheckQuote(cu, &Quote(cu));
+    windows.AlarmFired();
+    TAlarmWin* win = windows.TriggeredForm();
+    ASSERT_NE(win, nullptr);
+    Shown(win, "alarm_triggered");
+    EXPECT_EQ(std::string(AnsiString(win->AlarmGrid->Cells[2][1]).c_str()), "10.50");
+    EXPECT_EQ(std::string(AnsiString(win->AlarmGrid->Cells[3][1]).c_str()), "超过价格上限");
+    int sum = 0;
+    for (int c = 0; c < 4; ++c) sum += win->AlarmGrid->ColWidths[c];
+    EXPECT_EQ(win->Width, sum + 30);
+}
+
+}  // namespace
