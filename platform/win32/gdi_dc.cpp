@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -39,10 +40,13 @@ HDC MakeWindowDc(HWND hwnd, DcKind kind) {
         if (hwnd && !IsWindow(hwnd)) return nullptr;
         dc->surface = VxMakeSurface(1, 1, 4, false);  // a window without a widget paints nowhere
         if (!hwnd) dc->kind = DcKind::Screen;
-    } else if (kind != DcKind::Window) {
-        RECT client = VxClientInWindow(hwnd);
-        dc->origin = POINT{client.left, client.top};
-        dc->systemClip = std::make_shared<QRegion>(ToQRect(client));
+    } else {
+        dc->trackDrawn = kind == DcKind::Client || kind == DcKind::Window;
+        if (kind != DcKind::Window) {
+            RECT client = VxClientInWindow(hwnd);
+            dc->origin = POINT{client.left, client.top};
+            dc->systemClip = std::make_shared<QRegion>(ToQRect(client));
+        }
     }
     return VxAddDc(dc);
 }
@@ -68,9 +72,38 @@ const std::vector<RECT>& VxDcClip(VxDc& dc) {
     return dc.clipRects;
 }
 
+void VxNoteDrawnArea(VxDc& dc, RECT area) {
+    VxDcClip(dc);
+    const RECT& b = dc.clipBounds;
+    area.left = std::max(area.left, b.left);
+    area.top = std::max(area.top, b.top);
+    area.right = std::min(area.right, b.right);
+    area.bottom = std::min(area.bottom, b.bottom);
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    auto within = [](const RECT& in, const RECT& out) {
+        return in.left >= out.left && in.top >= out.top && in.right <= out.right && in.bottom <= out.bottom;
+    };
+    if (!dc.drawn.empty() && within(area, dc.drawn.back())) return;
+    dc.drawn.push_back(area);
+    // Many small pieces (a chart's lines) are shown as the box around them.
+    constexpr size_t kPiecesKept = 64;
+    if (dc.drawn.size() > kPiecesKept) {
+        RECT all = dc.drawn.front();
+        for (const RECT& r : dc.drawn) {
+            all.left = std::min(all.left, r.left);
+            all.top = std::min(all.top, r.top);
+            all.right = std::max(all.right, r.right);
+            all.bottom = std::max(all.bottom, r.bottom);
+        }
+        dc.drawn.assign(1, all);
+    }
+}
+
 QPainter* VxDcPainter(VxDc& dc) {
     if (!dc.surface || !dc.surface->image) return nullptr;
     VxSurface& s = *dc.surface;
+    // What a painter draws is not followed: it may touch anything within the clip.
+    if (dc.trackDrawn) VxNoteDrawnArea(dc, RECT{0, 0, s.width, s.height});
     if (s.painter && s.painterDc == dc.handle) return s.painter;
     VxEndSurfacePainter(s);
     s.painter = new QPainter(s.image);
@@ -134,7 +167,17 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     auto d = VxFindDc(dc);
     if (!d || d->kind == DcKind::Memory) return 0;
     VxRemoveDc(dc);
-    if (hwnd) VxShowPainted(hwnd);
+    if (!hwnd) return 1;
+    if (!d->trackDrawn || d->hwnd != hwnd) {
+        VxShowPainted(hwnd);
+        return 1;
+    }
+    // Only what the DC's drawing changed goes to the screen: nothing for a DC taken only to measure or to make a
+    // compatible one.
+    if (d->drawn.empty()) return 1;
+    QRegion drawn;
+    for (const RECT& r : d->drawn) drawn += ToQRect(r);
+    VxShowPainted(hwnd, &drawn);
     return 1;
 }
 

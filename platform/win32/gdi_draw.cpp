@@ -114,6 +114,7 @@ inline void PutClippedPixel(VxDc& dc, int x, int y, uint32_t bgr, int rop2) {
 
 void PutPixel(VxDc& dc, int x, int y, uint32_t bgr, int rop2) {
     if (!InClip(dc, x, y)) return;
+    VxNoteDrawn(dc, RECT{x, y, x + 1, y + 1});
     uint8_t* p = dc.surface->Pixel(x, y);
     Store(*dc.surface, p, rop2 == R2_COPYPEN ? bgr : Mix(rop2, bgr, Load(*dc.surface, p)));
 }
@@ -233,6 +234,7 @@ void ThinLine(VxDc& dc, POINT a, POINT b, const GdiObject& pen) {
         return;
     }
     int steps = std::max(dx, dy);
+    VxNoteDrawn(dc, RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1});
     // Whole rows or columns outside the clip are skipped cheaply for the common axis-aligned case.
     const auto& rects = VxDcClip(dc);
     const RECT& cb = dc.clipBounds;
@@ -342,6 +344,7 @@ QPoint Q(const VxDc& dc, int x, int y) {
 
 void VxFillSurfaceRect(VxDc& dc, RECT r, COLORREF color, int rop2) {
     if (!dc.surface) return;
+    VxNoteDrawn(dc, r);
     VxSurface& s = *dc.surface;
     uint32_t bgr = Bgr(color);
     for (const RECT& c : VxDcClip(dc)) {
@@ -392,6 +395,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!d || !d->surface) return CLR_INVALID;
     POINT p = VxToSurface(*d, x, y);
     if (!InClip(*d, p.x, p.y)) return CLR_INVALID;
+    VxNoteDrawn(*d, RECT{p.x, p.y, p.x + 1, p.y + 1});
     Store(*d->surface, d->surface->Pixel(p.x, p.y), Bgr(color));
     return color & 0xFFFFFF;
 }
@@ -795,6 +799,7 @@ void ForEachMapped(VxDc& d, int x, int y, int w, int h, const BlitSource* src, i
     }
     if (w == 0 || h == 0) return;
     POINT o = VxToSurface(d, x, y);
+    VxNoteDrawn(d, RECT{o.x, o.y, o.x + w, o.y + h});
     for (const RECT& c : VxDcClip(d)) {
         int l = std::max<int>(o.x, c.left), t = std::max<int>(o.y, c.top);
         int r = std::min<int>(o.x + w, c.right), b = std::min<int>(o.y + h, c.bottom);
@@ -810,6 +815,44 @@ void ForEachMapped(VxDc& d, int x, int y, int w, int h, const BlitSource* src, i
             }
         }
     }
+}
+
+// A straight copy onto a window DC writes only the pixels that differ and notes them as bands of rows, each as wide
+// as its changes: a chart composed again for one new deal hands the screen its changed bars and figures, not the
+// whole window. area: destination surface coordinates; (dx, dy) moves them onto the source.
+void CopyChangedRows(VxDc& d, const BlitSource& source, int dx, int dy, RECT area) {
+    VxSurface& ds = *d.surface;
+    const int bpp = ds.bpp;
+    RECT band{0, 0, 0, 0};
+    bool open = false;
+    auto close = [&] {
+        if (open) VxNoteDrawn(d, band);
+        open = false;
+    };
+    for (int py = area.top; py < area.bottom; ++py) {
+        uint8_t* to = ds.Pixel(area.left, py);
+        const uint8_t* from = source.Pixel(area.left + dx, py + dy);
+        const int n = area.right - area.left;
+        if (memcmp(to, from, static_cast<size_t>(n) * bpp) == 0) {
+            close();
+            continue;
+        }
+        int first = 0, last = n - 1;
+        while (memcmp(to + first * bpp, from + first * bpp, bpp) == 0) ++first;
+        while (memcmp(to + last * bpp, from + last * bpp, bpp) == 0) --last;
+        memmove(to + first * bpp, from + first * bpp, static_cast<size_t>(last - first + 1) * bpp);
+        const LONG left = area.left + first, right = area.left + last + 1;
+        if (open && band.bottom == py) {
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+            band.bottom = py + 1;
+        } else {
+            close();
+            band = RECT{left, py, right, py + 1};
+            open = true;
+        }
+    }
+    close();
 }
 
 bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, int sh, DWORD rop) {
@@ -838,6 +881,11 @@ bool Blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int sw, 
             int t = std::max<int>({o.y, c.top, o.y - ys});
             int b = std::min<int>({o.y + h, c.bottom, o.y + (source.height - ys)});
             if (l >= r) continue;
+            if (d->trackDrawn && source.bpp == ds.bpp) {
+                CopyChangedRows(*d, source, xs - o.x, ys - o.y, RECT{l, t, r, b});
+                continue;
+            }
+            if (t < b) VxNoteDrawn(*d, RECT{l, t, r, b});
             for (int py = t; py < b; ++py) {
                 uint8_t* to = ds.Pixel(l, py);
                 const uint8_t* from = source.Pixel(xs + (l - o.x), ys + (py - o.y));
@@ -944,6 +992,7 @@ BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, UL
         POINT o = VxToSurface(*d, a.x, a.y);
         int w = b.x - a.x, h = b.y - a.y;
         if (w <= 0 || h <= 0) continue;
+        VxNoteDrawn(*d, RECT{o.x, o.y, o.x + w, o.y + h});
         int span = mode == GRADIENT_FILL_RECT_H ? w : h;
         for (const RECT& c : VxDcClip(*d)) {
             int l = std::max<int>(o.x, c.left), t = std::max<int>(o.y, c.top);

@@ -108,6 +108,10 @@ struct VxDc {
     std::vector<RECT> clipRects;
     RECT clipBounds{};
     bool screenTaken = false;  // a screen DC's snapshot is in its surface
+    // A window DC taken outside a paint (GetDC, GetWindowDC) keeps what its drawing touched, surface coordinates, so
+    // that ReleaseDC hands only that to the screen.
+    bool trackDrawn = false;
+    std::vector<RECT> drawn;
     ~VxDc();
 };
 
@@ -121,6 +125,11 @@ void VxInvalidateDcClip(VxDc& dc);
 inline POINT VxToSurface(const VxDc& dc, int x, int y) {
     return POINT{x - dc.state.windowOrg.x + dc.state.viewportOrg.x + dc.origin.x,
                  y - dc.state.windowOrg.y + dc.state.viewportOrg.y + dc.origin.y};
+}
+// Notes an area (surface coordinates) a window DC's drawing may have changed; the clip bounds it.
+void VxNoteDrawnArea(VxDc& dc, RECT area);
+inline void VxNoteDrawn(VxDc& dc, const RECT& area) {
+    if (dc.trackDrawn) VxNoteDrawnArea(dc, area);
 }
 // Opens (or reuses) a Qt painter on the DC's surface with the DC's clip set, device transform ready; null when the
 // DC has no surface. The painter stays open until the surface changes hands.

@@ -155,6 +155,13 @@ struct FontEntry {
         shapedWidths.insert(s, width);
         return width;
     }
+    // Text that needs shaping, in a face without antialiasing: Qt draws it once and its pixels are kept as runs
+    // relative to the pen on the baseline, so a label or code repainted every frame is not shaped and rasterised
+    // again. Null runs: Qt's picture of the text is not all-or-nothing pixels (or leaves the scratch image), and the
+    // text is drawn through Qt every time.
+    static constexpr qsizetype kShapedMasksKept = 2048;
+    QHash<QString, std::shared_ptr<const std::vector<Run>>> shapedMasks;
+    std::shared_ptr<const std::vector<Run>> ShapedMask(const QString& s, int charExtra);
     explicit FontEntry(const QFont& f, int emPixels) : font(f), metrics(f), em(emPixels), raw(QRawFont::fromFont(f)) {
         internalLeading = std::max(0, metrics.ascent() + metrics.descent() - em);
     }
@@ -333,41 +340,120 @@ QFont WithSpacing(const FontEntry& f, int charExtra) {
     return font;
 }
 
-// Sets the glyphs' pixels straight into the surface in the text colour, within the DC's clip and the optional
-// clip rectangle: the same pixels Qt draws for a face without antialiasing, without a painter's setup per call.
-void BlitGlyphs(VxDc& dc, FontEntry& f, const QList<quint32>& indexes, const std::vector<int>& advances, int x,
-                int baseline, const QRect* clip) {
+std::shared_ptr<const std::vector<FontEntry::Run>> FontEntry::ShapedMask(const QString& s, int charExtra) {
+    const QString key = QString::number(charExtra) + QChar(u'|') + s;
+    {
+        std::lock_guard lock(glyphMutex);
+        if (auto it = shapedMasks.constFind(key); it != shapedMasks.constEnd()) return it.value();
+    }
+    // Drawn as the painter path draws it on a window's image: black on white, no antialiasing, the pen at whole
+    // pixels, with room around for overhangs.
+    const int pad = metrics.height() + 2;
+    const int width = std::max(0, ShapedWidth(s) + charExtra * static_cast<int>(s.size())) + 4 * pad;
+    const int height = 4 * pad;
+    std::shared_ptr<const std::vector<Run>> kept;
+    if (width <= 8192) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            QFont spaced = font;
+            if (charExtra) spaced.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
+            p.setFont(spaced);
+            p.setPen(Qt::black);
+            p.drawText(QPoint(2 * pad, 2 * pad), s);
+        }
+        auto runs = std::make_shared<std::vector<Run>>();
+        bool exact = true;
+        const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        for (int y = 0; y < height && exact; ++y) {
+            auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width;) {
+                const QRgb v = row[x] | 0xFF000000u;
+                if (v == white) {
+                    ++x;
+                    continue;
+                }
+                if (v != black || y == 0 || y == height - 1 || x == 0) {
+                    exact = false;
+                    break;
+                }
+                const int x0 = x;
+                while (x < width && (row[x] | 0xFF000000u) == black) ++x;
+                if (x == width) {
+                    exact = false;
+                    break;
+                }
+                runs->push_back(Run{static_cast<int16_t>(y - 2 * pad), static_cast<int16_t>(x0 - 2 * pad),
+                                    static_cast<int16_t>(x - 2 * pad)});
+            }
+        }
+        if (exact) kept = std::move(runs);
+    }
+    std::lock_guard lock(glyphMutex);
+    if (shapedMasks.size() >= kShapedMasksKept) shapedMasks.clear();
+    shapedMasks.insert(key, kept);
+    return kept;
+}
+
+// Sets runs of pixels relative to the pen at (x, baseline) straight into the surface in the text colour, within the
+// DC's clip and the optional clip rectangle.
+void BlitRuns(VxDc& dc, const std::vector<FontEntry::Run>& runs, int x, int baseline, const QRect* clip) {
     VxSurface& s = *dc.surface;
     COLORREF c = dc.state.textColor;
     uint8_t b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
     uint32_t pixel = 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
     const auto& rects = VxDcClip(dc);
-    int pen = x;
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-        for (const FontEntry::Run& run : f.MaskOf(indexes[i])) {
-            int y = baseline + run.dy;
-            for (const RECT& cr : rects) {
-                RECT area = cr;
-                if (clip) {
-                    area.left = std::max<LONG>(area.left, clip->left());
-                    area.top = std::max<LONG>(area.top, clip->top());
-                    area.right = std::min<LONG>(area.right, clip->left() + clip->width());
-                    area.bottom = std::min<LONG>(area.bottom, clip->top() + clip->height());
-                }
-                if (y < area.top || y >= area.bottom) continue;
-                int x0 = std::max<int>(pen + run.x0, area.left), x1 = std::min<int>(pen + run.x1, area.right);
-                for (int px = x0; px < x1; ++px) {
-                    uint8_t* d = s.Pixel(px, y);
-                    if (s.bpp == 4) {
-                        memcpy(d, &pixel, 4);
-                    } else {
-                        d[0] = b;
-                        d[1] = g;
-                        d[2] = r;
-                    }
+    if (dc.trackDrawn && !runs.empty()) {
+        RECT ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const FontEntry::Run& run : runs) {
+            ink.left = std::min<LONG>(ink.left, x + run.x0);
+            ink.right = std::max<LONG>(ink.right, x + run.x1);
+            ink.top = std::min<LONG>(ink.top, baseline + run.dy);
+            ink.bottom = std::max<LONG>(ink.bottom, baseline + run.dy + 1);
+        }
+        if (clip) {
+            ink.left = std::max<LONG>(ink.left, clip->left());
+            ink.top = std::max<LONG>(ink.top, clip->top());
+            ink.right = std::min<LONG>(ink.right, clip->left() + clip->width());
+            ink.bottom = std::min<LONG>(ink.bottom, clip->top() + clip->height());
+        }
+        VxNoteDrawn(dc, ink);
+    }
+    for (const FontEntry::Run& run : runs) {
+        int y = baseline + run.dy;
+        for (const RECT& cr : rects) {
+            RECT area = cr;
+            if (clip) {
+                area.left = std::max<LONG>(area.left, clip->left());
+                area.top = std::max<LONG>(area.top, clip->top());
+                area.right = std::min<LONG>(area.right, clip->left() + clip->width());
+                area.bottom = std::min<LONG>(area.bottom, clip->top() + clip->height());
+            }
+            if (y < area.top || y >= area.bottom) continue;
+            int x0 = std::max<int>(x + run.x0, area.left), x1 = std::min<int>(x + run.x1, area.right);
+            for (int px = x0; px < x1; ++px) {
+                uint8_t* d = s.Pixel(px, y);
+                if (s.bpp == 4) {
+                    memcpy(d, &pixel, 4);
+                } else {
+                    d[0] = b;
+                    d[1] = g;
+                    d[2] = r;
                 }
             }
         }
+    }
+}
+
+// Sets the glyphs' pixels straight into the surface in the text colour, within the DC's clip and the optional
+// clip rectangle: the same pixels Qt draws for a face without antialiasing, without a painter's setup per call.
+void BlitGlyphs(VxDc& dc, FontEntry& f, const QList<quint32>& indexes, const std::vector<int>& advances, int x,
+                int baseline, const QRect* clip) {
+    int pen = x;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        BlitRuns(dc, f.MaskOf(indexes[i]), pen, baseline, clip);
         pen += advances[static_cast<size_t>(i)] + dc.state.charExtra;
     }
 }
@@ -412,6 +498,13 @@ void DrawLineAt(VxDc& dc, const FontEntry& f, const QString& s, int x, int y, co
                     VxFillSurfaceRect(dc, line, dc.state.textColor, R2_COPYPEN);
             }
             return;
+        }
+        // A bottom-up surface is drawn through a flipped painter, whose pixels are its own.
+        if (!dc.surface->bottomUp) {
+            if (auto runs = entry.ShapedMask(s, dc.state.charExtra)) {
+                BlitRuns(dc, *runs, x, y + f.metrics.ascent(), clip);
+                return;
+            }
         }
     }
     QPainter* p = VxDcPainter(dc);

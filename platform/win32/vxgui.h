@@ -2,6 +2,7 @@
 // hook point, and the popup-menu chooser that answers menus under test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ VX_API bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk);
 VX_API bool VxInjectTextDrop(HWND hwnd, int x, int y, const std::string& textGbk);
 // What the window's widget shows (its own pixels and its children's), as 0x00BBGGRR colours, row by row.
 VX_API bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height);
+// How many pixels of the window have been handed to the screen since it was made (each frame's area once), so a
+// test sees what a drawing sends, not only what the window's image holds.
+VX_API uint64_t VxShownPixelCount(HWND hwnd);
 
 // Popup menus. A skin paints the frame of every popup-menu window (stripe, flat frame) and widens it on the left;
 // the layer paints the items in the client area. paintFrame gets the menu window's window DC and its window and

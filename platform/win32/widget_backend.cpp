@@ -56,7 +56,8 @@ struct WindowGui {
     bool erase = false;
     bool frameDirty = true;
     bool paintQueued = false;
-    QRegion shown;  // painted into the backing image, not yet handed to the screen (window coordinates)
+    QRegion shown;             // painted into the backing image, not yet handed to the screen (window coordinates)
+    uint64_t shownPixels = 0;  // handed to the screen so far
     bool showQueued = false;
     std::chrono::steady_clock::time_point lastPaint;  // the last WM_PAINT
     bool trackLeave = false;
@@ -496,6 +497,7 @@ void ShowOnScreen() {
         auto* g = Gui(hwnd);
         if (!g) continue;
         g->showQueued = false;
+        for (const QRect& r : g->shown) g->shownPixels += uint64_t(r.width()) * uint64_t(r.height());
         if (g->widget && !g->shown.isEmpty()) g->widget->update(g->shown);
         g->shown = QRegion();
     }
@@ -1703,6 +1705,11 @@ std::shared_ptr<VxSurface> VxScreenSnapshot() {
             p.drawPixmap(r.left, r.top, g->widget->grab());
         }
     return s;
+}
+
+uint64_t VxShownPixelCount(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    return g ? g->shownPixels : 0;
 }
 
 bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height) {

@@ -954,9 +954,12 @@ int AsyncSelect(Id id, HWND hwnd, UINT message, long events) {
     if (!use) return use.Failure();
     Sock& s = use.sock();
     std::lock_guard lock(s.m);
-    int fl = fcntl(use.fd(), F_GETFL);
-    if (fl < 0 || fcntl(use.fd(), F_SETFL, fl | O_NONBLOCK) < 0) return Fail(WsaFromErrno(errno));
-    s.nonBlocking = true;
+    // A reader re-enables its events after every read: a socket already non-blocking is not asked again.
+    if (!s.nonBlocking) {
+        int fl = fcntl(use.fd(), F_GETFL);
+        if (fl < 0 || fcntl(use.fd(), F_SETFL, fl | O_NONBLOCK) < 0) return Fail(WsaFromErrno(errno));
+        s.nonBlocking = true;
+    }
     s.hwnd = hwnd;
     s.message = message;
     s.events = hwnd ? events : 0;

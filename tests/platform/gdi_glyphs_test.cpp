@@ -161,3 +161,42 @@ TEST(GdiGlyphs, NoCharacterLosesABarAtSmallSizes) {
         }
     }
 }
+
+// Text that needs shaping is drawn by Qt once and then from its kept pixels: at any place, in any colour, under a
+// clip rectangle, the same pixels as the glyph path draws.
+TEST(GdiGlyphs, ShapedTextKeptAsPixelsDrawsAsTheGlyphPathAnywhere) {
+    struct Place {
+        int x, y;
+        RECT clip;
+        COLORREF color;
+    };
+    const Place places[] = {{5, 5, {0, 0, 400, 40}, RGB(200, 0, 0)},
+                            {37, 11, {40, 13, 80, 20}, RGB(0, 0, 160)},
+                            {0, 2, {0, 0, 400, 40}, RGB(0, 120, 0)}};
+    for (const char* face : {"宋体", "Arial"}) {
+        for (const std::u16string text : {u"3001.25 cu2501 AV To", u"09:31:05 \uFFE5"}) {
+            std::vector<COLORREF> rows[2];
+            for (int shaped = 0; shaped < 2; ++shaped) {
+                std::u16string drawn = shaped ? text + u"\u200B" : text;
+                Bitmap b;
+                RECT all{0, 0, 400, 40};
+                FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, face);
+                HGDIOBJ old = SelectObject(b.dc, font);
+                SetBkMode(b.dc, TRANSPARENT);
+                for (const Place& p : places) {
+                    SetTextColor(b.dc, p.color);
+                    HRGN clip = CreateRectRgnIndirect(&p.clip);
+                    SelectClipRgn(b.dc, clip);
+                    DeleteObject(clip);
+                    TextOutW(b.dc, p.x, p.y, drawn.c_str(), static_cast<int>(drawn.size()));
+                }
+                SelectClipRgn(b.dc, nullptr);
+                rows[shaped] = b.Rows(0, 40);
+                SelectObject(b.dc, old);
+                DeleteObject(font);
+            }
+            EXPECT_EQ(rows[0], rows[1]) << face << " " << text.size();
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "win32/vxgui.h"
 #include "win32/win32.h"
 
 namespace {
@@ -635,4 +636,54 @@ TEST(Paint, AWindowInvalidatedEveryTurnPaintsOnceAFrameAndKeepsTheLastChange) {
     RECT last{0, 30, 60, 40};
     InvalidateRect(w.hwnd, &last, FALSE);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(w.hwnd).At(5, 35) == RGB(200, 20, 20); }));
+}
+
+// A window DC taken outside a paint hands the screen only what its drawing changed: nothing for a DC taken to
+// measure text, the filled rectangle, and of a whole picture copied back onto the window only the pixels that differ.
+TEST(Paint, AWindowDcShowsOnlyWhatItsDrawingChanged) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > 0 && VxShownPixelCount(w.hwnd) > 0; }));
+    auto fill = [&](RECT r, COLORREF c) {
+        HDC dc = GetDC(w.hwnd);
+        HBRUSH brush = CreateSolidBrush(c);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(w.hwnd, dc);
+    };
+    auto shownAfter = [&](uint64_t before) {
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return VxShownPixelCount(w.hwnd) > before; }));
+        return VxShownPixelCount(w.hwnd) - before;
+    };
+    fill(RECT{0, 0, 1, 1}, RGB(1, 2, 3));
+    uint64_t before = VxShownPixelCount(w.hwnd);
+    shownAfter(before);
+
+    before = VxShownPixelCount(w.hwnd);
+    HDC measure = GetDC(w.hwnd);
+    SIZE size{};
+    GetTextExtentPoint32A(measure, "3001.25", 7, &size);
+    ReleaseDC(w.hwnd, measure);
+    fill(RECT{3, 4, 13, 9}, RGB(200, 20, 20));
+    EXPECT_EQ(shownAfter(before), 50u);
+
+    HDC window = GetDC(w.hwnd);
+    HDC memory = CreateCompatibleDC(window);
+    HBITMAP picture = CreateCompatibleBitmap(window, 60, 40);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, 60, 40, window, 0, 0, SRCCOPY);
+    RECT patch{40, 30, 44, 33};
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    FillRect(memory, &patch, green);
+    DeleteObject(green);
+    before = VxShownPixelCount(w.hwnd);
+    BitBlt(window, 0, 0, 60, 40, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(w.hwnd, window);
+    EXPECT_EQ(shownAfter(before), 12u);
+    const auto shown = vxtest::GrabWindow(w.hwnd);
+    EXPECT_EQ(shown.At(41, 31), RGB(0, 160, 0));
+    EXPECT_EQ(shown.At(5, 5), RGB(200, 20, 20));
+    EXPECT_EQ(shown.At(30, 20), RGB(0, 128, 255));
 }
