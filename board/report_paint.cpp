@@ -44,10 +44,6 @@ namespace {
 
 constexpr int32_t kInvalidQuote = int32_t(0x80000000u);
 
-COLORREF SchemeColor(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 bool KnownColumn(int id) {
     return id >= 0 && id < kQuoteFieldCount;
 }

@@ -377,7 +377,7 @@ void TDrawView::ApplyStyle() {
     const int wd = MeasureSideText(dc, ChartFont(5), "0").cx;
     const int wc = MeasureSideText(dc, ChartFont(4), "芝").cx;
     ReleaseDC(GetHandle(), dc);
-    const TColor background = static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF);
+    const TColor background = SchemeColor(kColorBackground);
     SetColor(background);
     Panel1->SetWidth(SidePanelWidth(wd, wc));
     // The panel's own pieces follow its new width at once, hidden or not.
@@ -586,7 +586,7 @@ void TDrawView::AfterMarketReload() {
 
 void TDrawView::DrawCrosshair(int, int x, int y, bool keepOld) {
     HDC dc = GetDC(GetHandle());
-    HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorScheme.colors[15]) & 0xFFFFFF);
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     const int oldMode = SetROP2(dc, R2_XORPEN);
     auto draw = [&](int cx, int cy) {

@@ -21,10 +21,6 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 TickRecord RecordAt(const uint8_t* records, int i) {
     TickRecord r;
     memcpy(&r, records + static_cast<size_t>(i) * sizeof(TickRecord), sizeof r);
@@ -165,7 +161,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
     RECT cell{rect.left, rect.top, rect.right, rect.bottom};
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(Colour(0));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &wide, brush);
     DeleteObject(brush);
     if (Panel1->GetHeight() <= quotePanelHeight) return;
@@ -180,7 +176,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
     const bool index = market && market->IsIndexVariety(item->variety);
     auto text = [&](int font, int slot, const char* s, int mode) {
         SelectObject(dc, ChartFont(font));
-        SetTextColor(dc, Colour(slot));
+        SetTextColor(dc, SchemeColor(slot));
         DrawSideCellText(dc, cell, s, mode);
     };
     if (row == 0) {
@@ -243,7 +239,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
     }
     if (browseMode && StringGrid1->GetRowCount() > 1 && row == StringGrid1->GetRow())
         DrawBrowsedRowFrame(dc, cell, cell.left + (col == 0 ? 0 : 1), col == 0, col == StringGrid1->GetColCount() - 1,
-                            Colour(32));
+                            SchemeColor(kColorDottedGrid));
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);

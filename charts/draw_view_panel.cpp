@@ -20,12 +20,8 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 void Fill(HDC dc, const RECT& rect, int slot) {
-    HBRUSH brush = CreateSolidBrush(Colour(slot));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
     FillRect(dc, &rect, brush);
     DeleteObject(brush);
 }
@@ -41,7 +37,7 @@ struct PanelPainter {
     SIZE Measure(int font, const char* text) const { return MeasureSideText(dc, ChartFont(font), text); }
     int Draw(int font, int slot, int x, int rowTop, int rowHeight, const char* text) const {
         HGDIOBJ old = SelectObject(dc, ChartFont(font));
-        SetTextColor(dc, Colour(slot));
+        SetTextColor(dc, SchemeColor(slot));
         const SIZE size = Measure(font, text);
         TextOutA(dc, x, rowTop + (rowHeight - size.cy) / 2, text, static_cast<int>(strlen(text)));
         SelectObject(dc, old);
@@ -120,7 +116,7 @@ void TDrawView::PaintQuotePanel() {
     const int Lw = label.cx, Lh = label.cy, D = 10 * digit.cx, Vh = digit.cy;
     const int Bh = p.Measure(6, "0").cy;
     const int m = 5;
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(13));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     SetBkMode(dc, TRANSPARENT);
 
@@ -138,7 +134,7 @@ void TDrawView::PaintQuotePanel() {
     const SIZE titleSize = p.Measure(3, title);
     {
         HGDIOBJ old = SelectObject(dc, ChartFont(3));
-        SetTextColor(dc, Colour(23));
+        SetTextColor(dc, SchemeColor(kColorNameText));
         TextOutAntialiased(dc, (width - titleSize.cx) / 2, 2, title, static_cast<int>(strlen(title)));
         SelectObject(dc, old);
     }
@@ -250,7 +246,7 @@ void TDrawView::PaintQuotePanel() {
             }
         }
         if (hasUnderline) {
-            HPEN underline = CreatePen(PS_SOLID, 1, Colour(32));
+            HPEN underline = CreatePen(PS_SOLID, 1, SchemeColor(kColorDottedGrid));
             HGDIOBJ before = SelectObject(dc, underline);
             Line(dc, underlineFrom.x, underlineFrom.y, underlineTo.x, underlineTo.y);
             SelectObject(dc, before);
@@ -270,7 +266,7 @@ void TDrawView::PaintQuotePanel() {
         const int y0 = y + h / 2 - 1;
         static const int kTick[7] = {0, 1, 2, 1, 0, -1, -2};
         for (int c = 0; c < 7; ++c)
-            for (int k = 0; k < 3; ++k) SetPixel(dc, x0 + c, y0 + kTick[c] + k, Colour(23));
+            for (int k = 0; k < 3; ++k) SetPixel(dc, x0 + c, y0 + kTick[c] + k, SchemeColor(kColorNameText));
         hitRects[17] = RECT{m, y, width - m, y + h};
         y += h;
         Line(dc, 0, y, width, y);
@@ -297,7 +293,7 @@ void TDrawView::MsgPageMouseMove(TObject*, TShiftState, int x, int y) {
         HDC dc = GetDC(Panel1->GetHandle());
         const int ox = MsgPage->GetLeft(), oy = MsgPage->GetTop();
         if (hasUnderline) {
-            HPEN pen = CreatePen(PS_SOLID, 1, Colour(0));
+            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorBackground));
             HGDIOBJ old = SelectObject(dc, pen);
             Line(dc, ox + underlineFrom.x, oy + underlineFrom.y, ox + underlineTo.x, oy + underlineTo.y);
             SelectObject(dc, old);
@@ -312,7 +308,7 @@ void TDrawView::MsgPageMouseMove(TObject*, TShiftState, int x, int y) {
                 underlineFrom = POINT{r.left, r.bottom - 1};
                 underlineTo = POINT{r.right, r.bottom - 1};
                 hasUnderline = true;
-                HPEN pen = CreatePen(PS_SOLID, 1, Colour(32));
+                HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorDottedGrid));
                 HGDIOBJ old = SelectObject(dc, pen);
                 Line(dc, ox + underlineFrom.x, oy + underlineFrom.y, ox + underlineTo.x, oy + underlineTo.y);
                 SelectObject(dc, old);
@@ -466,7 +462,7 @@ int TDrawView::TabChooserMeasureTab(const char* caption) const {
 void TDrawView::TabChooserDrawBackGround(TObject*, HDC dc, RECT* rect) {
     if (!rect) return;
     Fill(dc, *rect, 0);
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(13));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HGDIOBJ old = SelectObject(dc, pen);
     Line(dc, rect->left, rect->top, rect->right, rect->top);
     SelectObject(dc, old);
@@ -474,17 +470,17 @@ void TDrawView::TabChooserDrawBackGround(TObject*, HDC dc, RECT* rect) {
 }
 
 void TDrawView::TabChooserDrawItem(TObject*, HDC dc, RECT& r, AnsiString caption, bool selected, bool hot) {
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(13));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HGDIOBJ old = SelectObject(dc, pen);
     if (selected) {
-        HPEN erase = CreatePen(PS_SOLID, 1, Colour(0));
+        HPEN erase = CreatePen(PS_SOLID, 1, SchemeColor(kColorBackground));
         SelectObject(dc, erase);
         Line(dc, r.left - 1, r.top, r.right + 2, r.top);
         SelectObject(dc, pen);
         DeleteObject(erase);
         Line(dc, r.right, r.top + 2, r.right, r.bottom - 2);
         Line(dc, r.left == 0 ? r.left + 1 : r.left + 2, r.bottom - 1, r.right - 1, r.bottom - 1);
-        const COLORREF c = Colour(13);
+        const COLORREF c = SchemeColor(kColorAxis);
         SetPixel(dc, r.right + 1, r.top + 1, c);
         SetPixel(dc, r.right - 1, r.bottom - 2, c);
         SetPixel(dc, r.left == 0 ? r.left : r.left + 1, r.bottom - 2, c);
@@ -499,7 +495,7 @@ void TDrawView::TabChooserDrawItem(TObject*, HDC dc, RECT& r, AnsiString caption
     RECT place = r;
     OffsetRect(&place, 0, selected || hot ? 2 : 3);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, Colour(29));
+    SetTextColor(dc, SchemeColor(kColorChartTitle));
     DrawTextA(dc, text, -1, &place, DT_SINGLELINE | DT_CENTER | DT_END_ELLIPSIS);
 }
 

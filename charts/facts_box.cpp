@@ -23,10 +23,6 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 std::string Printed(const char* format, double value) {
     char text[64];
     snprintf(text, sizeof text, format, value);
@@ -155,7 +151,7 @@ int TDrawView::DrawFactRow(HDC dc, int y, const char* label, const char* value, 
     const int rowHeight = std::max(lh, vh) + 4;
     const int width = PaintBox1->GetWidth();
     RECT band{3, y + rowHeight - lh, width / 2 - 3, y + rowHeight};
-    SetTextColor(dc, Colour(30));
+    SetTextColor(dc, SchemeColor(kColorPanelText));
     HGDIOBJ old = SelectObject(dc, ChartFont(4));
     DrawTextA(dc, label, -1, &band, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     if (value && *value) {
@@ -193,7 +189,7 @@ void TDrawView::PaintBox1Paint(TObject*) {
     HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     const RECT all{0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(Colour(0));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     SetBkMode(dc, TRANSPARENT);

@@ -178,7 +178,7 @@ TLine::TLine() {
     std::memset(text, 0, sizeof text);
     std::memset(fontFace, 0, sizeof fontFace);
     std::strcpy(fontFace, "Tahoma");
-    color = static_cast<COLORREF>(ColorScheme.colors[34] ^ ColorScheme.colors[0]);
+    color = static_cast<COLORREF>(ColorScheme.colors[kColorNewDrawnLine] ^ ColorScheme.colors[kColorBackground]);
 }
 
 TLine::TLine(uint16_t kind, uint16_t anchorsWanted, uint16_t derivedWanted) : TLine() {
@@ -224,7 +224,7 @@ bool IsDarkBackground(COLORREF background) {
 }
 
 COLORREF TLine::GetDrawColor(bool forXor) const {
-    const COLORREF bg = static_cast<COLORREF>(ColorScheme.colors[0]);
+    const COLORREF bg = static_cast<COLORREF>(ColorScheme.colors[kColorBackground]);
     COLORREF c = color;
     if (std::abs(Luminance(c) - Luminance(bg)) < 24000) c = IsDarkBackground(bg) ? 0xFFFFFF : 0x000000;
     return forXor ? (c ^ bg) : c;

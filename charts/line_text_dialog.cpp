@@ -55,7 +55,7 @@ TTextLineDlg::TTextLineDlg(TComponent* owner, char* text, char* face, COLORREF* 
     Button3->OnClick = [this](TObject* s) { Button3Click(s); };
     *height_ = 15;
     *style_ = 0;
-    *color_ = IsDarkBackground(static_cast<COLORREF>(ColorScheme.colors[0])) ? 0xFFFFFF : 0x000000;
+    *color_ = IsDarkBackground(static_cast<COLORREF>(ColorScheme.colors[kColorBackground])) ? 0xFFFFFF : 0x000000;
     std::memset(face_, 0, 32);
     std::strcpy(face_, "Tahoma");
     Edit1->Text = "";

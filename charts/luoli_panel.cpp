@@ -60,12 +60,12 @@ RECT DrawLuoliPanel(HDC dc, int left, int top, double date) {
     HFONT font = CreateFontA(-h, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
                              (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, 0, 0, 0, 0,
                              setting.face);
-    HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorScheme.colors[12] & 0xFFFFFF));
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(ColorScheme.colors[0] & 0xFFFFFF));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorIndicatorText));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
     HGDIOBJ oldFont = SelectObject(dc, font);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    const COLORREF oldText = SetTextColor(dc, static_cast<COLORREF>(ColorScheme.colors[29] & 0xFFFFFF));
+    const COLORREF oldText = SetTextColor(dc, SchemeColor(kColorChartTitle));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
 
     const RECT box{left, top, left + 4 * w - 2, top + 11 * rowHeight};

@@ -20,14 +20,10 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
     if (right <= left || bottom <= top) return;
     const RECT r{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(Colour(slot));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
@@ -40,7 +36,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 void PanelText(HDC dc, int left, int top, int right, int bottom, const char* text, int slot, int font, UINT align) {
     RECT r{left, top, right, bottom};
     HGDIOBJ old = SelectObject(dc, ChartFont(font));
-    SetTextColor(dc, Colour(slot));
+    SetTextColor(dc, SchemeColor(slot));
     DrawTextA(dc, text, -1, &r, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     SelectObject(dc, old);
 }
@@ -121,7 +117,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
     // Heading: the comparison check box and the settings link.
     if (!index) {
         PanelText(dc, 30, 2, 150, 17, "对比模式", 30, 4, DT_LEFT);
-        HPEN pen = CreatePen(PS_SOLID, 1, Colour(30));
+        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 15, 3, 27, 15);
@@ -142,7 +138,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
         SIZE size{0, 0};
         GetTextExtentPoint32A(dc, "设置统计范围", static_cast<int>(strlen("设置统计范围")), &size);
         SelectObject(dc, old);
-        HPEN pen = CreatePen(PS_SOLID, 1, Colour(30));
+        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         Line(dc, half, 15, half + std::min<int>(size.cx, 100), 15);
         SelectObject(dc, oldPen);
@@ -152,7 +148,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
     const int t = 35 + PriceVolumePaneHeight();
     const bool compare = pvCompare && !index;
     {
-        HPEN pen = CreatePen(PS_SOLID, 1, Colour(13));
+        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         Line(dc, 0, 18, width, 18);
         if (compare) Line(dc, half, 18, half, t);
@@ -166,7 +162,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
     const int32_t largest = compare ? pvStats.largestSide : pvStats.largestTotal;
     if (pvRangeTop != pvRangeBottom && largest != 0) {
         auto bars = [&](const std::map<int32_t, int32_t>& side, int slot, auto span) {
-            HPEN pen = CreatePen(PS_SOLID, 1, Colour(slot));
+            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(slot));
             HGDIOBJ oldPen = SelectObject(dc, pen);
             for (const auto& [price, volume] : side) {
                 const int y = PriceVolumeY(price);
@@ -222,7 +218,7 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const int32_t target = static_cast<int32_t>(pvRangeTop - (double(pvRangeTop) - pvRangeBottom) * pvCursorRatio);
     const int32_t price = NearestCountedPrice(pvStats.all, target);
     const int oldRop = SetROP2(dc, R2_NOT);
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(30));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     if (pvSelectedPrice != -1) {
         const int y = PriceVolumeY(pvSelectedPrice);
@@ -243,8 +239,8 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const bool index = market && market->IsIndexVariety(item->variety);
     const int pane = PriceVolumePaneHeight();
     const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
-    HPEN framePen = CreatePen(PS_SOLID, 1, Colour(13));
-    HBRUSH brush = CreateSolidBrush(Colour(0));
+    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
     HGDIOBJ p0 = SelectObject(dc, framePen);
     HGDIOBJ b0 = SelectObject(dc, brush);
     Rectangle(dc, -1, pane + 36, width + 1, pane + 66 + 2 * h);
@@ -323,7 +319,7 @@ void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
         top = bottom + 10;
     }
     *y = top;
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(11));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     Line(dc, 0, *y, width, *y);
     SelectObject(dc, oldPen);

@@ -29,10 +29,6 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 OptionsCalculator* Options() {
     return dynamic_cast<OptionsCalculator*>(CalcCenter::Instance()->GetCalculator(kOptionsCalculator));
 }
@@ -192,7 +188,7 @@ void TDrawView::StringGrid2DrawCell(TObject*, int col, int row, TRect rect, TGri
     const RECT cell{rect.left, rect.top, rect.right, rect.bottom};
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(Colour(0));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &wide, brush);
     DeleteObject(brush);
     HGDIOBJ oldFont = SelectObject(dc, ChartFont(5));
@@ -201,7 +197,7 @@ void TDrawView::StringGrid2DrawCell(TObject*, int col, int row, TRect rect, TGri
     if (Panel1->GetHeight() > quotePanelHeight) DrawRelatedCell(dc, col, row, cell);
     if (browseMode && StringGrid2->GetRowCount() > 1 && row == StringGrid2->GetRow())
         DrawBrowsedRowFrame(dc, cell, cell.left + (col == 0 ? 1 : 0), col == 0, col == StringGrid2->GetColCount() - 1,
-                            Colour(32));
+                            SchemeColor(kColorDottedGrid));
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
@@ -216,7 +212,7 @@ void TDrawView::DrawRelatedCell(HDC dc, int col, int row, const RECT& cell) {
         char text[32];
         snprintf(text, sizeof text, "%s%s", kHeaders[col], col == sort.column ? (sort.ascending ? "↑" : "↓") : "");
         SelectObject(dc, ChartFont(4));
-        SetTextColor(dc, Colour(col == sort.column ? 22 : 21));
+        SetTextColor(dc, SchemeColor(col == sort.column ? kColorSortedColumnTitle : kColorColumnTitle));
         DrawSideCellText(dc, cell, text, mode);
         return;
     }
@@ -227,7 +223,7 @@ void TDrawView::DrawRelatedCell(HDC dc, int col, int row, const RECT& cell) {
     if (!market || !market->quotes) return;
     if (col == 0) {
         SelectObject(dc, ChartFont(4));
-        SetTextColor(dc, Colour(30));
+        SetTextColor(dc, SchemeColor(kColorPanelText));
         DrawSideCellText(dc, cell, relatedLabels[row - 1].c_str(), mode);
         return;
     }

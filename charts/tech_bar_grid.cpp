@@ -17,10 +17,6 @@
 
 namespace {
 
-COLORREF SchemeColour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot] & 0xFFFFFF);
-}
-
 int MarketKind(const STKPTR& contract) {
     const TMarketData* market = GetMarket(contract.market);
     return market ? market->info.kind : 0;
@@ -108,7 +104,7 @@ void TTechForm::DrawGrid1DrawCell(TObject*, int col, int row, TRect rect, TGridD
     const int background = row == DrawGrid1->GetRow() ? 63 : row == 0 ? 33 : row % 2 == 0 ? 62 : 16;
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(SchemeColour(background));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(background));
     FillRect(dc, &wide, brush);
     DeleteObject(brush);
     BarGridSource source;
@@ -121,7 +117,7 @@ void TTechForm::DrawGrid1DrawCell(TObject*, int col, int row, TRect rect, TGridD
     const BarGridCell shown = BarGridCellOf(source, col, row);
     if (!shown.text[0]) return;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour = SetTextColor(dc, SchemeColour(shown.colour));
+    const COLORREF oldColour = SetTextColor(dc, SchemeColor(shown.colour));
     DrawCellText(this, dc, cell, shown.text, shown.hMode, 0);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);

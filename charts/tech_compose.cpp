@@ -112,7 +112,7 @@ void TTechForm::Compose() {
         const RECT frame = right ? RECT{p.right - axisWidth + 1, p.top + 1, p.right - 1, p.bottom}
                                  : RECT{p.left, p.top + 1, p.left + axisWidth, p.bottom};
         if (!(attr.property & kPropertyNoValueAxis)) {
-            HBRUSH brush = CreateSolidBrush(SchemeColor(14));
+            HBRUSH brush = CreateSolidBrush(SchemeColor(kColorSelectedPane));
             FrameRect(memory, &frame, brush);
             DeleteObject(brush);
         }
@@ -141,7 +141,7 @@ void TTechForm::DrawCrosshairLines(HDC given) {
     TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(15));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
     HGDIOBJ old = SelectObject(dc, pen);
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, BarAreaLeft(plotRect), crosshairPoint.y, BarAreaRight(plotRect), crosshairPoint.y);
@@ -312,7 +312,7 @@ void TTechForm::DrawProgressBar(HDC given) {
         plotRect.left, plotRect.top,
         plotRect.left + static_cast<int>((plotRect.right - plotRect.left) * static_cast<int64_t>(percent) / 100),
         plotRect.top + kChartTitleRow};
-    HBRUSH brush = CreateSolidBrush(SchemeColor(32));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorDottedGrid));
     FillRect(dc, &bar, brush);
     DeleteObject(brush);
     char text[16];
@@ -320,7 +320,7 @@ void TTechForm::DrawProgressBar(HDC given) {
     HFONT font = MakeSchemeFont(15);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    PutText(dc, plotRect.left + 2, plotRect.top + 3, text, SchemeColor(0));
+    PutText(dc, plotRect.left + 2, plotRect.top + 3, text, SchemeColor(kColorBackground));
     SelectObject(dc, old);
     DeleteObject(font);
 }
@@ -330,7 +330,7 @@ void TTechForm::UpdateInfoWindow() {
     if (!Panel2->GetVisible() || !Label20) return;
     const STKPTR contract = attr.contract.Get();
     const int kind = MarketKindOfContract(contract);
-    const TColor captionColour = static_cast<TColor>(SchemeColor(30));
+    const TColor captionColour = static_cast<TColor>(SchemeColor(kColorPanelText));
     for (TLabel* caption : {Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10})
         caption->GetFont()->SetColor(captionColour);
     Label9->SetText(kind == 1 || kind == 4 ? "持    仓" : kind == 5 ? "订 货 量" : "成交金额");

@@ -304,10 +304,10 @@ void TTechForm::OnViewShown() {
 void TTechForm::ApplyStyle() {
     ReadChartSettings(false);
     TDrawView::ApplyStyle();
-    Panel2->GetFont()->SetColor(static_cast<TColor>(ColorScheme.colors[30] & 0xFFFFFF));
-    Panel2->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
-    DrawGrid1->SetColor(static_cast<TColor>(ColorScheme.colors[0] & 0xFFFFFF));
-    DrawGrid1->SetFixedColor(static_cast<TColor>(ColorScheme.colors[33] & 0xFFFFFF));
+    Panel2->GetFont()->SetColor(SchemeColor(kColorPanelText));
+    Panel2->SetColor(SchemeColor(kColorBackground));
+    DrawGrid1->SetColor(SchemeColor(kColorBackground));
+    DrawGrid1->SetFixedColor(SchemeColor(kColorTitleRow));
     for (int i = 0; i < PaneCount(); ++i)
         if (panes[i]) AssignChainLineColors(panes[i]);
     if (!InArbitrage()) {

@@ -24,7 +24,8 @@ constexpr int kLegendFontHeight = 12;
 
 COLORREF OutputColour(const CVxIndexVariable* v) {
     const uint8_t kind = v->lineKind;
-    return kind == kLinePlain || kind == kLineCircleDot || kind == 11 ? v->PaintColour() & 0xFFFFFF : SchemeColor(12);
+    return kind == kLinePlain || kind == kLineCircleDot || kind == 11 ? v->PaintColour() & 0xFFFFFF
+                                                                      : SchemeColor(kColorIndicatorText);
 }
 
 // Writes a band's entries from left to right, each whole or not at all: the first that would run past the band's
@@ -86,7 +87,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
         const RECT& p = paneRects[i];
         const RECT band{p.left + (axisRight ? 0 : column) + 2, p.top + 3, p.right - (axisRight ? column : 0) - 1,
                         p.top + 17};
-        HBRUSH background = CreateSolidBrush(SchemeColor(0));
+        HBRUSH background = CreateSolidBrush(SchemeColor(kColorBackground));
         FillRect(dc, &band, background);
         DeleteObject(background);
         LegendPen pen{dc, font, band.left, band.top, band.right};
@@ -101,7 +102,8 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
             snprintf(text, sizeof text, "%s(%s) %s%s%s", head->name, kind, nameEntry ? nameEntry->name : "",
                      mode ? "-" : "/", second);
             const int from = pen.x;
-            overlays->legendRect = pen.Put(text, SchemeColor(12)) ? LegendBox(from, pen.x, band, height) : RECT{};
+            overlays->legendRect =
+                pen.Put(text, SchemeColor(kColorIndicatorText)) ? LegendBox(from, pen.x, band, height) : RECT{};
             uint32_t n = 0;
             const BarRecord* series = NodeBars(overlays, n);
             const int at = slotTime ? FindBarByTime(series, static_cast<int>(n), slotTime) : -1;
@@ -120,7 +122,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
             CVxIndexVariable* ratio = head->GetVariable(1);
             if (mode == 2 && ratio) {
                 snprintf(text, sizeof text, " %s/%s", nameEntry ? nameEntry->name : "", second);
-                pen.Put(text, SchemeColor(12));
+                pen.Put(text, SchemeColor(kColorIndicatorText));
                 // The ratio is kept on the difference's scale; its legend reads it back on its own.
                 const double lo1 = arbitrageRanges[0], hi1 = arbitrageRanges[1];
                 const double lo2 = arbitrageRanges[2], hi2 = arbitrageRanges[3];
@@ -132,14 +134,14 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
 
         if (i == 0 && overlays) {
             const int titleFrom = pen.x;
-            const RECT title = pen.Put(IndexTitleText(head).c_str(), SchemeColor(12))
+            const RECT title = pen.Put(IndexTitleText(head).c_str(), SchemeColor(kColorIndicatorText))
                                    ? LegendBox(titleFrom, pen.x, band, height)
                                    : RECT{};
             head->titleRect[0] = title.left;
             head->titleRect[1] = title.top;
             head->titleRect[2] = title.right;
             head->titleRect[3] = title.bottom;
-            pen.Put("  叠加 ", SchemeColor(12));
+            pen.Put("  叠加 ", SchemeColor(kColorIndicatorText));
             const int shownSlot = crosshairOn && cursorBar >= 0 ? cursorBar : static_cast<int>(axisCount) - 1;
             const uint32_t t = timeAxis && shownSlot >= 0 ? timeAxis[shownSlot] : 0;
             const int mainAt = t ? FindBarByTime(bars, static_cast<int>(barCount), t) : -1;
@@ -150,20 +152,20 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
                 const int from = pen.x;
                 const CVxIndexVariable* first = node->index ? node->index->GetVariable(0) : nullptr;
                 if (!pen.Put(node->nameEntry ? node->nameEntry->name : node->code,
-                             first ? first->PaintColour() & 0xFFFFFF : SchemeColor(12)))
+                             first ? first->PaintColour() & 0xFFFFFF : SchemeColor(kColorIndicatorText)))
                     continue;
-                pen.Put("价差:", SchemeColor(12));
+                pen.Put("价差:", SchemeColor(kColorIndicatorText));
                 uint32_t n = 0;
                 const BarRecord* series = NodeBars(node, n);
                 const int at = t ? FindBarByTime(series, static_cast<int>(n), t) : -1;
                 if (mainAt < 0 || at < 0) {
-                    pen.Put("---", SchemeColor(12));
+                    pen.Put("---", SchemeColor(kColorIndicatorText));
                 } else {
                     const double spread =
                         bars[mainAt].close / mainScale - series[at].close / ChartPriceScale(node->nameEntry);
                     DecimalFormat(format, sizeof format, "%%.%df", nameEntry ? nameEntry->decimals : 2);
                     snprintf(text, sizeof text, format, spread);
-                    pen.Put(text, SchemeColor(spread > 0 ? 20 : 18));
+                    pen.Put(text, SchemeColor(spread > 0 ? kColorUp : kColorDown));
                 }
                 node->legendRect = LegendBox(from, pen.x, band, height);
                 pen.x += 6;
@@ -173,7 +175,9 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
 
         for (CVxIndex* index = head; index; index = index->next) {
             const int from = pen.x;
-            if (!TitleHiddenByOutputs(index) && pen.Put(IndexTitleText(index).c_str(), SchemeColor(12))) pen.x += 5;
+            if (!TitleHiddenByOutputs(index) &&
+                pen.Put(IndexTitleText(index).c_str(), SchemeColor(kColorIndicatorText)))
+                pen.x += 5;
             for (CVxIndexVariable* v = index->variables; v; v = v->next) {
                 if (!(v->flags & kVariableDrawn) || v->IsBackgroundColored() || !LegendLineKind(v->lineKind)) continue;
                 double value = bar >= 0 && static_cast<uint32_t>(bar) < index->computedCount

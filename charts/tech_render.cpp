@@ -98,7 +98,7 @@ void TTechForm::RenderChart() {
     HDC dc = CreateCompatibleDC(window);
     if (window) ReleaseDC(GetHandle(), window);
     HGDIOBJ oldBitmap = offscreen->Select(dc);
-    FillColour(dc, plotRect, SchemeColor(0));
+    FillColour(dc, plotRect, SchemeColor(kColorBackground));
     infoLineWidth = 0;
     titleRowPosition = 0;
     if (!nameEntry) {
@@ -115,7 +115,7 @@ void TTechForm::RenderChart() {
     const bool panelShown = SidePanelShown();
     const bool panelLeft = panelShown && Panel1->GetAlign() == alLeft;
     const int count = PaneCount();
-    const COLORREF frame = SchemeColor(13);
+    const COLORREF frame = SchemeColor(kColorAxis);
 
     // Frame, rows and separators.
     if (panelLeft) SolidLine(dc, frame, plotRect.left, plotRect.top, plotRect.left, plotRect.bottom);
@@ -137,12 +137,12 @@ void TTechForm::RenderChart() {
     const std::string period = ChartPeriodText(PeriodSlot(), attr.firstRow);
     const std::string title = ChartTitleText(heading, period, ExRightsMode());
     HFONT titleFont = MakeSchemeFont(15), axisFont = MakeSchemeFont(6);
-    titleRowPosition = TextAt(dc, titleFont, plotRect.left + 2, 3, title.c_str(), SchemeColor(29));
+    titleRowPosition = TextAt(dc, titleFont, plotRect.left + 2, 3, title.c_str(), SchemeColor(kColorChartTitle));
     DrawOverlayLink(dc);
     DrawOptionLink(dc);
     const int periodWidth = TextExtent(dc, axisFont, period.c_str()).cx;
     const int periodX = axisRight ? plotRect.right - columnWidth + 4 : plotRect.left + columnWidth - 4 - periodWidth;
-    TextAt(dc, axisFont, periodX, axisY + 2, period.c_str(), SchemeColor(29));
+    TextAt(dc, axisFont, periodX, axisY + 2, period.c_str(), SchemeColor(kColorChartTitle));
 
     const ZoomStep zoom = ZoomStepOf(zoomLevel);
     const double pitch = zoom.width + zoom.gap;
@@ -187,7 +187,7 @@ void TTechForm::RenderChart() {
             const int bandRight = axisRight ? p0.right - columnWidth : p0.right - 1;
             const int sx = s >= 0 ? strip.SlotCentre(static_cast<uint32_t>(s)) : bandLeft - 1;
             const int ex = e >= 0 ? strip.SlotCentre(static_cast<uint32_t>(e)) : bandRight;
-            HPEN dotted = CreatePen(PS_DOT, 1, SchemeColor(32));
+            HPEN dotted = CreatePen(PS_DOT, 1, SchemeColor(kColorDottedGrid));
             HGDIOBJ old = SelectObject(dc, dotted);
             if (s >= 0 && sx >= bandLeft) Line(dc, sx, p0.top + 26, sx, p0.bottom - 15);
             if (e >= 0 && ex < bandRight) Line(dc, ex, p0.top + 26, ex, p0.bottom - 15);
@@ -215,7 +215,7 @@ void TTechForm::RenderChart() {
         const std::vector<uint32_t> marked =
             ExRightsSlots(timeAxis, axisCount, first, capacity, dayPeriod, weights.records, weights.count);
         if (!marked.empty()) {
-            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(19));
+            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorUnchanged));
             HGDIOBJ old = SelectObject(dc, pen);
             const int y0 = p0.bottom - 3;
             for (uint32_t k : marked) {
@@ -240,7 +240,7 @@ void TTechForm::RenderChart() {
             LayoutTimeLabels(strip, shown.data(), axisCount, capacity, dayPeriod, barLeft, barRight,
                              [&](const char* text) { return static_cast<int>(TextExtent(dc, axisFont, text).cx); });
         for (const AxisLabel& label : labels)
-            TextAt(dc, axisFont, label.x, axisY + 2, label.text.c_str(), SchemeColor(29));
+            TextAt(dc, axisFont, label.x, axisY + 2, label.text.c_str(), SchemeColor(kColorChartTitle));
 
         // The price pane.
         const RECT r0 = drawingRect(0), c0 = axisRect(0);
@@ -437,7 +437,7 @@ void TTechForm::DrawInfoLine(HDC given) {
     if (!dc || !nameEntry) return;
     const int x0 = plotRect.left + 180;
     const RECT band{x0, 0, GetClientWidth() - (SidePanelShown() ? Panel1->GetWidth() : 0) - 1, 18};
-    FillColour(dc, band, SchemeColor(0));
+    FillColour(dc, band, SchemeColor(kColorBackground));
     SetBkMode(dc, TRANSPARENT);
     HFONT font = MakeSchemeFont(15);
     const STKPTR contract = attr.contract.Get();
@@ -451,7 +451,7 @@ void TTechForm::DrawInfoLine(HDC given) {
         ReferMgr().MarketTickToDisplay(contract.market, TickTime::FromValue(quote ? quote->time : 0));
     snprintf(text, sizeof text, "[%02d:%02d:%02d] 最新:", static_cast<int>(clock.hour) % 24,
              static_cast<int>(clock.minute), static_cast<int>(clock.second));
-    x = TextAt(dc, font, x, 3, text, SchemeColor(29));
+    x = TextAt(dc, font, x, 3, text, SchemeColor(kColorChartTitle));
     const int32_t last = quote ? ValueOrZeroOf(quote->last) : 0;
     if (last && reference) {
         DecimalFormat(format, sizeof format, "%%.%df %%+.2f%%%%", decimals);
@@ -468,7 +468,7 @@ void TTechForm::DrawInfoLine(HDC given) {
                                quote ? ValueOrZeroOf(quote->low) : 0};
     DecimalFormat(format, sizeof format, "%%.%df", decimals);
     for (int i = 0; i < 3; ++i) {
-        x = TextAt(dc, font, x, 3, captions[i], SchemeColor(29));
+        x = TextAt(dc, font, x, 3, captions[i], SchemeColor(kColorChartTitle));
         if (values[i])
             snprintf(text, sizeof text, format, values[i] / scale);
         else
@@ -478,12 +478,12 @@ void TTechForm::DrawInfoLine(HDC given) {
     const VARIETYINFO* variety = nullptr;
     if (TMarketData* market = GetMarket(contract.market)) variety = market->GetVariety(nameEntry);
     const bool settled = (variety && variety->kind == 131) || MarketKindOfContract(contract) == 1;
-    x = TextAt(dc, font, x, 3, settled ? "昨结:" : "昨收:", SchemeColor(29));
+    x = TextAt(dc, font, x, 3, settled ? "昨结:" : "昨收:", SchemeColor(kColorChartTitle));
     if (reference)
         snprintf(text, sizeof text, format, reference / scale);
     else
         strcpy(text, "---");
-    x = TextAt(dc, font, x, 3, text, SchemeColor(29)) + 8;
+    x = TextAt(dc, font, x, 3, text, SchemeColor(kColorChartTitle)) + 8;
     DeleteObject(font);
     infoLineWidth = x - x0;
     // A link the line now reaches is taken out of the mouse's reach; the others are drawn again over the band.
@@ -506,7 +506,7 @@ void TTechForm::DrawSplitterDragLine(HDC given) {
     TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(15));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
     HGDIOBJ old = SelectObject(dc, pen);
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, BarAreaLeft(plotRect), crosshairPoint.y, BarAreaRight(plotRect), crosshairPoint.y);

@@ -31,10 +31,6 @@ TMultiViewChild* MakeTrendForm(TMultiViewMain* page, uint8_t, const VIEW_ATTR_15
     return new TRendForm(page, a, d, h, n);
 }
 
-TColor SchemeColour(int index) {
-    return static_cast<TColor>(ColorScheme.colors[index] & 0xFFFFFF);
-}
-
 bool SameContract(const STKPTR& a, const STKPTR& b) {
     return a.market == b.market && a.index == b.index;
 }
@@ -171,7 +167,7 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     Cursors[1] = LoadCursorA(nullptr, IDC_SIZENS);
     Cursors[2] = LoadCursorA(nullptr, IDC_SIZEWE);
     Cursors[3] = LoadCursorA(nullptr, IDC_HAND);
-    WatchPage->GetFont()->SetColor(SchemeColour(30));
+    WatchPage->GetFont()->SetColor(SchemeColor(kColorPanelText));
     WatchPage->SetWidth(60);
 
     ApplyPaneCount(data ? data->trendPanes : 2);
@@ -185,11 +181,11 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
 
     ApplyStyle();
-    OwnerDrawPanel1->SetColor(SchemeColour(0));
-    DrawGrid2->SetColor(SchemeColour(0));
-    DrawGrid3->SetColor(SchemeColour(0));
-    DrawGrid2->SetFixedColor(SchemeColour(33));
-    DrawGrid3->SetFixedColor(SchemeColour(33));
+    OwnerDrawPanel1->SetColor(SchemeColor(kColorBackground));
+    DrawGrid2->SetColor(SchemeColor(kColorBackground));
+    DrawGrid3->SetColor(SchemeColor(kColorBackground));
+    DrawGrid2->SetFixedColor(SchemeColor(kColorTitleRow));
+    DrawGrid3->SetFixedColor(SchemeColor(kColorTitleRow));
     UpdateHotkeyCaptions();
     FormCreate(this);
 }
@@ -598,19 +594,19 @@ void TRendForm::CollectStocks(EArray<STKMS>* list) {
 
 void TRendForm::ApplyStyle() {
     TDrawView::ApplyStyle();
-    WatchPage->SetColor(SchemeColour(0));
-    WatchPage->GetFont()->SetColor(SchemeColour(30));
-    OwnerDrawPanel1->SetColor(SchemeColour(0));
-    DrawGrid2->SetColor(SchemeColour(0));
-    DrawGrid3->SetColor(SchemeColour(0));
-    Panel2->SetColor(SchemeColour(0));
+    WatchPage->SetColor(SchemeColor(kColorBackground));
+    WatchPage->GetFont()->SetColor(SchemeColor(kColorPanelText));
+    OwnerDrawPanel1->SetColor(SchemeColor(kColorBackground));
+    DrawGrid2->SetColor(SchemeColor(kColorBackground));
+    DrawGrid3->SetColor(SchemeColor(kColorBackground));
+    Panel2->SetColor(SchemeColor(kColorBackground));
     const int rowHeight = static_cast<int>(std::abs(ColorScheme.fonts[14].height) * 1.4);
     for (TDrawGrid* grid : {DrawGrid2, DrawGrid3}) {
-        grid->SetFixedColor(SchemeColour(33));
+        grid->SetFixedColor(SchemeColor(kColorTitleRow));
         if (rowHeight > 0) grid->SetDefaultRowHeight(rowHeight);
     }
-    Panel5->SetColor(SchemeColour(33));
-    Panel5->GetFont()->SetColor(SchemeColour(21));
+    Panel5->SetColor(SchemeColor(kColorTitleRow));
+    Panel5->GetFont()->SetColor(SchemeColor(kColorColumnTitle));
     if (OnResize) FormResize(this);
 }
 

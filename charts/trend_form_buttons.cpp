@@ -93,7 +93,7 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
     const int saved = SaveDC(dc);
     RECT band{x, 3, OverlayButtonRect.left, kTrendTitleBand};
     if (band.right > band.left) {
-        HBRUSH fill = CreateSolidBrush(SchemeColor(0));
+        HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
         FillRect(dc, &band, fill);
         DeleteObject(fill);
     }
@@ -107,7 +107,7 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
         DrawTextA(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE);
         return TextExtent(dc, font, text).cx;
     };
-    int lastWidth = draw("叠加", SchemeColor(29));
+    int lastWidth = draw("叠加", SchemeColor(kColorChartTitle));
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* mainItem = GetNameItem(contract);
     int slot = 0;
@@ -122,7 +122,7 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
         snprintf(text, sizeof text, "[%s 价差:------]", name);
         if (x + TextExtent(dc, font, text).cx > OverlayButtonRect.left) break;
         snprintf(text, sizeof text, "[%s 价差:", name);
-        x += draw(text, SchemeColor(5 + slot)) + 1;
+        x += draw(text, SchemeColor(kColorOverlayFirst + slot)) + 1;
         const double overlayPrice = PriceOrBase(o->contract), mainPrice = PriceOrBase(contract);
         bool has = !(overlayPrice == 0 && mainPrice == 0);
         double spread = mainPrice - overlayPrice;
@@ -141,8 +141,8 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
             DecimalFormat(format, sizeof format, "%%.%df", mainItem->decimals);
             snprintf(value, sizeof value, format, spread);
         }
-        x += draw(value, SchemeColor(has && spread > 0 ? 20 : 18));
-        lastWidth = draw("]", SchemeColor(5 + slot));
+        x += draw(value, SchemeColor(has && spread > 0 ? kColorUp : kColorDown));
+        lastWidth = draw("]", SchemeColor(kColorOverlayFirst + slot));
     }
     RestoreDC(dc, saved);
     DeleteObject(font);

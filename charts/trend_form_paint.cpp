@@ -79,12 +79,12 @@ int TRendForm::LayoutAndPaint(bool reloadTicks) {
     if ((attr.modeBits & kTrendPriceVolumePage) && !index) {
         placePage(Panel3);
         Panel4->SetVisible(true);
-        Panel4->SetColor(static_cast<TColor>(SchemeColor(33)));
-        Panel4->GetFont()->SetColor(static_cast<TColor>(SchemeColor(21)));
+        Panel4->SetColor(static_cast<TColor>(SchemeColor(kColorTitleRow)));
+        Panel4->GetFont()->SetColor(static_cast<TColor>(SchemeColor(kColorColumnTitle)));
         ShowDistributionPageTitle(100);
         for (TDrawGrid* grid : {DrawGrid2, DrawGrid3}) {
-            grid->SetColor(static_cast<TColor>(SchemeColor(0)));
-            grid->SetFixedColor(static_cast<TColor>(SchemeColor(33)));
+            grid->SetColor(static_cast<TColor>(SchemeColor(kColorBackground)));
+            grid->SetFixedColor(static_cast<TColor>(SchemeColor(kColorTitleRow)));
         }
         if (kind == kMarketGlobalIndex) {
             Distribute.bars.clear();
@@ -250,20 +250,20 @@ void TRendForm::PaintTrend() {
                 if (r.right > r.left && r.bottom > r.top) ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
         }
     }
-    HBRUSH background = CreateSolidBrush(SchemeColor(0));
+    HBRUSH background = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &ChartRect, background);
     DeleteObject(background);
     SelectClipRgn(dc, nullptr);
     titleExtraWidth = 0;
     SetBkMode(dc, TRANSPARENT);
-    HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(11));
-    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(13));
-    HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(13));
+    HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
+    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
+    HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(kColorAxis));
     HFONT font15 = MakeSchemeFont(15), font5 = MakeSchemeFont(5), font6 = MakeSchemeFont(6);
     HFONT markFont = MakeMarkFont();
     HGDIOBJ oldPen = SelectObject(dc, gridPen);
     HGDIOBJ oldFont = SelectObject(dc, font15);
-    SetTextColor(dc, SchemeColor(20));
+    SetTextColor(dc, SchemeColor(kColorUp));
     const double factor = priceConversionOn ? conversionFactor : 1.0;
     const int marketId = market ? market->marketId : 0;
     const int kind = market ? market->info.kind : -1;
@@ -328,7 +328,7 @@ void TRendForm::PaintTrend() {
 
         // 1. A recalled day stands on its own background.
         if (day.historyDay) {
-            HBRUSH b = CreateSolidBrush(SchemeColor(60));
+            HBRUSH b = CreateSolidBrush(SchemeColor(kColorTrendFill));
             RECT upper, lower;
             historyPanes(day, first, last, upper, lower);
             FillRect(dc, &upper, b);
@@ -387,7 +387,7 @@ void TRendForm::PaintTrend() {
             if (band) Line(dc, t.x1, bandTop, t.x1, bandBottom);
         };
         bool solid = !(marketId == 2300 || marketId == 21004);
-        LOGBRUSH dotBrush{BS_SOLID, SchemeColor(11), 0};
+        LOGBRUSH dotBrush{BS_SOLID, SchemeColor(kColorChartPen), 0};
         HPEN dotPen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 1, &dotBrush, 0, nullptr);
         for (int i = 0; i < tickCount; ++i) {
             if (!ticks[i].visible) continue;
@@ -419,7 +419,7 @@ void TRendForm::PaintTrend() {
 
         // 5. Average line.
         if (day.GetAverageLine() && count > 1 && geom)
-            withPen(SchemeColor(44), 1,
+            withPen(SchemeColor(kColorAverageLine), 1,
                     [&] { DrawTrendLine(dc, day.GetAverageLine(), geom, count, overlayMode, dateValid); });
 
         // 6. Delivery estimate of the "0401" contracts.
@@ -432,7 +432,7 @@ void TRendForm::PaintTrend() {
             if (estimate % 100 != 0) {
                 const int y = MarkPriceToY(day, (estimate + step * 5 / 10) / step);
                 const int x1 = ChartRect.left + day.leftMargin + 1, x2 = ChartRect.right - day.rightMargin;
-                LOGBRUSH dot{BS_SOLID, SchemeColor(44), 0};
+                LOGBRUSH dot{BS_SOLID, SchemeColor(kColorAverageLine), 0};
                 HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 1, &dot, 0, nullptr);
                 HGDIOBJ old = SelectObject(dc, pen);
                 Line(dc, x1, y, x2, y);
@@ -442,15 +442,16 @@ void TRendForm::PaintTrend() {
                 snprintf(text, sizeof text, "%.2f",
                          day.priceScale ? static_cast<double>(estimate) / day.priceScale : 0.0);
                 const int h = TextExtent(dc, font15, text).cy;
-                HBRUSH fill = CreateSolidBrush(SchemeColor(0));
-                HPEN border = CreatePen(PS_SOLID, 1, SchemeColor(44));
+                HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
+                HPEN border = CreatePen(PS_SOLID, 1, SchemeColor(kColorAverageLine));
                 HGDIOBJ ob = SelectObject(dc, fill), op = SelectObject(dc, border);
                 Rectangle(dc, ChartRect.right - day.rightMargin, y - h - 3, ChartRect.right, y + h + 4);
                 SelectObject(dc, ob), SelectObject(dc, op);
                 DeleteObject(fill), DeleteObject(border);
                 SelectObject(dc, markFont);
-                PutText(dc, ChartRect.right - day.rightMargin + 4, y, text, SchemeColor(44));
-                PutText(dc, ChartRect.right - day.rightMargin + 4, y - h - 1, "交割(估)", SchemeColor(44));
+                PutText(dc, ChartRect.right - day.rightMargin + 4, y, text, SchemeColor(kColorAverageLine));
+                PutText(dc, ChartRect.right - day.rightMargin + 4, y - h - 1, "交割(估)",
+                        SchemeColor(kColorAverageLine));
                 SelectObject(dc, font15);
             }
         }
@@ -463,16 +464,16 @@ void TRendForm::PaintTrend() {
             if (bars > 1) {
                 for (int i = 0; i < bars; ++i) {
                     const bool below = b[i + 1].y > b[0].y;
-                    withPen(SchemeColor(below ? 18 : 20), 1,
+                    withPen(SchemeColor(below ? kColorDown : kColorUp), 1,
                             [&] { Line(dc, b[i + 1].x, b[0].y, b[i + 1].x, b[i + 1].y); });
                 }
             }
         }
 
         // 8. Price line.
-        if (geom && count == 1) SetPixel(dc, geom[0].x, geom[0].y, SchemeColor(43));
+        if (geom && count == 1) SetPixel(dc, geom[0].x, geom[0].y, SchemeColor(kColorPriceLine));
         if (geom && count > 1)
-            withPen(SchemeColor(43), 1, [&] { DrawTrendLine(dc, geom, count, overlayMode, dateValid); });
+            withPen(SchemeColor(kColorPriceLine), 1, [&] { DrawTrendLine(dc, geom, count, overlayMode, dateValid); });
 
         // 9. Overlay lines, always stepping over missing minutes.
         if (overlayMode) {
@@ -481,9 +482,9 @@ void TRendForm::PaintTrend() {
                 const int k = day.GetOverlayPointCount(s);
                 if (!g || k < 1) continue;
                 if (k == 1)
-                    SetPixel(dc, g[0].x, g[0].y, SchemeColor(5 + s));
+                    SetPixel(dc, g[0].x, g[0].y, SchemeColor(kColorOverlayFirst + s));
                 else
-                    withPen(SchemeColor(5 + s), 1, [&] { DrawTrendLine(dc, g, k, true, dateValid); });
+                    withPen(SchemeColor(kColorOverlayFirst + s), 1, [&] { DrawTrendLine(dc, g, k, true, dateValid); });
             }
         }
 
@@ -498,7 +499,7 @@ void TRendForm::PaintTrend() {
             };
             auto box = [&](int y, int width, COLORREF colour, int& textY) {
                 const int x = boxRight ? pane.right - (width - 8) - day.rightMargin - 7 : pane.left + day.leftMargin;
-                HBRUSH fill = CreateSolidBrush(SchemeColor(0));
+                HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
                 HPEN border = CreatePen(PS_SOLID, 1, colour);
                 HGDIOBJ ob = SelectObject(dc, fill), op = SelectObject(dc, border);
                 if (y - pane.top - 18 < 16) {
@@ -516,7 +517,7 @@ void TRendForm::PaintTrend() {
             for (const LinkOrderRow& order : orderMarks) {
                 if (order.volume <= 0) break;
                 const int y = markY(order.limitPrice);
-                LOGBRUSH dot{BS_SOLID, SchemeColor(43), 0};
+                LOGBRUSH dot{BS_SOLID, SchemeColor(kColorPriceLine), 0};
                 HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT, 1, &dot, 0, nullptr);
                 HGDIOBJ old = SelectObject(dc, pen);
                 Line(dc, x1, y, x2, y);
@@ -531,13 +532,13 @@ void TRendForm::PaintTrend() {
                 snprintf(text, sizeof text, format, order.limitPrice * 0.001, order.volume);
                 const int w = TextExtent(dc, markFont, text).cx;
                 int textY = 0;
-                const int x = box(y, w + 8, SchemeColor(43), textY);
-                PutText(dc, x + 4, textY, text, SchemeColor(43));
+                const int x = box(y, w + 8, SchemeColor(kColorPriceLine), textY);
+                PutText(dc, x + 4, textY, text, SchemeColor(kColorPriceLine));
             }
             for (const LinkPositionRow& position : positionMarks) {
                 if (position.volume <= 0) break;
                 const int y = markY(position.averagePrice);
-                withPen(SchemeColor(44), 2, [&] { Line(dc, x1, y, x2, y); });
+                withPen(SchemeColor(kColorAverageLine), 2, [&] { Line(dc, x1, y, x2, y); });
                 const int sign = position.direction == '0' ? 1 : -1;
                 const int32_t lastPrice = quote ? quote->last : 0;
                 double profit = 0;
@@ -551,9 +552,10 @@ void TRendForm::PaintTrend() {
                 snprintf(text, sizeof text, format, position.averagePrice * 0.001, position.volume);
                 const int w1 = TextExtent(dc, markFont, text).cx, w2 = TextExtent(dc, markFont, profitText).cx;
                 int textY = 0;
-                const int x = box(y, w1 + w2 + 8, SchemeColor(44), textY);
-                PutText(dc, x + 4, textY, text, SchemeColor(44));
-                PutText(dc, x + w1 + 4, textY, profitText, SchemeColor(profit >= 0 ? 2 : 1));
+                const int x = box(y, w1 + w2 + 8, SchemeColor(kColorAverageLine), textY);
+                PutText(dc, x + 4, textY, text, SchemeColor(kColorAverageLine));
+                PutText(dc, x + w1 + 4, textY, profitText,
+                        SchemeColor(profit >= 0 ? kColorLineSecondary : kColorLinePrimary));
             }
             SelectObject(dc, font15);
         }
@@ -562,7 +564,7 @@ void TRendForm::PaintTrend() {
         const AxisRow* vrows = day.GetVolumeRows();
         const int vcount = day.GetVolumeRowCount();
         if (ratio <= 0.9f && vrows && vcount > 0) {
-            SetTextColor(dc, SchemeColor(32));
+            SetTextColor(dc, SchemeColor(kColorDottedGrid));
             SelectObject(dc, font5);
             const bool futures = (kind == kMarketFutures || kind == 5) && !index;
             const int limit = (attr.property & kPropertyFullOpenInterestAxis) ? vcount : vcount / 2;
@@ -589,8 +591,8 @@ void TRendForm::PaintTrend() {
                         // Open interest in hands, as the board shows it.
                         snprintf(text, sizeof text, "%u",
                                  static_cast<unsigned>(r.secondValue / std::max<int>(item->volumeUnit, 1)));
-                        PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(50));
-                        SetTextColor(dc, SchemeColor(32));
+                        PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(kColorInterestLine));
+                        SetTextColor(dc, SchemeColor(kColorDottedGrid));
                     }
                 }
             }
@@ -634,7 +636,7 @@ void TRendForm::PaintTrend() {
         const int labelCount = day.GetTimeLabelCount();
         if (labels && labelCount > 0) {
             SelectObject(dc, font6);
-            SetTextColor(dc, SchemeColor(29));
+            SetTextColor(dc, SchemeColor(kColorChartTitle));
             if (n == 1) {
                 for (int i = 0; i < labelCount; ++i)
                     if (labels[i].visible)
@@ -650,9 +652,10 @@ void TRendForm::PaintTrend() {
         // 14. Open-interest line.
         const LinePointGeom* oi = day.GetOpenInterestLine();
         if (oi && ratio <= 0.9f && geom) {
-            if (count == 1) SetPixel(dc, oi[0].x, oi[0].y, SchemeColor(50));
+            if (count == 1) SetPixel(dc, oi[0].x, oi[0].y, SchemeColor(kColorInterestLine));
             if (count > 1)
-                withPen(SchemeColor(50), 1, [&] { DrawTrendLine(dc, oi, geom, count, overlayMode, dateValid); });
+                withPen(SchemeColor(kColorInterestLine), 1,
+                        [&] { DrawTrendLine(dc, oi, geom, count, overlayMode, dateValid); });
         }
 
         // 15. Captions and the title of the first day.
@@ -672,13 +675,13 @@ void TRendForm::PaintTrend() {
                 snprintf(title, sizeof title, "%s", heading);
             }
             SelectObject(dc, font15);
-            PutText(dc, captions[0].x, captions[0].y + 1, title, SchemeColor(29));
+            PutText(dc, captions[0].x, captions[0].y + 1, title, SchemeColor(kColorChartTitle));
             int x = captions[0].x + TextExtent(dc, font15, title).cx + 6;
             if ((marketId == 2300 || marketId == 21004) && contract.variety == 0) {
                 TMarketData* first0 = GetMarket(0);
                 const int at = first0 ? first0->FindCodeIndex("000300") : -1;
                 if (at >= 0) {
-                    PutText(dc, x, captions[0].y + 1, "基差: ", SchemeColor(29));
+                    PutText(dc, x, captions[0].y + 1, "基差: ", SchemeColor(kColorChartTitle));
                     x += TextExtent(dc, font15, "基差: ").cx + 1;
                     const NAMEITEM* indexItem = &first0->nameTable[at];
                     const QuoteRecord* indexQuote = first0->quotes ? &first0->quotes[at] : nullptr;
@@ -694,7 +697,7 @@ void TRendForm::PaintTrend() {
                         DecimalFormat(format, sizeof format, "%%.%df", item->decimals);
                         snprintf(text, sizeof text, format, g - f);
                     }
-                    PutText(dc, x, captions[0].y + 1, text, SchemeColor(g - f > 0 ? 20 : 18));
+                    PutText(dc, x, captions[0].y + 1, text, SchemeColor(g - f > 0 ? kColorUp : kColorDown));
                     x += TextExtent(dc, font15, text).cx + 6;
                 }
             }
@@ -705,13 +708,14 @@ void TRendForm::PaintTrend() {
             DrawOptionButton(dc);
             SelectObject(dc, font15);
             const int w = TextExtent(dc, font15, "分").cx;
-            PutText(dc, captions[1].x, captions[1].y, "分时走势", SchemeColor(43));
+            PutText(dc, captions[1].x, captions[1].y, "分时走势", SchemeColor(kColorPriceLine));
             if (!IsMajorStockIndex(marketId, item->code))
-                PutText(dc, captions[1].x + 5 * w, captions[1].y, "均线", SchemeColor(44));
+                PutText(dc, captions[1].x + 5 * w, captions[1].y, "均线", SchemeColor(kColorAverageLine));
             if (ratio <= 0.9f) {
-                PutText(dc, captions[2].x, captions[2].y, "成交量", SchemeColor(32));
+                PutText(dc, captions[2].x, captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
                 if ((kind == kMarketFutures || kind == 5) && !index)
-                    PutText(dc, captions[2].x + 4 * w, captions[2].y, kind == 5 ? "订货量" : "持仓量", SchemeColor(50));
+                    PutText(dc, captions[2].x + 4 * w, captions[2].y, kind == 5 ? "订货量" : "持仓量",
+                            SchemeColor(kColorInterestLine));
             }
             DrawTitle(titleEndX, dc);
         }

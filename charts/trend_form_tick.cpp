@@ -20,18 +20,18 @@ void TRendForm::PaintTick() {
     HDC dc = CreateCompatibleDC(window);
     ReleaseDC(GetHandle(), window);
     HGDIOBJ oldBitmap = SelectObject(dc, BackBuffer);
-    HBRUSH background = CreateSolidBrush(SchemeColor(0));
+    HBRUSH background = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &ChartRect, background);
     DeleteObject(background);
     titleExtraWidth = 0;
     SetBkMode(dc, TRANSPARENT);
-    HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(11));
-    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(13));
-    HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(13));
+    HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
+    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
+    HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(kColorAxis));
     HFONT font15 = MakeSchemeFont(15), font5 = MakeSchemeFont(5), font6 = MakeSchemeFont(6);
     HGDIOBJ oldPen = SelectObject(dc, gridPen);
     HGDIOBJ oldFont = SelectObject(dc, font15);
-    SetTextColor(dc, SchemeColor(20));
+    SetTextColor(dc, SchemeColor(kColorUp));
     const TMarketData* market = GetMarket(contract.market);
     // A contract without a name entry leaves the chart blank: its units and texts are not known.
     const NAMEITEM* item = GetNameItem(contract);
@@ -110,9 +110,9 @@ void TRendForm::PaintTick() {
         if (Tick.showAverage && Tick.GetAverageLine() && n > 0) {
             const TickPointGeom* a = Tick.GetAverageLine();
             if (n == 1)
-                SetPixel(dc, a[0].x, a[0].y, SchemeColor(44));
+                SetPixel(dc, a[0].x, a[0].y, SchemeColor(kColorAverageLine));
             else
-                withPen(SchemeColor(44), [&] {
+                withPen(SchemeColor(kColorAverageLine), [&] {
                     for (int i = 1; i < n; ++i) Line(dc, a[i - 1].x, a[i - 1].y, a[i].x, a[i].y);
                 });
         }
@@ -120,12 +120,12 @@ void TRendForm::PaintTick() {
         // Price line and its time labels: minutes divisible by ten, one per minute, never crowded.
         if (const TickPointGeom* p = Tick.GetPricePoints(); p && n > 0) {
             if (n == 1) {
-                SetPixel(dc, p[0].x, p[0].y, SchemeColor(43));
+                SetPixel(dc, p[0].x, p[0].y, SchemeColor(kColorPriceLine));
             } else {
-                HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(43));
+                HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPriceLine));
                 HGDIOBJ old = SelectObject(dc, pen);
                 SelectObject(dc, font6);
-                SetTextColor(dc, SchemeColor(29));
+                SetTextColor(dc, SchemeColor(kColorChartTitle));
                 const int w = TextExtent(dc, font6, "00:00").cx;
                 RECT pane{};
                 Tick.GetVolumePaneRect(pane);
@@ -155,7 +155,7 @@ void TRendForm::PaintTick() {
 
         // Volume rows.
         if (const AxisRow* rows = Tick.GetVolumeRows(); volumePane && rows && Tick.GetVolumeRowCount() > 0) {
-            SetTextColor(dc, SchemeColor(32));
+            SetTextColor(dc, SchemeColor(kColorDottedGrid));
             SelectObject(dc, font5);
             const int count = Tick.GetVolumeRowCount();
             const bool futures = (kind == kMarketFutures || kind == 5) && !index;
@@ -174,8 +174,8 @@ void TRendForm::PaintTick() {
                         // Open interest in hands, as the board shows it.
                         snprintf(text, sizeof text, "%u",
                                  static_cast<unsigned>(r.secondValue / std::max<int>(item->volumeUnit, 1)));
-                        PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(50));
-                        SetTextColor(dc, SchemeColor(32));
+                        PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(kColorInterestLine));
+                        SetTextColor(dc, SchemeColor(kColorDottedGrid));
                     }
                 } else {
                     snprintf(text, sizeof text, "%+-d%%", static_cast<int>(r.percent));
@@ -200,9 +200,9 @@ void TRendForm::PaintTick() {
         // Open-interest line.
         if (const TickPointGeom* oi = Tick.GetOpenInterestLine(); volumePane && oi && n > 0) {
             if (n == 1)
-                SetPixel(dc, oi[0].x, oi[0].y, SchemeColor(50));
+                SetPixel(dc, oi[0].x, oi[0].y, SchemeColor(kColorInterestLine));
             else
-                withPen(SchemeColor(50), [&] {
+                withPen(SchemeColor(kColorInterestLine), [&] {
                     for (int i = 1; i < n; ++i) Line(dc, oi[i - 1].x, oi[i - 1].y, oi[i].x, oi[i].y);
                 });
         }
@@ -211,7 +211,7 @@ void TRendForm::PaintTick() {
         char heading[64];
         ContractHeading(contract, heading, sizeof heading);
         SelectObject(dc, font15);
-        PutText(dc, Tick.captions[0].x, Tick.captions[0].y, heading, SchemeColor(29));
+        PutText(dc, Tick.captions[0].x, Tick.captions[0].y, heading, SchemeColor(kColorChartTitle));
         // The readouts stand at their column, or past a heading that reaches it: their band would cover its end.
         titleEndX = std::max(103, Tick.captions[0].x + static_cast<int>(TextExtent(dc, font15, heading).cx) + 6);
         titleEndY = Tick.captions[0].y;
@@ -220,13 +220,14 @@ void TRendForm::PaintTick() {
         DrawOverlayButton(dc);
         SelectObject(dc, font15);
         const int w = TextExtent(dc, font15, "分").cx;
-        PutText(dc, Tick.captions[1].x, Tick.captions[1].y, "闪电走势", SchemeColor(43));
-        if (Tick.showAverage) PutText(dc, Tick.captions[1].x + 5 * w, Tick.captions[1].y, "均线", SchemeColor(44));
+        PutText(dc, Tick.captions[1].x, Tick.captions[1].y, "闪电走势", SchemeColor(kColorPriceLine));
+        if (Tick.showAverage)
+            PutText(dc, Tick.captions[1].x + 5 * w, Tick.captions[1].y, "均线", SchemeColor(kColorAverageLine));
         if (volumePane) {
-            PutText(dc, Tick.captions[2].x, Tick.captions[2].y, "成交量", SchemeColor(32));
+            PutText(dc, Tick.captions[2].x, Tick.captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
             if ((kind == kMarketFutures || kind == 5) && !index)
                 PutText(dc, Tick.captions[2].x + 4 * w, Tick.captions[2].y, kind == 5 ? "订货量" : "持仓量",
-                        SchemeColor(50));
+                        SchemeColor(kColorInterestLine));
         }
         DrawTitle(titleEndX, dc);
     }
@@ -264,7 +265,7 @@ struct BufferContexts {
 };
 
 void XorLine(HDC dc, int x1, int y1, int x2, int y2) {
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(15));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
     HGDIOBJ old = SelectObject(dc, pen);
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, x1, y1, x2, y2);

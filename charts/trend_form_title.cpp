@@ -17,13 +17,9 @@
 
 namespace {
 
-TColor LabelColour(int index) {
-    return static_cast<TColor>(SchemeColor(index));
-}
-
 void SetLabel(TLabel* label, const char* text, int colour) {
     label->SetText(text);
-    label->GetFont()->SetColor(LabelColour(colour));
+    label->GetFont()->SetColor(SchemeColor(colour));
 }
 
 // Leading blanks of a right-aligned value are dropped before it goes into a box.
@@ -44,7 +40,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     HDC dc = given ? given : GetDC(GetHandle());
     const int saved = SaveDC(dc);
     RECT band{x, 3, GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0), kTrendTitleBand};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(0));
+    HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &band, fill);
     DeleteObject(fill);
     HFONT font = MakeSchemeFont(15);
@@ -135,8 +131,9 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     TLabel* moved[6] = {Label4, Label9, Label5, Label10, Label11, Label12};
     for (int i = 0; i < 6; ++i) moved[i]->SetTop(tops[noChangeRows ? 0 : 1][i]);
     WatchPage->SetHeight(Label12->GetTop() + Label12->GetHeight() + 2);
-    for (TLabel* l : {Label6, Label13, Label7, Label8, Label17, Label10}) l->GetFont()->SetColor(LabelColour(30));
-    for (TLabel* l : {Label9, Label12}) l->GetFont()->SetColor(LabelColour(32));
+    for (TLabel* l : {Label6, Label13, Label7, Label8, Label17, Label10})
+        l->GetFont()->SetColor(SchemeColor(kColorPanelText));
+    for (TLabel* l : {Label9, Label12}) l->GetFont()->SetColor(SchemeColor(kColorDottedGrid));
     if (!record || !item || !market) {
         for (TLabel* l : {Label6, Label7, Label8, Label17, Label9, Label10, Label12}) l->SetText("------");
         Label13->SetText("");
@@ -392,7 +389,7 @@ void TRendForm::DrawLoadProgress(HDC given) {
         ChartRect.left, ChartRect.top,
         ChartRect.left + static_cast<int>(static_cast<unsigned>(width) * static_cast<unsigned>(LoadPercent) / 100u),
         ChartRect.top + kTrendTitleBand};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(32));
+    HBRUSH fill = CreateSolidBrush(SchemeColor(kColorDottedGrid));
     FillRect(dc, &bar, fill);
     DeleteObject(fill);
     HFONT font = MakeSchemeFont(15);
@@ -400,7 +397,7 @@ void TRendForm::DrawLoadProgress(HDC given) {
     const int mode = SetBkMode(dc, TRANSPARENT);
     char text[16];
     snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(LoadPercent));
-    PutText(dc, ChartRect.left + 2, ChartRect.top + 3, text, SchemeColor(0));
+    PutText(dc, ChartRect.left + 2, ChartRect.top + 3, text, SchemeColor(kColorBackground));
     SetBkMode(dc, mode);
     SelectObject(dc, old);
     DeleteObject(font);

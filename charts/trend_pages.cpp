@@ -23,14 +23,10 @@
 
 namespace {
 
-COLORREF Colour(int slot) {
-    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
     if (right <= left || bottom <= top) return;
     const RECT r{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(Colour(slot));
+    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
@@ -57,7 +53,7 @@ int SideSlot(uint8_t side) {
 void ColumnText(HDC dc, int right, int top, int rowHeight, const char* text, int slot, int font) {
     HGDIOBJ old = SelectObject(dc, ChartFont(font));
     const SIZE size = Measure(dc, ChartFont(font), text);
-    SetTextColor(dc, Colour(slot));
+    SetTextColor(dc, SchemeColor(slot));
     TextOutA(dc, right - size.cx, top + (rowHeight - size.cy + 1) / 2, text, static_cast<int>(strlen(text)));
     SelectObject(dc, old);
 }
@@ -155,7 +151,7 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
     const SIZE digit = Measure(dc, ChartFont(5), "0"), chinese = Measure(dc, ChartFont(4), "芝");
     const int e = digit.cx, c = chinese.cx;
     const int rowHeight = static_cast<int>(std::max(digit.cy, chinese.cy) * 1.4);
-    HPEN pen = CreatePen(PS_SOLID, 1, Colour(13));
+    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     auto line = [&](int x1, int y1, int x2, int y2) {
         MoveToEx(dc, x1, y1, nullptr);
@@ -220,9 +216,9 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
                          int(t.minute));
                 cell(0, text, 30, 5);
                 const COLORREF priceColour = GetPriceColor(deal.price, base);
-                int priceSlot = priceColour == Colour(kColorUp)     ? kColorUp
-                                : priceColour == Colour(kColorDown) ? kColorDown
-                                                                    : kColorUnchanged;
+                int priceSlot = priceColour == SchemeColor(kColorUp)     ? kColorUp
+                                : priceColour == SchemeColor(kColorDown) ? kColorDown
+                                                                         : kColorUnchanged;
                 snprintf(text, sizeof text, format, deal.price / scale);
                 cell(1, text, priceSlot, 5);
                 FormatPriceText(text, sizeof text, (double(deal.price) - base) / scale, item->decimals);
@@ -270,7 +266,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
     const CDistributePrice& d = view->Distribute;
     char text[64];
     auto out = [&](HDC target, int x, int y, const char* s, int slot) {
-        SetTextColor(target, Colour(slot));
+        SetTextColor(target, SchemeColor(slot));
         TextOutA(target, x, y, s, static_cast<int>(strlen(s)));
     };
     const int textY = cell.top + (cell.bottom - cell.top - eight.cy) / 2;
@@ -350,12 +346,12 @@ void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT
     if (col == 0) {
         const char* word = (spot ? kSpot : kFutures)[row - 1];
         const SIZE size = Measure(dc, nullptr, word);
-        SetTextColor(dc, Colour(47));
+        SetTextColor(dc, SchemeColor(kColorVolume));
         TextOutA(dc, cell.left + (cell.right - cell.left - size.cx) / 2, textY, word, static_cast<int>(strlen(word)));
     } else if (col == 1) {
         const uint32_t volume = volumes[row - 1];
         snprintf(text, sizeof text, "%d", static_cast<int>(volume));
-        SetTextColor(dc, Colour(47));
+        SetTextColor(dc, SchemeColor(kColorVolume));
         TextOutA(dc, cell.left + (10 - static_cast<int>(strlen(text))) * w8 - 2, textY, text,
                  static_cast<int>(strlen(text)));
         const int span = cell.right - cell.left - 120;
@@ -370,7 +366,7 @@ void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT
             FillBox(dc, x, cell.top + 2, x + part - 2, cell.bottom - 2, 47);
         }
         snprintf(text, sizeof text, "%.02f%%", total > 0 ? double(volume) / total * 100 : 0.0);
-        SetTextColor(dc, Colour(47));
+        SetTextColor(dc, SchemeColor(kColorVolume));
         TextOutA(dc, x + length + 5, textY, text, static_cast<int>(strlen(text)));
     }
     SelectObject(dc, oldFont);

@@ -15,11 +15,6 @@
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
 
-COLORREF SchemeColor(int index) {
-    if (index < 0 || index >= kColorSlots) return 0;
-    return static_cast<COLORREF>(ColorScheme.colors[index]) & 0xFFFFFF;
-}
-
 HFONT MakeSchemeFont(int number, bool underline, int tallest) {
     const FontSetting& s = ColorScheme.fonts[std::clamp(number, 1, kFontSlots) - 1];
     char face[sizeof s.face + 1] = {};
@@ -52,7 +47,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 }
 
 bool DarkBackground() {
-    const COLORREF c = SchemeColor(0);
+    const COLORREF c = SchemeColor(kColorBackground);
     return GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 < 127001;
 }
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "charts/trend_day.h"
+#include "core/color_scheme.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "win32/wintypes.h"
 
 class TMarketData;
 
-COLORREF SchemeColor(int index);
 // A font of the colour scheme's FONTnn (1..17), optionally underlined, no taller than tallest pixels when that is
 // given; the caller deletes it.
 HFONT MakeSchemeFont(int number, bool underline = false, int tallest = 0);

@@ -68,3 +68,8 @@ int UpDownColorIndex(int32_t value, int32_t reference) {
 COLORREF UpDownColor(int32_t value, int32_t reference) {
     return static_cast<COLORREF>(ColorScheme.colors[UpDownColorIndex(value, reference)]);
 }
+
+COLORREF SchemeColor(int slot) {
+    if (slot < 0 || slot >= kColorSlots) return 0;
+    return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF;
+}

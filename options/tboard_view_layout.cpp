@@ -17,10 +17,6 @@
 
 namespace {
 
-COLORREF SchemeColor(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 SIZE Measure(HDC dc, HFONT font, const char* text) {
     SIZE size{0, 0};
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;

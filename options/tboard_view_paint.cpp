@@ -24,10 +24,6 @@
 
 namespace {
 
-COLORREF SchemeColor(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 void FillCell(HDC dc, const RECT& r, COLORREF color) {
     SetBkColor(dc, color);
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
