@@ -17,6 +17,8 @@ constexpr uint32_t kAlarmInterestOrAmount = 0x40;
 enum AlarmLimit { kLimitPriceUp, kLimitPriceDown, kLimitCurrentVolume, kLimitTotalVolume, kLimitInterest, kLimitCount };
 
 constexpr int kAlarmSoundPathSize = 260;
+// The list never holds more items.
+constexpr int kMaxAlarmItems = 100;
 
 struct AlarmData {
     STKPTR contract{0, 0, 0};

@@ -20,7 +20,6 @@ static_assert(sizeof(AlarmFileRecord) == 312);
 
 constexpr size_t kAlarmFileHeader = 10;
 constexpr size_t kAlarmRecordOld = 52;
-constexpr int kMaxAlarmItems = 100;
 constexpr uint32_t kAlarmSwitchSound = 0x01;
 constexpr uint32_t kAlarmSwitchPopup = 0x02;
 
