@@ -21,7 +21,8 @@ constexpr UINT WM_PEER_CLOSE = 0x602;
 //   HIWORD 0, LOWORD 3 market state: LParam byte 0 new state (2 new trading day), byte 1 market index, byte 2 the
 //     previous state; posted.
 //   HIWORD 2, LOWORD 12230 forced restart: LParam 0; posted.
-//   WParam 0: LParam a VIEW_ATTR_15 page record to open, held by the sender; posted (the quote strip sends).
+//   WParam 0: LParam a VIEW_ATTR_15 page record to open, a guarded-heap copy the frame frees with a step list no
+//     view took; posted (the quote strip sends).
 constexpr UINT WM_QUOTE_EVENT = 0x7EA;
 constexpr WORD kQuoteEventRecord = 5;
 constexpr WORD kQuoteEventBaseFields = 6;

@@ -119,7 +119,8 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     ScrollBar2->PageSize = 10;
     ScrollBar2->LargeChange = 100;
     ScrollBar2->OnScroll = [this](TObject* s, TScrollCode code, int& at) { ScrollBar2Scroll(s, code, at); };
-    for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) {
+    for (TBoardGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) {
+        grid->OnWheel = [this, grid](int delta) { GridWheel(grid, delta); };
         grid->DefaultDrawing = false;
         grid->ScrollBars = ssNone;
         grid->BorderStyle = bsNone;
@@ -149,6 +150,7 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     DrawGrid1->OnColWidthsChanged = [this](TObject* s) { DrawGrid1ColWidthsChanged(s); };
     DrawGrid2->OnColWidthsChanged = [this](TObject* s) { DrawGrid1ColWidthsChanged(s); };
     OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+    OnDblClick = [this](TObject*) { FormDblClick(); };
     OnResize = [this](TObject* s) { FormResize(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnPaint = [this](TObject*) { DrawHeader(); };

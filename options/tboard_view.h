@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <functional>
+
+#include "controls/msg_draw_grid.h"
 #include "core/packed_date_time.h"
 #include "options/option_chain.h"
 #include "options/tboard_sort.h"
@@ -17,7 +20,6 @@
 #include "vcl/timer.h"
 #include "views/mv_child.h"
 
-class TMsgDrawGrid;
 class TXPComboBox;
 class TComponent;
 
@@ -29,6 +31,14 @@ void RegisterOptionTBoard();
 using TBoardColumnEditor = bool (*)(TComponent* owner, OptionTableDefsBlock* defs);
 void SetTBoardColumnEditor(TBoardColumnEditor editor);
 TBoardColumnEditor GetTBoardColumnEditor();
+
+// The T-board's grids: a wheel notch is the view's, not the grid's own current-row move.
+class TBoardGrid : public TMsgDrawGrid {
+  public:
+    explicit TBoardGrid(TComponent* owner) : TMsgDrawGrid(owner) {}
+    void WndProc(TMessage& message) override;
+    std::function<void(int delta)> OnWheel;
+};
 
 class TReportTStl : public TChildView {
   public:
@@ -99,10 +109,13 @@ class TReportTStl : public TChildView {
     void DrawGrid1KeyDown(TObject* Sender, int key, bool& handled);
     void DrawGrid1LButtonDown(TObject* Sender, int X, int Y, bool& handled);
     void OnGridDblClick(int side);
+    void FormDblClick();
+    void OpenChart(const STKPTR& contract);
+    void GridWheel(TMsgDrawGrid* grid, int delta);
 
-    TMsgDrawGrid* DrawGrid1 = nullptr;
-    TMsgDrawGrid* DrawGrid2 = nullptr;
-    TMsgDrawGrid* DrawMidGrid1 = nullptr;
+    TBoardGrid* DrawGrid1 = nullptr;
+    TBoardGrid* DrawGrid2 = nullptr;
+    TBoardGrid* DrawMidGrid1 = nullptr;
     TXPComboBox* XPComboBox2 = nullptr;
     TXPComboBox* XPComboBox1 = nullptr;
     TScrollBar* ScrollBar1 = nullptr;

@@ -17,7 +17,10 @@
 #include "marketdata/market_table.h"
 #include "options/tboard_cells.h"
 #include "options/tboard_geometry.h"
+#include "options/tboard_selection.h"
 #include "options/tboard_view.h"
+#include "views/page_record_handover.h"
+#include "views/view_services.h"
 #include "views/quote_fields.h"
 #include "views/view_helpers.h"
 #include "win32/win32.h"
@@ -226,6 +229,9 @@ void TReportTStl::DrawHeader() {
 void TReportTStl::DrawGrid1KeyDown(TObject* Sender, int key, bool& handled) {
     const int rows = int(Chain.RowOrder.size());
     switch (key) {
+        case VK_RETURN:
+            OpenChart(attr.contract.Get());
+            break;
         case VK_UP:
             if (FocusRow >= 1) SelectRow(FocusRow > 1 ? FocusRow - 1 : rows, Sender, true);
             break;
@@ -290,7 +296,10 @@ void TReportTStl::OnGridDblClick(int side) {
     ::ScreenToClient(grid->GetHandle(), &at);
     int col = -1, row = -1;
     grid->MouseToCell(at.x, at.y, col, row);
-    if (row != 0 || col < 0) return;
+    if (row != 0 || col < 0) {
+        OpenChart(attr.contract.Get());
+        return;
+    }
     if (side != kStrikeSide) {
         if (col >= Layout.ColumnCount) return;
         const int c = Layout.ColumnIds[col];
@@ -302,4 +311,40 @@ void TReportTStl::OnGridDblClick(int side) {
     Sorter.NewSortSide = side;
     Sorter.RebuildCause = 2;
     SortRows();
+}
+
+void TReportTStl::FormDblClick() {
+    POINT at;
+    GetCursorPos(&at);
+    ::ScreenToClient(GetHandle(), &at);
+    if (at.y <= HeaderHeight) OpenChart(SideContract(Chain.Underlying));
+}
+
+void TReportTStl::OpenChart(const STKPTR& contract) {
+    if (FocusRow < 1) return;
+    ViewServices* services = GetViewServices();
+    VIEW_ATTR_15 record;
+    InitViewAttr(services && services->PreferTrendChart() ? ViewKind::Trend : ViewKind::KLine, record);
+    record.contract.Set(contract);
+    int32_t index = 0;
+    const uint32_t list = GetContractList(Chain, contract, index);
+    if (!list) return;
+    record.SetStepList(list, index);
+    // The frame is handed a record of its own and frees it with a list no view took.
+    HandPageRecordToFrame(services ? services->MainWindow() : nullptr, record, false);
+}
+
+// A wheel notch over a grid moves the selection a row, as the arrow keys do, wrapping at the ends.
+void TReportTStl::GridWheel(TMsgDrawGrid* grid, int delta) {
+    if (delta == 0 || !grid->HandleAllocated()) return;
+    PostMessageA(grid->GetHandle(), WM_KEYDOWN, delta < 0 ? VK_DOWN : VK_UP, 0);
+}
+
+void TBoardGrid::WndProc(TMessage& message) {
+    if (message.Msg == WM_MOUSEWHEEL && OnWheel) {
+        OnWheel(GET_WHEEL_DELTA_WPARAM(message.WParam));
+        message.Result = 0;
+        return;
+    }
+    TMsgDrawGrid::WndProc(message);
 }

@@ -12,12 +12,14 @@
 #include "controls/msg_draw_grid.h"
 #include "controls/xp_combo_box.h"
 #include "core/color_scheme.h"
+#include "core/guarded_heap.h"
 #include "core/window_messages.h"
 #include "net/ranking_delivery.h"
 #include "options/tboard_table_defs.h"
 #include "options/tboard_view.h"
 #include "testing/harness.h"
 #include "tests/shared/options_fixture.h"
+#include "views/contract_step_list.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
 #include "views/view_services.h"
@@ -29,10 +31,32 @@ class TBoardHost : public TForm {
   public:
     TBoardHost() : TForm(nullptr) { SetBorderStyle(bsNone); }
     int subscriptionUpdates = 0;
+    // The charts asked for: kind, contract, and the step list's contracts from the current one.
+    struct Opened {
+        ViewKind kind;
+        uint32_t contract;
+        std::vector<uint32_t> steps;
+        int32_t index;
+    };
+    std::vector<Opened> opened;
 
   protected:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_UPDATE_SUBSCRIPTION) ++subscriptionUpdates;
+        // A page record to open: taken over as the frame takes it.
+        if (m.Msg == WM_QUOTE_EVENT && m.WParam == 0 && m.LParam) {
+            auto* record = reinterpret_cast<VIEW_ATTR_15*>(m.LParam);
+            Opened o{record->kind, record->contract.Get().ToInt(), {}, record->StepIndex()};
+            if (ContractStepList* list = FindContractStepList(record->StepListId()))
+                for (int i = 0; i < list->Count; ++i) o.steps.push_back(list->Items[i].ToInt());
+            opened.push_back(o);
+            if (record->StepListId()) {
+                AddStepListRef(record->StepListId());
+                ReleaseStepList(record->StepListId());
+            }
+            GuardedFree(record);
+            return;
+        }
         TForm::WndProc(m);
     }
 };
@@ -41,6 +65,8 @@ class TBoardViewServices : public ViewServices {
   public:
     explicit TBoardViewServices(TBoardHost* host) : host_(host) {}
     HWND MainWindow() override { return host_->GetHandle(); }
+    bool PreferTrendChart() override { return trendFirst; }
+    bool trendFirst = true;
     bool LinkContractToOrderPanel(const STKPTR& p, int) override {
         links.push_back(p.ToInt());
         return true;

@@ -176,6 +176,47 @@ TEST_F(TBoardOnScreen, ClicksAndArrowsMoveTheSelection) {
     EXPECT_EQ(services.links.back(), Ref(1, "m1707-P-2150").ToInt());
 }
 
+TEST_F(TBoardOnScreen, TheWheelMovesTheSelectionAndWrapsAtTheEnds) {
+    Make(Ref(1, "m1707-C-3900"), 800, 460);
+    PumpFor(100);
+    ASSERT_EQ(view->FocusRow, 39);
+    ClickCell(view->DrawGrid1, 1, 39);
+    HWND calls = view->DrawGrid1->GetHandle();
+    struct Step {
+        int delta, row;
+    };
+    for (const Step& s : {Step{-120, 40}, Step{-120, 1}, Step{120, 40}, Step{120, 39}}) {
+        const POINT p = Middle(view->DrawGrid1, 1, view->DrawGrid1->TopRow);
+        Wheel(calls, p.x, p.y, s.delta);
+        ASSERT_TRUE(PumpUntil([&] { return view->FocusRow == s.row; })) << s.delta << " to " << s.row;
+    }
+}
+
+// Enter and a double click on a cell open a chart of the current contract with every option of the board to page
+// through, calls and puts in display order; the trend chart when it is preferred, else the candlestick chart.
+TEST_F(TBoardOnScreen, EnterAndADoubleClickOpenAChartPagingThroughTheBoard) {
+    Make(Ref(1, "m1707-C-2100"), 800, 460);
+    PumpFor(100);
+    ClickCell(view->DrawGrid1, 1, 3);
+    Key(view->DrawGrid1, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return host.opened.size() == 1; }));
+    services.trendFirst = false;
+    const POINT cell = Middle(view->DrawGrid2, 1, 4);
+    POINT screen = cell;
+    ClientToScreen(view->DrawGrid2->GetHandle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    DoubleClick(view->DrawGrid2->GetHandle(), cell.x, cell.y);
+    ASSERT_TRUE(PumpUntil([&] { return host.opened.size() == 2; }));
+    EXPECT_EQ(host.opened[0].kind, ViewKind::Trend);
+    EXPECT_EQ(host.opened[0].contract, Ref(1, "m1707-C-2100").ToInt());
+    ASSERT_EQ(host.opened[0].steps.size(), 78u) << "40 strikes, one without a call and one without a put";
+    EXPECT_EQ(host.opened[0].steps[0], Ref(1, "m1707-P-2000").ToInt());
+    EXPECT_EQ(host.opened[0].steps[1], Ref(1, "m1707-C-2050").ToInt());
+    EXPECT_EQ(host.opened[0].steps[size_t(host.opened[0].index)], Ref(1, "m1707-C-2100").ToInt());
+    EXPECT_EQ(host.opened[1].kind, ViewKind::KLine);
+    EXPECT_EQ(host.opened[1].contract, Ref(1, "m1707-P-2150").ToInt()) << "the clicked put";
+}
+
 TEST_F(TBoardOnScreen, ATitleDoubleClickOnTheStrikesSortsThemAndShowsTheArrow) {
     Make(Ref(1, "m1707-C-3000"), 800, 460);
     PumpFor(100);
