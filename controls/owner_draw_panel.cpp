@@ -2,7 +2,7 @@
 #include "controls/owner_draw_panel.h"
 
 #include "controls/scoped_gdi.h"
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 
 void TOwnerDrawPanel::OnPaint(HDC dc) {
@@ -17,15 +17,8 @@ void TOwnerDrawPanel::OnPaint(HDC dc) {
 void TOwnerDrawPanel::WndProc(TMessage& message) {
     // Mouse positions are the words of lParam taken unsigned.
     int x = LOWORD(message.LParam), y = HIWORD(message.LParam);
+    if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
     switch (message.Msg) {
-        case WM_PAINT: {
-            vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-            message.Result = 0;
-            return;
-        }
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
         case WM_SETCURSOR:
             if (OnSetCursor) {
                 bool handled = false;

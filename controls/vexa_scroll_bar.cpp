@@ -1,7 +1,7 @@
 // TVexaScrollBar: the scroll bar painted through OnDraw.
 #include "controls/vexa_scroll_bar.h"
 
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -11,19 +11,6 @@ void TVexaScrollBar::OnPaint(HDC dc) {
 }
 
 void TVexaScrollBar::WndProc(TMessage& message) {
-    switch (message.Msg) {
-        case WM_PAINT:
-            if (OnDraw && handle_) {
-                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-                message.Result = 0;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        default:
-            break;
-    }
+    if (HandleSelfPaint(handle_, message, OnDraw != nullptr, [this](HDC dc) { OnPaint(dc); })) return;
     TScrollBar::WndProc(message);
 }

@@ -1,7 +1,7 @@
 // TVexaTabSet: the tab set painted by its form.
 #include "controls/vexa_tab_set.h"
 
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -169,17 +169,8 @@ void TVexaTabSet::OnPaint(HDC dc) {
 
 void TVexaTabSet::WndProc(TMessage& message) {
     const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
+    if (HandleSelfPaint(handle_, message, OnDrawBackGround != nullptr, [this](HDC dc) { OnPaint(dc); })) return;
     switch (message.Msg) {
-        case WM_PAINT:
-            if (OnDrawBackGround && handle_) {
-                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-                message.Result = 0;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
         case WM_MOUSEMOVE:
             OnMouseMove(message.WParam, x, y);
             break;

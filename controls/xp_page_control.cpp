@@ -2,7 +2,7 @@
 #include "controls/xp_page_control.h"
 
 #include "controls/xp_tab_painter.h"
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -15,19 +15,6 @@ void TXPPageControl::OnPaint(HDC dc) {
 }
 
 void TXPPageControl::WndProc(TMessage& message) {
-    switch (message.Msg) {
-        case WM_PAINT:
-            if (handle_) {
-                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-                message.Result = 0;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
-        default:
-            break;
-    }
+    if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
     TPageControl::WndProc(message);
 }

@@ -3,7 +3,7 @@
 
 #include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -24,17 +24,8 @@ void TXPStringGrid::CreateParams(TCreateParams& params) {
 }
 
 void TXPStringGrid::WndProc(TMessage& message) {
+    if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
     switch (message.Msg) {
-        case WM_PAINT:
-            if (handle_) {
-                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-                message.Result = 0;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
         case WM_NCPAINT:
             TStringGrid::WndProc(message);
             if (handle_) controlpack::PaintFlatFrame(handle_);

@@ -2,7 +2,7 @@
 #include "controls/xp_tab_control.h"
 
 #include "controls/xp_tab_painter.h"
-#include "vcl/native_controls.h"
+#include "controls/self_paint.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
@@ -15,17 +15,8 @@ void TXPTabControl::OnPaint(HDC dc) {
 }
 
 void TXPTabControl::WndProc(TMessage& message) {
+    if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
     switch (message.Msg) {
-        case WM_PAINT:
-            if (handle_) {
-                vcl_native::PaintClient(handle_, message.WParam, [this](HDC dc) { OnPaint(dc); });
-                message.Result = 0;
-                return;
-            }
-            break;
-        case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
         case WM_LBUTTONDOWN: {
             const int count = tabs_->GetCount();
             const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
