@@ -214,3 +214,36 @@ TEST_F(TBoardView, ALayoutWithoutColumnsShowsEmptyGrids) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+TEST_F(TBoardView, AResizeBeforeTheFirstShowLaysNothingOut) {
+    Make(Ref(1, "m1707"), 800, 400, false);
+    const int height = view->DrawGrid1->Height, width = view->DrawGrid1->Width;
+    view->SetBounds(0, 0, 700, 300);
+    EXPECT_EQ(view->DrawGrid1->Height, height) << "the grids stay as they were";
+    EXPECT_EQ(view->DrawGrid1->Width, width);
+    SendMessageA(view->GetHandle(), WM_CELL_FIRST_SHOW, 0, 0);
+    EXPECT_EQ(view->DrawGrid1->RowCount, 41);
+    view->SetBounds(0, 0, 2600, 380);
+    EXPECT_FALSE(view->ScrollBar1->Visible) << "laid out again at the new width";
+}
+
+// Closing gives the vertical bar its own window procedure back and forgets it.
+TEST_F(TBoardView, ClosingRestoresTheScrollBarsProcedure) {
+    Make(Ref(1, "m1707"));
+    HWND bar = view->ScrollBar2->GetHandle();
+    const LONG_PTR hooked = GetWindowLongPtrA(bar, GWLP_WNDPROC);
+    TCloseAction action = caNone;
+    view->OnClose(view, action);
+    EXPECT_EQ(action, caFree);
+    EXPECT_NE(GetWindowLongPtrA(bar, GWLP_WNDPROC), hooked);
+    // A second close finds no entry and leaves the procedure alone.
+    const LONG_PTR own = GetWindowLongPtrA(bar, GWLP_WNDPROC);
+    view->OnClose(view, action);
+    EXPECT_EQ(GetWindowLongPtrA(bar, GWLP_WNDPROC), own);
+}
+
+}  // namespace
