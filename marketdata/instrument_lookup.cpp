@@ -44,17 +44,22 @@ const MajorIndex kMajorIndexes[] = {{"000001", 1000}, {"000002", 1000}, {"000003
                                     {"000300", 1000}, {"399001", 1001}, {"399002", 1001},
                                     {"399003", 1001}, {"399005", 1001}, {"399006", 1001}};
 
-// Whether Trading.ini [CodeMapping] has a key for the code. The key names are read once for the run, so the codes of
-// a contract list without a mapping of their own read no file; a code with one reads its value as before.
+// Whether Trading.ini [CodeMapping] has a key for the code. The key names are read once for the user's copy (again
+// when another user's copy applies), so the codes of a contract list without a mapping of their own read no file; a
+// code with one reads its value as before.
 bool HasCodeMapping(ConfigureMgr* config, const char* code) {
     static std::mutex mutex;
-    static std::unordered_set<std::string>* keys = nullptr;
+    static auto* keys = new std::unordered_set<std::string>;
+    static auto* readFor = new std::string;
+    static bool read = false;
+    const std::string userCopy = config->UserCopyPath(CFG_TRADING);
     std::lock_guard lock(mutex);
-    if (!keys) {
-        auto* read = new std::unordered_set<std::string>;
+    if (!read || userCopy != *readFor) {
+        keys->clear();
         for (const std::string& key : config->GetKeyNames(CFG_TRADING, "CodeMapping", ""))
-            read->insert(TradeCodeIndex::Fold(key.data(), key.size()));
-        keys = read;
+            keys->insert(TradeCodeIndex::Fold(key.data(), key.size()));
+        *readFor = userCopy;
+        read = true;
     }
     return keys->count(TradeCodeIndex::Fold(code, strlen(code))) != 0;
 }

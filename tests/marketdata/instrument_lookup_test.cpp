@@ -10,6 +10,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 
+#include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 
 namespace {
@@ -285,6 +286,14 @@ TEST_F(Lookup, ChangedTradingCodesAreMappedAfresh) {
     GetMarket(3)->TradeCodesChanged();
     EXPECT_EQ(Position(MapTradeCode("new1", 3)), 2);
     EXPECT_EQ(MapTradeCode("CU-2405", 3), nullptr);
+}
+
+TEST_F(Lookup, AUsersOwnCodeMappingAppliesOnceTheirCopyIsInUse) {
+    EXPECT_EQ(MapTradeCode("MINE", 2), nullptr);
+    tree.Tree().WriteFile("VexaUser/mine/Trading.ini", "[CodeMapping]\nMINE=SR1707\n");
+    nettest::ScopedUserPath user(tree.Tree().Root() + "/VexaUser/mine");
+    EXPECT_EQ(Position(MapTradeCode("MINE", 2)), 0);
+    EXPECT_EQ(Position(MapTradeCode("MYSR", 2)), 1);  // the shipped mapping still holds
 }
 
 TEST(CodeRules, EachRuleMatchesItsOwnShapeOnly) {
