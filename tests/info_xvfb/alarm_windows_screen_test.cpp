@@ -12,6 +12,7 @@
 #include "tests/info/alarm_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "testing/harness.h"
+#include "tests/shared/posted_messages.h"
 
 using vxtest::kUnset;
 
@@ -118,6 +119,63 @@ TEST_F(AlarmScreens, TheTriggeredWindowShowsTheFiredItemWithItsReasonAndPrice) {
     int sum = 0;
     for (int c = 0; c < 4; ++c) sum += win->AlarmGrid->ColWidths[c];
     EXPECT_EQ(win->Width, sum + 30);
+}
+
+// The frame as the alarms meet it: its window opens the triggered-alarm window on WM_ALARM_FIRED, as the main
+// frame's handler does.
+AlarmWindows* gFiredWindows = nullptr;
+int gFired = 0;
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_ALARM_FIRED && gFiredWindows) {
+        ++gFired;
+        gFiredWindows->AlarmFired();
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+class OpeningFrame : public vxtest::RecordingAlarmFrame {
+  public:
+    OpeningFrame() : own(nettest::MakeTestWindow("VxAlarmOpeningFrame", FrameProc)) {}
+    ~OpeningFrame() override { DestroyWindow(own); }
+    HWND FrameWindow() const override { return own; }
+    HWND own;
+};
+
+TEST_F(AlarmScreens, AQuoteReachingTheLimitBringsTheTriggeredWindowUpOnThatTickAndALaterOneChangesNothing) {
+    OpeningFrame opening;
+    TAlarm engine(&opening, &clock);
+    AlarmWindows shown(engine, opening);
+    gFiredWindows = &shown;
+    gFired = 0;
+    const STKPTR cu = Ref(0, "cu1709");
+    AlarmData item = Item(cu, {10.5f});
+    ASSERT_EQ(engine.AddItem(item), 0);
+    shown.ShowList();
+    TAlartfm* list = shown.ListForm();
+    Shown(list, "alarm_road_list_armed");
+    EXPECT_EQ(std::string(AnsiString(list->BaseGrid->Cells[7][1]).c_str()), " ");
+
+    Quote(cu).last = 10490;
+    engine.CheckQuote(cu, &Quote(cu));
+    vxtest::PumpFor(50);
+    EXPECT_EQ(shown.TriggeredForm(), nullptr) << "10.49 stays below the limit";
+
+    Quote(cu).last = 10500;
+    engine.CheckQuote(cu, &Quote(cu));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return shown.TriggeredForm() && shown.TriggeredForm()->Visible; }));
+    TAlarmWin* win = shown.TriggeredForm();
+    Shown(win, "alarm_road_triggered");
+    EXPECT_EQ(std::string(AnsiString(win->AlarmGrid->Cells[3][1]).c_str()), "超过价格上限");
+    EXPECT_EQ(std::string(AnsiString(win->AlarmGrid->Cells[2][1]).c_str()), "10.50");
+    EXPECT_EQ(std::string(AnsiString(list->BaseGrid->Cells[7][1]).c_str()), "  ");
+
+    Quote(cu).last = 11000;
+    engine.CheckQuote(cu, &Quote(cu));
+    vxtest::PumpFor(50);
+    EXPECT_EQ(gFired, 1);
+    EXPECT_EQ(win->AlarmGrid->RowCount, 2);
+    EXPECT_EQ(std::string(AnsiString(win->AlarmGrid->Cells[2][1]).c_str()), "10.50") << "nothing refreshed it";
+    gFiredWindows = nullptr;
 }
 
 }  // namespace
