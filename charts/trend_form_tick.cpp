@@ -303,8 +303,6 @@ void TRendForm::DrawCrossAndBoxes(int x, int y, const char* priceText, const cha
 void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* timeText, int rightX, int stripY) {
     if (!BackBuffer) return;
     BufferContexts c(GetHandle(), BackBuffer);
-    for (HBITMAP& b : boxBitmaps)
-        if (!b) b = CreateCompatibleBitmap(c.screen, 80, 30);
     const bool dark = DarkBackground();
     const COLORREF blue = RGB(0, 97, 255), white = RGB(255, 255, 255);
     const COLORREF fillColour = dark ? blue : white, inkColour = dark ? white : blue;
@@ -312,6 +310,17 @@ void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* t
     HDC box = CreateCompatibleDC(c.screen);
     const SIZE price = TextExtent(c.screen, font, priceText);
     const SIZE time = TextExtent(c.screen, font, timeText);
+    // 80 x 30 holds a box in the shipped fonts; a larger scheme font grows it rather than cutting the text off.
+    const SIZE needed[2] = {{price.cx + 4, price.cy + 4}, {time.cx + 4, time.cy + 3}};
+    for (int i = 0; i < 2; ++i) {
+        BITMAP held{};
+        if (boxBitmaps[i] && GetObject(boxBitmaps[i], sizeof held, &held) &&
+            (held.bmWidth < needed[i].cx || held.bmHeight < needed[i].cy))
+            DeleteObject(boxBitmaps[i]), boxBitmaps[i] = nullptr;
+        if (!boxBitmaps[i])
+            boxBitmaps[i] =
+                CreateCompatibleBitmap(c.screen, std::max<int>(80, needed[i].cx), std::max<int>(30, needed[i].cy));
+    }
     auto paintBox = [&](HBITMAP bitmap, const char* text, RECT r) {
         HGDIOBJ old = SelectObject(box, bitmap);
         HBRUSH fill = CreateSolidBrush(fillColour), frame = CreateSolidBrush(inkColour);

@@ -2,8 +2,10 @@
 // value boxes take their colours from the background's brightness, and the overlay button keeps to its place.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "charts/trend_paint_tools.h"
 #include "trend_form_fixture.h"
 
 namespace {
@@ -23,11 +25,11 @@ std::vector<COLORREF> CrossPixels(TRendForm* chart, int x, int y) {
     return pixels;
 }
 
-COLORREF BoxPixel(TRendForm* chart, int x, int y) {
+COLORREF BoxPixel(TRendForm* chart, int x, int y, int box = 0) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, chart->boxBitmaps[0]);
+    HGDIOBJ old = SelectObject(dc, chart->boxBitmaps[box]);
     const COLORREF c = GetPixel(dc, x, y);
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -61,6 +63,33 @@ TEST_F(TrendFormTest, ValueBoxesAreBlueOnADarkBackgroundAndWhiteOnALightOne) {
         chart->DrawAxisBoxes(100, 100, "5010.00", "03-12 10:05", chart->ChartRect.right, chart->ChartRect.bottom - 16);
         EXPECT_EQ(BoxPixel(chart, 2, 1), c.fill) << c.background;
     }
+}
+
+TEST_F(TrendFormTest, ATimeTextWiderThanTheBoxGrowsTheBoxToHoldItsFrame) {
+    ASSERT_TRUE(ready);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
+    const char* longTime = "2026-01-05 10:40 2026-01-05 10:40";
+    HDC screen = GetDC(nullptr);
+    HFONT font = MakeSchemeFont(9);
+    HGDIOBJ oldFont = SelectObject(screen, font);
+    SIZE text{};
+    GetTextExtentPoint32A(screen, longTime, static_cast<int>(strlen(longTime)), &text);
+    SelectObject(screen, oldFont);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    ASSERT_GT(text.cx + 4, 80);
+    chart->DrawAxisBoxes(100, 100, "5010.00", longTime, chart->ChartRect.right, chart->ChartRect.bottom - 16);
+    // The frame's right edge is drawn in the box, past the least size, not cut off at it.
+    BITMAP held{};
+    ASSERT_TRUE(GetObject(chart->boxBitmaps[1], sizeof held, &held));
+    ASSERT_GE(held.bmWidth, text.cx + 4);
+    int frameRight = -1;
+    for (int x = 1; x < held.bmWidth; ++x)
+        if (BoxPixel(chart, x, 1, 1) == RGB(255, 255, 255)) frameRight = x;
+    EXPECT_GE(frameRight, text.cx + 3);
+    EXPECT_EQ(BoxPixel(chart, frameRight - 1, 1, 1), RGB(0, 97, 255));
 }
 
 TEST_F(TrendFormTest, TheOverlayButtonTakesTheOptionPlaceAndLeavesTheTickChart) {
