@@ -4,6 +4,7 @@
 // PNG files when VX_GRAB_DIR names a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -309,6 +310,14 @@ class LinkFedBySimulator : public testing::Test {
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         frame_->Show();
+        // Light texts over a black board, so what is drawn shows.
+        saved_ = ColorScheme;
+        for (int32_t& c : ColorScheme.colors) c = int32_t(RGB(230, 230, 230));
+        ColorScheme.colors[0] = int32_t(RGB(0, 0, 0));
+        ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
+        ColorScheme.colors[62] = int32_t(RGB(24, 24, 24));
+        ColorScheme.colors[63] = int32_t(RGB(0, 0, 160));
+        ColorScheme.colors[33] = int32_t(RGB(64, 64, 64));
         port_ = LinkPeer::FreePort();
         ConfigureMgr::Instance()->WriteInt(CFG_USERSETTING, "Parameter", "Linkport", port_);
     }
@@ -325,6 +334,7 @@ class LinkFedBySimulator : public testing::Test {
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         SetLoginFormEntry(nullptr);
         ESockWnd::DeleteShared();
+        ColorScheme = saved_;
     }
     static std::vector<marketgen::InstrumentDef> Instruments() {
         const quotesim::Options defaults;
@@ -380,6 +390,34 @@ class LinkFedBySimulator : public testing::Test {
             if (got[i].compare(0, 4, "QTE|") == 0 && std::string(got[i].c_str() + 8) == code) last = got[i];
         return last;
     }
+    // The board of the subscribed contracts in the page's cell, last price in its third column.
+    TReport* ShowBoard() {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        if (!page || page->CellCount() == 0) return nullptr;
+        page->SetBounds(0, 0, 900, 600);
+        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+        std::vector<STKPTR> members;
+        for (int i = 0; i < kSimBoardRows; ++i) members.push_back(STKPTR(GetMarket(0)->nameTable + i));
+        const int block = BlockMakeList("期货", members.data(), int(members.size()));
+        MVCDATA_16* data = cell->data;
+        data->blockCount = 1;
+        data->blockIds[0] = uint16_t(block);
+        data->blockShown = block;
+        data->columnCount = 3;
+        data->columnIds[0] = 0;
+        data->columnIds[1] = 9;
+        data->columnIds[2] = 6;
+        data->sortColumn = 0;
+        VIEW_ATTR_15 a;
+        InitViewAttr(ViewKind::QuoteBoard, a);
+        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+        a.blockShown = block;
+        auto* board = dynamic_cast<TReport*>(page->CreateView(cell->node, a, true, 1, false));
+        if (!board) return nullptr;
+        board->Activate();
+        EXPECT_TRUE(PumpUntil([&] { return board->rowCount == kSimBoardRows && board->shown != 0; }));
+        return board;
+    }
     int32_t ShownLast(int instrument) const { return GetMarket(0)->quotes[instrument].last; }
     std::string CodeOf(int instrument) const { return GetMarket(0)->nameTable[instrument].code; }
 
@@ -390,11 +428,14 @@ class LinkFedBySimulator : public testing::Test {
     quotesim::QuoteSim sim_;
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
     TRealDataClnt* client_ = nullptr;
+    COLORSCHEME saved_;
     uint16_t port_ = 0;
     LinkPeer peer_;
 };
 
-TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheMarketShowsThem) {
+TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsThem) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
     ASSERT_NO_FATAL_FAILURE(Connect());
     const int wanted[3] = {0, 2, 4};
     // Quotes pushed by the simulator go on as QTE| from the fan-out, each with the figure the market now holds.
@@ -414,6 +455,26 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheMarketShowsT
     peer_.SendSubscription({CodeOf(wanted[0]), CodeOf(wanted[1]), CodeOf(wanted[2])});
     ASSERT_TRUE(PumpUntil([&] { return followed(mark); }, 20000));
     for (int i : wanted) EXPECT_NE(ShownLast(i), 0) << CodeOf(i);
+    // The board lists the same contracts and draws their figures.
+    std::vector<int> listed;
+    for (int r = 0; r < board->rowCount; ++r) listed.push_back(int(board->rows[r].index));
+    for (int i : wanted) EXPECT_NE(std::find(listed.begin(), listed.end(), i), listed.end()) << CodeOf(i);
+    board->DrawGrid1->Invalidate();
+    WindowImage shot;
+    auto drawn = [&] {
+        int n = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) n += shot.At(x, y) != shot.At(0, shot.height - 1);
+        return n;
+    };
+    const bool painted = PumpUntil(
+        [&] {
+            shot = GrabWindow(board->DrawGrid1->GetHandle());
+            return shot.Valid() && drawn() > 500;
+        },
+        10000);
+    packgrab::SavePng("link_simulator_board", shot.pixels, shot.width, shot.height);
+    EXPECT_TRUE(painted);
 }
 
 }  // namespace
