@@ -633,3 +633,66 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
 }
 
 }  // namespace
+
+// Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it stood once
+// and no deal after it, and a night market trades again from its night open.
+TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
+    marketgen::SyntheticMarket market(9, 20261214);
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.date = 20261214;
+    options.time = 145950;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed feed(market, options);
+    // A financial future, a Shanghai stock and crude oil (trades at night).
+    const std::string subscription = SubscriptionBody({{2300, 0}, {1000, 0}, {2400, 0}});
+    struct Quote {
+        uint16_t market;
+        uint32_t time;
+        int32_t last;
+        double volume;
+    };
+    std::map<int, std::vector<std::string>> frames;
+    // The quotes of a client's next frames of that many records.
+    auto next = [&](int client, int records) {
+        const size_t from = frames[client].size();
+        for (auto& f : feed.NextFrames(client, records)) frames[client].push_back(f);
+        const std::vector<std::string> bodies = Unpacked(frames[client]);
+        std::vector<Quote> quotes;
+        for (size_t i = from; i < bodies.size(); ++i)
+            for (auto& [kind, body] : Records(bodies[i])) {
+                if (kind != 10 && (kind < 1 || kind > 6)) continue;
+                const size_t shift = kind == 5 || kind == 6 ? 4 : 0;
+                Quote q{};
+                memcpy(&q.market, &body[0], 2);
+                memcpy(&q.time, &body[2], 4);
+                memcpy(&q.last, &body[14], 4);
+                memcpy(&q.volume, &body[18 + shift], 8);
+                quotes.push_back(q);
+            }
+        return quotes;
+    };
+    ASSERT_TRUE(feed.Subscribe(0, subscription));
+    std::map<uint16_t, Quote> closing;
+    for (const Quote& q : next(0, 30)) closing[q.market] = q;
+    ASSERT_EQ(closing.size(), 3u) << "all three trade before the close";
+
+    ms = 20 * 1000;  // 15:00:10
+    EXPECT_TRUE(next(0, 300).empty()) << "a deal past the close";
+    // A client that comes after the close sees each quote as it closed, once.
+    ASSERT_TRUE(feed.Subscribe(1, subscription));
+    const std::vector<Quote> late = next(1, 300);
+    ASSERT_EQ(late.size(), 3u);
+    for (const Quote& q : late) {
+        EXPECT_EQ(q.last, closing[q.market].last) << q.market;
+        EXPECT_EQ(q.volume, closing[q.market].volume) << q.market;
+    }
+
+    ms = (6 * 3600 + 15) * 1000;  // 21:00:05
+    const std::vector<Quote> night = next(0, 300);
+    ASSERT_FALSE(night.empty());
+    for (const Quote& q : night) {
+        EXPECT_EQ(q.market, 2400) << "only the night market trades in the evening";
+        EXPECT_EQ(q.time, 210005u);
+    }
+}

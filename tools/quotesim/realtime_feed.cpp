@@ -277,6 +277,7 @@ bool RealtimeFeed::Subscribe(int client, const std::string& body) {
     // The terminal clears its quotes when a market opens or reloads and then subscribes again, so each
     // subscription starts with the base fields, as a server does.
     state.baseSent.clear();
+    state.quoted.clear();
     for (uint16_t i = 0; i < count; ++i) {
         FeedEntry e;
         memcpy(&e.marketId, &body[4 * size_t(i)], 2);
@@ -371,6 +372,21 @@ std::string RealtimeFeed::Greeting() const {
     return RecordsFrame(records, Packing::Plain);
 }
 
+bool RealtimeFeed::Trading(const FeedEntry& e, uint64_t seconds) const {
+    const marketgen::MarketDef* m = nullptr;
+    const marketgen::InstrumentDef* def = DefOf(e, &m);
+    if (!def) return false;
+    const uint32_t time = ClockAt(e.marketId, seconds).second;
+    const uint32_t at = time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100;
+    // A night market's clock counts the small hours and the next day's sessions past 24:00: its night session is
+    // written past 24:00 too, its day sessions are not.
+    for (const auto& [start, end] : m->varieties[def->variety].sessions) {
+        const uint32_t from = start / 100 * 3600 + start % 100 * 60u, to = end / 100 * 3600 + end % 100 * 60u;
+        if ((at >= from && at < to) || (at >= 86400 && at - 86400 >= from && at - 86400 < to)) return true;
+    }
+    return false;
+}
+
 std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint64_t serial) {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -392,6 +408,9 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const std::array<int32_t, 8> base = {ins.prevClose, ins.prevClose, prevInterest, ins.prevClose, 0, 0, upper, lower};
     if (client.baseSent.insert({e.marketId, e.index}).second)
         out += BaseRecordBytes(e.marketId, def->code, base, 100000.0);
+    // Closed: the quote as it stood, no new deal.
+    if (ins.pushed && !Trading(e, SecondsAt(serial)))
+        return out + (ins.kind == 10 ? IndexRecordBytes(ins.quote) : QuoteRecordBytes(ins.kind, ins.quote));
     const int32_t last = booked ? book.last : ins.walk.Next();
     ins.pushed = true;
     ins.high = std::max(ins.high, last);
@@ -442,6 +461,7 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     // What the terminal is shown, a price path's deals included.
     ins.shown = {ins.prevClose, base[3], q.high, q.low, q.last, q.totalVolume, q.turnover, q.openInterest, q.time};
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
+    ins.quote = q;
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
     if (serial % 50 == 25)
         out += OptionRecordBytes(e.marketId, def->code, {{6, 0.21}, {3008, 0.25}, {3009, 0.5}, {3005, 20260320}});
@@ -487,6 +507,9 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
             const FeedEntry& e = state.entries[state.next % state.entries.size()];
             ++state.next;
             const uint64_t serial = serial_++;
+            // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
+            // until its market opens again.
+            if (!state.quoted.insert({e.marketId, e.index}).second && !Trading(e, SecondsAt(serial))) continue;
             if (InstrumentOf(e).futures) {
                 // A futures instrument past its snapshots of this second lets its turn go by.
                 const uint64_t second = SecondsAt(serial);

@@ -151,12 +151,16 @@ class RealtimeFeed {
         // Futures markets send a snapshot at most every half second, of the quote book's quote at their second.
         bool futures = false;
         bool pushed = false;
+        // The quote last pushed, which stands while the market is outside its sessions.
+        QuoteFields quote{};
     };
     struct ClientState {
         bool loggedIn = false;
         // Base fields go to each client once per instrument and subscription, so a client that connects later or
         // subscribes again gets them too.
         std::set<std::pair<uint16_t, uint16_t>> baseSent;
+        // Instruments quoted since the subscription: outside their sessions they get nothing more.
+        std::set<std::pair<uint16_t, uint16_t>> quoted;
         std::vector<FeedEntry> entries;
         size_t next = 0;
         uint64_t frames = 0;
@@ -167,6 +171,8 @@ class RealtimeFeed {
     Instrument& InstrumentOf(const FeedEntry& entry);
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
+    // Whether the instrument's variety is within one of its sessions at the feed's second.
+    bool Trading(const FeedEntry& entry, uint64_t seconds) const;
     std::pair<uint32_t, uint32_t> ClockAt(uint64_t seconds) const;
     // The clock as that market's records carry it.
     std::pair<uint32_t, uint32_t> ClockAt(uint16_t marketId, uint64_t seconds) const;
