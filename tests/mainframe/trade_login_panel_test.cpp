@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -139,6 +141,16 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
     EXPECT_STREQ(frame_->Trade->Login().SessionPassword(), "");
     EXPECT_EQ(Text(frame_->XPEdit5), "");
     EXPECT_TRUE(frame_->XPButton5->Enabled);
+    // Neither the settings the login wrote nor the trade log holds the password.
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(tree_.Root())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find("paper-pass"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(TradeLoginPanel, AWrongCodeDrawsANewPicture) {
