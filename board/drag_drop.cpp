@@ -157,32 +157,4 @@ HRESULT CDragDropStringObject::EnumDAdvise(IEnumSTATDATA**) {
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-CReportViewDropTarget::CReportViewDropTarget(HWND target) : window(target) {}
-
-HRESULT CReportViewDropTarget::QueryInterface(REFIID riid, void** object) {
-    return AnswerInterface(this, riid, IID_IDropTarget, object);
-}
-
-ULONG CReportViewDropTarget::AddRef() {
-    return static_cast<ULONG>(++references);
-}
-
-ULONG CReportViewDropTarget::Release() {
-    return ReleaseObject(this);
-}
-
-HRESULT CReportViewDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
-    return ContractDragEnter(data, effect);
-}
-
-HRESULT CReportViewDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
-    return ContractDragOver(effect);
-}
-
-HRESULT CReportViewDropTarget::DragLeave() {
-    return S_OK;
-}
-
-HRESULT CReportViewDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
-    return ContractDrop(data, point, effect, window, kDragTextSize);
-}
+CReportViewDropTarget::CReportViewDropTarget(HWND target) : ContractDropTarget(target, kDragTextSize) {}

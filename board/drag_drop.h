@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "views/contract_drag.h"
 #include "win32/ole2.h"
 
 // The text of a drag, its terminating zero included.
@@ -43,20 +44,9 @@ class CDragDropStringObject : public IDataObject {
     char text[kDragTextSize] = {};
 };
 
-class CReportViewDropTarget : public IDropTarget {
+class CReportViewDropTarget : public ContractDropTarget {
   public:
     explicit CReportViewDropTarget(HWND target);
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT DragLeave() override;
-    HRESULT Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
-
-    HWND window;
-    int references = 1;
 };
 
 // The process's drop source, from after OLE is up to the end of the message loop.

@@ -44,3 +44,40 @@ HRESULT ContractDrop(IDataObject* data, POINTL point, DWORD* effect, HWND window
     if (effect) *effect = DROPEFFECT_COPY;
     return S_OK;
 }
+
+HRESULT ContractDropTarget::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_INVALIDARG;
+    if (IsEqualIID(riid, IID_IDropTarget) || IsEqualIID(riid, IID_IUnknown)) {
+        AddRef();
+        *object = this;
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG ContractDropTarget::AddRef() {
+    return static_cast<ULONG>(++references);
+}
+
+ULONG ContractDropTarget::Release() {
+    const int left = --references;
+    if (left <= 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT ContractDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+    return ContractDragEnter(data, effect);
+}
+
+HRESULT ContractDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
+    return ContractDragOver(effect);
+}
+
+HRESULT ContractDropTarget::DragLeave() {
+    return S_OK;
+}
+
+HRESULT ContractDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
+    return ContractDrop(data, point, effect, window, limit);
+}
