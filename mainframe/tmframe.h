@@ -49,6 +49,7 @@ class TXPTreeView;
 class TXPUpDown;
 class AlarmFrame;
 class AlarmWindows;
+class TTreeNode;
 class Commands;
 class CommandFrame;
 class TAlarm;
@@ -116,13 +117,11 @@ std::vector<std::string> EmptyFrameEntries();
 // block items' clicks, the T-board's tables, the help menu): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
 inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
-                                                        "SubclassTradeWindows",
                                                         "SetupHelpMenu",
                                                         "ClosePage",
                                                         "UpdateSubscription",
                                                         "DisarmAutoOrders",
                                                         "StripBlockName",
-                                                        "FloatingTradeWindow",
                                                         "CloseSplitterOverlay",
                                                         "NewsCommand",
                                                         "FindNewsByTitle",
@@ -214,6 +213,34 @@ class TMFrame : public TForm {
     void XPEdit12Change(TObject* Sender);
     void XPPriceEdit2Change(TObject* Sender);
     HBITMAP VerifyBitmap = nullptr;
+    // The trading area's layout, frame, lock, close and navigation (mainframe/tmframe_trade_area.cpp).
+    void BindTradeArea();
+    void FillTradeNavigation();
+    void SubclassTradeWindows();
+    int TradePage() const;
+    void SetTradePage(int page);
+    void Panel7Resize(TObject* Sender);
+    void Panel4ResizeOnce();
+    void SetPositionLeftOrNot();
+    void Panel8Resize(TObject* Sender);
+    void OnTradeFloatClick(TObject* Sender);
+    bool FloatingTradeWindow() const;
+    void Panel7NcHittest(TObject* Sender, int X, int Y, int& Result);
+    void Panel7SetCursor(TObject* Sender, int HitTest, bool& Handled);
+    void Panel7GetMinMaxInfo(TObject* Sender, MINMAXINFO* Info);
+    void Panel7Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void PanelCmdBtnDraw(TObject* Sender, HDC DC, RECT* Rect);
+    void XPButtonCmdCloseDrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void OnTradeLockClick(TObject* Sender);
+    void AutoLockTradeArea(uint32_t now);
+    void OnTradeCloseClick(TObject* Sender);
+    void XPTreeView1Changing(TObject* Sender, TTreeNode* Node, bool& AllowChange);
+    void XPTreeView1Change(TObject* Sender, TTreeNode* Node);
+    void XPTabControl1Changing(TObject* Sender, bool& AllowChange);
+    void XPTabControl1Change(TObject* Sender);
+    void NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange);
+    void OpenTradePage(TTreeNode* Parent, int Index);
+    void RunTradeOptions();
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void StatusBarResize(TObject* Sender);

@@ -144,7 +144,7 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
         ConfigureMgr* settings = ConfigureMgr::Instance();
         settings->WriteInt(CFG_SETTING, "Parameter", "TickFirst", T1->Checked ? 1 : 0);
         settings->WriteInt(CFG_SETTING, "Parameter", "TrendFirst", MenuItem94->Checked ? 1 : 0);
-        const bool floatingScript = entries.FloatingTradeWindow && entries.FloatingTradeWindow(*this);
+        const bool floatingScript = FloatingTradeWindow();
         settings->WriteInt(CFG_SETTING, "Parameter", "Directbysell",
                            (N37->Checked || (Panel11->Tag > 10 && floatingScript)) ? 1 : 0);
         settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);

@@ -53,7 +53,7 @@ void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
 void TMFrame::FormCreate(TObject*) {
     FrameEntries& entries = MainFrameEntries();
     // 1. The trading area's subclassed windows.
-    Run(entries.SubclassTradeWindows, *this);
+    SubclassTradeWindows();
 
     // 2. The trading menu's caption.
     char text[50] = {};

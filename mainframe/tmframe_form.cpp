@@ -270,6 +270,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     tradeSide_ = MakeTradeSide(*this);
     Trade = std::make_unique<TradeArea>(*tradeSide_);
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
+    BindTradeArea();
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
     FillSkinParts();

@@ -8,8 +8,10 @@
 #include "trading/trade_layout.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
+#include "trading/trade_nav.h"
 #include "trading/trade_stores.h"
 #include "trading/trade_timer.h"
+#include "trading/trade_window.h"
 #include "win32/wintypes.h"
 
 class PositionBookHooks;
@@ -54,6 +56,9 @@ class TradeArea {
     void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
     TradeListSettings Lists;
+    // Floating, the quick-deal strip, the automatic lock and the lock itself.
+    TradeWindowState Window;
+    TradeAreaHooks Hooks;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;

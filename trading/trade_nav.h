@@ -2,6 +2,7 @@
 // navigation index when items are hidden, what selecting an item does, and the addresses the area may open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,3 +81,15 @@ struct OptionsAftermath {
 OptionsAftermath OptionsAftermathOf(const OptionsChange& c);
 constexpr const char* kKeyboardOrdersWarning =
     "您已启用“键盘下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  ";
+
+// The parts of the area other screens provide; an empty one does nothing (a dialog left out counts as cancelled).
+struct TradeAreaHooks {
+    std::function<void()> Panel4Resize;       // the list area's own layout
+    std::function<void()> RunTradingProgram;  // the trading-program menu, when no broker library is bound
+    // The options dialog: true for OK; it changes the order-panel mode, FloatUI, QuickDeal and the lists' settings.
+    std::function<bool()> OptionsDialog;
+    std::function<void()> StatisticsDialog;
+    // The funds-password dialog: true when confirmed, with the password typed.
+    std::function<bool(std::string& password)> FundsPasswordDialog;
+    std::function<void()> ReturnFocus;  // the keyboard focus back to the order panel
+};

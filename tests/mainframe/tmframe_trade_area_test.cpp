@@ -1,0 +1,320 @@
+// The trading area on the real frame: its layout applied to the form's panels, the title buttons (float, lock,
+// close) clicked, the floating frame's hit test and limits, the automatic lock, the navigation tree and the hooks of
+// the contract boxes and the statement's links.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_rich_edit.h"
+#include "controls/xp_tab_control.h"
+#include "controls/xp_tree_view.h"
+#include "core/login_result.h"
+#include "core/user_path.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "trading/trade_area.h"
+#include "trading/trade_hooks.h"
+#include "trading/trade_layout.h"
+#include "trading/trader_api.h"
+#include "vcl/extctrls.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/menus.h"
+#include "win32/profile.h"
+#include "win32/richedit.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+namespace {
+
+int Finalized = 0;
+
+class TradeAreaFrame : public testing::Test {
+  protected:
+    TradeAreaFrame() : user_(tree_.User()) {
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->SetBounds(0, 0, 1600, 900);
+        // The creation's binding found no library; the session's library stands in from here.
+        Finalized = 0;
+        TraderApi = {};
+        TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
+        TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) {
+            return 0;
+        };
+        TraderApi.GetInvestor = [](char*, char* id, void*) {
+            strcpy(id, "8001");
+            return 0;
+        };
+        TraderApi.TradeFinalize = [] { return ++Finalized, 0; };
+        memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
+        // The investor's folder, made at login.
+        std::filesystem::create_directories(tree_.User() + "/8001");
+    }
+    ~TradeAreaFrame() override {
+        CloseTestFrame(frame_, true);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+        TraderApi = {};
+        memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
+    }
+
+    // The area shown by F12's message, on a trading page, at a height the user dragged it to.
+    void ShowOnPage(int page, int height = 300) {
+        frame_->Show();
+        SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+        ASSERT_TRUE(frame_->Panel7->Visible);
+        frame_->Trade->Events().Session().TradingPage = page;
+        frame_->Panel7->Height = height;
+        frame_->Panel7Resize(nullptr);
+    }
+    static TradeRect Bounds(TControl* c) { return {int(c->Left), int(c->Top), int(c->Width), int(c->Height)}; }
+    static void ClickButton(TWinControl* c, const std::function<bool()>& done) {
+        ASSERT_TRUE(c->HandleAllocated());
+        vxtest::Click(c->GetHandle(), 5, 5);
+        ASSERT_TRUE(vxtest::PumpUntil(done));
+    }
+    std::string Investor(const char* section, const char* key) const {
+        char text[64] = {};
+        GetPrivateProfileStringA(section, key, "", text, sizeof text,
+                                 (std::string(UserPath) + "8001\\Consign.ini").c_str());
+        return text;
+    }
+    // A key on the tree, as the user presses it, and the node it leads to.
+    void TreeKey(int key, int selected) {
+        HWND tree = frame_->XPTreeView1->GetHandle();
+        ::SetFocus(tree);
+        vxtest::PressKey(tree, key);
+        ASSERT_TRUE(vxtest::PumpUntil(
+            [&] { return frame_->XPTreeView1->Selected && frame_->XPTreeView1->Selected->GetIndex() == selected; }));
+    }
+    int HitAt(int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(frame_->Panel7->GetHandle(), &p);
+        return int(SendMessageA(frame_->Panel7->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(TradeAreaFrame, TheOrderPageDockedPlacesTreeOrderPanelListsAndTitleButtonsAndSelectsItsNode) {
+    ShowOnPage(15);
+    const int w = frame_->Panel7->Width;
+    ASSERT_GT(w, 600);
+    EXPECT_EQ(Bounds(frame_->XPTreeView1), (TradeRect{0, 0, 121, 300}));
+    EXPECT_FALSE(frame_->XPTabControl1->Visible);
+    EXPECT_EQ(Bounds(frame_->Panel1012), (TradeRect{122, 0, 287, 218}));
+    EXPECT_EQ(Bounds(frame_->XPButton48), (TradeRect{121 + 287, -1, 9, 219}));
+    EXPECT_EQ(Bounds(frame_->Panel4), (TradeRect{121 + 287 + 9 + 1, 0, w - 440, 300}));
+    EXPECT_EQ(Bounds(frame_->PanelCmdBtn), (TradeRect{w - 21, 0, 21, 300}));
+    for (TControl* hidden : {static_cast<TControl*>(frame_->Panel11), static_cast<TControl*>(frame_->Panel12),
+                             static_cast<TControl*>(frame_->PanelF22), static_cast<TControl*>(frame_->Panel13)})
+        EXPECT_FALSE(hidden->Visible) << AnsiString(hidden->Name).c_str();
+    ASSERT_NE(frame_->XPTreeView1->Selected, nullptr);
+    EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 3);
+    EXPECT_EQ(frame_->Panel11->Tag, 15);
+
+    // Collapsed, the lists take the order panel's width.
+    frame_->XPButton48->Tag = 1;
+    frame_->Panel7Resize(nullptr);
+    EXPECT_FALSE(frame_->Panel1012->Visible);
+    EXPECT_EQ(frame_->XPButton48->Left, 121);
+    EXPECT_EQ(frame_->Panel4->Left, 121 + 9 + 1);
+    EXPECT_STREQ(AnsiString(frame_->XPButton48->Hint).c_str(), "显示");
+}
+
+TEST_F(TradeAreaFrame, PageTwelveStacksTheListsByTheStoredShare) {
+    frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
+    ShowOnPage(12, 400);
+    const int h = frame_->Panel4->Height;
+    EXPECT_TRUE(frame_->OwnerDrawPanel3->Visible);
+    EXPECT_TRUE(frame_->OwnerDrawPanel2->Visible);
+    EXPECT_TRUE(frame_->Splitter3->Visible);
+    EXPECT_EQ(frame_->OwnerDrawPanel2->Height, h - h / 2 - 3);
+    EXPECT_EQ(frame_->OwnerDrawPanel2->Top + frame_->OwnerDrawPanel2->Height, h);
+    EXPECT_LT(frame_->OwnerDrawPanel3->Top + frame_->OwnerDrawPanel3->Height, frame_->OwnerDrawPanel2->Top + 1);
+    EXPECT_FALSE(frame_->Panel14->Visible);
+}
+
+TEST_F(TradeAreaFrame, TheFloatButtonFloatsCentredWithATitleFrameAndDocksAgainStoringBothPlaces) {
+    ShowOnPage(12);
+    ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
+    const int cw = frame_->ClientWidth, ch = frame_->ClientHeight;
+    EXPECT_EQ(Bounds(frame_->Panel7), (TradeRect{(cw - 800) / 2, (ch - 269) / 2, 800, 269}));
+    EXPECT_EQ(Investor("Script", "FloatUI"), "1");
+    EXPECT_EQ(Investor("UI", "WndHeight"), "300");
+    EXPECT_FALSE(frame_->XPTreeView1->Visible);
+    EXPECT_EQ(Bounds(frame_->XPTabControl1), (TradeRect{3, 24, 794, 23}));
+    EXPECT_EQ(frame_->Panel1012->Top, 47);
+    EXPECT_EQ(frame_->Panel4->Height, 269 - 50);
+
+    // The title bar drags, the edges size, never below 320 by 265.
+    EXPECT_EQ(HitAt(10, 3), HTCAPTION);
+    EXPECT_EQ(HitAt(10, 2), HTTOP);
+    EXPECT_EQ(HitAt(799, 100), HTRIGHT);
+    EXPECT_EQ(HitAt(400, 100), HTCLIENT);
+    MINMAXINFO info{};
+    SendMessageA(frame_->Panel7->GetHandle(), WM_GETMINMAXINFO, 0, LPARAM(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 320);
+    EXPECT_EQ(info.ptMinTrackSize.y, 265);
+
+    frame_->Panel7->SetBounds(40, 50, 700, 300);
+    ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align == alBottom; });
+    EXPECT_EQ(frame_->Panel7->Height, 300);
+    EXPECT_EQ(Investor("Script", "FloatUI"), "0");
+    EXPECT_EQ(Investor("UI", "FloatPos"), "40,50,700,300");
+    EXPECT_EQ(HitAt(10, 3), HTCLIENT);
+    // The stored place is taken at the next float.
+    ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
+    EXPECT_EQ(Bounds(frame_->Panel7), (TradeRect{40, 50, 700, 300}));
+}
+
+TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
+    ShowOnPage(13);
+    ClickButton(frame_->XPButtonCmdLock, [&] { return frame_->Trade->Window.locked; });
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+    EXPECT_TRUE(frame_->Panel11->Visible);
+    EXPECT_FALSE(frame_->PanelCmdBtn->Visible);
+    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "交易已锁定，请输入交易密码解锁。");
+    EXPECT_STREQ(AnsiString(frame_->XPButton5->Caption).c_str(), "解锁");
+    EXPECT_FALSE(frame_->XPEditSK1->Visible);
+
+    // The automatic lock: after AutoLockSystem minutes without input, and only on a trading page.
+    frame_->Trade->Window = {};
+    frame_->Trade->Window.autoLockMinutes = 5;
+    LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
+    ASSERT_TRUE(GetLastInputInfo(&input));
+    frame_->Trade->Events().Session().TradingPage = 0;
+    frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
+    EXPECT_FALSE(frame_->Trade->Window.locked) << "the login page does not lock";
+    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000 - 1);
+    EXPECT_FALSE(frame_->Trade->Window.locked);
+    frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
+    EXPECT_TRUE(frame_->Trade->Window.locked);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+}
+
+TEST_F(TradeAreaFrame, TheCloseButtonAsksOnATradingPageThenEndsDockedHiddenAndKeepsFloatUI) {
+    ShowOnPage(12);
+    ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDNO);
+        ClickButton(frame_->XPButtonCmdClose, [&] { return boxes.Count() == 1; });
+        EXPECT_EQ(boxes.Asked().back().textGbk, "关闭交易系统？  ");
+    }
+    EXPECT_EQ(Finalized, 0);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        ClickButton(frame_->XPButtonCmdClose, [&] { return Finalized == 1; });
+    }
+    EXPECT_EQ(Finalized, 1);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+    EXPECT_EQ(frame_->Panel7->Align, alBottom);
+    EXPECT_FALSE(frame_->Panel7->Visible);
+    EXPECT_FALSE(frame_->N37->Checked);
+    EXPECT_EQ(Investor("Script", "FloatUI"), "1") << "the next login floats the area again";
+
+    // On the login page nothing is asked.
+    SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+    vxtest::MessageBoxes none;
+    ClickButton(frame_->XPButton6, [&] { return Finalized == 2; });
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST_F(TradeAreaFrame, TheTreeGoesFromPageTwelveToFifteenAndRefusesConditionOrdersWithoutTheRight) {
+    ShowOnPage(12);
+    TreeKey(VK_DOWN, 1);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 13);
+    TreeKey(VK_DOWN, 2);
+    TreeKey(VK_DOWN, 3);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 15);
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        ::SetFocus(frame_->XPTreeView1->GetHandle());
+        vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_DOWN);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked().back().textGbk, "您没有使用条件单的权限。  ");
+    }
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 15);
+    EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 3);
+    FeatureRightBytes[0] = 0x08;
+    TreeKey(VK_DOWN, 4);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 22);
+    // The options item runs its dialog and keeps the page and the node.
+    int dialogs = 0;
+    frame_->Trade->Hooks.OptionsDialog = [&] { return ++dialogs, false; };
+    TreeKey(VK_DOWN, 5);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
+    vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_DOWN);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
+    EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 5);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
+}
+
+TEST_F(TradeAreaFrame, AnEmptyContractBoxShowsItsGreyHintAndALongLinkIsRefused) {
+    ShowOnPage(12);
+    HWND edit = GetWindow(frame_->ComboBox1001->GetHandle(), GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    auto hintPixels = [&] {
+        HDC screen = GetDC(edit);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 20);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 100, 20};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        SendMessageA(edit, WM_ERASEBKGND, WPARAM(dc), 0);
+        int grey = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 100; ++x) grey += GetPixel(dc, x, y) == kContractBoxHintColour;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(edit, screen);
+        return grey;
+    };
+    EXPECT_GT(hintPixels(), 0);
+    ::SetFocus(edit);
+    vxtest::PressKey(edit, 'C', "c");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetWindowTextLengthA(edit) == 1; }));
+    EXPECT_EQ(hintPixels(), 0);
+    // Emptied by the program (a reset of the order panel), the box shows the hint again.
+    SendMessageA(edit, WM_SETTEXT, 0, LPARAM(""));
+    EXPECT_GT(hintPixels(), 0);
+
+    ENLINK link{};
+    link.nmhdr.hwndFrom = frame_->XPRichEdit1->GetHandle();
+    link.nmhdr.code = EN_LINK;
+    link.msg = WM_LBUTTONDOWN;
+    link.chrg = {0, 600};
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(SendMessageA(frame_->Panel13->GetHandle(), WM_NOTIFY, 0, LPARAM(&link)), 1);
+    EXPECT_EQ(boxes.Asked().back().textGbk, "链接地址太长。  ");
+    link.msg = WM_MOUSEMOVE;
+    EXPECT_EQ(SendMessageA(frame_->Panel13->GetHandle(), WM_NOTIFY, 0, LPARAM(&link)), 0);
+}
+
+}  // namespace
