@@ -12,6 +12,7 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_list_view.h"
+#include "core/openable_address.h"
 #include "controls/xp_price_edit.h"
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_tab_control.h"
@@ -28,6 +29,7 @@
 #include "trading/trade_nav.h"
 #include "trading/trade_window.h"
 #include "trading/trade_words.h"
+#include "trading/trading_settings.h"
 #include "trading/trader_api.h"
 #include "vcl/application.h"
 #include "vcl/button.h"
@@ -437,14 +439,14 @@ void TMFrame::Panel8Resize(TObject*) {
 }
 
 void TMFrame::OnTradeFloatClick(TObject* Sender) {
-    TradeWindowState& w = Trade->Window;
+    TradingSettings& w = TradingOptions;
     const std::string investorFile = InvestorFile();
     const bool docked = Panel7->Align == alBottom;
     char text[64];
-    if (w.floatUI) {
+    if (w.FloatUI) {
         PanelQuickDeal->Visible = false;
         if (Sender) {
-            w.floatUI = false;
+            w.FloatUI = false;
             WriteFloatUI(investorFile, false);
         }
         if (docked) return;
@@ -458,7 +460,7 @@ void TMFrame::OnTradeFloatClick(TObject* Sender) {
         Splitter2->Visible = Panel7->Visible;
         Splitter2->Top = Panel7->Top - 1;
     } else {
-        w.floatUI = true;
+        w.FloatUI = true;
         WriteFloatUI(investorFile, true);
         if (docked) {
             snprintf(text, sizeof text, "%i", std::max(int(Panel7->Height), int(Splitter2->MinSize)));
@@ -472,13 +474,13 @@ void TMFrame::OnTradeFloatClick(TObject* Sender) {
             Panel7->SetBounds(r.x, r.y, r.width, r.height);
             Panel7->BringToFront();
         }
-        if (w.quickDeal) PanelQuickDeal->Visible = true;
+        if (w.QuickDeal) PanelQuickDeal->Visible = true;
     }
     Panel7Resize(nullptr);
 }
 
 bool TMFrame::FloatingTradeWindow() const {
-    return Trade && Trade->Window.floatUI;
+    return TradingOptions.FloatUI;
 }
 
 void TMFrame::Panel7NcHittest(TObject*, int X, int Y, int& Result) {
@@ -583,7 +585,7 @@ void TMFrame::XPButtonCmdCloseDrawCaption(TObject* Sender, HDC DC, RECT*) {
 }
 
 void TMFrame::OnTradeLockClick(TObject*) {
-    Trade->Window.locked = true;
+    Trade->TradingLocked = true;
     SetTradePage(0);
     Panel7Resize(nullptr);
     Label10->Caption = "交易已锁定，请输入交易密码解锁。";
@@ -597,11 +599,11 @@ void TMFrame::OnTradeLockClick(TObject*) {
 }
 
 void TMFrame::AutoLockTradeArea(uint32_t now) {
-    const TradeWindowState& w = Trade->Window;
-    if (w.locked || w.autoLockMinutes <= 0 || TradePage() < 12) return;
+    const int minutes = TradingOptions.AutoLockSystem;
+    if (Trade->TradingLocked || minutes <= 0 || TradePage() < 12) return;
     LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
     if (!GetLastInputInfo(&input)) return;
-    if (AutoLockDue(w.locked, TradePage(), w.autoLockMinutes, now - input.dwTime)) OnTradeLockClick(XPButtonCmdLock);
+    if (AutoLockDue(Trade->TradingLocked, TradePage(), minutes, now - input.dwTime)) OnTradeLockClick(XPButtonCmdLock);
 }
 
 void TMFrame::OnTradeCloseClick(TObject* Sender) {
@@ -618,6 +620,7 @@ void TMFrame::OnTradeCloseClick(TObject* Sender) {
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
     investor[15] = 0;
     if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
+    Trade->Login().Forget();
     Trade->Stores().contracts.Clear();
     for (TCustomListControl* box :
          {static_cast<TCustomListControl*>(ComboBox1), static_cast<TCustomListControl*>(ComboBox1001),
@@ -738,7 +741,7 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
         }
         case NavigationStep::FundsProgram:
             if (!StartProgram(FundFlowCommandLine(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetHandle())),
-                                                  AnsiString(XPComboBox1->Text).c_str()),
+                                                  Trade->Login().TradeAccount()),
                               nullptr))
                 MessageBoxA(GetHandle(), "fundflow.exe文件未找到或损坏  ", "错误", MB_OK | MB_ICONERROR);
             if (hooks.ReturnFocus) hooks.ReturnFocus();
@@ -761,11 +764,11 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
             GetPrivateProfileStringA("treeView", key, "", value, sizeof value, "..\\cfg\\usersetting.ini");
             snprintf(key, sizeof key, "treeItem%iT_M_ID", i);
             const int moduleId = int(GetPrivateProfileIntA("treeView", key, -1, "..\\cfg\\usersetting.ini"));
-            const int server = std::max(0, int(XPListBox1->ItemIndex));
-            const std::string password = AnsiString(XPEdit5->Text).c_str();
-            if (!StartProgram(WebPostCommandLine(SplitTreeItem(value), AnsiString(XPComboBox1->Text).c_str(), moduleId,
-                                                 unsigned(server)),
-                              &password))
+            const int server = std::max(0, Trade->Login().TradeServerIndex());
+            const std::string password = Trade->Login().TradePassword();
+            if (!StartProgram(
+                    WebPostCommandLine(SplitTreeItem(value), Trade->Login().TradeAccount(), moduleId, unsigned(server)),
+                    &password))
                 MessageBoxA(GetHandle(), "webpost.exe文件未找到或损坏  ", "错误", MB_OK | MB_ICONERROR);
             break;
         }
@@ -776,8 +779,8 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
 
 void TMFrame::RunTradeOptions() {
     TradeSession& session = Trade->Events().Session();
-    TradeWindowState& w = Trade->Window;
-    OptionsChange change{session.OrderPanelMode, 0, w.floatUI, false, w.quickDeal, false};
+    TradingSettings& w = TradingOptions;
+    OptionsChange change{session.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
     const bool sideBySide = Trade->Lists.sideBySide;
     const bool ok = Trade->Hooks.OptionsDialog && Trade->Hooks.OptionsDialog();
     if (ok) {
@@ -788,14 +791,14 @@ void TMFrame::RunTradeOptions() {
         SetTradePage(12);
     }
     change.newMode = session.OrderPanelMode;
-    change.newFloat = w.floatUI;
-    change.newQuickDeal = w.quickDeal;
+    change.newFloat = w.FloatUI;
+    change.newQuickDeal = w.QuickDeal;
     const OptionsAftermath after = OptionsAftermathOf(change);
     if (after.copyToPanelA) ComboBox1001->Text = ComboBox1->Text;
     if (after.relayout) Panel7Resize(nullptr);
     if (after.warnKeyboardOrders) MessageBoxA(GetHandle(), kKeyboardOrdersWarning, "警告", MB_OK | MB_ICONWARNING);
     if (after.refloat) {
-        w.floatUI = change.oldFloat;
+        w.FloatUI = change.oldFloat;
         OnTradeFloatClick(XPButtonCmdFloat);
     }
     if (after.setQuickDeal) PanelQuickDeal->Visible = after.quickDealShown;

@@ -56,8 +56,6 @@ class TradeArea {
     void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
     TradeListSettings Lists;
-    // Floating, the quick-deal strip, the automatic lock and the lock itself.
-    TradeWindowState Window;
     TradeAreaHooks Hooks;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "controls/xp_list_view.h"
+#include "core/openable_address.h"
 #include "trading/trade_nav.h"
 #include "win32/commctrl.h"
 #include "win32/process.h"

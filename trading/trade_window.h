@@ -51,14 +51,6 @@ bool CloseAsks(bool autoRelogin, int page);
 // The unlock password compared in time independent of where the texts differ.
 bool TradePasswordMatches(const char* entered, const char* session);
 
-// The area's window settings (section Script of the investor's Consign.ini) and its lock.
-struct TradeWindowState {
-    bool floatUI = false;     // FloatUI: the area floats
-    bool quickDeal = true;    // QuickDeal: the quick-deal strip shows while the area floats
-    int autoLockMinutes = 0;  // AutoLockSystem, 0 never
-    bool locked = false;      // TradeAreaLocked
-};
-
 // What hiding the area (and the frame's close) stores for the investor.
 struct TradeLayoutSave {
     std::string userPath;  // the user folder, ending in a separator

@@ -26,6 +26,7 @@
 #include "trading/trade_hooks.h"
 #include "trading/trade_layout.h"
 #include "trading/trader_api.h"
+#include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
@@ -61,6 +62,7 @@ class TradeAreaFrame : public testing::Test {
         };
         TraderApi.TradeFinalize = [] { return ++Finalized, 0; };
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
+        TradingOptions = {};
         // The investor's folder, made at login.
         std::filesystem::create_directories(tree_.User() + "/8001");
     }
@@ -71,6 +73,7 @@ class TradeAreaFrame : public testing::Test {
         ESockWnd::DeleteShared();
         TraderApi = {};
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
+        TradingOptions = {};
     }
 
     // The area shown by F12's message, on a trading page, at a height the user dragged it to.
@@ -187,7 +190,7 @@ TEST_F(TradeAreaFrame, TheFloatButtonFloatsCentredWithATitleFrameAndDocksAgainSt
 
 TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
     ShowOnPage(13);
-    ClickButton(frame_->XPButtonCmdLock, [&] { return frame_->Trade->Window.locked; });
+    ClickButton(frame_->XPButtonCmdLock, [&] { return frame_->Trade->TradingLocked; });
     EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
     EXPECT_TRUE(frame_->Panel11->Visible);
     EXPECT_FALSE(frame_->PanelCmdBtn->Visible);
@@ -196,18 +199,18 @@ TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
     EXPECT_FALSE(frame_->XPEditSK1->Visible);
 
     // The automatic lock: after AutoLockSystem minutes without input, and only on a trading page.
-    frame_->Trade->Window = {};
-    frame_->Trade->Window.autoLockMinutes = 5;
+    frame_->Trade->TradingLocked = false;
+    TradingOptions.AutoLockSystem = 5;
     LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
     ASSERT_TRUE(GetLastInputInfo(&input));
     frame_->Trade->Events().Session().TradingPage = 0;
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
-    EXPECT_FALSE(frame_->Trade->Window.locked) << "the login page does not lock";
+    EXPECT_FALSE(frame_->Trade->TradingLocked) << "the login page does not lock";
     frame_->Trade->Events().Session().TradingPage = 12;
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000 - 1);
-    EXPECT_FALSE(frame_->Trade->Window.locked);
+    EXPECT_FALSE(frame_->Trade->TradingLocked);
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
-    EXPECT_TRUE(frame_->Trade->Window.locked);
+    EXPECT_TRUE(frame_->Trade->TradingLocked);
     EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
 }
 
