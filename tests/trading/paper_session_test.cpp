@@ -260,7 +260,8 @@ TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) 
         break;
     }
     ASSERT_NE(ask, 0) << "no quote of the contract pushed";
-    EXPECT_EQ(shown, 102137u);
+    // Shanghai's futures trade at night: the quote counts its morning on from the evening before.
+    EXPECT_EQ(shown, 342137u);
 
     LogIn();
     char ref[32] = {}, message[1024] = {};
