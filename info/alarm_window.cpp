@@ -1,6 +1,7 @@
 // The triggered-alarm window.
 #include "info/alarm_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/util_globals.h"
@@ -32,6 +33,12 @@ void TriggeredAlarmCells(const AlarmData& item, std::string (&cells)[4]) {
     cells[3] = AlarmReasonText(item.flags);
 }
 
+namespace {
+constexpr char kTip[] = "提示: 已经报警过的项目，不会继续报警。          除非再次对其进行设置。";
+constexpr char kTipFirst[] = "提示: 已经报警过的项目，不会继续报警。";
+constexpr char kTipSecond[] = "除非再次对其进行设置。";
+}  // namespace
+
 TAlarmWin::TAlarmWin(AlarmWindows& windows) : TForm(nullptr), windows_(windows) {
     SetUpDialog(this, {"AlarmWin", "预警系统", 400, 260, "宋体", bsSingle, biSystemMenu | biMinimize});
     FormStyle = fsStayOnTop;
@@ -43,7 +50,7 @@ TAlarmWin::TAlarmWin(AlarmWindows& windows) : TForm(nullptr), windows_(windows) 
         ComponentRow{XPButton2, "XPButton2", 172, 5, 75, 24, "设置", "Panel1"}.Click([this](TObject* s) { XPButton2Click(s); }),
         ComponentRow{XPButton3, "XPButton3", 254, 5, 75, 24, "关闭", "Panel1"}.Click([this](TObject* s) { XPButton3Click(s); }),
         {Panel2, "Panel2", 0, 190, 400, 36},
-        {Label1, "Label1", 6, 4, 388, 28, "提示: 已经报警过的项目，不会继续报警。          除非再次对其进行设置。", "Panel2"},
+        {Label1, "Label1", 6, 4, 388, 28, kTip, "Panel2"},
         {AlarmGrid, "AlarmGrid", 0, 0, 400, 190},
     });
     // clang-format on
@@ -70,7 +77,12 @@ TAlarmWin::TAlarmWin(AlarmWindows& windows) : TForm(nullptr), windows_(windows) 
     }
     AlarmGrid->DefaultRowHeight = AlarmTextSize(font, "商").cy + 4;
     ClientWidth = sum + 30;
-    Label1->SetBounds(6, 4, sum + 30 - 12, 28);
+    // The tip on one line where the window holds it; otherwise broken at its spaces, so that the second sentence
+    // keeps a line of its own instead of wrapping mid-way.
+    const int room = ClientWidth - 12;
+    const int whole = AlarmTextSize(Label1->Font, kTip).cx;
+    const int widest = std::max(AlarmTextSize(Label1->Font, kTipFirst).cx, AlarmTextSize(Label1->Font, kTipSecond).cx);
+    Label1->SetBounds(6, 4, whole <= room ? whole : widest, 28);
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     Refresh();

@@ -2,6 +2,7 @@
 // the triggered-alarm window, each grabbed as the user sees it (saved as PNG when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,36 @@ TEST_F(AlarmScreens, TheTriggeredWindowShowsTheFiredItemWithItsReasonAndPrice) {
     int sum = 0;
     for (int c = 0; c < 4; ++c) sum += win->AlarmGrid->ColWidths[c];
     EXPECT_EQ(win->Width, sum + 30);
+}
+
+// The tip under the grid breaks at its spaces: the first sentence alone on the first line, the whole second
+// sentence on the second (not its last characters wrapped off on their own).
+TEST_F(AlarmScreens, TheTriggeredWindowsTipKeepsEachSentenceOnALineOfItsOwn) {
+    windows.AlarmFired();
+    TAlarmWin* win = windows.TriggeredForm();
+    ASSERT_NE(win, nullptr);
+    Shown(win, "alarm_triggered_tip");
+    const vxtest::WindowImage panel = Shown(win->Panel2, "alarm_triggered_tip_panel");
+    ASSERT_TRUE(panel.Valid());
+    TLabel* tip = win->Label1;
+    // Per line of the label's font, the rightmost inked column in the label's place (-1: nothing drawn).
+    const int lineHeight = AlarmTextSize(tip->Font, "商").cy;
+    std::vector<int> lineEnds(3, -1);
+    // The text is dark on the panel's light face.
+    auto inked = [&](int x, int y) {
+        const COLORREF c = panel.At(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+    };
+    for (int y = tip->Top; y < std::min(tip->Top + 3 * lineHeight, panel.height); ++y)
+        for (int x = tip->Left; x < std::min(tip->Left + tip->Width, panel.width); ++x)
+            if (inked(x, y)) lineEnds[(y - tip->Top) / lineHeight] = x - tip->Left;
+    EXPECT_EQ(lineEnds[2], -1) << "two lines";
+    const int first = AlarmTextSize(tip->Font, "提示: 已经报警过的项目，不会继续报警。").cx;
+    const int second = AlarmTextSize(tip->Font, "除非再次对其进行设置。").cx;
+    const int glyph = AlarmTextSize(tip->Font, "设").cx;
+    EXPECT_LT(lineEnds[0], first) << "nothing of the second sentence on the first line";
+    EXPECT_GT(lineEnds[0], first - 3 * glyph);
+    EXPECT_GT(lineEnds[1], second - 2 * glyph) << "the second sentence whole on the second line";
 }
 
 // The frame as the alarms meet it: its window opens the triggered-alarm window on WM_ALARM_FIRED, as the main
