@@ -635,7 +635,7 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
 }  // namespace
 
 // Outside its sessions a market trades nothing: past the close a client gets each contract's quote as it stood once
-// and no deal after it, and a night market trades again from its night open.
+// and no deal after it, and a night market trades again from its night open, on its next day's figures.
 TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     marketgen::SyntheticMarket market(9, 20261214);
     uint64_t ms = 0;
@@ -694,5 +694,6 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     for (const Quote& q : night) {
         EXPECT_EQ(q.market, 2400) << "only the night market trades in the evening";
         EXPECT_EQ(q.time, 210005u);
+        EXPECT_LT(q.volume, closing[2400].volume) << "the night open begins a new day's volume";
     }
 }

@@ -262,6 +262,7 @@ RealtimeFeed::Instrument& RealtimeFeed::InstrumentOf(const FeedEntry& e) {
     const uint64_t seconds = SecondsAt(serial_);
     fresh.volume = DayVolumeAt(*m, *def, ClockAt(e.marketId, seconds).second);
     fresh.turnover = fresh.volume * def->basePrice;
+    fresh.day = ClockAt(e.marketId, seconds).first;
     return instruments_.emplace(key, std::move(fresh)).first->second;
 }
 
@@ -509,7 +510,20 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
             const uint64_t serial = serial_++;
             // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
             // until its market opens again.
-            if (!state.quoted.insert({e.marketId, e.index}).second && !Trading(e, SecondsAt(serial))) continue;
+            const bool trading = Trading(e, SecondsAt(serial));
+            // A market that opens on a new trading day (a night market at its night open) starts its day's figures
+            // again, base fields first.
+            const auto key = std::make_pair(e.marketId, e.index);
+            if (auto found = instruments_.find(key);
+                trading && found != instruments_.end() &&
+                found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) {
+                instruments_.erase(found);
+                for (auto& [id, other] : clients_) {
+                    other.baseSent.erase(key);
+                    other.quoted.erase(key);
+                }
+            }
+            if (!state.quoted.insert(key).second && !trading) continue;
             if (InstrumentOf(e).futures) {
                 // A futures instrument past its snapshots of this second lets its turn go by.
                 const uint64_t second = SecondsAt(serial);

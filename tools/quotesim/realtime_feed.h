@@ -153,6 +153,8 @@ class RealtimeFeed {
         bool pushed = false;
         // The quote last pushed, which stands while the market is outside its sessions.
         QuoteFields quote{};
+        // The market's date of the trading day the figures are of.
+        uint32_t day = 0;
     };
     struct ClientState {
         bool loggedIn = false;
