@@ -1,0 +1,160 @@
+// The trading area on screen: docked under the board, floated with its frames, band and the red link warning,
+// dragged by its title and sized by its right edge with the mouse, a tree selection, and the 交易 button, N37 and
+// F12 hiding and showing it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
+#include "controls/xp_tree_view.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/tmframe.h"
+#include "net/esock_wnd.h"
+#include "testing/harness.h"
+#include "tests/shared/png_grab.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/test_frame.h"
+#include "trading/trade_area.h"
+#include "trading/trade_window.h"
+#include "trading/trader_api.h"
+#include "trading/trading_settings.h"
+#include "vcl/application.h"
+#include "vcl/menus.h"
+#include "vcl/screen_grab.h"
+#include "vcl/toolbar.h"
+#include "win32/winuser.h"
+
+namespace {
+
+class TradeAreaScreen : public testing::Test {
+  protected:
+    TradeAreaScreen() : user_(tree_.User()) {
+        std::filesystem::copy(
+            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directories(tree_.User() + "/8001");
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        TraderApi = {};
+        TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
+        TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) {
+            return 0;
+        };
+        TraderApi.GetInvestor = [](char*, char* id, void*) {
+            strcpy(id, "8001");
+            return 0;
+        };
+        TradingOptions = {};
+        frame_->Show();
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
+    }
+    ~TradeAreaScreen() override {
+        CloseTestFrame(frame_, true);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+        TraderApi = {};
+        TradingOptions = {};
+    }
+    HWND Area() const { return frame_->Panel7->GetHandle(); }
+    void Click(TWinControl* c, const std::function<bool()>& done) {
+        vxtest::Click(c->GetHandle(), c->Width / 2, c->Height / 2);
+        ASSERT_TRUE(vxtest::PumpUntil(done));
+    }
+    // The area's own pixels as the screen shows them.
+    packgrab::ScreenShot Shot() {
+        packgrab::ScreenShot shot(frame_->GetHandle(), frame_->Width, frame_->Height);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return shot.Grab(); }));
+        return shot;
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(TradeAreaScreen, DockedThenFloatingWithItsFramesAndTheLinkWarningDraggedAndSizedByTheMouse) {
+    // F12 shows the area docked under the board, on the order page.
+    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
+    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Panel7Resize(nullptr);
+    EXPECT_EQ(frame_->Panel7->Align, alBottom);
+    EXPECT_EQ(frame_->Panel7->Width, frame_->ClientWidth);
+    packgrab::ScreenShot docked = Shot();
+    docked.Save("trade_area_docked");
+    EXPECT_TRUE(frame_->XPTreeView1->Visible);
+
+    // Floated by its button: three frames from dark to light blue, the band, the red warning while the link is lost.
+    frame_->Trade->Events().Session().TradeLinkState = -1;
+    Click(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align == alNone; });
+    Shot().Save("trade_area_floating");
+    TOwnerDrawPanel* area = frame_->Panel7;
+    // The area's own pixels, read from the screen where its window lies.
+    std::vector<COLORREF> px;
+    POINT origin{0, 0};
+    ClientToScreen(Area(), &origin);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return VclGrabScreen(origin.x, origin.y, area->Width, area->Height, px) && px[40] == kTradeFrameColors[0];
+    }));
+    auto at = [&](int x, int y) { return px[size_t(y) * area->Width + x]; };
+    EXPECT_EQ(at(40, 1), kTradeFrameColors[1]);
+    EXPECT_EQ(at(40, 2), kTradeFrameColors[2]);
+    EXPECT_EQ(at(0, 100), kTradeFrameColors[0]);
+    EXPECT_EQ(at(area->Width - 1, 100), kTradeFrameColors[0]);
+    int red = 0, band = 0;
+    for (int y = 3; y < 24; ++y)
+        for (int x = 3; x < 300; ++x) {
+            COLORREF c = at(x, y);
+            red += GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+            band += c == kTradeFrameColors[2];
+        }
+    EXPECT_GT(red, 40) << "the warning is written in red";
+    EXPECT_GT(band, 3000) << "the title band";
+
+    // Dragged by the title bar.
+    const int left = area->Left, top = area->Top, width = area->Width;
+    vxtest::MouseDown(Area(), 200, 10);
+    vxtest::MouseMove(Area(), 260, 40, MK_LBUTTON);
+    vxtest::MouseUp(Area(), 260, 40);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return area->Left == left + 60 && area->Top == top + 30; }));
+    EXPECT_EQ(area->Width, width);
+
+    // Sized by the right edge, never below 320 wide.
+    vxtest::MouseDown(Area(), width - 2, 150);
+    vxtest::MouseMove(Area(), width - 2 - 700, 150, MK_LBUTTON);
+    vxtest::MouseUp(Area(), width - 2 - 700, 150);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return area->Width == kTradeMinWidth; }));
+    EXPECT_EQ(area->Left, left + 60);
+    EXPECT_GE(area->Height, kTradeMinHeight);
+    Shot().Save("trade_area_sized");
+}
+
+TEST_F(TradeAreaScreen, ATreeClickGoesFromTheOrderPageToPositionsAndTheButtonItemAndF12HideAndShow) {
+    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
+    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Panel7Resize(nullptr);
+    // The fourth node, "持仓", clicked where the tree draws it.
+    TTreeNode* node = frame_->XPTreeView1->Items->Roots()[3];
+    const TRect r = node->DisplayRect(true);
+    vxtest::Click(frame_->XPTreeView1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradingPage == 15; }));
+    Shot().Save("trade_area_positions");
+
+    // 交易 on the tool bar hides and shows the area (F12 showed it).
+    TToolButton* trade = frame_->ToolButton17;
+    vxtest::Click(frame_->ToolBar1->GetHandle(), trade->Left + trade->Width / 2, trade->Top + trade->Height / 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !IsWindowVisible(Area()); }));
+    EXPECT_FALSE(frame_->N37->Checked);
+    vxtest::Click(frame_->ToolBar1->GetHandle(), trade->Left + trade->Width / 2, trade->Top + trade->Height / 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(Area()) != 0; }));
+    EXPECT_TRUE(frame_->N37->Checked);
+}
+
+}  // namespace
