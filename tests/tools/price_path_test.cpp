@@ -81,7 +81,7 @@ std::vector<SeenQuote> QuotesIn(const std::vector<std::string>& frames) {
 
 TEST(PricePaths, TheFeedQuotesTheContractAlongItsPath) {
     marketgen::SyntheticMarket market(3, 20260105);
-    const marketgen::MarketDef* futures = market.FindMarket(2300);
+    const marketgen::MarketDef* futures = market.FindMarket(2100);
     ASSERT_NE(futures, nullptr);
     const marketgen::InstrumentDef& contract = futures->instruments.at(0);
     const int32_t tick = futures->varieties[contract.variety].tick;
@@ -91,8 +91,8 @@ TEST(PricePaths, TheFeedQuotesTheContractAlongItsPath) {
     quotesim::FeedOptions options;
     options.timed = false;
     quotesim::RealtimeFeed feed(market, options);
-    feed.SetPricePath(2300, contract.code, path);
-    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(2300, 0)));
+    feed.SetPricePath(2100, contract.code, path);
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(2100, 0)));
     std::vector<std::string> frames;
     // 200 records a second: five seconds of market time.
     for (int i = 0; i < 34; ++i)
@@ -112,7 +112,7 @@ TEST(PricePaths, TheFeedQuotesTheContractAlongItsPath) {
     EXPECT_EQ(prices, (std::set<int32_t>{base, base + 3 * tick, base - 2 * tick}));
 
     // An empty path gives the contract back to the walk, which leaves the path's prices behind.
-    feed.SetPricePath(2300, contract.code, PricePath());
+    feed.SetPricePath(2100, contract.code, PricePath());
     frames.clear();
     for (int i = 0; i < 40; ++i)
         for (std::string& f : feed.NextFrames(0, 30)) frames.push_back(std::move(f));

@@ -148,7 +148,7 @@ TEST(RealtimeFeed, AServedFeedsClockStartsAtItsOwnTime) {
     RealtimeFeed feed(sim.Market(), options);
     feed.Serve(sim);
     quotesim::LiveFigures figures;
-    EXPECT_FALSE(sim.LiveFiguresOf(2300, 0, figures));
+    EXPECT_FALSE(sim.LiveFiguresOf(2100, 0, figures));
     EXPECT_GE(figures.time, 100000u);
     EXPECT_LT(figures.time, 101000u) << "ten minutes on: not the feed's own clock";
     sim.Stop();
@@ -292,7 +292,7 @@ TEST(RealtimeFeed, MarketClockMovesTheDateOnPastMidnight) {
             << c.date << " " << c.time << " +" << c.seconds;
     }
     // The frames carry the moved date: 30 records a frame at 200 a second, so the 31st frame (plain) is 4 s on.
-    ExpectClockOfThirtyFirstFrame(20261231, 235957, 2300, 20270101, 1);
+    ExpectClockOfThirtyFirstFrame(20261231, 235957, 2100, 20270101, 1);
 }
 
 // A night market's records count the hours after midnight on the trading day begun the evening before, as the
@@ -336,7 +336,7 @@ TEST(RealtimeFeed, NameTableHeadsCarryEachMarketsClockAsItsFeedPushesIt) {
     EXPECT_TRUE(night) << "no night market to tell";
 }
 
-// The market as a trader reads it, over a minute of the feed from 10:00 with an index future and a Shanghai stock:
+// The market as a trader reads it, over a minute of the feed from 10:00 with a copper future and a Shanghai stock:
 // the future's last and book are the quote book's of each second; the day's high and low start at the open and widen
 // only as the price walks out; each instrument's book comes at
 // one depth, so the levels the terminal keeps stay ordered; the day's volume goes on from the served trend's; a
@@ -346,7 +346,7 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
     FeedOptions options;
     options.time = 100000;
     RealtimeFeed feed(market, options);
-    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2300, 0}, {1000, 0}})));
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {1000, 0}})));
     std::vector<std::string> frames;
     for (int i = 0; i < 60 * 10; ++i)
         for (auto& f : feed.NextFrames(0, 20)) frames.push_back(f);
@@ -379,7 +379,7 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
             const marketgen::InstrumentDef& ins = m->instruments[0];
             const int32_t tick = m->varieties[ins.variety].tick;
             // A future shows the quote book's quote of its second, the one a paper order fills against.
-            const bool future = id == 2300;
+            const bool future = id == 2100;
             const marketgen::Book book = books.At(id, 0, int(time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100));
             if (s.kind == 0) {
                 s = Seen{kind, high, low, ins.basePrice, volume, {}};
@@ -417,10 +417,10 @@ TEST(RealtimeFeed, TheDayGrowsFromTheOpenWithAnOrderedBookAndTwoFuturesSnapshots
             }
         }
     ASSERT_EQ(seen.size(), 2u);
-    for (auto& [second, count] : seen[2300].perSecond) EXPECT_LE(count, 2) << second;
-    EXPECT_GE(seen[2300].perSecond.size(), 55u) << "the future trades every second";
+    for (auto& [second, count] : seen[2100].perSecond) EXPECT_LE(count, 2) << second;
+    EXPECT_GE(seen[2100].perSecond.size(), 55u) << "the future trades every second";
     EXPECT_GT(seen[1000].perSecond.begin()->second, 2) << "stocks are not held back";
-    EXPECT_LT(seen[2300].high - seen[2300].low, seen[2300].open / 20) << "a minute moves the price a little";
+    EXPECT_LT(seen[2100].high - seen[2100].low, seen[2100].open / 20) << "a minute moves the price a little";
 }
 
 // The clock of a served feed is its clock's, not the records pushed over the rate: an idle feed moves on, and

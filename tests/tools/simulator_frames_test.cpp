@@ -338,8 +338,7 @@ TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoF
         size_t ticks, points;  // every five seconds, and point 0 with one a minute
         uint32_t lastTick;     // hhmmss
     };
-    for (const Case c :
-         {Case{2300, 270 * 12, 271, 145955}, Case{2100, 8 * 12 + 1, 9, 210800}, Case{2400, 8 * 12 + 1, 9, 210800}}) {
+    for (const Case c : {Case{2100, 270 * 12, 271, 145955}, Case{2400, 8 * 12 + 1, 9, 210800}}) {
         const std::string code = sim_.Market().FindMarket(c.market)->instruments.at(0).code;
         quotesim::LiveFigures shown;
         ASSERT_TRUE(sim_.DueFiguresOf(c.market, 0, shown));

@@ -260,8 +260,7 @@ TEST_F(PaperSession, TheAskTheSimulatorPushesIsWhereALimitBuyFillsInThatSecond) 
         break;
     }
     ASSERT_NE(ask, 0) << "no quote of the contract pushed";
-    // Shanghai's futures trade at night: the quote counts its morning on from the evening before.
-    EXPECT_EQ(shown, 342137u);
+    EXPECT_EQ(shown, 102137u);
 
     LogIn();
     char ref[32] = {}, message[1024] = {};

@@ -131,17 +131,10 @@ std::vector<ExchangeSetup> Exchanges() {
          "SQS",
          "sf",
          MarketKind::DomesticFutures,
-         // A night market: metals trade from 21:00 to 01:00, gold to 02:30, the others to 23:00, each night
-         // the start of the next day's sessions.
-         {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8, kVarietyFutures, {{2100, 2500}, {900, 1130}, {1300, 1500}}),
-          futures("al", "沪铝", 5, 1, 0, 5, 19500, 7, kVarietyFutures, {{2100, 2500}, {900, 1130}, {1300, 1500}}),
-          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8, kVarietyFutures, {{2100, 2630}, {900, 1130}, {1300, 1500}}),
-          futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7, kVarietyFutures, {{2100, 2300}, {900, 1130}, {1300, 1500}}),
+         {futures("cu", "沪铜", 10, 1, 0, 5, 72000, 8), futures("al", "沪铝", 5, 1, 0, 5, 19500, 7),
+          futures("au", "沪金", 2, 100, 2, 1000, 56000, 8), futures("rb", "螺纹钢", 1, 1, 0, 10, 3600, 7),
           // A commodity with the mid-morning break from 10:15 to 10:30 and the afternoon from 13:30.
-          futures("ru", "橡胶", 5, 1, 0, 10, 14000, 7, kVarietyFutures,
-                  {{2100, 2300}, {900, 1015}, {1030, 1130}, {1330, 1500}})},
-         2100,
-         3900},
+          futures("ru", "橡胶", 5, 1, 0, 10, 14000, 7, kVarietyFutures, {{900, 1015}, {1030, 1130}, {1330, 1500}})}},
         {2200,
          "大连商品交易所",
          "DSS",
