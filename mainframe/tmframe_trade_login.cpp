@@ -434,10 +434,11 @@ void TMFrame::Panel11Resize(TObject*) {
     Label27->Left = l.disclaimerLeft;
     XPCheckBox1->Left = l.checkLeft;
     Label1->Left = l.clearLeft;
-    for (TControl* c :
-         {static_cast<TControl*>(XPButton5), static_cast<TControl*>(XPButton6), static_cast<TControl*>(XPButton28)})
+    // The soft keyboard moves with the picture's column as the buttons do, keeping its place beside the check
+    // boxes; put at the picture's left it covered them and narrowed the block, so the next resize moved it all.
+    for (TControl* c : {static_cast<TControl*>(XPButton5), static_cast<TControl*>(XPButton6),
+                        static_cast<TControl*>(XPButton28), static_cast<TControl*>(PanelSoftKey)})
         c->Left = c->Left + l.buttonShift;
-    for (TControl* c : {static_cast<TControl*>(ImageSoftKey), static_cast<TControl*>(PanelVerify),
-                        static_cast<TControl*>(PanelSoftKey)})
+    for (TControl* c : {static_cast<TControl*>(ImageSoftKey), static_cast<TControl*>(PanelVerify)})
         c->Left = l.pictureLeft;
 }

@@ -313,6 +313,17 @@ TEST(TradeLoginPage, TheBlockIsCentredAndKeepsItsRelativePlaces) {
     EXPECT_EQ(l.checkLeft, 115 + 406);
     EXPECT_EQ(l.clearLeft, 115 + 406 + 85);
     EXPECT_EQ(l.buttonShift, 99);
+    // Laid out again from where it put the controls (the soft keyboard moved with the buttons), nothing moves.
+    LoginPageInput again = in;
+    again.serverListLeft = l.serverLeft;
+    again.softKeyRight = in.softKeyRight + l.buttonShift;
+    again.label7Left = l.labelLeft;
+    again.comboLeft = l.fieldLeft;
+    again.imageLeft = l.pictureLeft;
+    const LoginPageLayout second = LayOutLoginPage(again);
+    EXPECT_EQ(second.serverLeft, l.serverLeft);
+    EXPECT_EQ(second.blockWidth, l.blockWidth);
+    EXPECT_EQ(second.buttonShift, 0);
     in.pageWidth = 669;  // narrower than the block: rounded toward zero
     EXPECT_EQ(LayOutLoginPage(in).serverLeft, 0);
 }
