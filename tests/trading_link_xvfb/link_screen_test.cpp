@@ -448,7 +448,16 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsTh
         }
         return true;
     };
-    ASSERT_TRUE(PumpUntil([&] { return followed(0); }, 20000));
+    // The feed goes on as a live one would: under load the login's market state can land after the first records
+    // and clear what they showed, so a few more records follow until the board and the companion agree.
+    int spins = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (followed(0)) return true;
+            if (++spins % 200 == 0) feed_->Push(sim_, 20);
+            return false;
+        },
+        20000));
 
     // A subscription of three codes brings a QTE| of each, again as the market shows it.
     const size_t mark = peer_.Received().size();
