@@ -25,16 +25,16 @@ SIZE Measure(HDC dc, HFONT font, const char* text) {
     return size;
 }
 
-HFONT MakeFont(const FontSetting& spec, int height, bool big) {
-    char face[sizeof spec.face + 1] = {};
-    memcpy(face, spec.face, sizeof spec.face);
+HFONT MakeFont(const FontSetting& setting, int height, bool big) {
+    char face[sizeof setting.face + 1] = {};
+    memcpy(face, setting.face, sizeof setting.face);
     if (big && (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys"))) {
         strcpy(face, "Arial");
         height += 3;
     }
-    return CreateFontA(-height, 0, 0, 0, (spec.style & 1) ? 700 : 400, (spec.style & 2) != 0, (spec.style & 4) != 0,
-                       (spec.style & 8) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       0x20, face);
+    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) != 0,
+                       (setting.style & 4) != 0, (setting.style & 8) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, face);
 }
 
 constexpr int kBarSize = 17;
