@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "tests/trading/control_port.h"
@@ -440,6 +441,15 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     EXPECT_EQ(r.remainingAfterFill, 0);
     EXPECT_STREQ(r.text246, t.tradeId);
     EXPECT_STREQ(r.orderRef, ref);
+    // The order's own push, all traded, closes its stream; only then does the next order's stream begin.
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        for (const auto& e : Events()) {
+            if (e.code != 21 || e.bytes.size() != sizeof(PackedOrderRecord)) continue;
+            const CVexaOrderField o = PackedOrder(e.bytes);
+            if (o.volume != 0 && o.orderStatus == '0' && std::string_view(o.orderRef) == ref) return true;
+        }
+        return false;
+    }));
 
     // Reordered: the accepted order's push comes after the trade push that followed it.
     EXPECT_EQ(port.Send("fills push"), "ok");
