@@ -9,7 +9,7 @@
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
-#include "board/board_print.h"
+#include "views/view_print.h"
 #include "board/board_rows.h"
 #include "board/board_services.h"
 #include "board/report_form.h"
@@ -22,8 +22,6 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "net/real_clnt.h"
-#include "vcl/dialogs.h"
-#include "vcl/printers.h"
 #include "views/mv_main.h"
 #include "views/view_dialogs.h"
 #include "views/view_services.h"
@@ -225,16 +223,5 @@ void TReport::N9Click(TObject*) {
 }
 
 void TReport::PrintView() {
-    bool chosen;
-    {
-        DialogHold hold(DialogHold::ModalOnly);
-        TPrintDialog dialog(this);
-        chosen = dialog.Execute();
-    }
-    if (!chosen) return;
-    const int w = Width, h = Height;
-    Invalidate();
-    if (HandleAllocated()) UpdateWindow(GetHandle());
-    if (!PrintBoardPicture(GetHandle(), w, h))
-        MessageBoxA(nullptr, "资源不足，无法打印。  ", "提示", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    PrintViewWithDialog(this);
 }

@@ -54,6 +54,7 @@ class TReportTStl : public TChildView {
     bool HandOverStepList(uint32_t& id, int32_t& index) override;
     void UpdateHotkeyCaptions() override;
     void SyncMainToolbar() override;
+    void PrintView() override;
 
     // The popup menu.
     void BuildPopupMenu();

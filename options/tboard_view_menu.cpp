@@ -16,6 +16,7 @@
 #include "options/tboard_services.h"
 #include "options/tboard_view.h"
 #include "views/view_dialogs.h"
+#include "views/view_print.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -169,6 +170,10 @@ void TReportTStl::UpdateHotkeyCaptions() {
 void TReportTStl::SyncMainToolbar() {
     TChildView::SyncMainToolbar();
     if (TBoardServices* services = GetTBoardServices()) services->PressReportButton();
+}
+
+void TReportTStl::PrintView() {
+    PrintViewWithDialog(this);
 }
 
 void TReportTStl::ReloadProperty() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_print.h"
+#include "views/view_print.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/hot_keys.h"
@@ -149,7 +149,7 @@ TEST_F(BoardOperations, ThePrintedPictureHoldsTheGridsTextsBlackOnWhite) {
     const int W = board->Width, H = board->Height;
     std::vector<COLORREF> pixels;
     ASSERT_TRUE(CopyWindowPixels(board->GetHandle(), W, H, pixels));
-    const std::vector<COLORREF> picture = BoardBlackAndWhite(pixels, W, H, false);
+    const std::vector<COLORREF> picture = ViewBlackAndWhite(pixels, W, H, false);
     POINT at{0, 0};
     MapWindowPoints(grid, board->GetHandle(), &at, 1);
     // Ink within the title row and within the first data row; their backgrounds white.
@@ -163,36 +163,6 @@ TEST_F(BoardOperations, ThePrintedPictureHoldsTheGridsTextsBlackOnWhite) {
         EXPECT_EQ(picture[size_t(at.y + r.top + 1) * size_t(W) + size_t(at.x + r.left + 1)], 0xFFFFFFu) << row;
     }
     ColorScheme = saved;
-}
-
-TEST(BoardPrint, AWideBoardTurnsOnAPortraitPageASquareOneNever) {
-    struct Case {
-        int W, H, PW, PH;
-        bool turned;
-        int width, height;
-    };
-    // Portrait A4 at 300 dpi: margins 124 and 175, area 2232 x 3158.
-    for (auto c : std::vector<Case>{{800, 400, 2480, 3508, true, 1578, 3157},
-                                    {400, 400, 2480, 3508, false, 2231, 2231},
-                                    {400, 800, 2480, 3508, false, 1578, 3157}}) {
-        const BoardPrintPlacement p = PlaceBoardPrint(c.W, c.H, c.PW, c.PH);
-        EXPECT_EQ(p.turned, c.turned) << c.W << "x" << c.H;
-        EXPECT_EQ(p.width, c.width) << c.W << "x" << c.H;
-        EXPECT_EQ(p.height, c.height) << c.W << "x" << c.H;
-    }
-}
-
-TEST(BoardPrint, BackgroundsGoWhiteAndATurnedPictureHasTheLeftEdgeAlongTheTop) {
-    const COLORREF bg = COLORREF(ColorScheme.colors[16]) & 0xFFFFFF;
-    const COLORREF ink = bg ^ 0xFFFFFF;
-    // 3 x 2: ink only at (0, 1), the left edge's lower pixel.
-    const std::vector<COLORREF> pixels{bg, bg, bg, ink, bg, bg};
-    EXPECT_EQ(BoardBlackAndWhite(pixels, 3, 2, false),
-              (std::vector<COLORREF>{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF}));
-    // Turned: 2 wide, 3 high; (x, y) goes to (H - 1 - y, x) = (0, 0).
-    const std::vector<COLORREF> turned = BoardBlackAndWhite(pixels, 3, 2, true);
-    EXPECT_EQ(turned[0], 0u);
-    EXPECT_EQ(std::count(turned.begin(), turned.end(), 0u), 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/adjust_title.h"
-#include "board/board_print.h"
+#include "views/view_print.h"
 #include "board/report_form.h"
 #include "controls/xp_button.h"
 #include "controls/xp_edit.h"
@@ -163,11 +163,11 @@ TEST_F(BoardOnScreen, AWideBoardsPrintComesOutTurnedBlackOnWhite) {
     Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 7, 10, 11});
     PumpFor(200);
     const int W = board->Width, H = board->Height;
-    const BoardPrintPlacement place = PlaceBoardPrint(W, H, 2480, 3508);
+    const ViewPrintPlacement place = PlaceViewPrint(W, H, 2480, 3508);
     ASSERT_TRUE(place.turned);
     std::vector<COLORREF> pixels;
     ASSERT_TRUE(CopyWindowPixels(board->GetHandle(), W, H, pixels));
-    const std::vector<COLORREF> picture = BoardBlackAndWhite(pixels, W, H, true);
+    const std::vector<COLORREF> picture = ViewBlackAndWhite(pixels, W, H, true);
     packgrab::SavePng("board_print", picture, H, W);
     EXPECT_GT(std::count(picture.begin(), picture.end(), 0xFFFFFFu), std::count(picture.begin(), picture.end(), 0u));
     // The title row's texts: ink in the band of columns along the right edge, across the names' and prices' run.

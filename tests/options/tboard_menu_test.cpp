@@ -1,9 +1,10 @@
 // The T-board's popup menu opened by a right click: the hot-key captions, the user blocks offered and what adding
-// the current contract to one of them does, the link item, and the display property re-read on the options
+// the current contract to one of them does, the link item, the print and the display property re-read on the options
 // broadcast.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,12 @@ class TBoardMenu : public TBoardView {
         EXPECT_TRUE(PumpUntil([&] { return shown; }));
         PumpFor(50);
         InstallDefaultPopupMenuChooser();
+    }
+    // The command of the item whose caption starts with the text, 0 when there is none.
+    static UINT Command(HMENU menu, const std::string& starts) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (Caption(menu, i).rfind(starts, 0) == 0) return GetMenuItemID(menu, i);
+        return 0;
     }
     // The submenu at the position whose caption starts with the text.
     static HMENU Sub(HMENU menu, const std::string& starts) {
@@ -149,6 +156,38 @@ TEST_F(TBoardMenu, AddingTheContractToAUserBlockAppendsItOnceAndTellsTheViews) {
     EXPECT_EQ(added.index, int16_t(current.index));
     EXPECT_EQ(added.position, 3);
     EXPECT_EQ(recorded.told.size(), 3u);
+}
+
+// 打印 asks the print dialog first: cancelled, nothing is printed; to a file, the page comes out; a page that cannot
+// be started is told, not passed over.
+TEST_F(TBoardMenu, PrintingAsksTheDialogThenPrintsOrTellsTheFailure) {
+    Make(Ref(1, "m1707-C-3000"));
+    const std::string pdf = tree.Tree().Root() + "/tboard.pdf";
+    struct Case {
+        bool cancel;
+        std::string path;
+        bool printed;
+        bool told;
+    };
+    for (const Case& c : {Case{true, pdf, false, false}, Case{false, pdf, true, false},
+                          Case{false, tree.Tree().Root() + "/no/such/folder/tboard.pdf", false, true}}) {
+        CommonDialogs dialogs;
+        if (c.cancel) {
+            dialogs.Cancel();
+        } else {
+            dialogs.Choose(c.path);
+        }
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDOK);
+        RightClick([&](HMENU menu) { return Command(menu, "打印(&P)"); });
+        EXPECT_EQ(dialogs.Asked().size(), 1u) << c.path;
+        EXPECT_EQ(std::filesystem::exists(c.path), c.printed) << c.path;
+        std::filesystem::remove(c.path);
+        EXPECT_EQ(boxes.Count(), c.told ? 1u : 0u) << c.path;
+        if (c.told) {
+            EXPECT_EQ(boxes.LastText(), VxGbkToUtf8("资源不足，无法打印。  "));
+        }
+    }
 }
 
 TEST_F(TBoardMenu, TheOptionsBroadcastReReadsTheDisplayProperty) {

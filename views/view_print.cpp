@@ -1,15 +1,18 @@
-// The quote board's print: placement, the black-and-white picture and the page.
-#include "board/board_print.h"
+// A view's print: placement, the black-and-white picture and the page.
+#include "views/view_print.h"
 
 #include <algorithm>
 
 #include "core/color_scheme.h"
+#include "core/dialog_hold.h"
+#include "vcl/dialogs.h"
+#include "vcl/wincontrol.h"
 #include "vcl/printers.h"
 #include "views/window_pixels.h"
 #include "win32/win32.h"
 
-BoardPrintPlacement PlaceBoardPrint(int W, int H, int PW, int PH) {
-    BoardPrintPlacement p;
+ViewPrintPlacement PlaceViewPrint(int W, int H, int PW, int PH) {
+    ViewPrintPlacement p;
     p.marginX = PW / 20;
     p.marginY = PH / 20;
     const int w = PW - 2 * p.marginX, h = PH - 2 * p.marginY;
@@ -29,18 +32,18 @@ BoardPrintPlacement PlaceBoardPrint(int W, int H, int PW, int PH) {
     return p;
 }
 
-std::vector<COLORREF> BoardBlackAndWhite(const std::vector<COLORREF>& pixels, int W, int H, bool turned) {
+std::vector<COLORREF> ViewBlackAndWhite(const std::vector<COLORREF>& pixels, int W, int H, bool turned) {
     std::vector<COLORREF> white;
     for (int slot : {16, 33, 62, 63}) white.push_back(COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF);
     if (turned) white.push_back(GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
     return BlackAndWhite(pixels, W, H, white, turned);
 }
 
-bool PrintBoardPicture(HWND window, int W, int H) {
+bool PrintViewPicture(HWND window, int W, int H) {
     TPrinter* printer = Printer();
     if (W <= 0 || H <= 0 || !printer->BeginDoc()) return false;
     HDC dc = printer->GetCanvas()->GetHandle();
-    const BoardPrintPlacement place = PlaceBoardPrint(W, H, printer->GetPageWidth(), printer->GetPageHeight());
+    const ViewPrintPlacement place = PlaceViewPrint(W, H, printer->GetPageWidth(), printer->GetPageHeight());
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     Rectangle(dc, place.marginX - 1, place.marginY - 1, place.marginX + place.width + 2,
@@ -50,10 +53,25 @@ bool PrintBoardPicture(HWND window, int W, int H) {
     bool copied = false;
     std::vector<COLORREF> pixels;
     if (CopyWindowPixels(window, W, H, pixels)) {
-        const std::vector<COLORREF> image = BoardBlackAndWhite(pixels, W, H, place.turned);
+        const std::vector<COLORREF> image = ViewBlackAndWhite(pixels, W, H, place.turned);
         copied = StretchPixels(dc, place.marginX, place.marginY, place.width, place.height, image, place.turned ? H : W,
                                place.turned ? W : H);
     }
     printer->EndDoc();
     return copied;
+}
+
+void PrintViewWithDialog(TWinControl* view) {
+    bool chosen;
+    {
+        DialogHold hold(DialogHold::ModalOnly);
+        TPrintDialog dialog(view);
+        chosen = dialog.Execute();
+    }
+    if (!chosen) return;
+    const int w = view->Width, h = view->Height;
+    view->Invalidate();
+    if (view->HandleAllocated()) UpdateWindow(view->GetHandle());
+    if (!PrintViewPicture(view->GetHandle(), w, h))
+        MessageBoxA(nullptr, "资源不足，无法打印。  ", "提示", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
