@@ -1179,6 +1179,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
             return OnMouse(hwnd, st, msg, wParam, lParam);
+        case WM_NCLBUTTONDOWN:
+            // A press on the edit's frame takes the focus as a press on its text does; the caret stays put.
+            if (wParam == HTBORDER && GetFocus() != hwnd) SetFocus(hwnd);
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_CONTEXTMENU:
             ShowContextMenu(hwnd, st, lParam);
             return 0;

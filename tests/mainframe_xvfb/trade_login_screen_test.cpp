@@ -178,6 +178,8 @@ TEST_F(TradeLoginOnScreen, ALoginConnectsAndAWrongPasswordIsRefusedWithTheContro
     ClickOn(f.XPButton5, [&] { return Caption(f.Label10) == "登录失败。"; });
     EXPECT_TRUE(f.XPButton5->Enabled);
     EXPECT_TRUE(f.XPEdit5->Enabled);
+    // The click 2 px inside the password edit's top-right corner puts the focus there, the cursor back after it.
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == f.XPEdit5->Handle; }));
     ControlGrab refused;
     ASSERT_TRUE(refused.Grab(f.Panel11));
     refused.Save("trade_login_refused");

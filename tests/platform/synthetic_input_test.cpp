@@ -139,6 +139,24 @@ TEST_F(SyntheticInput, SendInputMovesToTheEditAndClicksTheCaretIntoPlace) {
     EXPECT_EQ(SendInput(1, inputs, sizeof(INPUT) - 1), 0u) << "a record of another size";
 }
 
+// A press on the edit's frame, 2 px inside its top-right corner, takes the focus from the button as a press on the
+// text would: the trading login page gives the password edit the focus that way after a refused login.
+TEST_F(SyntheticInput, APressOnTheEditsFrameFocusesIt) {
+    SetForegroundWindow(form->Handle);
+    button->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == button->Handle; }));
+    RECT r{};
+    GetWindowRect(edit->Handle, &r);
+    const POINT at{r.right - 2, r.top + 2};
+    ASSERT_EQ(SendMessageA(edit->Handle, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTBORDER);
+    SetCursorPos(at.x, at.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit->Handle; }));
+    EXPECT_EQ(edit->Text, AnsiString("3850.2"));
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(SyntheticInput, KeypadKeysAreDigitsWithNumLockOnAndNavigationWithItOff) {
     SetForegroundWindow(form->Handle);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetForegroundWindow() == form->Handle; }));
