@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "controls/gbk_cut.h"
 #include "core/config_manager.h"
@@ -303,12 +305,14 @@ std::string TradeArea::LoginSettingsFile() const {
 }
 
 void TradeArea::InitStage1() {
-    char investor[16] = {};
-    if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
-    investor[15] = 0;
-    const std::string file = std::string(UserPath) + investor + "\\Consign.ini";
+    // An account id that is no plain folder name reads no file: the settings take their defaults.
+    const std::string folder = AccountFolder();
+    const std::string file = folder.empty() ? folder : folder + "Consign.ini";
     int kind = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
-    ReadTradingSettings(TradingOptions, file.c_str(), kSeatFile, kind);
+    std::vector<std::string> clamped;
+    ReadTradingSettings(TradingOptions, file.empty() ? nullptr : file.c_str(), kSeatFile, kind, &clamped);
+    for (const std::string& record : clamped) log_.Write(0, record.c_str());
+    TradingOptions.HedgeFlag = '1';
     Lists.sideBySide = TradingOptions.Left;
     Lists.first = TradingOptions.LayOut1;
     Lists.second = TradingOptions.LayOut2;

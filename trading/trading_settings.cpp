@@ -1,6 +1,7 @@
 // The trading settings record and its reading from the account's Consign.ini.
 #include "trading/trading_settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "trading/trade_layout.h"
@@ -13,10 +14,11 @@ namespace {
 struct Reader {
     const char* file;
     int Int(const char* section, const char* key, int def) const {
-        return int(GetPrivateProfileIntA(section, key, def, file));
+        return file ? int(GetPrivateProfileIntA(section, key, def, file)) : def;
     }
     bool Bool(const char* section, const char* key, int def) const { return Int(section, key, def) != 0; }
     std::string Text(const char* section, const char* key, const char* def, size_t size) const {
+        if (!file) return def;
         std::string buffer(size, '\0');
         DWORD n = GetPrivateProfileStringA(section, key, def, buffer.data(), DWORD(size), file);
         buffer.resize(n);
@@ -24,9 +26,22 @@ struct Reader {
     }
 };
 
+// Keys used as indices into a list of choices: a value outside low..high would pick past the list.
+void Clamp(int& value, const char* key, int low, int high, std::vector<std::string>* clamped) {
+    if (value >= low && value <= high) return;
+    const int kept = value < low ? low : high;
+    if (clamped) {
+        char text[128];
+        snprintf(text, sizeof text, "1|参数%s=%i超出范围，按%i使用", key, value, kept);
+        clamped->push_back(text);
+    }
+    value = kept;
+}
+
 }  // namespace
 
-void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char* seatFile, int tradeSystemKind) {
+void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char* seatFile, int tradeSystemKind,
+                         std::vector<std::string>* clamped) {
     const Reader a{accountFile}, seat{seatFile};
     s.HideTradePanel = a.Int("UI", "HideTradePanel", seat.Int("UI", "HideTradePanel", 0));
     s.PPercent = KeptListShare(atoll(a.Text("UI", "PPercent", "500000", 32).c_str()));
@@ -40,6 +55,7 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
     s.Alpha = a.Int("Script", "Alpha", 0);
     s.KeyboardOrderMode = s.OrderPanelMode == 1;
     s.ExpressOrder = a.Bool("Config", "ExpressOrder", 0);
+    s.HedgeFlag = char('1' + a.Int("Config", "HedgeFlag", 0));
     s.DirectCancelOrder = a.Bool("Script", "DirectCancelOrder", 1);
     s.ClickOrderToClose = a.Bool("Script", "ClickOrderToClose", 1);
     s.FastClosePosition = a.Bool("Script", "FastClosePosition", 0);
@@ -76,6 +92,20 @@ void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char
     s.AutoCancleOrder = a.Bool("Script", "AutoCancleOrder", 0);
     s.OrderColor = a.Int("Script", "OrderColor", 0);
     s.OrderTag = a.Int("UI", "OrderTag", 10);
+
+    struct Range {
+        int* value;
+        const char* key;
+        int low, high;
+    };
+    for (const Range& r :
+         {Range{&s.LayOut1, "LayOut1", 0, 3}, Range{&s.LayOut2, "LayOut2", 0, 3},
+          Range{&s.StopLPrice, "StopLPrice", 0, 3}, Range{&s.StopPPrice, "StopPPrice", 0, 3},
+          Range{&s.StopExpiredDefault, "StopExpiredDefault", 0, 1},
+          Range{&s.StopTriggerMethodL, "StopTriggerMethodL", 0, 1},
+          Range{&s.StopTriggerMethodP, "StopTriggerMethodP", 0, 1}, Range{&s.Autopending1, "Autopending1", 0, 2},
+          Range{&s.DefaultPrice, "DefaultPrice", 0, 1}, Range{&s.OrderColor, "OrderColor", 0, 2}})
+        Clamp(*r.value, r.key, r.low, r.high, clamped);
 }
 
 COLORREF OrderPanelColour(int orderColor) {

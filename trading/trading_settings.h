@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "win32/wintypes.h"
 
@@ -17,6 +18,9 @@ struct TradingSettings {
     bool FloatUI = false, FloatUIAutoHide = true, QuickDeal = true;
     int Alpha = 0;
     bool ExpressOrder = false;
+    // The hedge flag of panel orders: '1' speculation, '2' arbitrage, '3' hedging. Read at login, then set back to
+    // '1' by the login itself; the panels change it in memory only.
+    char HedgeFlag = '1';
     bool DirectCancelOrder = true, ClickOrderToClose = true, FastClosePosition = false;
     bool ResetUI = true, ResetToNow = false, ResetToOpen = true, UseLastClose = false;
     int StopLPrice = 0, StopPPrice = 0, StopExpiredDefault = 1, StopTriggerMethodL = 0, StopTriggerMethodP = 1;
@@ -40,10 +44,13 @@ struct TradingSettings {
 // The process's one record. Main thread only.
 extern TradingSettings TradingOptions;
 
-// Reads the account's settings file; a key the table takes from the seat's file (HideTradePanel, FloatUI,
-// FloatUIAutoHide, QuickDeal) defaults to that file's value. The shares are kept within the list area's limits;
-// Autopending1 is 2 for a trading-system kind above 1. The mode and its flag are left as they are.
-void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char* seatFile, int tradeSystemKind);
+// Reads the account's settings file (null: none, every key at its default); a key the table takes from the seat's
+// file (HideTradePanel, FloatUI, FloatUIAutoHide, QuickDeal) defaults to that file's value. The shares are kept
+// within the list area's limits; Autopending1 is 2 for a trading-system kind above 1. A key that picks an entry of a
+// list is brought into the list's range, and each such key adds one trading-log text to clamped. The mode and its
+// flag are left as they are.
+void ReadTradingSettings(TradingSettings& s, const char* accountFile, const char* seatFile, int tradeSystemKind,
+                         std::vector<std::string>* clamped = nullptr);
 
 // The colour of the quick-order panels for OrderColor.
 COLORREF OrderPanelColour(int orderColor);

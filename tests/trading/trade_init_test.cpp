@@ -375,6 +375,27 @@ TEST_F(TradeInit, StageOneReadsTheAccountSettings) {
              EXPECT_TRUE(s.FloatUI);
              EXPECT_TRUE(s.QuickDeal);
          }},
+        {"the account's value beats the seat's", "[Script]\r\nFloatUI=0\r\n", "[Script]\r\nFloatUI=1\r\n", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View&) { EXPECT_FALSE(s.FloatUI); }},
+        {"stop timeout follows TimeOut", "[Script]\r\nTimeOut=8\r\n", "", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View&) {
+             EXPECT_EQ(s.TimeOut, 8);
+             EXPECT_EQ(s.TimeOutS, 8);
+         }},
+        {"stop offsets follow PriceOffset", "[Script]\r\nPriceOffset=3\r\n", "", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View&) {
+             EXPECT_EQ(s.PriceOffsetS, 3);
+             EXPECT_EQ(s.PriceOffsetSSell, 3);
+         }},
+        {"the hedge flag starts as speculation", "[Config]\r\nHedgeFlag=2\r\n", "", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View&) { EXPECT_EQ(s.HedgeFlag, '1'); }},
+        {"list indices kept in range", "[Script]\r\nDefaultPrice=7\r\nOrderColor=-1\r\n[UI]\r\nLayOut1=9\r\n", "", 0, 0,
+         [](const TradingSettings& s, const TradeStage1View& v) {
+             EXPECT_EQ(s.DefaultPrice, 1);
+             EXPECT_EQ(v.priceText, "挂单价");
+             EXPECT_EQ(s.OrderColor, 0);
+             EXPECT_EQ(s.LayOut1, 3);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,6 +406,31 @@ TEST_F(TradeInit, StageOneReadsTheAccountSettings) {
         TradingOptions.OrderPanelMode = c.mode;
         area_->InitTradePanel(1);
         c.check(TradingOptions, area_->Stage1View());
+    }
+}
+
+TEST_F(TradeInit, KeysThatPickFromAListAreKeptInItsRangeEachWithOneRecord) {
+    Account(
+        "[Script]\r\nStopLPrice=4\r\nAutopending1=-2\r\nStopExpiredDefault=1\r\n[UI]\r\nLayOut1=2\r\nLayOut2=2\r\n");
+    std::vector<std::string> clamped;
+    TradingSettings s;
+    ReadTradingSettings(s, "..\\..\\VexaUser\\8001\\Consign.ini", "..\\cfg\\consign.ini", 0, &clamped);
+    EXPECT_EQ(s.StopLPrice, 3);
+    EXPECT_EQ(s.Autopending1, 0);
+    EXPECT_EQ(s.StopExpiredDefault, 1);
+    EXPECT_EQ(s.LayOut1, 2) << "equal layouts stay as stored";
+    EXPECT_EQ(s.LayOut2, 2);
+    EXPECT_EQ(clamped, (Strings{"1|参数StopLPrice=4超出范围，按3使用", "1|参数Autopending1=-2超出范围，按0使用"}));
+}
+
+TEST_F(TradeInit, AnAccountIdThatIsNoFolderNameReadsTheDefaults) {
+    // The file an id of ".." would name, beside the user folder.
+    tree_.WriteFile("Consign.ini", "[Script]\r\nTimeOut=9\r\n");
+    for (const char* investor : {"..", "..\\..", "a/b"}) {
+        Lib().investor = investor;
+        TradingOptions.TimeOut = 1;
+        area_->InitTradePanel(1);
+        EXPECT_EQ(TradingOptions.TimeOut, 5) << investor;
     }
 }
 
