@@ -52,9 +52,8 @@ std::string LargeAmountText(double v) {
     return Format("%.2f", v);
 }
 
-TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s) {
+TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& s) {
     TBoardCellLook look;
-    const STKPTR contract = SideContract(record);
     const OptionsCalculator* calc = GetOptionsCalculator();
     int32_t moneyness = 0;
     if (s.focusRow && (s.rowStyle & 1)) {
@@ -63,6 +62,13 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
     } else if (calc && calc->GetMoneyness(contract, moneyness)) {
         look.fill = moneyness > 0 ? 64 : moneyness < 0 ? 66 : 65;
     }
+    return look;
+}
+
+TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s) {
+    const STKPTR contract = SideContract(record);
+    TBoardCellLook look = SideCellFill(contract, s);
+    const OptionsCalculator* calc = GetOptionsCalculator();
     const NAMEITEM* item = GetNameItem(contract);
     TMarketData* market = GetMarket(contract.market);
     if (!item || !market) return look;

@@ -30,6 +30,10 @@ struct TBoardCellState {
     int zoom = 0;  // the selected row's bid and ask enlargement
 };
 
+// The fill of a data cell of the side's contract: the selected row's (tinted for the current contract), else its
+// moneyness, else 16.
+TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& state);
+
 // The look of a data cell of the side's contract (record: its flash is ended when it has expired).
 TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& state);
 

@@ -141,6 +141,7 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     DrawMidGrid1->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
         DrawMidGrid1DrawCell(s, c, r, rect, st);
     };
+    DrawGrid1->OnPainted = [this](TObject* s) { DrawGrid1Painted(s); };
     DrawGrid1->OnDblClick = [this](TObject*) { OnGridDblClick(kCallSide); };
     DrawGrid2->OnDblClick = [this](TObject*) { OnGridDblClick(kPutSide); };
     DrawMidGrid1->OnDblClick = [this](TObject*) { OnGridDblClick(kStrikeSide); };

@@ -103,6 +103,7 @@ class TReportTStl : public TChildView {
     // Painting.
     void DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rect, TGridDrawState State);
     void DrawMidGrid1DrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    void DrawGrid1Painted(TObject* Sender);
     void DrawColumnTitle(const TRect& rect, int column, TMsgDrawGrid* grid);
     void DrawHeader();
 

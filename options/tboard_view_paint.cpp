@@ -32,6 +32,13 @@ void FillCell(HDC dc, const RECT& r, COLORREF color) {
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
+// The look's fill, its blue byte raised by the tint.
+COLORREF FillColor(const TBoardCellLook& look) {
+    const COLORREF fill = SchemeColor(look.fill);
+    if (!look.tint) return fill;
+    return (fill & 0x00FFFF) | ((((fill >> 16) & 0xFF) + look.tint) % 256) << 16;
+}
+
 }  // namespace
 
 void TReportTStl::DrawColumnTitle(const TRect& rect, int column, TMsgDrawGrid* grid) {
@@ -85,9 +92,7 @@ void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rec
     state.zoom = BoardZoomLevel;
     const int id = ACol < Layout.ColumnCount ? Layout.ColumnIds[ACol] : -1;
     const TBoardCellLook look = SideCellLook(id, record, Flash, state);
-    COLORREF background = SchemeColor(look.fill);
-    if (look.tint) background = (background & 0x00FFFF) | ((((background >> 16) & 0xFF) + look.tint) % 256) << 16;
-    FillCell(dc, cell, background);
+    FillCell(dc, cell, FillColor(look));
     SetBkMode(dc, TRANSPARENT);
     if (textFits && id >= 0) {
         HFONT font = look.font == TBoardCellLook::Font::Name  ? NameFont
@@ -128,6 +133,43 @@ void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rec
             MoveToEx(dc, right, Rect.top, nullptr);
             LineTo(dc, Rect.left - 1, Rect.top);
         }
+    }
+}
+
+// The calls grid's strip right of its last column, when the shown columns end short of its edge: each call's row
+// fill carried on to the edge, so the row reads as one band up to the strikes.
+void TReportTStl::DrawGrid1Painted(TObject*) {
+    TMsgDrawGrid* grid = DrawGrid1;
+    const int rows = int(Chain.RowOrder.size());
+    if (grid->ColCount < 1 || grid->RowCount < 1 || rows != grid->RowCount - 1 || rows < 1) return;
+    int used = 0;
+    for (int c = 0; c < grid->FixedCols; ++c) used += grid->ColWidths[c];
+    for (int c = std::max<int>(grid->LeftCol, grid->FixedCols); c < grid->ColCount; ++c) used += grid->ColWidths[c];
+    const int width = grid->Width, height = grid->Height;
+    if (used >= width) return;
+    HDC dc = grid->GetCanvas()->GetHandle();
+    const int titleHeight = grid->RowHeights[0];
+    FillCell(dc, RECT{used, 0, width, titleHeight}, SchemeColor(33));
+    int top = titleHeight;
+    for (int r = std::max<int>(grid->TopRow, 1); r < grid->RowCount; ++r) {
+        const int bottom = top + grid->RowHeights[r];
+        const TStlStk* row = Chain.GridRow(r);
+        if (row && row->CallPresent && top < height) {
+            TBoardCellState state;
+            state.focusRow = r == FocusRow;
+            state.current = SideIs(row->Call, attr.contract.Get());
+            state.rowStyle = BoardRowStyle;
+            FillCell(dc, RECT{used, top, width, std::min(bottom, height)},
+                     FillColor(SideCellFill(SideContract(row->Call), state)));
+            if ((BoardRowStyle & 2) && state.focusRow) {
+                ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 0));
+                MoveToEx(dc, used - 1, bottom - 1, nullptr);
+                LineTo(dc, width, bottom - 1);
+                MoveToEx(dc, width, top, nullptr);
+                LineTo(dc, used - 1, top);
+            }
+        }
+        top = bottom;
     }
 }
 

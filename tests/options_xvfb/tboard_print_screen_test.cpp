@@ -1,0 +1,145 @@
+// The option T-board's edges and its print on a real display: scrolled to its last column, the calls grid carries
+// each call's fill on to its right edge; the popup's 打印 prints the view, a wide one turned on the portrait page,
+// black on white (saved as PNG files when VX_GRAB_DIR names a folder, to be looked at).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/color_scheme.h"
+#include "core/util_globals.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "tests/options/tboard_view_fixture.h"
+#include "tests/shared/png_grab.h"
+#include "views/view_print.h"
+#include "views/window_pixels.h"
+
+namespace {
+
+using namespace vxtest;
+
+class TBoardEdges : public TBoardView {
+  protected:
+    TBoardEdges() {
+        ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
+        ColorScheme.colors[33] = int32_t(RGB(32, 32, 96));
+        ColorScheme.colors[62] = int32_t(RGB(0, 0, 0));
+        ColorScheme.colors[63] = int32_t(RGB(0, 0, 160));
+        ColorScheme.colors[64] = int32_t(RGB(64, 0, 0));
+        ColorScheme.colors[65] = int32_t(RGB(0, 64, 0));
+        ColorScheme.colors[66] = int32_t(RGB(0, 0, 64));
+        ColorScheme.colors[67] = int32_t(RGB(48, 48, 48));
+        for (int c : {17, 18, 19, 20, 21, 22, 46, 47, 48}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
+        savedStyle = BoardRowStyle;
+        BoardRowStyle = 3;
+        // The underlying at 3000; every option priced.
+        SetLast(Ref(1, "m1707"), 3000000, 2990000);
+        for (int k = 0; k < 40; ++k)
+            for (char side : {'C', 'P'}) {
+                char code[32];
+                snprintf(code, sizeof code, "m1707-%c-%d", side, 2000 + 50 * k);
+                if (FindInstrument(code, 1)) SetLast(Ref(1, code), 10000 + 1000 * k, 9000 + 1000 * k);
+            }
+        host.SetBounds(100, 100, 800, 460);
+    }
+    ~TBoardEdges() override { BoardRowStyle = savedStyle; }
+    static COLORREF Fill(int slot) { return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF; }
+    // The grid's picture once its title row shows the title fill at x.
+    WindowImage Painted(TMsgDrawGrid* grid, int x) {
+        WindowImage image;
+        EXPECT_TRUE(PumpUntil([&] {
+            image = GrabWindow(grid->GetHandle());
+            return image.Valid() && image.At(x, 2) == Fill(33);
+        }));
+        return image;
+    }
+    int savedStyle = 0;
+};
+
+// Scrolled to the right end, the calls grid's columns stop short of its edge: the strip beyond them takes each
+// call's fill (the selected row's with its yellow frame), the title strip the title fill, a put-only row nothing.
+TEST_F(TBoardEdges, PastTheLastColumnEachCallsRowFillRunsOnToTheEdge) {
+    Make(Ref(1, "m1707-C-2100"), 800, 460);
+    ASSERT_TRUE(PumpUntil([&] { return view->ScrollBar1->Visible; }));
+    HWND bar = view->ScrollBar1->GetHandle();
+    RECT r;
+    GetClientRect(bar, &r);
+    for (int left = -1; left != view->DrawGrid1->LeftCol;) {
+        left = view->DrawGrid1->LeftCol;
+        Click(bar, r.right - 5, r.bottom / 2);
+        PumpFor(30);
+    }
+    TMsgDrawGrid* calls = view->DrawGrid1;
+    int used = 0;
+    for (int c = calls->LeftCol; c < calls->ColCount; ++c) used += calls->ColWidths[c];
+    ASSERT_LT(used + 4, calls->Width) << "the last columns end short of the grid's edge";
+    const int x = calls->Width - 2;
+    const WindowImage shot = Painted(calls, x);
+    ASSERT_TRUE(shot.Valid());
+    packgrab::SavePng("tboard_right_strip", shot.pixels, shot.width, shot.height);
+    auto cell = [&](int row) { return calls->CellRect(calls->LeftCol, row); };
+    auto middle = [&](int row) { return (cell(row).top + cell(row).bottom) / 2; };
+    // Row 1 lists a put only; row 2 (2050) and row 4 (2150) are calls in the money; row 3 (2100) is selected.
+    EXPECT_EQ(view->FocusRow, 3);
+    EXPECT_EQ(shot.At(x, middle(1)), Fill(16));
+    EXPECT_EQ(shot.At(x, middle(2)), Fill(64));
+    EXPECT_EQ(shot.At(x, middle(4)), Fill(64));
+    const COLORREF tinted = (Fill(63) & 0x00FFFF) | ((((Fill(63) >> 16) & 0xFF) + 50) % 256) << 16;
+    EXPECT_EQ(shot.At(x, middle(3)), tinted);
+    EXPECT_EQ(shot.At(x, cell(3).top), RGB(255, 255, 0)) << "the frame's top line";
+    EXPECT_EQ(shot.At(x, cell(3).bottom - 1), RGB(255, 255, 0)) << "the frame's bottom line";
+}
+
+// 打印 from the popup: the page comes out, and the picture it carries is the view turned (the header band along the
+// right edge), the title and empty fills white, everything else black.
+TEST_F(TBoardEdges, AWideViewsPrintComesOutTurnedBlackOnWhite) {
+    Make(Ref(1, "m1707-C-2100"), 800, 460);
+    PumpFor(200);
+    const std::string pdf = tree.Tree().Root() + "/tboard.pdf";
+    {
+        CommonDialogs dialogs;
+        dialogs.Choose(pdf);
+        MessageBoxes boxes;
+        bool shown = false;
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& request, UINT& command) {
+            shown = true;
+            char text[64];
+            for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
+                GetMenuStringA(request.menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+                if (std::string(text) == "打印(&P)") command = GetMenuItemID(request.menu, i);
+            }
+            return true;
+        });
+        Click(view->DrawGrid1->GetHandle(), 30, 60, 2);
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pdf); }));
+        InstallDefaultPopupMenuChooser();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    const int W = view->Width, H = view->Height;
+    const ViewPrintPlacement place = PlaceViewPrint(W, H, 2480, 3508);
+    ASSERT_TRUE(place.turned);
+    std::vector<COLORREF> pixels;
+    ASSERT_TRUE(CopyWindowPixels(view->GetHandle(), W, H, pixels));
+    const std::vector<COLORREF> picture = ViewBlackAndWhite(pixels, W, H, true);
+    packgrab::SavePng("tboard_print", picture, H, W);
+    // Turned, the view's (x, y) is the picture's (H - 1 - y, x).
+    auto at = [&](int x, int y) { return picture[size_t(x) * size_t(H) + size_t(H - 1 - y)]; };
+    // The calls grid's title row: white fill, its titles' ink; the put-only first row's calls cell white; the header
+    // band, not one of the white fills, black.
+    const int top = view->DrawGrid1->Top, titleHeight = view->DrawGrid1->RowHeights[0];
+    int ink = 0;
+    for (int y = top; y < top + titleHeight; ++y)
+        for (int x = 0; x < view->DrawGrid1->Width; ++x) ink += at(x, y) == 0;
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(at(1, top + 1), 0xFFFFFFu);
+    const TRect putOnly = view->DrawGrid1->CellRect(0, 1);
+    EXPECT_EQ(at(putOnly.left + 1, top + putOnly.top + 1), 0xFFFFFFu);
+    EXPECT_EQ(at(1, 1), 0u);
+}
+
+}  // namespace
