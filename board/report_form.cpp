@@ -15,7 +15,6 @@
 #include "controls/vexa_tab_set.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
-#include "core/emap.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -27,6 +26,7 @@
 #include "views/contract_step_list.h"
 #include "views/mv_main.h"
 #include "views/quote_fields.h"
+#include "views/scroll_gesture.h"
 #include "views/view_factory.h"
 #include "views/view_helpers.h"
 #include "views/view_services.h"
@@ -38,30 +38,6 @@ namespace {
 
 constexpr int kDefaultRowHeight = 20;
 constexpr int kDefaultColWidth = 80;
-
-// The window procedures the vertical scroll bars had before the boards subclassed them.
-EMap<HWND, WNDPROC>& PreviousScrollBarProcs() {
-    static EMap<HWND, WNDPROC> procs(10);
-    return procs;
-}
-
-void PostToMainFrame(UINT message) {
-    if (ViewServices* services = GetViewServices())
-        if (HWND main = services->MainWindow()) PostMessageA(main, message, 0, 0);
-}
-
-// The press on the scroll bar starts a gesture; losing the capture to another window ends it, and only then is
-// the subscription renewed.
-LRESULT CALLBACK ScrollBarSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_LBUTTONDOWN) ScrollingInProgress = 1;
-    if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != hwnd) {
-        ScrollingInProgress = 0;
-        PostToMainFrame(WM_UPDATE_SUBSCRIPTION);
-    }
-    WNDPROC previous = nullptr;
-    if (!PreviousScrollBarProcs().Lookup(hwnd, previous) || !previous) return 0;
-    return CallWindowProcA(previous, hwnd, msg, wParam, lParam);
-}
 
 TMultiViewChild* MakeReport(TMultiViewMain* owner, uint8_t, const VIEW_ATTR_15* attributes, MVCDATA_16* cellData,
                             EArray<VIEW_ATTR_15>* history, PageNode* node) {
@@ -185,10 +161,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     BuildPopupMenu();
     DrawGrid1->SetPopupMenu(PopupMenu1);
 
-    HWND bar = ScrollBar2->GetHandle();
-    if (WNDPROC* slot = PreviousScrollBarProcs().GetOrAdd(bar))
-        *slot = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarSubclassProc)));
+    WatchScrollGesture(ScrollBar2->GetHandle());
 
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     nameFont = numberFont = titleFont = bidAskFont = nullptr;
@@ -203,14 +176,7 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
 
 TReport::~TReport() {
     ReleaseDropTarget();
-    if (ScrollBar2 && ScrollBar2->HandleAllocated()) {
-        HWND bar = ScrollBar2->GetHandle();
-        WNDPROC previous = nullptr;
-        if (PreviousScrollBarProcs().Lookup(bar, previous)) {
-            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            PreviousScrollBarProcs().Remove(bar);
-        }
-    }
+    if (ScrollBar2 && ScrollBar2->HandleAllocated()) UnwatchScrollGesture(ScrollBar2->GetHandle());
     GuardedFree(rows);
     GuardedFree(values);
     rows = nullptr;

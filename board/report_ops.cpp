@@ -15,7 +15,6 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
-#include "core/hot_keys.h"
 #include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -23,6 +22,7 @@
 #include "marketdata/market_table.h"
 #include "net/real_clnt.h"
 #include "views/mv_main.h"
+#include "views/hot_key_captions.h"
 #include "views/view_dialogs.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
@@ -105,27 +105,14 @@ void TReport::PopupMenu1Popup(TObject*) {
 }
 
 void TReport::UpdateHotkeyCaptions() {
-    struct Caption {
-        TMenuItem* item;
-        const char* format;
-        int entry;
+    const HotKeyCaption captions[] = {
+        {N6, "新闻资讯      %s", 44},
+        {N1, "添加板块      %s", 63},
+        {N3, "关闭板块      %s", 64},
+        {A1, "加入自选      %s", 65},
+        {N8, "加入预警      %s", 81, "加入预警(&A)"},
     };
-    const Caption captions[] = {{N6, "新闻资讯      %s", 44},
-                                {N1, "添加板块      %s", 63},
-                                {N3, "关闭板块      %s", 64},
-                                {A1, "加入自选      %s", 65},
-                                {N8, "加入预警      %s", 81}};
-    for (const Caption& c : captions) {
-        if (!c.item) continue;
-        char keys[64] = {};
-        HotKeyToText(HotKeyTable[c.entry - 1], keys);
-        char text[96];
-        if (c.item == N8 && !keys[0])
-            snprintf(text, sizeof text, "加入预警(&A)");
-        else
-            snprintf(text, sizeof text, c.format, keys);
-        c.item->SetCaption(text);
-    }
+    SetHotKeyCaptions(captions);
     TChildView::UpdateHotkeyCaptions();
 }
 

@@ -28,6 +28,7 @@
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"
 #include "views/quote_fields.h"
+#include "views/ranking_columns.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -61,97 +62,6 @@ OptionsDataCenter* OptionCenter() {
 }
 
 }  // namespace
-
-namespace {
-
-// How a ranking reply record of a column becomes a row value.
-enum class RankingReading : uint8_t {
-    Price,             // a price in the contract's units
-    TaxedPrice,        // a price with the custom column's tax rate
-    Whole,             // a whole number as sent
-    Amount,            // an amount as sent
-    Volume,            // hands from the volume unit
-    OptionFigure,      // a figure of a contract with option data
-    Change,            // price against its reference
-    ChangePercent,     // per cent against the reference
-    RelativeStrength,  // per cent against the market's index
-    FastChange,        // per cent, also kept on the quote
-    InterestChange,    // open interest change in futures markets
-    Amplitude,         // the day's range against the reference
-    VolumeRatio,       // volume against the average minute volume
-    OrderRatio,        // bid against ask volume
-    BondPrice,         // yield, dirty price and basis points of a bond or treasury future
-    TreasuryFigure,    // net basis and carry yield of a treasury future
-    OptionCalculation  // time value, leverages and premium from the options calculator
-};
-
-// Every column the info server ranks, with the bytes of its reply record (its 4-byte contract id included).
-struct RankingColumn {
-    QuoteColumnId id;
-    uint8_t recordSize;
-    RankingReading reading;
-};
-constexpr RankingColumn kRankingColumns[] = {
-    {kFieldPrevSettlement, 8, RankingReading::Price},
-    {kFieldOpen, 8, RankingReading::Price},
-    {kFieldHigh, 8, RankingReading::Price},
-    {kFieldLow, 8, RankingReading::Price},
-    {kFieldLast, 8, RankingReading::Price},
-    {kFieldBid, 8, RankingReading::Price},
-    {kFieldAsk, 8, RankingReading::Price},
-    {kFieldSettlement, 8, RankingReading::Price},
-    {kFieldPrevClose, 8, RankingReading::Price},
-    {kFieldAveragePrice, 8, RankingReading::Price},
-    {kFieldLastWithTax, 8, RankingReading::TaxedPrice},
-    {kFieldAverageWithTax, 8, RankingReading::TaxedPrice},
-    {kFieldOpenInterest, 8, RankingReading::Whole},
-    {kFieldPrevOpenInterest, 8, RankingReading::Whole},
-    {kFieldAmount, 12, RankingReading::Amount},
-    {kFieldVolume, 12, RankingReading::Volume},
-    {kFieldCurrentVolume, 12, RankingReading::Volume},
-    {kFieldBidVolume, 12, RankingReading::Volume},
-    {kFieldAskVolume, 12, RankingReading::Volume},
-    {kFieldHistoricalVolatility, 12, RankingReading::OptionFigure},
-    {kFieldImpliedVolatility, 12, RankingReading::OptionFigure},
-    {kFieldMoneyness, 12, RankingReading::OptionFigure},
-    {kFieldChange, 12, RankingReading::Change},
-    {kFieldChangePercent, 12, RankingReading::ChangePercent},
-    {kFieldRelativeStrength, 12, RankingReading::RelativeStrength},
-    {kFieldFastChange, 12, RankingReading::FastChange},
-    {kFieldInterestChange, 12, RankingReading::InterestChange},
-    {kFieldYield, 12, RankingReading::BondPrice},
-    {kFieldDirtyPrice, 12, RankingReading::BondPrice},
-    {kFieldBasisPoints, 12, RankingReading::BondPrice},
-    {kFieldNetBasis03, 12, RankingReading::TreasuryFigure},
-    {kFieldNetBasis06, 12, RankingReading::TreasuryFigure},
-    {kFieldNetBasis09, 12, RankingReading::TreasuryFigure},
-    {kFieldNetBasis12, 12, RankingReading::TreasuryFigure},
-    {kFieldCarryYield03, 12, RankingReading::TreasuryFigure},
-    {kFieldCarryYield06, 12, RankingReading::TreasuryFigure},
-    {kFieldCarryYield09, 12, RankingReading::TreasuryFigure},
-    {kFieldCarryYield12, 12, RankingReading::TreasuryFigure},
-    {kFieldTimeValue, 12, RankingReading::OptionCalculation},
-    {kFieldLeverage, 12, RankingReading::OptionCalculation},
-    {kFieldPremium, 12, RankingReading::OptionCalculation},
-    {kFieldAmplitude, 16, RankingReading::Amplitude},
-    {kFieldVolumeRatio, 20, RankingReading::VolumeRatio},
-    {kFieldOrderRatio, 20, RankingReading::OrderRatio},
-    {kFieldEffectiveLeverage, 20, RankingReading::OptionCalculation},
-};
-
-const RankingColumn* FindRankingColumn(int column) {
-    for (const RankingColumn& entry : kRankingColumns)
-        if (entry.id == column) return &entry;
-    return nullptr;
-}
-
-}  // namespace
-
-// Bytes of one reply record of the column, its 4-byte contract id included; 0 for a column without a rule.
-int RankingRecordSize(int column) {
-    const RankingColumn* entry = FindRankingColumn(column);
-    return entry ? entry->recordSize : 0;
-}
 
 // The row value of one reply record for the contract of its member; missing when the record gives none.
 double RankingValue(int column, const STKPTR& contract, const uint8_t* record, const double references[2],

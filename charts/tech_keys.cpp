@@ -31,11 +31,6 @@ namespace {
 
 constexpr uint32_t kPropertyEnterTogglesCrosshair = 0x200;
 
-void PostToMainFrame(UINT message) {
-    if (ViewServices* services = GetViewServices())
-        if (HWND frame = services->MainWindow()) PostMessageA(frame, message, 0, 0);
-}
-
 }  // namespace
 
 bool TTechForm::ChartIdle() const {

@@ -25,11 +25,6 @@ namespace {
 STKPTR ReloadContract(255, 255, 0xFFFF);
 uint32_t ReloadTicks = 0;
 
-void PostToMainFrame(UINT message, WPARAM w) {
-    if (ViewServices* services = GetViewServices())
-        if (HWND frame = services->MainWindow()) PostMessageA(frame, message, w, 0);
-}
-
 }  // namespace
 
 bool TRendForm::HasOverlays() const {

@@ -15,16 +15,6 @@
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
 
-HFONT MakeSchemeFont(int number, bool underline, int tallest) {
-    const FontSetting& s = ColorScheme.fonts[std::clamp(number, 1, kFontSlots) - 1];
-    char face[sizeof s.face + 1] = {};
-    memcpy(face, s.face, sizeof s.face);
-    const int height = tallest > 0 ? std::min(s.height, tallest) : s.height;
-    return CreateFontA(-height, 0, 0, 0, (s.style & 1) ? 700 : 400, (s.style & 2) ? 1 : 0,
-                       (underline || (s.style & 4)) ? 1 : 0, (s.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
-}
-
 HFONT MakeMarkFont() {
     return CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        DEFAULT_QUALITY, FF_SWISS, "Tahoma");

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "charts/trend_day.h"
+#include "controls/scheme_font.h"
 #include "core/color_scheme.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
@@ -12,9 +13,6 @@
 
 class TMarketData;
 
-// A font of the colour scheme's FONTnn (1..17), optionally underlined, no taller than tallest pixels when that is
-// given; the caller deletes it.
-HFONT MakeSchemeFont(int number, bool underline = false, int tallest = 0);
 // The "Tahoma" 12-pixel face of the mark and estimate boxes.
 HFONT MakeMarkFont();
 SIZE TextExtent(HDC dc, HFONT font, const char* text);

@@ -5,8 +5,18 @@
 
 #include "core/text_case.h"
 
+namespace {
+
+bool HasScheme(const std::string& address, const char* scheme) {
+    return StartsWithNoCase(address, scheme) && address.size() > strlen(scheme);
+}
+
+}  // namespace
+
+bool WebAddress(const std::string& address) {
+    return HasScheme(address, "http://") || HasScheme(address, "https://");
+}
+
 bool OpenableAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (StartsWithNoCase(address, scheme) && address.size() > strlen(scheme)) return true;
-    return false;
+    return WebAddress(address) || HasScheme(address, "mailto:");
 }

@@ -6,3 +6,5 @@
 // Only web and mail addresses with something after the scheme: a link or a configured address naming a program or
 // a file would run it.
 bool OpenableAddress(const std::string& address);
+// The same rule for a place that opens web pages only.
+bool WebAddress(const std::string& address);

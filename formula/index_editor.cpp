@@ -9,6 +9,7 @@
 
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
+#include "core/openable_address.h"
 #include "core/util_globals.h"
 #include "formula/formula_compiler.h"
 #include "formula/func_picker.h"
@@ -54,12 +55,6 @@ bool IsParamName(const std::string& name) {
 void CopyField(char* target, size_t size, const AnsiString& text) {
     memset(target, 0, size);
     strncpy(target, text.c_str(), size - 1);
-}
-
-bool IsWebAddress(const std::string& address) {
-    std::string scheme;
-    for (char c : address.substr(0, address.find(':'))) scheme.push_back(static_cast<char>(tolower(c)));
-    return address.find("://") != std::string::npos && (scheme == "http" || scheme == "https");
 }
 
 }  // namespace
@@ -362,8 +357,8 @@ void TIndexEditorDlg::Button6Click(TObject*) {
     const std::string address =
         ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "Index", "FormulaHelpUrl", "", true);
     // Only a web page is opened: the setting must not start a program.
-    if (!IsWebAddress(address) || reinterpret_cast<intptr_t>(ShellExecuteA(Handle, "open", address.c_str(), nullptr,
-                                                                           nullptr, SW_SHOWNORMAL)) <= 32)
+    if (!WebAddress(address) || reinterpret_cast<intptr_t>(ShellExecuteA(Handle, "open", address.c_str(), nullptr,
+                                                                         nullptr, SW_SHOWNORMAL)) <= 32)
         MessageBoxA(Handle, "无法启动浏览器。  ", "错误", MB_ICONERROR | MB_TOPMOST);
 }
 

@@ -14,6 +14,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "views/ranking_columns.h"
 #include "win32/layer.h"
 
 namespace {
@@ -190,46 +191,12 @@ bool IsTBoardLocalColumn(int c) {
 }
 
 int TBoardReplyRecordSize(int column) {
-    switch (column) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 25:
-        case 26:
-        case 27:
-        case 45:
-        case 60:
-        case 59:
-        case 61:
-            return 8;
-        case 7:
-        case 8:
-        case 24:
-        case 28:
-        case 29:
-        case 84:
-        case 85:
-        case 86:
-        case 10:
-        case 11:
-        case 14:
-        case 21:
-        case 30:
-        case 75:
-        case 82:
-        case 83:
-            return 12;
-        case 12:
-            return 16;
-        case 13:
-        case 20:
-        case 87:
-            return 20;
-        default:
-            return 0;
-    }
+    // The T-board reads no taxed, bond or treasury figures.
+    const RankingColumn* entry = FindRankingColumn(column);
+    if (!entry || entry->reading == RankingReading::TaxedPrice || entry->reading == RankingReading::BondPrice ||
+        entry->reading == RankingReading::TreasuryFigure)
+        return 0;
+    return entry->recordSize;
 }
 
 double TBoardSorter::LocalKey(const TStlStk& row, int c, bool descending) const {

@@ -12,7 +12,6 @@
 #include "controls/msg_draw_grid.h"
 #include "controls/xp_combo_box.h"
 #include "core/config_manager.h"
-#include "core/emap.h"
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -25,35 +24,12 @@
 #include "options/tboard_selection.h"
 #include "vcl/formbuilder.h"
 #include "views/mv_main.h"
+#include "views/scroll_gesture.h"
 #include "views/view_factory.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
 namespace {
-
-// The window procedures the T-boards' vertical scroll bars had before the views subclassed them.
-EMap<HWND, WNDPROC>& PreviousScrollBarProcs() {
-    static EMap<HWND, WNDPROC> procs(10);
-    return procs;
-}
-
-void PostToMainFrame(UINT message) {
-    if (ViewServices* services = GetViewServices())
-        if (HWND main = services->MainWindow()) PostMessageA(main, message, 0, 0);
-}
-
-// A press on the bar starts a gesture; losing the capture to another window ends it, and only then is the
-// subscription renewed.
-LRESULT CALLBACK ScrollBarSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_LBUTTONDOWN) ScrollingInProgress = 1;
-    if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != hwnd) {
-        ScrollingInProgress = 0;
-        PostToMainFrame(WM_UPDATE_SUBSCRIPTION);
-    }
-    WNDPROC previous = nullptr;
-    if (!PreviousScrollBarProcs().Lookup(hwnd, previous) || !previous) return 0;
-    return CallWindowProcA(previous, hwnd, msg, wParam, lParam);
-}
 
 TMultiViewChild* MakeTBoard(TMultiViewMain* owner, uint8_t, const VIEW_ATTR_15* attributes, MVCDATA_16* cellData,
                             EArray<VIEW_ATTR_15>* history, PageNode* node) {
@@ -163,10 +139,7 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
     for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) grid->SetPopupMenu(PopupMenu1);
     SetPopupMenu(PopupMenu1);
 
-    HWND bar = ScrollBar2->GetHandle();
-    if (WNDPROC* slot = PreviousScrollBarProcs().GetOrAdd(bar))
-        *slot = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarSubclassProc)));
+    WatchScrollGesture(ScrollBar2->GetHandle());
 
     LoadOptionTableDefs(Layout);
     ConfigureMgr* settings = ConfigureMgr::Instance();
@@ -183,14 +156,7 @@ TReportTStl::~TReportTStl() {
 
 void TReportTStl::FormClose(TObject*, TCloseAction& action) {
     DeleteFonts();
-    if (ScrollBar2 && ScrollBar2->HandleAllocated()) {
-        HWND bar = ScrollBar2->GetHandle();
-        WNDPROC previous = nullptr;
-        if (PreviousScrollBarProcs().Lookup(bar, previous)) {
-            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            PreviousScrollBarProcs().Remove(bar);
-        }
-    }
+    if (ScrollBar2 && ScrollBar2->HandleAllocated()) UnwatchScrollGesture(ScrollBar2->GetHandle());
     action = caFree;
 }
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "controls/msg_draw_grid.h"
+#include "controls/scheme_font.h"
 #include "controls/xp_combo_box.h"
 #include "core/color_scheme.h"
 #include "core/dialog_hold.h"
-#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "options/tboard_geometry.h"
 #include "options/tboard_selection.h"
@@ -23,18 +23,6 @@ SIZE Measure(HDC dc, HFONT font, const char* text) {
     GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
     if (old) SelectObject(dc, old);
     return size;
-}
-
-HFONT MakeFont(const FontSetting& setting, int height, bool big) {
-    char face[sizeof setting.face + 1] = {};
-    memcpy(face, setting.face, sizeof setting.face);
-    if (big && (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys"))) {
-        strcpy(face, "Arial");
-        height += 3;
-    }
-    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) != 0,
-                       (setting.style & 4) != 0, (setting.style & 8) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0x20, face);
 }
 
 constexpr int kBarSize = 17;
@@ -52,10 +40,10 @@ void TReportTStl::CreateFonts() {
     DeleteFonts();
     const int z = attr.fontZoom;
     const FontSetting* fonts = ColorScheme.fonts;
-    NameFont = MakeFont(fonts[11], fonts[11].height + z - 1, false);
-    DigitFont = MakeFont(fonts[12], fonts[12].height + z - 1, false);
-    TitleFont = MakeFont(fonts[16], fonts[16].height + z - 1, false);
-    BigDigitFont = MakeFont(fonts[12], fonts[12].height + z + BoardZoomLevel - 1, true);
+    NameFont = MakeSettingFont(fonts[11], fonts[11].height + z - 1);
+    DigitFont = MakeSettingFont(fonts[12], fonts[12].height + z - 1);
+    TitleFont = MakeSettingFont(fonts[16], fonts[16].height + z - 1);
+    BigDigitFont = MakeSettingFont(fonts[12], fonts[12].height + z + BoardZoomLevel - 1, {.scalable = true});
     // The focused row is as much taller as its big digits need.
     if (BoardZoomLevel > 0) {
         HDC dc = GetDC(GetHandle());

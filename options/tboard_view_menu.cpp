@@ -6,8 +6,6 @@
 
 #include "controls/msg_draw_grid.h"
 #include "core/dialog_hold.h"
-#include "core/hot_key_text.h"
-#include "core/hot_keys.h"
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
@@ -15,6 +13,7 @@
 #include "marketdata/market_table.h"
 #include "options/tboard_services.h"
 #include "options/tboard_view.h"
+#include "views/hot_key_captions.h"
 #include "views/view_dialogs.h"
 #include "views/view_print.h"
 #include "views/view_services.h"
@@ -146,24 +145,12 @@ void TReportTStl::NSyncClick(TObject*) {
 }
 
 void TReportTStl::UpdateHotkeyCaptions() {
-    struct Caption {
-        TMenuItem* item;
-        const char* format;
-        int entry;
+    const HotKeyCaption captions[] = {
+        {N6, "新闻资讯      %s", 44},
+        {A1, "加入自选      %s", 65},
+        {N8, "加入预警      %s", 81, "加入预警(&A)"},
     };
-    const Caption captions[] = {
-        {N6, "新闻资讯      %s", 44}, {A1, "加入自选      %s", 65}, {N8, "加入预警      %s", 81}};
-    for (const Caption& c : captions) {
-        if (!c.item) continue;
-        char keys[64] = {};
-        HotKeyToText(HotKeyTable[c.entry - 1], keys);
-        char text[96];
-        if (c.item == N8 && !keys[0])
-            snprintf(text, sizeof text, "加入预警(&A)");
-        else
-            snprintf(text, sizeof text, c.format, keys);
-        c.item->SetCaption(text);
-    }
+    SetHotKeyCaptions(captions);
     TChildView::UpdateHotkeyCaptions();
 }
 

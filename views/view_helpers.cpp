@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "controls/scheme_font.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/gui_thread.h"
-#include "core/text_case.h"
 #include "marketdata/blocks.h"
 #include "win32/win32.h"
 
@@ -18,12 +18,6 @@ namespace {
 constexpr int kSeparatorColor = 46;
 const char kNoRoom[] = "***";
 const char kPairSeparator[] = " / ";
-
-HFONT MakeFont(const FontSetting& setting, int height, const char* face) {
-    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
-                       (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
-}
 
 void Delete(HFONT& font) {
     if (font) DeleteObject(font);
@@ -68,10 +62,8 @@ void CreateViewFonts() {
     AssertGuiThread();
     DeleteViewFonts();
     for (int i = 0; i < 3; ++i) {
-        const FontSetting& setting = ColorScheme.fonts[i + 2];
-        char face[sizeof setting.face + 1] = {};
-        memcpy(face, setting.face, sizeof setting.face);
-        ViewFonts[i] = MakeFont(setting, setting.height, face);
+        const FontSetting& setting = ColorScheme.fonts[kFontViewFirst + i];
+        ViewFonts[i] = MakeSettingFont(setting, setting.height);
     }
     int zoom = ConfigureMgr::Instance()->GetInt(CFG_DEFUI, "UI", "BSZoom1", 6);
     if (zoom < 1) {
@@ -79,15 +71,7 @@ void CreateViewFonts() {
         return;
     }
     const FontSetting& setting = ColorScheme.fonts[4];
-    char face[sizeof setting.face + 1] = {};
-    memcpy(face, setting.face, sizeof setting.face);
-    int extra = 0;
-    // The raster faces do not scale; a scalable one stands in, a little larger.
-    if (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys")) {
-        strcpy(face, "Arial");
-        extra = 3;
-    }
-    ViewBidAskFont = MakeFont(setting, zoom + setting.height + extra, face);
+    ViewBidAskFont = MakeSettingFont(setting, zoom + setting.height, {.scalable = true});
 }
 
 COLORREF GetPriceColor(int32_t price, int32_t reference) {

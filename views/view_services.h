@@ -32,3 +32,6 @@ class ViewServices {
 
 ViewServices* GetViewServices();
 void SetViewServices(ViewServices* services);
+
+// Posts the message to the main frame; nothing without one.
+void PostToMainFrame(UINT message, WPARAM w = 0);

@@ -13,4 +13,10 @@ TEST(OpenableAddressRule, OnlyWebAndMailAddressesAreOpened) {
         EXPECT_FALSE(OpenableAddress(refused)) << refused;
 }
 
+TEST(OpenableAddressRule, AWebAddressIsHttpOrHttpsOnly) {
+    EXPECT_TRUE(WebAddress("HTTP://help.example/formula"));
+    for (const char* refused : {"mailto:desk@a.example", "https://", "http:x://a.example", "file:///etc/passwd"})
+        EXPECT_FALSE(WebAddress(refused)) << refused;
+}
+
 }  // namespace

@@ -303,7 +303,8 @@ TEST_F(IndexEditor, AColourIsTypedAsBbggrrAndCancelOnlyRefocuses) {
 }
 
 TEST_F(IndexEditor, TheHelpAddressIsOpenedOnlyAsAWebPage) {
-    for (const char* address : {"", "file:///etc/passwd", "calc.exe", "javascript:alert(1)"}) {
+    for (const char* address :
+         {"", "file:///etc/passwd", "calc.exe", "javascript:alert(1)", "http:x://a.example", "mailto:desk@a.example"}) {
         tree.WriteFile("vexa/cfg/usersetting.ini", std::string("[Index]\nStoreKey=") + kStoreKey + "\nExportKey=" +
                                                        kExportKey + "\nFormulaHelpUrl=" + address + "\n");
         auto* d = new TIndexEditorDlg(nullptr);
