@@ -1,6 +1,6 @@
 // A T-board made as the page makes it, under a host form standing in for the main window (its subscription posts
 // counted, the order-panel links recorded), over a dce series of 40 strikes: 2000 to 3950 by 50, the lowest with a
-// put only and the highest with a call only, and a second expiry of two strikes.
+// put only and the highest with a call only, a second expiry of two strikes, and a second underlying of two expiries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -95,6 +95,13 @@ class TBoardView : public OptionTable {
         }
         for (const char* code : {"m1709", "m1709-C-3000", "m1709-P-3000", "m1709-C-3100"})
             dce.push_back({code, code[5] ? "" : "豆粕1709", uint8_t(code[5] ? 1 : 0), code});
+        // A second underlying, listed after 豆粕: two strikes on its nearer month, one on the later.
+        for (const char* code : {"y1707", "y1707-C-6000", "y1707-P-6000", "y1707-C-6100", "y1709", "y1709-C-6000"})
+            dce.push_back({code,
+                           code[5]          ? ""
+                           : code[4] == '7' ? "豆油1707"
+                                            : "豆油1709",
+                           uint8_t(code[5] ? 1 : 0), code});
         Contracts("dce", dce);
         EXPECT_TRUE(Build());
         Index()->Init(nullptr);

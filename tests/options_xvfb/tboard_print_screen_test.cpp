@@ -1,6 +1,7 @@
-// The option T-board's edges and its print on a real display: scrolled to its last column, the calls grid carries
-// each call's fill on to its right edge; the popup's 打印 prints the view, a wide one turned on the portrait page,
-// black on white (saved as PNG files when VX_GRAB_DIR names a folder, to be looked at).
+// The option T-board on a real display: scrolled to its last column, the calls grid carries each call's fill on to
+// its right edge; the popup's 打印 prints the view, a wide one turned on the portrait page, black on white; a new
+// underlying chosen by keys shows its first expiry in the stored sort (saved as PNG files when VX_GRAB_DIR names a
+// folder, to be looked at).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,35 @@ TEST_F(TBoardEdges, AWideViewsPrintComesOutTurnedBlackOnWhite) {
     const TRect putOnly = view->DrawGrid1->CellRect(0, 1);
     EXPECT_EQ(at(putOnly.left + 1, top + putOnly.top + 1), 0xFFFFFFu);
     EXPECT_EQ(at(1, 1), 0u);
+}
+
+// After a sort of the strikes, the underlying list chosen by keys: the new underlying's first expiry, its strikes in
+// the stored order, and the keys still in the list.
+TEST_F(TBoardEdges, ANewUnderlyingShowsItsFirstExpiryInTheStoredSort) {
+    Make(Ref(1, "m1709-C-3000"), 800, 460);
+    PumpFor(100);
+    EXPECT_EQ(view->XPComboBox1->ItemIndex, 1) << "the later month of 豆粕";
+    const POINT title{view->DrawMidGrid1->Width / 2, view->DrawMidGrid1->RowHeights[0] / 2};
+    DoubleClick(view->DrawMidGrid1->GetHandle(), title.x, title.y);
+    ASSERT_TRUE(PumpUntil([&] { return view->Layout.SortSide == kStrikeSide && view->Layout.SortDescending == 1; }));
+    HWND list = view->XPComboBox2->GetHandle();
+    Click(list, 10, view->XPComboBox2->Height / 2);
+    PumpFor(100);
+    PressKey(list, VK_ESCAPE);
+    PumpFor(50);
+    ASSERT_TRUE(view->XPComboBox2->Focused());
+    PressKey(list, VK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return SideCode(1, kCallSide).rfind("y", 0) == 0; }));
+    EXPECT_EQ(view->XPComboBox1->ItemIndex, 0) << "the first expiry";
+    EXPECT_NE(std::string(AnsiString(view->XPComboBox1->Text).c_str()).find("1707"), std::string::npos);
+    EXPECT_EQ(SideCode(1, kCallSide), "y1707-C-6100") << "the higher strike first, as stored";
+    EXPECT_EQ(SideCode(2, kPutSide), "y1707-P-6000");
+    EXPECT_EQ(view->DrawGrid1->RowCount, 3);
+    EXPECT_TRUE(view->XPComboBox2->Focused()) << "the keys stay in the list";
+    PumpFor(100);
+    packgrab::ScreenShot shot(host.GetHandle(), 800, 460);
+    ASSERT_TRUE(shot.Grab());
+    shot.Save("tboard_new_underlying");
 }
 
 }  // namespace
