@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/frame_messages.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/simulator_login.h"
@@ -55,33 +55,6 @@ MarketSetup Copper() {
 }
 
 constexpr COLORREF kArmedGreen = RGB(0, 160, 0), kFiredRed = RGB(220, 0, 0);
-
-// The frame's messages counted as the application's message hook sees them, the frame's own hook still run.
-class FrameMessages {
-  public:
-    explicit FrameMessages(HWND frame) : frame_(frame), previous_(Application->OnMessage) {
-        Application->OnMessage = [this](MSG& msg, bool& handled) {
-            if (msg.hwnd == frame_) ++counts_[msg.message];
-            if (previous_) previous_(msg, handled);
-        };
-    }
-    ~FrameMessages() { Application->OnMessage = previous_; }
-    int Count(UINT message) const {
-        auto it = counts_.find(message);
-        return it == counts_.end() ? 0 : it->second;
-    }
-    // Whatever the frame had queued has been handled: a marker posted behind it has come through.
-    void Drain() {
-        PostMessageA(frame_, kMarker, 0, 0);
-        EXPECT_TRUE(PumpUntil([&] { return Count(kMarker) > 0; }));
-    }
-
-  private:
-    static constexpr UINT kMarker = WM_APP + 0x3A1;
-    HWND frame_;
-    decltype(Application->OnMessage) previous_;
-    std::map<UINT, int> counts_;
-};
 
 class FrameAlarmOnScreen : public testing::Test {
   protected:
@@ -254,7 +227,7 @@ TEST_F(FrameAlarmOnScreen, ALimitSetFromTheBoardsPopupBringsTheTriggeredWindowUp
     ASSERT_EQ(fired.flags, kAlarmPriceUp);
     const int queued = QueuedSounds();
     const std::string shownTime = AnsiString(win->AlarmGrid->Cells[1][1]).c_str();
-    FrameMessages seen(frame_->GetHandle());
+    WindowMessages seen(frame_->GetHandle());
     ASSERT_TRUE(PushLast("cu2403", 82 * divisor, 100003, 21));
     ASSERT_TRUE(PumpUntil([&] { return GetMarket(0)->quotes[cu.index].last == 82 * divisor; }));
     seen.Drain();

@@ -1,0 +1,287 @@
+// The option T-board in a cell of the terminal's page on a real display, logged in to the quote simulator, over the
+// simulator's own forty-strike iron ore series: the cell sized to need both bars shows the three grids side by side
+// with the simulator's prices; a thumb drag of the vertical bar scrolls all three together and renews the frame's
+// subscription once, when the capture ends, so the simulator feeds the strikes scrolled into view; a column dragged
+// in the puts grid moves in both (grabs saved as PNG files when VX_GRAB_DIR names a folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analytics/data_center.h"
+#include "controls/msg_draw_grid.h"
+#include "core/color_scheme.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/shell_frame.h"
+#include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
+#include "marketdata/instrument_lookup.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "net/esock_wnd.h"
+#include "options/option_chain.h"
+#include "options/tboard_geometry.h"
+#include "options/tboard_table_defs.h"
+#include "options/tboard_view.h"
+#include "testing/harness.h"
+#include "tests/shared/frame_messages.h"
+#include "tests/shared/png_grab.h"
+#include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
+#include "tests/shared/table_fixture.h"
+#include "tests/shared/test_frame.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
+#include "vcl/application.h"
+#include "views/mv_main.h"
+#include "views/view_attr.h"
+#include "views/view_factory.h"
+
+namespace {
+
+using namespace vxtest;
+
+constexpr uint16_t kFuturesId = 2200, kOptionsId = 2201;
+
+const marketgen::SyntheticMarket& Served() {
+    static const quotesim::Options defaults;
+    static const marketgen::SyntheticMarket market(defaults.seed, defaults.tradingDate);
+    return market;
+}
+
+// A market of the simulator as the terminal's table lists it: its varieties and instruments in the served order,
+// each trading under its own code, so subscription positions and option codes agree with the server's.
+MarketSetup ServedMarket(uint16_t id) {
+    const marketgen::MarketDef* def = Served().FindMarket(id);
+    MarketSetup m;
+    m.id = int16_t(id);
+    m.kind = 1;
+    m.folder = def->folder;
+    m.varieties.clear();
+    for (const marketgen::VarietyDef& v : def->varieties) {
+        std::vector<SessionSetup> sessions;
+        for (auto [start, end] : v.sessions) sessions.push_back({start, end});
+        m.varieties.push_back({v.kind, v.code, sessions});
+    }
+    return m;
+}
+
+// The iron ore options, calls and puts strike by strike.
+std::vector<const marketgen::InstrumentDef*> IronOreChain() {
+    const marketgen::MarketDef* def = Served().FindMarket(kOptionsId);
+    std::vector<const marketgen::InstrumentDef*> chain;
+    for (const marketgen::InstrumentDef& i : def->instruments)
+        if (def->varieties[i.variety].code == "i") chain.push_back(&i);
+    return chain;
+}
+
+class TBoardOnSimulator : public testing::Test {
+  protected:
+    TBoardOnSimulator()
+        : markets_({ServedMarket(kFuturesId), ServedMarket(kOptionsId)}), user_(markets_.Tree().User()) {
+        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        for (uint16_t id : {kFuturesId, kOptionsId}) {
+            const marketgen::MarketDef* def = Served().FindMarket(id);
+            std::vector<InstrumentSetup> items;
+            std::string extra;
+            for (const marketgen::InstrumentDef& i : def->instruments) {
+                items.push_back({i.code, i.name, i.variety});
+                std::string field(21, '\0');
+                memcpy(&field[0], i.code.data(), std::min<size_t>(i.code.size(), 20));
+                extra += field;
+            }
+            markets_.NameTable(def->folder, items);
+            markets_.DataFile(def->folder + "/nametble.vx", extra);
+        }
+        EXPECT_TRUE(markets_.Init());
+        if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
+        FreeOptionTableDefs();
+        RegisterOptionTBoard();
+        // The shipped colours and fonts, as the start-up reads them.
+        saved_ = ColorScheme;
+        LoadColorScheme(LastTheme);
+        LoadFontScheme(LastTheme);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Show();
+    }
+    ~TBoardOnSimulator() override {
+        CloseTestFrame(frame_, false);
+        LogOutOfSimulator();
+        sim_.Stop();
+        if (feed_) feed_->Stop();
+        Application->OnMessage = nullptr;
+        InstallDefaultModalFormResponder();
+        RegisterViewClass(ViewKind::OptionTBoard, nullptr);
+        FreeOptionTableDefs();
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+        ColorScheme = saved_;
+    }
+    // The simulator serving a feed that moves only as the test pushes it, both clients logged in.
+    void Connect() {
+        ASSERT_TRUE(sim_.Start());
+        quotesim::FeedOptions options;
+        options.date = 20260105;
+        options.time = 100000;
+        options.timed = false;
+        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
+        feed_->Serve(sim_);
+        ASSERT_TRUE(LogInToSimulator(sim_));
+    }
+    static STKPTR Contract(const marketgen::InstrumentDef* i) {
+        NAMEITEM* item = FindInstrument(i->code.c_str(), FindMarketByCode(kOptionsId));
+        EXPECT_NE(item, nullptr) << i->code;
+        return item ? STKPTR(item) : STKPTR();
+    }
+    // The T-board in the page's cell on the contract, the page sized as given.
+    TReportTStl* ShowTBoard(const STKPTR& contract, int width, int height) {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        if (!page || page->CellCount() == 0) return nullptr;
+        // A main window wide enough for the page to lie on the screen within it, as a grab reads the screen.
+        frame_->SetBounds(0, 0, 1900, 1000);
+        page->SetBounds(0, 0, width, height);
+        EXPECT_TRUE(PumpUntil([&] {
+            RECT p, f;
+            GetWindowRect(page->GetHandle(), &p);
+            GetWindowRect(frame_->GetHandle(), &f);
+            return page->Width == width && p.right <= f.right && p.bottom <= f.bottom;
+        }));
+        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+        VIEW_ATTR_15 a;
+        InitViewAttr(ViewKind::OptionTBoard, a);
+        a.contract.Set(contract);
+        auto* view = dynamic_cast<TReportTStl*>(page->CreateView(cell->node, a, true, 1, false));
+        if (!view) return nullptr;
+        view->Activate();
+        EXPECT_TRUE(PumpUntil([&] { return view->shown != 0 && IsWindowVisible(view->GetHandle()); }));
+        return view;
+    }
+    // The options of the grid rows from `first` on, as many as the grid shows.
+    static std::vector<STKPTR> ShownOptions(TReportTStl* view) {
+        std::vector<STKPTR> out;
+        const int top = view->DrawGrid1->TopRow, rows = view->DrawGrid1->VisibleRowCount;
+        for (int r = top; r < top + rows; ++r)
+            if (const TStlStk* row = view->Chain.GridRow(r)) {
+                if (row->CallPresent) out.push_back(SideContract(row->Call));
+                if (row->PutPresent) out.push_back(SideContract(row->Put));
+            }
+        return out;
+    }
+    // The simulator's subscription of the terminal names every contract given.
+    bool SubscriptionHolds(const std::vector<STKPTR>& contracts) {
+        std::set<std::pair<uint16_t, uint16_t>> held;
+        for (const quotesim::FeedEntry& e : feed_->Subscription(0)) held.insert({e.marketId, e.index});
+        for (const STKPTR& p : contracts)
+            if (!held.count({uint16_t(GetMarketCode(p.market)), uint16_t(p.index)})) return false;
+        return true;
+    }
+    // The feed pushed until every contract given has a price from it.
+    bool FedUntilPriced(const std::vector<STKPTR>& contracts) {
+        int spins = 0;
+        return PumpUntil(
+            [&] {
+                bool priced = true;
+                for (const STKPTR& p : contracts) priced = priced && GetMarket(p.market)->quotes[p.index].last != 0;
+                if (!priced && ++spins % 50 == 1) feed_->Push(sim_, 200);
+                return priced;
+            },
+            20000);
+    }
+    static void Save(TReportTStl* view, const char* name) {
+        packgrab::ScreenShot shot(view->GetHandle(), view->Width, view->Height);
+        EXPECT_TRUE(PumpUntil([&] { return shot.Shows(view->DrawGrid2); }));
+        shot.Save(name);
+    }
+
+    MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    quotesim::QuoteSim sim_;
+    std::unique_ptr<quotesim::RealtimeFeed> feed_;
+    TMFrame* frame_ = nullptr;
+    COLORSCHEME saved_;
+};
+
+TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThemAndRenewsTheSubscriptionOnce) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 80u) << "forty strikes, a call and a put each";
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[2]), 800, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return view->Panel1->Visible && view->ScrollBar1->Visible; }));
+    ASSERT_EQ(view->DrawGrid1->RowCount, 41);
+    EXPECT_EQ(view->Chain.Rows.size(), 40u);
+    // The rows in view are subscribed and priced by the simulator.
+    const std::vector<STKPTR> first = ShownOptions(view);
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(first); }, 20000));
+    ASSERT_TRUE(FedUntilPriced(first));
+    view->Invalidate();
+    Save(view, "tboard_simulator_both_bars");
+    // Calls left, strikes in the middle, puts right, side by side under the header band.
+    EXPECT_EQ(view->DrawGrid1->Left, 0);
+    EXPECT_EQ(view->DrawMidGrid1->Left, view->DrawGrid1->Width);
+    EXPECT_EQ(view->DrawGrid2->Left, view->DrawMidGrid1->Left + view->DrawMidGrid1->Width);
+    EXPECT_EQ(view->DrawGrid2->Left + view->DrawGrid2->Width + view->ScrollBar2->Width, view->ClientWidth);
+
+    WindowMessages seen(frame_->GetHandle());
+    const HWND bar = view->ScrollBar2->GetHandle();
+    RECT r;
+    GetClientRect(bar, &r);
+    const int top = view->DrawGrid1->TopRow;
+    MouseDown(bar, r.right / 2, 20);
+    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 1; }));
+    for (int y = 30; y <= r.bottom / 2; y += 20) MouseMove(bar, r.right / 2, y, MK_LBUTTON);
+    seen.Drain();
+    EXPECT_EQ(seen.Count(WM_UPDATE_SUBSCRIPTION), 0) << "nothing renewed while the thumb is held";
+    MouseUp(bar, r.right / 2, r.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 0; }));
+    seen.Drain();
+    EXPECT_EQ(seen.Count(WM_UPDATE_SUBSCRIPTION), 1);
+    EXPECT_GT(view->DrawGrid1->TopRow, top);
+    EXPECT_EQ(view->DrawGrid2->TopRow, view->DrawGrid1->TopRow);
+    EXPECT_EQ(view->DrawMidGrid1->TopRow, view->DrawGrid1->TopRow);
+
+    // The renewed subscription reaches the simulator, which prices the strikes scrolled into view.
+    const std::vector<STKPTR> scrolled = ShownOptions(view);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_FALSE(std::find(first.begin(), first.end(), scrolled.back()) != first.end());
+    ASSERT_TRUE(PumpUntil([&] { return SubscriptionHolds(scrolled); }, 20000));
+    ASSERT_TRUE(FedUntilPriced(scrolled));
+    view->Invalidate();
+    Save(view, "tboard_simulator_scrolled");
+}
+
+TEST_F(TBoardOnSimulator, AColumnDraggedInThePutsGridMovesInBoth) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 80u);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
+    const HWND puts = view->DrawGrid2->GetHandle();
+    const int title = view->DrawGrid2->RowHeights[0] / 2;
+    const int moved = view->Layout.ColumnIds[3], leading = view->Layout.ColumnIds[0];
+    const TRect third = view->DrawGrid2->CellRect(3, 0), firstCell = view->DrawGrid2->CellRect(0, 0);
+    MouseDown(puts, (third.left + third.right) / 2, title);
+    for (int x = (third.left + third.right) / 2; x > firstCell.left + 5; x -= 15) MouseMove(puts, x, title, MK_LBUTTON);
+    MouseUp(puts, firstCell.left + 5, title);
+    ASSERT_TRUE(PumpUntil([&] { return view->Layout.ColumnIds[0] == moved; }));
+    EXPECT_EQ(view->Layout.ColumnIds[1], leading);
+    EXPECT_EQ(OptionTableDefs->id[0][0], moved) << "the shared layout takes it";
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(view->DrawGrid1->ColWidths[c], view->DrawGrid2->ColWidths[c]) << c;
+    view->Invalidate();
+    Save(view, "tboard_simulator_column_moved");
+}
+
+}  // namespace
