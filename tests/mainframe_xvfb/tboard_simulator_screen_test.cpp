@@ -2,7 +2,8 @@
 // simulator's own forty-strike iron ore series: the cell sized to need both bars shows the three grids side by side
 // with the simulator's prices; a thumb drag of the vertical bar scrolls all three together and renews the frame's
 // subscription once, when the capture ends, so the simulator feeds the strikes scrolled into view; a column dragged
-// in the puts grid moves in both (grabs saved as PNG files when VX_GRAB_DIR names a folder).
+// in the puts grid moves in both; the popup's 加入预警 on a clicked option opens the alarm edit dialog for it (grabs
+// saved as PNG files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/alarm_data.h"
+#include "info/alarm_engine.h"
+#include "info/alarm_modify.h"
+#include "info/alarm_windows.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
@@ -31,6 +36,7 @@
 #include "options/tboard_table_defs.h"
 #include "options/tboard_view.h"
 #include "testing/harness.h"
+#include "tests/shared/edit_typing.h"
 #include "tests/shared/frame_messages.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
@@ -282,6 +288,65 @@ TEST_F(TBoardOnSimulator, AColumnDraggedInThePutsGridMovesInBoth) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(view->DrawGrid1->ColWidths[c], view->DrawGrid2->ColWidths[c]) << c;
     view->Invalidate();
     Save(view, "tboard_simulator_column_moved");
+}
+
+// A click on a call, then 加入预警 from the popup of a right click: the edit dialog comes up for that option under its
+// code; confirmed with a limit, the frame's engine holds the item and the subscription is renewed for it.
+TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOption) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 80u);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
+    ASSERT_NE(frame_->AlarmForms, nullptr);
+    const HWND calls = view->DrawGrid1->GetHandle();
+    int row = view->DrawGrid1->TopRow + 1;
+    while (row < view->DrawGrid1->RowCount && (!view->Chain.GridRow(row) || !view->Chain.GridRow(row)->CallPresent))
+        ++row;
+    ASSERT_LT(row, view->DrawGrid1->RowCount);
+    const STKPTR call = SideContract(view->Chain.GridRow(row)->Call);
+    const TRect cell = view->DrawGrid1->CellRect(view->DrawGrid1->LeftCol, row);
+    const int x = cell.left + 4, y = (cell.top + cell.bottom) / 2;
+    Click(calls, x, y);
+    ASSERT_TRUE(PumpUntil([&] { return view->FocusRow == row && view->attr.contract.Get() == call; }));
+
+    bool edited = false, shown = false;
+    std::string label;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* dialog = dynamic_cast<TModifyAlert*>(form);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return mrCancel;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog->Handle); }));
+        shown = true;
+        label = AnsiString(dialog->Label5->Caption).c_str();
+        packgrab::ScreenShot shot(dialog->GetHandle(), dialog->ClientWidth, dialog->ClientHeight);
+        EXPECT_TRUE(PumpUntil([&] { return shot.Shows(dialog->CheckBox1); }));
+        shot.Save("tboard_alarm_edit");
+        Click(dialog->CheckBox1->Handle, 8, 10);
+        EXPECT_TRUE(PumpUntil([&] { return dialog->Edit_Up->Enabled; }));
+        TypeInto(dialog->Edit_Up, "9999");
+        Click(dialog->Button1->Handle, 30, 12);
+        EXPECT_TRUE(PumpUntil([&] { return dialog->ModalResult != mrNone; }));
+        edited = dialog->ModalResult == mrOk;
+        return mrNone;
+    });
+    WindowMessages seen(frame_->GetHandle());
+    PopupMenus menus;
+    menus.Choose(view->N8->GetCommand());
+    Click(calls, x, y, 2);
+    ASSERT_TRUE(PumpUntil([&] { return edited; }));
+    InstallDefaultModalFormResponder();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(label, GetNameItem(call)->code) << "an option goes under its code alone";
+    ASSERT_EQ(frame_->Alarm->Count(), 1);
+    const AlarmData& item = frame_->Alarm->Item(0);
+    EXPECT_EQ(item.contract.market, call.market);
+    EXPECT_EQ(item.contract.index, call.index);
+    EXPECT_FLOAT_EQ(item.limits[kLimitPriceUp], 9999.0f);
+    seen.Drain();
+    EXPECT_GE(seen.Count(WM_UPDATE_SUBSCRIPTION), 1);
 }
 
 }  // namespace
