@@ -11,8 +11,9 @@ class TXPTabControl : public TTabControl {
     // The whole control on dc.
     void OnPaint(HDC dc);
 
-    // The tab under the last left press that hit a tab; -1 before any.
-    int fGetTabClicking() const { return clicked_ - 1; }
+    // The tab being selected while OnChanging runs, by a click or a key; else the tab under the last left press that
+    // hit a tab, -1 before any.
+    int fGetTabClicking() const { return GetPendingTab() >= 0 ? GetPendingTab() : clicked_ - 1; }
     ReadProperty<TXPTabControl, int, &TXPTabControl::fGetTabClicking> TabClicking{this};
 
   protected:

@@ -220,7 +220,7 @@ class TMFrame : public TForm {
     int TradePage() const;
     void SetTradePage(int page);
     void Panel7Resize(TObject* Sender);
-    void Panel4ResizeOnce();
+    void Panel4Resize(TObject* Sender);
     void SetPositionLeftOrNot();
     void Panel8Resize(TObject* Sender);
     void OnTradeFloatClick(TObject* Sender);

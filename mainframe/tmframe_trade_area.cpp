@@ -154,6 +154,7 @@ const FrameHandlerBlock& TradeAreaHandlerBlock() {
         {"OnTradeCloseClick", BindClick<&TMFrame::OnTradeCloseClick>},
         {"Panel7Resize", BindResize<&TMFrame::Panel7Resize>},
         {"Panel8Resize", BindResize<&TMFrame::Panel8Resize>},
+        {"Panel4Resize", BindResize<&TMFrame::Panel4Resize>},
         {"Panel7NcHittest", BindPanel7Frame},
         {"Panel7SetCursor", BindPanel7Frame},
         {"Panel7GetMinMaxInfo", BindPanel7Frame},
@@ -336,7 +337,7 @@ void TMFrame::Panel7Resize(TObject*) {
     if (out.filter == TradeFilter::Cancellable) XPPushRadioButton3->Checked = true;
     if (out.filter == TradeFilter::All) XPPushRadioButton4->Checked = true;
     if (out.listsResized) {
-        Panel4ResizeOnce();
+        Panel4Resize(Panel4);
         Panel4->Visible = true;
     }
     Panel4->OnResize = std::move(listResize);
@@ -359,20 +360,28 @@ void TMFrame::Panel7Resize(TObject*) {
     Panel7->Invalidate();
 }
 
-void TMFrame::Panel4ResizeOnce() {
-    if (Trade->Hooks.Panel4Resize) {
-        Trade->Hooks.Panel4Resize();
-        return;
+// The list area by page: page 12 shows two panels as the investor arranged them, the other order pages one panel
+// over the whole area.
+void TMFrame::Panel4Resize(TObject*) {
+    if (!Trade) return;
+    const int page = TradePage();
+    TControl* const panels[4] = {OwnerDrawPanel3, OwnerDrawPanel2, Panel14, XPTabControl4};
+    if (page == 12) {
+        for (TControl* c : panels) {
+            c->Visible = false;
+            c->Align = alNone;
+        }
+        Splitter3->Visible = false;
+        Splitter3->Align = alNone;
+        SetPositionLeftOrNot();
+    } else if (const int fill = ListPanelFillingPage(page); fill >= 0) {
+        Splitter3->Visible = false;
+        for (int i = 0; i < 4; ++i)
+            if (i != fill) panels[i]->Visible = false;
+        panels[fill]->Align = alClient;
+        panels[fill]->Visible = true;
     }
-    // Until the list area has its own layout, page 12 arranges its two list panels.
-    if (TradePage() != 12) return;
-    for (TControl* c :
-         {static_cast<TControl*>(OwnerDrawPanel3), static_cast<TControl*>(OwnerDrawPanel2),
-          static_cast<TControl*>(Panel14), static_cast<TControl*>(XPTabControl4), static_cast<TControl*>(Splitter3)}) {
-        c->Visible = false;
-        c->Align = alNone;
-    }
-    SetPositionLeftOrNot();
+    if (Trade->Hooks.Panel4Resize) Trade->Hooks.Panel4Resize();
 }
 
 void TMFrame::SetPositionLeftOrNot() {

@@ -216,6 +216,21 @@ ListLayout LayOutLists(const ListLayoutInput& in) {
     return out;
 }
 
+int ListPanelFillingPage(int page) {
+    switch (page) {
+        case 13:
+            return 1;
+        case 14:
+            return 2;
+        case 15:
+            return 0;
+        case 22:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
 TradeRect OrderListRect(int panel8Width, int panel8Height) {
     return {0, 26, panel8Width, panel8Height - 26};
 }

@@ -123,5 +123,9 @@ int KeptListShare(int64_t share);
 
 ListLayout LayOutLists(const ListLayoutInput& in);
 
+// The list panel (ListPanelCode) that fills Panel4 alone on a page: orders on 13, trades on 14, positions on 15,
+// the condition-order tabs on 22; -1 on page 12, where two panels share it by the settings, and on any other page.
+int ListPanelFillingPage(int page);
+
 // The order list under its buttons in Panel8.
 TradeRect OrderListRect(int panel8Width, int panel8Height);

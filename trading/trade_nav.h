@@ -84,7 +84,7 @@ constexpr const char* kKeyboardOrdersWarning =
 
 // The parts of the area other screens provide; an empty one does nothing (a dialog left out counts as cancelled).
 struct TradeAreaHooks {
-    std::function<void()> Panel4Resize;       // the list area's own layout
+    std::function<void()> Panel4Resize;       // the list panels' own layouts, after Panel4 arranged them
     std::function<void()> RunTradingProgram;  // the trading-program menu, when no broker library is bound
     // The options dialog: true for OK; it changes the order-panel mode, FloatUI, QuickDeal and the lists' settings.
     std::function<bool()> OptionsDialog;

@@ -137,7 +137,10 @@ void TCustomTabControl::Change() {
 
 bool TCustomTabControl::SelectTab(int index) {
     if (index < 0 || index >= tabs_->GetCount() || index == tabIndex_) return false;
-    if (!CanChange()) return false;
+    pendingTab_ = index;
+    const bool allowed = CanChange();
+    pendingTab_ = -1;
+    if (!allowed) return false;
     SetTabIndex(index);
     Change();
     return true;

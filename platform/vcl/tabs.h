@@ -25,6 +25,8 @@ class TCustomTabControl : public TCustomControl {
     // The tab's rectangle in client coordinates; empty when it is scrolled out of the strip.
     TRect TabRect(int index) const;
     int IndexOfTabAt(int x, int y) const;
+    // The tab a click or a key is selecting, while OnChanging decides; -1 at any other time.
+    int GetPendingTab() const { return pendingTab_; }
     // The area under the tabs that pages and the form's controls use.
     TRect GetDisplayRect() const;
 
@@ -49,6 +51,7 @@ class TCustomTabControl : public TCustomControl {
 
     TStringList* tabs_;
     int tabIndex_ = -1;
+    int pendingTab_ = -1;
     int firstTab_ = 0;  // the first tab shown when they do not all fit
     int hotTab_ = -1;
     bool hotTrack_ = false;

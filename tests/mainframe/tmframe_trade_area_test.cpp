@@ -155,6 +155,29 @@ TEST_F(TradeAreaFrame, PageTwelveStacksTheListsByTheStoredShare) {
     EXPECT_FALSE(frame_->Panel14->Visible);
 }
 
+TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndPageTwelveSharesItAgain) {
+    frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
+    ShowOnPage(12, 400);
+    TControl* const panels[4] = {frame_->OwnerDrawPanel3, frame_->OwnerDrawPanel2, frame_->Panel14,
+                                 frame_->XPTabControl4};
+    const struct { int page, shown; } cases[] = {{13, 1}, {14, 2}, {15, 0}, {22, 3}};
+    for (const auto& c : cases) {
+        frame_->Trade->Events().Session().TradingPage = c.page;
+        frame_->Panel7Resize(nullptr);
+        const TradeRect whole{0, 0, int(frame_->Panel4->ClientWidth), int(frame_->Panel4->ClientHeight)};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(panels[i]->Visible, i == c.shown) << "page " << c.page << " panel " << i;
+        EXPECT_EQ(Bounds(panels[c.shown]), whole) << "page " << c.page;
+        EXPECT_FALSE(frame_->Splitter3->Visible) << "page " << c.page;
+    }
+    // Back on page 12 the filling panel of page 22 is hidden and the two panels are stacked again.
+    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Panel7Resize(nullptr);
+    EXPECT_FALSE(frame_->XPTabControl4->Visible);
+    EXPECT_TRUE(frame_->Splitter3->Visible);
+    EXPECT_EQ(frame_->OwnerDrawPanel2->Height, frame_->Panel4->Height - frame_->Panel4->Height / 2 - 3);
+    EXPECT_EQ(frame_->OwnerDrawPanel3->Top, 0);
+}
+
 TEST_F(TradeAreaFrame, TheFloatButtonFloatsCentredWithATitleFrameAndDocksAgainStoringBothPlaces) {
     ShowOnPage(12);
     ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
@@ -273,6 +296,58 @@ TEST_F(TradeAreaFrame, TheTreeGoesFromPageTwelveToFifteenAndRefusesConditionOrde
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
     EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 5);
     EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
+}
+
+TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAsTheTreeDoes) {
+    ShowOnPage(12);
+    ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
+    TXPTabControl* tabs = frame_->XPTabControl1;
+    ASSERT_TRUE(tabs->Visible);
+    ASSERT_EQ(tabs->Tabs->Count, 9);
+    EXPECT_EQ(tabs->TabIndex, 0);
+    auto clickTab = [&](int i) {
+        const TRect r = tabs->TabRect(i);
+        ASSERT_GT(r.Width(), 0) << i;
+        vxtest::Click(tabs->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    auto page = [&] { return frame_->Trade->Events().Session().TradingPage; };
+
+    clickTab(3);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 15; }));
+    EXPECT_EQ(tabs->TabIndex, 3);
+    EXPECT_TRUE(frame_->Panel1012->Visible);
+    EXPECT_FALSE(frame_->XPTreeView1->Visible) << "floating, the strip stands for the tree";
+
+    // 条件单 without the right, by the arrow key and by a click: refused both ways, the old tab kept.
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK).Answer(IDOK);
+        // The key first: the last click was on 持仓, and the key's own target is what is decided on.
+        ::SetFocus(tabs->GetHandle());
+        vxtest::PressKey(tabs->GetHandle(), VK_RIGHT);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
+        clickTab(4);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 2; }));
+        for (const VxMessageBoxRequest& asked : boxes.Asked()) EXPECT_EQ(asked.textGbk, "您没有使用条件单的权限。  ");
+    }
+    EXPECT_EQ(tabs->TabIndex, 3);
+    EXPECT_EQ(page(), 15);
+
+    // With the right the key goes on to it; the options tab runs its dialog and stays where it was.
+    FeatureRightBytes[0] = 0x08;
+    ::SetFocus(tabs->GetHandle());
+    vxtest::PressKey(tabs->GetHandle(), VK_RIGHT);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 22; }));
+    EXPECT_EQ(tabs->TabIndex, 4);
+    int dialogs = 0;
+    frame_->Trade->Hooks.OptionsDialog = [&] { return ++dialogs, false; };
+    clickTab(6);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
+    EXPECT_EQ(tabs->TabIndex, 4);
+    EXPECT_EQ(page(), 22);
+    clickTab(7);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 19; }));
+    EXPECT_TRUE(frame_->Panel25->Visible);
 }
 
 TEST_F(TradeAreaFrame, AnEmptyContractBoxShowsItsGreyHintAndALongLinkIsRefused) {
