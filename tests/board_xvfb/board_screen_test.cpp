@@ -20,6 +20,7 @@
 #include "core/util_globals.h"
 #include "marketdata/data_io.h"
 #include "tests/board/report_fixture.h"
+#include "tests/shared/board_screen.h"
 #include "tests/shared/png_grab.h"
 #include "views/window_pixels.h"
 
@@ -41,17 +42,11 @@ class BoardOnScreen : public ReportTest {
         BlockClearAll(true);
         DestroyMarkets();
         EXPECT_TRUE(tree.Init());
-        saved = ColorScheme;
-        // A dark board: black rows with a grey band on even rows, a blue title row, light text.
-        ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
+        // A dark board with a grey band on even rows and a blue title row.
+        UseDarkBoardScheme(RGB(0, 0, 128));
         ColorScheme.colors[62] = int32_t(RGB(28, 28, 28));
-        ColorScheme.colors[63] = int32_t(RGB(0, 0, 128));
-        ColorScheme.colors[33] = int32_t(RGB(32, 32, 96));
-        for (int c : {17, 19, 21, 46}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
-        ColorScheme.colors[22] = int32_t(RGB(255, 255, 0));
     }
-    ~BoardOnScreen() override { ColorScheme = saved; }
-    COLORSCHEME saved;
+    ScopedColorScheme scheme;
 };
 
 TEST_F(BoardOnScreen, OverflowingRowsShowTheScrollBarAndAThumbDragRenewsOnce) {
@@ -67,18 +62,9 @@ TEST_F(BoardOnScreen, OverflowingRowsShowTheScrollBarAndAThumbDragRenewsOnce) {
     EXPECT_TRUE(board->Panel1->Visible) << "eighteen columns overflow 640 pixels";
     PumpFor(200);
 
-    HWND bar = board->ScrollBar2->GetHandle();
-    RECT r;
-    GetClientRect(bar, &r);
     const int before = host.subscriptionUpdates;
     const int top = board->DrawGrid1->TopRow;
-    // The thumb sits just below the up arrow; drag it down by half the bar.
-    MouseDown(bar, r.right / 2, 20);
-    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 1; }));
-    for (int y = 30; y <= r.bottom / 2; y += 20) MouseMove(bar, r.right / 2, y, MK_LBUTTON);
-    MouseUp(bar, r.right / 2, r.bottom / 2);
-    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 0; }));
-    PumpFor(100);
+    ASSERT_NO_FATAL_FAILURE(DragThumbHalfway(board->ScrollBar2->GetHandle()));
     EXPECT_GT(board->DrawGrid1->TopRow, top);
     EXPECT_EQ(host.subscriptionUpdates, before + 1);
 
@@ -100,13 +86,7 @@ TEST_F(BoardOnScreen, TheFramedRowStyleDrawsAYellowFrameAroundTheCurrentRow) {
     packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
     ASSERT_TRUE(shot.Grab());
     shot.Save("board_yellow_frame");
-    RECT grid;
-    GetWindowRect(board->DrawGrid1->GetHandle(), &grid);
-    auto at = [&](int x, int y) {
-        return shot.shot[size_t(grid.top - shot.wr.top + y) * size_t(shot.width) +
-                         size_t(grid.left - shot.wr.left + x)] &
-               0xFFFFFF;
-    };
+    auto at = [&](int x, int y) { return shot.AtWindow(board->DrawGrid1->GetHandle(), x, y); };
     const COLORREF yellow = RGB(255, 255, 0);
     const int row = board->DrawGrid1->Row;
     ASSERT_EQ(row, 4);
@@ -136,11 +116,7 @@ TEST_F(BoardOnScreen, TheTabStripShowsItsGradientWidthsAndTheSubBlockTriangle) {
     shot.Save("board_tabs");
     RECT tabs;
     GetWindowRect(board->Tabs->GetHandle(), &tabs);
-    auto at = [&](int x, int y) {
-        return shot.shot[size_t(tabs.top - shot.wr.top + y) * size_t(shot.width) +
-                         size_t(tabs.left - shot.wr.left + x)] &
-               0xFFFFFF;
-    };
+    auto at = [&](int x, int y) { return shot.AtWindow(board->Tabs->GetHandle(), x, y); };
     // Past the last tab the strip runs from its light colour at the top to its colour at the bottom.
     const int h = tabs.bottom - tabs.top, empty = int(second.right) + 40;
     EXPECT_EQ(at(empty, 0), TabSetLightColor & 0xFFFFFF);

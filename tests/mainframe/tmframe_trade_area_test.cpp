@@ -22,6 +22,7 @@
 #include "testing/harness.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "tests/shared/trade_area_frame.h"
 #include "trading/trade_area.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_layout.h"
@@ -40,40 +41,17 @@ namespace {
 
 int Finalized = 0;
 
-class TradeAreaFrame : public testing::Test {
+class TradeAreaFrame : public vxtest::TradeAreaFrameTest {
   protected:
-    TradeAreaFrame() : user_(tree_.User()) {
-        std::filesystem::copy(
-            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
+    TradeAreaFrame() {
         frame_->SetBounds(0, 0, 1600, 900);
-        // The creation's binding found no library; the session's library stands in from here.
         Finalized = 0;
-        TraderApi = {};
-        TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
-        TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) {
-            return 0;
-        };
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
         TraderApi.TradeFinalize = [] { return ++Finalized, 0; };
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
-        TradingOptions = {};
-        // The investor's folder, made at login.
-        std::filesystem::create_directories(tree_.User() + "/8001");
     }
     ~TradeAreaFrame() override {
         CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        ESockWnd::DeleteShared();
-        TraderApi = {};
         memset(FeatureRightBytes, 0, sizeof FeatureRightBytes);
-        TradingOptions = {};
     }
 
     // The area shown by F12's message, on a trading page, at a height the user dragged it to.
@@ -110,10 +88,6 @@ class TradeAreaFrame : public testing::Test {
         ClientToScreen(frame_->Panel7->GetHandle(), &p);
         return int(SendMessageA(frame_->Panel7->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
     }
-
-    vxtest::RuntimeTree tree_;
-    nettest::ScopedUserPath user_;
-    TMFrame* frame_ = nullptr;
 };
 
 TEST_F(TradeAreaFrame, TheOrderPageDockedPlacesTreeOrderPanelListsAndTitleButtonsAndSelectsItsNode) {

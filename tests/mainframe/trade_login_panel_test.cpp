@@ -2,7 +2,6 @@
 // fills it, a login typed and clicked as a user does, the refused password, the soft keyboard and the verification
 // code; and the order panels' copies to and from the quick-deal strip.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_up_down.h"
 #include "mainframe/tmframe.h"
+#include "tests/shared/paper_trading.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "testing/harness.h"
@@ -35,31 +35,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Install(const vxtest::RuntimeTree& tree, const std::string& built, const std::string& as) {
-    fs::copy_file(built, fs::path(tree.Program()) / as, fs::copy_options::overwrite_existing);
-}
-
 std::string Text(TControl* c) {
     return AnsiString(c->Text).c_str();
 }
 
 class TradeLoginPanel : public testing::Test {
   protected:
-    TradeLoginPanel() : user_(tree_.User()) {
-        fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        Install(tree_, VX_KCORE_SO, "kcore.so");
-        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
-        Install(tree_, VX_SIMTRADER_SO, "simtrader.so");
-        EXPECT_GE(sodium_init(), 0);
-        char hash[crypto_pwhash_STRBYTES];
-        const char* password = "paper-pass";
-        EXPECT_EQ(
-            crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN),
-            0);
-        tree_.WriteFile("vexa/program/simtrader.acc", std::string("8001\t") + hash + "\t1000000\t模拟账户\n");
-    }
+    TradeLoginPanel() : user_(tree_.User()) {}
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(vxtest::LayPaperTrading(tree_));
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound()) << "the paper library is bound at creation";

@@ -28,6 +28,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/frame_board.h"
 #include "tests/shared/frame_messages.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
@@ -45,75 +46,18 @@ namespace {
 
 using namespace vxtest;
 
-MarketSetup Copper() {
-    MarketSetup m;
-    m.id = 3100;
-    m.kind = 1;
-    m.folder = "shfe";
-    m.varieties = {{1, "CU", {{900, 1130}, {1330, 1500}}}};
-    return m;
-}
-
 constexpr COLORREF kArmedGreen = RGB(0, 160, 0), kFiredRed = RGB(220, 0, 0);
 
-class FrameAlarmOnScreen : public testing::Test {
+class FrameAlarmOnScreen : public FrameOverCopper {
   protected:
-    FrameAlarmOnScreen() : markets_({Copper()}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        std::vector<InstrumentSetup> items;
-        for (int i = 0; i < 6; ++i) items.push_back({"cu" + std::to_string(2401 + i), "沪铜", 0});
-        markets_.NameTable("shfe", items);
-        EXPECT_TRUE(markets_.Init());
-        RegisterQuoteBoard();
-        RegisterTechChart();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
-        std::vector<STKPTR> members;
-        for (int i = 0; i < 6; ++i) {
-            members.push_back(STKPTR(GetMarket(0)->nameTable + i));
-            GetMarket(0)->quotes[i].last = 70000 + i * 10;
-        }
-        block_ = BlockMakeList("铜", members.data(), int(members.size()));
-    }
+    FrameAlarmOnScreen() : FrameOverCopper(6) { ShowFrame(); }
     ~FrameAlarmOnScreen() override {
         CloseTestFrame(frame_, false);
         LogOutOfSimulator();
         sim_.Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
-        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
-        RegisterViewClass(ViewKind::KLine, nullptr);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
     }
     // The page's active cell turned into a board of the copper block.
-    TReport* ShowBoard() {
-        TMultiViewMain* page = FramePageView(frame_->Page);
-        if (!page || page->CellCount() == 0) return nullptr;
-        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
-        MVCDATA_16* data = cell->data;
-        data->blockCount = 1;
-        data->blockIds[0] = uint16_t(block_);
-        data->blockShown = block_;
-        data->columnCount = 2;
-        data->columnIds[0] = 0;
-        data->columnIds[1] = 6;
-        data->sortColumn = 0;
-        VIEW_ATTR_15 a;
-        InitViewAttr(ViewKind::QuoteBoard, a);
-        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
-        a.blockShown = block_;
-        auto* board = dynamic_cast<TReport*>(page->CreateView(cell->node, a, true, 1, false));
-        if (!board) return nullptr;
-        page->SetBounds(0, 0, 600, 500);
-        board->Activate();
-        EXPECT_TRUE(PumpUntil([&] { return board->rowCount == 6 && board->shown != 0; }));
-        return board;
-    }
+    TReport* ShowBoard() { return FrameOverCopper::ShowBoard({0, 6}); }
     // The edit dialog answered as a user does: 价格上限 ticked, a limit above the walk's prices typed, 确定.
     void AnswerTheEditWithAnUpperLimit(const char* limit, bool* edited, std::string* label) {
         SetModalFormResponder([=](TCustomForm* shown) {
@@ -171,11 +115,7 @@ class FrameAlarmOnScreen : public testing::Test {
         shot.Save(name);
     }
 
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
     quotesim::QuoteSim sim_;
-    TMFrame* frame_ = nullptr;
-    int block_ = -1;
 };
 
 TEST_F(FrameAlarmOnScreen, ALimitSetFromTheBoardsPopupBringsTheTriggeredWindowUpWhenAPushedQuoteCrossesIt) {

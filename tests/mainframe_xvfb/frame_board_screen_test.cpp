@@ -31,6 +31,7 @@
 #include "net/esock_wnd.h"
 #include "net/real_records.h"
 #include "testing/harness.h"
+#include "tests/shared/frame_board.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
@@ -56,82 +57,25 @@ void CALLBACK NextStep(HWND, UINT, UINT_PTR id, DWORD) {
     step();
 }
 
-MarketSetup Copper() {
-    MarketSetup m;
-    m.id = 3100;
-    m.kind = 1;
-    m.folder = "shfe";
-    m.varieties = {{1, "CU", {{900, 1130}, {1330, 1500}}}};
-    return m;
-}
-
-class FrameBoardOnScreen : public testing::Test {
+class FrameBoardOnScreen : public FrameOverCopper {
   protected:
-    FrameBoardOnScreen() : markets_({Copper()}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        std::vector<InstrumentSetup> items;
-        for (int i = 0; i < 40; ++i) items.push_back({"cu" + std::to_string(2401 + i), "沪铜", 0});
-        markets_.NameTable("shfe", items);
-        EXPECT_TRUE(markets_.Init());
+    FrameBoardOnScreen() : FrameOverCopper(40) {
         saved_ = ColorScheme;
-        RegisterQuoteBoard();
-        RegisterTechChart();
         RegisterTrendChart();
         OleInitialize(nullptr);
         UseKeyboardWizard();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
+        ShowFrame();
         // After the frame has read its scheme: a flash colour no other cell has.
         ColorScheme.colors[24] = int32_t(RGB(200, 0, 200));
-        std::vector<STKPTR> members;
-        for (int i = 0; i < 40; ++i) {
-            members.push_back(STKPTR(GetMarket(0)->nameTable + i));
-            GetMarket(0)->quotes[i].last = 70000 + i * 10;
-        }
-        block_ = BlockMakeList("铜", members.data(), int(members.size()));
     }
     ~FrameBoardOnScreen() override {
         CloseTestFrame(frame_, false);
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
         OleUninitialize();
-        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
-        RegisterViewClass(ViewKind::KLine, nullptr);
         RegisterViewClass(ViewKind::Trend, nullptr);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
         ColorScheme = saved_;
     }
     // The page's active cell turned into a board of the copper block.
-    TReport* ShowBoard() {
-        TMultiViewMain* page = FramePageView(frame_->Page);
-        if (!page || page->CellCount() == 0) return nullptr;
-        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
-        MVCDATA_16* data = cell->data;
-        data->blockCount = 1;
-        data->blockIds[0] = uint16_t(block_);
-        data->blockShown = block_;
-        data->columnCount = 3;
-        data->columnIds[0] = 0;
-        data->columnIds[1] = 9;
-        data->columnIds[2] = 6;
-        data->sortColumn = 0;
-        VIEW_ATTR_15 a;
-        InitViewAttr(ViewKind::QuoteBoard, a);
-        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
-        a.blockShown = block_;
-        auto* board = dynamic_cast<TReport*>(page->CreateView(cell->node, a, true, 1, false));
-        if (!board) return nullptr;
-        // The frame's small test window leaves the page no width of its own.
-        page->SetBounds(0, 0, 600, 500);
-        board->Activate();
-        EXPECT_TRUE(PumpUntil([&] { return board->rowCount == 40 && board->shown != 0; }));
-        return board;
-    }
+    TReport* ShowBoard() { return FrameOverCopper::ShowBoard({0, 9, 6}); }
     // The colour in the middle of a grid cell as the screen shows it.
     static COLORREF CellColour(TReport* board, int col, int row) {
         const TRect r = board->DrawGrid1->CellRect(col, row);
@@ -139,11 +83,7 @@ class FrameBoardOnScreen : public testing::Test {
         return g.Valid() ? g.At(r.left + 2, (r.top + r.bottom) / 2) : CLR_INVALID;
     }
 
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
     COLORSCHEME saved_;
-    TMFrame* frame_ = nullptr;
-    int block_ = -1;
 };
 
 TEST_F(FrameBoardOnScreen, APushedQuoteFillsTheLastPriceInTheFlashColourUntilItRunsOut) {

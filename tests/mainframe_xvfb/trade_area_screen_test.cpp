@@ -19,6 +19,7 @@
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "tests/shared/trade_area_frame.h"
 #include "trading/trade_area.h"
 #include "trading/trade_window.h"
 #include "trading/trader_api.h"
@@ -31,35 +32,11 @@
 
 namespace {
 
-class TradeAreaScreen : public testing::Test {
+class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
   protected:
-    TradeAreaScreen() : user_(tree_.User()) {
-        std::filesystem::copy(
-            vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::create_directories(tree_.User() + "/8001");
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        TraderApi = {};
-        TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
-        TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) {
-            return 0;
-        };
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
-        TradingOptions = {};
+    TradeAreaScreen() {
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
-    }
-    ~TradeAreaScreen() override {
-        CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        ESockWnd::DeleteShared();
-        TraderApi = {};
-        TradingOptions = {};
     }
     HWND Area() const { return frame_->Panel7->GetHandle(); }
     void Click(TWinControl* c, const std::function<bool()>& done) {
@@ -72,10 +49,6 @@ class TradeAreaScreen : public testing::Test {
         EXPECT_TRUE(vxtest::PumpUntil([&] { return shot.Grab(); }));
         return shot;
     }
-
-    vxtest::RuntimeTree tree_;
-    nettest::ScopedUserPath user_;
-    TMFrame* frame_ = nullptr;
 };
 
 TEST_F(TradeAreaScreen, DockedThenFloatingWithItsFramesAndTheLinkWarningDraggedAndSizedByTheMouse) {

@@ -3,7 +3,6 @@
 // clicked on 登录 connects; a wrong password is refused with the controls back.
 // VX_GRAB_DIR keeps the grabs as PNG files.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cctype>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -36,10 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void Install(const vxtest::RuntimeTree& tree, const std::string& built, const std::string& as) {
-    fs::copy_file(built, fs::path(tree.Program()) / as, fs::copy_options::overwrite_existing);
-}
 
 std::string Caption(TControl* c) {
     return AnsiString(c->Caption).c_str();
@@ -62,20 +58,9 @@ struct ControlGrab {
 class TradeLoginOnScreen : public testing::Test {
   protected:
     void SetUp() override {
-        fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(vxtest::LayPaperTrading(tree_));
         fs::copy(VX_GENERATED_SKINS, fs::path(tree_.Program()) / "skin",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        Install(tree_, VX_KCORE_SO, "kcore.so");
-        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
-        Install(tree_, VX_SIMTRADER_SO, "simtrader.so");
-        ASSERT_GE(sodium_init(), 0);
-        char hash[crypto_pwhash_STRBYTES];
-        const char* password = "paper-pass";
-        ASSERT_EQ(
-            crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN),
-            0);
-        tree_.WriteFile("vexa/program/simtrader.acc", std::string("8001\t") + hash + "\t1000000\t模拟账户\n");
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound());

@@ -15,6 +15,7 @@
 #include "marketdata/quote_record.h"
 #include "options/tboard_geometry.h"
 #include "tests/options/tboard_view_fixture.h"
+#include "tests/shared/board_screen.h"
 #include "tests/shared/png_grab.h"
 
 namespace {
@@ -25,17 +26,14 @@ class TBoardOnScreen : public TBoardView {
   protected:
     TBoardOnScreen() {
         // Distinct fills: in-the-money, at-the-money and out-of-the-money cells, strikes, titles and the header.
-        ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
-        ColorScheme.colors[33] = int32_t(RGB(32, 32, 96));
+        UseDarkBoardScheme(RGB(0, 0, 160));
         ColorScheme.colors[64] = int32_t(RGB(64, 0, 0));
         ColorScheme.colors[65] = int32_t(RGB(0, 64, 0));
         ColorScheme.colors[66] = int32_t(RGB(0, 0, 64));
         ColorScheme.colors[67] = int32_t(RGB(48, 48, 48));
-        for (int c : {17, 19, 21, 46, 47, 48}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
-        ColorScheme.colors[22] = int32_t(RGB(255, 255, 0));
+        for (int c : {47, 48}) ColorScheme.colors[c] = int32_t(RGB(230, 230, 230));
         ColorScheme.colors[18] = int32_t(RGB(80, 255, 80));
         ColorScheme.colors[20] = int32_t(RGB(255, 96, 96));
-        ColorScheme.colors[63] = int32_t(RGB(0, 0, 160));
         // The underlying at 3000; every option priced.
         SetLast(Ref(1, "m1707"), 3000000, 2990000);
         for (int k = 0; k < 40; ++k) {
@@ -50,10 +48,7 @@ class TBoardOnScreen : public TBoardView {
     static COLORREF Fill(int slot) { return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF; }
     // A pixel of a control, from a grab of the host.
     static COLORREF At(const packgrab::ScreenShot& shot, TWinControl* c, int x, int y) {
-        RECT r;
-        GetWindowRect(c->GetHandle(), &r);
-        return shot.shot[size_t(r.top - shot.wr.top + y) * size_t(shot.width) + size_t(r.left - shot.wr.left + x)] &
-               0xFFFFFF;
+        return shot.AtWindow(c->GetHandle(), x, y);
     }
     // The client point at the middle of a grid cell.
     static POINT Middle(TMsgDrawGrid* grid, int col, int row) {
@@ -89,17 +84,9 @@ TEST_F(TBoardOnScreen, ThreeGridsSideBySideAndAThumbDragScrollsThemTogether) {
     EXPECT_EQ(At(first, view->DrawGrid1, view->DrawGrid1->CellRect(1, 3).left + 2, call.y), Fill(64));
     EXPECT_EQ(At(first, view->DrawGrid2, view->DrawGrid2->CellRect(1, 3).left + 2, put.y), Fill(66));
 
-    HWND bar = view->ScrollBar2->GetHandle();
-    RECT r;
-    GetClientRect(bar, &r);
     const int before = host.subscriptionUpdates;
     const int top = view->DrawGrid1->TopRow;
-    MouseDown(bar, r.right / 2, 20);
-    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 1; }));
-    for (int y = 30; y <= r.bottom / 2; y += 20) MouseMove(bar, r.right / 2, y, MK_LBUTTON);
-    MouseUp(bar, r.right / 2, r.bottom / 2);
-    ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 0; }));
-    PumpFor(100);
+    ASSERT_NO_FATAL_FAILURE(DragThumbHalfway(view->ScrollBar2->GetHandle()));
     EXPECT_GT(view->DrawGrid1->TopRow, top);
     EXPECT_EQ(view->DrawGrid2->TopRow, view->DrawGrid1->TopRow);
     EXPECT_EQ(view->DrawMidGrid1->TopRow, view->DrawGrid1->TopRow);

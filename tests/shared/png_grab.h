@@ -105,6 +105,12 @@ struct ScreenShot {
     ScreenShot(HWND form, int w, int h) : width(w), height(h) { GetWindowRect(form, &wr); }
     bool Grab() { return VclGrabScreen(wr.left, wr.top, width, height, shot); }
     COLORREF At(TControl* c, int x, int y) const { return shot[static_cast<size_t>(c->Top + y) * width + c->Left + x]; }
+    // The colour at (x, y) of a window anywhere inside the grabbed one.
+    COLORREF AtWindow(HWND window, int x, int y) const {
+        RECT r;
+        GetWindowRect(window, &r);
+        return shot[size_t(r.top - wr.top + y) * size_t(width) + size_t(r.left - wr.left + x)] & 0xFFFFFF;
+    }
     void Save(const char* name) const { SavePng(name, shot, width, height); }
     // The screen has caught up with what the control's window holds.
     bool Shows(TWinControl* c) {
