@@ -232,10 +232,21 @@ void TReport::RepaintRow(int row, bool onlyIfVisible) {
     if (!DrawGrid1->HandleAllocated() || row < 1 || row >= DrawGrid1->RowCount) return;
     const int top = DrawGrid1->TopRow;
     if (onlyIfVisible && (row < top || row > top + VisibleRows())) return;
+    // The cells in view lie side by side (the fixed ones, then those from the left column on): one rectangle from
+    // the first to the last, with the grid line after each, so the paint region stays one piece per row.
+    const int line = (DrawGrid1->Options & goVertLine) ? int(DrawGrid1->GridLineWidth) : 0;
+    RECT run{0, 0, 0, 0};
     for (int col = 0; col < DrawGrid1->ColCount; ++col) {
         const TRect rect = DrawGrid1->CellRect(col, row);
-        if (rect.Width() > 0) InvalidateRect(DrawGrid1->GetHandle(), &rect, FALSE);
+        if (rect.Width() <= 0) continue;
+        if (run.right > run.left && rect.left > run.right) {
+            InvalidateRect(DrawGrid1->GetHandle(), &run, FALSE);
+            run = RECT{0, 0, 0, 0};
+        }
+        if (run.right <= run.left) run = RECT{rect.left, rect.top, rect.right, rect.bottom};
+        run.right = rect.right + line;
     }
+    if (run.right > run.left) InvalidateRect(DrawGrid1->GetHandle(), &run, FALSE);
 }
 
 void TReport::RepaintSpeedColumn() {

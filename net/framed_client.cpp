@@ -26,7 +26,8 @@ void FramedClient::OnReceive(int) {
             OnClose(0);
             return;
         }
-        const int n = Receive(receiveBuffer_ + receiveLength_, kReceiveFill - receiveLength_, 0);
+        const int room = kReceiveFill - receiveLength_;
+        const int n = Receive(receiveBuffer_ + receiveLength_, room, 0);
         AfterReceive();
         if (n == 0) {
             OnClose(0);
@@ -46,6 +47,10 @@ void FramedClient::OnReceive(int) {
             OnClose(0);
             return;
         }
+        // A read that left room emptied the socket, and the read itself asked for the next FD_READ: another
+        // read now would only fail with WSAEWOULDBLOCK and re-arm every event, which posts an FD_WRITE for
+        // nothing.
+        if (n < room) return;
     }
 }
 

@@ -897,6 +897,10 @@ void TCustomGrid::Paint() {
         for (auto [c, left] : cols) {
             int w = colWidths_[c];
             if (left + w + vl <= clip.left || left >= clip.right) continue;
+            // A cell the clip region misses would draw nothing: a row changed here and one far below leave the rows
+            // between them alone.
+            const RECT whole{left, top, left + w + vl, top + h + hl};
+            if (!RectVisible(dc, &whole)) continue;
             bool fixed = c < fixedCols_ || r < fixedRows_;
             TGridDrawState state = 0;
             if (fixed) state |= gdFixed;

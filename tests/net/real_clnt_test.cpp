@@ -223,6 +223,38 @@ TEST_F(RealClnt, FramesAreCutFromTheStreamHoweverTheBytesArrive) {
     EXPECT_TRUE(Events(WM_CONNECTION_LOST).empty());
 }
 
+// Counts the reads a client makes and the write readiness it is told of.
+class CountingClient : public TRealDataClnt {
+  public:
+    int receives = 0, sends = 0;
+    int Receive(void* buffer, int length, int flags) override {
+        ++receives;
+        return TRealDataClnt::Receive(buffer, length, flags);
+    }
+    void OnSend(int error) override {
+        ++sends;
+        TRealDataClnt::OnSend(error);
+    }
+};
+
+TEST_F(RealClnt, AFrameThatEmptiesTheSocketTakesOneReadAndNoWriteReadiness) {
+    const int before = sim_.AcceptedClients(Channel::Realtime);
+    auto* counting = new CountingClient;
+    client_.reset(counting);
+    ASSERT_TRUE(client_->Create());
+    ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Realtime)), kPathOpen);
+    ASSERT_TRUE(client_->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
+    ASSERT_TRUE(sim_.WaitForClients(Channel::Realtime, before + 1, 20000));
+    Settle();
+    counting->receives = counting->sends = 0;
+    // A quote a record at a time, as a quiet feed sends them: each is one read, and reading wakes nothing else.
+    for (int i = 1; i <= 5; ++i) PushRecords(Copper(i), 1);
+    Settle();
+    EXPECT_EQ(counting->receives, 6);
+    EXPECT_EQ(counting->sends, 0);
+    EXPECT_EQ(+Quote(0, 0).last, 5);
+}
+
 TEST_F(RealClnt, TheDecoderThatWorkedIsTriedFirstNextTime) {
     Connect();
     struct Step {

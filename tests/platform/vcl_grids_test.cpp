@@ -154,6 +154,21 @@ TEST(Grids, OnDrawCellIsGivenFixedSelectedAndFocusedStates) {
     EXPECT_EQ(img.At(160, 20 + 3 * 21), ColorToRGB(clSilver));  // a grid line
 }
 
+TEST(Grids, APaintDrawsOnlyTheCellsItsRegionTouches) {
+    GridForm f;
+    std::vector<std::pair<int, int>> drawn;
+    f.grid->OnDrawCell = [&](TObject*, int col, int row, TRect, TGridDrawState) { drawn.emplace_back(col, row); };
+    f.grid->Invalidate();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return drawn.size() >= 45; }));
+    // Two cells far apart, as two quotes change two rows: the cells in the box between them are not drawn.
+    drawn.clear();
+    const TRect a = f.grid->CellRect(1, 2), b = f.grid->CellRect(3, 7);
+    InvalidateRect(f.H(), &a, FALSE);
+    InvalidateRect(f.H(), &b, FALSE);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return drawn.size() >= 2; }));
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{1, 2}, {3, 7}}));
+}
+
 TEST(Grids, TheVerticalBarScrollsTopRowAndShowsOnlyWhenRowsOverflow) {
     GridForm f;
     int changes = 0;
