@@ -14,6 +14,7 @@
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
 #include "controls/xp_tree_view.h"
+#include "core/logger_library.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
 #include "mainframe/shell_state.h"
@@ -26,6 +27,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_layout.h"
+#include "trading/trade_login.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
@@ -322,6 +324,57 @@ TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAs
     clickTab(7);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 19; }));
     EXPECT_TRUE(frame_->Panel25->Visible);
+}
+
+TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputOnly) {
+    WritePrivateProfileStringA("treeView", "treeItem1", "网上交易:http://127.0.0.1/web", "..\\cfg\\usersetting.ini");
+    WritePrivateProfileStringA("treeView", "treeItem1T_M_ID", "7", "..\\cfg\\usersetting.ini");
+    TraderApi.GetShortNameOfTradeSystem = [](char* name) { return strcpy(name, "GNNT"), 0; };
+    frame_->FillTradeNavigation();
+    ShowOnPage(12);
+    ASSERT_EQ(frame_->XPTreeView1->Items->Roots().size(), 11u);
+    EXPECT_STREQ(AnsiString(frame_->XPTreeView1->Items->Roots()[10]->Text).c_str(), "网上交易");
+    // The session's account and password, as the login button leaves them; it opens the day's log first.
+    std::filesystem::copy_file(VX_DIZIDERE_SO, tree_.Program() + "/dizidere.so");
+    ASSERT_TRUE(LoadLoggerLibrary());
+    TradeLogin& login = frame_->Trade->Login();
+    login.SetVerifyCode("1234");
+    TradeLoginInput in;
+    in.server = 2;
+    in.account = "8001";
+    in.password = "s3cret-pw";
+    in.second = "1234";
+    ASSERT_TRUE(login.Press(in).called);
+    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Panel7Resize(nullptr);
+    auto selectWebItem = [&] {
+        ::SetFocus(frame_->XPTreeView1->GetHandle());
+        vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_END);
+    };
+
+    // Without the program its text is shown, and the selection stays.
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        selectWebItem();
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked().back().textGbk, "webpost.exe文件未找到或损坏  ");
+    }
+    EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 0);
+
+    // A program that keeps its arguments and what it reads.
+    const std::string program = tree_.Program() + "/webpost";
+    tree_.WriteFile("vexa/program/webpost",
+                    "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$d/args.tmp\"\ncat > \"$d/input.tmp\"\n"
+                    "mv \"$d/input.tmp\" \"$d/input\"\nmv \"$d/args.tmp\" \"$d/args\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    vxtest::MessageBoxes none;
+    selectWebItem();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return tree_.Exists("vexa/program/args"); }, 30000));
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_EQ(tree_.ReadFile("vexa/program/args"), "-L网上交易\n-Ahttp://127.0.0.1/web\n-U8001\n-M7\n-I02\n");
+    EXPECT_EQ(tree_.ReadFile("vexa/program/input"), "s3cret-pw\n");
+    EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 0) << "the web item opens no page";
 }
 
 TEST_F(TradeAreaFrame, AnEmptyContractBoxShowsItsGreyHintAndALongLinkIsRefused) {

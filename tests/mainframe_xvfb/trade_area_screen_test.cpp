@@ -1,13 +1,16 @@
 // The trading area on screen: docked under the board, floated with its frames, band and the red link warning,
-// dragged by its title and sized by its right edge with the mouse, a tree selection, and the 交易 button, N37 and
-// F12 hiding and showing it.
+// dragged by its title and sized by its right edge with the mouse, a tree selection, and the 交易 button, N37 on
+// the menu bar and F12 hiding and showing it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_tree_view.h"
@@ -128,6 +131,112 @@ TEST_F(TradeAreaScreen, ATreeClickGoesFromTheOrderPageToPositionsAndTheButtonIte
     vxtest::Click(frame_->ToolBar1->GetHandle(), trade->Left + trade->Width / 2, trade->Top + trade->Height / 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(Area()) != 0; }));
     EXPECT_TRUE(frame_->N37->Checked);
+}
+
+// The frame made with the paper library in the program folder, so the creation binds it and the 交易 menu shows N37.
+class TradeMenuScreen : public testing::Test {
+  protected:
+    TradeMenuScreen() : user_(tree_.User()) {
+        namespace fs = std::filesystem;
+        fs::copy(vxtest::ProjectRoot() + "/dist/cfg", tree_.Cfg(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(VX_GENERATED_SKINS, fs::path(tree_.Program()) / "skin",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (auto [built, as] : {std::pair{VX_KCORE_SO, "kcore.so"}, std::pair{VX_DIZIDERE_SO, "dizidere.so"},
+                                 std::pair{VX_SIMTRADER_SO, "simtrader.so"}})
+            fs::copy_file(built, fs::path(tree_.Program()) / as, fs::copy_options::overwrite_existing);
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Show();
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
+        // The toggle the creation posts has run.
+        Application->ProcessMessages();
+    }
+    ~TradeMenuScreen() override {
+        vxtest::InstallDefaultPopupMenuChooser();
+        CloseTestFrame(frame_, true);
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        ESockWnd::DeleteShared();
+        TraderApi = {};
+        TradingOptions = {};
+    }
+    // The place among the shown items of a menu, as the bar and its drop-downs count them.
+    static int ShownPlace(TMenuItem* parent, TMenuItem* item) {
+        int place = 0;
+        for (int i = 0; i < parent->Count; ++i) {
+            TMenuItem* it = parent->Items[i];
+            if (it == item) return place;
+            if (it->Visible && !AnsiString(it->Caption).IsEmpty()) ++place;
+        }
+        return -1;
+    }
+    // 交易 clicked on the menu bar, then N37 clicked in its drop-down; the drop-down is grabbed once.
+    void ClickN37(const char* grab) {
+        EMenuBar* bar = frame_->MenuBar.get();
+        const int top = ShownPlace(frame_->MainMenu1->Items, frame_->MenuItem142);
+        ASSERT_GE(top, 0);
+        ASSERT_LT(top, int(bar->ItemRects().size()));
+        const int place = ShownPlace(frame_->MenuItem142, frame_->N37);
+        ASSERT_GE(place, 0);
+        bool clicked = false;
+        std::string itemText;
+        VxSetPopupMenuChooser([&, place](const VxPopupMenuRequest& r, UINT&) {
+            if (clicked) return false;
+            RECT menu{}, item{};
+            GetWindowRect(r.menuWindow, &menu);
+            if (!GetMenuItemRect(nullptr, r.menu, UINT(place), &item)) return false;
+            if (grab) {
+                // Grabbed once the display shows the drop-down as its window holds it.
+                const vxtest::WindowImage own = vxtest::GrabWindow(r.menuWindow);
+                std::vector<COLORREF> shown;
+                if (!own.Valid() || !VclGrabScreen(menu.left, menu.top, own.width, own.height, shown) ||
+                    shown != own.pixels)
+                    return false;
+                const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+                std::vector<COLORREF> screen;
+                if (!VclGrabScreen(0, 0, w, h, screen)) return false;
+                packgrab::SavePng(grab, screen, w, h);
+            }
+            char text[64] = {};
+            GetMenuStringA(r.menu, UINT(place), text, sizeof text, MF_BYPOSITION);
+            itemText = text;
+            vxtest::Click(r.menuWindow, item.left - menu.left + 20, (item.top + item.bottom) / 2 - menu.top);
+            clicked = true;
+            return false;  // the click closes the menu
+        });
+        const RECT& r = bar->ItemRects()[size_t(top)];
+        vxtest::Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return clicked; }));
+        EXPECT_EQ(itemText.rfind("衡舟交易", 0), 0u) << "the item clicked is N37";
+    }
+
+    vxtest::RuntimeTree tree_;
+    nettest::ScopedUserPath user_;
+    TMFrame* frame_ = nullptr;
+};
+
+TEST_F(TradeMenuScreen, TheMenuItemOfABoundLibraryHidesAndShowsTheArea) {
+    ASSERT_TRUE(frame_->Trade->Bound());
+    ASSERT_TRUE(frame_->N37->Visible) << "shown once a library is bound";
+    ASSERT_TRUE(frame_->MenuBar->hwnd);
+    HWND area = frame_->Panel7->GetHandle();
+    const bool shown = frame_->N37->Checked;
+    ASSERT_EQ(frame_->Panel7->Visible, shown);
+
+    ASSERT_NO_FATAL_FAILURE(ClickN37("trade_menu_drop_down"));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->N37->Checked != shown; }));
+    EXPECT_EQ(frame_->Panel7->Visible, !shown);
+    EXPECT_EQ(frame_->ToolButton17->Down, !shown);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return (IsWindowVisible(area) != 0) == !shown; }));
+    packgrab::ScreenShot first(frame_->GetHandle(), frame_->Width, frame_->Height);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return first.Grab(); }));
+    first.Save("trade_menu_first_click");
+
+    ASSERT_NO_FATAL_FAILURE(ClickN37(nullptr));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->N37->Checked == shown; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return (IsWindowVisible(area) != 0) == shown; }));
+    EXPECT_EQ(frame_->ToolButton17->Down, shown);
 }
 
 }  // namespace
