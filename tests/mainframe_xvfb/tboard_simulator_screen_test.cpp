@@ -2,8 +2,9 @@
 // simulator's own forty-strike iron ore series: the cell sized to need both bars shows the three grids side by side
 // with the simulator's prices; a thumb drag of the vertical bar scrolls all three together and renews the frame's
 // subscription once, when the capture ends, so the simulator feeds the strikes scrolled into view; a column dragged
-// in the puts grid moves in both; the popup's 加入预警 on a clicked option opens the alarm edit dialog for it (grabs
-// saved as PNG files when VX_GRAB_DIR names a folder).
+// in the puts grid moves in both; the popup's 加入预警 on a clicked option opens the alarm edit dialog for it; a quote
+// board row's 期权报价 opens the option's series on its row, and a pushed quote flashes its 最新 cell (grabs saved as
+// PNG files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +24,12 @@
 #include "info/alarm_engine.h"
 #include "info/alarm_modify.h"
 #include "info/alarm_windows.h"
+#include "board/report_form.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
+#include "marketdata/blocks.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -99,7 +102,9 @@ class TBoardOnSimulator : public testing::Test {
             std::vector<InstrumentSetup> items;
             std::string extra;
             for (const marketgen::InstrumentDef& i : def->instruments) {
-                items.push_back({i.code, i.name, i.variety});
+                // The served price scale, so the terminal reads the simulator's prices and strikes as it sends them.
+                const marketgen::VarietyDef& v = def->varieties[i.variety];
+                items.push_back({i.code, i.name, i.variety, v.priceScale, v.decimals});
                 std::string field(21, '\0');
                 memcpy(&field[0], i.code.data(), std::min<size_t>(i.code.size(), 20));
                 extra += field;
@@ -347,6 +352,149 @@ TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOptio
     EXPECT_FLOAT_EQ(item.limits[kLimitPriceUp], 9999.0f);
     seen.Drain();
     EXPECT_GE(seen.Count(WM_UPDATE_SUBSCRIPTION), 1);
+}
+
+// From a quote board row of an option, 期权报价 in its popup: the option's series on the option's row, taller with
+// BSZoom2 set; strikes ascending, the calls' fills switching at the underlying's price; a pushed quote of the option
+// fills its 最新 cell with the flash colour until sixteen ticks have gone.
+TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndAPushedQuoteFlashesItsLastPrice) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 80u);
+    RegisterQuoteBoard();
+    std::vector<STKPTR> members;
+    for (int k = 38; k < 44; ++k) members.push_back(Contract(chain[size_t(k)]));
+    const int block = BlockMakeList("铁矿期权", members.data(), int(members.size()));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    // BSZoom2 at 2, as the login reads it from defui.ini; the frame read the shipped 0 when it was made.
+    struct ZoomHold {
+        int level = BoardZoomLevel;
+        float factor = BoardZoomFactor;
+        ~ZoomHold() {
+            BoardZoomLevel = level;
+            BoardZoomFactor = factor;
+        }
+    } zoomHold;
+    BoardZoomLevel = 2;
+    BoardZoomFactor = 2.0f;
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_TRUE(page && page->CellCount() > 0);
+    frame_->SetBounds(0, 0, 1900, 1000);
+    page->SetBounds(0, 0, 960, 460);
+    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+    MVCDATA_16* data = cell->data;
+    data->blockCount = 1;
+    data->blockIds[0] = uint16_t(block);
+    data->blockShown = block;
+    data->columnCount = 2;
+    data->columnIds[0] = 0;
+    data->columnIds[1] = 6;
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::QuoteBoard, a);
+    a.contract.Set(members[0]);
+    a.blockShown = block;
+    auto* board = dynamic_cast<TReport*>(page->CreateView(cell->node, a, true, 1, false));
+    ASSERT_NE(board, nullptr);
+    board->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return board->rowCount == 6 && board->shown != 0; }));
+
+    // The fourth row's option, chosen by a click and opened from the popup of a right click.
+    const int boardRow = 4;
+    const STKPTR option = members[boardRow - 1];
+    const TRect boardCell = board->DrawGrid1->CellRect(0, boardRow);
+    const HWND grid = board->DrawGrid1->GetHandle();
+    Click(grid, boardCell.left + 4, (boardCell.top + boardCell.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == boardRow; }));
+    PopupMenus menus;
+    menus.Choose(board->RPToO1->GetCommand());
+    Click(grid, boardCell.left + 4, (boardCell.top + boardCell.bottom) / 2, 2);
+    TReportTStl* view = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        TMultiViewChild* now = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+        view = dynamic_cast<TReportTStl*>(now);
+        return view && view->shown != 0 && IsWindowVisible(view->GetHandle());
+    }));
+    RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+    EXPECT_EQ(view->attr.contract.Get(), option);
+    ASSERT_GT(view->FocusRow, 0);
+    const TStlStk* focused = view->Chain.GridRow(view->FocusRow);
+    ASSERT_NE(focused, nullptr);
+    const bool call = focused->CallPresent && SideContract(focused->Call) == option;
+    EXPECT_TRUE(call || (focused->PutPresent && SideContract(focused->Put) == option)) << "the option's row";
+    EXPECT_GT(view->DrawGrid1->RowHeights[view->FocusRow], view->DrawGrid1->DefaultRowHeight) << "BSZoom2 set";
+    EXPECT_TRUE(std::is_sorted(view->Chain.RowOrder.begin(), view->Chain.RowOrder.end()));
+    ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
+
+    // Calls in the money below the underlying's price, out of it above: the fills of the rows in view.
+    view->Invalidate();
+    const STKPTR underlying = SideContract(view->Chain.Underlying);
+    const double s =
+        double(GetMarket(underlying.market)->quotes[underlying.index].last) / double(GetNameItem(underlying)->divisor);
+    const double scale = double(GetNameItem(underlying)->divisor);
+    auto strikeOf = [&](int r) { return double(view->Chain.RowOrder[size_t(r - 1)]) / scale; };
+    // A click on the selected row's call, then Down arrows until the rows in view reach past the underlying's price.
+    {
+        const TRect focusCell = view->DrawGrid1->CellRect(view->DrawGrid1->LeftCol, view->FocusRow);
+        Click(view->DrawGrid1->GetHandle(), focusCell.left + 4, (focusCell.top + focusCell.bottom) / 2);
+        PumpFor(50);
+    }
+    for (int presses = 0; presses < 40; ++presses) {
+        const int bottom = std::min<int>(view->DrawGrid1->TopRow + view->DrawGrid1->VisibleRowCount - 1,
+                                         view->DrawGrid1->RowCount - 1);
+        if (strikeOf(bottom) > s + 10 || bottom == view->DrawGrid1->RowCount - 1) break;
+        PressKey(view->DrawGrid1->GetHandle(), VK_DOWN);
+        PumpFor(20);
+    }
+    auto fill = [](int slot) { return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF; };
+    auto cellPixel = [&](TMsgDrawGrid* g, int col, int row) {
+        const vxtest::WindowImage image = vxtest::GrabWindow(g->GetHandle());
+        const TRect r = g->CellRect(col, row);
+        return image.Valid() ? image.At(r.left + 2, r.top + 2) : COLORREF(0xFFFFFFFF);
+    };
+    const int top = view->DrawGrid1->TopRow;
+    int inTheMoney = 0, outOfIt = 0;
+    for (int r = top; r < top + view->DrawGrid1->VisibleRowCount; ++r) {
+        const TStlStk* row = view->Chain.GridRow(r);
+        if (!row || !row->CallPresent || r == view->FocusRow) continue;
+        const double k = strikeOf(r);
+        if (k == s) continue;
+        const COLORREF want = fill(k < s ? 64 : 66);
+        EXPECT_TRUE(PumpUntil([&] { return cellPixel(view->DrawGrid1, view->DrawGrid1->LeftCol, r) == want; }))
+            << "strike " << k << " against " << s;
+        ++(k < s ? inTheMoney : outOfIt);
+    }
+    EXPECT_GT(inTheMoney, 0);
+    EXPECT_GT(outOfIt, 0) << "the rows in view reach past the underlying's price";
+    Save(view, "tboard_from_board");
+
+    // A quote of the selected option with a new last price: its 最新 cell flashes, then ends its flash at the
+    // sixteenth tick.
+    int lastColumn = -1;
+    for (int c = 0; c < view->Layout.ColumnCount; ++c)
+        if (view->Layout.ColumnIds[c] == 6) lastColumn = c;
+    ASSERT_GE(lastColumn, 0);
+    const int row = view->FocusRow;
+    const TStlStk* selected = view->Chain.GridRow(row);
+    ASSERT_NE(selected, nullptr);
+    const STKPTR pushed = view->attr.contract.Get();
+    const bool onCall = selected->CallPresent && SideContract(selected->Call) == pushed;
+    TMsgDrawGrid* side = onCall ? view->DrawGrid1 : view->DrawGrid2;
+    const QuoteRecord& before = GetMarket(pushed.market)->quotes[pushed.index];
+    quotesim::QuoteFields q;
+    q.marketId = kOptionsId;
+    q.code = GetNameItem(pushed)->code;
+    q.time = 100500;
+    q.last = q.high = before.last + 10 * GetNameItem(pushed)->divisor;
+    q.low = before.low;
+    q.totalVolume = before.totalVolume + 5;
+    q.currentVolume = 5;
+    ASSERT_TRUE(sim_.SendBytes(quotesim::Channel::Realtime,
+                               quotesim::RecordsFrame(quotesim::QuoteRecordBytes(1, q), quotesim::Packing::Plain)));
+    ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) == fill(24); }));
+    const BLKSTKPTR& record = onCall ? selected->Call : selected->Put;
+    const uint16_t stamp = FlashStampOf(record);
+    ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) != fill(24); }, 20000));
+    EXPECT_GE(view->Flash.FlashTick - stamp, 16) << "the flash lasts sixteen ticks";
+    EXPECT_EQ(ChangeMaskOf(record), 0);
 }
 
 }  // namespace

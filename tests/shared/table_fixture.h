@@ -26,6 +26,8 @@ struct InstrumentSetup {
     std::string code;
     std::string name;
     uint8_t variety = 0;
+    int32_t divisor = 1000;  // the price scale
+    uint8_t decimals = 2;
 };
 
 inline std::string NameTableBytes(const std::vector<InstrumentSetup>& items) {
@@ -34,11 +36,11 @@ inline std::string NameTableBytes(const std::vector<InstrumentSetup>& items) {
         NAMEITEM item;
         memset(&item, 0, sizeof item);
         item.variety = s.variety;
-        item.decimals = 2;
+        item.decimals = s.decimals;
         // A code or name fills its field whole when it is that long: the table's fields need no terminator.
         memcpy(item.code, s.code.data(), std::min(s.code.size(), sizeof item.code));
         memcpy(item.name, s.name.data(), std::min(s.name.size(), sizeof item.name));
-        item.divisor = 1000;
+        item.divisor = s.divisor;
         item.multiplier = 10;
         item.volumeUnit = 1;
         item.market = 99;     // filled on load
