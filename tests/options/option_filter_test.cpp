@@ -1,0 +1,205 @@
+// The option filter's rules: the criteria's checks in their order, the first pass (strike levels around the
+// underlying's price, calls or puts, in the money, the expiry window) and the second pass on the options' quotes.
+#include "options/option_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "analytics/options_calculator.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "tests/shared/options_fixture.h"
+
+namespace {
+
+using namespace vxtest;
+
+// 豆粕1707 with calls and puts at 2900, 3000, 3100 and 3200.
+class OptionFilter : public OptionTable {
+  protected:
+    OptionFilter() : OptionTable(Markets()) {
+        std::vector<Contract> dce = {{"m1707", "豆粕1707", 0, "m1707"}};
+        for (int strike = 2900; strike <= 3200; strike += 100)
+            for (const char* side : {"C", "P"}) {
+                const std::string code = "m1707-" + std::string(side) + "-" + std::to_string(strike);
+                dce.push_back({code, "", 1, code});
+            }
+        Contracts("dce", dce);
+        EXPECT_TRUE(Build());
+        Index()->Init(nullptr);
+    }
+    static std::vector<MarketSetup> Markets() {
+        std::vector<SessionSetup> day = {{900, 1130}, {1300, 1500}};
+        return {OptionMarket(1000, 0, "sse", {{1, "ZS", day}}),
+                OptionMarket(2100, 1, "dce", {{100, "M", day}, {110, "MO", day}})};
+    }
+    static QuoteRecord& Quote(const char* code) {
+        const STKPTR p = Ref(1, code);
+        return GetMarket(p.market)->quotes[p.index];
+    }
+    // The codes that pass the first pass with the criteria, in their order.
+    std::vector<std::string> FirstPass(const OptionFilterCriteria& c) {
+        OptionCandidates candidates;
+        BuildCandidates(*Calculator(), c, Calculator()->GetProducts(), candidates);
+        std::vector<std::string> codes;
+        for (const auto& [underlying, options] : candidates)
+            for (const STKPTR& p : options) codes.push_back(CodeOf(GetNameItem(p)));
+        return codes;
+    }
+    std::vector<std::string> BothPasses(const OptionFilterCriteria& c) {
+        OptionCandidates candidates;
+        BuildCandidates(*Calculator(), c, Calculator()->GetProducts(), candidates);
+        std::vector<std::string> codes;
+        for (const STKPTR& p : FilterAll(*Calculator(), c, candidates)) codes.push_back(CodeOf(GetNameItem(p)));
+        return codes;
+    }
+};
+
+TEST(OptionFilterCriteria, TheChecksFailInTheirOrderAndAFailureReadsNothing) {
+    struct Case {
+        OptionFilterInput input;
+        const char* message;
+    };
+    auto with = [](auto change) {
+        OptionFilterInput in;
+        in.blockName = "期权";
+        change(in);
+        return in;
+    };
+    const std::string sixteen = "一二三四五六七八", seventeen = "A一二三四五六七八";
+    const Case cases[] = {
+        {with([](OptionFilterInput& in) {
+             in.volumeOn = true;
+             in.volume = "-1";
+             in.blockName = "";
+         }),
+         "成交量比较值输入错误！"},
+        {with([](OptionFilterInput& in) {
+             in.volumeOn = true;
+             in.volume = "12abc";
+         }),
+         "成交量比较值输入错误！"},
+        {with([](OptionFilterInput& in) {
+             in.openInterestOn = true;
+             in.openInterest = "x";
+             in.levelsOn = true;
+         }),
+         "持仓量比较值输入错误！"},
+        {with([](OptionFilterInput& in) { in.levelsOn = true; }), "平直期权上下档位数输入错误！"},
+        {with([](OptionFilterInput& in) { in.blockName = ""; }), "板块名称过长或为空！"},
+        {with([&](OptionFilterInput& in) { in.blockName = seventeen; }), "板块名称过长或为空！"},
+        {with([&](OptionFilterInput& in) { in.blockName = sixteen; }), ""},
+        {with([](OptionFilterInput& in) {
+             in.volume = "bad";  // not ticked: not read
+         }),
+         ""},
+    };
+    for (const Case& c : cases) {
+        OptionFilterCriteria read;
+        read.AtmLevels = 77;
+        EXPECT_EQ(ReadOptionFilterCriteria(c.input, PackedDateTime::Make(2017, 5, 10), read), c.message)
+            << c.input.blockName << " " << c.input.volume;
+        if (*c.message) {
+            EXPECT_EQ(read.AtmLevels, 77) << "a failure reads nothing";
+        }
+    }
+}
+
+TEST(OptionFilterCriteria, TheValuesReadAsTheRunUsesThem) {
+    OptionFilterInput in;
+    in.blockName = "期权";
+    in.volumeOn = true;
+    in.volume = "150";
+    in.levelsOn = true;
+    in.levels = "2";
+    in.calls = false;
+    in.monthMode = 2;
+    in.valueMode = 2;
+    in.premium = "7.5";
+    OptionFilterCriteria c;
+    ASSERT_EQ(ReadOptionFilterCriteria(in, PackedDateTime::Make(2017, 11, 30), c), "");
+    EXPECT_FLOAT_EQ(c.VolumeRatio, 1.5f);
+    EXPECT_FLOAT_EQ(c.OpenInterestRatio, -2.0f) << "switched off";
+    EXPECT_EQ(c.AtmLevels, 2);
+    EXPECT_EQ(c.CallPutMode, 2);
+    EXPECT_FLOAT_EQ(c.PremiumLimit, 7.5f);
+    PackedDateTime limit = PackedDateTime::Make(2017, 11, 30);
+    for (int m = 0; m < 3; ++m) NextMonth(limit);
+    EXPECT_EQ(c.ExpiryLimit.Value(), limit.Value());
+}
+
+TEST_F(OptionFilter, StrikeLevelsKeepTheStrikesAroundTheUnderlyingsPrice) {
+    struct Case {
+        int32_t last, prevSettlement;
+        int levels;
+        std::vector<std::string> kept;
+    };
+    const std::vector<std::string> middle = {"m1707-C-3000", "m1707-P-3000", "m1707-C-3100", "m1707-P-3100"};
+    const std::vector<std::string> onStrike = {"m1707-C-3000", "m1707-P-3000", "m1707-C-3100",
+                                               "m1707-P-3100", "m1707-C-3200", "m1707-P-3200"};
+    for (const Case& c :
+         {Case{3050000, 0, 1, middle}, Case{3100000, 0, 1, onStrike}, Case{0, 3050000, 1, middle}, Case{0, 0, 1, {}}}) {
+        Quote("m1707").last = c.last;
+        Quote("m1707").prevSettlement = c.prevSettlement;
+        OptionFilterCriteria criteria;
+        criteria.AtmLevels = c.levels;
+        std::vector<std::string> kept = FirstPass(criteria);
+        std::sort(kept.begin(), kept.end(),
+                  [](const std::string& a, const std::string& b) { return a.substr(8) + a[6] < b.substr(8) + b[6]; });
+        EXPECT_EQ(kept, c.kept) << c.last << " " << c.prevSettlement;
+    }
+}
+
+TEST_F(OptionFilter, CallsPutsAndTheMoneyChooseTheSides) {
+    Quote("m1707").last = 3050000;
+    struct Case {
+        int callPut, value;
+        std::vector<std::string> kept;
+    };
+    for (const Case& c :
+         {Case{1, 1, {"m1707-C-2900", "m1707-C-3000"}}, Case{2, 1, {"m1707-P-3100", "m1707-P-3200"}}, Case{3, 0, {}}}) {
+        OptionFilterCriteria criteria;
+        criteria.CallPutMode = c.callPut;
+        criteria.ValueMode = c.value;
+        std::vector<std::string> kept = FirstPass(criteria);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.kept) << c.callPut;
+    }
+    OptionFilterCriteria inTheMoney;
+    inTheMoney.ValueMode = 1;
+    Quote("m1707").last = 0;
+    EXPECT_TRUE(FirstPass(inTheMoney).empty()) << "no price, nothing is in the money";
+}
+
+TEST_F(OptionFilter, TheSecondPassComparesEachOptionWithItsUnderlying) {
+    Quote("m1707").last = 3050000;
+    Quote("m1707").totalVolume = 1000;
+    Quote("m1707").openInterest = 2000;
+    OptionFilterCriteria c;
+    c.CallPutMode = 1;
+    c.AtmLevels = 1;  // calls 3000 and 3100
+    Quote("m1707-C-3000").totalVolume = 0;
+    Quote("m1707-C-3100").totalVolume = 1;
+    c.VolumeRatio = 0;
+    EXPECT_EQ(BothPasses(c), std::vector<std::string>{"m1707-C-3100"}) << "volume 0 % wants a volume above 0";
+    c.VolumeRatio = -2.0f;
+    c.OpenInterestRatio = 0.5f;
+    Quote("m1707-C-3000").openInterest = 1000;
+    Quote("m1707-C-3100").openInterest = 1001;
+    EXPECT_EQ(BothPasses(c), std::vector<std::string>{"m1707-C-3100"}) << "strictly above half of 2000";
+    c.OpenInterestRatio = -2.0f;
+    // Premium (K + P) / S - 1 for a call: 3000 + 60 and 3100 + 10 over 3050.
+    Quote("m1707-C-3000").last = 60000;
+    Quote("m1707-C-3100").last = 10000;
+    c.ValueMode = 2;
+    c.PremiumLimit = 1.0f;
+    EXPECT_EQ(BothPasses(c), std::vector<std::string>{"m1707-C-3000"});
+    c.PremiumLimit = float((3060.0 / 3050 - 1) * 100);
+    EXPECT_TRUE(BothPasses(c).empty()) << "a rate at the limit is dropped";
+}
+
+}  // namespace
