@@ -58,6 +58,16 @@ std::string ReadOptionFilterCriteria(const OptionFilterInput& in, PackedDateTime
     return "";
 }
 
+std::vector<std::string> OptionFilterUnderlyings(const OptionsCalculator& calc, bool index, bool futures) {
+    std::vector<std::string> codes;
+    if (index) codes = calc.GetProductsOfKind(112);
+    if (futures) {
+        const std::vector<std::string> more = calc.GetProductsOfKind(110);
+        codes.insert(codes.end(), more.begin(), more.end());
+    }
+    return codes;
+}
+
 void SelectCandidates(const OptionsCalculator& calc, const OptionFilterCriteria& c, const STKPTR& underlying,
                       std::vector<STKPTR> options, OptionCandidates& candidates) {
     const QuoteRecord* quote = QuoteOf(underlying);

@@ -39,6 +39,10 @@ struct OptionFilterInput {
 // window counted from now.
 std::string ReadOptionFilterCriteria(const OptionFilterInput& input, PackedDateTime now, OptionFilterCriteria& out);
 
+// The underlyings the list offers: the index options' (kind 112) when 指数 is ticked, then the futures options'
+// (kind 110) when 期货 is.
+std::vector<std::string> OptionFilterUnderlyings(const OptionsCalculator& calc, bool index, bool futures);
+
 // The options that passed the first pass, under their underlying, in the underlying's order.
 using OptionCandidates = std::map<STKPTR, std::vector<STKPTR>>;
 

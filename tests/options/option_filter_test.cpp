@@ -132,6 +132,30 @@ TEST(OptionFilterCriteria, TheValuesReadAsTheRunUsesThem) {
     EXPECT_EQ(c.ExpiryLimit.Value(), limit.Value());
 }
 
+class OptionFilterLists : public OptionTable {};
+
+// Index products first, then futures products; with neither ticked the list is empty and a run finds nothing.
+TEST_F(OptionFilterLists, TheUnderlyingsListIndexThenFuturesProducts) {
+    ASSERT_TRUE(Build());
+    Index()->Init(nullptr);
+    using Texts = std::vector<std::string>;
+    struct Case {
+        bool index, futures;
+        Texts codes;
+    };
+    for (const Case& c : {Case{true, true, {"HO", "IO", "io", "白糖", "豆粕", "沪糖", "铜"}},
+                          Case{false, true, {"白糖", "豆粕", "沪糖", "铜"}}, Case{true, false, {"HO", "IO", "io"}},
+                          Case{false, false, {}}}) {
+        const Texts codes = OptionFilterUnderlyings(*Calculator(), c.index, c.futures);
+        EXPECT_EQ(codes, c.codes) << c.index << c.futures;
+        OptionCandidates candidates;
+        const int total = BuildCandidates(*Calculator(), OptionFilterCriteria{}, codes, candidates);
+        if (c.codes.empty()) {
+            EXPECT_EQ(total, 0);
+        }
+    }
+}
+
 TEST_F(OptionFilter, StrikeLevelsKeepTheStrikesAroundTheUnderlyingsPrice) {
     struct Case {
         int32_t last, prevSettlement;
