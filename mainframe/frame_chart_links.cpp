@@ -8,14 +8,11 @@
 #include "charts/chart_services.h"
 #include "charts/trend_form.h"
 #include "controls/tool_tip.h"
+#include "controls/xp_button.h"
 #include "mainframe/shell_state.h"
-#include "trading/local_link.h"
 #include "vcl/panel.h"
 
 namespace {
-
-// Pages of the trading area from this one on are shown only to a logged-in trader.
-constexpr intptr_t kTradingLoggedInPage = 12;
 
 class FrameChartServices : public ChartServices {
   public:
@@ -39,12 +36,22 @@ class FrameChartServices : public ChartServices {
     void HideToolTip() override {
         if (f_.ToolTip) f_.ToolTip->Hide();
     }
-    // While the trading area is not logged in, the charts mark the companion program's positions and orders.
+    // Before a trading login the charts mark the companion program's positions and orders, after it the
+    // terminal's own.
     void GetContractPositionsAndOrders(const char*, const char* tradeCode, const char* secondCode,
                                        LinkPositionRow* positions, int positionRoom, LinkOrderRow* orders,
-                                       int orderRoom, const STKPTR&) override {
-        if (f_.Panel11 && f_.Panel11->Tag >= kTradingLoggedInPage) return;
-        LocalLinkSelectRows(tradeCode, secondCode, positions, positionRoom, orders, orderRoom);
+                                       int orderRoom, const STKPTR& contract) override {
+        f_.GetContractPositionsAndOrders(tradeCode, secondCode, positions, positionRoom, orders, orderRoom, contract);
+    }
+    void LinkContractWithPrice(const STKPTR& contract, double price, int side) override {
+        f_.LinkContractWithPrice(contract, price, side);
+    }
+    // Presses the one send button of panel A that is enabled; with both enabled the direction is not known.
+    void ChartDoubleClickOrder(const STKPTR&) override {
+        const bool buy = f_.XPButton1032->Enabled, sell = f_.XPButton1033->Enabled;
+        if (buy == sell) return;
+        TXPButton* button = buy ? f_.XPButton1032 : f_.XPButton1033;
+        if (button->OnClick) button->OnClick(button);
     }
 
   private:

@@ -47,6 +47,9 @@ class FrameViewServices : public ViewServices {
     bool PreferTrendChart() override { return !f_.MenuItem94 || f_.MenuItem94->Checked; }
     void ReleasePeriodButtons() override { ReleaseFramePeriodButtons(f_); }
     void PressTrendButton(bool tick) override { PressFrameTrendButton(f_, tick); }
+    bool LinkContractToOrderPanel(const STKPTR& contract, int notify) override {
+        return f_.LinkContractToOrderPanel(contract, notify != 0);
+    }
 
   private:
     TMFrame& f_;

@@ -16,6 +16,7 @@
 #include "vcl/form.h"
 #include "vcl/grids.h"
 #include "vcl/toolbar.h"
+#include "vcl/updown.h"
 
 // The components' classes: the form holds pointers only, so the files that reach into a component include its
 // header themselves (this one is included by every part of the form).
@@ -65,6 +66,11 @@ class LineToolHost;
 class TLineToolBox;
 class TBlockGroup;
 class CommonCalculator;
+class OrderEntry;
+struct OffsetItems;
+struct QuoteRecord;
+struct LinkPositionRow;
+struct LinkOrderRow;
 struct BlockRecord;
 class TMFrame;
 
@@ -125,8 +131,6 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "CloseSplitterOverlay",
                                                         "NewsCommand",
                                                         "FindNewsByTitle",
-                                                        "LinkContractToOrderPanel",
-                                                        "OwnerDrawPanel1Exit",
                                                         "BuildTradingProgramMenu",
                                                         "ShowPopupMessages",
                                                         "ShowSystemMessages",
@@ -208,6 +212,69 @@ class TMFrame : public TForm {
     void OrderPanelVolumeChange(TObject* Sender);
     void OrderPanelPriceChange(TObject* Sender);
     void ComboBox5Change(TObject* Sender);
+    // The order panels: set-up, prices, painting, focus, offset, volume, hedge, contract boxes and links
+    // (mainframe/tmframe_order_entry.cpp).
+    OrderEntry& Entry();
+    void SetUpOrderPanels();
+    void RefreshOrderPanel(uint32_t contract, const QuoteRecord* quote);
+    void ShowPriceCaptions(const std::string& buy, const std::string& sell);
+    void XPEdit1002Change(TObject* Sender);
+    void XPEdit2Change(TObject* Sender);
+    void XPEdit1002Exit(TObject* Sender);
+    void XPEdit2Exit(TObject* Sender);
+    void XPEdit1002Click(TObject* Sender);
+    void XPButton127Click(TObject* Sender);
+    void XPListBox1012Click(TObject* Sender);
+    void XPListBox2Click(TObject* Sender);
+    void SpinPrice(bool panelB, bool& allowChange, TUpDownDirection direction);
+    void XPUpDown1003ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void XPUpDown3ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void ComboBox1005Change(TObject* Sender);
+    void Label20Click(TObject* Sender);
+    void XPButton1032DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void XPButton32DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void XPButton38DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void OwnerDrawPanel1Enter(TObject* Sender);
+    void OwnerDrawPanel1Exit(TObject* Sender);
+    void XPButton39Exit(TObject* Sender);
+    void OwnerDrawPanel1Click(TObject* Sender);
+    void FocusFromPanel(TPanel* panel, TComboBox* box);
+    void Panel1012Click(TObject* Sender);
+    void Panel12Click(TObject* Sender);
+    void OrderPanelMouseMove(TObject* Sender);
+    OffsetItems PanelOffset();
+    void ShowWarningLine();
+    void UpdatePanelForOffset();
+    void ShowClosableVolumes();
+    void SetDefaultOrderVolume(int context);
+    void ComboBox1002YYChange(TObject* Sender);
+    void SetArbitrageItem(bool offer);
+    void SetHedgeIndex(int index);
+    void HedgeBoxChanged(TComboBox* box, TComboBox* other);
+    void ComboBoxHedge2Change(TObject* Sender);
+    void ComboBoxHedgeChange(TObject* Sender);
+    void SetHedgeBoxes(char hedge, const char* code);
+    void XPButton1002Click(TObject* Sender);
+    void XPEdit1001Click(TObject* Sender);
+    void XPEdit1Click(TObject* Sender);
+    void XPButton80Click(TObject* Sender);
+    void XPButton118Click(TObject* Sender);
+    void XPEdit1001Change(TObject* Sender);
+    void XPEdit1Change(TObject* Sender);
+    void ContractBoxDropDown(TComboBox* box);
+    void ComboBox1001DropDown(TObject* Sender);
+    void ComboBox1DropDown(TObject* Sender);
+    void ContractBoxChange(bool panelB);
+    void ComboBox1001Change(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void SyncActiveView(uint32_t contract);
+    void ContractBoxExit(bool panelB, bool withSender);
+    void ComboBox1001Exit(TObject* Sender);
+    void ComboBox1Exit(TObject* Sender);
+    bool LinkContractToOrderPanel(const STKPTR& contract, bool notify);
+    bool LinkContractWithPrice(const STKPTR& contract, double price, int side);
+    void GetContractPositionsAndOrders(const char* code, const char* secondCode, LinkPositionRow* positions,
+                                       int positionRoom, LinkOrderRow* orders, int orderRoom, const STKPTR& contract);
     void XPComboBox8Change(TObject* Sender);
     void XPComboBox8Exit(TObject* Sender);
     void XPEdit12Change(TObject* Sender);

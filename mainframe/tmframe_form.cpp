@@ -271,6 +271,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Trade = std::make_unique<TradeArea>(*tradeSide_);
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     BindTradeArea();
+    SetUpOrderPanels();
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
     FillSkinParts();

@@ -68,14 +68,6 @@ bool BindChange(TMFrame& f, TComponent* c, const std::string& event) {
 // The panels' and the strip's change handlers: each copies its own field across.
 const FrameHandlerBlock& OrderCopiesHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"ComboBox1001Change", BindChange<&TMFrame::OrderPanelContractChange>},
-        {"ComboBox1Change", BindChange<&TMFrame::OrderPanelContractChange>},
-        {"XPEdit1001Change", BindChange<&TMFrame::OrderPanelVolumeChange>},
-        {"XPEdit1Change", BindChange<&TMFrame::OrderPanelVolumeChange>},
-        {"ComboBox1005Change", BindChange<&TMFrame::OrderPanelPriceChange>},
-        {"ComboBox5Change", BindChange<&TMFrame::ComboBox5Change>},
-        {"XPEdit1002Change", BindChange<&TMFrame::OrderPanelPriceChange>},
-        {"XPEdit2Change", BindChange<&TMFrame::OrderPanelPriceChange>},
         {"XPComboBox8Change", BindChange<&TMFrame::XPComboBox8Change>},
         {"XPComboBox8Exit", BindChange<&TMFrame::XPComboBox8Exit>},
         {"XPEdit12Change", BindChange<&TMFrame::XPEdit12Change>},
@@ -92,11 +84,6 @@ void TMFrame::OrderPanelVolumeChange(TObject*) {
 }
 void TMFrame::OrderPanelPriceChange(TObject*) {
     CopyOrderPanelToQuickDeal(false, false, true);
-}
-void TMFrame::ComboBox5Change(TObject* sender) {
-    // "1.限价" opens panel B's price edit; the market price needs none.
-    if (ComboBox5->ItemIndex == 0) XPEdit2->Enabled = true;
-    OrderPanelPriceChange(sender);
 }
 void TMFrame::XPComboBox8Change(TObject*) {
     CopyQuickDealToOrderPanel(true, false, false);

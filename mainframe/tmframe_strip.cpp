@@ -90,8 +90,7 @@ void TMFrame::PopupMenu3Popup(TObject*) {
 void TMFrame::DrawGrid1Click(TObject*) {
     const int n = SelectedMember(*this);
     if (n < 0) return;
-    if (auto& link = MainFrameEntries().LinkContractToOrderPanel)
-        link(*this, MemberContract(StripBlock->members[n]), 1);
+    LinkContractToOrderPanel(MemberContract(StripBlock->members[n]), true);
     FocusActiveCell(*this);
 }
 

@@ -363,7 +363,7 @@ void TMFrame::OnTradeFocusOut(LPARAM control) {
         if (focus && OwnerDrawPanel1->HandleAllocated() &&
             (focus == OwnerDrawPanel1->GetHandle() || IsChild(OwnerDrawPanel1->GetHandle(), focus)))
             return;
-        Call(MainFrameLaterEntries().OwnerDrawPanel1Exit, *this);
+        OwnerDrawPanel1Exit(OwnerDrawPanel1);
     }
 }
 

@@ -3,6 +3,7 @@
 // with the form; the area reaches the frame only through its TradeFrame.
 #pragma once
 
+#include "trading/order_entry.h"
 #include "trading/trade_events.h"
 #include "trading/trade_init.h"
 #include "trading/trade_layout.h"
@@ -56,6 +57,8 @@ class TradeArea {
     void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
     TradeListSettings Lists;
+    // The order panels' shared state (their contract and price words) and rules.
+    OrderEntry Entry;
     TradeAreaHooks Hooks;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;

@@ -326,6 +326,8 @@ void TradeArea::InitStage1() {
 
     // The order panels start from nothing.
     stores_.contracts.Clear();
+    Entry.Contract = kInvalidStkPtr;
+    Entry.PriceKindA = Entry.PriceKindB = TradingOptions.DefaultPrice;
     s.HedgeFlag = '1';
     s.Label9 = {"可 开: ", s.Label9.colour, s.Label9.visible};
     s.Label1005.text.clear();

@@ -1,0 +1,1071 @@
+// The order panels in the main frame: panel A (Panel1012) and panel B (Panel12) set up, their handlers, the quote
+// step that keeps their prices, and the links that bring a contract in from the boards, charts and views. The rules
+// are the trading area's OrderEntry; each handler reads its controls, asks it and writes the answer back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "controls/owner_draw_panel.h"
+#include "controls/scoped_gdi.h"
+#include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_list_view.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_push_radio_button.h"
+#include "controls/xp_up_down.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "marketdata/blocks.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_info.h"
+#include "marketdata/market_table.h"
+#include "trading/local_link.h"
+#include "trading/order_entry.h"
+#include "trading/trade_area.h"
+#include "trading/trade_focus.h"
+#include "trading/trade_words.h"
+#include "trading/trading_settings.h"
+#include "vcl/extctrls.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
+#include "vcl/updown.h"
+#include "views/shell_page.h"
+#include "win32/wingdi.h"
+#include "win32/winuser.h"
+
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x008000, kBlue = 0xFF0000, kGrey = 0x99A8AC;
+constexpr COLORREF kStripFocused = 0x8BDEFC;
+constexpr int kTradingLoggedInPage = 12;
+
+std::string TextOf(const AnsiString& text) {
+    return text.c_str();
+}
+
+bool IsValid(uint32_t contract) {
+    return (contract & 0xFF) != 255;
+}
+
+template <class Handler, class Write>
+void Detached(Handler& handler, Write&& write) {
+    Handler held = std::move(handler);
+    handler = nullptr;
+    write();
+    handler = std::move(held);
+}
+
+// The first characters of a GBK text, a character being one byte below 0x80 and two from it.
+std::string FirstCharacters(const std::string& text, int count) {
+    size_t at = 0;
+    for (int n = 0; n < count && at < text.size(); ++n) at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : 2;
+    return text.substr(0, std::min(at, text.size()));
+}
+
+HFONT SystemFont(bool underline) {
+    return CreateFontA(16, 0, 0, 0, 400, 0, underline, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "System");
+}
+
+SIZE TextSize(HDC dc, const std::string& text) {
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
+    return s;
+}
+
+PanelQuote QuoteOf(uint32_t contract) {
+    PanelQuote q;
+    if (!IsValid(contract)) return q;
+    TMarketData* market = GetMarket(contract & 0xFF);
+    const unsigned index = contract >> 16;
+    if (!market || !market->quotes || !market->nameTable || index >= market->instrumentCount) return q;
+    q.quote = &market->quotes[index];
+    q.divisor = market->nameTable[index].divisor ? market->nameTable[index].divisor : 1000;
+    q.decimals = market->nameTable[index].decimals;
+    return q;
+}
+
+template <void (TMFrame::*Handler)(TObject*)>
+bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
+    TMFrame* frame = &f;
+    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
+    if (event == "Click" || event == "OnClick") {
+        auto* control = dynamic_cast<TControl*>(c);
+        if (!control) return false;
+        control->OnClick = std::move(fn);
+        return true;
+    }
+    if (event == "OnChange") {
+        if (auto* box = dynamic_cast<TComboBox*>(c)) {
+            box->OnChange = std::move(fn);
+            return true;
+        }
+        if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
+            edit->OnChange = std::move(fn);
+            return true;
+        }
+        return false;
+    }
+    if (event == "OnDropDown") {
+        auto* box = dynamic_cast<TComboBox*>(c);
+        if (!box) return false;
+        box->OnDropDown = std::move(fn);
+        return true;
+    }
+    if (event == "OnEnter" || event == "OnExit") {
+        auto* control = dynamic_cast<TWinControl*>(c);
+        if (!control) return false;
+        (event == "OnEnter" ? control->OnEnter : control->OnExit) = std::move(fn);
+        return true;
+    }
+    return false;
+}
+
+template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
+bool BindCaption(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* button = dynamic_cast<TXPButton*>(c);
+    if (!button || event != "OnDrawCaption") return false;
+    TMFrame* frame = &f;
+    button->OnDrawCaption = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
+    return true;
+}
+
+template <void (TMFrame::*Handler)(TObject*, bool&, short, TUpDownDirection)>
+bool BindSpin(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* spin = dynamic_cast<TUpDown*>(c);
+    if (!spin || event != "OnChangingEx") return false;
+    TMFrame* frame = &f;
+    spin->OnChangingEx = [frame](TObject* s, bool& allow, short value, TUpDownDirection d) {
+        (frame->*Handler)(s, allow, value, d);
+    };
+    return true;
+}
+
+bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* panel = dynamic_cast<TControl*>(c);
+    if (!panel || event != "OnMouseMove") return false;
+    TMFrame* frame = &f;
+    panel->OnMouseMove = [frame](TObject* sender, TShiftState, int, int) { frame->OrderPanelMouseMove(sender); };
+    return true;
+}
+
+}  // namespace
+
+const FrameHandlerBlock& OrderEntryHandlerBlock() {
+    static const FrameHandlerBlock block = {
+        {"XPEdit1002Change", BindNotify<&TMFrame::XPEdit1002Change>},
+        {"XPEdit2Change", BindNotify<&TMFrame::XPEdit2Change>},
+        {"XPEdit1002Exit", BindNotify<&TMFrame::XPEdit1002Exit>},
+        {"XPEdit2Exit", BindNotify<&TMFrame::XPEdit2Exit>},
+        {"XPEdit1002Click", BindNotify<&TMFrame::XPEdit1002Click>},
+        {"XPEdit2Click", BindNotify<&TMFrame::XPButton127Click>},
+        {"XPButton127Click", BindNotify<&TMFrame::XPButton127Click>},
+        {"XPListBox1012Click", BindNotify<&TMFrame::XPListBox1012Click>},
+        {"XPListBox2Click", BindNotify<&TMFrame::XPListBox2Click>},
+        {"XPUpDown1003ChangingEx", BindSpin<&TMFrame::XPUpDown1003ChangingEx>},
+        {"XPUpDown3ChangingEx", BindSpin<&TMFrame::XPUpDown3ChangingEx>},
+        {"ComboBox1005Change", BindNotify<&TMFrame::ComboBox1005Change>},
+        {"ComboBox5Change", BindNotify<&TMFrame::ComboBox5Change>},
+        {"Label20Click", BindNotify<&TMFrame::Label20Click>},
+        {"XPButton1032DrawCaption", BindCaption<&TMFrame::XPButton1032DrawCaption>},
+        {"XPButton32DrawCaption", BindCaption<&TMFrame::XPButton32DrawCaption>},
+        {"XPButton38DrawCaption", BindCaption<&TMFrame::XPButton38DrawCaption>},
+        {"XPButton58DrawCaption", BindCaption<&TMFrame::XPButton38DrawCaption>},
+        {"OwnerDrawPanel1Enter", BindNotify<&TMFrame::OwnerDrawPanel1Enter>},
+        {"OwnerDrawPanel1Exit", BindNotify<&TMFrame::OwnerDrawPanel1Exit>},
+        {"XPButton39Exit", BindNotify<&TMFrame::XPButton39Exit>},
+        {"OwnerDrawPanel1Click", BindNotify<&TMFrame::OwnerDrawPanel1Click>},
+        {"Panel1012Click", BindNotify<&TMFrame::Panel1012Click>},
+        {"Panel12Click", BindNotify<&TMFrame::Panel12Click>},
+        {"Panel1012MouseMove", BindPanelMouseMove},
+        {"Panel12MouseMove", BindPanelMouseMove},
+        {"ComboBox1001Change", BindNotify<&TMFrame::ComboBox1001Change>},
+        {"ComboBox1Change", BindNotify<&TMFrame::ComboBox1Change>},
+        {"ComboBox1001DropDown", BindNotify<&TMFrame::ComboBox1001DropDown>},
+        {"ComboBox1DropDown", BindNotify<&TMFrame::ComboBox1DropDown>},
+        {"ComboBox1001Exit", BindNotify<&TMFrame::ComboBox1001Exit>},
+        {"ComboBox1Exit", BindNotify<&TMFrame::ComboBox1Exit>},
+        {"ComboBox1002YYChange", BindNotify<&TMFrame::ComboBox1002YYChange>},
+        {"ComboBoxHedge2Change", BindNotify<&TMFrame::ComboBoxHedge2Change>},
+        {"ComboBoxHedgeChange", BindNotify<&TMFrame::ComboBoxHedgeChange>},
+        {"XPButton1002Click", BindNotify<&TMFrame::XPButton1002Click>},
+        {"XPEdit1001Click", BindNotify<&TMFrame::XPEdit1001Click>},
+        {"XPEdit1Click", BindNotify<&TMFrame::XPEdit1Click>},
+        {"XPButton80Click", BindNotify<&TMFrame::XPButton80Click>},
+        {"XPButton118Click", BindNotify<&TMFrame::XPButton118Click>},
+        {"XPEdit1001Change", BindNotify<&TMFrame::XPEdit1001Change>},
+        {"XPEdit1Change", BindNotify<&TMFrame::XPEdit1Change>},
+    };
+    return block;
+}
+
+// ---- set-up ----
+
+OrderEntry& TMFrame::Entry() {
+    OrderEntry& e = Trade->Entry;
+    TradeStores& stores = Trade->Stores();
+    const bool loggedIn = Trade->Events().Session().TradingPage >= kTradingLoggedInPage;
+    e.Sources.contracts = loggedIn ? &stores.contracts : nullptr;
+    e.Sources.positions = &stores.positions;
+    e.Sources.orders = &stores.orders;
+    if (!e.Sources.quote) e.Sources.quote = QuoteOf;
+    e.Sources.forlink = IsForlinkSystem != 0;
+    return e;
+}
+
+void TMFrame::SetUpOrderPanels() {
+    auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
+    // Panel A: contract, hedge, offset and the query in the first row; volume and price in the second; the message
+    // line; reset, the two send buttons and the condition order.
+    place(ComboBox1001, 4, 4, 92, 20);
+    place(ComboBoxHedge2, 100, 4, 56, 20);
+    place(ComboBox1002, 160, 4, 84, 20);
+    place(XPButton1026, 248, 3, 80, 22);
+    place(Label1003, 4, 35, 38, 14);
+    place(XPEdit1001, 44, 31, 56, 21);
+    place(UpDown1001, 100, 31, 16, 21);
+    place(ComboBox1005, 122, 31, 52, 20);
+    place(Label11, 180, 35, 38, 14);
+    place(XPEdit1002, 220, 31, 84, 21);
+    place(XPUpDown1003, 304, 31, 16, 21);
+    place(Panel22, 44, 53, 96, 66);
+    place(XPListBox1012, 220, 53, 84, 80);
+    place(Label1005, 4, 58, 324, 14);
+    place(XPButton1002, 4, 78, 52, 56);
+    place(XPButton1032, 62, 78, 100, 56);
+    place(XPButton1033, 168, 78, 100, 56);
+    place(XPButton128, 274, 78, 54, 56);
+    // Panel B: contract, hedge, funds and openable volume; volume, price kind and price; the quoted prices; the strip.
+    place(ComboBox1, 4, 4, 92, 20);
+    place(ComboBoxHedge, 100, 4, 56, 20);
+    place(Label5, 162, 8, 40, 14);
+    place(XPEdit6, 202, 4, 90, 21);
+    place(Label9, 298, 8, 110, 14);
+    place(Label3, 4, 35, 38, 14);
+    place(XPEdit1, 44, 31, 56, 21);
+    place(UpDown1, 100, 31, 16, 21);
+    place(Panel24, 44, 53, 96, 66);
+    place(Label17, 122, 35, 40, 14);
+    place(ComboBox5, 162, 31, 64, 20);
+    place(Label2, 232, 35, 40, 14);
+    place(XPEdit2, 272, 31, 84, 21);
+    place(XPUpDown3, 356, 31, 16, 21);
+    place(XPListBox2, 272, 53, 84, 80);
+    place(XPButton127, 372, 31, 40, 21);
+    place(Label19, 4, 64, 40, 14);
+    place(Label20, 46, 58, 110, 24);
+    place(Label31, 162, 64, 40, 14);
+    place(Label36, 204, 58, 110, 24);
+    place(OwnerDrawPanel1, 4, 88, 384, 60);
+    TXPButton* sends[] = {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35};
+    for (int i = 0; i < 6; ++i) place(sends[i], 2 + (i / 2) * 64, 2 + (i % 2) * 29, 62, 27);
+    place(XPButton38, 194, 2, 62, 27);
+    place(XPButton39, 258, 2, 62, 27);
+    place(XPButton58, 194, 31, 62, 27);
+    int i = 0;
+    for (TXPButton* b :
+         {XPButton80, XPButton84, XPButton85, XPButton86, XPButton87, XPButton88, XPButton89, XPButton90, XPButton91})
+        place(b, (i % 3) * 32, (i / 3) * 22, 31, 21), ++i;
+    i = 0;
+    for (TXPButton* b : {XPButton118, XPButton119, XPButton120, XPButton121, XPButton122, XPButton123, XPButton124,
+                         XPButton125, XPButton126})
+        place(b, (i % 3) * 32, (i / 3) * 22, 31, 21), ++i;
+
+    for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge),
+                           static_cast<TComboBox*>(ComboBox1005), static_cast<TComboBox*>(ComboBox5),
+                           static_cast<TComboBox*>(ComboBox1002)})
+        box->Style = csDropDownList;
+    ComboBox1001->DropDownCount = 12;
+    ComboBox1->DropDownCount = 12;
+    for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge)}) {
+        box->Items->Clear();
+        box->Items->Add("投机");
+        box->Items->Add("保值");
+        box->ItemIndex = 0;
+    }
+    if (ComboBox1005->Items->GetCount() == 0) {
+        ComboBox1005->Items->Add("限价");
+        ComboBox1005->Items->Add("市价");
+    }
+    ComboBox1005->ItemIndex = 0;
+    ComboBox5->Items->Clear();
+    ComboBox5->Items->Add("1.限价");
+    ComboBox5->Items->Add("3.市价");
+    ComboBox5->ItemIndex = 0;
+    for (TXPListBox* list : {static_cast<TXPListBox*>(XPListBox1012), static_cast<TXPListBox*>(XPListBox2)})
+        if (list->Items->GetCount() == 0)
+            for (const char* word : kOrderPriceWords) list->Items->Add(word);
+    for (TUpDown* spin : {static_cast<TUpDown*>(UpDown1001), static_cast<TUpDown*>(UpDown1)}) {
+        spin->Min = 1;
+        spin->Max = 32767;
+    }
+    for (TUpDown* spin : {static_cast<TUpDown*>(XPUpDown1003), static_cast<TUpDown*>(XPUpDown3)}) {
+        spin->Min = -1;
+        spin->Max = 1;
+    }
+    auto bold = [](TControl* c, COLORREF colour, int height, const char* face) {
+        TFont* font = c->Font;
+        font->Style = fsBold;
+        if (colour != COLORREF(-1)) font->Color = TColor(colour);
+        if (height) font->Height = -height;
+        if (face) font->Name = face;
+    };
+    bold(XPButton1032, kRed, 23, nullptr);
+    bold(XPButton1033, kGreen, 23, nullptr);
+    for (TXPButton* b : {XPButton32, XPButton34, XPButton37}) bold(b, kRed, 19, nullptr);
+    for (TXPButton* b : {XPButton33, XPButton2, XPButton35}) bold(b, kGreen, 19, nullptr);
+    bold(Label20, kGreen, 20, "Arial");
+    bold(Label36, kRed, 20, "Arial");
+    for (TControl* c :
+         {static_cast<TControl*>(XPEdit1002), static_cast<TControl*>(XPEdit2), static_cast<TControl*>(ComboBox1002)})
+        bold(c, COLORREF(-1), 0, nullptr);
+    Panel1012->Color = TColor(0xFFFFFF);
+    Panel12->Color = TColor(0xFFFFFF);
+    OwnerDrawPanel1->Color = TColor(0xFFFFFF);
+
+    Shell->QuoteFanOut.Add(QuoteStage::OrderPanel, [this](const QuoteUpdate& q) {
+        if (q.quote) RefreshOrderPanel(q.instrument.ToInt(), q.quote);
+    });
+}
+
+// ---- prices ----
+
+void TMFrame::RefreshOrderPanel(uint32_t contract, const QuoteRecord* quote) {
+    OrderEntry& e = Entry();
+    if (!e.HasTable()) return;
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode == 0) {
+        PanelAView v{TextOf(XPEdit1002->Text), ComboBox1005->ItemIndex == 1, TextOf(XPButton1032->Hint),
+                     TextOf(XPButton1033->Hint)};
+        for (std::string* caption : {&v.buyCaption, &v.sellCaption})
+            if (!caption->empty()) caption->erase(0, 1);
+        const std::string price = v.price;
+        e.RefreshA(v, contract, quote);
+        if (v.price != price) XPEdit1002->Text = v.price.c_str();
+        ShowPriceCaptions(v.buyCaption, v.sellCaption);
+    } else if (mode == 1) {
+        PanelBView v{TextOf(XPEdit2->Text), ComboBox5->ItemIndex == 1, TextOf(Label20->Caption),
+                     TextOf(Label36->Caption)};
+        const PanelBView before = v;
+        e.RefreshB(v, contract, quote);
+        if (v.bid != before.bid) Label20->Caption = v.bid.c_str();
+        if (v.ask != before.ask) Label36->Caption = v.ask.c_str();
+        if (v.price != before.price) Detached(XPEdit2->OnChange, [&] { XPEdit2->Text = v.price.c_str(); });
+    } else if (mode == 2) {
+        if (!IsValid(e.Contract)) {
+            XPPriceEditF7->Text = "";
+        } else if ((contract & 0xFF) == (e.Contract & 0xFF) && (contract >> 16) == (e.Contract >> 16)) {
+            PanelQuote pq = QuoteOf(e.Contract);
+            if (quote) pq.quote = quote;
+            const int side = XPComboBoxF9->ItemIndex;
+            if (pq.quote && (side == 0 || side == 1)) {
+                const int32_t raw = side == 0 ? pq.quote->ask[0].price : pq.quote->bid[0].price;
+                XPPriceEditF7->Text = PanelPriceText(double(raw) / pq.divisor, pq.decimals).c_str();
+            }
+        }
+    }
+    CopyOrderPanelToQuickDeal(false, false, true);
+}
+
+void TMFrame::ShowPriceCaptions(const std::string& buy, const std::string& sell) {
+    const std::string buyHint = buy.empty() ? "" : "^" + buy, sellHint = sell.empty() ? "" : "^" + sell;
+    if (TextOf(XPButton1032->Hint) != buyHint) {
+        XPButton1032->Hint = buyHint.c_str();
+        XPButton1032->Invalidate();
+    }
+    if (TextOf(XPButton1033->Hint) != sellHint) {
+        XPButton1033->Hint = sellHint.c_str();
+        XPButton1033->Invalidate();
+    }
+}
+
+void TMFrame::XPEdit1002Change(TObject* sender) {
+    OrderPanelPriceChange(sender);
+    OrderEntry& e = Entry();
+    if (!e.HasTable()) return;
+    PanelAView v{TextOf(XPEdit1002->Text), ComboBox1005->ItemIndex == 1, "", ""};
+    v.buyCaption = TextOf(XPButton1032->Hint);
+    v.sellCaption = TextOf(XPButton1033->Hint);
+    for (std::string* caption : {&v.buyCaption, &v.sellCaption})
+        if (!caption->empty()) caption->erase(0, 1);
+    e.PriceTypedA(v);
+    ShowPriceCaptions(v.buyCaption, v.sellCaption);
+}
+
+void TMFrame::XPEdit2Change(TObject* sender) {
+    OrderPanelPriceChange(sender);
+    RefreshOrderPanel(Entry().Contract, nullptr);
+}
+
+void TMFrame::XPEdit1002Exit(TObject*) {
+    std::string text = TextOf(XPEdit1002->Text);
+    Entry().PriceEditLeft(text, false);
+    if (text != TextOf(XPEdit1002->Text)) XPEdit1002->Text = text.c_str();
+}
+
+void TMFrame::XPEdit2Exit(TObject*) {
+    std::string text = TextOf(XPEdit2->Text);
+    Entry().PriceEditLeft(text, true);
+    if (text != TextOf(XPEdit2->Text)) XPEdit2->Text = text.c_str();
+}
+
+void TMFrame::XPEdit1002Click(TObject*) {
+    XPListBox1012->Visible = true;
+    XPListBox1012->BringToFront();
+}
+
+void TMFrame::XPButton127Click(TObject*) {
+    XPListBox2->Visible = true;
+    XPListBox2->BringToFront();
+}
+
+void TMFrame::XPListBox1012Click(TObject*) {
+    const int index = XPListBox1012->ItemIndex;
+    if (index < 0) return;
+    OrderEntry& e = Entry();
+    e.PriceKindA = e.PickedKind(index, false);
+    XPEdit1002->Text = XPListBox1012->Items->Get(index);
+    XPListBox1012->Visible = false;
+}
+
+void TMFrame::XPListBox2Click(TObject*) {
+    const int index = XPListBox2->ItemIndex;
+    if (index < 0) return;
+    Entry().PriceKindB = index;
+    XPEdit2->Text = XPListBox2->Items->Get(index);
+    XPListBox2->Visible = false;
+}
+
+void TMFrame::SpinPrice(bool panelB, bool& allowChange, TUpDownDirection direction) {
+    allowChange = false;
+    TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
+    TEdit* edit = panelB ? static_cast<TEdit*>(XPEdit2) : static_cast<TEdit*>(XPEdit1002);
+    TComboBox* kind = panelB ? ComboBox5 : ComboBox1005;
+    OrderEntry& e = Entry();
+    if (!e.HasTable() || direction == updNone) return;
+    std::string price;
+    if (!e.Spin(direction == updUp ? 1 : -1, TextOf(box->Text), TextOf(edit->Text), kind->ItemIndex == 1, price))
+        return;
+    if (edit->CanFocus()) edit->SetFocus();
+    edit->Text = price.c_str();
+}
+
+void TMFrame::XPUpDown1003ChangingEx(TObject*, bool& allowChange, short, TUpDownDirection direction) {
+    SpinPrice(false, allowChange, direction);
+}
+
+void TMFrame::XPUpDown3ChangingEx(TObject*, bool& allowChange, short, TUpDownDirection direction) {
+    SpinPrice(true, allowChange, direction);
+}
+
+void TMFrame::ComboBox1005Change(TObject* sender) {
+    XPEdit1002->Enabled = ComboBox1005->ItemIndex != 1;
+    RefreshOrderPanel(Entry().Contract, nullptr);
+    OrderPanelPriceChange(sender);
+}
+
+void TMFrame::ComboBox5Change(TObject* sender) {
+    XPEdit2->Enabled = ComboBox5->ItemIndex != 1;
+    RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    OrderPanelPriceChange(sender);
+}
+
+void TMFrame::Label20Click(TObject* sender) {
+    auto* label = dynamic_cast<TLabel*>(sender);
+    if (!label) return;
+    std::string text = TextOf(label->Caption).substr(0, 15);
+    text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+    double price = 0;
+    if (TypedPrice(text, price)) XPEdit2->Text = text.c_str();
+}
+
+// ---- painting ----
+
+void TMFrame::XPButton1032DrawCaption(TObject* sender, HDC dc, RECT* rect) {
+    auto* button = dynamic_cast<TXPButton*>(sender);
+    if (!button || !rect) return;
+    const RECT r = *rect;
+    const COLORREF colour = button->Enabled ? COLORREF(button->Font->Color) : kGrey;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT band{r.left, r.top, r.right, r.top + (r.bottom - r.top) * 5 / 14};
+    const std::string hint = TextOf(button->Hint);
+    if (hint.size() > 1) {
+        ScopedFont font(dc, SystemFont(false));
+        std::string price = hint.substr(1);
+        DrawTextA(dc, price.data(), int(price.size()), &band,
+                  DT_SINGLELINE | DT_CENTER | DT_BOTTOM | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, kGrey);
+        MoveToEx(dc, r.left + 2, band.bottom + 2, nullptr);
+        LineTo(dc, r.right - 2, band.bottom + 2);
+    }
+    const HGDIOBJ previous = SelectObject(dc, button->Font->GetHandle());
+    const std::string caption = TextOf(button->Caption);
+    RECT below{r.left, band.bottom + 7, r.right, r.bottom};
+    DrawTextA(dc, caption.data(), int(caption.size()), &below, DT_SINGLELINE | DT_CENTER | DT_TOP | DT_NOPREFIX);
+    SelectObject(dc, previous);
+}
+
+void TMFrame::XPButton32DrawCaption(TObject* sender, HDC dc, RECT* rect) {
+    auto* button = dynamic_cast<TXPButton*>(sender);
+    if (!button || !rect) return;
+    const RECT r = *rect;
+    const bool keyboard = TradingOptions.KeyboardOrderMode || TradingOptions.OrderPanelMode == 1;
+    SetBkMode(dc, TRANSPARENT);
+    if (keyboard) {
+        ScopedFont font(dc, SystemFont(true));
+        SetTextColor(dc, button->Enabled ? 0x000000 : kGrey);
+        const std::string digit = std::to_string(int(button->Tag));
+        RECT at{r.left + 3, r.top, r.right, r.bottom};
+        DrawTextA(dc, digit.data(), int(digit.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    }
+    const HGDIOBJ previous = SelectObject(dc, button->Font->GetHandle());
+    SetTextColor(dc, button->Enabled ? COLORREF(button->Font->Color) : kGrey);
+    const std::string caption = FirstCharacters(TextOf(button->Caption), 3);
+    RECT at{r.left + (keyboard ? 12 : 6), r.top, r.right, r.bottom};
+    DrawTextA(dc, caption.data(), int(caption.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SelectObject(dc, previous);
+}
+
+void TMFrame::XPButton38DrawCaption(TObject* sender, HDC dc, RECT* rect) {
+    auto* button = dynamic_cast<TXPButton*>(sender);
+    if (!button || !rect) return;
+    const RECT r = *rect;
+    const bool keyboard = TradingOptions.KeyboardOrderMode;
+    const int centre = (r.top + r.bottom) / 2;
+    SetBkMode(dc, TRANSPARENT);
+    if (keyboard) {
+        ScopedFont font(dc, SystemFont(true));
+        SetTextColor(dc, 0x000000);
+        std::string hint = TextOf(button->Hint);
+        if (!hint.empty() && hint[0] == '^') hint.erase(0, 1);
+        const SIZE s = TextSize(dc, hint);
+        TextOutA(dc, r.left + 3, centre - 8 - s.cy / 2, hint.data(), int(hint.size()));
+    }
+    const HGDIOBJ previous = SelectObject(dc, button->Font->GetHandle());
+    SetTextColor(dc, button->Enabled ? COLORREF(button->Font->Color) : kGrey);
+    const std::string caption = FirstCharacters(TextOf(button->Caption), 15);
+    const SIZE s = TextSize(dc, caption);
+    const int x = keyboard ? (r.left + r.right - s.cx - 12) / 2 + 12 : (r.left + r.right - s.cx) / 2;
+    TextOutA(dc, x, centre - s.cy / 2 + 1, caption.data(), int(caption.size()));
+    SelectObject(dc, previous);
+}
+
+// ---- focus ----
+
+void TMFrame::OwnerDrawPanel1Enter(TObject*) {
+    OwnerDrawPanel1->Color = TColor(kStripFocused);
+    OwnerDrawPanel1->Invalidate();
+}
+
+void TMFrame::OwnerDrawPanel1Exit(TObject*) {
+    OwnerDrawPanel1->Color = TColor(0xFFFFFF);
+    OwnerDrawPanel1->Invalidate();
+}
+
+void TMFrame::XPButton39Exit(TObject*) {
+    if (HandleAllocated() && XPButton39->HandleAllocated())
+        PostMessageA(GetHandle(), WM_TRADE_FOCUS_OUT, 0, LPARAM(XPButton39->GetHandle()));
+}
+
+void TMFrame::OwnerDrawPanel1Click(TObject*) {
+    TXPButton* target = XPButton39->Enabled ? XPButton39 : XPButton38;
+    if (target->CanFocus()) target->SetFocus();
+}
+
+void TMFrame::FocusFromPanel(TPanel* panel, TComboBox* box) {
+    const HWND window = HWND(panel->Tag);
+    if (window && IsWindow(window))
+        ::SetFocus(window);
+    else if (box->CanFocus())
+        box->SetFocus();
+    panel->Tag = 0;
+    box->Tag = 0;
+}
+
+void TMFrame::Panel1012Click(TObject*) {
+    FocusFromPanel(Panel1012, ComboBox1001);
+}
+
+void TMFrame::Panel12Click(TObject*) {
+    FocusFromPanel(Panel12, ComboBox1);
+}
+
+void TMFrame::OrderPanelMouseMove(TObject* sender) {
+    const bool panelB = sender == Panel12;
+    for (TControl* c : {panelB ? static_cast<TControl*>(Panel24) : static_cast<TControl*>(Panel22),
+                        panelB ? static_cast<TControl*>(XPListBox2) : static_cast<TControl*>(XPListBox1012)})
+        if (c->Visible) c->Visible = false;
+}
+
+// ---- offset, volume and hedge ----
+
+OffsetItems TMFrame::PanelOffset() {
+    return ReadOffsetItems(ComboBox1002->Items, ComboBox1002->ItemIndex);
+}
+
+void TMFrame::ShowWarningLine() {
+    Label1005->Font->Color = TColor(kRed);
+    Label1005->Caption = kExpressOrderWarning;
+    Label1005->Visible = true;
+}
+
+void TMFrame::UpdatePanelForOffset() {
+    XPButton1032->Enabled = true;
+    XPButton1033->Enabled = true;
+    const OffsetItems offset = PanelOffset();
+    const int word = OffsetWordIndex(offset.selectedText.c_str());
+    Trade->Events().Session().OrderPanelOffset = OffsetFlagOfWordIndex(word);
+    if (word < 0) return;
+    Panel1012->Color = TColor(OffsetPanelColour(offset));
+    Panel1012->Invalidate();
+    if (word == 0) {
+        if (TradingOptions.ExpressOrder) ShowWarningLine();
+        XPButton1026->Visible = true;
+        return;
+    }
+    XPButton1026->Visible = false;
+    ShowClosableVolumes();
+}
+
+void TMFrame::ShowClosableVolumes() {
+    if (TradingOptions.OrderPanelMode != 0) return;
+    std::string line;
+    bool warning = false;
+    if (!Entry().ClosableVolumesLine(TextOf(ComboBox1001->Text), PanelOffset(), TradingOptions.HedgeFlag, line,
+                                     warning))
+        return;
+    Label1005->Font->Color = TColor(warning ? kRed : kBlue);
+    Label1005->Caption = line.c_str();
+    Label1005->Visible = true;
+}
+
+void TMFrame::SetDefaultOrderVolume(int context) {
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode == 2) return;
+    const bool panelB = mode == 1;
+    TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
+    TEdit* edit = panelB ? static_cast<TEdit*>(XPEdit1) : static_cast<TEdit*>(XPEdit1001);
+    TUpDown* spin = panelB ? static_cast<TUpDown*>(UpDown1) : static_cast<TUpDown*>(UpDown1001);
+    TComboBox* hedgeBox = panelB ? ComboBoxHedge : ComboBoxHedge2;
+    TListItem* position = XPListView3->Selected;
+    TListItem* order = XPListView1->Selected;
+    const int v =
+        Entry().DefaultVolume(mode, context, TextOf(box->Text), PanelOffset(), HedgeFlagOfIndex(hedgeBox->ItemIndex),
+                              position ? position->Index : -1, order ? int(intptr_t(order->GetData())) : -1);
+    edit->Text = std::to_string(v).c_str();
+    spin->Position = v;
+}
+
+void TMFrame::ComboBox1002YYChange(TObject*) {
+    UpdatePanelForOffset();
+    SetDefaultOrderVolume(1);
+}
+
+void TMFrame::SetArbitrageItem(bool offer) {
+    for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge)}) {
+        if (offer && box->Items->GetCount() < 3) {
+            box->Items->Add("套利");
+        } else if (!offer && box->Items->GetCount() > 2) {
+            if (box->ItemIndex >= 2) Detached(box->OnChange, [&] { box->ItemIndex = 0; });
+            box->Items->Delete(2);
+        }
+    }
+}
+
+void TMFrame::SetHedgeIndex(int index) {
+    for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge)})
+        Detached(box->OnChange, [&] { box->ItemIndex = index; });
+}
+
+void TMFrame::HedgeBoxChanged(TComboBox* box, TComboBox* other) {
+    const char flag = HedgeFlagOfIndex(box->ItemIndex);
+    if (flag == TradingOptions.HedgeFlag) return;
+    TradingOptions.HedgeFlag = flag;
+    Trade->Events().Session().HedgeFlag = flag;
+    Detached(other->OnChange, [&] { other->ItemIndex = box->ItemIndex; });
+    SetDefaultOrderVolume(2);
+}
+
+void TMFrame::ComboBoxHedge2Change(TObject*) {
+    HedgeBoxChanged(ComboBoxHedge2, ComboBoxHedge);
+}
+
+void TMFrame::ComboBoxHedgeChange(TObject*) {
+    HedgeBoxChanged(ComboBoxHedge, ComboBoxHedge2);
+}
+
+void TMFrame::SetHedgeBoxes(char hedge, const char* code) {
+    const int index = HedgeIndexOfFlag(hedge);
+    SetArbitrageItem(PickedCodeOffersArbitrage(code));
+    if (index < ComboBoxHedge2->Items->GetCount()) SetHedgeIndex(index);
+    ComboBoxHedge2Change(nullptr);
+    ComboBoxHedge2->Tag = 1;
+}
+
+void TMFrame::XPButton1002Click(TObject*) {
+    XPButton1032->Enabled = true;
+    XPButton1033->Enabled = true;
+    const OffsetItems offset = PanelOffset();
+    Detached(ComboBox1002->OnChange, [&] { ComboBox1002->ItemIndex = offset.open; });
+    UpdatePanelForOffset();
+    OrderEntry& e = Entry();
+    XPEdit1002->Text = DefaultPriceWord(TradingOptions.DefaultPrice);
+    e.PriceKindA = TradingOptions.DefaultPrice;
+    Detached(ComboBox1005->OnChange, [&] { ComboBox1005->ItemIndex = 0; });
+    ComboBox1005Change(ComboBox1005);
+    if (const CContractInfo* c = e.FindContract(TextOf(ComboBox1001->Text).c_str())) {
+        if (c->DefaultHeage >= 0 && c->DefaultHeage < ComboBoxHedge2->Items->GetCount()) SetHedgeIndex(c->DefaultHeage);
+        ComboBoxHedge2Change(nullptr);
+    }
+    if (TradingOptions.ExpressOrder) ShowWarningLine();
+    SetDefaultOrderVolume(2);
+}
+
+void TMFrame::XPEdit1001Click(TObject*) {
+    Panel22->Visible = true;
+    Panel22->BringToFront();
+}
+
+void TMFrame::XPEdit1Click(TObject*) {
+    Panel24->Visible = true;
+    Panel24->BringToFront();
+}
+
+void TMFrame::XPButton80Click(TObject* sender) {
+    if (auto* b = dynamic_cast<TXPButton*>(sender)) XPEdit1001->Text = b->Caption;
+    Panel22->Visible = false;
+}
+
+void TMFrame::XPButton118Click(TObject* sender) {
+    if (auto* b = dynamic_cast<TXPButton*>(sender)) XPEdit1->Text = b->Caption;
+    Panel24->Visible = false;
+}
+
+void TMFrame::XPEdit1001Change(TObject* sender) {
+    Panel22->Visible = false;
+    OrderPanelVolumeChange(sender);
+}
+
+void TMFrame::XPEdit1Change(TObject* sender) {
+    Panel24->Visible = false;
+    OrderPanelVolumeChange(sender);
+}
+
+// ---- contract boxes ----
+
+void TMFrame::ContractBoxDropDown(TComboBox* box) {
+    const EArray<ContractNameList>& groups = Trade->Stores().productGroups;
+    box->Items->BeginUpdate();
+    box->Items->Clear();
+    for (int i = 0; i < groups.GetCount(); ++i) {
+        const ContractNameList& g = groups.GetItems()[i];
+        box->Items->Add(std::string(g.group, strnlen(g.group, sizeof g.group)).c_str());
+    }
+    box->Items->EndUpdate();
+    box->Tag = 1;
+}
+
+void TMFrame::ComboBox1001DropDown(TObject*) {
+    ContractBoxDropDown(ComboBox1001);
+}
+
+void TMFrame::ComboBox1DropDown(TObject*) {
+    ContractBoxDropDown(ComboBox1);
+}
+
+void TMFrame::ContractBoxChange(bool panelB) {
+    TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
+    if (panelB) {
+        for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35}) b->Enabled = true;
+    } else {
+        XPButton1032->Enabled = true;
+        XPButton1033->Enabled = true;
+    }
+    OrderEntry& e = Entry();
+    if (box->Tag == 1) {
+        const EArray<ContractNameList>& groups = Trade->Stores().productGroups;
+        const int picked = box->ItemIndex;
+        if (picked < 0 || picked >= groups.GetCount() || !e.Sources.contracts) {
+            box->Tag = 0;
+            return;
+        }
+        const ContractNameList& g = groups.GetItems()[picked];
+        const EArray<CContractInfo>& table = *e.Sources.contracts;
+        Detached(box->OnChange, [&] {
+            box->Items->BeginUpdate();
+            box->Items->Clear();
+            for (int i = std::max(0, g.first); i <= g.last && i < table.GetCount(); ++i)
+                box->Items->Add(table.GetItems()[i].code);
+            box->Items->EndUpdate();
+        });
+        box->Tag = 2;
+        if (!panelB) {
+            Detached(box->OnChange, [&] { box->ItemIndex = 0; });
+            ContractBoxChange(false);
+        } else {
+            Detached(box->OnDropDown, [&] { box->DroppedDown = true; });
+        }
+        return;
+    }
+    box->Tag = 0;
+    std::string text = TextOf(box->Text).substr(0, 31);
+    if (!text.empty() && ApplyContractShortcut(text, Trade->Stores().contractShortcuts, panelB)) {
+        Detached(box->OnChange, [&] {
+            if (panelB && e.Sources.contracts) {
+                const CContractInfo* c = e.FindContract(text.c_str());
+                if (c) box->ItemIndex = box->Items->IndexOf(c->code);
+            }
+            box->Text = text.c_str();
+        });
+        const HWND focus = GetFocus();
+        if (box->HandleAllocated() && focus && (focus == box->GetHandle() || IsChild(box->GetHandle(), focus))) {
+            const HWND edit = box->EditHandle ? HWND(box->EditHandle) : box->GetHandle();
+            SendMessageA(edit, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
+        }
+    }
+    if (e.FindContract(text.c_str())) {
+        CopyOrderPanelToQuickDeal(true, false, false);
+        TEdit* volume = panelB ? static_cast<TEdit*>(XPEdit1) : static_cast<TEdit*>(XPEdit1001);
+        if (panelB == TradingOptions.KeyboardOrderMode && volume->CanFocus()) volume->SetFocus();
+        return;
+    }
+    e.Contract = kInvalidStkPtr;
+    TEdit* volume = panelB ? static_cast<TEdit*>(XPEdit1) : static_cast<TEdit*>(XPEdit1001);
+    TUpDown* spin = panelB ? static_cast<TUpDown*>(UpDown1) : static_cast<TUpDown*>(UpDown1001);
+    volume->Text = "1";
+    spin->Position = 1;
+    CopyOrderPanelToQuickDeal(true, true, false);
+    RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    if (!panelB) Label1005->Caption = "";
+}
+
+void TMFrame::ComboBox1001Change(TObject*) {
+    ContractBoxChange(false);
+}
+
+void TMFrame::ComboBox1Change(TObject*) {
+    ContractBoxChange(true);
+}
+
+void TMFrame::SyncActiveView(uint32_t contract) {
+    if (!Page) return;
+    const int cell = Page->ActiveCell();
+    if (cell < 0 || !Page->CellHasView(cell)) return;
+    const STKPTR p(contract);
+    const ViewKind kind = Page->CellViewKind(cell);
+    if (kind == ViewKind::Trend || kind == ViewKind::KLine)
+        Page->ViewCommand(cell, ViewCommand::ShowContract, p, BlockFindByInstrument(p), 0);
+    else if (kind == ViewKind::QuoteBoard)
+        Page->BoardLocateStock(cell, p);
+}
+
+void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
+    TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
+    box->Tag = 0;
+    if (withSender) {
+        const HWND focus = GetFocus();
+        for (TWinControl* list : {static_cast<TWinControl*>(XPListView3), static_cast<TWinControl*>(XPListView1),
+                                  static_cast<TWinControl*>(XPListView2)})
+            if (focus && list->HandleAllocated() && focus == list->GetHandle()) return;
+    }
+    OrderEntry& e = Entry();
+    const std::string text = TextOf(box->Text).substr(0, 31);
+    TradeSession& session = Trade->Events().Session();
+    const CContractInfo* c = e.FindContract(text.c_str());
+    if (!c) {
+        e.Contract = kInvalidStkPtr;
+        session.OrderPanelCode.clear();
+        RefreshOrderPanel(kInvalidStkPtr, nullptr);
+        if (!panelB) {
+            const bool shown = Panel1012->Visible && !text.empty();
+            Label1005->Font->Color = TColor(kRed);
+            Label1005->Caption = shown ? kUnknownContractText : "";
+            return;
+        }
+        Label9->Caption = "可 开: ";
+        LabelF66->Caption = "";
+        if (withSender && !text.empty()) {
+            MessageBoxA(GetHandle(), (std::string(kUnknownContractText) + "  ").c_str(), "提示",
+                        MB_OK | MB_ICONWARNING | MB_TOPMOST);
+            RestoreTradeAreaFocus();
+        }
+        return;
+    }
+    session.OrderPanelCode = c->code;
+    if (c->stkptr != e.Contract) {
+        if (ComboBoxHedge2->Tag == 0) {
+            SetArbitrageItem(TypedCodeOffersArbitrage(c->code));
+            if (c->DefaultHeage >= 0 && c->DefaultHeage < ComboBoxHedge2->Items->GetCount())
+                SetHedgeIndex(c->DefaultHeage);
+            ComboBoxHedge2Change(nullptr);
+        }
+        ComboBoxHedge2->Tag = 0;
+        e.Contract = c->stkptr;
+        if (!panelB) {
+            XPButton1032->Enabled = true;
+            XPButton1033->Enabled = true;
+            if (withSender)
+                XPButton1002Click(nullptr);
+            else
+                XPEdit1002->Text = "";
+            RefreshOrderPanel(e.Contract, nullptr);
+            Label1005->Caption = "";
+            if (!PanelOffset().OpenChosen()) ShowClosableVolumes();
+        } else {
+            for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35})
+                b->Enabled = true;
+            Label9->Caption = "可 开: ";
+            LabelF66->Caption = "";
+            XPEdit2->Text = "";
+            RefreshOrderPanel(kInvalidStkPtr, nullptr);
+        }
+        if (TradingOptions.SyncContract) SyncActiveView(e.Contract);
+        SetDefaultOrderVolume(2);
+    }
+}
+
+void TMFrame::ComboBox1001Exit(TObject* sender) {
+    ContractBoxExit(false, sender != nullptr);
+}
+
+void TMFrame::ComboBox1Exit(TObject* sender) {
+    ContractBoxExit(true, sender != nullptr);
+}
+
+// ---- links ----
+
+bool TMFrame::LinkContractToOrderPanel(const STKPTR& contract, bool notify) {
+    if (notify && contract.market < MarketCount) {
+        TMarketData* market = GetMarket(contract.market);
+        if (market && market->extraCodes && contract.index < market->instrumentCount &&
+            market->IsTradableVariety(market->nameTable[contract.index].variety) &&
+            market->extraCodes[contract.index][0]) {
+            char code[21] = {};
+            memcpy(code, market->extraCodes[contract.index], 20);
+            char shortCode[8];
+            LinkShortCode(market->marketId, code, shortCode);
+            LocalLinkSendCode(code, shortCode, 0, 0, 0);
+        }
+    }
+    OrderEntry& e = Entry();
+    if (!e.HasTable()) return false;
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode == 3 && !XPPushRadioButton1->Checked) {
+        XPPushRadioButton1->Checked = true;
+        if (XPPushRadioButton1->OnClick) XPPushRadioButton1->OnClick(XPPushRadioButton1);
+    }
+    const uint32_t id = contract.ToInt();
+    const CContractInfo* c = e.ContractOf(id);
+    SetArbitrageItem(c && TypedCodeOffersArbitrage(c->code));
+    if (!c || !TypedCodeOffersArbitrage(c->code)) SetHedgeIndex(0);
+    if (c && c->DefaultHeage >= 0 && c->DefaultHeage < ComboBoxHedge2->Items->GetCount())
+        SetHedgeIndex(c->DefaultHeage);
+    ComboBoxHedge2Change(nullptr);
+    const bool same = (id & 0xFF) == (e.Contract & 0xFF) && (id >> 16) == (e.Contract >> 16);
+    if (same) return c != nullptr;
+
+    XPEdit6->Text = "";
+    Label9->Caption = "可 开: ";
+    Label1005->Caption = "";
+    LabelF65->Caption = "";
+    LabelF66->Caption = "";
+    TradeSession& session = Trade->Events().Session();
+    if (c) {
+        if (mode == 1) {
+            Detached(ComboBox1->OnChange, [&] { ComboBox1->Text = c->code; });
+            const int volume = std::max(int(UpDown1->Min), std::min(int(c->DefVol), int(UpDown1->Max)));
+            XPEdit1->Text = std::to_string(volume).c_str();
+            UpDown1->Position = volume;
+        } else if (mode == 2) {
+            Detached(XPComboBoxF1->OnChange, [&] {
+                XPComboBoxF1->ItemIndex = XPComboBoxF1->Items->IndexOf(c->code);
+                XPComboBoxF1->Text = c->code;
+            });
+            XPPriceEditF7->Text = "";
+        }
+        if (mode == 1 || mode == 2) {
+            e.Contract = id;
+            RefreshOrderPanel(id, nullptr);
+        } else {
+            Detached(ComboBox1001->OnChange, [&] { ComboBox1001->Text = c->code; });
+            e.Contract = id;
+            XPButton1002Click(nullptr);
+            if (TradingOptions.ExpressOrder) ShowWarningLine();
+        }
+        session.OrderPanelCode = c->code;
+        SetDefaultOrderVolume(2);
+        ShowClosableVolumes();
+    } else {
+        if (mode == 1) {
+            Detached(ComboBox1->OnChange, [&] { ComboBox1->Text = ""; });
+            XPEdit1->Text = "1";
+            UpDown1->Position = 1;
+        } else if (mode == 2) {
+            Detached(XPComboBoxF1->OnChange, [&] { XPComboBoxF1->Text = ""; });
+        } else {
+            Detached(ComboBox1001->OnChange, [&] { ComboBox1001->Text = ""; });
+            XPEdit1001->Text = "1";
+            UpDown1001->Position = 1;
+        }
+        e.Contract = kInvalidStkPtr;
+        session.OrderPanelCode.clear();
+        RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    }
+    e.PriceKindB = TradingOptions.DefaultPrice;
+    XPEdit2->Text = DefaultPriceWord(TradingOptions.DefaultPrice);
+    CopyOrderPanelToQuickDeal(true, true, true);
+    return c != nullptr;
+}
+
+bool TMFrame::LinkContractWithPrice(const STKPTR& contract, double price, int side) {
+    if (contract.market < MarketCount) {
+        TMarketData* market = GetMarket(contract.market);
+        if (market && market->extraCodes && contract.index < market->instrumentCount &&
+            market->IsTradableVariety(market->nameTable[contract.index].variety) &&
+            market->extraCodes[contract.index][0]) {
+            char code[21] = {};
+            memcpy(code, market->extraCodes[contract.index], 20);
+            char shortCode[8];
+            LinkShortCode(market->marketId, code, shortCode);
+            LocalLinkSendCode(code, shortCode, uint8_t(side), 0, price);
+        }
+    }
+    const int mode = TradingOptions.OrderPanelMode;
+    if (mode == 0) {
+        const OffsetItems offset = PanelOffset();
+        if (GrapPriceMode == 0)
+            XPButton1002Click(nullptr);
+        else if (GrapPriceMode == 1 &&
+                 ((offset.selected < 3 && XPButton1032->Enabled && XPButton1033->Enabled) || offset.selected < 0))
+            XPButton1002Click(XPButton1002);
+    }
+    if (!LinkContractToOrderPanel(contract, false)) return false;
+    const PanelQuote q = QuoteOf(Entry().Contract);
+    char text[64];
+    snprintf(text, sizeof text, "%.*f", q.decimals, price);
+    if (mode == 0)
+        XPEdit1002->Text = text;
+    else if (mode == 1)
+        XPEdit2->Text = text;
+    CopyOrderPanelToQuickDeal(true, true, true);
+    return true;
+}
+
+void TMFrame::GetContractPositionsAndOrders(const char* code, const char* secondCode, LinkPositionRow* positions,
+                                            int positionRoom, LinkOrderRow* orders, int orderRoom,
+                                            const STKPTR& contract) {
+    if (Trade->Events().Session().TradingPage <= 0) {
+        LocalLinkSelectRows(code, secondCode, positions, positionRoom, orders, orderRoom);
+        return;
+    }
+    int positionCount = 0, orderCount = 0;
+    ContractRowsForChart(Entry().Sources, code, secondCode, contract.ToInt(), positions, positionRoom, orders,
+                         orderRoom, positionCount, orderCount);
+}
