@@ -1,14 +1,13 @@
 // The order panels' rules: price words, quote refresh, spin, offsets, volumes, hedge boxes, shortcuts and links.
 #include "trading/order_entry.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/common_calculator.h"
+#include "core/text_case.h"
 #include "core/whole_number.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
@@ -37,7 +36,7 @@ bool StartsWith(const char* code, const char* prefix) {
 }
 
 bool SameCode(const char* a, const char* b) {
-    return strcasecmp(a, b) == 0;
+    return EqualsNoCase(a, b);
 }
 
 std::string Cut31(const std::string& text) {
@@ -156,8 +155,7 @@ bool TypedCodeOffersArbitrage(const char* code) {
 }
 
 bool PickedCodeOffersArbitrage(const char* code) {
-    return code &&
-           (strncasecmp(code, "IF", 2) == 0 || strncasecmp(code, "IH", 2) == 0 || strncasecmp(code, "TF", 2) == 0);
+    return code && (StartsWithNoCase(code, "IF") || StartsWithNoCase(code, "IH") || StartsWithNoCase(code, "TF"));
 }
 
 bool ApplyContractShortcut(std::string& text, const EArray<ShortContractName>& shortcuts, bool panelB) {
