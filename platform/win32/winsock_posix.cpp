@@ -257,6 +257,20 @@ void Evaluate(Sock& s) {
     }
 }
 
+// After a read on a connected socket only FD_READ can have become due, and FD_CLOSE once the last byte is gone: the
+// poll thread has seen every other change of readiness and noted a hang-up, so the bytes waiting tell it all.
+void EvaluateAfterRead(Sock& s) {
+    if (s.closed || !s.hwnd || !s.events || s.fd < 0 || s.phase != Phase::Connected) return Evaluate(s);
+    int pending = 0;
+    if (ioctl(s.fd, FIONREAD, &pending) < 0) return Evaluate(s);
+    // The close (with its error, if any) is the full evaluation's: it is rare.
+    if (s.peerClosed && pending == 0) return Evaluate(s);
+    if ((s.events & kFdRead) && s.readArmed && pending > 0) {
+        s.readArmed = false;
+        Post(s, kFdRead, 0);
+    }
+}
+
 class Poller {
   public:
     static Poller& Instance() {
@@ -392,7 +406,10 @@ int Conclude(InUse& use, ssize_t result, int err, Rearm rearm) {
             if (result < 0) wsa = WsaFromErrno(err, s);
             if (rearm == Rearm::Read) s.readArmed = true;
             if (rearm == Rearm::Write && wsa == kWsaEWouldBlock) s.writeArmed = true;
-            Evaluate(s);
+            if (rearm == Rearm::Read)
+                EvaluateAfterRead(s);
+            else
+                Evaluate(s);
         }
     }
     if (wsa) return Fail(wsa);
