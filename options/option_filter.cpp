@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "analytics/options_calculator.h"
 #include "core/whole_number.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "win32/layer.h"
 
 namespace {
 
@@ -31,6 +36,26 @@ bool ReadRatio(bool on, const std::string& text, float& out) {
     if (!ParseWholeNumber(text.c_str(), 0, INT32_MAX, value)) return false;
     out = float(value) * 0.01f;
     return true;
+}
+
+int ReplyRecordSize(int column) {
+    switch (column) {
+        case 6:
+        case 59:
+            return 8;
+        case 7:
+        case 10:
+            return 12;
+        default:
+            return 0;
+    }
+}
+
+template <typename T>
+T At(const std::string& bytes, size_t offset) {
+    T v;
+    memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
 }
 
 }  // namespace
@@ -136,6 +161,57 @@ int BuildCandidates(const OptionsCalculator& calc, const OptionFilterCriteria& c
     int total = 0;
     for (const auto& [underlying, options] : candidates) total += 1 + int(options.size());
     return total;
+}
+
+bool ApplyOptionFilterReply(const std::string& path, int column) {
+    // The path is in the program's form, as the info client wrote it.
+    const std::string native = VxResolvePath(path.c_str());
+    if (native.empty()) return false;
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(native, error).type();
+    // A reply is a file the info client wrote: a link or a folder at that path is neither read nor removed.
+    if (type != std::filesystem::file_type::regular) {
+        if (type == std::filesystem::file_type::symlink) std::filesystem::remove(native, error);
+        return false;
+    }
+    std::string bytes;
+    {
+        std::ifstream file(native, std::ios::binary);
+        if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(native, error);
+    const size_t size = size_t(ReplyRecordSize(column));
+    if (size == 0 || bytes.empty() || bytes.size() % size != 0) return false;
+    const size_t count = bytes.size() / size;
+    std::vector<QuoteRecord*> quotes(count);
+    for (size_t i = 0; i < count; ++i) {
+        TMarketData* market = GetMarketByCode(At<uint16_t>(bytes, i * size));
+        const uint16_t index = At<uint16_t>(bytes, i * size + 2);
+        if (!market || !market->quotes || index >= market->instrumentCount) return false;
+        quotes[i] = &market->quotes[index];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * size + 4;
+        QuoteRecord& q = *quotes[i];
+        switch (column) {
+            case 6:
+                q.last = At<int32_t>(bytes, at);
+                break;
+            case 7:
+                q.totalVolume = At<double>(bytes, at);
+                break;
+            case 10: {
+                const int32_t last = At<int32_t>(bytes, at), settlement = At<int32_t>(bytes, at + 4);
+                if (last != 0) q.last = last;
+                if (settlement != 0) q.prevSettlement = settlement;
+                break;
+            }
+            case 59:
+                q.openInterest = uint32_t(At<int32_t>(bytes, at));
+                break;
+        }
+    }
+    return true;
 }
 
 std::vector<STKPTR> FilterAll(const OptionsCalculator& calc, const OptionFilterCriteria& c,

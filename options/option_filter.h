@@ -53,6 +53,12 @@ void SelectCandidates(const OptionsCalculator& calc, const OptionFilterCriteria&
 // itself and its options).
 int BuildCandidates(const OptionsCalculator& calc, const OptionFilterCriteria& criteria,
                     const std::vector<std::string>& products, OptionCandidates& candidates);
+// A quote-ranking reply of the run, read for the column asked (6 last price, 7 volume, 10 last price and previous
+// settlement, 59 open interest) into the market table: only a regular file whose size is a whole number of records,
+// every one naming a market of the table and an instrument within it, is applied, and then whole. The file goes in
+// every case. True when it was applied.
+bool ApplyOptionFilterReply(const std::string& path, int column);
+
 // The second pass on the quotes as the market table holds them: the options that pass, in the candidates' order.
 std::vector<STKPTR> FilterAll(const OptionsCalculator& calc, const OptionFilterCriteria& criteria,
                               const OptionCandidates& candidates);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,64 @@ TEST_F(OptionFilter, TheSecondPassComparesEachOptionWithItsUnderlying) {
     EXPECT_EQ(BothPasses(c), std::vector<std::string>{"m1707-C-3000"});
     c.PremiumLimit = float((3060.0 / 3050 - 1) * 100);
     EXPECT_TRUE(BothPasses(c).empty()) << "a rate at the limit is dropped";
+}
+
+// A reply record: market id, instrument index, then the column's fields.
+template <typename... Fields>
+std::string Record(uint16_t marketId, uint16_t index, Fields... fields) {
+    std::string r(reinterpret_cast<const char*>(&marketId), 2);
+    r.append(reinterpret_cast<const char*>(&index), 2);
+    (r.append(reinterpret_cast<const char*>(&fields), sizeof fields), ...);
+    return r;
+}
+
+// The reply is applied whole or not at all, and goes in every case.
+TEST_F(OptionFilter, AReplyIsAppliedOnlyWhenEveryRecordIsWholeAndKnown) {
+    const uint16_t und = Ref(1, "m1707").index, call = Ref(1, "m1707-C-3000").index;
+    struct Case {
+        const char* what;
+        int column;
+        std::string bytes;
+        bool applied;
+        int32_t last, prevSettlement;
+        double volume;
+        uint32_t openInterest;
+    };
+    const Case cases[] = {
+        {"last 0 keeps the last, sets the settlement", 10,
+         Record(2100, und, int32_t(0), int32_t(3100000)) + Record(2100, call, int32_t(52000), int32_t(0)), true,
+         3000000, 3100000, 10, 40},
+        {"a volume record cut short", 7, Record(2100, und, 99.0) + std::string(8, '\x01'), false, 3000000, 0, 10, 40},
+        {"volume", 7, Record(2100, und, 99.0), true, 3000000, 0, 99, 40},
+        {"open interest", 59, Record(2100, und, int32_t(777)), true, 3000000, 0, 10, 777},
+        {"last price", 6, Record(2100, und, int32_t(3010000)), true, 3010000, 0, 10, 40},
+        {"an unknown market spoils the reply", 59, Record(2100, und, int32_t(5)) + Record(9999, 0, int32_t(6)), false,
+         3000000, 0, 10, 40},
+        {"an index past the market", 59, Record(2100, und, int32_t(5)) + Record(2100, 60000, int32_t(6)), false,
+         3000000, 0, 10, 40},
+        {"a column without a record layout", 8, Record(2100, und, int32_t(5), int32_t(5)), false, 3000000, 0, 10, 40},
+    };
+    for (const Case& c : cases) {
+        QuoteRecord& q = Quote("m1707");
+        q.last = 3000000;
+        q.prevSettlement = 0;
+        q.totalVolume = 10;
+        q.openInterest = 40;
+        tree.Tree().WriteFile("VexaUser/temp/5.tmp", c.bytes);
+        const std::string path = tree.Tree().User() + "/temp/5.tmp";
+        EXPECT_EQ(ApplyOptionFilterReply(path, c.column), c.applied) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+        // Copies: the record's fields are packed.
+        EXPECT_EQ(int32_t(q.last), c.last) << c.what;
+        EXPECT_EQ(int32_t(q.prevSettlement), c.prevSettlement) << c.what;
+        EXPECT_EQ(double(q.totalVolume), c.volume) << c.what;
+        EXPECT_EQ(uint32_t(q.openInterest), c.openInterest) << c.what;
+    }
+    EXPECT_EQ(int32_t(Quote("m1707-C-3000").last), 52000);
+    // A folder at the reply's path is neither read nor removed.
+    std::filesystem::create_directories(tree.Tree().User() + "/temp/6.tmp");
+    EXPECT_FALSE(ApplyOptionFilterReply(tree.Tree().User() + "/temp/6.tmp", 59));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.Tree().User() + "/temp/6.tmp"));
 }
 
 }  // namespace
