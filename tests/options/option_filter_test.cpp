@@ -1,6 +1,8 @@
 // The option filter's rules: the criteria's checks in their order, the first pass (strike levels around the
-// underlying's price, calls or puts, in the money, the expiry window) and the second pass on the options' quotes.
+// underlying's price, calls or puts, in the money, the expiry window), the second pass on the options' quotes, the
+// replies read between them and the run's stages with their requests, progress, time-out and outcome.
 #include "options/option_filter.h"
+#include "options/option_filter_run.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,154 @@ TEST_F(OptionFilter, AReplyIsAppliedOnlyWhenEveryRecordIsWholeAndKnown) {
     std::filesystem::create_directories(tree.Tree().User() + "/temp/6.tmp");
     EXPECT_FALSE(ApplyOptionFilterReply(tree.Tree().User() + "/temp/6.tmp", 59));
     EXPECT_TRUE(std::filesystem::is_directory(tree.Tree().User() + "/temp/6.tmp"));
+}
+
+// The run with its hooks recorded: requests, progress positions, what was stored, whether the dialog closed.
+class FilterRun : public OptionFilter {
+  protected:
+    struct Request {
+        int number, column;
+        std::vector<STKMS> entries;
+    };
+    OptionFilterRun::Hooks Hooks() {
+        OptionFilterRun::Hooks h;
+        h.send = [this](int number, int column, const std::vector<STKMS>& entries) {
+            if (!client) return false;
+            requests.push_back({number, column, entries});
+            return true;
+        };
+        h.replyPath = [this](int reply) { return tree.Tree().User() + "/temp/" + std::to_string(reply) + ".tmp"; };
+        h.progress = [this](int position) { positions.push_back(position); };
+        h.save = [this](const std::vector<STKPTR>& results) {
+            stored = results;
+            return storable;
+        };
+        h.close = [this] { closed = true; };
+        return h;
+    }
+    // The reply to the last request, as the info client writes and posts it.
+    void Answer(OptionFilterRun& run, const std::string& bytes) {
+        tree.Tree().WriteFile("VexaUser/temp/9.tmp", bytes);
+        run.OnSortResult(9, requests.back().number);
+    }
+    bool client = true, storable = true, closed = false;
+    std::vector<Request> requests;
+    std::vector<int> positions;
+    std::vector<STKPTR> stored;
+};
+
+TEST_F(FilterRun, WithoutACriterionNeedingQuotesTheFirstMessageEndsTheRun) {
+    Quote("m1707").last = 3050000;
+    OptionFilterRun run(*Calculator(), Hooks());
+    run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(positions.back(), 1000);
+    EXPECT_EQ(stored.size(), 8u);
+    EXPECT_EQ(run.Finish("期权"), "筛选到8个期权品种\r\n并成功存储到期权板块");
+    storable = false;
+    run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    EXPECT_EQ(run.Finish("期权"), "筛选到8个期权品种\r\n添加到期权板块失败！");
+    OptionFilterCriteria none;
+    none.CallPutMode = 3;
+    run.Start(none, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    EXPECT_EQ(run.Finish("期权"), "筛选到的期权个数为0！");
+}
+
+// Levels and all three ratios on: the underlyings' prices first, then the candidates' prices, volumes and open
+// interest, each read into the quotes before the pass that needs it; a stale reply changes nothing.
+TEST_F(FilterRun, EachStageAsksItsColumnAndReadsTheReplyBeforeThePassThatNeedsIt) {
+    const STKPTR und = Ref(1, "m1707");
+    Quote("m1707").last = 0;
+    Quote("m1707").totalVolume = 100;
+    OptionFilterCriteria c;
+    c.AtmLevels = 1;
+    c.VolumeRatio = 0;
+    c.OpenInterestRatio = 0;
+    c.ValueMode = 2;
+    c.PremiumLimit = 100;
+    OptionFilterRun run(*Calculator(), Hooks());
+    run.Start(c, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].column, 10);
+    EXPECT_EQ(requests[0].entries, (std::vector<STKMS>{STKMS(und)}));
+    // A reply carrying an older request number is dropped, and its file with it.
+    tree.Tree().WriteFile("VexaUser/temp/8.tmp", Record(2100, und.index, int32_t(9), int32_t(0)));
+    run.OnSortResult(8, requests.back().number - 1);
+    EXPECT_FALSE(std::filesystem::exists(tree.Tree().User() + "/temp/8.tmp"));
+    EXPECT_EQ(int32_t(Quote("m1707").last), 0);
+    // The underlying at 3050 by its reply: levels keep 3000 and 3100, four candidates under it.
+    Answer(run, Record(2100, und.index, int32_t(3050000), int32_t(0)));
+    EXPECT_EQ(run.CandidateTotal, 5);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].column, 10) << "the candidates' prices for the premium";
+    EXPECT_EQ(requests[1].entries.size(), 5u);
+    EXPECT_EQ(requests[1].entries[0], STKMS(und)) << "each underlying before its options";
+    std::string prices, volumes, interest;
+    for (const STKMS& e : requests[1].entries) {
+        prices += Record(2100, e.index, int32_t(e.index == und.index ? 3050000 : 20000), int32_t(0));
+        volumes += Record(2100, e.index, e.index == Ref(1, "m1707-C-3000").index ? 0.0 : 50.0);
+        interest += Record(2100, e.index, int32_t(e.index == Ref(1, "m1707-P-3100").index ? 0 : 7));
+    }
+    Answer(run, prices);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].column, 7);
+    Answer(run, volumes);
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].column, 59);
+    Quote("m1707").openInterest = 0;
+    Answer(run, interest);
+    EXPECT_TRUE(closed);
+    std::vector<std::string> codes;
+    for (const STKPTR& p : stored) codes.push_back(CodeOf(GetNameItem(p)));
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"m1707-C-3100", "m1707-P-3000"}))
+        << "no volume for the 3000 call, no open interest for the 3100 put";
+    EXPECT_EQ(positions, (std::vector<int>{0, 0, 250, 250, 500, 500, 600, 750, 750, 1000, 1000}));
+}
+
+// No reply for 1000 ticks of the timer, or no client to ask: the run fails with the request message; a cancelled
+// run says nothing and a reply that comes later changes nothing.
+TEST_F(FilterRun, ATimeOutOrNoClientFailsTheRunAndACancelSaysNothing) {
+    OptionFilterCriteria c;
+    c.AtmLevels = 1;
+    Quote("m1707").last = 3050000;
+    {
+        OptionFilterRun run(*Calculator(), Hooks());
+        run.Start(c, Calculator()->GetProducts());
+        run.OnSortResult(run.RequestSeq, run.RequestSeq);
+        for (int tick = 0; tick < 999; ++tick) run.Tick();
+        EXPECT_FALSE(closed);
+        run.Tick();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(run.Finish("期权"), "行情数据请求失败，筛选失败");
+    }
+    closed = false;
+    client = false;
+    {
+        OptionFilterRun run(*Calculator(), Hooks());
+        run.Start(c, Calculator()->GetProducts());
+        run.OnSortResult(run.RequestSeq, run.RequestSeq);
+        EXPECT_TRUE(closed) << "at once, not left to 取消";
+        EXPECT_EQ(run.Finish("期权"), "行情数据请求失败，筛选失败");
+    }
+    client = true;
+    closed = false;
+    requests.clear();
+    {
+        OptionFilterRun run(*Calculator(), Hooks());
+        run.Start(c, Calculator()->GetProducts());
+        run.OnSortResult(run.RequestSeq, run.RequestSeq);
+        EXPECT_EQ(run.Finish("期权"), "") << "cancelled";
+        Answer(run, Record(2100, Ref(1, "m1707").index, int32_t(1), int32_t(0)));
+        EXPECT_EQ(int32_t(Quote("m1707").last), 3050000);
+        EXPECT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(closed);
+    }
 }
 
 }  // namespace
