@@ -436,4 +436,51 @@ TEST_F(FilterRun, ATimeOutOrNoClientFailsTheRunAndACancelSaysNothing) {
     }
 }
 
+// 1,200 series of one product, each with a call: the underlyings' request goes out in batches of 500.
+class ManyUnderlyings : public OptionTable {
+  protected:
+    ManyUnderlyings() : OptionTable(Markets()) {
+        std::vector<Contract> dce;
+        for (int i = 0; i < 1200; ++i) {
+            const std::string code = "m" + std::to_string(3000 + i);
+            dce.push_back({code, "豆粕" + std::to_string(3000 + i), 0, code});
+            dce.push_back({code + "-C-3000", "", 1, code + "-C-3000"});
+        }
+        Contracts("dce", dce);
+        EXPECT_TRUE(Build());
+        Index()->Init(nullptr);
+    }
+    static std::vector<MarketSetup> Markets() {
+        std::vector<SessionSetup> day = {{900, 1130}, {1300, 1500}};
+        MarketSetup dce = OptionMarket(2100, 1, "dce", {{100, "M", day}, {110, "MO", day}});
+        dce.capacity = 2500;
+        return {OptionMarket(1000, 0, "sse", {{1, "ZS", day}}), dce};
+    }
+};
+
+TEST_F(ManyUnderlyings, TwelveHundredUnderlyingsGoOutInThreeBatchesWithTheBarAtItsThirds) {
+    std::vector<size_t> sizes;
+    std::vector<int> positions;
+    int number = 0;
+    OptionFilterRun::Hooks hooks;
+    hooks.send = [&](int request, int, const std::vector<STKMS>& entries) {
+        sizes.push_back(entries.size());
+        number = request;
+        return true;
+    };
+    hooks.replyPath = [](int) { return std::string("/nonexistent/reply.tmp"); };
+    hooks.progress = [&](int position) { positions.push_back(position); };
+    OptionFilterRun run(*Calculator(), hooks);
+    OptionFilterCriteria c;
+    c.AtmLevels = 1;
+    run.Start(c, Calculator()->GetProducts());
+    run.OnSortResult(run.RequestSeq, run.RequestSeq);
+    ASSERT_EQ(run.Underlyings.size(), 1200u);
+    for (int reply = 0; reply < 3; ++reply) run.OnSortResult(1, number);
+    EXPECT_EQ(sizes, (std::vector<size_t>{500, 500, 200}));
+    ASSERT_GE(positions.size(), 6u);
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 6), (std::vector<int>{0, 0, 83, 166, 250, 250}));
+    EXPECT_TRUE(run.Done) << "no later stage asks anything";
+}
+
 }  // namespace
