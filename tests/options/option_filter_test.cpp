@@ -2,7 +2,11 @@
 // underlying's price, calls or puts, in the money, the expiry window), the second pass on the options' quotes, the
 // replies read between them and the run's stages with their requests, progress, time-out and outcome.
 #include "options/option_filter.h"
+#include "options/option_filter_progress.h"
 #include "options/option_filter_run.h"
+#include "testing/harness.h"
+#include "vcl/progressbar.h"
+#include "controls/xp_button.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +485,36 @@ TEST_F(ManyUnderlyings, TwelveHundredUnderlyingsGoOutInThreeBatchesWithTheBarAtI
     ASSERT_GE(positions.size(), 6u);
     EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 6), (std::vector<int>{0, 0, 83, 166, 250, 250}));
     EXPECT_TRUE(run.Done) << "no later stage asks anything";
+}
+
+// The bar's end marks the run done; 取消 clicked ends the modal loop, as Esc does.
+TEST(FilterProgress, TheEndMarksTheRunDoneAndCancelEndsTheDialog) {
+    for (const UINT how : {UINT(0), UINT(VK_ESCAPE)}) {
+        TVXProgressForm form(nullptr);
+        form.SetPosition(999);
+        EXPECT_FALSE(form.Done);
+        form.SetPosition(1000);
+        EXPECT_TRUE(form.Done);
+        form.Reset();
+        EXPECT_FALSE(form.Done);
+        EXPECT_EQ(form.ProgressBar1->Position, 0);
+        bool shown = false;
+        SetModalFormResponder([&](TCustomForm* f) {
+            EXPECT_EQ(f, &form);
+            shown = true;
+            EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(form.XPButton1->Handle); }));
+            if (how == VK_ESCAPE)
+                PressKey(form.XPButton1->Handle, VK_ESCAPE);
+            else
+                Click(form.XPButton1->Handle, 30, 12);
+            EXPECT_TRUE(PumpUntil([&] { return form.ModalResult != mrNone; }));
+            return mrNone;
+        });
+        EXPECT_EQ(form.ShowModal(), mrCancel) << how;
+        SetModalFormResponder(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(form.Done) << "cancelled, not done";
+    }
 }
 
 }  // namespace

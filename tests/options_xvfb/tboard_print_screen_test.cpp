@@ -1,6 +1,7 @@
 // The option T-board on a real display: scrolled to its last column, the calls grid carries each call's fill on to
 // its right edge; the popup's 打印 prints the view, a wide one turned on the portrait page, black on white; a new
-// underlying chosen by keys shows its first expiry in the stored sort (saved as PNG files when VX_GRAB_DIR names a
+// underlying chosen by keys shows its first expiry in the stored sort; the option filter's progress dialog at half
+// way (saved as PNG files when VX_GRAB_DIR names a
 // folder, to be looked at).
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "marketdata/market_table.h"
 #include "tests/options/tboard_view_fixture.h"
 #include "tests/shared/png_grab.h"
+#include "options/option_filter_progress.h"
+#include "vcl/progressbar.h"
 #include "views/view_print.h"
 #include "views/window_pixels.h"
 
@@ -170,6 +173,22 @@ TEST_F(TBoardEdges, ANewUnderlyingShowsItsFirstExpiryInTheStoredSort) {
     packgrab::ScreenShot shot(host.GetHandle(), 800, 460);
     ASSERT_TRUE(shot.Grab());
     shot.Save("tboard_new_underlying");
+}
+
+// The option filter's progress dialog half way: the bar filled over its left half only.
+TEST(FilterProgressOnScreen, TheBarFillsToItsPosition) {
+    TVXProgressForm form(nullptr);
+    form.Show();
+    form.SetPosition(500);
+    TProgressBar* bar = form.ProgressBar1;
+    packgrab::ScreenShot shot(form.GetHandle(), form.ClientWidth, form.ClientHeight);
+    ASSERT_TRUE(PumpUntil([&] { return shot.Shows(bar); }));
+    shot.Save("filter_progress_half");
+    const WindowImage image = GrabWindow(bar->GetHandle());
+    ASSERT_TRUE(image.Valid());
+    const int y = image.height / 2;
+    EXPECT_NE(image.At(image.width / 4, y), image.At(image.width * 3 / 4, y)) << "filled left, empty right";
+    EXPECT_EQ(image.At(image.width / 4, y), image.At(image.width / 2 - 4, y));
 }
 
 }  // namespace
