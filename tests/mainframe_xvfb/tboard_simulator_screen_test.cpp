@@ -2,14 +2,16 @@
 // simulator's own forty-strike iron ore series: the cell sized to need both bars shows the three grids side by side
 // with the simulator's prices; a thumb drag of the vertical bar scrolls all three together and renews the frame's
 // subscription once, when the capture ends, so the simulator feeds the strikes scrolled into view; a column dragged
-// in the puts grid moves in both; the popup's 加入预警 on a clicked option opens the alarm edit dialog for it; a quote
-// board row's 期权报价 opens the option's series on its row, and a pushed quote flashes its 最新 cell (grabs saved as
-// PNG files when VX_GRAB_DIR names a folder).
+// in the puts grid moves in both; clicks and arrows on the one-sided end rows take the side the row has; the popup's
+// 加入预警 on a clicked option opens the alarm edit dialog for it; a quote board row's 期权报价 opens the option's
+// series on its row, and a pushed quote flashes its 最新 cell (grabs saved as PNG files when VX_GRAB_DIR names a
+// folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,7 +35,9 @@
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "marketdata/info_client.h"
 #include "net/esock_wnd.h"
+#include "net/normal_clnt.h"
 #include "options/option_chain.h"
 #include "options/tboard_geometry.h"
 #include "options/tboard_table_defs.h"
@@ -57,7 +61,7 @@ namespace {
 
 using namespace vxtest;
 
-constexpr uint16_t kFuturesId = 2200, kOptionsId = 2201;
+constexpr uint16_t kOptionsId = 2201;
 
 const marketgen::SyntheticMarket& Served() {
     static const quotesim::Options defaults;
@@ -65,24 +69,8 @@ const marketgen::SyntheticMarket& Served() {
     return market;
 }
 
-// A market of the simulator as the terminal's table lists it: its varieties and instruments in the served order,
-// each trading under its own code, so subscription positions and option codes agree with the server's.
-MarketSetup ServedMarket(uint16_t id) {
-    const marketgen::MarketDef* def = Served().FindMarket(id);
-    MarketSetup m;
-    m.id = int16_t(id);
-    m.kind = 1;
-    m.folder = def->folder;
-    m.varieties.clear();
-    for (const marketgen::VarietyDef& v : def->varieties) {
-        std::vector<SessionSetup> sessions;
-        for (auto [start, end] : v.sessions) sessions.push_back({start, end});
-        m.varieties.push_back({v.kind, v.code, sessions});
-    }
-    return m;
-}
-
-// The iron ore options, calls and puts strike by strike.
+// The iron ore options strike by strike, the call before the put: the lowest strike has a put alone, the highest a
+// call alone.
 std::vector<const marketgen::InstrumentDef*> IronOreChain() {
     const marketgen::MarketDef* def = Served().FindMarket(kOptionsId);
     std::vector<const marketgen::InstrumentDef*> chain;
@@ -93,26 +81,29 @@ std::vector<const marketgen::InstrumentDef*> IronOreChain() {
 
 class TBoardOnSimulator : public testing::Test {
   protected:
-    TBoardOnSimulator()
-        : markets_({ServedMarket(kFuturesId), ServedMarket(kOptionsId)}), user_(markets_.Tree().User()) {
+    // The start-up against the simulator: its market information, then the name tables and trading codes as the
+    // markets are built, so the table is the server's, prices scaled as it lists them.
+    TBoardOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
         std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        for (uint16_t id : {kFuturesId, kOptionsId}) {
-            const marketgen::MarketDef* def = Served().FindMarket(id);
-            std::vector<InstrumentSetup> items;
-            std::string extra;
-            for (const marketgen::InstrumentDef& i : def->instruments) {
-                // The served price scale, so the terminal reads the simulator's prices and strikes as it sends them.
-                const marketgen::VarietyDef& v = def->varieties[i.variety];
-                items.push_back({i.code, i.name, i.variety, v.priceScale, v.decimals});
-                std::string field(21, '\0');
-                memcpy(&field[0], i.code.data(), std::min<size_t>(i.code.size(), 20));
-                extra += field;
-            }
-            markets_.NameTable(def->folder, items);
-            markets_.DataFile(def->folder + "/nametble.vx", extra);
+        ESockWnd::CreateShared();
+        EXPECT_TRUE(sim_.Start());
+        // A feed that moves only as the test pushes it.
+        quotesim::FeedOptions options;
+        options.date = 20260105;
+        options.time = 100000;
+        options.timed = false;
+        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
+        feed_->Serve(sim_);
+        {
+            TNormalClnt startUp;
+            EXPECT_TRUE(startUp.Create());
+            EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
+            EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim_.Market().Markets().size()));
+            SetInfoClient(&startUp);
+            EXPECT_TRUE(markets_.Init());
+            SetInfoClient(nullptr);
         }
-        EXPECT_TRUE(markets_.Init());
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
         FreeOptionTableDefs();
         RegisterOptionTBoard();
@@ -139,17 +130,8 @@ class TBoardOnSimulator : public testing::Test {
         ESockWnd::DeleteShared();
         ColorScheme = saved_;
     }
-    // The simulator serving a feed that moves only as the test pushes it, both clients logged in.
-    void Connect() {
-        ASSERT_TRUE(sim_.Start());
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        ASSERT_TRUE(LogInToSimulator(sim_));
-    }
+    // Both clients logged in to the simulator.
+    void Connect() { ASSERT_TRUE(LogInToSimulator(sim_)); }
     static STKPTR Contract(const marketgen::InstrumentDef* i) {
         NAMEITEM* item = FindInstrument(i->code.c_str(), FindMarketByCode(kOptionsId));
         EXPECT_NE(item, nullptr) << i->code;
@@ -225,7 +207,7 @@ class TBoardOnSimulator : public testing::Test {
 
 TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThemAndRenewsTheSubscriptionOnce) {
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
-    ASSERT_EQ(chain.size(), 80u) << "forty strikes, a call and a put each";
+    ASSERT_EQ(chain.size(), 78u) << "forty strikes, a call and a put each but the one-sided ends";
     ASSERT_NO_FATAL_FAILURE(Connect());
     TReportTStl* view = ShowTBoard(Contract(chain[2]), 800, 460);
     ASSERT_NE(view, nullptr);
@@ -275,7 +257,7 @@ TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThe
 
 TEST_F(TBoardOnSimulator, AColumnDraggedInThePutsGridMovesInBoth) {
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
-    ASSERT_EQ(chain.size(), 80u);
+    ASSERT_EQ(chain.size(), 78u);
     ASSERT_NO_FATAL_FAILURE(Connect());
     TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
     ASSERT_NE(view, nullptr);
@@ -299,7 +281,7 @@ TEST_F(TBoardOnSimulator, AColumnDraggedInThePutsGridMovesInBoth) {
 // code; confirmed with a limit, the frame's engine holds the item and the subscription is renewed for it.
 TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOption) {
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
-    ASSERT_EQ(chain.size(), 80u);
+    ASSERT_EQ(chain.size(), 78u);
     ASSERT_NO_FATAL_FAILURE(Connect());
     TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
     ASSERT_NE(view, nullptr);
@@ -359,7 +341,7 @@ TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOptio
 // fills its 最新 cell with the flash colour until sixteen ticks have gone.
 TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndAPushedQuoteFlashesItsLastPrice) {
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
-    ASSERT_EQ(chain.size(), 80u);
+    ASSERT_EQ(chain.size(), 78u);
     RegisterQuoteBoard();
     std::vector<STKPTR> members;
     for (int k = 38; k < 44; ++k) members.push_back(Contract(chain[size_t(k)]));
@@ -495,6 +477,48 @@ TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndA
     ASSERT_TRUE(PumpUntil([&] { return cellPixel(side, lastColumn, row) != fill(24); }, 20000));
     EXPECT_GE(view->Flash.FlashTick - stamp, 16) << "the flash lasts sixteen ticks";
     EXPECT_EQ(ChangeMaskOf(record), 0);
+}
+
+// The chain's ends list one side each: a click on the calls grid of the put-only row takes its put, and the arrows
+// wrap between the ends, the call standing in for the missing put.
+TEST_F(TBoardOnSimulator, ClicksAndArrowsOnTheOneSidedEndsTakeTheSideTheRowHas) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 78u);
+    ASSERT_FALSE(chain.front()->option.call);
+    ASSERT_TRUE(chain.back()->option.call);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[1]), 800, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->DrawGrid1->TopRow, 1);
+    auto current = [&] { return std::string(GetNameItem(view->attr.contract.Get())->code); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int row;
+        std::string code;
+        TMsgDrawGrid* focused;
+    };
+    TReportTStl* v = view;
+    const std::vector<Step> steps = {
+        {"a click on the calls grid of the put-only row takes its put",
+         [&] {
+             const TRect r = v->DrawGrid1->CellRect(1, 1);
+             Click(v->DrawGrid1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         },
+         1, chain.front()->code, v->DrawGrid2},
+        {"Up on row 1 wraps to the last row, whose call stands in for its missing put",
+         [&] { PressKey(v->DrawGrid2->GetHandle(), VK_UP); }, 40, chain.back()->code, v->DrawGrid1},
+        {"Down on the last row wraps to row 1", [&] { PressKey(v->DrawGrid1->GetHandle(), VK_DOWN); }, 1,
+         chain.front()->code, v->DrawGrid2},
+        {"Down", [&] { PressKey(v->DrawGrid2->GetHandle(), VK_DOWN); }, 2, chain[2]->code, v->DrawGrid2},
+        {"Left takes the call", [&] { PressKey(v->DrawGrid2->GetHandle(), VK_LEFT); }, 2, chain[1]->code, v->DrawGrid1},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_TRUE(PumpUntil([&] { return view->FocusRow == step.row && current() == step.code; }))
+            << step.what << ": row " << view->FocusRow << ", " << current();
+        EXPECT_TRUE(PumpUntil([&] { return step.focused->Focused(); })) << step.what;
+    }
 }
 
 }  // namespace

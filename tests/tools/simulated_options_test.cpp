@@ -83,9 +83,10 @@ TEST_F(SimulatedOptions, EveryFuturesAndIndexOptionIsIndexedWithItsUnderlyingSid
     EXPECT_EQ(indexProducts, std::vector<std::string>{"IO"});
 }
 
-// The chain a T-board pages through: iron ore's nearest contract has a call and a put at each of forty strikes ten
-// yuan apart, and its market's option list has the contract's item; the next contract has no options.
-TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesOfCallsAndPutsAndItsOptionItem) {
+// The chain a T-board pages through: iron ore's nearest contract has forty strikes ten yuan apart, a call and a put
+// at each but the lowest (a put alone) and the highest (a call alone), and its market's option list has the
+// contract's item; the next contract has no options.
+TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesWithOneSidedEndsAndItsOptionItem) {
     ASSERT_NO_FATAL_FAILURE(StartUp());
     const marketgen::MarketDef* dce = sim_.Market().FindMarket(2200);
     ASSERT_NE(dce, nullptr);
@@ -103,7 +104,12 @@ TEST_F(SimulatedOptions, IronOresNearestContractHasFortyStrikesOfCallsAndPutsAnd
         ++(record->callPut < 0 ? sides.first : sides.second);
     }
     ASSERT_EQ(strikes.size(), 40u);
-    for (const auto& [strike, sides] : strikes) EXPECT_EQ(sides, std::make_pair(1, 1)) << strike;
+    for (const auto& [strike, sides] : strikes) {
+        const std::pair<int, int> listed = strike == strikes.begin()->first    ? std::make_pair(0, 1)
+                                           : strike == strikes.rbegin()->first ? std::make_pair(1, 0)
+                                                                               : std::make_pair(1, 1);
+        EXPECT_EQ(sides, listed) << strike;
+    }
     EXPECT_EQ(strikes.rbegin()->first - strikes.begin()->first, 39 * 100) << "ten yuan apart, prices in tenths";
     EXPECT_TRUE(Index()->GetOptionsOfUnderlying(Ref(position, contracts[1].c_str())).empty());
 

@@ -60,6 +60,8 @@ struct OptionVarietySetup {
     int firstNumber = 0;  // numbered codes
     int strikes = 5;      // the ladder's strikes, centred on the underlying's base price (one more above when even)
     int months = 2;       // the underlyings' months with options
+    // The lowest strike lists a put alone and the highest a call alone, as a chain whose ends were listed late.
+    bool oneSidedEnds = false;
 };
 
 struct OptionMarketSetup {
@@ -201,7 +203,8 @@ std::vector<OptionMarketSetup> OptionMarkets() {
          "dq",
          MarketKind::DomesticFutures,
          {{option("m", "豆粕期权", 1, 1, 0, 10, kVarietyFuturesOption), 2200, {}, 50, CodeForm::SideInfix},
-          // One underlying with a chain as long as a T-board shows: forty strikes of the nearest contract.
+          // One underlying with a chain as long as a T-board shows: forty strikes of the nearest contract, the
+          // lowest with a put only and the highest with a call only.
           {option("i", "铁矿石期权", 1, 10, 1, 100, kVarietyFuturesOption),
            2200,
            {},
@@ -209,7 +212,8 @@ std::vector<OptionMarketSetup> OptionMarkets() {
            CodeForm::SideInfix,
            0,
            40,
-           1}}},
+           1,
+           true}}},
         {2001,
          "郑商所期权",
          "ZSSQQ",
@@ -313,7 +317,8 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
     const int32_t step = v.strikeStep;
     const int32_t center = (underlying.basePrice + step / 2) / step * step;
     const double spot = double(underlying.basePrice) / uv.priceScale;
-    for (int k = -(v.strikes - 1) / 2; k <= v.strikes / 2; ++k) {
+    const int lowest = -(v.strikes - 1) / 2, highest = v.strikes / 2;
+    for (int k = lowest; k <= highest; ++k) {
         const int32_t strike = center + k * step;
         if (strike <= 0) continue;
         // Futures and index options write the strike in price units, stock options in thousandths.
@@ -337,6 +342,8 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
             if (premium < 20 * ov.tick) premium = 20 * ov.tick;
             option.basePrice = int32_t(premium);
             option.walkSeed = random.Next();
+            // Drawn all the same, so the other options keep their prices.
+            if (v.oneSidedEnds && ((call && k == lowest) || (!call && k == highest))) continue;
             market.instruments.push_back(option);
         }
     }
