@@ -50,6 +50,7 @@
 #include "tests/shared/simulator_login.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
+#include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "vcl/application.h"
@@ -519,6 +520,68 @@ TEST_F(TBoardOnSimulator, ClicksAndArrowsOnTheOneSidedEndsTakeTheSideTheRowHas) 
             << step.what << ": row " << view->FocusRow << ", " << current();
         EXPECT_TRUE(PumpUntil([&] { return step.focused->Focused(); })) << step.what;
     }
+}
+
+// A double click on the calls grid's 最新 title asks the simulator for its ranking of the series' calls, once; its
+// reply orders the rows by the calls' prices as the simulator's feed has them, the put-only row last.
+TEST_F(TBoardOnSimulator, ACallsTitleDoubleClickOrdersTheRowsByTheSimulatorsRanking) {
+    const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
+    ASSERT_EQ(chain.size(), 78u);
+    quotesim::ServeRankings(sim_);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReportTStl* view = ShowTBoard(Contract(chain[1]), 800, 460);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
+    int column = -1;
+    for (int c = 0; c < view->Layout.ColumnCount && column < 0; ++c)
+        if (view->Layout.ColumnIds[c] == 6) column = c;
+    ASSERT_GE(column, 0) << "最新 in the layout";
+    auto rankings = [&] {
+        size_t n = 0;
+        for (const quotesim::Frame& f : sim_.Requests(quotesim::Channel::Info))
+            n += f.fields.type == quotesim::kRankingFrame;
+        return n;
+    };
+    const size_t asked = rankings();
+    const std::vector<int32_t> byStrike = view->Chain.RowOrder;
+    const TRect title = view->DrawGrid1->CellRect(column, 0);
+    POINT at{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(view->DrawGrid1->GetHandle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    DoubleClick(view->DrawGrid1->GetHandle(), at.x, at.y);
+    ASSERT_TRUE(
+        PumpUntil([&] { return view->Layout.SortSide == kCallSide && view->Chain.RowOrder != byStrike; }, 20000));
+    EXPECT_EQ(rankings(), asked + 1);
+    EXPECT_EQ(view->Layout.SortColumn, 6);
+
+    // The calls the feed has priced lead, in the order of the prices the simulator ranks them by; the rows the reply
+    // gives no price (calls not traded yet, the put-only row) follow them.
+    std::vector<int32_t> prices;
+    int priced = 0;
+    bool unpricedSeen = false;
+    for (int r = 1; r < view->DrawGrid1->RowCount; ++r) {
+        const TStlStk* row = view->Chain.GridRow(r);
+        ASSERT_NE(row, nullptr);
+        quotesim::LiveFigures figures;
+        const bool hasPrice = row->CallPresent &&
+                              sim_.LiveFiguresOf(kOptionsId, uint16_t(SideContract(row->Call).index), figures) &&
+                              figures.last != 0;
+        if (!hasPrice) {
+            unpricedSeen = true;
+            continue;
+        }
+        EXPECT_FALSE(unpricedSeen) << "row " << r << " has a price but follows a row without one";
+        prices.push_back(figures.last);
+        ++priced;
+    }
+    EXPECT_GE(priced, int(ShownOptions(view).size() / 2) - 1) << "the calls in view were priced before the sort";
+    if (view->Layout.SortDescending)
+        EXPECT_TRUE(std::is_sorted(prices.rbegin(), prices.rend()));
+    else
+        EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end()));
+    view->Invalidate();
+    Save(view, "tboard_simulator_calls_by_last");
 }
 
 }  // namespace
