@@ -323,6 +323,9 @@ void TMFrame::SetUpOrderPanels() {
     for (TControl* c :
          {static_cast<TControl*>(XPEdit1002), static_cast<TControl*>(XPEdit2), static_cast<TControl*>(ComboBox1002)})
         bold(c, COLORREF(-1), 0, nullptr);
+    // The price captions come with the first quote of the panel's contract.
+    XPButton1032->Hint = "";
+    XPButton1033->Hint = "";
     Panel1012->Color = TColor(0xFFFFFF);
     Panel12->Color = TColor(0xFFFFFF);
     OwnerDrawPanel1->Color = TColor(0xFFFFFF);
