@@ -340,6 +340,10 @@ void TMFrame::SetUpOrderPanels() {
 void TMFrame::RefreshOrderPanel(uint32_t contract, const QuoteRecord* quote) {
     OrderEntry& e = Entry();
     if (!e.HasTable()) return;
+    // A quote of another contract than the panel's changes nothing on it, nor the strip's copy of its price.
+    if (IsValid(e.Contract) && IsValid(contract) &&
+        ((contract & 0xFF) != (e.Contract & 0xFF) || (contract >> 16) != (e.Contract >> 16)))
+        return;
     const int mode = TradingOptions.OrderPanelMode;
     if (mode == 0) {
         PanelAView v{TextOf(XPEdit1002->Text), ComboBox1005->ItemIndex == 1, TextOf(XPButton1032->Hint),

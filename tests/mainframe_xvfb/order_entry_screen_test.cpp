@@ -130,13 +130,13 @@ class OrderPanelsOnScreen : public testing::Test {
         frame_->Panel7Resize(nullptr);
         ASSERT_TRUE(PumpUntil([&] { return !frame_->Panel11->Visible; })) << "the order page, not the login page";
     }
-    // A quote of rb2510 through the frame's fan-out, as the quote handler runs it.
-    void PushQuote(int32_t bid, int32_t ask) {
-        QuoteRecord& q = GetMarket(0)->quotes[0];
+    // A quote of rb2510 (or another instrument) through the frame's fan-out, as the quote handler runs it.
+    void PushQuote(int32_t bid, int32_t ask, int index = 0) {
+        QuoteRecord& q = GetMarket(0)->quotes[index];
         q.bid[0].price = bid;
         q.ask[0].price = ask;
         q.last = bid;
-        QuoteUpdate u{STKPTR(GetMarket(0)->nameTable), 0, 0, &q, GetMarket(0)->nameTable};
+        QuoteUpdate u{STKPTR(GetMarket(0)->nameTable + index), 0, 0, &q, GetMarket(0)->nameTable + index};
         frame_->Shell->QuoteFanOut.Run(QuoteStage::OrderPanel, u);
     }
     // The contract linked in as a quote board's click links it.
@@ -167,6 +167,8 @@ TEST_F(OrderPanelsOnScreen, TheBuyBandFollowsTheLinkedContractsQuotesUnderTheGre
     ASSERT_TRUE(PumpUntil([&] { return Painted(frame_->XPButton1032, first); }));
     PushQuote(3600000, 3612000);
     ASSERT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3612.00");
+    PushQuote(100000, 101000, 1);
+    EXPECT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3612.00") << "a quote of another contract changes nothing";
     const int h = frame_->XPButton1032->Height, w = frame_->XPButton1032->Width;
     const int bandBottom = 4 + (h - 8) * 5 / 14;
     auto band = [&](const WindowImage& image) {
