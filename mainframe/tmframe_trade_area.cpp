@@ -24,6 +24,7 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
+#include "trading/order_entry.h"
 #include "trading/trade_area.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_nav.h"
@@ -789,22 +790,53 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
 void TMFrame::RunTradeOptions() {
     TradeSession& session = Trade->Events().Session();
     TradingSettings& w = TradingOptions;
-    OptionsChange change{session.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
+    OptionsChange change{w.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
     const bool sideBySide = Trade->Lists.sideBySide;
     const bool ok = Trade->Hooks.OptionsDialog && Trade->Hooks.OptionsDialog();
+    // The dialog changes the settings record; the session follows its order-panel mode.
+    session.OrderPanelMode = w.OrderPanelMode;
     if (ok) {
         if (Trade->Lists.sideBySide && !sideBySide)
             Panel7->Height = Panel7->Height + 1;
         else
             Panel7Resize(nullptr);
         SetTradePage(12);
+        // Both panels start again from the configured price kind.
+        OrderEntry& entry = Entry();
+        entry.PriceKindA = entry.PriceKindB = w.DefaultPrice;
+        XPEdit1002->Text = DefaultPriceWord(w.DefaultPrice);
+        XPEdit2->Text = DefaultPriceWord(w.DefaultPrice);
     }
-    change.newMode = session.OrderPanelMode;
+    if (Trade->Hooks.LogTradeSettings) Trade->Hooks.LogTradeSettings();
+    change.newMode = w.OrderPanelMode;
     change.newFloat = w.FloatUI;
     change.newQuickDeal = w.QuickDeal;
     const OptionsAftermath after = OptionsAftermathOf(change);
-    if (after.copyToPanelA) ComboBox1001->Text = ComboBox1->Text;
-    if (after.relayout) Panel7Resize(nullptr);
+    if (after.copyToPanelB) {
+        // Panel B takes the contract panel A had, as a tradable code, with a fresh volume and a limit price.
+        // Found before the box is emptied: its change handler lets the panel's contract go.
+        const CContractInfo* contract = Entry().ContractOf(Entry().Contract);
+        const std::string code = contract ? contract->code : "";
+        ComboBox1->Text = "";
+        if (!code.empty()) ComboBox1->Text = code.c_str();
+        SetDefaultOrderVolume(1);
+        XPEdit2->Text = "";
+        ComboBox5->ItemIndex = ComboBox5->Items->IndexOf("1.限价");
+        ComboBox5Change(ComboBox5);
+    }
+    if (after.copyToPanelA) {
+        ComboBox1001->Text = ComboBox1->Text;
+        XPButton1002Click(nullptr);
+    }
+    if (after.relayout) {
+        CopyOrderPanelToQuickDeal(true, true, true);
+        Panel7Resize(nullptr);
+    }
+    w.KeyboardOrderMode = w.OrderPanelMode == 1;
+    if (after.keyboardOrdersChanged)
+        for (TControl* button :
+             {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35, XPButton38, XPButton39})
+            button->Invalidate();
     if (after.warnKeyboardOrders) MessageBoxA(GetHandle(), kKeyboardOrdersWarning, "警告", MB_OK | MB_ICONWARNING);
     if (after.refloat) {
         w.FloatUI = change.oldFloat;

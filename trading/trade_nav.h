@@ -91,5 +91,6 @@ struct TradeAreaHooks {
     std::function<void()> StatisticsDialog;
     // The funds-password dialog: true when confirmed, with the password typed.
     std::function<bool(std::string& password)> FundsPasswordDialog;
-    std::function<void()> ReturnFocus;  // the keyboard focus back to the order panel
+    std::function<void()> ReturnFocus;       // the keyboard focus back to the order panel
+    std::function<void()> LogTradeSettings;  // the trading settings as one trade-log record, after the options dialog
 };

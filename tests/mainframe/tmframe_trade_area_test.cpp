@@ -10,6 +10,7 @@
 
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
@@ -30,6 +31,7 @@
 #include "trading/trade_login.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "vcl/application.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
@@ -324,6 +326,70 @@ TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAs
     clickTab(7);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 19; }));
     EXPECT_TRUE(frame_->Panel25->Visible);
+}
+
+TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheContractBetweenThePanels) {
+    frame_->Trade->Events().Session().OrderPanelMode = 0;
+    ShowOnPage(15);
+    // Panel A holds a tradable contract.
+    CContractInfo cu{};
+    strcpy(cu.code, "cu2605");
+    cu.DefVol = 3;
+    cu.stkptr = 0x00050001;
+    frame_->Trade->Stores().contracts.Add(cu);
+    // What the views posted at start-up has run (a board links its row into the order panel).
+    Application->ProcessMessages();
+    frame_->ComboBox1001->Text = "cu2605";
+    frame_->Trade->Entry.Contract = cu.stkptr;
+    // The keyboard is in panel A's box, as after typing the code there.
+    ::SetFocus(GetWindow(frame_->ComboBox1001->GetHandle(), GW_CHILD));
+    int mode = 1, dialogs = 0;
+    frame_->Trade->Hooks.OptionsDialog = [&] {
+        ++dialogs;
+        TradingOptions.OrderPanelMode = mode;
+        TradingOptions.DefaultPrice = 1;
+        return true;
+    };
+    auto clickOptions = [&] {
+        const TRect r = frame_->XPTreeView1->Items->Roots()[6]->DisplayRect(true);
+        vxtest::Click(frame_->XPTreeView1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        clickOptions();
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked().back().textGbk, kKeyboardOrdersWarning);
+    }
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelMode, 1);
+    EXPECT_TRUE(TradingOptions.KeyboardOrderMode);
+    EXPECT_TRUE(frame_->Panel12->Visible);
+    EXPECT_FALSE(frame_->Panel1012->Visible);
+    EXPECT_STREQ(AnsiString(frame_->ComboBox1->Text).c_str(), "cu2605");
+    EXPECT_STREQ(AnsiString(frame_->XPEdit1->Text).c_str(), "3") << "the contract's default volume";
+    EXPECT_STREQ(AnsiString(frame_->ComboBox5->Text).c_str(), "1.限价");
+    EXPECT_TRUE(frame_->XPEdit2->Enabled);
+    EXPECT_STREQ(AnsiString(frame_->XPEdit2->Text).c_str(), "挂单价") << "the limit price starts from the word";
+    EXPECT_STREQ(AnsiString(frame_->XPEdit1002->Text).c_str(), "挂单价");
+    EXPECT_EQ(frame_->Trade->Entry.PriceKindA, 1);
+    EXPECT_EQ(frame_->Trade->Entry.PriceKindB, 1);
+    EXPECT_STREQ(AnsiString(frame_->XPComboBox8->Text).c_str(), "cu2605") << "the quick-deal strip follows";
+
+    // Back to panel A: panel B's contract goes with it, reset, and nothing is asked.
+    frame_->ComboBox1->Text = "cu2605";
+    mode = 0;
+    vxtest::MessageBoxes none;
+    clickOptions();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 2; }));
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_FALSE(TradingOptions.KeyboardOrderMode);
+    EXPECT_TRUE(frame_->Panel1012->Visible);
+    EXPECT_FALSE(frame_->Panel12->Visible);
+    EXPECT_STREQ(AnsiString(frame_->ComboBox1001->Text).c_str(), "cu2605");
+    EXPECT_STREQ(AnsiString(frame_->XPEdit1001->Text).c_str(), "3");
+    EXPECT_STREQ(AnsiString(frame_->XPEdit1002->Text).c_str(), "挂单价");
 }
 
 TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputOnly) {
