@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analytics/options_calculator.h"
+#include "controls/scheme_font.h"
 #include "controls/scoped_gdi.h"
 #include "board/board_cells.h"
 #include "board/board_settings.h"
@@ -18,7 +19,6 @@
 #include "core/color_scheme.h"
 #include "core/packed_date_time.h"
 #include "core/refer_mgr.h"
-#include "core/text_case.h"
 #include "core/util_globals.h"
 #include "marketdata/base_price.h"
 #include "marketdata/instrument_lookup.h"
@@ -50,20 +50,8 @@ bool KnownColumn(int id) {
 
 // 19 for a missing or unchanged price, 20 above the reference, 18 below.
 int PriceColorIndex(int32_t price, int32_t reference) {
-    if (price == 0 || price == kInvalidQuote || price == reference) return 19;
-    return price > reference ? 20 : 18;
-}
-
-HFONT MakeBoardFont(const FontSetting& setting, int height, bool bidAsk) {
-    char face[sizeof setting.face + 1] = {};
-    memcpy(face, setting.face, sizeof setting.face);
-    if (bidAsk && (EqualsNoCase(face, "System") || EqualsNoCase(face, "Fixedsys"))) {
-        strcpy(face, "Arial");
-        height += 3;
-    }
-    return CreateFontA(-height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) != 0,
-                       (setting.style & 4) != 0, (setting.style & 8) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
+    if (price == 0 || price == kInvalidQuote || price == reference) return kColorUnchanged;
+    return price > reference ? kColorUp : kColorDown;
 }
 
 // The title a column's width is measured on: some tables name a column shorter or longer than its standard title.
@@ -171,10 +159,11 @@ void TReport::DeleteFonts() {
 void TReport::CreateFonts() {
     const int zoom = attr.fontZoom - 1;
     const FontSetting* fonts = ColorScheme.fonts;
-    nameFont = MakeBoardFont(fonts[11], fonts[11].height + zoom, false);
-    numberFont = MakeBoardFont(fonts[12], fonts[12].height + zoom, false);
-    titleFont = MakeBoardFont(fonts[13], fonts[13].height + zoom, false);
-    bidAskFont = MakeBoardFont(fonts[12], fonts[12].height + zoom + BoardZoomLevel, true);
+    nameFont = MakeSettingFont(fonts[kFontBoardNames], fonts[kFontBoardNames].height + zoom);
+    numberFont = MakeSettingFont(fonts[kFontBoardDigits], fonts[kFontBoardDigits].height + zoom);
+    titleFont = MakeSettingFont(fonts[kFontBoardTitle], fonts[kFontBoardTitle].height + zoom);
+    bidAskFont = MakeSettingFont(fonts[kFontBoardDigits], fonts[kFontBoardDigits].height + zoom + BoardZoomLevel,
+                                 {.scalable = true});
 }
 
 void TReport::ApplyStyle() {
@@ -192,10 +181,10 @@ void TReport::ApplyStyle() {
     }
     if (block) BuildColumns();
     UpdateHorzScrollBar();
-    Panel3->Color = TColor(SchemeColor(16));
-    DrawGrid1->Color = TColor(SchemeColor(16));
-    DrawGrid1->FixedColor = TColor(SchemeColor(33));
-    DrawGrid1->GetCanvas()->Pen->Color = TColor(SchemeColor(25));
+    Panel3->Color = TColor(SchemeColor(kColorBoardBackground));
+    DrawGrid1->Color = TColor(SchemeColor(kColorBoardBackground));
+    DrawGrid1->FixedColor = TColor(SchemeColor(kColorTitleRow));
+    DrawGrid1->GetCanvas()->Pen->Color = TColor(SchemeColor(kColorGridLine));
     DrawGrid1->Invalidate();
     if (DrawGrid1->Row >= 1 && DrawGrid1->Row < DrawGrid1->RowCount)
         DrawGrid1->RowHeights[DrawGrid1->Row] = CurrentRowHeight();
@@ -259,7 +248,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
     char* text = look.text;
     const int size = sizeof look.text;
     strcpy(text, "---");
-    look.color = 19;
+    look.color = kColorUnchanged;
     double v = 0;
     // A field without a value leaves v alone, except the few that write 0 when their reference is missing.
     auto value = [&](int field) {
@@ -272,16 +261,16 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
     switch (id) {
         case kFieldSerial:
             snprintf(text, size_t(size), "%d", gridRow);
-            look.color = 17;
+            look.color = kColorSerialText;
             return;
         case kFieldName:
             snprintf(text, size_t(size), "%.20s", item->name);
-            look.color = 46;
+            look.color = kColorBoardNameText;
             return;
         case kFieldCode: {
             const char* ext = GetExtCode(contract);
             snprintf(text, size_t(size), "%.20s", ext && ext[0] ? ext : item->code);
-            look.color = 46;
+            look.color = kColorBoardNameText;
             return;
         }
         case kFieldPrevSettlement:
@@ -343,7 +332,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldTotalLiabilities:
         case kFieldFloatMarketValue:
         case kFieldMarketValue:
-            look.color = 48;
+            look.color = kColorAmount;
             if (kind == 0 || kind == 6) {
                 if (value(id)) FormatLargeAmount(v, text, size);
                 return;
@@ -356,9 +345,9 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldAskVolume:
         case kFieldOpenInterest:
         case kFieldPrevOpenInterest:
-            look.color = id == kFieldCurrentVolume                                    ? 49
-                         : (id == kFieldOpenInterest || id == kFieldPrevOpenInterest) ? 48
-                                                                                      : 47;
+            look.color = id == kFieldCurrentVolume                                    ? kColorCurrentVolume
+                         : (id == kFieldOpenInterest || id == kFieldPrevOpenInterest) ? kColorAmount
+                                                                                      : kColorVolume;
             if (value(id)) Print(text, size, "%.0f", v / unit);
             return;
         case kFieldRelativeStrength:
@@ -385,7 +374,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             memcpy(&t, &quote->time, sizeof t);
             t = ReferMgr().MarketTickToDisplay(contract.market, t);
             snprintf(text, size_t(size), "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
-            look.color = 17;
+            look.color = kColorTimeText;
             return;
         }
         case kFieldRecentTrade1:
@@ -410,7 +399,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldContribution:
             if (value(id)) {
                 Print(text, size, "%.2f", v);
-                look.color = v >= 0 ? 20 : 18;
+                look.color = v >= 0 ? kColorUp : kColorDown;
             }
             return;
         case kFieldAmplitude:
@@ -441,7 +430,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldCarryYield12:
             if (value(id)) {
                 Print(text, size, v != 0 ? "%+.3f" : "%.3f", v);
-                look.color = v > 0 ? 20 : v < 0 ? 18 : 19;
+                look.color = v > 0 ? kColorUp : v < 0 ? kColorDown : kColorUnchanged;
             }
             return;
         case kFieldIntrinsicValue:
@@ -492,7 +481,7 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
             strcpy(text, "-");
             if (value(kFieldBidVolume)) Print(text, size, "%.0f", v / unit);
             if (value(kFieldAskVolume)) Print(look.text2, sizeof look.text2, "%.0f", v / unit);
-            look.color = look.color2 = 47;
+            look.color = look.color2 = kColorVolume;
             return;
         default:
             return;  // 41 to 44 and anything past the vocabulary
@@ -502,14 +491,14 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
 // The flash colour of a text colour: rise, fall and unchanged to their bright forms, volumes to theirs.
 int FlashTextColor(int color) {
     switch (color) {
-        case 20:
-            return 37;
-        case 18:
-            return 35;
-        case 19:
-            return 36;
-        case 47:
-            return 38;
+        case kColorUp:
+            return kColorChangedUp;
+        case kColorDown:
+            return kColorChangedDown;
+        case kColorUnchanged:
+            return kColorChangedUnchanged;
+        case kColorVolume:
+            return kColorChangedVolume;
         default:
             return color;
     }
@@ -521,7 +510,10 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
     look = BoardCellLook{};
     const bool currentRow = ARow == DrawGrid1->Row && ARow > 0;
     const bool fixedColumn = ACol < DrawGrid1->FixedCols;
-    look.fill = ARow == 0 ? 33 : currentRow && !fixedColumn ? ((BoardRowStyle & 1) ? 63 : 16) : ARow % 2 == 0 ? 62 : 16;
+    look.fill = ARow == 0                    ? kColorTitleRow
+                : currentRow && !fixedColumn ? ((BoardRowStyle & 1) ? kColorSelectedRow : kColorBoardBackground)
+                : ARow % 2 == 0              ? kColorEvenRow
+                                             : kColorBoardBackground;
     const int id = ACol >= 0 && ACol < attr.columnCount ? attr.columnIds[ACol] : 255;
     if (ARow == 0) {
         TitleLook(ACol, look);
@@ -550,8 +542,8 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
             const bool up = price != 0 && price == q.limitUp && id != kFieldLow;
             const bool down = price != 0 && price == q.limitDown && id != kFieldHigh;
             if (up || down) {
-                look.fill = up ? 20 : 18;
-                look.color = 41;
+                look.fill = up ? kColorUp : kColorDown;
+                look.color = kColorHighlightText;
                 return;
             }
         }
@@ -566,8 +558,8 @@ void TReport::LookOfCell(int ACol, int ARow, BoardCellLook& look) {
     if (!CellFlashes(id, ARow)) return;
     const FlashingColumn* flashing = FindFlashingColumn(id);
     if (flashing && (flashing->filled || invertDisplay != 0)) {
-        look.fill = 24;
-        look.color = 41;
+        look.fill = kColorChangedBackground;
+        look.color = kColorHighlightText;
     } else {
         look.color = FlashTextColor(look.color);
     }
@@ -579,7 +571,7 @@ void TReport::TitleLook(int ACol, BoardCellLook& look) {
     std::string text = BoardColumnTitle(id, market ? market->info.kind : -1);
     const bool sorted = KnownColumn(id) && id == attr.sortColumn;
     if (sorted) text += sortDescending ? "↓" : "↑";
-    look.color = sorted ? 22 : 21;
+    look.color = sorted ? kColorSortedColumnTitle : kColorColumnTitle;
     const std::string& custom = BoardTitleOverride(market ? uint16_t(market->marketId) : 0, id);
     if (!custom.empty()) text = custom;
     snprintf(look.text, sizeof look.text, "%s", text.c_str());

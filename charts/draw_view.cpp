@@ -10,6 +10,7 @@
 #include "charts/drop_target.h"
 #include "charts/price_conversion.h"
 #include "charts/quote_panel_items.h"
+#include "controls/scheme_font.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
@@ -62,15 +63,7 @@ SIZE MeasureSideText(HDC dc, HFONT font, const char* text) {
 void CreateChartFonts() {
     for (HFONT& font : ChartFonts)
         if (font) DeleteObject(font), font = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        const FontSetting& setting = ColorScheme.fonts[i + 2];
-        char face[sizeof setting.face + 1] = {};
-        memcpy(face, setting.face, sizeof setting.face);
-        ChartFonts[i] =
-            CreateFontA(-setting.height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
-                        (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
-    }
+    for (int i = 0; i < 4; ++i) ChartFonts[i] = MakeSchemeFont(FontSlot(kFontViewFirst + i));
 }
 
 HFONT ChartFont(int number) {

@@ -54,7 +54,7 @@ void FormatLuoliDate(char* buffer, LuoliDays days) {
 }
 
 RECT DrawLuoliPanel(HDC dc, int left, int top, double date) {
-    const FontSetting& setting = ColorScheme.fonts[9];
+    const FontSetting& setting = ColorScheme.fonts[kFontChartInfo];
     const int h = setting.height < 0 ? -setting.height : setting.height;
     const int w = 4 * h + 5, rowHeight = h + 1;
     HFONT font = CreateFontA(-h, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,

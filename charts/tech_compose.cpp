@@ -190,7 +190,7 @@ void TTechForm::DrawAxisTags(bool erase, HDC given) {
     const bool dark = DarkBackground();
     const COLORREF fill = dark ? kTagBlue : RGB(255, 255, 255);
     const COLORREF ink = dark ? RGB(255, 255, 255) : kTagBlue;
-    HFONT font = MakeSchemeFont(9);
+    HFONT font = MakeSchemeFont(kFontChartLegend);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     auto box = [&](const RECT& r, const char* text) {
@@ -317,7 +317,7 @@ void TTechForm::DrawProgressBar(HDC given) {
     DeleteObject(brush);
     char text[16];
     snprintf(text, sizeof text, "%u%%", percent);
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     PutText(dc, plotRect.left + 2, plotRect.top + 3, text, SchemeColor(kColorBackground));

@@ -69,7 +69,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
     }
     // The band is 14 pixels: a taller scheme font would spill below it into the plot, where the next draw of the
     // legends (the crosshair moving) leaves that part standing.
-    HFONT font = MakeSchemeFont(9, false, kLegendFontHeight);
+    HFONT font = MakeSchemeFont(kFontChartLegend, false, kLegendFontHeight);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const BarStrip strip = Strip();

@@ -136,7 +136,7 @@ void TTechForm::RenderChart() {
     ContractHeading(attr.contract.Get(), heading, sizeof heading);
     const std::string period = ChartPeriodText(PeriodSlot(), attr.firstRow);
     const std::string title = ChartTitleText(heading, period, ExRightsMode());
-    HFONT titleFont = MakeSchemeFont(15), axisFont = MakeSchemeFont(6);
+    HFONT titleFont = MakeSchemeFont(kFontChartTitle), axisFont = MakeSchemeFont(kFontTrend);
     titleRowPosition = TextAt(dc, titleFont, plotRect.left + 2, 3, title.c_str(), SchemeColor(kColorChartTitle));
     DrawOverlayLink(dc);
     DrawOptionLink(dc);
@@ -419,7 +419,7 @@ void TTechForm::DrawOptionLink(HDC given) {
 }
 
 void TTechForm::DrawLink(HDC dc, int x, const char* text, RECT& stored) {
-    HFONT font = MakeSchemeFont(15, true);
+    HFONT font = MakeSchemeFont(kFontChartTitle, true);
     const SIZE size = TextExtent(dc, font, text);
     const bool hot = mousePoint.x >= stored.left && mousePoint.x < stored.right && mousePoint.y >= stored.top &&
                      mousePoint.y < stored.bottom;
@@ -439,7 +439,7 @@ void TTechForm::DrawInfoLine(HDC given) {
     const RECT band{x0, 0, GetClientWidth() - (SidePanelShown() ? Panel1->GetWidth() : 0) - 1, 18};
     FillColour(dc, band, SchemeColor(kColorBackground));
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     const STKPTR contract = attr.contract.Get();
     const QuoteRecord* quote = QuoteOfContract(contract);
     const double scale = ChartPriceScale(nameEntry);

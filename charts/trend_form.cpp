@@ -600,7 +600,7 @@ void TRendForm::ApplyStyle() {
     DrawGrid2->SetColor(SchemeColor(kColorBackground));
     DrawGrid3->SetColor(SchemeColor(kColorBackground));
     Panel2->SetColor(SchemeColor(kColorBackground));
-    const int rowHeight = static_cast<int>(std::abs(ColorScheme.fonts[14].height) * 1.4);
+    const int rowHeight = static_cast<int>(std::abs(ColorScheme.fonts[kFontChartTitle].height) * 1.4);
     for (TDrawGrid* grid : {DrawGrid2, DrawGrid3}) {
         grid->SetFixedColor(SchemeColor(kColorTitleRow));
         if (rowHeight > 0) grid->SetDefaultRowHeight(rowHeight);

@@ -35,7 +35,7 @@ namespace {
 
 // Draws an underlined caption button at left x and returns its rectangle; hover colour when the mouse is on it.
 RECT DrawCaptionButton(HWND window, HDC dc, const char* text, int left, const RECT& previous) {
-    HFONT font = MakeSchemeFont(15, true);
+    HFONT font = MakeSchemeFont(kFontChartTitle, true);
     const SIZE s = TextExtent(dc, font, text);
     POINT mouse{-1, -1};
     GetCursorPos(&mouse);
@@ -97,7 +97,7 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
         FillRect(dc, &band, fill);
         DeleteObject(fill);
     }
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const int clipRight = GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0);

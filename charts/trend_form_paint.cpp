@@ -201,7 +201,7 @@ int TRendForm::LayoutAndPaint(bool reloadTicks) {
         Panel2->SetVisible(false);
         Panel3->SetVisible(false);
         HDC dc = GetDC(GetHandle());
-        HFONT font = MakeSchemeFont(5);
+        HFONT font = MakeSchemeFont(kFontViewBidAsk);
         int priceWidth = TextExtent(dc, font, "88888.88").cx;
         int percentWidth = TextExtent(dc, font, "-100.00%").cx;
         DeleteObject(font);
@@ -259,7 +259,8 @@ void TRendForm::PaintTrend() {
     HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
     HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(kColorAxis));
-    HFONT font15 = MakeSchemeFont(15), font5 = MakeSchemeFont(5), font6 = MakeSchemeFont(6);
+    HFONT font15 = MakeSchemeFont(kFontChartTitle), font5 = MakeSchemeFont(kFontViewBidAsk),
+          font6 = MakeSchemeFont(kFontTrend);
     HFONT markFont = MakeMarkFont();
     HGDIOBJ oldPen = SelectObject(dc, gridPen);
     HGDIOBJ oldFont = SelectObject(dc, font15);

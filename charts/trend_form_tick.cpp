@@ -28,7 +28,8 @@ void TRendForm::PaintTick() {
     HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
     HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
     HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(kColorAxis));
-    HFONT font15 = MakeSchemeFont(15), font5 = MakeSchemeFont(5), font6 = MakeSchemeFont(6);
+    HFONT font15 = MakeSchemeFont(kFontChartTitle), font5 = MakeSchemeFont(kFontViewBidAsk),
+          font6 = MakeSchemeFont(kFontTrend);
     HGDIOBJ oldPen = SelectObject(dc, gridPen);
     HGDIOBJ oldFont = SelectObject(dc, font15);
     SetTextColor(dc, SchemeColor(kColorUp));
@@ -306,7 +307,7 @@ void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* t
     const bool dark = DarkBackground();
     const COLORREF blue = RGB(0, 97, 255), white = RGB(255, 255, 255);
     const COLORREF fillColour = dark ? blue : white, inkColour = dark ? white : blue;
-    HFONT font = MakeSchemeFont(9);
+    HFONT font = MakeSchemeFont(kFontChartLegend);
     HDC box = CreateCompatibleDC(c.screen);
     const SIZE price = TextExtent(c.screen, font, priceText);
     const SIZE time = TextExtent(c.screen, font, timeText);

@@ -43,7 +43,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
     FillRect(dc, &band, fill);
     DeleteObject(fill);
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     const double divisor = item->divisor ? item->divisor : 1000;
@@ -392,7 +392,7 @@ void TRendForm::DrawLoadProgress(HDC given) {
     HBRUSH fill = CreateSolidBrush(SchemeColor(kColorDottedGrid));
     FillRect(dc, &bar, fill);
     DeleteObject(fill);
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     HGDIOBJ old = SelectObject(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     char text[16];

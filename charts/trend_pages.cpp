@@ -10,6 +10,7 @@
 #include "charts/quote_panel_items.h"
 #include "charts/trend_form.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/scheme_font.h"
 #include "core/color_scheme.h"
 #include "core/price_text.h"
 #include "core/refer_mgr.h"
@@ -33,16 +34,6 @@ void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
 
 SIZE Measure(HDC dc, HFONT font, const char* text) {
     return MeasureSideText(dc, font, text);
-}
-
-// The colour scheme's font of that number (counting from 1), made for one paint; the caller deletes it.
-HFONT SchemeFont(int number) {
-    const FontSetting& setting = ColorScheme.fonts[number - 1];
-    char face[sizeof setting.face + 1] = {};
-    memcpy(face, setting.face, sizeof setting.face);
-    return CreateFontA(-setting.height, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
-                       (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
 }
 
 int SideSlot(uint8_t side) {
@@ -259,7 +250,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
     HDC dc = view->DrawGrid2->GetCanvas()->GetHandle();
     FillBox(dc, cell.left, cell.top, cell.right, cell.bottom, 0);
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = SchemeFont(16);
+    HFONT font = MakeSchemeFont(kFontPriceBars);
     HGDIOBJ oldFont = SelectObject(dc, font);
     const SIZE eight = Measure(dc, nullptr, "8");
     const int w8 = eight.cx;
@@ -330,7 +321,7 @@ void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT
     FillBox(dc, cell.left, cell.top, cell.right, cell.bottom, 0);
     if (row < 1 || row > 8) return;
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = SchemeFont(16);
+    HFONT font = MakeSchemeFont(kFontPriceBars);
     HGDIOBJ oldFont = SelectObject(dc, font);
     const SIZE eight = Measure(dc, nullptr, "8");
     const int w8 = eight.cx;

@@ -19,7 +19,7 @@ HFONT MakeSettingFont(const FontSetting& setting, int height, FontLook look) {
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, face);
 }
 
-HFONT MakeSchemeFont(int number, bool underline, int tallest) {
-    const FontSetting& s = ColorScheme.fonts[std::clamp(number, 1, kFontSlots) - 1];
+HFONT MakeSchemeFont(FontSlot slot, bool underline, int tallest) {
+    const FontSetting& s = ColorScheme.fonts[std::clamp(int(slot), 0, kFontSlots - 1)];
     return MakeSettingFont(s, tallest > 0 ? std::min(s.height, tallest) : s.height, {.underline = underline});
 }

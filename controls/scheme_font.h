@@ -12,5 +12,5 @@ struct FontLook {
 
 // The setting's face and style, height pixels tall.
 HFONT MakeSettingFont(const FontSetting& setting, int height, FontLook look = {});
-// The scheme's FONTnn (1..17, kept in range) at its own height, no taller than tallest pixels when that is given.
-HFONT MakeSchemeFont(int number, bool underline = false, int tallest = 0);
+// The scheme's font of the slot at its own height, no taller than tallest pixels when that is given.
+HFONT MakeSchemeFont(FontSlot slot, bool underline = false, int tallest = 0);

@@ -30,6 +30,7 @@ enum ColorSlot : int {
     kColorLinePrimary = 1,     // drawing-tool pens; indicator outputs without a colour (falling or negative)
     kColorLineSecondary = 2,   // the other of the two (rising or positive)
     kColorIndicatorCycle = 3,  // 3 to 10: indicator output lines without a colour of their own, in turn
+    kColorVolumeProfile = 4,   // also the formula pane's volume-by-price bars
     kColorIndicatorCycleEnd = 10,
     kColorOverlayFirst = 5,      // 5 to 11: the trend chart's overlaid instruments, one each
     kColorChartPen = 11,         // also the dotted horizontals of indicator scales
@@ -39,9 +40,10 @@ enum ColorSlot : int {
     kColorCrosshair = 15,        // drawn by inverting
     kColorBoardBackground = 16,  // board rows (odd), quote strip and board grids
     kColorTimeText = 17,
-    kColorDown = 18,       // a value below its reference
-    kColorUnchanged = 19,  // equal to its reference or without a value; board cells' default text
-    kColorUp = 20,         // above its reference
+    kColorSerialText = 17,  // the board's serial numbers
+    kColorDown = 18,        // a value below its reference
+    kColorUnchanged = 19,   // equal to its reference or without a value; board cells' default text
+    kColorUp = 20,          // above its reference
     kColorColumnTitle = 21,
     kColorSortedColumnTitle = 22,
     kColorNameText = 23,           // quote strip names, the side quote panel, T-board texts
@@ -59,13 +61,17 @@ enum ColorSlot : int {
     kColorChangedDown = 35,  // 35 to 37: a just-changed price's text without the highlight background
     kColorChangedUnchanged = 36,
     kColorChangedUp = 37,
+    kColorIndexLastPrice = 37,  // also the formula pane's last-price line
     kColorChangedVolume = 38,
     kColorHighlightText = 41,  // on the changed background and the new-high or new-low marks
     kColorDrawingText = 42,    // indicator drawing texts and pens
     kColorPriceLine = 43,      // the trend and tick charts' price line, its points and texts
+    kColorOrderMark = 43,      // and the working orders marked on a chart
     kColorAverageLine = 44,    // their average line
+    kColorPositionMark = 44,   // and the positions marked on a chart
     kColorTextViewText = 45,   // F10 text view text and tab frames
     kColorPairSeparator = 46,  // " / " between two values in one cell
+    kColorBoardNameText = 46,  // the board's names and codes
     kColorVolume = 47,
     kColorAmount = 48,  // amount, open interest and company-finance figures
     kColorCurrentVolume = 49,
@@ -87,18 +93,25 @@ enum ColorSlot : int {
     kColorTBoardFill = 67,
 };
 
-// The font slots by their users (slot n is key FONT(n+1)).
+// The font slots by their users (slot n is key FONT(n+1)); a slot shared by unrelated users has a name for each.
 enum FontSlot : int {
     kFontStripName = 0,
-    kFontTextView = 1,   // F10 text view, message view
-    kFontViewFirst = 2,  // 2 to 4: the shared view fonts
-    kFontTrend = 5,      // trend chart, indicator scales and drawing
-    kFontChart = 6,      // candlestick and trend charts
+    kFontTextView = 1,    // F10 text view, message view
+    kFontViewFirst = 2,   // 2 to 4: the shared view fonts
+    kFontViewBidAsk = 4,  // the last of them: the bid/ask font's face, the trend chart's side texts
+    kFontTrend = 5,       // trend chart, indicator scales and drawing
+    kFontChart = 6,       // candlestick and trend charts
     kFontStripTime = 7,
     kFontStripPriceLead = 8,   // the leading digits of a strip price
+    kFontChartLegend = 8,      // the charts' legends, tick list and composite captions
     kFontChartInfo = 9,        // candlestick information texts, trend chart
     kFontStripPriceTail = 10,  // its last digits
-    kFontBoard = 11,           // 11 and 12: quote board, option T-board
+    kFontBoardNames = 11,      // 11 to 13: quote board, option T-board
+    kFontBoardDigits = 12,
+    kFontBoardTitle = 13,
+    kFontChartTitle = 14,  // chart titles and buttons, the trend chart's side grids
+    kFontPriceBars = 15,   // the trend chart's deal-detail and price-distribution pages
+    kFontTBoardTitle = 16,
 };
 
 // Section "Color<theme>", keys COLOR01..COLOR68 (missing: black).

@@ -263,9 +263,9 @@ uint32_t AssignLineColors(CVxIndex* index, uint32_t start) {
                           kind == kLineCrossDot || kind == kLineSslInternal;
         if (!(v->flags & kVariableDrawn) || !line || (v->flags & kVariableColourGiven)) continue;
         // A start beyond the scheme's table would read past it; the default colours begin at 3.
-        if (i >= static_cast<uint32_t>(kColorSlots)) i = 3;
+        if (i >= static_cast<uint32_t>(kColorSlots)) i = kColorIndicatorCycle;
         v->colour = static_cast<uint32_t>(ColorScheme.colors[i]);
-        if (++i == 11) i = 3;
+        if (++i == kColorIndicatorCycleEnd + 1) i = kColorIndicatorCycle;
     }
     return i;
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr int kMarkerSpacing = 70;
 constexpr int kHistogramAlpha = 72;
 
-COLORREF Scheme(int slot) {
+COLORREF Scheme(ColorSlot slot) {
     return static_cast<COLORREF>(ColorScheme.colors[slot]);
 }
 
@@ -144,7 +144,7 @@ void IndexPainter::DrawPriceLine(double lastPrice) {
     if (!(lastPrice >= frame_.min && lastPrice <= frame_.max)) return;
     int y;
     if (!Y(lastPrice, &y)) return;
-    FillPixels(dib_, frame_.pane.left + 1, y, frame_.pane.right - 1, y + 1, Scheme(37));
+    FillPixels(dib_, frame_.pane.left + 1, y, frame_.pane.right - 1, y + 1, Scheme(kColorIndexLastPrice));
 }
 
 void IndexPainter::HighLowMark(const CVxIndexVariable* v, int mid, int y, int32_t price, bool high) {
@@ -154,7 +154,7 @@ void IndexPainter::HighLowMark(const CVxIndexVariable* v, int mid, int y, int32_
     const int length = FormatPriceText(text, sizeof text, price / priceScale_ * displayFactor_, decimals);
     SIZE extent{};
     GetTextExtentPoint32A(dc_, text, length, &extent);
-    const COLORREF arrow = Scheme(12);
+    const COLORREF arrow = Scheme(kColorIndicatorText);
     int textX;
     const RECT& pane = frame_.pane;
     if (pane.left < mid - extent.cx - 15) {
@@ -176,7 +176,7 @@ void IndexPainter::HighLowMark(const CVxIndexVariable* v, int mid, int y, int32_
     } else if (textY + extent.cy > pane.bottom + 4) {
         textY = pane.bottom - extent.cy + 4;
     }
-    const COLORREF previous = SetTextColor(dc_, Scheme(42));
+    const COLORREF previous = SetTextColor(dc_, Scheme(kColorDrawingText));
     TextOutA(dc_, textX, textY, text, length);
     SetTextColor(dc_, previous);
 }
@@ -185,7 +185,7 @@ void IndexPainter::HighLowMark(const CVxIndexVariable* v, int mid, int y, int32_
 void IndexPainter::Candles(const CVxIndexVariable* v, bool ohlc) {
     const bool own = HasOwnColour(v);
     const COLORREF colour = v->PaintColour();
-    const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
+    const COLORREF up = own ? colour : Scheme(kColorLineSecondary), down = own ? colour : Scheme(kColorLinePrimary);
     const COLORREF level = own ? colour : InvertedBackground();
     const auto* records = static_cast<const BarRecord*>(v->series);
     bool highDone = own || !haveExtremes_, lowDone = own || !haveExtremes_;
@@ -199,7 +199,9 @@ void IndexPainter::Candles(const CVxIndexVariable* v, bool ohlc) {
         const int mid = (left + right) >> 1;
         const int yO = PriceY(r.open), yH = PriceY(r.high), yL = PriceY(r.low), yC = PriceY(r.close);
         const COLORREF pen = r.open > r.close ? down : r.open == r.close ? level : up;
-        const COLORREF pixel = own ? colour : r.close < r.open ? Scheme(1) : Scheme(2);
+        const COLORREF pixel = own                ? colour
+                               : r.close < r.open ? Scheme(kColorLinePrimary)
+                                                  : Scheme(kColorLineSecondary);
         if (!ohlc) {
             const int top = std::min(yO, yC) + shift, bottom = std::max(yO, yC) + shift;
             if (top == bottom) {
@@ -252,7 +254,7 @@ void IndexPainter::Candles(const CVxIndexVariable* v, bool ohlc) {
 void IndexPainter::Towers(const CVxIndexVariable* v) {
     const bool own = HasOwnColour(v);
     const COLORREF colour = v->PaintColour();
-    const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
+    const COLORREF up = own ? colour : Scheme(kColorLineSecondary), down = own ? colour : Scheme(kColorLinePrimary);
     const auto* records = static_cast<const TowerRecord*>(v->series);
     int lastMarker = -65535;
     for (uint32_t i = frame_.first; i < frame_.End(); ++i) {
@@ -296,7 +298,7 @@ void IndexPainter::Towers(const CVxIndexVariable* v) {
 void IndexPainter::VolumeSticks(const CVxIndexVariable* v) {
     const bool own = HasOwnColour(v);
     const COLORREF colour = v->PaintColour();
-    const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
+    const COLORREF up = own ? colour : Scheme(kColorLineSecondary), down = own ? colour : Scheme(kColorLinePrimary);
     const auto* values = static_cast<const double*>(v->series);
     int yFoot = 0;
     Y(Foot(), &yFoot);
@@ -333,7 +335,7 @@ void IndexPainter::VolumeSticks(const CVxIndexVariable* v) {
 void IndexPainter::Sticks(const CVxIndexVariable* v) {
     const COLORREF colour = v->PaintColour();
     const bool own = HasOwnColour(v) || v->lineKind == kLineStick;
-    const COLORREF up = own ? colour : Scheme(2), down = own ? colour : Scheme(1);
+    const COLORREF up = own ? colour : Scheme(kColorLineSecondary), down = own ? colour : Scheme(kColorLinePrimary);
     const auto* values = static_cast<const double*>(v->series);
     int yFoot = 0;
     Y(Foot(), &yFoot);
@@ -404,7 +406,7 @@ void IndexPainter::Histogram(const CVxIndexVariable* v) {
     }
     if (!(largest > 0.01f)) return;
     const RECT& pane = frame_.pane;
-    const COLORREF fill = Scheme(4);
+    const COLORREF fill = Scheme(kColorVolumeProfile);
     for (int b = 0; b < n; ++b) {
         if (!(sums[b] > 0)) continue;
         const int from = (n - 1 - b) * 15;
@@ -604,7 +606,7 @@ void DrawIndex(CVxIndex* index, EDibBitmap* bitmap, const RECT& pane, uint32_t f
     painter.FindExtremes();
     HFONT font = SchemeFont(5);
     HGDIOBJ previousFont = SelectObject(dc, font);
-    const COLORREF previousColour = SetTextColor(dc, Scheme(12));
+    const COLORREF previousColour = SetTextColor(dc, Scheme(kColorIndicatorText));
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     if (showPriceLine) painter.DrawPriceLine(lastPrice);
     painter.DrawPictures();

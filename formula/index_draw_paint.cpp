@@ -257,8 +257,8 @@ void CVxIndexDraw::Paint(EDibBitmap* surface, double gap, double width, int32_t 
             int yH, yO, yL, yC;
             if (!g.Y(high, &yH) || !g.Y(open, &yO) || !g.Y(low, &yL) || !g.Y(close, &yC)) return;
             const bool ownColour = colour != 0xFFFFFFFF;
-            const COLORREF falling = ownColour ? colour : ColorScheme.colors[1];
-            const COLORREF rising = ownColour ? colour : ColorScheme.colors[2];
+            const COLORREF falling = ownColour ? colour : ColorScheme.colors[kColorLinePrimary];
+            const COLORREF rising = ownColour ? colour : ColorScheme.colors[kColorLineSecondary];
             const COLORREF line = open > close   ? falling
                                   : open < close ? rising
                                                  : (ownColour ? colour : InvertedBackground());

@@ -211,7 +211,7 @@ void DrawIndexScale(const CVxIndex* index, EDibBitmap* bitmap, const RECT& pane,
     HDC dc = bitmap->selectedDc;
     HFONT font = SchemeFont(5);
     HGDIOBJ oldFont = SelectObject(dc, font);
-    const COLORREF oldColour = SetTextColor(dc, static_cast<COLORREF>(ColorScheme.colors[12]));
+    const COLORREF oldColour = SetTextColor(dc, static_cast<COLORREF>(ColorScheme.colors[kColorIndicatorText]));
     for (const ScaleMark& m : marks) {
         bitmap->DotHLine(pane.left + 1, pane.right, m.y, static_cast<COLORREF>(ColorScheme.colors[m.colourSlot]));
         const int length = static_cast<int>(std::strlen(m.text));

@@ -10,7 +10,7 @@
 #include "win32/wingdi.h"
 
 COLORREF InvertedBackground() {
-    return static_cast<COLORREF>(ColorScheme.colors[0]) ^ 0x00FFFFFFu;
+    return static_cast<COLORREF>(ColorScheme.colors[kColorBackground]) ^ 0x00FFFFFFu;
 }
 
 int SaturatedPixels(double value) {

@@ -69,7 +69,8 @@ class MarkPainter {
             bottom = y + 1;
             *textTop = y - 15;
         }
-        FillPixels(dib_, pane_.left, top, pane_.left + width, bottom, static_cast<COLORREF>(ColorScheme.colors[0]));
+        FillPixels(dib_, pane_.left, top, pane_.left + width, bottom,
+                   static_cast<COLORREF>(ColorScheme.colors[kColorBackground]));
         FramePixels(dib_, pane_.left, top, pane_.left + width, bottom, style.colour);
         SetTextColor(dc_, firstColour);
         TextOutA(dc_, pane_.left + 4, *textTop, first.data(), static_cast<int>(first.size()));
@@ -129,7 +130,7 @@ void DrawTradeMarks(EDibBitmap& bitmap, const RECT& pane, double min, double max
     const COLORREF previousColour = GetTextColor(dc);
     const int previousMode = SetBkMode(dc, TRANSPARENT);
 
-    const COLORREF orderColour = static_cast<COLORREF>(ColorScheme.colors[43]);
+    const COLORREF orderColour = static_cast<COLORREF>(ColorScheme.colors[kColorOrderMark]);
     for (int k = 0; orders && k < orderCapacity; ++k) {
         LinkOrderRow row;
         std::memcpy(&row, &orders[k], sizeof row);
@@ -138,7 +139,7 @@ void DrawTradeMarks(EDibBitmap& bitmap, const RECT& pane, double min, double max
         painter.Mark(row.limitPrice * 0.001, {PS_DOT, 1, orderColour}, OrderMarkText(row, decimals), orderColour, 0,
                      &top);
     }
-    const COLORREF positionColour = static_cast<COLORREF>(ColorScheme.colors[44]);
+    const COLORREF positionColour = static_cast<COLORREF>(ColorScheme.colors[kColorPositionMark]);
     for (int k = 0; positions && k < positionCapacity; ++k) {
         LinkPositionRow row;
         std::memcpy(&row, &positions[k], sizeof row);

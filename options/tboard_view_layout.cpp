@@ -40,10 +40,11 @@ void TReportTStl::CreateFonts() {
     DeleteFonts();
     const int z = attr.fontZoom;
     const FontSetting* fonts = ColorScheme.fonts;
-    NameFont = MakeSettingFont(fonts[11], fonts[11].height + z - 1);
-    DigitFont = MakeSettingFont(fonts[12], fonts[12].height + z - 1);
-    TitleFont = MakeSettingFont(fonts[16], fonts[16].height + z - 1);
-    BigDigitFont = MakeSettingFont(fonts[12], fonts[12].height + z + BoardZoomLevel - 1, {.scalable = true});
+    NameFont = MakeSettingFont(fonts[kFontBoardNames], fonts[kFontBoardNames].height + z - 1);
+    DigitFont = MakeSettingFont(fonts[kFontBoardDigits], fonts[kFontBoardDigits].height + z - 1);
+    TitleFont = MakeSettingFont(fonts[kFontTBoardTitle], fonts[kFontTBoardTitle].height + z - 1);
+    BigDigitFont = MakeSettingFont(fonts[kFontBoardDigits], fonts[kFontBoardDigits].height + z + BoardZoomLevel - 1,
+                                   {.scalable = true});
     // The focused row is as much taller as its big digits need.
     if (BoardZoomLevel > 0) {
         HDC dc = GetDC(GetHandle());

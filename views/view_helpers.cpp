@@ -70,7 +70,7 @@ void CreateViewFonts() {
         ViewBidAskFont = ViewFonts[2];
         return;
     }
-    const FontSetting& setting = ColorScheme.fonts[4];
+    const FontSetting& setting = ColorScheme.fonts[kFontViewBidAsk];
     ViewBidAskFont = MakeSettingFont(setting, zoom + setting.height, {.scalable = true});
 }
 

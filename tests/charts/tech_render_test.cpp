@@ -540,7 +540,7 @@ TEST_F(TechRender, PricePaneLegendValuesTakeTheContractsDecimals) {
         return Widths{ma[2] - ma[0], macd[2] - macd[0]};
     };
     HDC dc = GetDC(chart->GetHandle());
-    HFONT font = MakeSchemeFont(9);
+    HFONT font = MakeSchemeFont(kFontChartLegend);
     const int fraction = TextExtent(dc, font, "0.00").cx - TextExtent(dc, font, "0").cx;
     DeleteObject(font);
     ReleaseDC(chart->GetHandle(), dc);

@@ -72,7 +72,7 @@ TEST_F(TrendFormTest, ATimeTextWiderThanTheBoxGrowsTheBoxToHoldItsFrame) {
     ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
     const char* longTime = "2026-01-05 10:40 2026-01-05 10:40";
     HDC screen = GetDC(nullptr);
-    HFONT font = MakeSchemeFont(9);
+    HFONT font = MakeSchemeFont(kFontChartLegend);
     HGDIOBJ oldFont = SelectObject(screen, font);
     SIZE text{};
     GetTextExtentPoint32A(screen, longTime, static_cast<int>(strlen(longTime)), &text);

@@ -195,7 +195,7 @@ TEST_F(TrendFormTest, TheTickChartsReadoutsStartPastALongHeading) {
     char heading[64];
     ContractHeading(Ref(kFutures, 0), heading, sizeof heading);
     HDC dc = GetDC(chart->GetHandle());
-    HFONT font = MakeSchemeFont(15);
+    HFONT font = MakeSchemeFont(kFontChartTitle);
     const int end = chart->Tick.captions[0].x + TextExtent(dc, font, heading).cx;
     DeleteObject(font);
     ReleaseDC(chart->GetHandle(), dc);
