@@ -13,6 +13,7 @@
 #include "charts/draw_view.h"
 #include "charts/side_grid_frame.h"
 #include "charts/quote_panel_items.h"
+#include "controls/scoped_gdi.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
 #include "core/common_calculator.h"
@@ -188,9 +189,7 @@ void TDrawView::StringGrid2DrawCell(TObject*, int col, int row, TRect rect, TGri
     const RECT cell{rect.left, rect.top, rect.right, rect.bottom};
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
-    FillRect(dc, &wide, brush);
-    DeleteObject(brush);
+    FillSolid(dc, wide, SchemeColor(kColorBackground));
     HGDIOBJ oldFont = SelectObject(dc, ChartFont(5));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = GetTextColor(dc);

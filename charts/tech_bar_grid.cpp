@@ -7,6 +7,7 @@
 #include "charts/tech_form.h"
 #include "charts/tech_period.h"
 #include "charts/trend_paint_tools.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/refer_mgr.h"
 #include "marketdata/data_records.h"
@@ -104,9 +105,7 @@ void TTechForm::DrawGrid1DrawCell(TObject*, int col, int row, TRect rect, TGridD
     const int background = row == DrawGrid1->GetRow() ? 63 : row == 0 ? 33 : row % 2 == 0 ? 62 : 16;
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(SchemeColor(background));
-    FillRect(dc, &wide, brush);
-    DeleteObject(brush);
+    FillSolid(dc, wide, SchemeColor(background));
     BarGridSource source;
     source.bars = bars;
     source.count = bars ? barCount : 0;

@@ -9,6 +9,7 @@
 #include "charts/tech_node_bars.h"
 #include "charts/tech_render.h"
 #include "charts/trend_paint_tools.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "formula/index_record.h"
 #include "formula/index_scale.h"
@@ -87,9 +88,7 @@ void TTechForm::DrawLegends(HDC given, bool aroundCrosshair) {
         const RECT& p = paneRects[i];
         const RECT band{p.left + (axisRight ? 0 : column) + 2, p.top + 3, p.right - (axisRight ? column : 0) - 1,
                         p.top + 17};
-        HBRUSH background = CreateSolidBrush(SchemeColor(kColorBackground));
-        FillRect(dc, &band, background);
-        DeleteObject(background);
+        FillSolid(dc, band, SchemeColor(kColorBackground));
         LegendPen pen{dc, font, band.left, band.top, band.right};
         CVxIndex* head = panes[i];
         if (!head) continue;

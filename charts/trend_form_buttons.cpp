@@ -7,6 +7,7 @@
 #include "analytics/options_calculator.h"
 #include "charts/trend_form.h"
 #include "charts/trend_paint_tools.h"
+#include "controls/scoped_gdi.h"
 #include "core/calc_center.h"
 #include "formula/index_store.h"
 #include "marketdata/base_price.h"
@@ -92,11 +93,7 @@ void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
     HDC dc = given ? given : GetDC(GetHandle());
     const int saved = SaveDC(dc);
     RECT band{x, 3, OverlayButtonRect.left, kTrendTitleBand};
-    if (band.right > band.left) {
-        HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
-        FillRect(dc, &band, fill);
-        DeleteObject(fill);
-    }
+    if (band.right > band.left) FillSolid(dc, band, SchemeColor(kColorBackground));
     HFONT font = MakeSchemeFont(kFontChartTitle);
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

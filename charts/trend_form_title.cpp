@@ -7,6 +7,7 @@
 
 #include "charts/trend_form.h"
 #include "charts/trend_paint_tools.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/price_change.h"
 #include "core/refer_mgr.h"
@@ -40,9 +41,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     HDC dc = given ? given : GetDC(GetHandle());
     const int saved = SaveDC(dc);
     RECT band{x, 3, GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0), kTrendTitleBand};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(kColorBackground));
-    FillRect(dc, &band, fill);
-    DeleteObject(fill);
+    FillSolid(dc, band, SchemeColor(kColorBackground));
     HFONT font = MakeSchemeFont(kFontChartTitle);
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -389,9 +388,7 @@ void TRendForm::DrawLoadProgress(HDC given) {
         ChartRect.left, ChartRect.top,
         ChartRect.left + static_cast<int>(static_cast<unsigned>(width) * static_cast<unsigned>(LoadPercent) / 100u),
         ChartRect.top + kTrendTitleBand};
-    HBRUSH fill = CreateSolidBrush(SchemeColor(kColorDottedGrid));
-    FillRect(dc, &bar, fill);
-    DeleteObject(fill);
+    FillSolid(dc, bar, SchemeColor(kColorDottedGrid));
     HFONT font = MakeSchemeFont(kFontChartTitle);
     HGDIOBJ old = SelectObject(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);

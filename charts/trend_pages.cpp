@@ -11,6 +11,7 @@
 #include "charts/trend_form.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/scheme_font.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/price_text.h"
 #include "core/refer_mgr.h"
@@ -27,9 +28,7 @@ namespace {
 void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
     if (right <= left || bottom <= top) return;
     const RECT r{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolid(dc, r, SchemeColor(slot));
 }
 
 SIZE Measure(HDC dc, HFONT font, const char* text) {
