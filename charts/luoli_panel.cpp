@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "win32/win32.h"
 
@@ -57,14 +58,12 @@ RECT DrawLuoliPanel(HDC dc, int left, int top, double date) {
     const FontSetting& setting = ColorScheme.fonts[kFontChartInfo];
     const int h = setting.height < 0 ? -setting.height : setting.height;
     const int w = 4 * h + 5, rowHeight = h + 1;
-    HFONT font = CreateFontA(-h, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
-                             (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             setting.face);
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorIndicatorText));
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    // No family bits: the face alone picks the font here.
+    ScopedFont font(dc, CreateFontA(-h, 0, 0, 0, (setting.style & 1) ? 700 : 400, (setting.style & 2) ? 1 : 0,
+                                    (setting.style & 4) ? 1 : 0, (setting.style & 8) ? 1 : 0, DEFAULT_CHARSET, 0, 0, 0,
+                                    0, setting.face));
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorIndicatorText));
+    ScopedBrush brush(dc, SchemeColor(kColorBackground));
     const COLORREF oldText = SetTextColor(dc, SchemeColor(kColorChartTitle));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
 
@@ -84,11 +83,5 @@ RECT DrawLuoliPanel(HDC dc, int left, int top, double date) {
 
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldText);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldFont);
-    DeleteObject(brush);
-    DeleteObject(pen);
-    DeleteObject(font);
     return box;
 }
