@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/config_manager.h"
 #include "core/folder_key.h"
@@ -16,6 +17,7 @@ namespace {
 const char kTimeZoneFile[] = "..\\cfg\\TimeZone.ini";
 const char kDaylightFile[] = "..\\cfg\\daylight.ini";
 const int kNoZone = -24;
+const char kExchangeZoneName[] = "交易所";
 
 bool ShiftsBy(const CDaylightInfo* rule, int year, int month, int day) {
     return rule != nullptr && rule->bias == 60 && rule->Covers(year, month, day);
@@ -132,6 +134,13 @@ void CReferMgr::Load() {
     std::vector<std::string> sections;
     ConfigureMgr::Instance()->ReadSectionNames(kTimeZoneFile, sections);
     total = std::min(total, static_cast<int>(sections.size()));
+    // Market zone names are read here once: the deal lists' headers ask for them in every paint.
+    marketZoneNames_.clear();
+    for (const std::string& section : sections) {
+        char name[1024] = "";
+        GetPrivateProfileStringA(section.c_str(), "Name", kExchangeZoneName, name, sizeof name, kTimeZoneFile);
+        marketZoneNames_.emplace(section, name);
+    }
     for (int i = 1; i <= total; ++i) {
         char section[32];
         snprintf(section, sizeof section, "Refer%d", i);
@@ -248,7 +257,10 @@ int CReferMgr::GetMarketZoneName(uint8_t market, char* buffer, int size) const {
         size = sizeof internal;
     }
     if (size <= 0) return 0;
-    std::string folder = GetMarketFigures()->FolderName(market);
-    return static_cast<int>(
-        GetPrivateProfileStringA(folder.c_str(), "Name", "交易所", buffer, static_cast<DWORD>(size), kTimeZoneFile));
+    auto it = FindFolderKey(marketZoneNames_, GetMarketFigures()->FolderName(market));
+    const std::string_view name = it != marketZoneNames_.end() ? std::string_view(it->second) : kExchangeZoneName;
+    const size_t n = std::min(name.size(), static_cast<size_t>(size) - 1);
+    memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }

@@ -50,8 +50,8 @@ class CReferMgr {
     DateTimeParts LocalToMarketParts(uint8_t market, const DateTimeParts& p) const;
     int MarketHourToDisplay(uint8_t market, int hour) const;
     TickTime MarketTickToDisplay(uint8_t market, TickTime t) const;
-    // Copies the market's zone name (or "交易所") into buffer and returns the characters copied; 0 for an
-    // out-of-range market. Without a buffer only the count of a two-byte copy is returned.
+    // Copies the market's zone name as Load found it (or "交易所") into buffer and returns the characters copied; 0 for
+    // an out-of-range market. Without a buffer only the count of a two-byte copy is returned.
     int GetMarketZoneName(uint8_t market, char* buffer, int size) const;
     // The market's daylight rule, or null.
     const CDaylightInfo* GetMarketDaylight(uint8_t market) const;
@@ -64,6 +64,7 @@ class CReferMgr {
     int current_ = 0;
     std::vector<CReferInfo> entries_;
     std::map<std::string, CDaylightInfo> marketRules_;
+    std::map<std::string, std::string> marketZoneNames_;  // by market folder, from the time-zone file
 };
 
 // The one time-zone manager of the process, created on first use.

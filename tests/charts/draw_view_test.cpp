@@ -9,6 +9,7 @@
 #include "charts/drop_target.h"
 #include "core/guarded_heap.h"
 #include "core/hot_keys.h"
+#include "core/refer_mgr.h"
 #include "core/util_globals.h"
 #include "draw_view_fixture.h"
 #include "marketdata/blocks.h"
@@ -17,6 +18,7 @@
 #include "views/contract_step_list.h"
 #include "views/mv_cmd_box.h"
 #include "win32/ole2.h"
+#include "win32/profile_reads.h"
 
 namespace {
 
@@ -288,6 +290,22 @@ TEST_F(Deals, TheNewestDealIsTheLastRowOrTheFirstWithBitZero) {
     EXPECT_EQ(first->StringGrid1->GetTopRow(), 1);
     EXPECT_EQ(first->StringGrid1->GetRow(), 1);
     EXPECT_EQ(first->DealRecordOfRow(1), 59);
+}
+
+// The header's zone name comes from the time-zone file: read at load, never while the list paints.
+TEST_F(Deals, PaintingTheListReadsNoSettingsFile) {
+    ASSERT_TRUE(ready);
+    TestChart* chart = ChartWithDeals({{50000000, 30, 1, 1000}, {50010000, 59, 2, 1010}});
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(ReferMgr().GetName(ReferMgr().GetCurrent()), "交易所");
+    HWND grid = chart->StringGrid1->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(grid));
+    const uint64_t before = VxProfileReadCount();
+    for (int i = 0; i < 3; ++i) {
+        InvalidateRect(grid, nullptr, FALSE);
+        UpdateWindow(grid);
+    }
+    EXPECT_EQ(VxProfileReadCount(), before);
 }
 
 class Commands : public ChartTest {

@@ -9,6 +9,7 @@
 #include "core/refer_mgr.h"
 #include "core/user_path.h"
 #include "core/workday_mgr.h"
+#include "win32/profile_reads.h"
 #include "market_fixture.h"
 #include "testing/harness.h"
 
@@ -189,7 +190,26 @@ TEST_F(TimeZones, MarketZoneNames) {
     EXPECT_STREQ(name, "交易所");
     EXPECT_EQ(zones.GetMarketZoneName(0, nullptr, 0), 1);
     EXPECT_EQ(zones.GetMarketZoneName(4, name, sizeof name), 0);
+    EXPECT_EQ(zones.GetMarketZoneName(1, name, 3), 2);  // cut to the buffer
+    EXPECT_STREQ(name, "纽");
     ASSERT_NE(zones.GetMarketDaylight(1), nullptr);  // found without regard to case
     EXPECT_EQ(zones.GetMarketDaylight(1)->begin, 20240310);
     EXPECT_EQ(zones.GetMarketDaylight(2), nullptr);
+}
+
+// The deal lists ask for the name in every paint: it is kept from the last load, and a load sees a changed file.
+TEST_F(TimeZones, MarketZoneNamesAreKeptFromTheLoad) {
+    zones.Load();
+    char name[32];
+    const uint64_t before = VxProfileReadCount();
+    for (int i = 0; i < 3; ++i) zones.GetMarketZoneName(uint8_t(i), name, sizeof name);
+    EXPECT_EQ(VxProfileReadCount(), before);
+    tree.WriteFile("vexa/cfg/TimeZone.ini", std::string(kTwoZones) + "[nym]\nName=芝加哥\n[TKY]\n");
+    EXPECT_EQ(zones.GetMarketZoneName(1, name, sizeof name), 4);
+    EXPECT_STREQ(name, "纽约");
+    zones.Load();
+    EXPECT_EQ(zones.GetMarketZoneName(1, name, sizeof name), 6);
+    EXPECT_STREQ(name, "芝加哥");  // the section found without regard to case
+    EXPECT_EQ(zones.GetMarketZoneName(0, name, sizeof name), 6);
+    EXPECT_STREQ(name, "交易所");  // a section without a name
 }
