@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vcl/form.h"
 #include "vcl/native_controls.h"
 #include "win32/wingdi.h"
 
@@ -471,8 +472,21 @@ void TComboBox::SetMaxLength(int n) {
 }
 
 void TComboBox::Dispatch(TMessage& message) {
+    // The window's focus messages pass between the box and its inner edit; entering and leaving the box as a
+    // whole come as CBN_SETFOCUS / CBN_KILLFOCUS.
+    if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS) {
+        DefaultHandler(message);
+        return;
+    }
     if (message.Msg == CN_COMMAND) {
         switch (HIWORD(message.WParam)) {
+            case CBN_SETFOCUS:
+                if (TCustomForm* form = GetParentForm(this)) form->FocusChanged(this);
+                DoEnter();
+                return;
+            case CBN_KILLFOCUS:
+                DoExit();
+                return;
             case CBN_SELCHANGE:
                 pendingIndex_ = GetItemIndex();
                 if (OnSelect) OnSelect(this);

@@ -91,6 +91,15 @@ void Notify(HWND hwnd, UINT code) {
     NotifyParent(hwnd, code);
 }
 
+// The box and its inner edit hold the focus together: the parent hears when it comes into either from outside
+// and when it leaves both, not when it passes between them.
+void SetBoxFocus(HWND hwnd, ComboState& st, bool on) {
+    if (st.focus == on) return;
+    st.focus = on;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    Notify(hwnd, on ? CBN_SETFOCUS : CBN_KILLFOCUS);
+}
+
 void ShowText(HWND hwnd, ComboState& st) {
     if (st.edit) {
         const char* text = (st.cur >= 0 && st.cur < static_cast<int>(st.items.size()))
@@ -127,7 +136,7 @@ void DropDown(HWND hwnd, ComboState& st) {
     GetWindowRect(hwnd, &rc);
     int rows = std::clamp(static_cast<int>(st.items.size()), 1, 8);
     int width = std::max<int>(rc.right - rc.left, st.droppedWidth);
-    st.list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "LISTBOX", "",
+    st.list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "",
                               WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, rc.left, rc.bottom,
                               width, rows * st.itemHeight + 2, hwnd, nullptr, nullptr, nullptr);
     if (!st.list) return;
@@ -160,7 +169,7 @@ std::optional<LRESULT> OnInput(HWND hwnd, ComboState& st, UINT msg, WPARAM wPara
     switch (msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (GetFocus() != hwnd && !st.edit) SetFocus(hwnd);
+            if (GetFocus() != hwnd && (!st.edit || GetFocus() != st.edit)) SetFocus(hwnd);
             if (st.list)
                 CloseUp(hwnd, st, false);
             else
@@ -191,6 +200,17 @@ std::optional<LRESULT> OnInput(HWND hwnd, ComboState& st, UINT msg, WPARAM wPara
             } else if (from && from == st.edit && HIWORD(wParam) == EN_CHANGE) {
                 Notify(hwnd, CBN_EDITUPDATE);
                 Notify(hwnd, CBN_EDITCHANGE);
+            } else if (from && from == st.edit && HIWORD(wParam) == EN_SETFOCUS) {
+                SetBoxFocus(hwnd, st, true);
+            } else if (from && from == st.edit && HIWORD(wParam) == EN_KILLFOCUS) {
+                // The focus is already on its new window here.
+                HWND to = GetFocus();
+                if (to && to == st.list)
+                    SetFocus(st.edit);
+                else if (to != hwnd) {
+                    CloseUp(hwnd, st, false);
+                    SetBoxFocus(hwnd, st, false);
+                }
             }
             return 0;
         }
@@ -383,18 +403,24 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
-            st.focus = true;
-            if (st.edit) SetFocus(st.edit);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_SETFOCUS);
+            // An edit box passes the focus on to its edit, which reports it.
+            if (st.edit)
+                SetFocus(st.edit);
+            else
+                SetBoxFocus(hwnd, st, true);
             return 0;
-        case WM_KILLFOCUS:
-            st.focus = false;
-            if (reinterpret_cast<HWND>(wParam) != st.list && reinterpret_cast<HWND>(wParam) != st.edit)
-                CloseUp(hwnd, st, false);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_KILLFOCUS);
+        case WM_KILLFOCUS: {
+            HWND to = reinterpret_cast<HWND>(wParam);
+            if (to && to == st.edit) return 0;
+            // The dropped list only shows the items: the focus stays with the box, as keys are for its edit.
+            if (to && to == st.list) {
+                SetFocus(st.edit ? st.edit : hwnd);
+                return 0;
+            }
+            CloseUp(hwnd, st, false);
+            SetBoxFocus(hwnd, st, false);
             return 0;
+        }
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;

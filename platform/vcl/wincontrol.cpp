@@ -459,8 +459,10 @@ void TWinControl::SetFocus() {
     if (handle_) ::SetFocus(handle_);
 }
 
+// An inner window the layer made for the control (a combo box's edit) holds the control's focus.
 bool TWinControl::Focused() const {
-    return handle_ && GetFocus() == handle_;
+    HWND focus = GetFocus();
+    return handle_ && focus && (focus == handle_ || (::GetParent(focus) == handle_ && !FindControl(focus)));
 }
 
 bool TWinControl::CanFocus() const {
