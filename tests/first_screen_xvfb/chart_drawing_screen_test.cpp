@@ -194,6 +194,7 @@ class ChartDrawingScreen : public ScreenSession {
 TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARestart) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "first"));
     ASSERT_NO_FATAL_FAILURE(OpenToolBox(frame));
     const Grab bare = chart_;
@@ -293,6 +294,7 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
     // Stopped and started again on the same tree: the same chart shows the same drawings in the same pixels.
     ASSERT_TRUE(StopProgram());
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "second"));
     MoveTo(kAway[0], kAway[1]);
     Grab again;
@@ -320,6 +322,7 @@ int CrosshairColumn(const Grab& before, const Grab& s) {
 TEST_F(ChartDrawingScreen, ArrowsMoveTheCrosshairAndARubberBandOpensTheIntervalStatistics) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "chart"));
 
     // A rubber band over many bars within the price pane (a flat one draws no band and zooms at once): the zone
@@ -365,6 +368,7 @@ TEST_F(ChartDrawingScreen, ArrowsMoveTheCrosshairAndARubberBandOpensTheIntervalS
 TEST_F(ChartDrawingScreen, AChartOpenedFromTheStartPageShowsItsVolumeAndMacdPanes) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "panes"));
     const uint32_t line = SchemeColour(13);
     std::vector<int> rows;

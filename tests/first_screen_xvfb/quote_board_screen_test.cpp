@@ -55,6 +55,7 @@ class QuoteBoardScreen : public ScreenSession {};
 TEST_F(QuoteBoardScreen, TheStartBoardFollowsTheFeedAndTheWizardOpensATypedInstrument) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     const uint32_t title = SchemeColour(33), evenRow = SchemeColour(62), oddRow = SchemeColour(16);
     const uint32_t flash = SchemeColour(24);
     ASSERT_NE(evenRow, oddRow);

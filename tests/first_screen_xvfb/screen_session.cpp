@@ -329,6 +329,23 @@ void ScreenSession::StartAndLogIn(Window& frame) {
     }
 }
 
+void ScreenSession::HideTradingArea() {
+    constexpr uint32_t kPageFace = 0xD8E9EC;  // the login page's window face
+    constexpr int kTradeButtonImage = 14;     // 交易 in the skin's toolbar strip
+    auto areaShown = [](const Grab& g) {
+        return g.Count(kPageFace, 0, g.height * 3 / 4, g.width, g.height - 40) > g.width * 20;
+    };
+    Grab shown;
+    ASSERT_TRUE(GrabUntil("trading_area_shown", shown, areaShown, 60)) << "no trading area below the board at start-up";
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindToolButton(shown, kTradeButtonImage, x, y)) << "no 交易 button on the toolbar";
+    Click(x, y);
+    Grab hidden;
+    ASSERT_TRUE(GrabUntil(
+        "trading_area_hidden", hidden, [&](const Grab& g) { return !areaShown(g); }, 30))
+        << "交易 did not hide the trading area";
+}
+
 bool ScreenSession::ProgramRunning() {
     return program_ > 0 && waitpid(program_, nullptr, WNOHANG) == 0;
 }

@@ -97,6 +97,9 @@ class ScreenSession : public testing::Test {
     // writes as it changes (settings, drawings) stays in the tree for the next start. True when it ended in time.
     bool StopProgram();
     bool ProgramRunning();
+    // With the paper library bound the trading area opens below the board at start-up, on its login page; a click
+    // on the 交易 tool button hides it, as a trader who wants the whole page does.
+    void HideTradingArea();
 
     std::string GrabScreen(const std::string& name);
     // Grabs the screen until what it shows holds, within a bounded time: the program is another process, and

@@ -1,6 +1,7 @@
-// The trading login page on a real display, the paper-trading library bound at creation: 交易 shows the page with
-// its block centred; a click on the code draws another picture; the soft keyboard types asterisks; a typed login
-// clicked on 登录 connects; a wrong password is refused with the controls back.
+// The trading login page on a real display, the paper-trading library bound at creation: the area opens at
+// start-up, 交易 hides it and shows the page again with its block centred; a click on the code draws another
+// picture; the soft keyboard types asterisks; a typed login clicked on 登录 connects; a wrong password is refused
+// with the controls back and the focus in the password edit.
 // VX_GRAB_DIR keeps the grabs as PNG files.
 #include <gtest/gtest.h>
 
@@ -83,7 +84,10 @@ class TradeLoginOnScreen : public testing::Test {
             vxtest::Click(c->Parent->Handle, c->Left + c->Width / 2, c->Top + c->Height / 2);
         ASSERT_TRUE(vxtest::PumpUntil(answered));
     }
+    // The area opens below the board at start-up with the library bound; 交易 hides it and shows it again.
     void ShowLoginPage() {
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && frame_->ToolButton17->Down; }));
+        ClickOn(frame_->ToolButton17, [&] { return !frame_->Panel7->Visible && !frame_->ToolButton17->Down; });
         ClickOn(frame_->ToolButton17,
                 [&] { return frame_->Panel7->Visible && IsWindowVisible(frame_->Panel11->Handle); });
         // The login page across the area, where the area's layout puts it on page 0.
