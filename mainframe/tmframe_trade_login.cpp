@@ -129,6 +129,7 @@ const FrameHandlerBlock& TradeLoginHandlerBlock() {
         {"XPEdit5Exit", BindNotify<&TMFrame::XPEdit5Exit>},
         {"XPRadioButtonUI1Click", BindNotify<&TMFrame::XPRadioButtonUI1Click>},
         {"Panel11Resize", BindNotify<&TMFrame::Panel11Resize>},
+        {"XPButton50Click", BindNotify<&TMFrame::XPButton50Click>},
     };
     return block;
 }
@@ -136,7 +137,7 @@ const FrameHandlerBlock& TradeLoginHandlerBlock() {
 void TMFrame::InitTradePanel(int stage) {
     if (stage != 0 && stage != 1) return;
     TradeCalls& calls = Trade->Events().Calls();
-    if (!calls.InitTradePanel) calls.InitTradePanel = [this](int s) { InitTradePanel(s); };
+    if (!calls.InitTradePanel) BindTradeLoginSequence();
     Trade->InitTradePanel(stage);
     if (stage == 0)
         ShowTradePanelState();

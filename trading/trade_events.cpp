@@ -101,6 +101,12 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         case TradeEventCode::AccountFlag:
             OnAccountFlag(lParam);
             break;
+        case TradeEventCode::LoginComplete:
+            OnLoginComplete(status, lParam);
+            break;
+        case TradeEventCode::LoginSequenceDone:
+            OnLoginSequenceDone(status, lParam);
+            break;
         case TradeEventCode::Instrument:
             OnInstrument(status, lParam);
             break;
@@ -174,7 +180,10 @@ void TradeEvents::OnServerIndex(unsigned index) {
 }
 
 void TradeEvents::OnSessionState(int value) {
-    if (value == 0) return;  // the forced close belongs to the login steps
+    if (value == 0) {
+        OnSessionDropped();
+        return;
+    }
     const unsigned state = LOWORD(value), exchange = HIWORD(value);
     if (state == 1 || state == 2) {
         if (!TraderApi.GetExchangeID) return;

@@ -97,6 +97,10 @@ struct TradeSession {
     std::string FundsText, BankNotice, Withdrawable;
     bool DateLabelsShown = false;
     std::vector<std::string> BankBox;
+    // The login's investor (Label14, Label28) and the statement's two digits (XPRichEdit1's Tag: the first less
+    // '0' in the low 16 bits, the second in the high).
+    std::string InvestorName, InvestorId;
+    int StatementDigits = 0;
     bool PlayDealSound = true;
     std::string DealSound = ".\\成交.wav";
 };
@@ -141,6 +145,22 @@ struct TradeCalls {
     std::function<void()> CloseStopOrderDialog;
     std::function<void()> ReleasePositionStopOrders;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
+    // The login's steps.
+    std::function<void()> LoadOptionShortcuts;
+    std::function<void(const char* investorName)> SetAppTitle;  // "%s %s" of the configured title and the name
+    std::function<bool()> QuoteClientConnected;
+    std::function<void()> SetupQuickOrderPanel;                  // with the first direction and offset chosen
+    std::function<void(const std::string& text)> ShowStatement;  // XPRichEdit1 emptied and filled
+    std::function<void()> FocusStatement;
+    std::function<void()> XPButton19Click;  // the statement page's next step
+    std::function<bool()> HasActiveAutoOrders;
+    std::function<void()> FillAutoOrderConfirmList;
+    std::function<void()> XPButton50Click;  // automatic orders armed, the trading pages entered
+    // The dropped session's automatic login: closed as by the area's close button, the account and password put
+    // into the login page (the area shown when hidden), then 登录 pressed.
+    std::function<void()> CloseByCloseButton;
+    std::function<void(const char* investor, const char* password)> FillLoginPage;
+    std::function<void()> PressLogin;
 };
 
 class TradeEvents {
@@ -180,6 +200,9 @@ class TradeEvents {
     void OnServerIndex(unsigned index);
     void OnSessionState(int value);
     void OnAccountFlag(LPARAM record);
+    void OnLoginComplete(unsigned status, LPARAM record);
+    void OnSessionDropped();
+    void OnLoginSequenceDone(unsigned status, LPARAM record);
     void OnInstrument(unsigned status, LPARAM record);
 
     void OnOrderInsertReply(unsigned status, LPARAM record);

@@ -21,16 +21,20 @@
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
 
+// The stores go through a volatile pointer so that the compiler cannot drop them as dead.
+void WipeSecret(void* data, size_t size) {
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    while (size--) *p++ = 0;
+}
+
 namespace {
 
 std::string Cut(const std::string& text, size_t limit) {
     return text.substr(0, gbk::CutLength(text.data(), text.size(), limit));
 }
 
-// Wipes a secret so that the compiler cannot drop the stores as dead.
 void Wipe(void* data, size_t size) {
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-    while (size--) *p++ = 0;
+    WipeSecret(data, size);
 }
 void Wipe(std::string& text) {
     if (!text.empty()) Wipe(text.data(), text.size());
@@ -99,14 +103,15 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
     }
     Wipe(sessionPassword_, sizeof sessionPassword_);
     memcpy(sessionPassword_, password.data(), password.size());
+    // An automatic login again after a dropped session has no code typed for it, and no dynamic password to reuse.
     if (in.securityType == 0) {
-        if (second != code_) {
+        if (!s.AutoRelogin && second != code_) {
             NewVerifyCode();
             r.newCode = true;
             Wipe(password);
             return fail("请填入正确的验证码。");
         }
-    } else if (second.empty()) {
+    } else if (second.empty() || s.AutoRelogin) {
         Wipe(password);
         return fail("请填入正确的动态密码。");
     }

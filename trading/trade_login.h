@@ -11,6 +11,9 @@
 
 class TradeArea;
 
+// Zeroes a secret in place.
+void WipeSecret(void* data, size_t size);
+
 struct TradeLoginInput {
     int server = -1;  // the selected item of XPListBox1, -1 none
     std::string account, password, second;

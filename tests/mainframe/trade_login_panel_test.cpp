@@ -16,7 +16,9 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_price_edit.h"
+#include "controls/xp_rich_edit.h"
 #include "controls/xp_up_down.h"
+#include "core/window_messages.h"
 #include "mainframe/tmframe.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/scoped_user_path.h"
@@ -25,6 +27,7 @@
 #include "trading/trade_area.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "vcl/application.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
@@ -135,6 +138,27 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
         EXPECT_EQ(content.find("paper-pass"), std::string::npos) << entry.path();
     }
     EXPECT_GT(files, 0);
+}
+
+// The library's login complete: the account's statement on the statement page, its file gone, the investor in the
+// title; the end of the login queries then enters the trading pages with the automatic orders armed.
+TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheStatementAndTheEndOfTheQueriesEntersTheTradingPages) {
+    LogIn("paper-pass");
+    TradeSession& session = frame_->Trade->Events().Session();
+    ASSERT_TRUE(vxtest::PumpUntil(
+        [&] { return session.TradingPage == 2 && Text(frame_->XPRichEdit1).find("交易结算单") != std::string::npos; }));
+    EXPECT_NE(Text(frame_->XPRichEdit1).find("客户号: 8001"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::path(tree_.Program()) / "statement_8001.txt"));
+    EXPECT_STREQ(AnsiString(Application->Title).c_str(), "衡舟 模拟账户");
+    EXPECT_STREQ(AnsiString(frame_->Label28->Caption).c_str(), "8001");
+    EXPECT_EQ(frame_->XPRichEdit1->Tag, 1 | 1 << 16);
+
+    session.AutoRelogin = true;
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(36, 4), 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 12; }));
+    EXPECT_EQ(frame_->Panel11->Tag, 12);
+    EXPECT_TRUE(session.AutoOrdersArmed);
+    EXPECT_FALSE(session.AutoRelogin) << "entering the trading pages ends the automatic login";
 }
 
 TEST_F(TradeLoginPanel, AWrongCodeDrawsANewPicture) {

@@ -106,8 +106,20 @@ TEST_F(TradeLoginButton, ChecksInOrderThenCallsTheLibrary) {
              in.password = "other";
          },
          "交易密码错误。", true, 0},
-        {"wrong code", [](TradeLoginInput& in, TradeArea&) { in.second = "9999"; }, "请填入正确的验证码。", false, 0,
-         true},
+        {"wrong code",
+         [](TradeLoginInput& in, TradeArea& a) {
+             a.Events().Session().AutoRelogin = false;
+             in.second = "9999";
+         },
+         "请填入正确的验证码。", false, 0, true},
+        {"an automatic login skips the code", [](TradeLoginInput& in, TradeArea&) { in.second = "9999"; },
+         "正在连接服务器...", true, 1},
+        {"an automatic login with a dynamic password",
+         [](TradeLoginInput& in, TradeArea&) {
+             in.securityType = 1;
+             in.second = "665544";
+         },
+         "请填入正确的动态密码。", false, 0},
         {"empty dynamic password",
          [](TradeLoginInput& in, TradeArea&) {
              in.securityType = 1;

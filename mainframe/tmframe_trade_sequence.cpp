@@ -1,0 +1,70 @@
+// The login sequence's steps in the frame's controls: what the login events ask of the statement page, the login
+// page and the title, and 确认 of the automatic orders' page, which enters the trading pages.
+#include <string>
+
+#include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_rich_edit.h"
+#include "core/config_manager.h"
+#include "core/window_messages.h"
+#include "mainframe/shell_state.h"
+#include "mainframe/tmframe.h"
+#include "net/real_clnt.h"
+#include "trading/trade_area.h"
+#include "trading/trading_settings.h"
+#include "vcl/application.h"
+#include "vcl/panel.h"
+#include "vcl/label.h"
+#include "vcl/menus.h"
+#include "win32/winuser.h"
+
+void TMFrame::BindTradeLoginSequence() {
+    TradeCalls& calls = Trade->Events().Calls();
+    calls.InitTradePanel = [this](int stage) { InitTradePanel(stage); };
+    calls.SetAppTitle = [](const char* name) {
+        const std::string title =
+            ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟") + " " + name;
+        Application->Title = title.c_str();
+    };
+    calls.QuoteClientConnected = [] { return GetRealClient() != nullptr; };
+    calls.SetupQuickOrderPanel = [this] {
+        if (XPComboBoxF9->Items->Count > 0) XPComboBoxF9->ItemIndex = 0;
+        if (XPComboBoxF10->Items->Count > 0) XPComboBoxF10->ItemIndex = 0;
+    };
+    calls.ShowStatement = [this](const std::string& text) {
+        XPRichEdit1->Clear();
+        XPRichEdit1->Text = text.c_str();
+    };
+    calls.FocusStatement = [this] {
+        const TradeSession& s = Trade->Events().Session();
+        Label14->Caption = s.InvestorName.c_str();
+        Label28->Caption = s.InvestorId.c_str();
+        XPRichEdit1->Tag = s.StatementDigits;
+        if (XPRichEdit1->CanFocus()) XPRichEdit1->SetFocus();
+    };
+    calls.XPButton50Click = [this] { XPButton50Click(XPButton50); };
+    calls.CloseByCloseButton = [this] { OnTradeCloseClick(XPButtonCmdClose); };
+    calls.FillLoginPage = [this](const char* investor, const char* password) {
+        XPComboBox1->Text = investor;
+        XPEdit5->Text = password;
+        if (!N37->Checked) N37Click(N37);
+    };
+    calls.PressLogin = [this] { XPButton5Click(XPButton5); };
+}
+
+void TMFrame::XPButton50Click(TObject*) {
+    TradeSession& s = Trade->Events().Session();
+    s.AutoRelogin = false;
+    SetTradePage(12);
+    if (TradingOptions.FloatUI) {
+        TradingOptions.FloatUI = false;
+        OnTradeFloatClick(nullptr);
+        if (TradingOptions.QuickDeal) PanelQuickDeal->Visible = true;
+    }
+    s.AutoOrdersArmed = true;
+    if (Trade->Events().Calls().FirePendingOrders) Trade->Events().Calls().FirePendingOrders(nullptr);
+    Panel7Resize(nullptr);
+    RestoreTradeAreaFocus();
+    if (HandleAllocated()) PostMessageA(GetHandle(), WM_LINK_EVENT, 0, 0);
+}
