@@ -205,6 +205,7 @@ class TMFrame : public TForm {
     // The login sequence's steps (mainframe/tmframe_trade_sequence.cpp).
     void BindTradeLoginSequence();
     void XPButton50Click(TObject* Sender);
+    void XPButton19Click(TObject* Sender);
     // The order panels and the quick-deal strip copy each other's fields; the focus goes back to the trading area by
     // a click (mainframe/tmframe_order_copies.cpp).
     void CopyOrderPanelToQuickDeal(bool contract, bool volume, bool price);

@@ -130,6 +130,7 @@ const FrameHandlerBlock& TradeLoginHandlerBlock() {
         {"XPRadioButtonUI1Click", BindNotify<&TMFrame::XPRadioButtonUI1Click>},
         {"Panel11Resize", BindNotify<&TMFrame::Panel11Resize>},
         {"XPButton50Click", BindNotify<&TMFrame::XPButton50Click>},
+        {"XPButton19Click", BindNotify<&TMFrame::XPButton19Click>},
     };
     return block;
 }

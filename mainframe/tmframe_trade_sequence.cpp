@@ -12,6 +12,7 @@
 #include "mainframe/tmframe.h"
 #include "net/real_clnt.h"
 #include "trading/trade_area.h"
+#include "trading/trade_settle.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
 #include "vcl/panel.h"
@@ -51,6 +52,21 @@ void TMFrame::BindTradeLoginSequence() {
         if (!N37->Checked) N37Click(N37);
     };
     calls.PressLogin = [this] { XPButton5Click(XPButton5); };
+    calls.XPButton19Click = [this] { XPButton19Click(XPButton19); };
+    calls.ShowLoginMessage = [this](const std::string& text) { Label10->Caption = text.c_str(); };
+    calls.SetStatementButtons = [this](const char* confirm, const char* leave) {
+        XPButton19->Caption = confirm;
+        if (leave) XPButton18->Caption = leave;
+    };
+    calls.PlainStatement = [this] {
+        XPRichEdit1->WordWrap = false;
+        XPRichEdit1->Paragraph->Alignment = taLeftJustify;
+    };
+    calls.StatementFontSize = [this](int size) { XPRichEdit1->Font->Size = size; };
+}
+
+void TMFrame::XPButton19Click(TObject*) {
+    SettlementPageStep(*Trade);
 }
 
 void TMFrame::XPButton50Click(TObject*) {

@@ -101,6 +101,7 @@ struct TradeSession {
     // '0' in the low 16 bits, the second in the high).
     std::string InvestorName, InvestorId;
     int StatementDigits = 0;
+    int ScriptReturnPage = 0;  // Panel7's Tag: the page the order-script log returns to
     bool PlayDealSound = true;
     std::string DealSound = ".\\成交.wav";
 };
@@ -161,6 +162,13 @@ struct TradeCalls {
     std::function<void()> CloseByCloseButton;
     std::function<void(const char* investor, const char* password)> FillLoginPage;
     std::function<void()> PressLogin;
+    // The statement page.
+    std::function<void(const std::string& text)> ShowLoginMessage;                    // Label10
+    std::function<void(const char* confirm, const char* leave)> SetStatementButtons;  // null leaves XPButton18
+    std::function<void()> PlainStatement;                                             // word wrap off, aligned left
+    std::function<void(int size)> StatementFontSize;
+    std::function<bool()> OrderScriptsRunning;
+    std::function<void()> ClearOrderScripts;
 };
 
 class TradeEvents {

@@ -12,6 +12,7 @@
 #include "trading/trade_events.h"
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
+#include "trading/trade_settle.h"
 #include "trading/trader_api.h"
 #include "win32/fileapi.h"
 #include "win32/layer.h"
@@ -25,8 +26,6 @@ namespace {
 // The bytes of the login record the dispatcher reads: two digits, then a zero-terminated path at 32.
 constexpr size_t kStatementPathAt = 32;
 constexpr size_t kStatementPathSize = 260;
-// A statement beyond this is shown as far as it goes.
-constexpr std::streamsize kStatementLimit = 4 << 20;
 
 // The file a path of the library names, when it lies in the program folder (where the libraries are laid): any
 // other file is neither read nor deleted.
@@ -36,17 +35,6 @@ bool InProgramFolder(const std::string& path, fs::path& file) {
     if (ec) return false;
     const fs::path program = fs::weakly_canonical(fs::path(VxResolvePath(".")), ec);
     return !ec && file.parent_path() == program && fs::is_regular_file(file, ec);
-}
-
-// The text of a file, cut at the limit and at its first zero byte so that a binary file shows what comes before.
-bool ReadShown(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    text.assign(size_t(kStatementLimit), '\0');
-    in.read(text.data(), kStatementLimit);
-    text.resize(size_t(in.gcount()));
-    text.resize(strnlen(text.c_str(), text.size()));
-    return true;
 }
 
 // A file of the account that lives one trading day: another day's is deleted and the day written into it.
@@ -135,7 +123,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
     const std::string path(bytes + kStatementPathAt, strnlen(bytes + kStatementPathAt, kStatementPathSize - 1));
     fs::path file;
     std::string text;
-    if (!path.empty() && InProgramFolder(path, file) && ReadShown(file, text)) {
+    if (!path.empty() && InProgramFolder(path, file) && ReadShownText(file, text)) {
         if (calls_.ShowStatement) calls_.ShowStatement(text);
         std::error_code ec;
         fs::remove(file, ec);

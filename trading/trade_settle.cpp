@@ -1,0 +1,135 @@
+// The statement page's step engine.
+#include "trading/trade_settle.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "core/window_messages.h"
+#include "trading/trade_area.h"
+#include "trading/trade_events.h"
+#include "trading/trade_frame.h"
+#include "trading/trader_api.h"
+#include "win32/layer.h"
+#include "win32/winuser.h"
+
+namespace {
+
+constexpr std::streamsize kShownLimit = 4 << 20;
+
+void Layout(TradeCalls& calls) {
+    if (calls.Panel7Resize) calls.Panel7Resize();
+}
+
+void ShowMessage(TradeArea& area, const std::string& text) {
+    TradeEvents& events = area.Events();
+    events.Session().Label10.text = text;
+    if (events.Calls().ShowLoginMessage) events.Calls().ShowLoginMessage(text);
+}
+
+// A refused call of the sequence: the session ends and the login page tells why.
+void Fail(TradeArea& area, const char* format, int result) {
+    TradeCalls& calls = area.Events().Calls();
+    if (calls.OnTradeCloseClick) calls.OnTradeCloseClick();
+    if (calls.InitTradePanel) calls.InitTradePanel(0);
+    char text[64];
+    snprintf(text, sizeof text, format, result);
+    ShowMessage(area, text);
+}
+
+void Captions(TradeCalls& calls, const char* confirm, const char* leave) {
+    if (calls.SetStatementButtons) calls.SetStatementButtons(confirm, leave);
+}
+
+void Clear(TradeCalls& calls) {
+    if (calls.ShowStatement) calls.ShowStatement("");
+}
+
+}  // namespace
+
+bool ReadShownText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    text.assign(size_t(kShownLimit), '\0');
+    in.read(text.data(), kShownLimit);
+    text.resize(size_t(in.gcount()));
+    text.resize(strnlen(text.c_str(), text.size()));
+    return true;
+}
+
+void SettlementPageStep(TradeArea& area) {
+    TradeSession& s = area.Events().Session();
+    TradeCalls& calls = area.Events().Calls();
+    for (;;) {
+        switch (s.TradingPage) {
+            case 2: {
+                std::string text;
+                s.TradingPage = 7;
+                if (s.AutoRelogin || !ReadShownText(VxResolvePath("..\\cfg\\brokernote.txt"), text)) continue;
+                Clear(calls);
+                if (calls.ShowStatement) calls.ShowStatement(text);
+                Captions(calls, "认可", "不认可");
+                Layout(calls);
+                if (calls.FocusStatement) calls.FocusStatement();
+                return;
+            }
+            case 7: {
+                Captions(calls, "确认", "退出");
+                const int r = TraderApi.QueryBrokerNotice ? TraderApi.QueryBrokerNotice() : -1;
+                if (r != 0) {
+                    s.TradingPage = 8;
+                    continue;
+                }
+                ShowMessage(area, "正在查询系统通知...");
+                s.TradingPage = 0;
+                Layout(calls);
+                Clear(calls);
+                return;
+            }
+            case 8: {
+                Clear(calls);
+                if (calls.PlainStatement) calls.PlainStatement();
+                const unsigned first = unsigned(s.StatementDigits) & 0xFFFF, second = unsigned(s.StatementDigits) >> 16;
+                if (s.AutoRelogin || first == 0 || second != 0) {
+                    if (HWND w = area.Frame().FrameWindow()) PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(5, 0), 0);
+                    return;
+                }
+                const int r = TraderApi.QuerySettlementInfo ? TraderApi.QuerySettlementInfo("", 1, 1) : -1;
+                if (r != 0) return Fail(area, "查询结算单失败 (%i) ", r);
+                ShowMessage(area, "正在查询结算单...");
+                s.TradingPage = 0;
+                Layout(calls);
+                Clear(calls);
+                return;
+            }
+            case 1: {
+                Clear(calls);
+                if (calls.StatementFontSize) calls.StatementFontSize(11);
+                const int r = TraderApi.SettlementInfoConfirm ? TraderApi.SettlementInfoConfirm() : -1;
+                if (r != 0) return Fail(area, "确认结算单失败 (%i) ", r);
+                ShowMessage(area, "确认结算单...");
+                s.TradingPage = 0;
+                Layout(calls);
+                return;
+            }
+            case 20: {
+                if (calls.OrderScriptsRunning && calls.OrderScriptsRunning()) {
+                    if (MessageBoxA(area.Frame().FrameWindow(), "中止所有的任务吗？  ", "确认",
+                                    MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
+                        return;
+                    if (calls.ClearOrderScripts) calls.ClearOrderScripts();
+                    area.WriteTradeLog(3015, "0||1|用户中止了所有任务");
+                }
+                Clear(calls);
+                Captions(calls, "确认", nullptr);
+                if (area.TradingLocked) return;
+                s.TradingPage = s.ScriptReturnPage == 12 || s.ScriptReturnPage == 15 ? s.ScriptReturnPage : 12;
+                s.ScriptReturnPage = 0;
+                Layout(calls);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+}

@@ -1,0 +1,15 @@
+// The statement page's step engine (XPButton19, 确认): after the login, the broker's notice file, the trading
+// system's notice and the last day's statement to confirm, each in turn by the page tag; on the order-script log
+// page the button leaves the page or stops the scripts.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class TradeArea;
+
+// One step of the page by its tag (TradingPage): 2, 7, 8, 1 and 20; any other tag does nothing.
+void SettlementPageStep(TradeArea& area);
+
+// A text file as the statement page shows it: at most a few megabytes, cut at its first zero byte.
+bool ReadShownText(const std::filesystem::path& file, std::string& text);
