@@ -118,7 +118,8 @@ TEST_F(TradeLoginPanel, AWrongPasswordIsRefusedAndTheControlsComeBack) {
 
 TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
     LogIn("paper-pass");
-    EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "正在连接服务器...");
+    // The library may already have completed the login and the statement page asked for the system notice.
+    EXPECT_TRUE(Label10Is("正在连接服务器...") || Label10Is("正在查询系统通知..."));
     EXPECT_FALSE(frame_->XPButton5->Enabled);
     EXPECT_FALSE(frame_->XPEdit5->Enabled);
     EXPECT_FALSE(frame_->XPListBox1->Enabled);
@@ -140,14 +141,14 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
     EXPECT_GT(files, 0);
 }
 
-// The library's login complete: the account's statement on the statement page, its file gone, the investor in the
-// title; the end of the login queries then enters the trading pages with the automatic orders armed.
-TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheStatementAndTheEndOfTheQueriesEntersTheTradingPages) {
+// The library's login complete: the statement file taken and gone, the investor in the title, and with nothing to
+// confirm the statement page goes on to ask for the system notice; the end of the login queries then enters the
+// trading pages with the automatic orders armed.
+TEST_F(TradeLoginPanel, TheLoginCompleteGoesOnToTheNoticeAndTheEndOfTheQueriesEntersTheTradingPages) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil(
-        [&] { return session.TradingPage == 2 && Text(frame_->XPRichEdit1).find("交易结算单") != std::string::npos; }));
-    EXPECT_NE(Text(frame_->XPRichEdit1).find("客户号: 8001"), std::string::npos);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Label10Is("正在查询系统通知..."); }));
+    EXPECT_EQ(session.TradingPage, 0) << "waiting for the notice";
     EXPECT_FALSE(fs::exists(fs::path(tree_.Program()) / "statement_8001.txt"));
     EXPECT_STREQ(AnsiString(Application->Title).c_str(), "衡舟 模拟账户");
     EXPECT_STREQ(AnsiString(frame_->Label28->Caption).c_str(), "8001");

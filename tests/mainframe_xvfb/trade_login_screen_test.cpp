@@ -175,7 +175,8 @@ TEST_F(TradeLoginOnScreen, ALoginConnectsAndAWrongPasswordIsRefusedWithTheContro
 
     vxtest::TypeInto(f.XPEdit5, "paper-pass");
     vxtest::TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-    ClickOn(f.XPButton5, [&] { return Caption(f.Label10) == "正在连接服务器..."; });
+    // The paper library completes the login at once: the statement page then asks for the system notice.
+    ClickOn(f.XPButton5, [&] { return Caption(f.Label10) == "正在查询系统通知..."; });
     EXPECT_FALSE(f.XPButton5->Enabled);
     ControlGrab connecting;
     ASSERT_TRUE(connecting.Grab(f.Panel11));
