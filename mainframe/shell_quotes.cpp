@@ -173,18 +173,20 @@ void ShellState::OnMarketState(LPARAM lParam) {
     if (state != kMarketRunning && market->newDayFlag == 0) return;
     market->newDayFlag = 0;
     frame_.InvalidateStatusStocks();
-    ResetMarketDay(index);
+    // The event is posted while the records that follow it are applied at once, so the day's first quotes can be
+    // in before it is handled: those belong to the day that opens and stay.
+    ResetMarketDay(index, market->ClockDay());
     if (RefetchesCodeTable(market->info.kind))
         market->codeTableRefresh = 1;
     else
         frame_.UpdateSubscription(false);
 }
 
-void ShellState::ResetMarketDay(int m) {
+void ShellState::ResetMarketDay(int m, uint32_t keepDay) {
     if (m < 0 || m >= MarketCount) return;
     TMarketData* market = GetMarket(m);
     if (!market) return;
-    market->ResetForNewDayWithTrend();
+    market->ResetForNewDayWithTrend(keepDay);
     // The files just went: a request made for them a moment ago must not stop the reload's own as a repeat.
     TheRequestQueue.ForgetMarket(m);
     for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)

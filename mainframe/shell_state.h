@@ -95,8 +95,9 @@ class ShellState : public ConnectionControl {
     // Quote events (WM_QUOTE_EVENT); the view command to every cell that holds a view.
     void OnQuoteEvent(WPARAM wParam, LPARAM lParam);
     void NotifyViews(ViewCommand code, const STKPTR& instrument, int32_t a, int32_t b);
-    // A market's new trading day: its tables, agents, boards and charts (m below the market count).
-    void ResetMarketDay(int market);
+    // A market's new trading day: its tables, agents, boards and charts (m below the market count); quotes the
+    // real-time client wrote under the clock day keepDay (yyyymmdd, 0 none) stay.
+    void ResetMarketDay(int market, uint32_t keepDay = 0);
 
     // The timers: Timer1 every second, Timer2 every 30 ms; the view intervals from the settings.
     void Timer1Timer();

@@ -289,10 +289,25 @@ bool TMarketData::DownloadNameTables() {
     return true;
 }
 
-void TMarketData::ResetForNewDay(bool withTrend) {
+uint32_t TMarketData::ClockDay() const {
+    if (marketClock.year <= 0) return 0;
+    return uint32_t(marketClock.year * 10000 + marketClock.month * 100 + marketClock.day);
+}
+
+void TMarketData::NoteQuoteDay(int instrument) {
+    if (instrument < 0 || instrument >= capacity) return;
+    if (quoteDays.size() < capacity) quoteDays.resize(capacity, 0);
+    quoteDays[size_t(instrument)] = ClockDay();
+}
+
+void TMarketData::ResetForNewDay(bool withTrend, uint32_t keepDay) {
     if (!quotes || !recentTrades) return;
     bool keepOpenInterest = info.kind == kMarketFutures || info.kind == kMarketSpot;
     for (int i = 0; i < instrumentCount; ++i) {
+        if (size_t(i) < quoteDays.size()) {
+            if (keepDay != 0 && quoteDays[size_t(i)] == keepDay) continue;
+            quoteDays[size_t(i)] = 0;
+        }
         uint32_t openInterest = quotes[i].openInterest;
         memset(&quotes[i], 0, sizeof quotes[i]);
         if (keepOpenInterest) quotes[i].openInterest = openInterest;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/date_time_parts.h"
 #include "marketdata/code_index.h"
@@ -69,8 +70,13 @@ class TMarketData {
     bool DownloadNameTables();
 
     // New trading day.
-    void ResetForNewDay(bool withTrend);
-    void ResetForNewDayWithTrend() { ResetForNewDay(true); }
+    // keepDay (yyyymmdd, 0 for none): quotes the real-time client wrote under that clock day stay.
+    void ResetForNewDay(bool withTrend, uint32_t keepDay = 0);
+    void ResetForNewDayWithTrend(uint32_t keepDay = 0) { ResetForNewDay(true, keepDay); }
+    // The clock's day as yyyymmdd, 0 while the clock is unset.
+    uint32_t ClockDay() const;
+    // The real-time client notes the clock day each quote it writes belongs to.
+    void NoteQuoteDay(int instrument);
     void ClearTickFolders(bool withTrend);
 
     // Clock and trading day.
@@ -160,6 +166,9 @@ class TMarketData {
     int avgSet = 0;
     DateTimeParts clockBase;
     uint32_t tickBase = 0;
+    // Per instrument, the clock day of the last quote the real-time client wrote (0 none): a day's open that is
+    // handled after that day's first records must not clear them.
+    std::vector<uint32_t> quoteDays;
 
   private:
     mutable CodeIndex codeIndex_;

@@ -78,6 +78,7 @@ bool Locate(int16_t marketId, const char (&codeField)[21], Located& out) {
     TimeRecorder::Instance().SetLastInstrument(0, item ? item->code : nullptr);
     TMarketData* market = GetMarket(index);
     if (!item || !market || !market->quotes || item->ownIndex >= market->instrumentCount) return false;
+    market->NoteQuoteDay(item->ownIndex);
     out = {market, item, &market->quotes[item->ownIndex],
            market->recentTrades ? &market->recentTrades[item->ownIndex] : nullptr};
     return true;

@@ -66,7 +66,7 @@ std::vector<vxtest::MarketSetup> Markets() {
 
 class HostileServer : public testing::Test {
   protected:
-    HostileServer() : tree_(Markets()) { tree_.NameTable("shfe", {{"CU1506", "铜1506", 0}}); }
+    HostileServer() : tree_(Markets()) { tree_.NameTable("shfe", {{"CU1506", "铜1506", 0}, {"CU1507", "铜1507", 0}}); }
     void SetUp() override {
         nettest::Recorded().clear();
         ESockWnd::CreateShared();
@@ -122,6 +122,12 @@ class HostileServer : public testing::Test {
         q.totalVolume = 1;
         q.currentVolume = 1;
         return q;
+    }
+    // The frame comes to the market-state events the pushes posted, after the records read with them were applied.
+    void HandleMarketStates() {
+        for (const auto& m : shelltest::FrameMessages(frame_.window, WM_QUOTE_EVENT))
+            if (m.w == WPARAM(kQuoteEventMarketState)) shell_->OnQuoteEvent(m.w, m.l);
+        nettest::Recorded().clear();
     }
     void Tick(int64_t ms = 1000) {
         clock_.Advance(ms);
@@ -374,5 +380,32 @@ TEST_F(HostileServer, AClockADayAndMoreOutIsIgnoredAndTheMarketKeepsItsDay) {
         for (const auto& m : shelltest::FrameMessages(frame_.window, WM_QUOTE_EVENT))
             EXPECT_NE(m.w, WPARAM(kQuoteEventMarketState));
     }
+    MainFrameHandle = nullptr;
+}
+
+// Under load the day's first quotes are applied before the frame handles the state that opened the day: those
+// figures belong to the day that opens and stay, while what the table held from before is cleared.
+TEST_F(HostileServer, ADayOpenedLateKeepsTheQuotesPushedForThatDayAndClearsTheOlderOnes) {
+    ConnectSubscribed();
+    HandleMarketStates();
+    TMarketData* market = GetMarket(0);
+    // The second contract's row still holds the figures of the day before, as read from the quote file.
+    market->quotes[1].last = 49000;
+    market->quotes[1].openInterest = 7;
+    market->marketState = kMarketInitialising;
+    Push(quotesim::MarketStateBytes(2000, kMarketRunning, 20260105, 93000) +
+         quotesim::QuoteRecordBytes(1, Quote(51000)));
+    ASSERT_EQ(+market->quotes[0].last, 51000);
+    HandleMarketStates();
+    EXPECT_EQ(+market->quotes[0].last, 51000);
+    EXPECT_EQ(+market->quotes[1].last, 0);
+    EXPECT_EQ(+market->quotes[1].openInterest, 7u);
+
+    // A state that comes in again after further records of the same day clears nothing.
+    Push(quotesim::QuoteRecordBytes(1, Quote(51500)));
+    market->marketState = kMarketInitialising;
+    Push(quotesim::MarketStateBytes(2000, kMarketRunning, 20260105, 93000));
+    HandleMarketStates();
+    EXPECT_EQ(+market->quotes[0].last, 51500);
     MainFrameHandle = nullptr;
 }
