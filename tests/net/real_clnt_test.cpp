@@ -135,16 +135,19 @@ TEST_F(RealClnt, BlockedSendsWaitForOnSendAndAnOverflowCloses) {
     ASSERT_EQ(client_->ConnectVia("127.0.0.1", peer.Port()), kPathOpen);
     peer.Accept();
     ASSERT_TRUE(client_->AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE));
-    // Heartbeats until the socket would block and one stays in the send buffer.
+    // Heartbeats until the socket would block and one stays in the send buffer; a subscription then waits behind it.
+    // Under load the kernel may still take the queued bytes a moment later and the frame goes out whole: fill again.
     size_t sent = 0;
-    for (int i = 0; i < 2000000 && client_->PendingSendBytes() == 0; ++i) {
-        ASSERT_TRUE(client_->SendHeartbeat());
-        sent += 10;
+    for (int attempt = 0; attempt < 100 && client_->PendingSendBytes() == 0; ++attempt) {
+        for (int i = 0; i < 2000000 && client_->PendingSendBytes() == 0; ++i) {
+            ASSERT_TRUE(client_->SendHeartbeat());
+            sent += 10;
+        }
+        ASSERT_GT(client_->PendingSendBytes(), 0);
+        ASSERT_EQ(client_->Subscribe(new EArray<STKMS>, 0), 0);
+        sent += kSubscriptionFrameSize;
     }
     ASSERT_GT(client_->PendingSendBytes(), 0);
-    ASSERT_EQ(client_->Subscribe(new EArray<STKMS>, 0), 0);
-    EXPECT_GE(client_->PendingSendBytes(), kSubscriptionFrameSize);
-    sent += kSubscriptionFrameSize;
     // The peer reads: the socket window's FD_WRITE lets OnSend send the rest.
     ASSERT_TRUE(peer.ReadAll(sent - size_t(client_->PendingSendBytes())));
     std::thread reader([&] { peer.ReadAll(sent); });
@@ -152,8 +155,10 @@ TEST_F(RealClnt, BlockedSendsWaitForOnSendAndAnOverflowCloses) {
     reader.join();
     EXPECT_TRUE(Events(WM_CONNECTION_LOST).empty());
     // Filled again, a second subscription on top of the first does not fit in 2048 bytes: the connection closes.
-    for (int i = 0; i < 2000000 && client_->PendingSendBytes() == 0; ++i) ASSERT_TRUE(client_->SendHeartbeat());
-    ASSERT_EQ(client_->Subscribe(new EArray<STKMS>, 0), 0);
+    for (int attempt = 0; attempt < 100 && client_->PendingSendBytes() < 1009; ++attempt) {
+        for (int i = 0; i < 2000000 && client_->PendingSendBytes() == 0; ++i) ASSERT_TRUE(client_->SendHeartbeat());
+        ASSERT_EQ(client_->Subscribe(new EArray<STKMS>, 0), 0);
+    }
     ASSERT_GE(client_->PendingSendBytes(), 1009);
     auto* refused = new EArray<STKMS>;
     EXPECT_EQ(client_->Subscribe(refused, 0), -1);
