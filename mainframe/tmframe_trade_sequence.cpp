@@ -5,6 +5,7 @@
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
+#include "controls/xp_memo.h"
 #include "controls/xp_rich_edit.h"
 #include "core/config_manager.h"
 #include "core/window_messages.h"
@@ -18,6 +19,7 @@
 #include "vcl/panel.h"
 #include "vcl/label.h"
 #include "vcl/menus.h"
+#include "win32/richedit.h"
 #include "win32/winuser.h"
 
 void TMFrame::BindTradeLoginSequence() {
@@ -63,6 +65,24 @@ void TMFrame::BindTradeLoginSequence() {
         XPRichEdit1->Paragraph->Alignment = taLeftJustify;
     };
     calls.StatementFontSize = [this](int size) { XPRichEdit1->Font->Size = size; };
+    calls.NoticeStatement = [this] {
+        XPRichEdit1->WordWrap = true;
+        XPRichEdit1->Paragraph->Alignment = taCenter;
+        if (XPRichEdit1->HandleAllocated()) {
+            HWND edit = XPRichEdit1->GetHandle();
+            SendMessageA(edit, EM_AUTOURLDETECT, TRUE, 0);
+            SendMessageA(edit, EM_SETEVENTMASK, 0, SendMessageA(edit, EM_GETEVENTMASK, 0, 0) | ENM_LINK);
+        }
+    };
+    calls.ClearContractBoxes = [this] {
+        for (TComboBox* box : {static_cast<TComboBox*>(ComboBox1), static_cast<TComboBox*>(ComboBox1001),
+                               static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)})
+            box->Items->Clear();
+    };
+    calls.ShowQueryStatement = [this](const std::string& text) {
+        XPMemo3->Clear();
+        XPMemo3->Text = text.c_str();
+    };
 }
 
 void TMFrame::XPButton19Click(TObject*) {

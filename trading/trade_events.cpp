@@ -81,7 +81,12 @@ std::string TradeEvents::SettingsFile(const char* name) const {
 void TradeEvents::CloseSession(const char* text) {
     if (calls_.OnTradeCloseClick) calls_.OnTradeCloseClick();
     if (calls_.InitTradePanel) calls_.InitTradePanel(0);
+    ShowLabel10(text);
+}
+
+void TradeEvents::ShowLabel10(const std::string& text) {
     s_.Label10.text = text;
+    if (calls_.ShowLoginMessage) calls_.ShowLoginMessage(text);
 }
 
 LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
@@ -109,6 +114,18 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
             break;
         case TradeEventCode::Instrument:
             OnInstrument(status, lParam);
+            break;
+        case TradeEventCode::SettlementInfo:
+            OnSettlementInfo(status, lParam);
+            break;
+        case TradeEventCode::SettlementConfirmed:
+            OnSettlementConfirmed(status, lParam);
+            break;
+        case TradeEventCode::BrokerNotice:
+            OnBrokerNotice(status, lParam);
+            break;
+        case TradeEventCode::SystemMessage:
+            OnSystemMessage(lParam);
             break;
         case TradeEventCode::OrderInsertReply:
             OnOrderInsertReply(status, lParam);
@@ -213,7 +230,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
     investor[15] = 0;
     ContractListSteps steps;
     steps.closeSession = [this](const char* text) { CloseSession(text); };
-    steps.showProgress = [this](const char* text) { s_.Label10.text = text; };
+    steps.showProgress = [this](const char* text) { ShowLabel10(text); };
     steps.loadAutoStopDefaults = calls_.LoadAutoStopDefaults;
     steps.loaded = [this] {
         LoadContractShortcuts(stores_.contractShortcuts);

@@ -169,6 +169,14 @@ struct TradeCalls {
     std::function<void(int size)> StatementFontSize;
     std::function<bool()> OrderScriptsRunning;
     std::function<void()> ClearOrderScripts;
+    // The notice and statement answers.
+    std::function<void()> NoticeStatement;  // word wrap on, centred, links detected and reported
+    std::function<void()> ClearContractBoxes;
+    std::function<void(const std::string& text)> ShowQueryStatement;  // XPMemo3 emptied and filled
+    std::function<void()> DailyStatementLabels;                       // the query page's dates for one day
+    // The open settlement statistics dialog's window (null while none is open) and its day's answer.
+    std::function<HWND()> StatisticsDialog;
+    std::function<void(const char* answer)> StatementToStatistics;
 };
 
 class TradeEvents {
@@ -212,6 +220,11 @@ class TradeEvents {
     void OnSessionDropped();
     void OnLoginSequenceDone(unsigned status, LPARAM record);
     void OnInstrument(unsigned status, LPARAM record);
+    void OnSettlementInfo(unsigned status, LPARAM record);
+    void OnSettlementConfirmed(unsigned status, LPARAM record);
+    void OnBrokerNotice(unsigned status, LPARAM record);
+    void OnSystemMessage(LPARAM record);
+    void ShowLabel10(const std::string& text);
 
     void OnOrderInsertReply(unsigned status, LPARAM record);
     void OnOrderActionReply(unsigned status, LPARAM record);

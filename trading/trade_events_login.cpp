@@ -27,16 +27,6 @@ namespace {
 constexpr size_t kStatementPathAt = 32;
 constexpr size_t kStatementPathSize = 260;
 
-// The file a path of the library names, when it lies in the program folder (where the libraries are laid): any
-// other file is neither read nor deleted.
-bool InProgramFolder(const std::string& path, fs::path& file) {
-    std::error_code ec;
-    file = fs::weakly_canonical(fs::path(VxResolvePath(path.c_str())), ec);
-    if (ec) return false;
-    const fs::path program = fs::weakly_canonical(fs::path(VxResolvePath(".")), ec);
-    return !ec && file.parent_path() == program && fs::is_regular_file(file, ec);
-}
-
 // A file of the account that lives one trading day: another day's is deleted and the day written into it.
 void KeepForTradingDay(const std::string& file, const char* day) {
     char date[16] = {};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
@@ -55,6 +56,15 @@ bool ReadShownText(const std::filesystem::path& file, std::string& text) {
     text.resize(size_t(in.gcount()));
     text.resize(strnlen(text.c_str(), text.size()));
     return true;
+}
+
+bool InProgramFolder(const std::string& path, std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    file = fs::weakly_canonical(fs::path(VxResolvePath(path.c_str())), ec);
+    if (ec) return false;
+    const fs::path program = fs::weakly_canonical(fs::path(VxResolvePath(".")), ec);
+    return !ec && file.parent_path() == program && fs::is_regular_file(file, ec);
 }
 
 void SettlementPageStep(TradeArea& area) {

@@ -13,3 +13,7 @@ void SettlementPageStep(TradeArea& area);
 
 // A text file as the statement page shows it: at most a few megabytes, cut at its first zero byte.
 bool ReadShownText(const std::filesystem::path& file, std::string& text);
+
+// The file a path of the library names, when it lies in the program folder (where the libraries are laid): any
+// other file is neither read nor deleted.
+bool InProgramFolder(const std::string& path, std::filesystem::path& file);

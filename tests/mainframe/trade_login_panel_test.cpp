@@ -142,13 +142,14 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
 }
 
 // The library's login complete: the statement file taken and gone, the investor in the title, and with nothing to
-// confirm the statement page goes on to ask for the system notice; the end of the login queries then enters the
+// confirm the statement page asks for the system notice and shows it; the end of the login queries then enters the
 // trading pages with the automatic orders armed.
-TEST_F(TradeLoginPanel, TheLoginCompleteGoesOnToTheNoticeAndTheEndOfTheQueriesEntersTheTradingPages) {
+TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticeAndTheEndOfTheQueriesEntersTheTradingPages) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return Label10Is("正在查询系统通知..."); }));
-    EXPECT_EQ(session.TradingPage, 0) << "waiting for the notice";
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 8; })) << session.Label10.text;
+    EXPECT_NE(Text(frame_->XPRichEdit1).find("模拟交易：成交按行情报价撮合"), std::string::npos);
+    EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "确认");
     EXPECT_FALSE(fs::exists(fs::path(tree_.Program()) / "statement_8001.txt"));
     EXPECT_STREQ(AnsiString(Application->Title).c_str(), "衡舟 模拟账户");
     EXPECT_STREQ(AnsiString(frame_->Label28->Caption).c_str(), "8001");
@@ -160,6 +161,18 @@ TEST_F(TradeLoginPanel, TheLoginCompleteGoesOnToTheNoticeAndTheEndOfTheQueriesEn
     EXPECT_EQ(frame_->Panel11->Tag, 12);
     EXPECT_TRUE(session.AutoOrdersArmed);
     EXPECT_FALSE(session.AutoRelogin) << "entering the trading pages ends the automatic login";
+}
+
+// 确认 on the notice passes the statement the paper account need not confirm, and its confirmation asks the library
+// for the contracts; none of them is a quote contract of this tree, so the list ends the session with its text on
+// the login page.
+TEST_F(TradeLoginPanel, ConfirmingTheNoticeQueriesTheContracts) {
+    LogIn("paper-pass");
+    TradeSession& session = frame_->Trade->Events().Session();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 8; })) << session.Label10.text;
+    ClickOn(frame_->XPButton19, [&] { return Label10Is("没有可以交易的商品。"); });
+    EXPECT_EQ(session.TradingPage, 0);
+    EXPECT_TRUE(frame_->XPButton5->Enabled) << "the login page takes the controls back";
 }
 
 TEST_F(TradeLoginPanel, AWrongCodeDrawsANewPicture) {
