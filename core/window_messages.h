@@ -175,8 +175,8 @@ constexpr UINT WM_DATACENTER_INIT = 0xAB0;
 constexpr UINT WM_CELL_SHOW_TBOARD = 0xB21;
 // Settlement statistics dialog <- itself after loading statements. 0, 0. Posted.
 constexpr UINT WM_STATS_READY = 0xDC4;
-// Settlement statistics dialog <- trading-event dispatcher on a failed statement query. WParam error text on the
-// guarded heap, freed by the dialog, or 0; LParam 0. Posted.
+// Settlement statistics dialog <- trading-event dispatcher on a failed statement query. WParam the trader library's
+// error text, handed back by the dialog with TraderDllFree, or 0; LParam 0. Posted.
 constexpr UINT WM_STATS_FAILED = 0xDC5;
 // The window named by a stepping edit <- the edit's keys and wheel. WParam the edit; LParam 0. Posted.
 // +0 up, +1 down, +2 right or wheel away, +3 left or wheel towards the user.
