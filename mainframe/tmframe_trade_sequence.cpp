@@ -5,7 +5,10 @@
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
+#include "controls/xp_list_view.h"
 #include "controls/xp_memo.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_tab_control.h"
 #include "controls/xp_rich_edit.h"
 #include "core/config_manager.h"
 #include "core/window_messages.h"
@@ -19,8 +22,40 @@
 #include "vcl/panel.h"
 #include "vcl/label.h"
 #include "vcl/menus.h"
+#include "vcl/listview.h"
+#include "win32/profile.h"
 #include "win32/richedit.h"
 #include "win32/winuser.h"
+
+namespace {
+
+// The bank page's controls as the session holds them; where transfers run on the funds in/out platform its notice,
+// amounts and records are that page's.
+void ShowBankControls(TMFrame& f, const TradeSession& s) {
+    const bool platform = GetPrivateProfileIntA("InOut", "InOutPlatform", 0, "..\\cfg\\usersetting.ini") == 2;
+    f.XPComboBoxBank->Items->Clear();
+    for (const std::string& item : s.BankBox) f.XPComboBoxBank->Items->Add(item.c_str());
+    f.XPComboBoxBank->ItemIndex = s.BankIndex < int(s.BankBox.size()) ? s.BankIndex : -1;
+    TLabel* notice = platform ? f.Label30 : f.LabelBankNotice;
+    notice->Caption = s.BankNotice.c_str();
+    notice->Font->Color = TColor(s.BankNoticeColour);
+    (platform ? f.Panel20 : f.PanelBank2)->Caption = s.Withdrawable.c_str();
+    (platform ? f.Panel23 : f.PanelBank3)->Caption = s.BankBalance.c_str();
+    if (AnsiString(f.XPMemoBank->Text) != s.BankMemo.c_str()) f.XPMemoBank->Text = s.BankMemo.c_str();
+    TListItems* rows = f.XPListViewInOut->Items;
+    rows->BeginUpdate();
+    rows->Clear();
+    for (const TransferRow& row : s.InOutRows) {
+        TListItem* item = rows->Add();
+        item->Caption = row.columns.empty() ? "" : row.columns[0].c_str();
+        for (size_t c = 1; c < row.columns.size(); ++c) item->SubItems->Add(row.columns[c].c_str());
+        item->Data = reinterpret_cast<void*>(intptr_t(row.data));
+    }
+    rows->EndUpdate();
+    if (rows->Count > 0) rows->Item[0]->MakeVisible(false);
+}
+
+}  // namespace
 
 void TMFrame::BindTradeLoginSequence() {
     TradeCalls& calls = Trade->Events().Calls();
@@ -83,6 +118,22 @@ void TMFrame::BindTradeLoginSequence() {
         XPMemo3->Clear();
         XPMemo3->Text = text.c_str();
     };
+    calls.ShowBankPage = [this] { ShowBankControls(*this, Trade->Events().Session()); };
+    calls.ScrollBankMemoToEnd = [this] {
+        if (XPMemoBank->HandleAllocated()) SendMessageA(XPMemoBank->GetHandle(), WM_VSCROLL, SB_BOTTOM, 0);
+    };
+    calls.ClearTransferAmount = [this](TransferAmountEdit edit) {
+        if (edit == TransferAmountEdit::Bank)
+            XPPriceEditBank2->Text = "";
+        else if (edit == TransferAmountEdit::InOutIn)
+            XPEdit7->Text = "";
+        else
+            XPPriceEdit1->Text = "";
+    };
+    calls.ShowFundsTabs = [this](bool shown) { XPTabControl6->Visible = shown; };
+    calls.OpenTradePage = [this](int index) { OpenTradePage(nullptr, index); };
+    calls.QueryPageTab = [this] { return int(XPTabControl2->TabIndex); };
+    if (!calls.RestoreTradeAreaFocus) calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
 }
 
 void TMFrame::XPButton19Click(TObject*) {

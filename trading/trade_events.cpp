@@ -158,8 +158,34 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
         case TradeEventCode::TradingAccountReply:
             OnTradingAccount(status, lParam);
             break;
+        case TradeEventCode::CfmmcReply:
+            OnCfmmcReply(status, lParam);
+            break;
+        case TradeEventCode::BankList:
+            OnBankList(status, lParam);
+            break;
+        case TradeEventCode::BankAccount:
+            OnBankAccount(status, lParam);
+            break;
+        case TradeEventCode::BankRecordUpdate:
+            OnBankRecordUpdate(lParam);
+            break;
+        case TradeEventCode::BankBalance:
+            OnBankBalance(status, lParam);
+            break;
+        case TradeEventCode::TransferDetails:
+            OnTransferDetails(status, lParam);
+            break;
+        case TradeEventCode::BankToFutureResult:
+        case TradeEventCode::FutureToBankResult:
+            OnTransferResult(code, status, lParam);
+            break;
+        case TradeEventCode::PasswordChanged:
+        case TradeEventCode::IOFundPasswordChanged:
+        case TradeEventCode::IOFundPasswordChecked:
+            OnPasswordEvent(code, status, lParam);
+            break;
         default:
-            // Handled by the statement, bank and login steps; until they are, the block still goes back.
             if (TradeEventCarriesRecord(wParam, lParam)) HandBack(lParam);
             break;
     }

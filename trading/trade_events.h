@@ -64,6 +64,20 @@ struct TradeLabel {
     bool visible = false;
 };
 
+// One row of the funds in/out list: the caption (sequence number) and columns 1 to 8, the number's value as data.
+struct TransferRow {
+    std::vector<std::string> columns;
+    int data = 0;
+};
+
+// The amount edit a transfer's success empties: the bank page's, or the funds in/out page's of either direction.
+enum class TransferAmountEdit { Bank, InOutIn, InOutOut };
+
+// An account as the bank box shows it: every character but the last four as '*' when it is longer than four.
+std::string MaskedBankAccount(const std::string& account);
+// A bank's item in the bank box: its name, or its name and masked account.
+std::string BankItemText(const CVexaTransferBankField& bank, bool masked);
+
 // The trading session's state and what the dispatcher shows of it.
 struct TradeSession {
     int TradingPage = 0;  // login stage below 12, a trading page from 12
@@ -94,9 +108,17 @@ struct TradeSession {
     char OrderPanelOffset = '0';  // the offset the chosen offset item stands for (mode 0)
     char HedgeFlag = '1';
     // Funds: the statement text of the query page, the bank notice and the withdrawable amount.
-    std::string FundsText, BankNotice, Withdrawable;
+    std::string FundsText, BankNotice, Withdrawable = "待查";
     bool DateLabelsShown = false;
+    // The bank page (the funds in/out page's controls where InOutPlatform is 2): the bank box's items, one per
+    // stored bank, and its choice; the notice's colour, the bank balance, the records' text and the records' rows
+    // (top first).
     std::vector<std::string> BankBox;
+    int BankIndex = -1;
+    COLORREF BankNoticeColour = 0;
+    std::string BankBalance = "待查";
+    std::string BankMemo;
+    std::vector<TransferRow> InOutRows;
     // The login's investor (Label14, Label28) and the statement's two digits (XPRichEdit1's Tag: the first less
     // '0' in the low 16 bits, the second in the high).
     std::string InvestorName, InvestorId;
@@ -177,6 +199,17 @@ struct TradeCalls {
     // The open settlement statistics dialog's window (null while none is open) and its day's answer.
     std::function<HWND()> StatisticsDialog;
     std::function<void(const char* answer)> StatementToStatistics;
+    // The bank page: its controls rewritten from the session, the records' text scrolled to its end, a transfer's
+    // amount emptied, the funds in/out tabs shown or hidden, a navigation page opened by its index.
+    std::function<void()> ShowBankPage;
+    std::function<void()> ScrollBankMemoToEnd;
+    std::function<void(TransferAmountEdit edit)> ClearTransferAmount;
+    std::function<void(bool shown)> ShowFundsTabs;
+    std::function<void(int index)> OpenTradePage;
+    // The query page's tab (1: the monitoring centre's), and the monitoring centre's form shown modally with the
+    // login record of the CFMMC answer (absent until that form exists: nothing is shown).
+    std::function<int()> QueryPageTab;
+    std::function<void(const uint32_t values[13])> ShowCfmmcForm;
 };
 
 class TradeEvents {
@@ -224,7 +257,23 @@ class TradeEvents {
     void OnSettlementConfirmed(unsigned status, LPARAM record);
     void OnBrokerNotice(unsigned status, LPARAM record);
     void OnSystemMessage(LPARAM record);
+    void OnCfmmcReply(unsigned status, LPARAM record);
     void ShowLabel10(const std::string& text);
+
+    void OnBankList(unsigned status, LPARAM record);
+    void OnBankAccount(unsigned status, LPARAM record);
+    void OnBankRecordUpdate(LPARAM record);
+    void OnBankBalance(unsigned status, LPARAM record);
+    void OnTransferDetails(unsigned status, LPARAM record);
+    void OnTransferResult(unsigned code, unsigned status, LPARAM record);
+    void OnPasswordEvent(unsigned code, unsigned status, LPARAM record);
+    void ShowBankPage();
+    void BankNotice(const std::string& text, COLORREF colour);
+    void RemoveBank(int index);
+    // The next bank without an account asked for one; whether a query went out.
+    bool NextBankAccount();
+    // The withdrawal floor asked for (its answer ends the login's queries), or that end posted at once.
+    void QueryFloor();
 
     void OnOrderInsertReply(unsigned status, LPARAM record);
     void OnOrderActionReply(unsigned status, LPARAM record);

@@ -11,6 +11,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_login.h"
 #include "trading/trade_settle.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
@@ -139,4 +140,21 @@ void TradeEvents::OnSystemMessage(LPARAM record) {
     if (!record) return;
     Box(LibraryText(record, "").c_str(), "交易系统提示", MB_ICONINFORMATION);
     HandBack(record);
+}
+
+void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
+    if (status != 0) {
+        const int tab = calls_.QueryPageTab ? calls_.QueryPageTab() : -1;
+        if (s_.TradingPage == 16 && tab == 1) s_.Label22 = {LibraryText(record, "系统内存不足。"), kRed, true};
+        HandBack(record);
+        return;
+    }
+    if (!record) return;
+    // The login to the monitoring centre's site: company, user, key and password as thirteen 4-byte values. The copy
+    // holding the password is wiped once the form has it.
+    uint32_t values[13];
+    memcpy(values, reinterpret_cast<const void*>(record), sizeof values);
+    HandBack(record);
+    if (calls_.ShowCfmmcForm) calls_.ShowCfmmcForm(values);
+    WipeSecret(values, sizeof values);
 }

@@ -402,9 +402,11 @@ void TradeEvents::PositionsEnd(unsigned) {
     if (s_.TradingPage == 5) {
         stores_.banks.SetCount(0);
         s_.BankBox.clear();
+        s_.BankIndex = -1;
+        ShowBankPage();
         const int r = TraderApi.QueryBank ? TraderApi.QueryBank() : -1;
         if (r == 0) {
-            s_.Label10.text = "正在查询转帐银行...";
+            ShowLabel10("正在查询转帐银行...");
         } else if (HWND w = frame_.FrameWindow()) {
             PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::BankList), 4), 0);
         }
@@ -464,6 +466,7 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
     (void)platform;  // Label30/Panel20 on platform 2, LabelBankNotice/PanelBank2 otherwise: one text each here
     snprintf(text, sizeof text, "%.2f", withdrawable);
     s_.Withdrawable = text;
+    ShowBankPage();
     // The order panels show the funds through the trading lists' own display of the account.
     if (calls_.ShowTradingAccount) calls_.ShowTradingAccount(reinterpret_cast<const void*>(record));
     HandBack(record);

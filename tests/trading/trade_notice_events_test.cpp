@@ -210,3 +210,30 @@ TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
 }
 
 }  // namespace
+
+// The monitoring centre's answer: a failure shows on the query page's CFMMC tab only; a login record goes to the
+// form as thirteen values and back to the library.
+TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
+    int tab = 0;
+    std::vector<uint32_t> shown;
+    Ev().Calls().QueryPageTab = [&] { return tab; };
+    Ev().Calls().ShowCfmmcForm = [&](const uint32_t values[13]) { shown.assign(values, values + 13); };
+    S().TradingPage = 16;
+    Send(35, Text("查询失败"), 1);
+    EXPECT_EQ(S().Label22.text, "") << "another tab shows nothing";
+    tab = 1;
+    Send(35, Text("查询失败"), 1);
+    EXPECT_EQ(S().Label22.text, "查询失败");
+    EXPECT_EQ(S().Label22.colour, COLORREF(0x0000FF));
+    Send(35, 0, 1);
+    EXPECT_EQ(S().Label22.text, "系统内存不足。");
+    char record[52] = {};
+    strcpy(record, "0001");
+    strcpy(record + 11, "8001");
+    strcpy(record + 28, "cfmmc-pass");
+    Send(35, Record(record));
+    ASSERT_EQ(shown.size(), 13u);
+    EXPECT_EQ(memcmp(shown.data(), record, sizeof record), 0);
+    Send(35, 0);
+    ExpectAllHandedBack();
+}

@@ -736,8 +736,10 @@ int BankAnswer(const char* call, const std::vector<Event>& events) {
 SIM_EXPORT int QueryBank() {
     return BankAnswer("QueryBank", ListEvents(23, {BankRecord()}));
 }
-SIM_EXPORT int QueryBankAccount(void*) {
+SIM_EXPORT int QueryBankAccount(void* bank) {
+    // The paper bank binds one account to its one bank; any other bank asked for has none.
     std::string r = BankRecord();
+    if (bank && memcmp(bank, r.data(), 4) != 0) return BankAnswer("QueryBankAccount", {IntEvent(37, 0)});
     simtrader::PutText(r, simtrader::bank::kAccount, "6222000000000001");
     return BankAnswer("QueryBankAccount", ListEvents(37, {r}));
 }
@@ -748,7 +750,10 @@ SIM_EXPORT int QueryBankTransferDetail(void*, const char*) {
     return BankAnswer("QueryBankTransferDetail", {IntEvent(25, 0)});
 }
 SIM_EXPORT int QueryFutureToBankLimit(void*, const char*) {
-    return BankAnswer("QueryFutureToBankLimit", {IntEvent(36, 0)});
+    // The floor of a withdrawal during trading hours, in yuan.
+    const int32_t floor = 100;
+    return BankAnswer("QueryFutureToBankLimit",
+                      {Event{36, 0, true, std::string(reinterpret_cast<const char*>(&floor), sizeof floor)}});
 }
 SIM_EXPORT int TransferBankToFuture(void*, const char*, const char*, const char*, double) {
     return BankAnswer("TransferBankToFuture", {TextEvent(26, 1, "模拟账户不能转账")});
