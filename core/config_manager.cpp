@@ -9,8 +9,10 @@
 #include <set>
 
 #include "core/calc_center.h"
+#include "core/chosen_settings.h"
 #include "core/common_calculator.h"
 #include "core/user_path.h"
+#include "win32/fileapi.h"
 #include "win32/profile.h"
 #include "win32/user_secrets.h"
 #include "win32/wintypes.h"
@@ -58,6 +60,16 @@ PathBuf DefaultPathOf(ConfigFileId id) {
 }
 PathBuf UserPathOf(ConfigFileId id) {
     return MakePath(UserPath, id);
+}
+PathBuf ChosenPathOf(ConfigFileId id) {
+    PathBuf p;
+    const char* name = NameOf(id);
+    p.text[0] = '\0';
+    if (!name) return p;
+    int n = snprintf(p.text, sizeof p.text, "%sChosen%s", UserPath, name);
+    p.ok = n > 0 && static_cast<size_t>(n) < sizeof p.text;
+    if (!p.ok) p.text[0] = '\0';
+    return p;
 }
 
 // A key has text when a read with an empty default gives at least one character; the cut does not matter.
@@ -115,6 +127,20 @@ std::string ConfigureMgr::BackupPath(ConfigFileId id) {
 std::string ConfigureMgr::UserCopyPath(ConfigFileId id) {
     return UserPathOf(id).text;
 }
+std::string ChosenSettingsPath(ConfigFileId id) {
+    return ChosenPathOf(id).text;
+}
+
+void WriteChosenSetting(ConfigFileId id, const std::string& section, const std::string& key, const std::string& value) {
+    PathBuf chosen = ChosenPathOf(id);
+    if (!chosen.ok) return;
+    if (value.empty()) {
+        if (GetFileAttributesA(chosen.text) != INVALID_FILE_ATTRIBUTES)
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, chosen.text);
+        return;
+    }
+    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), chosen.text);
+}
 
 std::string ConfigureMgr::CacheKey(ConfigFileId id, const std::string& section, const std::string& key) {
     return DefaultPath(id) + "\\" + section + "\\" + key;
@@ -127,6 +153,9 @@ int32_t ConfigureMgr::GetInt(ConfigFileId id, const std::string& section, const 
         PathBuf user = UserPathOf(id);
         if (user.ok && HasText(section.c_str(), key.c_str(), user.text))
             return static_cast<int32_t>(GetPrivateProfileIntA(section.c_str(), key.c_str(), def, user.text));
+        PathBuf chosen = ChosenPathOf(id);
+        if (chosen.ok && HasText(section.c_str(), key.c_str(), chosen.text))
+            return static_cast<int32_t>(GetPrivateProfileIntA(section.c_str(), key.c_str(), def, chosen.text));
     }
     PathBuf shipped = DefaultPathOf(id);
     if (!shipped.ok) return def;
@@ -139,6 +168,9 @@ std::string ConfigureMgr::GetString(ConfigFileId id, const std::string& section,
     if (!defaultsOnly) {
         PathBuf user = UserPathOf(id);
         if (user.ok && HasText(section.c_str(), key.c_str(), user.text)) return ReadValue(section, key, def, user.text);
+        PathBuf chosen = ChosenPathOf(id);
+        if (chosen.ok && HasText(section.c_str(), key.c_str(), chosen.text))
+            return ReadValue(section, key, def, chosen.text);
     }
     PathBuf shipped = DefaultPathOf(id);
     if (!shipped.ok) return def;
@@ -233,6 +265,8 @@ std::vector<std::string> ConfigureMgr::GetKeyNames(ConfigFileId id, const std::s
         std::vector<std::string> names;
         if (!defaultsOnly) {
             ReadKeyNames(UserCopyPath(id), section, names);
+            merged.insert(names.begin(), names.end());
+            ReadKeyNames(ChosenSettingsPath(id), section, names);
             merged.insert(names.begin(), names.end());
         }
         ReadKeyNames(DefaultPath(id), section, names);

@@ -8,6 +8,8 @@
 #include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/f10_option.h"
+#include "info/web_news_thread.h"
 #include "mainframe/account_library.h"
 #include "mainframe/account_relay.h"
 #include "mainframe/server_list.h"
@@ -195,7 +197,9 @@ void LoginFormLogic::Login(bool fromUser) {
     char index[16];
     snprintf(index, sizeof index, "%d", selected_);
     WritePrivateProfileStringA("RIGHT", "lastindex", index, kProgramServerIni);
+    StartWebNewsThread();
     WriteLoginSettings(row);
+    LoadF10Config(row.network);
     if (library_ && !CheckAccount(row)) return;
 
     dotsRunning_ = true;

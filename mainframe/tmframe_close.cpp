@@ -18,6 +18,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/web_news_thread.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -111,6 +112,8 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
     Timer2->Enabled = false;
     Timer3->Enabled = false;
     Shell->StopReLogin();
+    // The web news search writes the settings: it ends here, its socket closed, rather than after them.
+    StopWebNewsThread();
     // 2 to 7.
     CloseSupportClient();
     LocalLinkStop();

@@ -2,6 +2,7 @@
 // UTF-8 and Western 1252. The whole text is converted first, so a failure or a short buffer writes nothing.
 #include <iconv.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -162,12 +163,40 @@ void DecodeWestern(const unsigned char* s, size_t n, std::u16string& out) {
         out += s[i] >= 0x80 && s[i] < 0xA0 ? kWesternHigh[s[i] - 0x80] : static_cast<char16_t>(s[i]);
 }
 
+// GBK's bytes of each BMP character, looked up in iconv once per character and process: a page of F10 text holds
+// hundreds of thousands of characters, and iconv one character at a time cost close to a microsecond each.
+// 0: not looked up yet; 1: GBK lacks it; else lead byte << 8 | trail byte (GBK's pairs are all 0x8140 or more).
+std::atomic<uint16_t> gGbkOfBmp[0x10000];
+
+bool GbkOf(char32_t c, std::optional<Iconv>& cd, std::string& bytes, std::string& out) {
+    if (c < 0x10000) {
+        uint16_t known = gGbkOfBmp[c].load(std::memory_order_relaxed);
+        if (known == 0) {
+            if (!cd) cd.emplace("GBK", "UTF-32LE");
+            uint32_t unit = static_cast<uint32_t>(c);
+            known = cd->One(&unit, 4, bytes) && bytes.size() == 2
+                        ? static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                                static_cast<unsigned char>(bytes[1]))
+                        : 1;
+            gGbkOfBmp[c].store(known, std::memory_order_relaxed);
+        }
+        if (known == 1) return false;
+        out += static_cast<char>(known >> 8);
+        out += static_cast<char>(known & 0xFF);
+        return true;
+    }
+    if (!cd) cd.emplace("GBK", "UTF-32LE");
+    uint32_t unit = static_cast<uint32_t>(c);
+    if (!cd->One(&unit, 4, bytes)) return false;
+    out += bytes;
+    return true;
+}
+
 // UTF-16 to narrow text. A lone surrogate is invalid everywhere; a character the page lacks takes the default
 // character (GBK, 1252). False when strict and something was invalid.
 bool Encode(Page page, const char16_t* w, size_t n, bool strict, char defaultChar, bool& usedDefault,
             std::string& out) {
     std::optional<Iconv> cd;
-    if (page == Page::Gbk) cd.emplace("GBK", "UTF-32LE");
     std::string bytes;
     for (size_t i = 0; i < n; ++i) {
         char32_t c = w[i];
@@ -205,11 +234,7 @@ bool Encode(Page page, const char16_t* w, size_t n, bool strict, char defaultCha
                 out += '\x80';
                 continue;
             }
-            uint32_t unit = static_cast<uint32_t>(c);
-            if (cd->One(&unit, 4, bytes)) {
-                out += bytes;
-                continue;
-            }
+            if (GbkOf(c, cd, bytes, out)) continue;
         }
         usedDefault = true;
         out += defaultChar;
@@ -233,6 +258,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     const bool strict = flags & MB_ERR_INVALID_CHARS;
     std::u16string units;
+    units.reserve(bytes);
     bool ok = true;
     if (*page == Page::Gbk)
         ok = DecodeGbk(s, bytes, strict, units);
@@ -270,6 +296,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int length, LP
         units = static_cast<size_t>(length);
     bool usedDefault = false;
     std::string out;
+    out.reserve(units * 2);
     if (!Encode(*page, wide, units, (flags & WC_ERR_INVALID_CHARS) && *page == Page::Utf8,
                 defaultChar ? *defaultChar : '?', usedDefault, out)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);

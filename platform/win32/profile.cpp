@@ -2,6 +2,7 @@
 // values, Win32's truncation answers), over a cache of parsed files keyed on the file's path and validated on
 // every call by its identity, modification time and size. Writes replace the file through a renamed temporary.
 #include "win32/profile.h"
+#include "win32/profile_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -558,6 +559,19 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
     std::string_view def = lpDefault ? lpDefault : "";
     while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
     return CopyValue(def, lpReturnedString, nSize);
+}
+
+DWORD VxProfileTextString(const char* text, size_t length, LPCSTR lpAppName, LPCSTR lpKeyName, LPSTR lpReturnedString,
+                          DWORD nSize) {
+    if (!lpReturnedString || nSize == 0) return 0;
+    lpReturnedString[0] = '\0';
+    if (!text || !lpAppName || !lpKeyName) return 0;
+    auto file = Parse(std::string(text, length));
+    const Section* section = file->FindSection(lpAppName);
+    if (!section) return 0;
+    auto it = section->index.find(vxpath::FoldCase(lpKeyName));
+    if (it == section->index.end()) return 0;
+    return CopyValue(section->entries[it->second].value, lpReturnedString, nSize);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/chosen_settings.h"
 #include "core/user_path.h"
 #include "testing/harness.h"
 
@@ -54,6 +55,24 @@ TEST_F(ConfigureMgrTest, UserValueWinsUnlessEmpty) {
     }
     EXPECT_EQ(mgr_->GetInt(CFG_SETTING, "P", "Both", -7, true), 1);
     EXPECT_EQ(mgr_->GetString(CFG_SETTING, "P", "UserOnly", "dflt", true), "dflt");
+}
+
+// What the terminal chose for itself sits between the user's copy and the shipped default, and only it is cleared.
+TEST_F(ConfigureMgrTest, AChosenValueIsReadAfterTheUsersAndBeforeTheShipped) {
+    Default("Setting.ini", "[News]\nURL=shipped\nWebNews=1\n");
+    EXPECT_EQ(mgr_->GetString(CFG_SETTING, "News", "URL", ""), "shipped");
+    WriteChosenSetting(CFG_SETTING, "News", "URL", "chosen");
+    WriteChosenSetting(CFG_SETTING, "News", "WebNews", "2");
+    EXPECT_EQ(mgr_->GetString(CFG_SETTING, "News", "URL", ""), "chosen");
+    EXPECT_EQ(mgr_->GetInt(CFG_SETTING, "News", "WebNews", 0), 2);
+    EXPECT_EQ(mgr_->GetString(CFG_SETTING, "News", "URL", "", true), "shipped");
+    User("Setting.ini", "[News]\nURL=mine\n");
+    EXPECT_EQ(mgr_->GetString(CFG_SETTING, "News", "URL", ""), "mine");
+    WriteChosenSetting(CFG_SETTING, "News", "URL", "");
+    EXPECT_EQ(UserText("Setting.ini"), "[News]\nURL=mine\n");
+    EXPECT_EQ(tree_.ReadFile("vexa/cfg/Setting.ini"), "[News]\nURL=shipped\nWebNews=1\n");
+    EXPECT_EQ(mgr_->GetInt(CFG_SETTING, "News", "WebNews", 0), 2);
+    EXPECT_EQ(UserText("ChosenSetting.ini").find("chosen"), std::string::npos);
 }
 
 TEST_F(ConfigureMgrTest, MissingFilesReadTheCallersDefault) {
