@@ -35,11 +35,11 @@ void FillBlockMarketTree(TTreeView* tree) {
         for (int g = 0; g < BlockGroupCount && g < kMaxBlockGroups; ++g) {
             const BlockGroupRecord& group = BlockGroups[g];
             if (group.kind != kind) continue;
-            TTreeNode* groupNode = tree->Items->AddObject(nullptr, group.name, nullptr);
+            TTreeNode* groupNode = tree->Items->AddObject(nullptr, BlockNameText(group.name), nullptr);
             for (int i = 0; i < group.blockCount && i < kMaxBlocks; ++i) {
                 BlockRecord* block = BlockFindById(group.blockIds[i]);
                 if (!block || block->name[0] == '^') continue;
-                tree->Items->AddChildObject(groupNode, block->name, block);
+                tree->Items->AddChildObject(groupNode, BlockNameText(block->name), block);
             }
         }
     }

@@ -59,7 +59,8 @@ TEdtBlk::TEdtBlk(TComponent* owner, int highestKind, int lowestKind, int mode_) 
 void TEdtBlk::Append(const BlockRecord& block) {
     if (count >= kMaxBlocks) return;
     ids[count++] = uint16_t(block.blockId);
-    ListBox1->Items->Add(block.name[0] == '^' ? block.name + 1 : block.name);
+    const std::string name = BlockNameText(block.name);
+    ListBox1->Items->Add(name.c_str() + (name[0] == '^' ? 1 : 0));
 }
 
 BlockRecord* TEdtBlk::SelectedUserBlock(int& item) {
@@ -128,7 +129,7 @@ void TEdtBlk::Button4Click(TObject*) {
     block->memberCount = image.memberCount;
     if (block->members) memcpy(block->members, image.members, sizeof(BLKSTKPTR) * image.memberCount);
     BlockSaveUserGroup();
-    ListBox1->Items->Strings[item] = block->name;
+    ListBox1->Items->Strings[item] = BlockNameText(block->name);
     ListBox1->ItemIndex = item;  // a replaced item loses its selection
     if (QuoteBoardServices* services = GetQuoteBoardServices())
         services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(uint8_t(255), uint8_t(255), uint16_t(0xFFFF)),

@@ -310,7 +310,7 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
             if (!sibling || sibling->kind != kBlockFile) continue;
             UINT flags = MF_STRING | (sibling->blockId == attr.blockShown ? MF_CHECKED : 0);
             if (items > 0 && items % 16 == 0) flags |= MF_MENUBARBREAK;
-            AppendMenuA(menu, flags, UINT_PTR(uint16_t(sibling->blockId)), sibling->name);
+            AppendMenuA(menu, flags, UINT_PTR(uint16_t(sibling->blockId)), BlockNameText(sibling->name).c_str());
             ++items;
         }
         RECT rect{};
@@ -334,7 +334,7 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
             AllowChange = false;
             return;
         }
-        Tabs->Tabs->Strings[NewTab] = AnsiString("^") + chosen->name;
+        Tabs->Tabs->Strings[NewTab] = AnsiString("^" + BlockNameText(chosen->name));
     } else {
         attr.blockShown = chosen->blockId;
     }
@@ -410,7 +410,7 @@ bool TReport::ShowBlockTab(int blockId) {
         if (blockId != parent) {
             tabBlockIds[i] = uint16_t(blockId);
             attr.blockIds[i] = uint16_t(blockId);
-            Tabs->Tabs->Strings[i] = AnsiString("^") + b->name;
+            Tabs->Tabs->Strings[i] = AnsiString("^" + BlockNameText(b->name));
             Tabs->TabIndex = -1;
         }
         if (Tabs->TabIndex == i) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/block_market_tree.h"
 #include "controls/xp_button.h"
@@ -11,6 +12,7 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_tree_view.h"
 #include "core/guarded_heap.h"
+#include "core/text_case.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
 #include "vcl/dialog_setup.h"
@@ -25,17 +27,6 @@ const NAMEITEM* MemberName(const BLKSTKPTR& m) {
 
 bool SameInstrument(const BLKSTKPTR& a, const BLKSTKPTR& b) {
     return a.market == b.market && a.index == b.index;
-}
-
-// Names compared with ASCII letters folded, as the block store's lookups do.
-bool SameNameNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-        if (!x) return true;
-    }
 }
 
 }  // namespace
@@ -126,12 +117,12 @@ void TModiBk::LoadBlock(int blockIndex) {
         image.kind = kBlockUser;
         image.blockId = int16_t(BlockCount);
     } else {
-        CopyBlockName(image.name, block->name);
+        memcpy(image.name, block->name, sizeof image.name);
         image.kind = block->kind;
         image.blockId = int16_t(blockIndex);
         for (int i = 0; block->members && i < block->memberCount; ++i) AddMember(block->members[i]);
     }
-    Edit1->Text = image.name;
+    Edit1->Text = BlockNameText(image.name);
     image.memberCount = uint16_t(memberCount);
     image.members = members;
 }
@@ -269,10 +260,11 @@ void TModiBk::Button5Click(TObject*) {
     image.memberCount = uint16_t(memberCount);
     image.members = members;
     for (int i = 0; i < memberCount; ++i) members[i].position = int16_t(i);
+    const std::string name = BlockNameText(image.name);
     for (int i = 0; i < BlockCount; ++i) {
-        if (i == editing_ || !Blocks[i].inUse || !SameNameNoCase(Blocks[i].name, image.name)) continue;
+        if (i == editing_ || !Blocks[i].inUse || !EqualsNoCase(BlockNameText(Blocks[i].name), name)) continue;
         char text[96];
-        snprintf(text, sizeof text, "板块“%s”已存在，请使用其它的板块名称。  ", image.name);
+        snprintf(text, sizeof text, "板块“%s”已存在，请使用其它的板块名称。  ", name.c_str());
         MessageBoxA(GetHandle(), text, "警告", MB_OK | MB_ICONWARNING | MB_TOPMOST);
         ModalResult = mrNone;
         return;

@@ -56,7 +56,9 @@ void TMFrame::ReloadMarket(int m) {
     const bool alarms = market->marketId == kAlarmMarketId && Alarm;
 
     // The strip's block and the alarms outlive the tables by name and contract code.
-    if (strip) settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock", StripBlock ? StripBlock->name : "");
+    if (strip)
+        settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock",
+                              StripBlock ? BlockNameText(StripBlock->name).c_str() : "");
     if (alarms) Alarm->Save();
     market->ResetForNewDayWithTrend();
     LoadBondsInfo();

@@ -157,9 +157,7 @@ void BlockLoadTypeFiles() {
             if (BlockRecord* title = BlockAllocate()) {
                 title->kind = kBlockSystem;
                 title->memberCount = 0;
-                char titleName[kBlockNameSize + 1] = "^";
-                strncat(titleName, group->name, kBlockNameSize - 1);
-                CopyBlockName(title->name, titleName);
+                CopyBlockName(title->name, ("^" + BlockNameText(group->name)).c_str());
                 title->groupId = group->groupId;
                 title->position = group->blockCount;
                 group->blockIds[group->blockCount++] = title->blockId;
@@ -174,7 +172,7 @@ void BlockLoadTypeFiles() {
         CopyBlockName(block->name, entry.name);
         group->blockIds[group->blockCount++] = block->blockId;
         LoadMembers(block, entry.blockId);
-        if (strcmp(block->name, "沪深300") == 0) LoadIndexWeights(block);
+        if (BlockNameText(block->name) == "沪深300") LoadIndexWeights(block);
     }
 }
 
@@ -258,7 +256,7 @@ bool BlockWriteIniGroup(const BlockGroupRecord* group) {
         const BlockRecord* block = BlockFindById(group->blockIds[i]);
         if (!block) continue;
         text += "[";
-        text += block->name;
+        text += BlockNameText(block->name);
         text += "]\r\n";
         int written = 0;
         for (int k = 0; block->members && k < block->memberCount; ++k) {

@@ -58,17 +58,21 @@ bool Matches(const BLKSTKPTR& m, const STKPTR& p) {
 
 }  // namespace
 
-void CopyBlockName(char* field, const char* name) {
+void CopyBlockName(char (&field)[kBlockNameSize], const char* name) {
     size_t n = 0;
     if (name) {
         while (name[n]) {
             size_t width = (static_cast<uint8_t>(name[n]) >= 0x81 && name[n + 1]) ? 2 : 1;
-            if (n + width > kBlockNameSize - 1) break;
+            if (n + width > kBlockNameSize) break;
             n += width;
         }
         memcpy(field, name, n);
     }
     memset(field + n, 0, kBlockNameSize - n);
+}
+
+std::string BlockNameText(const char (&field)[kBlockNameSize]) {
+    return std::string(field, strnlen(field, kBlockNameSize));
 }
 
 void BlockClearAll(bool freeMembers) {
@@ -225,8 +229,12 @@ BlockRecord* BlockFindById(int16_t blockId) {
 
 BlockRecord* BlockFindByName(const char* name) {
     if (!name || !*name) return nullptr;
+    const size_t length = strnlen(name, kBlockNameSize + 1);
+    if (length > kBlockNameSize) return nullptr;
     for (int i = 0; i < BlockCount; ++i)
-        if (Blocks[i].inUse && strcmp(Blocks[i].name, name) == 0) return &Blocks[i];
+        if (Blocks[i].inUse && strnlen(Blocks[i].name, kBlockNameSize) == length &&
+            memcmp(Blocks[i].name, name, length) == 0)
+            return &Blocks[i];
     return nullptr;
 }
 

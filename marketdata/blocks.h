@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "marketdata/stkptr.h"
 
 constexpr int kMaxBlockGroups = 32;
 constexpr int kMaxBlocks = 1024;
 constexpr int kMaxBlockMembers = 7168;
-constexpr int kBlockNameSize = 16;  // 15 bytes of name and the terminator
+constexpr int kBlockNameSize = 16;  // a name of all 16 bytes has no terminator
 
 // Group kinds.
 constexpr int kGroupTree = 0;       // the tree's market and variety blocks
@@ -66,8 +67,11 @@ extern BlockRecord Blocks[kMaxBlocks];
 extern int BlockGroupCount;
 extern int BlockCount;
 
-// Copies a name into a block or group name field, cut to 15 bytes without splitting a GBK character.
-void CopyBlockName(char* field, const char* name);
+// Copies a name into a block or group name field, cut to 16 bytes without splitting a GBK character; the rest of
+// the field is zeroed.
+void CopyBlockName(char (&field)[kBlockNameSize], const char* name);
+// A block or group name field as text: a name may fill all 16 bytes, so the field is read to its end at most.
+std::string BlockNameText(const char (&field)[kBlockNameSize]);
 
 void BlockClearAll(bool freeMembers);
 // Rebuilds every group and block: the tree's blocks, then the block files, the system and the user INI groups.
@@ -89,6 +93,7 @@ void BlockSaveUserGroup();
 
 BlockGroupRecord* BlockFindUserGroup();
 BlockRecord* BlockFindById(int16_t blockId);
+// The block in use whose whole name is name (a longer name finds none).
 BlockRecord* BlockFindByName(const char* name);
 BlockRecord* BlockFindVariety(int market, int variety);
 BlockRecord* BlockFindVarietyByCode(int marketId, const char* varietyCode);

@@ -25,6 +25,12 @@ void CopyName(char (&slot)[kNameSize], const char* name) {
     CopyTextToBuffer(name, slot);
 }
 
+// A block's name into a page's 16-byte slot: a name of 16 bytes fills it without a terminator, as in the block.
+void CopyBlockNameToSlot(char (&slot)[kNameSize], const BlockRecord& block) {
+    static_assert(kNameSize == kBlockNameSize);
+    memcpy(slot, block.name, sizeof slot);
+}
+
 // The text of a fixed field up to its first NUL or its end.
 std::string FieldText(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
@@ -236,7 +242,7 @@ int VIEW_ATTR_FILE_VERSION_15::FromAttr(VIEW_ATTR_FILE_VERSION_15& record, const
         int n = attr.blockCount < 0 ? 0 : (attr.blockCount > kMaxTabBlocks ? kMaxTabBlocks : attr.blockCount);
         for (int i = 0; i < n; ++i)
             if (BlockRecord* block = BlockFindById(static_cast<int16_t>(attr.blockIds[i])))
-                CopyName(record.blockNames[i], block->name);
+                CopyBlockNameToSlot(record.blockNames[i], *block);
     }
     return ContractText(attr.contract.Get(), record.contractText);
 }
@@ -261,7 +267,7 @@ void ClampCellData(MVCDATA_16& data) {
     for (auto& name : data.graphNames) name[kNameSize - 1] = 0;
     for (auto& name : data.overlayNames) name[kNameSize - 1] = 0;
     for (auto& text : data.overlayTexts) text[kContractTextSize - 1] = 0;
-    for (auto& name : data.blockNames) name[kNameSize - 1] = 0;
+    // Block names are read to the slot's end at most (a 16-byte name has no terminator), so they stay whole.
 }
 
 void ReadAttrFileRecord15(VIEW_ATTR_15& attr, const VIEW_ATTR_FILE_VERSION_15& record) {
@@ -295,7 +301,8 @@ void MVCDATA_16::StoreBlockNames() {
     memset(blockNames, 0, sizeof blockNames);
     int n = blockCount < 0 ? 0 : (blockCount > kMaxTabBlocks ? kMaxTabBlocks : blockCount);
     for (int i = 0; i < n; ++i)
-        if (BlockRecord* block = BlockFindById(static_cast<int16_t>(blockIds[i]))) CopyName(blockNames[i], block->name);
+        if (BlockRecord* block = BlockFindById(static_cast<int16_t>(blockIds[i])))
+            CopyBlockNameToSlot(blockNames[i], *block);
 }
 
 void MVCDATA_16::ResolveBlockNames() {

@@ -120,6 +120,25 @@ TEST_F(UserBlocks, TheTreeShowsTheGroupsBlocksButNoneNamedWithACaret) {
     EXPECT_EQ(editor->image.blockId, BlockCount);
 }
 
+// A name of 16 bytes fills its field without a terminator; the record's next fields (group and block ids) must not
+// show in the tree, the picker or the editor.
+TEST_F(UserBlocks, ASixteenByteNameShowsWholeAndNoMore) {
+    const char* sixteen = "一二三四五六七八";
+    BlockRecord* block = BlockFindByName("AllCu");
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->groupId, 0);
+    CopyBlockName(block->name, sixteen);
+    auto editor = Editor(-1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < editor->XPTreeView1->Items->Count; ++i)
+        texts.push_back(editor->XPTreeView1->Items->GetItem(i)->GetText().c_str());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), sixteen), texts.end());
+    TEdtBlk users(nullptr, kBlockUser, kBlockMarket, 1);
+    EXPECT_EQ(Items(users.ListBox1), (std::vector<std::string>{"Fav", sixteen, "Hid"}));
+    auto edited = Editor(int(block - Blocks));
+    EXPECT_EQ(EditText(edited->Edit1), sixteen);
+}
+
 TEST_F(UserBlocks, MembersComeFromTheSourceBlockOnceEachAndACodeWithOneHitAddsOnEnter) {
     auto editor = Editor(-1);
     ChooseSource(editor.get(), "Fav");

@@ -101,7 +101,7 @@ class BlockTables : public ::testing::Test {
         std::vector<std::string> names;
         for (int i = 0; group && i < group->blockCount; ++i) {
             BlockRecord* block = BlockFindById(group->blockIds[i]);
-            names.push_back(block ? block->name : "?");
+            names.push_back(block ? BlockNameText(block->name) : "?");
         }
         return names;
     }

@@ -83,16 +83,41 @@ TEST_F(Blocks_, FailedSaveKeepsTheUsersPreviousFile) {
     EXPECT_EQ(UserFile("blocks.ini"), before);
 }
 
-TEST_F(Blocks_, NamesAreCutToFifteenBytesAtACharacterBoundary) {
-    // "a" and eight two-byte characters: 17 bytes; the eighth character would end at byte 17.
-    User("blocks.ini", "[FileInfo]\r\nVersion=1\r\n[a一二三四五六七八]\r\nI1=sse 600000\r\n");
+TEST_F(Blocks_, NamesKeepSixteenBytesWithoutATerminatorAndAreCutAtACharacterBoundary) {
+    // Each field is followed by a canary byte: a reader that runs past the 16 bytes would take it.
+    struct Case {
+        const char* name;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"一二三四五六七八", "一二三四五六七八"},   // 16 bytes, whole
+        {"abcdefghijklmnop", "abcdefghijklmnop"},   // 16 ASCII bytes, whole
+        {"abcdefghijklmnopq", "abcdefghijklmnop"},  // 17 cut to 16
+        {"a一二三四五六七八", "a一二三四五六七"},   // the eighth character would end at byte 17
+        {"铜", "铜"},
+    };
+    for (const Case& c : cases) {
+        struct {
+            char field[kBlockNameSize];
+            char canary = 'X';
+        } slot;
+        CopyBlockName(slot.field, c.name);
+        EXPECT_EQ(BlockNameText(slot.field), c.stored) << c.name;
+        EXPECT_EQ(slot.canary, 'X');
+    }
+    // A user block of 16 bytes goes through its file and back whole, and is found by its whole name only.
+    User("blocks.ini", "[FileInfo]\r\nVersion=1\r\n[一二三四五六七八]\r\nI1=sse 600000\r\n[a一二三四五六七八]\r\n");
     BlockLoadGroups();
-    BlockRecord* block = BlockFindById(BlockFindUserGroup()->blockIds[0]);
-    ASSERT_NE(block, nullptr);
-    EXPECT_STREQ(block->name, "a一二三四五六七");
-    char field[kBlockNameSize];
-    CopyBlockName(field, "一二三四五六七八");
-    EXPECT_STREQ(field, "一二三四五六七");
+    EXPECT_EQ(GroupBlockNames(BlockFindUserGroup()), (std::vector<std::string>{"一二三四五六七八", "a一二三四五六七"}));
+    ASSERT_TRUE(BlockWriteIniGroup(BlockFindUserGroup()));
+    BlockClearAll(true);
+    BlockLoadGroups();
+    BlockRecord* whole = BlockFindByName("一二三四五六七八");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Members(whole), (std::vector<std::string>{"600000"}));
+    EXPECT_EQ(BlockFindByName("一二三四五六七"), nullptr) << "a prefix is another name";
+    EXPECT_EQ(BlockFindByName("一二三四五六七八九"), nullptr) << "a longer name is another name";
+    EXPECT_NE(BlockFindByName("a一二三四五六七"), nullptr);
 }
 
 TEST_F(Blocks_, BlockTypeFilesMakeGroupsWithTitleBlocksAndResolvedMembers) {
@@ -104,7 +129,7 @@ TEST_F(Blocks_, BlockTypeFilesMakeGroupsWithTitleBlocksAndResolvedMembers) {
     ASSERT_EQ(BlockGroupCount, 1);  // type 9 has no blocks and makes no group
     BlockGroupRecord* group = BlockFindMarketGroup(7);
     ASSERT_NE(group, nullptr);
-    EXPECT_STREQ(group->name, "行业板块");
+    EXPECT_EQ(BlockNameText(group->name), "行业板块");
     EXPECT_EQ(GroupBlockNames(group), (std::vector<std::string>{"^行业板块", "银行", "空板块"}));
     EXPECT_EQ(Members(BlockFindByName("银行")), (std::vector<std::string>{"600036", "600000"}));
     EXPECT_EQ(BlockFindByName("空板块")->memberCount, 0);

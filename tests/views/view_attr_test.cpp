@@ -213,4 +213,22 @@ TEST_F(AttrRecords, BlockNamesOfTheCellDataFollowTheirIds) {
     EXPECT_EQ(Ids(data.blockIds, data.blockCount), (std::vector<int>{a2}));
 }
 
+// A block name of 16 bytes fills its slot without a terminator and finds its block again after a load's checks.
+TEST_F(AttrRecords, ASixteenByteBlockNameGoesThroughThePageWhole) {
+    const char* sixteen = "一二三四五六七八";
+    ListBlock("一二三四五六七", 0, {1});
+    int whole = ListBlock(sixteen, 0, {0});
+    MVCDATA_16 data;
+    data.blockCount = 1;
+    data.blockIds[0] = static_cast<uint16_t>(whole);
+    data.StoreBlockNames();
+    EXPECT_EQ(std::string(data.blockNames[0], sizeof data.blockNames[0]), sixteen);
+    BlockClearAll(true);
+    ListBlock("一二三四五六七", 0, {1});
+    int again = ListBlock(sixteen, 0, {0});
+    ClampCellData(data);
+    data.ResolveBlockNames();
+    EXPECT_EQ(Ids(data.blockIds, data.blockCount), (std::vector<int>{again}));
+}
+
 }  // namespace
