@@ -189,6 +189,7 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
             if (TradeEventCarriesRecord(wParam, lParam)) HandBack(lParam);
             break;
     }
+    if (calls_.EventHandled) calls_.EventHandled();
     return 0;
 }
 

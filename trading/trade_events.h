@@ -210,6 +210,8 @@ struct TradeCalls {
     // login record of the CFMMC answer (absent until that form exists: nothing is shown).
     std::function<int()> QueryPageTab;
     std::function<void(const uint32_t values[13])> ShowCfmmcForm;
+    // After every event: the labels the dispatcher keeps copied onto the frame's controls.
+    std::function<void()> EventHandled;
 };
 
 class TradeEvents {

@@ -224,3 +224,11 @@ TEST_F(TradeLoginPanel, TheStripAndThePanelCopyEachOtherWithoutComingBack) {
 }
 
 }  // namespace
+
+// The query page's status label shows what the last event left there: a failed funds query in red.
+TEST_F(TradeLoginPanel, TheQueryPagesStatusLabelShowsTheDispatchersText) {
+    PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(10, 1), 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(frame_->Label22->Caption) == "查询失败，系统内存不足。"; }));
+    EXPECT_EQ(int(frame_->Label22->Font->Color), 0x0000FF);
+    EXPECT_TRUE(frame_->Label22->Visible);
+}
