@@ -61,11 +61,12 @@ PathBuf DefaultPathOf(ConfigFileId id) {
 PathBuf UserPathOf(ConfigFileId id) {
     return MakePath(UserPath, id);
 }
+// Only Setting.ini holds such choices, so no other file's reads pay for a look at a third copy.
 PathBuf ChosenPathOf(ConfigFileId id) {
     PathBuf p;
     const char* name = NameOf(id);
     p.text[0] = '\0';
-    if (!name) return p;
+    if (!name || (id != CFG_SETTING && id != CFG_SETTING_TABLES)) return p;
     int n = snprintf(p.text, sizeof p.text, "%sChosen%s", UserPath, name);
     p.ok = n > 0 && static_cast<size_t>(n) < sizeof p.text;
     if (!p.ok) p.text[0] = '\0';

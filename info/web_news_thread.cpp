@@ -14,6 +14,7 @@
 #include "win32/profile.h"
 #include "win32/synch.h"
 #include "win32/systime.h"
+#include "win32/winsock.h"
 
 namespace {
 
@@ -99,8 +100,13 @@ class Search {
     std::minstd_rand random_;
 };
 
+// The search may run before the login has started Winsock for itself; it holds its own start for its run.
 unsigned ThreadEntry(void* stop) {
-    return WebNewsThread(stop);
+    WSADATA data;
+    const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    const unsigned result = WebNewsThread(stop);
+    if (started) WSACleanup();
+    return result;
 }
 
 void EndRunningLocked() {

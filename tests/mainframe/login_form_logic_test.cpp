@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +17,18 @@
 #include "core/guarded_heap.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "core/config_manager.h"
+#include "info/f10_option.h"
+#include "info/f10_pages.h"
+#include "info/http_get_file.h"
+#include "info/web_news_thread.h"
 #include "mainframe/account_library.h"
 #include "mainframe/server_list.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/stkptr.h"
 #include "net/esock_wnd.h"
 #include "net/frame_header.h"
 #include "net/real_clnt.h"
@@ -32,6 +43,7 @@
 #include "win32/layer.h"
 #include "win32/process.h"
 #include "win32/profile.h"
+#include "win32/registry.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -370,5 +382,84 @@ TEST_F(LoginFormAgainstSimulator, AnUnreachableServerMovesOnToTheNextInTheQueue)
     EXPECT_EQ(logic.Selected(), 2);  // the faster of the two others
     EXPECT_EQ(GetPrivateProfileIntA("RIGHT", "lastindex", -1, kProgramServerIni), 2u);
 }
+
+// The web fetches a login starts: the news server search over the row's group (the first loopback server that
+// answers), and the F10 server of the login's network from the shipped F10Info.ini, directly and through tinyproxy.
+class LoginWebFetch : public LoginFormAgainstSimulator, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        LoginFormAgainstSimulator::SetUp();
+        web_ = tree_.Root() + "/web";
+        std::filesystem::create_directories(web_ + "/f10");
+        std::ofstream(web_ + "/webnews.html", std::ios::binary) << "[Group1]\r\ns1=127.0.0.1\r\n";
+        std::string why;
+        nginx_ = peers::StartNginx(web_,
+                                   "    location = /MsgClient/MsgWebClient.aspx {\n"
+                                   "      if ($arg_user != \"vxa\") { return 403; }\n"
+                                   "      try_files /f10/$arg_type-$arg_market-$arg_code-$arg_no.xml =404;\n"
+                                   "    }\n",
+                                   why);
+        if (!nginx_) GTEST_SKIP() << why;
+        if (GetParam()) {
+            proxy_ = peers::StartTinyproxy(443, "", "", why);
+            if (!proxy_) GTEST_SKIP() << why;
+            const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+            const uint32_t one = 1;
+            VxRegistrySet(HKEY_CURRENT_USER, key, "ProxyEnable", REG_DWORD,
+                          std::string(reinterpret_cast<const char*>(&one), sizeof one));
+            VxRegistrySet(HKEY_CURRENT_USER, key, "ProxyServer", REG_SZ, "127.0.0.1:" + std::to_string(proxy_->Port()));
+        }
+        SetHttpServerPortForTests(nginx_->Port());
+    }
+    void TearDown() override {
+        StopWebNewsThread();
+        SetHttpServerPortForTests(0);
+        SetWebNewsStartPicker(nullptr);
+        VxRegistryClear();
+        TheF10Option().Clear();
+        LoginFormAgainstSimulator::TearDown();
+    }
+    std::string web_;
+    std::unique_ptr<peers::Peer> nginx_, proxy_;
+};
+
+TEST_P(LoginWebFetch, TheFirstServerThatAnswersBecomesTheNewsAddressAndF10PagesAreFetched) {
+    std::ifstream shipped(vxtest::ProjectRoot() + "/dist/cfg/F10Info.ini", std::ios::binary);
+    tree_.WriteFile("vexa/cfg/F10Info.ini", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    // Nothing listens on 127.0.0.2: the second entry answers.
+    tree_.WriteFile("vexa/cfg/webnews.ini", "[Group1]\r\ns1=127.0.0.2\r\ns2=127.0.0.1\r\n");
+    SetWebNewsStartPicker([](int) { return 0; });
+    Servers({Sim("本地模拟")});
+    StoredLogin("trader01", "pw123", true);
+    LoginFormLogic logic(false);
+    logic.Load();
+    FormWindow form(logic);
+    logic.Login(true);
+    ASSERT_TRUE(Settle(logic));
+    ASSERT_EQ(logic.ModalResult(), 1) << logic.StatusShown();
+    EXPECT_TRUE(vxtest::PumpUntil(
+        [] { return ConfigureMgr::Instance()->GetString(CFG_SETTING, "News", "URL", "") == "127.0.0.1"; }));
+    EXPECT_EQ(tree_.ReadFile("VexaUser/webnews.ini"), "[Group1]\r\ns1=127.0.0.1\r\n");
+    // A contract of a market the shipped map names (2100 is F10 market 2); the cache is judged by today's date.
+    int market = -1;
+    for (int m = 0; m < MarketCount && market < 0; ++m)
+        if (GetMarket(m) && GetMarket(m)->info.id == 2100 && GetMarket(m)->instrumentCount > 0) market = m;
+    ASSERT_GE(market, 0);
+    const STKPTR contract(uint8_t(market), 0, 0);
+    const std::string code = GetNameItem(contract)->code;
+    std::ofstream(web_ + "/f10/idx-2-" + code + "-.xml", std::ios::binary)
+        << "<Indexes><Index ID=\"3\"><Title>\xe7\xae\x80\xe4\xbb\x8b</Title></Index></Indexes>";
+    const time_t now = time(nullptr) + 8 * 3600;
+    tm day{};
+    gmtime_r(&now, &day);
+    vxtest::TestClock today(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, 12, 0);
+    F10TitleTable titles;
+    ASSERT_TRUE(LoadF10Titles(contract, titles));
+    EXPECT_STREQ(titles.entries[0].text, "简介");
+    EXPECT_EQ(titles.entries[0].id, 3);
+    logic.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughTheProxy, LoginWebFetch, testing::Bool());
 
 }  // namespace
