@@ -10,10 +10,13 @@
 #include <iterator>
 
 #include "analytics/options_calculator.h"
+#include "core/text_case.h"
 #include "core/whole_number.h"
+#include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "options/tboard_services.h"
 #include "win32/layer.h"
 
 namespace {
@@ -235,4 +238,67 @@ std::vector<STKPTR> FilterAll(const OptionsCalculator& calc, const OptionFilterC
         }
     }
     return results;
+}
+
+std::vector<OptionFilterBlock> OptionFilterBlocks() {
+    std::vector<OptionFilterBlock> list;
+    for (int i = 0; i < BlockCount && i < kMaxBlocks; ++i)
+        if (Blocks[i].inUse && Blocks[i].kind == kBlockUser)
+            list.push_back({BlockNameText(Blocks[i].name), Blocks[i].blockId});
+    return list;
+}
+
+int FindOptionFilterBlock(const std::vector<OptionFilterBlock>& list, const std::string& name) {
+    for (const OptionFilterBlock& item : list)
+        if (EqualsNoCase(item.name, name)) return item.blockId;
+    return -1;
+}
+
+bool SaveOptionFilterResults(const std::vector<STKPTR>& results, int listedBlockId, const std::string& name,
+                             TBoardServices* services) {
+    if (results.empty()) return false;
+    int blockId = listedBlockId;
+    if (blockId < 0) {
+        BlockGroupRecord* group = BlockFindUserGroup();
+        if (!group || group->blockCount >= kMaxBlocks) return false;
+        BlockRecord* block = BlockAllocate();
+        if (!block) return false;
+        CopyBlockName(block->name, name.c_str());
+        block->kind = kBlockUser;
+        block->memberCount = 0;
+        block->inUse = 1;
+        block->loaded = 1;
+        block->groupId = group->groupId;
+        block->position = group->blockCount;
+        group->blockIds[group->blockCount++] = block->blockId;
+        blockId = block->blockId;
+        if (services) services->BuildUserBlockMenu();
+    }
+    BlockRecord* block = BlockFindById(int16_t(blockId));
+    if (!block || !block->members) return false;
+    if (block->memberCount == 0) {
+        block->market = results.front().market;
+        block->variety = results.front().variety;
+    }
+    for (const STKPTR& p : results) {
+        bool held = false;
+        for (int k = 0; k < block->memberCount && !held; ++k)
+            held = block->members[k].market == p.market && block->members[k].index == int16_t(p.index);
+        // A full block silently takes no more; the run still reports every result.
+        if (held || block->memberCount >= kMaxBlockMembers) continue;
+        BLKSTKPTR& m = block->members[block->memberCount];
+        memset(&m, 0, sizeof m);
+        m.market = p.market;
+        m.variety = p.variety;
+        m.index = int16_t(p.index);
+        m.position = int16_t(block->memberCount);
+        ++block->memberCount;
+    }
+    BlockSaveUserGroup();
+    if (services) {
+        services->BuildUserBlockMenu();
+        services->NotifyViews(ViewCommand::BlocksChanged, STKPTR(uint8_t(0), uint8_t(0), uint16_t(0)), block->blockId,
+                              0);
+    }
+    return true;
 }

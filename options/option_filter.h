@@ -11,6 +11,7 @@
 #include "marketdata/stkptr.h"
 
 class OptionsCalculator;
+class TBoardServices;
 
 // A ratio or level at -2 is switched off; anything from -1 up counts as switched on.
 struct OptionFilterCriteria {
@@ -62,3 +63,18 @@ bool ApplyOptionFilterReply(const std::string& path, int column);
 // The second pass on the quotes as the market table holds them: the options that pass, in the candidates' order.
 std::vector<STKPTR> FilterAll(const OptionsCalculator& calc, const OptionFilterCriteria& criteria,
                               const OptionCandidates& candidates);
+
+// A user-made block (kind 5) in use, as the list of 筛选结果存储到 offers it.
+struct OptionFilterBlock {
+    std::string name;
+    int blockId;
+};
+// Those blocks in table order.
+std::vector<OptionFilterBlock> OptionFilterBlocks();
+// The block id of the listed block whose name is name without regard to case; -1 when none is.
+int FindOptionFilterBlock(const std::vector<OptionFilterBlock>& list, const std::string& name);
+// Stores the results in the listed block (-1: a new user block of that name in the user group, the block menus made
+// again): members it holds already are skipped and a full block takes no more. The user group is then saved, the
+// menus made again and the views told. False when there is nothing to store or nowhere to store it.
+bool SaveOptionFilterResults(const std::vector<STKPTR>& results, int listedBlockId, const std::string& name,
+                             TBoardServices* services);

@@ -96,8 +96,11 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
                         const STKPTR underlying(item);
                         if (Underlyings.empty() || Underlyings.back() != underlying) Underlyings.push_back(underlying);
                     }
-            SendBatch(10, Underlyings);
-            return;
+            // No underlying to ask about: the run goes on at once and finds nothing.
+            if (!Underlyings.empty()) {
+                SendBatch(10, Underlyings);
+                return;
+            }
         }
     }
     if (Stage == FilterStage::UnderlyingPrices) {
