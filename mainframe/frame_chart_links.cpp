@@ -46,13 +46,7 @@ class FrameChartServices : public ChartServices {
     void LinkContractWithPrice(const STKPTR& contract, double price, int side) override {
         f_.LinkContractWithPrice(contract, price, side);
     }
-    // Presses the one send button of panel A that is enabled; with both enabled the direction is not known.
-    void ChartDoubleClickOrder(const STKPTR&) override {
-        const bool buy = f_.XPButton1032->Enabled, sell = f_.XPButton1033->Enabled;
-        if (buy == sell) return;
-        TXPButton* button = buy ? f_.XPButton1032 : f_.XPButton1033;
-        if (button->OnClick) button->OnClick(button);
-    }
+    void ChartDoubleClickOrder(const STKPTR&) override { f_.ChartDoubleClickOrder(); }
 
   private:
     TMFrame& f_;

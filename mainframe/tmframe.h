@@ -279,10 +279,41 @@ class TMFrame : public TForm {
     bool LinkContractWithPrice(const STKPTR& contract, double price, int side);
     void GetContractPositionsAndOrders(const char* code, const char* secondCode, LinkPositionRow* positions,
                                        int positionRoom, LinkOrderRow* orders, int orderRoom, const STKPTR& contract);
+    // Sending from the panels (mainframe/tmframe_order_entry.cpp): true when the order went out or was kept for the
+    // open.
+    bool SendPanelOrder(bool buy, char offset, int volume);
+    void AfterPanelSend();
+    void XPButton1032Click(TObject* Sender);
+    void XPButton32Click(TObject* Sender);
+    void ChartDoubleClickOrder();
+    // The quick-deal strip, the collapse button and the filter strip (mainframe/tmframe_quick_deal.cpp).
     void XPComboBox8Change(TObject* Sender);
     void XPComboBox8Exit(TObject* Sender);
+    void XPPriceEdit2Exit(TObject* Sender);
+    void XPUpDown2ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void XPButton42Click(TObject* Sender);
+    void XPButton42DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void XPButton48Click(TObject* Sender);
+    void XPButton48DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void XPListView2Resize(TObject* Sender);
+    void OwnerDrawPanel2Click(TObject* Sender);
     void XPEdit12Change(TObject* Sender);
     void XPPriceEdit2Change(TObject* Sender);
+    // The quick-order panel (mainframe/tmframe_quick_order.cpp).
+    void SetUpQuickOrderPanel();
+    void SetupQuickOrderPanel();
+    void XPComboBoxF1Change(TObject* Sender);
+    void XPComboBoxF1Exit(TObject* Sender);
+    void XPComboBoxF9Change(TObject* Sender);
+    void XPUpDownF12ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void XPUpDownF14ChangingEx(TObject* Sender, bool& AllowChange, short NewValue, TUpDownDirection Direction);
+    void XPButtonF53Click(TObject* Sender);
+    void XPButtonF54Click(TObject* Sender);
+    void XPButtonF55Click(TObject* Sender);
+    void XPEditF20Change(TObject* Sender);
+    void LabelF83DblClick(TObject* Sender);
+    void LabelF84DblClick(TObject* Sender);
+    void XPCheckBoxF4Click(TObject* Sender);
     HBITMAP VerifyBitmap = nullptr;
     // The trading area's layout, frame, lock, close and navigation (mainframe/tmframe_trade_area.cpp).
     void BindTradeArea();

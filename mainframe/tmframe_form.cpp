@@ -272,6 +272,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     BindTradeArea();
     SetUpOrderPanels();
+    SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
     FillSkinParts();

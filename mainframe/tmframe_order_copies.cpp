@@ -68,8 +68,6 @@ bool BindChange(TMFrame& f, TComponent* c, const std::string& event) {
 // The panels' and the strip's change handlers: each copies its own field across.
 const FrameHandlerBlock& OrderCopiesHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPComboBox8Change", BindChange<&TMFrame::XPComboBox8Change>},
-        {"XPComboBox8Exit", BindChange<&TMFrame::XPComboBox8Exit>},
         {"XPEdit12Change", BindChange<&TMFrame::XPEdit12Change>},
         {"XPPriceEdit2Change", BindChange<&TMFrame::XPPriceEdit2Change>},
     };
@@ -84,12 +82,6 @@ void TMFrame::OrderPanelVolumeChange(TObject*) {
 }
 void TMFrame::OrderPanelPriceChange(TObject*) {
     CopyOrderPanelToQuickDeal(false, false, true);
-}
-void TMFrame::XPComboBox8Change(TObject*) {
-    CopyQuickDealToOrderPanel(true, false, false);
-}
-void TMFrame::XPComboBox8Exit(TObject*) {
-    CopyQuickDealToOrderPanel(true, false, false);
 }
 void TMFrame::XPEdit12Change(TObject*) {
     CopyQuickDealToOrderPanel(false, true, false);

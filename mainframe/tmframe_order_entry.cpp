@@ -26,6 +26,7 @@
 #include "marketdata/market_table.h"
 #include "trading/local_link.h"
 #include "trading/order_entry.h"
+#include "trading/order_send.h"
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
 #include "trading/trade_words.h"
@@ -199,6 +200,8 @@ const FrameHandlerBlock& OrderEntryHandlerBlock() {
         {"XPButton118Click", BindNotify<&TMFrame::XPButton118Click>},
         {"XPEdit1001Change", BindNotify<&TMFrame::XPEdit1001Change>},
         {"XPEdit1Change", BindNotify<&TMFrame::XPEdit1Change>},
+        {"XPButton1032Click", BindNotify<&TMFrame::XPButton1032Click>},
+        {"XPButton32Click", BindNotify<&TMFrame::XPButton32Click>},
     };
     return block;
 }
@@ -1075,4 +1078,128 @@ void TMFrame::GetContractPositionsAndOrders(const char* code, const char* second
     int positionCount = 0, orderCount = 0;
     ContractRowsForChart(Entry().Sources, code, secondCode, contract.ToInt(), positions, positionRoom, orders,
                          orderRoom, positionCount, orderCount);
+}
+
+// ---- sending ----
+
+namespace {
+
+// The active panel's controls, by the panel mode: panel A in modes 0 and 3, panel B in 1, the quick-order row in 2.
+struct SendControls {
+    TComboBox* contract;
+    TComboBox* priceKind;  // null: the panel has none
+    TEdit* volume;
+    TUpDown* spin;
+    TEdit* price;
+    TWinControl* panel;
+    TWinControl* confirmTarget;
+};
+
+SendControls ActiveSendControls(TMFrame& f) {
+    switch (TradingOptions.OrderPanelMode) {
+        case 1:
+            return {f.ComboBox1, f.ComboBox5, f.XPEdit1, f.UpDown1, f.XPEdit2, f.Panel12, f.OwnerDrawPanel1};
+        case 2:
+            return {f.XPComboBoxF1, nullptr, f.XPEditF19, f.XPUpDownF13, f.XPPriceEditF7, f.PanelF24, f.PanelF24};
+        default:
+            return {f.ComboBox1001, f.ComboBox1005, f.XPEdit1001, f.UpDown1001, f.XPEdit1002, f.Panel1012, f.Panel1012};
+    }
+}
+
+// A left click one pixel inside the control's top-left corner, as the trader would give it the focus.
+void ClickTopLeft(TWinControl* control) {
+    RECT r{};
+    if (!control || !control->HandleAllocated() || !GetWindowRect(control->GetHandle(), &r)) return;
+    ClickAtScreenPoint(POINT{r.left + 1, r.top + 1});
+}
+
+class FrameSendHost : public OrderSendHost {
+  public:
+    FrameSendHost(TMFrame& f, const SendControls& c) : f_(f), c_(c) {}
+    int Box(const char* text, const char* title, UINT flags) override {
+        return MessageBoxA(f_.GetHandle(), text, title, flags);
+    }
+    bool AreaShown() const override { return f_.Panel7->Visible; }
+    void FocusPriceEdit() override {
+        if (c_.price->HandleAllocated()) c_.panel->Tag = reinterpret_cast<intptr_t>(c_.price->GetHandle());
+        ClickTopLeft(c_.panel);
+    }
+    void FocusAfterConfirmation() override { ClickTopLeft(c_.confirmTarget); }
+    void RestoreTradeAreaFocus() override { f_.RestoreTradeAreaFocus(); }
+    void SetSpinPosition(int volume) override { c_.spin->Position = volume; }
+    void ShowExpressWarning() override { f_.ShowWarningLine(); }
+
+  private:
+    TMFrame& f_;
+    SendControls c_;
+};
+
+}  // namespace
+
+bool TMFrame::SendPanelOrder(bool buy, char offset, int volume) {
+    const SendControls c = ActiveSendControls(*this);
+    OrderPanelFields panel;
+    panel.contract = TextOf(c.contract->Text);
+    panel.hasPriceKind = c.priceKind != nullptr;
+    panel.marketPrice = c.priceKind && c.priceKind->ItemIndex == 1;
+    panel.price = TextOf(c.price->Text);
+    panel.volume = TextOf(c.volume->Text);
+    panel.spinMin = c.spin->Min;
+    panel.spinMax = c.spin->Max;
+    Entry();
+    FrameSendHost host(*this, c);
+    return ::SendPanelOrder(*Trade, panel, buy, offset, volume, host);
+}
+
+void TMFrame::AfterPanelSend() {
+    if (TradingOptions.ResetUI && TradePage() != 12 && TradePage() != 13) {
+        SetTradePage(12);
+        Panel7Resize(nullptr);
+    }
+}
+
+void TMFrame::XPButton1032Click(TObject* sender) {
+    if (TradingOptions.OrderPanelMode == 3 && !XPPushRadioButton1->Checked) {
+        XPPushRadioButton1->Checked = true;
+        if (XPPushRadioButton1->OnClick) XPPushRadioButton1->OnClick(XPPushRadioButton1);
+    }
+    const char offset = OffsetFlagOfWordIndex(OffsetWordIndex(PanelOffset().selectedText.c_str()));
+    if (!SendPanelOrder(sender == XPButton1032, offset ? offset : '0', 0)) return;
+    XPButton1032->Enabled = true;
+    XPButton1033->Enabled = true;
+    if (TradingOptions.ResetToOpen) {
+        const int open = FindOffsetItem(ComboBox1002->Items, TradeSystemTerm("订立"));
+        Detached(ComboBox1002->OnChange, [&] { ComboBox1002->ItemIndex = open; });
+        UpdatePanelForOffset();
+        SetDefaultOrderVolume(2);
+    }
+    if (TradingOptions.ResetToNow && ComboBox1005->ItemIndex == 0) {
+        const int kind = Entry().PriceKindA;
+        XPEdit1002->Text = kOrderPriceWords[kind >= 0 && kind < 5 ? kind : kPriceLast];
+        RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    }
+    AfterPanelSend();
+}
+
+void TMFrame::XPButton32Click(TObject* sender) {
+    const bool buy = sender == XPButton32 || sender == XPButton34 || sender == XPButton37;
+    const char offset = sender == XPButton32 || sender == XPButton33  ? '0'
+                        : sender == XPButton34 || sender == XPButton2 ? '3'
+                                                                      : '1';
+    if (!SendPanelOrder(buy, offset, 0)) return;
+    for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35}) b->Enabled = true;
+    if (TradingOptions.ResetToNow && ComboBox5->ItemIndex == 0) {
+        const int kind = Entry().PriceKindB;
+        XPEdit2->Text = kOrderPriceWords[kind == 0 || kind == 1 || kind == 3 || kind == 4 ? kind : kPriceLast];
+        RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    }
+    AfterPanelSend();
+}
+
+void TMFrame::ChartDoubleClickOrder() {
+    // Only a closing offset: a picked position enabled the one side that closes it.
+    const int word = OffsetWordIndex(PanelOffset().selectedText.c_str());
+    if (word < 1 || word > 4) return;
+    if (XPButton1032->Enabled && XPButton1033->Enabled) return;
+    XPButton1032Click(XPButton1032->Enabled ? XPButton1032 : XPButton1033);
 }

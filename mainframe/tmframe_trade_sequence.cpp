@@ -67,6 +67,7 @@ void TMFrame::BindTradeLoginSequence() {
     };
     calls.QuoteClientConnected = [] { return GetRealClient() != nullptr; };
     calls.SetupQuickOrderPanel = [this] {
+        SetupQuickOrderPanel();
         if (XPComboBoxF9->Items->Count > 0) XPComboBoxF9->ItemIndex = 0;
         if (XPComboBoxF10->Items->Count > 0) XPComboBoxF10->ItemIndex = 0;
     };

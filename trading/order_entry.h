@@ -104,6 +104,17 @@ class OrderEntry {
   public:
     uint32_t Contract = kInvalidStkPtr;  // OrderPanelContract
     int PriceKindA = 0, PriceKindB = 0;
+    // The open date and opening trade number of the position row last picked in the list of single open trades;
+    // an order sent while that list is shown carries them to the library.
+    struct PositionDetail {
+        char openDate[32];
+        char tradeId[32];
+    } SelectedPositionDetail{};
+    // The last openable-volume query, from either panel: its tick (0: none) and contract.
+    uint32_t LastVolumeQueryTick = 0;
+    std::string LastVolumeQueryCode;
+    // Set while an order is on its way (its confirmation box open): a second press meanwhile sends nothing.
+    bool Sending = false;
 
     OrderEntrySources Sources;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "trading/order_entry.h"
+#include "trading/pending_orders.h"
 #include "trading/trade_events.h"
 #include "trading/trade_init.h"
 #include "trading/trade_layout.h"
@@ -59,6 +60,8 @@ class TradeArea {
     TradeListSettings Lists;
     // The order panels' shared state (their contract and price words) and rules.
     OrderEntry Entry;
+    // The orders kept for the open, among today's orders and in the account's Pending.dat.
+    PendingOrders Pending{*this};
     TradeAreaHooks Hooks;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;

@@ -263,7 +263,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
         LoadContractShortcuts(stores_.contractShortcuts);
         char day[16] = {};
         if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-        if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
+        area_.Pending.LoadPendingOrders();
         if (calls_.LoadConditionOrders) calls_.LoadConditionOrders(atoi(day));
         s_.TradingPage = 3;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
@@ -413,7 +413,7 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
     SortOrders();
     if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
-    if (calls_.LoadPendingOrders) calls_.LoadPendingOrders();
+    area_.Pending.LoadPendingOrders();
     if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
     if (s_.TradingPage == 3) {
         s_.TradingPage = 4;
@@ -522,7 +522,7 @@ void TradeEvents::OnOrderPush(LPARAM record) {
             calls_.TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
         if (added < 0) {
             log_.Write(0, "2|内存不足，部分委托未能保存");
-        } else if (calls_.HasPendingOrders && calls_.HasPendingOrders()) {
+        } else if (area_.Pending.HasPendingOrders()) {
             SortOrders();
             if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
         } else if (calls_.OrderRowChanged) {

@@ -148,8 +148,6 @@ struct TradeCalls {
     std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
     std::function<void()> RecalcFrozenVolumes;
     std::function<void(const CVexaOrderField&)> RecalcFrozenVolumesForOrder;
-    std::function<void()> LoadPendingOrders;
-    std::function<bool()> HasPendingOrders;
     std::function<void(int day)> LoadConditionOrders;
     std::function<void()> LoadAutoStopDefaults;
     std::function<void(int day)> LoadStopOrders;
