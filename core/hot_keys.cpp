@@ -130,14 +130,15 @@ void LoadHotKeys() {
 }
 
 BOOL SaveHotKeys() {
-    std::string path = HotKeyPath();
-    BOOL result = FALSE;
+    // The section is replaced in one write, so a crash leaves the old keys or the new, never half of each.
+    std::string section;
     for (int slot = 0; slot < kHotKeySlots && HotKeyTable[slot].number != 0; ++slot) {
-        char key[32];
-        snprintf(key, sizeof key, "h%u", static_cast<unsigned>(HotKeyTable[slot].number));
+        char line[96];
         char text[64];
         HotKeyToText(HotKeyTable[slot], text);
-        result = WritePrivateProfileStringA("HotKey", key, text, path.c_str());
+        snprintf(line, sizeof line, "h%u=%s", static_cast<unsigned>(HotKeyTable[slot].number), text);
+        section.append(line).push_back('\0');
     }
-    return result;
+    section.push_back('\0');
+    return WritePrivateProfileSectionA("HotKey", section.c_str(), HotKeyPath().c_str());
 }

@@ -15,7 +15,7 @@ extern HotKeyEntry HotKeyTable[kHotKeySlots];
 
 // Zeroes the table and fills entries 1..83 from the defaults and "%sHotKey.ini" of UserPath.
 void LoadHotKeys();
-// Writes every entry to the user's HotKey.ini; the result of the last write.
+// Writes every entry to the user's HotKey.ini as one section; FALSE when the file could not be written.
 BOOL SaveHotKeys();
 // The command (1..83) whose key is the virtual key with the modifiers held now, or 0.
 int FindHotKeyCommand(UINT vk);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,50 @@ TEST_F(HotKeyFile, SaveWritesEveryEntry) {
         EXPECT_STREQ(HotKeyTable[i].keys, before[i].keys) << i + 1;
     }
     EXPECT_EQ(TextOf(81), "CTRL+ALT+Y");
+}
+
+TEST_F(HotKeyFile, AFailedSaveLeavesTheOldFileWhole) {
+    tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh42=CTRL+Q\nh59=CTRL+W\n");
+    LoadHotKeys();
+    char key[] = "ALT+Q";
+    ParseHotKeyText(HotKeyTable[42 - 1], key);
+    {
+        // Each write of the file fails in turn: whatever fails, the file holds all the old keys or all the new.
+        for (int nth = 1; nth <= 3; ++nth) {
+            vxtest::ScopedFault fault(VxFault::FileWrite, nth);
+            const BOOL saved = SaveHotKeys();
+            const bool old = Stored("h42") == "CTRL+Q" && Stored("h59") == "CTRL+W" && Stored("h1") == "<absent>";
+            const bool whole = Stored("h42") == "ALT+Q" && Stored("h59") == "CTRL+W" && Stored("h1") == "0+ENTER";
+            EXPECT_TRUE(saved ? whole : old) << "write " << nth << " failing, saved " << saved;
+            tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh42=CTRL+Q\nh59=CTRL+W\n");
+        }
+    }
+    // A folder where the file belongs: the defaults load, and a save says it failed.
+    std::filesystem::remove(tree.User() + "/HotKey.ini");
+    std::filesystem::create_directories(tree.User() + "/HotKey.ini");
+    LoadHotKeys();
+    EXPECT_EQ(TextOf(42), "F8");
+    EXPECT_FALSE(SaveHotKeys());
+}
+
+TEST_F(HotKeyFile, AJunkFileGivesCleanedKeysOrDefaultsWithinTheFields) {
+    tree.WriteFile("VexaUser/HotKey.ini", "[HotKey]\nh0=CTRL+Q\nh84=CTRL+W\nh5=" + std::string(300, 'x') +
+                                              "\nh6=\xb9\xfa\xbc\xd2\nh7=" + std::string(290, '1') +
+                                              "+ENTER\nh8=\xb9\xfa"
+                                              "ctrl+\xbc\xd2k\n");
+    LoadHotKeys();
+    EXPECT_EQ(TextOf(5), "X") << "300 letters: the first one";
+    EXPECT_EQ(TextOf(6), "") << "GBK text only: no key";
+    EXPECT_EQ(TextOf(7), "1") << "the ENTER past what is read is lost";
+    EXPECT_EQ(TextOf(8), "CTRL+K");
+    EXPECT_EQ(TextOf(42), "F8");
+    for (int slot = 0; slot < kHotKeySlots; ++slot) {
+        EXPECT_LT(strnlen(HotKeyTable[slot].keys, sizeof HotKeyTable[slot].keys), sizeof HotKeyTable[slot].keys);
+        EXPECT_LT(strnlen(HotKeyTable[slot].name, sizeof HotKeyTable[slot].name), sizeof HotKeyTable[slot].name);
+        if (slot >= kHotKeyCount) {
+            EXPECT_EQ(HotKeyTable[slot].number, 0) << "h0 and h84 are no entries";
+        }
+    }
 }
 
 namespace {
