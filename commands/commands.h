@@ -6,11 +6,13 @@
 struct MSG;
 class CommandFrame;
 class TMultiViewChild;
+class Thotkeydlg;
 class TradeArea;
 
 class Commands {
   public:
     Commands(CommandFrame& frame, const TradeArea& trade) : frame_(frame), trade_(trade) {}
+    ~Commands();
     Commands(const Commands&) = delete;
     Commands& operator=(const Commands&) = delete;
 
@@ -31,11 +33,20 @@ class Commands {
     // The main window's items and buttons show the keys of their commands as the hot-key table has them now; then
     // every view of the page does the same for its own menus.
     void UpdateHotkeyCaptions();
+    // "热键定义(&H)": the hot-key dialog, modal; after OK the captions show the new keys.
+    void EditHotKeys();
+    // "快捷键(&K)": a shown help window is closed and deleted; otherwise the one window is made when absent and shown.
+    void ToggleHotKeyHelp();
+    Thotkeydlg* HotKeyHelp() const { return hotKeyHelp_; }
+    // "使用说明(&H)": the configured manual in the browser. "意见反馈(&S)": the support address in the mail program.
+    void OpenManual();
+    void WriteFeedback();
 
   private:
     bool RunViewCommand(int code);
     CommandFrame& frame_;
     const TradeArea& trade_;
+    Thotkeydlg* hotKeyHelp_ = nullptr;
 };
 
 // The period F8 (forwards) or Shift+F8 (backwards) goes to from the current one (-1: the minute trend, which takes

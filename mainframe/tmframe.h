@@ -120,28 +120,16 @@ FrameEntries& MainFrameEntries();
 // The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
 std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus and the
-// block items' clicks, the T-board's tables, the help menu): each does nothing until its folder fills it. A start-up
+// block items' clicks, the T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
-                                                        "SetupHelpMenu",
-                                                        "ClosePage",
-                                                        "UpdateSubscription",
-                                                        "DisarmAutoOrders",
-                                                        "StripBlockName",
-                                                        "CloseSplitterOverlay",
-                                                        "NewsCommand",
-                                                        "FindNewsByTitle",
-                                                        "BuildTradingProgramMenu",
-                                                        "ShowPopupMessages",
-                                                        "ShowSystemMessages",
-                                                        "N52Click",
-                                                        "N64Click",
-                                                        "BuildWebMenu",
-                                                        "NClick",
-                                                        "OnBlockTreeClick",
-                                                        "ColorClick",
-                                                        "ReferZoneClick",
-                                                        "N50Click"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {
+    "LoadIndexStore",    "ClosePage",          "UpdateSubscription",
+    "DisarmAutoOrders",  "StripBlockName",     "CloseSplitterOverlay",
+    "NewsCommand",       "FindNewsByTitle",    "BuildTradingProgramMenu",
+    "ShowPopupMessages", "ShowSystemMessages", "N52Click",
+    "N64Click",          "BuildWebMenu",       "NClick",
+    "OnBlockTreeClick",  "ColorClick",         "ReferZoneClick",
+    "N50Click"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -439,6 +427,14 @@ class TMFrame : public TForm {
     void F101Click(TObject* Sender);
     void N54Click(TObject* Sender);
     void Y1Click(TObject* Sender);
+    // Hot keys and help (mainframe/tmframe_hotkey_help.cpp): the hot-key dialog and help window, the manual and the
+    // feedback mail; the help menu and the information panel's texts, set once at creation.
+    void N35Click(TObject* Sender);
+    void N47Click(TObject* Sender);
+    void MenuItem167Click(TObject* Sender);
+    void F1Click(TObject* Sender);
+    void SetupHelpMenu();
+    void LoadInfoTexts();
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 

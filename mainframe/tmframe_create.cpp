@@ -114,7 +114,7 @@ void TMFrame::FormCreate(TObject*) {
     }
 
     // 14 and 15.
-    Run(entries.SetupHelpMenu, *this);
+    SetupHelpMenu();
     ESockWnd::CreateShared();
 
     // 16. The login; a cancel has posted WM_CLOSE and creation stops here.

@@ -233,7 +233,11 @@ QStringList FamiliesFor(const QString& face, BYTE pitchAndFamily) {
             if (f == QString::fromUtf16(n).toLower()) return true;
         return false;
     };
-    if (any({u"宋体", u"新宋体", u"simsun", u"nsimsun", u"仿宋", u"仿宋_gb2312", u"楷体", u"楷体_gb2312"}))
+    // 新宋体 is the fixed-pitch face: a Latin letter takes half a Chinese character, so texts padded by bytes line up.
+    if (any({u"新宋体", u"nsimsun"}))
+        list << "NSimSun"
+             << "WenQuanYi Zen Hei Mono";
+    else if (any({u"宋体", u"simsun", u"仿宋", u"仿宋_gb2312", u"楷体", u"楷体_gb2312"}))
         list << "SimSun"
              << "Noto Serif CJK SC"
              << "AR PL UMing CN";

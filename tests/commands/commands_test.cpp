@@ -9,12 +9,18 @@
 
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/help_menu.h"
 #include "commands/hot_key_captions.h"
+#include "commands/hot_key_dialogs.h"
+#include "controls/xp_button.h"
+#include "core/config_manager.h"
+#include "core/dialog_hold.h"
 #include "core/cycle_order.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "marketdata/blocks.h"
 #include "testing/harness.h"
+#include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
@@ -216,6 +222,131 @@ TEST_F(CommandsWithoutAFrame, TheMainWindowsItemsShowTheKeysOfTheirCommandsAsBou
     ParseHotKeyText(HotKeyTable[49 - 1], key);
     commands.UpdateHotkeyCaptions();
     EXPECT_EQ(frame.captions["N161"], "信息地雷      CTRL+Q");
+}
+
+TEST_F(CommandsWithoutAFrame, TheHotKeyDialogHoldsTheKeysOffAndOnlyOkRewritesTheCaptions) {
+    struct Seen {
+        uint8_t hotKeys, modal;
+    };
+    std::vector<Seen> seen;
+    TModalResult answer = mrCancel;
+    SetModalFormResponder([&](TCustomForm* form) {
+        EXPECT_NE(dynamic_cast<TSetHotkeyDlg*>(form), nullptr);
+        seen.push_back({HotKeysBlocked, ModalDialogActive});
+        return answer;
+    });
+    commands.EditHotKeys();
+    EXPECT_TRUE(frame.captions.empty()) << "cancelled";
+    answer = mrOk;
+    {
+        // Opened from within another dialog, it gives back the outer dialog's hold.
+        DialogHold outer;
+        commands.EditHotKeys();
+        EXPECT_EQ(HotKeysBlocked, 1);
+        EXPECT_EQ(ModalDialogActive, 1);
+    }
+    SetModalFormResponder(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) EXPECT_TRUE(s.hotKeys && s.modal);
+    EXPECT_EQ(frame.captions["N37"], "衡舟交易  F12");
+    EXPECT_EQ(HotKeysBlocked, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+    EXPECT_TRUE(Press(VK_F12, frame.pagePanel)) << "the keys reach the page again";
+}
+
+TEST_F(CommandsWithoutAFrame, TheHelpWindowIsMadeOnceShownAndRemovedByTheNextUse) {
+    commands.ToggleHotKeyHelp();
+    Thotkeydlg* help = commands.HotKeyHelp();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(help->GetHandle()) != 0; }));
+    EXPECT_EQ(help->Owner, frame.form);
+    // 确定 hides it; the next use shows the same window.
+    vxtest::Click(help->Button1->GetHandle(), 20, 10);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !help->Visible; }));
+    commands.ToggleHotKeyHelp();
+    EXPECT_EQ(commands.HotKeyHelp(), help);
+    EXPECT_TRUE(help->Visible);
+    // 自定义快捷键 runs the hot-key dialog.
+    int dialogs = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        dialogs += dynamic_cast<TSetHotkeyDlg*>(form) != nullptr;
+        return mrCancel;
+    });
+    vxtest::Click(help->XPButton1->GetHandle(), 20, 10);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
+    SetModalFormResponder(nullptr);
+    // A use while it is shown removes it.
+    commands.ToggleHotKeyHelp();
+    EXPECT_EQ(commands.HotKeyHelp(), nullptr);
+}
+
+TEST_F(CommandsWithoutAFrame, TheManualAndTheFeedbackOpenOnlyWebAndMailAddresses) {
+    RecordingOpener opener(tree_.Root() + "/opener");
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    commands.OpenManual();
+    ASSERT_TRUE(opener.WaitCalls(1));
+    EXPECT_EQ(opener.LastTarget(), "http://127.0.0.1:8088/help/manual.htm") << "no browser program: the address";
+    commands.WriteFeedback();
+    ASSERT_TRUE(opener.WaitCalls(2));
+    EXPECT_EQ(opener.LastTarget(), "mailto:support@localhost");
+
+    struct Case {
+        const char* key;
+        const char* address;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{{"ManualURL", "file:///etc/passwd", "无法启动浏览器。  "},
+                                           {"ManualURL", "javascript:alert(1)", "无法启动浏览器。  "},
+                                           {"MailURL", "file:///bin/sh", "无法启动邮件编辑程序。  "},
+                                           {"MailURL", "/bin/sh", "无法启动邮件编辑程序。  "}}) {
+        settings->WriteString(CFG_USERSETTING, "Help", c.key, c.address);
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        if (std::string(c.key) == "ManualURL")
+            commands.OpenManual();
+        else
+            commands.WriteFeedback();
+        ASSERT_EQ(boxes.Count(), 1u) << c.address;
+        EXPECT_EQ(boxes.Asked()[0].textGbk, c.message);
+        EXPECT_EQ(boxes.Asked()[0].captionGbk, "错误");
+        EXPECT_TRUE(boxes.Asked()[0].type & MB_TOPMOST);
+    }
+    vxtest::PumpFor(100);
+    EXPECT_EQ(opener.Calls().size(), 2u) << "nothing else was handed on";
+    settings->WriteString(CFG_USERSETTING, "Help", "ManualURL", "https://127.0.0.1/m");
+    settings->WriteString(CFG_USERSETTING, "Help", "MailURL", "https://127.0.0.1/f");
+}
+
+TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    using Items = std::vector<bool>;
+    auto items = [] {
+        HelpMenuItems m;
+        ApplyHelpSettings(m);
+        return Items{m.manual,          m.faq,           m.hotKeys,  m.firstSeparator, m.disclaimer, m.userInfo,
+                     m.secondSeparator, m.onlineSupport, m.feedback, m.about};
+    };
+    EXPECT_EQ(items(), (Items{1, 0, 1, 1, 1, 1, 1, 1, 1, 1})) << "no settings: all but the FAQ";
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowDisclaimer", 0);
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowUserInfo", 0);
+    EXPECT_EQ(items(), (Items{1, 0, 1, 0, 0, 0, 0, 1, 1, 1})) << "no notices: no separators";
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowManual", 0);
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowHotkey", 0);
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowUserInfo", 1);
+    EXPECT_EQ(items(), (Items{0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
+    settings->WriteInt(CFG_USERSETTING, "Parameter", "OlInfoAndQk", 1);
+    EXPECT_EQ(items(), (Items{0, 0, 1, 1, 0, 1, 0, 0, 0, 0})) << "the reduced menu reads no Show key";
+
+    const InfoTexts defaults = LoadInfoTexts();
+    EXPECT_EQ(defaults.company, "翎川数据公司");
+    EXPECT_FALSE(defaults.onlySpeculation);
+    settings->WriteString(CFG_USERSETTING, "UserInfo", "telephone", "电话: 123");
+    settings->WriteString(CFG_USERSETTING, "Trade", "HelpURL", "https://127.0.0.1/h");
+    settings->WriteInt(CFG_USERSETTING, "Trade", "OnlySpeculation", 1);
+    const InfoTexts set = LoadInfoTexts();
+    EXPECT_EQ(set.telephone, "电话: 123");
+    EXPECT_EQ(set.helpAddress, "https://127.0.0.1/h");
+    EXPECT_TRUE(set.onlySpeculation);
 }
 
 }  // namespace

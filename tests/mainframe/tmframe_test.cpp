@@ -46,6 +46,8 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/application.h"
+#include "vcl/label.h"
+#include "vcl/listbox.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
 #include "views/view_dialogs.h"
@@ -197,6 +199,25 @@ TEST_F(Frame, TheHotKeyCaptionsReachTheFormsItemsAndButtons) {
     }
     EXPECT_EQ(std::string(AnsiString(frame_->MenuItem95->Caption).c_str()), "全屏显示      CTRL+P");
     EXPECT_EQ(std::string(AnsiString(frame_->ToolButton5->Hint).c_str()), "新闻 F9");
+}
+
+// The help menu and the information panel follow the deployment's settings from the creation on.
+TEST_F(Frame, CreationTailorsTheHelpMenuAndTheInformationTexts) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    settings->WriteInt(CFG_USERSETTING, "Parameter", "OlInfoAndQk", 1);
+    settings->WriteInt(CFG_USERSETTING, "Help", "ShowHotkey", 0);
+    settings->WriteString(CFG_USERSETTING, "UserInfo", "company", "某期货公司");
+    settings->WriteInt(CFG_USERSETTING, "Trade", "OnlySpeculation", 1);
+    Make();
+    std::vector<std::string> shown;
+    for (int i = 0; i < frame_->MenuItem166->Count; ++i)
+        if (frame_->MenuItem166->Items[i]->Visible)
+            shown.push_back(AnsiString(frame_->MenuItem166->Items[i]->Name).c_str());
+    EXPECT_EQ(shown, (std::vector<std::string>{"N47", "N62", "MenuItem170"}));
+    EXPECT_EQ(std::string(AnsiString(frame_->Label32->Caption).c_str()), "某期货公司");
+    EXPECT_EQ(std::string(AnsiString(frame_->Label35->Caption).c_str()), "电话: 400-820-0000");
+    EXPECT_FALSE(frame_->ComboBoxHedge->Visible);
+    EXPECT_FALSE(frame_->ComboBoxHedge2->Visible);
 }
 
 TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMode) {
