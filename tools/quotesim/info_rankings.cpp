@@ -319,3 +319,26 @@ void ServeRankings(QuoteSim& sim, int recordsLeftOut) {
 }
 
 }  // namespace quotesim
+
+namespace quotesim {
+
+void ServeRankings(QuoteSim& sim, RankingFaults* faults) {
+    sim.OnRequest(Channel::Info, kRankingFrame, [faults](QuoteSim& s, Channel ch, int client, const Frame& f) {
+        if (f.body.empty()) return;
+        // A count above 0 takes one off and spoils this reply.
+        auto take = [](std::atomic<int>& count) {
+            int n = count.load();
+            while (n > 0 && !count.compare_exchange_weak(n, n - 1)) {
+            }
+            return n > 0;
+        };
+        if (faults && take(faults->withheld)) return;
+        std::string data = RankingReplyData(s.Market(), f.body, 0, &s);
+        if (faults && take(faults->cutShort) && !data.empty()) data.pop_back();
+        std::string bytes;
+        for (const std::string& frame : RankingReplyFrames(uint8_t(f.body[0]), data)) bytes += frame;
+        s.SendBytes(ch, bytes, client);
+    });
+}
+
+}  // namespace quotesim

@@ -3,6 +3,7 @@
 // seeded day. The reply may be cut short on request, as a server does when its data run out.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,5 +48,14 @@ std::vector<std::string> RankingReplyFrames(uint8_t sortCode, const std::string&
 
 // Answers rankings on the info channel; with recordsLeftOut, every reply is that many records short.
 void ServeRankings(QuoteSim& sim, int recordsLeftOut = 0);
+
+// Replies spoiled on request, counted down as they go: the next `withheld` requests get no reply at all, the next
+// `cutShort` replies lose their last byte, so their data is no whole number of records.
+struct RankingFaults {
+    std::atomic<int> withheld{0};
+    std::atomic<int> cutShort{0};
+};
+// Answers rankings as above, spoiling replies while the faults (which must outlive the simulator's serving) ask.
+void ServeRankings(QuoteSim& sim, RankingFaults* faults);
 
 }  // namespace quotesim
