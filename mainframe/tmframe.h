@@ -182,6 +182,7 @@ class TMFrame : public TForm {
     void XPComboBoxSeatsChange(TObject* Sender);
     void XPComboBoxSecurityTypeChange(TObject* Sender);
     void PanelVerifyClick(TObject* Sender);
+    void Label1Click(TObject* Sender);
     void PanelVerifyDraw(TObject* Sender, HDC DC, RECT* Rect);
     void ImageSoftKeyClick(TObject* Sender);
     void XPButton7Click(TObject* Sender);

@@ -25,6 +25,7 @@
 #include "trading/trade_focus.h"
 #include "trading/trade_init.h"
 #include "trading/trade_login.h"
+#include "trading/trade_words.h"
 #include "trading/trader_seats.h"
 #include "trading/trading_settings.h"
 #include "vcl/button.h"
@@ -33,6 +34,7 @@
 #include "vcl/listbox.h"
 #include "vcl/listview.h"
 #include "vcl/updown.h"
+#include "win32/profile.h"
 #include "win32/richedit.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -122,6 +124,7 @@ const FrameHandlerBlock& TradeLoginHandlerBlock() {
         {"XPComboBoxSeatsChange", BindNotify<&TMFrame::XPComboBoxSeatsChange>},
         {"XPComboBoxSecurityTypeChange", BindNotify<&TMFrame::XPComboBoxSecurityTypeChange>},
         {"PanelVerifyClick", BindNotify<&TMFrame::PanelVerifyClick>},
+        {"Label1Click", BindNotify<&TMFrame::Label1Click>},
         {"PanelVerifyDraw", BindVerifyDraw},
         {"ImageSoftKeyClick", BindNotify<&TMFrame::ImageSoftKeyClick>},
         {"XPButton7Click", BindNotify<&TMFrame::XPButton7Click>},
@@ -443,4 +446,18 @@ void TMFrame::Panel11Resize(TObject*) {
         c->Left = c->Left + l.buttonShift;
     for (TControl* c : {static_cast<TControl*>(ImageSoftKey), static_cast<TControl*>(PanelVerify)})
         c->Left = l.pictureLeft;
+}
+
+void TMFrame::Label1Click(TObject*) {
+    if (MessageBoxA(GetHandle(), "确认清空记录的所有灵犀盘账号？", "提示", MB_YESNOCANCEL) != IDYES) return;
+    char section[8] = {};
+    TradeSystemShortName(section);
+    const std::string file = Trade->LoginSettingsFile();
+    const int count = int(GetPrivateProfileIntA(section, "AccountCount", -1, file.c_str()));
+    WritePrivateProfileStringA(section, "Account", nullptr, file.c_str());
+    for (int i = 0; i < count; ++i)
+        WritePrivateProfileStringA(section, ("Account" + std::to_string(i)).c_str(), nullptr, file.c_str());
+    WritePrivateProfileStringA(section, "AccountCount", "0", file.c_str());
+    XPComboBox1->Items->Clear();
+    XPComboBox1->Text = "";
 }

@@ -25,6 +25,7 @@
 #include "tests/shared/test_frame.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
+#include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
@@ -32,6 +33,8 @@
 #include "vcl/label.h"
 #include "vcl/listbox.h"
 #include "vcl/updown.h"
+#include "win32/layer.h"
+#include "win32/profile.h"
 #include "win32/win32.h"
 
 namespace {
@@ -231,4 +234,41 @@ TEST_F(TradeLoginPanel, TheQueryPagesStatusLabelShowsTheDispatchersText) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return AnsiString(frame_->Label22->Caption) == "查询失败，系统内存不足。"; }));
     EXPECT_EQ(int(frame_->Label22->Font->Color), 0x0000FF);
     EXPECT_TRUE(frame_->Label22->Visible);
+}
+
+// 清空 asks first; only Yes forgets the saved accounts of the trading system and empties the account box.
+TEST_F(TradeLoginPanel, ClearingTheSavedAccountsAsksAndForgetsThem) {
+    char section[8] = {};
+    TradeSystemShortName(section);
+    const std::string file = frame_->Trade->LoginSettingsFile();
+    for (auto [key, value] : {std::pair{"Account", "8001"}, std::pair{"Account0", "8002"},
+                              std::pair{"Account1", "8003"}, std::pair{"AccountCount", "2"}})
+        WritePrivateProfileStringA(section, key, value, file.c_str());
+    frame_->XPComboBox1->Items->Add("8002");
+    frame_->XPComboBox1->Text = "8002";
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    VxSetMessageBoxResponder([&](const VxMessageBoxRequest& r) {
+        asked.push_back(std::string(r.captionGbk) + "|" + r.textGbk);
+        return answer;
+    });
+    auto clickClear = [&](size_t times) {
+        vxtest::Click(frame_->Panel11->Handle, frame_->Label1->Left + 4, frame_->Label1->Top + 4);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return asked.size() == times; }));
+    };
+    clickClear(1);
+    EXPECT_EQ(asked[0], "提示|确认清空记录的所有灵犀盘账号？");
+    char value[16] = {};
+    GetPrivateProfileStringA(section, "Account0", "", value, sizeof value, file.c_str());
+    EXPECT_STREQ(value, "8002") << "No keeps them";
+    answer = IDYES;
+    clickClear(2);
+    VxSetMessageBoxResponder(nullptr);
+    for (const char* key : {"Account", "Account0", "Account1"}) {
+        GetPrivateProfileStringA(section, key, "", value, sizeof value, file.c_str());
+        EXPECT_STREQ(value, "") << key;
+    }
+    EXPECT_EQ(GetPrivateProfileIntA(section, "AccountCount", -1, file.c_str()), 0u);
+    EXPECT_EQ(frame_->XPComboBox1->Items->Count, 0);
+    EXPECT_EQ(Text(frame_->XPComboBox1), "");
 }
