@@ -263,7 +263,8 @@ void TCustomGrid::SetRowCount(int n) {
     n = std::max(n, 1);
     if (n == GetRowCount()) return;
     HideEditor(false);
-    int oldRows = GetRowCount();
+    const int oldRows = GetRowCount(), oldFixed = fixedRows_, oldTop = topRow_, oldRow = row_;
+    const TRect oldClient = GetClientRect();
     rowHeights_.resize(n, defaultRowHeight_);
     fixedRows_ = std::min(fixedRows_, n - 1);
     row_ = std::clamp(row_, fixedRows_, n - 1);
@@ -271,11 +272,24 @@ void TCustomGrid::SetRowCount(int n) {
     topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, MaxTopRow()));
     SizeChanged(GetColCount(), oldRows);
     UpdateScrollBars();
-    Invalidate();
+    // A list that grows or shrinks at its end keeps the rows above in place: only what lies below the last row both
+    // counts share needs drawing, unless the view scrolled, the current row moved or the scroll bar changed the client.
+    const int kept = std::min(oldRows, n);
+    const int keptTop = kept > 0 ? RowTop(kept - 1) : -1;
+    const TRect client = GetClientRect();
+    if (fixedRows_ != oldFixed || topRow_ != oldTop || row_ != oldRow || !EqualRect(&client, &oldClient) || keptTop < 0 ||
+        !HandleAllocated()) {
+        Invalidate();
+        return;
+    }
+    const int line = (options_ & goHorzLine) ? gridLineWidth_ : 0;
+    RECT below{0, keptTop + rowHeights_[kept - 1] + line, client.right, client.bottom};
+    if (below.top < below.bottom) InvalidateRect(GetHandle(), &below, FALSE);
 }
 
 void TCustomGrid::SetFixedCols(int n) {
     n = std::clamp(n, 0, GetColCount() - 1);
+    if (n == fixedCols_) return;
     fixedCols_ = n;
     leftCol_ = std::max(leftCol_, n);
     col_ = std::max(col_, n);
@@ -286,6 +300,7 @@ void TCustomGrid::SetFixedCols(int n) {
 
 void TCustomGrid::SetFixedRows(int n) {
     n = std::clamp(n, 0, GetRowCount() - 1);
+    if (n == fixedRows_) return;
     fixedRows_ = n;
     topRow_ = std::max(topRow_, n);
     row_ = std::max(row_, n);
@@ -319,6 +334,7 @@ void TCustomGrid::SetRowHeight(int row, int h) {
 }
 
 void TCustomGrid::SetGridLineWidth(int w) {
+    if (std::max(w, 0) == gridLineWidth_) return;
     gridLineWidth_ = std::max(w, 0);
     UpdateScrollBars();
     Invalidate();
@@ -326,6 +342,7 @@ void TCustomGrid::SetGridLineWidth(int w) {
 
 void TCustomGrid::SetOptions(TGridOptions o) {
     if (o & goRowSelect) o &= ~(goAlwaysShowEditor | goEditing);
+    if (o == options_) return;
     options_ = o;
     if (!(o & goEditing)) HideEditor(false);
     if (o & goRowSelect) anchorCol_ = col_;
@@ -334,6 +351,7 @@ void TCustomGrid::SetOptions(TGridOptions o) {
 }
 
 void TCustomGrid::SetFixedColor(TColor c) {
+    if (c == fixedColor_) return;
     fixedColor_ = c;
     Invalidate();
 }

@@ -339,3 +339,33 @@ TEST(Grids, DraggingATitleOntoAnotherMovesTheColumnWithItsWidthAndCells) {
     drag(75, 200);
     EXPECT_EQ(moves.size(), 1u) << "without goColMoving titles stay";
 }
+
+TEST(Grids, SettingsThatChangeNothingDrawNothingAndRowsAddedAtTheEndDrawOnlyBelowTheKeptRows) {
+    GridForm f;
+    f.grid->RowCount = 4;
+    f.grid->FixedRows = 1;
+    std::vector<std::pair<int, int>> drawn;
+    f.grid->OnDrawCell = [&](TObject*, int col, int row, TRect, TGridDrawState) { drawn.emplace_back(col, row); };
+    f.grid->Invalidate();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return drawn.size() >= 20; }));
+    // A chart's deal list sets these on every deal: unchanged, they must not redraw the list.
+    drawn.clear();
+    f.grid->FixedRows = 1;
+    f.grid->SetOptions(f.grid->GetOptions());
+    f.grid->SetGridLineWidth(f.grid->GetGridLineWidth());
+    const TRect sentinel = f.grid->CellRect(2, 1);
+    InvalidateRect(f.H(), &sentinel, FALSE);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !drawn.empty(); }));
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{2, 1}}));
+    // Two rows added at the end: the four rows above stay as drawn.
+    drawn.clear();
+    f.grid->RowCount = 6;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return drawn.size() >= 10; }));
+    for (const auto& [col, row] : drawn) EXPECT_GE(row, 4) << "cell " << col << "," << row;
+    // One row taken off the end: nothing above it is drawn again.
+    drawn.clear();
+    f.grid->RowCount = 5;
+    InvalidateRect(f.H(), &sentinel, FALSE);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !drawn.empty(); }));
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{2, 1}}));
+}
