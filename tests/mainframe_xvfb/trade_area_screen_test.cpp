@@ -14,9 +14,12 @@
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_tree_view.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
+#include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/png_grab.h"
@@ -38,8 +41,16 @@ namespace {
 class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
   protected:
     TradeAreaScreen() {
+        // The program's key hook over the frame and the built-in keys, as its start-up and creation set them.
+        LoadHotKeys();
+        UseKeyboardWizard();
+        MainFrameLaterEntries().InstallAppMessageHook(*frame_);
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
+    }
+    ~TradeAreaScreen() override {
+        Application->OnMessage = nullptr;
+        MainFrameLaterEntries().InstallAppMessageHook = nullptr;
     }
     HWND Area() const { return frame_->Panel7->GetHandle(); }
     void Click(TWinControl* c, const std::function<bool()>& done) {
@@ -55,8 +66,7 @@ class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
 };
 
 TEST_F(TradeAreaScreen, DockedThenFloatingWithItsFramesAndTheLinkWarningDraggedAndSizedByTheMouse) {
-    // F12 shows the area docked under the board, on the order page.
-    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+    // The area opens docked under the board at start-up; shown on the order page.
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
     frame_->Trade->Events().Session().TradingPage = 12;
     frame_->Panel7Resize(nullptr);
@@ -111,9 +121,18 @@ TEST_F(TradeAreaScreen, DockedThenFloatingWithItsFramesAndTheLinkWarningDraggedA
     Shot().Save("trade_area_sized");
 }
 
-TEST_F(TradeAreaScreen, ATreeClickGoesFromTheOrderPageToPositionsAndTheButtonItemAndF12HideAndShow) {
-    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+TEST_F(TradeAreaScreen, F12HidesAndShowsTheAreaThenATreeClickGoesToPositionsAndTheButtonHidesAndShowsIt) {
+    // Shown at start-up; F12 hides it and shows it again, through the frame's key hook.
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
+    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !IsWindowVisible(Area()); })) << "F12 did not hide the area";
+    EXPECT_FALSE(frame_->N37->Checked);
+    EXPECT_FALSE(frame_->ToolButton17->Down);
+    Shot().Save("trade_area_hidden_by_f12");
+    vxtest::PressKey(frame_->GetHandle(), VK_F12);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(Area()) != 0; })) << "F12 did not show the area";
+    EXPECT_TRUE(frame_->N37->Checked);
+    Shot().Save("trade_area_shown_by_f12");
     frame_->Trade->Events().Session().TradingPage = 12;
     frame_->Panel7Resize(nullptr);
     // The fourth node, "持仓", clicked where the tree draws it.
@@ -123,7 +142,7 @@ TEST_F(TradeAreaScreen, ATreeClickGoesFromTheOrderPageToPositionsAndTheButtonIte
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradingPage == 15; }));
     Shot().Save("trade_area_positions");
 
-    // 交易 on the tool bar hides and shows the area (F12 showed it).
+    // 交易 on the tool bar hides and shows the area.
     TToolButton* trade = frame_->ToolButton17;
     vxtest::Click(frame_->ToolBar1->GetHandle(), trade->Left + trade->Width / 2, trade->Top + trade->Height / 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !IsWindowVisible(Area()); }));
@@ -146,6 +165,7 @@ class TradeMenuScreen : public testing::Test {
                                  std::pair{VX_SIMTRADER_SO, "simtrader.so"}})
             fs::copy_file(built, fs::path(tree_.Program()) / as, fs::copy_options::overwrite_existing);
         SetLoginFormEntry([](HWND, bool) { return 1; });
+        LoadHotKeys();  // the program's start-up loads them before the frame shows their keys
         frame_ = new TMFrame(nullptr);
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
@@ -208,7 +228,7 @@ class TradeMenuScreen : public testing::Test {
         const RECT& r = bar->ItemRects()[size_t(top)];
         vxtest::Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ASSERT_TRUE(vxtest::PumpUntil([&] { return clicked; }));
-        EXPECT_EQ(itemText.rfind("衡舟交易", 0), 0u) << "the item clicked is N37";
+        EXPECT_EQ(itemText, "衡舟交易  F12") << "the item clicked is N37, with its key";
     }
 
     vxtest::RuntimeTree tree_;
