@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "controls/gbk_cut.h"
 #include "controls/xp_button.h"
 #include "controls/xp_memo.h"
 #include "controls/xp_string_grid.h"
 #include "controls/xp_tab_control.h"
+#include "core/text_case.h"
 #include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "vcl/panel.h"
@@ -163,7 +163,7 @@ void TSetHotkeyDlg::XPButton1Click(TObject*) {
         memcpy(normal, typed, sizeof normal);
         ParseHotKeyText(entry, normal);
         HotKeyToText(entry, normal);
-        if (strcasecmp(typed, normal) == 0) continue;
+        if (EqualsNoCase(typed, normal)) continue;
         char name[sizeof entry.name + 1] = {};
         memcpy(name, entry.name, sizeof entry.name);
         char question[1024];

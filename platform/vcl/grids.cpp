@@ -277,8 +277,8 @@ void TCustomGrid::SetRowCount(int n) {
     const int kept = std::min(oldRows, n);
     const int keptTop = kept > 0 ? RowTop(kept - 1) : -1;
     const TRect client = GetClientRect();
-    if (fixedRows_ != oldFixed || topRow_ != oldTop || row_ != oldRow || !EqualRect(&client, &oldClient) || keptTop < 0 ||
-        !HandleAllocated()) {
+    if (fixedRows_ != oldFixed || topRow_ != oldTop || row_ != oldRow || !EqualRect(&client, &oldClient) ||
+        keptTop < 0 || !HandleAllocated()) {
         Invalidate();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -168,11 +169,11 @@ void DecodeWestern(const unsigned char* s, size_t n, std::u16string& out) {
 // 0: not looked up yet; 1: GBK lacks it; else lead byte << 8 | trail byte (GBK's pairs are all 0x8140 or more).
 std::atomic<uint16_t> gGbkOfBmp[0x10000];
 
-bool GbkOf(char32_t c, std::optional<Iconv>& cd, std::string& bytes, std::string& out) {
+bool GbkOf(char32_t c, std::unique_ptr<Iconv>& cd, std::string& bytes, std::string& out) {
     if (c < 0x10000) {
         uint16_t known = gGbkOfBmp[c].load(std::memory_order_relaxed);
         if (known == 0) {
-            if (!cd) cd.emplace("GBK", "UTF-32LE");
+            if (!cd) cd = std::make_unique<Iconv>("GBK", "UTF-32LE");
             uint32_t unit = static_cast<uint32_t>(c);
             known = cd->One(&unit, 4, bytes) && bytes.size() == 2
                         ? static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
@@ -185,7 +186,7 @@ bool GbkOf(char32_t c, std::optional<Iconv>& cd, std::string& bytes, std::string
         out += static_cast<char>(known & 0xFF);
         return true;
     }
-    if (!cd) cd.emplace("GBK", "UTF-32LE");
+    if (!cd) cd = std::make_unique<Iconv>("GBK", "UTF-32LE");
     uint32_t unit = static_cast<uint32_t>(c);
     if (!cd->One(&unit, 4, bytes)) return false;
     out += bytes;
@@ -196,7 +197,7 @@ bool GbkOf(char32_t c, std::optional<Iconv>& cd, std::string& bytes, std::string
 // character (GBK, 1252). False when strict and something was invalid.
 bool Encode(Page page, const char16_t* w, size_t n, bool strict, char defaultChar, bool& usedDefault,
             std::string& out) {
-    std::optional<Iconv> cd;
+    std::unique_ptr<Iconv> cd;  // made on the first character not yet looked up
     std::string bytes;
     for (size_t i = 0; i < n; ++i) {
         char32_t c = w[i];
