@@ -11,6 +11,7 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "info/f10_form.h"
 #include "options/tboard_view.h"
 #include "startup/process_entry.h"
 #include "startup/program_entries.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         RegisterTechChart();
         RegisterRankingBoard();
         RegisterOptionTBoard();
+        RegisterF10View();
         SetTBoardColumnEditor(EditTBoardColumns);
         FillProgramEntries();
         TUtilData utilData;
