@@ -26,6 +26,12 @@ constexpr ButtonPlace kButtons[] = {
 };
 }  // namespace
 
+const char* LineToolHint(int kind) {
+    for (const ButtonPlace& place : kButtons)
+        if (place.kind == kind) return place.hint;
+    return "";
+}
+
 TLineToolBox::TLineToolBox(TComponent* owner) : TForm(owner) {
     Name = "LineToolBox";
     Caption = "画线";

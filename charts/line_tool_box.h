@@ -33,6 +33,9 @@ class TLineToolBox : public TForm {
     TSpeedButton* buttons_[30] = {};
 };
 
+// The hint of the tool box's button of a tool kind ("两点直线" …), empty outside 1..29.
+const char* LineToolHint(int kind);
+
 // The tool box as the frame's drawing-tool button opens it: made once, a child of the frame, 83 pixels wide at
 // frame width - 204, top 52; null without a frame.
 TLineToolBox* OpenLineToolBox(TComponent* frame, HWND frameWindow, int frameWidth);

@@ -58,22 +58,6 @@ void ClearSelected(CVxIndex* index) {
     for (; index; index = index->next) index->selected = 0;
 }
 
-// The name padded to 16 columns, then at most 111 bytes of the description without a split double-byte character.
-void IndicatorCaption(const CVxIndex* index, char (&caption)[160]) {
-    snprintf(caption, sizeof caption, "%-16s", index->name);
-    size_t at = strlen(caption);
-    const char* text = index->description;
-    size_t n = 0;
-    while (n < 111 && text[n]) {
-        const bool lead = static_cast<unsigned char>(text[n]) >= 0x81;
-        const size_t width = lead ? 2 : 1;
-        if (n + width > 111 || (lead && !text[n + 1])) break;
-        n += width;
-    }
-    memcpy(caption + at, text, n);
-    caption[at + n] = 0;
-}
-
 bool SameStock(const STKPTR& a, const STKPTR& b) {
     return a.market == b.market && a.index == b.index;
 }
@@ -309,7 +293,7 @@ void TTechForm::PopupMenu1Popup(TObject* sender) {
         Nanaly->Add(entry);
         for (CVxIndex* index = group->first; index; index = index->next) {
             char caption[160];
-            IndicatorCaption(index, caption);
+            IndicatorMenuCaption(index, caption);
             auto* member = new TMenuItem(this);
             member->SetCaption(caption);
             member->OnClick = [this](TObject* s) { RefreshIndex(s); };

@@ -152,6 +152,9 @@ void Commands::Execute(int code) {
         case 48:
             frame.ToggleTradeArea();
             return;
+        case 62:
+            ReloadChart();
+            return;
         case 65:
             if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)
                 AddToUserBlock(frame, cell, kind);

@@ -3,11 +3,30 @@
 // handlers call it; the commands reach the frame through their CommandFrame and the trading area's answers.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "win32/wintypes.h"
+
 struct MSG;
 class CommandFrame;
+class TComponent;
+class TMenuItem;
 class TMultiViewChild;
+class TObject;
+class TRendForm;
+class TTechForm;
 class Thotkeydlg;
 class TradeArea;
+
+// What "分析" shows of the active candlestick chart when it opens.
+struct AnalysisMenuState {
+    bool exRightsShown = false;  // 除权状态: a domestic stock's chart
+    int exRightsMode = 0;        // 0 不除权, 1 前复权, 2 后复权
+    bool overlayAxisShown = false;
+    bool overlayRelative = true;
+    bool percentAxisShown = true;
+};
 
 class Commands {
   public:
@@ -42,8 +61,41 @@ class Commands {
     void OpenManual();
     void WriteFeedback();
 
+    // The view and chart commands on the active cell (a command on a cell it does not serve does nothing).
+    // "K线图" and "走势图": the active cell's contract to a candlestick or trend chart, a linked one reused.
+    void ShowKLineChart();
+    void ShowTrendChart();
+    // "放大" (in) and "缩小": a trend chart takes an arrow key, any other view a font step.
+    void ZoomActiveView(bool in);
+    // "后退 ESC": Escape to the active cell's focused control.
+    void StepBack();
+    // A cell message (show a view, split, close) posted to the page with the active cell.
+    void PostCellMessage(UINT message, WPARAM wParam = 0);
+    // "数据刷新": a chart loads its data again.
+    void ReloadChart();
+    // "报价栏目(&E)": the active board's column editor.
+    void EditBoardColumns();
+    // The active cell's view when it is a candlestick (trend) chart, else null.
+    TTechForm* ActiveKLine();
+    TRendForm* ActiveTrend();
+    AnalysisMenuState AnalysisMenu();
+    // The indicator menus: every item under the menu freed, then one item per group of the store with one item per
+    // indicator that runs onClick.
+    void BuildIndicatorMenu(TMenuItem* menu, TComponent* owner, const std::function<void(TObject*)>& onClick);
+    // An indicator item chosen: the active cell becomes a candlestick chart first, then installs the indicator.
+    void ChooseIndicator(const char* caption);
+    // "历史回忆": the active cell becomes a trend chart first, then recalls the days of the item's Tag.
+    void RecallHistory(TObject* item);
+    // "指标管理": the manager, modal, while the store is held.
+    void RunIndicatorManager();
+    // The message queue run for half a second after a view switch, so the new view comes up; false when a pump is
+    // already running (the command started inside it then ends).
+    bool PumpAfterSwitch();
+    bool Pumping() const { return pumping_; }
+
   private:
     bool RunViewCommand(int code);
+    bool pumping_ = false;
     CommandFrame& frame_;
     const TradeArea& trade_;
     Thotkeydlg* hotKeyHelp_ = nullptr;

@@ -20,7 +20,6 @@ bool CommandRuns(int command) {
     switch (command) {
         case 58:
         case 61:
-        case 62:
         case 75:
         case 76:
         case 81:

@@ -5,11 +5,13 @@
 // system file cannot be (an installation folder the user may not write must not cost him his own indicators).
 #include "formula/index_store.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "core/login_result.h"
+#include "core/string_helpers.h"
 #include "core/user_path.h"
 #include "core/whole_file.h"
 #include "formula/des_enc.h"
@@ -114,6 +116,27 @@ DWORD SaveThread(LPVOID parameter) {
 }
 
 }  // namespace
+
+void IndicatorMenuCaption(const CVxIndex* index, char (&caption)[160]) {
+    snprintf(caption, sizeof caption, "%-16.15s", index->name);
+    size_t at = strlen(caption);
+    const char* text = index->description;
+    size_t n = 0;
+    while (n < 111 && text[n]) {
+        const bool lead = static_cast<unsigned char>(text[n]) >= 0x81;
+        const size_t width = lead ? 2 : 1;
+        if (n + width > 111 || (lead && !text[n + 1])) break;
+        n += width;
+    }
+    memcpy(caption + at, text, n);
+    caption[at + n] = 0;
+}
+
+void IndicatorNameOfCaption(const char* caption, char (&name)[16]) {
+    memset(name, 0, sizeof name);
+    if (caption) strncpy(name, caption, 15);
+    TrimSpaces(name);
+}
 
 bool SameIndexName(const char* a, const char* b) {
     if (!a || !b) return false;

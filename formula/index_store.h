@@ -66,6 +66,12 @@ bool SaveIndexFiles();
 // user).
 std::string BuildIndexStoreImage(const CVxIndexGroup* firstGroup, bool systemIndicators);
 
+// An indicator's item in the indicator menus: the name padded with blanks to 16 columns, then at most 111 bytes of
+// the description, never ending inside a double-byte character.
+void IndicatorMenuCaption(const CVxIndex* index, char (&caption)[160]);
+// The indicator an item's caption names: its first 15 bytes without the blanks around them.
+void IndicatorNameOfCaption(const char* caption, char (&name)[16]);
+
 // Indicator and group names compare with the ASCII letters folded and every other byte exact.
 bool SameIndexName(const char* a, const char* b);
 // JZBD, JZGZ and JZSP need feature right 20 of the login (byte 2, mask 0x08): true for one of them while the

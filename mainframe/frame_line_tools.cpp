@@ -5,6 +5,7 @@
 
 #include "charts/line_object.h"
 #include "charts/line_tool_box.h"
+#include "vcl/menus.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "views/mv_child.h"
@@ -61,4 +62,11 @@ void ShowFrameLineTools(TMFrame& frame, bool candlestick) {
         frame.LineToolBox->Show();
     else
         frame.LineToolBox->Hide();
+}
+
+void NameLineToolItems(TMFrame& frame) {
+    for (int kind = 1; kind <= 29; ++kind) {
+        auto* item = dynamic_cast<TMenuItem*>(frame.FindFrameComponent("Line" + std::to_string(kind)));
+        if (item && AnsiString(item->Caption).IsEmpty()) item->Caption = LineToolHint(kind);
+    }
 }

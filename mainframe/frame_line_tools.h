@@ -15,3 +15,5 @@ LineChart* ActiveLineChart(TMFrame& frame);
 // A cell became active: the line-tool menu item shows for a candlestick chart, and the tool box (once made) shows
 // there while the drawing-tool button is down and hides elsewhere.
 void ShowFrameLineTools(TMFrame& frame, bool candlestick);
+// The items of "画线工具" that the form leaves without a caption take the tool box's hint of their tool kind.
+void NameLineToolItems(TMFrame& frame);

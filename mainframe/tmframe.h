@@ -416,6 +416,44 @@ class TMFrame : public TForm {
     void V1Click(TObject* Sender);
     void N84Click(TObject* Sender);
     void OnAvgCalcModeClick(TObject* Sender);
+    // View and chart commands on the active cell (mainframe/tmframe_view_commands.cpp): the charts, zoom, back and
+    // reload buttons, the page menu's cell items, "分析" with its chart forwards and indicator items, "特色功能".
+    void ToolButton1Click(TObject* Sender);
+    void ToolButton3Click(TObject* Sender);
+    void CycleTrendClick(TObject* Sender);
+    void ToolButton6Click(TObject* Sender);
+    void ToolButton7Click(TObject* Sender);
+    void ToolButton9Click(TObject* Sender);
+    void N22Click(TObject* Sender);
+    void CycleReportClick(TObject* Sender);
+    void N14Click(TObject* Sender);
+    void TICK1Click(TObject* Sender);
+    void N15Click(TObject* Sender);
+    void N16Click(TObject* Sender);
+    void T5Click(TObject* Sender);
+    void N57Click(TObject* Sender);
+    void N58Click(TObject* Sender);
+    void N59Click(TObject* Sender);
+    void MenuItem145Click(TObject* Sender);
+    void N40Click(TObject* Sender);
+    void MenuItem117Click(TObject* Sender);
+    void N65Click(TObject* Sender);
+    void R1Click(TObject* Sender);
+    void A1Click(TObject* Sender);
+    void Q2Click(TObject* Sender);
+    void G1Click(TObject* Sender);
+    void CtrlR1Click(TObject* Sender);
+    void S2Click(TObject* Sender);
+    void MenuItem127Click(TObject* Sender);
+    void R3Click(TObject* Sender);
+    void N81Click(TObject* Sender);
+    void N70Click(TObject* Sender);
+    void HistoryRecall(TObject* Sender);
+    void N75Click(TObject* Sender);
+    void N76Click(TObject* Sender);
+    void N77Click(TObject* Sender);
+    void N78Click(TObject* Sender);
+    void RefreshIndex(TObject* Sender);
     // The block editor (mainframe/tmframe_block_editor.cpp).
     void MenuItem144Click(TObject* Sender);
     // The item "自选板块" at the end of "板块", made again from the block table: one item per user block, and no

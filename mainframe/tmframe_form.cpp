@@ -220,6 +220,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Font->Height = -12;
     SetBounds(0, 0, 640, 460);
     BuildComponents();
+    NameLineToolItems(*this);
     MainFrameHandle = GetHandle();
     if (!GetLineToolHost()) {
         OwnLineTools = MakeFrameLineTools(*this);

@@ -350,3 +350,50 @@ TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
 }
 
 }  // namespace
+
+// The pump after a view switch: it runs what the queue holds until half a second of the clock has passed, and a
+// command that tries to pump again from inside it is refused; without an active cell nothing pumps at all.
+LRESULT CALLBACK PumpProbe(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+struct PumpRun {
+    Commands* commands = nullptr;
+    vxtest::TestClock* clock = nullptr;
+    bool nested = true, pumpingInside = false;
+    int handled = 0;
+};
+PumpRun Probe;
+LRESULT CALLBACK PumpProbe(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_USER) {
+        ++Probe.handled;
+        Probe.nested = Probe.commands->PumpAfterSwitch();
+        Probe.clock->Advance(499);
+        PostMessageA(hwnd, WM_USER + 1, 0, 0);
+    } else if (msg == WM_USER + 1) {
+        ++Probe.handled;
+        Probe.pumpingInside = Probe.commands->Pumping();
+        Probe.clock->Advance(1);
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+}
+
+TEST_F(CommandsWithoutAFrame, TheSwitchPumpRunsTheQueueForHalfASecondAndRefusesToNest) {
+    vxtest::TestClock clock(2024, 3, 12, 10, 0, 0);
+    // No active cell: the recall and the indicator choice return at once, with the clock standing still.
+    commands.RecallHistory(nullptr);
+    commands.ChooseIndicator("MA");
+    EXPECT_FALSE(commands.Pumping());
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PumpProbe;
+    wc.lpszClassName = "VxPumpProbe";
+    RegisterClassExA(&wc);
+    HWND window = CreateWindowExA(0, "VxPumpProbe", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Probe = PumpRun{&commands, &clock};
+    PostMessageA(window, WM_USER, 0, 0);
+    EXPECT_TRUE(commands.PumpAfterSwitch());
+    EXPECT_EQ(Probe.handled, 2);
+    EXPECT_FALSE(Probe.nested);
+    EXPECT_TRUE(Probe.pumpingInside) << "the second message came before the half second was up";
+    EXPECT_FALSE(commands.Pumping());
+    DestroyWindow(window);
+}

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formula/index_record.h"
+
 #include "index_store_fixture.h"
 #include "win32/fileapi.h"
 #include "win32/synch.h"
@@ -243,4 +249,31 @@ TEST(OverlappedStock, ReleaseClearsTheAgentsOfTheWholeChain) {
     EXPECT_EQ(head->next->agent2, -1);
     EXPECT_EQ(head->flag, 1);
     delete head;
+}
+
+// An indicator item of the menus: the name in 16 columns, then the description cut at 111 bytes on a character
+// boundary; the item's first 15 bytes, trimmed, name the indicator again.
+TEST(IndicatorMenuCaption, NameInSixteenColumnsThenTheDescriptionCutOnACharacter) {
+    const std::string wide = "均";  // one double-byte character
+    struct Case {
+        std::string name, description, caption;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"MA", "移动平均", "MA" + std::string(14, ' ') + "移动平均"},
+             {"ABCDEFGHIJKLMNO", "x", "ABCDEFGHIJKLMNO x"},
+             {"MACD", "", "MACD" + std::string(12, ' ')},
+             {"K", std::string(111, 'a') + "b", "K" + std::string(15, ' ') + std::string(111, 'a')},
+             {"K", std::string(110, 'a') + wide, "K" + std::string(15, ' ') + std::string(110, 'a')},
+             {"K", std::string(109, 'a') + wide + "b", "K" + std::string(15, ' ') + std::string(109, 'a') + wide},
+         }) {
+        CVxIndex index;
+        snprintf(index.name, sizeof index.name, "%s", c.name.c_str());
+        snprintf(index.description, sizeof index.description, "%s", c.description.c_str());
+        char caption[160];
+        IndicatorMenuCaption(&index, caption);
+        EXPECT_EQ(std::string(caption), c.caption) << c.name << " " << c.description.size();
+        char name[16];
+        IndicatorNameOfCaption(caption, name);
+        EXPECT_EQ(std::string(name), c.name);
+    }
 }
