@@ -99,6 +99,8 @@ class TReport : public TChildView {
     void Timer1Timer();
     void N8Click(TObject* Sender);
     void N9Click(TObject* Sender);
+    // "属性(&O)": the display options of the quote window; on OK every view takes them.
+    void O1Click(TObject* Sender);
     void PopupMenu1Popup(TObject* Sender);
     void ApplyDisplayProperty();
     // One wheel turn (its delta) over the board as a key-down and key-up of its grid, wheel scrolling set.

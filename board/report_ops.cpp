@@ -80,7 +80,7 @@ void TReport::BuildPopupMenu() {
     N11 = add(root, "打印(&P)", [this](TObject*) { PrintView(); });
     add(root, "-", nullptr);
     // The display options dialog comes with the main commands' dialogs; until then the item does nothing.
-    O1 = add(root, "属性(&O)", nullptr);
+    O1 = add(root, "属性(&O)", [this](TObject* s) { O1Click(s); });
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
 }
 
@@ -173,6 +173,20 @@ void TReport::N8Click(TObject*) {
     if (added)
         if (ViewServices* services = GetViewServices())
             PostMessageA(services->MainWindow(), WM_UPDATE_SUBSCRIPTION, 0, 0);
+}
+
+void TReport::O1Click(TObject*) {
+    if (DisplayOptionsDialog* dialog = GetDisplayOptionsDialog()) {
+        bool confirmed;
+        {
+            DialogHold hold;
+            confirmed = dialog->Run(this, attr.contract.Get(), 1, uint32_t(attr.kind));
+        }
+        if (confirmed)
+            if (ViewServices* services = GetViewServices())
+                if (HWND main = services->MainWindow()) SendMessageA(main, WM_OPTIONS_CHANGED, 0, 0);
+    }
+    if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 
 void TReport::N9Click(TObject*) {

@@ -60,6 +60,8 @@ class ShellState;
 class ShellFrame;
 class ShellPage;
 class PageSide;
+class DisplayOptionsFrame;
+class QuoteOptionRunner;
 class EToolTip;
 class EWnd;
 class LineToolHost;
@@ -499,6 +501,18 @@ class TMFrame : public TForm {
     void CloseAlarmWindows();
     void DestroyAlarms();
     void AlarmFired();
+    // The display options (mainframe/tmframe_display_options.cpp): the dialog the views open from their properties
+    // items, registered while the frame lives; "选项(&O)", "自定义(&C)" and the restyling the dialog asks for.
+    std::unique_ptr<DisplayOptionsFrame> displayOptionsSide;
+    std::unique_ptr<QuoteOptionRunner> DisplayOptions;
+    void SetUpDisplayOptions();
+    void DropDisplayOptions();
+    void O2Click(TObject* Sender);
+    void C3Click(TObject* Sender);
+    // The status bar's contract rows read again, the subscription renewed and the rows repainted.
+    void RenewStatusBarRows();
+    void ApplyStyleToBoards();
+    void RefreshChartSidePanels();
 
     // Frame members.
     ShellPage* Page = nullptr;

@@ -8,6 +8,7 @@
 #include "charts/line_tool_host.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/quote_option_dlg.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
@@ -276,6 +277,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
+    SetUpDisplayOptions();
     FillSkinParts();
     ApplyLayout();
     Skin.LoadSkin(SkinParts);
@@ -300,6 +302,7 @@ TMFrame::~TMFrame() {
     if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
     if (OwnLineTools && GetLineToolHost() == OwnLineTools.get()) SetLineToolHost(nullptr);
     DestroyAlarms();
+    DropDisplayOptions();
     Shell.reset();
     Command.reset();
     Trade.reset();

@@ -1,0 +1,165 @@
+// The display options dialog from the terminal's own menus on a real display: "选项(&O)" shows the page list, and
+// the bid/ask zoom typed on the quote-window page grows the board's current row at once; the board's popup 属性 and
+// a candlestick chart's properties item open it on their one page, the chart's "确定" leaving the trend settings
+// alone; after every close the dialog flags are as they were, so keys reach the views again (grabs saved as PNG
+// files when VX_GRAB_DIR names a folder).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "board/report_form.h"
+#include "charts/tech_form.h"
+#include "commands/quote_option_dlg.h"
+#include "controls/msg_draw_grid.h"
+#include "controls/xp_button.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
+#include "core/util_globals.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/tmframe.h"
+#include "testing/harness.h"
+#include "tests/shared/edit_typing.h"
+#include "tests/shared/frame_board.h"
+#include "tests/shared/png_grab.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "views/mv_main.h"
+#include "views/view_attr.h"
+#include "win32/profile.h"
+#include "win32/winuser.h"
+
+namespace {
+
+using namespace vxtest;
+
+class DisplayOptionsOnScreen : public FrameOverCopper {
+  protected:
+    DisplayOptionsOnScreen() : FrameOverCopper(20) {
+        savedZoom_ = BoardZoomLevel;
+        savedStyle_ = BoardRowStyle;
+        ShowFrame();
+    }
+    ~DisplayOptionsOnScreen() override {
+        CloseTestFrame(frame_, false);
+        BoardZoomLevel = savedZoom_;
+        BoardZoomFactor = savedZoom_ > 0 ? 2.0f : 1.0f;
+        BoardRowStyle = savedStyle_;
+    }
+    std::string Read(const char* file, const char* section, const char* key) const {
+        char value[256];
+        GetPrivateProfileStringA(section, key, "<absent>", value, sizeof value,
+                                 (markets_.Tree().User() + "/" + file).c_str());
+        return value;
+    }
+    static void ClickOn(TWinControl* control) {
+        Click(control->Handle, control->Width / 2, control->Height / 2);
+        PumpFor(20);
+    }
+    static void TypeZoom(TXPEdit* edit, const std::string& text) {
+        Click(edit->Handle, edit->Width / 2, edit->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit->Handle; }));
+        for (int n = 0; n < 4; ++n) {
+            PressKey(edit->Handle, VK_END);
+            PressKey(edit->Handle, VK_BACK, "\b");
+        }
+        for (char c : text) {
+            PressKey(edit->Handle, VK_END);
+            PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return EditText(edit) == text; }));
+    }
+    static void SaveGrab(const char* name, HWND window) {
+        const WindowImage image = GrabWindow(window);
+        if (image.Valid()) packgrab::SavePng(name, image.pixels, image.width, image.height);
+    }
+
+    int savedZoom_ = 0, savedStyle_ = 0;
+};
+
+TEST_F(DisplayOptionsOnScreen, TheBidAskZoomTypedInTheMenusDialogGrowsTheBoardsRowAtOnce) {
+    TReport* board = ShowBoard({0, 9, 6});
+    ASSERT_NE(board, nullptr);
+    const int row = board->DrawGrid1->Row;
+    const int before = board->DrawGrid1->RowHeights[row];
+    bool pageList = false;
+    int grown = 0;
+    uint8_t hotKeysInside = 0;
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+        EXPECT_NE(d, nullptr);
+        if (!d) return mrCancel;
+        hotKeysInside = HotKeysBlocked;
+        pageList = d->XPListBox1->Visible && d->Panel3->Visible;
+        SaveGrab("display_options_page0.png", d->GetHandle());
+        const TRect item = d->XPListBox1->ItemRect(1);
+        Click(d->XPListBox1->Handle, item.left + 20, (item.top + item.bottom) / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->Panel2->Visible; }));
+        TypeZoom(d->XPEditF3, "50");
+        EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->RowHeights[row] > before; }));
+        grown = board->DrawGrid1->RowHeights[row];
+        SaveGrab("display_options_page1.png", d->GetHandle());
+        SaveGrab("display_options_board_zoomed.png", board->DrawGrid1->GetHandle());
+        ClickOn(d->XPButton1);
+        return mrNone;
+    });
+    frame_->O2->Click();
+    EXPECT_TRUE(pageList);
+    EXPECT_EQ(hotKeysInside, 1);
+    EXPECT_GT(grown, before);
+    EXPECT_EQ(BoardZoomLevel, 50);
+    EXPECT_EQ(Read("defui.ini", "UI", "BSZoom2"), "50");
+    EXPECT_EQ(HotKeysBlocked, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+}
+
+TEST_F(DisplayOptionsOnScreen, TheBoardsPopupOpensTheQuoteWindowPageAlone) {
+    TReport* board = ShowBoard({0, 9, 6});
+    ASSERT_NE(board, nullptr);
+    bool alone = false;
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+        if (!d) return mrCancel;
+        alone = !d->XPListBox1->Visible && d->Panel2->Visible && !d->Panel1->Visible && !d->XPButton2->Visible &&
+                std::string(AnsiString(d->XPButton1->Caption).c_str()) == "确定" && ModalDialogActive == 1 &&
+                HotKeysBlocked == 1;
+        SaveGrab("display_options_board.png", d->GetHandle());
+        ClickOn(d->XPButton1);
+        return mrNone;
+    });
+    board->O1->Click();
+    EXPECT_TRUE(alone);
+    EXPECT_EQ(HotKeysBlocked, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+}
+
+TEST_F(DisplayOptionsOnScreen, ACandlestickChartsPropertiesShowItsOnePageAndLeaveTheTrendSettings) {
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->CellCount(), 0);
+    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::KLine, a);
+    a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+    auto* chart = dynamic_cast<TTechForm*>(page->CreateView(cell->node, a, true, 1, false));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
+    bool onePage = false;
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+        if (!d) return mrCancel;
+        onePage = !d->XPListBox1->Visible && d->Panel1->Visible && d->GroupBox1->Visible && !d->GroupBox2->Visible &&
+                  d->XPButton2->Visible;
+        SaveGrab("display_options_kline.png", d->GetHandle());
+        ClickOn(d->XPButton1);
+        return mrNone;
+    });
+    chart->NProperty->Click();
+    EXPECT_TRUE(onePage);
+    EXPECT_EQ(Read("clrfont.ini", "Parameter", "TickZoomLevel"), "<absent>");
+    EXPECT_NE(Read("clrfont.ini", "Parameter", "ZoomLevel"), "<absent>");
+    EXPECT_EQ(HotKeysBlocked, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+}
+
+}  // namespace
