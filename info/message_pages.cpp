@@ -1,9 +1,9 @@
 // Message records and their page addresses.
 #include "info/message_pages.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "core/config_manager.h"
 #include "win32/fileapi.h"
@@ -51,7 +51,9 @@ std::string MessageServerBase() {
     std::string base = ConfigureMgr::Instance()->GetString(CFG_SETTING, "News", "URL", "");
     if (base.size() > 255) base.resize(255);
     if (base.empty()) return base;
-    if (strncasecmp(base.c_str(), "http:", 5) != 0) base = "http://" + base;
+    std::string scheme = base.substr(0, 5);
+    for (char& c : scheme) c = char(tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http:") base = "http://" + base;
     return base;
 }
 

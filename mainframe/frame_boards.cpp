@@ -6,6 +6,7 @@
 #include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
+#include "info/f10_form.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-// The quote boards' and the T-boards' services, one object.
-class FrameBoardServices : public QuoteBoardServices, public TBoardServices {
+// The quote boards', the T-boards' and the F10 views' services, one object.
+class FrameBoardServices : public QuoteBoardServices, public TBoardServices, public F10Services {
   public:
     explicit FrameBoardServices(TMFrame& frame) : f_(frame) {}
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
@@ -68,12 +69,14 @@ TReport* CellBoard(TMultiViewChild* cell) {
 void AttachBoardServices(TMFrame* frame) {
     if (attached && GetQuoteBoardServices() == attached) SetQuoteBoardServices(nullptr);
     if (attached && GetTBoardServices() == attached) SetTBoardServices(nullptr);
+    if (attached && GetF10Services() == attached) SetF10Services(nullptr);
     delete attached;
     attached = nullptr;
     if (!frame) return;
     attached = new FrameBoardServices(*frame);
     SetQuoteBoardServices(attached);
     SetTBoardServices(attached);
+    SetF10Services(attached);
 }
 
 bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {

@@ -75,6 +75,8 @@ struct LinkPositionRow;
 struct LinkOrderRow;
 struct BlockRecord;
 class TMFrame;
+class TQQMsgDlg;
+class TSysMsgDlg;
 
 // Flags of a component row.
 constexpr int kHidden = 1;   // not visible in the form
@@ -125,12 +127,11 @@ std::vector<std::string> EmptyFrameEntries();
 // block items' clicks, the T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
 inline constexpr const char* kEntriesAwaitingAreas[] = {
-    "LoadIndexStore",    "ClosePage",          "UpdateSubscription",
-    "DisarmAutoOrders",  "StripBlockName",     "CloseSplitterOverlay",
-    "NewsCommand",       "FindNewsByTitle",    "BuildTradingProgramMenu",
-    "ShowPopupMessages", "ShowSystemMessages", "N52Click",
-    "N64Click",          "BuildWebMenu",       "NClick",
-    "OnBlockTreeClick",  "ColorClick",         "ReferZoneClick",
+    "LoadIndexStore",   "ClosePage",       "UpdateSubscription",
+    "DisarmAutoOrders", "StripBlockName",  "CloseSplitterOverlay",
+    "NewsCommand",      "FindNewsByTitle", "BuildTradingProgramMenu",
+    "N64Click",         "BuildWebMenu",    "NClick",
+    "OnBlockTreeClick", "ColorClick",      "ReferZoneClick",
     "N50Click"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
@@ -468,6 +469,15 @@ class TMFrame : public TForm {
     void F101Click(TObject* Sender);
     void N54Click(TObject* Sender);
     void Y1Click(TObject* Sender);
+    // Message windows (mainframe/tmframe_messages.cpp): the pop-up of a message notice (kind 2 real-time messages, 3
+    // the slow-network notice), the system message dialog of a kind with its caption, "系统消息(&S)" and the
+    // trading area's disclaimer link. Each replaces the window of its kind shown before.
+    void ShowPopupMessages(int kind);
+    void ShowSystemMessages(int kind, const char* caption);
+    void N52Click(TObject* Sender);
+    void Label27Click(TObject* Sender);
+    TQQMsgDlg* PopupMessages = nullptr;
+    TSysMsgDlg* SystemMessages = nullptr;
     // Hot keys and help (mainframe/tmframe_hotkey_help.cpp): the hot-key dialog and help window, the manual and the
     // feedback mail; the help menu and the information panel's texts, set once at creation.
     void N35Click(TObject* Sender);

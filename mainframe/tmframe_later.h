@@ -1,5 +1,5 @@
 // What the main frame's window procedure and its creation after the login ask of subsystems built later than the
-// frame (trading, alarms, message windows, web and block menus): one entry each, empty until that folder fills it.
+// frame (trading, web and block menus): one entry each, empty until that folder fills it.
 // A handler or creation step whose entry is empty does nothing; tmframe.h lists the entries still waiting.
 #pragma once
 

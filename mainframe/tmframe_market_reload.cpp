@@ -104,9 +104,8 @@ void TMFrame::ShowVersionNotice() {
     const char* versionIni = "..\\cfg\\Version.ini";
     const uint32_t build = ProgramBuildNumber();
     const uint32_t seen = GetPrivateProfileIntA("General", "AppVersion", 0, versionIni);
-    FrameLaterEntries& later = MainFrameLaterEntries();
     if (seen != 0 && seen >= build) {
-        Call(later.N52Click, *this);
+        N52Click(nullptr);
         return;
     }
     char number[16];
@@ -126,5 +125,5 @@ void TMFrame::ShowVersionNotice() {
         fprintf(f, "%u-%02u-%02u\r\n", unsigned(today.wYear), unsigned(today.wMonth), unsigned(today.wDay));
         fclose(f);
     }
-    Call(later.ShowSystemMessages, *this, 117, seen == 0 ? "欢迎使用" : "软件更新提示");
+    ShowSystemMessages('u', seen == 0 ? "欢迎使用" : "软件更新提示");
 }

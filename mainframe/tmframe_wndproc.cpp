@@ -397,7 +397,7 @@ void TMFrame::OnServerPush(WPARAM wParam, LPARAM lParam) {
         }
         case kServerPushSystemMessage:
             if (low == 2 || low == 3) {
-                Call(MainFrameLaterEntries().ShowPopupMessages, *this, int(low));
+                ShowPopupMessages(int(low));
             } else if (low == kVersionNotice) {
                 ShowVersionNotice();
             }

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_button.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
 #include "core/login_result.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/qq_msg_dlg.h"
+#include "info/sys_msg_dlg.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -29,6 +32,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
+#include "vcl/label.h"
 #include "vcl/menus.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
@@ -332,12 +336,6 @@ TEST_F(FrameProc, AThemeChangeRestylesByKind) {
 
 TEST_F(FrameProc, TheVersionNoticeWelcomesAFirstRunAnnouncesAnUpgradeAndElseOpensTheSystemMessages) {
     Make();
-    std::vector<std::string> shown;
-    int systemMessages = 0;
-    MainFrameLaterEntries().ShowSystemMessages = [&](TMFrame&, int kind, const char* caption) {
-        shown.push_back(std::to_string(kind) + " " + caption);
-    };
-    MainFrameLaterEntries().N52Click = [&](TMFrame&) { ++systemMessages; };
     const uint32_t build = ProgramBuildNumber();
     const std::string versionIni = tree_.Cfg() + "/Version.ini";
     auto appVersion = [&] { return GetPrivateProfileIntA("General", "AppVersion", -1, "..\\cfg\\Version.ini"); };
@@ -354,37 +352,86 @@ TEST_F(FrameProc, TheVersionNoticeWelcomesAFirstRunAnnouncesAnUpgradeAndElseOpen
         std::filesystem::remove(versionIni);
         std::filesystem::remove(tree_.Program() + "/update.txt");
         if (c.stored) WritePrivateProfileStringA("General", "AppVersion", c.stored, "..\\cfg\\Version.ini");
-        shown.clear();
-        systemMessages = 0;
         Send(WM_SERVER_PUSH, MAKEWPARAM(1, kServerPushSystemMessage), 0);
+        TSysMsgDlg* dialog = frame_->SystemMessages;
+        ASSERT_NE(dialog, nullptr);
         if (!c.caption) {
-            EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(systemMessages, 1);
+            // The system messages, with no message page to show: the dialog stays hidden.
+            EXPECT_EQ(dialog->kind, '0');
+            EXPECT_FALSE(dialog->GetVisible());
             EXPECT_FALSE(tree_.Exists("vexa/program/update.txt"));
             continue;
         }
-        EXPECT_EQ(shown, (std::vector<std::string>{std::string("117 ") + c.caption}));
+        EXPECT_EQ(dialog->kind, 'u');
+        EXPECT_TRUE(dialog->GetVisible());
+        EXPECT_EQ(std::string(dialog->GetText().c_str()), c.caption);
         EXPECT_EQ(uint32_t(appVersion()), build);
         const std::string notice = tree_.ReadFile("vexa/program/update.txt");
         EXPECT_EQ(notice.rfind("URL:.\\update.txt", 0), 0u) << notice;
+        // The address line is offered by "查看", not shown.
+        EXPECT_EQ(std::string(dialog->url).rfind(".\\update.txt?build=", 0), 0u);
+        EXPECT_TRUE(dialog->XPButton2->GetVisible());
         char version[40];
         snprintf(version, sizeof version, "%u.%u.%u", build / 10000000, build % 10000000 / 10000, build % 10000);
         EXPECT_NE(notice.find(version), std::string::npos) << notice;
     }
 }
 
+TEST_F(FrameProc, EachMessageWindowReplacesTheOneBeforeIt) {
+    Make();
+    auto owned = [&](auto* kind) {
+        int n = 0;
+        for (int i = 0; i < frame_->GetComponentCount(); ++i)
+            n += dynamic_cast<decltype(kind)>(frame_->GetComponent(i)) != nullptr;
+        return n;
+    };
+    // "系统消息(&S)": the message page of the web news server for the first record.
+    MessageRecord record{};
+    strcpy(record.page, "msg/1.html");
+    tree_.WriteFile("vexa/program/SYSMSG.TMP", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", "127.0.0.1:9");
+    frame_->N52->Click();
+    ASSERT_NE(frame_->SystemMessages, nullptr);
+    EXPECT_EQ(frame_->SystemMessages->kind, 'a');
+    EXPECT_TRUE(frame_->SystemMessages->GetVisible());
+    EXPECT_EQ(std::string(frame_->SystemMessages->GetText().c_str()), "系统消息");
+
+    // The trading area's disclaimer link: the trading system's disclaimer under its own title, else the notice.
+    struct Case {
+        const char* tradeAd;
+        char kind;
+        const char* caption;
+    };
+    for (Case c : std::vector<Case>{{"", 'c', "免责公告"}, {"交易免责声明", 'd', "交易免责声明"}}) {
+        WritePrivateProfileStringA("UserInfo", "TradeAD", c.tradeAd, "..\\cfg\\usersetting.ini");
+        frame_->Label27->Click();
+        ASSERT_NE(frame_->SystemMessages, nullptr);
+        EXPECT_EQ(frame_->SystemMessages->kind, c.kind);
+        EXPECT_EQ(std::string(frame_->SystemMessages->GetText().c_str()), c.caption);
+        EXPECT_TRUE(frame_->SystemMessages->GetVisible());
+        EXPECT_EQ(owned(static_cast<TSysMsgDlg*>(nullptr)), 1);
+    }
+
+    for (int kind : {2, 3, 2}) {
+        Send(WM_SERVER_PUSH, MAKEWPARAM(kind, kServerPushSystemMessage), 0);
+        ASSERT_NE(frame_->PopupMessages, nullptr);
+        EXPECT_EQ(frame_->PopupMessages->kind, kind);
+        EXPECT_EQ(owned(static_cast<TQQMsgDlg*>(nullptr)), 1);
+    }
+}
+
 TEST_F(FrameProc, AServerPushOfAnUnknownKindOrAMarketBeyondTheTableChangesNothing) {
     Make();
-    std::vector<int> defaults;
-    MainFrameLaterEntries().ShowPopupMessages = [&](TMFrame&, int kind) { defaults.push_back(-kind); };
     vxtest::MessageBoxes none;
     Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushMarketReload), 200);
     Send(WM_SERVER_PUSH, MAKEWPARAM(0, kServerPushBondInfo), 0);
     Send(WM_SERVER_PUSH, MAKEWPARAM(0, 77), 0);
     Send(WM_SERVER_PUSH, MAKEWPARAM(4, kServerPushSystemMessage), 0);
-    EXPECT_TRUE(defaults.empty());
+    EXPECT_EQ(frame_->PopupMessages, nullptr);
+    EXPECT_EQ(frame_->SystemMessages, nullptr);
     Send(WM_SERVER_PUSH, MAKEWPARAM(3, kServerPushSystemMessage), 0);
-    EXPECT_EQ(defaults, (std::vector<int>{-3}));
+    ASSERT_NE(frame_->PopupMessages, nullptr);
+    EXPECT_EQ(frame_->PopupMessages->kind, 3);
 }
 
 TEST_F(FrameProc, TheOneSecondTimerRunsTheTradingStepBetweenTheAlarmsAndTheIdleRules) {
