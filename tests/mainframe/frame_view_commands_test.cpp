@@ -260,12 +260,23 @@ TEST_F(FrameViewCommands, TrendButtonWithTickChartsFirstGivesATickChartAlsoFromA
     linked->linked = 1;
     ASSERT_FALSE(linked->ShowsTickChart());
     ASSERT_EQ(Active(), board);
+    // On a zoomed page the linked chart is asked to take the zoom.
+    Page()->ZoomCell(board, true);
+    HWND page = Page()->GetHandle();
+    CellMessages.clear();
+    PageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordCellMessages)));
     ClickToolButton(frame_->CycleTrend);
     EXPECT_EQ(Active(), linked);
     ASSERT_EQ(linked->handed.size(), 1u) << "view command 1";
     EXPECT_EQ(CodeOf(linked->handed[0]), CodeOf(RowContract(board->rows[0])));
     EXPECT_TRUE(linked->ShowsTickChart());
     EXPECT_EQ(Page()->CellCount(), 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !CellMessages.empty(); }));
+    EXPECT_EQ(CellMessages[0],
+              (std::pair<UINT, LPARAM>{WM_CELL_ZOOM, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(linked))}));
+    SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageProc));
+    Page()->ZoomCell(board, false);
 
     // Without a linked trend chart the board's cell becomes a new one, in tick mode.
     linked->linked = 0;
