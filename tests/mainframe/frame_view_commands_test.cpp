@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/adjust_title.h"
 #include "board/board_rows.h"
 #include "board/report_form.h"
 #include "charts/draw_view.h"
@@ -327,6 +328,20 @@ TEST_F(FrameViewCommands, BackButtonPostsEscapeAndReloadActsOnChartsOnly) {
     ASSERT_NE(board, nullptr);
     ClickToolButton(frame_->ToolButton9);
     EXPECT_EQ(Active(), board);
+}
+
+TEST_F(FrameViewCommands, QuoteColumnsItemOpensTheActiveBoardsColumnEditorOnly) {
+    int editors = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        if (dynamic_cast<TAdjTitle*>(form)) ++editors;
+        return mrCancel;
+    });
+    ASSERT_NE(ShowKind(ViewKind::KLine, 0, 1), nullptr);
+    frame_->MenuItem145->Click();
+    EXPECT_EQ(editors, 0);
+    ASSERT_NE(ShowBoard(), nullptr);
+    frame_->MenuItem145->Click();
+    EXPECT_EQ(editors, 1);
 }
 
 TEST_F(FrameViewCommands, PageItemsPostTheirCellMessagesWithTheActiveCell) {
