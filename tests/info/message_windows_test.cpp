@@ -177,9 +177,10 @@ TEST_F(MessageWindows, ClosingTheUpdateNotesTurnsToTheSystemMessages) {
     EXPECT_EQ(dialog->CppWebBrowser1->GetLeft(), 8);
     EXPECT_EQ(dialog->XPRichEdit1->GetLeft(), 800);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Requests("GET /msg/1.html?temp=") == before + 1; }));
-    const std::string address = Narrow(dialog->CppWebBrowser1->GetLocationURL());
-    EXPECT_EQ(address.rfind("http://127.0.0.1:" + std::to_string(WebServer::Port()) + "/msg/1.html?temp=", 0), 0u)
-        << address;
+    const std::string prefix = "http://127.0.0.1:" + std::to_string(WebServer::Port()) + "/msg/1.html?temp=";
+    EXPECT_TRUE(vxtest::PumpUntil([&] {
+        return Narrow(dialog->CppWebBrowser1->GetLocationURL()).rfind(prefix, 0) == 0;
+    })) << Narrow(dialog->CppWebBrowser1->GetLocationURL());
     vxtest::Click(dialog->Button1->GetHandle(), 10, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog->GetVisible(); }));
     delete dialog;
@@ -267,8 +268,9 @@ TEST_F(MessageWindows, ThePopUpPagesThroughItsRecords) {
     vxtest::Click(popup->XPButton2->GetHandle(), 10, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return popup->current == 1; }));
     if (WebServer::Running()) {
-        EXPECT_EQ(Narrow(popup->CppWebBrowser1->GetLocationURL()),
-                  "http://127.0.0.1:" + std::to_string(WebServer::Port()) + "/msg/2.html");
+        const std::string second = "http://127.0.0.1:" + std::to_string(WebServer::Port()) + "/msg/2.html";
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return Narrow(popup->CppWebBrowser1->GetLocationURL()) == second; }))
+            << Narrow(popup->CppWebBrowser1->GetLocationURL());
     }
     delete popup;
 

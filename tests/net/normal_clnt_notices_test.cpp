@@ -432,7 +432,8 @@ TEST_F(NormalClntNotices, RealtimeMessagesAskedFromTheServerAddOnlyNewOnes) {
     SetInfoClient(nullptr);
     ASSERT_TRUE(pushed);
     EXPECT_EQ(tree_.Tree().ReadFile("vexa/program/RTMSG.TMP"),
-              quotesim::MessageRecord(2, "即时消息2") + quotesim::MessageRecord(3, "即时消息3"));
+              quotesim::MessageRecord(2, "即时消息2", "msg/rt2.html") +
+                  quotesim::MessageRecord(3, "即时消息3", "msg/rt3.html"));
 }
 
 TEST_F(NormalClntNotices, MessageCountThatDisagreesWithTheBodyIsIgnored) {

@@ -202,10 +202,11 @@ std::string SameAccountNotice(uint32_t token, const std::string& text) {
     return body;
 }
 
-std::string MessageRecord(uint32_t number, const std::string& text) {
+std::string MessageRecord(uint32_t number, const std::string& text, const std::string& page) {
     std::string record;
     Put<uint32_t>(record, number);
-    PutText(record, text, 230);
+    PutText(record, text, 102);
+    PutText(record, page, 128);
     return record;
 }
 
@@ -219,10 +220,11 @@ void ServeNotices(QuoteSim& sim) {
         const uint32_t held = Get<uint16_t>(f.body, 2) == 2 ? Get<uint32_t>(f.body, 4) : 0;
         std::string records;
         if (subKind == 1)
-            records = MessageRecord(1, "系统维护通知");
+            records = MessageRecord(1, "系统维护通知", "msg/sys1.html");
         else
             for (uint32_t n = 1; n <= 3; ++n)
-                if (n > held) records += MessageRecord(n, "即时消息" + std::to_string(n));
+                if (n > held)
+                    records += MessageRecord(n, "即时消息" + std::to_string(n), "msg/rt" + std::to_string(n) + ".html");
         std::string body;
         Put<uint16_t>(body, subKind);
         body.resize(8, '\0');

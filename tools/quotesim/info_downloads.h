@@ -47,8 +47,9 @@ std::string OptionListXml(const marketgen::SyntheticMarket& market, const market
 void ServeNotices(QuoteSim& sim);
 // The body of a same-account notice: the login token, then the text from byte 20, 148 bytes in all.
 std::string SameAccountNotice(uint32_t token, const std::string& text);
-// A message record of 234 bytes: its number, then the text.
-std::string MessageRecord(uint32_t number, const std::string& text);
+// A message record of 234 bytes: its number, the text from byte 4, and the path of its page on the web news server
+// from byte 106.
+std::string MessageRecord(uint32_t number, const std::string& text, const std::string& page = "");
 
 // The market-information data (the first packet's stamp and count included) and the 19-byte heads.
 std::string MarketInfoReply(const marketgen::SyntheticMarket& market);
