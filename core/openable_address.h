@@ -8,3 +8,6 @@
 bool OpenableAddress(const std::string& address);
 // The same rule for a place that opens web pages only.
 bool WebAddress(const std::string& address);
+// A web or mail address opened in the browser (IEXPLORE.EXE with the address, else the address itself); false when
+// neither starts. Anything but http, https and mailto is refused: it would run a program or open a file.
+bool OpenAddress(const std::string& address);

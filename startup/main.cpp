@@ -12,6 +12,7 @@
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
 #include "info/f10_form.h"
+#include "info/news_view.h"
 #include "options/tboard_view.h"
 #include "startup/process_entry.h"
 #include "startup/program_entries.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         RegisterRankingBoard();
         RegisterOptionTBoard();
         RegisterF10View();
+        RegisterNewsView();
         SetTBoardColumnEditor(EditTBoardColumns);
         FillProgramEntries();
         TUtilData utilData;

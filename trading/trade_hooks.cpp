@@ -136,12 +136,3 @@ void SubclassTradeWindows(const TradeHookedWindows& windows) {
 HINSTANCE ShellOpenFile(const char* file) {
     return ShellExecuteA(nullptr, nullptr, file, nullptr, nullptr, SW_SHOW);
 }
-
-bool OpenAddress(const std::string& address) {
-    if (!OpenableAddress(address)) return false;
-    if (reinterpret_cast<intptr_t>(
-            ShellExecuteA(nullptr, "open", "IEXPLORE.EXE", address.c_str(), nullptr, SW_SHOWDEFAULT)) > 32)
-        return true;
-    return reinterpret_cast<intptr_t>(
-               ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWDEFAULT)) > 32;
-}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/openable_address.h"
 #include "win32/wintypes.h"
 
 // The hint an empty contract box shows, and its colour.
@@ -27,6 +28,3 @@ void SubclassTradeWindows(const TradeHookedWindows& windows);
 
 // ShellExecute of the file with the default verb, shown; its result.
 HINSTANCE ShellOpenFile(const char* file);
-// A web or mail address opened in the browser (IEXPLORE.EXE with the address, else the address itself); false when
-// neither starts. Anything but http, https and mailto is refused: it would run a program or open a file.
-bool OpenAddress(const std::string& address);

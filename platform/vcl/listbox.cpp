@@ -100,7 +100,8 @@ void TCustomListControl::FillWindow() {
 TListBox::TListBox(TComponent* owner) : TCustomListControl(owner), canvas_(new TCanvas) {
     width_ = 121;
     height_ = 97;
-    controlStyle_ = csSetCaption | csDoubleClicks;
+    // The list's own LBN_DBLCLK reports a double click; the control's would report it a second time.
+    controlStyle_ = csSetCaption;
 }
 
 TListBox::~TListBox() {

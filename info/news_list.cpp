@@ -1,0 +1,68 @@
+// The lines of a news list.
+#include "info/news_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/packed_date_time.h"
+#include "core/refer_mgr.h"
+#include "marketdata/info_client.h"
+#include "net/real_clnt.h"
+
+const char kNewsBusyLine[] = "◇ 正在补全新闻，请稍候...";
+const char kNewsMoreLine[] = "◇ 查看更多新闻...";
+
+namespace {
+
+bool TitleHolds(const char* title, const char* text) {
+    return strstr(title, text) != nullptr;
+}
+
+bool BranchTakes(const NewsBranch& branch, const char* title) {
+    for (int k = 0; k < kNewsKeywordCount; ++k) {
+        const char* keyword = branch.keywords[k];
+        if (!keyword[0]) break;
+        // A keyword fills its 16 bytes only when the reader left the NUL; it never does past 15.
+        char own[sizeof branch.keywords[k] + 1] = {};
+        memcpy(own, keyword, sizeof branch.keywords[k]);
+        if (TitleHolds(title, own)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NewsTypeAllowed(int type) {
+    return GetInfoClient() == nullptr || HasUserRight(type);
+}
+
+std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, const NewsListFilter& filter,
+                                     const CReferMgr& zones) {
+    std::vector<NewsLine> lines;
+    if (!records || n <= 0) return lines;
+    char search[128] = {};
+    if (filter.search) snprintf(search, sizeof search, "%s", filter.search);
+    int previousDay = -1;
+    for (int i = n - 1; i >= 0; --i) {
+        const NewsIndexRecord& record = records[i];
+        if (filter.allowed && !filter.allowed(record.Type())) continue;
+        char title[sizeof record.title + 1] = {};
+        memcpy(title, record.title, strnlen(record.title, sizeof record.title));
+        if (filter.search ? !TitleHolds(title, search) : filter.branch && !BranchTakes(*filter.branch, title)) continue;
+        const PackedDateTime when =
+            zones.LocalToDisplay(PackedDateTime::Make(0, record.Month(), record.Day(), record.Hour(), record.Minute()));
+        if (previousDay >= 0 && int(when.day) != previousDay) {
+            char day[64];
+            snprintf(day, sizeof day, "               --- %d/%d ---", int(when.month), int(when.day));
+            lines.push_back({day, kNewsDayLine});
+        }
+        previousDay = int(when.day);
+        char text[160];
+        snprintf(text, sizeof text, "  %2d/%02d %2d:%02d %s", int(when.month), int(when.day), int(when.hour),
+                 int(when.minute), title);
+        std::string line = text;
+        if (record.Highlighted()) line.replace(0, 2, "★");
+        lines.push_back({std::move(line), record.newsId});
+    }
+    return lines;
+}

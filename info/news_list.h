@@ -1,0 +1,37 @@
+// The lines of a news list, built from index records without a window: newest first, a day line between display
+// days, a highlighted item marked with "★", items of a type the user has no right to left out, and a branch or a
+// search text choosing titles.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "info/news_index.h"
+#include "info/news_types.h"
+
+class CReferMgr;
+
+constexpr int32_t kNewsDayLine = -3;
+constexpr int32_t kNewsStatusLine = -2;
+extern const char kNewsBusyLine[];
+extern const char kNewsMoreLine[];
+
+struct NewsLine {
+    std::string text;
+    int32_t object;  // the news id, or a day or status line
+};
+
+// Whether the user may see a type: every type without an info client, else the login's right of that number.
+bool NewsTypeAllowed(int type);
+
+struct NewsListFilter {
+    const NewsBranch* branch = nullptr;  // titles holding one of its keywords
+    const char* search = nullptr;        // titles holding this text (at most 127 characters of it)
+    std::function<bool(int type)> allowed = NewsTypeAllowed;
+};
+
+// The item and day lines of records[0..n) (oldest first), without the trailing line.
+std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, const NewsListFilter& filter,
+                                     const CReferMgr& zones);

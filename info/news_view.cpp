@@ -1,0 +1,711 @@
+// The news view: construction and its two faces, the type and branch tabs, the list, the search box, the article
+// pane's commands, printing, style and zoom, and the browser's message filter.
+#include "info/news_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "controls/vx_page_tab.h"
+#include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
+#include "core/color_scheme.h"
+#include "core/config_manager.h"
+#include "core/dialog_hold.h"
+#include "core/openable_address.h"
+#include "core/refer_mgr.h"
+#include "core/string_helpers.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "info/news_list.h"
+#include "info/sel_news_types.h"
+#include "vcl/application.h"
+#include "vcl/formbuilder.h"
+#include "vcl/printers.h"
+#include "vcl/webbrowser.h"
+#include "views/mv_cmd_box.h"
+#include "views/mv_main.h"
+#include "views/view_factory.h"
+#include "win32/win32.h"
+
+namespace {
+
+constexpr size_t kAddressSize = 256;
+constexpr int kMaxZoom = 10;
+
+TMultiViewChild* MakeNewsView(TMultiViewMain* owner, uint8_t newsList, const VIEW_ATTR_15* attributes,
+                              MVCDATA_16* cellData, EArray<VIEW_ATTR_15>* history, PageNode* node) {
+    return new TMsgForm(owner, attributes, cellData, history, node, newsList);
+}
+
+// The open news views, for the browser filter that routes by target window.
+std::vector<TMsgForm*>& OpenNewsViews() {
+    static std::vector<TMsgForm*> views;
+    return views;
+}
+
+uint32_t LastPaneClick = 0;
+
+std::u16string Wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0);
+    std::u16string wide(size_t(std::max(n, 0)), u'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), reinterpret_cast<LPWSTR>(wide.data()), n);
+    return wide;
+}
+
+bool Within(HWND outer, HWND window) {
+    return outer && window && (outer == window || IsChild(outer, window));
+}
+
+}  // namespace
+
+void RegisterNewsView() {
+    RegisterViewClass(ViewKind::News, MakeNewsView);
+}
+
+void InstallNewsBrowserHook() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    TMessageEvent previous = Application->OnMessage;
+    Application->OnMessage = [previous](MSG& msg, bool& handled) {
+        for (TMsgForm* view : OpenNewsViews())
+            if (view->AppMessageHook(msg, handled)) return;
+        if (previous) previous(msg, handled);
+    };
+}
+
+bool HandleRichEditLink(HWND owner, LPARAM notice) {
+    const auto* header = reinterpret_cast<const NMHDR*>(notice);
+    if (!header || header->code != EN_LINK) return false;
+    ENLINK link{};
+    memcpy(&link, reinterpret_cast<const void*>(notice), sizeof link);
+    if (link.msg != WM_LBUTTONDOWN) return true;
+    const uint32_t length = uint32_t(link.chrg.cpMax - link.chrg.cpMin);
+    if (length >= 512) {
+        MessageBoxA(owner, "链接地址太长。  ", "错误", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        return true;
+    }
+    // Two bytes a character: a GBK character counts one position.
+    std::string text(size_t(length) * 2 + 1, '\0');
+    TEXTRANGEA range{link.chrg, text.data()};
+    const LRESULT got = SendMessageA(header->hwndFrom, EM_GETTEXTRANGE, 0, LPARAM(&range));
+    text.resize(size_t(std::clamp<LRESULT>(got, 0, LRESULT(text.size() - 1))));
+    if (!OpenAddress(text)) MessageBoxA(owner, "无法启动浏览器。  ", "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return true;
+}
+
+TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData,
+                   EArray<VIEW_ATTR_15>* cellHistory, PageNode* cellNode, uint8_t webPage)
+    : TChildView(pageOwner, initial, cellData, cellHistory, cellNode) {
+    if (initial)
+        attr = *initial;
+    else
+        InitViewAttr(ViewKind::News, attr);
+    attr.kind = ViewKind::News;
+    attr.url[sizeof attr.url - 1] = '\0';
+
+    SetBounds(0, 0, 424, 333);
+    GetFont()->SetName("Tahoma");
+    // clang-format off
+    BuildComponents(this, {
+        {PrintDialog1, "PrintDialog1"},
+        {SaveDialog1, "SaveDialog1"},
+        {RichEdit1, "RichEdit1", 0, 49, 424, 284},
+        {NewsList, "NewsList", 0, 49, 424, 284},
+        {Panel1, "Panel1", 0, 0, 424, 49},
+        {Panel3, "Panel3", 0, 0, 424, 16, nullptr, "Panel1"},
+        {SearchPageTab, "SearchPageTab", 0, 0, 404, 16, nullptr, "Panel3"},
+        {Panel4, "Panel4", 404, 0, 20, 16, nullptr, "Panel3"},
+        {BranchPageTab, "BranchPageTab", 0, 16, 264, 33, nullptr, "Panel1"},
+        {Panel2, "Panel2", 264, 16, 160, 33, nullptr, "Panel1"},
+        {ComboBox1, "ComboBox1", 4, 6, 105, 21, nullptr, "Panel2"},
+        {XPButton1, "XPButton1", 113, 5, 43, 23, "查找", "Panel2"},
+        {NewsBrowserPanel, "NewsBrowserPanel", 0, 0, 424, 333},
+        {HINT, "HINT", 92, 154, -1, -1, "", "NewsBrowserPanel"},
+        {WebNewsBrowser, "WebNewsBrowser", 0, 0, 424, 333, nullptr, "NewsBrowserPanel"},
+    });
+    // clang-format on
+    for (TPanel* panel : {Panel1, Panel2, Panel3, Panel4, NewsBrowserPanel}) {
+        panel->BevelOuter = bvNone;
+        panel->Caption = "";
+    }
+    Panel1->Align = alTop;
+    Panel3->Align = alTop;
+    Panel4->Align = alRight;
+    SearchPageTab->Align = alClient;
+    Panel2->Align = alRight;
+    BranchPageTab->Align = alClient;
+    BranchPageTab->GetFont()->SetName("黑体");
+    BranchPageTab->GetFont()->SetStyle(fsBold);
+    BranchPageTab->Slope = 0;
+    NewsList->Align = alClient;
+    NewsList->Style = lbOwnerDrawFixed;
+    RichEdit1->Align = alClient;
+    RichEdit1->SetReadOnly(true);
+    RichEdit1->ScrollBars = ssVertical;
+    RichEdit1->GetFont()->SetCharset(GB2312_CHARSET);
+    RichEdit1->SetVisible(false);
+    NewsBrowserPanel->SetVisible(false);
+    ComboBox1->DropDownCount = 5;
+    SaveDialog1->Options = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn;
+
+    const auto menuItem = [this](TMenuItem* parent, const char* caption, TNotifyEvent click) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(caption);
+        if (click) item->OnClick = std::move(click);
+        parent->Add(item);
+        return item;
+    };
+    PopupMenu2 = new TPopupMenu(this);
+    N8 = menuItem(PopupMenu2->GetItems(), "后退        ESC", [this](TObject* s) { N8Click(s); });
+    menuItem(PopupMenu2->GetItems(), "-", nullptr);
+    N3 = menuItem(PopupMenu2->GetItems(), "复制(&C)", [this](TObject* s) { N3Click(s); });
+    N4 = menuItem(PopupMenu2->GetItems(), "另存为(&A)", [this](TObject* s) { N4Click(s); });
+    menuItem(PopupMenu2->GetItems(), "-", nullptr);
+    N7 = menuItem(PopupMenu2->GetItems(), "打印(&P)", [this](TObject* s) { N7Click(s); });
+    PopupMenu1 = new TPopupMenu(this);
+    B1 = menuItem(PopupMenu1->GetItems(), "后退        ESC", [this](TObject* s) { B1Click(s); });
+    menuItem(PopupMenu1->GetItems(), "-", nullptr);
+    P1 = menuItem(PopupMenu1->GetItems(), "打印(&P)", [this](TObject* s) { P1Click(s); });
+    PopupMenu3 = new TPopupMenu(this);
+    NSelTypes = menuItem(PopupMenu3->GetItems(), "新闻类型(&T)", [this](TObject* s) { NSelTypesClick(s); });
+    NSelTypes->SetShortCut(ShortCut('A', scCtrl));
+    RichEdit1->SetPopupMenu(PopupMenu2);
+    NewsList->SetPopupMenu(PopupMenu1);
+    SearchPageTab->SetPopupMenu(PopupMenu3);
+    SetPopupMenu(PopupMenu1);
+
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+    NewsList->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Activate(); };
+    NewsList->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { NewsListKeyDown(s, k, sh); };
+    NewsList->OnDblClick = [this](TObject* s) { NewsListDblClick(s); };
+    NewsList->OnDrawItem = [this](TWinControl*, int i, TRect r, TOwnerDrawState st) { DrawNewsItem(i, r, st); };
+    RichEdit1->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { RichEdit1KeyDown(s, k, sh); };
+    RichEdit1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        RichEdit1MouseDown(s, b, sh, x, y);
+    };
+    ComboBox1->OnClick = [this](TObject* s) { ComboBox1Click(s); };
+    ComboBox1->OnEnter = [this](TObject* s) { ComboBox1Enter(s); };
+    ComboBox1->OnExit = [this](TObject* s) { ComboBox1Exit(s); };
+    ComboBox1->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { ComboBox1KeyDown(s, k, sh); };
+    XPButton1->OnClick = [this](TObject* s) { XPButton1Click(s); };
+    SearchPageTab->OnTitleChange = [this](TObject* s, int i) { SearchPageTabChange(s, i); };
+    BranchPageTab->OnTitleChange = [this](TObject* s, int i) { BranchPageTabTitleChange(s, i); };
+    NewsBrowserPanel->OnResize = [this](TObject* s) { NewsBrowserPanelResize(s); };
+    // The browser's links open inside the view only as web pages.
+    WebNewsBrowser->OnBeforeNavigate2 = [](TObject*, const TWebNavigation& navigation, bool& cancel) {
+        std::string address;
+        for (char16_t c : navigation.URL) address += c < 0x80 ? char(c) : '?';
+        if (!navigation.URL.empty() && !WebAddress(address) && address.rfind("file:", 0) != 0) cancel = true;
+    };
+
+    // FormCreate: the filter in front of the application's, and this view among those it serves.
+    InstallNewsBrowserHook();
+    OpenNewsViews().push_back(this);
+
+    records_.resize(kNewsIndexSaved);
+    LoadNewsTypes();
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    const bool webNews = settings->GetInt(CFG_SETTING, "News", "WebNews", 1) == 1;
+    std::string address;
+    if (webNews) address = settings->GetString(CFG_SETTING, "News", "URL", "").substr(0, kAddressSize - 1);
+    if (webPage == 0 && attr.url[0] == '\0') webPage = 1;
+    if (webNews) {
+        const std::string oem = settings->GetString(CFG_USERSETTING, "News", "OEM", "").substr(0, 31);
+        if (!oem.empty()) address = (address + "/Index/" + oem + "Index.html").substr(0, kAddressSize - 1);
+    }
+    ApplyStyle();
+    if (webNews || webPage == 0) {
+        Navigate(webPage == 0 ? std::string(attr.url) : address);
+        NewsBrowserPanel->SetVisible(true);
+        Panel1->SetVisible(false);
+        webMode_ = true;
+        HINT->Caption = "正在获取新闻，请稍候...";
+    } else {
+        BuildTypeTabs();
+        LoadSearchHistory();
+        UpdateHotkeyCaptions();
+    }
+    FormResize(this);
+}
+
+TMsgForm::~TMsgForm() {
+    TCloseAction action = caFree;
+    FormClose(this, action);
+}
+
+void TMsgForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (closed_) return;
+    closed_ = true;
+    TMultiViewChild::FormClose(Sender, Action);
+    records_ = {};
+    Action = caFree;
+    SetProcessWorkingSetSize(GetCurrentProcess(), SIZE_T(-1), SIZE_T(-1));
+    auto& views = OpenNewsViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+void TMsgForm::Navigate(const std::string& address) {
+    address_ = address;
+    const std::u16string wide = Wide(address);
+    WebNewsBrowser->Navigate2(reinterpret_cast<LPCWSTR>(wide.c_str()));
+}
+
+void TMsgForm::BuildTypeTabs() {
+    SearchPageTab->ClearTitle();
+    typeTabs_.assign(1, 0);
+    SearchPageTab->AddTitle("所有类型");
+    for (const NewsTypeName& type : NamedNewsTypes(ReadNewsFilter(), true)) {
+        if (typeTabs_.size() >= size_t(TVXPageTab::kMaxTitles)) break;
+        typeTabs_.push_back(uint8_t(type.type));
+        SearchPageTab->AddTitle(type.name.c_str());
+    }
+}
+
+void TMsgForm::SearchPageTabChange(TObject*, int Index) {
+    Activate();
+    NewsList->Items->Clear();
+    LeaveArticlePane();
+    if (NewsList->Visible && NewsList->HandleAllocated()) NewsList->SetFocus();
+    currentType_ = Index >= 0 && Index < int(typeTabs_.size()) ? typeTabs_[size_t(Index)] : 0;
+    BuildBranchTabs(FindNewsType(currentType_));
+    BranchPageTabTitleChange(BranchPageTab, 0);
+}
+
+void TMsgForm::BuildBranchTabs(const cls_msg_search* type) {
+    branches_.assign(1, nullptr);
+    std::unique_ptr<TStringList> titles(new TStringList);
+    titles->Add(" 全部 ");
+    for (int m = 0; type && m < kNewsBranchCount && branches_.size() < 130; ++m) {
+        const NewsBranch& branch = type->branches[m];
+        if (!branch.name[0]) break;
+        char name[sizeof branch.name + 1] = {};
+        memcpy(name, branch.name, sizeof branch.name);
+        titles->Add(name);
+        branches_.push_back(&branch);
+    }
+    BranchPageTab->SetTitles(titles.get());
+}
+
+void TMsgForm::BranchPageTabTitleChange(TObject*, int Index) {
+    FillNewsList(Index >= 0 && Index < int(branches_.size()) ? branches_[size_t(Index)] : nullptr);
+}
+
+void TMsgForm::ShowLines(const std::vector<NewsLine>& lines) {
+    TStrings* items = NewsList->Items;
+    items->BeginUpdate();
+    for (const NewsLine& line : lines)
+        items->AddObject(line.text.c_str(), reinterpret_cast<TObject*>(intptr_t(line.object)));
+    items->EndUpdate();
+}
+
+void TMsgForm::FillNewsList(const NewsBranch* branch) {
+    Activate();
+    NewsList->Items->Clear();
+    LeaveArticlePane();
+    TNewsIndex* index = GetNewsIndex();
+    if (index && index->busy) {
+        NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
+    } else {
+        const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
+        NewsListFilter filter;
+        filter.branch = branch;
+        ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
+        NewsList->Items->AddObject(kNewsMoreLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
+    }
+    if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
+}
+
+void TMsgForm::SearchTitles(const char* text) {
+    NewsList->Items->Clear();
+    TNewsIndex* index = GetNewsIndex();
+    if (index && index->busy) {
+        NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
+    } else {
+        const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
+        NewsListFilter filter;
+        filter.search = text;
+        ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
+    }
+    if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
+    HotKeysBlocked = 0;
+}
+
+void TMsgForm::InsertFlashLine(const char* line, int32_t newsId) {
+    if (webMode_ || !line) return;
+    NewsList->Items->InsertObject(0, line, reinterpret_cast<TObject*>(intptr_t(newsId)));
+}
+
+void TMsgForm::LoadSearchHistory() {
+    ComboBox1->Items->Clear();
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    for (int k = 1; k <= 5; ++k) {
+        char key[32];
+        snprintf(key, sizeof key, "NewsSearch%d", k);
+        history_[size_t(k - 1)] = settings->GetString(CFG_SETTING, "MRU", key, "").substr(0, 63);
+        if (!history_[size_t(k - 1)].empty()) ComboBox1->Items->Add(history_[size_t(k - 1)].c_str());
+    }
+    if (ComboBox1->Items->Count > 0) ComboBox1->ItemIndex = 0;
+}
+
+void TMsgForm::SaveSearchHistory() {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    for (int k = 1; k <= 5; ++k) {
+        char key[32];
+        snprintf(key, sizeof key, "NewsSearch%d", k);
+        settings->WriteString(CFG_SETTING, "MRU", key, history_[size_t(k - 1)]);
+    }
+}
+
+void TMsgForm::XPButton1Click(TObject*) {
+    Activate();
+    LeaveArticlePane();
+    const std::string text = AnsiString(ComboBox1->Text).c_str();
+    if (text.empty()) return;
+    auto found = std::find(history_.begin(), history_.end(), text);
+    if (found == history_.end()) found = history_.end() - 1;
+    std::rotate(history_.begin(), found, found + 1);
+    history_[0] = text;
+    SaveSearchHistory();
+    ComboBox1->Items->Clear();
+    for (const std::string& entry : history_)
+        if (!entry.empty()) ComboBox1->Items->Add(entry.c_str());
+    ComboBox1->ItemIndex = 0;
+    SearchTitles(text.c_str());
+}
+
+void TMsgForm::ComboBox1KeyDown(TObject* Sender, WORD& Key, TShiftState) {
+    if (Key != VK_RETURN) return;
+    Key = 0;
+    XPButton1Click(Sender);
+}
+
+void TMsgForm::ComboBox1Click(TObject*) {
+    Activate();
+    HotKeysBlocked = 1;
+}
+
+void TMsgForm::ComboBox1Enter(TObject*) {
+    HotKeysBlocked = 1;
+}
+
+void TMsgForm::ComboBox1Exit(TObject*) {
+    HotKeysBlocked = 0;
+}
+
+void TMsgForm::LeaveArticlePane() {
+    if (!RichEdit1->Visible) return;
+    RichEdit1->SetVisible(false);
+    NewsList->SetVisible(true);
+}
+
+void TMsgForm::NewsListKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        NewsListDblClick(Sender);
+    } else if (Key == VK_ESCAPE) {
+        if (HWND page = PageWindow()) PostMessageA(page, WM_CELL_TOGGLE_VIEW, 0, LPARAM(this));
+    }
+}
+
+// Opening an item has no effect: no article is fetched, and the list stays as it is.
+void TMsgForm::NewsListDblClick(TObject*) {}
+
+void TMsgForm::RichEdit1KeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_ESCAPE || Key == VK_RETURN) N8Click(nullptr);
+}
+
+void TMsgForm::RichEdit1MouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+    Activate();
+    if (Button != mbLeft) return;
+    uint32_t now = GetTickCount();
+    if (now == 0) now = 1;
+    if (LastPaneClick != 0 && !TicksElapsed(LastPaneClick, now, 300)) {
+        LastPaneClick = 0;
+        N8Click(nullptr);
+    } else {
+        LastPaneClick = now;
+    }
+}
+
+void TMsgForm::N8Click(TObject*) {
+    LeaveArticlePane();
+    if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
+}
+
+void TMsgForm::B1Click(TObject*) {
+    if (HWND page = PageWindow()) PostMessageA(page, WM_CELL_TOGGLE_VIEW, 0, LPARAM(this));
+}
+
+void TMsgForm::N7Click(TObject*) {
+    PrintView();
+}
+
+void TMsgForm::P1Click(TObject*) {
+    PrintView();
+}
+
+void TMsgForm::NSelTypesClick(TObject*) {
+    if (ChooseNewsTypes(this)) BuildTypeTabs();
+}
+
+void TMsgForm::N3Click(TObject*) {
+    const TColor colour = RichEdit1->GetFont()->GetColor();
+    RichEdit1->GetFont()->SetColor(clBlack);
+    if (RichEdit1->GetSelLength() == 0) {
+        RichEdit1->SelectAll();
+        RichEdit1->CopyToClipboard();
+        RichEdit1->SetSelLength(0);
+    } else {
+        RichEdit1->CopyToClipboard();
+    }
+    RichEdit1->GetFont()->SetColor(colour);
+}
+
+void TMsgForm::N4Click(TObject*) {
+    if (!SaveDialog1->Execute()) return;
+    std::string name = std::string(AnsiString(SaveDialog1->FileName).c_str()).substr(0, 259);
+    const size_t slash = name.find_last_of("\\/");
+    if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".txt";
+    FILE* file = fopen(name.c_str(), "wb");
+    if (!file) return;
+    for (int i = 0; i < RichEdit1->Lines->Count; ++i) {
+        const std::string line = std::string(AnsiString(RichEdit1->Lines->Strings[i]).c_str()).substr(0, 259);
+        fwrite(line.data(), 1, line.size(), file);
+        fwrite("\r\n", 1, 2, file);
+    }
+    fclose(file);
+}
+
+void TMsgForm::PrintView() {
+    bool chosen;
+    {
+        DialogHold hold(DialogHold::ModalOnly);
+        chosen = PrintDialog1->Execute();
+    }
+    if (!chosen) return;
+    TPrinter* printer = Printer();
+    if (!printer->BeginDoc()) return;
+    TCanvas* canvas = printer->Canvas;
+    canvas->Font->SetName("宋体");
+    canvas->Font->SetSize(9);
+    canvas->Font->SetColor(clBlack);
+    const int width = printer->PageWidth, height = printer->PageHeight;
+    const int margin = 200;
+    int y = margin;
+    const auto advance = [&](const AnsiString& text) {
+        const int w = canvas->TextWidth(text), h = canvas->TextHeight(text);
+        const int usable = std::max(1, width - margin);
+        return int((double(w / usable) + 1.2) * h);
+    };
+    if (RichEdit1->Visible) {
+        for (int i = 0; i < RichEdit1->Lines->Count; ++i) {
+            const AnsiString line = RichEdit1->Lines->Strings[i];
+            const int step = advance(line);
+            if (y + step > height - margin && y > margin) {
+                printer->NewPage();
+                y = margin;
+            }
+            canvas->TextOut(margin, y, line);
+            y += step;
+        }
+    } else {
+        for (int i = std::max(0, int(NewsList->TopIndex)); i < NewsList->Items->Count; ++i) {
+            const AnsiString line = NewsList->Items->Strings[i];
+            const int step = advance(line);
+            if (y + step > height - margin) break;
+            canvas->TextOut(margin, y, line);
+            y += step;
+        }
+    }
+    printer->EndDoc();
+}
+
+void TMsgForm::SetListFonts() {
+    const FontSetting& font = ColorScheme.fonts[1];
+    for (TFont* f : {RichEdit1->GetFont(), NewsList->GetFont(), NewsList->Canvas->Font}) {
+        f->SetCharset(1);
+        f->SetName(font.face);
+        f->SetHeight(-(font.height + textZoom - 1));
+        f->SetStyle(TFontStyles(font.style & 0x0F));
+    }
+    RichEdit1->GetFont()->SetColor(TColor(SchemeColor(45)));
+    NewsList->GetFont()->SetColor(TColor(SchemeColor(27)));
+    NewsList->Canvas->Font->SetColor(TColor(SchemeColor(27)));
+}
+
+void TMsgForm::ApplyStyle() {
+    RichEdit1->Color = TColor(SchemeColor(26));
+    NewsList->Color = TColor(SchemeColor(26));
+    SetListFonts();
+    NewsList->ItemHeight = int(NewsList->Canvas->TextHeight("啊") * 1.8);
+    Panel2->Color = TColor(SchemeColor(26));
+    Panel4->Color = TColor(SchemeColor(26));
+    SearchPageTab->Color = TColor(SchemeColor(26));
+    SearchPageTab->ActiveButtonColor = TColor(SchemeColor(56));
+    SearchPageTab->ActiveFontColor = TColor(SchemeColor(57));
+    SearchPageTab->ArrowColor = TColor(SchemeColor(56));
+    SearchPageTab->ButtonColor = TColor(SchemeColor(57));
+    SearchPageTab->SetFontColor(TColor(SchemeColor(56)));
+    BranchPageTab->Color = TColor(SchemeColor(26));
+    BranchPageTab->ActiveButtonColor = TColor(SchemeColor(26));
+    BranchPageTab->ActiveFontColor = TColor(SchemeColor(58));
+    BranchPageTab->ArrowColor = TColor(SchemeColor(59));
+    BranchPageTab->BorderColor = TColor(SchemeColor(26));
+    BranchPageTab->ButtonColor = TColor(SchemeColor(26));
+    BranchPageTab->SetFontColor(TColor(SchemeColor(59)));
+    if (cmdBox) {
+        // The command box is drawn as on a white view.
+        const int32_t background = ColorScheme.colors[0];
+        ColorScheme.colors[0] = int32_t(RGB(255, 255, 255));
+        cmdBox->UpdateColors();
+        ColorScheme.colors[0] = background;
+        cmdBox->Refresh();
+    }
+    Invalidate();
+}
+
+void TMsgForm::UpdateHotkeyCaptions() {
+    TChildView::UpdateHotkeyCaptions();
+}
+
+void TMsgForm::DrawNewsItem(int index, const TRect& rect, TOwnerDrawState state) {
+    TCanvas* canvas = NewsList->Canvas;
+    const bool selected = (state & odSelected) != 0;
+    canvas->Brush->Color = TColor(SchemeColor(selected ? 27 : 26));
+    canvas->FillRect(rect);
+    if (index < 0 || index >= NewsList->Items->Count) return;
+    canvas->Font->SetColor(TColor(SchemeColor(selected ? 26 : 27)));
+    SetBkMode(canvas->Handle, TRANSPARENT);
+    const AnsiString text = NewsList->Items->Strings[index];
+    canvas->TextOut(rect.Left() + 2, rect.Top() + (rect.Height() - canvas->TextHeight(text)) / 2, text);
+}
+
+int32_t TMsgForm::ViewCommand(::ViewCommand code, const STKPTR&, int32_t a, int32_t) {
+    if (code == ::ViewCommand::Periodic && a == 0 && RichEdit1->Visible && RichEdit1->HandleAllocated()) {
+        PostMessageA(RichEdit1->GetHandle(), WM_KEYDOWN, VK_NEXT, 0);
+    } else if (code == ::ViewCommand::ZoomStep) {
+        const int before = textZoom;
+        if (a > 0 && textZoom < kMaxZoom)
+            ++textZoom;
+        else if (a < 0 && textZoom > 0)
+            --textZoom;
+        if (textZoom != before) {
+            SetListFonts();
+            NewsList->ItemHeight = NewsList->Canvas->TextHeight("证") + 12;
+            NewsList->Invalidate();
+        }
+    }
+    return 0;
+}
+
+void TMsgForm::OnViewShown() {
+    if (RichEdit1->HandleAllocated()) {
+        SendMessageA(RichEdit1->GetHandle(), EM_AUTOURLDETECT, 1, 0);
+        const LRESULT mask = SendMessageA(RichEdit1->GetHandle(), EM_GETEVENTMASK, 0, 0);
+        SendMessageA(RichEdit1->GetHandle(), EM_SETEVENTMASK, 0, mask | ENM_LINK);
+    }
+    if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
+    if (!webMode_) SearchPageTabChange(SearchPageTab, 0);
+}
+
+void TMsgForm::FormActivate(TObject*) {
+    if (webMode_) {
+        if (WebNewsBrowser->HandleAllocated()) WebNewsBrowser->SetFocus();
+        HotKeysBlocked = 1;
+    } else if (NewsList->Visible) {
+        if (NewsList->HandleAllocated()) NewsList->SetFocus();
+    } else if (RichEdit1->HandleAllocated()) {
+        RichEdit1->SetFocus();
+    }
+}
+
+void TMsgForm::FormResize(TObject*) {
+    NewsBrowserPanel->SetBounds(0, 0, ClientWidth, ClientHeight);
+    HINT->Left = ClientWidth / 2 - 120;
+    HINT->Top = ClientHeight / 2 - 12;
+    NewsBrowserPanelResize(NewsBrowserPanel);
+}
+
+void TMsgForm::NewsBrowserPanelResize(TObject*) {
+    WebNewsBrowser->SetBounds(0, 0, NewsBrowserPanel->Width, NewsBrowserPanel->Height);
+}
+
+void TMsgForm::ShowItem(int type, int32_t newsId) {
+    TNewsIndex* index = GetNewsIndex();
+    if (webMode_ || (index && index->busy)) return;
+    int tab = 0;
+    for (size_t t = 1; t < typeTabs_.size(); ++t)
+        if (typeTabs_[t] == type) {
+            tab = int(t);
+            break;
+        }
+    SearchPageTabChange(SearchPageTab, tab);
+    SearchPageTab->SetActiveTabItem(tab);
+    if (!index) return;
+    const int n = index->GetLatest(typeTabs_[size_t(tab)], records_.data(), int(records_.size()));
+    bool found = false;
+    for (int i = n - 1; i >= 0 && !found; --i)
+        found = records_[size_t(i)].newsId == newsId && NewsTypeAllowed(records_[size_t(i)].Type());
+    if (!found) return;
+    for (int line = 0; line < NewsList->Items->Count; ++line) {
+        if (intptr_t(NewsList->Items->GetObject(line)) == newsId) {
+            NewsList->ItemIndex = line;
+            NewsListDblClick(NewsList);
+            return;
+        }
+    }
+}
+
+void TMsgForm::WndProc(TMessage& message) {
+    if (message.Msg == WM_NOTIFY && RichEdit1 && RichEdit1->HandleAllocated() && message.LParam &&
+        reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom == RichEdit1->GetHandle() &&
+        HandleRichEditLink(GetHandle(), message.LParam)) {
+        message.Result = 0;
+        return;
+    }
+    if (message.Msg == WM_NEWS_OPEN_ITEM) {
+        ShowItem(int(message.WParam), int32_t(message.LParam));
+        message.Result = 0;
+        return;
+    }
+    TChildView::WndProc(message);
+}
+
+bool TMsgForm::AppMessageHook(MSG& msg, bool& handled) {
+    // The search box's keys arrive at its inner edit, which tells the box nothing of them.
+    if (msg.message == WM_KEYDOWN && ComboBox1->HandleAllocated() && Within(ComboBox1->GetHandle(), msg.hwnd)) {
+        WORD key = WORD(msg.wParam);
+        ComboBox1KeyDown(ComboBox1, key, TShiftState());
+        if (key != 0) return false;
+        handled = true;
+        return true;
+    }
+    if (!NewsBrowserPanel->HandleAllocated() || !Within(NewsBrowserPanel->GetHandle(), msg.hwnd)) return false;
+    switch (msg.message) {
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            handled = true;
+            ::SetFocus(msg.hwnd);
+            Activate();
+            HotKeysBlocked = 1;
+            return true;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            ::SetFocus(msg.hwnd);
+            Activate();
+            HotKeysBlocked = 1;
+            return false;
+        case WM_KEYDOWN:
+            if (msg.wParam != VK_ESCAPE) return false;
+            handled = true;
+            if (HWND page = PageWindow()) PostMessageA(page, WM_CELL_TOGGLE_VIEW, 0, LPARAM(this));
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,86 @@
+#include "info/news_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/refer_mgr.h"
+#include "testing/harness.h"
+
+namespace {
+
+// mmdd and hhmm as the index packs them.
+NewsIndexRecord Item(int type, int id, const char* title, int mmdd, int hhmm, bool highlighted = false) {
+    NewsIndexRecord r{};
+    r.typeWord = uint32_t(type * 2 + (highlighted ? 1 : 0));
+    r.timeWord = uint32_t(20260000 % 1000000 + mmdd) | (uint32_t(hhmm) << 20);
+    r.newsId = id;
+    snprintf(r.title, sizeof r.title, "%s", title);
+    return r;
+}
+
+std::string Text(const std::vector<NewsLine>& lines) {
+    std::string out;
+    for (const NewsLine& l : lines) out += l.text + "|" + std::to_string(l.object) + "\n";
+    return out;
+}
+
+NewsBranch Branch(std::vector<std::string> keywords) {
+    NewsBranch b{};
+    for (size_t k = 0; k < keywords.size(); ++k)
+        snprintf(b.keywords[k], sizeof b.keywords[k], "%s", keywords[k].c_str());
+    return b;
+}
+
+TEST(NewsList, NewestFirstWithDayLinesBetweenDays) {
+    const std::vector<NewsIndexRecord> records = {Item(1, 1, "早", 1230, 905), Item(1, 2, "中", 1231, 1410, true),
+                                                  Item(1, 3, "晚", 1231, 2359)};
+    CReferMgr zones;  // no reference zone: nothing moves
+    EXPECT_EQ(Text(BuildNewsLines(records.data(), 3, {}, zones)),
+              "  12/31 23:59 晚|3\n"
+              "★12/31 14:10 中|2\n"
+              "               --- 12/30 ---|-3\n"
+              "  12/30  9:05 早|1\n");
+    EXPECT_TRUE(BuildNewsLines(records.data(), 0, {}, zones).empty());
+}
+
+TEST(NewsList, TheDisplayZoneMovesAnItemToAnotherDay) {
+    vxtest::RuntimeTree tree;
+    tree.WriteFile("vexa/cfg/TimeZone.ini", "[Parameter]\nTotalNum=1\n[Refer1]\nTimeZone=8\nName=北京时间\n");
+    CReferMgr zones;
+    zones.Load();
+    zones.SetCurrent(1);
+    const std::vector<NewsIndexRecord> records = {Item(1, 1, "a", 1231, 1500), Item(1, 2, "b", 1231, 1700)};
+    EXPECT_EQ(Text(BuildNewsLines(records.data(), 2, {}, zones)),
+              "   1/01  1:00 b|2\n"
+              "               --- 12/31 ---|-3\n"
+              "  12/31 23:00 a|1\n");
+}
+
+TEST(NewsList, BranchSearchAndRightsChooseTitles) {
+    const std::vector<NewsIndexRecord> records = {Item(1, 1, "原油上涨", 101, 900), Item(2, 2, "黄金下跌", 101, 901),
+                                                  Item(3, 3, "Oil spot", 101, 902), Item(1, 4, "原油oil", 101, 903)};
+    CReferMgr zones;
+    const NewsBranch oil = Branch({"oil", "黄金"});
+    struct Case {
+        const char* what;
+        NewsListFilter filter;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases = {
+        {"branch", {&oil, nullptr, nullptr}, {4, 2}},
+        {"search", {nullptr, "原油", nullptr}, {4, 1}},
+        {"case", {nullptr, "oil", nullptr}, {4}},
+        {"search wins", {&oil, "Oil", nullptr}, {3}},
+        {"rights", {nullptr, nullptr, [](int type) { return type != 1; }}, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> ids;
+        for (const NewsLine& l : BuildNewsLines(records.data(), 4, c.filter, zones)) ids.push_back(l.object);
+        EXPECT_EQ(ids, c.ids) << c.what;
+    }
+}
+
+}  // namespace
