@@ -19,6 +19,7 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "info/news_list.h"
+#include "info/rich_edit_link.h"
 #include "info/sel_news_types.h"
 #include "vcl/application.h"
 #include "vcl/formbuilder.h"
@@ -74,26 +75,6 @@ void InstallNewsBrowserHook() {
             if (view->AppMessageHook(msg, handled)) return;
         if (previous) previous(msg, handled);
     };
-}
-
-bool HandleRichEditLink(HWND owner, LPARAM notice) {
-    const auto* header = reinterpret_cast<const NMHDR*>(notice);
-    if (!header || header->code != EN_LINK) return false;
-    ENLINK link{};
-    memcpy(&link, reinterpret_cast<const void*>(notice), sizeof link);
-    if (link.msg != WM_LBUTTONDOWN) return true;
-    const uint32_t length = uint32_t(link.chrg.cpMax - link.chrg.cpMin);
-    if (length >= 512) {
-        MessageBoxA(owner, "链接地址太长。  ", "错误", MB_OK | MB_ICONWARNING | MB_TOPMOST);
-        return true;
-    }
-    // Two bytes a character: a GBK character counts one position.
-    std::string text(size_t(length) * 2 + 1, '\0');
-    TEXTRANGEA range{link.chrg, text.data()};
-    const LRESULT got = SendMessageA(header->hwndFrom, EM_GETTEXTRANGE, 0, LPARAM(&range));
-    text.resize(size_t(std::clamp<LRESULT>(got, 0, LRESULT(text.size() - 1))));
-    if (!OpenAddress(text)) MessageBoxA(owner, "无法启动浏览器。  ", "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
-    return true;
 }
 
 TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA_16* cellData,
@@ -662,11 +643,13 @@ void TMsgForm::ShowItem(int type, int32_t newsId) {
 }
 
 void TMsgForm::WndProc(TMessage& message) {
-    if (message.Msg == WM_NOTIFY && RichEdit1 && RichEdit1->HandleAllocated() && message.LParam &&
-        reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom == RichEdit1->GetHandle() &&
-        HandleRichEditLink(GetHandle(), message.LParam)) {
-        message.Result = 0;
-        return;
+    if (message.Msg == WM_NOTIFY && message.LParam && RichEdit1 && RichEdit1->HandleAllocated()) {
+        const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+        if (header->hwndFrom == RichEdit1->GetHandle() && header->code == EN_LINK) {
+            OnRichEditLink(GetHandle(), *reinterpret_cast<const ENLINK*>(message.LParam));
+            message.Result = 0;
+            return;
+        }
     }
     if (message.Msg == WM_NEWS_OPEN_ITEM) {
         ShowItem(int(message.WParam), int32_t(message.LParam));

@@ -27,9 +27,6 @@ class TXPComboBox;
 void RegisterNewsView();
 // Puts the news views' browser filter in front of the application's message filter, once in a run.
 void InstallNewsBrowserHook();
-// The rich-text link rule of the news and message panes: a left press on a link opens it in the browser; a link of
-// 512 characters or more, or one that cannot be opened, is told in a box. True when the notice was a link's.
-bool HandleRichEditLink(HWND owner, LPARAM notice);
 
 class TMsgForm : public TChildView {
   public:
