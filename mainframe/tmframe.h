@@ -21,6 +21,7 @@
 // The components' classes: the form holds pointers only, so the files that reach into a component include its
 // header themselves (this one is included by every part of the form).
 class EMenuBar;
+class TBannerSplitter;
 class TButton;
 class TComboBox;
 class TImage;
@@ -56,6 +57,9 @@ class CommandFrame;
 class TAlarm;
 class TradeArea;
 class TradeFrame;
+class TradeListsView;
+class TListItem;
+struct CVexaOrderField;
 class ShellState;
 class ShellFrame;
 class ShellPage;
@@ -196,6 +200,8 @@ class TMFrame : public TForm {
     void EnableLoginControls(bool enabled);
     // The login sequence's steps (mainframe/tmframe_trade_sequence.cpp).
     void BindTradeLoginSequence();
+    // The order-script engine's page lines (mainframe/tmframe_auto_orders.cpp).
+    void BindAutoOrders();
     void XPButton50Click(TObject* Sender);
     void XPButton19Click(TObject* Sender);
     // The order panels and the quick-deal strip copy each other's fields; the focus goes back to the trading area by
@@ -335,6 +341,50 @@ class TMFrame : public TForm {
     void NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange);
     void OpenTradePage(TTreeNode* Parent, int Index);
     void RunTradeOptions();
+    // The trading lists (mainframe/tmframe_trade_lists.cpp): the order, trade and position lists, their buttons and
+    // menus, the list panels' layouts, the splitter's share and the lost-link banner.
+    void BindTradeLists();
+    void SyncTradeLists();
+    void OnOrderRadioClick(TObject* Sender);
+    void XPButton4Click(TObject* Sender);
+    std::vector<int> SelectedOrders() const;
+    void OnOrderCancelClick(TObject* Sender);
+    void OnOrderCancelAllClick(TObject* Sender);
+    void XPButton30Click(TObject* Sender);
+    void XPListView1LButtonDblClk(int X, int Y);
+    void LinkListCode(const std::string& code);
+    void XPListView1SelectItem(TObject* Sender, TListItem* Item, bool Selected);
+    void DrawListRow(TCustomControl* Sender, TListItem* Item, TCustomDrawState State,
+                     int (*colour)(int column, const std::string& text));
+    void XPListView1CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
+    int TrackListMenu(TControl* control, TPoint at, const std::vector<std::pair<int, const char*>>& items);
+    void XPListView1ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void OwnerDrawPanel2ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void FillPanelFromOrder(const CVexaOrderField& order, int volume);
+    void PrepareCloseFromOrder(const CVexaOrderField& order, bool closeToday);
+    void OnTradeRadioClick(TObject* Sender);
+    void XPButton20Click(TObject* Sender);
+    void XPListView2SelectItem(TObject* Sender, TListItem* Item, bool Selected);
+    void XPListView2CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
+    void Panel14Resize(TObject* Sender);
+    void XPPushRadioButton1Click(TObject* Sender);
+    void OnPositionRefreshClick(TObject* Sender);
+    void XPRadioButton1Click(TObject* Sender);
+    void XPRadioButton2Click(TObject* Sender);
+    void XPListView3SelectItem(TObject* Sender, TListItem* Item, bool Selected);
+    void XPListView3MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void XPListView3CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
+    void XPListView3ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void OwnerDrawPanel3Resize(TObject* Sender);
+    void Panel16Resize(TObject* Sender);
+    void OwnerDrawPanel2Resize(TObject* Sender);
+    void OwnerDrawPanel2Draw(TObject* Sender, HDC DC, RECT* Rect);
+    void XPPushRadioButton1DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void Splitter3Moved(TObject* Sender);
+    void Panel13Resize(TObject* Sender);
+    void Panel21Resize(TObject* Sender);
+    void Splitter2Paint(TObject* Sender);
+    void ShowTradingAccount();
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void StatusBarResize(TObject* Sender);
@@ -562,6 +612,7 @@ class TMFrame : public TForm {
     std::unique_ptr<TradeFrame> tradeSide_;
     std::unique_ptr<CommandFrame> commandSide_;
     std::unique_ptr<AlarmFrame> alarmSide_;
+    std::unique_ptr<TradeListsView> listsSide_;
     std::unordered_map<std::string, TComponent*> byName_;
     std::unordered_map<UINT, MessageHandler> messages_;
     std::vector<FrameBinding> bindings_;

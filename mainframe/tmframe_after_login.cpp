@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"

@@ -4,6 +4,7 @@
 
 #include "mainframe/tmframe.h"
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_list_view.h"

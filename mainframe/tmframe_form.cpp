@@ -9,6 +9,7 @@
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "commands/quote_option_dlg.h"
+#include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
@@ -21,6 +22,7 @@
 #include "marketdata/blocks.h"
 #include "net/main_frame_handle.h"
 #include "trading/trade_area.h"
+#include "trading/trade_lists.h"
 #include "info/alarm_engine.h"
 #include "info/alarm_frame.h"
 #include "info/alarm_windows.h"
@@ -273,6 +275,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Trade = std::make_unique<TradeArea>(*tradeSide_);
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     BindTradeArea();
+    BindTradeLists();
     SetUpOrderPanels();
     SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);

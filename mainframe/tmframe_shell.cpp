@@ -2,6 +2,7 @@
 // commands to the shell's area, the skin's drawing and layout to MainSkin, and the shell's side of the frame.
 #include <memory>
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_frame.h"

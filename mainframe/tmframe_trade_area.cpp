@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"

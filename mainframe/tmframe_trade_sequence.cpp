@@ -143,6 +143,7 @@ void TMFrame::BindTradeLoginSequence() {
         Label22->Visible = status.visible;
     };
     if (!calls.RestoreTradeAreaFocus) calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
+    BindAutoOrders();
 }
 
 void TMFrame::XPButton19Click(TObject*) {

@@ -11,6 +11,7 @@
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
 #include "win32/profile.h"
@@ -92,7 +93,7 @@ void PendingOrders::SortOrders() {
 }
 
 void PendingOrders::RebuildOrderList() {
-    if (const auto& rebuild = area_.Events().Calls().OnOrderRadioClick) rebuild();
+    area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
 }
 
 uint32_t PendingOrders::NextPendingNumber() {

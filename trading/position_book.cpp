@@ -16,8 +16,10 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
@@ -89,7 +91,6 @@ void PointDialogAgain(TradeArea& area, const char* code, uint32_t stkptr, char d
 // trade's side. True when one was attached.
 bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
                  const ExpressStop& express) {
-    PositionBookHooks& hooks = area.PositionHooks();
     const int m = t.volume;
     const double p = t.price;
     if (express.stop > kPriceEpsilon || express.profit > kPriceEpsilon) {
@@ -97,7 +98,7 @@ bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite&
         const double stop = express.stop > kPriceEpsilon ? express.stop : 0;
         const double trail = express.stop > kPriceEpsilon && express.trail > kPriceEpsilon ? express.trail : 0;
         const double profit = express.profit > kPriceEpsilon ? express.profit : 0;
-        hooks.AddStopOrder(line, m, stop, trail, profit, p, area.StopExpiredDefault);
+        AddStopOrder(area, line, m, stop, trail, profit, p, area.StopExpiredDefault);
         return true;
     }
     if (!HasStopLossRight()) return false;
@@ -110,12 +111,12 @@ bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite&
     if (s != 0) {
         area.WriteTradeLog(3009, "0|自动");
         const double stop = buy ? p - s * tick : p + s * tick;
-        hooks.AddStopOrder(line, m, stop, r * tick, profit, p, area.StopExpiredDefault);
+        AddStopOrder(area, line, m, stop, r * tick, profit, p, area.StopExpiredDefault);
         return true;
     }
     if (q != 0) {
         area.WriteTradeLog(3009, "0|自动");
-        hooks.AddStopOrder(line, m, 0, 0, profit, 0, area.StopExpiredDefault);
+        AddStopOrder(area, line, m, 0, 0, profit, 0, area.StopExpiredDefault);
         return true;
     }
     return false;
@@ -133,9 +134,9 @@ void OpenInto(TradeArea& area, int index, const Trade_Lite& t, const CContractIn
     line.volume += t.volume;
     line.changedFlag = 1;
     if (AttachStops(area, line, t, contract, express)) {
-        hooks.SortStopOrders(line);
-        hooks.TrimStopOrders(line);
-        hooks.SaveStopOrderFile(line, true);
+        SortStopOrders(line);
+        TrimStopOrders(area, line);
+        SaveStopOrderFile(area, &line, true);
     }
     if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
 }
@@ -165,21 +166,22 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
             line.positionAvgPrice = ((v - today) * line.basePositionAvgPrice + today * average) / v;
             if (today < line.volume) line.requeryFlag = 1;
         }
-        if (hooks.TrimStopOrders(line)) hooks.SaveStopOrderFile(line, false);
+        if (TrimStopOrders(area, line)) SaveStopOrderFile(area, &line, false);
         if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
         return false;
     }
-    const int stops = hooks.CountStopOrders(line);
+    const int stops = CountPositionStopOrders(line);
     if (line.stopList) {
-        if (hooks.ReleaseStopList(line.stopList)) {
+        if (line.stopList->Release()) {
+            delete line.stopList;
             line.stopList = nullptr;
         } else {
             line.volume = 0;
-            hooks.TrimStopOrders(line);
+            TrimStopOrders(area, line);
         }
     }
     if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
-    hooks.SaveStopOrderFile(line, stops > 0);
+    SaveStopOrderFile(area, &line, stops > 0);
     const InvestorPosition_Lite gone = line;
     positions.Delete(index, 1);
     PointDialogAgain(area, gone.code, gone.stkptr, gone.direction, gone.hedgeFlag);
@@ -205,21 +207,21 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
     bool shared = false;
     if (sibling >= 0 && positions.GetItems()[sibling].stopList) {
         line.stopList = positions.GetItems()[sibling].stopList;
-        hooks.AddRefStopList(line.stopList);
+        line.stopList->AddRef();
         shared = true;
     }
     const bool attached = AttachStops(area, line, t, contract, express);
     const int index = AddPosition(positions, line);
     if (index < 0) {
-        if (line.stopList) hooks.ReleaseStopList(line.stopList);
+        if (line.stopList && line.stopList->Release()) delete line.stopList;
         return false;
     }
     // Stops attached to a new line are saved as on a line that grows, or a restart would lose them.
     if (shared || attached) {
         InvestorPosition_Lite& added = positions.GetItems()[index];
-        hooks.SortStopOrders(added);
-        hooks.TrimStopOrders(added);
-        hooks.SaveStopOrderFile(added, true);
+        SortStopOrders(added);
+        TrimStopOrders(area, added);
+        SaveStopOrderFile(area, &added, true);
         if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added);
     }
     qsort(positions.GetItems(), size_t(positions.GetCount()), sizeof(InvestorPosition_Lite), ComparePositions);
@@ -255,6 +257,7 @@ void ShowRow(TradeArea& area, int index, const CContractInfo& contract) {
     PositionBookHooks& hooks = area.PositionHooks();
     hooks.ShowPositionRow(index, row);
     hooks.UpdatePositionStopColumns(line, index);
+    area.TradingLists().ShowBookRow(index, row);
 }
 
 // Reads a number field up to its comma; a field that is no number is 0.
@@ -298,6 +301,7 @@ void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
     }
     if (linesChanged) {
         area.PositionHooks().RebuildPositionList();
+        area.TradingLists().RebuildPositions();
         area.Frame().UpdateSubscription(true);
     } else if (index >= 0) {
         ShowRow(area, index, contract);

@@ -21,21 +21,11 @@ struct PositionRowTexts {
     char positionProfit[32];
 };
 
-// What the position book asks of the automatic orders (the stop lists, the stop-order dialog) and of the position
-// list. Each does nothing until its area takes it over.
+// What the position book asks of the stop-order dialog and of the position list. Each does nothing until its area takes
+// it over.
 class PositionBookHooks {
   public:
     virtual ~PositionBookHooks() = default;
-    virtual void AddStopOrder(InvestorPosition_Lite& /*position*/, int /*volume*/, double /*stop*/, double /*trail*/,
-                              double /*profit*/, double /*reference*/, int /*expiry*/) {}
-    virtual void SortStopOrders(InvestorPosition_Lite& /*position*/) {}
-    // True when it changed the list.
-    virtual bool TrimStopOrders(InvestorPosition_Lite& /*position*/) { return false; }
-    virtual void SaveStopOrderFile(InvestorPosition_Lite& /*position*/, bool /*notify*/) {}
-    virtual int CountStopOrders(const InvestorPosition_Lite& /*position*/) { return 0; }
-    virtual void AddRefStopList(StopOrderPointer* /*list*/) {}
-    // True when that was the last reference and the list is freed.
-    virtual bool ReleaseStopList(StopOrderPointer* /*list*/) { return false; }
     virtual bool StopDialogOpen() { return false; }
     virtual void StopDialogPositionChanged(InvestorPosition_Lite* /*position*/) {}
     // The open dialog follows its line to where it now stands (null: the line is gone).

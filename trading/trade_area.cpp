@@ -3,14 +3,18 @@
 
 #include "core/logger_library.h"
 #include "trading/position_book.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trader_api.h"
 #include "trading/trader_seats.h"
 #include "win32/winuser.h"
 
-TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr) {}
+TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr), lists_(std::make_unique<TradeLists>(*this)) {}
 
-TradeArea::~TradeArea() = default;
+TradeArea::~TradeArea() {
+    ReleasePositionStopOrders(*this);
+}
 
 bool TradeArea::KeepsKeysOf(HWND focus) const {
     HWND area = frame_.AreaWindow();

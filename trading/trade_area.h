@@ -3,7 +3,10 @@
 // with the form; the area reaches the frame only through its TradeFrame.
 #pragma once
 
+#include <memory>
+
 #include "trading/order_entry.h"
+#include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
 #include "trading/trade_events.h"
 #include "trading/trade_init.h"
@@ -18,6 +21,7 @@
 
 class PositionBookHooks;
 class TradeFrame;
+class TradeLists;
 
 class TradeArea {
   public:
@@ -66,6 +70,8 @@ class TradeArea {
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;
+    // A failed stop-file save has been shown this session (it is logged every time).
+    bool StopSaveFailureShown = false;
     // The initialisation stages: 0 back to the login page (seats, library, the page's lists), 1 after a login (the
     // account's settings, the stores emptied); any other stage does nothing.
     void InitTradePanel(int stage);
@@ -81,11 +87,15 @@ class TradeArea {
     // The broker library's events (WM_TRADE_EVENT) and the session they keep.
     LRESULT OnTradeEvent(WPARAM wParam, LPARAM lParam) { return events_.OnTradeEvent(wParam, lParam); }
     TradeEvents& Events() { return events_; }
+    // The order, trade and position lists and their buttons' rules.
+    TradeLists& TradingLists() { return *lists_; }
     // The main window's one-second step, after the alarm tick and before the automatic lock: script timeouts, the
     // position poll, timed condition orders, in that order, every tick.
     void TradeTimerStep();
     void PollDirtyPositions();
     PositionPoller& Poller() { return poller_; }
+    // The order-script engine and its queue.
+    AutoOrders& Scripts() { return scripts_; }
     // The quote server renewed a market's code table: the tradable-contract table and the quote contracts of the
     // positions and condition orders follow it.
     void ReloadContractDefaults(int market);
@@ -100,8 +110,10 @@ class TradeArea {
     TradeStores stores_;
     PositionBookHooks* positionHooks_ = nullptr;
     TradeEvents events_{*this};
+    std::unique_ptr<TradeLists> lists_;
     PositionPoller poller_;
     TradePanelState panels_;
     TradeStage1View stage1_;
     TradeLogin login_{*this};
+    AutoOrders scripts_{*this};
 };

@@ -11,6 +11,7 @@
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_log.h"
 #include "trading/trade_sort.h"
 #include "trading/trade_stores.h"
@@ -343,8 +344,7 @@ void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
         HandBack(record);
         return;
     }
-    if (record && calls_.HandleScriptCancelError &&
-        calls_.HandleScriptCancelError(reinterpret_cast<const void*>(record))) {
+    if (record && area_.Scripts().HandleScriptCancelError(reinterpret_cast<const void*>(record))) {
         HandBack(record);
         return;
     }
@@ -412,9 +412,9 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     }
     if (s_.OrderLossFlag) log_.Write(0, "2|内存不足，部分委托未能保存");
     SortOrders();
-    if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
+    area_.TradingLists().RecalcFrozenVolumes();
     area_.Pending.LoadPendingOrders();
-    if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
+    area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
     if (s_.TradingPage == 3) {
         s_.TradingPage = 4;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
@@ -505,8 +505,8 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         MergeOrder(s, p);
         s.queuedSinceTick = 0;
         p = s;
-        if (calls_.TrackScriptOrderState) calls_.TrackScriptOrderState(&s);
-        if (calls_.OrderRowChanged) calls_.OrderRowChanged(i);
+        area_.Scripts().TrackScriptOrderState(&s);
+        area_.TradingLists().OrderChanged(i);
     } else if (p.tradedVolume >= 0) {
         CVexaOrderField n;
         memset(&n, 0, sizeof n);
@@ -518,18 +518,17 @@ void TradeEvents::OnOrderPush(LPARAM record) {
         if (p.price == 0 && p.priceType == '2') n.priceType = '1';
         n.remainingAfterFill = 0;
         const int added = orders.Add(n);
-        if (calls_.TrackScriptOrderState)
-            calls_.TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
+        area_.Scripts().TrackScriptOrderState(added >= 0 ? &orders.GetItems()[added] : nullptr);
         if (added < 0) {
             log_.Write(0, "2|内存不足，部分委托未能保存");
         } else if (area_.Pending.HasPendingOrders()) {
             SortOrders();
-            if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
-        } else if (calls_.OrderRowChanged) {
-            calls_.OrderRowChanged(added);
+            area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
+        } else {
+            area_.TradingLists().OrderChanged(added);
         }
         known = true;
     }
-    if (known && calls_.RecalcFrozenVolumesForOrder) calls_.RecalcFrozenVolumesForOrder(p);
+    if (known) area_.TradingLists().RecalcFrozenVolumesForOrder(p);
     PostLinkEvent();
 }

@@ -140,31 +140,19 @@ struct TradeCalls {
     std::function<void(int stage)> InitTradePanel;
     std::function<void()> Panel7Resize;
     std::function<void()> Panel14Resize;
-    std::function<void()> OnOrderRadioClick;
-    std::function<void()> OnTradeRadioClick;
-    std::function<void()> XPPushRadioButton1Click;
-    std::function<void(int index)> OrderRowChanged;  // a stored order's row is rewritten, or added at the top
     std::function<void(unsigned index)> SelectServer;
     std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
-    std::function<void()> RecalcFrozenVolumes;
-    std::function<void(const CVexaOrderField&)> RecalcFrozenVolumesForOrder;
     std::function<void(int day)> LoadConditionOrders;
     std::function<void()> LoadAutoStopDefaults;
-    std::function<void(int day)> LoadStopOrders;
-    std::function<void(const CVexaOrderField*)> TrackScriptOrderState;
-    std::function<bool(const void* record)> HandleScriptCancelError;
     std::function<void(const char* exchange)> FirePendingOrders;
     std::function<void(const char* exchange)> FireOpenConditionOrders;
     std::function<void(const void* record)> ShowTradingAccount;
-    std::function<void(const void* record)> ApplySinglePositionReply;
-    std::function<void()> CheckScriptTimeouts;
     std::function<void()> FireTimedConditionOrders;
     std::function<void()> RemapConditionOrders;
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
     std::function<void(char direction)> QueryMaxVolume;
     std::function<void()> CloseStopOrderDialog;
-    std::function<void()> ReleasePositionStopOrders;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
     // The login's steps.
     std::function<void()> LoadOptionShortcuts;
@@ -187,8 +175,7 @@ struct TradeCalls {
     std::function<void(const char* confirm, const char* leave)> SetStatementButtons;  // null leaves XPButton18
     std::function<void()> PlainStatement;                                             // word wrap off, aligned left
     std::function<void(int size)> StatementFontSize;
-    std::function<bool()> OrderScriptsRunning;
-    std::function<void()> ClearOrderScripts;
+    std::function<void(const std::string& line)> AppendScriptLine;  // one line added to XPRichEdit1
     // The notice and statement answers.
     std::function<void()> NoticeStatement;  // word wrap on, centred, links detected and reported
     std::function<void()> ClearContractBoxes;

@@ -8,9 +8,11 @@
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "trading/position_book.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_log.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
@@ -89,64 +91,10 @@ static bool SaneTrade(const Trade_Lite& t) {
     return std::isfinite(t.price) && t.volume >= 0 && std::isfinite(t.closeProfit) && std::isfinite(t.fee);
 }
 
-namespace {
-
-std::string PriceText(double value) {
-    char text[64];
-    snprintf(text, sizeof text, "%.3f", value);
-    TrimPriceZeros(text);
-    return text;
-}
-
-std::string GeneralText(double value) {
-    char text[64];
-    snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-}  // namespace
-
 // A new trade in the trade list: summed into the row of its order or its contract, or a new row on top.
 void TradeEvents::ListTrade(const Trade_Lite& t, int index) {
-    TradeListRow row;
-    row.data = index;
-    row.columns[0] = t.tradeTime;
-    row.columns[1] = t.code;
-    row.columns[2] = DirectionColumnText(t.direction);
-    row.columns[3] = OffsetColumnText(t.offsetFlag);
-    row.columns[4] = PriceText(t.price);
-    row.columns[5] = std::to_string(t.volume);
-    row.columns[6] = HedgeFlagShortName(t.hedgeFlag);
-    row.columns[7] = t.orderRef;
-    row.columns[8] = GeneralText(t.closeProfit);
-    row.columns[9] = GeneralText(t.fee);
-    TradeListRow* into = nullptr;
-    for (TradeListRow& r : tradeRows_) {
-        if (s_.TradeListMode == 0) break;
-        if (s_.TradeListMode == 1 && SameText(r.columns[7], row.columns[7]) && SameText(r.columns[1], row.columns[1]))
-            into = &r;
-        if (s_.TradeListMode == 2 && SameText(r.columns[1], row.columns[1]) && SameText(r.columns[2], row.columns[2]) &&
-            SameText(r.columns[3], row.columns[3]) && SameText(r.columns[6], row.columns[6]))
-            into = &r;
-        if (into) break;
-    }
-    if (!into) {
-        tradeRows_.push_front(std::move(row));
-        return;
-    }
-    // Summed from the texts shown, as the list's own rebuild sums them.
-    const int volume = atoi(into->columns[5].c_str());
-    const double price = atof(into->columns[4].c_str());
-    const int total = volume + t.volume;
-    if (total != 0) into->columns[4] = PriceText((volume * price + t.volume * t.price) / total);
-    into->columns[5] = std::to_string(total);
-    into->columns[0] = t.tradeTime;
-    into->columns[8] = PriceText(atof(into->columns[8].c_str()) + t.closeProfit);
-    into->columns[9] = PriceText(atof(into->columns[9].c_str()) + t.fee);
+    AddTradeToRows(tradeRows_, t, index, s_.TradeListMode);
+    area_.TradingLists().TradeRowsChanged();
 }
 
 void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
@@ -256,7 +204,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         if (calls_.Panel14Resize) calls_.Panel14Resize();
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
-    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    area_.TradingLists().RebuildTrades();
     if (s_.TradingPage == 4) {
         s_.TradingPage = 5;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
@@ -391,11 +339,11 @@ void TradeEvents::PositionsEnd(unsigned) {
     if (s_.PositionLossFlag) log_.Write(0, "2|内存不足，部分持仓未能保存");
     qsort(stores_.positions.GetItems(), size_t(stores_.positions.GetCount()), sizeof(InvestorPosition_Lite),
           ComparePositions);
-    if (calls_.RecalcFrozenVolumes) calls_.RecalcFrozenVolumes();
+    area_.TradingLists().RecalcFrozenVolumes();
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-    if (calls_.LoadStopOrders) calls_.LoadStopOrders(atoi(day));
-    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    LoadStopOrderFiles(area_, atoi(day));
+    area_.TradingLists().RebuildPositions();
     frame_.UpdateSubscription(true);
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
     // wait for an end-of-login event no query asked for).
@@ -536,8 +484,7 @@ void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
         // The poll keeps asking for a changed line until its own answer comes, whatever the volume.
         ClearAnsweredPosition(stores_.positions, answer);
         const int32_t volume = answer.volume;
-        if (volume > 0 && calls_.ApplySinglePositionReply)
-            calls_.ApplySinglePositionReply(reinterpret_cast<const void*>(record));
+        if (volume > 0) area_.TradingLists().ApplySinglePositionReply(answer);
     }
     HandBack(record);
 }
@@ -573,12 +520,12 @@ void TradeEvents::RefreshAll() {
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
     tradeRows_.clear();
-    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    area_.TradingLists().RebuildTrades();
     s_.PositionLossFlag = 0;
-    if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
+    ReleasePositionStopOrders(area_);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
-    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    area_.TradingLists().RebuildPositions();
     QueryOrders();
 }
 
@@ -586,7 +533,7 @@ void TradeEvents::QueryOrders() {
     if (calls_.CloseStopOrderDialog) calls_.CloseStopOrderDialog();
     s_.OrderLossFlag = 0;
     stores_.orders.SetCount(0);
-    if (calls_.OnOrderRadioClick) calls_.OnOrderRadioClick();
+    area_.TradingLists().RebuildOrders();
     const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(s_.TradingPage <= 10) : -1;
     if (r == 0) ++s_.OrderListsAwaited;
     if (r != 0) {
@@ -609,7 +556,7 @@ void TradeEvents::QueryTrades() {
     s_.TradeLossFlag = 0;
     stores_.trades.SetCount(0);
     tradeRows_.clear();
-    if (calls_.OnTradeRadioClick) calls_.OnTradeRadioClick();
+    area_.TradingLists().RebuildTrades();
     const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, s_.TradingPage <= 10) : -1;
     if (r == 0) ++s_.TradeListsAwaited;
     if (r != 0) {
@@ -637,10 +584,10 @@ void TradeEvents::QueryTrades() {
 
 void TradeEvents::QueryPositions() {
     s_.PositionLossFlag = 0;
-    if (calls_.ReleasePositionStopOrders) calls_.ReleasePositionStopOrders();
+    ReleasePositionStopOrders(area_);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
-    if (calls_.XPPushRadioButton1Click) calls_.XPPushRadioButton1Click();
+    area_.TradingLists().RebuildPositions();
     int r = -1;
     if (s_.PositionViewByProduct == 1) {
         if (TraderApi.QueryInvestorPosition) r = TraderApi.QueryInvestorPosition(s_.TradingPage <= 10);

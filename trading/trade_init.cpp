@@ -14,6 +14,7 @@
 #include "core/user_path.h"
 #include "core/util_globals.h"
 #include "trading/trade_area.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_nav.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
@@ -362,6 +363,7 @@ void TradeArea::InitStage1() {
     events_.TradeRows().clear();
     s.TradeListMode = 0;
     v.arbitrageShown = TradingOptions.OrderPanelMode == 3;
-    if (events_.Calls().ReleasePositionStopOrders) events_.Calls().ReleasePositionStopOrders();
+    ReleasePositionStopOrders(*this);
     stores_.positions.Clear();
+    StopSaveFailureShown = false;
 }

@@ -123,11 +123,11 @@ void SettlementPageStep(TradeArea& area) {
                 return;
             }
             case 20: {
-                if (calls.OrderScriptsRunning && calls.OrderScriptsRunning()) {
+                if (area.Scripts().Running()) {
                     if (MessageBoxA(area.Frame().FrameWindow(), "中止所有的任务吗？  ", "确认",
                                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
                         return;
-                    if (calls.ClearOrderScripts) calls.ClearOrderScripts();
+                    area.Scripts().Clear();
                     area.WriteTradeLog(3015, "0||1|用户中止了所有任务");
                 }
                 Clear(calls);

@@ -46,7 +46,7 @@ bool ClearAnsweredPosition(EArray<InvestorPosition_Lite>& positions, const Trade
 
 void TradeArea::TradeTimerStep() {
     TradeCalls& calls = events_.Calls();
-    if (calls.CheckScriptTimeouts) calls.CheckScriptTimeouts();
+    scripts_.CheckScriptTimeouts();
     PollDirtyPositions();
     if (calls.FireTimedConditionOrders) calls.FireTimedConditionOrders();
 }

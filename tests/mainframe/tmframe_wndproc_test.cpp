@@ -438,7 +438,15 @@ TEST_F(FrameProc, TheOneSecondTimerRunsTheTradingStepBetweenTheAlarmsAndTheIdleR
     Make();
     std::vector<std::string> order;
     TradeCalls& calls = frame_->Trade->Events().Calls();
-    calls.CheckScriptTimeouts = [&] { order.push_back("timeouts"); };
+    calls.AppendScriptLine = [&](const std::string& line) {
+        if (line.find("下单完毕") != std::string::npos) order.push_back("timeouts");
+    };
+    OrderScript step;  // followed, without a wait: the watchdog ends it with one line
+    memset(&step, 0, sizeof step);
+    strcpy(step.orderRef, "1");
+    step.waitSeconds = -1;
+    step.followed = 1;
+    frame_->Trade->Scripts().Queue().Add(step);
     calls.FireTimedConditionOrders = [&] { order.push_back("timed"); };
     TimerSteps& steps = frame_->Shell->Timer1Steps;
     ASSERT_TRUE(steps.Has(TimerStage::TradeStep));

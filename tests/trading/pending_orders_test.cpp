@@ -117,15 +117,12 @@ TEST_F(PendingStore, AFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(PendingStore, CancelledPendingOrdersArePurgedAndTheFileFollows) {
-    int rebuilt = 0;
-    Ev().Calls().OnOrderRadioClick = [&] { ++rebuilt; };
     CVexaOrderField cancelled = Order("10000001", 'p');
     cancelled.submitStatus = '1';
     Stores().orders.Add(cancelled);
     Stores().orders.Add(Order("10000002", 'p'));
     P().PurgeCancelledPendingOrders();
     EXPECT_EQ(Refs(), "10000002:p;");
-    EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(tree_.ReadFile(kFile).size(), 6u + 288u);
 }
 

@@ -17,6 +17,7 @@
 #include "marketdata/quote_record.h"
 #include "tests/shared/table_fixture.h"
 #include "trading/position_book.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_words.h"
@@ -25,46 +26,27 @@ namespace {
 
 using namespace tradingtest;
 
-StopOrderPointer* const kStopList = reinterpret_cast<StopOrderPointer*>(uintptr_t(0x5710));
-
 std::string Num(double v) {
     char text[32];
     snprintf(text, sizeof text, "%g", v);
     return text;
 }
 
-// Records every call the book makes into the automatic orders and the position list, in order.
+// The nodes of a record's stop list, in order.
+std::string Stops(const InvestorPosition_Lite& p) {
+    std::string text;
+    for (const StopOrder* n = p.stopList ? p.stopList->Head() : nullptr; n; n = n->next)
+        text += "v" + std::to_string(n->volume) + " s" + Num(n->stop) + " t" + Num(n->trail) + " p" + Num(n->profit) +
+                " r" + Num(n->reference) + " e" + std::to_string(n->expiry) + ";";
+    return text;
+}
+
+// Records every call the book makes into the stop dialog and the position list, in order.
 class RecordingHooks : public PositionBookHooks {
   public:
     std::vector<std::string> calls;
     bool dialogOpen = false;
-    bool lastReference = true;
-    bool trimChanges = false;
-    int stopCount = 0;
 
-    void AddStopOrder(InvestorPosition_Lite& p, int volume, double stop, double trail, double profit, double reference,
-                      int expiry) override {
-        calls.push_back("add " + std::string(p.code) + " v" + std::to_string(volume) + " s" + Num(stop) + " t" +
-                        Num(trail) + " p" + Num(profit) + " r" + Num(reference) + " e" + std::to_string(expiry));
-        if (!p.stopList) p.stopList = kStopList;
-    }
-    void SortStopOrders(InvestorPosition_Lite&) override { calls.push_back("sort"); }
-    bool TrimStopOrders(InvestorPosition_Lite& p) override {
-        calls.push_back("trim v" + std::to_string(p.volume));
-        return trimChanges;
-    }
-    void SaveStopOrderFile(InvestorPosition_Lite&, bool notify) override {
-        calls.push_back(notify ? "save notify" : "save");
-    }
-    int CountStopOrders(const InvestorPosition_Lite&) override {
-        calls.push_back("count");
-        return stopCount;
-    }
-    void AddRefStopList(StopOrderPointer*) override { calls.push_back("addref"); }
-    bool ReleaseStopList(StopOrderPointer*) override {
-        calls.push_back("release");
-        return lastReference;
-    }
     bool StopDialogOpen() override { return dialogOpen; }
     void StopDialogPositionChanged(InvestorPosition_Lite* p) override {
         calls.push_back(std::string("dialog ") + (p ? p->code : "none"));
@@ -137,7 +119,7 @@ InvestorPosition_Lite MakeLine(const Line& l) {
     p.baseOpenAvgPrice = l.baseOpen ? l.baseOpen : l.open;
     p.basePositionAvgPrice = l.basePosition ? l.basePosition : l.position;
     p.stkptr = kInvalidStkPtr;
-    p.stopList = l.stops ? kStopList : nullptr;
+    p.stopList = nullptr;
     return p;
 }
 
@@ -176,10 +158,23 @@ class PositionBook : public ::testing::Test {
         memcpy(FeatureRightBytes, savedRights_, sizeof savedRights_);
         TraderApi = {};
     }
+    // Lines marked with stops share one list per line: a stop-loss node of 3 units at 1.
     void SetLines(const std::vector<Line>& lines) {
+        ReleasePositionStopOrders(area_);
         area_.Stores().positions.Clear();
-        for (const Line& l : lines) area_.Stores().positions.Add(MakeLine(l));
+        for (const Line& l : lines) {
+            area_.Stores().positions.Add(MakeLine(l));
+            if (l.stops) {
+                InvestorPosition_Lite& p = Last();
+                ASSERT_TRUE(AddStopOrder(area_, p, 3, 1, 0, 0, 0, 0));
+            }
+        }
     }
+    InvestorPosition_Lite& Last() {
+        EArray<InvestorPosition_Lite>& p = area_.Stores().positions;
+        return p.GetItems()[p.GetCount() - 1];
+    }
+    InvestorPosition_Lite& At(int i) { return area_.Stores().positions.GetItems()[i]; }
     void AddTodaysTrades(const std::vector<Fill>& fills) {
         for (const Fill& f : fills) area_.Stores().trades.Add(MakeTrade(f));
     }
@@ -232,31 +227,31 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
          {{"a2405", '0', '0', 4, 110}, {"a2405", '0', '0', 2, 120}, {"a2405", '1', '0', 5, 90}},
          {"a2405", '1', '1', 1, 130},
          "a2405 2 k0 v7 111.4286 111.4286 requery changed;",
-         "trim v7;row 0 7 7 111.429 111.429 [|];stopcols 0;"},
+         "row 0 7 7 111.429 111.429 [|];stopcols 0;"},
         {"a close-today of today's line takes today's remaining opens",
          {{"cu2405", '3', 2, 5, 70000, 70000}},
          {{"cu2405", '1', '0', 3, 70100}, {"cu2405", '1', '0', 2, 70300}, {"cu2405", '0', '3', 4, 70000}},
          {"CU2405", '0', '3', 1, 70000},
          "cu2405 3 k2 v4 70300.0000 70300.0000 changed;",
-         "trim v4;row 0 4 4 70300 70300 [|];stopcols 0;"},
+         "row 0 4 4 70300 70300 [|];stopcols 0;"},
         {"a close of yesterday's line asks for it again",
          {{"cu2405", '2', 1, 5, 70000, 69000}},
          {},
          {"cu2405", '1', '1', 2, 71000},
          "cu2405 2 k1 v3 70000.0000 69000.0000 requery changed;",
-         "trim v3;row 0 3 3 70000 69000 [|];stopcols 0;"},
+         "row 0 3 3 70000 69000 [|];stopcols 0;"},
         {"offset 6 closes a line of any kind",
          {{"cu2405", '2', 1, 5, 70000, 70000}},
          {},
          {"cu2405", '1', '6', 1, 71000},
          "cu2405 2 k1 v4 70000.0000 70000.0000 requery changed;",
-         "trim v4;row 0 4 4 70000 70000 [|];stopcols 0;"},
+         "row 0 4 4 70000 70000 [|];stopcols 0;"},
         {"a whole close deletes the line, releases its stops and rebuilds the list",
          {{"a2405", '2', 0, 2, 100, 100, 0, 0, true}, {"a2405", '3', 0, 1, 100, 100}},
          {},
          {"a2405", '1', '1', 2, 101},
          "a2405 3 k0 v1 100.0000 100.0000;",
-         "count;release;save;rebuild;subscribe incremental;"},
+         "rebuild;subscribe incremental;"},
         {"a new line on a separating exchange is today's, sorted into the store",
          {{"zn2405", '2', 0, 1, 20000, 20000}},
          {},
@@ -274,7 +269,7 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
          {},
          {"cu2405", '0', '0', 1, 70000},
          "cu2405 2 k1 v3 69000.0000 69000.0000;cu2405 2 k2 v1 70000.0000 70000.0000 changed;",
-         "addref;sort;trim v1;save notify;rebuild;subscribe incremental;"},
+         "rebuild;subscribe incremental;"},
         {"a buy-close without a short line changes nothing",
          {{"a2405", '2', 0, 2, 100, 100}},
          {},
@@ -307,12 +302,31 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
 
 TEST_F(PositionBook, AWholeCloseOfASharedListTrimsItAndPointsTheDialogAtTheLineLeft) {
     hooks_.dialogOpen = true;
-    hooks_.lastReference = false;
-    hooks_.stopCount = 2;
     SetLines({{"cu2405", '2', 1, 2, 69000, 69000, 0, 0, true}, {"cu2405", '2', 2, 1, 70000, 70000, 0, 0, true}});
+    ASSERT_EQ(At(0).stopList, At(1).stopList);
     UpdatePositionBook(area_, MakeTrade({"cu2405", '1', '1', 2, 71000}));
     EXPECT_EQ(Lines(), "cu2405 2 k2 v1 70000.0000 70000.0000;");
-    EXPECT_EQ(Calls(), "count;release;trim v0;dialog cu2405;save notify;point cu2405;rebuild;subscribe incremental;");
+    EXPECT_EQ(Calls(), "dialog cu2405;point cu2405;rebuild;subscribe incremental;");
+    ASSERT_TRUE(At(0).stopList);
+    EXPECT_EQ(At(0).stopList->Count(), 1);
+    EXPECT_EQ(Stops(At(0)), "v1 s1 t0 p0 r0 e0;") << "cut down to the part left";
+    EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/cu240521.sto").size(), 8u + 56u);
+}
+
+TEST_F(PositionBook, AWholeCloseOfALineAloneFreesItsListAndLeavesAnEmptyFile) {
+    SetLines({{"a2405", '2', 0, 2, 100, 100, 0, 0, true}});
+    UpdatePositionBook(area_, MakeTrade({"a2405", '1', '1', 2, 101}));
+    EXPECT_EQ(Lines(), "");
+    EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/a240521.sto"), std::string("vxstop2\0", 8));
+}
+
+TEST_F(PositionBook, ANewTodaysLineSharesTheListOfYesterdays) {
+    SetLines({{"cu2405", '2', 1, 3, 69000, 69000, 0, 0, true}});
+    UpdatePositionBook(area_, MakeTrade({"cu2405", '0', '0', 1, 70000}));
+    ASSERT_EQ(area_.Stores().positions.GetCount(), 2);
+    ASSERT_TRUE(At(0).stopList);
+    EXPECT_EQ(At(0).stopList, At(1).stopList);
+    EXPECT_EQ(At(0).stopList->Count(), 2);
 }
 
 class PositionStops : public PositionBook {
@@ -348,10 +362,9 @@ TEST_F(PositionStops, AnOrderScriptsOwnStopsComeFirst) {
     SetLines({{"a2405", '2', 0, 2, 100, 100}});
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 3, 110, "7"}));
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 1, 100, "8"}));
-    EXPECT_EQ(Calls(),
-              "add a2405 v3 s95 t2 p120 r110 e0;sort;trim v5;save notify;row 0 5 5 106 106 [|];stopcols 0;"
-              "add a2405 v1 s0 t0 p120 r100 e0;sort;trim v6;save notify;row 0 6 6 105 105 [|];stopcols 0;")
-        << "a trail without a stop is dropped";
+    EXPECT_EQ(Calls(), "row 0 5 5 106 106 [|];stopcols 0;row 0 6 6 105 105 [|];stopcols 0;");
+    EXPECT_EQ(Stops(At(0)), "v3 s95 t2 p120 r110 e0;v1 s0 t0 p120 r100 e0;") << "a trail without a stop is dropped";
+    EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/a240521.sto").size(), 8u + 2 * 56u);
     EXPECT_EQ(Logged(), "0|条件单;0|条件单;");
 }
 
@@ -362,7 +375,7 @@ TEST_F(PositionStops, AnOrderReferenceFillingItsFieldIsReadToTheFieldsEnd) {
     memcpy(trade.orderRef, ref.data(), sizeof trade.orderRef);
     trade.orderSysId[0] = 'X';  // the byte after the field is not part of the reference
     UpdatePositionBook(area_, trade);
-    EXPECT_EQ(Calls(), "add a2405 v1 s95 t0 p0 r100 e0;sort;trim v1;save notify;rebuild;subscribe incremental;");
+    EXPECT_EQ(Stops(At(0)), "v1 s95 t0 p0 r100 e0;");
 }
 
 // A new line's stops are saved at once, as a growing line's are.
@@ -374,8 +387,8 @@ TEST_F(PositionStops, TheContractsDefaultsNeedTheStopLossRight) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {0x04, {"a2405", '0', '0', 2, 100}, "add a2405 v2 s95 t2 p110 r100 e0;sort;trim v2;save notify;", "0|自动;"},
-        {0x04, {"a2405", '1', '0', 2, 100}, "add a2405 v2 s104 t1 p0 r100 e0;sort;trim v2;save notify;", "0|自动;"},
+        {0x04, {"a2405", '0', '0', 2, 100}, "v2 s95 t2 p110 r100 e0;", "0|自动;"},
+        {0x04, {"a2405", '1', '0', 2, 100}, "v2 s104 t1 p0 r100 e0;", "0|自动;"},
         {0xFB, {"a2405", '0', '0', 2, 100}, "", ""},
     };
     for (const Case& c : cases) {
@@ -383,8 +396,7 @@ TEST_F(PositionStops, TheContractsDefaultsNeedTheStopLossRight) {
         SetLines({});
         hooks_.calls.clear();
         UpdatePositionBook(area_, MakeTrade(c.trade));
-        const std::string calls = Calls();
-        EXPECT_EQ(calls.substr(0, calls.find("rebuild")), c.add) << int(c.rights) << c.trade.direction;
+        EXPECT_EQ(Stops(At(0)), c.add) << int(c.rights) << c.trade.direction;
     }
     EXPECT_EQ(Logged(), "0|自动;0|自动;");
 }
@@ -394,7 +406,7 @@ TEST_F(PositionStops, OnlyAProfitDistanceGivesAProfitAlone) {
     a.buyStopTicks = 0;
     FeatureRightBytes[0] = 0x04;
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 2, 100}));
-    EXPECT_EQ(Calls(), "add a2405 v2 s0 t0 p110 r0 e0;sort;trim v2;save notify;rebuild;subscribe incremental;");
+    EXPECT_EQ(Stops(At(0)), "v2 s0 t0 p110 r0 e0;");
     EXPECT_EQ(Logged(), "0|自动;");
 }
 
@@ -437,7 +449,7 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     for (const std::string& c : hooks.calls) calls += c + ";";
     EXPECT_EQ(calls,
               "row 0 3 2 70100 69766.667 [13500|18500];stopcols 0;"
-              "trim v2;row 0 2 1 70000 69500 [0|5000];stopcols 0;")
+              "row 0 2 1 70000 69500 [0|5000];stopcols 0;")
         << "after the close the previous close stands in for the missing last price";
     memcpy(FeatureRightBytes, rights, sizeof rights);
 }

@@ -248,10 +248,13 @@ TEST_F(Dispatcher, ARejectedOrderIsShownCutWithTheAdviceAndLogged) {
     refusal += "撤单失败：委托已不可撤";
     Send(7, Text(refusal), 1);
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("错误"), std::string("撤单失败：委托已不可撤")));
-    bool taken = false;
-    Ev().Calls().HandleScriptCancelError = [&](const void*) { return taken = true; };
+    OrderScript step;  // a step whose order is "15"
+    memset(&step, 0, sizeof step);
+    strcpy(step.orderRef, "15");
+    step.followed = 1;
+    area_->Scripts().Queue().Add(step);
     Send(7, Text(refusal), 1);
-    EXPECT_TRUE(taken);
+    EXPECT_EQ(area_->Scripts().Queue().GetCount(), 0) << "the step failed with the cancel error";
     EXPECT_EQ(boxes_.shown.size(), 3u) << "a script's cancel error shows nothing";
     ExpectAllHandedBack();
 }

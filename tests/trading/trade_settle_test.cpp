@@ -34,7 +34,6 @@ class SettlementPage : public EventsTest {
         c.SetStatementButtons = [this](const char* confirm, const char* leave) {
             calls.push_back(std::string(confirm) + "/" + (leave ? leave : "-"));
         };
-        c.ClearOrderScripts = [this] { calls.push_back("scripts cleared"); };
     }
 
     std::vector<std::string> calls;
@@ -171,8 +170,9 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
     EXPECT_EQ(calls, std::vector<std::string>{"确认/-"});
     area_->TradingLocked = false;
 
-    bool running = true;
-    Ev().Calls().OrderScriptsRunning = [&] { return running; };
+    OrderScript step;
+    memset(&step, 0, sizeof step);
+    area_->Scripts().Queue().Add(step);
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDNO);
     calls.clear();
@@ -181,7 +181,7 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
     EXPECT_TRUE(calls.empty());
     boxes.AnswerAllWith(IDYES);
     SettlementPageStep(*area_);
-    EXPECT_EQ(calls.front(), "scripts cleared");
+    EXPECT_EQ(area_->Scripts().Queue().GetCount(), 0) << "Yes empties the queue";
     EXPECT_EQ(S().TradingPage, 15);
 }
 

@@ -105,44 +105,53 @@ TEST_F(TradeTimerTest, NoFlaggedLineSendsNothing) {
 TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
     // One journal for the callees and the library, so the order shows.
     std::vector<std::string>& order = Lib().journal;
-    Ev().Calls().CheckScriptTimeouts = [&] { order.push_back("timeouts"); };
+    // A followed step without a wait ends at the watchdog's next look with one line on the script page.
+    Ev().Calls().AppendScriptLine = [&](const std::string& line) {
+        if (line.find("下单完毕") != std::string::npos) order.push_back("timeouts");
+    };
+    auto queueStep = [&] {
+        OrderScript step;
+        memset(&step, 0, sizeof step);
+        strcpy(step.orderRef, "1");
+        step.waitSeconds = -1;
+        step.followed = 1;
+        area_->Scripts().Queue().Add(step);
+    };
     Ev().Calls().FireTimedConditionOrders = [&] { order.push_back("timed"); };
     TraderApi.QuerySinglePosition = [](InvestorPosition_Lite* p, char, char, int) {
         return fake::Call(std::string("poll|") + p->code);
     };
     Stores().positions.Add(Line("a2601", '2', true, false));
     S().TradingPage = 2;  // the login page: the callees still run
+    queueStep();
     area_->TradeTimerStep();
     EXPECT_EQ(order, (std::vector<std::string>{"timeouts", "timed"}));
     S().TradingPage = 12;
     order.clear();
-    for (int i = 0; i < 3; ++i) area_->TradeTimerStep();
+    for (int i = 0; i < 3; ++i) {
+        queueStep();
+        area_->TradeTimerStep();
+    }
     EXPECT_EQ(order,
               (std::vector<std::string>{"timeouts", "timed", "timeouts", "timed", "timeouts", "poll|a2601", "timed"}));
 }
 
-// The single-position answer (event 16) clears changedFlag of its own line only and hands a held position on.
+// The single-position answer (event 16) clears changedFlag of its own line only.
 TEST_F(TradeTimerTest, AnswerClearsItsOwnLinesChangedFlag) {
-    std::vector<int> applied;
-    Ev().Calls().ApplySinglePositionReply = [&](const void* r) {
-        applied.push_back(static_cast<const TradeLibPositionRecord*>(r)->volume);
-    };
     struct Case {
         const char* code;
         char direction, hedge;
         int volume;
         const char* flagsAfter;  // lines a2601 long, a2601 short, b2601 long, all changed
-        std::vector<int> applied;
     };
     const std::vector<Case> cases = {
-        {"a2601", '3', '1', 4, "-c -- -c", {4}},
-        {"a2601", '2', '1', 0, "-- -c -c", {}},   // closed out: no longer asked, nothing to apply
-        {"a2601", '2', '3', 2, "-c -c -c", {2}},  // another hedge flag is another line
-        {"a26", '2', '1', 2, "-c -c -c", {2}},
+        {"a2601", '3', '1', 4, "-c -- -c"},
+        {"a2601", '2', '1', 0, "-- -c -c"},  // closed out: no longer asked, nothing to apply
+        {"a2601", '2', '3', 2, "-c -c -c"},  // another hedge flag is another line
+        {"a26", '2', '1', 2, "-c -c -c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + c.direction + c.hedge);
-        applied.clear();
         Stores().positions.Clear();
         Stores().positions.Add(Line("a2601", '2', false, true));
         Stores().positions.Add(Line("a2601", '3', false, true));
@@ -155,7 +164,6 @@ TEST_F(TradeTimerTest, AnswerClearsItsOwnLinesChangedFlag) {
         r.volume = c.volume;
         Send(16, Record(r));
         EXPECT_EQ(Flags(), c.flagsAfter);
-        EXPECT_EQ(applied, c.applied);
     }
     Send(16, 0);  // no such position: nothing to read
     ExpectAllHandedBack();

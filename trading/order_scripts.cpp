@@ -1,0 +1,575 @@
+// The order-script engine.
+#include "trading/order_scripts.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "core/common_calculator.h"
+#include "core/string_helpers.h"
+#include "core/text_case.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
+#include "trading/trade_area.h"
+#include "trading/trade_lists.h"
+#include "trading/trade_settle.h"
+#include "trading/trade_shortcuts.h"
+#include "trading/trade_sort.h"
+#include "trading/trade_words.h"
+#include "trading/trader_api.h"
+#include "trading/trading_settings.h"
+#include "win32/win32.h"
+
+namespace {
+
+constexpr double kSet = 0.0001;
+constexpr uint32_t kNoNumberMs = 20000;
+constexpr size_t kMessageSize = 1024;
+
+int32_t OrZero(int32_t value) {
+    return value == InvalidQuoteValue ? 0 : value;
+}
+
+bool NoWait(const OrderScript& s) {
+    return s.waitSeconds < 0 || (s.waitSeconds == 0 && GetTimeOut(s) <= 0);
+}
+
+int EffectiveWait(const OrderScript& s) {
+    return s.waitSeconds > 0 ? s.waitSeconds : GetTimeOut(s);
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+const char* OffsetWord(char offset) {
+    switch (offset) {
+        case '0':
+            return TradeSystemTerm("订立");
+        case '3':
+            return TradeSystemTerm("转今");
+        case '4':
+            return TradeSystemTerm("转昨");
+        case '6':
+            return "转今优先";
+        default:
+            return OffsetFlagName('1');
+    }
+}
+
+// The library's message without its server part.
+std::string BrokerMessage(const char* message) {
+    std::string text(message, strnlen(message, kMessageSize));
+    const size_t at = text.find("Server message:");
+    if (at != std::string::npos) text.resize(at);
+    return text;
+}
+
+bool ExchangeShut(const std::string& message) {
+    for (const char* word : {"未处于开盘状态", "不是交易时间", "交易状态是"})
+        if (message.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// The next free pending number when the pending orders give none: above every pending order stored.
+uint32_t FallbackPendingNumber(const EArray<CVexaOrderField>& orders) {
+    uint32_t next = 10000001;
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        const CVexaOrderField& o = orders.GetItems()[i];
+        if (o.orderStatus != 'p') continue;
+        const uint32_t n = uint32_t(strtoul(o.orderRef, nullptr, 10));
+        if (n >= next) next = n + 1;
+    }
+    return next;
+}
+
+}  // namespace
+
+int GetPriceOffset(const OrderScript& step) {
+    return step.kind == 1 ? TradingOptions.PriceOffsetS : TradingOptions.PriceOffset;
+}
+
+int GetTimeOut(const OrderScript& step) {
+    return step.kind == 1 ? TradingOptions.TimeOutS : TradingOptions.TimeOut;
+}
+
+bool GetReInputOrder(const OrderScript& step) {
+    return step.kind == 1   ? TradingOptions.ReInputOrderS
+           : step.kind == 2 ? step.reenter != 0
+                            : TradingOptions.ReInputOrder;
+}
+
+bool GetActionOnLimit(const OrderScript& step) {
+    return step.kind == 1 ? TradingOptions.ActionOnLimitS : TradingOptions.ActionOnLimit;
+}
+
+bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote) {
+    quote = {};
+    const STKPTR p(stkptr);
+    const NAMEITEM* item = GetNameItem(p);
+    if (!item || p.market >= MarketCount) return false;
+    const TMarketData* m = GetMarket(p.market);
+    if (!m || !m->quotes || p.index >= m->instrumentCount) return false;
+    const QuoteRecord& q = m->quotes[p.index];
+    const double divisor = item->divisor ? item->divisor : 1000;
+    quote.bid = OrZero(q.bid[0].price) / divisor;
+    quote.ask = OrZero(q.ask[0].price) / divisor;
+    quote.last = OrZero(q.last) / divisor;
+    quote.upper = OrZero(q.limitUp) / divisor;
+    quote.lower = OrZero(q.limitDown) / divisor;
+    return true;
+}
+
+void AutoOrders::Line(const std::string& text) {
+    TradeCalls& calls = area_.Events().Calls();
+    if (!calls.AppendScriptLine) return;
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    if (text.empty()) return calls.AppendScriptLine("");
+    calls.AppendScriptLine(Format("<%u-%02u-%02u %02u:%02u:%02u.%03u> ", st.wYear, st.wMonth, st.wDay, st.wHour,
+                                  st.wMinute, st.wSecond, st.wMilliseconds) +
+                           text);
+}
+
+void AutoOrders::Linef(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Line(text);
+}
+
+void AutoOrders::Log3015(const OrderScript& step, int level, const std::string& text) {
+    area_.WriteTradeLog(3015, Format("0|%i|%i|%s", step.kind, level, text.c_str()).c_str());
+}
+
+int AutoOrders::FindStep(const char* orderRef) const {
+    const std::string_view ref(orderRef, strnlen(orderRef, 32));
+    if (ref.empty()) return -1;
+    for (int i = 0; i < queue_.GetCount(); ++i) {
+        const OrderScript& s = queue_.GetItems()[i];
+        if (s.orderRef[0] && EqualsNoCase(std::string_view(s.orderRef, strnlen(s.orderRef, 32)), ref)) return i;
+    }
+    return -1;
+}
+
+CVexaOrderField* AutoOrders::FindOrder(const OrderScript& step) {
+    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    const std::string_view ref(step.orderRef, strnlen(step.orderRef, 32));
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        CVexaOrderField& o = orders.GetItems()[i];
+        if (o.orderStatus != 'p' && EqualsNoCase(std::string_view(o.orderRef, strnlen(o.orderRef, 32)), ref)) return &o;
+    }
+    return nullptr;
+}
+
+void AutoOrders::RemoveFailed(int index) {
+    ++failures_;
+    queue_.Delete(index, 1);
+    if (index >= queue_.GetCount()) return;
+    const OrderScript& next = queue_.GetItems()[index];
+    if (next.dependsOnPrevious != 1) return;
+    Linef("由于前一任务未能完成，[%s]已被撤销。", next.description);
+    Log3015(next, 0, next.description);
+    Log3015(next, 2, "因前置任务未完成而撤销");
+    queue_.Delete(index, 1);
+}
+
+bool AutoOrders::RemoveFinished(int index) {
+    queue_.Delete(index, 1);
+    if (index >= queue_.GetCount()) return false;
+    OrderScript& next = queue_.GetItems()[index];
+    if (next.dependsOnPrevious != 1) return false;
+    next.dependsOnPrevious = 0;
+    return true;
+}
+
+void AutoOrders::StartOrderScript() {
+    if (queue_.GetCount() == 0) return;
+    TradeCalls& calls = area_.Events().Calls();
+    if (calls.ShowStatement) calls.ShowStatement("");
+    if (calls.SetStatementButtons) calls.SetStatementButtons("中止", nullptr);
+    failures_ = 0;
+    if (!area_.TradingLocked) {
+        TradeSession& s = area_.Events().Session();
+        s.ScriptReturnPage = s.TradingPage;
+        s.TradingPage = 20;
+        if (calls.Panel7Resize) calls.Panel7Resize();
+    }
+    RunOrderScript();
+}
+
+void AutoOrders::RunOrderScript() {
+    bool pendingMade = false;
+    for (int i = 0; i < queue_.GetCount();) {
+        const OrderScript& s = queue_.GetItems()[i];
+        if (s.orderRef[0] || (s.dependsOnPrevious == 1 && i != 0)) {
+            ++i;
+            continue;
+        }
+        if (SendStep(i, pendingMade)) ++i;
+    }
+    if (pendingMade) {
+        EArray<CVexaOrderField>& orders = area_.Stores().orders;
+        qsort(orders.GetItems(), size_t(orders.GetCount()), sizeof(CVexaOrderField), CompareOrderNumber);
+        area_.Pending.SavePendingOrders();
+        area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+    }
+    EndOfPass();
+}
+
+void AutoOrders::EndOfPass() {
+    if (queue_.GetCount() > 0) return;
+    if (failures_ > 0) {
+        Line("");
+        Linef("所有任务均已结束，其中 %i 个任务失败。", failures_);
+        area_.WriteTradeLog(3015, Format("0||1|所有任务均已结束，其中%i个任务失败", failures_).c_str());
+        if (area_.Events().Calls().SetStatementButtons) area_.Events().Calls().SetStatementButtons("确定", nullptr);
+        failures_ = 0;
+        return;
+    }
+    area_.WriteTradeLog(3015, "0||0|所有任务均已结束");
+    if (area_.Events().Session().TradingPage == 20) SettlementPageStep(area_);
+}
+
+bool AutoOrders::SendStep(int index, bool& pendingMade) {
+    OrderScript& s = queue_.GetItems()[index];
+    const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, s.code);
+    if (!contract) {
+        Linef("错误: 商品不可交易，[%s]无法完成。", s.description);
+        Log3015(s, 0, s.description);
+        Log3015(s, 2, "因商品不可交易而撤销");
+        RemoveFailed(index);
+        return false;
+    }
+    Line("");
+    Linef("%s。", s.description);
+    Log3015(s, 0, s.description);
+    ScriptQuote q;
+    ReadScriptQuote(contract->stkptr, q);
+    const bool buy = s.direction == '0';
+    if (GetActionOnLimit(s)) {
+        if (!buy && q.bid == 0 && q.ask != 0) {
+            Line("警告: 没有买盘，可能为跌停状态。使用卖一价下单（可能无法成交）。");
+            Log3015(s, 1, "跌停状态，使用跌停价下单");
+            s.priceMode = 2;
+            s.waitSeconds = -1;
+            s.priceValue = q.ask;
+        } else if (buy && q.ask == 0 && q.bid != 0) {
+            Line("警告: 没有卖盘，可能为涨停状态。使用买一价下单（可能无法成交）。");
+            Log3015(s, 1, "涨停状态，使用涨停价下单");
+            s.priceMode = 2;
+            s.waitSeconds = -1;
+            s.priceValue = q.bid;
+        }
+    }
+    // A price the step needs and the quote lacks.
+    const char* missing = nullptr;  // the word of the page line
+    const char* logged = nullptr;   // of the log record
+    switch (s.priceMode) {
+        case 0:
+        case 1:
+            if ((buy ? q.ask : q.bid) == 0) missing = buy ? "没有卖盘" : "没有买盘";
+            break;
+        case 3:
+            if ((buy ? q.bid : q.ask) == 0) missing = buy ? "没有买盘" : "没有卖盘";
+            break;
+        case 4:
+            if (q.last == 0) missing = "最新价", logged = "价位";
+            break;
+        case 5:
+            if (q.upper == 0) missing = logged = "涨停价";
+            break;
+        case 6:
+            if (q.lower == 0) missing = logged = "跌停价";
+            break;
+        default:
+            break;
+    }
+    if (missing) {
+        if (!logged) {
+            Linef("错误: %s，任务无法完成。", missing);
+            area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
+        } else {
+            Linef("错误: %s为 0，任务无法完成。", missing);
+            Log3015(s, 2, Format("%s为0，任务无法完成", logged));
+        }
+        RemoveFailed(index);
+        return false;
+    }
+    const double tick = contract->priceTick;
+    double price = 0;
+    switch (s.priceMode) {
+        case 0: {
+            const int offset = GetPriceOffset(s);
+            price = buy ? q.ask + offset * tick : q.bid - offset * tick;
+            break;
+        }
+        case 1:
+            price = buy ? q.ask + s.priceValue : q.bid - s.priceValue;
+            break;
+        case 2:
+            price = s.priceValue;
+            break;
+        case 3:
+            price = buy ? q.bid - s.priceValue : q.ask + s.priceValue;
+            break;
+        case 4:
+            price = buy ? q.last + s.priceValue : q.last - s.priceValue;
+            break;
+        case 5:
+            price = q.upper;
+            break;
+        case 6:
+            price = q.lower;
+            break;
+        default:
+            break;
+    }
+    const char priceType = price != 0 ? '2' : '1';
+    Linef("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag), s.volume,
+          price);
+    area_.WriteTradeLog(3011, Format("%.31s|%c|%c|%c|%.3f|%i|自动|%d|%.3f", s.code, s.direction, s.offsetFlag,
+                                     s.hedgeFlag, price, s.volume, s.priceMode, s.priceValue)
+                                  .c_str());
+    char message[kMessageSize] = {};
+    snprintf(message, sizeof message, "%s", s.description);
+    memset(s.orderRef, 0, sizeof s.orderRef);
+    const int result = TraderApi.OrderInsert
+                           ? TraderApi.OrderInsert(contract->code, contract->exchangeId, price, s.volume, s.direction,
+                                                   s.offsetFlag, s.hedgeFlag, priceType, s.orderRef, message)
+                           : -1;
+    s.orderRef[sizeof s.orderRef - 1] = 0;
+    message[sizeof message - 1] = 0;
+    const uint32_t tick0 = GetTickCount();
+    s.startTick = tick0 ? tick0 : 1;
+    if (result == 0) {
+        if (s.offsetFlag == '0' && (s.stopPrice > kSet || s.profitPrice > kSet)) {
+            const std::string folder = AccountFolder();
+            if (!folder.empty())
+                WritePrivateProfileStringA("Order", s.orderRef,
+                                           Format("%.3f,%.3f,%.3f", s.stopPrice, s.trailStop, s.profitPrice).c_str(),
+                                           (folder + "scriptorder.ini").c_str());
+        }
+        area_.Log().WriteArgs(3012, "0|", s.orderRef);
+        if (s.priceMode == 2 || NoWait(s)) {
+            Linef(s.priceMode == 2 ? "完成: 下单完毕，委托号-%s。" : "完成: 下单完毕（不保证成交），委托号-%s。",
+                  s.orderRef);
+            queue_.Delete(index, 1);
+            return false;
+        }
+        Linef("下单完毕，委托号-%s。", s.orderRef);
+        return true;
+    }
+    const std::string text = BrokerMessage(message);
+    area_.Log().WriteArgs(3012, "1||", text.c_str());
+    const int systemClass = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
+    if ((s.kind == 1 || s.kind == 2) && systemClass <= 1 && ExchangeShut(text)) {
+        if (MakePending(index, *contract, price, text.c_str())) pendingMade = true;
+        return false;
+    }
+    Linef(s.priceMode == 2 ? "错误: 下单出错，任务无法完成。%s" : "错误: 任务无法完成。%s", text.c_str());
+    area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), text.c_str());
+    RemoveFailed(index);
+    return false;
+}
+
+bool AutoOrders::MakePending(int index, const CContractInfo& contract, double price, const char* message) {
+    const OrderScript& s = queue_.GetItems()[index];
+    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    // The account's counter once an investor is logged in; before that, one above the pending orders held.
+    const uint32_t number =
+        PendingOrders::PendingFile().empty() ? FallbackPendingNumber(orders) : area_.Pending.NextPendingNumber();
+    CVexaOrderField o;
+    memset(&o, 0, sizeof o);
+    memcpy(o.exchangeId, contract.exchangeId, sizeof o.exchangeId);
+    memcpy(o.code, contract.code, sizeof o.code);
+    o.code[sizeof o.code - 1] = 0;
+    snprintf(o.remark, sizeof o.remark, "开盘后自动申报");
+    snprintf(o.orderRef, sizeof o.orderRef, "%u", number);
+    o.direction = s.direction;
+    o.offsetFlag = s.offsetFlag;
+    o.hedgeFlag = s.hedgeFlag;
+    o.submitStatus = '0';
+    o.orderStatus = 'p';
+    o.priceType = price != 0 ? '2' : '1';
+    o.price = price;
+    o.volume = s.volume;
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    snprintf(o.insertTime, sizeof o.insertTime, "%02u:%02u:%02u", st.wHour % 100u, st.wMinute % 100u,
+             st.wSecond % 100u);
+    if (orders.Add(o) < 0) {
+        Linef("错误: 下单出错。内存不足，添加开盘触发单失败。%s", message);
+        area_.WriteTradeLog(0, "2|内存不足，添加开盘触发单失败");
+        RemoveFailed(index);
+        return false;
+    }
+    if (s.priceMode == 2)
+        Linef("下单出错，已添加为开盘触发单。%s", message);
+    else
+        Linef("下单出错，已添加为开盘触发单 %u。%s", number, message);
+    area_.WriteTradeLog(3008, Format("0|自动|%u|%.31s|%.3f|%c|%c|%c|%i", number, o.code, price, s.direction,
+                                     s.offsetFlag, s.hedgeFlag, s.volume)
+                                  .c_str());
+    queue_.Delete(index, 1);
+    return true;
+}
+
+void AutoOrders::CheckScriptTimeouts() {
+    const uint32_t now = GetTickCount();
+    int state = 0;
+    for (int i = 0; i < queue_.GetCount();) {
+        OrderScript& s = queue_.GetItems()[i];
+        if (!s.followed || s.cancelSent) {
+            ++i;
+            continue;
+        }
+        if (s.startTick == 0) s.startTick = 1;
+        if (NoWait(s)) {
+            Linef("完成: [%s]下单完毕（不保证成交），委托号-%s。", s.description, s.orderRef);
+            Log3015(s, 0, "下单完毕（不保证成交）");
+            state = RemoveFinished(i) ? 2 : std::max(state, 1);
+            continue;
+        }
+        const int w = EffectiveWait(s);
+        if (!TicksElapsed(s.startTick, now, uint32_t(w) * 1000u)) {
+            ++i;
+            continue;
+        }
+        CVexaOrderField* order = FindOrder(s);
+        if (!order) {  // gone from the store with a refresh: judged again at its next push
+            ++i;
+            continue;
+        }
+        const int least = std::max(w, 20);
+        const bool late = TicksElapsed(s.startTick, now, kNoNumberMs);
+        bool failed = false;
+        if (!order->orderSysId[0]) {
+            if (late) {
+                Linef("错误: 由于委托号为空，%i 秒内未能撤单。[%s]无法完成。", least, s.description);
+                Log3015(s, 2, Format("委托号为空，%i秒内未能撤单，任务失败", least));
+                failed = true;
+            } else {
+                Linef("异常: %d 秒内未全部成交，但委托号为空，无法撤单。", w);
+                Log3015(s, 1, Format("%i秒内未全部成交，但委托号为空，无法撤单", w));
+            }
+        } else if (IsOrderCancellable(*order)) {
+            Linef("%d 秒内未全部成交，撤单。", w);
+            Log3015(s, 0, Format("%d秒内未全部成交，撤单", w));
+            area_.WriteTradeLog(3013, Format("%.31s|自动", s.orderRef).c_str());
+            const int n = TraderApi.OrderAction ? TraderApi.OrderAction(order, "自动撤单") : -1;
+            s.cancelSent = 1;
+            if (n != 0) {
+                Linef("错误: 撤单出错 (%i)，[%s]无法完成。", n, s.description);
+                area_.WriteTradeLog(3014, Format("1|%i", n).c_str());
+                Log3015(s, 2, Format("撤单出错，%i", n));
+                failed = true;
+            }
+        } else if (late) {
+            Linef("错误: %i 秒内未能撤单。[%s]无法完成。", least, s.description);
+            Log3015(s, 2, Format("%i秒内未能撤单，任务失败", least));
+            failed = true;
+        } else {
+            Linef("异常: %d 秒内未全部成交，但委托不可撤销。", w);
+            Log3015(s, 1, Format("%i秒内未全部成交，但委托不可撤销", w));
+        }
+        if (failed) {
+            RemoveFailed(i);
+            state = std::max(state, 1);
+            continue;
+        }
+        ++i;
+    }
+    if (state == 2 || (state == 1 && queue_.GetCount() == 0)) RunOrderScript();
+}
+
+void AutoOrders::TrackScriptOrderState(const CVexaOrderField* order) {
+    if (!order || queue_.GetCount() == 0) return;
+    const int i = FindStep(order->orderRef);
+    if (i < 0) return;
+    OrderScript& s = queue_.GetItems()[i];
+    s.followed = 1;
+    char ref[32];
+    memcpy(ref, s.orderRef, sizeof ref);
+    auto finish = [&] {
+        if (RemoveFinished(i) || queue_.GetCount() == 0) RunOrderScript();
+    };
+    switch (order->orderStatus) {
+        case '0':
+            Linef("委托 %s 已全部成交。", ref);
+            Log3015(s, 0, "全部成交");
+            finish();
+            return;
+        case '5':
+            if (s.cancelSent) {
+                s.volume = std::max(0, s.volume - std::max(0, order->tradedVolume));
+                memset(s.orderRef, 0, sizeof s.orderRef);
+                s.followed = 0;
+                s.startTick = 0;
+                s.cancelSent = 0;
+                if (s.volume > 0) {
+                    const bool again = GetReInputOrder(s);
+                    Linef("委托 %s 撤单成功%s。", ref, again ? "" : "，任务完成");
+                    Log3015(s, 0, "撤单成功");
+                    if (again)
+                        RunOrderScript();
+                    else
+                        finish();
+                } else {
+                    Linef("委托 %s 已全部成交。", ref);
+                    Log3015(s, 0, "全部成交");
+                    finish();
+                }
+                return;
+            }
+            {
+                const std::string remark(order->remark, strnlen(order->remark, sizeof order->remark));
+                Linef("%s", remark.c_str());
+                Log3015(s, 2, remark);
+            }
+            Linef("错误: 委托 %s 被系统撤销，[%s]无法完成。", ref, s.description);
+            Log3015(s, 2, "委托被系统撤销，任务失败");
+            break;
+        case '2':
+        case '4':
+            Linef("错误: 委托 %s 被系统挂起，[%s]无法完成。", ref, s.description);
+            Log3015(s, 2, "委托被系统挂起，任务失败");
+            break;
+        default:
+            return;
+    }
+    RemoveFailed(i);
+    if (queue_.GetCount() == 0) RunOrderScript();
+}
+
+bool AutoOrders::HandleScriptCancelError(const void* record) {
+    if (!record || queue_.GetCount() == 0) return false;
+    const char* ref = static_cast<const char*>(record);
+    const int i = FindStep(ref);
+    if (i < 0) return false;
+    const char* errorText = ref + 32;
+    const std::string error(errorText, strnlen(errorText, 1024));
+    if (error.find("不允许撤销全部成交状态的委托单") != std::string::npos ||
+        error.find("委托已全部成交，不可撤单") != std::string::npos)
+        return true;  // the fill comes as an order push
+    const OrderScript& s = queue_.GetItems()[i];
+    Linef("错误: 撤单出错，%s，[%s]无法完成。", error.c_str(), s.description);
+    area_.WriteTradeLog(3014, Format("1|%s", error.c_str()).c_str());
+    Log3015(s, 2, Format("撤单出错，%s", error.c_str()));
+    RemoveFailed(i);
+    if (queue_.GetCount() == 0) RunOrderScript();
+    return true;
+}

@@ -1,0 +1,89 @@
+// The order-script engine: the queue of automatic order steps (quick close, reverse and lock, fired stops, condition
+// orders), each priced from the live quote, sent, followed through its order pushes and the one-second timer,
+// cancelled after its wait and entered again for the rest, or turned into a pending order while its exchange is shut.
+// What it does goes to the script page and the trade log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/earray.h"
+#include "trading/trade_records.h"
+
+class TradeArea;
+
+// One automatic order step.
+struct OrderScript {
+    char code[32];
+    char description[256];
+    char direction;   // '0' buy, '1' sell
+    char offsetFlag;  // '0' open, '1' close, '3' close today, '4' close yesterday, '6' close today first
+    char hedgeFlag;
+    uint8_t cancelSent;
+    char orderRef[32];  // empty while unsent; the library's references run to 31 characters
+    uint8_t dependsOnPrevious;
+    uint8_t priceMode;  // 0 counter with offset, 1 counter, 2 fixed, 3 queue, 4 last, 5 upper limit, 6 lower limit
+    uint8_t kind;       // 0 manual, 1 stop-loss or take-profit, 2 condition order
+    uint8_t reenter;    // kind 2's own re-enter flag
+    int32_t volume;
+    uint32_t startTick;   // 0 while unsent
+    int32_t waitSeconds;  // -1 none, 0 the kind's TimeOut, above 0 its own
+    double priceValue;
+    double stopPrice;
+    double profitPrice;
+    double trailStop;
+    uint8_t followed;  // an order push for the reference has been seen; the order is looked up by reference
+};
+
+// The settings of a step's kind.
+int GetPriceOffset(const OrderScript& step);
+int GetTimeOut(const OrderScript& step);
+bool GetReInputOrder(const OrderScript& step);
+bool GetActionOnLimit(const OrderScript& step);
+
+// Prices of a contract's live quote, divided by its scale; false when the contract has no quote.
+struct ScriptQuote {
+    double bid = 0, ask = 0, last = 0, upper = 0, lower = 0;
+};
+bool ReadScriptQuote(uint32_t stkptr, ScriptQuote& quote);
+
+class AutoOrders {
+  public:
+    explicit AutoOrders(TradeArea& area) : area_(area) {}
+
+    EArray<OrderScript>& Queue() { return queue_; }
+    bool Running() const { return queue_.GetCount() > 0; }
+    void Clear() { queue_.SetCount(0); }
+    int Failures() const { return failures_; }
+
+    // Begins a run: the page cleared and shown, the button "中止", then one pass.
+    void StartOrderScript();
+    // One pass over the queue.
+    void RunOrderScript();
+    // The one-second watchdog.
+    void CheckScriptTimeouts();
+    // After every order push, with the stored order (null does nothing).
+    void TrackScriptOrderState(const CVexaOrderField* order);
+    // A failed cancel's record (reference char[32], then the error text); true when it was a step's and is handled.
+    bool HandleScriptCancelError(const void* record);
+
+  private:
+    void Line(const std::string& text);
+    void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Log3015(const OrderScript& step, int level, const std::string& text);
+    // Removes a failed step and a step right after it that depends on it; counts the failure.
+    void RemoveFailed(int index);
+    // Removes a finished step; a depending next step is released. True when one was.
+    bool RemoveFinished(int index);
+    // Sends the step at index; false when it left the queue.
+    bool SendStep(int index, bool& pendingMade);
+    bool MakePending(int index, const CContractInfo& contract, double price, const char* message);
+    CVexaOrderField* FindOrder(const OrderScript& step);
+    int FindStep(const char* orderRef) const;
+    void EndOfPass();
+
+    TradeArea& area_;
+    EArray<OrderScript> queue_{32};
+    int failures_ = 0;
+};
