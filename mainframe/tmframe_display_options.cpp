@@ -10,10 +10,12 @@
 #include "core/dialog_hold.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/main_skin.h"
 #include "mainframe/tmframe.h"
 #include "vcl/extctrls.h"
 #include "views/shell_page.h"
 #include "views/view_dialogs.h"
+#include "win32/fileapi.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -59,6 +61,8 @@ void TMFrame::O2Click(TObject*) {
     if (layout != SkinLayout || skin != SkinNumber) {
         SkinLayout = layout;
         SkinNumber = skin;
+        // As at start-up: a layout or skin without its files (no skin was listed to choose) takes the first.
+        if (GetFileAttributesA(SkinIniPath().c_str()) == INVALID_FILE_ATTRIBUTES) SkinLayout = SkinNumber = 0;
         ApplyLayout();
         Skin.LoadSkin(SkinParts);
     }

@@ -405,6 +405,42 @@ TEST_F(QuoteOptionDialog, ChartPageSavesInOrderAndTellsTheFrameOfEachChartSettin
     EXPECT_EQ(Ui("DetailItem30"), kDetailItemsDefault);
 }
 
+TEST_F(QuoteOptionDialog, EachChartBoxIsOnePropertyBitReadAndWrittenWithItsSense) {
+    struct Case {
+        TXPCheckBox* TQuoteOptionDlg::*box;
+        uint32_t bit;
+        bool tickedSets;
+    };
+    const Case cases[] = {
+        {&TQuoteOptionDlg::XPCheckBox7, 1u << 0, true},   {&TQuoteOptionDlg::XPCheckBox3, 1u << 2, true},
+        {&TQuoteOptionDlg::XPCheckBox5, 1u << 3, false},  {&TQuoteOptionDlg::XPCheckBox1, 1u << 4, true},
+        {&TQuoteOptionDlg::XPCheckBox6, 1u << 5, true},   {&TQuoteOptionDlg::XPCheckBox4, 1u << 6, true},
+        {&TQuoteOptionDlg::XPCheckBox10, 1u << 9, false}, {&TQuoteOptionDlg::XPCheckBox11, 1u << 10, false},
+        {&TQuoteOptionDlg::XPCheckBox12, 1u << 12, true}, {&TQuoteOptionDlg::XPCheckBox13, 1u << 13, false},
+        {&TQuoteOptionDlg::XPCheckBox14, 1u << 14, false}};
+    for (const Case& c : cases) {
+        // Bit 4 is shown from TodayMinOnly, which the box writes beside the bit.
+        User("defui.ini", "[UI]\nProperty=" + std::to_string(c.bit) +
+                              "\nTodayMinOnly=" + std::to_string(c.bit == 0x10 ? 1 : 0) + "\n");
+        TQuoteOptionDlg& d = Open(2, true, 0);
+        TXPCheckBox* box = d.*c.box;
+        EXPECT_EQ(box->Checked, c.tickedSets) << c.bit;
+        ClickOn(box, 6, 8);
+        ClickOn(d.XPButton1);
+        EXPECT_EQ(Ui("Property"), "0") << c.bit;
+        delete dialog_;
+        dialog_ = nullptr;
+
+        User("defui.ini", "[UI]\nProperty=0\n");
+        Open(2, true, 0);
+        ClickOn(dialog_->*c.box, 6, 8);
+        ClickOn(dialog_->XPButton1);
+        EXPECT_EQ(Ui("Property"), std::to_string(c.bit)) << c.bit;
+        delete dialog_;
+        dialog_ = nullptr;
+    }
+}
+
 TEST_F(QuoteOptionDialog, ARefusedIndicatorListKeepsTheDialogOpenAndWritesNothingAfterIt) {
     struct Case {
         const char* main;

@@ -1,23 +1,31 @@
 // The display options dialog from the terminal's own menus on a real display: "选项(&O)" shows the page list, and
 // the bid/ask zoom typed on the quote-window page grows the board's current row at once; the board's popup 属性 and
 // a candlestick chart's properties item open it on their one page, the chart's "确定" leaving the trend settings
-// alone; after every close the dialog flags are as they were, so keys reach the views again (grabs saved as PNG
+// alone; the bars' 自定义(&C) renews the status bar's rows with a contract picked; after every close the dialog
+// flags are as they were, so keys reach the views again (grabs saved as PNG
 // files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 
+#include "analytics/data_center.h"
+#include "analytics/sb_stock_data_center.h"
 #include "board/report_form.h"
+#include "board/sel_stock_dlg.h"
 #include "charts/tech_form.h"
 #include "commands/quote_option_dlg.h"
 #include "controls/msg_draw_grid.h"
+#include "core/color_scheme.h"
 #include "controls/xp_button.h"
+#include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"
 #include "core/util_globals.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/frame_board.h"
@@ -38,6 +46,10 @@ class DisplayOptionsOnScreen : public FrameOverCopper {
     DisplayOptionsOnScreen() : FrameOverCopper(20) {
         savedZoom_ = BoardZoomLevel;
         savedStyle_ = BoardRowStyle;
+        savedScheme_ = ColorScheme;
+        // The shipped colours, so the grabs show the board as a user sees it.
+        LoadColorScheme(0);
+        LoadFontScheme(0);
         ShowFrame();
     }
     ~DisplayOptionsOnScreen() override {
@@ -45,6 +57,7 @@ class DisplayOptionsOnScreen : public FrameOverCopper {
         BoardZoomLevel = savedZoom_;
         BoardZoomFactor = savedZoom_ > 0 ? 2.0f : 1.0f;
         BoardRowStyle = savedStyle_;
+        ColorScheme = savedScheme_;
     }
     std::string Read(const char* file, const char* section, const char* key) const {
         char value[256];
@@ -75,6 +88,7 @@ class DisplayOptionsOnScreen : public FrameOverCopper {
     }
 
     int savedZoom_ = 0, savedStyle_ = 0;
+    COLORSCHEME savedScheme_;
 };
 
 TEST_F(DisplayOptionsOnScreen, TheBidAskZoomTypedInTheMenusDialogGrowsTheBoardsRowAtOnce) {
@@ -84,6 +98,7 @@ TEST_F(DisplayOptionsOnScreen, TheBidAskZoomTypedInTheMenusDialogGrowsTheBoardsR
     const int before = board->DrawGrid1->RowHeights[row];
     bool pageList = false;
     int grown = 0;
+    uint32_t wheelBefore = 1;
     uint8_t hotKeysInside = 0;
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
@@ -100,15 +115,26 @@ TEST_F(DisplayOptionsOnScreen, TheBidAskZoomTypedInTheMenusDialogGrowsTheBoardsR
         grown = board->DrawGrid1->RowHeights[row];
         SaveGrab("display_options_page1.png", d->GetHandle());
         SaveGrab("display_options_board_zoomed.png", board->DrawGrid1->GetHandle());
+        // 滚动一页, which the board takes only once the dialog's OK has told every view.
+        ::SetFocus(d->XPComboBox2->Handle);
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == d->XPComboBox2->Handle; }));
+        PressKey(d->XPComboBox2->Handle, VK_HOME);
+        PressKey(d->XPComboBox2->Handle, VK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return d->XPComboBox2->ItemIndex == 1; }));
+        wheelBefore = board->attr.property & 0x80;
         ClickOn(d->XPButton1);
         return mrNone;
     });
     frame_->O2->Click();
+    PumpFor(100);
+    SaveGrab("display_options_board_after.png", board->DrawGrid1->GetHandle());
     EXPECT_TRUE(pageList);
     EXPECT_EQ(hotKeysInside, 1);
     EXPECT_GT(grown, before);
     EXPECT_EQ(BoardZoomLevel, 50);
     EXPECT_EQ(Read("defui.ini", "UI", "BSZoom2"), "50");
+    EXPECT_EQ(wheelBefore, 0u);
+    EXPECT_EQ(board->attr.property & 0x80, 0x80u);
     EXPECT_EQ(HotKeysBlocked, 0);
     EXPECT_EQ(ModalDialogActive, 0);
 }
@@ -160,6 +186,39 @@ TEST_F(DisplayOptionsOnScreen, ACandlestickChartsPropertiesShowItsOnePageAndLeav
     EXPECT_NE(Read("clrfont.ini", "Parameter", "ZoomLevel"), "<absent>");
     EXPECT_EQ(HotKeysBlocked, 0);
     EXPECT_EQ(ModalDialogActive, 0);
+}
+
+TEST_F(DisplayOptionsOnScreen, TheBarsCustomiseItemRenewsTheStatusBarRowsWithTheContractPicked) {
+    auto* rows = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
+    ASSERT_NE(rows, nullptr);
+    const STKPTR picked(GetMarket(0)->nameTable + 4);
+    bool statusPage = false;
+    uint8_t hotKeysInside = 1, modalInside = 0;
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        if (auto* picker = dynamic_cast<TSelStockDlg*>(form)) {
+            picker->Chosen = picked;
+            return mrOk;
+        }
+        auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+        if (!d) return mrCancel;
+        statusPage = d->Panel4->Visible && !d->XPListBox1->Visible;
+        hotKeysInside = HotKeysBlocked;
+        modalInside = ModalDialogActive;
+        ClickOn(d->StatusBarStock1Select);
+        EXPECT_EQ(EditText(d->StatusBarStock1), "市场/沪铜");
+        SaveGrab("display_options_status_bar.png", d->GetHandle());
+        ClickOn(d->XPButton1);
+        return mrNone;
+    });
+    frame_->C3->Click();
+    EXPECT_TRUE(statusPage);
+    EXPECT_EQ(hotKeysInside, 0);
+    EXPECT_EQ(modalInside, 1);
+    EXPECT_EQ(ModalDialogActive, 0);
+    EXPECT_EQ(Read("Setting.ini", "StatusBar", "Stock1"), "沪,3100,cu2405,0");
+    const NAMEITEM* item = rows->GetNameItem(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->code, "cu2405");
 }
 
 }  // namespace
