@@ -2,16 +2,20 @@
 // library bound, the account, password and code typed into the login page and 登录 clicked; the notice is shown,
 // 确认 is clicked, and the login runs by itself through the contracts, orders, trades, positions, the paper bank's
 // account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
+// Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
+// paints the banner on the area's splitter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
+#include "controls/xp_list_view.h"
 #include "controls/xp_rich_edit.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/info_client.h"
@@ -24,6 +28,8 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
+#include "tools/marketgen/quote_book.h"
+#include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/quote_sim.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
@@ -31,6 +37,7 @@
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
+#include "vcl/listview.h"
 #include "vcl/panel.h"
 #include "win32/winuser.h"
 
@@ -48,6 +55,13 @@ std::string Caption(TControl* c) {
 void Save(TWinControl* c, const char* name) {
     const WindowImage image = GrabWindow(c->Handle);
     if (image.Valid()) packgrab::SavePng(name, image.pixels, image.width, image.height);
+}
+
+// The paper library's test controls ("linkloss", ...); 0 when the command is known.
+int SimControl(const char* command) {
+    auto control =
+        reinterpret_cast<int (*)(const char*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimControl"));
+    return control ? control(command) : -1;
 }
 
 class TradeLoginFlowOnScreen : public testing::Test {
@@ -85,6 +99,19 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TraderApi = {};
         TradingOptions = TradingSettings{};
     }
+    // The account, password and code typed, 登录 and then the notice's 确认 clicked: the trading pages.
+    void LogInToTradingPages() {
+        TMFrame& f = *frame_;
+        TradeSession& session = f.Trade->Events().Session();
+        ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
+        f.XPComboBox1->Text = "8001";
+        TypeInto(f.XPEdit5, "paper-pass");
+        TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
+        ClickOn(f.XPButton5, [&] { return session.TradingPage == 8; });
+        ClickOn(f.XPButton19,
+                [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
+        ASSERT_EQ(session.TradingPage, 12) << Caption(f.Label10);
+    }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);
         ASSERT_TRUE(PumpUntil(answered, 20000));
@@ -121,4 +148,66 @@ TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItsel
     EXPECT_EQ(session.WithdrawalFloor, 100);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
     Save(f.Panel7, "trade_login_flow_trading_pages");
+}
+
+TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALostLinkRaisesTheBanner) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    TradingOptions.DirectCancelOrder = false;
+
+    // One buy at the paper board's ask fills; one far below the bid stays working.
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int instrument = int(cu - market.FindMarket(2100)->instruments.data());
+    const marketgen::Book book = board.At(2100, instrument, 10 * 3600);
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", book.asks[0].price, 1, '0', '0', '1', '2', ref, message), 0)
+        << message;
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", book.bids[0].price - 200, 1, '0', '0', '1', '2', ref, message), 0)
+        << message;
+    const std::string working = ref;
+    ASSERT_TRUE(PumpUntil([&] {
+        return f.XPListView1->Items->Count == 2 && f.XPListView2->Items->Count >= 1 && f.XPListView3->Items->Count >= 1;
+    })) << f.XPListView1->Items->Count
+        << " orders, " << f.XPListView2->Items->Count << " trades, " << f.XPListView3->Items->Count << " positions";
+    Save(f.Panel7, "trade_lists_filled");
+
+    // The working order is on top (newest first): a double click asks, Yes cancels it at the broker.
+    const TradeStores& stores = f.Trade->Stores();
+    auto status = [&]() -> char {
+        for (int i = 0; i < stores.orders.GetCount(); ++i)
+            if (working == stores.orders.GetItems()[i].orderRef) return stores.orders.GetItems()[i].orderStatus;
+        return 0;
+    };
+    ASSERT_EQ(status(), '3');
+    {
+        MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        const TRect row = f.XPListView1->Items->Item[0]->DisplayRect(drBounds);
+        DoubleClick(f.XPListView1->Handle, row.left + 20, (row.top + row.bottom) / 2);
+        ASSERT_TRUE(PumpUntil([&] { return status() == '5'; })) << status();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "撤销选中的委托吗？  ");
+    }
+
+    // The broker losing its link: the warning once, and the red banner on the splitter.
+    MessageBoxes warning;
+    warning.AnswerAllWith(IDOK);
+    TWinControl* host = f.Splitter2->Parent;
+    ASSERT_EQ(SimControl("linkloss"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.Splitter2->Tag == -1 && f.Splitter2->Height == 22; }));
+    int red = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        const WindowImage image = GrabWindow(host->Handle);
+        red = 0;
+        for (int y = f.Splitter2->Top; y < f.Splitter2->Top + f.Splitter2->Height && y < image.height; ++y)
+            for (int x = f.Splitter2->Left; x < f.Splitter2->Left + f.Splitter2->Width && x < image.width; ++x)
+                red += image.At(x, y) == RGB(255, 0, 0);
+        return red > 20;
+    })) << red
+        << " red pixels on the splitter";
+    Save(host, "trade_lists_link_lost");
 }
