@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/banner_splitter.h"
@@ -100,12 +101,31 @@ TEST_F(TradeListsFrame, ADoubleClickAskedAndAnsweredYesCancelsTheWorkingOrder) {
     EXPECT_EQ(Cancelled, (std::vector<std::string>{"7"}));
 }
 
-TEST_F(TradeListsFrame, TheSplitterStoresTheSideBySideShareClamped) {
+TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClamped) {
     frame_->Trade->Lists = {true, 0, 1, 500000, 400000};
     ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
-    frame_->OwnerDrawPanel3->Width = frame_->Panel4->Width / 2;
-    frame_->Splitter3->OnMoved(frame_->Splitter3);
-    EXPECT_EQ(frame_->Trade->Lists.shareWidth, 465000);
+    // The frame resized once, so the lists lay themselves out on the page's width.
+    frame_->SetBounds(0, 0, 1600, 901);
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return frame_->Splitter3->Left + frame_->Splitter3->Width < frame_->Panel4->Width;
+    })) << int(frame_->Splitter3->Left)
+        << " of " << int(frame_->Panel4->Width);
+    // Dragged by the mouse on the splitter: half the lists' width and 46.6 % clamp to the same share.
+    for (const auto& [share, stored] : {std::pair{0.5, 465000}, std::pair{0.466, 465000}}) {
+        TSplitter* splitter = frame_->Splitter3;
+        ASSERT_TRUE(splitter->Visible);
+        HWND host = splitter->Parent->GetHandle();
+        const int y = splitter->Top + splitter->Height / 2;
+        const int from = splitter->Left + splitter->Width / 2;
+        const int to = from + int(frame_->Panel4->Width * share) - frame_->OwnerDrawPanel3->Width;
+        frame_->Trade->Lists.shareWidth = 0;
+        vxtest::MouseDown(host, from, y);
+        vxtest::MouseMove(host, (from + to) / 2, y, MK_LBUTTON);
+        vxtest::MouseMove(host, to, y, MK_LBUTTON);
+        vxtest::MouseUp(host, to, y);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Lists.shareWidth != 0; })) << share;
+        EXPECT_EQ(frame_->Trade->Lists.shareWidth, stored) << share;
+    }
 }
 
 TEST_F(TradeListsFrame, ALostLinkRaisesTheBannerOnTheAreasSplitter) {
