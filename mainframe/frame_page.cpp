@@ -7,6 +7,7 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/window_messages.h"
+#include "info/news_view.h"
 #include "mainframe/frame_boards.h"
 #include "mainframe/frame_line_tools.h"
 #include "charts/chart_services.h"
@@ -177,6 +178,13 @@ class FramePage : public ShellPage {
     }
     int ActiveCell() const override { return ActiveCellIndex(); }
     TMultiViewChild* CellView(int cell) const override { return Cell(cell); }
+    int NewsCellCategory(int cell) const override {
+        const auto* news = dynamic_cast<const TMsgForm*>(Cell(cell));
+        return news ? news->CurrentType() : 0;
+    }
+    void NewsCellInsert(int cell, const char* line, int32_t newsId) override {
+        if (auto* news = dynamic_cast<TMsgForm*>(Cell(cell))) news->InsertFlashLine(line, newsId);
+    }
     void ApplyCellStyle(int cell) override {
         if (TMultiViewChild* c = Cell(cell)) c->ApplyStyle();
     }

@@ -50,6 +50,7 @@ class TXPTabControl;
 class TXPTreeView;
 class TXPUpDown;
 class AlarmFrame;
+class TNewsIndex;
 class AlarmWindows;
 class TTreeNode;
 class Commands;
@@ -130,13 +131,20 @@ std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus and the
 // block items' clicks, the T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {
-    "LoadIndexStore",   "ClosePage",       "UpdateSubscription",
-    "DisarmAutoOrders", "StripBlockName",  "CloseSplitterOverlay",
-    "NewsCommand",      "FindNewsByTitle", "BuildTradingProgramMenu",
-    "N64Click",         "BuildWebMenu",    "NClick",
-    "OnBlockTreeClick", "ColorClick",      "ReferZoneClick",
-    "N50Click"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
+                                                        "ClosePage",
+                                                        "UpdateSubscription",
+                                                        "DisarmAutoOrders",
+                                                        "StripBlockName",
+                                                        "CloseSplitterOverlay",
+                                                        "BuildTradingProgramMenu",
+                                                        "N64Click",
+                                                        "BuildWebMenu",
+                                                        "NClick",
+                                                        "OnBlockTreeClick",
+                                                        "ColorClick",
+                                                        "ReferZoneClick",
+                                                        "N50Click"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -561,6 +569,12 @@ class TMFrame : public TForm {
     void CloseAlarmWindows();
     void DestroyAlarms();
     void AlarmFired();
+    // The news index (mainframe/tmframe_news.cpp): read back when the frame is made, saved when it goes; the ticker
+    // finds its items in it by title.
+    std::unique_ptr<TNewsIndex> News;
+    void CreateNewsIndex();
+    void DestroyNewsIndex();
+    bool FindNewsByTitle(const char* title, uint32_t& newsClass, uint32_t& newsId);
     // The display options (mainframe/tmframe_display_options.cpp): the dialog the views open from their properties
     // items, registered while the frame lives; "选项(&O)", "自定义(&C)" and the restyling the dialog asks for.
     std::unique_ptr<DisplayOptionsFrame> displayOptionsSide;

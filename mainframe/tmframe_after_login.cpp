@@ -18,6 +18,7 @@
 #include "core/window_messages.h"
 #include "mainframe/frame_boards.h"
 #include "mainframe/shell_state.h"
+#include "info/news_view.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/block_menus.h"
@@ -141,6 +142,7 @@ void TMFrame::CreateAfterLogin() {
     // 22. The application's hooks and the one-second timer.
     Call(later.InstallAppMessageHook, *this);
     InstallBoardWheel(*this);
+    InstallNewsBrowserHook();
     Timer1->Enabled = true;
     Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };
 

@@ -13,6 +13,7 @@
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/tool_tip.h"
+#include "info/news_index.h"
 #include "mainframe/frame_line_tools.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/quote_strip.h"
@@ -280,6 +281,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
+    CreateNewsIndex();
     SetUpDisplayOptions();
     FillSkinParts();
     ApplyLayout();
@@ -305,6 +307,7 @@ TMFrame::~TMFrame() {
     if (OwnPageSide && GetPageSide() == OwnPageSide.get()) SetPageSide(nullptr);
     if (OwnLineTools && GetLineToolHost() == OwnLineTools.get()) SetLineToolHost(nullptr);
     DestroyAlarms();
+    DestroyNewsIndex();
     DropDisplayOptions();
     Shell.reset();
     Command.reset();

@@ -87,7 +87,7 @@ void TMFrame::Panel1DblClick(TObject*) {
         return;
     const TickerItem* item = TickerItemAt(Shell->NewsTicker, Shell->TickerOffset, Panel1->Width, CursorIn(Panel1).x);
     if (!item) {
-        if (auto& entry = MainFrameEntries().NewsCommand) entry(*this);
+        ToolButton5Click(nullptr);
         return;
     }
     if (!Page) return;
@@ -100,8 +100,7 @@ void TMFrame::Panel1DblClick(TObject*) {
         cell = Page->CreateViewInActiveCell(LPARAM(&attr));
     if (cell < 0) return;
     uint32_t newsClass = 0, newsId = 0;
-    auto& find = MainFrameEntries().FindNewsByTitle;
-    if (find && find(item->title, newsClass, newsId))
+    if (FindNewsByTitle(item->title, newsClass, newsId))
         PostMessageA(Page->CellWindow(cell), WM_NEWS_OPEN_ITEM, WPARAM(newsClass >> 1), LPARAM(newsId));
 }
 

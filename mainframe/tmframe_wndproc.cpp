@@ -21,6 +21,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
+#include "info/news_index.h"
 #include "marketdata/blocks.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/info_client.h"
@@ -269,6 +270,8 @@ void TMFrame::OnNewsFlash(LPARAM record) {
     memcpy(&newsId, bytes + 8, 4);
     const char* text = reinterpret_cast<const char*>(bytes + 12);
     const size_t length = strlen(text);
+    // The ticker's double click finds the item by the title it shows.
+    if (News) News->Append(category, timeWord, newsId, text);
 
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);

@@ -13,6 +13,7 @@
 #include "analytics/sb_stock_data_center.h"
 #include "controls/owner_draw_panel.h"
 #include "core/common_calculator.h"
+#include "info/news_index.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -282,9 +283,7 @@ TEST_F(StatusRowsOnMarket, InstrumentOutsideTheQuotesDrawsOnlyTheLabel) {
 
 using StatusOnFrame = paneltest::FrameWithPanels;
 
-TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceBeforeTheNewsCommand) {
-    int commands = 0;
-    MainFrameEntries().NewsCommand = [&](TMFrame&) { ++commands; };
+TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceAndFindsTheFlashedItem) {
     tree_.WriteFile("VexaUser/Setting.ini", "[News]\nWebNews=1\nURL=\n");
     Make();
     // Wide enough that the ticker keeps a stretch between the quote rows and the indicator.
@@ -293,12 +292,29 @@ TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceBeforeTheNewsCommand) {
     frame_->Show();
     HWND ticker = frame_->Panel1->Handle;
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(ticker) != FALSE; }));
+    NewsIndexRecord flash{};
+    flash.typeWord = 3 * 2;
+    flash.timeWord = 261230u | (930u << 20);
+    flash.newsId = 77;
+    snprintf(flash.title, sizeof flash.title, "%s", "原油快讯");
+    SendMessageA(frame_->GetHandle(), WM_NEWS_FLASH, 0, LPARAM(&flash));
+    ASSERT_NE(frame_->News, nullptr);
+    EXPECT_EQ(frame_->News->Count(), 1);
+    EXPECT_TRUE(frame_->News->dirty);
+    // The item's start a little left of the click, wherever the ticker has scrolled it from.
+    frame_->Shell->TickerOffset = frame_->Panel1->Width + 15;
     vxtest::DoubleClick(ticker, 5, 5);
     vxtest::PumpFor(100);
-    EXPECT_EQ(commands, 0) << "web news on without an address: nothing";
+    EXPECT_TRUE(page_.records.empty()) << "web news on without an address: nothing";
     tree_.WriteFile("VexaUser/Setting.ini", "[News]\nWebNews=1\nURL=http://127.0.0.1/news\n");
+    frame_->Shell->TickerOffset = frame_->Panel1->Width + 15;
     vxtest::DoubleClick(ticker, 5, 5);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return commands == 1; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page_.records.size() == 1; }));
+    EXPECT_EQ(page_.records[0].kind, ViewKind::News);
+    uint32_t newsClass = 0, newsId = 0;
+    ASSERT_TRUE(frame_->FindNewsByTitle("原油快讯", newsClass, newsId));
+    EXPECT_EQ(newsClass >> 1, 3u);
+    EXPECT_EQ(newsId, 77u);
 }
 
 TEST_F(StatusOnFrame, PanelsRunFromTheQuoteRowsToTheClockAtTheRightEdge) {
