@@ -3,7 +3,7 @@
 // 确认 is clicked, and the login runs by itself through the contracts, orders, trades, positions, the paper bank's
 // account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
 // Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
-// paints the banner on the area's splitter.
+// paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,9 @@
 #include "controls/xp_rich_edit.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/info_client.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
@@ -31,6 +34,7 @@
 #include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/quote_sim.h"
+#include "trading/order_scripts.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
@@ -210,4 +214,69 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     })) << red
         << " red pixels on the splitter";
     Save(host, "trade_lists_link_lost");
+}
+
+TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbortsThem) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+
+    // The frame's quote of the contract with a bid far below the paper board's; two buys queued at that bid and
+    // followed for ten minutes are sent and left working.
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int bid = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).bids[0].price;
+    const EArray<CContractInfo>& contracts = f.Trade->Stores().contracts;
+    uint32_t stkptr = 0;
+    for (int i = 0; i < contracts.GetCount(); ++i)
+        if (strcmp(contracts.GetItems()[i].code, "cu2601") == 0) stkptr = contracts.GetItems()[i].stkptr;
+    const STKPTR p(stkptr);
+    const NAMEITEM* item = GetNameItem(p);
+    ASSERT_NE(item, nullptr);
+    TMarketData* m = GetMarket(p.market);
+    ASSERT_TRUE(m && m->quotes && p.index < m->instrumentCount);
+    m->quotes[p.index].bid[0].price = (bid - 200) * int32_t(item->divisor ? item->divisor : 1000);
+    AutoOrders& engine = f.Trade->Scripts();
+    for (const char* description : {"第一步", "第二步"}) {
+        OrderScript step;
+        memset(&step, 0, sizeof step);
+        strcpy(step.code, "cu2601");
+        strcpy(step.description, description);
+        step.direction = '0';
+        step.offsetFlag = '0';
+        step.hedgeFlag = '1';
+        step.volume = 1;
+        step.priceMode = 3;
+        step.waitSeconds = 600;
+        engine.Queue().Add(step);
+    }
+    engine.StartOrderScript();
+    ASSERT_TRUE(PumpUntil([&] { return session.TradingPage == 20 && IsWindowVisible(f.XPButton19->Handle); }))
+        << session.TradingPage << " queue " << engine.Queue().GetCount() << " shown "
+        << IsWindowVisible(f.XPButton19->Handle) << " " << f.XPButton19->Visible << " "
+        << IsWindowVisible(f.Panel13->Handle) << " " << IsWindowVisible(f.Panel11->Handle);
+    EXPECT_EQ(Caption(f.XPButton19), "中止");
+    ASSERT_TRUE(PumpUntil([&] { return engine.Queue().GetCount() == 2 && engine.Queue().GetItems()[1].orderRef[0]; }));
+    const std::string page = AnsiString(f.XPRichEdit1->Text).c_str();
+    const size_t first = page.find("第一步"), second = page.find("第二步");
+    ASSERT_NE(first, std::string::npos) << page;
+    ASSERT_NE(second, std::string::npos) << page;
+    EXPECT_LT(first, second) << "the lines in the steps' order";
+    Save(f.Panel7, "trade_script_page");
+
+    // 中止 asks first; No keeps the steps, Yes drops them and the page goes back to 交易.
+    {
+        MessageBoxes boxes;
+        boxes.Answer(IDNO).Answer(IDYES);
+        ClickOn(f.XPButton19, [&] { return boxes.Count() == 1; });
+        EXPECT_EQ(engine.Queue().GetCount(), 2);
+        EXPECT_EQ(session.TradingPage, 20);
+        ClickOn(f.XPButton19, [&] { return session.TradingPage == 12; });
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Asked()[1].textGbk, "中止所有的任务吗？  ");
+    }
+    EXPECT_FALSE(engine.Running());
 }
