@@ -185,8 +185,7 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
         if (!navigation.URL.empty() && !WebAddress(address) && address.rfind("file:", 0) != 0) cancel = true;
     };
 
-    // FormCreate: the filter in front of the application's, and this view among those it serves.
-    InstallNewsBrowserHook();
+    // The frame puts the filter in front of its own hooks once; the view joins those it serves.
     OpenNewsViews().push_back(this);
 
     records_.resize(kNewsIndexSaved);

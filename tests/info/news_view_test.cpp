@@ -66,6 +66,7 @@ class NewsView : public ::testing::Test {
         host.Show();
         page = new TMultiViewMain(&host, 1, nullptr);
         RegisterNewsView();
+        InstallNewsBrowserHook();
     }
     ~NewsView() override {
         for (TMsgForm* v : views) delete v;
