@@ -3,9 +3,11 @@
 // 确认 is clicked, and the login runs by itself through the contracts, orders, trades, positions, the paper bank's
 // account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
 // Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
-// paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered.
+// paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
+// position's stops come back after the next day's login, its day stop gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_rich_edit.h"
+#include "core/window_messages.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/info_client.h"
 #include "marketdata/market_table.h"
@@ -35,6 +38,7 @@
 #include "tools/marketgen/synthetic_market.h"
 #include "tools/quotesim/quote_sim.h"
 #include "trading/order_scripts.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
@@ -279,4 +283,65 @@ TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbo
         EXPECT_EQ(boxes.Asked()[1].textGbk, "中止所有的任务吗？  ");
     }
     EXPECT_FALSE(engine.Running());
+}
+
+TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWithoutItsDayStop) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    // The paper broker keeps the account's book over the next login, and is set back after the test.
+    ASSERT_EQ(SimControl("keepbook on"), 0);
+    struct Restore {
+        ~Restore() {
+            SimControl("keepbook off");
+            SimControl("date 20260105");
+        }
+    } restore;
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
+    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
+    auto held = [&]() -> InvestorPosition_Lite* {
+        for (int i = 0; i < positions.GetCount(); ++i)
+            if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
+                return &positions.GetItems()[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr; }));
+
+    // A standing stop and a stop for today only, saved to the position's file.
+    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
+    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 300, 0, 0, ask, 1));
+    EXPECT_EQ(CountPositionStopOrders(*held()), 2);
+    EXPECT_FALSE(SaveStopOrderFile(*f.Trade, nullptr, false));
+    std::string file = StopFilePath(*held());
+    ASSERT_FALSE(file.empty());
+    std::replace(file.begin(), file.end(), '\\', '/');
+    ASSERT_TRUE(fs::exists(file)) << file;
+
+    // 退出 by the area's close button, answered Yes; the next trading day's login reads the file again.
+    {
+        MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < 12; });
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    clock.SetLocal(2026, 1, 6, 10, 0, 0);
+    ASSERT_EQ(SimControl("date 20260106"), 0);
+    // The area brought back as the 交易 item does.
+    if (!f.Panel7->Visible) SendMessageA(f.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr && held()->stopList != nullptr; }))
+        << (held() ? "no stops" : "no position");
+    EXPECT_EQ(CountPositionStopOrders(*held()), 1);
+    double stop = 0, profit = 0;
+    int stopVolume = 0, profitVolume = 0;
+    GetStopSummary(*held(), stop, stopVolume, profit, profitVolume);
+    EXPECT_DOUBLE_EQ(stop, ask - 500);
+    EXPECT_EQ(stopVolume, 1);
 }

@@ -65,6 +65,8 @@ struct State {
     std::set<std::string> refuse;
     int duplicateNext = -1;  // the code whose next push goes twice (0: any push), -1 none
     bool reorderNext = false;
+    // The account's book kept from one session to its next (positions held over a new login).
+    bool keepBook = false;
     bool holding = false;
     Event held;
     // The loopback control port's thread (VX_SIMTRADER_CONTROL_PORT).
@@ -309,7 +311,7 @@ std::string Unhex(const std::string& hex) {
 
 // Test controls: unseen by the trading core. 0 when the command is known.
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
-//   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda
+//   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -336,6 +338,12 @@ SIM_EXPORT int SimControl(const char* command) {
         std::string hex;
         in >> hex;
         Queue({Event{atoi(arg.c_str()), 0, true, Unhex(hex)}});
+    } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
+        std::lock_guard g(s.lock);
+        s.keepBook = arg == "on";
+    } else if (verb == "date" && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos) {
+        std::lock_guard g(s.lock);
+        s.tradingDate = atoi(arg.c_str());
     } else if (verb == "fills" && (arg == "push" || arg == "report" || arg == "both")) {
         std::lock_guard g(s.lock);
         if (Ex())
@@ -424,11 +432,12 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     if (!FindAccount(account, a) || crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
         return kLoginFailed;
     s.stopping = false;
+    const bool sameBook = s.keepBook && s.exchange && s.account == a.id;
     s.account = a.id;
     s.name = a.name;
     s.window = window;
     s.message = message;
-    s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
+    if (!sameBook) s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
     s.exchange->SetFlavour(s.flavour);
     std::string statement = WriteFile("statement_" + a.id + ".txt",
                                       "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
