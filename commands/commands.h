@@ -93,6 +93,21 @@ class Commands {
     bool PumpAfterSwitch();
     bool Pumping() const { return pumping_; }
 
+    // The test tools over the market selection dialog. "模拟市场开盘(&O)": the chosen market runs and the frame is
+    // told as the real-time client tells an opening. "市场时间-1": the chosen market's clock one calendar day back.
+    // True when a market was chosen (the frame then asks for the code tables soon).
+    bool SimulateMarketOpening();
+    bool MarketClockDayBack();
+    // "用户信息(&U)": the user-information box with the frame's connection bits, login user (16 bytes) and the
+    // account's expiry yyyymmdd. "关于(&A)": the about box of the build. Both modal under the dialog flags.
+    void ShowUserInfo(unsigned connectionState, const char* userName, uint32_t expiryDate);
+    void ShowAbout(uint32_t buildNumber);
+    // "屏幕截图(&B)": the screen capture over the frame once the menu is gone; nothing when the screen cannot be
+    // copied.
+    void CaptureScreen();
+    // "产生致命错误(&E)": an access fault nobody handles, for the crash filter and its report.
+    [[noreturn]] void RaiseFatalError();
+
   private:
     bool RunViewCommand(int code);
     bool pumping_ = false;

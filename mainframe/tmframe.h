@@ -544,6 +544,14 @@ class TMFrame : public TForm {
     void F1Click(TObject* Sender);
     void SetupHelpMenu();
     void LoadInfoTexts();
+    // Small dialogs (mainframe/tmframe_small_dialogs.cpp): the screen capture, the user-information and about
+    // boxes, and the test tools' simulated opening, market clock and fatal error.
+    void N71Click(TObject* Sender);
+    void MenuItem170Click(TObject* Sender);
+    void N72Click(TObject* Sender);
+    void O3Click(TObject* Sender);
+    void N111Click(TObject* Sender);
+    void E1Click(TObject* Sender);
     // "%d,%d,%d,%d,%d": state (1 full screen, 2 maximised or minimised, 0 normal), left, top, width, height.
     std::string WindowPlacementText() const;
 

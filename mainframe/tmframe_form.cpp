@@ -8,6 +8,7 @@
 #include "charts/line_tool_host.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/date_picker_dlg.h"
 #include "commands/quote_option_dlg.h"
 #include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
@@ -33,6 +34,7 @@
 #include "vcl/menus.h"
 #include "vcl/panel.h"
 #include "vcl/timer.h"
+#include "views/view_dialogs.h"
 
 const char* const kFrameFormEvents =
     "OnActivate=FormActivate OnClose=FormClose OnCloseQuery=FormCloseQuery OnCreate=FormCreate "
@@ -283,6 +285,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Command = std::make_unique<Commands>(*commandSide_, *Trade);
     CreateNewsIndex();
     SetUpDisplayOptions();
+    SetDatePicker(&DatePickerDialog());
     FillSkinParts();
     ApplyLayout();
     Skin.LoadSkin(SkinParts);
@@ -309,6 +312,7 @@ TMFrame::~TMFrame() {
     DestroyAlarms();
     DestroyNewsIndex();
     DropDisplayOptions();
+    if (GetDatePicker() == &DatePickerDialog()) SetDatePicker(nullptr);
     Shell.reset();
     Command.reset();
     Trade.reset();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/io_funds_validate_dlg.h"
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/scoped_gdi.h"
@@ -735,7 +736,7 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
             break;
         case NavigationStep::FundsPassword: {
             std::string password;
-            if (hooks.FundsPasswordDialog && hooks.FundsPasswordDialog(password) && !password.empty()) {
+            if (AskFundsPassword(this, password) && !password.empty()) {
                 password.resize(std::min<size_t>(password.size(), 63));
                 const int result = TraderApi.IOfundPwdValidate ? TraderApi.IOfundPwdValidate(password.c_str()) : 0;
                 std::fill(password.begin(), password.end(), '\0');

@@ -40,6 +40,12 @@ bool EditTBoardColumns(TComponent* owner, OptionTableDefsBlock* defs) {
 
 int main(int argc, char** argv) {
     VxInitApplication(argc, argv);
+    // A process that faulted starts the program again only to show its report.
+    if (argc == 3 && strcmp(argv[1], kCrashReportSwitch) == 0) {
+        const int report = RunCrashReportMode(argv[2]);
+        VxShutdownApplication();
+        return report;
+    }
     int code = 0;
     {
         // What static initialisation builds before the entry runs, in its order; destroyed in reverse at the end.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/drag_drop.h"
+#include "commands/global_err_rpt_dlg.h"
 #include "core/config_manager.h"
 #include "controls/skin_menu.h"
 #include "core/user_path.h"
@@ -83,9 +84,10 @@ long BrokerLogDate(const char* fileName) {
 
 LONG TopLevelExceptionFilter(PEXCEPTION_POINTERS pointers) {
     const int code = pointers && pointers->ExceptionRecord ? int(pointers->ExceptionRecord->ExceptionCode) : 0;
-    WriteCrashDump(code, pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionAddress : nullptr,
-                   "dump");
-    // The crash-report dialog is the main commands' to show; until it exists the report file is what remains.
+    const std::string dump = WriteCrashDump(
+        code, pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionAddress : nullptr, "dump");
+    // The report is shown by a new process: nothing of this one's state can be trusted to run a dialog.
+    StartCrashReport(dump);
     ExitProcess(UINT(code));
 }
 
@@ -201,6 +203,36 @@ std::string WriteCrashDump(int code, const void* address, const char* folderName
     return path;
 }
 
+bool InstallCrashFilter() {
+    // Only when the switch is on and the program folder holds the debug-help library.
+    if (ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Debug", "SaveCrashDump", 0) == 0) return false;
+    HMODULE help = LoadLibraryA(".\\dbghelp.dll");
+    if (!help) return false;
+    SetUnhandledExceptionFilter(FilterWithContext);
+    FreeLibrary(help);
+    return true;
+}
+
+bool StartCrashReport(const std::string& dumpPath) {
+    char program[1024] = {};
+    if (GetModuleFileNameA(nullptr, program, sizeof program) == 0) return false;
+    std::string line = std::string("\"") + program + "\" " + kCrashReportSwitch + " \"" + dumpPath + "\"";
+    std::vector<char> commandLine(line.begin(), line.end());
+    commandLine.push_back('\0');
+    STARTUPINFOA startup{};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+int RunCrashReportMode(const char* dumpPath) {
+    ShowCrashReport(dumpPath);
+    return 0;
+}
+
 bool IsDumpDataModule(const char* modulePath) {
     if (!modulePath) return false;
     std::string name = BaseName(modulePath), extension;
@@ -227,13 +259,8 @@ bool RestartProgram(const char* programPath) {
 
 int WinMain() {
     ConfigureMgr* settings = ConfigureMgr::Instance();
-    // 1. The crash filter, when the switch is on and the program folder holds the debug-help library.
-    if (settings->GetInt(CFG_SETTING, "Debug", "SaveCrashDump", 0) != 0) {
-        if (HMODULE help = LoadLibraryA(".\\dbghelp.dll")) {
-            SetUnhandledExceptionFilter(FilterWithContext);
-            FreeLibrary(help);
-        }
-    }
+    // 1.
+    InstallCrashFilter();
     // 2 and 3. The program folder, writable.
     char programPath[1024] = {};
     if (GetModuleFileNameA(nullptr, programPath, sizeof programPath) == 0) {

@@ -31,6 +31,16 @@ bool GetFileBuildNumber();
 // Writes the crash report "dump\<program>_<stamp>.dmp" beside the program; its path, or empty when it could not
 // be written.
 std::string WriteCrashDump(int code, const void* address, const char* folderName);
+// The crash filter, when [Debug] SaveCrashDump is set and the debug-help library loads: a fault writes the report,
+// starts the crash-report mode on it and ends the process with the signal's code. True when installed.
+bool InstallCrashFilter();
+// The crash-report mode: the program started with this switch and a report's path shows the crash-report dialog
+// and ends.
+constexpr const char* kCrashReportSwitch = "/crashreport";
+// Starts the program in its crash-report mode for the report; false when it could not be started.
+bool StartCrashReport(const std::string& dumpPath);
+// The crash-report mode's whole run; 0.
+int RunCrashReportMode(const char* dumpPath);
 // Whether a module's data may go into a crash report.
 bool IsDumpDataModule(const char* modulePath);
 // Starts the program again from its full path, without the first process's arguments.

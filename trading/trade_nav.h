@@ -89,8 +89,6 @@ struct TradeAreaHooks {
     // The options dialog: true for OK; it changes the order-panel mode, FloatUI, QuickDeal and the lists' settings.
     std::function<bool()> OptionsDialog;
     std::function<void()> StatisticsDialog;
-    // The funds-password dialog: true when confirmed, with the password typed.
-    std::function<bool(std::string& password)> FundsPasswordDialog;
     std::function<void()> ReturnFocus;       // the keyboard focus back to the order panel
     std::function<void()> LogTradeSettings;  // the trading settings as one trade-log record, after the options dialog
 };

@@ -8,16 +8,19 @@
 #include <QStringList>
 
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string>
 
 #include "win32/commdlg.h"
+#include "win32/image_files.h"
 #include "win32/layer.h"
 #include "win32/vxgui.h"
 
 namespace {
 
 std::mutex gResponderMutex;
+std::atomic<DWORD> gAnsweredType{0};
 std::function<bool(const VxCommonDialogRequest&, VxCommonDialogAnswer&)> gResponder;
 
 QString Q(const std::string& gbk) {
@@ -71,16 +74,24 @@ BOOL FileDialog(LPOPENFILENAMEA ofn, bool save) {
     if (asked) {
         if (!ok) return FALSE;
         path = answer.path;
+        const DWORD type = gAnsweredType.exchange(0);
+        if (type > 0 && type <= parts.size() / 2) ofn->nFilterIndex = type;
     } else {
         if (!VxHasApplication()) return FALSE;
         QString title = ofn->lpstrTitle ? Q(ofn->lpstrTitle) : QString();
         QFileDialog::Options options;
         if (!(ofn->Flags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
+        // The type the user picks comes back as its position in the list, as the caller's filter numbers it.
+        const QStringList types = QtFilter(parts).split(QStringLiteral(";;"));
+        QString selected = ofn->nFilterIndex > 0 && ofn->nFilterIndex <= DWORD(types.size())
+                               ? types[qsizetype(ofn->nFilterIndex - 1)]
+                               : QString();
         QString chosen =
-            save ? QFileDialog::getSaveFileName(nullptr, title, Q(initial), QtFilter(parts), nullptr, options)
-                 : QFileDialog::getOpenFileName(nullptr, title, Q(initial), QtFilter(parts), nullptr, options);
+            save ? QFileDialog::getSaveFileName(nullptr, title, Q(initial), QtFilter(parts), &selected, options)
+                 : QFileDialog::getOpenFileName(nullptr, title, Q(initial), QtFilter(parts), &selected, options);
         if (chosen.isEmpty()) return FALSE;
         path = Gbk(chosen);
+        if (const qsizetype picked = types.indexOf(selected); picked >= 0) ofn->nFilterIndex = DWORD(picked + 1);
     }
     if (path.empty()) return FALSE;
     // A name saved without an extension takes the default one.
@@ -99,6 +110,10 @@ BOOL FileDialog(LPOPENFILENAMEA ofn, bool save) {
 }
 
 }  // namespace
+
+void VxAnswerFileDialogType(DWORD filterIndex) {
+    gAnsweredType = filterIndex;
+}
 
 void VxSetCommonDialogResponder(std::function<bool(const VxCommonDialogRequest&, VxCommonDialogAnswer&)> responder) {
     std::lock_guard lock(gResponderMutex);

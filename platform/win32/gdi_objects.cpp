@@ -363,7 +363,8 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     if (width <= 0 || height <= 0) width = height = 1;
-    auto s = VxMakeSurface(width, height, 4, false);
+    // A bitmap is the display driver's memory: a test may have it refused as an allocation.
+    auto s = VxFaultHit(VxFault::Allocation) ? nullptr : VxMakeSurface(width, height, 4, false);
     if (!s) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
