@@ -1,5 +1,6 @@
 // The main frame's construction: the form's properties, its areas and skin, the events bound to the handler blocks by
 // name, and the message dispatch table.
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 
 #include <cstring>
@@ -62,52 +63,6 @@ std::vector<std::string> EmptyFrameEntries() {
 
 namespace {
 
-bool Is(const std::string& event, const char* a, const char* b = nullptr) {
-    return event == a || (b && event == b);
-}
-
-// Sets a notify event of a component by its name in the table.
-bool SetNotify(TComponent* c, const std::string& event, TNotifyEvent fn) {
-    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-        if (!Is(event, "Click", "OnClick")) return false;
-        item->OnClick = std::move(fn);
-        return true;
-    }
-    if (auto* timer = dynamic_cast<TTimer*>(c)) {
-        if (!Is(event, "OnTimer")) return false;
-        timer->OnTimer = std::move(fn);
-        return true;
-    }
-    if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
-        if (!Is(event, "OnPopup")) return false;
-        popup->OnPopup = std::move(fn);
-        return true;
-    }
-    if (auto* splitter = dynamic_cast<TSplitter*>(c); splitter && Is(event, "OnMoved")) {
-        splitter->OnMoved = std::move(fn);
-        return true;
-    }
-    if (auto* control = dynamic_cast<TControl*>(c)) {
-        if (Is(event, "Click", "OnClick")) {
-            control->OnClick = std::move(fn);
-        } else if (Is(event, "OnDblClick")) {
-            control->OnDblClick = std::move(fn);
-        } else if (Is(event, "OnResize")) {
-            control->OnResize = std::move(fn);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    return false;
-}
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    return SetNotify(c, event, [frame](TObject* sender) { (frame->*Handler)(sender); });
-}
-
 bool BindFormEvent(TMFrame& f, TComponent* c, const std::string& event) {
     if (c != &f) return false;
     TMFrame* frame = &f;
@@ -166,13 +121,13 @@ const FrameHandlerBlock& ShellHandlerBlock() {
         {"FormCreate", BindFormEvent},
         {"FormResize", BindFormEvent},
         {"FormShow", BindFormEvent},
-        {"MenuItem95Click", BindNotify<&TMFrame::MenuItem95Click>},
-        {"C1Click", BindNotify<&TMFrame::C1Click>},
-        {"N73Click", BindNotify<&TMFrame::N73Click>},
-        {"Timer1Timer", BindNotify<&TMFrame::Timer1Timer>},
-        {"Timer2Timer", BindNotify<&TMFrame::Timer2Timer>},
-        {"StatusBarResize", BindNotify<&TMFrame::StatusBarResize>},
-        {"Panel9Resize", BindNotify<&TMFrame::Panel9Resize>},
+        {"MenuItem95Click", BindMemberNotify<&TMFrame::MenuItem95Click>},
+        {"C1Click", BindMemberNotify<&TMFrame::C1Click>},
+        {"N73Click", BindMemberNotify<&TMFrame::N73Click>},
+        {"Timer1Timer", BindMemberNotify<&TMFrame::Timer1Timer>},
+        {"Timer2Timer", BindMemberNotify<&TMFrame::Timer2Timer>},
+        {"StatusBarResize", BindMemberNotify<&TMFrame::StatusBarResize>},
+        {"Panel9Resize", BindMemberNotify<&TMFrame::Panel9Resize>},
         {"ToolBar1AdvancedCustomDraw", BindToolBarDraw},
         {"ToolBar1AdvancedCustomDrawButton", BindToolBarDrawButton},
         {"PageLeftPanelDraw", BindPageLeftPanelDraw},

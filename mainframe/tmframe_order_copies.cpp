@@ -13,6 +13,7 @@
 #include "controls/xp_tab_control.h"
 #include "controls/xp_tree_view.h"
 #include "controls/xp_up_down.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
@@ -41,35 +42,13 @@ struct PanelControls {
     TEdit* price;
 };
 
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindChange(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "OnChange") {
-        if (auto* box = dynamic_cast<TComboBox*>(c)) {
-            box->OnChange = std::move(fn);
-            return true;
-        }
-        if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
-            edit->OnChange = std::move(fn);
-            return true;
-        }
-    } else if (event == "OnExit") {
-        if (auto* control = dynamic_cast<TWinControl*>(c)) {
-            control->OnExit = std::move(fn);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 // The panels' and the strip's change handlers: each copies its own field across.
 const FrameHandlerBlock& OrderCopiesHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPEdit12Change", BindChange<&TMFrame::XPEdit12Change>},
-        {"XPPriceEdit2Change", BindChange<&TMFrame::XPPriceEdit2Change>},
+        {"XPEdit12Change", BindMemberNotify<&TMFrame::XPEdit12Change>},
+        {"XPPriceEdit2Change", BindMemberNotify<&TMFrame::XPPriceEdit2Change>},
     };
     return block;
 }

@@ -19,6 +19,7 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_state.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
@@ -90,62 +91,6 @@ PanelQuote QuoteOf(uint32_t contract) {
     return q;
 }
 
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "Click" || event == "OnClick") {
-        auto* control = dynamic_cast<TControl*>(c);
-        if (!control) return false;
-        control->OnClick = std::move(fn);
-        return true;
-    }
-    if (event == "OnChange") {
-        if (auto* box = dynamic_cast<TComboBox*>(c)) {
-            box->OnChange = std::move(fn);
-            return true;
-        }
-        if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
-            edit->OnChange = std::move(fn);
-            return true;
-        }
-        return false;
-    }
-    if (event == "OnDropDown") {
-        auto* box = dynamic_cast<TComboBox*>(c);
-        if (!box) return false;
-        box->OnDropDown = std::move(fn);
-        return true;
-    }
-    if (event == "OnEnter" || event == "OnExit") {
-        auto* control = dynamic_cast<TWinControl*>(c);
-        if (!control) return false;
-        (event == "OnEnter" ? control->OnEnter : control->OnExit) = std::move(fn);
-        return true;
-    }
-    return false;
-}
-
-template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
-bool BindCaption(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* button = dynamic_cast<TXPButton*>(c);
-    if (!button || event != "OnDrawCaption") return false;
-    TMFrame* frame = &f;
-    button->OnDrawCaption = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*, bool&, short, TUpDownDirection)>
-bool BindSpin(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* spin = dynamic_cast<TUpDown*>(c);
-    if (!spin || event != "OnChangingEx") return false;
-    TMFrame* frame = &f;
-    spin->OnChangingEx = [frame](TObject* s, bool& allow, short value, TUpDownDirection d) {
-        (frame->*Handler)(s, allow, value, d);
-    };
-    return true;
-}
-
 bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
     auto* panel = dynamic_cast<TControl*>(c);
     if (!panel || event != "OnMouseMove") return false;
@@ -158,50 +103,50 @@ bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
 
 const FrameHandlerBlock& OrderEntryHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPEdit1002Change", BindNotify<&TMFrame::XPEdit1002Change>},
-        {"XPEdit2Change", BindNotify<&TMFrame::XPEdit2Change>},
-        {"XPEdit1002Exit", BindNotify<&TMFrame::XPEdit1002Exit>},
-        {"XPEdit2Exit", BindNotify<&TMFrame::XPEdit2Exit>},
-        {"XPEdit1002Click", BindNotify<&TMFrame::XPEdit1002Click>},
-        {"XPEdit2Click", BindNotify<&TMFrame::XPButton127Click>},
-        {"XPButton127Click", BindNotify<&TMFrame::XPButton127Click>},
-        {"XPListBox1012Click", BindNotify<&TMFrame::XPListBox1012Click>},
-        {"XPListBox2Click", BindNotify<&TMFrame::XPListBox2Click>},
-        {"XPUpDown1003ChangingEx", BindSpin<&TMFrame::XPUpDown1003ChangingEx>},
-        {"XPUpDown3ChangingEx", BindSpin<&TMFrame::XPUpDown3ChangingEx>},
-        {"ComboBox1005Change", BindNotify<&TMFrame::ComboBox1005Change>},
-        {"ComboBox5Change", BindNotify<&TMFrame::ComboBox5Change>},
-        {"Label20Click", BindNotify<&TMFrame::Label20Click>},
-        {"XPButton1032DrawCaption", BindCaption<&TMFrame::XPButton1032DrawCaption>},
-        {"XPButton32DrawCaption", BindCaption<&TMFrame::XPButton32DrawCaption>},
-        {"XPButton38DrawCaption", BindCaption<&TMFrame::XPButton38DrawCaption>},
-        {"XPButton58DrawCaption", BindCaption<&TMFrame::XPButton38DrawCaption>},
-        {"OwnerDrawPanel1Enter", BindNotify<&TMFrame::OwnerDrawPanel1Enter>},
-        {"OwnerDrawPanel1Exit", BindNotify<&TMFrame::OwnerDrawPanel1Exit>},
-        {"XPButton39Exit", BindNotify<&TMFrame::XPButton39Exit>},
-        {"OwnerDrawPanel1Click", BindNotify<&TMFrame::OwnerDrawPanel1Click>},
-        {"Panel1012Click", BindNotify<&TMFrame::Panel1012Click>},
-        {"Panel12Click", BindNotify<&TMFrame::Panel12Click>},
+        {"XPEdit1002Change", BindMemberNotify<&TMFrame::XPEdit1002Change>},
+        {"XPEdit2Change", BindMemberNotify<&TMFrame::XPEdit2Change>},
+        {"XPEdit1002Exit", BindMemberNotify<&TMFrame::XPEdit1002Exit>},
+        {"XPEdit2Exit", BindMemberNotify<&TMFrame::XPEdit2Exit>},
+        {"XPEdit1002Click", BindMemberNotify<&TMFrame::XPEdit1002Click>},
+        {"XPEdit2Click", BindMemberNotify<&TMFrame::XPButton127Click>},
+        {"XPButton127Click", BindMemberNotify<&TMFrame::XPButton127Click>},
+        {"XPListBox1012Click", BindMemberNotify<&TMFrame::XPListBox1012Click>},
+        {"XPListBox2Click", BindMemberNotify<&TMFrame::XPListBox2Click>},
+        {"XPUpDown1003ChangingEx", BindMemberSpin<&TMFrame::XPUpDown1003ChangingEx>},
+        {"XPUpDown3ChangingEx", BindMemberSpin<&TMFrame::XPUpDown3ChangingEx>},
+        {"ComboBox1005Change", BindMemberNotify<&TMFrame::ComboBox1005Change>},
+        {"ComboBox5Change", BindMemberNotify<&TMFrame::ComboBox5Change>},
+        {"Label20Click", BindMemberNotify<&TMFrame::Label20Click>},
+        {"XPButton1032DrawCaption", BindMemberDraw<&TMFrame::XPButton1032DrawCaption>},
+        {"XPButton32DrawCaption", BindMemberDraw<&TMFrame::XPButton32DrawCaption>},
+        {"XPButton38DrawCaption", BindMemberDraw<&TMFrame::XPButton38DrawCaption>},
+        {"XPButton58DrawCaption", BindMemberDraw<&TMFrame::XPButton38DrawCaption>},
+        {"OwnerDrawPanel1Enter", BindMemberNotify<&TMFrame::OwnerDrawPanel1Enter>},
+        {"OwnerDrawPanel1Exit", BindMemberNotify<&TMFrame::OwnerDrawPanel1Exit>},
+        {"XPButton39Exit", BindMemberNotify<&TMFrame::XPButton39Exit>},
+        {"OwnerDrawPanel1Click", BindMemberNotify<&TMFrame::OwnerDrawPanel1Click>},
+        {"Panel1012Click", BindMemberNotify<&TMFrame::Panel1012Click>},
+        {"Panel12Click", BindMemberNotify<&TMFrame::Panel12Click>},
         {"Panel1012MouseMove", BindPanelMouseMove},
         {"Panel12MouseMove", BindPanelMouseMove},
-        {"ComboBox1001Change", BindNotify<&TMFrame::ComboBox1001Change>},
-        {"ComboBox1Change", BindNotify<&TMFrame::ComboBox1Change>},
-        {"ComboBox1001DropDown", BindNotify<&TMFrame::ComboBox1001DropDown>},
-        {"ComboBox1DropDown", BindNotify<&TMFrame::ComboBox1DropDown>},
-        {"ComboBox1001Exit", BindNotify<&TMFrame::ComboBox1001Exit>},
-        {"ComboBox1Exit", BindNotify<&TMFrame::ComboBox1Exit>},
-        {"ComboBox1002YYChange", BindNotify<&TMFrame::ComboBox1002YYChange>},
-        {"ComboBoxHedge2Change", BindNotify<&TMFrame::ComboBoxHedge2Change>},
-        {"ComboBoxHedgeChange", BindNotify<&TMFrame::ComboBoxHedgeChange>},
-        {"XPButton1002Click", BindNotify<&TMFrame::XPButton1002Click>},
-        {"XPEdit1001Click", BindNotify<&TMFrame::XPEdit1001Click>},
-        {"XPEdit1Click", BindNotify<&TMFrame::XPEdit1Click>},
-        {"XPButton80Click", BindNotify<&TMFrame::XPButton80Click>},
-        {"XPButton118Click", BindNotify<&TMFrame::XPButton118Click>},
-        {"XPEdit1001Change", BindNotify<&TMFrame::XPEdit1001Change>},
-        {"XPEdit1Change", BindNotify<&TMFrame::XPEdit1Change>},
-        {"XPButton1032Click", BindNotify<&TMFrame::XPButton1032Click>},
-        {"XPButton32Click", BindNotify<&TMFrame::XPButton32Click>},
+        {"ComboBox1001Change", BindMemberNotify<&TMFrame::ComboBox1001Change>},
+        {"ComboBox1Change", BindMemberNotify<&TMFrame::ComboBox1Change>},
+        {"ComboBox1001DropDown", BindMemberNotify<&TMFrame::ComboBox1001DropDown>},
+        {"ComboBox1DropDown", BindMemberNotify<&TMFrame::ComboBox1DropDown>},
+        {"ComboBox1001Exit", BindMemberNotify<&TMFrame::ComboBox1001Exit>},
+        {"ComboBox1Exit", BindMemberNotify<&TMFrame::ComboBox1Exit>},
+        {"ComboBox1002YYChange", BindMemberNotify<&TMFrame::ComboBox1002YYChange>},
+        {"ComboBoxHedge2Change", BindMemberNotify<&TMFrame::ComboBoxHedge2Change>},
+        {"ComboBoxHedgeChange", BindMemberNotify<&TMFrame::ComboBoxHedgeChange>},
+        {"XPButton1002Click", BindMemberNotify<&TMFrame::XPButton1002Click>},
+        {"XPEdit1001Click", BindMemberNotify<&TMFrame::XPEdit1001Click>},
+        {"XPEdit1Click", BindMemberNotify<&TMFrame::XPEdit1Click>},
+        {"XPButton80Click", BindMemberNotify<&TMFrame::XPButton80Click>},
+        {"XPButton118Click", BindMemberNotify<&TMFrame::XPButton118Click>},
+        {"XPEdit1001Change", BindMemberNotify<&TMFrame::XPEdit1001Change>},
+        {"XPEdit1Change", BindMemberNotify<&TMFrame::XPEdit1Change>},
+        {"XPButton1032Click", BindMemberNotify<&TMFrame::XPButton1032Click>},
+        {"XPButton32Click", BindMemberNotify<&TMFrame::XPButton32Click>},
     };
     return block;
 }

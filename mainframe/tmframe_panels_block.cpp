@@ -2,54 +2,12 @@
 #include <string>
 
 #include "controls/owner_draw_panel.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (auto* item = dynamic_cast<TMenuItem*>(c)) {
-        if (event != "Click" && event != "OnClick") return false;
-        item->OnClick = std::move(fn);
-    } else if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
-        if (event != "OnPopup") return false;
-        popup->OnPopup = std::move(fn);
-    } else if (auto* splitter = dynamic_cast<TSplitter*>(c); splitter && event == "OnMoved") {
-        splitter->OnMoved = std::move(fn);
-    } else if (auto* control = dynamic_cast<TControl*>(c)) {
-        if (event == "Click" || event == "OnClick")
-            control->OnClick = std::move(fn);
-        else if (event == "OnDblClick")
-            control->OnDblClick = std::move(fn);
-        else
-            return false;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
-bool BindDraw(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* panel = dynamic_cast<TOwnerDrawPanel*>(c);
-    if (!panel || event != "OnDraw") return false;
-    TMFrame* frame = &f;
-    panel->OnDraw = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*, TPoint, bool&)>
-bool BindContextPopup(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* control = dynamic_cast<TControl*>(c);
-    if (!control || event != "OnContextPopup") return false;
-    TMFrame* frame = &f;
-    control->OnContextPopup = [frame](TObject* s, TPoint p, bool& handled) { (frame->*Handler)(s, p, handled); };
-    return true;
-}
 
 bool BindDrawCell(TMFrame& f, TComponent* c, const std::string& event) {
     auto* grid = dynamic_cast<TDrawGrid*>(c);
@@ -89,32 +47,32 @@ bool BindPageBarDraw(TMFrame& f, TComponent* c, const std::string& event) {
 
 const FrameHandlerBlock& StatusStripPageHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"Panel2Draw", BindDraw<&TMFrame::Panel2Draw>},
-        {"Panel2DblClick", BindNotify<&TMFrame::Panel2DblClick>},
-        {"Panel1Draw", BindDraw<&TMFrame::Panel1Draw>},
-        {"Panel1DblClick", BindNotify<&TMFrame::Panel1DblClick>},
-        {"Panel3Draw", BindDraw<&TMFrame::Panel3Draw>},
-        {"Panel3Click", BindNotify<&TMFrame::Panel3Click>},
-        {"Panel3ContextPopup", BindContextPopup<&TMFrame::Panel3ContextPopup>},
-        {"Panel5Draw", BindDraw<&TMFrame::Panel5Draw>},
-        {"Panel6Draw", BindDraw<&TMFrame::Panel6Draw>},
+        {"Panel2Draw", BindMemberDraw<&TMFrame::Panel2Draw>},
+        {"Panel2DblClick", BindMemberNotify<&TMFrame::Panel2DblClick>},
+        {"Panel1Draw", BindMemberDraw<&TMFrame::Panel1Draw>},
+        {"Panel1DblClick", BindMemberNotify<&TMFrame::Panel1DblClick>},
+        {"Panel3Draw", BindMemberDraw<&TMFrame::Panel3Draw>},
+        {"Panel3Click", BindMemberNotify<&TMFrame::Panel3Click>},
+        {"Panel3ContextPopup", BindMemberContextPopup<&TMFrame::Panel3ContextPopup>},
+        {"Panel5Draw", BindMemberDraw<&TMFrame::Panel5Draw>},
+        {"Panel6Draw", BindMemberDraw<&TMFrame::Panel6Draw>},
         {"DrawGrid1DrawCell", BindDrawCell},
         {"DrawGrid1MouseDown", BindMouseDown},
-        {"DrawGrid1Click", BindNotify<&TMFrame::DrawGrid1Click>},
-        {"DrawGrid1DblClick", BindNotify<&TMFrame::DrawGrid1DblClick>},
-        {"Splitter1Moved", BindNotify<&TMFrame::Splitter1Moved>},
-        {"PopupMenu3Popup", BindNotify<&TMFrame::PopupMenu3Popup>},
-        {"N34Click", BindNotify<&TMFrame::N34Click>},
-        {"N110Click", BindNotify<&TMFrame::N110Click>},
-        {"N41Click", BindNotify<&TMFrame::N41Click>},
-        {"Q1Click", BindNotify<&TMFrame::Q1Click>},
-        {"ToolButton4Click", BindNotify<&TMFrame::ToolButton4Click>},
-        {"N10Click", BindNotify<&TMFrame::N10Click>},
-        {"N12Click", BindNotify<&TMFrame::N12Click>},
-        {"N19Click", BindNotify<&TMFrame::N19Click>},
-        {"N53Click", BindNotify<&TMFrame::N53Click>},
-        {"N17Click", BindNotify<&TMFrame::N17Click>},
-        {"SysPageClick", BindNotify<&TMFrame::SysPageClick>},
+        {"DrawGrid1Click", BindMemberNotify<&TMFrame::DrawGrid1Click>},
+        {"DrawGrid1DblClick", BindMemberNotify<&TMFrame::DrawGrid1DblClick>},
+        {"Splitter1Moved", BindMemberNotify<&TMFrame::Splitter1Moved>},
+        {"PopupMenu3Popup", BindMemberNotify<&TMFrame::PopupMenu3Popup>},
+        {"N34Click", BindMemberNotify<&TMFrame::N34Click>},
+        {"N110Click", BindMemberNotify<&TMFrame::N110Click>},
+        {"N41Click", BindMemberNotify<&TMFrame::N41Click>},
+        {"Q1Click", BindMemberNotify<&TMFrame::Q1Click>},
+        {"ToolButton4Click", BindMemberNotify<&TMFrame::ToolButton4Click>},
+        {"N10Click", BindMemberNotify<&TMFrame::N10Click>},
+        {"N12Click", BindMemberNotify<&TMFrame::N12Click>},
+        {"N19Click", BindMemberNotify<&TMFrame::N19Click>},
+        {"N53Click", BindMemberNotify<&TMFrame::N53Click>},
+        {"N17Click", BindMemberNotify<&TMFrame::N17Click>},
+        {"SysPageClick", BindMemberNotify<&TMFrame::SysPageClick>},
         {"PageBarAdvancedCustomDraw", BindPageBarDraw},
     };
     return block;

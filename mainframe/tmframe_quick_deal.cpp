@@ -13,6 +13,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_up_down.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
@@ -34,40 +35,6 @@ void Detached(Handler& handler, Write&& write) {
 
 std::string TextOf(const AnsiString& text) {
     return text.c_str();
-}
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "Click" || event == "OnClick" || event == "OnResize") {
-        auto* control = dynamic_cast<TControl*>(c);
-        if (!control) return false;
-        (event == "OnResize" ? control->OnResize : control->OnClick) = std::move(fn);
-        return true;
-    }
-    if (event == "OnExit") {
-        auto* control = dynamic_cast<TWinControl*>(c);
-        if (!control) return false;
-        control->OnExit = std::move(fn);
-        return true;
-    }
-    if (event == "OnChange") {
-        auto* box = dynamic_cast<TComboBox*>(c);
-        if (!box) return false;
-        box->OnChange = std::move(fn);
-        return true;
-    }
-    return false;
-}
-
-template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
-bool BindCaption(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* button = dynamic_cast<TXPButton*>(c);
-    if (!button || event != "OnDrawCaption") return false;
-    TMFrame* frame = &f;
-    button->OnDrawCaption = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
-    return true;
 }
 
 bool BindStripSpin(TMFrame& f, TComponent* c, const std::string& event) {
@@ -100,16 +67,16 @@ StripCaption StripCaptionOf(int tag) {
 
 const FrameHandlerBlock& QuickDealHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPComboBox8Change", BindNotify<&TMFrame::XPComboBox8Change>},
-        {"XPComboBox8Exit", BindNotify<&TMFrame::XPComboBox8Exit>},
-        {"XPPriceEdit2Exit", BindNotify<&TMFrame::XPPriceEdit2Exit>},
+        {"XPComboBox8Change", BindMemberNotify<&TMFrame::XPComboBox8Change>},
+        {"XPComboBox8Exit", BindMemberNotify<&TMFrame::XPComboBox8Exit>},
+        {"XPPriceEdit2Exit", BindMemberNotify<&TMFrame::XPPriceEdit2Exit>},
         {"XPUpDown2ChangingEx", BindStripSpin},
-        {"XPButton42Click", BindNotify<&TMFrame::XPButton42Click>},
-        {"XPButton42DrawCaption", BindCaption<&TMFrame::XPButton42DrawCaption>},
-        {"XPButton48Click", BindNotify<&TMFrame::XPButton48Click>},
-        {"XPButton48DrawCaption", BindCaption<&TMFrame::XPButton48DrawCaption>},
-        {"XPListView2Resize", BindNotify<&TMFrame::XPListView2Resize>},
-        {"OwnerDrawPanel2Click", BindNotify<&TMFrame::OwnerDrawPanel2Click>},
+        {"XPButton42Click", BindMemberNotify<&TMFrame::XPButton42Click>},
+        {"XPButton42DrawCaption", BindMemberDraw<&TMFrame::XPButton42DrawCaption>},
+        {"XPButton48Click", BindMemberNotify<&TMFrame::XPButton48Click>},
+        {"XPButton48DrawCaption", BindMemberDraw<&TMFrame::XPButton48DrawCaption>},
+        {"XPListView2Resize", BindMemberNotify<&TMFrame::XPListView2Resize>},
+        {"OwnerDrawPanel2Click", BindMemberNotify<&TMFrame::OwnerDrawPanel2Click>},
     };
     return block;
 }

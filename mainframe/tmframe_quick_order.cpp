@@ -14,6 +14,7 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_up_down.h"
 #include "core/string_helpers.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -48,47 +49,6 @@ bool IsValid(uint32_t contract) {
     return (contract & 0xFF) != 255;
 }
 
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "Click" || event == "OnClick" || event == "OnDblClick") {
-        auto* control = dynamic_cast<TControl*>(c);
-        if (!control) return false;
-        (event == "OnDblClick" ? control->OnDblClick : control->OnClick) = std::move(fn);
-        return true;
-    }
-    if (event == "OnChange") {
-        if (auto* box = dynamic_cast<TComboBox*>(c)) {
-            box->OnChange = std::move(fn);
-            return true;
-        }
-        if (auto* edit = dynamic_cast<TCustomEdit*>(c)) {
-            edit->OnChange = std::move(fn);
-            return true;
-        }
-        return false;
-    }
-    if (event == "OnExit") {
-        auto* control = dynamic_cast<TWinControl*>(c);
-        if (!control) return false;
-        control->OnExit = std::move(fn);
-        return true;
-    }
-    return false;
-}
-
-template <void (TMFrame::*Handler)(TObject*, bool&, short, TUpDownDirection)>
-bool BindSpin(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* spin = dynamic_cast<TUpDown*>(c);
-    if (!spin || event != "OnChangingEx") return false;
-    TMFrame* frame = &f;
-    spin->OnChangingEx = [frame](TObject* s, bool& allow, short value, TUpDownDirection d) {
-        (frame->*Handler)(s, allow, value, d);
-    };
-    return true;
-}
-
 PanelQuote QuickQuoteOf(uint32_t contract) {
     PanelQuote q;
     if (!IsValid(contract)) return q;
@@ -105,18 +65,18 @@ PanelQuote QuickQuoteOf(uint32_t contract) {
 
 const FrameHandlerBlock& QuickOrderHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPComboBoxF1Change", BindNotify<&TMFrame::XPComboBoxF1Change>},
-        {"XPComboBoxF1Exit", BindNotify<&TMFrame::XPComboBoxF1Exit>},
-        {"XPComboBoxF9Change", BindNotify<&TMFrame::XPComboBoxF9Change>},
-        {"XPUpDownF12ChangingEx", BindSpin<&TMFrame::XPUpDownF12ChangingEx>},
-        {"XPUpDownF14ChangingEx", BindSpin<&TMFrame::XPUpDownF14ChangingEx>},
-        {"XPButtonF53Click", BindNotify<&TMFrame::XPButtonF53Click>},
-        {"XPButtonF54Click", BindNotify<&TMFrame::XPButtonF54Click>},
-        {"XPButtonF55Click", BindNotify<&TMFrame::XPButtonF55Click>},
-        {"XPEditF20Change", BindNotify<&TMFrame::XPEditF20Change>},
-        {"LabelF83DblClick", BindNotify<&TMFrame::LabelF83DblClick>},
-        {"LabelF84DblClick", BindNotify<&TMFrame::LabelF84DblClick>},
-        {"XPCheckBoxF4Click", BindNotify<&TMFrame::XPCheckBoxF4Click>},
+        {"XPComboBoxF1Change", BindMemberNotify<&TMFrame::XPComboBoxF1Change>},
+        {"XPComboBoxF1Exit", BindMemberNotify<&TMFrame::XPComboBoxF1Exit>},
+        {"XPComboBoxF9Change", BindMemberNotify<&TMFrame::XPComboBoxF9Change>},
+        {"XPUpDownF12ChangingEx", BindMemberSpin<&TMFrame::XPUpDownF12ChangingEx>},
+        {"XPUpDownF14ChangingEx", BindMemberSpin<&TMFrame::XPUpDownF14ChangingEx>},
+        {"XPButtonF53Click", BindMemberNotify<&TMFrame::XPButtonF53Click>},
+        {"XPButtonF54Click", BindMemberNotify<&TMFrame::XPButtonF54Click>},
+        {"XPButtonF55Click", BindMemberNotify<&TMFrame::XPButtonF55Click>},
+        {"XPEditF20Change", BindMemberNotify<&TMFrame::XPEditF20Change>},
+        {"LabelF83DblClick", BindMemberNotify<&TMFrame::LabelF83DblClick>},
+        {"LabelF84DblClick", BindMemberNotify<&TMFrame::LabelF84DblClick>},
+        {"XPCheckBoxF4Click", BindMemberNotify<&TMFrame::XPCheckBoxF4Click>},
     };
     return block;
 }

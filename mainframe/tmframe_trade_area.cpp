@@ -25,6 +25,7 @@
 #include "core/window_messages.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
@@ -50,44 +51,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindClick(TMFrame& f, TComponent* c, const std::string& event) {
-    if (event != "Click" && event != "OnClick") return false;
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (auto* item = dynamic_cast<TMenuItem*>(c))
-        item->OnClick = std::move(fn);
-    else if (auto* control = dynamic_cast<TControl*>(c))
-        control->OnClick = std::move(fn);
-    else
-        return false;
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindResize(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* control = dynamic_cast<TControl*>(c);
-    if (!control || event != "OnResize") return false;
-    TMFrame* frame = &f;
-    control->OnResize = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
-bool BindDraw(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    auto fn = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
-    if (auto* panel = dynamic_cast<TOwnerDrawPanel*>(c); panel && event == "OnDraw") {
-        panel->OnDraw = fn;
-        return true;
-    }
-    if (auto* button = dynamic_cast<TXPButton*>(c); button && event == "OnDrawCaption") {
-        button->OnDrawCaption = fn;
-        return true;
-    }
-    return false;
-}
 
 bool BindPanel7Frame(TMFrame& f, TComponent* c, const std::string& event) {
     auto* panel = dynamic_cast<TOwnerDrawPanel*>(c);
@@ -149,21 +112,21 @@ std::string InvestorFile() {
 
 const FrameHandlerBlock& TradeAreaHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"ToolButton17Click", BindClick<&TMFrame::ToolButton17Click>},
-        {"N37Click", BindClick<&TMFrame::N37Click>},
-        {"OnTradeHideClick", BindClick<&TMFrame::OnTradeHideClick>},
-        {"OnTradeFloatClick", BindClick<&TMFrame::OnTradeFloatClick>},
-        {"OnTradeLockClick", BindClick<&TMFrame::OnTradeLockClick>},
-        {"OnTradeCloseClick", BindClick<&TMFrame::OnTradeCloseClick>},
-        {"Panel7Resize", BindResize<&TMFrame::Panel7Resize>},
-        {"Panel8Resize", BindResize<&TMFrame::Panel8Resize>},
-        {"Panel4Resize", BindResize<&TMFrame::Panel4Resize>},
+        {"ToolButton17Click", BindMemberNotify<&TMFrame::ToolButton17Click>},
+        {"N37Click", BindMemberNotify<&TMFrame::N37Click>},
+        {"OnTradeHideClick", BindMemberNotify<&TMFrame::OnTradeHideClick>},
+        {"OnTradeFloatClick", BindMemberNotify<&TMFrame::OnTradeFloatClick>},
+        {"OnTradeLockClick", BindMemberNotify<&TMFrame::OnTradeLockClick>},
+        {"OnTradeCloseClick", BindMemberNotify<&TMFrame::OnTradeCloseClick>},
+        {"Panel7Resize", BindMemberNotify<&TMFrame::Panel7Resize>},
+        {"Panel8Resize", BindMemberNotify<&TMFrame::Panel8Resize>},
+        {"Panel4Resize", BindMemberNotify<&TMFrame::Panel4Resize>},
         {"Panel7NcHittest", BindPanel7Frame},
         {"Panel7SetCursor", BindPanel7Frame},
         {"Panel7GetMinMaxInfo", BindPanel7Frame},
-        {"Panel7Draw", BindDraw<&TMFrame::Panel7Draw>},
-        {"PanelCmdBtnDraw", BindDraw<&TMFrame::PanelCmdBtnDraw>},
-        {"XPButtonCmdCloseDrawCaption", BindDraw<&TMFrame::XPButtonCmdCloseDrawCaption>},
+        {"Panel7Draw", BindMemberDraw<&TMFrame::Panel7Draw>},
+        {"PanelCmdBtnDraw", BindMemberDraw<&TMFrame::PanelCmdBtnDraw>},
+        {"XPButtonCmdCloseDrawCaption", BindMemberDraw<&TMFrame::XPButtonCmdCloseDrawCaption>},
         {"XPTreeView1Changing", BindTreeView},
         {"XPTreeView1Change", BindTreeView},
         {"XPTabControl1Changing", BindTabStrip},

@@ -19,6 +19,7 @@
 #include "controls/xp_radio_button.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
@@ -35,51 +36,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindListClick(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* control = dynamic_cast<TControl*>(c);
-    if (!control) return false;
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "Click" || event == "OnClick")
-        control->OnClick = std::move(fn);
-    else if (event == "OnResize")
-        control->OnResize = std::move(fn);
-    else if (event == "OnMoved" && dynamic_cast<TSplitter*>(c))
-        static_cast<TSplitter*>(c)->OnMoved = std::move(fn);
-    else
-        return false;
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TObject*, HDC, RECT*)>
-bool BindListDraw(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    auto fn = [frame](TObject* s, HDC dc, RECT* r) { (frame->*Handler)(s, dc, r); };
-    if (auto* panel = dynamic_cast<TOwnerDrawPanel*>(c); panel && event == "OnDraw") {
-        panel->OnDraw = fn;
-        return true;
-    }
-    if (auto* button = dynamic_cast<TXPButton*>(c); button && event == "OnDrawCaption") {
-        button->OnDrawCaption = fn;
-        return true;
-    }
-    if (auto* radio = dynamic_cast<TXPPushRadioButton*>(c); radio && event == "OnDrawCaption") {
-        radio->OnDrawCaption = fn;
-        return true;
-    }
-    return false;
-}
-
-template <void (TMFrame::*Handler)(TObject*, TPoint, bool&)>
-bool BindListPopup(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* control = dynamic_cast<TControl*>(c);
-    if (!control || event != "OnContextPopup") return false;
-    TMFrame* frame = &f;
-    control->OnContextPopup = [frame](TObject* s, TPoint at, bool& handled) { (frame->*Handler)(s, at, handled); };
-    return true;
-}
 
 template <void (TMFrame::*Handler)(TObject*, TListItem*, bool)>
 bool BindListSelect(TMFrame& f, TComponent* c, const std::string& event) {
@@ -240,38 +196,38 @@ std::string CodeOf(const CVexaOrderField& o) {
 
 const FrameHandlerBlock& TradeListsHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"OnOrderRadioClick", BindListClick<&TMFrame::OnOrderRadioClick>},
-        {"XPButton4Click", BindListClick<&TMFrame::XPButton4Click>},
-        {"OnOrderCancelClick", BindListClick<&TMFrame::OnOrderCancelClick>},
-        {"OnOrderCancelAllClick", BindListClick<&TMFrame::OnOrderCancelAllClick>},
-        {"XPButton30Click", BindListClick<&TMFrame::XPButton30Click>},
+        {"OnOrderRadioClick", BindMemberNotify<&TMFrame::OnOrderRadioClick>},
+        {"XPButton4Click", BindMemberNotify<&TMFrame::XPButton4Click>},
+        {"OnOrderCancelClick", BindMemberNotify<&TMFrame::OnOrderCancelClick>},
+        {"OnOrderCancelAllClick", BindMemberNotify<&TMFrame::OnOrderCancelAllClick>},
+        {"XPButton30Click", BindMemberNotify<&TMFrame::XPButton30Click>},
         {"XPListView1LButtonDblClk", BindListDblClk<&TMFrame::XPListView1LButtonDblClk>},
         {"XPListView1SelectItem", BindListSelect<&TMFrame::XPListView1SelectItem>},
         {"XPListView1CustomDrawItem", BindListDrawItem<&TMFrame::XPListView1CustomDrawItem>},
-        {"XPListView1ContextPopup", BindListPopup<&TMFrame::XPListView1ContextPopup>},
-        {"OwnerDrawPanel2ContextPopup", BindListPopup<&TMFrame::OwnerDrawPanel2ContextPopup>},
-        {"OnTradeRadioClick", BindListClick<&TMFrame::OnTradeRadioClick>},
-        {"XPButton20Click", BindListClick<&TMFrame::XPButton20Click>},
+        {"XPListView1ContextPopup", BindMemberContextPopup<&TMFrame::XPListView1ContextPopup>},
+        {"OwnerDrawPanel2ContextPopup", BindMemberContextPopup<&TMFrame::OwnerDrawPanel2ContextPopup>},
+        {"OnTradeRadioClick", BindMemberNotify<&TMFrame::OnTradeRadioClick>},
+        {"XPButton20Click", BindMemberNotify<&TMFrame::XPButton20Click>},
         {"XPListView2SelectItem", BindListSelect<&TMFrame::XPListView2SelectItem>},
         {"XPListView2CustomDrawItem", BindListDrawItem<&TMFrame::XPListView2CustomDrawItem>},
-        {"Panel14Resize", BindListClick<&TMFrame::Panel14Resize>},
-        {"XPPushRadioButton1Click", BindListClick<&TMFrame::XPPushRadioButton1Click>},
-        {"OnPositionRefreshClick", BindListClick<&TMFrame::OnPositionRefreshClick>},
-        {"XPRadioButton1Click", BindListClick<&TMFrame::XPRadioButton1Click>},
-        {"XPRadioButton2Click", BindListClick<&TMFrame::XPRadioButton2Click>},
+        {"Panel14Resize", BindMemberNotify<&TMFrame::Panel14Resize>},
+        {"XPPushRadioButton1Click", BindMemberNotify<&TMFrame::XPPushRadioButton1Click>},
+        {"OnPositionRefreshClick", BindMemberNotify<&TMFrame::OnPositionRefreshClick>},
+        {"XPRadioButton1Click", BindMemberNotify<&TMFrame::XPRadioButton1Click>},
+        {"XPRadioButton2Click", BindMemberNotify<&TMFrame::XPRadioButton2Click>},
         {"XPListView3SelectItem", BindListSelect<&TMFrame::XPListView3SelectItem>},
         {"XPListView3MouseDown", BindPositionMouseDown},
         {"XPListView3CustomDrawItem", BindListDrawItem<&TMFrame::XPListView3CustomDrawItem>},
-        {"XPListView3ContextPopup", BindListPopup<&TMFrame::XPListView3ContextPopup>},
-        {"OwnerDrawPanel3Resize", BindListClick<&TMFrame::OwnerDrawPanel3Resize>},
-        {"OwnerDrawPanel2Resize", BindListClick<&TMFrame::OwnerDrawPanel2Resize>},
-        {"Panel16Resize", BindListClick<&TMFrame::Panel16Resize>},
-        {"OwnerDrawPanel2Draw", BindListDraw<&TMFrame::OwnerDrawPanel2Draw>},
-        {"OwnerDrawPanel3Draw", BindListDraw<&TMFrame::OwnerDrawPanel2Draw>},
-        {"XPPushRadioButton1DrawCaption", BindListDraw<&TMFrame::XPPushRadioButton1DrawCaption>},
-        {"Splitter3Moved", BindListClick<&TMFrame::Splitter3Moved>},
-        {"Panel13Resize", BindListClick<&TMFrame::Panel13Resize>},
-        {"Panel21Resize", BindListClick<&TMFrame::Panel21Resize>},
+        {"XPListView3ContextPopup", BindMemberContextPopup<&TMFrame::XPListView3ContextPopup>},
+        {"OwnerDrawPanel3Resize", BindMemberNotify<&TMFrame::OwnerDrawPanel3Resize>},
+        {"OwnerDrawPanel2Resize", BindMemberNotify<&TMFrame::OwnerDrawPanel2Resize>},
+        {"Panel16Resize", BindMemberNotify<&TMFrame::Panel16Resize>},
+        {"OwnerDrawPanel2Draw", BindMemberDraw<&TMFrame::OwnerDrawPanel2Draw>},
+        {"OwnerDrawPanel3Draw", BindMemberDraw<&TMFrame::OwnerDrawPanel2Draw>},
+        {"XPPushRadioButton1DrawCaption", BindMemberDraw<&TMFrame::XPPushRadioButton1DrawCaption>},
+        {"Splitter3Moved", BindMemberNotify<&TMFrame::Splitter3Moved>},
+        {"Panel13Resize", BindMemberNotify<&TMFrame::Panel13Resize>},
+        {"Panel21Resize", BindMemberNotify<&TMFrame::Panel21Resize>},
     };
     return block;
 }

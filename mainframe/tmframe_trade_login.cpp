@@ -21,6 +21,7 @@
 #include "controls/xp_tree_view.h"
 #include "controls/xp_up_down.h"
 #include "core/window_messages.h"
+#include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
@@ -41,34 +42,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*)>
-bool BindNotify(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    TNotifyEvent fn = [frame](TObject* sender) { (frame->*Handler)(sender); };
-    if (event == "Click" || event == "OnClick") {
-        if (auto* control = dynamic_cast<TControl*>(c)) {
-            control->OnClick = std::move(fn);
-            return true;
-        }
-    } else if (event == "OnExit") {
-        if (auto* control = dynamic_cast<TWinControl*>(c)) {
-            control->OnExit = std::move(fn);
-            return true;
-        }
-    } else if (event == "OnChange") {
-        if (auto* box = dynamic_cast<TComboBox*>(c)) {
-            box->OnChange = std::move(fn);
-            return true;
-        }
-    } else if (event == "OnResize") {
-        if (auto* control = dynamic_cast<TControl*>(c)) {
-            control->OnResize = std::move(fn);
-            return true;
-        }
-    }
-    return false;
-}
 
 bool BindAccountKeyUp(TMFrame& f, TComponent* c, const std::string& event) {
     auto* control = dynamic_cast<TWinControl*>(c);
@@ -120,21 +93,21 @@ void Wipe(std::string& text) {
 
 const FrameHandlerBlock& TradeLoginHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"XPButton5Click", BindNotify<&TMFrame::XPButton5Click>},
+        {"XPButton5Click", BindMemberNotify<&TMFrame::XPButton5Click>},
         {"XPComboBox1KeyUp", BindAccountKeyUp},
-        {"XPComboBoxSeatsChange", BindNotify<&TMFrame::XPComboBoxSeatsChange>},
-        {"XPComboBoxSecurityTypeChange", BindNotify<&TMFrame::XPComboBoxSecurityTypeChange>},
-        {"PanelVerifyClick", BindNotify<&TMFrame::PanelVerifyClick>},
-        {"Label1Click", BindNotify<&TMFrame::Label1Click>},
+        {"XPComboBoxSeatsChange", BindMemberNotify<&TMFrame::XPComboBoxSeatsChange>},
+        {"XPComboBoxSecurityTypeChange", BindMemberNotify<&TMFrame::XPComboBoxSecurityTypeChange>},
+        {"PanelVerifyClick", BindMemberNotify<&TMFrame::PanelVerifyClick>},
+        {"Label1Click", BindMemberNotify<&TMFrame::Label1Click>},
         {"PanelVerifyDraw", BindVerifyDraw},
-        {"ImageSoftKeyClick", BindNotify<&TMFrame::ImageSoftKeyClick>},
-        {"XPButton7Click", BindNotify<&TMFrame::XPButton7Click>},
-        {"XPButton7Exit", BindNotify<&TMFrame::XPButton7Exit>},
-        {"XPEdit5Exit", BindNotify<&TMFrame::XPEdit5Exit>},
-        {"XPRadioButtonUI1Click", BindNotify<&TMFrame::XPRadioButtonUI1Click>},
-        {"Panel11Resize", BindNotify<&TMFrame::Panel11Resize>},
-        {"XPButton50Click", BindNotify<&TMFrame::XPButton50Click>},
-        {"XPButton19Click", BindNotify<&TMFrame::XPButton19Click>},
+        {"ImageSoftKeyClick", BindMemberNotify<&TMFrame::ImageSoftKeyClick>},
+        {"XPButton7Click", BindMemberNotify<&TMFrame::XPButton7Click>},
+        {"XPButton7Exit", BindMemberNotify<&TMFrame::XPButton7Exit>},
+        {"XPEdit5Exit", BindMemberNotify<&TMFrame::XPEdit5Exit>},
+        {"XPRadioButtonUI1Click", BindMemberNotify<&TMFrame::XPRadioButtonUI1Click>},
+        {"Panel11Resize", BindMemberNotify<&TMFrame::Panel11Resize>},
+        {"XPButton50Click", BindMemberNotify<&TMFrame::XPButton50Click>},
+        {"XPButton19Click", BindMemberNotify<&TMFrame::XPButton19Click>},
     };
     return block;
 }

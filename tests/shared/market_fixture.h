@@ -1,6 +1,7 @@
 // Builders of market definitions and table files for the market data tests.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,13 +33,18 @@ struct MarketSetup {
     std::string extension = "vx";
 };
 
+// Copies at most size - 1 bytes into a zeroed field (the optimiser warns of strncpy's cut on known texts).
+inline void CopyCut(char* field, size_t size, const std::string& text) {
+    memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
 inline MKTINFO MakeDefinition(const MarketSetup& s) {
     MKTINFO m;
     memset(&m, 0, sizeof m);
     m.id = s.id;
     m.kind = s.kind;
-    strncpy(m.name, s.name.c_str(), sizeof m.name - 1);
-    strncpy(m.folder, s.folder.c_str(), sizeof m.folder - 1);
+    CopyCut(m.name, sizeof m.name, s.name);
+    CopyCut(m.folder, sizeof m.folder, s.folder);
     m.zoneHours = s.zone;
     m.capacity = s.capacity;
     m.varietyCount = static_cast<uint16_t>(s.varieties.size());
@@ -47,14 +53,14 @@ inline MKTINFO MakeDefinition(const MarketSetup& s) {
     for (size_t v = 0; v < s.varieties.size() && v < 32; ++v) {
         VARIETYINFO& out = m.varieties[v];
         out.kind = s.varieties[v].kind;
-        strncpy(out.code, s.varieties[v].code.c_str(), sizeof out.code - 1);
+        CopyCut(out.code, sizeof out.code, s.varieties[v].code);
         out.sessionCount = static_cast<uint8_t>(s.varieties[v].sessions.size());
         for (size_t i = 0; i < s.varieties[v].sessions.size() && i < 4; ++i) {
             out.sessionStart[i] = s.varieties[v].sessions[i].start;
             out.sessionEnd[i] = s.varieties[v].sessions[i].end;
         }
     }
-    strncpy(m.extension, s.extension.c_str(), sizeof m.extension - 1);
+    CopyCut(m.extension, sizeof m.extension, s.extension);
     return m;
 }
 
