@@ -37,11 +37,6 @@ namespace {
 
 constexpr const char* kKnownPassword = "Pw-7f3a9c2e";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(CrashReportMode, ShowsTheReportsPathTopMostWithoutAnOwnerUntilClose) {
     bool checked = false;
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
@@ -65,6 +60,11 @@ TEST(CrashReportMode, ShowsTheReportsPathTopMostWithoutAnOwnerUntilClose) {
 }
 
 #ifdef VX_RUNTIME_TREE_TESTS
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The faulting process: a logged-in frame, the crash filter on, and the fatal-error item of the test tools. Runs
 // only in the child process the next test starts, which tells it where to note its program folder.
 TEST(CrashFilter, DISABLED_TheFatalErrorItemFaults) {
