@@ -13,6 +13,7 @@
 #include "core/dialog_hold.h"
 #include "core/window_messages.h"
 #include "info/rich_edit_link.h"
+#include "info/text_export.h"
 #include "info/utf8_converter.h"
 #include "marketdata/market_table.h"
 #include "views/contract_step_list.h"
@@ -81,12 +82,6 @@ int F10TitleColumns(int formWidth) {
 int F10RightIndent(int boxWidth) {
     if (boxWidth < kIndentFrom) return 0;
     return (boxWidth - kIndentFrom) * 25 / 34;
-}
-
-std::string F10SaveName(const std::string& chosen) {
-    const size_t slash = chosen.find_last_of("\\/");
-    const std::string last = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-    return last.find('.') == std::string::npos ? chosen + ".txt" : chosen;
 }
 
 F10Services* GetF10Services() {
@@ -441,15 +436,7 @@ void TTextForm::N2Click(TObject*) {
     if (!SaveDialog1->Execute()) return;
     std::string name = SaveDialog1->GetFileName().c_str();
     if (name.size() > 1023) name.resize(1023);
-    FILE* file = VxFopen(F10SaveName(name).c_str(), "wb");
-    if (!file) return;
-    TStrings* lines = RichEdit1->GetLines();
-    for (int i = 0; i < lines->GetCount(); ++i) {
-        const AnsiString line = lines->Get(i);
-        fwrite(line.c_str(), 1, std::min<size_t>(line.Length(), 1023), file);
-        fwrite("\r\n", 1, 2, file);
-    }
-    fclose(file);
+    SaveLinesAsText(TextSaveName(name), RichEdit1->GetLines(), 1023);
 }
 
 void TTextForm::PrintView() {
@@ -461,39 +448,16 @@ void TTextForm::PrintView() {
     if (!chosen) return;
     TPrinter* printer = Printer();
     if (!printer->BeginDoc()) return;
-    HDC dc = printer->GetCanvas()->GetHandle();
-    constexpr int kMargin = 200;
-    // 9 points at the printer's resolution.
-    const int height = -(9 * TPrinter::kDotsPerInch + 36) / 72;
-    ScopedFont font(dc, CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "宋体"));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, 0);
-    const int pageWidth = printer->GetPageWidth(), pageHeight = printer->GetPageHeight();
-    int y = kMargin;
-    auto bottomOf = [&](const std::string& line, int top) {
-        SIZE size{};
-        const std::string measured = line.empty() ? std::string(" ") : line;
-        GetTextExtentPoint32A(dc, measured.c_str(), int(measured.size()), &size);
-        return static_cast<int>(top + (size.cx / std::max(pageWidth - kMargin, 1) + 1.2) * size.cy);
-    };
-    auto print = [&](const std::string& line) {
-        if (bottomOf(line, y) > pageHeight - kMargin) {
-            printer->NewPage();
-            y = kMargin;
-        }
-        TextOutA(dc, kMargin, y, line.c_str(), int(line.size()));
-        y = bottomOf(line, y);
-    };
+    PrintedLines page(printer);
     const time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
     char notice[32];
     snprintf(notice, sizeof notice, "%d 衡舟", local.tm_year + 1900);
-    print(notice);
-    print(std::string(41, '-'));
+    page.Print(notice);
+    page.Print(std::string(41, '-').c_str());
     TStrings* lines = RichEdit1->GetLines();
-    for (int i = 0; i < lines->GetCount(); ++i) print(lines->Get(i).c_str());
+    for (int i = 0; i < lines->GetCount(); ++i) page.Print(lines->Get(i));
     printer->EndDoc();
 }
 

@@ -20,8 +20,6 @@ constexpr int kF10WideWidth = 810;
 int F10TitleColumns(int formWidth);
 // The rich edit's right indent for a text box of this width.
 int F10RightIndent(int boxWidth);
-// The file a chosen save name stands for: ".txt" appended when the last path component has no dot.
-std::string F10SaveName(const std::string& chosen);
 
 // What the F10 view needs of the main window: the check of its "联动(&S)" item. None set: nothing is told.
 class F10Services {

@@ -21,6 +21,7 @@
 #include "info/news_list.h"
 #include "info/rich_edit_link.h"
 #include "info/sel_news_types.h"
+#include "info/text_export.h"
 #include "vcl/application.h"
 #include "vcl/formbuilder.h"
 #include "vcl/printers.h"
@@ -286,34 +287,30 @@ void TMsgForm::ShowLines(const std::vector<NewsLine>& lines) {
 
 void TMsgForm::FillNewsList(const NewsBranch* branch) {
     Activate();
-    NewsList->Items->Clear();
     LeaveArticlePane();
-    TNewsIndex* index = GetNewsIndex();
-    if (index && index->busy) {
-        NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
-    } else {
-        const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
-        NewsListFilter filter;
-        filter.branch = branch;
-        ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
-        NewsList->Items->AddObject(kNewsMoreLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
-    }
-    if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
+    NewsListFilter filter;
+    filter.branch = branch;
+    ListIndexLines(filter, true);
 }
 
 void TMsgForm::SearchTitles(const char* text) {
+    NewsListFilter filter;
+    filter.search = text;
+    ListIndexLines(filter, false);
+    HotKeysBlocked = 0;
+}
+
+void TMsgForm::ListIndexLines(const NewsListFilter& filter, bool moreLine) {
     NewsList->Items->Clear();
     TNewsIndex* index = GetNewsIndex();
     if (index && index->busy) {
         NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     } else {
         const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
-        NewsListFilter filter;
-        filter.search = text;
         ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
+        if (moreLine) NewsList->Items->AddObject(kNewsMoreLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     }
     if (NewsList->HandleAllocated() && NewsList->Visible) NewsList->SetFocus();
-    HotKeysBlocked = 0;
 }
 
 void TMsgForm::InsertFlashLine(const char* line, int32_t newsId) {
@@ -448,17 +445,8 @@ void TMsgForm::N3Click(TObject*) {
 
 void TMsgForm::N4Click(TObject*) {
     if (!SaveDialog1->Execute()) return;
-    std::string name = std::string(AnsiString(SaveDialog1->FileName).c_str()).substr(0, 259);
-    const size_t slash = name.find_last_of("\\/");
-    if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".txt";
-    FILE* file = fopen(name.c_str(), "wb");
-    if (!file) return;
-    for (int i = 0; i < RichEdit1->Lines->Count; ++i) {
-        const std::string line = std::string(AnsiString(RichEdit1->Lines->Strings[i]).c_str()).substr(0, 259);
-        fwrite(line.data(), 1, line.size(), file);
-        fwrite("\r\n", 1, 2, file);
-    }
-    fclose(file);
+    const std::string name = std::string(AnsiString(SaveDialog1->FileName).c_str()).substr(0, 259);
+    SaveLinesAsText(TextSaveName(name), RichEdit1->GetLines(), 259);
 }
 
 void TMsgForm::PrintView() {
@@ -470,37 +458,13 @@ void TMsgForm::PrintView() {
     if (!chosen) return;
     TPrinter* printer = Printer();
     if (!printer->BeginDoc()) return;
-    TCanvas* canvas = printer->Canvas;
-    canvas->Font->SetName("宋体");
-    canvas->Font->SetSize(9);
-    canvas->Font->SetColor(clBlack);
-    const int width = printer->PageWidth, height = printer->PageHeight;
-    const int margin = 200;
-    int y = margin;
-    const auto advance = [&](const AnsiString& text) {
-        const int w = canvas->TextWidth(text), h = canvas->TextHeight(text);
-        const int usable = std::max(1, width - margin);
-        return int((double(w / usable) + 1.2) * h);
-    };
+    PrintedLines page(printer);
     if (RichEdit1->Visible) {
-        for (int i = 0; i < RichEdit1->Lines->Count; ++i) {
-            const AnsiString line = RichEdit1->Lines->Strings[i];
-            const int step = advance(line);
-            if (y + step > height - margin && y > margin) {
-                printer->NewPage();
-                y = margin;
-            }
-            canvas->TextOut(margin, y, line);
-            y += step;
-        }
+        for (int i = 0; i < RichEdit1->Lines->Count; ++i) page.Print(RichEdit1->Lines->Strings[i]);
     } else {
-        for (int i = std::max(0, int(NewsList->TopIndex)); i < NewsList->Items->Count; ++i) {
-            const AnsiString line = NewsList->Items->Strings[i];
-            const int step = advance(line);
-            if (y + step > height - margin) break;
-            canvas->TextOut(margin, y, line);
-            y += step;
-        }
+        // The list prints what fits on one page from its top line.
+        for (int i = std::max(0, int(NewsList->TopIndex)); i < NewsList->Items->Count; ++i)
+            if (!page.Print(NewsList->Items->Strings[i], false)) break;
     }
     printer->EndDoc();
 }

@@ -112,6 +112,8 @@ class TMsgForm : public TChildView {
     void ShowItem(int type, int32_t newsId);
     void LeaveArticlePane();
     void ShowLines(const std::vector<struct NewsLine>& lines);
+    // Fills the list from the index through the filter, with the "more news" line when asked.
+    void ListIndexLines(const struct NewsListFilter& filter, bool moreLine);
     void DrawNewsItem(int index, const TRect& rect, TOwnerDrawState state);
     void SetListFonts();
     void Navigate(const std::string& address);

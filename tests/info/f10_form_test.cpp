@@ -12,6 +12,7 @@
 #include "core/window_messages.h"
 #include "info/f10_form.h"
 #include "info/f10_option.h"
+#include "info/text_export.h"
 #include "marketdata/info_client.h"
 #include "tests/info/web_fixture.h"
 #include "tests/shared/recording_opener.h"
@@ -181,7 +182,7 @@ TEST(F10Header, ColumnsIndentAndSaveNames) {
                                     {"/tmp/notes.csv", "/tmp/notes.csv"},
                                     {"/tmp/v1.2/notes", "/tmp/v1.2/notes.txt"},
                                     {"C:\\a.b\\notes", "C:\\a.b\\notes.txt"}})
-        EXPECT_EQ(F10SaveName(c.chosen), c.saved) << c.chosen;
+        EXPECT_EQ(TextSaveName(c.chosen), c.saved) << c.chosen;
 }
 
 TEST_F(F10View, WideAndNarrowHeadersAsTheUserSeesThem) {
