@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,6 +344,68 @@ TEST_F(NewsView, TheBrowserFilterKeepsItsRightClickAndTurnsEscIntoTheCellToggle)
     EXPECT_FALSE(handled);
     MSG elsewhere{host.GetHandle(), WM_RBUTTONDOWN, 0, 0, 0, {}};
     EXPECT_FALSE(view->AppMessageHook(elsewhere, handled));
+}
+
+}  // namespace
+
+namespace {
+
+// The pages of a PDF file the printer wrote.
+int PdfPages(const std::string& pdf) {
+    int pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+    return pages;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+TEST_F(NewsView, TheArticleSavesAsTextAndPrintsWholeWhileTheListPrintsOnePage) {
+    TMsgForm* view = Make(0);
+    const std::string folder = tree.Root() + "/out.d";
+    std::filesystem::create_directories(folder);
+    // An article long enough for several printed pages, one line past the saved width.
+    std::string article = "第一行\r\n" + std::string(300, 'x') + "\r\n";
+    for (int i = 0; i < 200; ++i) article += "行 " + std::to_string(i) + "\r\n";
+    view->NewsList->SetVisible(false);
+    view->RichEdit1->SetVisible(true);
+    view->RichEdit1->Lines->Text = article.c_str();
+    {
+        vxtest::CommonDialogs dialogs;
+        dialogs.Choose(folder + "/news");
+        view->N4->Click();
+    }
+    const std::string saved = ReadWhole(folder + "/news.txt");
+    EXPECT_EQ(saved.substr(0, 8 + 259 + 2), "第一行\r\n" + std::string(259, 'x') + "\r\n");
+    EXPECT_NE(saved.find("行 199\r\n"), std::string::npos);
+
+    ModalDialogActive = 0;
+    {
+        vxtest::CommonDialogs dialogs;
+        dialogs.Choose(folder + "/article.pdf");
+        view->N7->Click();
+    }
+    EXPECT_EQ(ModalDialogActive, 0);
+    EXPECT_GT(PdfPages(ReadWhole(folder + "/article.pdf")), 1);
+
+    // The list prints what one page holds from its top line, however long it is.
+    view->RichEdit1->SetVisible(false);
+    view->NewsList->SetVisible(true);
+    for (int i = 0; i < 300; ++i) view->NewsList->Items->Add(("标题 " + std::to_string(i)).c_str());
+    {
+        vxtest::CommonDialogs dialogs;
+        dialogs.Choose(folder + "/list.pdf");
+        view->P1->Click();
+    }
+    EXPECT_EQ(PdfPages(ReadWhole(folder + "/list.pdf")), 1);
 }
 
 }  // namespace
