@@ -32,6 +32,7 @@
 #include "trading/trade_hooks.h"
 #include "trading/trade_nav.h"
 #include "trading/trade_window.h"
+#include "trading/tongji_dlg.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
 #include "trading/trader_api.h"
@@ -727,7 +728,7 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
                 MessageBoxA(GetHandle(), "无法启动浏览器。  ", "错误", MB_OK | MB_ICONERROR);
             break;
         case NavigationStep::Statistics:
-            if (hooks.StatisticsDialog) hooks.StatisticsDialog();
+            ShowSettlementReport(this);
             break;
         case NavigationStep::Options:
             RunTradeOptions();

@@ -17,6 +17,7 @@
 #include "net/real_clnt.h"
 #include "trading/trade_area.h"
 #include "trading/trade_settle.h"
+#include "trading/tongji_dlg.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
 #include "vcl/panel.h"
@@ -118,6 +119,10 @@ void TMFrame::BindTradeLoginSequence() {
     calls.ShowQueryStatement = [this](const std::string& text) {
         XPMemo3->Clear();
         XPMemo3->Text = text.c_str();
+    };
+    calls.StatisticsDialog = [] { return TongJiDlg && TongJiDlg->HandleAllocated() ? TongJiDlg->GetHandle() : HWND(); };
+    calls.StatementToStatistics = [](const char* answer) {
+        if (TongJiDlg) TongJiDlg->OnStatementReceived(answer);
     };
     calls.ShowBankPage = [this] { ShowBankControls(*this, Trade->Events().Session()); };
     calls.ScrollBankMemoToEnd = [this] {
