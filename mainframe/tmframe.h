@@ -377,6 +377,7 @@ class TMFrame : public TForm {
     void Panel14Resize(TObject* Sender);
     void XPPushRadioButton1Click(TObject* Sender);
     void OnPositionRefreshClick(TObject* Sender);
+    void XPButton31Click(TObject* Sender);
     void XPRadioButton1Click(TObject* Sender);
     void XPRadioButton2Click(TObject* Sender);
     void XPListView3SelectItem(TObject* Sender, TListItem* Item, bool Selected);

@@ -22,6 +22,7 @@
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_words.h"
@@ -213,6 +214,7 @@ const FrameHandlerBlock& TradeListsHandlerBlock() {
         {"Panel14Resize", BindMemberNotify<&TMFrame::Panel14Resize>},
         {"XPPushRadioButton1Click", BindMemberNotify<&TMFrame::XPPushRadioButton1Click>},
         {"OnPositionRefreshClick", BindMemberNotify<&TMFrame::OnPositionRefreshClick>},
+        {"XPButton31Click", BindMemberNotify<&TMFrame::XPButton31Click>},
         {"XPRadioButton1Click", BindMemberNotify<&TMFrame::XPRadioButton1Click>},
         {"XPRadioButton2Click", BindMemberNotify<&TMFrame::XPRadioButton2Click>},
         {"XPListView3SelectItem", BindListSelect<&TMFrame::XPListView3SelectItem>},
@@ -693,9 +695,14 @@ void TMFrame::XPListView3MouseDown(TObject*, TMouseButton Button, TShiftState, i
     if (!onStops) return;
     TListItem* item = XPListView3->GetItemAt(X, Y);
     if (!item) return;
-    Trade->TradingLists().StopColumnPressed(item->Index, [this](int) {
-        if (XPButton31->OnClick) XPButton31->OnClick(XPButton31);
+    Trade->TradingLists().StopColumnPressed(item->Index, [this](int row) {
+        ShowStopOrderDialog(*Trade, this, &Trade->Stores().positions.GetItems()[row]);
     });
+}
+
+void TMFrame::XPButton31Click(TObject*) {
+    TListItem* selected = XPListView3->Selected;
+    StopOrderButtonPressed(*Trade, this, selected ? selected->Index : -1);
 }
 
 void TMFrame::XPListView3CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State,

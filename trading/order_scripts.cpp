@@ -573,3 +573,16 @@ bool AutoOrders::HandleScriptCancelError(const void* record) {
     if (queue_.GetCount() == 0) RunOrderScript();
     return true;
 }
+
+void AutoOrders::SetStopDialogKey(const InvestorPosition_Lite* key) {
+    stopDialogOpen_ = key != nullptr;
+    if (key) stopDialogKey_ = *key;
+}
+
+bool AutoOrders::StopDialogHolds(const InvestorPosition_Lite& position) const {
+    if (!stopDialogOpen_) return false;
+    const InvestorPosition_Lite& k = stopDialogKey_;
+    return position.direction == k.direction && position.hedgeFlag == k.hedgeFlag &&
+           EqualsNoCase(std::string_view(position.code, strnlen(position.code, sizeof position.code)),
+                        std::string_view(k.code, strnlen(k.code, sizeof k.code)));
+}

@@ -68,6 +68,11 @@ class AutoOrders {
     // A failed cancel's record (reference char[32], then the error text); true when it was a step's and is handled.
     bool HandleScriptCancelError(const void* record);
 
+    // The stop dialog edits one key's stops (null: it closed); the stop monitor leaves that key's positions alone
+    // meanwhile.
+    void SetStopDialogKey(const InvestorPosition_Lite* key);
+    bool StopDialogHolds(const InvestorPosition_Lite& position) const;
+
   private:
     void Line(const std::string& text);
     void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -86,4 +91,6 @@ class AutoOrders {
     TradeArea& area_;
     EArray<OrderScript> queue_{32};
     int failures_ = 0;
+    bool stopDialogOpen_ = false;
+    InvestorPosition_Lite stopDialogKey_{};
 };

@@ -16,6 +16,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
@@ -88,17 +89,26 @@ void PointDialogAgain(TradeArea& area, const char* code, uint32_t stkptr, char d
 }
 
 // Stops for m new contracts at price p: the order script's own, else the contract's automatic defaults for the
-// trade's side. True when one was attached.
+// trade's side. True when one was attached; added then holds it for the stop dialog.
 bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
-                 const ExpressStop& express) {
-    const int m = t.volume;
+                 const ExpressStop& express, StopOrder& added) {
+    auto attach = [&](double stop, double trail, double profit, double reference) {
+        AddStopOrder(area, line, t.volume, stop, trail, profit, reference, area.StopExpiredDefault);
+        added = StopOrder{};
+        added.volume = t.volume;
+        added.stop = stop;
+        added.trail = trail;
+        added.profit = profit;
+        added.reference = reference;
+        added.expiry = area.StopExpiredDefault;
+    };
     const double p = t.price;
     if (express.stop > kPriceEpsilon || express.profit > kPriceEpsilon) {
         area.WriteTradeLog(3009, "0|条件单");
         const double stop = express.stop > kPriceEpsilon ? express.stop : 0;
         const double trail = express.stop > kPriceEpsilon && express.trail > kPriceEpsilon ? express.trail : 0;
         const double profit = express.profit > kPriceEpsilon ? express.profit : 0;
-        AddStopOrder(area, line, m, stop, trail, profit, p, area.StopExpiredDefault);
+        attach(stop, trail, profit, p);
         return true;
     }
     if (!HasStopLossRight()) return false;
@@ -111,12 +121,12 @@ bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite&
     if (s != 0) {
         area.WriteTradeLog(3009, "0|自动");
         const double stop = buy ? p - s * tick : p + s * tick;
-        AddStopOrder(area, line, m, stop, r * tick, profit, p, area.StopExpiredDefault);
+        attach(stop, r * tick, profit, p);
         return true;
     }
     if (q != 0) {
         area.WriteTradeLog(3009, "0|自动");
-        AddStopOrder(area, line, m, 0, 0, profit, 0, area.StopExpiredDefault);
+        attach(0, 0, profit, 0);
         return true;
     }
     return false;
@@ -133,12 +143,14 @@ void OpenInto(TradeArea& area, int index, const Trade_Lite& t, const CContractIn
     }
     line.volume += t.volume;
     line.changedFlag = 1;
-    if (AttachStops(area, line, t, contract, express)) {
+    StopOrder added;
+    const bool attached = AttachStops(area, line, t, contract, express, added);
+    if (attached) {
         SortStopOrders(line);
         TrimStopOrders(area, line);
         SaveStopOrderFile(area, &line, true);
     }
-    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, attached ? &added : nullptr);
 }
 
 // True when the line went.
@@ -167,7 +179,7 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
             if (today < line.volume) line.requeryFlag = 1;
         }
         if (TrimStopOrders(area, line)) SaveStopOrderFile(area, &line, false);
-        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, nullptr);
         return false;
     }
     const int stops = CountPositionStopOrders(line);
@@ -180,7 +192,7 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
             TrimStopOrders(area, line);
         }
     }
-    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line);
+    if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, nullptr);
     SaveStopOrderFile(area, &line, stops > 0);
     const InvestorPosition_Lite gone = line;
     positions.Delete(index, 1);
@@ -210,7 +222,8 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
         line.stopList->AddRef();
         shared = true;
     }
-    const bool attached = AttachStops(area, line, t, contract, express);
+    StopOrder attachedStop;
+    const bool attached = AttachStops(area, line, t, contract, express, attachedStop);
     const int index = AddPosition(positions, line);
     if (index < 0) {
         if (line.stopList && line.stopList->Release()) delete line.stopList;
@@ -222,7 +235,7 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
         SortStopOrders(added);
         TrimStopOrders(area, added);
         SaveStopOrderFile(area, &added, true);
-        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added);
+        if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added, attached ? &attachedStop : nullptr);
     }
     qsort(positions.GetItems(), size_t(positions.GetCount()), sizeof(InvestorPosition_Lite), ComparePositions);
     PointDialogAgain(area, line.code, line.stkptr, line.direction, line.hedgeFlag);
@@ -272,6 +285,14 @@ double NumberField(const char* from, const char* end) {
 }
 
 }  // namespace
+
+bool PositionBookHooks::StopDialogOpen() {
+    return StopOrderDialogOpen();
+}
+
+void PositionBookHooks::StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added) {
+    StopOrderDialogPositionChanged(position, added);
+}
 
 void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
     TradeStores& stores = area.Stores();

@@ -9,6 +9,7 @@
 #include "trading/trade_records.h"
 
 class StopOrderPointer;
+struct StopOrder;
 class TradeArea;
 
 // The texts of position-list columns 2 to 7 after a trade changed a line.
@@ -21,13 +22,15 @@ struct PositionRowTexts {
     char positionProfit[32];
 };
 
-// What the position book asks of the stop-order dialog and of the position list. Each does nothing until its area takes
-// it over.
+// What the position book asks of the stop-order dialog and of the position list. The list's calls do nothing until its
+// area takes them over.
 class PositionBookHooks {
   public:
     virtual ~PositionBookHooks() = default;
-    virtual bool StopDialogOpen() { return false; }
-    virtual void StopDialogPositionChanged(InvestorPosition_Lite* /*position*/) {}
+    // By default the open stop dialog, if any.
+    virtual bool StopDialogOpen();
+    // added: the automatic stop an opening trade just attached (its expiry field holds the expiry kind), or null.
+    virtual void StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added);
     // The open dialog follows its line to where it now stands (null: the line is gone).
     virtual void PointStopDialogAt(InvestorPosition_Lite* /*position*/) {}
     // The position list rebuilt from the store (a line came or went), or one row of it refreshed.

@@ -152,7 +152,6 @@ struct TradeCalls {
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
     std::function<void(char direction)> QueryMaxVolume;
-    std::function<void()> CloseStopOrderDialog;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
     // The login's steps.
     std::function<void()> LoadOptionShortcuts;

@@ -8,6 +8,7 @@
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "trading/position_book.h"
+#include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_events.h"
@@ -492,7 +493,7 @@ void TradeEvents::OnTradingAccount(unsigned status, LPARAM record) {
 // The refresh chain --------------------------------------------------------------------------------------------------
 
 void TradeEvents::RefreshAll() {
-    if (calls_.CloseStopOrderDialog) calls_.CloseStopOrderDialog();
+    CloseStopOrderDialog();
     uint32_t now = GetTickCount();
     if (now == 0) now = 1;
     if (s_.LastQueryTick != 0 && !TicksElapsed(s_.LastQueryTick, now, s_.QueryIntervalMs)) {
@@ -530,7 +531,7 @@ void TradeEvents::RefreshAll() {
 }
 
 void TradeEvents::QueryOrders() {
-    if (calls_.CloseStopOrderDialog) calls_.CloseStopOrderDialog();
+    CloseStopOrderDialog();
     s_.OrderLossFlag = 0;
     stores_.orders.SetCount(0);
     area_.TradingLists().RebuildOrders();

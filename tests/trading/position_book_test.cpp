@@ -48,8 +48,9 @@ class RecordingHooks : public PositionBookHooks {
     bool dialogOpen = false;
 
     bool StopDialogOpen() override { return dialogOpen; }
-    void StopDialogPositionChanged(InvestorPosition_Lite* p) override {
-        calls.push_back(std::string("dialog ") + (p ? p->code : "none"));
+    void StopDialogPositionChanged(InvestorPosition_Lite* p, const StopOrder* added) override {
+        calls.push_back(std::string("dialog ") + (p ? p->code : "none") +
+                        (added ? " +" + std::to_string(added->volume) : ""));
     }
     void PointStopDialogAt(InvestorPosition_Lite* p) override {
         calls.push_back(std::string("point ") + (p ? p->code : "none"));
