@@ -328,7 +328,7 @@ TEST(ScreenCaptureCommand, ADisplayThatRefusesTheGrabEndsTheCommandWithoutADialo
 
 // With the conversion library bound (stand-ins of it and of GDI+ in the program folder). Runs only in the child
 // process the next test starts.
-TEST(ScreenCaptureConverted, DISABLED_FourTypesPngThroughATemporaryBitmapAndGifRefused) {
+TEST(ScreenCaptureConverted, DISABLED_FourTypesPngAndJpgThroughATemporaryBitmapAndGifRefused) {
     vxtest::RuntimeTree tree;
     nettest::ScopedUserPath user(tree.User());
     fs::copy_file(VX_AAWRAP_SO, tree.Program() + "/aawrap.so");
@@ -336,7 +336,8 @@ TEST(ScreenCaptureConverted, DISABLED_FourTypesPngThroughATemporaryBitmapAndGifR
     tree.WriteFile("vexa/program/aawrap.dll", "");
     tree.WriteFile("vexa/program/shot.png.bmp", "the user's own");
     PatternForm pattern;
-    for (int round = 0; round < 2; ++round) {
+    // PNG (the first type), GIF (refused by the library), JPG.
+    for (int round = 0; round < 3; ++round) {
         TCaptureDlg dialog(nullptr);
         dialog.Show();
         ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(dialog.Handle) != 0; }));
@@ -346,12 +347,12 @@ TEST(ScreenCaptureConverted, DISABLED_FourTypesPngThroughATemporaryBitmapAndGifR
         vxtest::PumpFor(30);
         vxtest::CommonDialogs files;
         vxtest::MessageBoxes boxes;
-        if (round == 0) {
-            files.Choose(tree.Program() + "/shot");
-        } else {
-            files.Choose(tree.Program() + "/shot");
+        files.Choose(tree.Program() + "/shot");
+        if (round == 1) {
             VxAnswerFileDialogType(4);
             boxes.Answer(IDOK);
+        } else if (round == 2) {
+            VxAnswerFileDialogType(2);
         }
         vxtest::DoubleClick(dialog.Handle, 190, 175);
         ASSERT_TRUE(vxtest::PumpUntil([&] { return dialog.ModalResult == mrOk; }));
@@ -365,9 +366,10 @@ TEST(ScreenCaptureConverted, DISABLED_FourTypesPngThroughATemporaryBitmapAndGifR
         }
     }
     EXPECT_EQ(ReadAll(tree.Program() + "/shot.png").substr(0, 4), "\x89PNG");
+    EXPECT_EQ(ReadAll(tree.Program() + "/shot.jpg").substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(ReadAll(tree.Program() + "/shot.png.bmp"), "the user's own");
     EXPECT_EQ(FilesIn(tree.Program()),
-              (std::set<std::string>{"aawrap.so", "gdiplus.so", "aawrap.dll", "shot.png", "shot.png.bmp"}))
+              (std::set<std::string>{"aawrap.so", "gdiplus.so", "aawrap.dll", "shot.png", "shot.jpg", "shot.png.bmp"}))
         << "no temporary file, and no GIF";
 }
 
