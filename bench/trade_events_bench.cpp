@@ -1,18 +1,21 @@
 // The trading-event dispatcher's hot paths: 1,000 trade pushes into the trade list (detail and per order) and the
 // position book with 5,000 orders stored (under 100 ms), one order push with 10,000 orders stored (under 1 ms),
-// and a contract list of 10,000 contracts from the first event to its end (under 2 s).
+// a new order's push re-sorting 5,000 stored orders that hold orders kept for the open (under 2 ms), and a contract
+// list of 10,000 contracts from the first event to its end (under 2 s).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/bench_tree.h"
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
 #include "tests/shared/trader_stand_in.h"
 #include "trading/trade_area.h"
+#include "trading/trade_sort.h"
 #include "trading/trade_words.h"
 
 namespace {
@@ -116,6 +119,51 @@ void BM_OrderPushWithTenThousandStored(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrderPushWithTenThousandStored)->Unit(benchmark::kMicrosecond);
+
+void BM_NewOrderPushResortsWhilePendingOrdersAreHeld(benchmark::State& state) {
+    Session s(50, 5000);
+    // Ten orders kept for the open, numbered above the broker's, among the stored ones.
+    EArray<CVexaOrderField>& orders = s.area.Stores().orders;
+    for (int i = 0; i < 10; ++i) {
+        CVexaOrderField p = Order(10000001 + i, i);
+        p.orderStatus = 'p';
+        orders.Add(p);
+    }
+    int ref = 5000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = orders.GetCount() - 1; i >= 0; --i)
+            if (atoi(orders.GetItems()[i].orderRef) > 5000 && orders.GetItems()[i].orderStatus != 'p')
+                orders.Delete(i, 1);
+        state.ResumeTiming();
+        ++ref;
+        CVexaOrderField o = Order(ref, ref % 50);
+        o.orderStatus = '3';
+        o.submitStatus = '0';
+        s.area.OnTradeEvent(MAKEWPARAM(21, 0), Block(o));
+    }
+    state.counters["orders"] = orders.GetCount();
+}
+BENCHMARK(BM_NewOrderPushResortsWhilePendingOrdersAreHeld)->Unit(benchmark::kMicrosecond);
+
+// The re-sort alone: 5,000 broker orders and ten kept for the open, with the pushed order appended last.
+void BM_ResortOfFiveThousandOrdersByNumber(benchmark::State& state) {
+    std::vector<CVexaOrderField> sorted;
+    for (int i = 0; i < 5000; ++i) sorted.push_back(Order(i + 1, i % 50));
+    for (int i = 0; i < 10; ++i) {
+        sorted.push_back(Order(10000001 + i, i));
+        sorted.back().orderStatus = 'p';
+    }
+    sorted.push_back(Order(5001, 1));
+    std::vector<CVexaOrderField> orders;
+    for (auto _ : state) {
+        state.PauseTiming();
+        orders = sorted;
+        state.ResumeTiming();
+        qsort(orders.data(), orders.size(), sizeof(CVexaOrderField), CompareOrderNumber);
+    }
+}
+BENCHMARK(BM_ResortOfFiveThousandOrdersByNumber)->Unit(benchmark::kMicrosecond);
 
 void BM_ContractListOfTenThousand(benchmark::State& state) {
     // Four futures markets of 2,500 contracts each, their trading codes as the contract list names them.

@@ -14,6 +14,7 @@
 #include "controls/xp_tree_view.h"
 #include "controls/xp_up_down.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/order_panel_helpers.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
@@ -24,15 +25,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-// Writes a control with one of its handlers held aside.
-template <class Handler, class Write>
-void Detached(Handler& handler, Write&& write) {
-    Handler held = std::move(handler);
-    handler = nullptr;
-    write();
-    handler = std::move(held);
-}
 
 struct PanelControls {
     TComboBox* contract;
@@ -117,11 +109,12 @@ void TMFrame::CopyQuickDealToOrderPanel(bool contract, bool volume, bool price) 
 
 namespace {
 
+// A click on a hidden control would land on whatever lies under it (the collapse button under a folded panel).
 void ClickInto(TWinControl* control) {
     RECT screen{};
     POINT at{};
-    if (control && control->HandleAllocated() && GetWindowRect(control->GetHandle(), &screen) &&
-        FocusClickPoint(screen, 1, at))
+    if (control && control->HandleAllocated() && IsWindowVisible(control->GetHandle()) &&
+        GetWindowRect(control->GetHandle(), &screen) && FocusClickPoint(screen, 1, at))
         ClickAtScreenPoint(at);
 }
 

@@ -20,6 +20,7 @@
 #include "core/window_messages.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/order_panel_helpers.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
@@ -46,20 +47,8 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x008000, kBlue = 0xFF0000, kGrey =
 constexpr COLORREF kStripFocused = 0x8BDEFC;
 constexpr int kTradingLoggedInPage = 12;
 
-std::string TextOf(const AnsiString& text) {
-    return text.c_str();
-}
-
 bool IsValid(uint32_t contract) {
     return (contract & 0xFF) != 255;
-}
-
-template <class Handler, class Write>
-void Detached(Handler& handler, Write&& write) {
-    Handler held = std::move(handler);
-    handler = nullptr;
-    write();
-    handler = std::move(held);
 }
 
 // The first characters of a GBK text, a character being one byte below 0x80 and two from it.
@@ -79,7 +68,9 @@ SIZE TextSize(HDC dc, const std::string& text) {
     return s;
 }
 
-PanelQuote QuoteOf(uint32_t contract) {
+}  // namespace
+
+PanelQuote PanelQuoteOf(uint32_t contract) {
     PanelQuote q;
     if (!IsValid(contract)) return q;
     TMarketData* market = GetMarket(contract & 0xFF);
@@ -90,6 +81,8 @@ PanelQuote QuoteOf(uint32_t contract) {
     q.decimals = market->nameTable[index].decimals;
     return q;
 }
+
+namespace {
 
 bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
     auto* panel = dynamic_cast<TControl*>(c);
@@ -160,7 +153,7 @@ OrderEntry& TMFrame::Entry() {
     e.Sources.contracts = loggedIn ? &stores.contracts : nullptr;
     e.Sources.positions = &stores.positions;
     e.Sources.orders = &stores.orders;
-    if (!e.Sources.quote) e.Sources.quote = QuoteOf;
+    if (!e.Sources.quote) e.Sources.quote = PanelQuoteOf;
     e.Sources.forlink = IsForlinkSystem != 0;
     return e;
 }
@@ -314,7 +307,7 @@ void TMFrame::RefreshOrderPanel(uint32_t contract, const QuoteRecord* quote) {
         if (!IsValid(e.Contract)) {
             XPPriceEditF7->Text = "";
         } else if ((contract & 0xFF) == (e.Contract & 0xFF) && (contract >> 16) == (e.Contract >> 16)) {
-            PanelQuote pq = QuoteOf(e.Contract);
+            PanelQuote pq = PanelQuoteOf(e.Contract);
             if (quote) pq.quote = quote;
             const int side = XPComboBoxF9->ItemIndex;
             if (pq.quote && (side == 0 || side == 1)) {
@@ -1002,7 +995,7 @@ bool TMFrame::LinkContractWithPrice(const STKPTR& contract, double price, int si
             XPButton1002Click(XPButton1002);
     }
     if (!LinkContractToOrderPanel(contract, false)) return false;
-    const PanelQuote q = QuoteOf(Entry().Contract);
+    const PanelQuote q = PanelQuoteOf(Entry().Contract);
     char text[64];
     snprintf(text, sizeof text, "%.*f", q.decimals, price);
     if (mode == 0)
@@ -1051,10 +1044,13 @@ SendControls ActiveSendControls(TMFrame& f) {
     }
 }
 
-// A left click one pixel inside the control's top-left corner, as the trader would give it the focus.
+// A left click one pixel inside the control's top-left corner, as the trader would give it the focus; none on a
+// hidden control, where it would land on whatever lies under it.
 void ClickTopLeft(TWinControl* control) {
     RECT r{};
-    if (!control || !control->HandleAllocated() || !GetWindowRect(control->GetHandle(), &r)) return;
+    if (!control || !control->HandleAllocated() || !IsWindowVisible(control->GetHandle()) ||
+        !GetWindowRect(control->GetHandle(), &r))
+        return;
     ClickAtScreenPoint(POINT{r.left + 1, r.top + 1});
 }
 

@@ -14,6 +14,7 @@
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_up_down.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/order_panel_helpers.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
@@ -24,28 +25,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <class Handler, class Write>
-void Detached(Handler& handler, Write&& write) {
-    Handler held = std::move(handler);
-    handler = nullptr;
-    write();
-    handler = std::move(held);
-}
-
-std::string TextOf(const AnsiString& text) {
-    return text.c_str();
-}
-
-bool BindStripSpin(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* spin = dynamic_cast<TUpDown*>(c);
-    if (!spin || event != "OnChangingEx") return false;
-    TMFrame* frame = &f;
-    spin->OnChangingEx = [frame](TObject* s, bool& allow, short value, TUpDownDirection d) {
-        frame->XPUpDown2ChangingEx(s, allow, value, d);
-    };
-    return true;
-}
 
 constexpr COLORREF kStripRed = 0x0000FF, kStripGreen = 0x008000, kStripBlue = 0xFF0000;
 
@@ -70,7 +49,7 @@ const FrameHandlerBlock& QuickDealHandlerBlock() {
         {"XPComboBox8Change", BindMemberNotify<&TMFrame::XPComboBox8Change>},
         {"XPComboBox8Exit", BindMemberNotify<&TMFrame::XPComboBox8Exit>},
         {"XPPriceEdit2Exit", BindMemberNotify<&TMFrame::XPPriceEdit2Exit>},
-        {"XPUpDown2ChangingEx", BindStripSpin},
+        {"XPUpDown2ChangingEx", BindMemberSpin<&TMFrame::XPUpDown2ChangingEx>},
         {"XPButton42Click", BindMemberNotify<&TMFrame::XPButton42Click>},
         {"XPButton42DrawCaption", BindMemberDraw<&TMFrame::XPButton42DrawCaption>},
         {"XPButton48Click", BindMemberNotify<&TMFrame::XPButton48Click>},

@@ -15,6 +15,7 @@
 #include "controls/xp_up_down.h"
 #include "core/string_helpers.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/order_panel_helpers.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -30,38 +31,6 @@
 #include "vcl/updown.h"
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
-
-namespace {
-
-template <class Handler, class Write>
-void Detached(Handler& handler, Write&& write) {
-    Handler held = std::move(handler);
-    handler = nullptr;
-    write();
-    handler = std::move(held);
-}
-
-std::string TextOf(const AnsiString& text) {
-    return text.c_str();
-}
-
-bool IsValid(uint32_t contract) {
-    return (contract & 0xFF) != 255;
-}
-
-PanelQuote QuickQuoteOf(uint32_t contract) {
-    PanelQuote q;
-    if (!IsValid(contract)) return q;
-    TMarketData* market = GetMarket(contract & 0xFF);
-    const unsigned index = contract >> 16;
-    if (!market || !market->quotes || !market->nameTable || index >= market->instrumentCount) return q;
-    q.quote = &market->quotes[index];
-    q.divisor = market->nameTable[index].divisor ? market->nameTable[index].divisor : 1000;
-    q.decimals = market->nameTable[index].decimals;
-    return q;
-}
-
-}  // namespace
 
 const FrameHandlerBlock& QuickOrderHandlerBlock() {
     static const FrameHandlerBlock block = {
@@ -179,7 +148,7 @@ void TMFrame::XPUpDownF12ChangingEx(TObject*, bool& allowChange, short, TUpDownD
     const CContractInfo* c = e.ContractOf(e.Contract);
     if (!c || direction == updNone) return;
     XPPriceEditF7->Text = QuickOrderPriceStep(TextOf(XPPriceEditF7->Text), direction == updUp ? 1 : -1, c->priceTick,
-                                              QuickQuoteOf(e.Contract))
+                                              PanelQuoteOf(e.Contract))
                               .c_str();
 }
 
@@ -237,7 +206,7 @@ void TMFrame::XPButtonF53Click(TObject*) {
         MessageBoxA(GetHandle(), message, "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
     }
     if (TradingOptions.ResetToNow) {
-        const PanelQuote q = QuickQuoteOf(c->stkptr);
+        const PanelQuote q = PanelQuoteOf(c->stkptr);
         if (q.quote) {
             const bool ask = buy == (TradingOptions.DefaultPrice == 0);
             const int32_t raw = ask ? q.quote->ask[0].price : q.quote->bid[0].price;
@@ -270,7 +239,7 @@ void TMFrame::XPButtonF54Click(TObject* sender) {
     if (!c) return;
     double price = 0;
     if (!TypedPrice(TextOf(XPPriceEditF7->Text), price)) {
-        const PanelQuote q = QuickQuoteOf(c->stkptr);
+        const PanelQuote q = PanelQuoteOf(c->stkptr);
         price = q.quote ? double(q.quote->ask[0].price) / double(q.divisor) : 0;
     }
     if (!(price > 0.0001)) {

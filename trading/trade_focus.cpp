@@ -5,7 +5,9 @@
 
 bool FocusClickPoint(const RECT& screen, int inset, POINT& at) {
     if (screen.right < 0) return false;
-    at = {screen.right - inset, screen.top + inset};
+    // The right edge is exclusive: right - 1 is the control's last column, which panel A shares with the collapse
+    // button beside it, so a click there could fold the area instead of focusing the panel.
+    at = {screen.right - 1 - inset, screen.top + inset};
     return true;
 }
 

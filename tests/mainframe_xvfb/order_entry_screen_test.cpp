@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_list_view.h"
+#include "controls/xp_price_edit.h"
+#include "controls/xp_push_radio_button.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
@@ -21,17 +24,20 @@
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/shared/market_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
 #include "vcl/updown.h"
+#include "win32/wingdi.h"
 #include "views/view_services.h"
 #include "win32/winuser.h"
 
@@ -205,6 +211,248 @@ TEST_F(OrderPanelsOnScreen, ALinkFromAViewMovesPanelB) {
     EXPECT_TRUE(GetViewServices()->LinkContractToOrderPanel(STKPTR(GetMarket(0)->nameTable + 1), 1));
     EXPECT_EQ(Text(frame_->ComboBox1), "cu2605");
     EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(1));
+}
+
+// ---- the quick-deal strip ----
+
+TEST_F(OrderPanelsOnScreen, TheCollapseChevronIsDrawnPixelByPixelPointingLeftThenRight) {
+    OpenArea(0);
+    TXPButton* b = frame_->XPButton48;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(b->Handle) != 0; }));
+    constexpr COLORREF light = RGB(0xC0, 0xC0, 0xC0), grey = RGB(0x80, 0x80, 0x80), pale = RGB(0xD8, 0xD8, 0xD8),
+                       black = RGB(0, 0, 0);
+    struct Dot {
+        int column, row;
+        COLORREF colour;
+    };
+    const Dot dots[] = {
+        {0, -1, light}, {0, 0, light}, {1, -1, black}, {1, 0, black}, {1, -2, light}, {1, 1, light},
+        {2, -2, black}, {2, 1, black}, {2, -3, light}, {2, 2, light}, {2, -1, grey},  {2, 0, grey},
+        {3, -3, black}, {3, 2, black}, {3, -4, light}, {3, 3, light}, {3, -2, grey},  {3, 1, grey},
+        {4, -4, pale},  {4, 3, pale},  {4, -3, grey},  {4, 2, grey},
+    };
+    for (int tag : {0, 1}) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(b->Tag, tag);
+        const int x = b->Width / 2, y = b->Height / 2, step = tag == 0 ? 1 : -1;
+        WindowImage image;
+        auto drawn = [&] {
+            if (!Painted(b, image)) return false;
+            for (const Dot& d : dots)
+                if (image.At(x - 2 * step + d.column * step, y + d.row) != d.colour) return false;
+            return true;
+        };
+        EXPECT_TRUE(PumpUntil(drawn)) << "the chevron's pixels";
+        packgrab::SavePng(tag ? "collapse_chevron_right" : "collapse_chevron_left", image.pixels, image.width,
+                          image.height);
+        Click(b->Handle, 2, 2);
+        ASSERT_TRUE(PumpUntil([&] { return b->Tag != tag; }));
+    }
+}
+
+TEST_F(OrderPanelsOnScreen, CollapsingOnTheCancelPageFocusesTheOrderList) {
+    OpenArea(0);
+    frame_->SetTradePage(13);
+    frame_->Panel7Resize(nullptr);
+    TXPButton* b = frame_->XPButton48;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(b->Handle) != 0; }));
+    Click(b->Handle, 2, 2);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frame_->XPListView1->Handle; }));
+    EXPECT_EQ(b->Tag, 1);
+}
+
+TEST_F(OrderPanelsOnScreen, TheLowerHalfOfTheFilterStripShowsOnlyCancellableOrders) {
+    OpenArea(0);
+    frame_->SetTradePage(13);
+    frame_->Panel7Resize(nullptr);
+    TWinControl* strip = frame_->OwnerDrawPanel2;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(strip->Handle) != 0; }));
+    Click(strip->Handle, strip->Width / 2, strip->Height * 3 / 4);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->XPPushRadioButton3->Checked; }));
+    Click(strip->Handle, strip->Width / 2, strip->Height / 4);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->XPPushRadioButton4->Checked; }));
+}
+
+// The strip shown as the floating area shows it.
+class QuickDealStripOnScreen : public OrderPanelsOnScreen {
+  protected:
+    void FloatWithStrip() {
+        OpenArea(0);
+        TradingOptions.QuickDeal = true;
+        Click(frame_->XPButtonCmdFloat->Handle, frame_->XPButtonCmdFloat->Width / 2,
+              frame_->XPButtonCmdFloat->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->PanelQuickDeal->Handle) != 0; }));
+    }
+};
+
+TEST_F(QuickDealStripOnScreen, EachCaptionsFirstCharacterIsCentredInItsSidesColourAndTheRestInItsOffsets) {
+    ASSERT_NO_FATAL_FAILURE(FloatWithStrip());
+    constexpr COLORREF red = RGB(255, 0, 0), green = RGB(0, 0x80, 0), blue = RGB(0, 0, 255);
+    struct Face {
+        TXPButton* button;
+        int tag;
+        COLORREF side, offset;
+    };
+    TMFrame& f = *frame_;
+    const Face faces[] = {{f.XPButton42, 0, red, red},   {f.XPButton43, 1, green, red},
+                          {f.XPButton44, 2, red, blue},  {f.XPButton45, 3, green, blue},
+                          {f.XPButton46, 4, red, green}, {f.XPButton47, 5, green, green}};
+    // The width of one character of the caption's font.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(14, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE one{0, 0};
+    GetTextExtentPoint32A(dc, "买", 2, &one);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    ASSERT_GT(one.cx, 0);
+    for (const Face& face : faces) {
+        SCOPED_TRACE(face.tag);
+        EXPECT_EQ(face.button->Tag, face.tag);
+        const int x = (face.button->Width - 3 * one.cx - 1) / 2;
+        WindowImage image;
+        ASSERT_TRUE(PumpUntil([&] { return Painted(face.button, image); }));
+        // Leftmost and rightmost pixels of each colour.
+        auto span = [&](COLORREF colour, int& left, int& right) {
+            left = image.width;
+            right = -1;
+            for (int py = 0; py < image.height; ++py)
+                for (int px = 0; px < image.width; ++px)
+                    if (image.At(px, py) == colour) {
+                        left = std::min(left, px);
+                        right = std::max(right, px);
+                    }
+        };
+        int sideLeft = 0, sideRight = 0, offsetLeft = 0, offsetRight = 0;
+        span(face.side, sideLeft, sideRight);
+        span(face.offset, offsetLeft, offsetRight);
+        ASSERT_GE(sideRight, 0) << "no pixel of the side's colour";
+        EXPECT_GE(sideLeft, x);
+        EXPECT_LT(sideLeft, x + one.cx);
+        if (face.side != face.offset) {
+            EXPECT_LT(sideRight, x + one.cx) << "the side's colour on the first character only";
+            EXPECT_GE(offsetLeft, x + one.cx) << "the offset's colour from the second character";
+        }
+        EXPECT_LT(offsetRight, x + 3 * one.cx);
+    }
+    WindowImage strip;
+    ASSERT_TRUE(PumpUntil([&] { return Painted(f.PanelQuickDeal, strip); }));
+    packgrab::SavePng("quick_deal_strip", strip.pixels, strip.width, strip.height);
+}
+
+TEST_F(QuickDealStripOnScreen, ATypedCodeGoesToThePanelAndTheFocusToTheStripsVolume) {
+    ASSERT_NO_FATAL_FAILURE(FloatWithStrip());
+    Click(frame_->XPComboBox8->Handle, 10, 10);
+    frame_->XPComboBox8->Text = "rb2510";
+    EXPECT_EQ(Text(frame_->ComboBox1001), "rb2510");
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == frame_->XPEdit12->Handle; }));
+}
+
+TEST_F(QuickDealStripOnScreen, ASendLeavesPanelAsPriceWordInTheStrip) {
+    ASSERT_NO_FATAL_FAILURE(FloatWithStrip());
+    TradingOptions.ResetToNow = true;
+    // The exchange closes today's positions apart.
+    TraderApi.ProcessCloseToday = [](const char*) { return 1; };
+    static std::vector<std::string> sent;
+    sent.clear();
+    TraderApi.OrderInsert = [](const char* code, const char*, double price, int volume, char direction, char offset,
+                               char, char, char* ref, char*) {
+        char line[96];
+        snprintf(line, sizeof line, "%s|%g|%d|%c|%c", code, price, volume, direction, offset);
+        sent.push_back(line);
+        strcpy(ref, "1");
+        return 0;
+    };
+    LinkRebar();
+    PushQuote(3500000, 3501000);
+    ASSERT_EQ(Text(frame_->XPComboBox8), "rb2510");
+    TypeIntoPanelEdit(frame_->XPPriceEdit2, "3502");
+    TypeIntoPanelEdit(frame_->XPEdit12, "4");
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDYES);
+    Click(frame_->XPButton45->Handle, frame_->XPButton45->Width / 2, frame_->XPButton45->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return !sent.empty(); }));
+    EXPECT_EQ(sent.front(), "rb2510|3502|4|1|3") << "卖转今: a sell closing today at the strip's price and volume";
+    EXPECT_EQ(Text(frame_->XPPriceEdit2), "对手价") << "panel A's price word back in the strip";
+}
+
+// ---- the quick-order panel ----
+
+TEST_F(OrderPanelsOnScreen, TheQuickOrderSpinsKeepTheVolumeFromOneAndStoreTickValuesBelowZeroWithTheirKeys) {
+    OpenArea(2);
+    TMFrame& f = *frame_;
+    EArray<OptionShortcut>& shortcuts = f.Trade->Stores().optionShortcuts;
+    SetOptionShortcut(shortcuts, 5, 'Q', 0);
+    SetOptionShortcut(shortcuts, 7, 'W', 0);
+    f.SetUpQuickOrderPanel();
+    f.SetupQuickOrderPanel();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPUpDownF13->Handle) != 0; }));
+    LinkRebar();
+    TypeIntoPanelEdit(f.XPEditF19, "1");
+    // Down at 1 stays at 1, so the up after it reads 2.
+    Click(f.XPUpDownF13->Handle, f.XPUpDownF13->Width / 2, f.XPUpDownF13->Height - 3);
+    Click(f.XPUpDownF13->Handle, f.XPUpDownF13->Width / 2, 3);
+    ASSERT_TRUE(PumpUntil([&] { return Text(f.XPEditF19) == "2"; })) << Text(f.XPEditF19);
+
+    Click(f.XPUpDownF14->Handle, f.XPUpDownF14->Width / 2, f.XPUpDownF14->Height - 3);
+    ASSERT_TRUE(PumpUntil([&] { return Text(f.XPEditF20) == "-1"; })) << Text(f.XPEditF20);
+    EArray<OptionShortcut> stored;
+    LoadOptionShortcuts(stored);
+    for (auto [slot, key] : {std::pair{5, 'Q'}, std::pair{7, 'W'}}) {
+        char k = 0;
+        int32_t ticks = 0;
+        FindOptionShortcut(stored, slot, k, &ticks);
+        EXPECT_EQ(ticks, -1) << slot;
+        EXPECT_EQ(k, key) << slot;
+    }
+}
+
+TEST_F(OrderPanelsOnScreen, QuickOrdersRefuseAPriceOfZeroAndASecondQueryWithinTheInterval) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    OpenArea(2);
+    TMFrame& f = *frame_;
+    f.SetUpQuickOrderPanel();
+    f.SetupQuickOrderPanel();
+    static int inserts = 0, queries = 0;
+    inserts = queries = 0;
+    TraderApi.OrderInsert = [](const char*, const char*, double, int, char, char, char, char, char*, char*) {
+        ++inserts;
+        return 0;
+    };
+    TraderApi.QueryMaxOrderVolume = [](const char*, const char*, double, char, char, char) {
+        ++queries;
+        return 0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPButtonF53->Handle) != 0; }));
+    LinkRebar();
+    PushQuote(3500000, 3501000);
+    f.XPComboBoxF10->ItemIndex = 0;
+    TypeIntoPanelEdit(f.XPPriceEditF7, "0");
+    TypeIntoPanelEdit(f.XPEditF19, "2");
+    {
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDOK);
+        Click(f.XPButtonF53->Handle, f.XPButtonF53->Width / 2, f.XPButtonF53->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "请填入正确的下单价格。  ");
+        EXPECT_EQ(boxes.Asked()[0].captionGbk, "下单出错");
+        EXPECT_EQ(inserts, 0);
+    }
+    {
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDOK);
+        TypeIntoPanelEdit(f.XPPriceEditF7, "3500");
+        clock.Advance(20000);
+        const int before = queries;
+        Click(f.XPButtonF54->Handle, f.XPButtonF54->Width / 2, f.XPButtonF54->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return queries == before + 1; }));
+        clock.Advance(5000);
+        Click(f.XPButtonF54->Handle, f.XPButtonF54->Width / 2, f.XPButtonF54->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "两次查询之间应间隔 10 秒。");
+        EXPECT_EQ(queries, before + 1);
+    }
 }
 
 }  // namespace

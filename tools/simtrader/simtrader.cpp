@@ -63,6 +63,8 @@ struct State {
 
     // Test controls: exports whose next call is refused, the next push posted twice, the next two swapped.
     std::set<std::string> refuse;
+    // The text the next order is refused with, as an exchange or the counter would word it; empty: none.
+    std::string orderRefusal;
     int duplicateNext = -1;  // the code whose next push goes twice (0: any push), -1 none
     bool reorderNext = false;
     // The account's book kept from one session to its next (positions held over a new login).
@@ -312,6 +314,7 @@ std::string Unhex(const std::string& hex) {
 // Test controls: unseen by the trading core. 0 when the command is known.
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
 //   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
+//   refuseorder TEXT (the next OrderInsert refused with TEXT, the rest of the line)
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -338,6 +341,10 @@ SIM_EXPORT int SimControl(const char* command) {
         std::string hex;
         in >> hex;
         Queue({Event{atoi(arg.c_str()), 0, true, Unhex(hex)}});
+    } else if (verb == "refuseorder" && !arg.empty()) {
+        const std::string line = command;
+        std::lock_guard g(s.lock);
+        s.orderRefusal = line.substr(line.find(arg));
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.keepBook = arg == "on";
@@ -563,6 +570,12 @@ SIM_EXPORT int OrderInsert(const char* code, const char* exchange, double price,
             direction + "|" + offset + "|" + hedge + "|" + priceType);
     if (Refused("OrderInsert")) return 99;
     if (message) message[0] = 0;
+    if (!S().orderRefusal.empty()) {
+        if (message) snprintf(message, 1024, "%s", S().orderRefusal.c_str());
+        S().orderRefusal.clear();
+        Journal("OrderInsert|refused");
+        return 1;
+    }
     if (!Ex()) {
         if (message) snprintf(message, 1024, "%s", "未登录");
         return 1;
