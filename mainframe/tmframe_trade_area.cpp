@@ -27,6 +27,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/tmframe.h"
+#include "trading/option_dlg.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
 #include "trading/trade_hooks.h"
@@ -758,7 +759,7 @@ void TMFrame::RunTradeOptions() {
     TradingSettings& w = TradingOptions;
     OptionsChange change{w.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
     const bool sideBySide = Trade->Lists.sideBySide;
-    const bool ok = Trade->Hooks.OptionsDialog && Trade->Hooks.OptionsDialog();
+    const bool ok = Trade->Hooks.OptionsDialog ? Trade->Hooks.OptionsDialog() : RunTradeOptionsDialog(*Trade, this);
     // The dialog changes the settings record; the session follows its order-panel mode.
     session.OrderPanelMode = w.OrderPanelMode;
     if (ok) {
