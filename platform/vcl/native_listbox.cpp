@@ -315,6 +315,9 @@ std::optional<LRESULT> OnMouse(HWND hwnd, ListState& st, UINT msg, WPARAM wParam
             } else if (i >= 0) {
                 Select(hwnd, st, i, true);
             }
+            // The parent may have destroyed the list on its selection change (a combo box's drop-down closes),
+            // and its state with it.
+            if (!IsWindow(hwnd)) return 0;
             if (!Multi(hwnd)) {
                 st.tracking = true;
                 SetCapture(hwnd);

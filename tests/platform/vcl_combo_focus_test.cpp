@@ -140,3 +140,29 @@ TEST(ComboEnterExit, DropDownListTakesTheFocusOnAClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on a line of the open drop-down picks it and closes the list, whose window goes while it handles the click.
+TEST(ComboDropDown, ALineClickedInTheOpenListIsPickedAndTheListCloses) {
+    ComboForm f;
+    int changes = 0;
+    f.combo->OnChange = [&](TObject*) { ++changes; };
+    f.ClickButton();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        SendMessageA(f.combo->Handle, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return info.hwndList && IsWindowVisible(info.hwndList);
+    }));
+    const int line = int(SendMessageA(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(line, 0);
+    vxtest::Click(info.hwndList, 10, line + line / 2);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return !f.combo->DroppedDown; }));
+    EXPECT_EQ(f.combo->ItemIndex, 1);
+    EXPECT_EQ(std::string(AnsiString(f.combo->Text).c_str()), "cu2511");
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(IsWindow(info.hwndList));
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// News on the main window with a real display: 新闻资讯 chosen by mouse from a board's 变换画面 menu turns the cell
+// into the news list; type and branch tabs clicked, a Chinese title searched by keys and found again from the search
+// box's drop-down, the type dialog driven by double clicks; a flash posted to the frame tops the list and runs in the
+// ticker, whose double click selects its type's tab; the list printed to PDF from its own menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "charts/tech_form.h"
+#include "controls/msg_draw_grid.h"
+#include "controls/owner_draw_panel.h"
+#include "controls/vx_page_tab.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_list_box.h"
+#include "core/color_scheme.h"
+#include "core/config_manager.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "info/news_index.h"
+#include "info/news_view.h"
+#include "info/sel_news_types.h"
+#include "mainframe/shell_state.h"
+#include "testing/harness.h"
+#include "tests/shared/frame_board.h"
+#include "tests/shared/png_grab.h"
+#include "vcl/menus.h"
+#include "vcl/panel.h"
+#include "win32/winuser.h"
+
+namespace {
+
+using namespace vxtest;
+
+NewsIndexRecord Flash(int type, int id, const char* title, int mmdd, int hhmm) {
+    NewsIndexRecord r{};
+    r.typeWord = uint32_t(type * 2);
+    r.timeWord = uint32_t(260000 + mmdd) | (uint32_t(hhmm) << 20);
+    r.newsId = id;
+    snprintf(r.title, sizeof r.title, "%s", title);
+    return r;
+}
+
+std::vector<std::string> Lines(TMsgForm* view) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < view->NewsList->Items->Count; ++i)
+        lines.push_back(AnsiString(view->NewsList->Items->Strings[i]).c_str());
+    return lines;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+// Clicks a menu item where the open drop-down shows it: the root's item, then, once its sub-menu opens, the sub-menu's.
+class MenuPath {
+  public:
+    explicit MenuPath(std::vector<UINT> places) : places_(std::move(places)) {
+        VxSetPopupMenuChooser([this](const VxPopupMenuRequest& r, UINT&) {
+            HMENU menu = r.menu;
+            for (size_t level = 0; level < step_ && menu; ++level) menu = GetSubMenu(menu, int(places_[level]));
+            if (step_ >= places_.size() || !menu) return false;
+            RECT at{};
+            if (!GetMenuItemRect(nullptr, menu, places_[step_], &at) || at.right <= at.left) return false;
+            POINT p{at.left + 20, (at.top + at.bottom) / 2};
+            HWND window = WindowFromPoint(p);
+            if (!window) return false;
+            ScreenToClient(window, &p);
+            MouseMove(window, p.x, p.y);
+            Click(window, p.x, p.y);
+            ++step_;
+            return false;
+        });
+    }
+    ~MenuPath() { VxSetPopupMenuChooser(nullptr); }
+    bool Done() const { return step_ == places_.size(); }
+
+  private:
+    std::vector<UINT> places_;
+    size_t step_ = 0;
+};
+
+// The item's place among its menu's items.
+int PlaceOf(TMenuItem* item) {
+    TMenuItem* parent = item->Parent;
+    for (int i = 0; i < parent->Count; ++i)
+        if (parent->Items[i] == item) return i;
+    return -1;
+}
+
+class NewsOnScreen : public FrameOverCopper {
+  protected:
+    NewsOnScreen() : FrameOverCopper(6) {
+        savedScheme_ = ColorScheme;
+        // The shipped colours, so the grabs show the list as a user sees it.
+        LoadColorScheme(0);
+        LoadFontScheme(0);
+        markets_.Tree().WriteFile("vexa/cfg/NewsType.INI",
+                                  "[NEWSTYPE]\nFilter=7\nID1=财经\nID1_BRANCH1=原油,原油,石油\nID1_BRANCH2=黄金,黄金\n"
+                                  "ID2=期货\nID3=外汇\n");
+        RegisterNewsView();
+        ShowFrame();
+        ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "WebNews", "0");
+        frame_->WindowState = wsNormal;
+        frame_->SetBounds(0, 0, 1280, 800);
+        // The index as earlier sessions left it; only flashes of this session run in the ticker.
+        for (const NewsIndexRecord& r : {Flash(1, 1, "原油上涨", 1230, 900), Flash(2, 2, "期货公告", 1230, 930),
+                                         Flash(1, 3, "黄金下跌", 1231, 1000)})
+            frame_->News->Append(r.typeWord, r.timeWord, r.newsId, r.title);
+    }
+    ~NewsOnScreen() override {
+        CloseTestFrame(frame_, false);
+        RegisterViewClass(ViewKind::News, nullptr);
+        ColorScheme = savedScheme_;
+    }
+    TMsgForm* ActiveNews() {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        return page && page->ActiveCell ? dynamic_cast<TMsgForm*>(page->ActiveCell) : nullptr;
+    }
+    static void ClickTab(TVXPageTab* tabs, int i) {
+        ASSERT_TRUE(PumpUntil([&] { return tabs->TabRect(i).Width() > 0 && i < tabs->EndIndex(); }));
+        const TRect r = tabs->TabRect(i);
+        Click(tabs->GetHandle(), (r.Left() + r.Right()) / 2, (r.Top() + r.Bottom()) / 2);
+        ASSERT_TRUE(PumpUntil([&] { return tabs->ActiveIndex() == i; }));
+    }
+    // Keys into the search box as a keyboard types them, then Enter.
+    static void Search(TMsgForm* view, const std::string& gbk) {
+        HWND edit = view->ComboBox1->EditHandle;
+        Click(view->ComboBox1->Handle, 20, 10);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+        PressKey(edit, VK_END);
+        for (size_t n = AnsiString(view->ComboBox1->Text).Length(); n > 0; --n) PressKey(edit, VK_BACK, "\b");
+        for (size_t i = 0; i < gbk.size(); i += 2) PressKey(edit, 0xE5, gbk.substr(i, 2));
+        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(view->ComboBox1->Text).c_str()) == gbk; }))
+            << AnsiString(view->ComboBox1->Text).c_str();
+        PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return view->SearchHistory()[0] == gbk; }));
+    }
+    static void Grab(const char* name, HWND window) {
+        const WindowImage image = GrabWindow(window);
+        if (image.Valid()) packgrab::SavePng(name, image.pixels, image.width, image.height);
+    }
+
+    COLORSCHEME savedScheme_;
+};
+
+TEST_F(NewsOnScreen, TheBoardsMenuOpensTheListWhoseTabsSearchTypesFlashAndPrintWorkByHand) {
+    TReport* board = ShowBoard({0, 9, 6});
+    ASSERT_NE(board, nullptr);
+
+    // 变换画面 (the board menu's first item) > 新闻资讯 (its sixth, after the separator), by mouse.
+    {
+        MenuPath path({0, 5});
+        Click(board->DrawGrid1->Handle, 100, 60, 2);
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ActiveNews() != nullptr; }));
+    TMsgForm* view = ActiveNews();
+    ASSERT_FALSE(view->WebMode());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(view->NewsList->Handle) != FALSE && !Lines(view).empty(); }));
+    EXPECT_EQ(Lines(view),
+              (std::vector<std::string>{"  12/31 10:00 黄金下跌", "               --- 12/30 ---",
+                                        "  12/30  9:30 期货公告", "  12/30  9:00 原油上涨", "◇ 查看更多新闻..."}));
+    Grab("news_list", view->GetHandle());
+
+    // 财经, then its branch 原油.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(view->SearchPageTab, 1));
+    EXPECT_EQ(view->CurrentType(), 1);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(view->BranchPageTab, 1));
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"  12/30  9:00 原油上涨", "◇ 查看更多新闻..."}));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(view->SearchPageTab, 0));
+
+    // Two searches typed; the older picked again from the drop-down.
+    ASSERT_NO_FATAL_FAILURE(Search(view, "黄金"));
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"  12/31 10:00 黄金下跌"}));
+    ASSERT_NO_FATAL_FAILURE(Search(view, "公告"));
+    EXPECT_EQ(Lines(view), (std::vector<std::string>{"  12/30  9:30 期货公告"}));
+    Click(view->ComboBox1->Handle, view->ComboBox1->Width - 8, 10);
+    ASSERT_TRUE(PumpUntil([&] { return view->ComboBox1->DroppedDown; }));
+    Grab("news_search_drop_down", view->GetHandle());
+    {
+        // The drop-down's second line, just below the box (lines of 16 to 20 pixels).
+        POINT p{20, view->ComboBox1->Height + 27};
+        ClientToScreen(view->ComboBox1->Handle, &p);
+        HWND list = WindowFromPoint(p);
+        ASSERT_NE(list, nullptr);
+        ScreenToClient(list, &p);
+        Click(list, p.x, p.y);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(view->ComboBox1->Text).c_str()) == "黄金"; }));
+    PressKey(view->ComboBox1->EditHandle, VK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return Lines(view) == std::vector<std::string>{"  12/31 10:00 黄金下跌"}; }))
+        << Lines(view).size();
+
+    // The type dialog: 外汇 (the last followed) double clicked away, OK; its tab goes.
+    SetModalFormResponder([&](TCustomForm* f) {
+        auto* dialog = dynamic_cast<TSelNewsTypes*>(f);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return mrCancel;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(dialog->Button3->GetHandle()) != FALSE; }));
+        const int before = dialog->ListBox1->Items->Count;
+        const TRect last = dialog->ListBox1->ItemRect(before - 1);
+        DoubleClick(dialog->ListBox1->GetHandle(), 20, (last.top + last.bottom) / 2);
+        EXPECT_TRUE(PumpUntil([&] { return dialog->ListBox1->Items->Count == before - 1; }));
+        Click(dialog->Button3->GetHandle(), 10, 10);
+        EXPECT_TRUE(PumpUntil([&] { return dialog->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    {
+        // 新闻类型(&T) from the type tabs' own menu.
+        MenuPath path({UINT(PlaceOf(view->NSelTypes))});
+        Click(view->SearchPageTab->GetHandle(), 20, 8, 2);
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ModalDialogActive == 0 && view->SearchPageTab->Titles->Count == 3; }));
+    }
+    SetModalFormResponder(nullptr);
+    ASSERT_EQ(view->SearchPageTab->Titles->Count, 3);
+    EXPECT_EQ(std::string(AnsiString(view->SearchPageTab->Titles->Strings[2]).c_str()), "期货");
+    EXPECT_NE(markets_.Tree().ReadFile("VexaUser/NewsType.INI").find("Filter=3,0,0,0"), std::string::npos);
+
+    // A flash: on top of the list of all types, and in the ticker, whose double click selects 期货.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(view->SearchPageTab, 0));
+    const NewsIndexRecord flash = Flash(2, 9, "期货快讯", 1231, 1100);
+    SendMessageA(frame_->GetHandle(), WM_NEWS_FLASH, 0, LPARAM(&flash));
+    ASSERT_TRUE(PumpUntil([&] { return !Lines(view).empty() && Lines(view)[0] == "  12/31 11:00 期货快讯"; }))
+        << (Lines(view).empty() ? "" : Lines(view)[0]);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(view->SearchPageTab, 1));
+    HWND ticker = frame_->Panel1->Handle;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(ticker) != FALSE; }));
+    // The flash's start a little left of the click, wherever the ticker has scrolled it from.
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", "http://127.0.0.1/news");
+    frame_->Shell->TickerOffset = frame_->Panel1->Width + 15;
+    DoubleClick(ticker, 5, 5);
+    EXPECT_TRUE(PumpUntil([&] { return view->SearchPageTab->ActiveIndex() == 2; }))
+        << "the ticker's double click left tab " << view->SearchPageTab->ActiveIndex();
+    Grab("news_after_flash", view->GetHandle());
+
+    // 打印 from the list's own menu, to a PDF file.
+    const std::string pdf = markets_.Tree().Root() + "/news_list.pdf";
+    {
+        CommonDialogs dialogs;
+        dialogs.Choose(pdf);
+        MenuPath path({UINT(PlaceOf(view->P1))});
+        Click(view->NewsList->Handle, 40, 10, 2);
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }));
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pdf); }));
+    }
+    EXPECT_EQ(ReadWhole(pdf).substr(0, 4), "%PDF");
+}
+
+}  // namespace
