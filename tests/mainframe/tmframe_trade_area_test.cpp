@@ -14,14 +14,17 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
+#include "commands/io_funds_validate_dlg.h"
 #include "controls/xp_tree_view.h"
 #include "core/logger_library.h"
+#include "core/config_manager.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/edit_typing.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/trade_area_frame.h"
@@ -486,6 +489,55 @@ TEST_F(TradeAreaFrame, AnEmptyContractBoxShowsItsGreyHintAndALongLinkIsRefused) 
     EXPECT_EQ(boxes.Asked().back().textGbk, "链接地址太长。  ");
     link.msg = WM_MOUSEMOVE;
     EXPECT_EQ(SendMessageA(frame_->Panel13->GetHandle(), WM_NOTIFY, 0, LPARAM(&link)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string FundsPasswordSeen;
+int FundsPasswordAnswer = 0;
+
+// 银期转帐 clicked with the funds password asked: the password typed into the prompt reaches the broker library,
+// whose refusal is shown with its number; the page stays.
+TEST_F(TradeAreaFrame, TheTransferItemAsksTheFundsPasswordAndShowsTheLibrarysRefusal) {
+    ConfigureMgr::Instance()->WriteString(CFG_TRADING, "Option", "IOfundpwd", "1");
+    TraderApi.IOfundPwdValidate = [](const char* password) {
+        FundsPasswordSeen = password;
+        return FundsPasswordAnswer;
+    };
+    ShowOnPage(12);
+    TTreeNode* transfer = nullptr;
+    for (int i = 0; i < frame_->XPTreeView1->Items->Count; ++i)
+        if (TTreeNode* node = frame_->XPTreeView1->Items->GetItem(i);
+            std::string(AnsiString(node->Text).c_str()) == "银期转帐")
+            transfer = node;
+    ASSERT_NE(transfer, nullptr);
+    FundsPasswordAnswer = 7;
+    int prompts = 0;
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        auto* prompt = dynamic_cast<TIOfundsValidateDiag*>(form);
+        EXPECT_NE(prompt, nullptr);
+        if (!prompt) return mrCancel;
+        ++prompts;
+        vxtest::TypeInto(prompt->XPEdit1, "fund8");
+        vxtest::Click(prompt->XPButton1->GetHandle(), 5, 5);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return prompt->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    {
+        vxtest::MessageBoxes boxes;
+        boxes.Answer(IDOK);
+        const TRect r = transfer->DisplayRect(true);
+        vxtest::Click(frame_->XPTreeView1->GetHandle(), (r.Left() + r.Right()) / 2, (r.Top() + r.Bottom()) / 2);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "密码验证失败 (7) 。  ");
+    }
+    SetModalFormResponder(nullptr);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(FundsPasswordSeen, "fund8");
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    TraderApi.IOfundPwdValidate = nullptr;
 }
 
 }  // namespace
