@@ -358,16 +358,6 @@ int PdfPages(const std::string& pdf) {
     return pages;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
-}
-
 TEST_F(NewsView, TheArticleSavesAsTextAndPrintsWholeWhileTheListPrintsOnePage) {
     TMsgForm* view = Make(0);
     const std::string folder = tree.Root() + "/out.d";
@@ -383,7 +373,7 @@ TEST_F(NewsView, TheArticleSavesAsTextAndPrintsWholeWhileTheListPrintsOnePage) {
         dialogs.Choose(folder + "/news");
         view->N4->Click();
     }
-    const std::string saved = ReadWhole(folder + "/news.txt");
+    const std::string saved = tree.ReadFile("out.d/news.txt");
     EXPECT_EQ(saved.substr(0, 8 + 259 + 2), "第一行\r\n" + std::string(259, 'x') + "\r\n");
     EXPECT_NE(saved.find("行 199\r\n"), std::string::npos);
 
@@ -394,7 +384,7 @@ TEST_F(NewsView, TheArticleSavesAsTextAndPrintsWholeWhileTheListPrintsOnePage) {
         view->N7->Click();
     }
     EXPECT_EQ(ModalDialogActive, 0);
-    EXPECT_GT(PdfPages(ReadWhole(folder + "/article.pdf")), 1);
+    EXPECT_GT(PdfPages(tree.ReadFile("out.d/article.pdf")), 1);
 
     // The list prints what one page holds from its top line, however long it is.
     view->RichEdit1->SetVisible(false);
@@ -405,7 +395,7 @@ TEST_F(NewsView, TheArticleSavesAsTextAndPrintsWholeWhileTheListPrintsOnePage) {
         dialogs.Choose(folder + "/list.pdf");
         view->P1->Click();
     }
-    EXPECT_EQ(PdfPages(ReadWhole(folder + "/list.pdf")), 1);
+    EXPECT_EQ(PdfPages(tree.ReadFile("out.d/list.pdf")), 1);
 }
 
 }  // namespace

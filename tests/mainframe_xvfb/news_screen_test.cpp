@@ -50,16 +50,6 @@ std::vector<std::string> Lines(TMsgForm* view) {
     return lines;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
-}
-
 // Clicks a menu item where the open drop-down shows it: the root's item, then, once its sub-menu opens, the sub-menu's.
 class MenuPath {
   public:
@@ -253,7 +243,7 @@ TEST_F(NewsOnScreen, TheBoardsMenuOpensTheListWhoseTabsSearchTypesFlashAndPrintW
         ASSERT_TRUE(PumpUntil([&] { return path.Done(); }));
         ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pdf); }));
     }
-    EXPECT_EQ(ReadWhole(pdf).substr(0, 4), "%PDF");
+    EXPECT_EQ(markets_.Tree().ReadFile("news_list.pdf").substr(0, 4), "%PDF");
 }
 
 }  // namespace
