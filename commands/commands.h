@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "win32/wintypes.h"
 
@@ -108,9 +109,25 @@ class Commands {
     // "产生致命错误(&E)": an access fault nobody handles, for the crash filter and its report.
     [[noreturn]] void RaiseFatalError();
 
+    // Sibling programs (commands/sibling_programs.cpp), each started with a one-time ticket of its role on the
+    // peer channel, which the first start opens. The colour tool may tell the main window of a changed scheme;
+    // the support client may be asked to quit; nothing else crosses.
+    void OpenSiblingChannel();
+    // The colour tool with the main window's alias, the message it posts back and the scheme; false when it
+    // does not start. "颜色字体(&T)" reports that failure.
+    bool StartColourTool(int scheme);
+    void RunColourTool(int scheme);
+    // The online-support item by its mode: 0 the support client while connected, 1 the configured program, 2 the
+    // forum, others nothing.
+    void StartOnlineSupport(int mode, bool connected, const char* loginName);
+    // The messenger, handed the main window's alias; neither checked nor waited for.
+    void StartMessenger();
+
   private:
     bool RunViewCommand(int code);
+    bool StartSibling(int role, const char* application, const std::string& commandLine, const char* folder);
     bool pumping_ = false;
+    bool siblingChannel_ = false;
     CommandFrame& frame_;
     const TradeArea& trade_;
     Thotkeydlg* hotKeyHelp_ = nullptr;

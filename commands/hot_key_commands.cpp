@@ -9,11 +9,13 @@
 #include "core/dialog_hold.h"
 #include "core/openable_address.h"
 #include "trading/trade_hooks.h"
+#include "win32/peer_channel.h"
 #include "win32/process.h"
 #include "win32/winuser.h"
 
 Commands::~Commands() {
     delete hotKeyHelp_;
+    if (siblingChannel_) VxPeerStop();
 }
 
 void Commands::EditHotKeys() {

@@ -138,7 +138,6 @@ inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
                                                         "StripBlockName",
                                                         "CloseSplitterOverlay",
                                                         "BuildTradingProgramMenu",
-                                                        "N64Click",
                                                         "BuildWebMenu",
                                                         "NClick",
                                                         "OnBlockTreeClick",
@@ -541,6 +540,10 @@ class TMFrame : public TForm {
     // feedback mail; the help menu and the information panel's texts, set once at creation.
     void N35Click(TObject* Sender);
     void N47Click(TObject* Sender);
+    // Sibling programs (mainframe/tmframe_siblings.cpp).
+    void N67Click(TObject* Sender);
+    void N64Click(TObject* Sender);
+    void ToolButton18Click(TObject* Sender);
     void MenuItem167Click(TObject* Sender);
     void F1Click(TObject* Sender);
     void SetupHelpMenu();

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "commands/commands.h"
 #include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
 #include "core/color_scheme.h"
@@ -277,18 +278,8 @@ void TMFrame::CreateAfterLogin() {
     // 33. The alarm engine.
     if (!Alarm) CreateAlarms();
 
-    // 34. The messenger, handed the frame's window; neither checked nor waited for.
-    {
-        char commandLine[24];
-        snprintf(commandLine, sizeof commandLine, "%u", unsigned(reinterpret_cast<uintptr_t>(GetHandle())));
-        STARTUPINFOA startup{};
-        PROCESS_INFORMATION process{};
-        if (CreateProcessA(".\\VexaMsgr.dll", commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &process)) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-    }
+    // 34. The messenger, handed the frame's alias; neither checked nor waited for.
+    Command->StartMessenger();
 
     // 35. The start page: only web and mail addresses, each handed over as one argument.
     {

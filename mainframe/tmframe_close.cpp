@@ -2,6 +2,7 @@
 // settings and releases what its creation made, and the request to the support client to quit.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analytics/data_center.h"
 #include "charts/line_tool_box.h"
@@ -35,6 +36,7 @@
 #include "views/page_file.h"
 #include "win32/fileapi.h"
 #include "win32/process.h"
+#include "win32/process_list.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 #include "trading/local_link.h"
@@ -55,6 +57,34 @@ bool IsDefaultPageName(const char* name) {
 using GetModuleFileNameExFn = DWORD (*)(HANDLE process, HMODULE module, LPSTR name, DWORD size);
 using SnapshotFn = HANDLE (*)(DWORD flags, DWORD processId);
 
+// A program started as "name.exe" is the file "name": both paths of the comparison drop the suffix.
+std::string ProgramFile(const char* path) {
+    std::string file = path;
+    if (file.size() >= 4 && EqualsNoCase(file.substr(file.size() - 4).c_str(), ".exe")) file.resize(file.size() - 4);
+    return file;
+}
+
+void PostPeerCloseToSupportClients(GetModuleFileNameExFn moduleName, SnapshotFn snapshot) {
+    HANDLE processes = snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return;
+    char full[260] = {};
+    const DWORD length = GetFullPathNameA("..\\aidclient\\aidclient.exe", sizeof full, full, nullptr);
+    // Without a full path nothing matches.
+    const std::string supportClient = length > 0 && length < sizeof full ? ProgramFile(full) : std::string();
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(processes, &entry); more; more = Process32Next(processes, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        char path[260] = {};
+        if (!supportClient.empty() && moduleName(process, nullptr, path, sizeof path) > 0 &&
+            EqualsNoCase(ProgramFile(path).c_str(), supportClient.c_str()))
+            EnumWindows(PostPeerCloseToProcessWindows, LPARAM(entry.th32ProcessID));
+        CloseHandle(process);
+    }
+    CloseHandle(processes);
+}
+
 }  // namespace
 
 BOOL PostPeerCloseToProcessWindows(HWND window, LPARAM processId) {
@@ -70,10 +100,8 @@ void CloseSupportClient() {
         psapi ? reinterpret_cast<GetModuleFileNameExFn>(GetProcAddress(psapi, "GetModuleFileNameExA")) : nullptr;
     HMODULE kernel = GetModuleHandleA("Kernel32.dll");
     auto snapshot = kernel ? reinterpret_cast<SnapshotFn>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")) : nullptr;
+    if (moduleName && snapshot) PostPeerCloseToSupportClients(moduleName, snapshot);
     if (psapi) FreeLibrary(psapi);
-    // The layer offers neither the process snapshot nor module names of other processes: no support client can
-    // be matched, and nothing is posted.
-    if (!moduleName || !snapshot) return;
 }
 
 void TMFrame::FormCloseQuery(TObject*, bool& CanClose) {

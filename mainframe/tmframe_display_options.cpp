@@ -3,11 +3,13 @@
 #include "analytics/data_center.h"
 #include "analytics/sb_stock_data_center.h"
 #include "charts/draw_view.h"
+#include "commands/commands.h"
 #include "commands/quote_option_dlg.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
+#include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/main_skin.h"
@@ -26,8 +28,7 @@ class FrameDisplayOptions : public DisplayOptionsFrame {
     HWND MainWindow() const override { return f_.HandleAllocated() ? f_.GetHandle() : nullptr; }
     void ApplyStyleToBoards() override { f_.ApplyStyleToBoards(); }
     void RefreshChartSidePanels() override { f_.RefreshChartSidePanels(); }
-    // The colour tool is started by the tools menu's launcher; until it is wired here the dialog reports that it
-    // could not be started.
+    bool StartColourTool() override { return f_.Command->StartColourTool(LastTheme); }
 
   private:
     TMFrame& f_;

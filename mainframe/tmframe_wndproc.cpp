@@ -443,7 +443,6 @@ void TMFrame::OnBlockChanged(WPARAM wParam) {
 }
 
 void TMFrame::AddFrameMessages() {
-    FrameLaterEntries& later = MainFrameLaterEntries();
     auto toKLines = [this](TMessage& m) {
         ForEachCell(
             ViewKind::KLine,
@@ -466,8 +465,8 @@ void TMFrame::AddFrameMessages() {
     });
     AddMessage(WM_CONNECTION_LOST, [this](TMessage& m) { OnConnectionLost(m.WParam, m.LParam); });
     AddMessage(WM_ALARM_FIRED, [this](TMessage&) { AlarmFired(); });
-    AddMessage(WM_MENUBAR_COMMAND, [this, &later](TMessage& m) {
-        if (m.WParam == 0) Call(later.N64Click, *this);
+    AddMessage(WM_MENUBAR_COMMAND, [this](TMessage& m) {
+        if (m.WParam == 0) N64Click(nullptr);
         if (m.WParam == 1) ToolButton17Click(ToolButton17);
     });
     AddMessage(WM_SERVER_NOTICE, [this](TMessage&) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "testing/harness.h"
 #include "vcl/form.h"
@@ -41,6 +42,10 @@ void InstallDefaultModalFormResponder() {
 int main(int argc, char** argv) {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
+    // The sibling programs' channel of every main window a test makes lives in the suite's own private folder.
+    char peerFolder[] = "/tmp/vxpeer-XXXXXX";
+    const bool ownPeerFolder = mkdtemp(peerFolder) != nullptr;
+    if (ownPeerFolder) setenv("XDG_RUNTIME_DIR", peerFolder, 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
     VxInitApplication(argc, argv);
@@ -53,5 +58,6 @@ int main(int argc, char** argv) {
     VxSetMessageBoxResponder(nullptr);
     SetModalFormResponder(nullptr);
     VxShutdownApplication();
+    if (ownPeerFolder) std::filesystem::remove_all(peerFolder);
     return result;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "win32/layer.h"
+#include "win32/peer_channel.h"
 #include "win32/window_internal.h"
 
 namespace {
@@ -326,8 +327,12 @@ void VxInitApplication(int& argc, char** argv) {
     gGuiThread = GetCurrentThreadId();
     auto q = CurrentQueue();
     if (!q->dispatcher) q->dispatcher = new Dispatcher(q.get());
-    std::lock_guard lock(q->mutex);
-    if (!q->posted.empty() || !q->calls.empty()) WakeLocked(*q);
+    {
+        std::lock_guard lock(q->mutex);
+        if (!q->posted.empty() || !q->calls.empty()) WakeLocked(*q);
+    }
+    // A sibling program started by the terminal joins its channel as it starts.
+    VxPeerConnect();
 }
 
 bool VxHasApplication() {
@@ -525,6 +530,7 @@ BOOL InSendMessage() {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (VxIsAlias(hwnd)) return VxPeerPost(hwnd, msg, wParam, lParam);
     MSG m{};
     m.hwnd = hwnd;
     m.message = msg;

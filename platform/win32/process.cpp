@@ -87,7 +87,7 @@ bool Exists(const std::string& path) {
 
 // A program named as the system names it: `.\name.exe` in the program folder, a bare name in the program folder
 // and then the current folder (no search path), any other path from the current folder. The program's file has
-// no `.exe`, so the name without it is tried first.
+// no `.exe` (nor `.dll`, for a sibling library started as a program), so the name without it is tried first.
 std::optional<std::string> FindProgram(const std::string& name) {
     if (name.empty()) return std::nullopt;
     std::vector<std::string> bases;
@@ -101,7 +101,7 @@ std::optional<std::string> FindProgram(const std::string& name) {
         bases = {ProgramFolder(), std::string()};
     }
     std::vector<std::string> names;
-    if (EndsWithNoCase(rest, ".exe")) names.push_back(rest.substr(0, rest.size() - 4));
+    if (EndsWithNoCase(rest, ".exe") || EndsWithNoCase(rest, ".dll")) names.push_back(rest.substr(0, rest.size() - 4));
     names.push_back(rest);
     for (const auto& base : bases)
         for (const auto& n : names) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "win32/layer.h"
+#include "win32/peer_channel.h"
 #include "win32/window_internal.h"
 
 namespace {
@@ -178,6 +179,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     auto w = std::make_shared<WindowData>();
     w->hwnd = reinterpret_cast<HWND>(gNextHandle.fetch_add(4));
+    // The handles above belong to the sibling programs' aliases.
+    if (VxIsAlias(w->hwnd) || reinterpret_cast<uintptr_t>(w->hwnd) > kVxAliasLast) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
     w->style = style;
@@ -397,6 +403,12 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+    if (VxIsAlias(hwnd)) {
+        // A sibling's alias: its process, whose main thread id is the process id.
+        const DWORD pid = VxPeerProcessId(hwnd);
+        if (processId) *processId = pid;
+        return pid;
+    }
     auto w = VxFindWindowData(hwnd);
     if (!w) return 0;
     if (processId) *processId = GetCurrentProcessId();

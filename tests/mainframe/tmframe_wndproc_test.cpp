@@ -505,13 +505,12 @@ TEST_F(FrameProc, TheNameTableHeadIsFreedWithItsSendersAllocatorWithOrWithoutAnI
     Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(1, 0), 0);
 }
 
-TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
+TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsTradingCommandReachTheirEntries) {
     TMFrame* frame = Make();
     std::vector<std::string> calls;
     MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) {
         calls.push_back(incremental ? "incremental" : "complete");
     };
-    MainFrameLaterEntries().N64Click = [&](TMFrame&) { calls.push_back("support"); };
     Send(WM_UPDATE_SUBSCRIPTION, 0, 0);
     Send(WM_UPDATE_SUBSCRIPTION, 1, 0);
     Send(WM_MENUBAR_COMMAND, 0, 0);
@@ -527,7 +526,7 @@ TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsCommandsReachTheirEntries) {
     Send(WM_MENUBAR_COMMAND, 1, 0);
     EXPECT_FALSE(frame->N37->Checked);
     EXPECT_FALSE(frame->Panel7->Visible);
-    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "support", "incremental"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "incremental"}));
     TraderApi = {};
     // A message the frame does not handle goes to the form unchanged.
     EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);
