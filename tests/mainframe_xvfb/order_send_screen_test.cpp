@@ -91,12 +91,7 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
     std::string Send(TWinControl* button) {
         const size_t before = OrderRequests().size();
         EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(button->Handle) && IsWindowEnabled(button->Handle); }))
-            << "the button is not there to click " << button->Visible << button->Enabled << " parent "
-            << button->Parent->Visible << IsWindowVisible(button->Parent->Handle) << " panel7 "
-            << IsWindowVisible(frame_->Panel7->Handle) << " page " << frame_->Trade->Events().Session().TradingPage
-            << " " << button->Left << "," << button->Top << " " << button->Width << "x" << button->Height << " "
-            << AnsiString(button->Parent->Name).c_str() << " " << frame_->Panel1012->Visible << frame_->Panel12->Visible
-            << " tag " << frame_->XPButton48->Tag << " mode " << frame_->Trade->Events().Session().OrderPanelMode;
+            << "the button is not there to click: the area collapsed " << frame_->XPButton48->Tag;
         Click(button->Handle, button->Width / 2, button->Height / 2);
         EXPECT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; }, 20000)) << "no request";
         const std::vector<std::string> after = OrderRequests();
