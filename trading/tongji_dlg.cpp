@@ -53,6 +53,17 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
     return fclose(f) == 0 && written;
 }
 
+void SetPickerText(TXPDateTimePicker* picker, const char* text) {
+    picker->GetHandle();
+    if (picker->EditHandle()) SetWindowTextA(picker->EditHandle(), text);
+}
+
+std::string PickerText(TXPDateTimePicker* picker) {
+    char text[64] = {};
+    if (picker->EditHandle()) GetWindowTextA(picker->EditHandle(), text, sizeof text);
+    return text;
+}
+
 }  // namespace
 
 TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
@@ -92,8 +103,9 @@ TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
     const time_t now = Now();
     DateText(now, today);
     DateText(now - 30 * 86400, monthAgo);
-    DateTimePicker2->SetText(today);
-    DateTimePicker1->SetText(monthAgo);
+    // The pickers' dates are the texts of their edit boxes.
+    SetPickerText(DateTimePicker2, today);
+    SetPickerText(DateTimePicker1, monthAgo);
 }
 
 TTongJiDlg::~TTongJiDlg() {
@@ -146,8 +158,8 @@ void TTongJiDlg::XPButton1Click(TObject*) {
 
     StatementRange range;
     if (RangeMode == 4) {
-        const int first = ParseDateText(AnsiString(DateTimePicker1->GetText()).c_str());
-        const int last = ParseDateText(AnsiString(DateTimePicker2->GetText()).c_str());
+        const int first = ParseDateText(PickerText(DateTimePicker1).c_str());
+        const int last = ParseDateText(PickerText(DateTimePicker2).c_str());
         if (!first || !last) {
             MessageBoxA(nullptr, "日期格式不正确，请按“年-月-日”输入。  ", "提示", MB_OK | MB_ICONINFORMATION);
             return;

@@ -16,6 +16,7 @@
 #include "testing/harness.h"
 #include "tests/trading/settle_fixtures.h"
 #include "trading/settle_cache.h"
+#include "trading/settle_walk.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
@@ -31,6 +32,21 @@ struct Broker {
 Broker& B() {
     static Broker b;
     return b;
+}
+
+std::string PickerText(TXPDateTimePicker* picker) {
+    char text[64] = {};
+    GetWindowTextA(picker->EditHandle(), text, sizeof text);
+    return text;
+}
+
+// Keys typed into a picker's edit box over what it held.
+void Type(TXPDateTimePicker* picker, const std::string& text) {
+    vxtest::Click(picker->EditHandle(), 5, 5);
+    vxtest::PumpUntil([&] { return GetFocus() == picker->EditHandle(); }, 5000);
+    SendMessageA(picker->EditHandle(), EM_SETSEL, 0, -1);
+    for (char c : text) vxtest::PressKey(picker->EditHandle(), c == '-' ? VK_OEM_MINUS : c, std::string(1, c));
+    vxtest::PumpUntil([&] { return PickerText(picker) == text; }, 5000);
 }
 
 class SettlementDialog : public ::testing::Test {
@@ -175,15 +191,20 @@ TEST_F(SettlementDialog, FailuresEndTheRun) {
 TEST_F(SettlementDialog, ExplicitRangeFromThePickers) {
     vxtest::Click(dlg->XPRadioButton4->Handle, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dlg->RangeMode == 4; }, 5000));
-    dlg->DateTimePicker1->Text = "2026-12-15";
-    dlg->DateTimePicker2->Text = "2026-12-14";
+    // At start: today and thirty days before, as dates a user reads.
+    StatementRange start;
+    ASSERT_TRUE(ExplicitRange(ParseDateText(PickerText(dlg->DateTimePicker1).c_str()),
+                              ParseDateText(PickerText(dlg->DateTimePicker2).c_str()), start));
+    EXPECT_EQ(start.DayCount, 31);
+    Type(dlg->DateTimePicker1, "2026-12-15");
+    Type(dlg->DateTimePicker2, "2026-12-14");
     Press();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], (std::pair<std::string, std::string>{"提示", "开始日期必须早于结束日期。  "}));
     EXPECT_TRUE(B().asked.empty());
 
     boxes.clear();
-    dlg->DateTimePicker1->Text = "2026-12-14";
+    Type(dlg->DateTimePicker1, "2026-12-14");
     Press();
     ASSERT_EQ(B().asked, (std::vector<std::string>{"20261214|1|0"}));
     Answer(settlefix::Customer("20261214"));

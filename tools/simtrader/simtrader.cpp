@@ -26,6 +26,7 @@
 
 #include "tools/simtrader/sim_exchange.h"
 #include "tools/simtrader/sim_records.h"
+#include "tools/simtrader/sim_statements.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
 
@@ -69,6 +70,12 @@ struct State {
     bool reorderNext = false;
     // The account's book kept from one session to its next (positions held over a new login).
     bool keepBook = false;
+    // Daily statements for the settlement report: the layout class the trading system reports (-1: none, the
+    // login's statement only), the days answered "未生成", and every statement query failing at the broker.
+    int statementClass = -1;
+    std::set<int> unpublished;
+    bool statementsFail = false;
+    double funds = 0;
     bool holding = false;
     Event held;
     // The loopback control port's thread (VX_SIMTRADER_CONTROL_PORT).
@@ -345,6 +352,15 @@ SIM_EXPORT int SimControl(const char* command) {
         const std::string line = command;
         std::lock_guard g(s.lock);
         s.orderRefusal = line.substr(line.find(arg));
+    } else if (verb == "statements" && !arg.empty() && arg.find_first_not_of("0123") == std::string::npos) {
+        std::lock_guard g(s.lock);
+        s.statementClass = atoi(arg.c_str());
+    } else if (verb == "unpublished" && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos) {
+        std::lock_guard g(s.lock);
+        s.unpublished.insert(atoi(arg.c_str()));
+    } else if (verb == "statementsfail" && (arg == "on" || arg == "off")) {
+        std::lock_guard g(s.lock);
+        s.statementsFail = arg == "on";
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.keepBook = arg == "on";
@@ -412,7 +428,7 @@ SIM_EXPORT int GetShortNameOfTradeSystem(char* name) {
     static const char* const names[] = {"SIM", "GNNT", "FORLINK", "WXBXG", "ZHENGDA"};
     std::lock_guard g(S().lock);
     if (name) snprintf(name, 8, "%s", names[int(S().flavour) % 5]);
-    return 0;
+    return S().statementClass > 0 ? S().statementClass : 0;
 }
 SIM_EXPORT unsigned GetServerCount() {
     return 1;
@@ -445,6 +461,7 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     s.window = window;
     s.message = message;
     if (!sameBook) s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
+    s.funds = a.funds;
     s.exchange->SetFlavour(s.flavour);
     std::string statement = WriteFile("statement_" + a.id + ".txt",
                                       "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
@@ -520,6 +537,21 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
     Journal("QuerySettlementInfo|" + Text(date) + "|" + std::to_string(period) + "|" + std::to_string(forConfirmation));
     if (Refused("QuerySettlementInfo")) return 99;
     if (!Ex()) return 1;
+    State& s = S();
+    const std::string day = Text(date);
+    if (s.statementClass >= 0 && period == 1 && !forConfirmation && day.size() == 8) {
+        if (s.statementsFail) {
+            Queue({TextEvent(4, 1, "结算单查询失败：结算系统忙")});
+        } else if (s.unpublished.count(atoi(day.c_str()))) {
+            Queue({TextEvent(4, 0, day + "结算单未生成")});
+        } else {
+            const std::string path = WriteFile(
+                "settle_" + day + ".txt",
+                simtrader::DailyStatement(s.statementClass, atoi(day.c_str()), *Ex(), s.account, s.name, s.funds));
+            Queue({TextEvent(4, 0, path)});
+        }
+        return 0;
+    }
     Queue({TextEvent(4, 0, LibraryFolder() + "/statement_" + S().account + ".txt")});
     return 0;
 }

@@ -1,0 +1,138 @@
+// The settlement report against the paper broker: after a login the dialog asks the broker day by day, the broker
+// writes each day's statement in the layout its trading system reports, a day without one is skipped and not cached,
+// and a failure at the broker ends the run with its box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "controls/xp_button.h"
+#include "core/user_path.h"
+#include "core/window_messages.h"
+#include "tests/trading/trading_fixture.h"
+#include "trading/tongji_dlg.h"
+#include "trading/trade_area.h"
+#include "trading/trader_seats.h"
+#include "win32/layer.h"
+
+namespace {
+
+using namespace tradingtest;
+
+class PaperStatements : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        TraderApi = {};
+        Install(tree_, VX_KCORE_SO, "kcore.so");
+        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
+        Install(tree_, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "simtrader.so");
+        std::filesystem::copy_file(vxtest::ProjectRoot() + "/dist/cfg/TraderSeat.ini", tree_.Cfg() + "/TraderSeat.ini");
+        WriteAccount(tree_, "8001", "paper-pass", 1000000);
+        strcpy(savedUserPath_, UserPath);
+        strcpy(UserPath, "..\\..\\VexaUser\\");
+        area_ = std::make_unique<TradeArea>(frame_);
+        area_->LoadSeats();
+        ASSERT_TRUE(area_->BindSeatLibrary());
+        ASSERT_EQ(TraderApi.TradeInitialize(frame_.FrameWindow(), WM_TRADE_EVENT, 0, "8001", "paper-pass", "",
+                                            "..\\..\\VexaUser\\Consign.ini"),
+                  0);
+        ASSERT_TRUE(vxtest::PumpUntil([] { return Count(9) > 0; }));
+        control_ =
+            reinterpret_cast<int (*)(const char*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimControl"));
+        ASSERT_NE(control_, nullptr);
+        VxSetMessageBoxResponder([this](const VxMessageBoxRequest& r) {
+            boxes_.emplace_back(r.captionGbk, r.textGbk);
+            return IDOK;
+        });
+        dlg_ = std::make_unique<TTongJiDlg>(nullptr);
+        TongJiDlg = dlg_.get();
+        // Monday 2026-01-05, the paper broker's trading day.
+        dlg_->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, 5, 12, 0, 0) / 1000); };
+        dlg_->TodayTradingDay = 20260105;
+        dlg_->Show();
+    }
+    void TearDown() override {
+        dlg_.reset();
+        VxSetMessageBoxResponder(nullptr);
+        if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
+        area_.reset();
+        TraderSeatMgr::Instance()->Clear();
+        TraderApi = {};
+        strcpy(UserPath, savedUserPath_);
+    }
+    static int Count(int code) {
+        int n = 0;
+        for (const TradeEvent& e : Events()) n += e.code == code;
+        return n;
+    }
+    bool Idle() const { return dlg_->XPButton1->Enabled; }
+    // Each statement answer goes to the dialog as the dispatcher hands it over, until the run ends.
+    void RunToTheEnd() {
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !Idle() || !boxes_.empty(); }));
+        size_t handled = 0;
+        ASSERT_TRUE(vxtest::PumpUntil([&] {
+            for (; handled < Events().size(); ++handled) {
+                const TradeEvent& e = Events()[handled];
+                if (e.code != 4) continue;
+                if (e.status == 0 || e.bytes.find("未生成") != std::string::npos)
+                    dlg_->OnStatementReceived(e.bytes.c_str());
+                else
+                    PostMessageA(dlg_->Handle, WM_STATS_FAILED, 0, 0);
+            }
+            return Idle();
+        }));
+    }
+
+    vxtest::RuntimeTree tree_;
+    vxtest::TestClock clock_{2026, 1, 5, 10, 0, 0};
+    vxtest::ScopedTz tz_{"Asia/Shanghai"};
+    EventWindow frame_;
+    std::unique_ptr<TradeArea> area_;
+    std::unique_ptr<TTongJiDlg> dlg_;
+    int (*control_)(const char*) = nullptr;
+    std::vector<std::pair<std::string, std::string>> boxes_;
+    char savedUserPath_[260] = {};
+};
+
+TEST_P(PaperStatements, AWeekOfStatementsBecomesTheReport) {
+    ASSERT_EQ(control_(("statements " + std::to_string(GetParam())).c_str()), 0);
+    ASSERT_EQ(control_("unpublished 20260101"), 0);
+    Events().clear();
+    vxtest::Click(dlg_->XPButton1->Handle, 10, 10);
+    RunToTheEnd();
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].second);
+    EXPECT_EQ(Count(4), 5) << "29, 30, 31 December, 1 and 2 January";
+    for (const char* day : {"20251229", "20251230", "20251231", "20260102"})
+        EXPECT_TRUE(tree_.Exists(std::string("VexaUser/8001/settle/") + day)) << day;
+    EXPECT_FALSE(tree_.Exists("VexaUser/8001/settle/20260101"));
+    const std::string page = tree_.ReadFile("VexaUser/8001/toji.html");
+    EXPECT_NE(page.find("统计区间: 20251229-20260104"), std::string::npos);
+    EXPECT_NE(page.find("姓名: 模拟账户"), std::string::npos);
+    // Four statements: the start equity and four end equities, the last one's first.
+    char expected[64];
+    snprintf(expected, sizeof expected, "<td bgcolor=\"#FFFFFF\" width=\"39%%\">%.2f</td>", 1000000 + 29 * 250.0);
+    EXPECT_NE(page.find(expected), std::string::npos) << "the start equity of 29 December";
+    EXPECT_TRUE(tree_.Exists("VexaUser/8001/images/Report_05.bmp"));
+
+    // The day without a statement is asked again; the rest come from the cache.
+    Events().clear();
+    vxtest::Click(dlg_->XPButton1->Handle, 10, 10);
+    RunToTheEnd();
+    EXPECT_EQ(Count(4), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PaperStatements, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(PaperStatements, AFailureAtTheBrokerEndsTheRun) {
+    ASSERT_EQ(control_("statements 2"), 0);
+    ASSERT_EQ(control_("statementsfail on"), 0);
+    Events().clear();
+    vxtest::Click(dlg_->XPButton1->Handle, 10, 10);
+    RunToTheEnd();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].first, "错误");
+    EXPECT_FALSE(tree_.Exists("VexaUser/8001/toji.html"));
+}
+
+}  // namespace
