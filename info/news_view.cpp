@@ -67,9 +67,6 @@ void RegisterNewsView() {
 }
 
 void InstallNewsBrowserHook() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
     TMessageEvent previous = Application->OnMessage;
     Application->OnMessage = [previous](MSG& msg, bool& handled) {
         for (TMsgForm* view : OpenNewsViews())

@@ -25,7 +25,8 @@ class TXPComboBox;
 
 // The news view's class, registered with the view factory for kind 0x2003.
 void RegisterNewsView();
-// Puts the news views' browser filter in front of the application's message filter, once in a run.
+// Puts the news views' browser filter in front of the application's message filter; the main window does it once, with
+// its other hooks.
 void InstallNewsBrowserHook();
 
 class TMsgForm : public TChildView {

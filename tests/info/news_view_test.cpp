@@ -18,6 +18,7 @@
 #include "info/news_index.h"
 #include "info/sel_news_types.h"
 #include "testing/harness.h"
+#include "vcl/application.h"
 #include "vcl/webbrowser.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
@@ -68,6 +69,7 @@ class NewsView : public ::testing::Test {
         host.Show();
         page = new TMultiViewMain(&host, 1, nullptr);
         RegisterNewsView();
+        savedHook_ = Application->OnMessage;
         InstallNewsBrowserHook();
     }
     ~NewsView() override {
@@ -77,6 +79,7 @@ class NewsView : public ::testing::Test {
         SetNewsIndex(nullptr);
         RegisterViewClass(ViewKind::News, nullptr);
         HotKeysBlocked = 0;
+        Application->OnMessage = savedHook_;
     }
     static void Setting(const char* section, const char* key, const char* value) {
         ConfigureMgr::Instance()->WriteString(CFG_SETTING, section, key, value);
@@ -130,6 +133,7 @@ class NewsView : public ::testing::Test {
     std::vector<std::unique_ptr<MVCDATA_16>> cells;
     TMultiViewMain* page = nullptr;
     std::vector<TMsgForm*> views;
+    TMessageEvent savedHook_;
 };
 
 TEST_F(NewsView, TypeTabsBranchTabsAndTheListFollowClicks) {
