@@ -82,6 +82,9 @@ struct BlockRecord;
 class TMFrame;
 class TQQMsgDlg;
 class TSysMsgDlg;
+class TPrintDialog;
+class AccountPagesView;
+struct PasswordOutcome;
 
 // Flags of a component row.
 constexpr int kHidden = 1;   // not visible in the form
@@ -348,6 +351,42 @@ class TMFrame : public TForm {
     void NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange);
     void OpenTradePage(TTreeNode* Parent, int Index);
     void RunTradeOptions();
+    // The account pages (mainframe/tmframe_account_pages.cpp): the openable-volume buttons, the query page, the
+    // password forms, the bank and funds in/out pages.
+    void BindAccountPages();
+    void XPButton1026Click(TObject* Sender);
+    void XPButton39Click(TObject* Sender);
+    int AccountQueryTab() const;
+    void XPTabControl2Change(TObject* Sender);
+    void XPTabControl2Resize(TObject* Sender);
+    void Panel17Resize(TObject* Sender);
+    void XPRadioButton6Click(TObject* Sender);
+    void XPButton27Click(TObject* Sender);
+    void XPButtonCFMMCClick(TObject* Sender);
+    void XPButton36Click(TObject* Sender);
+    void ApplyPasswordOutcome(const PasswordOutcome& out, TXPEdit* current, TXPEdit* fresh, TXPEdit* again);
+    void XPButton25Click(TObject* Sender);
+    void XPButton61Click(TObject* Sender);
+    void XPTabControl3Change(TObject* Sender);
+    void XPTabControl3Resize(TObject* Sender);
+    void PanelBankResize(TObject* Sender);
+    void XPComboBoxBankChange(TObject* Sender);
+    void BankTransfer(bool toFutures);
+    void XPButtonBank1Click(TObject* Sender);
+    void XPButtonBank2Click(TObject* Sender);
+    void XPButtonBank3Click(TObject* Sender);
+    void XPButtonBank4Click(TObject* Sender);
+    void XPButton53QueryClick(TObject* Sender);
+    void XPTabControl6Change(TObject* Sender);
+    void XPTabControl6Resize(TObject* Sender);
+    void Panel18Resize(TObject* Sender);
+    void InOutTransfer(bool toFutures);
+    void XPButton56Click(TObject* Sender);
+    void XPButton54Click(TObject* Sender);
+    void XPButton55Click(TObject* Sender);
+    void XPButton53Click(TObject* Sender);
+    void XPListViewInOutSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+    TPrintDialog* PrintDialog1 = nullptr;
     // The trading lists (mainframe/tmframe_trade_lists.cpp): the order, trade and position lists, their buttons and
     // menus, the list panels' layouts, the splitter's share and the lost-link banner.
     void BindTradeLists();
@@ -639,6 +678,7 @@ class TMFrame : public TForm {
     std::unique_ptr<CommandFrame> commandSide_;
     std::unique_ptr<AlarmFrame> alarmSide_;
     std::unique_ptr<TradeListsView> listsSide_;
+    std::unique_ptr<AccountPagesView> accountSide_;
     std::unordered_map<std::string, TComponent*> byName_;
     std::unordered_map<UINT, MessageHandler> messages_;
     std::vector<FrameBinding> bindings_;

@@ -234,6 +234,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Shell->Timer1Steps.Add(TimerStage::TradeStep, [this](uint32_t) { Trade->TradeTimerStep(); });
     BindTradeArea();
     BindTradeLists();
+    BindAccountPages();
     SetUpOrderPanels();
     SetUpQuickOrderPanel();
     commandSide_ = MakeCommandSide(*this);

@@ -825,6 +825,7 @@ void TMFrame::OpenTradePage(TTreeNode* Parent, int Index) {
         if (XPTabControl4->OnChange) XPTabControl4->OnChange(XPTabControl4);
     }
     if (nav == 5 && XPTabControl2->TabIndex < 0) XPTabControl2->Visible = false;
+    if (nav == 5 && XPTabControl2->TabIndex >= 0 && XPTabControl2->OnChange) XPTabControl2->OnChange(XPTabControl2);
     if (nav == 8 && FundsTransferProgram()) {
         Panel7Resize(nullptr);
         return;

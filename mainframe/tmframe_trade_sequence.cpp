@@ -116,10 +116,6 @@ void TMFrame::BindTradeLoginSequence() {
                                static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)})
             box->Items->Clear();
     };
-    calls.ShowQueryStatement = [this](const std::string& text) {
-        XPMemo3->Clear();
-        XPMemo3->Text = text.c_str();
-    };
     calls.StatisticsDialog = [] { return TongJiDlg && TongJiDlg->HandleAllocated() ? TongJiDlg->GetHandle() : HWND(); };
     calls.StatementToStatistics = [](const char* answer) {
         if (TongJiDlg) TongJiDlg->OnStatementReceived(answer);

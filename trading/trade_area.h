@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "trading/account_pages.h"
 #include "trading/order_entry.h"
 #include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
@@ -64,6 +65,8 @@ class TradeArea {
     TradeListSettings Lists;
     // The order panels' shared state (their contract and price words) and rules.
     OrderEntry Entry;
+    // The account pages: openable volumes, the query page, passwords, bank and funds in/out requests.
+    AccountPages Account{*this};
     // The orders kept for the open, among today's orders and in the account's Pending.dat.
     PendingOrders Pending{*this};
     TradeAreaHooks Hooks;

@@ -151,7 +151,6 @@ struct TradeCalls {
     std::function<void()> RemapConditionOrders;
     std::function<void()> RestoreTradeAreaFocus;
     std::function<void()> RestoreOrderPanelFocus;
-    std::function<void(char direction)> QueryMaxVolume;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
     // The login's steps.
     std::function<void()> LoadOptionShortcuts;
@@ -178,8 +177,6 @@ struct TradeCalls {
     // The notice and statement answers.
     std::function<void()> NoticeStatement;  // word wrap on, centred, links detected and reported
     std::function<void()> ClearContractBoxes;
-    std::function<void(const std::string& text)> ShowQueryStatement;  // XPMemo3 emptied and filled
-    std::function<void()> DailyStatementLabels;                       // the query page's dates for one day
     // The open settlement statistics dialog's window (null while none is open) and its day's answer.
     std::function<HWND()> StatisticsDialog;
     std::function<void(const char* answer)> StatementToStatistics;
@@ -190,10 +187,8 @@ struct TradeCalls {
     std::function<void(TransferAmountEdit edit)> ClearTransferAmount;
     std::function<void(bool shown)> ShowFundsTabs;
     std::function<void(int index)> OpenTradePage;
-    // The query page's tab (1: the monitoring centre's), and the monitoring centre's form shown modally with the
-    // login record of the CFMMC answer (absent until that form exists: nothing is shown).
+    // The query page's tab (1: the monitoring centre's).
     std::function<int()> QueryPageTab;
-    std::function<void(const uint32_t values[13])> ShowCfmmcForm;
     // After every event: the labels the dispatcher keeps copied onto the frame's controls.
     std::function<void()> EventHandled;
 };
@@ -213,6 +208,9 @@ class TradeEvents {
     void QueryOrders();
     void QueryTrades();
     void QueryPositions();
+    // The account page's position detail: the lines emptied and asked for per opening trade, so the answer replaces
+    // them. The library's result.
+    int QueryPositionDetail();
     // The user's refresh: the interval between queries and a refresh still running are checked, every list is
     // emptied, and the chain runs orders → trades → positions.
     void RefreshAll();

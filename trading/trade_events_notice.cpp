@@ -76,9 +76,9 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             return;
         }
         const std::string text = TakeStatementFile(record);
-        if (calls_.ShowQueryStatement) calls_.ShowQueryStatement(text);
+        area_.Account.View().ShowQueryAnswer(text);
         HandBack(record);
-        if (calls_.DailyStatementLabels) calls_.DailyStatementLabels();
+        area_.Account.View().DailyStatementLabels();
         return;
     }
     if (dialog) {
@@ -152,9 +152,9 @@ void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     if (!record) return;
     // The login to the monitoring centre's site: company, user, key and password as thirteen 4-byte values. The copy
     // holding the password is wiped once the form has it.
-    uint32_t values[13];
+    uint8_t values[52];
     memcpy(values, reinterpret_cast<const void*>(record), sizeof values);
     HandBack(record);
-    if (calls_.ShowCfmmcForm) calls_.ShowCfmmcForm(values);
+    area_.Account.View().ShowCfmmcForm(values);
     WipeSecret(values, sizeof values);
 }

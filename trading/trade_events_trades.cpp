@@ -388,6 +388,7 @@ void TradeEvents::OnFunds(unsigned status, LPARAM record) {
         CloseHandle(in);
     }
     if (!path.empty()) DeleteFileA(path.c_str());
+    area_.Account.View().ShowQueryAnswer(s_.FundsText);
     char text[160];
     if (available != 0 && std::isfinite(available)) {
         snprintf(text, sizeof text, "%.2f", available);
@@ -427,6 +428,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
         if (s_.OrderPanelMode == 0) {
             s_.Label1005 = {record ? reinterpret_cast<const char*>(record) : "查询可订转数量失败，系统内存不足。", kRed,
                             true};
+            area_.Account.View().ShowMaxVolumeLabels();
         } else if (s_.OrderPanelMode == 1 || s_.OrderPanelMode == 2) {
             Box(record ? reinterpret_cast<const char*>(record) : "查询可开数量失败，系统内存不足。  ", "提示",
                 MB_ICONWARNING);
@@ -462,9 +464,10 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
             label->text = text;
         }
         if (label == &s_.Label1005) label->colour = kBlue;
+        area_.Account.View().ShowMaxVolumeLabels();
     }
     if (m.offsetFlag == '0' && m.direction == '0') {
-        if (calls_.QueryMaxVolume) calls_.QueryMaxVolume('1');
+        area_.Account.QueryMaxVolume(false, '1');
         return;
     }
     char day[16] = {};
@@ -581,6 +584,19 @@ void TradeEvents::QueryTrades() {
         s_.Label15 = {"正在查询当日成交...", kBlue, true};
         if (calls_.Panel14Resize) calls_.Panel14Resize();
     }
+}
+
+int TradeEvents::QueryPositionDetail() {
+    if (!TraderApi.QueryInvestorPositionDetail) return -1;
+    s_.PositionLossFlag = 0;
+    ReleasePositionStopOrders(area_);
+    stores_.positions.SetCount(0);
+    s_.PositionsAwaited = true;
+    area_.TradingLists().RebuildPositions();
+    const int r = TraderApi.QueryInvestorPositionDetail();
+    if (r == 0) ++s_.PositionListsAwaited;
+    s_.PositionsAwaited = s_.PositionListsAwaited > 0;
+    return r;
 }
 
 void TradeEvents::QueryPositions() {

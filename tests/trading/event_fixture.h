@@ -158,6 +158,20 @@ struct Boxes {
     ~Boxes() { VxSetMessageBoxResponder(nullptr); }
 };
 
+// The account pages' side of the frame as the dispatcher reaches it: what it was asked to show, in order.
+struct AccountCalls : AccountPagesView {
+    std::vector<std::string> calls;
+    std::vector<uint8_t> cfmmcRecord;
+    MaxVolumePanel MaxVolumeState() override {
+        calls.push_back("max volume state");
+        return {};
+    }
+    void ShowMaxVolumeLabels() override { calls.push_back("labels"); }
+    void ShowQueryAnswer(const std::string& text) override { calls.push_back("memo " + text); }
+    void DailyStatementLabels() override { calls.push_back("daily labels"); }
+    void ShowCfmmcForm(const uint8_t (&record)[52]) override { cfmmcRecord.assign(record, record + 52); }
+};
+
 class EventsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -167,6 +181,7 @@ class EventsTest : public ::testing::Test {
         strcpy(UserPath, "..\\..\\VexaUser\\");
         tree_.WriteFile("VexaUser/8001/.keep", "");
         area_ = std::make_unique<TradeArea>(frame_);
+        area_->Account.SetView(&account_);
     }
     void TearDown() override {
         area_.reset();
@@ -197,6 +212,7 @@ class EventsTest : public ::testing::Test {
     vxtest::TestClock clock_{2026, 1, 5, 10, 0, 0};
     Frame frame_;
     Boxes boxes_;
+    AccountCalls account_;
     std::unique_ptr<TradeArea> area_;
     char savedUserPath_[260] = {};
 };

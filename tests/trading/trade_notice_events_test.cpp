@@ -28,7 +28,6 @@ class NoticeEvents : public EventsTest {
         c.ShowStatement = [this](const std::string& text) {
             if (!text.empty()) calls.push_back("show " + text);
         };
-        c.ShowQueryStatement = [this](const std::string& text) { calls.push_back("memo " + text); };
         c.ShowLoginMessage = [this](const std::string& text) { calls.push_back("label10 " + text); };
         c.XPButton19Click = [this] { calls.push_back("next step"); };
         c.StatisticsDialog = [this] { return dialog; };
@@ -97,7 +96,18 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
          {"label10 结算单未就绪"},
          "结算单未就绪",
          true},
-        {"the query page's statement", 4, 0, File, "当日结算", 16, false, false, 16, {"memo 当日结算"}, "", false},
+        {"the query page's statement",
+         4,
+         0,
+         File,
+         "当日结算",
+         16,
+         false,
+         false,
+         16,
+         {"memo 当日结算", "daily labels"},
+         "",
+         false},
         {"a statement on a trading page is dropped", 4, 0, File, "结算", 12, false, false, 12, {}, "", false},
         {"a failed confirmation closes the session with its text",
          5,
@@ -140,6 +150,7 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
+        account_.calls.clear();
         frame_.Posted();
         boxes_.shown.clear();
         std::filesystem::remove(tree_.Program() + "/BrokerNote.txt");
@@ -149,6 +160,7 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
         S().AutoRelogin = c.autoRelogin;
         LPARAM lp = c.lp == WithText ? Text(c.text) : c.lp == File ? Text(Statement(c.text)) : 0;
         Send(c.code, lp, c.status);
+        calls.insert(calls.end(), account_.calls.begin(), account_.calls.end());
         EXPECT_EQ(S().TradingPage, c.nextTag);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(S().Label10.text, c.label10);
@@ -215,9 +227,7 @@ TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
 // form as thirteen values and back to the library.
 TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
     int tab = 0;
-    std::vector<uint32_t> shown;
     Ev().Calls().QueryPageTab = [&] { return tab; };
-    Ev().Calls().ShowCfmmcForm = [&](const uint32_t values[13]) { shown.assign(values, values + 13); };
     S().TradingPage = 16;
     Send(35, Text("查询失败"), 1);
     EXPECT_EQ(S().Label22.text, "") << "another tab shows nothing";
@@ -232,8 +242,8 @@ TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
     strcpy(record + 11, "8001");
     strcpy(record + 28, "cfmmc-pass");
     Send(35, Record(record));
-    ASSERT_EQ(shown.size(), 13u);
-    EXPECT_EQ(memcmp(shown.data(), record, sizeof record), 0);
+    ASSERT_EQ(account_.cfmmcRecord.size(), 52u);
+    EXPECT_EQ(memcmp(account_.cfmmcRecord.data(), record, sizeof record), 0);
     Send(35, 0);
     ExpectAllHandedBack();
 }

@@ -3,6 +3,7 @@
 // maximum-volume figures of the order panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -196,8 +197,7 @@ TEST_F(TradesAndPositions, TotalPricesAreDividedByTheContractMultipleAndAMultipl
 }
 
 TEST_F(TradesAndPositions, TheMaximumVolumeFitsOnlyThePanelsContractAndAsksTheNextQuery) {
-    std::vector<char> asked;
-    Ev().Calls().QueryMaxVolume = [&](char direction) { asked.push_back(direction); };
+    auto asked = [&] { return std::count(account_.calls.begin(), account_.calls.end(), "max volume state"); };
     S().OrderPanelCode = "M2601";
     S().OrderPanelOffset = '0';
     auto answer = [](const char* code, char direction, char offset, int volume) {
@@ -212,13 +212,13 @@ TEST_F(TradesAndPositions, TheMaximumVolumeFitsOnlyThePanelsContractAndAsksTheNe
     };
     Send(15, Record(answer("m2601", '0', '0', 12)));
     EXPECT_EQ(S().Label1005.text, "可买开:12");
-    EXPECT_EQ(asked, std::vector<char>{'1'});
+    EXPECT_EQ(asked(), 1) << "the sell side asked next";
     Send(15, Record(answer("m2601", '1', '0', 7)));
     EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7");
     EXPECT_EQ(Lib().journal.back(), "QueryTradingAccount") << "then the funds";
     Send(15, Record(answer("cu2601", '0', '0', 3)));
     EXPECT_EQ(S().Label1005.text, "可买开:12 可卖开:7") << "another contract: no text";
-    EXPECT_EQ(asked.size(), 2u) << "but the next query all the same";
+    EXPECT_EQ(asked(), 2) << "but the next query all the same";
     Send(15, 0, 1);
     EXPECT_EQ(S().Label1005.text, "查询可订转数量失败，系统内存不足。");
     ExpectAllHandedBack();

@@ -126,6 +126,8 @@ class Exchange {
     const std::vector<Position>& Positions() const { return positions_; }
     int WorkingCount() const { return int(working_.size()); }
     double Balance() const { return funds_ + closeProfit_ - fees_; }
+    // Money moved in (positive) or out of the account by a bank transfer.
+    void AdjustFunds(double amount) { funds_ += amount; }
     double Margin() const { return margin_; }
     double Fees() const { return fees_; }
     double Available() const { return Balance() - margin_ - frozen_; }

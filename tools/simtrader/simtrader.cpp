@@ -50,6 +50,7 @@ struct State {
     uint64_t seed = 20260105;
     int tradingDate = 20260105;
     std::string account, name;
+    std::string statement;  // the day's statement, written again for every query
     HWND window = nullptr;
     UINT message = 0;
     std::vector<std::string> journal;
@@ -78,6 +79,10 @@ struct State {
     double funds = 0;
     bool holding = false;
     Event held;
+    // The statement service's login record the next QueryCFMMC answers with (empty: the account has none), and the
+    // balance of the paper bank.
+    std::string cfmmc;
+    double bankBalance = 50000;
     // The loopback control port's thread (VX_SIMTRADER_CONTROL_PORT).
     std::thread control;
     int controlSocket = -1;
@@ -259,6 +264,11 @@ simtrader::Exchange* Ex() {
     return S().exchange.get();
 }
 
+// An account query answered as a text file, as statements are: event 4 with the file's path.
+void QueueTextAnswer(const std::string& name, const std::string& content) {
+    Queue({TextEvent(4, 0, WriteFile(name + "_" + S().account + ".txt", content))});
+}
+
 std::vector<Event> ListEvents(int code, const std::vector<std::string>& records) {
     std::vector<Event> out;
     for (const auto& r : records) out.push_back({code, 0, true, r});
@@ -322,6 +332,7 @@ std::string Unhex(const std::string& hex) {
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
 //   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
 //   refuseorder TEXT (the next OrderInsert refused with TEXT, the rest of the line)
+//   cfmmc COMPANY USER KEYID PASSWORD
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -361,6 +372,18 @@ SIM_EXPORT int SimControl(const char* command) {
     } else if (verb == "statementsfail" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.statementsFail = arg == "on";
+    } else if (verb == "cfmmc") {
+        // cfmmc COMPANY USER KEYID PASSWORD: the login record of the next statement-service answers.
+        std::string user, key, password;
+        in >> user >> key >> password;
+        std::string record(52, '\0');
+        memcpy(record.data(), arg.data(), std::min<size_t>(arg.size(), 10));
+        memcpy(record.data() + 11, user.data(), std::min<size_t>(user.size(), 12));
+        const int32_t keyId = atoi(key.c_str());
+        memcpy(record.data() + 24, &keyId, 4);
+        memcpy(record.data() + 28, password.data(), std::min<size_t>(password.size(), 23));
+        std::lock_guard g(s.lock);
+        s.cfmmc = record;
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.keepBook = arg == "on";
@@ -463,9 +486,9 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     if (!sameBook) s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
     s.funds = a.funds;
     s.exchange->SetFlavour(s.flavour);
-    std::string statement = WriteFile("statement_" + a.id + ".txt",
-                                      "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
-                                          "\r\n期初权益: " + std::to_string(int64_t(a.funds)) + "\r\n");
+    s.statement = "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
+                  "\r\n期初权益: " + std::to_string(int64_t(a.funds)) + "\r\n";
+    std::string statement = WriteFile("statement_" + a.id + ".txt", s.statement);
     std::string login(simtrader::login::kSize, '\0');
     simtrader::PutChar(login, simtrader::login::kDigitA, '1');
     simtrader::PutChar(login, simtrader::login::kDigitB, '1');
@@ -530,7 +553,13 @@ SIM_EXPORT int GetInvestor(char* name, char* id, void*) {
 SIM_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
     std::lock_guard g(S().lock);
     Journal("QueryMoneyHistory|" + Text(from) + "|" + Text(to));
-    return Ex() ? 0 : 1;
+    if (Refused("QueryMoneyHistory")) return 99;
+    if (!Ex()) return 1;
+    char text[256];
+    snprintf(text, sizeof text, "出入金查询 %s - %s\r\n期初资金: %.2f\r\n入金: 0.00\r\n出金: 0.00\r\n",
+             Text(from).c_str(), Text(to).c_str(), Ex()->Balance());
+    QueueTextAnswer("money", text);
+    return 0;
 }
 SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirmation) {
     std::lock_guard g(S().lock);
@@ -552,7 +581,8 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
         }
         return 0;
     }
-    Queue({TextEvent(4, 0, LibraryFolder() + "/statement_" + S().account + ".txt")});
+    // The caller deletes the file it was handed: each answer writes it again.
+    Queue({TextEvent(4, 0, WriteFile("statement_" + S().account + ".txt", S().statement))});
     return 0;
 }
 SIM_EXPORT int SettlementInfoConfirm() {
@@ -646,7 +676,13 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
 SIM_EXPORT int QueryTradeStatistics(const char* from, const char* to) {
     std::lock_guard g(S().lock);
     Journal("QueryTradeStatistics|" + Text(from) + "|" + Text(to));
-    return Ex() ? 0 : 1;
+    if (Refused("QueryTradeStatistics")) return 99;
+    if (!Ex()) return 1;
+    char text[256];
+    snprintf(text, sizeof text, "交易统计 %s - %s\r\n成交笔数: %d\r\n手续费: %.2f\r\n", Text(from).c_str(),
+             Text(to).c_str(), int(Ex()->Fills().size()), Ex()->Fees());
+    QueueTextAnswer("statistics", text);
+    return 0;
 }
 SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
     std::lock_guard g(S().lock);
@@ -698,9 +734,16 @@ SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
     Journal("QueryTrade|" + Text(from) + "|" + Text(to) + "|" + std::to_string(inLogin));
     if (Refused("QueryTrade")) return 99;
     if (!Ex()) return 1;
+    const bool today = (!from || !*from) && (!to || !*to);
+    if (!today) {
+        // Past trades are a text of their own; the paper book holds only this session's.
+        std::string text = "历史成交 " + Text(from) + " - " + Text(to) + "\r\n";
+        text += "成交笔数: " + std::to_string(Ex()->Fills().size()) + "\r\n";
+        QueueTextAnswer("history", text);
+        return 0;
+    }
     std::vector<std::string> records;
-    if (!from && !to)
-        for (const auto& f : Ex()->Fills()) records.push_back(Ex()->TradeRecord(f));
+    for (const auto& f : Ex()->Fills()) records.push_back(Ex()->TradeRecord(f));
     Queue(ListEvents(12, records));
     return 0;
 }
@@ -722,15 +765,18 @@ SIM_EXPORT int QuerySingleOrder(const char*) {
 SIM_EXPORT int ChangePassword(int kind, const char*, const char*) {
     std::lock_guard g(S().lock);
     Journal("ChangePassword|" + std::to_string(kind) + "|***|***");
+    if (Refused("ChangePassword")) return 99;
     if (!Ex()) return 1;
-    Queue({TextEvent(14, 1, "模拟账户不能修改密码")});
+    // The paper account takes the change for this session; the account file keeps its password.
+    Queue({IntEvent(14, 0, kind)});
     return 0;
 }
 SIM_EXPORT int IOfundChangePassword(const char*, const char*) {
     std::lock_guard g(S().lock);
     Journal("IOfundChangePassword|***|***");
+    if (Refused("IOfundChangePassword")) return 99;
     if (!Ex()) return 1;
-    Queue({TextEvent(39, 1, "模拟账户不能修改密码")});
+    Queue({IntEvent(39, 0, 0)});
     return 0;
 }
 SIM_EXPORT int IOfundPwdValidate(const char*) {
@@ -797,11 +843,24 @@ SIM_EXPORT int QueryBankAccount(void* bank) {
     simtrader::PutText(r, simtrader::bank::kAccount, "6222000000000001");
     return BankAnswer("QueryBankAccount", ListEvents(37, {r}));
 }
-SIM_EXPORT int QueryBankBalance(void*, const char*, const char*, const char*) {
-    return BankAnswer("QueryBankBalance", {TextEvent(24, 1, "模拟银行不提供余额查询")});
+SIM_EXPORT int QueryBankBalance(void*, const char* account, const char*, const char*) {
+    // The balance record: the bank balance as a double at 16.
+    std::string r(24, '\0');
+    double balance = 0;
+    {
+        std::lock_guard g(S().lock);
+        balance = S().bankBalance;
+    }
+    memcpy(r.data() + 16, &balance, 8);
+    return BankAnswer(("QueryBankBalance|" + Text(account)).c_str(), {Event{24, 0, true, r}});
 }
-SIM_EXPORT int QueryBankTransferDetail(void*, const char*) {
-    return BankAnswer("QueryBankTransferDetail", {IntEvent(25, 0)});
+SIM_EXPORT int QueryBankTransferDetail(void*, const char* account) {
+    std::string path;
+    {
+        std::lock_guard g(S().lock);
+        path = WriteFile("transfers_" + S().account + ".txt", "转帐记录\r\n无\r\n");
+    }
+    return BankAnswer(("QueryBankTransferDetail|" + Text(account)).c_str(), {TextEvent(25, 0, path)});
 }
 SIM_EXPORT int QueryFutureToBankLimit(void*, const char*) {
     // The floor of a withdrawal during trading hours, in yuan.
@@ -809,17 +868,46 @@ SIM_EXPORT int QueryFutureToBankLimit(void*, const char*) {
     return BankAnswer("QueryFutureToBankLimit",
                       {Event{36, 0, true, std::string(reinterpret_cast<const char*>(&floor), sizeof floor)}});
 }
-SIM_EXPORT int TransferBankToFuture(void*, const char*, const char*, const char*, double) {
-    return BankAnswer("TransferBankToFuture", {TextEvent(26, 1, "模拟账户不能转账")});
+// A transfer moves the amount between the paper bank and the account's funds; the funds password must be given.
+int PaperTransfer(const char* call, int code, const char* account, const char* fundsPassword, double amount) {
+    {
+        std::lock_guard g(S().lock);
+        char text[96];
+        snprintf(text, sizeof text, "%s|%s|%.2f", call, Text(account).c_str(), amount);
+        Journal(text);
+        if (Refused(call)) return 99;
+        if (!Ex()) return 1;
+        const bool toFutures = code == 26;
+        std::string refusal;
+        if (!fundsPassword || !*fundsPassword)
+            refusal = "资金密码错误";
+        else if (!(amount > 0) || (toFutures ? S().bankBalance : Ex()->Available()) < amount)
+            refusal = "余额不足";
+        if (!refusal.empty()) {
+            Queue({TextEvent(code, 1, refusal)});
+            return 0;
+        }
+        S().bankBalance += toFutures ? -amount : amount;
+        Ex()->AdjustFunds(toFutures ? amount : -amount);
+    }
+    Queue({IntEvent(code, 0)});
+    return 0;
 }
-SIM_EXPORT int TransferFutureToBank(void*, const char*, const char*, const char*, double) {
-    return BankAnswer("TransferFutureToBank", {TextEvent(27, 1, "模拟账户不能转账")});
+SIM_EXPORT int TransferBankToFuture(void*, const char* account, const char* fundsPassword, const char*, double amount) {
+    return PaperTransfer("TransferBankToFuture", 26, account, fundsPassword, amount);
+}
+SIM_EXPORT int TransferFutureToBank(void*, const char* account, const char* fundsPassword, const char*, double amount) {
+    return PaperTransfer("TransferFutureToBank", 27, account, fundsPassword, amount);
 }
 #endif
 SIM_EXPORT int QueryCFMMC() {
     std::lock_guard g(S().lock);
     Journal("QueryCFMMC");
+    if (Refused("QueryCFMMC")) return 99;
     if (!Ex()) return 1;
-    Queue({TextEvent(35, 1, "模拟账户没有监控中心查询")});
+    if (S().cfmmc.empty())
+        Queue({TextEvent(35, 1, "模拟账户没有监控中心查询")});
+    else
+        Queue({Event{35, 0, true, S().cfmmc}});
     return 0;
 }
