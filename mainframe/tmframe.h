@@ -61,6 +61,7 @@ class TradeFrame;
 class TradeListsView;
 class TListItem;
 struct CVexaOrderField;
+struct InvestorPosition_Lite;
 class ShellState;
 class ShellFrame;
 class ShellPage;
@@ -212,6 +213,24 @@ class TMFrame : public TForm {
     void BindTradeLoginSequence();
     // The order-script engine's page lines (mainframe/tmframe_auto_orders.cpp).
     void BindAutoOrders();
+    std::vector<int> SelectedPositions() const;
+    void OnPositionCloseClick(TObject* Sender);
+    void OnPositionReverseClick(TObject* Sender);
+    void OnPositionLockClick(TObject* Sender);
+    void XPButton60Click(TObject* Sender);
+    void XPButton40Click(TObject* Sender);
+    void XPButton26Click(TObject* Sender);
+    void XPButton41Click(TObject* Sender);
+    void XPListView3LButtonDblClk(int X, int Y);
+    // The close of a position prepared in the active order panel; nothing is sent.
+    void PreparePositionClose(const InvestorPosition_Lite& position);
+    // The confirmation page: its list shows the area's rows; 删除 and 全部删除.
+    void ShowAutoOrderConfirmList();
+    void DeleteConfirmRow(int row);
+    void XPButton51Click(TObject* Sender);
+    void XPListView5MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void XPListView5ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
     void XPButton50Click(TObject* Sender);
     void XPButton19Click(TObject* Sender);
     // The order panels and the quick-deal strip copy each other's fields; the focus goes back to the trading area by

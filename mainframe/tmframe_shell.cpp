@@ -55,9 +55,14 @@ std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame) {
 
 void TMFrame::AddShellMessages() {
     AddMessage(WM_QUOTE_EVENT, [this](TMessage& m) { Shell->OnQuoteEvent(m.WParam, m.LParam); });
-    // A linked companion gets every traded contract's quote as it arrives.
-    Shell->QuoteFanOut.Add(QuoteStage::StopMonitor, [](const QuoteUpdate& q) {
-        if (q.quote) LocalLinkSendQuote(q.instrument, *q.quote);
+    // A linked companion gets every traded contract's quote as it arrives, then the stops of its positions are
+    // tested.
+    Shell->QuoteFanOut.Add(QuoteStage::StopMonitor, [this](const QuoteUpdate& q) {
+        if (!q.quote) return;
+        if (Trade)
+            Trade->Monitor().CheckStopOrders(q.instrument, *q.quote);
+        else
+            LocalLinkSendQuote(q.instrument, *q.quote);
     });
 }
 

@@ -160,8 +160,7 @@ void TMFrame::XPButton50Click(TObject*) {
         OnTradeFloatClick(nullptr);
         if (TradingOptions.QuickDeal) PanelQuickDeal->Visible = true;
     }
-    s.AutoOrdersArmed = true;
-    if (Trade->Events().Calls().FirePendingOrders) Trade->Events().Calls().FirePendingOrders(nullptr);
+    Trade->Confirm().Arm();
     Panel7Resize(nullptr);
     RestoreTradeAreaFocus();
     if (HandleAllocated()) PostMessageA(GetHandle(), WM_LINK_EVENT, 0, 0);

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/damaged_file.h"
+#include "core/text_case.h"
 #include "core/whole_file.h"
 #include "core/window_messages.h"
 #include "trading/trade_area.h"
@@ -14,6 +17,7 @@
 #include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
+#include "trading/trader_api.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 
@@ -114,20 +118,23 @@ bool PendingOrders::HasPendingOrders() const {
     return false;
 }
 
-void PendingOrders::SavePendingOrders() {
+bool PendingOrders::WritePendingFile() {
     const std::string file = PendingFile();
-    if (!file.empty()) {
-        const EArray<CVexaOrderField>& orders = area_.Stores().orders;
-        std::string bytes(kPendingFileMagic, kMagicSize);
-        for (int i = 0; i < orders.GetCount(); ++i) {
-            const CVexaOrderField& o = orders.GetItems()[i];
-            if (o.orderStatus == 'p') bytes.append(reinterpret_cast<const char*>(&o), kRecordSize);
-        }
-        // Written whole, so a failed save leaves the last good file rather than a torn one.
-        if (!ReplaceFileWhole(file, bytes.data(), bytes.size())) {
-            area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
-            Box("写文件失败，开盘触发单无法保存。  ", MB_ICONWARNING);
-        }
+    if (file.empty()) return true;
+    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    std::string bytes(kPendingFileMagic, kMagicSize);
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        const CVexaOrderField& o = orders.GetItems()[i];
+        if (o.orderStatus == 'p') bytes.append(reinterpret_cast<const char*>(&o), kRecordSize);
+    }
+    // Written whole, so a failed save leaves the last good file rather than a torn one.
+    return ReplaceFileWhole(file, bytes.data(), bytes.size());
+}
+
+void PendingOrders::SavePendingOrders() {
+    if (!WritePendingFile()) {
+        area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
+        Box("写文件失败，开盘触发单无法保存。  ", MB_ICONWARNING);
     }
     LogPendingOrders();
     if (HWND frame = area_.Frame().FrameWindow()) PostMessageA(frame, WM_LINK_EVENT, 0, 0);
@@ -202,4 +209,85 @@ bool PendingOrders::KeepPendingOrder(CVexaOrderField order) {
     SavePendingOrders();
     RebuildOrderList();
     return true;
+}
+
+namespace {
+
+// The library's message without its server part.
+std::string WithoutServerPart(const char* message, size_t size) {
+    std::string text(message, strnlen(message, size));
+    const size_t at = text.find("Server message:");
+    if (at != std::string::npos) text.resize(at);
+    return text;
+}
+
+bool ExchangeStillShut(const std::string& message) {
+    for (const char* word : {"未处于开盘状态", "不是交易时间", "交易状态是"})
+        if (message.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void PendingOrders::FirePendingOrders(const char* exchange) {
+    if (!area_.Events().Session().AutoOrdersArmed) return;
+    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    std::vector<CVexaOrderField> due;
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        const CVexaOrderField& o = orders.GetItems()[i];
+        if (o.orderStatus != 'p') continue;
+        if (exchange && !EqualsNoCase(std::string_view(o.exchangeId, strnlen(o.exchangeId, sizeof o.exchangeId)),
+                                      std::string_view(exchange)))
+            continue;
+        due.push_back(o);
+    }
+    bool changed = false, failed = false;
+    for (CVexaOrderField& o : due) {
+        char text[256];
+        snprintf(text, sizeof text, "7|%s|%s|%s|%.3f|%c|%c|%c|%i", exchange ? "自动" : "登录后", o.orderRef, o.code,
+                 o.price, o.direction, o.offsetFlag, o.hedgeFlag, o.volume);
+        area_.WriteTradeLog(3008, text);
+        snprintf(text, sizeof text, "%s|%c|%c|%c|%.3f|%i|自动", o.code, o.direction, o.offsetFlag, o.hedgeFlag, o.price,
+                 o.volume);
+        area_.WriteTradeLog(3011, text);
+        // Out of the store and the file before it goes out.
+        for (int i = 0; i < orders.GetCount(); ++i) {
+            const CVexaOrderField& held = orders.GetItems()[i];
+            if (held.orderStatus == 'p' && strncmp(held.orderRef, o.orderRef, sizeof o.orderRef) == 0) {
+                orders.Delete(i, 1);
+                break;
+            }
+        }
+        changed = true;
+        if (!WritePendingFile()) area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
+        char orderRef[44] = {};
+        char message[1024] = {};
+        const int result = TraderApi.OrderInsert
+                               ? TraderApi.OrderInsert(o.code, o.exchangeId, o.price, o.volume, o.direction,
+                                                       o.offsetFlag, o.hedgeFlag, o.priceType, orderRef, message)
+                               : -1;
+        if (result == 0) {
+            orderRef[sizeof orderRef - 1] = 0;
+            area_.Log().WriteArgs(3012, "0|", orderRef);
+            continue;
+        }
+        message[sizeof message - 1] = 0;
+        const std::string reason = WithoutServerPart(message, sizeof message);
+        area_.Log().WriteArgs(3012, "1||", reason.c_str());
+        if (ExchangeStillShut(reason)) {
+            area_.WriteTradeLog(0, "0|开盘触发单下单出错，席位仍未开盘");
+            if (orders.Add(o) < 0) {
+                area_.WriteTradeLog(0, "2|内存不足，开盘触发单未能保留");
+                failed = true;
+            }
+            continue;
+        }
+        failed = true;
+    }
+    if (changed) {
+        SortOrders();
+        RebuildOrderList();
+        SavePendingOrders();
+    }
+    if (failed) Box("开盘触发执行完毕但有错误发生，请至“事件日志”中查看原因。  ", MB_ICONWARNING);
 }

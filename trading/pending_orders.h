@@ -45,6 +45,10 @@ class PendingOrders {
     void LoadPendingOrders();
     // Pending orders the trader cancelled (submit status '1') removed, the list rebuilt and the file saved.
     void PurgeCancelledPendingOrders();
+    // Sends the pending orders of an exchange (every exchange for null) once automatic orders are armed. Each
+    // leaves Pending.dat before it is sent, so a crash cannot send it twice; a refusal for a closed exchange puts
+    // it back for the next opening, any other refusal drops it and the box tells of it after the pass.
+    void FirePendingOrders(const char* exchange);
     // Records 3005: one per pending order, then an empty one.
     void LogPendingOrders();
     // A refused order kept for the open: numbered, added, sorted into the store, saved and listed. False (with the
@@ -55,6 +59,8 @@ class PendingOrders {
     static std::string PendingFile();
 
   private:
+    // Pending.dat from the store; false when it could not be written.
+    bool WritePendingFile();
     void SortOrders();
     void RebuildOrderList();
     int Box(const char* text, UINT icon);

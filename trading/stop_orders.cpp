@@ -114,6 +114,16 @@ bool StopOrderPointer::Release() {
     return true;
 }
 
+bool StopOrderPointer::Remove(StopOrder* node) {
+    for (StopOrder** at = &head_; *at; at = &(*at)->next) {
+        if (*at != node) continue;
+        *at = node->next;
+        delete node;
+        return true;
+    }
+    return false;
+}
+
 void StopOrderPointer::Append(StopOrder* node) {
     node->next = nullptr;
     StopOrder** tail = &head_;

@@ -55,6 +55,8 @@ class StopOrderPointer {
     void Sort(char direction);
     // Cuts the volumes down to what the records of that line hold; true when anything changed.
     bool TrimToPosition(const EArray<InvestorPosition_Lite>& positions, const InvestorPosition_Lite& line);
+    // Unlinks and frees one node of this list; false when it is not in it.
+    bool Remove(StopOrder* node);
     // Appends a node taken over from a file (its link is cleared).
     void Append(StopOrder* node);
 

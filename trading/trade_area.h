@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "trading/account_pages.h"
+#include "trading/auto_confirm.h"
 #include "trading/order_entry.h"
 #include "trading/order_scripts.h"
 #include "trading/pending_orders.h"
+#include "trading/quick_close.h"
+#include "trading/stop_monitor.h"
 #include "trading/trade_events.h"
 #include "trading/trade_init.h"
 #include "trading/trade_layout.h"
@@ -99,6 +102,12 @@ class TradeArea {
     PositionPoller& Poller() { return poller_; }
     // The order-script engine and its queue.
     AutoOrders& Scripts() { return scripts_; }
+    // The stop monitor every traded quote goes through.
+    StopMonitor& Monitor() { return monitor_; }
+    // The quick close, reverse and lock operations of the position and order lists.
+    QuickClose& Quick() { return quick_; }
+    // The confirmation page of the automatic orders and their arming.
+    AutoConfirm& Confirm() { return confirm_; }
     // The quote server renewed a market's code table: the tradable-contract table and the quote contracts of the
     // positions and condition orders follow it.
     void ReloadContractDefaults(int market);
@@ -119,4 +128,7 @@ class TradeArea {
     TradeStage1View stage1_;
     TradeLogin login_{*this};
     AutoOrders scripts_{*this};
+    StopMonitor monitor_{*this};
+    QuickClose quick_{*this};
+    AutoConfirm confirm_{*this};
 };

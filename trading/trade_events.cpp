@@ -238,7 +238,7 @@ void TradeEvents::OnSessionState(int value) {
         const std::string text = (state == 1 ? "1|" : "2|") + std::string(id);
         log_.Write(3016, text.c_str());
         if (state == 1) {
-            if (calls_.FirePendingOrders) calls_.FirePendingOrders(id);
+            area_.Pending.FirePendingOrders(id);
             if (calls_.FireOpenConditionOrders) calls_.FireOpenConditionOrders(id);
         }
     } else if (state == 3) {

@@ -144,7 +144,6 @@ struct TradeCalls {
     std::function<void()> ChooseProductView;  // "按品种" chosen for the position list when the broker asks it
     std::function<void(int day)> LoadConditionOrders;
     std::function<void()> LoadAutoStopDefaults;
-    std::function<void(const char* exchange)> FirePendingOrders;
     std::function<void(const char* exchange)> FireOpenConditionOrders;
     std::function<void(const void* record)> ShowTradingAccount;
     std::function<void()> FireTimedConditionOrders;
@@ -159,10 +158,9 @@ struct TradeCalls {
     std::function<void()> SetupQuickOrderPanel;                  // with the first direction and offset chosen
     std::function<void(const std::string& text)> ShowStatement;  // XPRichEdit1 emptied and filled
     std::function<void()> FocusStatement;
-    std::function<void()> XPButton19Click;  // the statement page's next step
-    std::function<bool()> HasActiveAutoOrders;
-    std::function<void()> FillAutoOrderConfirmList;
-    std::function<void()> XPButton50Click;  // automatic orders armed, the trading pages entered
+    std::function<void()> XPButton19Click;           // the statement page's next step
+    std::function<void()> ShowAutoOrderConfirmList;  // the confirmation page's list shows the area's rows
+    std::function<void()> XPButton50Click;           // automatic orders armed, the trading pages entered
     // The dropped session's automatic login: closed as by the area's close button, the account and password put
     // into the login page (the area shown when hidden), then 登录 pressed.
     std::function<void()> CloseByCloseButton;

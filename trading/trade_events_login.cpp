@@ -146,12 +146,12 @@ void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
     s_.WithdrawalFloor = 0;
     if (status == 0 && record) s_.WithdrawalFloor = *reinterpret_cast<const int*>(record);
     HandBack(record);
-    const bool active = calls_.HasActiveAutoOrders && calls_.HasActiveAutoOrders();
-    if (s_.AutoRelogin || !active) {
+    if (s_.AutoRelogin || !area_.Confirm().HasActiveAutoOrders()) {
         if (calls_.XPButton50Click) calls_.XPButton50Click();
         return;
     }
-    if (calls_.FillAutoOrderConfirmList) calls_.FillAutoOrderConfirmList();
+    area_.Confirm().FillAutoOrderConfirmList();
+    if (calls_.ShowAutoOrderConfirmList) calls_.ShowAutoOrderConfirmList();
     s_.TradingPage = 9;
     if (calls_.Panel7Resize) calls_.Panel7Resize();
 }

@@ -535,6 +535,15 @@ void TradeLists::ShowBookRow(int index, const PositionRowTexts& texts) {
     View().ShowPositionRow(index);
 }
 
+void TradeLists::ShowProfitCells(int row, const char* floating, const char* held) {
+    if (row < 0 || row >= int(positionRows_.size())) return;
+    PositionListRow& r = positionRows_[size_t(row)];
+    if (r.columns[7] == floating && r.columns[8] == held) return;
+    r.columns[7] = floating;
+    r.columns[8] = held;
+    View().ShowPositionRow(row);
+}
+
 void TradeLists::UpdatePositionStopColumns(const InvestorPosition_Lite& p, int only) {
     const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
     const STKPTR a(p.stkptr);

@@ -127,6 +127,8 @@ class TradeLists {
     char SelectedPositionDetail[2][32] = {};
     // A position line the position book changed: its volume, closable, price and profit columns, then its stops.
     void ShowBookRow(int index, const PositionRowTexts& texts);
+    // The two profit cells of one row at a new quote (empty texts clear them); the row repaints when they changed.
+    void ShowProfitCells(int row, const char* floating, const char* held);
     // Columns 9 and 10 of every row showing the stop list the position shares (row -1), or of one row.
     void UpdatePositionStopColumns(const InvestorPosition_Lite& position, int row);
     // Frozen volumes: every position recounted from the working close orders, or those of one order's contract.

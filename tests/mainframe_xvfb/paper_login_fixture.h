@@ -113,8 +113,9 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TraderApi = {};
         TradingOptions = TradingSettings{};
     }
-    // The account, password and code typed, 登录 and then the notice's 确认 clicked: the trading pages.
-    void LogInToTradingPages() {
+    // The account, password and code typed, 登录 and then the notice's 确认 clicked: the trading pages, or the
+    // automatic orders' confirmation page (9) when the account has some.
+    void LogInToTradingPages(int page = 12) {
         TMFrame& f = *frame_;
         TradeSession& session = f.Trade->Events().Session();
         ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
@@ -123,8 +124,8 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
         ClickOn(f.XPButton5, [&] { return session.TradingPage == 8; });
         ClickOn(f.XPButton19,
-                [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
-        ASSERT_EQ(session.TradingPage, 12) << Caption(f.Label10);
+                [&] { return session.TradingPage == page || Caption(f.Label10) == "没有可以交易的商品。"; });
+        ASSERT_EQ(session.TradingPage, page) << Caption(f.Label10);
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);

@@ -4,14 +4,19 @@
 // account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
 // Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
 // paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
-// position's stops come back after the next day's login, its day stop gone.
+// position's stops come back after the next day's login, its day stop gone, listed on the confirmation page until
+// 确认; a price path crossing a stop closes the position once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "core/login_result.h"
+#include "net/real_clnt.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "tools/quotesim/price_path.h"
+#include "tools/quotesim/realtime_feed.h"
 
 namespace fs = std::filesystem;
 
@@ -219,13 +224,131 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     ASSERT_EQ(SimControl("date 20260106"), 0);
     // The area brought back as the 交易 item does.
     if (!f.Panel7->Visible) SendMessageA(f.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
-    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr && held()->stopList != nullptr; }))
-        << (held() ? "no stops" : "no position");
+    // The standing stop waits on the confirmation page, unarmed, until 确认.
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(9));
+    EXPECT_FALSE(session.AutoOrdersArmed);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPListView5->Handle); }));
+    ASSERT_EQ(f.XPListView5->Items->Count, 1);
+    TListItem* row = f.XPListView5->Items->Item[0];
+    EXPECT_STREQ(AnsiString(row->Caption).c_str(), "止损止盈");
+    EXPECT_STREQ(AnsiString(row->SubItems->Strings[0]).c_str(), "cu2601");
+    EXPECT_STREQ(AnsiString(row->SubItems->Strings[1]).c_str(), "1");
+    f.XPListView5->Repaint();
+    Save(f.Panel21, "trade_auto_confirm_page");
+    {
+        // The 删除 link of the 操作 cell is painted blue.
+        const WindowImage list = GrabWindow(f.XPListView5->Handle);
+        ASSERT_TRUE(list.Valid());
+        const TRect bounds = row->DisplayRect(drBounds);
+        int left = bounds.left;
+        for (int c = 0; c < 4; ++c) left += f.XPListView5->Columns->Items[c]->Width;
+        int blue = 0;
+        for (int y = std::max(0, int(bounds.top)); y < std::min(list.height, int(bounds.bottom)); ++y)
+            for (int x = left; x < std::min(list.width, left + 48); ++x)
+                blue += list.pixels[size_t(y) * size_t(list.width) + size_t(x)] == RGB(0, 0, 255);
+        EXPECT_GT(blue, 10);
+    }
+    ClickOn(f.XPButton50, [&] { return session.TradingPage == 12; });
+    EXPECT_TRUE(session.AutoOrdersArmed);
+    ASSERT_TRUE(held() != nullptr && held()->stopList != nullptr) << (held() ? "no stops" : "no position");
     EXPECT_EQ(CountPositionStopOrders(*held()), 1);
     double stop = 0, profit = 0;
     int stopVolume = 0, profitVolume = 0;
     GetStopSummary(*held(), stop, stopVolume, profit, profitVolume);
     EXPECT_DOUBLE_EQ(stop, ask - 500);
     EXPECT_EQ(stopVolume, 1);
+}
+
+TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(f.Trade->Events().Session().AutoOrdersArmed) << "nothing to confirm: armed at once";
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
+    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
+    auto held = [&]() -> InvestorPosition_Lite* {
+        for (int i = 0; i < positions.GetCount(); ++i)
+            if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
+                return &positions.GetItems()[i];
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr; }));
+    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
+    const STKPTR contract(held()->stkptr);
+    const NAMEITEM* item = GetNameItem(contract);
+    ASSERT_NE(item, nullptr);
+    const int scale = item->divisor ? int(item->divisor) : 1000;
+
+    // The quote login is skipped here: the stop right it would grant is set by hand. Two deals at or below the
+    // stop confirm it (StopTrigger 2); the deal above it fires nothing.
+    FeatureRightBytes[0] |= 0x04;
+    TradingOptions.StopTrigger = 2;
+    quotesim::FeedOptions options;
+    options.date = 20260105;
+    options.time = 100000;
+    options.timed = false;
+    quotesim::RealtimeFeed feed(sim_.Market(), options);
+    feed.SetPricePath(2100, "cu2601",
+                      quotesim::PricePath({{100000, (ask - 100) * scale, 1},
+                                           {100002, (ask - 500) * scale, 1},
+                                           {100004, (ask - 600) * scale, 1},
+                                           {100006, (ask - 700) * scale, 1}}));
+    feed.Serve(sim_);
+    markets_.Tree().WriteFile(
+        "vexa/program/server.ini",
+        "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" + std::to_string(sim_.Port(quotesim::Channel::Realtime)) + "\r\n");
+    LoginToken = sim_.IssueLoginToken();
+    auto* client = new TRealDataClnt();
+    SetRealClient(client);
+    struct Drop {
+        TRealDataClnt* client;
+        quotesim::RealtimeFeed& feed;
+        ~Drop() {
+            if (GetRealClient() == client) SetRealClient(nullptr);
+            delete client;
+            feed.Stop();
+        }
+    } drop{client, feed};
+    ASSERT_TRUE(client->ConnectAndLogin("trader"));
+    auto* list = new EArray<STKMS>;
+    list->Add(STKMS(contract.market, contract.index));
+    ASSERT_EQ(client->Subscribe(list, 1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !feed.Subscription(0).empty(); }));
+
+    // The market clock moves a second per 200 records, the path a deal per two seconds: the stop fires at the
+    // second deal through it (ask - 600), not at the first (ask - 500).
+    int32_t firedAt = 0;
+    // The run may end within one pump and the page go back to 交易: its lines are kept as they are shown.
+    std::string page;
+    std::function<void(const std::string&)>& append = f.Trade->Events().Calls().AppendScriptLine;
+    const std::function<void(const std::string&)> shown = append;
+    append = [&page, shown](const std::string& line) {
+        page += line + "\n";
+        shown(line);
+    };
+    for (int round = 0; round < 400 && !firedAt; ++round) {
+        feed.Push(sim_, 20);
+        PumpFor(5);
+        if (f.Trade->Scripts().Queue().GetCount() > 0 || !held()) {
+            firedAt = GetMarket(contract.market)->quotes[contract.index].last;
+            Save(f.Panel7, "trade_stop_fired");
+        }
+    }
+    EXPECT_EQ(firedAt, (ask - 600) * scale);
+    ASSERT_TRUE(PumpUntil([&] { return held() == nullptr; })) << AnsiString(f.XPRichEdit1->Text).c_str();
+    const size_t task = page.find("对 cu2601(买");
+    ASSERT_NE(task, std::string::npos) << page;
+    EXPECT_NE(page.find(") 执行止损（止损触发: ", task), std::string::npos) << page;
+    EXPECT_EQ(page.find("执行止损", page.find("执行止损", task) + 1), std::string::npos) << "fired once";
+    int closes = 0;
+    const EArray<CVexaOrderField>& orders = f.Trade->Stores().orders;
+    for (int i = 0; i < orders.GetCount(); ++i)
+        closes += strcmp(orders.GetItems()[i].code, "cu2601") == 0 && orders.GetItems()[i].offsetFlag != '0';
+    EXPECT_EQ(closes, 1);
 }

@@ -120,17 +120,16 @@ TEST_F(Dispatcher, ALostLinkWarnsOncePerDayAndAccountAndItsReturnRefreshesEveryL
 
 TEST_F(Dispatcher, SessionStatesLogTheExchangeFireItsOrdersAndWarnOfALoginElsewhere) {
     std::vector<std::string> fired;
-    Ev().Calls().FirePendingOrders = [&](const char* id) { fired.push_back(std::string("pending ") + id); };
     Ev().Calls().FireOpenConditionOrders = [&](const char* id) { fired.push_back(std::string("condition ") + id); };
     Send(30, MAKELONG(1, 1));
     Send(30, MAKELONG(2, 0));
-    EXPECT_EQ(fired, (std::vector<std::string>{"pending SHFE", "condition SHFE"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"condition SHFE"}));
     Send(30, 3);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0], std::make_pair(std::string("登录断线"), std::string("您的账号可能在其他地方登录。")));
     TraderApi.GetExchangeID = nullptr;
     Send(30, MAKELONG(1, 1));
-    EXPECT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired.size(), 1u);
 }
 
 TEST_F(Dispatcher, AnOrderPushOlderThanTheStoredOrderChangesNothing) {

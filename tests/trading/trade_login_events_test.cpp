@@ -57,7 +57,7 @@ class LoginEvents : public EventsTest {
         c.FocusStatement = [this] { calls.push_back("focus"); };
         c.XPButton19Click = [this] { calls.push_back("confirm"); };
         c.XPButton50Click = [this] { calls.push_back("arm"); };
-        c.FillAutoOrderConfirmList = [this] { calls.push_back("confirm list"); };
+        c.ShowAutoOrderConfirmList = [this] { calls.push_back("confirm list"); };
         c.CloseByCloseButton = [this] {
             S().AutoRelogin = false;  // as the close does
             calls.push_back("close button");
@@ -176,13 +176,15 @@ TEST_F(LoginEvents, ADroppedSessionLogsInAgainWithoutAQuestion) {
 }
 
 TEST_F(LoginEvents, TheEndOfTheLoginQueriesArmsTheOrdersOrAsksForTheirConfirmation) {
-    bool active = false;
-    Ev().Calls().HasActiveAutoOrders = [&] { return active; };
     Send(36, Record(int(2000)));
     EXPECT_EQ(S().WithdrawalFloor, 2000);
     EXPECT_EQ(calls, std::vector<std::string>{"arm"});
     calls.clear();
-    active = true;
+    CVexaOrderField pending;
+    memset(&pending, 0, sizeof pending);
+    strcpy(pending.orderRef, "10000001");
+    pending.orderStatus = 'p';
+    area_->Stores().orders.Add(pending);
     Send(36, Record(int(3000)), 4);
     EXPECT_EQ(S().WithdrawalFloor, 0) << "a failed answer leaves no floor";
     EXPECT_EQ(calls, (std::vector<std::string>{"confirm list", "layout 9"}));

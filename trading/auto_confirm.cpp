@@ -1,0 +1,202 @@
+// The confirmation page of the automatic orders.
+#include "trading/auto_confirm.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "trading/stop_orders.h"
+#include "trading/trade_area.h"
+#include "trading/trade_lists.h"
+#include "trading/trade_words.h"
+#include "trading/trading_settings.h"
+
+namespace {
+
+constexpr double kSet = 0.0001;
+
+const char* OffsetWord(char offset) {
+    switch (offset) {
+        case '0':
+            return TradeSystemTerm("订立");
+        case '1':
+            return OffsetFlagName('1');
+        case '4':
+            return TradeSystemTerm("转昨");
+        case '6':
+            return "转今优先";
+        default:
+            return TradeSystemTerm("转今");
+    }
+}
+
+std::string Format(const char* format, double value, const char* none) {
+    if (value <= kSet) return none;
+    char text[64];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+bool SameLine(const InvestorPosition_Lite& a, const InvestorPosition_Lite& b) {
+    return a.direction == b.direction && a.hedgeFlag == b.hedgeFlag && strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+void FreeNodes(StopOrderPointer& list) {
+    while (list.Head()) list.Remove(list.Head());
+}
+
+}  // namespace
+
+std::string PadColumns(const std::string& text, int width) {
+    // GBK text: a wide character is two bytes and two columns.
+    std::string padded = text;
+    if (int(padded.size()) < width) padded.append(size_t(width) - padded.size(), ' ');
+    return padded;
+}
+
+bool AutoConfirm::HasActiveAutoOrders() const {
+    if (Conditions.AnyActive && Conditions.AnyActive()) return true;
+    if (area_.Pending.HasPendingOrders()) return true;
+    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        const StopOrderPointer* list = positions.GetItems()[i].stopList;
+        if (list && list->Head()) return true;
+    }
+    return false;
+}
+
+const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
+    rows_.clear();
+    const EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    bool pendingRows = false;
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        const CVexaOrderField& o = orders.GetItems()[i];
+        if (o.orderStatus != 'p') continue;
+        ConfirmRow r;
+        r.kind = ConfirmRow::Pending;
+        r.caption = "开盘触发";
+        r.code.assign(o.code, strnlen(o.code, sizeof o.code));
+        r.volume = std::to_string(o.volume);
+        char text[160];
+        snprintf(text, sizeof text, "开盘后, 以价格 %.3f %s%s", o.price, o.direction == '0' ? "买" : "卖",
+                 OffsetWord(o.offsetFlag));
+        r.condition = text;
+        r.action = "-";
+        r.data = 100000000u + 10000u * uint32_t(i);
+        r.pendingNumber.assign(o.orderRef, strnlen(o.orderRef, sizeof o.orderRef));
+        rows_.push_back(r);
+        pendingRows = true;
+    }
+    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    bool stopRows = false;
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        const InvestorPosition_Lite& p = positions.GetItems()[i];
+        if (!p.stopList || !p.stopList->Head()) continue;
+        if (i > 0 && SameLine(p, positions.GetItems()[i - 1])) continue;  // one list, shown once
+        int n = 0;
+        for (const StopOrder* node = p.stopList->Head(); node; node = node->next, ++n) {
+            if (!stopRows && pendingRows) rows_.push_back({});
+            stopRows = true;
+            ConfirmRow r;
+            r.kind = ConfirmRow::Stop;
+            r.caption = "止损止盈";
+            r.code.assign(p.code, strnlen(p.code, sizeof p.code));
+            r.volume = std::to_string(node->volume);
+            r.condition = PadColumns(Format("止损: %.3f", node->stop, "止损: ---"), 16) +
+                          PadColumns(Format("浮动止损: %.3f", node->trail, "浮动止损: ---"), 20) +
+                          PadColumns(Format("止盈: %.3f", node->profit, "止盈: ---"), 16);
+            r.action = "-";
+            r.data = 200000000u + 10000u * uint32_t(i) + uint32_t(n);
+            r.list = p.stopList;
+            r.node = node;
+            rows_.push_back(r);
+        }
+    }
+    if (Conditions.Rows) {
+        if (stopRows && Conditions.StoreEmpty && !Conditions.StoreEmpty()) rows_.push_back({});
+        for (ConfirmRow& r : Conditions.Rows()) rows_.push_back(std::move(r));
+    }
+    return rows_;
+}
+
+bool AutoConfirm::DeleteRow(int row) {
+    if (row < 0 || row >= int(rows_.size())) return false;
+    const ConfirmRow r = rows_[size_t(row)];
+    bool deleted = false;
+    if (r.kind == ConfirmRow::Pending) {
+        EArray<CVexaOrderField>& orders = area_.Stores().orders;
+        for (int i = 0; i < orders.GetCount(); ++i) {
+            const CVexaOrderField& o = orders.GetItems()[i];
+            if (o.orderStatus != 'p' || r.pendingNumber != std::string(o.orderRef, strnlen(o.orderRef, 32))) continue;
+            area_.WriteTradeLog(3008, ("2|登录前|" + r.pendingNumber).c_str());
+            orders.Delete(i, 1);
+            area_.Pending.SavePendingOrders();
+            area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+            deleted = true;
+            break;
+        }
+    } else if (r.kind == ConfirmRow::Stop) {
+        EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+        for (int i = 0; i < positions.GetCount() && !deleted; ++i) {
+            InvestorPosition_Lite& p = positions.GetItems()[i];
+            if (p.stopList != r.list) continue;
+            // The node must still be in the list: a stale row deletes nothing.
+            for (StopOrder* node = p.stopList->Head(); node; node = node->next) {
+                if (node != r.node) continue;
+                p.stopList->Remove(node);
+                area_.WriteTradeLog(3009, "2|登录前");
+                SaveStopOrderFile(area_, &p, true);
+                deleted = true;
+                break;
+            }
+        }
+    } else if (r.kind == ConfirmRow::Condition && Conditions.Delete) {
+        deleted = Conditions.Delete(r.conditionId);
+    }
+    if (deleted) FillAutoOrderConfirmList();
+    return deleted;
+}
+
+void AutoConfirm::DeleteAll() {
+    area_.WriteTradeLog(3008, "2|登录前|");
+    EArray<CVexaOrderField>& orders = area_.Stores().orders;
+    for (int i = orders.GetCount() - 1; i >= 0; --i)
+        if (orders.GetItems()[i].orderStatus == 'p') orders.Delete(i, 1);
+    area_.Pending.SavePendingOrders();
+    area_.TradingLists().OnOrderRadioClick(area_.Events().Session().TradingPage);
+    area_.WriteTradeLog(3009, "2|登录前");
+    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i)
+        if (positions.GetItems()[i].stopList) FreeNodes(*positions.GetItems()[i].stopList);
+    SaveStopOrderFile(area_, nullptr, true);
+    if (Conditions.DeleteAll)
+        Conditions.DeleteAll();
+    else
+        area_.WriteTradeLog(3010, "2|登录前");
+    rows_.clear();
+}
+
+void AutoConfirm::LogTradeSettings() {
+    const TradingSettings& t = TradingOptions;
+    char text[512];
+    snprintf(text, sizeof text,
+             "%i|%i|%i|%i|%i|%i|%i|%i|%i|%c|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|%i|",
+             int(t.ExpressOrder), int(t.DirectCancelOrder), int(t.ResetToNow), int(t.ResetToOpen), 0,
+             t.Autopending1 != 0 ? 1 : 0, 0, t.DefaultPrice, t.AutoAdjustPrice, t.HedgeFlag, 0, t.PriceOffset,
+             t.TimeOut, int(t.ReInputOrder), 0, t.StopTriggerMethodL, t.StopTrigger, t.StopLPrice, 0, t.TimeOutS,
+             int(t.ReInputOrderS), 0, t.StopTriggerMethodP, t.StopTriggerP, t.StopPPrice, 0, t.TimeOutS,
+             int(t.ReInputOrderS), 0, t.StopExpiredDefault, 0, 0, 0, 0);
+    area_.WriteTradeLog(3004, text);
+}
+
+void AutoConfirm::Arm() {
+    LogTradeSettings();
+    LogStopOrders(area_);
+    if (Conditions.Log) Conditions.Log();
+    area_.Pending.LogPendingOrders();
+    for (int code : {3008, 3009, 3010}) area_.WriteTradeLog(code, "4|");
+    EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i)
+        area_.TradingLists().UpdatePositionStopColumns(positions.GetItems()[i], -1);
+    area_.Events().Session().AutoOrdersArmed = true;
+    area_.Pending.FirePendingOrders(nullptr);
+}

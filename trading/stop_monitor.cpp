@@ -1,0 +1,335 @@
+// The stop monitor.
+#include "trading/stop_monitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "core/common_calculator.h"
+#include "core/login_result.h"
+#include "core/user_path.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
+#include "marketdata/quote_record.h"
+#include "marketdata/stkptr.h"
+#include "trading/local_link.h"
+#include "trading/position_book.h"
+#include "trading/stop_orders.h"
+#include "trading/trade_area.h"
+#include "trading/trade_lists.h"
+#include "trading/trade_shortcuts.h"
+#include "trading/trade_window.h"
+#include "trading/trader_api.h"
+#include "trading/trading_settings.h"
+#include "win32/profile.h"
+
+namespace {
+
+constexpr double kSet = 0.0001;
+constexpr uint8_t kStopRight = 0x04;
+constexpr uint8_t kConditionRight = 0x08;
+
+int32_t OrZero(int32_t value) {
+    return value == InvalidQuoteValue ? 0 : value;
+}
+
+bool SameInstrument(uint32_t a, uint32_t b) {
+    // Market index and instrument index; the variety byte may be stale.
+    return (a & 0xFFu) == (b & 0xFFu) && (a >> 16) == (b >> 16);
+}
+
+const CContractInfo* ContractOf(const EArray<CContractInfo>& contracts, uint32_t instrument) {
+    for (int i = 0; i < contracts.GetCount(); ++i)
+        if (SameInstrument(contracts.GetItems()[i].stkptr, instrument)) return &contracts.GetItems()[i];
+    return nullptr;
+}
+
+// Whether price and the first N−1 recent prices all lie at or beyond the trigger.
+bool Confirmed(double price, const int32_t* history, int ticks, double scale, double trigger, bool atOrBelow) {
+    auto beyond = [&](double p) { return atOrBelow ? p <= trigger : p >= trigger; };
+    if (!beyond(price)) return false;
+    const int needed = std::min(std::max(ticks - 1, 0), 5);
+    for (int i = 0; i < needed; ++i) {
+        if (!history || history[i] == 0) return false;
+        if (!beyond(history[i] / scale)) return false;
+    }
+    return true;
+}
+
+// The side price of method 1, the last price where the side is empty.
+double SidePrice(int32_t side, double last, double scale) {
+    return side != 0 ? side / scale : last;
+}
+
+}  // namespace
+
+double TriggerTickPrice(double trigger, double tick) {
+    if (tick <= 0) return trigger;
+    return std::floor(trigger / tick + 0.000001) * tick;
+}
+
+int StopMonitor::ClaimedVolume(const InvestorPosition_Lite& p) const {
+    const char closing = p.direction == '2' ? '1' : '0';
+    const EArray<OrderScript>& queue = const_cast<TradeArea&>(area_).Scripts().Queue();
+    int claimed = 0;
+    for (int i = 0; i < queue.GetCount(); ++i) {
+        const OrderScript& s = queue.GetItems()[i];
+        if (s.followed || s.offsetFlag == '0' || s.direction != closing || s.hedgeFlag != p.hedgeFlag) continue;
+        if ((s.offsetFlag == '3') != (p.positionKind == 2)) continue;
+        if (strncmp(s.code, p.code, sizeof s.code) != 0) continue;
+        claimed += std::max(0, s.volume);
+    }
+    return claimed;
+}
+
+void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& quote) {
+    const TMarketData* market = instrument.market < MarketCount ? GetMarket(instrument.market) : nullptr;
+    if (!market || !market->extraCodes) return;
+    LocalLinkSendQuote(STKPTR(instrument.ToInt()), quote);
+    AutoOrders& scripts = area_.Scripts();
+    const bool queueWasEmpty = scripts.Queue().GetCount() == 0;
+    const NAMEITEM* item = instrument.index < market->instrumentCount && market->nameTable
+                               ? &market->nameTable[instrument.index]
+                               : nullptr;
+    const double scale = item && item->divisor ? double(item->divisor) : 1000.0;
+    const bool armed = area_.Events().Session().AutoOrdersArmed;
+    const bool stopRight = FeatureRightGranted(0, kStopRight);
+    const bool conditionRight = FeatureRightGranted(0, kConditionRight);
+
+    if (armed && stopRight && OrZero(quote.last) != 0) {
+        const RecentTrades* history = market->recentTrades && instrument.index < market->instrumentCount
+                                          ? &market->recentTrades[instrument.index]
+                                          : nullptr;
+        const uint32_t key = instrument.ToInt();
+        const CContractInfo* contract = nullptr;
+        EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < positions.GetCount(); ++i) {
+                const InvestorPosition_Lite& p = positions.GetItems()[i];
+                if ((p.positionKind == 1) != (pass == 1)) continue;
+                if (!SameInstrument(p.stkptr, key) || !p.stopList || !p.stopList->Head() || p.volume <= 0) continue;
+                if (p.direction != '2' && p.direction != '3') continue;
+                if (StopDialogEditing && StopDialogEditing(p)) continue;
+                if (!contract) contract = ContractOf(area_.Stores().contracts, key);
+                if (!contract) break;
+                WatchPosition(i, *contract, quote, history, scale);
+            }
+        }
+    }
+
+    RefreshProfitCells(instrument, quote, scale);
+
+    if (armed && conditionRight && CheckConditionOrders) CheckConditionOrders(instrument, quote);
+
+    if (armed && (stopRight || conditionRight) && scripts.Queue().GetCount() > 0) {
+        if (queueWasEmpty)
+            scripts.StartOrderScript();
+        else
+            scripts.RunOrderScript();
+    }
+}
+
+void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const QuoteRecord& quote,
+                                const RecentTrades* history, double scale) {
+    InvestorPosition_Lite* position = &area_.Stores().positions.GetItems()[index];
+    const bool isLong = position->direction == '2';
+    const double last = OrZero(quote.last) / scale;
+    StopOrderPointer& list = *position->stopList;
+    for (StopOrder* node = list.Head(); node;) {
+        StopOrder* next = node->next;
+        bool moved = false;
+        if (node->stop > kSet && node->trail > kSet) {
+            if (node->reference <= kSet) {
+                node->reference = last;
+                moved = true;
+            }
+            if (isLong && node->reference + node->trail <= last) {
+                while (node->reference + node->trail <= last) {
+                    node->reference += node->trail;
+                    node->stop += node->trail;
+                }
+                moved = true;
+            } else if (!isLong && node->reference - node->trail >= last) {
+                while (node->reference - node->trail >= last) {
+                    node->reference -= node->trail;
+                    node->stop -= node->trail;
+                }
+                moved = true;
+            }
+        }
+
+        bool lossHit = false, profitHit = false;
+        if (node->stop > kSet) {
+            const bool side = TradingOptions.StopTriggerMethodL == 1;
+            const double price = side ? SidePrice(isLong ? quote.bid[0].price : quote.ask[0].price, last, scale) : last;
+            const int32_t* h = !history ? nullptr : side ? (isLong ? history->bid : history->ask) : history->price;
+            lossHit = Confirmed(price, h, TradingOptions.StopTrigger, scale, node->stop, isLong);
+        }
+        if (!lossHit && node->profit > kSet) {
+            const bool side = TradingOptions.StopTriggerMethodP == 1;
+            const double price = side ? SidePrice(isLong ? quote.bid[0].price : quote.ask[0].price, last, scale) : last;
+            const int32_t* h = !history ? nullptr : side ? (isLong ? history->bid : history->ask) : history->price;
+            profitHit = Confirmed(price, h, TradingOptions.StopTriggerP, scale, node->profit, !isLong);
+        }
+
+        bool fired = false;
+        if (lossHit || profitHit) {
+            const int count = list.Count();
+            const int available = position->volume - position->frozenVolume - ClaimedVolume(*position);
+            if (available > 0 || count == 1) {
+                fired = true;
+                static const RecentTrades kNone{};
+                LogQuoteSnapshot(contract, quote, history ? *history : kNone);
+                const int logged = count != 1 ? std::min(node->volume, available) : node->volume;
+                const CTime32 t = node->setTime;
+                char text[320];
+                snprintf(text, sizeof text, "%c|%s|%s|%c|%c|%i|%i|%.3f|%.3f|%.3f|%u-%02u-%02u %02u:%02u:%02u",
+                         lossHit ? '7' : '8', "自动", position->code, position->direction, position->hedgeFlag,
+                         int(position->positionKind), logged, lossHit ? node->stop : 0.0, lossHit ? node->trail : 0.0,
+                         lossHit ? 0.0 : node->profit, unsigned(t.year) + 2000, unsigned(t.month), unsigned(t.day),
+                         unsigned(t.hour), unsigned(t.minute), unsigned(t.second));
+                area_.WriteTradeLog(3009, text);
+                if (count == 1) {
+                    if (available < 1) {
+                        area_.WriteTradeLog(0, "1|可用数量为0，未能转让");
+                    } else if (available < node->volume) {
+                        snprintf(text, sizeof text,
+                                 lossHit ? "1|可用数量（%i）小于止损数量，以可用数量下单"
+                                         : "1|可用数量（%i）小于止盈数量，以可用数量下单",
+                                 available);
+                        area_.WriteTradeLog(0, text);
+                    }
+                }
+                if (available > 0) {
+                    OrderScript s;
+                    memset(&s, 0, sizeof s);
+                    memcpy(s.code, position->code, sizeof s.code);
+                    s.code[sizeof s.code - 1] = 0;
+                    const char* part = position->positionKind == 1   ? ",昨仓"
+                                       : position->positionKind == 2 ? ",今仓"
+                                                                     : "";
+                    const int ticks = isLong ? TradingOptions.PriceOffsetSSell : TradingOptions.PriceOffsetS;
+                    const int setting = lossHit ? TradingOptions.StopLPrice : TradingOptions.StopPPrice;
+                    if (lossHit)
+                        snprintf(s.description, sizeof s.description,
+                                 "对 %s(%s%s) 执行止损（止损触发: %.3f，浮动: %.3f，方式: %d,%d）", s.code,
+                                 isLong ? "买" : "卖", part, node->stop, node->trail, setting, ticks);
+                    else
+                        snprintf(s.description, sizeof s.description,
+                                 "对 %s(%s%s) 执行止盈（止盈触发: %.3f，方式: %d,%d）", s.code, isLong ? "买" : "卖",
+                                 part, node->profit, setting, ticks);
+                    s.direction = isLong ? '1' : '0';
+                    s.offsetFlag = position->positionKind == 2 ? '3' : '1';
+                    s.hedgeFlag = position->hedgeFlag;
+                    s.kind = 1;
+                    s.volume = std::min(node->volume, available);
+                    switch (setting) {
+                        case 1:
+                            s.priceMode = 3;
+                            s.waitSeconds = -1;
+                            break;
+                        case 2:
+                            s.priceMode = isLong ? 6 : 5;
+                            s.waitSeconds = -1;
+                            break;
+                        case 3:
+                            s.priceMode = 2;
+                            s.waitSeconds = -1;
+                            s.priceValue = TriggerTickPrice(lossHit ? node->stop : node->profit, contract.priceTick);
+                            break;
+                        default:
+                            s.priceMode = 1;
+                            s.priceValue = ticks * contract.priceTick;
+                            break;
+                    }
+                    // A step that cannot be stored is lost with its node, as a sent one would be.
+                    area_.Scripts().Queue().Add(s);
+                }
+                if (count == 1 || available >= node->volume)
+                    list.Remove(node);
+                else
+                    node->volume -= available;
+            }
+        }
+        if (fired || moved) {
+            area_.TradingLists().UpdatePositionStopColumns(*position, -1);
+            SaveStopOrderFile(area_, position, true);
+        }
+        node = next;
+    }
+}
+
+void StopMonitor::RefreshProfitCells(const STKPTR& instrument, const QuoteRecord& quote, double scale) {
+    TradeLists& lists = area_.TradingLists();
+    if (!lists.PositionPageShown) return;
+    const uint32_t key = instrument.ToInt();
+    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    double taxRate = 0;
+    bool taxRead = false;
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        const InvestorPosition_Lite& p = positions.GetItems()[i];
+        if (!SameInstrument(p.stkptr, key) || p.volume <= 0) continue;
+        const CContractInfo* contract = ContractOf(area_.Stores().contracts, key);
+        if (!contract) return;
+        const int32_t last = OrZero(quote.last), prevClose = OrZero(quote.prevClose);
+        if (last == 0 && prevClose == 0) {
+            lists.ShowProfitCells(i, "", "");
+            continue;
+        }
+        PositionQuote q;
+        q.last = (last != 0 ? last : prevClose) / scale;
+        q.prevClose = prevClose / scale;
+        q.prevSettlement = OrZero(quote.prevSettlement) / scale;
+        q.settlement = OrZero(quote.settlement) / scale;
+        if (!taxRead) {
+            taxRate = ReadTaxRate();
+            taxRead = true;
+        }
+        char floating[32], held[32];
+        PositionProfitTexts(p, &q, contract->contractMultiple, taxRate, area_.AccountCalcFlag, floating, held);
+        lists.ShowProfitCells(i, floating, held);
+    }
+}
+
+void StopMonitor::LogQuoteSnapshot(const CContractInfo& contract, const QuoteRecord& q, const RecentTrades& h) {
+    auto v = [](int32_t x) { return OrZero(x) * 0.001; };
+    char text[640];
+    int n = snprintf(text, sizeof text, "%s|%.3f|%.3f|%d|%.3f|%d", contract.code, v(q.last), v(q.bid[0].price),
+                     int(q.bid[0].volume), v(q.ask[0].price), int(q.ask[0].volume));
+    for (int i = 0; i < 5 && n > 0 && size_t(n) < sizeof text; ++i)
+        n += snprintf(text + n, sizeof text - size_t(n), "|%.3f|%.3f|%.3f", v(h.price[i]), v(h.bid[i]), v(h.ask[i]));
+    area_.WriteTradeLog(3003, text);
+}
+
+void StopMonitor::LogAutoStopDefault(const char* key, bool sell, unsigned loss, unsigned profit, unsigned floating) {
+    char text[160];
+    snprintf(text, sizeof text, "%s|%c|%u|%u|%u", key, sell ? '3' : '2', loss, profit, floating);
+    area_.WriteTradeLog(3018, text);
+}
+
+void StopMonitor::LoadAutoStopDefaults() {
+    std::set<std::string> keys;
+    const EArray<CContractInfo>& contracts = area_.Stores().contracts;
+    for (int i = 0; i < contracts.GetCount(); ++i) keys.insert(ContractSettingKey(contracts.GetItems()[i]));
+    char name[64] = {}, account[16] = {};
+    if (!TraderApi.GetInvestor) return;
+    TraderApi.GetInvestor(name, account, nullptr);
+    if (!account[0]) return;
+    account[sizeof account - 1] = 0;
+    const std::string file = InvestorConsignFile(UserPath, account);
+    for (const std::string& key : keys) {
+        for (bool sell : {false, true}) {
+            char value[65] = {};
+            GetPrivateProfileStringA(sell ? "AutoSellStop" : "AutoBuyStop", key.c_str(), "0,0,0", value, sizeof value,
+                                     file.c_str());
+            unsigned loss = 0, profit = 0, floating = 0;
+            if (sscanf(value, "%u,%u,%u", &loss, &profit, &floating) < 1) continue;
+            if (loss == 0) floating = 0;
+            if (loss > 0 || profit > 0 || floating > 0) LogAutoStopDefault(key.c_str(), sell, loss, profit, floating);
+        }
+    }
+    area_.WriteTradeLog(3018, "");
+}
