@@ -54,6 +54,8 @@ class ChartStandIn : public TDrawView {
         made = attr;
     }
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
+        // The frame's own timers reach every chart whenever they are due; only the commands under test count.
+        if (code == ::ViewCommand::Periodic) return 0;
         commands.push_back({int(code), a});
         if (code != ViewCommand::ShowContract) return 0;
         handed.push_back(contract);
