@@ -26,6 +26,13 @@ class CommandFrame {
     virtual void RebuildUserBlockMenu() = 0;
     // The trading area shown or hidden, as its menu item N37 does it.
     virtual void ToggleTradeArea() {}
+    // The frame's own commands that hot keys run: the page cycle (backwards while Shift is held), exit, the alarm
+    // list window.
+    virtual void CyclePage() {}
+    virtual void ExitProgram() {}
+    virtual void ShowAlarmList() {}
+    // The trading program of the item Tag (program index + 1), as its menu item starts it.
+    virtual void RunTradingProgram(int /*tag*/) {}
     // The caption of the main window's menu item, or the hint of its tool button, of that name.
     virtual void SetCommandText(const char* component, bool hint, const char* text) = 0;
 };

@@ -11,6 +11,7 @@
 #include "commands/view_handover.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
+#include "trading/trade_area.h"
 #include "views/mv_child.h"
 #include "views/shell_page.h"
 #include "views/view_attr.h"
@@ -154,6 +155,20 @@ void Commands::Execute(int code) {
             return;
         case 62:
             ReloadChart();
+            return;
+        case 61:
+        case 75:
+            frame.CyclePage();
+            return;
+        case 76:
+            frame.ExitProgram();
+            return;
+        case 81:
+            frame.ShowAlarmList();
+            return;
+        case 83:
+            // The first program with the broker library bound, else the second.
+            frame.RunTradingProgram(trade_.Bound() ? 1 : 2);
             return;
         case 65:
             if (kind == ViewKind::QuoteBoard || kind == ViewKind::Trend || kind == ViewKind::KLine)

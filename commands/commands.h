@@ -19,6 +19,7 @@ class TRendForm;
 class TTechForm;
 class Thotkeydlg;
 class TradeArea;
+class STKPTR;
 
 // What "分析" shows of the active candlestick chart when it opens.
 struct AnalysisMenuState {
@@ -44,6 +45,12 @@ class Commands {
     // The quote board showing the block (-1: its block unchanged): the active board, else a board of the page
     // (activated), else a new one in the active cell already showing the block; null when none could be made.
     TMultiViewChild* ShowQuoteBoard(int blockId);
+    // A block item of "板块": a quote board of the page (the active one first) is activated and shows the block's
+    // tab, a 65th tab refused with a message; without a board the active cell becomes a board of that block alone.
+    void ShowMenuBlock(int blockId);
+    // A contract of the block tree: handed to the linked charts, then shown on a linked trend chart (made in the
+    // active cell when there is none) in the tick or minute mode "闪电图优先(&T)" asks for.
+    void ShowTreeContract(const STKPTR& contract);
     // The active cell shows the chart period (0 the tick chart; 3 and 12 ask for N).
     void SwitchChartPeriod(int period);
     // "周期设置(&Y)": the period cycle dialog, modal.

@@ -15,15 +15,10 @@ bool Within(HWND ancestor, HWND window) {
     return ancestor && window && (window == ancestor || IsChild(ancestor, window));
 }
 
-// Commands whose frame handlers are not there yet leave their keys to the window (Alt+F4 still closes it).
+// Commands whose frame handlers are not there yet leave their keys to the window.
 bool CommandRuns(int command) {
     switch (command) {
         case 58:
-        case 61:
-        case 75:
-        case 76:
-        case 81:
-        case 83:
             return false;
         default:
             return true;

@@ -8,6 +8,7 @@
 #include "trading/trade_frame.h"
 #include "vcl/control.h"
 #include "vcl/menus.h"
+#include "vcl/toolbar.h"
 
 namespace {
 
@@ -22,6 +23,14 @@ class FrameCommandSide : public CommandFrame {
     void ToggleFullScreen() override { f_.MenuItem95Click(f_.MenuItem95); }
     void RebuildUserBlockMenu() override { f_.BuildUserBlockMenu(); }
     void ToggleTradeArea() override { f_.N37Click(f_.N37); }
+    void CyclePage() override { f_.ToolButton23Click(f_.ToolButton23); }
+    void ExitProgram() override { f_.MenuItem109Click(f_.MenuItem109); }
+    void ShowAlarmList() override { f_.S1Click(f_.S1); }
+    void RunTradingProgram(int tag) override {
+        TMenuItem item(nullptr);
+        item.Tag = tag;
+        f_.MenuItem142Click(&item);
+    }
     void SetCommandText(const char* component, bool hint, const char* text) override {
         TComponent* c = f_.FindFrameComponent(component);
         if (hint) {

@@ -2,6 +2,7 @@
 #include "mainframe/frame_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "board/report_form.h"
@@ -158,6 +159,16 @@ class FramePage : public ShellPage {
         if (!page_ || !record || !page_->ActiveCell) return -1;
         const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
         return IndexOf(page_->CreateView(page_->ActiveCell->node, attr, true, 1, true));
+    }
+    int CreateBlockViewInActiveCell(LPARAM record) override {
+        if (!page_ || !record || !page_->ActiveCell) return -1;
+        const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
+        if (MVCDATA_16* data = page_->ActiveCell->data) {
+            data->blockCount = std::clamp(attr.blockCount, 0, kMaxTabBlocks);
+            memcpy(data->blockIds, attr.blockIds, sizeof data->blockIds);
+            data->blockShown = attr.blockShown;
+        }
+        return IndexOf(page_->CreateView(page_->ActiveCell->node, attr, true, 1, false));
     }
     bool TrendShowsTicks(int cell) const override {
         const TMultiViewChild* c = Cell(cell);

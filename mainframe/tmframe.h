@@ -132,22 +132,11 @@ struct FrameEntries {
 FrameEntries& MainFrameEntries();
 // The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
 std::vector<std::string> EmptyFrameEntries();
-// The entries waiting for an area not built yet (trading, news and message windows, the web menus and the
-// block items' clicks, the T-board's tables): each does nothing until its folder fills it. A start-up
+// The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
+// T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore",
-                                                        "ClosePage",
-                                                        "UpdateSubscription",
-                                                        "DisarmAutoOrders",
-                                                        "StripBlockName",
-                                                        "CloseSplitterOverlay",
-                                                        "BuildTradingProgramMenu",
-                                                        "BuildWebMenu",
-                                                        "NClick",
-                                                        "OnBlockTreeClick",
-                                                        "ColorClick",
-                                                        "ReferZoneClick",
-                                                        "N50Click"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {
+    "LoadIndexStore", "ClosePage", "UpdateSubscription", "DisarmAutoOrders", "CloseSplitterOverlay", "N50Click"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -578,6 +567,42 @@ class TMFrame : public TForm {
     // The item "自选板块" at the end of "板块", made again from the block table: one item per user block, and no
     // item while the user has none (mainframe/tmframe_after_login.cpp).
     void BuildUserBlockMenu();
+    // Menus (mainframe/tmframe_menus.cpp): a block item of "板块" (Tag: the block id) and an item of the block tree
+    // (Tag: its tree node).
+    void NClick(TObject* Sender);
+    void OnBlockTreeClick(TObject* Sender);
+    // The web menus (number 1..6) and their items' click; the trading programs' items after N61 and their click
+    // (without an item: the first program).
+    void BuildWebMenu(TMenuItem* menu, int number);
+    void WebClick(TObject* Sender);
+    void BuildTradingProgramMenu();
+    void MenuItem142Click(TObject* Sender);
+    // System and tools (mainframe/tmframe_system_tools.cpp): "系统" opening, the view preferences, the toolbar and
+    // status bar (from the menu and the popup), the linkage, printing, exit, the time zone and colour scheme items,
+    // the "显示风格" and page cycle buttons, the alarm switch and windows.
+    void N1Click(TObject* Sender);
+    void MenuItem94Click(TObject* Sender);
+    void T1Click(TObject* Sender);
+    void MenuItem100Click(TObject* Sender);
+    void MenuItem103Click(TObject* Sender);
+    void N11Click(TObject* Sender);
+    void MenuItem90Click(TObject* Sender);
+    void MenuItem109Click(TObject* Sender);
+    void ReferZoneClick(TObject* Sender);
+    void ColorClick(TObject* Sender);
+    void ToolButton15Click(TObject* Sender);
+    void ToolButton23Click(TObject* Sender);
+    void O1Click(TObject* Sender);
+    void S1Click(TObject* Sender);
+    void L1Click(TObject* Sender);
+    void ToolButton19Click(TObject* Sender);
+    // The sibling tools of the tools menu: the calculator, the network diagnosis, the updater.
+    void N21Click(TObject* Sender);
+    void MenuItemNetDetectClick(TObject* Sender);
+    void N24Click(TObject* Sender);
+    // The scheme becomes the current one: colours and fonts loaded, every cell restyled, the strip recoloured and
+    // measured again, the whole subscription rebuilt.
+    void ApplyColorScheme(int scheme);
     // Commands (mainframe/tmframe_commands.cpp): the news and F10 buttons, the F10 item, the cell zoom item and
     // the period cycle item.
     void ToolButton5Click(TObject* Sender);

@@ -69,7 +69,7 @@ bool FillBlockGroup(TMFrame* frame, TMenuItem* groupItem, const BlockGroupRecord
         memcpy(name, block->name, kBlockNameSize);
         TMenuItem* item = NewItem(frame, name);
         item->Tag = block->blockId;
-        item->OnClick = LaterClick(frame, &FrameLaterEntries::NClick);
+        item->OnClick = [frame](TObject* sender) { frame->NClick(sender); };
         // Columns of 16 on the screen.
         if (serverBlocksOnly && groupItem->Count > 0 && groupItem->Count % 16 == 0) item->Break = mbBarBreak;
         groupItem->Add(item);
@@ -94,12 +94,12 @@ void TMFrame::CreateAfterLogin() {
 
     // 17 and 18. The block tables and the trading programs.
     if (!Blocks) Blocks = new (std::nothrow) TBlockGroup();
-    Call(later.BuildTradingProgramMenu, *this);
+    BuildTradingProgramMenu();
 
     // 19. The block menu: the user market tree, the server blocks by group, the other groups, the user blocks.
     {
         auto* templateItem = new TMenuItem(this);
-        templateItem->OnClick = LaterClick(this, &FrameLaterEntries::OnBlockTreeClick);
+        templateItem->OnClick = [this](TObject* sender) { OnBlockTreeClick(sender); };
         CBlockTreeMgr::Instance()->BuildMenu(N2, templateItem);
         delete templateItem;
         N2->Add(NewItem(this, "-"));
@@ -168,7 +168,7 @@ void TMFrame::CreateAfterLogin() {
         if (name.empty()) break;
         TMenuItem* item = NewItem(this, name.c_str());
         item->Tag = n;
-        item->OnClick = LaterClick(this, &FrameLaterEntries::ColorClick);
+        item->OnClick = [this](TObject* sender) { ColorClick(sender); };
         item->RadioItem = true;
         item->Checked = n == LastTheme;
         N33->Add(item);
@@ -180,7 +180,7 @@ void TMFrame::CreateAfterLogin() {
         for (int i = 0; i < zones.GetCount(); ++i) {
             TMenuItem* item = NewItem(this, zones.GetName(i).c_str());
             item->Tag = i;
-            item->OnClick = LaterClick(this, &FrameLaterEntries::ReferZoneClick);
+            item->OnClick = [this](TObject* sender) { ReferZoneClick(sender); };
             item->GroupIndex = 2;
             item->RadioItem = true;
             item->Checked = i == zones.GetCurrent();
@@ -194,6 +194,9 @@ void TMFrame::CreateAfterLogin() {
     N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
     MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;
     MenuItem103->Checked = settings->GetInt(CFG_SETTING, "Parameter", "StatusBar", 1) != 0;
+    // The popup's items show the same checks.
+    N5->Checked = MenuItem100->Checked;
+    N6->Checked = MenuItem103->Checked;
     N17->Checked = settings->GetInt(CFG_SETTING, "Parameter", "AutoSavePage", 1) != 0;
 
     // 27. The trading menu; the posted toggle leaves the trading panel as Directbysell says.
@@ -252,7 +255,7 @@ void TMFrame::CreateAfterLogin() {
                 if (!name.empty()) {
                     menu->Visible = true;
                     menu->Caption = name.c_str();
-                    Call(later.BuildWebMenu, *this, "Web", menu, i + 1);
+                    BuildWebMenu(menu, i + 1);
                     char wapKey[16];
                     snprintf(wapKey, sizeof wapKey, "Wap%d", i + 1);
                     if (!settings->GetString(CFG_USERSETTING, "Web", wapKey, "").empty()) {
@@ -347,7 +350,7 @@ void TMFrame::BuildUserBlockMenu() {
         memcpy(name, block.name, kBlockNameSize);
         TMenuItem* item = NewItem(this, name);
         item->Tag = block.blockId;
-        item->OnClick = LaterClick(this, &FrameLaterEntries::NClick);
+        item->OnClick = [this](TObject* sender) { NClick(sender); };
         mine->Add(item);
     }
     if (mine) N2->Add(mine);

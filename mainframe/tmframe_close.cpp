@@ -181,8 +181,9 @@ void TMFrame::FormClose(TObject*, TCloseAction&) {
         settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);
         settings->WriteInt(CFG_SETTING, "Parameter", "QuoteBoard", Q1->Checked ? 1 : 0);
         settings->WriteInt(CFG_SETTING, "Parameter", "QuoteCol", DrawGrid1->ColCount);
+        // The strip's block by name: ids change when the block tables are loaded again.
         settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock",
-                              entries.StripBlockName ? entries.StripBlockName(*this) : "");
+                              StripBlock && StripBlock->inUse ? BlockNameText(StripBlock->name).c_str() : "");
         settings->WriteString(CFG_SETTING, "Parameter", "WndPos", WindowPlacementText());
     }
 

@@ -157,7 +157,7 @@ void TMFrame::ToolButton17Click(TObject*) {
 void TMFrame::ToggleTradeArea(const char* investor) {
     // Without a broker library there is no area to show; the trading-program menu stands in for it.
     if (!TraderApi.TradeInitialize) {
-        if (Trade->Hooks.RunTradingProgram) Trade->Hooks.RunTradingProgram();
+        MenuItem142Click(nullptr);
         if (ToolBar1) ToolBar1->Invalidate();
         return;
     }

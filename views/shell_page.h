@@ -38,6 +38,9 @@ class ShellPage {
     virtual int BroadcastStock(LPARAM /*record*/, bool /*zoom*/) { return 0; }
     virtual ViewKind RecordViewKind(LPARAM /*record*/) const { return ViewKind::Blank; }
     virtual int CreateViewInActiveCell(LPARAM /*record*/) { return -1; }
+    // A view of the record replaces the active cell's without keeping the outgoing view's settings; the cell's page
+    // data first takes the record's block list, so a new quote board shows those blocks alone.
+    virtual int CreateBlockViewInActiveCell(LPARAM /*record*/) { return -1; }
     // A trend cell shows ticks rather than minutes; the toggle switches between the two.
     virtual bool TrendShowsTicks(int /*cell*/) const { return false; }
     virtual void ToggleTrendTicks(int /*cell*/) {}

@@ -13,6 +13,7 @@
 #include "controls/xp_list_box.h"
 #include "core/color_scheme.h"
 #include "core/common_calculator.h"
+#include "core/config_manager.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_subscription.h"
@@ -280,6 +281,11 @@ TEST_F(StripOnFrame, TheStripsBlockIsChosenInThePickerOfTheUsersBlocks) {
     frame_->N34->Click();
     EXPECT_EQ(frame_->StripBlock, fav);
     vxtest::InstallDefaultModalFormResponder();
+
+    // The block chosen is written by name at the close, for the next start.
+    CloseTestFrame(frame_, true);
+    EXPECT_EQ(ConfigureMgr::Instance()->GetString(CFG_SETTING, "Parameter", "QuoteBlock", ""), "Fav");
+    Make();
     frame_->StripBlock = nullptr;
     BlockClearAll(true);
 }

@@ -27,6 +27,7 @@
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
 #include "vcl/timer.h"
+#include "views/shell_page.h"
 #include "win32/layer.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -86,6 +87,22 @@ void WriteBlockType(const vxtest::RuntimeTree& tree, uint8_t type, const char* t
     tree.WriteFile("vexa/cfg/Block/Block" + std::to_string(type) + ".idx", index);
 }
 
+// A page without a quote board that records the blocks a new board of the active cell is to show.
+class BlockPage : public ShellPage {
+  public:
+    std::vector<int> blocks;
+    int CellCount() const override { return 1; }
+    bool CellHasView(int) const override { return false; }
+    ViewKind CellViewKind(int) const override { return ViewKind::Blank; }
+    STKPTR CellInstrument(int) const override { return STKPTR(); }
+    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
+    int CreateBlockViewInActiveCell(LPARAM record) override {
+        const auto& attr = *reinterpret_cast<const VIEW_ATTR_15*>(record);
+        if (attr.blockCount == 1) blocks.push_back(attr.blockIds[0]);
+        return 0;
+    }
+};
+
 std::vector<std::string> Captions(TMenuItem* menu) {
     std::vector<std::string> out;
     for (int i = 0; i < menu->Count; ++i) out.push_back(AnsiString(menu->Items[i]->Caption).c_str());
@@ -98,10 +115,6 @@ TEST_F(AfterLogin, AServerBlockGroupListsItsBlocksInColumnsOf16) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back("板块" + std::to_string(i));
     WriteBlockType(tree_, 7, "行业", names);
-    std::vector<int> clicked;
-    MainFrameLaterEntries().NClick = [&](TMFrame&, TObject* sender) {
-        clicked.push_back(int(static_cast<TMenuItem*>(sender)->Tag));
-    };
     Make();
     TMenuItem* group = nullptr;
     for (int i = 0; i < frame_->N2->Count; ++i)
@@ -118,9 +131,13 @@ TEST_F(AfterLogin, AServerBlockGroupListsItsBlocksInColumnsOf16) {
     auto at = std::find(captions.begin(), captions.end(), "行业板块");
     ASSERT_NE(at + 1, captions.end());
     EXPECT_EQ(*(at + 1), "-");
+    BlockPage page;
+    ShellPage* own = frame_->Page;
+    frame_->Page = &page;
     group->Items[3]->Click();
-    ASSERT_EQ(clicked.size(), 1u);
-    EXPECT_EQ(BlockFindById(int16_t(clicked[0]))->name, names[3]);
+    frame_->Page = own;
+    ASSERT_EQ(page.blocks.size(), 1u);
+    EXPECT_EQ(BlockFindById(int16_t(page.blocks[0]))->name, names[3]);
 }
 
 TEST_F(AfterLogin, TheShippedSettingsShowTheStripInTwoColumnsOnTheShippedBlock) {
@@ -162,24 +179,23 @@ TEST_F(AfterLogin, TheQuoteStripFollowsItsSettingsAndABlockNameNamingNoBlockGive
 }
 
 TEST_F(AfterLogin, WebMenusTakeTheirNamesUntilTheDefaultNameAndHideWhenEmpty) {
-    ConfigureMgr::Instance()->WriteString(CFG_USERSETTING, "Web", "MenuName1", "资讯");
-    ConfigureMgr::Instance()->WriteString(CFG_USERSETTING, "Web", "Wap1", "m");
-    std::vector<int> built;
-    MainFrameLaterEntries().BuildWebMenu = [&](TMFrame& f, const char* prefix, TMenuItem* menu, int number) {
-        EXPECT_STREQ(prefix, "Web");
-        built.push_back(number);
-        // Only the first menu has links of its own.
-        if (number == 1) {
-            auto* link = new TMenuItem(&f);
-            link->Caption = "链接";
-            menu->Add(link);
-        }
-    };
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    settings->WriteString(CFG_USERSETTING, "Web", "MenuName1", "资讯");
+    settings->WriteString(CFG_USERSETTING, "Web", "Wap1", "m");
+    // Only the first menu has links of its own.
+    settings->WriteString(CFG_USERSETTING, "WEB", "Web11", "链接:http://127.0.0.1:8080/a");
+    settings->WriteString(CFG_USERSETTING, "WEB", "Web12", "无址");
+    RecordingOpener opener(tree_.Root() + "/opener");
     Make();
-    EXPECT_EQ(built, (std::vector<int>{1, 2}));
     EXPECT_TRUE(frame_->N92->Visible);
     EXPECT_EQ(std::string(AnsiString(frame_->N92->Caption).c_str()), "资讯");
-    EXPECT_EQ(Captions(frame_->N92), (std::vector<std::string>{"链接", "-", "掌上财富"}));
+    EXPECT_EQ(Captions(frame_->N92), (std::vector<std::string>{"链接", "无址", "-", "掌上财富"}));
+    frame_->N92->Items[1]->Click();
+    frame_->N92->Items[0]->Click();
+    ASSERT_TRUE(opener.WaitCalls(1));
+    EXPECT_EQ(opener.LastTarget(), "http://127.0.0.1:8080/a");
+    vxtest::PumpFor(50);
+    EXPECT_EQ(opener.Calls().size(), 1u) << "an entry without an address opens nothing";
     // The second menu gets the default name and, without links, stays hidden; the loop ends there.
     EXPECT_EQ(std::string(AnsiString(frame_->N91->Caption).c_str()), "网站");
     EXPECT_FALSE(frame_->N91->Visible);
@@ -187,6 +203,20 @@ TEST_F(AfterLogin, WebMenusTakeTheirNamesUntilTheDefaultNameAndHideWhenEmpty) {
         EXPECT_FALSE(menu->Visible);
         EXPECT_EQ(std::string(AnsiString(menu->Caption).c_str()), "");
     }
+}
+
+// The trading menu: the programs of Trading.ini after the fixed items, the first with the key of its command.
+TEST_F(AfterLogin, TheTradingMenuListsTheProgramsOfItsSettingsAfterItsFixedItems) {
+    WritePrivateProfileStringA("CONSIGN", "Name0", "下单", "..\\cfg\\Trading.ini");
+    WritePrivateProfileStringA("CONSIGN", "Name2", "另一个", "..\\cfg\\Trading.ini");
+    Make();
+    EXPECT_EQ(Captions(frame_->MenuItem142).size(), 4u);
+    ASSERT_GE(frame_->MenuItem142->Count, 4);
+    EXPECT_EQ(frame_->MenuItem142->Items[0], frame_->N37);
+    EXPECT_EQ(frame_->MenuItem142->Items[1], frame_->N61);
+    EXPECT_EQ(std::string(AnsiString(frame_->MenuItem142->Items[2]->Caption).c_str()), "下单        F12");
+    EXPECT_EQ(frame_->MenuItem142->Items[3]->Tag, 3);
+    EXPECT_TRUE(frame_->MenuItem142->Visible);
 }
 
 TEST_F(AfterLogin, AFailedFirstRealtimeLoginSaysSoAndLeavesTheReconnectDisarmedAnOfflineOneIsSilent) {
