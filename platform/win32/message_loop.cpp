@@ -61,8 +61,11 @@ struct ThreadQueue {
     std::vector<bool> loopDrains;  // innermost loop last: does the dispatcher dispatch posted messages
 };
 
-std::mutex gQueuesMutex;
-std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> gQueues;
+// Never destroyed: a thread the layer detaches (a started program's reaper) may wake the waiters while the process
+// runs its exit handlers.
+std::mutex& gQueuesMutex = *new std::mutex;
+std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& gQueues =
+    *new std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>;
 std::atomic<DWORD> gGuiThread{0};
 // The application's message filter: the GUI thread's alone, set and read only there.
 std::function<bool(MSG&)> gMessageFilter;

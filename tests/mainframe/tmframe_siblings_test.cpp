@@ -162,13 +162,16 @@ TEST_F(FrameSiblings, ShutdownAsksEverySupportClientToQuitAndLeavesTheMessengerA
     frame_->Command->StartOnlineSupport(0, true, "trader");
     frame_->Command->StartOnlineSupport(0, true, "trader");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return VxPeerAliases().size() == 3; }));
-    CloseTestFrame(frame_, true);
     auto times = [&](const std::string& part) {
         const std::string report = Report(client);
         size_t n = 0;
         for (size_t at = report.find(part); at != std::string::npos; at = report.find(part, at + 1)) ++n;
         return n;
     };
+    // A client connects before its window exists; the close must find the windows made.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return times("ready") == 2; }, 30000)) << Report(client);
+    ASSERT_TRUE(WaitReport(messenger, "ready")) << Report(messenger);
+    CloseTestFrame(frame_, true);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return times("closing") == 2; }, 30000)) << Report(client);
     EXPECT_EQ(times("received 1538 0 0"), 2u) << Report(client);
     ASSERT_TRUE(WaitReport(messenger, "closing"));

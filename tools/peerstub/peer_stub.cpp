@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     // A stand-in never outlives its test by much.
     SetTimer(window, 1, 60000, nullptr);
     SetTimer(window, 2, 100, nullptr);
+    // From here a post to this peer reaches a window; before it the terminal's post would find none.
+    Report("ready");
     if (RunScript()) {
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
