@@ -113,11 +113,11 @@ struct Page {
     }
 };
 
-std::string Count(int32_t v) {
+std::string Count(int64_t v) {
     return std::to_string(v);
 }
 
-std::string Average(double profit, int32_t divisor) {
+std::string Average(double profit, int64_t divisor) {
     return divisor == 0 ? "0.0" : GeneralAmount(profit / divisor);
 }
 
@@ -216,7 +216,7 @@ void WriteTradeStatistics(Page& p, const StatementLists& l) {
         {kGrey, "", "<span class=\"red\">盈利</span>", kShortProfit},
         {kWhite, "", "<span class=\"green\">亏损</span>", kShortLoss},
     };
-    int32_t count = 0, volume = 0;
+    int64_t count = 0, volume = 0;
     double profit = 0;
     for (const ContractCloseStats& s : l.PingCangTongJi) {
         for (const Row& r : rows) {

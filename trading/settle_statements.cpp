@@ -23,6 +23,11 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
+// What follows `from`; empty when the line is shorter.
+std::string_view After(std::string_view line, size_t from) {
+    return line.substr(std::min(line.size(), from));
+}
+
 bool Contains(std::string_view line, std::string_view part) {
     return line.find(part) != std::string_view::npos;
 }
@@ -624,11 +629,11 @@ struct SpacedParse {
             const size_t name = line.find("客户名称");
             if (name == std::string::npos) return;
             char field[32] = {};
-            RowScanner nameScan(std::string_view(line).substr(name + strlen("客户名称:")));
+            RowScanner nameScan(After(line, name + strlen("客户名称:")));
             if (StartsWith(std::string_view(line).substr(name), "客户名称:") && nameScan.Word(field, sizeof field))
                 CopyField(holder.CustomerName, field);
             line.resize(name);
-            RowScanner accountScan(std::string_view(line).substr(strlen("客户号:")));
+            RowScanner accountScan(After(line, strlen("客户号:")));
             char account[16] = {};
             if (StartsWith(line, "客户号:") && accountScan.Word(account, sizeof account))
                 CopyField(holder.AccountNo, account);
@@ -661,7 +666,7 @@ struct SpacedParse {
         }
         constexpr std::string_view kDate = "日  期";
         if (StartsWith(line, kDate)) {
-            date = Cut(Trim(std::string_view(line).substr(std::min(line.size(), kDate.size() + 1))), 9);
+            date = Cut(Trim(After(line, kDate.size() + 1)), 9);
             StatementDate d{};
             CopyField(d.Date, date);
             lists.TongJiRiQi.push_back(d);
@@ -777,7 +782,7 @@ struct BarParse {
     bool Totals(std::string_view line) {
         constexpr std::string_view kDate = "日期：";
         if (StartsWith(line, "日期")) {
-            const std::string_view rest = Trim(line.substr(std::min(line.size(), kDate.size())));
+            const std::string_view rest = Trim(After(line, kDate.size()));
             const long long value = strtoll(std::string(rest.substr(0, 32)).c_str(), nullptr, 10);
             for (const StatementDate& d : lists.TongJiRiQi)
                 if (strtoll(d.Date, nullptr, 10) == value) return false;
@@ -835,12 +840,12 @@ struct BarParse {
                 if (name == std::string::npos) continue;
                 char field[32] = {};
                 if (StartsWith(std::string_view(line).substr(name), "客户名称：") &&
-                    RowScanner(std::string_view(line).substr(name + strlen("客户名称："))).Word(field, sizeof field))
+                    RowScanner(After(line, name + strlen("客户名称："))).Word(field, sizeof field))
                     CopyField(holder.CustomerName, field);
                 line.resize(name);
                 char account[16] = {};
                 if (StartsWith(line, "客户号：") &&
-                    RowScanner(std::string_view(line).substr(strlen("客户号："))).Word(account, sizeof account))
+                    RowScanner(After(line, strlen("客户号："))).Word(account, sizeof account))
                     CopyField(holder.AccountNo, account);
             }
             if (!Chain(line)) break;
@@ -899,7 +904,7 @@ void CopyField(char* field, size_t width, std::string_view text) {
         if (n + step > width - 1 || n + step > text.size()) break;
         n += step;
     }
-    memcpy(field, text.data(), n);
+    if (n > 0) memcpy(field, text.data(), n);  // an empty view may carry no pointer at all
     memset(field + n, 0, width - n);
 }
 

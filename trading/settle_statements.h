@@ -73,9 +73,10 @@ struct BarHolding {
     double Margin;
 };
 
+// Sums over a whole statement run, wide enough that no run of 32-bit volumes overflows them.
 struct CloseGroup {
-    int32_t Count;
-    int32_t Volume;
+    int64_t Count;
+    int64_t Volume;
     double Profit;
 };
 

@@ -83,6 +83,17 @@ TEST(CloseStatistics, AProfitAlreadyPrintedStopsTheMatching) {
     EXPECT_EQ(l.PingCangTongJi[0].Groups[0].Profit, 500);
 }
 
+TEST(CloseStatistics, VolumesOfAWholeRunAddUpPastTheWidthOfOneRow) {
+    StatementLists l;
+    const int32_t most = INT32_MAX;
+    l.ChengJiaoJiLu = {Trade("cu2601", "卖", "平", "T1", 10, most), Trade("cu2601", "卖", "平", "T2", 10, most)};
+    BuildCloseStatistics(l, 0);
+    ASSERT_EQ(l.PingCangTongJi.size(), 1u);
+    EXPECT_EQ(l.PingCangTongJi[0].Groups[0].Volume, 2 * int64_t(most));
+    const std::string page = WriteReport(l, {}, 0);
+    EXPECT_NE(page.find(std::to_string(2 * int64_t(most))), std::string::npos) << "the total is printed whole";
+}
+
 TEST(MarkToMarket, EndPlusFeesLessStartDepositsAndClosingProfit) {
     StatementLists l;
     l.PriceBegin = {{"", 100000}, {"20261214", 104000}};

@@ -223,6 +223,17 @@ TEST(StatementLines, FieldsAreCutToTheirWidth) {
     EXPECT_STREQ(field, "卖");
 }
 
+TEST(StatementLines, HeaderLinesCutShortAreReadAsFarAsTheyGo) {
+    // A name label at a line's end, or an account label behind the name, leaves nothing to read after it.
+    const std::string firstLine = "客户号:8001 客户名称:张三";
+    for (const std::string header : {"客户号:8001 客户名称", "客户名称客户号:"}) {
+        std::string text = settlefix::Spaced();
+        text.replace(text.find(firstLine), firstLine.size(), header);
+        const Parsed p = Parse(StatementLayout::Spaced, text);
+        EXPECT_FALSE(p.lists.ChengJiaoJiLu.empty()) << header << ": the sections after it are still read";
+    }
+}
+
 TEST(StatementLines, FiftyEmptyLinesEndTheStatement) {
     std::string text = settlefix::Customer();
     text.insert(text.find("成交记录"), std::string(50, '\n'));
