@@ -1,9 +1,11 @@
 // The stop monitor at a busy account's size: 500 armed stop nodes over 100 contracts, one quote after another that
-// fires nothing (under 50 µs a quote, the settings read from the profile cache).
+// fires nothing (under 50 µs a quote, the settings read from the profile cache), and one quote that moves a trailing
+// stop, which saves the position's stop file and logs every list (under 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "bench/application_main.h"
@@ -40,6 +42,7 @@ struct Account {
     Account() {
         if (!tree.Made() || !InitMarkets(1, nullptr)) return;
         snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
+        std::filesystem::create_directories(tree.Root() / "VexaUser/8001/stoporder");
         TraderApi = {};
         TraderApi.GetInvestor = [](char*, char* id, void*) {
             strcpy(id, "8001");
@@ -108,6 +111,40 @@ void BM_QuoteFiringNothingOver500Stops(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QuoteFiringNothingOver500Stops)->Unit(benchmark::kMicrosecond);
+
+void BM_OneTrailingMoveWithItsSave(benchmark::State& state) {
+    Account account;
+    if (!account.ok) {
+        state.SkipWithError("no market");
+        return;
+    }
+    TMarketData* m = GetMarket(0);
+    const int32_t scale = Scale();
+    InvestorPosition_Lite& line = account.area->Stores().positions.GetItems()[0];
+    AddStopOrder(*account.area, line, 2, 2500, 1, 0, 3000, 0);
+    StopOrder* trailing = nullptr;
+    for (StopOrder* n = line.stopList->Head(); n; n = n->next)
+        if (n->trail > 0) trailing = n;
+    QuoteRecord& q = m->quotes[0];
+    int32_t last = 3000 * scale;
+    for (auto _ : state) {
+        // A whole step up each quote; far below the take-profits, the stops come back down now and then.
+        last += scale;
+        if (last > 4000 * scale) {
+            state.PauseTiming();
+            last = 3001 * scale;
+            trailing->reference = 3000;
+            trailing->stop = 2500;
+            state.ResumeTiming();
+        }
+        q.last = last;
+        q.bid[0].price = last - scale;
+        q.ask[0].price = last;
+        account.area->Monitor().CheckStopOrders(STKPTR(&m->nameTable[0]), q);
+    }
+    if (trailing->stop < 2500 + 1) state.SkipWithError("the stop never moved");
+}
+BENCHMARK(BM_OneTrailingMoveWithItsSave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

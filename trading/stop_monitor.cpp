@@ -32,6 +32,21 @@ constexpr double kSet = 0.0001;
 constexpr uint8_t kStopRight = 0x04;
 constexpr uint8_t kConditionRight = 0x08;
 
+// The whole trailing steps between the reference and the price, counted rather than walked one by one: a reference
+// far from the price with a fine step (a stop file's, a gap over the night) would take a turn per step, and where
+// one step no longer changes the sum, turn for ever.
+double TrailSteps(double reference, double trail, double last, bool isLong) {
+    const auto within = [&](double n) {
+        return isLong ? reference + n * trail <= last : reference - n * trail >= last;
+    };
+    double n = std::floor((isLong ? last - reference : reference - last) / trail);
+    if (!std::isfinite(n) || n < 0) return 0;
+    // The quotient may round across a step's edge.
+    if (n > 0 && !within(n)) n -= 1;
+    if (within(n + 1)) n += 1;
+    return n;
+}
+
 int32_t OrZero(int32_t value) {
     return value == InvalidQuoteValue ? 0 : value;
 }
@@ -146,17 +161,11 @@ void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const 
                 node->reference = last;
                 moved = true;
             }
-            if (isLong && node->reference + node->trail <= last) {
-                while (node->reference + node->trail <= last) {
-                    node->reference += node->trail;
-                    node->stop += node->trail;
-                }
-                moved = true;
-            } else if (!isLong && node->reference - node->trail >= last) {
-                while (node->reference - node->trail >= last) {
-                    node->reference -= node->trail;
-                    node->stop -= node->trail;
-                }
+            const double steps = TrailSteps(node->reference, node->trail, last, isLong);
+            if (steps >= 1) {
+                const double by = (isLong ? steps : -steps) * node->trail;
+                node->reference += by;
+                node->stop += by;
                 moved = true;
             }
         }

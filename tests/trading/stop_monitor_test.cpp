@@ -170,6 +170,21 @@ TEST_F(StopMonitorTest, AShortTrailingStopFollowsDownward) {
     EXPECT_EQ(Nodes(p), "v2 s2500.0 t10.0 p0.0 r2480.0;");
 }
 
+TEST_F(StopMonitorTest, AReferenceFarFromThePriceMovesInOneGo) {
+    // A fine step thousands of steps behind the price lands on the last whole step.
+    const int p = AddPosition('2', 1);
+    AddStop(p, 1, 900, 0.5, 0, 1000);
+    Tick(2525.2);
+    EXPECT_EQ(Nodes(p), "v1 s2425.0 t0.5 p0.0 r2525.0;");
+    // So far out that one step no longer changes the reference: the quote still returns.
+    const int q = AddPosition('3', 1);
+    AddStop(q, 1, 1e18 + 1024, 10, 0, 1e18);
+    Tick(2475);
+    const StopOrder* node = At(q).stopList->Head();
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->reference, 2475, 1000) << "as near as the magnitude allows";
+}
+
 TEST_F(StopMonitorTest, ASoleListOrdersWhatIsAvailableAndDropsTheNode) {
     TradingOptions.StopTrigger = 1;
     const int p = AddPosition('2', 3, 2);
