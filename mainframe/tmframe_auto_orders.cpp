@@ -15,6 +15,7 @@
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_rich_edit.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/frame_list_events.h"
 #include "mainframe/tmframe.h"
 #include "trading/auto_confirm.h"
 #include "trading/quick_close.h"
@@ -28,37 +29,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*, TMouseButton, TShiftState, int, int)>
-bool BindMouseDown(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TListView*>(c);
-    if (!list || event != "OnMouseDown") return false;
-    TMFrame* frame = &f;
-    list->OnMouseDown = [frame](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
-        (frame->*Handler)(s, b, shift, x, y);
-    };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TCustomControl*, TListItem*, TCustomDrawState, bool&)>
-bool BindDrawItem(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TListView*>(c);
-    if (!list || event != "OnCustomDrawItem") return false;
-    TMFrame* frame = &f;
-    list->OnCustomDrawItem = [frame](TCustomControl* s, TListItem* item, TCustomDrawState state, bool& draw) {
-        (frame->*Handler)(s, item, state, draw);
-    };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(int, int)>
-bool BindDblClk(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TXPListView*>(c);
-    if (!list || event != "OnLButtonDblClk") return false;
-    TMFrame* frame = &f;
-    list->OnLButtonDblClk = [frame](int x, int y) { (frame->*Handler)(x, y); };
-    return true;
-}
 
 void Focus(TWinControl* control) {
     if (control && control->HandleAllocated() && control->Visible) ::SetFocus(control->GetHandle());
@@ -86,11 +56,11 @@ const FrameHandlerBlock& AutoOrdersHandlerBlock() {
         {"XPButton40Click", BindMemberNotify<&TMFrame::XPButton40Click>},
         {"XPButton26Click", BindMemberNotify<&TMFrame::XPButton26Click>},
         {"XPButton41Click", BindMemberNotify<&TMFrame::XPButton41Click>},
-        {"XPListView3LButtonDblClk", BindDblClk<&TMFrame::XPListView3LButtonDblClk>},
+        {"XPListView3LButtonDblClk", BindListDblClk<&TMFrame::XPListView3LButtonDblClk>},
         {"XPButton51Click", BindMemberNotify<&TMFrame::XPButton51Click>},
-        {"XPListView5MouseDown", BindMouseDown<&TMFrame::XPListView5MouseDown>},
+        {"XPListView5MouseDown", BindListMouseDown<&TMFrame::XPListView5MouseDown>},
         {"XPListView5ContextPopup", BindMemberContextPopup<&TMFrame::XPListView5ContextPopup>},
-        {"XPListView5CustomDrawItem", BindDrawItem<&TMFrame::XPListView5CustomDrawItem>},
+        {"XPListView5CustomDrawItem", BindListDrawItem<&TMFrame::XPListView5CustomDrawItem>},
     };
     return block;
 }

@@ -20,6 +20,7 @@
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
 #include "mainframe/frame_click.h"
+#include "mainframe/frame_list_events.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/set_stop_order_dlg.h"
@@ -37,45 +38,6 @@
 #include "win32/winuser.h"
 
 namespace {
-
-template <void (TMFrame::*Handler)(TObject*, TListItem*, bool)>
-bool BindListSelect(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TListView*>(c);
-    if (!list || event != "OnSelectItem") return false;
-    TMFrame* frame = &f;
-    list->OnSelectItem = [frame](TObject* s, TListItem* item, bool selected) { (frame->*Handler)(s, item, selected); };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(TCustomControl*, TListItem*, TCustomDrawState, bool&)>
-bool BindListDrawItem(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TListView*>(c);
-    if (!list || event != "OnCustomDrawItem") return false;
-    TMFrame* frame = &f;
-    list->OnCustomDrawItem = [frame](TCustomControl* s, TListItem* item, TCustomDrawState state, bool& draw) {
-        (frame->*Handler)(s, item, state, draw);
-    };
-    return true;
-}
-
-template <void (TMFrame::*Handler)(int, int)>
-bool BindListDblClk(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TXPListView*>(c);
-    if (!list || event != "OnLButtonDblClk") return false;
-    TMFrame* frame = &f;
-    list->OnLButtonDblClk = [frame](int x, int y) { (frame->*Handler)(x, y); };
-    return true;
-}
-
-bool BindPositionMouseDown(TMFrame& f, TComponent* c, const std::string& event) {
-    auto* list = dynamic_cast<TListView*>(c);
-    if (!list || event != "OnMouseDown") return false;
-    TMFrame* frame = &f;
-    list->OnMouseDown = [frame](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
-        frame->XPListView3MouseDown(s, b, shift, x, y);
-    };
-    return true;
-}
 
 struct ColumnSpec {
     const char* caption;
@@ -218,7 +180,7 @@ const FrameHandlerBlock& TradeListsHandlerBlock() {
         {"XPRadioButton1Click", BindMemberNotify<&TMFrame::XPRadioButton1Click>},
         {"XPRadioButton2Click", BindMemberNotify<&TMFrame::XPRadioButton2Click>},
         {"XPListView3SelectItem", BindListSelect<&TMFrame::XPListView3SelectItem>},
-        {"XPListView3MouseDown", BindPositionMouseDown},
+        {"XPListView3MouseDown", BindListMouseDown<&TMFrame::XPListView3MouseDown>},
         {"XPListView3CustomDrawItem", BindListDrawItem<&TMFrame::XPListView3CustomDrawItem>},
         {"XPListView3ContextPopup", BindMemberContextPopup<&TMFrame::XPListView3ContextPopup>},
         {"OwnerDrawPanel3Resize", BindMemberNotify<&TMFrame::OwnerDrawPanel3Resize>},

@@ -488,38 +488,37 @@ void TOptionDlg::XPCheckBox1Click(TObject* Sender) {
         SetNumber(XPEdit11, XPUpDown16, 0);
 }
 
+// Two boxes of a pair never stay checked together: checking one clears the other through its own click.
+void TOptionDlg::PairedBoxClick(TXPCheckBox* box, TXPEdit* edit, TXPUpDown* spin, TXPCheckBox* other) {
+    EnableEditOf(box, box->Checked);
+    if (!box->Checked) {
+        SetNumber(edit, spin, 5);
+        return;
+    }
+    edit->Text = std::to_string(spin->Position).c_str();
+    if (other->Checked) {
+        other->Checked = false;
+        if (other == XPCheckBox4 || other == XPCheckBox22)
+            XPCheckBox4Click(other);
+        else
+            XPCheckBox27Click(other);
+    }
+}
+
 void TOptionDlg::XPCheckBox4Click(TObject* Sender) {
     auto* box = static_cast<TXPCheckBox*>(Sender);
-    TXPEdit* edit = box == XPCheckBox4 ? XPEdit7 : XPEdit3;
-    TXPUpDown* spin = box == XPCheckBox4 ? XPUpDown2 : XPUpDown5;
-    TXPCheckBox* other = box == XPCheckBox4 ? XPCheckBox27 : XPCheckBox29;
-    EnableEditOf(box, box->Checked);
-    if (box->Checked) {
-        edit->Text = std::to_string(spin->Position).c_str();
-        if (other->Checked) {
-            other->Checked = false;
-            XPCheckBox27Click(other);
-        }
-    } else {
-        SetNumber(edit, spin, 5);
-    }
+    if (box == XPCheckBox4)
+        PairedBoxClick(box, XPEdit7, XPUpDown2, XPCheckBox27);
+    else
+        PairedBoxClick(box, XPEdit3, XPUpDown5, XPCheckBox29);
 }
 
 void TOptionDlg::XPCheckBox27Click(TObject* Sender) {
     auto* box = static_cast<TXPCheckBox*>(Sender);
-    TXPEdit* edit = box == XPCheckBox27 ? XPEdit9 : XPEdit13;
-    TXPUpDown* spin = box == XPCheckBox27 ? XPUpDown14 : XPUpDown17;
-    TXPCheckBox* other = box == XPCheckBox27 ? XPCheckBox4 : XPCheckBox22;
-    EnableEditOf(box, box->Checked);
-    if (box->Checked) {
-        edit->Text = std::to_string(spin->Position).c_str();
-        if (other->Checked) {
-            other->Checked = false;
-            XPCheckBox4Click(other);
-        }
-    } else {
-        SetNumber(edit, spin, 5);
-    }
+    if (box == XPCheckBox27)
+        PairedBoxClick(box, XPEdit9, XPUpDown14, XPCheckBox4);
+    else
+        PairedBoxClick(box, XPEdit13, XPUpDown17, XPCheckBox22);
 }
 
 void TOptionDlg::XPComboBox8Change(TObject*) {

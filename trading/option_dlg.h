@@ -123,6 +123,7 @@ class TOptionDlg : public TForm {
     void SetUpShortcutPage();
     void StoreAutoStopPage(bool withMessages);
     void EnableEditOf(TXPCheckBox* box, bool enabled);
+    void PairedBoxClick(TXPCheckBox* box, TXPEdit* edit, TXPUpDown* spin, TXPCheckBox* other);
     std::string AccountFile() const;
     void Warn(const char* text, const char* title, unsigned icon);
 

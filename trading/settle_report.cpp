@@ -251,6 +251,17 @@ void WriteTradeStatistics(Page& p, const StatementLists& l) {
 
 constexpr const char* kPlainTable = "width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"";
 
+// The holdings' 合计 row, its empty cells before the profit and margin, and the section's end.
+void HoldingTotals(Page& p, int emptyBefore, double profit, double margin) {
+    p.TotalFirst("合计");
+    p.TotalEmpty(emptyBefore);
+    p.TotalCell(GeneralAmount(profit));
+    p.TotalCell(GeneralAmount(margin));
+    p.TotalEmpty(1);
+    p.Line("</tr>");
+    p.SectionClose();
+}
+
 void WriteEndPositions(Page& p, const StatementLists& l, int layoutValue) {
     if (layoutValue != 0) {
         if (l.ChiCangMingXiJsd.empty()) return;
@@ -283,13 +294,7 @@ void WriteEndPositions(Page& p, const StatementLists& l, int layoutValue) {
             profit += h.PositionProfit;
             margin += h.Margin;
         }
-        p.TotalFirst("合计");
-        p.TotalEmpty(6);
-        p.TotalCell(GeneralAmount(profit));
-        p.TotalCell(GeneralAmount(margin));
-        p.TotalEmpty(1);
-        p.Line("</tr>");
-        p.SectionClose();
+        HoldingTotals(p, 6, profit, margin);
         return;
     }
     if (l.ChiCangMingXi.empty()) return;
@@ -315,13 +320,7 @@ void WriteEndPositions(Page& p, const StatementLists& l, int layoutValue) {
         profit += h.PositionProfit;
         margin += h.Margin;
     }
-    p.TotalFirst("合计");
-    p.TotalEmpty(4);
-    p.TotalCell(GeneralAmount(profit));
-    p.TotalCell(GeneralAmount(margin));
-    p.TotalEmpty(1);
-    p.Line("</tr>");
-    p.SectionClose();
+    HoldingTotals(p, 4, profit, margin);
 }
 
 void WriteCloseRecords(Page& p, const StatementLists& l) {

@@ -852,44 +852,31 @@ struct BarParse {
         }
     }
 
+    // A section's rows: its title opens it, "|共" closes it, its header and rules are skipped. True when the line
+    // was the section's own mark and nothing after may read it.
+    template <class Row>
+    static bool Section(const std::string& line, std::string_view title, std::string_view header, bool& open, Row row) {
+        if (StartsWith(line, title)) {
+            open = true;
+            return true;
+        }
+        if (!open) return false;
+        if (StartsWith(line, "|共")) {
+            open = false;
+            return true;
+        }
+        if (Contains(line, header) || StartsWith(line, "-")) return true;
+        row(line);
+        return false;
+    }
+
     // False when the statement ends here.
     bool Chain(const std::string& line) {
-        if (StartsWith(line, "成交")) {
-            st.TradesOpen = true;
+        if (Section(line, "成交", "成交日期", st.TradesOpen, [this](std::string_view l) { TradeRow(l); })) return true;
+        if (Section(line, "转让明", "转让日期", st.ClosesOpen, [this](std::string_view l) { CloseRow(l); }))
             return true;
-        }
-        if (st.TradesOpen) {
-            if (StartsWith(line, "|共")) {
-                st.TradesOpen = false;
-                return true;
-            }
-            if (Contains(line, "成交日期") || StartsWith(line, "-")) return true;
-            TradeRow(line);
-        }
-        if (StartsWith(line, "转让明")) {
-            st.ClosesOpen = true;
+        if (Section(line, "持仓汇总", "品种", st.PositionsOpen, [this](std::string_view l) { HoldingRow(l); }))
             return true;
-        }
-        if (st.ClosesOpen) {
-            if (StartsWith(line, "|共")) {
-                st.ClosesOpen = false;
-                return true;
-            }
-            if (Contains(line, "转让日期") || StartsWith(line, "-")) return true;
-            CloseRow(line);
-        }
-        if (StartsWith(line, "持仓汇总")) {
-            st.PositionsOpen = true;
-            return true;
-        }
-        if (st.PositionsOpen) {
-            if (StartsWith(line, "|共")) {
-                st.PositionsOpen = false;
-                return true;
-            }
-            if (Contains(line, "品种") || StartsWith(line, "-")) return true;
-            HoldingRow(line);
-        }
         return Totals(line);
     }
 };

@@ -18,6 +18,7 @@
 #include "commands/commands.h"
 #include "core/util_globals.h"
 #include "testing/harness.h"
+#include "tests/commands/form_frame.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "trading/trade_area.h"
@@ -277,20 +278,7 @@ TEST_F(ScreenCapture, AFrameWithoutAnInsideSavesNothingAndTheDialogStays) {
 }
 
 // The frame's window for the command.
-class PlainFrame : public CommandFrame, public TradeFrame {
-  public:
-    TForm* form = new TForm(nullptr);
-    ~PlainFrame() override { delete form; }
-    HWND Handle() const override { return form->Handle; }
-    TComponent* DialogOwner() override { return form; }
-    ShellPage* Page() override { return nullptr; }
-    TMultiViewMain* PageView() override { return nullptr; }
-    bool TickFirst() const override { return false; }
-    void ToggleFullScreen() override {}
-    void RebuildUserBlockMenu() override {}
-    void SetCommandText(const char*, bool, const char*) override {}
-    HWND AreaWindow() const override { return form->Handle; }
-};
+using PlainFrame = commandtest::FormFrame;
 
 TEST(ScreenCaptureCommand, ADisplayThatRefusesTheGrabEndsTheCommandWithoutADialog) {
     vxtest::RuntimeTree tree;

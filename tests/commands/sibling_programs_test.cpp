@@ -11,6 +11,8 @@
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "testing/harness.h"
+#include "tests/commands/form_frame.h"
+#include "tests/shared/peer_stub.h"
 #include "tests/shared/scoped_user_path.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
@@ -20,23 +22,12 @@
 
 namespace {
 
-class SiblingFrame : public CommandFrame, public TradeFrame {
+class SiblingFrame : public commandtest::FormFrame {
   public:
-    TForm* form = new TForm(nullptr);
     SiblingFrame() {
         form->SetBounds(40, 40, 200, 100);
         form->Show();
     }
-    ~SiblingFrame() override { delete form; }
-    HWND Handle() const override { return form->GetHandle(); }
-    TComponent* DialogOwner() override { return form; }
-    ShellPage* Page() override { return nullptr; }
-    TMultiViewMain* PageView() override { return nullptr; }
-    bool TickFirst() const override { return false; }
-    void ToggleFullScreen() override {}
-    void RebuildUserBlockMenu() override {}
-    void SetCommandText(const char*, bool, const char*) override {}
-    HWND AreaWindow() const override { return form->GetHandle(); }
 };
 
 class SiblingPrograms : public testing::Test {
@@ -44,20 +35,10 @@ class SiblingPrograms : public testing::Test {
     SiblingPrograms() : user_(tree_.User()) {}
     ~SiblingPrograms() override { VxPeerSetObserver(nullptr); }
     // The stand-in laid into the runtime tree under a role's name (relative to the root).
-    std::string Install(const std::string& relative) {
-        const std::filesystem::path to = std::filesystem::path(tree_.Root()) / relative;
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(VX_PEERSTUB, to, std::filesystem::copy_options::overwrite_existing);
-        return to.string();
-    }
-    static std::string Report(const std::string& program) {
-        std::ifstream in(program + ".report");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Install(const std::string& relative) { return peertest::InstallPeerStub(tree_.Root(), relative); }
+    static std::string Report(const std::string& program) { return peertest::PeerReport(program); }
     static bool WaitReport(const std::string& program, const std::string& part) {
-        return vxtest::PumpUntil([&] { return Report(program).find(part) != std::string::npos; }, 30000);
+        return peertest::WaitPeerReport(program, part);
     }
 
     vxtest::RuntimeTree tree_;

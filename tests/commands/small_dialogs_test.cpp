@@ -18,6 +18,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
+#include "tests/commands/form_frame.h"
 #include "tests/shared/recording_opener.h"
 #include "vcl/button.h"
 #include "vcl/datetime.h"
@@ -38,9 +39,8 @@
 namespace {
 
 // The frame's window; it records the quote events posted to it.
-class PlainFrame : public CommandFrame, public TradeFrame {
+class PlainFrame : public commandtest::FormFrame {
   public:
-    TForm* form = new TForm(nullptr);
     std::vector<MSG> quoteEvents;
 
     PlainFrame() {
@@ -57,16 +57,6 @@ class PlainFrame : public CommandFrame, public TradeFrame {
             inherited(m);
         };
     }
-    ~PlainFrame() override { delete form; }
-    HWND Handle() const override { return form->GetHandle(); }
-    TComponent* DialogOwner() override { return form; }
-    ShellPage* Page() override { return nullptr; }
-    TMultiViewMain* PageView() override { return nullptr; }
-    bool TickFirst() const override { return false; }
-    void ToggleFullScreen() override {}
-    void RebuildUserBlockMenu() override {}
-    void SetCommandText(const char*, bool, const char*) override {}
-    HWND AreaWindow() const override { return form->GetHandle(); }
 };
 
 // Markets in the table's slots, emptied again at the end.

@@ -20,6 +20,7 @@
 #include "commands/commands.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/peer_stub.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/grids.h"
@@ -56,20 +57,11 @@ class FrameSiblings : public testing::Test {
         return frame_;
     }
     std::string Install(const std::string& relative, const std::string& script) {
-        const std::filesystem::path to = std::filesystem::path(tree_.Root()) / relative;
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(VX_PEERSTUB, to, std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(to.string() + ".script") << script;
-        return to.string();
+        return peertest::InstallPeerStub(tree_.Root(), relative, script.c_str());
     }
-    static std::string Report(const std::string& program) {
-        std::ifstream in(program + ".report");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Report(const std::string& program) { return peertest::PeerReport(program); }
     static bool WaitReport(const std::string& program, const std::string& part) {
-        return vxtest::PumpUntil([&] { return Report(program).find(part) != std::string::npos; }, 30000);
+        return peertest::WaitPeerReport(program, part);
     }
     size_t Count(VxPeerEventKind kind) {
         std::lock_guard lock(mutex_);

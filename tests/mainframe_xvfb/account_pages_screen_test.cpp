@@ -26,6 +26,7 @@
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
@@ -52,22 +53,8 @@ namespace {
 
 using namespace vxtest;
 
-std::string Caption(TControl* c) {
-    return AnsiString(c->Caption).c_str();
-}
 std::string Text(TControl* c) {
     return AnsiString(c->Text).c_str();
-}
-
-void Save(TWinControl* c, const char* name) {
-    const WindowImage image = GrabWindow(c->Handle);
-    if (image.Valid()) packgrab::SavePng(name, image.pixels, image.width, image.height);
-}
-
-int SimControl(const char* command) {
-    auto control =
-        reinterpret_cast<int (*)(const char*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimControl"));
-    return control ? control(command) : -1;
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -75,57 +62,20 @@ std::string ReadAll(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class AccountPagesOnScreen : public testing::Test {
+class AccountPagesOnScreen : public TradeLoginFlowOnScreen {
   protected:
-    AccountPagesOnScreen() : markets_({}), user_(markets_.Tree().User()) {}
     void SetUp() override {
-        const RuntimeTree& tree = markets_.Tree();
-        ASSERT_NO_FATAL_FAILURE(LayPaperTrading(tree));
-        fs::copy(VX_GENERATED_SKINS, fs::path(tree.Program()) / "skin",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ESockWnd::CreateShared();
-        ASSERT_TRUE(sim_.Start());
-        {
-            TNormalClnt startUp;
-            ASSERT_TRUE(startUp.Create());
-            ASSERT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-            ASSERT_GT(startUp.DownloadMarketInfo(), 0);
-            SetInfoClient(&startUp);
-            const bool built = markets_.Init();
-            SetInfoClient(nullptr);
-            ASSERT_TRUE(built);
-        }
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        ASSERT_TRUE(frame_->Trade->Bound());
-        frame_->Show();
-        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()); }));
-        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_NO_FATAL_FAILURE(TradeLoginFlowOnScreen::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     }
     void TearDown() override {
-        if (frame_) CloseTestFrame(frame_, true);
-        SetLoginFormEntry(nullptr);
+        TradeLoginFlowOnScreen::TearDown();
         InstallDefaultModalFormResponder();
-        sim_.Stop();
-        ESockWnd::DeleteShared();
-        TraderApi = {};
-        TradingOptions = TradingSettings{};
-    }
-    void LogIn() {
-        TMFrame& f = *frame_;
-        TradeSession& session = f.Trade->Events().Session();
-        ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
-        f.XPComboBox1->Text = "8001";
-        TypeInto(f.XPEdit5, "paper-pass");
-        TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-        ClickOn(f.XPButton5, [&] { return session.TradingPage == 8; });
-        ClickOn(f.XPButton19, [&] { return session.TradingPage == 12; });
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(c->Handle) && IsWindowEnabled(c->Handle); }))
             << AnsiString(c->Caption).c_str();
-        Click(c->Handle, c->Width / 2, c->Height / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
+        TradeLoginFlowOnScreen::ClickOn(c, answered);
     }
     // A tab of a tab strip clicked where the user sees it.
     void ClickTab(TXPTabControl* tabs, int index, const std::function<bool()>& answered) {
@@ -153,11 +103,6 @@ class AccountPagesOnScreen : public testing::Test {
         ClickNode("查询", [&] { return f.Trade->Events().Session().TradingPage == 16; });
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPTabControl2->Handle); }));
     }
-
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
-    TMFrame* frame_ = nullptr;
 };
 
 }  // namespace

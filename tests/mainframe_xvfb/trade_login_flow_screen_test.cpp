@@ -22,6 +22,31 @@ namespace fs = std::filesystem;
 
 using namespace vxtest;
 
+namespace {
+
+// The open cu2601 position in the area's store, or null.
+InvestorPosition_Lite* HeldCopper(TMFrame& f) {
+    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i)
+        if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
+            return &positions.GetItems()[i];
+    return nullptr;
+}
+
+// One lot of cu2601 bought through the library at the simulator's 10:00 ask, held once its push has come.
+void BuyCopperAtTheAsk(TMFrame& f, int& ask) {
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
+    ASSERT_TRUE(PumpUntil([&] { return HeldCopper(f) != nullptr; }));
+}
+
+}  // namespace
+
 TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItself) {
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
@@ -187,21 +212,9 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
-    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
-    auto held = [&]() -> InvestorPosition_Lite* {
-        for (int i = 0; i < positions.GetCount(); ++i)
-            if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
-                return &positions.GetItems()[i];
-        return nullptr;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr; }));
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(f, ask));
+    auto held = [&] { return HeldCopper(f); };
 
     // A standing stop and a stop for today only, saved to the position's file.
     ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
@@ -264,21 +277,9 @@ TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
     TMFrame& f = *frame_;
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     ASSERT_TRUE(f.Trade->Events().Session().AutoOrdersArmed) << "nothing to confirm: armed at once";
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
-    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
-    auto held = [&]() -> InvestorPosition_Lite* {
-        for (int i = 0; i < positions.GetCount(); ++i)
-            if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
-                return &positions.GetItems()[i];
-        return nullptr;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return held() != nullptr; }));
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(f, ask));
+    auto held = [&] { return HeldCopper(f); };
     ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
     const STKPTR contract(held()->stkptr);
     const NAMEITEM* item = GetNameItem(contract);

@@ -197,18 +197,7 @@ class AutoOrdersFixture : public ::testing::Test {
     // The texts of the log's records of one code, each closed by ';' (the log is closed: call it last).
     std::string Logged(int code) {
         area_->Log().Close();
-        const std::string log = market_->Tree().ReadFile("VexaUser/8001/tradelog/20240312.phl");
-        const std::string mark = "|" + std::to_string(code) + "|";
-        std::string texts;
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = log.find("\r\n", at);
-            const std::string line = log.substr(at, end - at);
-            const size_t bar = line.find('|');
-            if (bar != std::string::npos && line.compare(bar, mark.size(), mark) == 0)
-                texts += line.substr(bar + mark.size()) + ";";
-            at = end == std::string::npos ? log.size() : end + 2;
-        }
-        return texts;
+        return tradingtest::LoggedTexts(market_->Tree().ReadFile("VexaUser/8001/tradelog/20240312.phl"), code);
     }
 
     vxtest::MarketSetup shfe_;

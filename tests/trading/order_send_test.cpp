@@ -114,18 +114,7 @@ class OrderSend : public EventsTest {
         area_->Log().Close();
         const std::string log = tree_.ReadFile("VexaUser/8001/tradelog/20260105.phl");
         EXPECT_EQ(area_->Log().Open("8001", 20260105), 1);
-        const std::string tag = "|" + std::to_string(code) + "|";
-        std::string texts;
-        for (size_t line = 0; line < log.size();) {
-            const size_t end = log.find("\r\n", line);
-            const std::string record = log.substr(line, end - line);
-            const size_t stamp = record.find('|');
-            if (stamp != std::string::npos && record.compare(stamp, tag.size(), tag) == 0)
-                texts += record.substr(stamp + tag.size()) + ";";
-            if (end == std::string::npos) break;
-            line = end + 2;
-        }
-        return texts;
+        return tradingtest::LoggedTexts(log, code);
     }
     std::string Requests() {
         std::string all;

@@ -24,11 +24,7 @@ class PaperStatements : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         TraderApi = {};
-        Install(tree_, VX_KCORE_SO, "kcore.so");
-        Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
-        Install(tree_, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "simtrader.so");
-        std::filesystem::copy_file(vxtest::ProjectRoot() + "/dist/cfg/TraderSeat.ini", tree_.Cfg() + "/TraderSeat.ini");
-        WriteAccount(tree_, "8001", "paper-pass", 1000000);
+        LayPaperBroker(tree_);
         strcpy(savedUserPath_, UserPath);
         strcpy(UserPath, "..\\..\\VexaUser\\");
         area_ = std::make_unique<TradeArea>(frame_);

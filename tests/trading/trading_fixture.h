@@ -124,4 +124,28 @@ inline void Unload(const char* name) {
     }
 }
 
+// The paper broker laid out as shipped, with the libraries it loads, the seat file and account 8001.
+inline void LayPaperBroker(const vxtest::RuntimeTree& tree) {
+    Install(tree, VX_KCORE_SO, "kcore.so");
+    Install(tree, VX_DIZIDERE_SO, "dizidere.so");
+    Install(tree, std::string(VX_SIMTRADER_DIR) + "/simtrader.so", "simtrader.so");
+    std::filesystem::copy_file(vxtest::ProjectRoot() + "/dist/cfg/TraderSeat.ini", tree.Cfg() + "/TraderSeat.ini");
+    WriteAccount(tree, "8001", "paper-pass", 1000000);
+}
+
+// The texts of a trade log's records of one code, each closed by ';'.
+inline std::string LoggedTexts(const std::string& log, int code) {
+    const std::string mark = "|" + std::to_string(code) + "|";
+    std::string texts;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = log.find("\r\n", at);
+        const std::string line = log.substr(at, end - at);
+        const size_t bar = line.find('|');
+        if (bar != std::string::npos && line.compare(bar, mark.size(), mark) == 0)
+            texts += line.substr(bar + mark.size()) + ";";
+        at = end == std::string::npos ? log.size() : end + 2;
+    }
+    return texts;
+}
+
 }  // namespace tradingtest
