@@ -193,6 +193,15 @@ TEST_F(AccountPagesOnScreen, ADepositMovesMoneyFromThePaperBank) {
     for (TCustomEdit* e : std::initializer_list<TCustomEdit*>{f.XPEditBank1, f.XPEditBank2, f.XPPriceEditBank2})
         EXPECT_EQ(Text(e), "");
     Save(f.Panel7, "account_bank");
+
+    // The second tab trades the transfer controls for the balance query; the first brings them back.
+    ClickTab(f.XPTabControl3, 1, [&] { return IsWindowVisible(f.XPButtonBankQuery->Handle); });
+    EXPECT_TRUE(IsWindowVisible(f.XPMemoBank->Handle));
+    EXPECT_FALSE(IsWindowVisible(f.XPButtonBank1->Handle));
+    EXPECT_FALSE(f.LabelBankNotice->Visible);
+    ClickTab(f.XPTabControl3, 0, [&] { return IsWindowVisible(f.XPButtonBank1->Handle); });
+    EXPECT_FALSE(IsWindowVisible(f.XPButtonBankQuery->Handle));
+    EXPECT_EQ(Caption(f.LabelBankNotice), "交易期间，出金下限为100元。");
 }
 
 TEST_F(AccountPagesOnScreen, TheServiceButtonPostsTheBrokersLoginToTheConfiguredAddress) {
