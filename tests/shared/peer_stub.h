@@ -12,8 +12,7 @@
 namespace peertest {
 
 // The stand-in copied under a role's name (relative to root), its script beside it when one is given.
-inline std::string InstallPeerStub(const std::string& root, const std::string& relative,
-                                   const char* script = nullptr) {
+inline std::string InstallPeerStub(const std::string& root, const std::string& relative, const char* script = nullptr) {
     const std::filesystem::path to = std::filesystem::path(root) / relative;
     std::filesystem::create_directories(to.parent_path());
     std::filesystem::copy_file(VX_PEERSTUB, to, std::filesystem::copy_options::overwrite_existing);
