@@ -1,10 +1,11 @@
 // The option filter on a real display, on the terminal logged in to the quote simulator: 工具 > 期权筛选(&O) brings
 // up the form centred and on top; levels ticked and 1 typed, a new block name typed, 执行筛选 runs the progress
 // dialog against the simulator's rankings and stores exactly the options found in a new user block, which the block
-// menu lists; a withheld reply ends the run after the timer's 1000 ticks, and a reply cut short
-// changes no quote.
+// menu lists and, chosen there, shows on the page's board; a withheld reply ends the run after the timer's 1000 ticks,
+// and a reply cut short changes no quote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "analytics/data_center.h"
+#include "board/report_form.h"
 #include "controls/menu_bar.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
@@ -19,6 +21,8 @@
 #include "controls/xp_edit.h"
 #include "core/util_globals.h"
 #include "controls/xp_up_down.h"
+#include "core/color_scheme.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
@@ -38,6 +42,8 @@
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "views/mv_main.h"
+#include "views/view_factory.h"
 #include "vcl/application.h"
 #include "vcl/menus.h"
 #include "vcl/timer.h"
@@ -75,12 +81,19 @@ class OptionFilterOnSimulator : public testing::Test {
         }
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
         SetLoginFormEntry([](HWND, bool) { return 1; });
+        // The page's boards are the real quote boards, as the program registers them, in the shipped colours.
+        RegisterQuoteBoard();
+        savedScheme_ = ColorScheme;
+        LoadColorScheme(0);
+        LoadFontScheme(0);
         frame_ = new TMFrame(nullptr);
         frame_->Show();
     }
     ~OptionFilterOnSimulator() override {
         SetModalFormResponder(nullptr);
         CloseTestFrame(frame_, false);
+        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
+        ColorScheme = savedScheme_;
         LogOutOfSimulator();
         sim_.Stop();
         if (feed_) feed_->Stop();
@@ -131,6 +144,48 @@ class OptionFilterOnSimulator : public testing::Test {
         ASSERT_TRUE(PumpUntil([&] { return clicked; }));
         VxSetPopupMenuChooser(nullptr);
     }
+    // The item's place among the shown items of its menu, lines included, as its drop-down lays them out.
+    static UINT LaidOutPlace(TMenuItem* item) {
+        UINT place = 0;
+        for (int i = 0; i < item->Parent->Count && item->Parent->Items[i] != item; ++i)
+            place += item->Parent->Items[i]->Visible ? 1 : 0;
+        return place;
+    }
+    // The item's menu opened by a click on the menu bar, then each level down to the item clicked in its drop-down.
+    void ClickNestedMenuItem(TMenuItem* item) {
+        std::vector<TMenuItem*> chain;
+        for (TMenuItem* at = item; at->Parent && at->Parent != frame_->MainMenu1->Items; at = at->Parent)
+            chain.insert(chain.begin(), at);
+        ASSERT_FALSE(chain.empty());
+        TMenuItem* top = chain.front()->Parent;
+        std::vector<UINT> places;
+        for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
+        size_t step = 0;
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT&) {
+            HMENU menu = r.menu;
+            for (size_t level = 0; level < step && menu; ++level) menu = GetSubMenu(menu, int(places[level]));
+            if (step >= places.size() || !menu) return false;
+            RECT at{};
+            if (!GetMenuItemRect(nullptr, menu, places[step], &at) || at.right <= at.left) return false;
+            POINT p{at.left + 20, (at.top + at.bottom) / 2};
+            HWND window = WindowFromPoint(p);
+            if (!window) return false;
+            ScreenToClient(window, &p);
+            MouseMove(window, p.x, p.y);
+            Click(window, p.x, p.y);
+            ++step;
+            return false;
+        });
+        EMenuBar* bar = frame_->MenuBar.get();
+        const int shown = ShownPlace(frame_->MainMenu1->Items, top);
+        ASSERT_GE(shown, 0);
+        ASSERT_LT(shown, int(bar->ItemRects().size()));
+        const RECT& r = bar->ItemRects()[size_t(shown)];
+        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const bool done = PumpUntil([&] { return step == places.size(); }, 20000);
+        VxSetPopupMenuChooser(nullptr);
+        ASSERT_TRUE(done) << "menu level " << step << " of " << places.size();
+    }
     static void ClickBox(TWinControl* box) {
         Click(box->Handle, 6, 8);
         PumpFor(30);
@@ -180,6 +235,7 @@ class OptionFilterOnSimulator : public testing::Test {
     quotesim::RankingFaults faults_;
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
     TMFrame* frame_ = nullptr;
+    COLORSCHEME savedScheme_;
 };
 
 TEST_F(OptionFilterOnSimulator, TheToolsItemRunsTheFilterAndANewBlockHoldsExactlyWhatItFound) {
@@ -235,12 +291,34 @@ TEST_F(OptionFilterOnSimulator, TheToolsItemRunsTheFilterAndANewBlockHoldsExactl
         EXPECT_EQ(market, int(results[i].market)) << i;
         EXPECT_EQ(index, int(int16_t(results[i].index))) << i;
     }
-    bool listed = false;
+    TMenuItem* listed = nullptr;
     for (int i = 0; i < frame_->N2->Count; ++i) {
         TMenuItem* mine = frame_->N2->Items[i];
-        for (int k = 0; k < mine->Count; ++k) listed = listed || mine->Items[k]->Tag == block->blockId;
+        for (int k = 0; k < mine->Count; ++k)
+            if (mine->Items[k]->Tag == block->blockId) listed = mine->Items[k];
     }
-    EXPECT_TRUE(listed);
+    ASSERT_NE(listed, nullptr);
+
+    // Chosen from the block menu, the block shows on a board of the page with exactly its options as rows.
+    ASSERT_NO_FATAL_FAILURE(ClickNestedMenuItem(listed));
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_NE(page, nullptr);
+    TReport* board = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        board = dynamic_cast<TReport*>(page->FindView(ViewKind::QuoteBoard, true));
+        return board && board->block && board->block->blockId == block->blockId;
+    }));
+    EXPECT_EQ(page->ActiveCell, board);
+    std::vector<std::pair<int, int>> shown, found;
+    for (int i = 0; i < board->rowCount; ++i) shown.emplace_back(int(board->rows[i].market), int(board->rows[i].index));
+    for (const STKPTR& r : results) found.emplace_back(int(r.market), int(int16_t(r.index)));
+    std::sort(shown.begin(), shown.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(shown, found);
+    board->Repaint();
+    PumpFor(500);
+    packgrab::ScreenShot boardShot(frame_->GetHandle(), frame_->Width, frame_->Height);
+    if (PumpUntil([&] { return boardShot.Grab(); })) boardShot.Save("option_filter_block_board");
 }
 
 TEST_F(OptionFilterOnSimulator, AWithheldReplyEndsTheRunAfterTheTimersTicksAndAShortReplyChangesNoQuote) {
