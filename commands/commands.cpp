@@ -61,6 +61,8 @@ void AddToUserBlock(CommandFrame& frame, int cell, ViewKind kind) {
     if (!view) return;
     const int id = PickUserBlock(frame.DialogOwner(), "加入自选板块");
     if (id < 0) return;
+    // The picker's loop may have run a cell message that closed or replaced the view.
+    if (ActiveCell(frame) != cell || ViewOf(frame, cell) != view) return;
     if (kind == ViewKind::QuoteBoard) {
         if (auto* board = dynamic_cast<TReport*>(view)) board->AddCurrentRowToBlock(id);
     } else if (auto* chart = dynamic_cast<TDrawView*>(view)) {

@@ -3,6 +3,7 @@
 // handlers call it; the commands reach the frame through their CommandFrame and the trading area's answers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ class Commands {
     // A key pressed in the main window that matches a hot key runs its command (function keys even in an edit
     // field); true when it did (the key is then taken).
     bool RunHotKeyMessage(const MSG& msg);
+    // The command of the hot key that matches the key and the modifiers held, run; false when none does (or its
+    // command leaves the key to the view).
+    bool RunHotKey(UINT key);
     // The quote board showing the block (-1: its block unchanged): the active board, else a board of the page
     // (activated), else a new one in the active cell already showing the block; null when none could be made.
     TMultiViewChild* ShowQuoteBoard(int blockId);
@@ -139,6 +143,9 @@ class Commands {
     const TradeArea& trade_;
     Thotkeydlg* hotKeyHelp_ = nullptr;
 };
+
+// The length of the longest prefix of a NUL-terminated text within limit bytes that ends on a whole GBK character.
+size_t GbkPrefixLength(const char* text, size_t limit);
 
 // The period F8 (forwards) or Shift+F8 (backwards) goes to from the current one (-1: the minute trend, which takes
 // the first shown period); -1 when no period of the cycle is shown.

@@ -49,6 +49,10 @@ bool Commands::RunHotKeyMessage(const MSG& msg) {
         if (focus && SendMessageA(focus, EM_GETLINECOUNT, 0, 0) != 0) return false;
         if (trade_.KeepsKeysOf(focus)) return false;
     }
+    return RunHotKey(key);
+}
+
+bool Commands::RunHotKey(UINT key) {
     const int command = FindHotKeyCommand(key);
     if (command == 0 || !CommandRuns(command) || IndicatorKeyElsewhere(frame_, command)) return false;
     Execute(command);

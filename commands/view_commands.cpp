@@ -172,8 +172,9 @@ void ShowF10(CommandFrame& frame, TMultiViewChild* cell) {
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     if (market &&
         ConfigureMgr::Instance()->IntListContains(CFG_USERSETTING, "MktID", "MarketId", "", market->marketId, ",")) {
-        char path[129] = {};
+        char path[1024] = {};
         GetPrivateProfileStringA("F10PATH", item->code, "", path, sizeof path, "..\\cfg\\CustomColumn.ini");
+        path[GbkPrefixLength(path, 128)] = '\0';
         const bool opened = path[0] && reinterpret_cast<intptr_t>(ShellExecuteA(frame.Handle(), "open", path, nullptr,
                                                                                 nullptr, SW_SHOWDEFAULT)) > 32;
         if (!opened) MessageBoxA(frame.Handle(), "无可显示内容。", "提示", MB_OK | MB_ICONWARNING | MB_TOPMOST);
@@ -362,4 +363,15 @@ bool RunViewHotkey(CommandFrame& frame, int code) {
         default:
             return RunChartMenuCommand(cell, code);
     }
+}
+
+size_t GbkPrefixLength(const char* text, size_t limit) {
+    size_t n = 0;
+    while (text[n] && n < limit) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        const size_t width = c >= 0x81 && c <= 0xFE && text[n + 1] ? 2 : 1;
+        if (n + width > limit) break;
+        n += width;
+    }
+    return n;
 }

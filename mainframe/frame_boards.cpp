@@ -44,22 +44,6 @@ class FrameBoardServices : public QuoteBoardServices, public TBoardServices, pub
 
 FrameBoardServices* attached = nullptr;
 
-// Holds the frame until the frame is freed.
-class FrameWatch : public TComponent {
-  public:
-    explicit FrameWatch(TMFrame& f) : TComponent(nullptr), frame(&f) { f.FreeNotification(this); }
-    ~FrameWatch() override {
-        if (frame) frame->RemoveFreeNotification(this);
-    }
-    TMFrame* frame;
-
-  protected:
-    void Notification(TComponent* component, TOperation operation) override {
-        if (operation == opRemove && component == frame) frame = nullptr;
-        TComponent::Notification(component, operation);
-    }
-};
-
 }  // namespace
 
 TReport* CellBoard(TMultiViewChild* cell) {
@@ -77,32 +61,4 @@ void AttachBoardServices(TMFrame* frame) {
     SetQuoteBoardServices(attached);
     SetTBoardServices(attached);
     SetF10Services(attached);
-}
-
-bool BoardWheelAsKeys(TMFrame& frame, const MSG& msg) {
-    if (msg.message != WM_MOUSEWHEEL) return false;
-    TMultiViewMain* page = FramePageView(frame.Page);
-    TReport* board = page ? CellBoard(page->ActiveCell) : nullptr;
-    if (!board || !board->HandleAllocated() || !board->DrawGrid1->HandleAllocated()) return false;
-    const HWND view = board->GetHandle();
-    if (msg.hwnd != view && !IsChild(view, msg.hwnd)) return false;
-    const int delta = GET_WHEEL_DELTA_WPARAM(msg.wParam);
-    if (delta == 0) return false;
-    board->WheelAsKeys(delta);
-    // The frame's timer asks for the new subscription once the wheel has rested.
-    if (frame.Shell) frame.Shell->BoardScrollTick = GetTickCount() | 1u;
-    return true;
-}
-
-void InstallBoardWheel(TMFrame& frame) {
-    // The hook outlives the frame in the application: it forgets the frame when the frame goes.
-    auto watch = std::make_shared<FrameWatch>(frame);
-    TMessageEvent previous = Application->OnMessage;
-    Application->OnMessage = [watch, previous](MSG& msg, bool& handled) {
-        if (watch->frame && BoardWheelAsKeys(*watch->frame, msg)) {
-            handled = true;
-            return;
-        }
-        if (previous) previous(msg, handled);
-    };
 }

@@ -83,18 +83,6 @@ void UseKeyboardWizard() {
     MainFrameLaterEntries().RefreshPickerMarketTree = [](TMFrame&) {
         if (ActiveContractPicker) ActiveContractPicker->FillMarketTree(-1);
     };
-    MainFrameLaterEntries().InstallAppMessageHook = [](TMFrame& frame) {
-        // A hook installed before (the layer's or another area's) still sees what the wizard does not take.
-        TMessageEvent before = Application->OnMessage;
-        TMFrame* f = &frame;
-        Application->OnMessage = [f, before](MSG& msg, bool& handled) {
-            if (OpenKeyboardWizard(*f, msg) || f->Command->RunHotKeyMessage(msg)) {
-                handled = true;
-                return;
-            }
-            if (before) before(msg, handled);
-        };
-    };
 }
 
 bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
@@ -116,6 +104,13 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
     w->Top = frame.Top + frame.Height - w->Height - 19;
     w->Edit1->Text = "";
     PostMessageA(w->Edit1->Handle, WM_CHAR, c, msg.lParam);
+    // A GBK character comes as two characters: the trail byte goes with its lead, so neither the wizard nor the
+    // window it was typed into gets half of it.
+    if (c >= 0x81 && c <= 0xFE) {
+        MSG trail{};
+        if (PeekMessageA(&trail, msg.hwnd, WM_CHAR, WM_CHAR, PM_REMOVE))
+            PostMessageA(w->Edit1->Handle, WM_CHAR, trail.wParam, trail.lParam);
+    }
     w->Chosen = false;
     w->Result.kind = ActiveViewKind(frame);
     w->ShowModal();

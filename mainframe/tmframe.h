@@ -85,6 +85,9 @@ class TQQMsgDlg;
 class TSysMsgDlg;
 class TPrintDialog;
 class AccountPagesView;
+class AppHookFrame;
+class AppMessageHook;
+struct MSG;
 struct PasswordOutcome;
 
 // Flags of a component row.
@@ -148,6 +151,7 @@ extern POINT HintPoint;
 std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame);
 // The frame's sides of the commands and of the trading area.
 std::unique_ptr<CommandFrame> MakeCommandSide(TMFrame& frame);
+std::unique_ptr<AppHookFrame> MakeAppHookSide(TMFrame& frame);
 std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame);
 // The frame's side of the price alarms (mainframe/frame_alarms.cpp).
 std::unique_ptr<AlarmFrame> MakeAlarmSide(TMFrame& frame);
@@ -449,6 +453,9 @@ class TMFrame : public TForm {
     void PageLeftPanelDraw(TObject* Sender, HDC DC, RECT* Rect);
     void Panel9Resize(TObject* Sender);
     void OnAppHint(TObject* Sender);
+    // The application's hook on every queued message (mainframe/tmframe_app_message.cpp), installed at creation.
+    void OnAppMessage(MSG& msg, bool& handled);
+    void InstallAppMessageHook();
     void ShowViewTools(bool show, int group);
     void ApplyLayout();
     void LoadViewTimings();
@@ -656,6 +663,7 @@ class TMFrame : public TForm {
     std::unique_ptr<EMenuBar> MenuBar;
     std::unique_ptr<TradeArea> Trade;
     std::unique_ptr<Commands> Command;
+    std::unique_ptr<AppMessageHook> AppHook;
     // The price alarms (mainframe/tmframe_alarms.cpp): the engine made after the login and its windows; the
     // quote fan-out, the timer and the day reset call the engine while it exists.
     std::unique_ptr<TAlarm> Alarm;
@@ -723,6 +731,9 @@ class TMFrame : public TForm {
     std::unique_ptr<AlarmFrame> alarmSide_;
     std::unique_ptr<TradeListsView> listsSide_;
     std::unique_ptr<AccountPagesView> accountSide_;
+    std::unique_ptr<AppHookFrame> appHookSide_;
+    // The installed hook's way to the frame; cleared when the frame goes, as other hooks may still wrap it.
+    std::shared_ptr<TMFrame*> hookedFrame_;
     std::unordered_map<std::string, TComponent*> byName_;
     std::unordered_map<UINT, MessageHandler> messages_;
     std::vector<FrameBinding> bindings_;

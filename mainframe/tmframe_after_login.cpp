@@ -17,7 +17,6 @@
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
-#include "mainframe/frame_boards.h"
 #include "mainframe/shell_state.h"
 #include "info/news_view.h"
 #include "mainframe/tmframe.h"
@@ -40,11 +39,6 @@
 #include "trading/trade_area.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& entry, A&&... args) {
-    if (entry) entry(std::forward<A>(args)...);
-}
 
 // A click handler of an item built here: the entry of its subsystem when that exists at the click.
 TNotifyEvent LaterClick(TMFrame* frame, std::function<void(TMFrame&, TObject*)> FrameLaterEntries::*entry) {
@@ -89,7 +83,6 @@ void DestroyRealClientAfterFailure() {
 }  // namespace
 
 void TMFrame::CreateAfterLogin() {
-    FrameLaterEntries& later = MainFrameLaterEntries();
     ConfigureMgr* settings = ConfigureMgr::Instance();
 
     // 17 and 18. The block tables and the trading programs.
@@ -141,8 +134,7 @@ void TMFrame::CreateAfterLogin() {
     RebuildPages(*this, -1);
 
     // 22. The application's hooks and the one-second timer.
-    Call(later.InstallAppMessageHook, *this);
-    InstallBoardWheel(*this);
+    InstallAppMessageHook();
     InstallNewsBrowserHook();
     Timer1->Enabled = true;
     Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "charts/line_tool_host.h"
+#include "commands/app_message.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "commands/date_picker_dlg.h"
@@ -257,6 +258,7 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
 
 TMFrame::~TMFrame() {
     if (Application->OnHint) Application->OnHint = nullptr;
+    if (hookedFrame_) *hookedFrame_ = nullptr;
     delete ToolTip;
     ToolTip = nullptr;
     // A frame closed before its shutdown ran (or without it) still lets its block tables go.

@@ -110,12 +110,20 @@ void TMFrame::CopyQuickDealToOrderPanel(bool contract, bool volume, bool price) 
 namespace {
 
 // A click on a hidden control would land on whatever lies under it (the collapse button under a folded panel).
+// A window above the point (another program's, a floating form) would take the press: the control then gets the
+// focus without a click.
 void ClickInto(TWinControl* control) {
     RECT screen{};
     POINT at{};
-    if (control && control->HandleAllocated() && IsWindowVisible(control->GetHandle()) &&
-        GetWindowRect(control->GetHandle(), &screen) && FocusClickPoint(screen, 1, at))
+    if (!control || !control->HandleAllocated() || !IsWindowVisible(control->GetHandle()) ||
+        !GetWindowRect(control->GetHandle(), &screen) || !FocusClickPoint(screen, 1, at))
+        return;
+    const HWND own = control->GetHandle();
+    const HWND top = WindowFromPoint(at);
+    if (top == own || IsChild(own, top))
         ClickAtScreenPoint(at);
+    else
+        SetFocus(own);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/app_message.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
 #include "commands/help_menu.h"
 #include "commands/hot_key_captions.h"
 #include "commands/hot_key_dialogs.h"
 #include "controls/xp_button.h"
+#include "controls/xp_price_edit.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/cycle_order.h"
@@ -24,8 +26,11 @@
 #include "tests/shared/scoped_user_path.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "vcl/edit.h"
 #include "vcl/form.h"
+#include "vcl/listbox.h"
 #include "vcl/panel.h"
+#include "vcl/richedit.h"
 #include "views/shell_page.h"
 #include "views/view_attr.h"
 #include "win32/winuser.h"
@@ -347,6 +352,282 @@ TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
     EXPECT_EQ(set.telephone, "电话: 123");
     EXPECT_EQ(set.helpAddress, "https://127.0.0.1/h");
     EXPECT_TRUE(set.onlySpeculation);
+}
+
+// The edits keep their keys: a hot key (Home on a candlestick chart) pressed in any kind of edit field reaches it.
+TEST_F(CommandsWithoutAFrame, EveryKindOfEditFieldKeepsItsKeys) {
+    frame.page.kind = ViewKind::KLine;
+    auto* combo = new TComboBox(frame.form);
+    combo->Style = csDropDown;
+    auto* price = new TXPPriceEdit(frame.form);
+    auto* memo = new TMemo(frame.form);
+    auto* rich = new TRichEdit(frame.form);
+    int top = 0;
+    for (TWinControl* c : std::vector<TWinControl*>{combo, price, memo, rich}) {
+        c->SetBounds(200, top += 30, 120, 24);
+        c->Parent = frame.pagePanel;
+    }
+    combo->GetHandle();
+    const HWND comboEdit = combo->EditHandle;
+    ASSERT_NE(comboEdit, nullptr);
+    struct Case {
+        const char* what;
+        HWND focus;
+    };
+    for (const Case& c : {Case{"combo edit", comboEdit}, Case{"price edit", price->GetHandle()},
+                          Case{"memo", memo->GetHandle()}, Case{"rich edit", rich->GetHandle()}}) {
+        SetFocus(c.focus);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == c.focus; })) << c.what;
+        MSG msg{};
+        msg.hwnd = c.focus;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_HOME;
+        EXPECT_FALSE(commands.RunHotKeyMessage(msg)) << c.what;
+        msg.wParam = VK_F12;
+        EXPECT_TRUE(commands.RunHotKeyMessage(msg)) << c.what << ": function keys still run";
+    }
+    EXPECT_EQ(frame.tradeToggles, 4);
+}
+
+// The message hook over a frame that records what it is asked to do; the trading area's state is set by the test.
+class HookRecorder : public AppHookFrame {
+  public:
+    explicit HookRecorder(PlainFrame& f) : f_(f) {}
+    HWND Handle() const override { return f_.Handle(); }
+    bool ReadTradeKeys(HWND, TradeKeyState& s) override {
+        s = trade;
+        return true;
+    }
+    void DoTradeKey(const TradeKeyResult& r, const TradeKeyState&) override { done.push_back(r.action); }
+    bool KeepsKeys(HWND focus) override {
+        return focus && (SendMessageA(focus, EM_GETLINECOUNT, 0, 0) != 0 || IsChild(f_.tradePanel->GetHandle(), focus));
+    }
+    bool WizardVisible() override { return wizardShown; }
+    void CloseWizard() override { ++wizardClosed; }
+    bool OpenWizard(const MSG&) override {
+        ++wizardOpened;
+        return true;
+    }
+    bool FullScreen() override { return fullScreen; }
+    void LeaveFullScreen() override { fullScreen = false; }
+    void ClearOtherCrosshairs(HWND window) override { crosshairsFrom.push_back(window); }
+    FloatAreaState FloatArea(HWND) override { return floatArea; }
+    void HideFloatArea() override { ++floatHidden; }
+    WheelState ReadWheel() override { return wheel; }
+    void DoWheel(const WheelResult& r) override { wheels.push_back(r); }
+
+    TradeKeyState trade;
+    std::vector<TradeKeyDo> done;
+    bool wizardShown = false, fullScreen = false;
+    int wizardClosed = 0, wizardOpened = 0, floatHidden = 0;
+    std::vector<HWND> crosshairsFrom;
+    FloatAreaState floatArea;
+    WheelState wheel;
+    std::vector<WheelResult> wheels;
+
+  private:
+    PlainFrame& f_;
+};
+
+class MessageHook : public CommandsWithoutAFrame {
+  protected:
+    MessageHook() {
+        edit->SetBounds(200, 10, 100, 24);
+        edit->Parent = frame.pagePanel;
+    }
+    // The message as it leaves the queue with the focus on a window; whether the hook consumed it.
+    bool Run(UINT message, WPARAM w, TWinControl* focus, LPARAM l = 0) {
+        SetFocus(focus->GetHandle());
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == focus->GetHandle(); }));
+        return Send(message, w, focus->GetHandle(), l);
+    }
+    // The same without moving the focus.
+    bool Send(UINT message, WPARAM w, HWND hwnd, LPARAM l = 0) {
+        MSG msg{};
+        msg.hwnd = hwnd;
+        msg.message = message;
+        msg.wParam = w;
+        msg.lParam = l;
+        bool handled = false;
+        hook.Run(msg, handled);
+        return handled;
+    }
+    TEdit* edit = new TEdit(frame.form);
+    HookRecorder side{frame};
+    AppMessageHook hook{side, commands};
+};
+
+TEST_F(MessageHook, KeysGoToTheTradingRulesThenTheHotKeysUnlessAnEditOrTheAreaKeepsThem) {
+    frame.page.kind = ViewKind::KLine;
+    struct Case {
+        const char* what;
+        UINT key;
+        TWinControl* focus;
+        bool tradeTakes;  // the quick-order panel's blocking takes every key off the page
+        bool handled;
+        int toggles;  // F12's command ran
+    };
+    const Case cases[] = {
+        {"F12 in an edit", VK_F12, edit, false, true, 1},
+        {"F12 in the area", VK_F12, frame.tradeControl, false, true, 1},
+        {"Home in an edit", VK_HOME, edit, false, false, 0},
+        {"Home in the area", VK_HOME, frame.tradeControl, false, false, 0},
+        {"Home on the page", VK_HOME, frame.pagePanel, false, true, 0},
+        {"a letter without a hot key", 'Q', frame.pagePanel, false, false, 0},
+        {"F12 blocked by the quick-order panel", VK_F12, frame.pagePanel, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        side.trade = TradeKeyState{};
+        if (c.tradeTakes) {
+            side.trade.mode = 2;
+            side.trade.pageCode = 12;
+            side.trade.blockQuoteKeys = true;
+        }
+        side.done.clear();
+        frame.tradeToggles = 0;
+        EXPECT_EQ(Run(WM_KEYDOWN, c.key, c.focus), c.handled) << c.what;
+        EXPECT_EQ(frame.tradeToggles, c.toggles) << c.what;
+        EXPECT_EQ(side.done.size(), c.tradeTakes ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(MessageHook, AConsumedKeyClosesTheWizardAndHeldOffHotKeysDoNothing) {
+    side.wizardShown = true;
+    EXPECT_TRUE(Run(WM_KEYDOWN, VK_F12, frame.pagePanel));
+    EXPECT_EQ(side.wizardClosed, 1);
+    EXPECT_FALSE(Run(WM_KEYDOWN, 'Q', frame.pagePanel));
+    EXPECT_EQ(side.wizardClosed, 1) << "a key nobody takes leaves the wizard open";
+    HotKeysBlocked = 1;
+    EXPECT_FALSE(Run(WM_KEYDOWN, VK_F12, frame.pagePanel));
+    EXPECT_FALSE(Run(WM_SYSKEYDOWN, VK_F12, frame.pagePanel));
+    HotKeysBlocked = 0;
+    EXPECT_EQ(frame.tradeToggles, 1);
+    // An order key held down arrives repeated: the rules see it so and press nothing.
+    side.trade = TradeKeyState{};
+    side.trade.mode = 1;
+    side.trade.pageCode = 12;
+    side.trade.inPanel7 = side.trade.inPanelB = side.trade.inButtons = true;
+    side.trade.focus = TradeCtl::XPButton32;
+    side.done.clear();
+    EXPECT_TRUE(Run(WM_KEYDOWN, '1', frame.tradeControl));
+    EXPECT_TRUE(Run(WM_KEYDOWN, '1', frame.tradeControl, LPARAM(1) << 30));
+    EXPECT_EQ(side.done, (std::vector<TradeKeyDo>{TradeKeyDo::Press, TradeKeyDo::Consume}));
+    // Under a modal dialog the main window takes no input: the queued order key is swallowed, no hot key runs.
+    EnableWindow(frame.Handle(), FALSE);
+    side.done.clear();
+    EXPECT_TRUE(Send(WM_KEYDOWN, '1', frame.tradeControl->GetHandle()));
+    EXPECT_FALSE(Send(WM_KEYDOWN, VK_F12, frame.pagePanel->GetHandle()));
+    EnableWindow(frame.Handle(), TRUE);
+    EXPECT_EQ(side.done, (std::vector<TradeKeyDo>{TradeKeyDo::Consume}));
+    EXPECT_EQ(frame.tradeToggles, 1);
+}
+
+TEST_F(MessageHook, CharactersOpenTheWizardOutsideEditsAndEnterAndEscAreConsumed) {
+    struct Case {
+        const char* what;
+        WPARAM c;
+        TWinControl* focus;
+        bool handled;
+        int openings;
+    };
+    const Case cases[] = {{"a digit on the page", '6', frame.pagePanel, true, 1},
+                          {"Enter", '\r', frame.pagePanel, true, 0},
+                          {"Esc", 0x1b, frame.pagePanel, true, 0},
+                          {"a blank", ' ', frame.pagePanel, false, 0},
+                          {"a digit in an edit", '6', edit, false, 0},
+                          {"a digit in the area", '6', frame.tradeControl, false, 0},
+                          {"Enter in an edit", '\r', edit, false, 0}};
+    for (const Case& c : cases) {
+        side.wizardOpened = 0;
+        EXPECT_EQ(Run(WM_CHAR, c.c, c.focus), c.handled) << c.what;
+        EXPECT_EQ(side.wizardOpened, c.openings) << c.what;
+    }
+    side.wizardShown = true;
+    side.wizardOpened = 0;
+    EXPECT_FALSE(Run(WM_CHAR, '6', frame.pagePanel)) << "the wizard already open";
+    EXPECT_EQ(side.wizardOpened, 0);
+}
+
+TEST_F(MessageHook, SystemCommandsLeaveFullScreenFirstAndTheScreenSaverWaits) {
+    side.fullScreen = true;
+    EXPECT_FALSE(Run(WM_SYSCOMMAND, SC_MOVE, frame.pagePanel));
+    EXPECT_TRUE(side.fullScreen);
+    EXPECT_FALSE(Run(WM_SYSCOMMAND, SC_MINIMIZE, frame.pagePanel));
+    EXPECT_FALSE(side.fullScreen);
+    EXPECT_TRUE(Run(WM_SYSCOMMAND, SC_SCREENSAVE, frame.pagePanel));
+}
+
+TEST_F(MessageHook, MouseMovesClearOtherCrosshairsAndAClickElsewhereHidesAFloatingArea) {
+    EXPECT_FALSE(Run(WM_MOUSEMOVE, 0, frame.pagePanel));
+    EXPECT_EQ(side.crosshairsFrom, std::vector<HWND>{frame.pagePanel->GetHandle()});
+    struct Case {
+        FloatAreaState s;
+        bool hides;
+    };
+    const Case cases[] = {{{true, true, false, false, true}, true},
+                          {{false, true, false, false, true}, false},   // FloatUIAutoHide 0
+                          {{true, true, true, false, true}, false},     // docked
+                          {{true, true, false, true, true}, false},     // a click in the area
+                          {{true, false, false, false, true}, false},   // hidden already
+                          {{true, true, false, false, false}, false}};  // another window
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        side.floatArea = cases[i].s;
+        side.floatHidden = 0;
+        EXPECT_FALSE(Run(i % 2 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, frame.pagePanel));
+        EXPECT_EQ(side.floatHidden, cases[i].hides ? 1 : 0) << i;
+    }
+}
+
+TEST(WheelRule, PriceEditsStepChartsPageAndBoardsScrollByTheirMode) {
+    struct Case {
+        const char* what;
+        WheelState s;
+        int delta;
+        WheelDo action;
+        UINT key;
+        bool handled;
+    };
+    auto view = [](WheelView v, bool browsing = false, int32_t modes = 0, uint32_t property = 0) {
+        WheelState s;
+        s.mainOrCellActive = true;
+        s.view = v;
+        s.browsing = browsing;
+        s.chartModes = modes;
+        s.boardProperty = property;
+        return s;
+    };
+    WheelState priceA, priceB, inArea = view(WheelView::KLine), inactive = view(WheelView::KLine);
+    priceA.focus = WheelFocus::PriceA;
+    priceB.focus = WheelFocus::PriceB;
+    inArea.focusInTradeArea = true;
+    inactive.mainOrCellActive = false;
+    const Case cases[] = {
+        {"panel A's price up", priceA, 120, WheelDo::StepPriceA, 0, false},
+        {"panel B's price down", priceB, -120, WheelDo::StepPriceB, 0, false},
+        {"a K-line up", view(WheelView::KLine), 120, WheelDo::ChartKeys, VK_PRIOR, true},
+        {"a K-line down", view(WheelView::KLine), -240, WheelDo::ChartKeys, VK_NEXT, true},
+        {"a K-line browsing its deals", view(WheelView::KLine, true), 120, WheelDo::Pass, 0, false},
+        {"a K-line showing its deal list", view(WheelView::KLine, false, 2), 120, WheelDo::Pass, 0, false},
+        {"a K-line showing price-volume", view(WheelView::KLine, false, 4), 120, WheelDo::Pass, 0, false},
+        {"a trend with its deal list", view(WheelView::Trend, false, 2), 120, WheelDo::ChartKeys, VK_PRIOR, true},
+        {"a trend showing price-volume", view(WheelView::Trend, false, 4), 120, WheelDo::Pass, 0, false},
+        {"a trend browsing", view(WheelView::Trend, true), 120, WheelDo::Pass, 0, false},
+        {"a board by rows", view(WheelView::QuoteBoard), -120, WheelDo::BoardKeys, VK_DOWN, true},
+        {"a board by pages", view(WheelView::QuoteBoard, false, 0, 0x80), -120, WheelDo::BoardKeys, VK_NEXT, true},
+        {"a board by contracts", view(WheelView::QuoteBoard, false, 0, 0x100), 120, WheelDo::BoardKeys, VK_PRIOR, true},
+        {"another view", view(WheelView::Other), 120, WheelDo::Pass, 0, false},
+        {"the focus in the area", inArea, 120, WheelDo::Pass, 0, false},
+        {"another window active", inactive, 120, WheelDo::Pass, 0, false},
+    };
+    for (const Case& c : cases) {
+        const WheelResult r = WheelRule(c.s, c.delta);
+        EXPECT_EQ(int(r.action), int(c.action)) << c.what;
+        EXPECT_EQ(r.key, c.key) << c.what;
+        EXPECT_EQ(r.handled, c.handled) << c.what;
+        if (c.action == WheelDo::StepPriceA || c.action == WheelDo::StepPriceB) {
+            EXPECT_EQ(r.step, c.delta > 0 ? 1 : -1) << c.what;
+        }
+    }
 }
 
 }  // namespace

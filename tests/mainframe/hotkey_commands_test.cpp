@@ -197,6 +197,20 @@ TEST_F(HotkeyCommands, AddingToAUserBlockTakesTheBoardsCurrentRowIntoTheChosenBl
     commandPage.kinds = {ViewKind::News};
     frame_->Command->Execute(65);
     EXPECT_EQ(fav->memberCount, 1) << "not from a news view";
+
+    // A cell message run while the picker is up replaces the board: the block is chosen, nothing is added.
+    BoardActive();
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* picker = dynamic_cast<TEdtBlk*>(form);
+        if (!picker) return mrCancel;
+        const TRect r = picker->ListBox1->ItemRect(0);
+        vxtest::DoubleClick(picker->ListBox1->Handle, r.left + 4, r.top + 3);
+        vxtest::PumpUntil([&] { return picker->chosen; });
+        commandPage.activeView = nullptr;
+        return mrOk;
+    });
+    frame_->Command->Execute(65);
+    EXPECT_EQ(fav->memberCount, 1) << "the view the command held is gone";
 }
 
 }  // namespace

@@ -139,6 +139,27 @@ TEST_F(FrameWizard, SomeCharactersAndStatesLeaveTheWizardClosed) {
     ASSERT_EQ(TypeIntoFrame('5', ""), 1) << "and a plain character opens it";
 }
 
+TEST_F(FrameWizard, AChineseCharacterOpensTheWizardWhole) {
+    page_.kinds = {ViewKind::QuoteBoard};
+    const std::string copper = "\xcd\xad";  // 铜 in GBK: a lead and a trail byte, two characters
+    std::string seen;
+    int openings = 0;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* w = dynamic_cast<TSmartKB*>(form);
+        if (!w) return mrCancel;
+        ++openings;
+        vxtest::PumpUntil([&] { return std::string(AnsiString(w->Edit1->Text).c_str()).size() >= 2; }, 5000);
+        seen = AnsiString(w->Edit1->Text).c_str();
+        return mrCancel;
+    });
+    SetFocus(frame_->GetHandle());
+    vxtest::CommitText(frame_->GetHandle(), copper);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return openings > 0; }));
+    vxtest::PumpFor(200);
+    EXPECT_EQ(openings, 1) << "the trail byte opens no second wizard";
+    EXPECT_EQ(seen, copper);
+}
+
 TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOrANewChart) {
     struct Case {
         const char* what;

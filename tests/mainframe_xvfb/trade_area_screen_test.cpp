@@ -44,14 +44,11 @@ class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
         // The program's key hook over the frame and the built-in keys, as its start-up and creation set them.
         LoadHotKeys();
         UseKeyboardWizard();
-        MainFrameLaterEntries().InstallAppMessageHook(*frame_);
+        frame_->InstallAppMessageHook();
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
     }
-    ~TradeAreaScreen() override {
-        Application->OnMessage = nullptr;
-        MainFrameLaterEntries().InstallAppMessageHook = nullptr;
-    }
+    ~TradeAreaScreen() override { Application->OnMessage = nullptr; }
     HWND Area() const { return frame_->Panel7->GetHandle(); }
     void Click(TWinControl* c, const std::function<bool()>& done) {
         vxtest::Click(c->GetHandle(), c->Width / 2, c->Height / 2);
