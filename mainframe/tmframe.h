@@ -319,6 +319,7 @@ class TMFrame : public TForm {
     void OwnerDrawPanel2Click(TObject* Sender);
     void XPEdit12Change(TObject* Sender);
     void XPPriceEdit2Change(TObject* Sender);
+    void LayOutQuickDealStrip();
     // The quick-order panel (mainframe/tmframe_quick_order.cpp).
     void SetUpQuickOrderPanel();
     void SetupQuickOrderPanel();
@@ -334,6 +335,14 @@ class TMFrame : public TForm {
     void LabelF83DblClick(TObject* Sender);
     void LabelF84DblClick(TObject* Sender);
     void XPCheckBoxF4Click(TObject* Sender);
+    void XPCheckBoxF5Click(TObject* Sender);
+    // State is the list controls' TOwnerDrawState.
+    void XPComboBoxF9DrawItem(TWinControl* Control, int Index, TRect Rect, uint16_t State);
+    void XPButtonF54DrawCaption(TObject* Sender, HDC DC, RECT* Rect);
+    void XPButtonF53MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void XPButtonF53MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void LayOutQuickOrderPanel();
+    void OneKeyFromActiveView();
     HBITMAP VerifyBitmap = nullptr;
     // The trading area's layout, frame, lock, close and navigation (mainframe/tmframe_trade_area.cpp).
     void BindTradeArea();

@@ -20,6 +20,8 @@
 #include "trading/trade_area.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
+#include "vcl/label.h"
+#include "vcl/panel.h"
 #include "vcl/updown.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -58,6 +60,36 @@ const FrameHandlerBlock& QuickDealHandlerBlock() {
         {"OwnerDrawPanel2Click", BindMemberNotify<&TMFrame::OwnerDrawPanel2Click>},
     };
     return block;
+}
+
+void TMFrame::LayOutQuickDealStrip() {
+    // One line under the toolbar: contract, volume, price, then the six send buttons in their order.
+    PanelQuickDeal->Align = alTop;
+    PanelQuickDeal->Height = 22;
+    PanelQuickDeal->BevelOuter = bvNone;
+    auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
+    place(XPComboBox8, 2, 1, 88, 20);
+    place(Label37, 96, 4, 30, 14);
+    place(XPEdit12, 126, 1, 60, 20);
+    place(XPUpDown1, 170, 1, 16, 20);
+    place(Label39, 194, 4, 30, 14);
+    place(XPPriceEdit2, 224, 1, 72, 20);
+    place(XPUpDown2, 296, 1, 16, 20);
+    int left = 318;
+    for (TXPButton* b : {XPButton42, XPButton45, XPButton47, XPButton43, XPButton44, XPButton46}) {
+        place(b, left, 1, 62, 20);
+        left += 64;
+    }
+    XPComboBox8->Font->Name = "宋体";
+    XPComboBox8->Font->Style = fsBold;
+    XPComboBox8->DropDownCount = 12;
+    XPUpDown1->Min = 1;
+    XPUpDown1->Max = 32767;
+    XPUpDown1->Position = 1;
+    // The volume spin steps the strip's edit and sits at its right edge.
+    Detached(XPEdit12->OnChange, [&] { XPUpDown1->Associate = XPEdit12; });
+    XPUpDown2->Min = -1;
+    XPUpDown2->Max = 1;
 }
 
 void TMFrame::XPComboBox8Change(TObject*) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_combo_box.h"
@@ -25,12 +26,35 @@
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
-#include "vcl/panel.h"
-#include "win32/systime.h"
 #include "vcl/label.h"
+#include "vcl/panel.h"
 #include "vcl/updown.h"
+#include "views/shell_page.h"
+#include "win32/systime.h"
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
+
+namespace {
+
+template <void (TMFrame::*Handler)(TObject*, TMouseButton, TShiftState, int, int)>
+bool BindButtonMouse(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (!control || (event != "OnMouseDown" && event != "OnMouseUp")) return false;
+    TMFrame* frame = &f;
+    (event == "OnMouseDown" ? control->OnMouseDown : control->OnMouseUp) =
+        [frame](TObject* s, TMouseButton b, TShiftState shift, int x, int y) { (frame->*Handler)(s, b, shift, x, y); };
+    return true;
+}
+
+// A scaled quote price as the panel shows it, with the contract's decimals.
+std::string QuotePriceText(const PanelQuote& q, int32_t raw) {
+    char text[64];
+    snprintf(text, sizeof text, "%.*f", q.decimals < 0 ? 0 : q.decimals,
+             (double(raw) + 0.000001) / (double(q.divisor) + 0.000001));
+    return text;
+}
+
+}  // namespace
 
 const FrameHandlerBlock& QuickOrderHandlerBlock() {
     static const FrameHandlerBlock block = {
@@ -46,11 +70,79 @@ const FrameHandlerBlock& QuickOrderHandlerBlock() {
         {"LabelF83DblClick", BindMemberNotify<&TMFrame::LabelF83DblClick>},
         {"LabelF84DblClick", BindMemberNotify<&TMFrame::LabelF84DblClick>},
         {"XPCheckBoxF4Click", BindMemberNotify<&TMFrame::XPCheckBoxF4Click>},
+        {"XPCheckBoxF5Click", BindMemberNotify<&TMFrame::XPCheckBoxF5Click>},
+        {"XPButtonF54DrawCaption", BindMemberDraw<&TMFrame::XPButtonF54DrawCaption>},
+        {"XPButtonF53MouseDown", BindButtonMouse<&TMFrame::XPButtonF53MouseDown>},
+        {"XPButtonF53MouseUp", BindButtonMouse<&TMFrame::XPButtonF53MouseUp>},
     };
     return block;
 }
 
+void TMFrame::LayOutQuickOrderPanel() {
+    auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
+    // One row of 42 pixels: the order row at the left, the one-key rows beside it while shown, the funds strip in
+    // what is left.
+    PanelF22->Height = 42;
+    for (TPanel* panel : {PanelF22, PanelF24, PanelF25, PanelF29}) panel->BevelOuter = bvNone;
+    PanelF24->SetBounds(0, 0, 681, 42);
+    PanelF24->Align = alLeft;
+    PanelF25->SetBounds(681, 0, 284, 42);
+    PanelF25->Align = alLeft;
+    PanelF29->Align = alClient;
+    // The order row, each control vertically centred.
+    place(LabelF48, 4, 15, 30, 14);
+    place(XPComboBoxF1, 36, 11, 80, 20);
+    place(XPComboBoxF9, 120, 11, 68, 20);
+    place(XPComboBoxF10, 192, 11, 68, 20);
+    place(LabelF51, 266, 15, 32, 14);
+    place(XPPriceEditF7, 300, 10, 72, 21);
+    place(XPUpDownF12, 372, 10, 16, 21);
+    place(LabelF52, XPUpDownF12->Left + XPUpDownF12->Width + 8, 15, 30, 14);
+    place(XPEditF19, LabelF52->Left + LabelF52->Width + 2, 10, 44, 21);
+    place(XPUpDownF13, XPEditF19->Left + XPEditF19->Width, 10, 16, 21);
+    place(XPButtonF53, XPUpDownF13->Left + XPUpDownF13->Width + 5, 8, 54, 25);
+    place(XPCheckBoxF4, XPButtonF53->Left + XPButtonF53->Width + 5, 3, 118, 17);
+    place(XPCheckBoxF5, XPCheckBoxF4->Left, 22, 118, 17);
+    // The one-key rows: the key of each over-price operation, then the row's over-price ticks.
+    TLabel* const rows[2][6] = {{LabelF53, LabelF79, LabelF57, LabelF55, LabelF81, LabelF60},
+                                {LabelF54, LabelF80, LabelF58, LabelF56, LabelF82, LabelF59}};
+    static const int kColumns[6] = {4, 30, 56, 90, 116, 142};
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 6; ++i) place(rows[row][i], kColumns[i], 5 + row * 20, 26, 14);
+    place(LabelF83, 176, 5, 50, 14);
+    place(XPEditF20, 228, 2, 36, 19);
+    place(XPUpDownF14, 264, 2, 16, 19);
+    place(LabelF84, 176, 25, 50, 14);
+    place(XPEditF21, 228, 22, 36, 19);
+    place(XPUpDownF15, 264, 22, 16, 19);
+    // The funds strip.
+    place(LabelF61, 8, 6, 60, 14);
+    place(LabelF65, 70, 6, 100, 14);
+    place(LabelF62, 8, 24, 60, 14);
+    place(LabelF66, 70, 24, 100, 14);
+    place(XPButtonF54, 176, 8, 54, 25);
+    place(XPButtonF55, 236, 8, 54, 25);
+
+    constexpr COLORREF red = 0x0000FF, teal = 0x808000, blue = 0xFF0000;
+    for (TLabel* word : {LabelF79, LabelF80}) word->Font->Color = TColor(red);
+    for (TLabel* word : {LabelF81, LabelF82}) word->Font->Color = TColor(teal);
+    for (TLabel* key : {LabelF57, LabelF58, LabelF59, LabelF60}) key->Font->Color = TColor(blue);
+    for (TLabel* value : {LabelF65, LabelF66}) {
+        value->Font->Color = TColor(blue);
+        value->Font->Style = fsBold;
+    }
+    for (TControl* c : {static_cast<TControl*>(XPComboBoxF1), static_cast<TControl*>(XPComboBoxF9),
+                        static_cast<TControl*>(XPComboBoxF10), static_cast<TControl*>(XPPriceEditF7),
+                        static_cast<TControl*>(XPEditF19)})
+        c->Font->Style = fsBold;
+    for (TComboBox* box : {static_cast<TComboBox*>(XPComboBoxF9), static_cast<TComboBox*>(XPComboBoxF10)})
+        box->Style = csDropDownList;
+    XPComboBoxF1->DropDownCount = 12;
+    Detached(XPCheckBoxF4->OnClick, [&] { XPCheckBoxF4->Checked = true; });
+}
+
 void TMFrame::SetUpQuickOrderPanel() {
+    LayOutQuickOrderPanel();
     // Digits only, typed or pasted.
     for (TWinControl* edit : {static_cast<TWinControl*>(XPEditF19), static_cast<TWinControl*>(XPEditF20),
                               static_cast<TWinControl*>(XPEditF21)}) {
@@ -196,11 +288,13 @@ void TMFrame::XPButtonF53Click(TObject*) {
     const bool buy = XPComboBoxF9->ItemIndex == 0;
     const int offsetItem = XPComboBoxF10->ItemIndex;
     const char offset = offsetItem == 0 ? '0' : offsetItem == 2 ? '1' : '3';
+    // Libraries write the new order's reference without asking whether there is room for it.
+    char orderRef[44] = {};
     char message[1024] = {};
     const std::string code(c->code, strnlen(c->code, sizeof c->code));
     const std::string exchange(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
     const int result = TraderApi.OrderInsert(code.c_str(), exchange.c_str(), price, volume, buy ? '0' : '1', offset,
-                                             TradingOptions.HedgeFlag, '2', nullptr, message);
+                                             TradingOptions.HedgeFlag, '2', orderRef, message);
     if (result != 0) {
         message[sizeof message - 1] = 0;
         MessageBoxA(GetHandle(), message, "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
@@ -209,11 +303,7 @@ void TMFrame::XPButtonF53Click(TObject*) {
         const PanelQuote q = PanelQuoteOf(c->stkptr);
         if (q.quote) {
             const bool ask = buy == (TradingOptions.DefaultPrice == 0);
-            const int32_t raw = ask ? q.quote->ask[0].price : q.quote->bid[0].price;
-            char text[64];
-            snprintf(text, sizeof text, "%.*f", q.decimals < 0 ? 0 : q.decimals,
-                     (double(raw) + 0.000001) / (double(q.divisor) + 0.000001));
-            XPPriceEditF7->Text = text;
+            XPPriceEditF7->Text = QuotePriceText(q, ask ? q.quote->ask[0].price : q.quote->bid[0].price).c_str();
         }
     }
     if (TradingOptions.ResetToOpen) XPComboBoxF10->ItemIndex = 0;
@@ -269,4 +359,104 @@ void TMFrame::XPCheckBoxF4Click(TObject*) {
 void TMFrame::XPButtonF55Click(TObject*) {
     OnTradeLockClick(XPButtonF55);
     Label10->Caption = "";
+}
+
+void TMFrame::XPCheckBoxF5Click(TObject*) {
+    TWinControl* const rowInputs[] = {XPComboBoxF1, XPComboBoxF9, XPComboBoxF10, XPPriceEditF7, XPEditF19};
+    TControl* const packedAway[] = {XPComboBoxF9, XPComboBoxF10, LabelF51, XPPriceEditF7, XPUpDownF12, XPButtonF53};
+    if (XPCheckBoxF5->Checked) {
+        Detached(XPCheckBoxF4->OnClick, [&] { XPCheckBoxF4->Checked = true; });
+        XPCheckBoxF4->Enabled = false;
+        for (TWinControl* c : rowInputs) c->Enabled = false;
+        XPEditF20->Enabled = false;
+        XPEditF21->Enabled = false;
+        PanelF25->Visible = true;
+        EArray<OptionShortcut>& shortcuts = Trade->Stores().optionShortcuts;
+        TLabel* const keys[4] = {LabelF57, LabelF58, LabelF60, LabelF59};
+        for (int i = 0; i < 4; ++i) {
+            char key = 0;
+            FindOptionShortcut(shortcuts, 5 + i, key, nullptr);
+            keys[i]->Caption = key ? std::string(1, key).c_str() : "";
+        }
+        // The row packs to the contract and the volume.
+        const int left = XPComboBoxF9->Left;
+        for (TControl* c : packedAway) c->Visible = false;
+        LabelF52->Left = left + 2;
+        XPEditF19->Left = LabelF52->Left + LabelF52->Width + 2;
+        XPUpDownF13->Left = XPEditF19->Left + XPEditF19->Width;
+        XPCheckBoxF4->Left = XPUpDownF13->Left + XPUpDownF13->Width + 5;
+        XPCheckBoxF5->Left = XPCheckBoxF4->Left;
+        PanelF24->Width = XPCheckBoxF4->Left + XPCheckBoxF4->Width + 5;
+        OneKeyFromActiveView();
+        return;
+    }
+    for (TWinControl* c : rowInputs) c->Enabled = true;
+    XPCheckBoxF4->Enabled = true;
+    PanelF25->Visible = false;
+    for (TControl* c : packedAway) c->Visible = true;
+    LabelF52->Left = XPUpDownF12->Left + XPUpDownF12->Width + 8;
+    XPEditF19->Left = LabelF52->Left + LabelF52->Width + 2;
+    XPUpDownF13->Left = XPEditF19->Left + XPEditF19->Width;
+    XPButtonF53->Left = XPUpDownF13->Left + XPUpDownF13->Width + 5;
+    XPCheckBoxF4->Left = XPButtonF53->Left + XPButtonF53->Width + 5;
+    XPCheckBoxF5->Left = XPCheckBoxF4->Left;
+    PanelF24->Width = 681;
+    if (XPComboBoxF1->CanFocus()) XPComboBoxF1->SetFocus();
+}
+
+// One-key mode starts on the contract of the active view when it is tradable.
+void TMFrame::OneKeyFromActiveView() {
+    const int cell = Page ? Page->ActiveCell() : -1;
+    const CContractInfo* c =
+        cell >= 0 && Page->CellHasView(cell) ? Entry().ContractOf(Page->CellInstrument(cell).ToInt()) : nullptr;
+    if (!c) {
+        XPComboBoxF1->Text = "";
+        return;
+    }
+    if (XPComboBoxF9->Items->Count > 0) XPComboBoxF9->ItemIndex = 0;
+    XPComboBoxF9->Font->Color = TColor(0x0000FF);
+    if (XPComboBoxF10->Items->Count > 0) XPComboBoxF10->ItemIndex = 0;
+    XPComboBoxF1->Text = std::string(c->code, strnlen(c->code, sizeof c->code)).c_str();
+    const PanelQuote q = PanelQuoteOf(c->stkptr);
+    if (q.quote)
+        XPPriceEditF7->Text =
+            QuotePriceText(q, TradingOptions.DefaultPrice == 0 ? q.quote->ask[0].price : q.quote->bid[0].price).c_str();
+    XPEditF19->Text = std::to_string(c->DefVol > 0 ? c->DefVol : 1).c_str();
+    if (XPComboBoxF1->CanFocus()) {
+        XPComboBoxF1->SetFocus();
+        const HWND edit = XPComboBoxF1->EditHandle ? HWND(XPComboBoxF1->EditHandle) : XPComboBoxF1->GetHandle();
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+    }
+}
+
+void TMFrame::XPButtonF53MouseDown(TObject* sender, TMouseButton, TShiftState, int, int) {
+    if (auto* button = dynamic_cast<TXPButton*>(sender)) {
+        button->Tag = 1;
+        button->Invalidate();
+    }
+}
+
+void TMFrame::XPButtonF53MouseUp(TObject* sender, TMouseButton, TShiftState, int, int) {
+    if (auto* button = dynamic_cast<TXPButton*>(sender)) {
+        button->Tag = 0;
+        button->Invalidate();
+    }
+}
+
+void TMFrame::XPButtonF54DrawCaption(TObject* sender, HDC dc, RECT* rect) {
+    auto* button = dynamic_cast<TXPButton*>(sender);
+    if (!button || !rect) return;
+    const bool pressed = button->Tag == 1;
+    const int colour = TradingOptions.OrderColor;
+    if (colour == 1 || colour == 2) {
+        const RECT face{rect->left - 2, rect->top - 2, rect->right + 2, rect->bottom + 2};
+        FillSolid(dc, face, colour == 1 ? (pressed ? 0xF3E2DC : 0xF9EFEC) : (pressed ? 0xD2D1D3 : 0xD7D6D8));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    const HGDIOBJ previous = SelectObject(dc, button->Font->GetHandle());
+    SetTextColor(dc, COLORREF(button->Font->Color));
+    const std::string caption = TextOf(button->Caption);
+    RECT at = *rect;
+    DrawTextA(dc, caption.data(), int(caption.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, previous);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_check_box.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_price_edit.h"
 #include "controls/xp_push_radio_button.h"
@@ -36,6 +37,7 @@
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
+#include "vcl/panel.h"
 #include "vcl/updown.h"
 #include "win32/wingdi.h"
 #include "views/view_services.h"
@@ -213,6 +215,40 @@ TEST_F(OrderPanelsOnScreen, ALinkFromAViewMovesPanelB) {
     EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(1));
 }
 
+TEST_F(OrderPanelsOnScreen, PanelBsKeyedCaptionsAreDrawnWhole) {
+    OpenArea(1);
+    constexpr COLORREF red = RGB(255, 0, 0), green = RGB(0, 0x80, 0);
+    TMFrame& f = *frame_;
+    struct Face {
+        TXPButton* button;
+        COLORREF colour;
+    };
+    for (const Face& face : {Face{f.XPButton32, red}, Face{f.XPButton33, green}, Face{f.XPButton34, red},
+                             Face{f.XPButton2, green}, Face{f.XPButton37, red}, Face{f.XPButton35, green}}) {
+        SCOPED_TRACE(AnsiString(face.button->Caption).c_str());
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(face.button->Handle) != 0; }));
+        // The button lies inside the panel, and the caption's last character ends clear of the button's edge.
+        RECT button{}, panel{};
+        GetWindowRect(face.button->Handle, &button);
+        GetWindowRect(f.Panel12->Handle, &panel);
+        EXPECT_LE(button.right, panel.right);
+        WindowImage image;
+        int right = -1;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!Painted(face.button, image)) return false;
+            right = -1;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    if (image.At(x, y) == face.colour) right = std::max(right, x);
+            return right >= 0;
+        }));
+        EXPECT_LT(right, image.width - 8) << "the caption runs into the button's edge";
+    }
+    WindowImage strip;
+    ASSERT_TRUE(PumpUntil([&] { return Painted(f.Panel12, strip); }));
+    packgrab::SavePng("order_panel_b", strip.pixels, strip.width, strip.height);
+}
+
 // ---- the quick-deal strip ----
 
 TEST_F(OrderPanelsOnScreen, TheCollapseChevronIsDrawnPixelByPixelPointingLeftThenRight) {
@@ -378,6 +414,139 @@ TEST_F(QuickDealStripOnScreen, ASendLeavesPanelAsPriceWordInTheStrip) {
 }
 
 // ---- the quick-order panel ----
+
+// The quick-order panel shown on the order page, its texts and keys set up as after a login.
+class QuickOrderPanelOnScreen : public OrderPanelsOnScreen {
+  protected:
+    void ShowPanel() {
+        OpenArea(2);
+        TMFrame& f = *frame_;
+        EArray<OptionShortcut>& shortcuts = f.Trade->Stores().optionShortcuts;
+        SetOptionShortcut(shortcuts, 5, 'Q', 2);
+        SetOptionShortcut(shortcuts, 6, 'A', 1);
+        SetOptionShortcut(shortcuts, 7, 'W', 2);
+        SetOptionShortcut(shortcuts, 0, 'B', 0);
+        f.SetupQuickOrderPanel();
+        f.XPComboBoxF9->ItemIndex = 0;
+        f.XPComboBoxF10->ItemIndex = 0;
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPCheckBoxF5->Handle) != 0; }));
+    }
+    static int Right(TControl* c) { return c->Left + c->Width; }
+    void ClickBox(TXPCheckBox* box, bool checked) {
+        Click(box->Handle, 6, box->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return box->Checked == checked; }));
+    }
+};
+
+TEST_F(QuickOrderPanelOnScreen, TheOrderRowLiesInOneLineWithinItsPanel) {
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TMFrame& f = *frame_;
+    EXPECT_EQ(f.PanelF22->Height, 42);
+    EXPECT_EQ(f.PanelF24->Width, 681);
+    // Left to right without overlap, each inside the row.
+    TControl* const row[] = {f.LabelF48,  f.XPComboBoxF1,  f.XPComboBoxF9, f.XPComboBoxF10,
+                             f.LabelF51,  f.XPPriceEditF7, f.XPUpDownF12,  f.LabelF52,
+                             f.XPEditF19, f.XPUpDownF13,   f.XPButtonF53,  f.XPCheckBoxF4};
+    for (size_t i = 0; i < std::size(row); ++i) {
+        SCOPED_TRACE(AnsiString(row[i]->Name).c_str());
+        EXPECT_TRUE(row[i]->Visible);
+        EXPECT_GE(row[i]->Top, 0);
+        EXPECT_LE(row[i]->Top + row[i]->Height, 42);
+        EXPECT_LE(Right(row[i]), f.PanelF24->Width);
+        if (i > 0) {
+            EXPECT_GE(row[i]->Left, Right(row[i - 1]));
+        }
+    }
+    EXPECT_EQ(f.XPCheckBoxF5->Left, f.XPCheckBoxF4->Left);
+    EXPECT_GE(f.XPCheckBoxF5->Top, f.XPCheckBoxF4->Top + f.XPCheckBoxF4->Height) << "一键下单 under 屏蔽行情快捷键";
+    EXPECT_TRUE(f.XPCheckBoxF4->Checked);
+    EXPECT_EQ(AnsiString(f.XPComboBoxF9->Items->Strings[0]), "B.买入");
+    EXPECT_EQ(AnsiString(f.XPComboBoxF9->Items->Strings[1]), "卖出");
+    WindowImage image;
+    ASSERT_TRUE(PumpUntil([&] { return Painted(f.PanelF22, image); }));
+    packgrab::SavePng("quick_order_row", image.pixels, image.width, image.height);
+}
+
+TEST_F(QuickOrderPanelOnScreen, OneKeyOrderingPacksTheRowAndShowsTheKeysThenUncheckedLaysItOutAgain) {
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TMFrame& f = *frame_;
+    const int directionLeft = f.XPComboBoxF9->Left;
+    ASSERT_NO_FATAL_FAILURE(ClickBox(f.XPCheckBoxF5, true));
+    for (TControl* gone : {static_cast<TControl*>(f.XPComboBoxF9), static_cast<TControl*>(f.XPComboBoxF10),
+                           static_cast<TControl*>(f.LabelF51), static_cast<TControl*>(f.XPPriceEditF7),
+                           static_cast<TControl*>(f.XPUpDownF12), static_cast<TControl*>(f.XPButtonF53)})
+        EXPECT_FALSE(gone->Visible) << AnsiString(gone->Name).c_str();
+    EXPECT_EQ(f.LabelF52->Left, directionLeft + 2);
+    EXPECT_EQ(f.XPEditF19->Left, Right(f.LabelF52) + 2);
+    EXPECT_EQ(f.XPUpDownF13->Left, Right(f.XPEditF19));
+    EXPECT_EQ(f.XPCheckBoxF4->Left, Right(f.XPUpDownF13) + 5);
+    EXPECT_EQ(f.XPCheckBoxF5->Left, f.XPCheckBoxF4->Left);
+    EXPECT_EQ(f.PanelF24->Width, Right(f.XPCheckBoxF4) + 5);
+    EXPECT_TRUE(f.XPCheckBoxF4->Checked);
+    EXPECT_FALSE(f.XPCheckBoxF4->Enabled);
+    for (TWinControl* off : {static_cast<TWinControl*>(f.XPComboBoxF1), static_cast<TWinControl*>(f.XPEditF19),
+                             static_cast<TWinControl*>(f.XPEditF20), static_cast<TWinControl*>(f.XPEditF21)})
+        EXPECT_FALSE(off->Enabled) << AnsiString(off->Name).c_str();
+    // The key rows beside the packed row, each over-price operation's key shown.
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.PanelF25->Handle) != 0; }));
+    EXPECT_EQ(f.PanelF25->Left, f.PanelF24->Width);
+    EXPECT_EQ(AnsiString(f.LabelF57->Caption), "Q");
+    EXPECT_EQ(AnsiString(f.LabelF58->Caption), "A");
+    EXPECT_EQ(AnsiString(f.LabelF60->Caption), "W");
+    EXPECT_EQ(AnsiString(f.LabelF59->Caption), "");
+    WindowImage packed;
+    ASSERT_TRUE(PumpUntil([&] { return Painted(f.PanelF22, packed); }));
+    packgrab::SavePng("quick_order_one_key", packed.pixels, packed.width, packed.height);
+
+    ASSERT_NO_FATAL_FAILURE(ClickBox(f.XPCheckBoxF5, false));
+    EXPECT_TRUE(f.XPButtonF53->Visible);
+    EXPECT_TRUE(f.XPComboBoxF9->Visible);
+    EXPECT_FALSE(f.PanelF25->Visible);
+    EXPECT_TRUE(f.XPCheckBoxF4->Enabled);
+    EXPECT_TRUE(f.XPComboBoxF1->Enabled);
+    EXPECT_EQ(f.LabelF52->Left, Right(f.XPUpDownF12) + 8);
+    EXPECT_EQ(f.XPButtonF53->Left, Right(f.XPUpDownF13) + 5);
+    EXPECT_EQ(f.XPCheckBoxF4->Left, Right(f.XPButtonF53) + 5);
+    EXPECT_EQ(f.PanelF24->Width, 681);
+    EXPECT_TRUE(
+        PumpUntil([&] { return GetFocus() == f.XPComboBoxF1->Handle || IsChild(f.XPComboBoxF1->Handle, GetFocus()); }));
+}
+
+TEST_F(QuickOrderPanelOnScreen, TheButtonFacesTakeTheOrderColourAndDarkenWhilePressed) {
+    TradingOptions.OrderColor = 1;
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TXPButton* b = frame_->XPButtonF54;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(b->Handle) != 0; }));
+    WindowImage image;
+    auto face = [&](COLORREF want) {
+        return PumpUntil([&] { return Painted(b, image) && image.At(3, b->Height / 2) == want; }, 5000);
+    };
+    EXPECT_TRUE(face(RGB(0xEC, 0xEF, 0xF9))) << std::hex << image.At(3, b->Height / 2);
+    MouseDown(b->Handle, b->Width / 2, b->Height / 2);
+    EXPECT_TRUE(face(RGB(0xDC, 0xE2, 0xF3))) << std::hex << image.At(3, b->Height / 2);
+    packgrab::SavePng("quick_order_query_pressed", image.pixels, image.width, image.height);
+    MouseUp(b->Handle, b->Width / 2, b->Height / 2);
+    EXPECT_TRUE(face(RGB(0xEC, 0xEF, 0xF9)));
+}
+
+TEST_F(QuickOrderPanelOnScreen, SendGivesTheLibraryARoomForTheOrdersReference) {
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TMFrame& f = *frame_;
+    static int sent = 0;
+    sent = 0;
+    // A library writes the new order's reference where it is told to.
+    TraderApi.OrderInsert = [](const char*, const char*, double, int, char, char, char, char, char* ref, char*) {
+        strcpy(ref, "000000000123");
+        ++sent;
+        return 0;
+    };
+    LinkRebar();
+    f.XPComboBoxF1->Text = "rb2510";
+    TypeIntoPanelEdit(f.XPPriceEditF7, "3500");
+    TypeIntoPanelEdit(f.XPEditF19, "2");
+    Click(f.XPButtonF53->Handle, f.XPButtonF53->Width / 2, f.XPButtonF53->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return sent == 1; }));
+}
 
 TEST_F(OrderPanelsOnScreen, TheQuickOrderSpinsKeepTheVolumeFromOneAndStoreTickValuesBelowZeroWithTheirKeys) {
     OpenArea(2);
