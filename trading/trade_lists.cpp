@@ -217,7 +217,12 @@ ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight) {
     return l;
 }
 
-TradeLists::TradeLists(TradeArea& area) : area_(area) {}
+TradeLists::TradeLists(TradeArea& area) : area_(area) {
+    StopSummaryOf = [](const InvestorPosition_Lite& p, StopSummary& s) {
+        GetStopSummary(p, s.stop, s.stopVolume, s.profit, s.profitVolume);
+        return true;
+    };
+}
 
 int TradeLists::Box(const char* text, const char* title, UINT flags) {
     return MessageBoxA(area_.Frame().FrameWindow(), text, title, flags | MB_TOPMOST);

@@ -2,24 +2,38 @@
 // pages with the automatic-stop list's highlighted line. Grabs go to VX_GRAB_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "controls/xp_button.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_edit.h"
+#include "controls/xp_tree_view.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_list_view.h"
+#include "controls/xp_price_edit.h"
 #include "controls/xp_tab_control.h"
+#include "core/login_result.h"
 #include "core/user_path.h"
+#include "core/util_globals.h"
 #include "marketdata/stkptr.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "trading/option_dlg.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "vcl/label.h"
+#include "win32/profile.h"
 
 namespace {
 
@@ -126,3 +140,255 @@ TEST_F(TradeDialogsScreen, TheOptionPagesAsTheTabsShowThem) {
 }
 
 }  // namespace
+
+// The two dialogs over the whole program: a typed login at the paper broker, a position bought there, its stop set
+// through the list's cell and the options set through the trading tree, each driven by mouse and keys.
+class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
+  protected:
+    void TearDown() override {
+        SetModalFormResponder(nullptr);
+        FeatureRightBytes[0] = savedRights_;
+        TradeLoginFlowOnScreen::TearDown();
+    }
+    InvestorPosition_Lite* Held(const char* code) {
+        EArray<InvestorPosition_Lite>& positions = frame_->Trade->Stores().positions;
+        for (int i = 0; i < positions.GetCount(); ++i)
+            if (strcmp(positions.GetItems()[i].code, code) == 0 && positions.GetItems()[i].volume > 0)
+                return &positions.GetItems()[i];
+        return nullptr;
+    }
+    // The centre of a cell of a report list, in its client coordinates.
+    static POINT Cell(TListView* list, int row, int column) {
+        const TRect r = list->Items->Item[row]->DisplayRect(drBounds);
+        int x = r.left;
+        for (int c = 0; c < column; ++c) x += list->Columns->Items[c]->Width;
+        return {x + list->Columns->Items[column]->Width / 2, (r.top + r.bottom) / 2};
+    }
+    // After a dialog: the focus is back in the trading area and keys typed there reach panel A's code box.
+    void KeysReachTheTradingArea(const char* code) {
+        TMFrame& f = *frame_;
+        ASSERT_TRUE(PumpUntil([&] {
+            const HWND focus = GetFocus();
+            return focus && IsChild(f.Panel7->Handle, focus);
+        })) << "the focus stayed away from the trading area";
+        const HWND focus = GetFocus();
+        for (const char* c = code; *c; ++c)
+            PressKey(focus, std::toupper(static_cast<unsigned char>(*c)), std::string(1, *c));
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::string(AnsiString(f.ComboBox1001->Text).c_str()).find(code) != std::string::npos;
+        })) << AnsiString(f.ComboBox1001->Text).c_str();
+    }
+    std::string Consign(const char* section, const char* key) {
+        char value[300] = {};
+        GetPrivateProfileStringA(section, key, "<none>", value, sizeof value,
+                                 (markets_.Tree().User() + "/8001/Consign.ini").c_str());
+        return value;
+    }
+    std::vector<std::string> Keys(const char* section) {
+        std::vector<char> buffer(1 << 16);
+        const DWORD got = GetPrivateProfileSectionA(section, buffer.data(), DWORD(buffer.size()),
+                                                    (markets_.Tree().User() + "/8001/Consign.ini").c_str());
+        std::vector<std::string> keys;
+        for (const char* line = buffer.data(); *line && line < buffer.data() + got; line += strlen(line) + 1)
+            keys.emplace_back(line, strcspn(line, "="));
+        return keys;
+    }
+
+    uint8_t savedRights_ = FeatureRightBytes[0];
+};
+
+TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalkedByMouse) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
+    // The stop right the skipped quote login would grant.
+    FeatureRightBytes[0] |= 0x04;
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
+    ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && f.XPListView3->Items->Count >= 1; }));
+    const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
+    ASSERT_NE(contract, nullptr);
+    const int tick = int(contract->priceTick + 0.5);
+    ASSERT_GT(tick, 0);
+    // The last price the dialog checks the stop against.
+    const STKPTR quote(contract->stkptr);
+    const NAMEITEM* item = GetNameItem(quote);
+    ASSERT_NE(item, nullptr);
+    GetMarket(quote.market)->quotes[quote.index].last = ask * int32_t(item->divisor ? item->divisor : 1000);
+
+    // The 止损/数量 cell of the position's row clicked: the dialog on its key; the stop typed in its cell, a wheel
+    // step down, 保存.
+    int row = -1;
+    for (int i = 0; i < f.XPListView3->Items->Count; ++i)
+        if (std::string(AnsiString(f.XPListView3->Items->Item[i]->Caption).c_str()).find("cu2601") != std::string::npos)
+            row = i;
+    if (row < 0) row = int(Held("cu2601") - f.Trade->Stores().positions.GetItems());
+    const std::string typed = std::to_string(ask - 30 * tick);
+    const std::string stepped = std::to_string(ask - 31 * tick);
+    bool shown = false;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TSetStopOrderDlg*>(form);
+        EXPECT_NE(d, nullptr) << AnsiString(form->Caption).c_str();
+        if (!d) return mrCancel;
+        shown = true;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d->XPListView1->Handle); }));
+        EXPECT_EQ(AnsiString(d->Label1->Caption), "为 cu2601 （买入,投机）设置止损止盈。");
+        EXPECT_EQ(d->XPListView1->Items->Count, 1);
+        const POINT p = Cell(d->XPListView1, 0, 2);
+        Click(d->XPListView1->Handle, p.x, p.y);
+        EXPECT_TRUE(PumpUntil([&] { return d->XPPriceEdit1->Visible && d->XPPriceEdit1->Focused(); }));
+        PressKey(d->XPPriceEdit1->Handle, VK_END);
+        for (size_t n = EditText(d->XPPriceEdit1).size(); n > 0; --n) PressKey(d->XPPriceEdit1->Handle, VK_BACK, "\b");
+        for (char c : typed) PressKey(d->XPPriceEdit1->Handle, c, std::string(1, c));
+        EXPECT_TRUE(PumpUntil([&] { return EditText(d->XPPriceEdit1) == typed; })) << EditText(d->XPPriceEdit1);
+        Wheel(d->XPPriceEdit1->Handle, 5, 5, -120);
+        EXPECT_TRUE(PumpUntil([&] { return EditText(d->XPPriceEdit1) == stepped; })) << EditText(d->XPPriceEdit1);
+        Save(d, "trade_stop_dialog_typed");
+        Click(d->XPButton4->Handle, d->XPButton4->Width / 2, d->XPButton4->Height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    {
+        MessageBoxes boxes;
+        const POINT cell = Cell(f.XPListView3, row, 9);
+        Click(f.XPListView3->Handle, cell.x, cell.y);
+        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }, 20000));
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    SetModalFormResponder(nullptr);
+    InvestorPosition_Lite* held = Held("cu2601");
+    ASSERT_TRUE(held && held->stopList && held->stopList->Head());
+    EXPECT_DOUBLE_EQ(held->stopList->Head()->stop, ask - 31 * tick);
+    EXPECT_EQ(held->stopList->Head()->volume, 2);
+    std::string file = StopFilePath(*held);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 8u + 56u) << file;
+    double stored = 0;
+    memcpy(&stored, bytes.data() + 8 + 16, 8);
+    EXPECT_DOUBLE_EQ(stored, ask - 31 * tick);
+    EXPECT_EQ(std::string(AnsiString(f.XPListView3->Items->Item[row]->SubItems->Strings[8]).c_str()), stepped + "/2");
+    Save(f.Panel7, "trade_stop_column");
+    ASSERT_NO_FATAL_FAILURE(KeysReachTheTradingArea("rb"));
+
+    // 参数设置 in the trading tree: every tab clicked, the re-order wait typed, a contract shortcut typed and added,
+    // 确定.
+    bool options = false;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TOptionDlg*>(form);
+        EXPECT_NE(d, nullptr) << AnsiString(form->Caption).c_str();
+        if (!d) return mrCancel;
+        options = true;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d->XPButton1->Handle); }));
+        const int tabs = d->XPTabControl1->Tabs->Count;
+        EXPECT_EQ(tabs, 8);
+        for (int tab = 0; tab < tabs; ++tab) {
+            const TRect r = d->XPTabControl1->TabRect(tab);
+            Click(d->XPTabControl1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            EXPECT_TRUE(PumpUntil([&] { return d->XPTabControl1->TabIndex == tab; })) << tab;
+        }
+        const auto type = [](TXPEdit* edit, const std::string& text) {
+            Click(edit->Handle, 4, edit->Height / 2);
+            EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit->Handle; }));
+            PressKey(edit->Handle, VK_END);
+            for (size_t n = EditText(edit).size(); n > 0; --n) PressKey(edit->Handle, VK_BACK, "\b");
+            for (char c : text) PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
+            EXPECT_TRUE(PumpUntil([&] { return EditText(edit) == text; })) << EditText(edit);
+        };
+        // The shortcut page is the last tab, open now.
+        type(d->XPEdit17, "tt");
+        type(d->XPEdit18, "cu2601");
+        Click(d->XPButton34->Handle, d->XPButton34->Width / 2, d->XPButton34->Height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->XPListBox1->Items->Count == 1; }));
+        Save(d, "trade_options_shortcut");
+        // The re-order wait is on 快捷操作.
+        const TRect second = d->XPTabControl1->TabRect(1);
+        Click(d->XPTabControl1->Handle, (second.left + second.right) / 2, (second.top + second.bottom) / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->XPTabControl1->TabIndex == 1 && IsWindowVisible(d->XPEdit9->Handle); }));
+        if (!d->XPCheckBox27->Checked) {
+            Click(d->XPCheckBox27->Handle, 6, d->XPCheckBox27->Height / 2);
+            EXPECT_TRUE(PumpUntil([&] { return d->XPCheckBox27->Checked; }));
+        }
+        type(d->XPEdit9, "12");
+        Save(d, "trade_options_typed");
+        Click(d->XPButton1->Handle, d->XPButton1->Width / 2, d->XPButton1->Height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    {
+        MessageBoxes boxes;
+        TTreeNode* node = nullptr;
+        for (TTreeNode* n : f.XPTreeView1->Items->Roots())
+            if (std::string(AnsiString(n->Text).c_str()) == "参数设置") node = n;
+        ASSERT_NE(node, nullptr);
+        const TRect r = node->DisplayRect(true);
+        Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(PumpUntil([&] { return options && !ModalDialogActive; }, 20000));
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+    SetModalFormResponder(nullptr);
+    // The account's settings: the dialog's keys, each in its section and form.
+    const std::vector<std::string> script = {"FloatUI",
+                                             "FloatUIAutoHide",
+                                             "QuickDeal",
+                                             "Alpha",
+                                             "DirectCancelOrder",
+                                             "ClickOrderToClose",
+                                             "FastClosePosition",
+                                             "ResetUI",
+                                             "ResetToNow",
+                                             "ResetToOpen",
+                                             "UseLastClose",
+                                             "StopLPrice",
+                                             "StopPPrice",
+                                             "ReInputOrder",
+                                             "ReInputOrderS",
+                                             "ActionOnLimit",
+                                             "ActionOnLimitS",
+                                             "StopExpiredDefault",
+                                             "StopTriggerMethodL",
+                                             "StopTriggerMethodP",
+                                             "SyncContract",
+                                             "PlayDealSound",
+                                             "DealSound",
+                                             "Autopending1",
+                                             "ManualOffset",
+                                             "PriceOffset",
+                                             "PriceOffsetReInOrder",
+                                             "PriceOffsetS",
+                                             "PriceOffsetSSell",
+                                             "PriceOffsetReInOrderS",
+                                             "TimeOut",
+                                             "TimeOutS",
+                                             "StopTrigger",
+                                             "StopTriggerP",
+                                             "DefaultPrice",
+                                             "RefreshPrice",
+                                             "AutoLockSystem",
+                                             "AutoAdjustPrice",
+                                             "AutoCancleOrder",
+                                             "OrderColor"};
+    std::vector<std::string> written = Keys("Script");
+    for (const std::string& key : script)
+        EXPECT_NE(std::find(written.begin(), written.end(), key), written.end()) << key << " not written";
+    for (const std::string& key : written)
+        EXPECT_NE(std::find(script.begin(), script.end(), key), script.end()) << key << " written besides";
+    EXPECT_EQ(Consign("Config", "ExpressOrder"), "0");
+    EXPECT_EQ(Consign("Script", "TimeOut"), "12");
+    EXPECT_EQ(Consign("Script", "ReInputOrder"), "1");
+    EXPECT_EQ(Consign("Script", "SyncContract"), "1");
+    EXPECT_EQ(Consign("ShortCut", "sc1"), "tt,cu2601");
+    EXPECT_EQ(TradingOptions.TimeOut, 12);
+    // The tree the trader clicked has the keys again: Down moves to the next item.
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == f.XPTreeView1->Handle; })) << GetFocus();
+    TTreeNode* before = f.XPTreeView1->Selected;
+    PressKey(f.XPTreeView1->Handle, VK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return f.XPTreeView1->Selected != before; }));
+}

@@ -5,7 +5,8 @@
 // Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
 // paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
 // position's stops come back after the next day's login, its day stop gone, listed on the confirmation page until
-// 确认; a price path crossing a stop closes the position once.
+// 确认; a position bought in panel A gets the account's automatic stop, listed after a new login until 确认, and a
+// price path crossing it closes the position once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,13 @@
 
 #include "core/login_result.h"
 #include "net/real_clnt.h"
+#include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "trading/trade_shortcuts.h"
+#include "views/view_services.h"
+#include "win32/profile.h"
 
 namespace fs = std::filesystem;
 
@@ -272,16 +277,74 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     EXPECT_EQ(stopVolume, 1);
 }
 
-TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
+TEST_F(TradeLoginFlowOnScreen, APositionBoughtInPanelAGetsItsAutomaticStopWhichAPricePathFiresOnce) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
+    // Copper bought gets a stop 50 ticks under its price; the paper broker keeps the book over the next login.
+    markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "[AutoBuyStop]\r\ncu=50,0,0\r\ncu2601=50,0,0\r\n");
+    ASSERT_EQ(SimControl("keepbook on"), 0);
+    struct Restore {
+        ~Restore() { SimControl("keepbook off"); }
+    } restore;
     TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
-    ASSERT_TRUE(f.Trade->Events().Session().AutoOrdersArmed) << "nothing to confirm: armed at once";
-    int ask = 0;
-    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(f, ask));
+    ASSERT_TRUE(session.AutoOrdersArmed) << "nothing to confirm: armed at once";
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
+    // The quote login is skipped here: the stop right it would grant is set by hand.
+    FeatureRightBytes[0] |= 0x04;
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    const CContractInfo* traded = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
+    ASSERT_NE(traded, nullptr);
+    const int tick = int(traded->priceTick + 0.5);
+    ASSERT_GT(tick, 0);
+
+    // Panel A: the contract linked as a board's click does, price and volume typed, 买入 clicked and confirmed.
+    ASSERT_EQ(TradingOptions.OrderPanelMode, 0);
+    ASSERT_TRUE(GetViewServices());
+    GetViewServices()->LinkContractToOrderPanel(STKPTR(traded->stkptr), 1);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, std::to_string(ask)));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1001, "1"));
     auto held = [&] { return HeldCopper(f); };
-    ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
+    {
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDYES);
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(f.XPButton1032->Handle); }));
+        ClickOn(f.XPButton1032, [&] { return held() && held()->stopList; });
+        ASSERT_TRUE(held() && held()->stopList)
+            << (held() ? "no stop" : "nothing held") << " after " << boxes.Count() << " boxes, ticks "
+            << traded->buyStopTicks << " rights " << int(FeatureRightBytes[0]);
+    }
+    const double stop = ask - 50 * tick;
+    {
+        double s = 0, p = 0;
+        int sv = 0, pv = 0;
+        GetStopSummary(*held(), s, sv, p, pv);
+        EXPECT_DOUBLE_EQ(s, stop) << "the automatic stop, 50 ticks under the trade";
+        EXPECT_EQ(sv, 1);
+    }
+
+    // 退出 and a new login: the stop waits on the confirmation page until 确认.
+    {
+        MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < 12; });
+    }
+    if (!f.Panel7->Visible) SendMessageA(f.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(9));
+    EXPECT_FALSE(session.AutoOrdersArmed);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPListView5->Handle); }));
+    ASSERT_EQ(f.XPListView5->Items->Count, 1);
+    EXPECT_STREQ(AnsiString(f.XPListView5->Items->Item[0]->Caption).c_str(), "止损止盈");
+    Save(f.Panel21, "trade_auto_stop_confirm_page");
+    ClickOn(f.XPButton50, [&] { return session.TradingPage == 12; });
+    EXPECT_TRUE(session.AutoOrdersArmed);
+    ASSERT_TRUE(held() && held()->stopList);
     const STKPTR contract(held()->stkptr);
+    const int firedPart = held()->positionKind;
     const NAMEITEM* item = GetNameItem(contract);
     ASSERT_NE(item, nullptr);
     const int scale = item->divisor ? int(item->divisor) : 1000;
@@ -296,10 +359,10 @@ TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
     options.timed = false;
     quotesim::RealtimeFeed feed(sim_.Market(), options);
     feed.SetPricePath(2100, "cu2601",
-                      quotesim::PricePath({{100000, (ask - 100) * scale, 1},
-                                           {100002, (ask - 500) * scale, 1},
-                                           {100004, (ask - 600) * scale, 1},
-                                           {100006, (ask - 700) * scale, 1}}));
+                      quotesim::PricePath({{100000, int32_t((stop + 4 * tick) * scale), 1},
+                                           {100002, int32_t(stop * scale), 1},
+                                           {100004, int32_t((stop - tick) * scale), 1},
+                                           {100006, int32_t((stop - 2 * tick) * scale), 1}}));
     feed.Serve(sim_);
     markets_.Tree().WriteFile(
         "vexa/program/server.ini",
@@ -323,7 +386,7 @@ TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
     ASSERT_TRUE(PumpUntil([&] { return !feed.Subscription(0).empty(); }));
 
     // The market clock moves a second per 200 records, the path a deal per two seconds: the stop fires at the
-    // second deal through it (ask - 600), not at the first (ask - 500).
+    // second deal through it (a tick under), not at the first (on the stop).
     int32_t firedAt = 0;
     // The run may end within one pump and the page go back to 交易: its lines are kept as they are shown.
     std::string page;
@@ -341,11 +404,11 @@ TEST_F(TradeLoginFlowOnScreen, APricePathCrossingTheStopClosesThePositionOnce) {
             Save(f.Panel7, "trade_stop_fired");
         }
     }
-    EXPECT_EQ(firedAt, (ask - 600) * scale);
+    EXPECT_EQ(firedAt, int32_t((stop - tick) * scale));
+    const char* part = firedPart == 2 ? ",今仓" : firedPart == 1 ? ",昨仓" : "";
     ASSERT_TRUE(PumpUntil([&] { return held() == nullptr; })) << AnsiString(f.XPRichEdit1->Text).c_str();
-    const size_t task = page.find("对 cu2601(买");
+    const size_t task = page.find(std::string("对 cu2601(买") + part + ") 执行止损（止损触发: ");
     ASSERT_NE(task, std::string::npos) << page;
-    EXPECT_NE(page.find(") 执行止损（止损触发: ", task), std::string::npos) << page;
     EXPECT_EQ(page.find("执行止损", page.find("执行止损", task) + 1), std::string::npos) << "fired once";
     int closes = 0;
     const EArray<CVexaOrderField>& orders = f.Trade->Stores().orders;

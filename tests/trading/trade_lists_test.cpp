@@ -13,6 +13,7 @@
 
 #include "core/login_result.h"
 #include "tests/trading/event_fixture.h"
+#include "trading/stop_orders.h"
 #include "trading/trade_events.h"
 #include "trading/trade_layout.h"
 #include "trading/trading_settings.h"
@@ -389,6 +390,17 @@ TEST_F(TradeListsTest, StopColumnsAreWrittenAlikeOnBothPartsOfAPosition) {
         EXPECT_EQ(rows[size_t(i)].columns[10], "3600.00/7");
     }
     EXPECT_EQ(rows[2].columns[9], "");
+}
+
+TEST_F(TradeListsTest, StopColumnsShowThePositionsOwnStops) {
+    Stores().positions.Add(Line("cu2405", '2', 0, 2));
+    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 2, 3480.5, 0, 3600, 0, 0));
+    Lists().RebuildPositions();
+    const auto& rows = Lists().PositionRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].columns[9], "3480.50/2");
+    EXPECT_EQ(rows[0].columns[10], "3600.00/2");
+    ReleasePositionStopOrders(*area_);
 }
 
 TEST_F(TradeListsTest, APressOnTheStopColumnNeedsTheStopRight) {
