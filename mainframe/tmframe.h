@@ -60,6 +60,7 @@ class TradeArea;
 class TradeFrame;
 class TradeListsView;
 class TListItem;
+struct CContractInfo;
 struct CVexaOrderField;
 struct InvestorPosition_Lite;
 class ShellState;
@@ -420,6 +421,7 @@ class TMFrame : public TForm {
     void XPButton30Click(TObject* Sender);
     void XPListView1LButtonDblClk(int X, int Y);
     void LinkListCode(const std::string& code);
+    const CContractInfo* LinkQuickOrderCode(const std::string& code);
     void XPListView1SelectItem(TObject* Sender, TListItem* Item, bool Selected);
     void DrawListRow(TCustomControl* Sender, TListItem* Item, TCustomDrawState State,
                      int (*colour)(int column, const std::string& text));

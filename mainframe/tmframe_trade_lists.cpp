@@ -21,11 +21,13 @@
 #include "controls/xp_tab_control.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/frame_list_events.h"
+#include "mainframe/order_panel_helpers.h"
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trade_lists.h"
+#include "trading/trade_shortcuts.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
@@ -329,9 +331,27 @@ void TMFrame::LinkListCode(const std::string& code) {
                 ComboBox1Exit(nullptr);
             }
             break;
+        case 2:
+            LinkQuickOrderCode(code);
+            XPComboBoxF1Exit(nullptr);
+            break;
         default:
             break;
     }
+}
+
+const CContractInfo* TMFrame::LinkQuickOrderCode(const std::string& code) {
+    const EArray<CContractInfo>& contracts = Trade->Stores().contracts;
+    const CContractInfo* found = FindTradeContract(contracts, code.c_str());
+    // The typing handler stays out of a row's link.
+    Detached(XPComboBoxF1->OnChange, [&] {
+        if (found) {
+            const int item = XPComboBoxF1->Items->IndexOf(found->code);
+            if (item >= 0) XPComboBoxF1->ItemIndex = item;
+        }
+        XPComboBoxF1->Text = code.c_str();
+    });
+    return found;
 }
 
 void TMFrame::XPListView1SelectItem(TObject*, TListItem* Item, bool Selected) {
@@ -640,7 +660,19 @@ void TMFrame::XPListView3SelectItem(TObject*, TListItem* Item, bool Selected) {
         }
         return;
     }
-    LinkListCode(code);
+    if (TradingOptions.OrderPanelMode != 2) return LinkListCode(code);
+    // The quick-order panel is set to close the selected position: the other side, today's part by 转今.
+    const CContractInfo* found = LinkQuickOrderCode(code);
+    auto startsWith = [&](int column, const char* word) {
+        return Item->SubItems->Count > column && std::string(Item->SubItems->Get(column).c_str()).rfind(word, 0) == 0;
+    };
+    if (XPComboBoxF9->Items->Count > 1) XPComboBoxF9->ItemIndex = startsWith(0, "买") ? 1 : 0;
+    if (XPComboBoxF10->Items->Count > 2) XPComboBoxF10->ItemIndex = startsWith(1, "今") ? 1 : 2;
+    XPComboBoxF1Exit(nullptr);
+    if (found) {
+        const int volume = found->DefVol > 0 ? found->DefVol : 1;
+        Detached(XPEditF19->OnChange, [&] { XPEditF19->Text = std::to_string(volume).c_str(); });
+    }
 }
 
 void TMFrame::XPListView3MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {

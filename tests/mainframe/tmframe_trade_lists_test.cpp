@@ -1,5 +1,6 @@
 // The trading lists on the real frame: the order list filled and filtered by its push buttons, a double click that
-// cancels after the question, the splitter's share stored, and the lost-link banner on the area's splitter.
+// cancels after the question, the splitter's share stored, the lost-link banner on the area's splitter, and rows
+// picked by clicks and keys bringing their contract into the quick-order panel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_combo_box.h"
+#include "controls/xp_edit.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_push_radio_button.h"
 #include "core/window_messages.h"
@@ -45,6 +48,30 @@ CVexaOrderField Order(const char* ref, char status, int volume, int traded) {
     return o;
 }
 
+CContractInfo Contract(const char* code, int defaultVolume) {
+    CContractInfo c;
+    memset(&c, 0, sizeof c);
+    snprintf(c.code, sizeof c.code, "%s", code);
+    snprintf(c.exchangeId, sizeof c.exchangeId, "SHFE");
+    c.priceTick = 1;
+    c.contractMultiple = 10;
+    c.DefVol = defaultVolume;
+    c.stkptr = kInvalidStkPtr;
+    return c;
+}
+
+InvestorPosition_Lite Position(const char* code, char direction, uint8_t kind, int volume) {
+    InvestorPosition_Lite p;
+    memset(&p, 0, sizeof p);
+    snprintf(p.code, sizeof p.code, "%s", code);
+    p.direction = direction;
+    p.hedgeFlag = '1';
+    p.positionKind = kind;
+    p.volume = volume;
+    p.stkptr = kInvalidStkPtr;
+    return p;
+}
+
 class TradeListsFrame : public vxtest::TradeAreaFrameTest {
   protected:
     TradeListsFrame() {
@@ -65,6 +92,34 @@ class TradeListsFrame : public vxtest::TradeAreaFrameTest {
         frame_->Panel7Resize(nullptr);
     }
     TListItems* Rows() { return frame_->XPListView1->Items; }
+    // The quick-order panel in use, over two tradable contracts (rb2410 first) as the login leaves it.
+    void UseQuickOrderPanel() {
+        TradingOptions.OrderPanelMode = 2;
+        TradeStores& stores = frame_->Trade->Stores();
+        stores.contracts.Add(Contract("rb2410", 4));
+        stores.contracts.Add(Contract("cu2405", 3));
+        TMFrame& f = *frame_;
+        f.XPComboBoxF1->Items->Clear();
+        for (int i = 0; i < stores.contracts.GetCount(); ++i)
+            f.XPComboBoxF1->Items->Add(stores.contracts.GetItems()[i].code);
+        f.SetupQuickOrderPanel();
+        f.XPComboBoxF9->ItemIndex = 0;
+        f.XPComboBoxF10->ItemIndex = 0;
+        f.XPEditF19->Text = "1";
+    }
+    std::string QuickCode() const { return AnsiString(frame_->XPComboBoxF1->Text).c_str(); }
+    // The keyboard given to a list for its arrow keys. (In this offscreen frame a click on a row also folds the
+    // trading area, which leaves the focus with the page's view.)
+    void TakeKeys(TListView* list) {
+        frame_->Panel7->Visible = true;
+        ::SetFocus(list->GetHandle());
+        ASSERT_EQ(GetFocus(), list->GetHandle());
+    }
+    // A row clicked near its left end.
+    static void ClickRow(TListView* list, int row) {
+        const TRect r = list->Items->Item[row]->DisplayRect(drBounds);
+        vxtest::Click(list->GetHandle(), r.left + 20, (r.top + r.bottom) / 2);
+    }
 };
 
 TEST_F(TradeListsFrame, OrdersFillTheListAndThePushButtonsFilterItKeepingThePageDigit) {
@@ -83,22 +138,33 @@ TEST_F(TradeListsFrame, OrdersFillTheListAndThePushButtonsFilterItKeepingThePage
     EXPECT_EQ(frame_->XPListView1->Tag, 11);
 }
 
-TEST_F(TradeListsFrame, ADoubleClickAskedAndAnsweredYesCancelsTheWorkingOrder) {
+TEST_F(TradeListsFrame, ADoubleClickCancelsTheWorkingOrderAskingFirstOnlyWhenTheSettingSaysSo) {
     ASSERT_NO_FATAL_FAILURE(ShowOnPage(13));
-    TradingOptions.DirectCancelOrder = false;
-    frame_->Trade->Stores().orders.Add(Order("7", '3', 1, 0));
-    frame_->Trade->TradingLists().RebuildOrders();
-    std::vector<std::string> asked;
-    VxSetMessageBoxResponder([&](const VxMessageBoxRequest& r) {
-        asked.push_back(r.textGbk);
-        return IDYES;
-    });
-    ASSERT_EQ(Rows()->Count, 1);
-    const TRect row = Rows()->Item[0]->DisplayRect(drBounds);
-    vxtest::DoubleClick(frame_->XPListView1->GetHandle(), row.left + 20, (row.top + row.bottom) / 2);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return !Cancelled.empty(); }));
-    EXPECT_EQ(asked, (std::vector<std::string>{"撤销选中的委托吗？  "}));
-    EXPECT_EQ(Cancelled, (std::vector<std::string>{"7"}));
+    struct Case {
+        bool direct;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {{false, {"撤销选中的委托吗？  "}}, {true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direct);
+        TradingOptions.DirectCancelOrder = c.direct;
+        Cancelled.clear();
+        frame_->Trade->Stores().orders.Clear();
+        frame_->Trade->Stores().orders.Add(Order("7", '3', 1, 0));
+        frame_->Trade->TradingLists().RebuildOrders();
+        std::vector<std::string> asked;
+        VxSetMessageBoxResponder([&](const VxMessageBoxRequest& r) {
+            asked.push_back(r.textGbk);
+            return IDYES;
+        });
+        ASSERT_EQ(Rows()->Count, 1);
+        const TRect row = Rows()->Item[0]->DisplayRect(drBounds);
+        vxtest::DoubleClick(frame_->XPListView1->GetHandle(), row.left + 20, (row.top + row.bottom) / 2);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return !Cancelled.empty(); }));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Cancelled, (std::vector<std::string>{"7"}));
+        VxSetMessageBoxResponder(nullptr);
+    }
 }
 
 TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClamped) {
@@ -144,6 +210,96 @@ TEST_F(TradeListsFrame, ALostLinkRaisesTheBannerOnTheAreasSplitter) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Splitter2->Tag == 1; }));
     EXPECT_EQ(frame_->Splitter2->Height, 10);
     EXPECT_EQ(queries, 1);
+}
+
+TEST_F(TradeListsFrame, OrderAndTradeRowsPickedByClicksAndKeysBringTheirCodeIntoTheQuickOrderPanel) {
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(UseQuickOrderPanel());
+    TMFrame& f = *frame_;
+    TradeStores& stores = f.Trade->Stores();
+    // Newest on top: ag2412 (not tradable), CU2405 (the table's code in other case), rb2410.
+    const char* const codes[] = {"rb2410", "CU2405", "ag2412"};
+    for (int i = 0; i < 3; ++i) {
+        CVexaOrderField o = Order(std::to_string(i + 1).c_str(), '3', 1, 0);
+        snprintf(o.code, sizeof o.code, "%s", codes[i]);
+        stores.orders.Add(o);
+    }
+    f.Trade->TradingLists().RebuildOrders();
+    ASSERT_EQ(Rows()->Count, 3);
+    ClickRow(f.XPListView1, 1);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return QuickCode() == "CU2405"; })) << QuickCode();
+    EXPECT_EQ(f.XPComboBoxF1->ItemIndex, 1) << "found without regard to case";
+    ASSERT_NO_FATAL_FAILURE(TakeKeys(f.XPListView1));
+    vxtest::PressKey(f.XPListView1->GetHandle(), VK_DOWN);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return QuickCode() == "rb2410"; })) << QuickCode();
+    EXPECT_EQ(f.XPComboBoxF1->ItemIndex, 0);
+    vxtest::PressKey(f.XPListView1->GetHandle(), VK_HOME);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return QuickCode() == "ag2412"; })) << QuickCode();
+    EXPECT_EQ(f.XPComboBoxF1->ItemIndex, 0) << "an untradable code selects no item";
+
+    // The trade list links its rows alike.
+    Trade_Lite t;
+    memset(&t, 0, sizeof t);
+    snprintf(t.code, sizeof t.code, "rb2410");
+    snprintf(t.orderRef, sizeof t.orderRef, "1");
+    snprintf(t.tradeTime, sizeof t.tradeTime, "09:31:00");
+    t.direction = '0';
+    t.offsetFlag = '0';
+    t.hedgeFlag = '1';
+    t.price = 3500;
+    t.volume = 1;
+    stores.trades.Add(t);
+    f.Trade->TradingLists().RebuildTrades();
+    ASSERT_EQ(f.XPListView2->Items->Count, 1);
+    ClickRow(f.XPListView2, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return QuickCode() == "rb2410"; })) << QuickCode();
+    EXPECT_EQ(f.XPComboBoxF1->ItemIndex, 0);
+}
+
+TEST_F(TradeListsFrame, APositionPickedByClicksAndKeysSetsTheQuickOrderPanelToCloseIt) {
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(UseQuickOrderPanel());
+    TMFrame& f = *frame_;
+    TradeStores& stores = f.Trade->Stores();
+    stores.positions.Add(Position("cu2405", '2', 2, 2));
+    stores.positions.Add(Position("rb2410", '3', 1, 5));
+    stores.positions.Add(Position("ag2412", '2', 0, 1));
+    f.Trade->TradingLists().RebuildPositions();
+    TListView* list = f.XPListView3;
+    ASSERT_EQ(list->Items->Count, 3);
+    auto rowOf = [&](const char* code) {
+        for (int i = 0; i < list->Items->Count; ++i)
+            if (strcmp(AnsiString(list->Items->Item[i]->Caption).c_str(), code) == 0) return i;
+        return -1;
+    };
+    struct Case {
+        const char* code;
+        int side, offset;    // 卖出 for a long position, 转今 for today's part, else 转让
+        const char* volume;  // the contract's default volume; an untradable code leaves it
+    };
+    const Case cases[] = {{"cu2405", 1, 1, "3"}, {"rb2410", 0, 2, "4"}, {"ag2412", 1, 2, "4"}};
+    // The first row by a click, the others by the down arrow, in the list's order.
+    std::vector<const Case*> order;
+    for (int row = 0; row < 3; ++row)
+        for (const Case& c : cases)
+            if (row == rowOf(c.code)) order.push_back(&c);
+    ASSERT_EQ(order.size(), 3u);
+    // The last row's code is untradable only when it comes last; else its volume follows the row before.
+    std::string volume = "1";
+    for (const Case* c : order) {
+        SCOPED_TRACE(c->code);
+        if (c == order.front()) {
+            ClickRow(list, 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TakeKeys(list));
+            vxtest::PressKey(list->GetHandle(), VK_DOWN);
+        }
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return QuickCode() == c->code; })) << QuickCode();
+        EXPECT_EQ(f.XPComboBoxF9->ItemIndex, c->side);
+        EXPECT_EQ(f.XPComboBoxF10->ItemIndex, c->offset);
+        if (strcmp(c->code, "ag2412") != 0) volume = c->volume;
+        EXPECT_EQ(std::string(AnsiString(f.XPEditF19->Text).c_str()), volume);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "net/esock_wnd.h"
 #include "net/normal_clnt.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
@@ -41,6 +42,7 @@
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "views/view_services.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
 #include "vcl/listview.h"
@@ -130,6 +132,35 @@ class TradeLoginFlowOnScreen : public testing::Test {
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);
         ASSERT_TRUE(PumpUntil(answered, 20000));
+    }
+    // An order sent through panel A as a trader sends it: the contract brought in as a quote board's click brings
+    // it, the offset picked, price and volume typed, 买入 or 卖出 clicked and the confirmation answered Yes; the
+    // broker's request waited for.
+    void SendThroughPanelA(uint32_t contract, const char* offsetWord, int price, int volume, bool buy) {
+        TMFrame& f = *frame_;
+        ASSERT_TRUE(GetViewServices());
+        GetViewServices()->LinkContractToOrderPanel(STKPTR(contract), 1);
+        int offset = -1;
+        for (int i = 0; i < f.ComboBox1002->Items->Count && offset < 0; ++i)
+            if (AnsiString(f.ComboBox1002->Items->Strings[i]).Pos(offsetWord) > 0) offset = i;
+        ASSERT_GE(offset, 0) << offsetWord;
+        f.ComboBox1002->ItemIndex = offset;
+        if (f.ComboBox1002->OnChange) f.ComboBox1002->OnChange(f.ComboBox1002);
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, std::to_string(price)));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1001, std::to_string(volume)));
+        auto requests = [] {
+            const std::string journal = SimJournal();
+            size_t n = 0;
+            for (size_t at = journal.find("OrderInsert|"); at != std::string::npos;
+                 at = journal.find("OrderInsert|", at + 1))
+                ++n;
+            return n;
+        };
+        const size_t before = requests();
+        MessageBoxes boxes;
+        boxes.Answer(IDYES);
+        ClickOn(buy ? f.XPButton1032 : f.XPButton1033, [&] { return requests() > before; });
+        EXPECT_EQ(boxes.Count(), 1u) << "the confirmation";
     }
 
     MarketTree markets_;

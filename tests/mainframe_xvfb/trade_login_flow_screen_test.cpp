@@ -2,7 +2,7 @@
 // library bound, the account, password and code typed into the login page and 登录 clicked; the notice is shown,
 // 确认 is clicked, and the login runs by itself through the contracts, orders, trades, positions, the paper bank's
 // account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
-// Logged in, orders at the paper broker fill the three lists, a double click cancels a working one, and a lost link
+// Logged in, orders sent through panel A fill the three lists, a double click cancels a working one, and a lost link
 // paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
 // position's stops come back after the next day's login, its day stop gone, listed on the confirmation page until
 // 确认; a position bought in panel A gets the account's automatic stop, listed after a new login until 确认, and a
@@ -83,19 +83,20 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     TradingOptions.DirectCancelOrder = false;
 
-    // One buy at the paper board's ask fills; one far below the bid stays working.
+    // Through panel A: one buy at the paper board's ask fills; one far below the bid stays working.
     const marketgen::SyntheticMarket market(20260105, 20260105);
     marketgen::QuoteBook board(market);
     const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
     ASSERT_NE(cu, nullptr);
     const int instrument = int(cu - market.FindMarket(2100)->instruments.data());
     const marketgen::Book book = board.At(2100, instrument, 10 * 3600);
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", book.asks[0].price, 1, '0', '0', '1', '2', ref, message), 0)
-        << message;
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", book.bids[0].price - 200, 1, '0', '0', '1', '2', ref, message), 0)
-        << message;
-    const std::string working = ref;
+    uint32_t contract = 0;
+    const EArray<CContractInfo>& contracts = f.Trade->Stores().contracts;
+    for (int i = 0; i < contracts.GetCount(); ++i)
+        if (strcmp(contracts.GetItems()[i].code, "cu2601") == 0) contract = contracts.GetItems()[i].stkptr;
+    ASSERT_NE(contract, 0u);
+    ASSERT_NO_FATAL_FAILURE(SendThroughPanelA(contract, "订立", book.asks[0].price, 1, true));
+    ASSERT_NO_FATAL_FAILURE(SendThroughPanelA(contract, "订立", book.bids[0].price - 200, 1, true));
     ASSERT_TRUE(PumpUntil([&] {
         return f.XPListView1->Items->Count == 2 && f.XPListView2->Items->Count >= 1 && f.XPListView3->Items->Count >= 1;
     })) << f.XPListView1->Items->Count
@@ -104,6 +105,7 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
 
     // The working order is on top (newest first): a double click asks, Yes cancels it at the broker.
     const TradeStores& stores = f.Trade->Stores();
+    const std::string working = AnsiString(f.XPListView1->Items->Item[0]->SubItems->Strings[11]).c_str();
     auto status = [&]() -> char {
         for (int i = 0; i < stores.orders.GetCount(); ++i)
             if (working == stores.orders.GetItems()[i].orderRef) return stores.orders.GetItems()[i].orderStatus;

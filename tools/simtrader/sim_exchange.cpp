@@ -164,7 +164,7 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
     o.insertTime = TimeText(second);
     char sys[32];
     snprintf(sys, sizeof sys, "%12d", 100000 + o.ref);
-    o.sysId = sys;
+    if (!withholdNumbers_) o.sysId = sys;
     ref = std::to_string(o.ref);
     orders_.push_back(o);
     Order& placed = orders_.back();
@@ -190,6 +190,8 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
         return 0;
     }
     placed.submit = '3';
+    placed.fillCap = nextCap_;
+    nextCap_ = -1;
     working_.push_back(orders_.size() - 1);
     out.push_back({21, 0, true, OrderRecord(placed)});
     MatchSecond(second, out);
@@ -206,6 +208,17 @@ int Exchange::Cancel(const std::string& ref, int second, std::vector<Event>& out
         o.cancelTime = TimeText(second);
         working_.erase(it);
         out.push_back({21, 0, true, OrderRecord(o)});
+        return 0;
+    }
+    return 1;
+}
+
+int Exchange::FillRest(const std::string& ref, int second, std::vector<Event>& out) {
+    for (auto it = working_.begin(); it != working_.end(); ++it) {
+        Order& o = orders_[*it];
+        if (std::to_string(o.ref) != ref || o.priceType == '1') continue;
+        working_.erase(it);
+        Execute(o, o.price, o.volume - o.traded, second, out);
         return 0;
     }
     return 1;
@@ -276,12 +289,19 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
             at = second;
             taken = 0;
         }
+        // A capped order that reached its bound waits, working, for its cancel.
+        const int bound = o.fillCap >= 0 ? std::min(o.volume, o.fillCap) : o.volume;
+        if (o.traded >= bound) {
+            o.rested = true;
+            still.push_back(index);
+            continue;
+        }
         if (o.priceType == '1') {
             // Market orders sweep five levels; what they leave is cancelled.
-            for (size_t l = 0; l < levels.size() && o.traded < o.volume; ++l) {
+            for (size_t l = 0; l < levels.size() && o.traded < bound; ++l) {
                 const uint32_t room =
                     l == 0 ? (levels[0].volume > taken ? levels[0].volume - taken : 0) : levels[l].volume;
-                const int take = std::min<int>(o.volume - o.traded, int(room));
+                const int take = std::min<int>(bound - o.traded, int(room));
                 if (take > 0) Execute(o, PriceOf(o.contract, levels[l].price), take, second, out);
                 if (l == 0) taken += uint32_t(std::max(take, 0));
             }
@@ -298,7 +318,7 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
         const bool reached = buy ? best <= o.price + 1e-9 : best >= o.price - 1e-9;
         const uint32_t room = levels[0].volume > taken ? levels[0].volume - taken : 0;
         if (reached && room > 0) {
-            const int take = std::min<int>(o.volume - o.traded, int(room));
+            const int take = std::min<int>(bound - o.traded, int(room));
             taken += uint32_t(take);
             Execute(o, o.rested ? o.price : best, take, second, out);
         } else {

@@ -37,6 +37,7 @@ struct Order {
     char status = '3', submit = '0';
     std::string insertTime, cancelTime;
     bool rested = false;  // missed the book once: fills at its own price when reached
+    int fillCap = -1;     // the most it fills in all (a test control); -1 no bound
     double frozenMargin = 0;
 };
 
@@ -104,6 +105,12 @@ class Exchange {
                std::vector<Event>& out);
     // 0 when the order is working and gets cancelled, else an error code.
     int Cancel(const std::string& ref, int second, std::vector<Event>& out);
+    // Test controls: the next accepted order fills at most lots in all, the rest working until cancelled; accepted
+    // orders carry no exchange order number while withheld; a working order's rest filled at its own price now (0
+    // when it was working).
+    void CapNextOrder(int lots) { nextCap_ = lots; }
+    void WithholdOrderNumbers(bool on) { withholdNumbers_ = on; }
+    int FillRest(const std::string& ref, int second, std::vector<Event>& out);
     // The working orders against this second's quotes.
     void MatchSecond(int second, std::vector<Event>& out);
 
@@ -154,6 +161,8 @@ class Exchange {
     std::vector<Fill> fills_;
     std::vector<Position> positions_;
     int nextRef_ = 0, nextFill_ = 0;
+    int nextCap_ = -1;
+    bool withholdNumbers_ = false;
     // Per contract, the second and what of the best level that second's fills have taken.
     std::map<int, std::pair<int, uint32_t>> taken_;
 };

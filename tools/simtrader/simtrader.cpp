@@ -67,6 +67,10 @@ struct State {
     std::set<std::string> refuse;
     // The text the next order is refused with, as an exchange or the counter would word it; empty: none.
     std::string orderRefusal;
+    // The text the next cancel is refused with (the order left working); empty: none. A late cancel reaches the
+    // exchange after the order's rest has filled.
+    std::string cancelRefusal;
+    bool cancelLate = false;
     int duplicateNext = -1;  // the code whose next push goes twice (0: any push), -1 none
     bool reorderNext = false;
     // The account's book kept from one session to its next (positions held over a new login).
@@ -332,6 +336,9 @@ std::string Unhex(const std::string& hex) {
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
 //   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
 //   refuseorder TEXT (the next OrderInsert refused with TEXT, the rest of the line)
+//   partial N (the next accepted order fills N lots at most, the rest working) | numbers on|off (exchange order
+//   numbers given or withheld) | refusecancel TEXT (the next cancel refused with TEXT) | latecancel (the next cancel
+//   comes after the order's rest filled, and is refused so)
 //   cfmmc COMPANY USER KEYID PASSWORD
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
@@ -384,6 +391,21 @@ SIM_EXPORT int SimControl(const char* command) {
         memcpy(record.data() + 28, password.data(), std::min<size_t>(password.size(), 23));
         std::lock_guard g(s.lock);
         s.cfmmc = record;
+    } else if (verb == "partial" && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+        std::lock_guard g(s.lock);
+        if (!Ex()) return 1;
+        Ex()->CapNextOrder(atoi(arg.c_str()));
+    } else if (verb == "numbers" && (arg == "on" || arg == "off")) {
+        std::lock_guard g(s.lock);
+        if (!Ex()) return 1;
+        Ex()->WithholdOrderNumbers(arg == "off");
+    } else if (verb == "refusecancel" && !arg.empty()) {
+        const std::string line = command;
+        std::lock_guard g(s.lock);
+        s.cancelRefusal = line.substr(line.find(arg));
+    } else if (verb == "latecancel") {
+        std::lock_guard g(s.lock);
+        s.cancelLate = true;
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.keepBook = arg == "on";
@@ -661,13 +683,31 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
     memcpy(ref, static_cast<const char*>(order) + simtrader::order::kRef.offset, 32);
     Journal("OrderAction|" + std::string(ref) + "|" + Text(reason));
     if (Refused("OrderAction")) return 99;
+    // The refusal record: the order reference's 32 bytes, then the text.
+    auto refusal = [&ref](const std::string& text) {
+        std::string r(ref, 32);
+        r += text;
+        r.push_back('\0');
+        return Event{7, 1, true, r};
+    };
+    State& s = S();
+    if (!s.cancelRefusal.empty()) {
+        Queue({refusal(s.cancelRefusal)});
+        s.cancelRefusal.clear();
+        return 0;
+    }
     std::vector<Event> out;
+    if (s.cancelLate) {
+        s.cancelLate = false;
+        // The refusal is told before the fill it lost to.
+        if (Ex()->FillRest(ref, SecondOfDay(), out) == 0) {
+            out.insert(out.begin(), refusal("不允许撤销全部成交状态的委托单"));
+            Queue(std::move(out));
+            return 0;
+        }
+    }
     if (Ex()->Cancel(ref, SecondOfDay(), out) != 0) {
-        // The refusal record: the order reference's 32 bytes, then the text.
-        std::string refusal(ref, 32);
-        refusal += "撤单失败：委托已不可撤";
-        refusal.push_back('\0');
-        Queue({Event{7, 1, true, refusal}});
+        Queue({refusal("撤单失败：委托已不可撤")});
         return 0;
     }
     Queue(std::move(out));
