@@ -1,15 +1,19 @@
 // The automatic orders at a busy account's size: a position's stops after one trailing move (a node added, the list
 // sorted, trimmed and its file written; under 1 ms), and one pass of the order-script engine over 200 ready close
-// steps (under 2 ms), here against a broker stand-in that accepts at once.
+// steps (under 2 ms) against the paper exchange in process, each close checked against the held lots and left
+// working.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/user_path.h"
+#include "tools/simtrader/sim_exchange.h"
 #include "trading/order_scripts.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
@@ -65,42 +69,85 @@ void BM_StopsAfterATrailingMove(benchmark::State& state) {
 }
 BENCHMARK(BM_StopsAfterATrailingMove)->Unit(benchmark::kMicrosecond);
 
-int AcceptAtOnce(const char*, const char*, double, int, char, char, char, char, char* orderRef, char* message) {
-    static unsigned next = 1;
-    snprintf(orderRef, 32, "%u", next++);
-    message[0] = 0;
-    return 0;
+constexpr int kTen = 10 * 3600;
+simtrader::Exchange* paper = nullptr;
+std::vector<simtrader::Event> answers;
+std::vector<std::string> sent;
+
+// The paper library's insert without its posting thread: the exchange's answer events are dropped.
+int PaperInsert(const char* code, const char* exchange, double price, int volume, char direction, char offset,
+                char hedge, char priceType, char* orderRef, char* message) {
+    std::string ref, text;
+    answers.clear();
+    const int result =
+        paper->Insert(code, exchange, price, volume, direction, offset, hedge, priceType, kTen, ref, text, answers);
+    sent.push_back(ref);
+    snprintf(orderRef, 32, "%s", ref.c_str());
+    snprintf(message, 1024, "%s", text.c_str());
+    return result;
+}
+
+// An exchange whose account holds 200 lots of cu2601 bought today.
+std::unique_ptr<simtrader::Exchange> PaperHolding200() {
+    auto e = std::make_unique<simtrader::Exchange>(20260105, 20260105, 1e12);
+    const int cu = e->Find("cu2601");
+    std::string ref, text;
+    std::vector<simtrader::Event> out;
+    e->Insert("cu2601", "SHFE", e->PriceOf(cu, e->BookOf(cu, kTen).upper), 200, '0', '0', '1', '2', kTen, ref, text,
+              out);
+    for (int second = kTen + 1; e->WorkingCount() > 0 && second < kTen + 600; ++second) e->MatchSecond(second, out);
+    return e;
 }
 
 void BM_ScriptPassOver200CloseSteps(benchmark::State& state) {
     const auto folder = MakeAccountFolder("vx_script_bench_");
-    TraderApi.OrderInsert = AcceptAtOnce;
+    TraderApi.OrderInsert = PaperInsert;
+    std::unique_ptr<simtrader::Exchange> exchange = PaperHolding200();
+    paper = exchange.get();
+    const int cu = paper->Find("cu2601");
+    if (cu < 0 || paper->WorkingCount() != 0) {
+        state.SkipWithError("the paper account holds no 200 lots");
+        return;
+    }
+    // Above every bid: the closes stay working.
+    const double ask = paper->PriceOf(cu, paper->BookOf(cu, kTen).upper);
     NoFrame frame;
     TradeArea area(frame);
     TradingOptions.TimeOut = 0;
     CContractInfo c;
     memset(&c, 0, sizeof c);
-    strcpy(c.code, "rb2510");
+    strcpy(c.code, "cu2601");
     strcpy(c.exchangeId, "SHFE");
-    c.priceTick = 1;
+    c.priceTick = 10;
     c.stkptr = kInvalidStkPtr;
     area.Stores().contracts.Add(c);
     OrderScript step;
     memset(&step, 0, sizeof step);
-    strcpy(step.code, "rb2510");
-    strcpy(step.description, "对 螺纹2510(rb2510) 快捷转让");
+    strcpy(step.code, "cu2601");
+    strcpy(step.description, "对 沪铜2601(cu2601) 快捷转今");
     step.direction = '1';
-    step.offsetFlag = '1';
+    step.offsetFlag = '3';
     step.hedgeFlag = '1';
     step.priceMode = 2;  // fixed: no quote needed
-    step.priceValue = 3100;
+    step.priceValue = ask;
     step.volume = 1;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last pass's closes cancelled: the 200 lots are free to close again.
+        for (const std::string& ref : sent) paper->Cancel(ref, kTen, answers);
+        sent.clear();
+        if (paper->Orders().size() > 20000) {
+            exchange = PaperHolding200();
+            paper = exchange.get();
+        }
+        answers.clear();
         for (int i = 0; i < 200; ++i) area.Scripts().Queue().Add(step);
         state.ResumeTiming();
         area.Scripts().RunOrderScript();
     }
+    state.counters["working"] = paper->WorkingCount();
+    sent.clear();
+    paper = nullptr;
     TraderApi = {};
     std::filesystem::remove_all(folder);
 }
