@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -344,6 +345,32 @@ void ScreenSession::HideTradingArea() {
     ASSERT_TRUE(GrabUntil(
         "trading_area_hidden", hidden, [&](const Grab& g) { return !areaShown(g); }, 30))
         << "交易 did not hide the trading area";
+}
+
+void ScreenSession::LayPaperAccount() {
+    const char* given = getenv("VX_SIM_TRADE_ACCOUNT");
+    const std::string account = given ? given : "";
+    const size_t eq = account.find('=');
+    if (eq != std::string::npos && eq > 0 && eq + 1 < account.size()) {
+        tradeAccount_ = account.substr(0, eq);
+        tradePassword_ = account.substr(eq + 1);
+    } else {
+        std::random_device random;
+        char made[16];
+        snprintf(made, sizeof made, "pw%08x", unsigned(random()));
+        tradeAccount_ = "8001";
+        tradePassword_ = made;
+    }
+    const std::string file = tree_.Program() + "/simtrader.acc";
+    fs::remove(file);
+    // The password goes to the accounts tool on its standard input, never on a command line.
+    FILE* tool = popen((Quote(VX_BUILD_DIR "/tools/simtrader/simaccount") + " " + Quote(file) + " " +
+                        Quote(tradeAccount_) + " 1000000 >/dev/null 2>&1")
+                           .c_str(),
+                       "w");
+    ASSERT_NE(tool, nullptr);
+    fprintf(tool, "%s\n", tradePassword_.c_str());
+    ASSERT_EQ(pclose(tool), 0) << "simaccount could not write " << file;
 }
 
 bool ScreenSession::ProgramRunning() {

@@ -113,6 +113,10 @@ class ScreenSession : public testing::Test {
                          int& x, int& y);
     // The centre of a main toolbar button in the grab, found by its picture in the skin's image strip.
     bool FindToolButton(const Grab& g, int image, int& x, int& y);
+    // The paper broker's account in the program folder (simtrader.acc, the password hashed, funds 1,000,000), for a
+    // trading login: VX_SIM_TRADE_ACCOUNT=account=password from the environment, else account 8001 with a password
+    // made for this run; kept in tradeAccount_ and tradePassword_.
+    void LayPaperAccount();
     // A colour of the colour scheme the program shows (slot 0 to 67), as a grab reads it.
     uint32_t SchemeColour(int slot) const;
     // A visible window of the program other than the main window, no larger than the given size and at least the
@@ -126,6 +130,7 @@ class ScreenSession : public testing::Test {
     quotesim::AccountServer accounts_;
     pid_t program_ = -1;
     int runs_ = 0;
+    std::string tradeAccount_, tradePassword_;
 };
 
 }  // namespace screen

@@ -48,8 +48,9 @@ ControlPort::~ControlPort() {
 std::string ControlPort::Send(const std::string& command) {
     sockaddr_in library = Loopback(port_);
     sendto(socket_, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&library), sizeof library);
-    char answer[16] = {};
-    if (recv(socket_, answer, sizeof answer - 1, 0) <= 0) return {};
+    std::string answer(65536, '\0');
+    const ssize_t n = recv(socket_, answer.data(), answer.size(), 0);
+    answer.resize(n > 0 ? size_t(n) : 0);
     return answer;
 }
 

@@ -477,6 +477,46 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     EXPECT_EQ(text.find("paper-pass"), std::string::npos);
 }
 
+// What a test in another process needs of the library: a time of day inside trading hours at any hour, the books
+// and the journal read back, and a push held back behind the ones after it.
+TEST_F(PaperSession, TheControlPortShiftsTheClockReadsTheBooksAndDelaysAPush) {
+    clock_.SetLocal(2026, 1, 5, 3, 0, 0);
+    tradingtest::ControlPort port;
+    LogIn();
+    char ref[32] = {}, message[1024] = {};
+    // 03:00 is outside every session of copper.
+    EXPECT_NE(TraderApi.OrderInsert("cu2601", "SHFE", 1, 1, '0', '0', '1', '2', ref, message), 0);
+    EXPECT_STREQ(message, "不是交易时间");
+    for (const char* bad : {"clock 250000", "clock 106000", "clock 1000", "delay x", "delay 9999999"})
+        EXPECT_EQ(port.Send(bad), "?") << bad;
+    EXPECT_EQ(port.Send("clock 100000"), "ok");
+    const std::string quote = port.Send("quote cu2601");
+    const double ask = atof(quote.substr(quote.find('|') + 1).c_str());
+    ASSERT_GT(ask, 0) << quote;
+    EXPECT_EQ(port.Send("quote xx9999"), "?");
+
+    // The accepted order's push held back 300 ms: the trade push goes first.
+    EXPECT_EQ(port.Send("delay 300"), "ok");
+    const size_t before = Events().size();
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Events().size() >= before + 3; }));
+    EXPECT_EQ(Events()[before].code, 22);
+    EXPECT_EQ(Events()[before + 1].code, 21);
+    EXPECT_EQ(PackedOrder(Events()[before + 2].bytes).orderStatus, '3');
+
+    // The books: funds less margin (10% of price × 5 a lot) and fees, the order filled, its trade, the position.
+    char expected[512];
+    const double margin = ask * 5 * 2 * 0.1;
+    snprintf(expected, sizeof expected,
+             "funds|%.2f|%.2f|4.00|%.2f\norder|1|cu2601|0|0|1|%g|2|2|0|3\ntrade|1|1|cu2601|0|0|1|%g|2|4.00\n"
+             "position|cu2601|2|1|2|0|%.2f\n",
+             1000000 - 4.0, margin, 1000000 - 4.0 - margin, ask, ask, margin);
+    EXPECT_EQ(port.Send("books"), expected);
+    const std::string journal = port.Send("journal");
+    EXPECT_NE(journal.find("OrderInsert|cu2601|SHFE|1|1|0|0|1|2\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("paper-pass"), std::string::npos);
+}
+
 TEST_F(PaperSession, EachCallReachesTheLibraryWithItsArgumentsInOrder) {
     LogIn();
     InvestorPosition_Lite position{};

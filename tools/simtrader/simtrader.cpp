@@ -10,6 +10,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +76,11 @@ struct State {
     bool cancelLate = false;
     int duplicateNext = -1;  // the code whose next push goes twice (0: any push), -1 none
     bool reorderNext = false;
+    // The next push held back for this many milliseconds, the pushes after it going first (0: none).
+    int delayNext = 0;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Event>> delayed;
+    // The time of day the library holds to (-1: the local clock's), so a test trades in session at any hour.
+    std::atomic<int> heldSecond{-1};
     // The account's book kept from one session to its next (positions held over a new login).
     bool keepBook = false;
     // Daily statements for the settlement report: the layout class the trading system reports (-1: none, the
@@ -111,6 +119,8 @@ std::string LibraryFolder() {
 }
 
 int SecondOfDay() {
+    const int held = S().heldSecond;
+    if (held >= 0) return held;
     SYSTEMTIME t;
     GetLocalTime(&t);
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
@@ -172,6 +182,11 @@ void PostPush(const Event& e) {
         s.holding = false;
         return;
     }
+    if (push && s.delayNext > 0) {
+        s.delayed.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(s.delayNext), e);
+        s.delayNext = 0;
+        return;
+    }
     if (push && s.reorderNext) {
         s.reorderNext = false;
         s.holding = true;
@@ -195,7 +210,15 @@ void PosterLoop() {
             s.queue.pop_front();
             PostPush(e);
         }
-        s.wake.wait_for(lock, std::chrono::milliseconds(100));
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = s.delayed.begin(); it != s.delayed.end();)
+            if (it->first <= now) {
+                Post(it->second);
+                it = s.delayed.erase(it);
+            } else {
+                ++it;
+            }
+        s.wake.wait_for(lock, std::chrono::milliseconds(s.delayed.empty() ? 100 : 10));
         if (s.stopping) break;
         const int second = SecondOfDay();
         if (second != s.lastSecond) {
@@ -219,6 +242,7 @@ void StopPoster() {
         s.stopping = true;
         s.queue.clear();
         s.holding = false;
+        s.delayed.clear();
     }
     s.wake.notify_one();
     if (s.poster.joinable()) s.poster.join();
@@ -286,9 +310,60 @@ SIM_EXPORT int SimControl(const char* command);
 
 namespace {
 
-// Commands from a test in another process: one datagram each on 127.0.0.1, answered "ok" or "?".
+// What a test in another process reads back: the journal, the books, a contract's quote. False for other commands.
+bool Query(const std::string& command, std::string& answer) {
+    State& s = S();
+    std::istringstream in(command);
+    std::string verb, arg;
+    in >> verb >> arg;
+    std::lock_guard g(s.lock);
+    char line[512];
+    if (verb == "journal") {
+        for (const auto& l : s.journal) answer += l + "\n";
+        return true;
+    }
+    if (verb == "books") {
+        if (!Ex()) return true;
+        const auto& contracts = Ex()->Contracts();
+        snprintf(line, sizeof line, "funds|%.2f|%.2f|%.2f|%.2f\n", Ex()->Balance(), Ex()->Margin(), Ex()->Fees(),
+                 Ex()->Available());
+        answer += line;
+        for (const auto& o : Ex()->Orders()) {
+            snprintf(line, sizeof line, "order|%d|%s|%c|%c|%c|%g|%d|%d|%c|%c\n", o.ref,
+                     contracts[size_t(o.contract)].code.c_str(), o.direction, o.offset, o.hedge, o.price, o.volume,
+                     o.traded, o.status, o.submit);
+            answer += line;
+        }
+        for (const auto& f : Ex()->Fills()) {
+            snprintf(line, sizeof line, "trade|%d|%d|%s|%c|%c|%c|%g|%d|%.2f\n", f.id, f.orderRef,
+                     contracts[size_t(f.contract)].code.c_str(), f.direction, f.offset, f.hedge, f.price, f.volume,
+                     f.fee);
+            answer += line;
+        }
+        for (const auto& p : Ex()->Positions()) {
+            snprintf(line, sizeof line, "position|%s|%c|%c|%d|%d|%.2f\n", contracts[size_t(p.contract)].code.c_str(),
+                     p.direction, p.hedge, p.today, p.yesterday, p.margin);
+            answer += line;
+        }
+        return true;
+    }
+    if (verb == "quote") {
+        const int c = Ex() ? Ex()->Find(arg) : -1;
+        if (c < 0) return false;
+        const marketgen::Book book = Ex()->BookOf(c, SecondOfDay());
+        snprintf(line, sizeof line, "%g|%g|%g|%g", Ex()->PriceOf(c, book.bids[0].price),
+                 Ex()->PriceOf(c, book.asks[0].price), Ex()->PriceOf(c, book.upper), Ex()->PriceOf(c, book.lower));
+        answer = line;
+        return true;
+    }
+    return false;
+}
+
+// Commands from a test in another process: one datagram each on 127.0.0.1, answered "ok" or "?", or a query's
+// answer.
 void ControlLoop(int socket) {
     char buffer[2048];
+    std::string answer;
     for (;;) {
         {
             std::lock_guard g(S().queueLock);
@@ -300,8 +375,11 @@ void ControlLoop(int socket) {
             recvfrom(socket, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0) continue;
         buffer[n] = 0;
-        const char* answer = SimControl(buffer) == 0 ? "ok" : "?";
-        sendto(socket, answer, strlen(answer), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        answer.clear();
+        if (!Query(buffer, answer)) answer = SimControl(buffer) == 0 ? "ok" : "?";
+        // One datagram: an answer past its limit is cut, which no test's books come near.
+        sendto(socket, answer.data(), std::min<size_t>(answer.size(), 65000), 0, reinterpret_cast<sockaddr*>(&from),
+               fromLength);
     }
 }
 
@@ -334,6 +412,7 @@ std::string Unhex(const std::string& hex) {
 
 // Test controls: unseen by the trading core. 0 when the command is known.
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
+//   delay MS (the next push held back that long) | clock HHMMSS|local (the library's time of day held there)
 //   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
 //   refuseorder TEXT (the next OrderInsert refused with TEXT, the rest of the line)
 //   partial N (the next accepted order fills N lots at most, the rest working) | numbers on|off (exchange order
@@ -359,6 +438,17 @@ SIM_EXPORT int SimControl(const char* command) {
     } else if (verb == "duplicate") {
         std::lock_guard g(s.queueLock);
         s.duplicateNext = arg.empty() ? 0 : atoi(arg.c_str());
+    } else if (verb == "delay" && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos &&
+               arg.size() <= 6) {
+        std::lock_guard g(s.queueLock);
+        s.delayNext = atoi(arg.c_str());
+    } else if (verb == "clock" && arg == "local") {
+        s.heldSecond = -1;
+    } else if (verb == "clock" && arg.size() == 6 && arg.find_first_not_of("0123456789") == std::string::npos) {
+        const int hours = atoi(arg.substr(0, 2).c_str()), minutes = atoi(arg.substr(2, 2).c_str()),
+                  seconds = atoi(arg.substr(4, 2).c_str());
+        if (hours > 23 || minutes > 59 || seconds > 59) return 1;
+        s.heldSecond = hours * 3600 + minutes * 60 + seconds;
     } else if (verb == "reorder") {
         std::lock_guard g(s.queueLock);
         s.reorderNext = true;

@@ -1,0 +1,355 @@
+// Paper trading end to end: the program as its own process against the quote simulator and the paper broker laid in
+// its program folder, driven by keys and clicks through the display server. The broker's books and journal are read
+// through its control port; the screen is read by regions (rows by their alternating colours, a changed region).
+#ifdef VX_FIRST_SCREEN_TESTS
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen_session.h"
+#include "tests/trading/control_port.h"
+#include "win32/profile.h"
+
+namespace {
+
+using namespace screen;
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// The trading area's login page below the board (1920×1080, default skin).
+constexpr int kAccountX = 935, kAccountY = 873;
+constexpr int kPasswordX = 935, kPasswordY = 904;
+constexpr int kSecurityTypeX = 926, kSecondY = 933;  // the arrow of 安全方式
+constexpr int kSecondX = 980;
+constexpr int kLoginX = 920, kLoginY = 973;
+// The notice and statement pages' 确认 (认可 on a notice) below their text.
+constexpr int kConfirmX = 924, kConfirmY = 1008;
+// Panel A on the trading pages.
+constexpr int kContractX = 170, kContractY = 842;
+constexpr int kVolumeX = 192, kPriceX = 382, kVolumeY = 869;
+constexpr int kBuyX = 230, kSellX = 320, kSendY = 935;
+constexpr int kQueryX = 390, kQueryY = 842;
+constexpr int kOffsetX = 322;  // the offset box, in the contract's row
+// Panel A's message line, which 查可开数量 fills.
+constexpr Rect kFundsLine{124, 886, 448, 901};
+
+// The trading tree's lines at the area's left.
+constexpr int kTreeX = 45, kTreeTradeY = 838, kTreeOrdersY = 855, kTreeTradesY = 872;
+// The order page's lists, below their headers: positions over orders.
+constexpr Rect kPositionRows{460, 875, 1880, 930};
+constexpr Rect kOrderRows{460, 981, 1880, 1045};
+// The order list's filter tabs at its left: 全部 and 可撤.
+constexpr int kAllOrdersX = 428, kAllOrdersY = 964;
+// Across the area right of panel A, where pages 13 and 14 show one list under its header.
+constexpr Rect kPageList{500, 845, 1880, 1045};
+
+// A list's rows as the screen shows them: each row filled white or RGB(245,245,245) in turn, a row holding text.
+int ListRows(const Grab& g, const Rect& r) {
+    constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0xF5F5F5;
+    int rows = 0, kind = 0;
+    bool ink = false;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int white = g.Count(kWhite, r.left, y, r.right, y + 1), grey = g.Count(kGrey, r.left, y, r.right, y + 1);
+        const int half = (r.right - r.left) / 2;
+        const int line = white > half ? 1 : grey > half ? 2 : 0;
+        if (line != kind) {
+            rows += ink;
+            kind = line;
+            ink = false;
+        }
+        if (line && white + grey < r.right - r.left) ink = true;
+    }
+    return rows + ink;
+}
+
+// The broker's books as its control port reads them out, a line a record.
+struct Books {
+    double balance = 0, margin = 0, fees = 0, available = 0;
+    std::vector<std::vector<std::string>> orders, trades, positions;
+};
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '|');) out.push_back(f);
+    return out;
+}
+
+Books ParseBooks(const std::string& text) {
+    Books b;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.empty()) continue;
+        if (f[0] == "funds" && f.size() == 5) {
+            b.balance = atof(f[1].c_str());
+            b.margin = atof(f[2].c_str());
+            b.fees = atof(f[3].c_str());
+            b.available = atof(f[4].c_str());
+        }
+        if (f[0] == "order") b.orders.push_back(f);
+        if (f[0] == "trade") b.trades.push_back(f);
+        if (f[0] == "position") b.positions.push_back(f);
+    }
+    return b;
+}
+
+// The journal's lines that begin with the call's name.
+std::vector<std::string> Calls(const std::string& journal, const std::string& call) {
+    std::vector<std::string> out;
+    std::istringstream in(journal);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(call + "|", 0) == 0 || line == call) out.push_back(line);
+    return out;
+}
+
+class PaperTradingScreen : public ScreenSession {
+  protected:
+    void SetUp() override {
+        ScreenSession::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(LayPaperAccount());
+        // The seat offers 转今 for the exchange that closes today's positions apart.
+        WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让", (tree_.Cfg() + "/consign.ini").c_str());
+    }
+    // Picks a line of a drop-down list opened by a click on its box.
+    void Pick(int x, int y, int line, int lines) {
+        Click(x, y);
+        Window list;
+        ASSERT_TRUE(WaitForPopup(frame_, 300, 300, list, 20, 40, 20)) << "no drop-down at " << x << "," << y;
+        Click(list.x + list.width / 2, list.y + list.height * (2 * line + 1) / (2 * lines));
+    }
+    // Types into panel A's volume and price and sends with a click on 买入 or 卖出, confirmed in its box.
+    void SendFromPanelA(int volume, const std::string& price, int buttonX) {
+        Click(kVolumeX, kVolumeY);
+        Key("ctrl+a");
+        Type(std::to_string(volume));
+        Click(kPriceX, kVolumeY);
+        Key("ctrl+a");
+        Type(price);
+        const size_t before = Calls(Journal(), "OrderInsert").size();
+        Click(buttonX, kSendY);
+        ASSERT_TRUE(WaitForPopup(frame_, 800, 600, confirmation_, 30)) << "no confirmation box";
+        Key("Return");
+        ASSERT_TRUE(WaitForCall("OrderInsert", before + 1)) << Journal();
+    }
+    std::string Journal() { return port_.Send("journal"); }
+    Books ReadBooks() { return ParseBooks(port_.Send("books")); }
+    // Waits for the books to hold what is asked, within a bounded time; the last books read kept.
+    bool WaitForBooks(const std::function<bool(const Books&)>& holds, Books& books, int seconds = 30) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            books = ReadBooks();
+            if (holds(books)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    // Waits for the journal to hold a call, within a bounded time.
+    bool WaitForCall(const std::string& call, size_t count = 1, int seconds = 60) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end && ProgramRunning()) {
+            if (Calls(Journal(), call).size() >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // The trading login by keys and clicks: account, password, the dynamic-password type and a password of it,
+    // 登录, and the broker's notice agreed to.
+    void TradingLogIn(const std::string& dynamicPassword) {
+        Click(kAccountX, kAccountY);
+        Shell("xdotool key End key --repeat 20 BackSpace");
+        Type(tradeAccount_);
+        Click(kPasswordX, kPasswordY);
+        Type(tradePassword_);
+        // 动态密码, the second line of the box's drop-down.
+        Click(kSecurityTypeX, kSecondY);
+        Window list;
+        ASSERT_TRUE(WaitForPopup(frame_, 300, 200, list, 20, 40, 20)) << "no drop-down under 安全方式";
+        Click(list.x + list.width / 2, list.y + list.height * 3 / 4);
+        Click(kSecondX, kSecondY);
+        Type(dynamicPassword);
+        GrabScreen("pt_login_typed");
+        Click(kLoginX, kLoginY);
+        // The broker's notice first, agreed to with 确认; only then come the contracts and the account's lists. The
+        // paper broker's login says the day's statement is confirmed already.
+        ASSERT_TRUE(WaitForCall("QueryBrokerNotice")) << "the login did not reach the broker\n" << ProgramLog();
+        Grab notice;
+        GrabUntil(
+            "pt_notice", notice, [](const Grab&) { return false; }, 2);
+        EXPECT_TRUE(Calls(Journal(), "QueryContract").empty()) << "the contracts came before the notice was agreed to";
+        Click(kConfirmX, kConfirmY);
+        ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail")) << "no lists after the notice; the journal:\n"
+                                                                << Journal();
+    }
+
+    // A box of the program other than the last confirmation, within a bounded time.
+    bool WaitForAnotherBox(Window& box, int seconds = 30) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end && ProgramRunning()) {
+            for (const Window& w : VisibleWindows(program_))
+                if (w.id != frame_.id && w.id != confirmation_.id && w.width <= 800 && w.height <= 600) {
+                    box = w;
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // The rows the screen shows: positions and orders on the order page, then today's orders (page 13) and trades
+    // (page 14) from the tree, each waited for; back on the order page after.
+    void ExpectRows(const std::string& name, int positions, int orders, int ordersPage, int trades) {
+        Grab g;
+        EXPECT_TRUE(GrabUntil(
+            name + "_page12", g,
+            [&](const Grab& s) { return ListRows(s, kPositionRows) == positions && ListRows(s, kOrderRows) == orders; },
+            30))
+            << "positions " << ListRows(g, kPositionRows) << ", orders " << ListRows(g, kOrderRows);
+        // One header above the page's list.
+        Click(kTreeX, kTreeOrdersY);
+        EXPECT_TRUE(GrabUntil(
+            name + "_page13", g, [&](const Grab& s) { return ListRows(s, kPageList) - 1 == ordersPage; }, 30))
+            << "page 13 shows " << ListRows(g, kPageList) - 1;
+        Click(kTreeX, kTreeTradesY);
+        EXPECT_TRUE(GrabUntil(
+            name + "_page14", g, [&](const Grab& s) { return ListRows(s, kPageList) - 1 == trades; }, 30))
+            << "page 14 shows " << ListRows(g, kPageList) - 1;
+        Click(kTreeX, kTreeTradeY);
+        GrabUntil(
+            name + "_back", g, [&](const Grab& s) { return ListRows(s, kPositionRows) == positions; }, 30);
+    }
+
+    tradingtest::ControlPort port_;
+    Window frame_, confirmation_;
+};
+
+TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks) {
+    Window& frame = frame_;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    // The area shows at start-up; 交易 hides it and F12 brings it back on its login page.
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
+    Key("F12");
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "pt_area_f12", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 30))
+        << "F12 did not show the trading area";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
+    // Trading hours whatever the hour: the broker's day held at 10:00:00.
+    ASSERT_EQ(port_.Send("clock 100000"), "ok");
+    Grab pages;
+    GrabUntil(
+        "pt_page12", pages, [](const Grab&) { return false; }, 3);
+
+    // A limit buy of 2 at the broker's ask, typed into panel A and sent with a click, confirmed.
+    const std::string quote = port_.Send("quote cu2601");
+    const std::vector<std::string> q = Fields(quote);
+    ASSERT_EQ(q.size(), 4u) << quote;
+    const std::string ask = q[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    // The broker's pushes bent on the way: the accepted order's push delayed behind its fill.
+    ASSERT_EQ(port_.Send("delay 400"), "ok");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask, kBuyX));
+    Books bought;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, bought));
+    ASSERT_EQ(bought.orders.size(), 1u);
+    EXPECT_EQ(bought.orders[0],
+              (std::vector<std::string>{"order", "1", "cu2601", "0", "0", "1", ask, "2", "2", "0", "3"}));
+    EXPECT_EQ(bought.trades[0][2], "1");
+    EXPECT_EQ(bought.trades[0][3], "cu2601");
+    EXPECT_EQ(bought.trades[0][7], ask);
+    EXPECT_EQ(bought.trades[0][8], "2");
+    EXPECT_EQ((std::vector<std::string>(bought.positions[0].begin(), bought.positions[0].end() - 1)),
+              (std::vector<std::string>{"position", "cu2601", "2", "1", "2", "0"}));
+    EXPECT_DOUBLE_EQ(bought.fees, 4);
+    EXPECT_DOUBLE_EQ(bought.balance, 1000000 - 4);
+    EXPECT_NEAR(bought.margin, atof(bought.positions[0][6].c_str()), 0.01);
+    EXPECT_NEAR(bought.available, bought.balance - bought.margin, 0.01);
+    // The order list shows every order once 全部 is chosen.
+    Click(kAllOrdersX, kAllOrdersY);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pt_bought", 1, 1, 1, 1));
+    // 查可开数量 asks the broker and redraws the funds line.
+    Grab beforeQuery;
+    beforeQuery.Load(GrabScreen("pt_before_query"));
+    Click(kQueryX, kQueryY);
+    ASSERT_TRUE(WaitForCall("QueryMaxOrderVolume"));
+    EXPECT_TRUE(GrabUntil(
+        "pt_query", pages,
+        [&](const Grab& g) {
+            return !g.SameAs(beforeQuery, kFundsLine.left, kFundsLine.top, kFundsLine.right, kFundsLine.bottom);
+        },
+        30))
+        << "查可开数量 left the funds line as it was";
+
+    // A sell of the same volume closing today's position at the bid empties it.
+    const std::string bid = Fields(port_.Send("quote cu2601"))[0];
+    ASSERT_NO_FATAL_FAILURE(Pick(kOffsetX, kContractY, 1, 3));
+    // The first push twice, the next two swapped.
+    ASSERT_EQ(port_.Send("duplicate"), "ok");
+    ASSERT_EQ(port_.Send("reorder"), "ok");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, bid, kSellX));
+    Books sold;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 2; }, sold));
+    EXPECT_EQ(Calls(Journal(), "OrderInsert").back(), "OrderInsert|cu2601|SHFE|" + bid + "|2|1|3|1|2");
+    ASSERT_EQ(sold.positions.size(), 1u);
+    EXPECT_EQ(sold.positions[0][4], "0");
+    EXPECT_EQ(sold.positions[0][5], "0");
+    EXPECT_NEAR(sold.margin, 0, 0.01);
+    // Closing today's copper pays the fee twice.
+    EXPECT_DOUBLE_EQ(sold.fees, 4 + 2 * 2 * 2);
+    EXPECT_NEAR(sold.balance, 1000000 - sold.fees + (atof(bid.c_str()) - atof(ask.c_str())) * 2 * 5, 0.01);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pt_sold", 0, 2, 2, 2));
+
+    // A buy beyond the funds: accepted by the library, then refused in a box; no trade, nothing else moves.
+    ASSERT_NO_FATAL_FAILURE(Pick(kOffsetX, kContractY, 0, 3));
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(60, ask, kBuyX));
+    Window refusal;
+    ASSERT_TRUE(WaitForAnotherBox(refusal)) << "no box for the refusal";
+    GrabScreen("pt_refused_box");
+    Key("Return");
+    Books refused;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 3; }, refused));
+    EXPECT_EQ(refused.orders[2][9], "4");
+    EXPECT_EQ(refused.orders[2][10], "4");
+    EXPECT_EQ(refused.trades.size(), 2u);
+    EXPECT_EQ(refused.positions, sold.positions);
+    EXPECT_DOUBLE_EQ(refused.available, sold.available);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pt_refused", 0, 3, 3, 2));
+
+    // Each order reached the library once, as typed; the trade log holds the three sends and their results, and
+    // neither holds a password.
+    EXPECT_EQ(Calls(Journal(), "OrderInsert"),
+              (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask + "|2|0|0|1|2",
+                                        "OrderInsert|cu2601|SHFE|" + bid + "|2|1|3|1|2",
+                                        "OrderInsert|cu2601|SHFE|" + ask + "|60|0|0|1|2"}));
+    const std::string journal = Journal();
+    EXPECT_EQ(journal.find(tradePassword_), std::string::npos);
+    std::string log;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(tree_.User()))
+        if (f.path().extension() == ".phl") log += ReadPath(f.path().string());
+    size_t sends = 0, results = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        sends += line.find("|3011|cu2601|") != std::string::npos;
+        results += line.find("|3012|0|") != std::string::npos;
+    }
+    EXPECT_EQ(sends, 3u) << log;
+    EXPECT_EQ(results, 3u) << log;
+    EXPECT_EQ(log.find(tradePassword_), std::string::npos);
+    EXPECT_EQ(log.find("135790"), std::string::npos);
+}
+
+}  // namespace
+
+#endif  // VX_FIRST_SCREEN_TESTS
