@@ -45,11 +45,17 @@ struct TimerEntry {
 
 class Dispatcher;
 
+// A posted message, and for keyboard input the modifier state it was typed with.
+struct QueuedMessage : MSG {
+    bool input = false;
+    uint32_t modifiers = 0;
+};
+
 struct ThreadQueue {
     DWORD threadId = 0;
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<MSG> posted;
+    std::deque<QueuedMessage> posted;
     std::deque<std::shared_ptr<CrossCall>> calls;
     std::vector<TimerEntry> timers;
     UINT_PTR nextThreadTimerId = 0x7000;
@@ -183,20 +189,26 @@ bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 // Takes the first queued message that matches; clears a timer's pending mark as its WM_TIMER leaves.
 bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
-    std::lock_guard lock(q.mutex);
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!Matches(*it, hwnd, filterMin, filterMax)) continue;
+    bool input = false;
+    uint32_t modifiers = 0;
+    {
+        std::lock_guard lock(q.mutex);
+        auto it = q.posted.begin();
+        for (; it != q.posted.end(); ++it)
+            if (Matches(*it, hwnd, filterMin, filterMax)) break;
+        if (it == q.posted.end()) return false;
         *out = *it;
-        if (remove) {
-            if (it->message == WM_TIMER) {
-                for (auto& t : q.timers)
-                    if (t.hwnd == it->hwnd && t.id == it->wParam) t.pending = false;
-            }
-            q.posted.erase(it);
+        if (!remove) return true;
+        if (it->message == WM_TIMER) {
+            for (auto& t : q.timers)
+                if (t.hwnd == it->hwnd && t.id == it->wParam) t.pending = false;
         }
-        return true;
+        input = it->input;
+        modifiers = it->modifiers;
+        q.posted.erase(it);
     }
-    return false;
+    if (input) VxInputMessageTaken(modifiers);
+    return true;
 }
 
 int ServeCalls(ThreadQueue& q) {
@@ -259,7 +271,7 @@ void CheckTimers(ThreadQueue& q) {
         m.wParam = t.id;
         m.lParam = reinterpret_cast<LPARAM>(t.proc);
         m.time = SteadyMillis32();
-        q.posted.push_back(m);
+        q.posted.push_back(QueuedMessage{m});
         WakeLocked(q);
     }
 }
@@ -309,12 +321,16 @@ struct LoopMode {
     }
 };
 
-bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const QueuedMessage& m) {
     std::lock_guard lock(q->mutex);
     if (!q->alive) return false;
     q->posted.push_back(m);
     WakeLocked(*q);
     return true;
+}
+
+bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const MSG& m) {
+    return PostToQueue(q, QueuedMessage{m});
 }
 
 }  // namespace
@@ -548,6 +564,20 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     auto q = QueueOf(w->thread, true);
     return PostToQueue(q, m) ? TRUE : FALSE;
+}
+
+bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return false;
+    QueuedMessage m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = SteadyMillis32();
+    m.input = true;
+    m.modifiers = modifiers;
+    return PostToQueue(QueueOf(w->thread, true), m);
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {

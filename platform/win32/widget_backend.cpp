@@ -79,6 +79,10 @@ POINT gCursor{0, 0};
 bool gCursorKnown = false;
 UINT gButtons = 0;                 // MK_ flags of buttons held
 std::array<uint8_t, 256> gKeys{};  // bit 7 down, bit 0 toggled
+// Keyboard messages posted and not yet taken, and the modifiers of the last one taken (or of the moment before the
+// first of them was posted): while some wait, GetKeyState reads the modifiers as of the message being handled.
+int gPendingInput = 0;
+uint32_t gTakenModifiers = 0;
 
 // A hover request (TME_HOVER) of the window under the pointer: the rest it asks for, when the pointer last came to
 // rest and where (screen). One at a time, as only the window under the pointer can be hovered.
@@ -136,6 +140,11 @@ void NoteModifierKeys(Qt::KeyboardModifiers m) {
     set(VK_SHIFT, m & Qt::ShiftModifier);
     set(VK_CONTROL, m & Qt::ControlModifier);
     set(VK_MENU, m & Qt::AltModifier);
+}
+
+uint32_t ModifierBits() {
+    return ((gKeys[VK_SHIFT] & 0x80) ? 1u : 0u) | ((gKeys[VK_CONTROL] & 0x80) ? 2u : 0u) |
+           ((gKeys[VK_MENU] & 0x80) ? 4u : 0u);
 }
 
 void NoteButtons(UINT buttons) {
@@ -1083,6 +1092,7 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
     if (!IsWindow(target) || !AcceptsInput(target)) return;
     bool down = e->type() == QEvent::KeyPress;
     VxNoteUserInput();
+    const uint32_t modifiersBefore = ModifierBits();
     NoteModifierKeys(e->modifiers());
     int vk = VirtualKeyOf(e->key(), e->modifiers());
     bool alt = e->modifiers() & Qt::AltModifier;
@@ -1114,7 +1124,10 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         if (down && (e->isAutoRepeat() || wasDown)) lp |= 1 << 30;
         if (!down) lp |= static_cast<LPARAM>(3u << 30);
         UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        PostMessageA(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lp)));
+        if (VxPostInputMessage(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lp)),
+                               ModifierBits()) &&
+            gPendingInput++ == 0)
+            gTakenModifiers = modifiersBefore;
     }
     if (down && !text.isEmpty()) {
         if (text.size() == 1 && text[0].unicode() == 0x7F) return;  // Delete types nothing
@@ -1412,15 +1425,27 @@ HWND GetCapture() {
     return gCapture && IsWindow(gCapture) ? gCapture : nullptr;
 }
 
+void VxInputMessageTaken(uint32_t modifiers) {
+    if (gPendingInput > 0) --gPendingInput;
+    gTakenModifiers = modifiers;
+}
+
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     if (vk == VK_NUMLOCK) RefreshNumLock();
     uint8_t s = gKeys[vk];
+    // Keys typed ahead are not yet the state of the message at hand (Ctrl released after Ctrl+1 was queued).
+    if (gPendingInput > 0 && VxIsGuiThread()) {
+        const uint32_t bit = vk == VK_SHIFT ? 1u : vk == VK_CONTROL ? 2u : vk == VK_MENU ? 4u : 0u;
+        if (bit) s = static_cast<uint8_t>((s & 1) | ((gTakenModifiers & bit) ? 0x80 : 0));
+    }
     return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 1));
 }
 
 SHORT GetAsyncKeyState(int vk) {
-    return static_cast<SHORT>(GetKeyState(vk) & 0x8000);
+    // The keyboard as it is now, typed-ahead keys included.
+    if (vk < 0 || vk > 255) return 0;
+    return static_cast<SHORT>((gKeys[vk] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {

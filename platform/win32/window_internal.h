@@ -59,6 +59,11 @@ VX_API std::vector<HWND> VxAllWindows();
 // Calls the window procedure of hwnd on this thread; 0 when hwnd is gone.
 VX_API LRESULT VxCallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Keyboard input carries the modifier state of its moment: posted with it, and handed back when the message leaves
+// the queue, so GetKeyState answers as of the message being handled. modifiers: bit 0 Shift, 1 Ctrl, 2 Alt.
+bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers);
+void VxInputMessageTaken(uint32_t modifiers);
+
 // Window geometry helpers shared by the window table and the GUI half.
 VX_API POINT VxClientOriginOnScreen(HWND hwnd);
 VX_API POINT VxWindowOriginOnScreen(HWND hwnd);

@@ -19,6 +19,7 @@ struct Logged {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    bool ctrl = false;  // GetKeyState(VK_CONTROL) while the window handled it
 };
 
 // A window whose procedure records what it receives and answers WM_NCHITTEST and WM_PAINT as the test sets.
@@ -39,7 +40,7 @@ struct TestWindow {
             SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
         if (!self) return DefWindowProcA(h, msg, wParam, lParam);
-        self->log.push_back({msg, wParam, lParam});
+        self->log.push_back({msg, wParam, lParam, GetKeyState(VK_CONTROL) < 0});
         switch (msg) {
             case WM_NCHITTEST:
                 if (self->hit) return self->hit;
@@ -301,6 +302,27 @@ TEST(Input, KeysArriveWithVirtualKeysAndGbkCharacters) {
     EXPECT_TRUE(w.Got(WM_SYSCHAR));
 }
 
+// Ctrl+1 typed and Ctrl released before the program reads its queue: the 1 is still read with Ctrl, as Windows
+// keeps the key state of the message being handled.
+TEST(Input, TheKeyStateIsThatOfTheMessageBeingHandled) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(w.hwnd);
+    vxtest::KeyDown(w.hwnd, VK_CONTROL, "", MK_CONTROL);
+    vxtest::KeyDown(w.hwnd, '1', "", MK_CONTROL);
+    vxtest::KeyUp(w.hwnd, '1', MK_CONTROL);
+    vxtest::KeyUp(w.hwnd, VK_CONTROL);
+    vxtest::KeyDown(w.hwnd, '2', "2");
+    vxtest::KeyUp(w.hwnd, '2');
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Take(WM_KEYUP).size() == 3; }));
+    const auto downs = w.Take(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_EQ(downs[1].wParam, WPARAM('1'));
+    EXPECT_TRUE(downs[1].ctrl) << "1 was typed with Ctrl";
+    EXPECT_EQ(downs[2].wParam, WPARAM('2'));
+    EXPECT_FALSE(downs[2].ctrl) << "2 after its release";
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "and now, with nothing waiting";
+}
+
 TEST(Input, WheelGoesToTheFocusWindowAndLeaveFollowsTracking) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     SetFocus(w.hwnd);
@@ -550,8 +572,12 @@ TEST(Screen, MetricsWorkAreaMonitorsKeysAndClipboard) {
     TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
     SetFocus(w.hwnd);
     vxtest::KeyDown(w.hwnd, VK_SHIFT, "", MK_SHIFT);
+    EXPECT_TRUE(GetAsyncKeyState(VK_SHIFT) & 0x8000);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_KEYDOWN); }));
     EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
     vxtest::KeyUp(w.hwnd, VK_SHIFT);
+    EXPECT_FALSE(GetAsyncKeyState(VK_SHIFT) & 0x8000);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Got(WM_KEYUP); }));
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
     EXPECT_NE(LoadCursorA(nullptr, IDC_SIZEWE), nullptr);
     SetCursor(LoadCursorA(nullptr, IDC_HAND));
