@@ -25,6 +25,7 @@
 #include "mainframe/shell_state.h"
 #include "testing/harness.h"
 #include "tests/shared/frame_board.h"
+#include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
@@ -49,34 +50,6 @@ std::vector<std::string> Lines(TMsgForm* view) {
         lines.push_back(AnsiString(view->NewsList->Items->Strings[i]).c_str());
     return lines;
 }
-
-// Clicks a menu item where the open drop-down shows it: the root's item, then, once its sub-menu opens, the sub-menu's.
-class MenuPath {
-  public:
-    explicit MenuPath(std::vector<UINT> places) : places_(std::move(places)) {
-        VxSetPopupMenuChooser([this](const VxPopupMenuRequest& r, UINT&) {
-            HMENU menu = r.menu;
-            for (size_t level = 0; level < step_ && menu; ++level) menu = GetSubMenu(menu, int(places_[level]));
-            if (step_ >= places_.size() || !menu) return false;
-            RECT at{};
-            if (!GetMenuItemRect(nullptr, menu, places_[step_], &at) || at.right <= at.left) return false;
-            POINT p{at.left + 20, (at.top + at.bottom) / 2};
-            HWND window = WindowFromPoint(p);
-            if (!window) return false;
-            ScreenToClient(window, &p);
-            MouseMove(window, p.x, p.y);
-            Click(window, p.x, p.y);
-            ++step_;
-            return false;
-        });
-    }
-    ~MenuPath() { VxSetPopupMenuChooser(nullptr); }
-    bool Done() const { return step_ == places_.size(); }
-
-  private:
-    std::vector<UINT> places_;
-    size_t step_ = 0;
-};
 
 // The item's place among its menu's items.
 int PlaceOf(TMenuItem* item) {

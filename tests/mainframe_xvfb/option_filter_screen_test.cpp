@@ -34,6 +34,7 @@
 #include "options/option_filter_progress.h"
 #include "testing/harness.h"
 #include "tests/shared/edit_typing.h"
+#include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/simulator_login.h"
@@ -160,31 +161,15 @@ class OptionFilterOnSimulator : public testing::Test {
         TMenuItem* top = chain.front()->Parent;
         std::vector<UINT> places;
         for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
-        size_t step = 0;
-        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT&) {
-            HMENU menu = r.menu;
-            for (size_t level = 0; level < step && menu; ++level) menu = GetSubMenu(menu, int(places[level]));
-            if (step >= places.size() || !menu) return false;
-            RECT at{};
-            if (!GetMenuItemRect(nullptr, menu, places[step], &at) || at.right <= at.left) return false;
-            POINT p{at.left + 20, (at.top + at.bottom) / 2};
-            HWND window = WindowFromPoint(p);
-            if (!window) return false;
-            ScreenToClient(window, &p);
-            MouseMove(window, p.x, p.y);
-            Click(window, p.x, p.y);
-            ++step;
-            return false;
-        });
+        MenuPath path(places);
         EMenuBar* bar = frame_->MenuBar.get();
         const int shown = ShownPlace(frame_->MainMenu1->Items, top);
         ASSERT_GE(shown, 0);
         ASSERT_LT(shown, int(bar->ItemRects().size()));
         const RECT& r = bar->ItemRects()[size_t(shown)];
         Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        const bool done = PumpUntil([&] { return step == places.size(); }, 20000);
-        VxSetPopupMenuChooser(nullptr);
-        ASSERT_TRUE(done) << "menu level " << step << " of " << places.size();
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }, 20000))
+            << "menu level " << path.Step() << " of " << places.size();
     }
     static void ClickBox(TWinControl* box) {
         Click(box->Handle, 6, 8);
