@@ -25,6 +25,7 @@
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tests/shared/png_grab.h"
+#include "tests/shared/trade_account.h"
 #include "trading/option_dlg.h"
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
@@ -40,29 +41,13 @@ namespace {
 using namespace vxtest;
 using packgrab::SavePng;
 
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-};
-
 class TradeDialogsScreen : public ::testing::Test {
   protected:
     void SetUp() override {
-        strcpy(savedUserPath_, UserPath);
-        strcpy(UserPath, "..\\..\\VexaUser\\");
-        TraderApi = {};
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
         tree_.WriteFile("VexaUser/8001/Consign.ini", "");
         tree_.WriteFile("vexa/cfg/usersetting.ini", "[Parameter]\r\nSelectContractTwice=1\r\n");
     }
-    void TearDown() override {
-        ReleasePositionStopOrders(area_);
-        strcpy(UserPath, savedUserPath_);
-        TraderApi = {};
-    }
+    void TearDown() override { ReleasePositionStopOrders(area_); }
     // The number of pixels of a colour inside a control's rectangle of a form's grab.
     static int Count(const WindowImage& image, TControl* c, COLORREF colour) {
         int n = 0;
@@ -74,20 +59,13 @@ class TradeDialogsScreen : public ::testing::Test {
 
     RuntimeTree tree_;
     TestClock clock_{2024, 3, 12, 9, 30, 0};
-    NoFrame frame_;
+    tradetest::Account8001 account_;
+    tradetest::NoFrame frame_;
     TradeArea area_{frame_};
-    char savedUserPath_[260];
 };
 
 TEST_F(TradeDialogsScreen, TheStopDialogShowsItsRowsTitleAndNote) {
-    InvestorPosition_Lite p;
-    memset(&p, 0, sizeof p);
-    strcpy(p.code, "cu2405");
-    p.direction = '2';
-    p.hedgeFlag = '1';
-    p.volume = 5;
-    p.stkptr = kInvalidStkPtr;
-    area_.Stores().positions.Add(p);
+    area_.Stores().positions.Add(tradetest::PositionLine("cu2405", '2', 5));
     InvestorPosition_Lite& line = area_.Stores().positions.GetItems()[0];
     ASSERT_TRUE(AddStopOrder(area_, line, 2, 69950, 0, 71000, 0, 0));
     TSetStopOrderDlg dialog(nullptr, area_);

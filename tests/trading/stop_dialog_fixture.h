@@ -16,6 +16,7 @@
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/trade_account.h"
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
 #include "trading/stop_dialog_list.h"
@@ -25,10 +26,7 @@
 
 namespace stopdialogtest {
 
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-};
+using tradetest::NoFrame;
 
 inline std::string Rows(const StopDialogList& list) {
     std::string text;
@@ -41,17 +39,6 @@ inline std::string Rows(const StopDialogList& list) {
 class StopDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        strcpy(savedUserPath_, UserPath);
-        strcpy(UserPath, "..\\..\\VexaUser\\");
-        TraderApi = {};
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
-        TraderApi.GetTradeDate = [](char* day) {
-            strcpy(day, "20240312");
-            return 0;
-        };
         vxtest::MarketSetup shfe;
         shfe.id = 2000;
         shfe.folder = "shfe";
@@ -66,22 +53,11 @@ class StopDialog : public ::testing::Test {
         SetLast(3000);
         area_.StopExpiredDefault = 0;
     }
-    void TearDown() override {
-        ReleasePositionStopOrders(area_);
-        strcpy(UserPath, savedUserPath_);
-        TraderApi = {};
-    }
+    void TearDown() override { ReleasePositionStopOrders(area_); }
     void SetLast(double last) { GetMarket(0)->quotes[0].last = int32_t(last * 1000); }
     InvestorPosition_Lite& Add(char direction, int volume, uint8_t kind = 0) {
-        InvestorPosition_Lite p;
-        memset(&p, 0, sizeof p);
-        strcpy(p.code, "cu2405");
-        p.direction = direction;
-        p.hedgeFlag = '1';
-        p.positionKind = kind;
-        p.volume = volume;
-        p.stkptr = STKPTR(&GetMarket(0)->nameTable[0]).ToInt();
-        area_.Stores().positions.Add(p);
+        area_.Stores().positions.Add(tradetest::PositionLine("cu2405", direction, volume, kind, '1',
+                                                             STKPTR(&GetMarket(0)->nameTable[0]).ToInt()));
         return At(area_.Stores().positions.GetCount() - 1);
     }
     InvestorPosition_Lite& At(int i) { return area_.Stores().positions.GetItems()[i]; }
@@ -96,9 +72,9 @@ class StopDialog : public ::testing::Test {
 
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
+    tradetest::Account8001 account_{true};
     NoFrame frame_;
     TradeArea area_{frame_};
-    char savedUserPath_[260];
 };
 
 }  // namespace stopdialogtest

@@ -18,6 +18,7 @@
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/trade_account.h"
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
@@ -42,21 +43,8 @@ std::string Nodes(const StopOrderPointer* list) {
     return text;
 }
 
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-};
-
 InvestorPosition_Lite Position(const char* code, char direction, int volume, uint8_t kind = 0, char hedge = '1') {
-    InvestorPosition_Lite p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.code, sizeof p.code, "%s", code);
-    p.direction = direction;
-    p.hedgeFlag = hedge;
-    p.positionKind = kind;
-    p.volume = volume;
-    p.stkptr = kInvalidStkPtr;
-    return p;
+    return tradetest::PositionLine(code, direction, volume, kind, hedge);
 }
 
 StopFileNode FileNode(int volume, double stop, double profit, int expiry) {
@@ -78,26 +66,11 @@ std::string FileOf(const std::vector<StopFileNode>& nodes, const char magic[8] =
 class StopLists : public ::testing::Test {
   protected:
     void SetUp() override {
-        strcpy(savedUserPath_, UserPath);
-        strcpy(UserPath, "..\\..\\VexaUser\\");
-        TraderApi = {};
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
-        TraderApi.GetTradeDate = [](char* day) {
-            strcpy(day, "20240312");
-            return 0;
-        };
         Install(tree_, VX_DIZIDERE_SO, "dizidere.so");
         ASSERT_TRUE(LoadLoggerLibrary());
         ASSERT_EQ(area_.Log().Open("8001", 20240312), 1);
     }
-    void TearDown() override {
-        ReleasePositionStopOrders(area_);
-        strcpy(UserPath, savedUserPath_);
-        TraderApi = {};
-    }
+    void TearDown() override { ReleasePositionStopOrders(area_); }
     InvestorPosition_Lite& Add(const InvestorPosition_Lite& p) {
         area_.Stores().positions.Add(p);
         return At(area_.Stores().positions.GetCount() - 1);
@@ -122,9 +95,9 @@ class StopLists : public ::testing::Test {
 
     vxtest::RuntimeTree tree_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
-    NoFrame frame_;
+    tradetest::Account8001 account_{true};
+    tradetest::NoFrame frame_;
     TradeArea area_{frame_};
-    char savedUserPath_[260];
 };
 
 TEST_F(StopLists, AddingMergesSamePricesUpToAHundredUnits) {

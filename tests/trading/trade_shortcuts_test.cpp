@@ -11,6 +11,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/trade_account.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 class AccountFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        strcpy(savedUserPath_, UserPath);
-        strcpy(UserPath, "..\\..\\VexaUser\\");
-        TraderApi = {};
-        TraderApi.GetInvestor = [](char*, char* id, void*) {
-            strcpy(id, "8001");
-            return 0;
-        };
-    }
-    void TearDown() override {
-        strcpy(UserPath, savedUserPath_);
-        TraderApi = {};
-    }
     void Consign(const std::string& shortcuts) {
         tree_.WriteFile("VexaUser/8001/Consign.ini", "[UI]\r\nWndHeight=200\r\n[ShortCut]\r\n" + shortcuts);
     }
@@ -42,7 +30,7 @@ class AccountFiles : public ::testing::Test {
     }
 
     vxtest::RuntimeTree tree_;
-    char savedUserPath_[260];
+    tradetest::Account8001 account_;
 };
 
 TEST_F(AccountFiles, ShortcutsAreReadUpToTheFirstGapSkippingValuesWithoutACode) {
