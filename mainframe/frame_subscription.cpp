@@ -44,6 +44,17 @@ std::vector<STKPTR> FrameSubscriptionSources::PositionInstruments() const {
     return instruments;
 }
 
+std::vector<STKMS> FrameSubscriptionSources::ConditionOrderInstruments() const {
+    std::vector<STKMS> instruments;
+    if (!frame_.Trade) return instruments;
+    const EArray<ConditionOrder>& orders = frame_.Trade->Scripts().Conditions();
+    for (int i = 0; i < orders.GetCount(); ++i) {
+        const STKPTR p(orders.GetItems()[i].stkptr);
+        if (p.market != 255) instruments.push_back(STKMS(p));
+    }
+    return instruments;
+}
+
 std::vector<STKPTR> FrameSubscriptionSources::PendingAlarmInstruments() const {
     return frame_.Alarm ? frame_.Alarm->PendingInstruments() : std::vector<STKPTR>{};
 }

@@ -17,6 +17,8 @@ class FrameSubscriptionSources : public SubscriptionSources {
     std::string LocalLinkSsb() const override;
     // The quote contracts of the trading area's position lines.
     std::vector<STKPTR> PositionInstruments() const override;
+    // The quote contracts of the condition orders.
+    std::vector<STKMS> ConditionOrderInstruments() const override;
     // The contracts of the alarms that have not fired.
     std::vector<STKPTR> PendingAlarmInstruments() const override;
 

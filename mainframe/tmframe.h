@@ -81,6 +81,7 @@ struct QuoteRecord;
 struct LinkPositionRow;
 struct LinkOrderRow;
 struct BlockRecord;
+struct ConditionOrder;
 class TMFrame;
 class TQQMsgDlg;
 class TSysMsgDlg;
@@ -227,6 +228,24 @@ class TMFrame : public TForm {
     void XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
     void XPButton50Click(TObject* Sender);
     void XPButton19Click(TObject* Sender);
+    // The condition-order page: its tabs and list, pause, change, delete and fire by hand; the panels' 条件单.
+    void BindConditionOrderPage();
+    void XPTabControl4Change(TObject* Sender);
+    void XPTabControl4Resize(TObject* Sender);
+    void PanelConditionOrderResize(TObject* Sender);
+    void XPButtonCOPauseClick(TObject* Sender);
+    void XPListViewConditionOrderSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+    void Button6Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
+    void XPButton29Click(TObject* Sender);
+    void XPButton128Click(TObject* Sender);
+    void AddConditionOrderRow(const ConditionOrder& order, int index, const std::string& caption, int decimals);
+    // The identities of the selected rows of the first tab, in list order.
+    std::vector<uint32_t> SelectedConditionOrders() const;
+    int ConditionPageBox(const char* text, UINT flags);
+    bool EditConditionOrder(uint32_t id);
+    // Row i of the first tab shows the condition order with identity ConditionRowIds[i].
+    std::vector<uint32_t> ConditionRowIds;
     // The order panels and the quick-deal strip copy each other's fields; the focus goes back to the trading area by
     // a click (mainframe/tmframe_order_copies.cpp).
     void CopyOrderPanelToQuickDeal(bool contract, bool volume, bool price);

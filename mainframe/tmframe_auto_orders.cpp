@@ -2,6 +2,9 @@
 // edit; the quick close, reverse and lock buttons of the position and order lists hand their selected rows to the
 // trading area; a double click on a position closes it or prepares its close in the order panel.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,21 +17,50 @@
 #include "controls/xp_price_edit.h"
 #include "controls/xp_push_radio_button.h"
 #include "controls/xp_rich_edit.h"
+#include "controls/xp_tab_control.h"
 #include "mainframe/frame_click.h"
 #include "mainframe/frame_list_events.h"
 #include "mainframe/tmframe.h"
+#include "core/login_result.h"
+#include "core/whole_file.h"
+#include "core/whole_number.h"
+#include "marketdata/stkptr.h"
+#include "trading/condition_orders.h"
+#include "trading/set_condition_order_dlg.h"
+#include "trading/trade_shortcuts.h"
 #include "trading/auto_confirm.h"
 #include "trading/quick_close.h"
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
+#include "vcl/imagelist.h"
 #include "vcl/listview.h"
 #include "vcl/panel.h"
+#include "vcl/tabs.h"
 #include "win32/wingdi.h"
+#include "win32/fileapi.h"
 #include "win32/winuser.h"
 
 namespace {
+
+template <void (TMFrame::*Handler)(TObject*)>
+bool BindTabChange(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* tabs = dynamic_cast<TCustomTabControl*>(c);
+    if (!tabs || event != "OnChange") return false;
+    TMFrame* frame = &f;
+    tabs->OnChange = [frame](TObject* s) { (frame->*Handler)(s); };
+    return true;
+}
+
+std::string TextOf(const AnsiString& text) {
+    return text.c_str();
+}
+
+int DecimalsOf(const ConditionOrder& o) {
+    const NAMEITEM* item = GetNameItem(STKPTR(o.stkptr));
+    return item ? item->decimals : 2;
+}
 
 void Focus(TWinControl* control) {
     if (control && control->HandleAllocated() && control->Visible) ::SetFocus(control->GetHandle());
@@ -61,6 +93,15 @@ const FrameHandlerBlock& AutoOrdersHandlerBlock() {
         {"XPListView5MouseDown", BindListMouseDown<&TMFrame::XPListView5MouseDown>},
         {"XPListView5ContextPopup", BindMemberContextPopup<&TMFrame::XPListView5ContextPopup>},
         {"XPListView5CustomDrawItem", BindListDrawItem<&TMFrame::XPListView5CustomDrawItem>},
+        {"XPTabControl4Change", BindTabChange<&TMFrame::XPTabControl4Change>},
+        {"XPTabControl4Resize", BindMemberNotify<&TMFrame::XPTabControl4Resize>},
+        {"PanelConditionOrderResize", BindMemberNotify<&TMFrame::PanelConditionOrderResize>},
+        {"XPButtonCOPauseClick", BindMemberNotify<&TMFrame::XPButtonCOPauseClick>},
+        {"XPListViewConditionOrderSelectItem", BindListSelect<&TMFrame::XPListViewConditionOrderSelectItem>},
+        {"Button6Click", BindMemberNotify<&TMFrame::Button6Click>},
+        {"Button5Click", BindMemberNotify<&TMFrame::Button5Click>},
+        {"XPButton29Click", BindMemberNotify<&TMFrame::XPButton29Click>},
+        {"XPButton128Click", BindMemberNotify<&TMFrame::XPButton128Click>},
     };
     return block;
 }
@@ -70,6 +111,10 @@ void TMFrame::BindAutoOrders() {
     calls.AppendScriptLine = [this](const std::string& line) { XPRichEdit1->Lines->Add(line.c_str()); };
     calls.LoadAutoStopDefaults = [this] { Trade->Monitor().LoadAutoStopDefaults(); };
     calls.ShowAutoOrderConfirmList = [this] { ShowAutoOrderConfirmList(); };
+    Trade->Scripts().ConditionOrdersFired = [this] {
+        if (Trade->Events().Session().TradingPage == 22 && XPTabControl4->TabIndex == 0) XPTabControl4Change(nullptr);
+    };
+    BindConditionOrderPage();
     XPListView5->ViewStyle = vsReport;
     XPListView5->RowSelect = true;
     XPListView5->ReadOnly = true;
@@ -296,4 +341,333 @@ void TMFrame::PreparePositionClose(const InvestorPosition_Lite& p) {
         Focus(XPPriceEdit2);
         CursorTo(today ? (isLong ? XPButton45 : XPButton44) : (isLong ? XPButton47 : XPButton46));
     }
+}
+
+// The condition-order page -----------------------------------------------------------------------------------------
+
+void TMFrame::BindConditionOrderPage() {
+    XPTabControl4->HotTrack = true;
+    XPTabControl4->Tabs->Clear();
+    XPTabControl4->Tabs->Add(" 条件单 ");
+    XPTabControl4->Tabs->Add("已触发的条件单");
+    TXPListView* list = XPListViewConditionOrder;
+    list->ViewStyle = vsReport;
+    list->MultiSelect = true;
+    list->RowSelect = true;
+    list->ReadOnly = true;
+    list->HideSelection = false;
+    list->SmallImages = ImageListCO;
+    list->Columns->Clear();
+    const struct {
+        const char* caption;
+        int width;
+    } columns[] = {{"触发时间", 132},           {"条件", 206},    {"下单价格", 156}, {"下单数量", 100},
+                   {"止损 / 浮动 / 止盈", 162}, {"自动撤单", 60}, {"重新下单", 60},  {"有效期", 60}};
+    for (const auto& c : columns) {
+        TListColumn* column = list->Columns->Add();
+        column->Caption = c.caption;
+        column->Width = c.width;
+    }
+    list->SetBounds(0, 28, 600, 100);
+    XPButtonCOPause->SetBounds(1, 0, 70, 24);
+    Button6->SetBounds(73, 0, 70, 24);
+    Button5->SetBounds(145, 0, 76, 24);
+    XPButton29->SetBounds(223, 0, 76, 24);
+}
+
+void TMFrame::XPTabControl4Resize(TObject*) {
+    PanelConditionOrder->SetBounds(PanelConditionOrder->Left, PanelConditionOrder->Top, XPTabControl4->Width - 10,
+                                   XPTabControl4->Height - 28);
+}
+
+void TMFrame::PanelConditionOrderResize(TObject*) {
+    TXPListView* list = XPListViewConditionOrder;
+    list->SetBounds(list->Left, list->Top, PanelConditionOrder->Width - 6, PanelConditionOrder->Height - 30);
+}
+
+void TMFrame::AddConditionOrderRow(const ConditionOrder& o, int index, const std::string& caption, int decimals) {
+    TListItem* item = XPListViewConditionOrder->Items->Insert(0);
+    item->Caption = caption.c_str();
+    if (index >= 0) {
+        item->Data = reinterpret_cast<void*>(uintptr_t(index));
+        item->ImageIndex = (o.state & kConditionPaused) ? 1 : 0;
+    }
+    for (const std::string& text :
+         {ConditionText(o, decimals), ConditionPriceText(o, decimals), ConditionVolumeText(o),
+          ConditionStopsText(o, decimals), ConditionCancelText(o), ConditionReenterText(o), ConditionExpiryText(o)})
+        item->SubItems->Add(text.c_str());
+}
+
+void TMFrame::XPTabControl4Change(TObject*) {
+    TXPListView* list = XPListViewConditionOrder;
+    TListItems* items = list->Items;
+    ConditionRowIds.clear();
+    items->BeginUpdate();
+    items->Clear();
+    if (XPTabControl4->TabIndex != 1) {
+        XPButtonCOPause->Tag = 0;
+        XPButtonCOPause->Caption = "暂停";
+        XPButtonCOPause->Visible = true;
+        Button6->Left = 73;
+        Button6->Visible = true;
+        Button5->Caption = "删除";
+        Button5->Left = 145;
+        Button5->Visible = true;
+        XPButton29->Caption = "立即下单";
+        XPButton29->Left = 223;
+        XPButton29->Visible = true;
+        list->Columns->Items[0]->Width = 60;
+        list->Columns->Items[0]->Caption = "状态";
+        list->Columns->Items[1]->Width = 206;
+        list->Columns->Items[3]->Width = 120;
+        list->Columns->Items[4]->Width = 162;
+        list->Columns->Items[7]->Caption = "有效期";
+        const EArray<ConditionOrder>& orders = Trade->Scripts().Conditions();
+        for (int i = 0; i < orders.GetCount(); ++i) {
+            const ConditionOrder& o = orders.GetItems()[i];
+            AddConditionOrderRow(o, i, (o.state & kConditionPaused) ? "暂停" : "正常", DecimalsOf(o));
+            ConditionRowIds.insert(ConditionRowIds.begin(), o.id);
+        }
+    } else {
+        XPButtonCOPause->Visible = false;
+        Button6->Visible = false;
+        XPButton29->Visible = false;
+        Button5->Caption = "全部删除";
+        Button5->Left = 1;
+        list->Columns->Items[0]->Width = 132;
+        list->Columns->Items[0]->Caption = "触发时间";
+        list->Columns->Items[1]->Width = 210;
+        list->Columns->Items[4]->Width = 168;
+        list->Columns->Items[7]->Caption = "触发方式";
+        const std::string file = AutoOrders::DealedFile();
+        std::string bytes;
+        if (!file.empty() && ReadFileWhole(file, bytes)) {
+            const DealedView view = ReadDealed(bytes);
+            if (view.trim) ReplaceFileWhole(file, view.trimmed.data(), view.trimmed.size());
+            for (const ConditionOrder& o : view.shown) {
+                const SYSTEMTIME& t = o.created;
+                char when[48];
+                snprintf(when, sizeof when, "%u-%02u-%02u %02u:%02u:%02u", unsigned(t.wYear), unsigned(t.wMonth),
+                         unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond));
+                AddConditionOrderRow(o, -1, when, 2);
+                items->Item[0]->SubItems->Strings[6] = (o.state & kConditionByHand) ? "手动" : "自动";
+            }
+        }
+    }
+    items->EndUpdate();
+    list->Visible = true;
+}
+
+std::vector<uint32_t> TMFrame::SelectedConditionOrders() const {
+    std::vector<uint32_t> ids;
+    TListItems* items = XPListViewConditionOrder->Items;
+    for (int i = 0; i < items->Count && i < int(ConditionRowIds.size()); ++i)
+        if (items->Item[i]->Selected) ids.push_back(ConditionRowIds[size_t(i)]);
+    return ids;
+}
+
+int TMFrame::ConditionPageBox(const char* text, UINT flags) {
+    const int answer = MessageBoxA(GetHandle(), text, "提示", flags | MB_TOPMOST);
+    return answer;
+}
+
+void TMFrame::XPButtonCOPauseClick(TObject*) {
+    const bool resume = XPButtonCOPause->Tag == 1;
+    const std::vector<uint32_t> ids = SelectedConditionOrders();
+    if (ids.empty()) {
+        if (XPListViewConditionOrder->Items->Count == 0) return;
+        ConditionPageBox(resume ? "请先选中要启用的条件单，按住 Ctrl 键可进行多选。  "
+                                : "请先选中要暂停的条件单，按住 Ctrl 键可进行多选。  ",
+                         MB_ICONINFORMATION);
+        Focus(XPListViewConditionOrder);
+        return;
+    }
+    AutoOrders& scripts = Trade->Scripts();
+    TListItems* items = XPListViewConditionOrder->Items;
+    for (int row = 0; row < items->Count && row < int(ConditionRowIds.size()); ++row) {
+        const int index = items->Item[row]->Selected ? scripts.FindConditionOrder(ConditionRowIds[size_t(row)]) : -1;
+        if (index < 0) continue;
+        ConditionOrder& o = scripts.Conditions().GetItems()[index];
+        o.state = resume ? uint8_t(o.state & ~kConditionPaused) : uint8_t(o.state | kConditionPaused);
+        items->Item[row]->ImageIndex = resume ? 0 : 1;
+        items->Item[row]->Caption = resume ? "正常" : "暂停";
+    }
+    Trade->WriteTradeLog(3010, resume ? "6|" : "5|");
+    scripts.SaveConditionOrders();
+    XPListViewConditionOrderSelectItem(XPButtonCOPause, nullptr, false);
+}
+
+void TMFrame::XPListViewConditionOrderSelectItem(TObject*, TListItem* Item, bool Selected) {
+    if (!XPButtonCOPause->Visible) return;
+    AutoOrders& scripts = Trade->Scripts();
+    const std::vector<uint32_t> ids = SelectedConditionOrders();
+    bool allPaused = !ids.empty();
+    for (uint32_t id : ids) {
+        const int index = scripts.FindConditionOrder(id);
+        if (index < 0 || !(scripts.Conditions().GetItems()[index].state & kConditionPaused)) allPaused = false;
+    }
+    XPButtonCOPause->Tag = allPaused ? 1 : 0;
+    XPButtonCOPause->Caption = allPaused ? "启用" : "暂停";
+    if (!allPaused || !Item || !Selected || Item->Index >= int(ConditionRowIds.size())) return;
+    const int index = scripts.FindConditionOrder(ConditionRowIds[size_t(Item->Index)]);
+    if (index < 0) return;
+    const std::string code = scripts.Conditions().GetItems()[index].code;
+    if (TradingOptions.OrderPanelMode == 0) {
+        if (TextOf(ComboBox1001->Text) == code) return;
+        ComboBox1001->Text = code.c_str();
+        ComboBox1001Exit(nullptr);
+    } else {
+        ComboBox1->Text = code.c_str();
+        ComboBox1Exit(nullptr);
+    }
+}
+
+void TMFrame::Button6Click(TObject*) {
+    if (!FeatureRightGranted(0, 0x08)) {
+        MessageBoxA(GetHandle(), "您没有使用条件单的权限。  ", "警告", MB_ICONWARNING | MB_TOPMOST);
+        return;
+    }
+    TListItem* selected = XPListViewConditionOrder->Selected;
+    if (!selected) {
+        if (XPListViewConditionOrder->Items->Count == 0) return;
+        ConditionPageBox("请先选中要修改的条件单。  ", MB_ICONINFORMATION);
+        Focus(XPListViewConditionOrder);
+        return;
+    }
+    const int row = selected->Index;
+    if (row >= int(ConditionRowIds.size())) return;
+    if (EditConditionOrder(ConditionRowIds[size_t(row)])) {
+        Trade->Scripts().SaveConditionOrders();
+        XPTabControl4Change(nullptr);
+        if (row < XPListViewConditionOrder->Items->Count) XPListViewConditionOrder->Items->Item[row]->Selected = true;
+    }
+    Focus(XPListViewConditionOrder);
+}
+
+void TMFrame::Button5Click(TObject*) {
+    if (XPTabControl4->TabIndex == 1) {
+        const std::string file = AutoOrders::DealedFile();
+        if (!file.empty()) DeleteFileA(file.c_str());
+        XPListViewConditionOrder->Items->Clear();
+        return;
+    }
+    const std::vector<uint32_t> ids = SelectedConditionOrders();
+    if (ids.empty()) {
+        if (XPListViewConditionOrder->Items->Count == 0) return;
+        ConditionPageBox("请先选中要删除的条件单，按住 Ctrl 键可进行多选。  ", MB_ICONINFORMATION);
+        Focus(XPListViewConditionOrder);
+        return;
+    }
+    const int answer = ConditionPageBox("删除选中的条件单？  ", MB_ICONQUESTION | MB_YESNO);
+    Focus(Button5);
+    if (answer != IDYES) return;
+    AutoOrders& scripts = Trade->Scripts();
+    for (uint32_t id : ids) {
+        const int index = scripts.FindConditionOrder(id);
+        if (index >= 0) scripts.Conditions().Delete(index, 1);
+    }
+    Trade->WriteTradeLog(3010, "2|手动");
+    scripts.SaveConditionOrders();
+    XPTabControl4Change(nullptr);
+}
+
+void TMFrame::XPButton29Click(TObject*) {
+    // The selection is taken before the first firing: a box of a refused one lets quotes fire others and rebuild
+    // the page meanwhile.
+    const std::vector<uint32_t> ids = SelectedConditionOrders();
+    if (ids.empty()) {
+        if (XPListViewConditionOrder->Items->Count == 0) return;
+        ConditionPageBox("请先选中要立即发出的条件单。按住 Ctrl 键可进行多选。  ", MB_ICONINFORMATION);
+        Focus(XPListViewConditionOrder);
+        return;
+    }
+    const int answer = ConditionPageBox(
+        "立即触发选中的条件单，根据其设定的参数（买卖、订转、投保、数量、价格）下单？  ", MB_ICONQUESTION | MB_YESNO);
+    Focus(XPButton29);
+    if (answer != IDYES) return;
+    AutoOrders& scripts = Trade->Scripts();
+    for (uint32_t id : ids) {
+        const int index = scripts.FindConditionOrder(id);
+        if (index >= 0) scripts.FireConditionOrder(index, nullptr);
+    }
+    XPTabControl4Change(nullptr);
+    if (scripts.Queue().GetCount() > 0) scripts.StartOrderScript();
+}
+
+bool TMFrame::EditConditionOrder(uint32_t id) {
+    return ChangeConditionOrderDialog(*Trade, this, id);
+}
+
+void TMFrame::XPButton128Click(TObject*) {
+    if (!FeatureRightGranted(0, 0x08)) {
+        MessageBoxA(GetHandle(), "您没有使用条件单的权限。  ", "警告", MB_ICONWARNING | MB_TOPMOST);
+        return;
+    }
+    const int mode = TradingOptions.OrderPanelMode;
+    const bool a = mode == 0;
+    TComboBox* codeBox = a ? ComboBox1001 : ComboBox1;
+    TXPEdit* volumeEdit = a ? XPEdit1001 : XPEdit1;
+    TXPEdit* priceEdit = a ? XPEdit1002 : XPEdit2;
+    int side = -1, offset = -1;
+    if (a) {
+        side = !XPButton1032->Enabled ? 1 : !XPButton1033->Enabled ? 0 : -1;
+        offset = ComboBox1002->ItemIndex;
+    } else if (mode == 1) {
+        auto off = [](std::initializer_list<TControl*> buttons) {
+            return std::all_of(buttons.begin(), buttons.end(), [](TControl* b) { return !b->Enabled; });
+        };
+        side = off({XPButton32, XPButton34, XPButton37}) ? 1 : off({XPButton33, XPButton2, XPButton35}) ? 0 : -1;
+        offset = off({XPButton33, XPButton32, XPButton34, XPButton2})    ? 2
+                 : off({XPButton33, XPButton32, XPButton37, XPButton35}) ? 1
+                                                                         : -1;
+    }
+    auto refuse = [this](const char* text) {
+        MessageBoxA(GetHandle(), text, "提示", MB_ICONWARNING | MB_TOPMOST);
+        RestoreOrderPanelFocus();
+    };
+    const std::string code = TextOf(codeBox->Text);
+    if (code.empty()) return refuse("请先选择商品。  ");
+    const std::string priceText = TextOf(priceEdit->Text);
+    double price = 0;
+    const bool number = ParseWholeDecimal(priceText.c_str(), price) && price > 0.0001;
+    const bool word = priceText == "对手价" || priceText == "挂单价" || priceText == "涨停价" || priceText == "跌停价";
+    if (!number && !word) return refuse("请填入正确的下单价格。  ");
+    const CContractInfo* contract = FindTradeContract(Trade->Stores().contracts, code.c_str());
+    if (!contract) return refuse("指定的商品不存在或不可交易。  ");
+    const double tick = contract->priceTick;
+    if (number && tick > 0 && std::fabs(price - std::floor(price / tick + 0.0000001) * tick) > 0.0001) {
+        const NAMEITEM* item = GetNameItem(STKPTR(contract->stkptr));
+        char text[96];
+        snprintf(text, sizeof text, "下单价格应为 %.*f 的倍数。  ", item ? int(item->decimals) : 2, tick);
+        return refuse(text);
+    }
+    int32_t volume = 0;
+    if (!ParseWholeNumber(TextOf(volumeEdit->Text).c_str(), INT32_MIN, INT32_MAX, volume)) volume = 0;
+    if (!NewConditionOrderDialog(*Trade, this, *contract, side, offset, priceText, volume)) return;
+    Trade->Scripts().SaveConditionOrders();
+    if (a) {
+        XPButton1032->Enabled = true;
+        XPButton1033->Enabled = true;
+    } else {
+        for (TControl* b : {static_cast<TControl*>(XPButton33), static_cast<TControl*>(XPButton32),
+                            static_cast<TControl*>(XPButton34), static_cast<TControl*>(XPButton2),
+                            static_cast<TControl*>(XPButton37), static_cast<TControl*>(XPButton35)})
+            b->Enabled = true;
+    }
+    if (a && TradingOptions.ResetToOpen) {
+        ComboBox1002->ItemIndex = FindOffsetItem(ComboBox1002->Items, TradeSystemTerm("订立"));
+        UpdatePanelForOffset();
+        SetDefaultOrderVolume(2);
+    }
+    TComboBox* kindBox = a ? ComboBox1005 : ComboBox5;
+    if (TradingOptions.ResetToNow && kindBox->ItemIndex == 0) {
+        priceEdit->Text = TradingOptions.DefaultPrice != 0 ? "挂单价" : "对手价";
+        (a ? Entry().PriceKindA : Entry().PriceKindB) = TradingOptions.DefaultPrice;
+        RefreshOrderPanel(kInvalidStkPtr, nullptr);
+    }
+    XPTabControl4->TabIndex = 0;
+    XPTabControl4Change(nullptr);
+    SetTradePage(22);
+    Panel7Resize(nullptr);
+    Focus(XPListViewConditionOrder);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "marketdata/stkptr.h"
+#include "trading/condition_orders.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_lists.h"
@@ -13,21 +15,6 @@
 namespace {
 
 constexpr double kSet = 0.0001;
-
-const char* OffsetWord(char offset) {
-    switch (offset) {
-        case '0':
-            return TradeSystemTerm("订立");
-        case '1':
-            return OffsetFlagName('1');
-        case '4':
-            return TradeSystemTerm("转昨");
-        case '6':
-            return "转今优先";
-        default:
-            return TradeSystemTerm("转今");
-    }
-}
 
 std::string Format(const char* format, double value, const char* none) {
     if (value <= kSet) return none;
@@ -54,7 +41,11 @@ std::string PadColumns(const std::string& text, int width) {
 }
 
 bool AutoConfirm::HasActiveAutoOrders() const {
-    if (Conditions.AnyActive && Conditions.AnyActive()) return true;
+    EArray<ConditionOrder>& conditions = area_.Scripts().Conditions();
+    for (int i = 0; i < conditions.GetCount(); ++i) {
+        const ConditionOrder& o = conditions.GetItems()[i];
+        if (o.triggerKind >= 0 && !(o.state & kConditionPaused)) return true;
+    }
     if (area_.Pending.HasPendingOrders()) return true;
     const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
     for (int i = 0; i < positions.GetCount(); ++i) {
@@ -78,7 +69,7 @@ const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
         r.volume = std::to_string(o.volume);
         char text[160];
         snprintf(text, sizeof text, "开盘后, 以价格 %.3f %s%s", o.price, o.direction == '0' ? "买" : "卖",
-                 OffsetWord(o.offsetFlag));
+                 ConditionOffsetWord(o.offsetFlag));
         r.condition = text;
         r.action = "-";
         r.data = 100000000u + 10000u * uint32_t(i);
@@ -111,11 +102,53 @@ const std::vector<ConfirmRow>& AutoConfirm::FillAutoOrderConfirmList() {
             rows_.push_back(r);
         }
     }
-    if (Conditions.Rows) {
-        if (stopRows && Conditions.StoreEmpty && !Conditions.StoreEmpty()) rows_.push_back({});
-        for (ConfirmRow& r : Conditions.Rows()) rows_.push_back(std::move(r));
-    }
+    AddConditionRows(stopRows);
     return rows_;
+}
+
+void AutoConfirm::AddConditionRows(bool stopRows) {
+    const EArray<ConditionOrder>& conditions = area_.Scripts().Conditions();
+    if (stopRows && conditions.GetCount() > 0) rows_.push_back({});
+    for (int i = conditions.GetCount() - 1; i >= 0; --i) {
+        const ConditionOrder& o = conditions.GetItems()[i];
+        if (o.triggerKind < 0 || (o.state & kConditionPaused)) continue;
+        const NAMEITEM* item = GetNameItem(STKPTR(o.stkptr));
+        const int decimals = item ? item->decimals : 2;
+        ConfirmRow r;
+        r.kind = ConfirmRow::Condition;
+        r.caption = ConditionPriceTrigger(o) ? "价格触发"
+                    : o.triggerKind == 2     ? "开盘触发"
+                    : o.triggerKind == 3     ? "时间触发"
+                                             : "未知";
+        r.code.assign(o.code, strnlen(o.code, sizeof o.code));
+        r.volume = std::to_string(o.volume);
+        char text[256];
+        if (ConditionPriceTrigger(o)) {
+            snprintf(text, sizeof text, "当 %s%s%.*f 时以 ", ConditionSourceWord(o).c_str(),
+                     o.triggerKind == 0 ? ">=" : "<=", decimals, o.trigger);
+        } else if (o.triggerKind == 2) {
+            snprintf(text, sizeof text, "当开盘时以 ");
+        } else {
+            const CTime32 t = ConditionTriggerTime(o);
+            snprintf(text, sizeof text, "当时间到达 %02u:%02u:%02u 时以 ", unsigned(t.hour), unsigned(t.minute),
+                     unsigned(t.second));
+        }
+        r.condition = text;
+        if (o.priceKind == 1 && o.adjustTicks != 0) {
+            snprintf(text, sizeof text, "%s 调整%i价位", "对手价", int(o.adjustTicks));
+            r.condition += text;
+        } else if (o.priceKind == 1) {
+            r.condition += "对手价";
+        } else {
+            r.condition += ConditionPriceText(o, decimals);
+        }
+        snprintf(text, sizeof text, " %s%s", o.direction == '0' ? "买" : "卖", ConditionOffsetWord(o.offsetFlag));
+        r.condition += text;
+        r.action = "-";
+        r.data = 300000000u + 10000u * uint32_t(i);
+        r.conditionId = o.id;
+        rows_.push_back(r);
+    }
 }
 
 bool AutoConfirm::DeleteRow(int row) {
@@ -149,8 +182,15 @@ bool AutoConfirm::DeleteRow(int row) {
                 break;
             }
         }
-    } else if (r.kind == ConfirmRow::Condition && Conditions.Delete) {
-        deleted = Conditions.Delete(r.conditionId);
+    } else if (r.kind == ConfirmRow::Condition) {
+        AutoOrders& scripts = area_.Scripts();
+        const int index = scripts.FindConditionOrder(r.conditionId);
+        if (index >= 0) {
+            scripts.Conditions().Delete(index, 1);
+            area_.WriteTradeLog(3010, "2|登录前");
+            scripts.SaveConditionOrders();
+            deleted = true;
+        }
     }
     if (deleted) FillAutoOrderConfirmList();
     return deleted;
@@ -168,10 +208,9 @@ void AutoConfirm::DeleteAll() {
     for (int i = 0; i < positions.GetCount(); ++i)
         if (positions.GetItems()[i].stopList) FreeNodes(*positions.GetItems()[i].stopList);
     SaveStopOrderFile(area_, nullptr, true);
-    if (Conditions.DeleteAll)
-        Conditions.DeleteAll();
-    else
-        area_.WriteTradeLog(3010, "2|登录前");
+    area_.WriteTradeLog(3010, "2|登录前");
+    area_.Scripts().Conditions().SetCount(0);
+    area_.Scripts().SaveConditionOrders();
     rows_.clear();
 }
 
@@ -191,7 +230,7 @@ void AutoConfirm::LogTradeSettings() {
 void AutoConfirm::Arm() {
     LogTradeSettings();
     LogStopOrders(area_);
-    if (Conditions.Log) Conditions.Log();
+    area_.Scripts().LogConditionOrders();
     area_.Pending.LogPendingOrders();
     for (int code : {3008, 3009, 3010}) area_.WriteTradeLog(code, "4|");
     EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;

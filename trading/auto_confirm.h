@@ -19,18 +19,7 @@ struct ConfirmRow {
     std::string pendingNumber;               // Pending
     const StopOrderPointer* list = nullptr;  // Stop: the list and the node
     const StopOrder* node = nullptr;
-    int conditionId = -1;  // Condition: the condition order's own number
-};
-
-// The condition orders as the page needs them, from their own store.
-struct ConditionOrderRows {
-    // Active rows (not parked, not paused), last first, each with its id, and whether the store holds any order.
-    std::function<std::vector<ConfirmRow>()> Rows;
-    std::function<bool()> StoreEmpty;
-    std::function<bool()> AnyActive;
-    std::function<bool(int id)> Delete;  // logs and saves; false when it is gone
-    std::function<void()> DeleteAll;     // logs 3010 "2|登录前", empties and saves
-    std::function<void()> Log;           // records 3007
+    uint32_t conditionId = 0;  // Condition: the condition order's identity
 };
 
 class AutoConfirm {
@@ -53,9 +42,8 @@ class AutoConfirm {
     // Record 3004: the trading settings in 34 fields.
     void LogTradeSettings();
 
-    ConditionOrderRows Conditions;
-
   private:
+    void AddConditionRows(bool stopRows);
     TradeArea& area_;
     std::vector<ConfirmRow> rows_;
 };

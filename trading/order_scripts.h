@@ -9,9 +9,12 @@
 #include <string>
 
 #include "core/earray.h"
+#include "trading/condition_orders.h"
 #include "trading/trade_records.h"
 
 class TradeArea;
+class STKPTR;
+struct QuoteRecord;
 
 // One automatic order step.
 struct OrderScript {
@@ -73,6 +76,35 @@ class AutoOrders {
     void SetStopDialogKey(const InvestorPosition_Lite* key);
     bool StopDialogHolds(const InvestorPosition_Lite& position) const;
 
+    // Condition orders of the logged-in investor, in the order they were added.
+    EArray<ConditionOrder>& Conditions() { return conditions_; }
+    // Appends a copy with a new identity; its index, or -1 when the store cannot grow.
+    int AddConditionOrder(const ConditionOrder& order);
+    // The index of the order with this identity, or -1 when it is gone.
+    int FindConditionOrder(uint32_t id) const;
+    // The store replaced by DEALLIST.SET's orders still valid on the trading date (YYYYMMDD) and tradable.
+    void LoadConditionOrders(int tradeDate);
+    // DEALLIST.SET written whole (never while no contract table is loaded), then the list logged.
+    void SaveConditionOrders();
+    // Records 3007: one per order, last first, then an empty one.
+    void LogConditionOrders();
+    // The price orders of the quoted instrument (the stop monitor's stage after the stops).
+    void CheckConditionOrders(const STKPTR& instrument, const QuoteRecord& quote);
+    // The at-the-open orders of an exchange.
+    void FireOpenConditionOrders(const char* exchange);
+    // The time-of-day orders whose time fell in the last minute (the one-second timer).
+    void FireTimedConditionOrders();
+    // Fires one order into the script queue and Dealed.dat, and removes it. contract null: by hand (checked first
+    // against the live price; false when refused, the order kept).
+    bool FireConditionOrder(int index, const CContractInfo* contract);
+    // Each order's quote contract taken again from the tradable-contract table.
+    void RemapConditionOrders();
+    // The account's files; empty while no investor is logged in.
+    static std::string ConditionFile();
+    static std::string DealedFile();
+    // Called after orders fired by themselves, so the page can show what is left.
+    std::function<void()> ConditionOrdersFired;
+
   private:
     void Line(const std::string& text);
     void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -87,9 +119,14 @@ class AutoOrders {
     CVexaOrderField* FindOrder(const OrderScript& step);
     int FindStep(const char* orderRef) const;
     void EndOfPass();
+    bool ConditionsMayFire() const;
+    void AfterConditionFirings(bool fired, bool queueWasEmpty);
+    int ConditionBox(const char* text, const char* title, UINT icon);
 
     TradeArea& area_;
     EArray<OrderScript> queue_{32};
+    EArray<ConditionOrder> conditions_{32};
+    uint32_t nextConditionId_ = 1;
     int failures_ = 0;
     bool stopDialogOpen_ = false;
     InvestorPosition_Lite stopDialogKey_{};

@@ -137,7 +137,7 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
 
     RefreshProfitCells(instrument, quote, scale);
 
-    if (armed && conditionRight && CheckConditionOrders) CheckConditionOrders(instrument, quote);
+    if (armed && conditionRight) scripts.CheckConditionOrders(instrument, quote);
 
     if (armed && (stopRight || conditionRight) && scripts.Queue().GetCount() > 0) {
         if (queueWasEmpty)

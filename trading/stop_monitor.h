@@ -34,8 +34,6 @@ class StopMonitor {
 
     // Whether the open stop dialog edits the line of this position (its stops then neither move nor fire).
     std::function<bool(const InvestorPosition_Lite& position)> StopDialogEditing;
-    // The price condition orders of the quoted instrument.
-    std::function<void(const STKPTR& instrument, const QuoteRecord& quote)> CheckConditionOrders;
 
   private:
     // One position's nodes: trailing moves, tests and firings.

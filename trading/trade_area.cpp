@@ -10,7 +10,13 @@
 #include "trading/trader_seats.h"
 #include "win32/winuser.h"
 
-TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr), lists_(std::make_unique<TradeLists>(*this)) {}
+TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr), lists_(std::make_unique<TradeLists>(*this)) {
+    TradeCalls& calls = events_.Calls();
+    calls.LoadConditionOrders = [this](int day) { scripts_.LoadConditionOrders(day); };
+    calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_.FireOpenConditionOrders(exchange); };
+    calls.FireTimedConditionOrders = [this] { scripts_.FireTimedConditionOrders(); };
+    calls.RemapConditionOrders = [this] { scripts_.RemapConditionOrders(); };
+}
 
 TradeArea::~TradeArea() {
     ReleasePositionStopOrders(*this);

@@ -95,10 +95,16 @@ TEST_F(AutoConfirmTest, AClosedExchangeKeepsTheOrderAnotherRefusalDropsItWithOne
 
 TEST_F(AutoConfirmTest, ActiveAutomaticOrdersAreConditionsPendingOrdersOrStops) {
     EXPECT_FALSE(Confirm().HasActiveAutoOrders());
-    bool conditions = true;
-    Confirm().Conditions.AnyActive = [&] { return conditions; };
+    ConditionOrder parked = Condition(-1);
+    AddCondition(parked);
+    EXPECT_FALSE(Confirm().HasActiveAutoOrders()) << "a parked condition order";
+    ConditionOrder paused = Condition(0);
+    paused.state = kConditionPaused;
+    AddCondition(paused);
+    EXPECT_FALSE(Confirm().HasActiveAutoOrders()) << "a paused condition order";
+    AddCondition(Condition(2));
     EXPECT_TRUE(Confirm().HasActiveAutoOrders());
-    conditions = false;
+    area_->Scripts().Conditions().SetCount(0);
     const int p = AddPosition('2', 2);
     EXPECT_FALSE(Confirm().HasActiveAutoOrders()) << "a position without stops";
     AddStop(p, 2, 3000, 0, 0, 0);
@@ -158,8 +164,7 @@ TEST_F(AutoConfirmTest, DeleteAllEmptiesEveryAutomaticOrderWithoutAsking) {
     AddPending("10000001", "SHFE", '0', '0', 3100, 2);
     const int p = AddPosition('2', 5);
     AddStop(p, 2, 3000, 0, 0, 0);
-    int conditionsCleared = 0;
-    Confirm().Conditions.DeleteAll = [&] { ++conditionsCleared; };
+    AddCondition(Condition(0));
     Confirm().FillAutoOrderConfirmList();
     Confirm().DeleteAll();
     EXPECT_EQ(PendingNumbers(), "");
@@ -167,7 +172,8 @@ TEST_F(AutoConfirmTest, DeleteAllEmptiesEveryAutomaticOrderWithoutAsking) {
     EXPECT_NE(At(p).stopList, nullptr) << "the list stays, empty";
     EXPECT_EQ(Nodes(p), "");
     EXPECT_EQ(market_->Tree().ReadFile("VexaUser/8001/stoporder/rb251021.sto").size(), 8u);
-    EXPECT_EQ(conditionsCleared, 1);
+    EXPECT_EQ(area_->Scripts().Conditions().GetCount(), 0);
+    EXPECT_EQ(market_->Tree().ReadFile("VexaUser/8001/DEALLIST.SET"), "VXDL30");
     EXPECT_TRUE(Confirm().Rows().empty());
 }
 

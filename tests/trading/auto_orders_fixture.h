@@ -155,6 +155,28 @@ class AutoOrdersFixture : public ::testing::Test {
         p.stkptr = Rb(instrument).ToInt();
         return area_->Stores().positions.Add(p);
     }
+    // A condition order of rb2510: buy-open 2 at the counter price, last price ≥ trigger, made 2024-03-02 10:05:06.
+    ConditionOrder Condition(int8_t kind, double trigger = 3500) {
+        ConditionOrder o;
+        memset(&o, 0, sizeof o);
+        strcpy(o.code, "rb2510");
+        o.direction = '0';
+        o.offsetFlag = '0';
+        o.hedgeFlag = '1';
+        o.consecutive = 1;
+        o.triggerKind = kind;
+        o.priceKind = 1;
+        o.volume = 2;
+        o.trigger = trigger;
+        o.created = {2024, 3, 6, 2, 10, 5, 6, 0};
+        o.stkptr = Rb().ToInt();
+        return o;
+    }
+    uint32_t AddCondition(const ConditionOrder& o) {
+        const int index = area_->Scripts().AddConditionOrder(o);
+        EXPECT_GE(index, 0);
+        return index < 0 ? 0 : area_->Scripts().Conditions().GetItems()[index].id;
+    }
     InvestorPosition_Lite& At(int i) { return area_->Stores().positions.GetItems()[i]; }
     void AddStop(int position, int volume, double stop, double trail, double profit, double reference) {
         ASSERT_TRUE(AddStopOrder(*area_, At(position), volume, stop, trail, profit, reference, 0));
