@@ -3,6 +3,7 @@
 
 #include "controls/scoped_gdi.h"
 #include "controls/control_pack.h"
+#include "vcl/canvas.h"
 #include "win32/sysinfo.h"
 #include "win32/wingdi.h"
 
@@ -21,6 +22,13 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 int TXPComboBox::versionCode_ = 0;
+
+TXPComboBox::TXPComboBox(TComponent* owner) : TComboBox(owner), canvas_(new TCanvas) {}
+
+TXPComboBox::~TXPComboBox() {
+    DestroyHandle();
+    delete canvas_;
+}
 
 void DrawXPComboButton(HDC dc, RECT button, int height, COLORREF background, int state) {
     int l = button.left, t = button.top - 2, r = button.right, b = button.bottom;
@@ -61,6 +69,7 @@ void DrawXPComboButton(HDC dc, RECT button, int height, COLORREF background, int
 
 void TXPComboBox::CreateParams(TCreateParams& params) {
     TComboBox::CreateParams(params);
+    if (GetStyle() == csOwnerDrawFixed) params.Style |= CBS_OWNERDRAWFIXED;
     if (versionCode_ == 0) {
         DWORD v = GetVersion();
         versionCode_ = static_cast<int>(LOBYTE(LOWORD(v))) * 10000 + HIBYTE(LOWORD(v));
@@ -68,7 +77,32 @@ void TXPComboBox::CreateParams(TCreateParams& params) {
     if (versionCode_ >= 50001) controlpack::FlatCreateParams(params);
 }
 
+void TXPComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    const TOwnerDrawState state = static_cast<TOwnerDrawState>(item.itemState & 0x13FF);
+    const int index = static_cast<int>(item.itemID);
+    canvas_->SetHandle(item.hDC);
+    canvas_->Font->Assign(GetFont());
+    canvas_->Brush->SetColor(GetColor());
+    if (state & odSelected) {
+        canvas_->Brush->SetColor(clHighlight);
+        canvas_->Font->SetColor(clHighlightText);
+    }
+    const TRect r(item.rcItem);
+    if (OnDrawItem && index >= 0) {
+        OnDrawItem(this, index, r, state);
+    } else {
+        canvas_->FillRect(r);
+        if (index >= 0 && index < Items->Count) canvas_->TextOut(r.left + 2, r.top, Items->Strings[index]);
+    }
+    canvas_->SetHandle(nullptr);
+}
+
 void TXPComboBox::WndProc(TMessage& message) {
+    if (message.Msg == CN_DRAWITEM && message.LParam) {
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam));
+        message.Result = 1;
+        return;
+    }
     if (versionCode_ <= 50000) {
         TComboBox::WndProc(message);
         return;

@@ -9,7 +9,8 @@ void DrawXPComboButton(HDC dc, RECT button, int height, COLORREF background, int
 
 class TXPComboBox : public TComboBox {
   public:
-    explicit TXPComboBox(TComponent* owner) : TComboBox(owner) {}
+    explicit TXPComboBox(TComponent* owner);
+    ~TXPComboBox() override;
     void WndProc(TMessage& message) override;
 
     // The drop button: 0 normal, 1 pressed, 2 hot.
@@ -22,6 +23,12 @@ class TXPComboBox : public TComboBox {
 
     void OnPaint(HDC dc);
 
+    // With Style csOwnerDrawFixed: the shown item (odComboBoxEdit in the state) and the dropped list's items,
+    // drawn on Canvas.
+    TDrawItemEvent OnDrawItem;
+    TCanvas* GetCanvas() const { return canvas_; }
+    ReadProperty<TXPComboBox, TCanvas*, &TXPComboBox::GetCanvas> Canvas{this};
+
   protected:
     void CreateParams(TCreateParams& params) override;
 
@@ -29,6 +36,9 @@ class TXPComboBox : public TComboBox {
     void OnMouseMove(WPARAM keys, int x, int y);
     void OnMouseLeave();
 
+    void DrawItem(const DRAWITEMSTRUCT& item);
+
+    TCanvas* canvas_;
     int hover_ = 0;
     int state_ = 0;
     static int versionCode_;

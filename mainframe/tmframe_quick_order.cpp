@@ -27,12 +27,14 @@
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
+#include "vcl/listbox.h"
 #include "vcl/panel.h"
 #include "vcl/updown.h"
 #include "views/shell_page.h"
 #include "win32/systime.h"
 #include "win32/winctrl.h"
 #include "win32/winuser.h"
+#include "win32/wingdi.h"
 
 namespace {
 
@@ -43,6 +45,17 @@ bool BindButtonMouse(TMFrame& f, TComponent* c, const std::string& event) {
     TMFrame* frame = &f;
     (event == "OnMouseDown" ? control->OnMouseDown : control->OnMouseUp) =
         [frame](TObject* s, TMouseButton b, TShiftState shift, int x, int y) { (frame->*Handler)(s, b, shift, x, y); };
+    return true;
+}
+
+template <void (TMFrame::*Handler)(TWinControl*, int, TRect, uint16_t)>
+bool BindComboDrawItem(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* box = dynamic_cast<TXPComboBox*>(c);
+    if (!box || event != "OnDrawItem") return false;
+    TMFrame* frame = &f;
+    box->OnDrawItem = [frame](TWinControl* control, int index, TRect rect, TOwnerDrawState state) {
+        (frame->*Handler)(control, index, rect, state);
+    };
     return true;
 }
 
@@ -72,6 +85,8 @@ const FrameHandlerBlock& QuickOrderHandlerBlock() {
         {"XPCheckBoxF4Click", BindMemberNotify<&TMFrame::XPCheckBoxF4Click>},
         {"XPCheckBoxF5Click", BindMemberNotify<&TMFrame::XPCheckBoxF5Click>},
         {"XPButtonF54DrawCaption", BindMemberDraw<&TMFrame::XPButtonF54DrawCaption>},
+        {"XPComboBoxF9DrawItem", BindComboDrawItem<&TMFrame::XPComboBoxF9DrawItem>},
+        {"XPComboBoxF10DrawItem", BindComboDrawItem<&TMFrame::XPComboBoxF9DrawItem>},
         {"XPButtonF53MouseDown", BindButtonMouse<&TMFrame::XPButtonF53MouseDown>},
         {"XPButtonF53MouseUp", BindButtonMouse<&TMFrame::XPButtonF53MouseUp>},
     };
@@ -135,8 +150,9 @@ void TMFrame::LayOutQuickOrderPanel() {
                         static_cast<TControl*>(XPComboBoxF10), static_cast<TControl*>(XPPriceEditF7),
                         static_cast<TControl*>(XPEditF19)})
         c->Font->Style = fsBold;
+    // The direction and offset items are drawn in their colours.
     for (TComboBox* box : {static_cast<TComboBox*>(XPComboBoxF9), static_cast<TComboBox*>(XPComboBoxF10)})
-        box->Style = csDropDownList;
+        box->Style = csOwnerDrawFixed;
     XPComboBoxF1->DropDownCount = 12;
     Detached(XPCheckBoxF4->OnClick, [&] { XPCheckBoxF4->Checked = true; });
 }
@@ -459,4 +475,23 @@ void TMFrame::XPButtonF54DrawCaption(TObject* sender, HDC dc, RECT* rect) {
     RECT at = *rect;
     DrawTextA(dc, caption.data(), int(caption.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     SelectObject(dc, previous);
+}
+
+void TMFrame::XPComboBoxF9DrawItem(TWinControl* control, int index, TRect rect, uint16_t state) {
+    auto* box = dynamic_cast<TXPComboBox*>(control);
+    if (!box || index < 0 || index >= box->Items->Count) return;
+    HDC dc = box->Canvas->Handle;
+    const bool selected = (state & odSelected) != 0;
+    const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    FillSolid(dc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : ColorToRGB(box->Color));
+    static const COLORREF kDirection[] = {0x0000FF, 0x008000};
+    static const COLORREF kOffset[] = {0x000000, 0xFF0000, 0xD200D2};
+    COLORREF colour = 0x000000;
+    if (box == XPComboBoxF9 && index < 2) colour = kDirection[index];
+    if (box == XPComboBoxF10 && index < 3) colour = kOffset[index];
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colour);
+    SetBkMode(dc, TRANSPARENT);
+    const std::string text = TextOf(box->Items->Strings[index]).substr(0, 31);
+    RECT at = r;
+    DrawTextA(dc, text.data(), int(text.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
 }

@@ -35,6 +35,13 @@ LONG Kind(HWND hwnd) {
     return GetWindowLongA(hwnd, GWL_STYLE) & 3;
 }
 
+bool OwnerDrawn(HWND hwnd) {
+    return (GetWindowLongA(hwnd, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// The item drawn is the box's shown item, not one of its dropped list.
+constexpr UINT kDrawsShownItem = 0x1000;  // ODS_COMBOBOXEDIT
+
 RECT ButtonRect(HWND hwnd) {
     RECT rc{};
     GetClientRect(hwnd, &rc);
@@ -67,7 +74,25 @@ void Paint(HWND hwnd, HDC dc, ComboState& st) {
         MoveToEx(dc, cx - 3 + i, cy - 1 + i, nullptr);
         LineTo(dc, cx + 4 - i, cy - 1 + i);
     }
-    if (Kind(hwnd) == CBS_DROPDOWNLIST) {
+    if (Kind(hwnd) == CBS_DROPDOWNLIST && OwnerDrawn(hwnd)) {
+        // The parent draws the shown item.
+        RECT item = ItemRect(hwnd);
+        const bool shown = st.cur >= 0 && st.cur < static_cast<int>(st.items.size());
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.CtlID = static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_ID));
+        dis.itemID = shown ? static_cast<UINT>(st.cur) : UINT(-1);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = kDrawsShownItem | (st.focus ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+        dis.hwndItem = hwnd;
+        dis.hDC = dc;
+        dis.rcItem = item;
+        if (shown) dis.itemData = st.items[static_cast<size_t>(st.cur)].data;
+        int saved = SaveDC(dc);
+        SendMessageA(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        RestoreDC(dc, saved);
+        if (st.focus) DrawFocusRect(dc, &item);
+    } else if (Kind(hwnd) == CBS_DROPDOWNLIST) {
         RECT item = ItemRect(hwnd);
         if (st.cur >= 0 && st.cur < static_cast<int>(st.items.size())) {
             const std::string& text = st.items[static_cast<size_t>(st.cur)].text;
@@ -136,9 +161,10 @@ void DropDown(HWND hwnd, ComboState& st) {
     GetWindowRect(hwnd, &rc);
     int rows = std::clamp(static_cast<int>(st.items.size()), 1, 8);
     int width = std::max<int>(rc.right - rc.left, st.droppedWidth);
-    st.list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "",
-                              WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, rc.left, rc.bottom,
-                              width, rows * st.itemHeight + 2, hwnd, nullptr, nullptr, nullptr);
+    st.list = CreateWindowExA(
+        WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "",
+        WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | (OwnerDrawn(hwnd) ? LBS_OWNERDRAWFIXED : 0),
+        rc.left, rc.bottom, width, rows * st.itemHeight + 2, hwnd, nullptr, nullptr, nullptr);
     if (!st.list) return;
     SendMessageA(st.list, WM_SETFONT, reinterpret_cast<WPARAM>(st.font), FALSE);
     SendMessageA(st.list, LB_SETITEMHEIGHT, 0, st.itemHeight);
@@ -423,6 +449,19 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_MEASUREITEM:
+            if (lParam) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(st.itemHeight);
+            return TRUE;
+        case WM_DRAWITEM:
+            // The dropped list's items go to the box's parent as the box's own.
+            if (auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); dis && st.list && dis->hwndItem == st.list) {
+                DRAWITEMSTRUCT item = *dis;
+                item.CtlType = ODT_COMBOBOX;
+                item.CtlID = static_cast<UINT>(GetWindowLongPtrA(hwnd, GWLP_ID));
+                item.hwndItem = hwnd;
+                return SendMessageA(GetParent(hwnd), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+            }
             return 0;
         default:
             break;

@@ -529,6 +529,48 @@ TEST_F(QuickOrderPanelOnScreen, TheButtonFacesTakeTheOrderColourAndDarkenWhilePr
     EXPECT_TRUE(face(RGB(0xEC, 0xEF, 0xF9)));
 }
 
+TEST_F(QuickOrderPanelOnScreen, TheDirectionAndOffsetItemsAreDrawnInTheirColours) {
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TMFrame& f = *frame_;
+    constexpr COLORREF red = RGB(255, 0, 0), green = RGB(0, 0x80, 0);
+    auto shows = [&](TWinControl* c, COLORREF colour) {
+        WindowImage image;
+        return PumpUntil(
+            [&] {
+                if (!Painted(c, image)) return false;
+                for (int y = 0; y < image.height; ++y)
+                    for (int x = 0; x < image.width; ++x)
+                        if (image.At(x, y) == colour) return true;
+                return false;
+            },
+            5000);
+    };
+    // The dropped list draws each item in its own colour.
+    Click(f.XPComboBoxF9->Handle, f.XPComboBoxF9->Width / 2, f.XPComboBoxF9->Height / 2);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return SendMessageA(f.XPComboBoxF9->Handle, CB_GETCOMBOBOXINFO, 0, LPARAM(&info)) && info.hwndList; }));
+    WindowImage list;
+    ASSERT_TRUE(PumpUntil([&] {
+        list = GrabWindow(info.hwndList);
+        return list.Valid();
+    }));
+    packgrab::SavePng("quick_order_direction_list", list.pixels, list.width, list.height);
+    auto holds = [&](COLORREF colour) {
+        for (int y = 0; y < list.height; ++y)
+            for (int x = 0; x < list.width; ++x)
+                if (list.At(x, y) == colour) return true;
+        return false;
+    };
+    // 买入 is the chosen line, in the highlight's colours.
+    EXPECT_TRUE(holds(green)) << "卖出 green in the list";
+    PressKey(f.XPComboBoxF9->Handle, VK_ESCAPE);
+    // The focus elsewhere: the box shows its item in the item's colour.
+    Click(f.XPEditF19->Handle, f.XPEditF19->Width / 2, f.XPEditF19->Height / 2);
+    EXPECT_TRUE(shows(f.XPComboBoxF9, red)) << "买入 red in the box";
+}
+
 TEST_F(QuickOrderPanelOnScreen, SendGivesTheLibraryARoomForTheOrdersReference) {
     ASSERT_NO_FATAL_FAILURE(ShowPanel());
     TMFrame& f = *frame_;
