@@ -31,6 +31,8 @@ class CommandFrame {
     virtual void CyclePage() {}
     virtual void ExitProgram() {}
     virtual void ShowAlarmList() {}
+    // "循环报价", as its menu item runs it.
+    virtual void RunQuoteCycling() {}
     // The trading program of the item Tag (program index + 1), as its menu item starts it.
     virtual void RunTradingProgram(int /*tag*/) {}
     // The caption of the main window's menu item, or the hint of its tool button, of that name.

@@ -168,6 +168,9 @@ void Commands::Execute(int code) {
         case 81:
             frame.ShowAlarmList();
             return;
+        case 58:
+            frame.RunQuoteCycling();
+            return;
         case 83:
             // The first program with the broker library bound, else the second.
             frame.RunTradingProgram(trade_.Bound() ? 1 : 2);

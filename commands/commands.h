@@ -134,6 +134,28 @@ class Commands {
     // The messenger, handed the main window's alias; neither checked nor waited for.
     void StartMessenger();
 
+    // The information, tools and web-link commands (commands/info_tools.cpp).
+    // "报价网格(&G)": the setting, then every quote board of the page, the last cell first, with or without lines.
+    void SetBoardGridLines(bool on);
+    // "报价栏目(&E)" is offered only over a quote board.
+    bool ActiveIsQuoteBoard();
+    // "我的目录(&D)": the user folder in the desktop's file manager.
+    void OpenUserFolder();
+    // "循环报价": the interval asked; 开始循环 takes the typed seconds (the old ones when empty) and writes them.
+    // True when the boards are to cycle.
+    bool AskQuoteCycling(uint32_t& pageTime);
+    // A web page in the browser; false after the message when it does not open.
+    bool OpenInBrowser(const std::string& address);
+    // A web-link item of the menu bar (number 1..6): a direct address takes the place of the item's links and
+    // opens; false when there is none, so the links drop down.
+    bool OpenWebLink(TMenuItem* item, int number);
+    // "常见问题(&F)" and "网上开户" (the latter silent when the page does not open).
+    void OpenFaq();
+    void OpenAccountOnNet();
+    // "清空" of the login panel: asked first; the section's saved accounts go in one write of the file. True when
+    // the user said yes.
+    bool ForgetSavedAccounts(const std::string& file, const char* section);
+
   private:
     bool RunViewCommand(int code);
     bool StartSibling(int role, const char* application, const std::string& commandLine, const char* folder);
@@ -147,6 +169,8 @@ class Commands {
 // The length of the longest prefix of a NUL-terminated text within limit bytes that ends on a whole GBK character.
 size_t GbkPrefixLength(const char* text, size_t limit);
 
+// The number a text starts with, at most nine digits of it; 0 when it starts with none.
+int LeadingNumber(const char* text);
 // The period F8 (forwards) or Shift+F8 (backwards) goes to from the current one (-1: the minute trend, which takes
 // the first shown period); -1 when no period of the cycle is shown.
 int NextCyclePeriod(int current, bool forward);

@@ -15,16 +15,6 @@ bool Within(HWND ancestor, HWND window) {
     return ancestor && window && (window == ancestor || IsChild(ancestor, window));
 }
 
-// Commands whose frame handlers are not there yet leave their keys to the window.
-bool CommandRuns(int command) {
-    switch (command) {
-        case 58:
-            return false;
-        default:
-            return true;
-    }
-}
-
 // The indicator keys (/, *, Home and End by default) step indicators on a candlestick chart only; elsewhere the
 // view keeps them (the trend chart's Home and End).
 bool IndicatorKeyElsewhere(CommandFrame& frame, int command) {
@@ -54,7 +44,7 @@ bool Commands::RunHotKeyMessage(const MSG& msg) {
 
 bool Commands::RunHotKey(UINT key) {
     const int command = FindHotKeyCommand(key);
-    if (command == 0 || !CommandRuns(command) || IndicatorKeyElsewhere(frame_, command)) return false;
+    if (command == 0 || IndicatorKeyElsewhere(frame_, command)) return false;
     Execute(command);
     return true;
 }

@@ -335,7 +335,12 @@ void EMenuBar::OpenItem(int index) {
     hotItem_ = index;
     Redraw();
     TMenuItem* item = ShownItem(index);
-    if (!item) return;
+    // A disabled menu of the bar neither runs nor drops down, as a window's own menu bar does.
+    if (!item || !item->GetEnabled()) {
+        hotItem_ = -1;
+        Redraw();
+        return;
+    }
     if (item->OnClick) item->OnClick(item);
     HMENU popup = CreatePopupMenu();
     CopyMenuToPopup(popup, item, 1);

@@ -26,6 +26,7 @@ class FrameCommandSide : public CommandFrame {
     void CyclePage() override { f_.ToolButton23Click(f_.ToolButton23); }
     void ExitProgram() override { f_.MenuItem109Click(f_.MenuItem109); }
     void ShowAlarmList() override { f_.S1Click(f_.S1); }
+    void RunQuoteCycling() override { f_.N55Click(f_.N55); }
     void RunTradingProgram(int tag) override {
         TMenuItem item(nullptr);
         item.Tag = tag;

@@ -140,8 +140,8 @@ std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
 // T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {
-    "LoadIndexStore", "ClosePage", "UpdateSubscription", "DisarmAutoOrders", "CloseSplitterOverlay", "N50Click"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore", "ClosePage", "UpdateSubscription",
+                                                        "DisarmAutoOrders", "CloseSplitterOverlay"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -656,6 +656,39 @@ class TMFrame : public TForm {
     void Label27Click(TObject* Sender);
     TQQMsgDlg* PopupMessages = nullptr;
     TSysMsgDlg* SystemMessages = nullptr;
+    // Information and web links (mainframe/tmframe_info_menu.cpp): the news items (the hidden ones run commands
+    // 49 to 51), the disclaimer, the FAQ, the six web-link items, the information panel's links, 网上开户, the
+    // re-login watchdog and the browser bar switch, which has nothing to switch here.
+    void N26Click(TObject* Sender);
+    void N161Click(TObject* Sender);
+    void N44Click(TObject* Sender);
+    void N45Click(TObject* Sender);
+    void N63Click(TObject* Sender);
+    void N66Click(TObject* Sender);
+    void N92Click(TObject* Sender);
+    void N91Click(TObject* Sender);
+    void N90Click(TObject* Sender);
+    void N50Click(TObject* Sender);
+    void N93Click(TObject* Sender);
+    void N25Click(TObject* Sender);
+    void Label38Click(TObject* Sender);
+    void Label41Click(TObject* Sender);
+    void XPButton28Click(TObject* Sender);
+    void Timer3Timer(TObject* Sender);
+    void ShowIE(const char* barClass, bool show);
+    // Tools (mainframe/tmframe_tools_menu.cpp): grid lines, "工具" as it opens, the user folder, quote cycling and
+    // the test tools.
+    void N51Click(TObject* Sender);
+    void MenuItem143Click(TObject* Sender);
+    void N30Click(TObject* Sender);
+    void N55Click(TObject* Sender);
+    void KH1Click(TObject* Sender);
+    void T2Click(TObject* Sender);
+    void S3Click(TObject* Sender);
+    void T4Click(TObject* Sender);
+    void V2Click(TObject* Sender);
+    void R4Click(TObject* Sender);
+    void V3Click(TObject* Sender);
     // Hot keys and help (mainframe/tmframe_hotkey_help.cpp): the hot-key dialog and help window, the manual and the
     // feedback mail; the help menu and the information panel's texts, set once at creation.
     void N35Click(TObject* Sender);

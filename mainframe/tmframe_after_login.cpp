@@ -40,14 +40,6 @@
 
 namespace {
 
-// A click handler of an item built here: the entry of its subsystem when that exists at the click.
-TNotifyEvent LaterClick(TMFrame* frame, std::function<void(TMFrame&, TObject*)> FrameLaterEntries::*entry) {
-    return [frame, entry](TObject* sender) {
-        auto& handler = MainFrameLaterEntries().*entry;
-        if (handler) handler(*frame, sender);
-    };
-}
-
 TMenuItem* NewItem(TMFrame* frame, const char* caption) {
     auto* item = new TMenuItem(frame);
     item->Caption = caption;
@@ -253,7 +245,7 @@ void TMFrame::CreateAfterLogin() {
                     if (!settings->GetString(CFG_USERSETTING, "Web", wapKey, "").empty()) {
                         if (menu->Count > 0) menu->Add(NewItem(this, "-"));
                         TMenuItem* wap = NewItem(this, "掌上财富");
-                        wap->OnClick = LaterClick(this, &FrameLaterEntries::N50Click);
+                        wap->OnClick = [this](TObject* sender) { N50Click(sender); };
                         menu->Add(wap);
                     }
                 } else {

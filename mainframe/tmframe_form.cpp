@@ -194,6 +194,9 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Timer2->Interval = 30;
     Timer3->Interval = 4000;
     Timer3->Enabled = false;
+    // Disabled in the form: the sixth web link and the latency log's restart.
+    N25->Enabled = false;
+    R4->Enabled = false;
     Splitter2->MinSize = 218;
     Panel9->Align = alTop;
     Panel9->Height = 42;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/commands.h"
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
@@ -423,15 +424,9 @@ void TMFrame::Panel11Resize(TObject*) {
 }
 
 void TMFrame::Label1Click(TObject*) {
-    if (MessageBoxA(GetHandle(), "确认清空记录的所有灵犀盘账号？", "提示", MB_YESNOCANCEL) != IDYES) return;
     char section[8] = {};
     TradeSystemShortName(section);
-    const std::string file = Trade->LoginSettingsFile();
-    const int count = int(GetPrivateProfileIntA(section, "AccountCount", -1, file.c_str()));
-    WritePrivateProfileStringA(section, "Account", nullptr, file.c_str());
-    for (int i = 0; i < count; ++i)
-        WritePrivateProfileStringA(section, ("Account" + std::to_string(i)).c_str(), nullptr, file.c_str());
-    WritePrivateProfileStringA(section, "AccountCount", "0", file.c_str());
+    if (!Command->ForgetSavedAccounts(Trade->LoginSettingsFile(), section)) return;
     XPComboBox1->Items->Clear();
     XPComboBox1->Text = "";
 }

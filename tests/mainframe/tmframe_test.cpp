@@ -185,6 +185,34 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     EXPECT_EQ(bound.count("Timer1.OnTimer=Timer1Timer"), 1u);
 }
 
+// Every handler the component table names has its block, but those of trading-area controls still being built.
+TEST(FrameTable, EveryHandlerOfTheTableHasItsBlockButTheTradingAreasStillToCome) {
+    std::set<std::string> shell;
+    for (const FrameHandlerBlock* block : FrameHandlerBlocks())
+        for (const FrameHandler& h : *block) shell.insert(h.name);
+    std::set<std::string> unbound;
+    auto collect = [&](const std::string& events) {
+        size_t at = 0;
+        while (at < events.size()) {
+            size_t end = events.find(' ', at);
+            std::string pair = events.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? events.size() : end + 1;
+            std::string handler = pair.substr(pair.find('=') + 1);
+            if (!handler.empty() && !shell.count(handler)) unbound.insert(handler);
+        }
+    };
+    collect(kFrameFormEvents);
+    for (const FrameComponentRow& row : FrameComponentTable()) collect(row.events);
+    std::vector<std::string> names(unbound.begin(), unbound.end());
+    // The conditional orders, the quick order panel's extra controls and the order pages' buttons.
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Button5Click", "Button6Click", "ComboBox1002DrawItem", "PanelConditionOrderResize",
+                         "XPButton128Click", "XPButton29Click", "XPButtonCOPauseClick", "XPButtonF53MouseDown",
+                         "XPButtonF53MouseUp", "XPButtonF54DrawCaption", "XPCheckBoxF5Click", "XPComboBoxF10DrawItem",
+                         "XPComboBoxF9DrawItem", "XPListView5SelectItem", "XPListViewConditionOrderSelectItem",
+                         "XPTabControl4Change", "XPTabControl4Resize"}));
+}
+
 // Every item and button the hot-key captions name is one of the form's, of the kind its row writes; the form shows
 // the keys from its creation.
 TEST_F(Frame, TheHotKeyCaptionsReachTheFormsItemsAndButtons) {
