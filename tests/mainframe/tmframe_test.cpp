@@ -204,13 +204,12 @@ TEST(FrameTable, EveryHandlerOfTheTableHasItsBlockButTheTradingAreasStillToCome)
     collect(kFrameFormEvents);
     for (const FrameComponentRow& row : FrameComponentTable()) collect(row.events);
     std::vector<std::string> names(unbound.begin(), unbound.end());
-    // The conditional orders, the quick order panel's extra controls and the order pages' buttons.
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Button5Click", "Button6Click", "ComboBox1002DrawItem", "PanelConditionOrderResize",
-                         "XPButton128Click", "XPButton29Click", "XPButtonCOPauseClick", "XPButtonF53MouseDown",
-                         "XPButtonF53MouseUp", "XPButtonF54DrawCaption", "XPCheckBoxF5Click", "XPComboBoxF10DrawItem",
-                         "XPComboBoxF9DrawItem", "XPListView5SelectItem", "XPListViewConditionOrderSelectItem",
-                         "XPTabControl4Change", "XPTabControl4Resize"}));
+    // The conditional orders and the order pages' lists, tabs and buttons.
+    EXPECT_EQ(names, (std::vector<std::string>{"Button5Click", "Button6Click", "ComboBox1002DrawItem",
+                                               "PanelConditionOrderResize", "XPButton128Click", "XPButton29Click",
+                                               "XPButtonCOPauseClick", "XPComboBoxF10DrawItem", "XPComboBoxF9DrawItem",
+                                               "XPListView5SelectItem", "XPListViewConditionOrderSelectItem",
+                                               "XPTabControl4Change", "XPTabControl4Resize"}));
 }
 
 // Every item and button the hot-key captions name is one of the form's, of the kind its row writes; the form shows
