@@ -204,12 +204,8 @@ TEST(FrameTable, EveryHandlerOfTheTableHasItsBlockButTheTradingAreasStillToCome)
     collect(kFrameFormEvents);
     for (const FrameComponentRow& row : FrameComponentTable()) collect(row.events);
     std::vector<std::string> names(unbound.begin(), unbound.end());
-    // The conditional orders and the order pages' lists, tabs and buttons.
-    EXPECT_EQ(names, (std::vector<std::string>{"Button5Click", "Button6Click", "ComboBox1002DrawItem",
-                                               "PanelConditionOrderResize", "XPButton128Click", "XPButton29Click",
-                                               "XPButtonCOPauseClick", "XPComboBoxF10DrawItem", "XPComboBoxF9DrawItem",
-                                               "XPListView5SelectItem", "XPListViewConditionOrderSelectItem",
-                                               "XPTabControl4Change", "XPTabControl4Resize"}));
+    // Two of the order pages' controls.
+    EXPECT_EQ(names, (std::vector<std::string>{"ComboBox1002DrawItem", "XPListView5SelectItem"}));
 }
 
 // Every item and button the hot-key captions name is one of the form's, of the kind its row writes; the form shows
