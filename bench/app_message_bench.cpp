@@ -9,6 +9,7 @@
 
 #include "bench/application_main.h"
 #include "bench/frame_fixtures.h"
+#include "controls/owner_draw_panel.h"
 #include "core/window_messages.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
@@ -25,6 +26,12 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// Every allocation of the process is counted in the measured build; the sanitizer build keeps its own operators.
+#ifndef __SANITIZE_ADDRESS__
+// The replaced operators hand the blocks to malloc and free, which the compiler cannot pair up with the
+// new-expressions it sees.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -36,6 +43,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -151,3 +159,5 @@ void BM_HookPassesThrough(benchmark::State& state) {
 BENCHMARK(BM_HookPassesThrough);
 
 }  // namespace
+
+VX_BENCHMARK_APPLICATION_MAIN()
