@@ -288,6 +288,12 @@ class Keyboard {
         bool alt = modifiers & kHotKeyAlt;
         vxtest::KeyDown(hwnd_, 'Q', "", keys, alt);
         vxtest::KeyUp(hwnd_, 'Q', keys, alt);
+        // The modifiers are the keyboard's state once its messages have been taken, as for a real key press.
+        auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+        EXPECT_TRUE(vxtest::PumpUntil([&] {
+            return held(VK_CONTROL) == bool(modifiers & kHotKeyCtrl) &&
+                   held(VK_SHIFT) == bool(modifiers & kHotKeyShift) && held(VK_MENU) == alt;
+        }));
     }
     void NumLock(bool on) {
         if (((GetKeyState(VK_NUMLOCK) & 1) != 0) != on) vxtest::PressKey(hwnd_, VK_NUMLOCK);
