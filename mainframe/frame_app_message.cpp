@@ -244,7 +244,10 @@ class FrameAppHook : public AppHookFrame {
         HWND active = GetActiveWindow();
         s.mainOrCellActive = active == Handle() || (cell && cell->HandleAllocated() && active == cell->GetHandle());
         s.focusInTradeArea = WithinControl(f_.Panel7, focus);
-        if (!cell) return s;
+        if (!cell || !cell->HandleAllocated()) return s;
+        // The wheel goes to the window with the focus: a cell is turned only while the focus lies in it.
+        const HWND view = cell->GetHandle();
+        if (focus != view && !IsChild(view, focus)) return s;
         switch (cell->Kind()) {
             case ViewKind::KLine:
                 s.view = WheelView::KLine;

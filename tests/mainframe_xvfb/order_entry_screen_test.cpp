@@ -20,6 +20,7 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_up_down.h"
 #include "mainframe/shell_state.h"
+#include "core/hot_keys.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -70,6 +71,9 @@ class OrderPanelsOnScreen : public testing::Test {
         std::filesystem::create_directories(markets_.Tree().User() + "/8001");
         markets_.NameTable("shfe", {{"rb2510", "螺纹", 0}, {"cu2605", "沪铜", 0}});
         EXPECT_TRUE(markets_.Init());
+        // No hot keys, as a fresh process has them before the settings are read: an earlier test's table would
+        // run 网上交易 for F12 besides the area's own key.
+        memset(HotKeyTable, 0, sizeof HotKeyTable);
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         // A bound library, so F12 opens the area.
