@@ -134,9 +134,11 @@ TEST_F(InfoToolsMenu, TheHiddenNewsItemsStayHiddenAndTheDisclaimerShowsItsNotice
     EXPECT_EQ(frame_->SystemMessages->kind, 'c');
     EXPECT_EQ(AnsiString(frame_->SystemMessages->Caption), "免责公告");
     EXPECT_TRUE(frame_->SystemMessages->Visible);
-    TSysMsgDlg* first = frame_->SystemMessages;
+    // Marked, since a new dialog may take the freed one's address.
+    frame_->SystemMessages->Tag = 77;
     frame_->N63->Click();
-    EXPECT_NE(frame_->SystemMessages, first) << "replaced";
+    ASSERT_NE(frame_->SystemMessages, nullptr);
+    EXPECT_NE(frame_->SystemMessages->Tag, 77) << "replaced";
 }
 
 TEST_F(InfoToolsMenu, WebLinksTheInformationLinksAndTheAccountPageReachTheOpener) {
