@@ -202,6 +202,9 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
         Navigate(webPage == 0 ? std::string(attr.url) : address);
         NewsBrowserPanel->SetVisible(true);
         Panel1->SetVisible(false);
+        // The list's window, made again for its owner-drawn style, lies above the browser's panel; this face never
+        // shows it, so it goes rather than cover the page.
+        NewsList->SetVisible(false);
         webMode_ = true;
         HINT->Caption = "正在获取新闻，请稍候...";
     } else {

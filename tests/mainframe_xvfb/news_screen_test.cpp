@@ -1,11 +1,14 @@
 // News on the main window with a real display: 新闻资讯 chosen by mouse from a board's 变换画面 menu turns the cell
 // into the news list; type and branch tabs clicked, a Chinese title searched by keys and found again from the search
 // box's drop-down, the type dialog driven by double clicks; a flash posted to the frame tops the list and runs in the
-// ticker, whose double click selects its type's tab; the list printed to PDF from its own menu.
+// ticker, whose double click selects its type's tab; the list printed to PDF from its own menu. With web news on, the
+// same choice shows the news server's page in the cell, whose links open in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +27,14 @@
 #include "info/sel_news_types.h"
 #include "mainframe/shell_state.h"
 #include "testing/harness.h"
+#include "tests/shared/bmp_file.h"
 #include "tests/shared/frame_board.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
+#include "tests/shared/proxy_peers.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
+#include "vcl/webbrowser.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -49,6 +55,25 @@ std::vector<std::string> Lines(TMsgForm* view) {
     for (int i = 0; i < view->NewsList->Items->Count; ++i)
         lines.push_back(AnsiString(view->NewsList->Items->Strings[i]).c_str());
     return lines;
+}
+
+// Where a colour lies in a grab.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+};
+
+Box BoxOf(const std::vector<COLORREF>& pixels, int w, COLORREF color) {
+    Box b;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] != color) continue;
+        const int x = int(i % size_t(w)), y = int(i / size_t(w));
+        b.left = std::min(b.left, x);
+        b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x);
+        b.bottom = std::max(b.bottom, y);
+        ++b.count;
+    }
+    return b;
 }
 
 // The item's place among its menu's items.
@@ -217,6 +242,91 @@ TEST_F(NewsOnScreen, TheBoardsMenuOpensTheListWhoseTabsSearchTypesFlashAndPrintW
         ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pdf); }));
     }
     EXPECT_EQ(markets_.Tree().ReadFile("news_list.pdf").substr(0, 4), "%PDF");
+}
+
+// The web face: with WebNews 1, 新闻资讯 from the board's menu shows the OEM index page that nginx serves in the
+// cell, over the list the view never shows in this face; its link clicked by mouse opens the next page in the same
+// place, and Esc gives the cell its board back.
+TEST_F(NewsOnScreen, TheWebFaceShowsTheServersPageWhoseLinkOpensInPlaceAndEscBringsTheBoardBack) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(markets_.Tree().Root()) / "www";
+    fs::create_directories(root / "Index");
+    std::ofstream(root / "Index" / "go.bmp", std::ios::binary) << testbmp::SolidBmp(60, 30, 255, 0, 255);
+    std::ofstream(root / "Index" / "vxIndex.html")
+        << "<html><head><meta charset=\"gbk\"></head><body bgcolor=\"#fff8dc\">"
+           "<h1><font color=\"#c00000\">今日要闻</font></h1>"
+           "<table cellspacing=\"0\" cellpadding=\"6\"><tr><td width=\"160\" height=\"40\" bgcolor=\"#20c060\">"
+           "沪铜走高</td></tr></table><p><a href=\"second.html\"><img src=\"go.bmp\"></a></p></body></html>";
+    std::ofstream(root / "Index" / "second.html")
+        << "<html><head><meta charset=\"gbk\"></head><body><table cellspacing=\"0\" cellpadding=\"6\"><tr>"
+           "<td width=\"160\" height=\"40\" bgcolor=\"#3050e0\">第二页</td></tr></table></body></html>";
+    std::string why;
+    auto server = peers::StartNginx(root.string(), "", why);
+    ASSERT_NE(server, nullptr) << why;
+    const std::string site = "http://127.0.0.1:" + std::to_string(server->Port());
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "WebNews", "1");
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", site.c_str());
+    ConfigureMgr::Instance()->WriteString(CFG_USERSETTING, "News", "OEM", "vx");
+
+    TReport* board = ShowBoard({0, 9, 6});
+    ASSERT_NE(board, nullptr);
+    {
+        MenuPath path({0, 5});
+        Click(board->DrawGrid1->Handle, 100, 60, 2);
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ActiveNews() != nullptr; }));
+    TMsgForm* view = ActiveNews();
+    ASSERT_TRUE(view->WebMode());
+    TCppWebBrowser* browser = view->WebNewsBrowser;
+    const auto at = [&](const char* page) {
+        const std::string want = site + "/Index/" + page;
+        return browser->GetLocationURL() == std::u16string(want.begin(), want.end()) && !browser->Busy;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return at("vxIndex.html"); }, 60000));
+    EXPECT_NE(std::string(AnsiString(browser->Document).c_str()).find("今日要闻"), std::string::npos);
+
+    // The cell's own image, once the page is painted in it.
+    WindowImage shot;
+    const auto shows = [&](COLORREF color) {
+        shot = GrabWindow(view->GetHandle());
+        return shot.Valid() && BoxOf(shot.pixels, shot.width, color).count > 0;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shows(RGB(0x20, 0xc0, 0x60)); })) << "the page's table cell is not shown";
+    ASSERT_TRUE(shot.Valid());
+    packgrab::SavePng("news_web_index", shot.pixels, shot.width, shot.height);
+    const Box green = BoxOf(shot.pixels, shot.width, RGB(0x20, 0xc0, 0x60));
+    EXPECT_GE(green.right - green.left, 150);
+    EXPECT_GE(green.bottom - green.top, 20);
+    EXPECT_GT(BoxOf(shot.pixels, shot.width, RGB(0xff, 0xf8, 0xdc)).count, shot.width * shot.height / 2)
+        << "the page's background";
+    EXPECT_GT(BoxOf(shot.pixels, shot.width, RGB(0xc0, 0, 0)).count, 20) << "the heading's text";
+    const Box link = BoxOf(shot.pixels, shot.width, RGB(255, 0, 255));
+    ASSERT_GE(link.count, 60 * 30) << "the link's picture";
+
+    // The picture's link clicked: the next page in the same cell.
+    POINT click{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    ClientToScreen(view->GetHandle(), &click);
+    ScreenToClient(browser->Handle, &click);
+    Click(browser->Handle, click.x, click.y);
+    ASSERT_TRUE(PumpUntil([&] { return at("second.html"); }, 60000));
+    EXPECT_EQ(ActiveNews(), view);
+    EXPECT_NE(HotKeysBlocked, 0);
+    EXPECT_TRUE(PumpUntil([&] { return shows(RGB(0x30, 0x50, 0xe0)); })) << "the second page is not shown";
+    packgrab::SavePng("news_web_second", shot.pixels, shot.width, shot.height);
+    EXPECT_EQ(BoxOf(shot.pixels, shot.width, RGB(0x20, 0xc0, 0x60)).count, 0);
+
+    // Esc in the page: the cell shows its board again.
+    PressKey(browser->Handle, VK_ESCAPE);
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_TRUE(PumpUntil([&] { return page->ActiveCell && dynamic_cast<TReport*>(page->ActiveCell) != nullptr; }));
+    auto* again = dynamic_cast<TReport*>(page->ActiveCell);
+    EXPECT_TRUE(PumpUntil([&] {
+        shot = GrabWindow(page->GetHandle());
+        return IsWindowVisible(again->DrawGrid1->Handle) != FALSE && shot.Valid() &&
+               BoxOf(shot.pixels, shot.width, RGB(0x30, 0x50, 0xe0)).count == 0;
+    })) << "the page stays in the cell";
+    packgrab::SavePng("news_web_back_to_board", shot.pixels, shot.width, shot.height);
 }
 
 }  // namespace
