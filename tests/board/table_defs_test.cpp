@@ -159,6 +159,31 @@ TEST_F(TableIndex, TheShippedTablesGiveFuturesBlocksTheFuturesColumns) {
     }
 }
 
+// A user block may hold options: its code column is wide enough for the exchanges' option codes (a width of 8
+// showed "***" in their place), and its code and name columns are as wide as the futures option board's.
+TEST_F(TableIndex, TheShippedTablesGiveBlocksThatHoldOptionsRoomForTheirCodes) {
+    std::ifstream in(ProjectRoot() + "/dist/cfg/Setting.ini", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    ASSERT_FALSE(shipped.str().empty());
+    Cfg("Setting.ini", shipped.str());
+    LoadTableDefs(nullptr);
+    auto width = [](const BlockRecord& block, int column) {
+        const int t = QuoteTableIndex(&block);
+        const int32_t* ids = QuoteTableDefs->id[t];
+        const int32_t* end = ids + QuoteTableDefs->count[t];
+        const int32_t* at = std::find(ids, end, column);
+        return at == end ? -1 : QuoteTableDefs->width[t][at - ids];
+    };
+    const BlockRecord user = Block(5, 0, 1), options = Block(1, 0, 1);
+    for (const char* code : {"cu2601-C-72000", "IO2601-C-3800", "m2601C3100", "C6200SR2601", "10000001"}) {
+        EXPECT_GE(width(user, 9), int(strlen(code))) << "a user block: " << code;
+        EXPECT_GE(width(options, 9), int(strlen(code))) << "futures options: " << code;
+    }
+    EXPECT_GE(width(user, 9), width(options, 9));
+    EXPECT_GE(width(user, 1), width(options, 1));
+}
+
 TEST_F(TableIndex, TheGroupOfMarketIndexFourGoesToThirteen) {
     BlockGroupRecord& group = BlockGroups[0];
     memset(&group, 0, sizeof group);
