@@ -87,13 +87,17 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         box->ItemIndex = found;
         if (box->OnChange) box->OnChange(box);
     }
-    // Clicks a send control and waits for the one request it makes.
+    // Clicks a send control and waits for the one request it makes, then for the broker's answer: its order push,
+    // which follows a refusal's event, whose box gives the order panel its focus back by a click of its own.
     std::string Send(TWinControl* button) {
         const size_t before = OrderRequests().size();
+        const int ordersBefore = frame_->Trade->Stores().orders.GetCount();
         EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(button->Handle) && IsWindowEnabled(button->Handle); }))
             << "the button is not there to click: the area collapsed " << frame_->XPButton48->Tag;
         Click(button->Handle, button->Width / 2, button->Height / 2);
         EXPECT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; }, 20000)) << "no request";
+        EXPECT_TRUE(PumpUntil([&] { return frame_->Trade->Stores().orders.GetCount() > ordersBefore; }))
+            << "the broker's answer never reached the lists";
         const std::vector<std::string> after = OrderRequests();
         EXPECT_EQ(after.size(), before + 1) << "one request a click";
         return after.size() > before ? after.back() : std::string();
