@@ -820,6 +820,10 @@ void TMFrame::SyncActiveView(uint32_t contract) {
 void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
     TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
     box->Tag = 0;
+    // The focus leaving the box of a panel the mode does not show (kept there from before the switch) says
+    // nothing of the shown panel's contract, which both share: it must not unlink it and empty its price.
+    const int mode = TradingOptions.OrderPanelMode;
+    if (withSender && (panelB ? mode != 1 : mode != 0 && mode != 3)) return;
     if (withSender) {
         const HWND focus = GetFocus();
         for (TWinControl* list : {static_cast<TWinControl*>(XPListView3), static_cast<TWinControl*>(XPListView1),

@@ -2,8 +2,6 @@
 // buttons, a digit presses the button through the main window's key hook. With the confirmation the trader's answer
 // decides; with one-click ordering the key alone sends; a held key or a key typed while the confirmation is up sends
 // nothing more.
-// Disabled: the panel's price, set as the trader left it, is refused now and then as "请填入正确的下单价格。" (the
-// quote the price is checked against moves under the test); to be made deterministic before they run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,8 +62,9 @@ class OrderKeysOnScreen : public TradeLoginFlowOnScreen {
         const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
         ASSERT_NE(cu, nullptr);
         const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+        price_ = std::to_string(ask);
         // The price and volume stand in the panel as the trader left them; the keys under test come after.
-        for (auto [edit, text] : {std::pair<TXPEdit*, std::string>{frame_->XPEdit2, std::to_string(ask)},
+        for (auto [edit, text] : {std::pair<TXPEdit*, std::string>{frame_->XPEdit2, price_},
                                   std::pair<TXPEdit*, std::string>{frame_->XPEdit1, "2"}}) {
             edit->Text = text.c_str();
             if (edit->OnChange) edit->OnChange(edit);
@@ -91,11 +90,35 @@ class OrderKeysOnScreen : public TradeLoginFlowOnScreen {
     }
 
     CContractInfo contract_{};
+    std::string price_;
 };
 
 }  // namespace
 
-TEST_F(OrderKeysOnScreen, DISABLED_TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
+// The focus may still lie in panel A's contract box, hidden since the switch to panel B: leaving it must not
+// unlink panel B's contract (the two share it) and empty the price the trader left there.
+TEST_F(OrderKeysOnScreen, LeavingTheHiddenPanelAsContractBoxKeepsPanelBsContractAndPrice) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    SetFocus(frame_->ComboBox1001->Handle);
+    ASSERT_TRUE(PumpUntil([&] {
+        const HWND focus = GetFocus();
+        return focus == frame_->ComboBox1001->Handle || IsChild(frame_->ComboBox1001->Handle, focus);
+    }));
+    ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
+    PumpFor(300);
+    EXPECT_EQ(AnsiString(frame_->ComboBox1->Text), AnsiString("cu2601"));
+    EXPECT_EQ(frame_->Trade->Entry.Contract, contract_.stkptr);
+    EXPECT_EQ(std::string(AnsiString(frame_->XPEdit2->Text).c_str()), price_);
+    // And the key sends at that price, with no refusal.
+    TradingOptions.ExpressOrder = true;
+    const size_t before = OrderRequests().size();
+    MessageBoxes boxes;
+    PressKey(frame_->XPButton32->Handle, '1', "1");
+    ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() == before + 1; })) << boxes.LastText();
+    EXPECT_EQ(WithoutPrice(OrderRequests().back()), Expected('0', '0'));
+}
+
+TEST_F(OrderKeysOnScreen, TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TradingOptions.ExpressOrder = false;
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
@@ -126,7 +149,7 @@ TEST_F(OrderKeysOnScreen, DISABLED_TheDigitAsksTheConfirmationAndOnlyYesSendsThe
     EXPECT_EQ(frame_->Trade->Stores().orders.GetCount(), rows + 1);
 }
 
-TEST_F(OrderKeysOnScreen, DISABLED_OneClickOrderingSendsOnceForAHeldKey) {
+TEST_F(OrderKeysOnScreen, OneClickOrderingSendsOnceForAHeldKey) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TradingOptions.ExpressOrder = true;
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
@@ -142,7 +165,7 @@ TEST_F(OrderKeysOnScreen, DISABLED_OneClickOrderingSendsOnceForAHeldKey) {
     for (const VxMessageBoxRequest& box : boxes.Asked()) EXPECT_NE(box.captionGbk, "确认");
 }
 
-TEST_F(OrderKeysOnScreen, DISABLED_AKeyTypedWhileTheConfirmationIsUpSendsNothingMore) {
+TEST_F(OrderKeysOnScreen, AKeyTypedWhileTheConfirmationIsUpSendsNothingMore) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TradingOptions.ExpressOrder = false;
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
