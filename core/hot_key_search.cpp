@@ -1,5 +1,4 @@
 // Matching a key press, with the modifiers held now, to the command of the hot-key table.
-#include <algorithm>
 #include <cstring>
 
 #include "core/hot_keys.h"
@@ -109,13 +108,11 @@ int FindHotKeyCommand(UINT vk) {
     const char pressedChar = KeyCharacter(vk);
     const bool ctrl = Held(VK_CONTROL), shift = Held(VK_SHIFT), alt = Held(VK_MENU);
 
-    // Entries in their search order; duplicates are not refused, the first in this order wins.
-    const HotKeyEntry* ordered[kHotKeyCount] = {};
-    for (int i = 0; i < kHotKeyCount; ++i) ordered[i] = &HotKeyTable[i];
-    std::stable_sort(ordered, ordered + kHotKeyCount,
-                     [](const HotKeyEntry* a, const HotKeyEntry* b) { return a->order < b->order; });
-
-    for (const HotKeyEntry* entry : ordered) {
+    // Duplicates are not refused: of the entries that match, the first in search order wins, the lower index
+    // between equal orders. Found by one pass, as a sorted copy of the table would allocate on every key.
+    const HotKeyEntry* best = nullptr;
+    for (int i = 0; i < kHotKeyCount; ++i) {
+        const HotKeyEntry* entry = &HotKeyTable[i];
         if (entry->number == 0) continue;
         size_t length = strnlen(entry->keys, sizeof entry->keys);
         // Typed codes ("61+ENTER") belong to the keyboard wizard, not to single key presses.
@@ -126,7 +123,7 @@ int FindHotKeyCommand(UINT vk) {
         if (ctrl != ((entry->flags & kHotKeyCtrl) != 0)) continue;
         if (shift != ((entry->flags & kHotKeyShift) != 0)) continue;
         if (alt != ((entry->flags & kHotKeyAlt) != 0)) continue;
-        return entry->number;
+        if (!best || entry->order < best->order) best = entry;
     }
-    return 0;
+    return best ? best->number : 0;
 }
