@@ -344,6 +344,15 @@ void EMenuBar::OpenItem(int index) {
     if (item->OnClick) item->OnClick(item);
     HMENU popup = CreatePopupMenu();
     CopyMenuToPopup(popup, item, 1);
+    // A menu whose click did its work and left nothing to show (a web link clears its items) drops nothing down:
+    // an empty drop-down has no row to choose and would be tracked until something else closed it.
+    if (GetMenuItemCount(popup) <= 0) {
+        DestroyMenu(popup);
+        if (!IsWindow(hwnd)) return;
+        hotItem_ = -1;
+        Redraw();
+        return;
+    }
     POINT p{rects_[index].left, rects_[index].bottom};
     ClientToScreen(hwnd, &p);
     int command = TrackPopupMenu(popup, TPM_RETURNCMD, p.x, p.y, 0, hwnd, nullptr);

@@ -226,6 +226,7 @@ class TMFrame : public TForm {
     void XPListView5MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void XPListView5ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     void XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw);
+    void XPListView5SelectItem(TObject* Sender, TListItem* Item, bool Selected);
     void XPButton50Click(TObject* Sender);
     void XPButton19Click(TObject* Sender);
     // The condition-order page: its tabs and list, pause, change, delete and fire by hand; the panels' 条件单.
@@ -292,6 +293,9 @@ class TMFrame : public TForm {
     void ShowClosableVolumes();
     void SetDefaultOrderVolume(int context);
     void ComboBox1002YYChange(TObject* Sender);
+    // The offset box is a plain combo box drawn by its owner; it has no canvas, so the item's device context comes
+    // along.
+    void ComboBox1002DrawItem(TWinControl* Control, HDC DC, int Index, TRect Rect, uint16_t State);
     void SetArbitrageItem(bool offer);
     void SetHedgeIndex(int index);
     void HedgeBoxChanged(TComboBox* box, TComboBox* other);

@@ -93,6 +93,7 @@ const FrameHandlerBlock& AutoOrdersHandlerBlock() {
         {"XPListView5MouseDown", BindListMouseDown<&TMFrame::XPListView5MouseDown>},
         {"XPListView5ContextPopup", BindMemberContextPopup<&TMFrame::XPListView5ContextPopup>},
         {"XPListView5CustomDrawItem", BindListDrawItem<&TMFrame::XPListView5CustomDrawItem>},
+        {"XPListView5SelectItem", BindListSelect<&TMFrame::XPListView5SelectItem>},
         {"XPTabControl4Change", BindTabChange<&TMFrame::XPTabControl4Change>},
         {"XPTabControl4Resize", BindMemberNotify<&TMFrame::XPTabControl4Resize>},
         {"PanelConditionOrderResize", BindMemberNotify<&TMFrame::PanelConditionOrderResize>},
@@ -195,6 +196,30 @@ void TMFrame::XPListView5ContextPopup(TObject*, TPoint MousePos, bool& Handled) 
         default:
             break;
     }
+}
+
+void TMFrame::XPListView5SelectItem(TObject*, TListItem* Item, bool Selected) {
+    if (!Selected || !Item || !TradingOptions.SyncContract) return;
+    const std::vector<ConfirmRow>& rows = Trade->Confirm().Rows();
+    if (Item->Index < 0 || Item->Index >= int(rows.size())) return;
+    const ConfirmRow& row = rows[size_t(Item->Index)];
+    uint32_t contract = kInvalidStkPtr;
+    if (row.kind == ConfirmRow::Pending) {
+        if (const CContractInfo* c = FindTradeContract(Trade->Stores().contracts, row.code.c_str()))
+            contract = c->stkptr;
+    } else if (row.kind == ConfirmRow::Stop) {
+        const EArray<InvestorPosition_Lite>& positions = Trade->Stores().positions;
+        for (int i = 0; i < positions.GetCount(); ++i)
+            if (positions.GetItems()[i].stopList == row.list) {
+                contract = positions.GetItems()[i].stkptr;
+                break;
+            }
+    } else if (row.kind == ConfirmRow::Condition) {
+        AutoOrders& scripts = Trade->Scripts();
+        const int index = scripts.FindConditionOrder(row.conditionId);
+        if (index >= 0) contract = scripts.Conditions().GetItems()[index].stkptr;
+    }
+    if (contract != kInvalidStkPtr && GetNameItem(STKPTR(contract))) SyncActiveView(contract);
 }
 
 void TMFrame::XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item, TCustomDrawState, bool& DefaultDraw) {

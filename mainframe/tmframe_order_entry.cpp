@@ -92,6 +92,24 @@ bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
     return true;
 }
 
+// The offset box draws its items through its owner: each item's drawing reaches the box as CN_DRAWITEM.
+bool BindOffsetDrawItem(TMFrame& f, TComponent* c, const std::string& event) {
+    auto* box = dynamic_cast<TComboBox*>(c);
+    if (!box || event != "OnDrawItem") return false;
+    TMFrame* frame = &f;
+    TWndMethod inner = box->WindowProc;
+    box->WindowProc = [frame, box, inner](TMessage& m) {
+        if (m.Msg == CN_DRAWITEM && m.LParam) {
+            const DRAWITEMSTRUCT& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+            frame->ComboBox1002DrawItem(box, d.hDC, int(d.itemID), TRect(d.rcItem), uint16_t(d.itemState & 0x13FF));
+            m.Result = 1;
+            return;
+        }
+        inner(m);
+    };
+    return true;
+}
+
 }  // namespace
 
 const FrameHandlerBlock& OrderEntryHandlerBlock() {
@@ -129,6 +147,7 @@ const FrameHandlerBlock& OrderEntryHandlerBlock() {
         {"ComboBox1001Exit", BindMemberNotify<&TMFrame::ComboBox1001Exit>},
         {"ComboBox1Exit", BindMemberNotify<&TMFrame::ComboBox1Exit>},
         {"ComboBox1002YYChange", BindMemberNotify<&TMFrame::ComboBox1002YYChange>},
+        {"ComboBox1002DrawItem", BindOffsetDrawItem},
         {"ComboBoxHedge2Change", BindMemberNotify<&TMFrame::ComboBoxHedge2Change>},
         {"ComboBoxHedgeChange", BindMemberNotify<&TMFrame::ComboBoxHedgeChange>},
         {"XPButton1002Click", BindMemberNotify<&TMFrame::XPButton1002Click>},
@@ -218,9 +237,9 @@ void TMFrame::SetUpOrderPanels() {
         place(b, (i % 3) * 32, (i / 3) * 22, 31, 21), ++i;
 
     for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge),
-                           static_cast<TComboBox*>(ComboBox1005), static_cast<TComboBox*>(ComboBox5),
-                           static_cast<TComboBox*>(ComboBox1002)})
+                           static_cast<TComboBox*>(ComboBox1005), static_cast<TComboBox*>(ComboBox5)})
         box->Style = csDropDownList;
+    ComboBox1002->Style = csOwnerDrawFixed;
     ComboBox1001->DropDownCount = 12;
     ComboBox1->DropDownCount = 12;
     for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge)}) {
@@ -617,6 +636,24 @@ void TMFrame::SetDefaultOrderVolume(int context) {
 void TMFrame::ComboBox1002YYChange(TObject*) {
     UpdatePanelForOffset();
     SetDefaultOrderVolume(1);
+}
+
+void TMFrame::ComboBox1002DrawItem(TWinControl* control, HDC dc, int index, TRect rect, uint16_t state) {
+    auto* box = dynamic_cast<TComboBox*>(control);
+    if (!box || !dc || index < 0 || index >= box->Items->Count) return;
+    const bool selected = (state & odSelected) != 0;
+    const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    FillSolid(dc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : ColorToRGB(box->Color));
+    // By the item's place, not its word.
+    static const COLORREF kByPlace[] = {0x000000, 0xFF0000, 0xD200D2, 0x0000FF, 0x008000};
+    const COLORREF colour = index < 5 ? kByPlace[index] : 0x000000;
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colour);
+    SetBkMode(dc, TRANSPARENT);
+    const std::string text = TextOf(box->Items->Strings[index]).substr(0, 31);
+    RECT at = r;
+    const HGDIOBJ previous = SelectObject(dc, box->Font->GetHandle());
+    DrawTextA(dc, text.data(), int(text.size()), &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    SelectObject(dc, previous);
 }
 
 void TMFrame::SetArbitrageItem(bool offer) {

@@ -399,6 +399,9 @@ void TComboBox::CreateParams(TCreateParams& params) {
         case csSimple:
             params.Style |= CBS_SIMPLE;
             break;
+        case csOwnerDrawFixed:
+            params.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+            break;
         default:
             params.Style |= CBS_DROPDOWNLIST;
             break;

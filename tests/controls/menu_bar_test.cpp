@@ -221,6 +221,32 @@ TEST(MenuBarClicks, AnItemOpensItsDropDownAndRunsTheChosenItem) {
     EXPECT_EQ(f.clicks[0] + f.clicks[1], 1);
 }
 
+// A menu whose click leaves it nothing to show (a web link clears its items, or all are hidden) runs its click and
+// drops nothing down, so no empty drop-down waits for a row that is not there.
+TEST(MenuBarClicks, AMenuLeftWithoutItemsRunsItsClickAndDropsNothingDown) {
+    BarOnFrame f;
+    int opened = 0;
+    f.Top(0)->OnClick = [&](TObject*) {
+        ++opened;
+        f.Top(0)->Clear();
+    };
+    f.Top(1)->GetItem(0)->Visible = false;
+    f.Top(1)->GetItem(1)->Visible = false;
+    vxtest::PopupMenus menus;
+    menus.Choose(0);  // for the last menu only, which still drops down
+    for (int top : {0, 1, 2}) {
+        RECT r = f.bar->ItemRects()[top];
+        vxtest::MouseMove(f.bar->hwnd, r.left + 3, r.top + 3);
+        vxtest::Click(f.bar->hwnd, r.left + 3, r.top + 3);
+    }
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return menus.Shown().size() == 1; }));
+    vxtest::PumpFor(30);
+    EXPECT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(f.bar->HotItem(), -1);
+    EXPECT_EQ(f.clicks[0] + f.clicks[1], 0);
+}
+
 namespace {
 
 int CountColour(const MemDc& m, const RECT& r, COLORREF c) {

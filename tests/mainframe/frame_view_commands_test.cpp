@@ -20,6 +20,7 @@
 #include "charts/trend_form.h"
 #include "commands/commands.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/xp_list_view.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "formula/index_manager.h"
@@ -34,6 +35,12 @@
 #include "tests/shared/frame_services.h"
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/table_fixture.h"
+#include "trading/auto_confirm.h"
+#include "trading/condition_orders.h"
+#include "trading/order_scripts.h"
+#include "trading/trade_area.h"
+#include "trading/trading_settings.h"
+#include "vcl/listview.h"
 #include "vcl/menus.h"
 #include "views/contract_step_list.h"
 #include "views/mv_child.h"
@@ -231,6 +238,59 @@ TEST_F(FrameViewCommands, KLineButtonOpensTheSelectedRowsChartWithTheBoardsRowsT
     ClickToolButton(frame_->ToolButton3);
     EXPECT_EQ(Chart(), chart);
     EXPECT_TRUE(chart->handed.empty());
+}
+
+// A row picked on the automatic orders' confirmation page shows its contract in the active chart or moves the
+// active board to it, when the trader keeps the views in step; a row naming no quote contract moves nothing.
+TEST_F(FrameViewCommands, AConfirmationRowPickedShowsItsContractInTheActiveChartOrBoard) {
+    struct Restore {
+        bool sync = TradingOptions.SyncContract;
+        ~Restore() { TradingOptions.SyncContract = sync; }
+    } restore;
+    EArray<ConditionOrder>& conditions = frame_->Trade->Scripts().Conditions();
+    conditions.SetCount(0);
+    ConditionOrder o{};
+    strcpy(o.code, "600519");
+    o.direction = '0';
+    o.volume = 1;
+    o.priceKind = 1;
+    o.stkptr = STKPTR(GetMarket(0)->nameTable + 2).ToInt();
+    o.id = 901;
+    ASSERT_GE(conditions.Add(o), 0);
+    strcpy(o.code, "IF2601");
+    o.stkptr = kInvalidStkPtr;
+    o.id = 902;
+    ASSERT_GE(conditions.Add(o), 0);
+    frame_->Trade->Confirm().FillAutoOrderConfirmList();
+    frame_->ShowAutoOrderConfirmList();
+    TListItems* rows = frame_->XPListView5->Items;
+    ASSERT_EQ(rows->Count, 2);  // the last condition order first
+    auto pick = [&](int row) {
+        for (int i = 0; i < rows->Count; ++i) rows->Item[i]->Selected = false;
+        rows->Item[row]->Selected = true;
+    };
+
+    ShowKind(ViewKind::KLine, 0, 0);
+    ChartStandIn* chart = Chart();
+    ASSERT_NE(chart, nullptr);
+    TradingOptions.SyncContract = true;
+    pick(0);
+    EXPECT_TRUE(chart->handed.empty());
+    pick(1);
+    ASSERT_EQ(chart->handed.size(), 1u);
+    EXPECT_EQ(CodeOf(chart->handed[0]), "600519");
+    TradingOptions.SyncContract = false;
+    pick(0);
+    pick(1);
+    EXPECT_EQ(chart->handed.size(), 1u);
+
+    TradingOptions.SyncContract = true;
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(CodeOf(RowContract(board->rows[board->DrawGrid1->Row - 1])), "600519");
+    pick(1);
+    EXPECT_EQ(CodeOf(RowContract(board->rows[board->DrawGrid1->Row - 1])), "600519");
+    conditions.SetCount(0);
 }
 
 TEST_F(FrameViewCommands, TrendButtonTurnsATickChartIntoTheMinuteTrendAndLeavesAMinuteTrend) {

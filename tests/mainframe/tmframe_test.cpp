@@ -185,8 +185,8 @@ TEST_F(Frame, EveryShellEventOfTheTableIsBoundOnceAndNoOtherIs) {
     EXPECT_EQ(bound.count("Timer1.OnTimer=Timer1Timer"), 1u);
 }
 
-// Every handler the component table names has its block, but those of trading-area controls still being built.
-TEST(FrameTable, EveryHandlerOfTheTableHasItsBlockButTheTradingAreasStillToCome) {
+// Every handler the component table names has its block.
+TEST(FrameTable, EveryHandlerOfTheTableHasItsBlock) {
     std::set<std::string> shell;
     for (const FrameHandlerBlock* block : FrameHandlerBlocks())
         for (const FrameHandler& h : *block) shell.insert(h.name);
@@ -203,9 +203,7 @@ TEST(FrameTable, EveryHandlerOfTheTableHasItsBlockButTheTradingAreasStillToCome)
     };
     collect(kFrameFormEvents);
     for (const FrameComponentRow& row : FrameComponentTable()) collect(row.events);
-    std::vector<std::string> names(unbound.begin(), unbound.end());
-    // Two of the order pages' controls.
-    EXPECT_EQ(names, (std::vector<std::string>{"ComboBox1002DrawItem", "XPListView5SelectItem"}));
+    EXPECT_EQ(std::vector<std::string>(unbound.begin(), unbound.end()), std::vector<std::string>{});
 }
 
 // Every item and button the hot-key captions name is one of the form's, of the kind its row writes; the form shows

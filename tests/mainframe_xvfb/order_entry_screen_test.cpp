@@ -194,6 +194,36 @@ TEST_F(OrderPanelsOnScreen, TheBuyBandFollowsTheLinkedContractsQuotesUnderTheGre
     packgrab::SavePng("order_panel_a_buy_band", second.pixels, second.width, second.height);
 }
 
+// The offset box draws each word in the colour of its place in the list, whatever the word.
+TEST_F(OrderPanelsOnScreen, TheOffsetItemsAreDrawnInTheColoursOfTheirPlaces) {
+    TComboBox* box = frame_->ComboBox1002;
+    for (const char* word : {"转今优先", "转昨"}) box->Items->Add(word);
+    OpenArea(0);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(box->Handle) != 0; }));
+    auto holds = [](const WindowImage& image, COLORREF colour) {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) == colour) return true;
+        return false;
+    };
+    Click(box->Handle, box->Width / 2, box->Height / 2);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(
+        PumpUntil([&] { return SendMessageA(box->Handle, CB_GETCOMBOBOXINFO, 0, LPARAM(&info)) && info.hwndList; }));
+    WindowImage list;
+    ASSERT_TRUE(PumpUntil([&] {
+        list = GrabWindow(info.hwndList);
+        return list.Valid() && holds(list, RGB(0, 0x80, 0));
+    }));
+    packgrab::SavePng("order_panel_offset_list", list.pixels, list.width, list.height);
+    // The first, chosen line is in the highlight's colours; the others in blue, magenta, red and green.
+    for (COLORREF colour : {RGB(0, 0, 255), RGB(0xD2, 0, 0xD2), RGB(255, 0, 0), RGB(0, 0x80, 0)})
+        EXPECT_TRUE(holds(list, colour)) << std::hex << colour;
+    EXPECT_TRUE(holds(list, GetSysColor(COLOR_HIGHLIGHT)));
+    PressKey(box->Handle, VK_ESCAPE);
+}
+
 TEST_F(OrderPanelsOnScreen, TheSpinsUpArrowWritesAskOne) {
     OpenArea(0);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->Panel1012->Handle) != 0; }));
