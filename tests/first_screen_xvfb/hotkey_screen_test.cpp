@@ -97,11 +97,42 @@ TEST_F(HotKeyScreen, AKeyTypedIntoItsRowIsStoredAndRunsFullScreenAndTheKeyHelpWi
     MoveTo(tools.x + 40, ItemY(tools, kHotKeyItem));
     Click(tools.x + 40, ItemY(tools, kHotKeyItem));
     ASSERT_TRUE(WaitForPopup(frame, 480, 500, dialog, 20, 400, 400)) << "no 设置快捷键 dialog";
+    // Keys reach the grid only once the dialog is drawn and still: two grabs alike, the grid's first cell no longer
+    // one colour.
+    const int right = dialog.x + dialog.width - 1, bottom = dialog.y + dialog.height - 1;
+    Grab previous, shown;
+    ASSERT_TRUE(GrabUntil(
+        "hk_dialog", shown,
+        [&](const Grab& g) {
+            const bool still = previous.width != 0 && g.SameAs(previous, dialog.x, dialog.y, right, bottom);
+            previous = g;
+            const uint32_t corner = g.At(dialog.x + kKeyCellX - 30, dialog.y + kFirstRowY - 6);
+            return still && g.Count(corner, dialog.x + kKeyCellX - 30, dialog.y + kFirstRowY - 6,
+                                    dialog.x + kKeyCellX + 30, dialog.y + kFirstRowY + 6) < 61 * 13;
+        },
+        20))
+        << "the dialog was never drawn whole";
     Click(dialog.x + kKeyCellX, dialog.y + kFirstRowY);
     for (int i = 0; i < kFullScreenRow; ++i) Key("Down");
+    // The row's cell shows its old key until the typing replaces it: the grid scrolled, wait for it to settle.
+    Grab before;
+    previous = Grab{};
+    ASSERT_TRUE(GrabUntil(
+        "hk_dialog_row", before,
+        [&](const Grab& g) {
+            const bool still = previous.width != 0 && g.SameAs(previous, dialog.x, dialog.y, right, bottom);
+            previous = g;
+            return still && !g.SameAs(shown, dialog.x, dialog.y, right, bottom);
+        },
+        20))
+        << "the Down keys never moved the grid";
     Key("ctrl+a");
     Type("ctrl+shift+p");
-    GrabScreen("hk_dialog_typed");
+    Grab typed;
+    EXPECT_TRUE(GrabUntil(
+        "hk_dialog_typed", typed,
+        [&](const Grab& g) { return !g.SameAs(before, dialog.x, dialog.y, right, bottom); }, 20))
+        << "the typing never showed in the grid";
     Click(dialog.x + kOkX, dialog.y + kOkY);
 
     // OK stores the key in its normal form.
