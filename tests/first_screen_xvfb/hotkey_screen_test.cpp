@@ -130,8 +130,8 @@ TEST_F(HotKeyScreen, AKeyTypedIntoItsRowIsStoredAndRunsFullScreenAndTheKeyHelpWi
     Type("ctrl+shift+p");
     Grab typed;
     EXPECT_TRUE(GrabUntil(
-        "hk_dialog_typed", typed,
-        [&](const Grab& g) { return !g.SameAs(before, dialog.x, dialog.y, right, bottom); }, 20))
+        "hk_dialog_typed", typed, [&](const Grab& g) { return !g.SameAs(before, dialog.x, dialog.y, right, bottom); },
+        20))
         << "the typing never showed in the grid";
     Click(dialog.x + kOkX, dialog.y + kOkY);
 
