@@ -114,40 +114,45 @@ TradeKeyResult QuickDealKeys(const TradeKeyState& s, UINT key) {
     }
 }
 
+// The field after a panel's edit or box, as Enter and Down move through them; None for other controls.
+C NextPanelField(const TradeKeyState& s, C f) {
+    const C after2 = s.button39Enabled ? C::XPButton39 : C::XPButton38;
+    switch (f) {
+        case C::ComboBox1:
+            return C::XPEdit1;
+        case C::XPEdit1:
+            return s.edit2Enabled ? C::XPEdit2 : C::ComboBox5;
+        case C::ComboBox5:
+            return s.edit2Enabled ? C::XPEdit2 : after2;
+        case C::XPEdit2:
+            return after2;
+        case C::XPEdit6:
+            return C::ComboBox1;
+        case C::ComboBox1001:
+            return C::ComboBox1002;
+        case C::ComboBox1002:
+            return C::XPEdit1001;
+        case C::XPEdit1001:
+            return C::ComboBox1005;
+        case C::ComboBox1005:
+            return s.edit1002Enabled ? C::XPEdit1002 : C::XPButton1032;
+        case C::XPEdit1002:
+            return C::XPButton1032;
+        default:
+            return C::None;
+    }
+}
+
 TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
     const C f = s.focus;
     const bool ordering = s.mode == 1;
     const bool buttonKeys = ordering && s.inButtons;
     const C after2 = s.button39Enabled ? C::XPButton39 : C::XPButton38;
     const C afterVolumeB = s.edit2Enabled ? C::XPEdit2 : C::ComboBox5;
-    const C afterKindB = s.edit2Enabled ? C::XPEdit2 : after2;
-    const C afterKindA = s.edit1002Enabled ? C::XPEdit1002 : C::XPButton1032;
+    const C next = NextPanelField(s, f);
     switch (key) {
         case VK_RETURN:
-            switch (f) {
-                case C::ComboBox1:
-                    return FocusOn(C::XPEdit1);
-                case C::XPEdit1:
-                    return FocusOn(afterVolumeB);
-                case C::ComboBox5:
-                    return FocusOn(afterKindB);
-                case C::XPEdit2:
-                    return FocusOn(after2);
-                case C::XPEdit6:
-                    return FocusOn(C::ComboBox1);
-                case C::ComboBox1001:
-                    return FocusOn(C::ComboBox1002);
-                case C::ComboBox1002:
-                    return FocusOn(C::XPEdit1001);
-                case C::XPEdit1001:
-                    return FocusOn(C::ComboBox1005);
-                case C::ComboBox1005:
-                    return FocusOn(afterKindA);
-                case C::XPEdit1002:
-                    return FocusOn(C::XPButton1032);
-                default:
-                    return Pass();
-            }
+            return next != C::None ? FocusOn(next) : Pass();
         case VK_LEFT:
         case VK_RIGHT: {
             const int step = key == VK_RIGHT ? 1 : -1;
@@ -208,15 +213,8 @@ TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
                     return Consume();  // the contract combos among them
             }
         case VK_DOWN:
+            if (next != C::None) return FocusOn(next);
             switch (f) {
-                case C::ComboBox1:
-                    return FocusOn(C::XPEdit1);
-                case C::XPEdit1:
-                    return FocusOn(afterVolumeB);
-                case C::ComboBox5:
-                    return FocusOn(afterKindB);
-                case C::XPEdit2:
-                    return FocusOn(after2);
                 case C::XPButton33:
                     return FocusOn(C::XPButton32);
                 case C::XPButton34:
@@ -228,18 +226,6 @@ TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
                 case C::XPButton2:
                 case C::XPButton35:
                     return FocusOn(after2);
-                case C::XPEdit6:
-                    return FocusOn(C::ComboBox1);
-                case C::ComboBox1001:
-                    return FocusOn(C::ComboBox1002);
-                case C::ComboBox1002:
-                    return FocusOn(C::XPEdit1001);
-                case C::XPEdit1001:
-                    return FocusOn(C::ComboBox1005);
-                case C::ComboBox1005:
-                    return FocusOn(afterKindA);
-                case C::XPEdit1002:
-                    return FocusOn(C::XPButton1032);
                 case C::XPButton1032:
                     return FocusOn(C::XPButton1033);
                 default:
