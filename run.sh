@@ -31,7 +31,7 @@ cmake --preset release >/dev/null
 # Only what the runtime tree needs: the program, its libraries and stand-ins, the generated start page, icons and
 # skins, and the simulator; the benchmarks of the preset are left to test.sh.
 cmake --build --preset release -j "$(nproc)" \
-  --target vexan dizidere acctbridge simtrader kcore simaccount start_page statement_icons skins quotesim_server
+  --target vexan dizidere acctbridge simtrader kcore simaccount start_page statement_icons message_art skins quotesim_server
 
 bin=build/release
 step "laying out the runtime tree (run/)"
