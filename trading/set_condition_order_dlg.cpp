@@ -112,6 +112,7 @@ std::vector<std::string> OffsetVocabulary(const std::string& list) {
 TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area) : TForm(owner), area_(area) {
     SetUpDialog(this, {"SetConditionOrderDlg", "条件单设置", 453, 478, "宋体"});
     FormStyle = fsStayOnTop;
+    // An associated spin takes its width from its edit's right end: the counts' edits hold their spins' width too.
     // clang-format off
     BuildComponents(this, {
         {Label4, "Label4", 12, 14, -1, -1, "商品:"},
@@ -123,7 +124,7 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
         {XPRadioButton6, "XPRadioButton6", 40, 4, 16, 17, "", "Panel4"},
         {XPComboBox1, "XPComboBox1", 58, 2, 70, 20, nullptr, "Panel4"},
         {Label7, "Label7", 134, 6, -1, -1, "连续", "Panel4"},
-        {XPEdit2, "XPEdit2", 162, 2, 26, 20, "2", "Panel4"},
+        {XPEdit2, "XPEdit2", 162, 2, 42, 20, "2", "Panel4"},
         {XPUpDown2, "XPUpDown2", 188, 2, 16, 20, nullptr, "Panel4"},
         {Label8, "Label8", 208, 6, -1, -1, "笔", "Panel4"},
         {XPComboBox2, "XPComboBox2", 226, 2, 44, 20, nullptr, "Panel4"},
@@ -150,12 +151,12 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
         {XPPriceEdit1, "XPPriceEdit1", 44, 2, 90, 20, "", "Panel3"},
         {XPUpDownP1, "XPUpDownP1", 134, 2, 16, 20, nullptr, "Panel3"},
         {Label14, "Label14", 164, 6, -1, -1, "数量:", "Panel3"},
-        {XPEdit3, "XPEdit3", 204, 2, 50, 20, "1", "Panel3"},
+        {XPEdit3, "XPEdit3", 204, 2, 66, 20, "1", "Panel3"},
         {XPUpDown3, "XPUpDown3", 254, 2, 16, 20, nullptr, "Panel3"},
         {Label9, "Label9", 290, 6, -1, -1, "有效:", "Panel3"},
         {XPComboBox3, "XPComboBox3", 330, 2, 70, 20, nullptr, "Panel3"},
         {XPCheckBox8, "XPCheckBox8", 4, 32, 48, 17, "如果", "Panel3"},
-        {XPEdit14, "XPEdit14", 54, 30, 44, 20, "5", "Panel3"},
+        {XPEdit14, "XPEdit14", 54, 30, 60, 20, "5", "Panel3"},
         {XPUpDown14, "XPUpDown14", 98, 30, 16, 20, nullptr, "Panel3"},
         {Label40, "Label40", 120, 34, -1, -1, "秒内未成交则撤单", "Panel3"},
         {XPCheckBox3, "XPCheckBox3", 232, 32, 100, 17, "并重新下单", "Panel3"},

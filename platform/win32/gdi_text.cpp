@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,7 @@ struct FontEntry {
     std::unordered_map<char16_t, Glyph> glyphs;
     std::unordered_map<quint32, std::vector<Run>> masks;
     std::unordered_set<quint32> ideographs;  // glyph indexes of the Chinese characters
+    std::unordered_set<quint32> signs;       // glyph indexes of the ASCII punctuation and symbols
     bool Mono() const { return !(font.styleStrategy() & QFont::PreferAntialias); }
     QRawFont unhinted;  // made the first time a glyph's mask is made
     // A glyph's runs as Qt draws it from the face without antialiasing.
@@ -106,6 +108,26 @@ struct FontEntry {
         }
         return b;
     }
+    // The pieces a glyph's ink falls into, pixels touching at a corner joined (> is one piece, : two).
+    static int PiecesOf(const std::vector<Run>& runs) {
+        std::vector<size_t> parent(runs.size());
+        for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+        auto root = [&](size_t i) {
+            while (parent[i] != i) i = parent[i] = parent[parent[i]];
+            return i;
+        };
+        int pieces = static_cast<int>(runs.size());
+        size_t previous = 0;  // the first run of the row above
+        for (size_t i = 0; i < runs.size(); ++i) {
+            while (previous < i && runs[previous].dy < runs[i].dy - 1) ++previous;
+            for (size_t j = previous; j < i && runs[j].dy == runs[i].dy - 1; ++j) {
+                if (runs[j].x0 > runs[i].x1 || runs[i].x0 > runs[j].x1) continue;
+                const size_t a = root(i), b = root(j);
+                if (a != b) parent[a] = b, --pieces;
+            }
+        }
+        return pieces;
+    }
     static int InkWidth(const std::vector<Run>& runs) {
         int left = INT32_MAX, right = INT32_MIN;
         for (const Run& r : runs) left = std::min<int>(left, r.x0), right = std::max<int>(right, r.x1);
@@ -133,7 +155,10 @@ struct FontEntry {
                 int bar = std::max(2, InkWidth(outline) / 2);
                 Bands h = BandsOf(runs, bar), o = BandsOf(outline, bar);
                 // Bars are compared for ideographs only: Latin faces' hinting moves serifs and bowls across rows.
-                if (h.bands < o.bands || 2 * h.rows < o.rows || (ideographs.count(index) && h.bars < o.bars))
+                // A sign whose stroke hinting breaks apart (> reading as :- at 12 px) takes the outline too; letters
+                // and digits keep their hinting, which keeps prices crisp.
+                if (h.bands < o.bands || 2 * h.rows < o.rows || (ideographs.count(index) && h.bars < o.bars) ||
+                    (signs.count(index) && PiecesOf(runs) > PiecesOf(outline)))
                     runs = std::move(outline);
             }
         }
@@ -204,6 +229,7 @@ struct FontEntry {
                     // The face's own advance must agree with the laid-out one, or the text is shaped instead.
                     if (g.advance != metrics.horizontalAdvance(QString(qc))) g.index = 0;
                     if (g.index && IsIdeograph(c)) ideographs.insert(g.index);
+                    if (g.index && c < 0x80 && std::ispunct(static_cast<int>(c))) signs.insert(g.index);
                 } else if (IsIdeograph(c) && em <= kUnhintedIdeographEm && Mono()) {
                     g = FallbackGlyph(qc);
                 }

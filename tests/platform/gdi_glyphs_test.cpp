@@ -200,3 +200,47 @@ TEST(GdiGlyphs, ShapedTextKeptAsPixelsDrawsAsTheGlyphPathAnywhere) {
         }
     }
 }
+
+// Small sizes: hinting must not break a diagonal stroke apart, or >= reads as := in a condition.
+TEST(GdiGlyphs, NoStrokeFallsApartAtSmallSizes) {
+    struct Case {
+        int height;
+        const char* text;
+        int pieces;  // of the character's ink, pixels touching at a corner joined
+    };
+    for (const Case c : {Case{12, ">", 1}, Case{12, "<", 1}, Case{11, ">", 1}, Case{13, "<", 1}, Case{12, "/", 1},
+                         Case{12, ":", 2}, Case{12, "=", 2}, Case{12, "i", 2}}) {
+        Bitmap b;
+        RECT all{0, 0, 400, 40};
+        FillRect(b.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT font = CreateFontA(-c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+        HGDIOBJ old = SelectObject(b.dc, font);
+        SetBkMode(b.dc, TRANSPARENT);
+        TextOutA(b.dc, 5, 5, c.text, 1);
+        std::vector<int> piece(400 * 40, -1);
+        auto ink = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 400 && y < 40 && GetPixel(b.dc, x, y) != RGB(255, 255, 255);
+        };
+        int pieces = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 400; ++x) {
+                if (!ink(x, y) || piece[y * 400 + x] >= 0) continue;
+                std::vector<std::pair<int, int>> open{{x, y}};
+                piece[y * 400 + x] = pieces;
+                while (!open.empty()) {
+                    auto [px, py] = open.back();
+                    open.pop_back();
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (ink(px + dx, py + dy) && piece[(py + dy) * 400 + px + dx] < 0) {
+                                piece[(py + dy) * 400 + px + dx] = pieces;
+                                open.push_back({px + dx, py + dy});
+                            }
+                }
+                ++pieces;
+            }
+        EXPECT_EQ(pieces, c.pieces) << c.height << " " << c.text;
+        SelectObject(b.dc, old);
+        DeleteObject(font);
+    }
+}
