@@ -159,8 +159,9 @@ TEST_F(TableIndex, TheShippedTablesGiveFuturesBlocksTheFuturesColumns) {
     }
 }
 
-// A user block may hold options: its code column is wide enough for the exchanges' option codes (a width of 8
-// showed "***" in their place), and its code and name columns are as wide as the futures option board's.
+// A user block may hold options, as the futures option boards do: their code and name columns are wide enough for
+// the exchanges' option codes and names (8 and 16 showed "***" in their place). A name needs its bytes and a few
+// more, as its digits are wider than half a character in the name font.
 TEST_F(TableIndex, TheShippedTablesGiveBlocksThatHoldOptionsRoomForTheirCodes) {
     std::ifstream in(ProjectRoot() + "/dist/cfg/Setting.ini", std::ios::binary);
     std::stringstream shipped;
@@ -180,8 +181,10 @@ TEST_F(TableIndex, TheShippedTablesGiveBlocksThatHoldOptionsRoomForTheirCodes) {
         EXPECT_GE(width(user, 9), int(strlen(code))) << "a user block: " << code;
         EXPECT_GE(width(options, 9), int(strlen(code))) << "futures options: " << code;
     }
-    EXPECT_GE(width(user, 9), width(options, 9));
-    EXPECT_GE(width(user, 1), width(options, 1));
+    for (const char* name : {"沪铜2601购63000", "沪深300购2601-4000", "沪深300沽2601-4050"}) {
+        EXPECT_GE(width(user, 1), int(strlen(name)) + 4) << "a user block";
+        EXPECT_GE(width(options, 1), int(strlen(name)) + 4) << "futures options";
+    }
 }
 
 TEST_F(TableIndex, TheGroupOfMarketIndexFourGoesToThirteen) {
