@@ -26,6 +26,7 @@
 #include "vcl/listview.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
+#include "tests/shared/trade_account.h"
 
 namespace {
 
@@ -61,15 +62,7 @@ CContractInfo Contract(const char* code, int defaultVolume) {
 }
 
 InvestorPosition_Lite Position(const char* code, char direction, uint8_t kind, int volume) {
-    InvestorPosition_Lite p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.code, sizeof p.code, "%s", code);
-    p.direction = direction;
-    p.hedgeFlag = '1';
-    p.positionKind = kind;
-    p.volume = volume;
-    p.stkptr = kInvalidStkPtr;
-    return p;
+    return tradetest::PositionLine(code, direction, volume, kind);
 }
 
 class TradeListsFrame : public vxtest::TradeAreaFrameTest {

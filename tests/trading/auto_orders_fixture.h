@@ -26,6 +26,7 @@
 #include "trading/trade_frame.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "tests/shared/trade_account.h"
 
 namespace autotest {
 
@@ -144,15 +145,8 @@ class AutoOrdersFixture : public ::testing::Test {
     // A position line of rb2510 (index returned).
     int AddPosition(char direction, int volume, int frozen = 0, uint8_t kind = 0, const char* code = "rb2510",
                     int instrument = 0) {
-        InvestorPosition_Lite p;
-        memset(&p, 0, sizeof p);
-        snprintf(p.code, sizeof p.code, "%s", code);
-        p.direction = direction;
-        p.hedgeFlag = '1';
-        p.positionKind = kind;
-        p.volume = volume;
+        InvestorPosition_Lite p = tradetest::PositionLine(code, direction, volume, kind, '1', Rb(instrument).ToInt());
         p.frozenVolume = frozen;
-        p.stkptr = Rb(instrument).ToInt();
         return area_->Stores().positions.Add(p);
     }
     // A condition order of rb2510: buy-open 2 at the counter price, last price ≥ trigger, made 2024-03-02 10:05:06.

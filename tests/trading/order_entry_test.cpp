@@ -12,6 +12,7 @@
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/strings.h"
+#include "tests/shared/trade_account.h"
 
 namespace {
 
@@ -34,15 +35,8 @@ CContractInfo Contract(const char* code, const char* exchange, uint32_t stkptr, 
 
 InvestorPosition_Lite Position(const char* code, char direction, uint8_t kind, int volume, int frozen,
                                uint32_t stkptr = kCopper) {
-    InvestorPosition_Lite p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.code, sizeof p.code, "%s", code);
-    p.direction = direction;
-    p.hedgeFlag = '1';
-    p.positionKind = kind;
-    p.volume = volume;
+    InvestorPosition_Lite p = tradetest::PositionLine(code, direction, volume, kind, '1', stkptr);
     p.frozenVolume = frozen;
-    p.stkptr = stkptr;
     return p;
 }
 

@@ -18,6 +18,7 @@
 #include "trading/trade_layout.h"
 #include "trading/trading_settings.h"
 #include "win32/layer.h"
+#include "tests/shared/trade_account.h"
 
 namespace {
 
@@ -70,15 +71,7 @@ CVexaOrderField Order(const char* ref, const char* code, char direction, char of
 }
 
 InvestorPosition_Lite Line(const char* code, char direction, uint8_t kind, int volume) {
-    InvestorPosition_Lite p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.code, sizeof p.code, "%s", code);
-    p.direction = direction;
-    p.hedgeFlag = '1';
-    p.positionKind = kind;
-    p.volume = volume;
-    p.stkptr = kInvalidStkPtr;
-    return p;
+    return tradetest::PositionLine(code, direction, volume, kind);
 }
 
 Trade_Lite Fill(const char* ref, const char* code, char direction, char offset, double price, int volume,
