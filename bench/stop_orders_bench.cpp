@@ -1,7 +1,8 @@
 // The automatic orders at a busy account's size: a position's stops after one trailing move (a node added, the list
 // sorted, trimmed and its file written; under 1 ms), and one pass of the order-script engine over 200 ready close
 // steps (under 2 ms) against the paper exchange in process, each close checked against the held lots and left
-// working.
+// working. The exchange does not re-match its working orders at each insert (its own cost, which grows with every
+// close left working): the pass measures the engine and the library call.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,6 +105,7 @@ void BM_ScriptPassOver200CloseSteps(benchmark::State& state) {
     TraderApi.OrderInsert = PaperInsert;
     std::unique_ptr<simtrader::Exchange> exchange = PaperHolding200();
     paper = exchange.get();
+    paper->MatchOnInsert(false);
     const int cu = paper->Find("cu2601");
     if (cu < 0 || paper->WorkingCount() != 0) {
         state.SkipWithError("the paper account holds no 200 lots");
@@ -139,6 +141,7 @@ void BM_ScriptPassOver200CloseSteps(benchmark::State& state) {
         if (paper->Orders().size() > 20000) {
             exchange = PaperHolding200();
             paper = exchange.get();
+            paper->MatchOnInsert(false);
         }
         answers.clear();
         for (int i = 0; i < 200; ++i) area.Scripts().Queue().Add(step);

@@ -120,6 +120,9 @@ class TDrawView : public TChildView {
     void ResetSidePanel();
     // The price under the mouse for hit rectangles 0..16, raw ÷ scale; false elsewhere.
     bool PanelPriceAt(int x, int y, double& price);
+    // The screen centre of a price cell of the side panel (0-4 asks 5 to 1, 5-9 bids 1 to 5); false while the panel
+    // is hidden or the cell has not been laid out.
+    bool PanelPriceCellCentre(int cell, POINT& screen) const;
 
     // Tab chooser.
     void TabChooserChange(TObject* sender, int newTab, bool& allowChange);

@@ -349,6 +349,15 @@ bool TDrawView::PanelPriceAt(int x, int y, double& price) {
     return true;
 }
 
+bool TDrawView::PanelPriceCellCentre(int cell, POINT& screen) const {
+    if (cell < 0 || cell > 9 || !Panel1->HandleAllocated() || !IsWindowVisible(Panel1->GetHandle())) return false;
+    const RECT& r = hitRects[cell];
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    // The cells lie in the quote area's coordinates; the area sits in the panel's window.
+    screen = POINT{MsgPage->GetLeft() + (r.left + r.right) / 2, MsgPage->GetTop() + (r.top + r.bottom) / 2};
+    return ::ClientToScreen(Panel1->GetHandle(), &screen) != FALSE;
+}
+
 void TDrawView::TakePanelPrice() {
     if (!active) return;
     double price = 0;

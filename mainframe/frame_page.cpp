@@ -119,6 +119,10 @@ class FramePage : public ShellPage {
     void ChartAfterMarketReload(int cell) override {
         if (auto* chart = dynamic_cast<TDrawView*>(Cell(cell))) chart->AfterMarketReload();
     }
+    bool ChartPriceCellCentre(int cell, int priceCell, POINT& screen) const override {
+        const auto* chart = dynamic_cast<const TDrawView*>(Cell(cell));
+        return chart && chart->PanelPriceCellCentre(priceCell, screen);
+    }
     void ChartReloadPositionMarks(int cell) override {
         TMultiViewChild* view = Cell(cell);
         if (auto* trend = dynamic_cast<TRendForm*>(view)) {

@@ -22,8 +22,10 @@
 #include "mainframe/frame_list_events.h"
 #include "mainframe/tmframe.h"
 #include "core/login_result.h"
+#include "core/util_globals.h"
 #include "core/whole_file.h"
 #include "core/whole_number.h"
+#include "marketdata/market_info.h"
 #include "marketdata/stkptr.h"
 #include "trading/condition_orders.h"
 #include "trading/set_condition_order_dlg.h"
@@ -33,6 +35,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
+#include "views/shell_page.h"
 #include "vcl/extctrls.h"
 #include "vcl/imagelist.h"
 #include "vcl/listview.h"
@@ -365,6 +368,19 @@ void TMFrame::PreparePositionClose(const InvestorPosition_Lite& p) {
     if ((mode == 0 || mode == 1) && collapsed && PanelQuickDeal->Visible) {
         Focus(XPPriceEdit2);
         CursorTo(today ? (isLong ? XPButton45 : XPButton44) : (isLong ? XPButton47 : XPButton46));
+    }
+    // With prices taken from the chart, the pointer waits on the price the close would take: a double click there
+    // presses the one enabled button.
+    if (GrapPriceMode == 1 && Page) {
+        const int cell = Page->ActiveCell();
+        const ViewKind kind = cell >= 0 && Page->CellHasView(cell) ? Page->CellViewKind(cell) : ViewKind::Blank;
+        const STKPTR shown =
+            kind == ViewKind::Trend || kind == ViewKind::KLine ? Page->CellInstrument(cell) : STKPTR(255, 255, 0xFFFF);
+        const STKPTR held(p.stkptr);
+        POINT at{};
+        if (shown.market == held.market && shown.index == held.index && held.market < MarketCount &&
+            Page->ChartPriceCellCentre(cell, isLong ? 5 : 4, at))
+            SetCursorPos(at.x, at.y);
     }
 }
 

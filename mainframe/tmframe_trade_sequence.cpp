@@ -116,6 +116,14 @@ void TMFrame::BindTradeLoginSequence() {
                                static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)})
             box->Items->Clear();
     };
+    calls.FillContractBoxes = [this](const std::vector<std::string>& codes) {
+        for (TComboBox* box : {static_cast<TComboBox*>(XPComboBoxF1), static_cast<TComboBox*>(XPComboBox8)}) {
+            box->Items->BeginUpdate();
+            box->Items->Clear();
+            for (const std::string& code : codes) box->Items->Add(code.c_str());
+            box->Items->EndUpdate();
+        }
+    };
     calls.StatisticsDialog = [] { return TongJiDlg && TongJiDlg->HandleAllocated() ? TongJiDlg->GetHandle() : HWND(); };
     calls.StatementToStatistics = [](const char* answer) {
         if (TongJiDlg) TongJiDlg->OnStatementReceived(answer);

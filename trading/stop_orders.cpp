@@ -1,6 +1,7 @@
 // Stop-order lists of the positions and the account's stop files.
 #include "trading/stop_orders.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -549,6 +550,41 @@ bool LoadStopOrderFiles(TradeArea& area, int tradeDate) {
     return allocFailed;
 }
 
+namespace {
+
+// One node's 3006 text, "code|dir|hedge|volume|stop|trail|profit|reference|expiry" with the prices as "%.3f" writes
+// them: to_chars rounds exactly as printf does, at a fraction of its cost, and a trailing move logs every node.
+void StopLogText(const InvestorPosition_Lite& p, const StopOrder& n, char (&text)[256]) {
+    bool plain = true;
+    for (double price : {n.stop, n.trail, n.profit, n.reference}) plain = plain && std::fabs(price) < 1e15;
+    if (!plain) {
+        // Out of the prices' range (or not a number): printf's own width, still within the buffer.
+        snprintf(text, sizeof text, "%.31s|%c|%c|%i|%.3f|%.3f|%.3f|%.3f|%i", p.code, StopDirectionChar(p.direction),
+                 p.hedgeFlag, n.volume, n.stop, n.trail, n.profit, n.reference, n.expiry);
+        return;
+    }
+    char* at = text;
+    char* const end = text + sizeof text - 1;
+    const size_t code = strnlen(p.code, 31);
+    memcpy(at, p.code, code);
+    at += code;
+    *at++ = '|';
+    *at++ = StopDirectionChar(p.direction);
+    *at++ = '|';
+    *at++ = p.hedgeFlag;
+    *at++ = '|';
+    at = std::to_chars(at, end, n.volume).ptr;
+    for (double price : {n.stop, n.trail, n.profit, n.reference}) {
+        *at++ = '|';
+        at = std::to_chars(at, end, price, std::chars_format::fixed, 3).ptr;
+    }
+    *at++ = '|';
+    at = std::to_chars(at, end, n.expiry).ptr;
+    *at = 0;
+}
+
+}  // namespace
+
 void LogStopOrders(TradeArea& area) {
     EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
     for (int i = 0; i < positions.GetCount(); ++i) {
@@ -557,8 +593,7 @@ void LogStopOrders(TradeArea& area) {
         if (p.stopList->Count() == 2 && p.positionKind != 2) continue;
         for (const StopOrder* n = p.stopList->Head(); n; n = n->next) {
             char text[256];
-            snprintf(text, sizeof text, "%.31s|%c|%c|%i|%.3f|%.3f|%.3f|%.3f|%i", p.code, StopDirectionChar(p.direction),
-                     p.hedgeFlag, n->volume, n->stop, n->trail, n->profit, n->reference, n->expiry);
+            StopLogText(p, *n, text);
             area.WriteTradeLog(3006, text);
         }
     }

@@ -80,5 +80,6 @@ void TradeArea::ReloadContractDefaults(int market) {
     ContractRebuildSteps steps;
     steps.loadAutoStopDefaults = calls.LoadAutoStopDefaults;
     steps.remapConditionOrders = calls.RemapConditionOrders;
-    events_.Contracts().Rebuild(market, investor, stores_, steps);
+    if (events_.Contracts().Rebuild(market, investor, stores_, steps) && calls.FillContractBoxes)
+        calls.FillContractBoxes(events_.Contracts().BoxCodes());
 }

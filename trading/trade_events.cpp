@@ -261,6 +261,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
     steps.showProgress = [this](const char* text) { ShowLabel10(text); };
     steps.loadAutoStopDefaults = calls_.LoadAutoStopDefaults;
     steps.loaded = [this] {
+        if (calls_.FillContractBoxes) calls_.FillContractBoxes(contracts_.BoxCodes());
         LoadContractShortcuts(stores_.contractShortcuts);
         char day[16] = {};
         if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);

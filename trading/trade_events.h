@@ -175,6 +175,8 @@ struct TradeCalls {
     // The notice and statement answers.
     std::function<void()> NoticeStatement;  // word wrap on, centred, links detected and reported
     std::function<void()> ClearContractBoxes;
+    // The quick order panel's and the quick-deal strip's contract boxes list these codes, in this order.
+    std::function<void(const std::vector<std::string>& codes)> FillContractBoxes;
     // The open settlement statistics dialog's window (null while none is open) and its day's answer.
     std::function<HWND()> StatisticsDialog;
     std::function<void(const char* answer)> StatementToStatistics;

@@ -77,6 +77,9 @@ class ShellPage {
     // Charts: position marks reloaded and the chart laid out and drawn again; before a market reload.
     virtual void ChartReloadPositionMarks(int /*cell*/) {}
     virtual void ChartBeforeMarketReload(int /*cell*/) {}
+    // The screen centre of a price cell of a chart cell's side panel (4 best ask, 5 best bid); false when the cell
+    // is no chart or its side panel is hidden.
+    virtual bool ChartPriceCellCentre(int /*cell*/, int /*priceCell*/, POINT& /*screen*/) const { return false; }
     // Quote boards: the block shown (-1: none), a move to an instrument, a block dropped.
     virtual int BoardBlockId(int /*cell*/) const { return -1; }
     virtual void BoardLocateStock(int /*cell*/, const STKPTR& /*instrument*/) {}

@@ -10,6 +10,12 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "tests/trading/event_fixture.h"
+#include "core/login_result.h"
+#include "marketdata/quote_record.h"
+#include "trading/condition_orders.h"
+#include "trading/order_scripts.h"
+#include "trading/stop_monitor.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_stores.h"
 
@@ -269,8 +275,11 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         GetMarket(0)->LoadNameTable();
     };
     std::vector<std::string> calls;
+    std::vector<std::string> boxes;
+    area_->Events().Calls().FillContractBoxes = [&](const std::vector<std::string>& codes) { boxes = codes; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        boxes.clear();
         renew({"cu2601", "cu2605"});
         markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "");
         Lib().investor = "8001";
@@ -298,6 +307,9 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         const std::string key = ContractSettingKey(copper);
         markets_.Tree().WriteFile("VexaUser/8001/Consign.ini",
                                   "[DefVol]\r\n" + key + "=4\r\n[AutoBuyStop]\r\n" + key + "=0,5,3\r\n");
+        // The list's end fills the contract boxes in table order.
+        EXPECT_EQ(boxes, (std::vector<std::string>{"cu2601", "cu2605", "m2601"}));
+        boxes.clear();
         calls.clear();
         area_->Events().Calls().LoadAutoStopDefaults = [&] {
             calls.push_back("stops " + std::string(Table().GetItems()[0].code));
@@ -327,11 +339,82 @@ TEST_F(ContractListing, ARenewedCodeTableRebuildsTheTableAndRemapsWhatTradesOnIt
         for (int i = 0; i < lines.GetCount(); ++i) positions += (i ? " " : "") + Quote(lines.GetItems()[i].stkptr);
         EXPECT_EQ(table, c.table);
         EXPECT_EQ(area_->Events().Contracts().BoxCodes(), codes);
+        // A rebuild fills the boxes again; a renewal it ignores leaves them alone.
+        EXPECT_EQ(boxes, c.calls.empty() ? std::vector<std::string>{} : codes);
         EXPECT_EQ(groups, c.groups);
         EXPECT_EQ(positions, c.positions);
         EXPECT_EQ(copperDefaults, c.copper);
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// After a renewal renumbers the market, a position's profit on the list and a condition order's trigger follow
+// their own contract's quotes, never those of the instrument now at the old index.
+TEST_F(ContractListing, AfterARenumberingProfitAndTriggerFollowTheirOwnContract) {
+    Lib().investor = "8001";
+    markets_.Tree().WriteFile("VexaUser/8001/Consign.ini", "");
+    Send(Instrument("cu2601", "SHFE"));
+    Send(Instrument("cu2605", "SHFE"));
+    End();
+    const uint32_t before = FuturesQuoteContract("cu2601");
+    ASSERT_EQ(Quote(before), "0.0");
+    InvestorPosition_Lite p;
+    memset(&p, 0, sizeof p);
+    strcpy(p.code, "cu2601");
+    p.direction = '2';
+    p.hedgeFlag = '1';
+    p.volume = 2;
+    p.openAvgPrice = p.positionAvgPrice = 70000;
+    p.stkptr = before;
+    area_->Stores().positions.Add(p);
+    area_->TradingLists().RebuildPositions();
+    ConditionOrder o;
+    memset(&o, 0, sizeof o);
+    strcpy(o.code, "cu2601");
+    o.direction = '1';
+    o.offsetFlag = '1';
+    o.hedgeFlag = '1';
+    o.consecutive = 1;
+    o.triggerKind = 0;  // last at or above
+    o.priceKind = 2;
+    o.trigger = o.orderPrice = 71000;
+    o.volume = 1;
+    o.stkptr = before;
+    area_->Scripts().Conditions().Add(o);
+    int fired = 0;
+    area_->Scripts().ConditionOrdersFired = [&] { ++fired; };
+    S().AutoOrdersArmed = true;
+    const uint8_t rights = FeatureRightBytes[0];
+    FeatureRightBytes[0] = 0x08;
+
+    // Overnight the two copper contracts swapped places.
+    markets_.NameTable("shfe", {{"cu2605", "沪铜2605"}, {"cu2601", "沪铜2601"}});
+    markets_.DataFile("shfe/nametble.vx", TradingCodes({"cu2605", "cu2601"}));
+    GetMarket(0)->LoadNameTable();
+    area_->ReloadContractDefaults(0);
+    ASSERT_EQ(Quote(area_->Stores().positions.GetItems()[0].stkptr), "0.1");
+    ASSERT_EQ(Quote(area_->Scripts().Conditions().GetItems()[0].stkptr), "0.1");
+
+    const NAMEITEM* item = GetNameItem(STKPTR(0, 0, 1));
+    ASSERT_NE(item, nullptr);
+    const int32_t scale = int32_t(item->divisor ? item->divisor : 1000);
+    QuoteRecord q;
+    memset(&q, 0, sizeof q);
+    q.last = 72000 * scale;
+    q.prevClose = q.prevSettlement = 70000 * scale;
+    const std::string shown = area_->TradingLists().PositionRows()[0].columns[7];
+    // cu2605, now at cu2601's old index, crosses the trigger: nothing moves.
+    area_->Monitor().CheckStopOrders(STKPTR(0, 0, 0), q);
+    EXPECT_EQ(area_->TradingLists().PositionRows()[0].columns[7], shown);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(area_->Scripts().Conditions().GetCount(), 1);
+    // cu2601's own quote: the profit of two lots of five tonnes 2000 up, and the order fires.
+    area_->Monitor().CheckStopOrders(STKPTR(0, 0, 1), q);
+    EXPECT_EQ(area_->TradingLists().PositionRows()[0].columns[7].rfind("20000", 0), 0u)
+        << area_->TradingLists().PositionRows()[0].columns[7];
+    EXPECT_EQ(fired, 1);
+    FeatureRightBytes[0] = rights;
+    area_->Scripts().Queue().SetCount(0);
 }
 
 }  // namespace

@@ -332,7 +332,8 @@ TEST_F(StopLists, FilesOfLinesNoLongerHeldAreDeletedButShortNamesAreLeft) {
 
 TEST_F(StopLists, TheLogHasEachNodeASharedListOnceThenAnEmptyRecord) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 0), FileNode(1, 0, 3300, 0)}));
-    tree_.WriteFile(StoPath("m260131.sto"), FileOf({FileNode(1, 2900, 0, 20240312)}));
+    // 2900.0015 lies just below the half in binary: written as printf writes it, 2900.001, not rounded up.
+    tree_.WriteFile(StoPath("m260131.sto"), FileOf({FileNode(1, 2900.0015, 0, 20240312)}));
     Add(Position("rb2510", '2', 2, 1));
     Add(Position("rb2510", '2', 1, 2));
     Add(Position("m2601", '3', 1));
@@ -340,7 +341,7 @@ TEST_F(StopLists, TheLogHasEachNodeASharedListOnceThenAnEmptyRecord) {
     EXPECT_EQ(At(0).stopList, At(1).stopList);
     EXPECT_EQ(Logged(3006),
               "rb2510|2|1|2|3100.000|0.000|0.000|0.000|0;rb2510|2|1|1|0.000|0.000|3300.000|0.000|0;"
-              "m2601|3|1|1|2900.000|0.000|0.000|0.000|20240312;;");
+              "m2601|3|1|1|2900.001|0.000|0.000|0.000|20240312;;");
 }
 
 TEST_F(StopLists, DamagedFilesAreMovedAsideAndTheirWholeRecordsKept) {

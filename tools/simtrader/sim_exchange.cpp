@@ -194,7 +194,7 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
     nextCap_ = -1;
     working_.push_back(orders_.size() - 1);
     out.push_back({21, 0, true, OrderRecord(placed)});
-    MatchSecond(second, out);
+    if (matchOnInsert_) MatchSecond(second, out);
     return 0;
 }
 

@@ -110,6 +110,9 @@ class Exchange {
     // when it was working).
     void CapNextOrder(int lots) { nextCap_ = lots; }
     void WithholdOrderNumbers(bool on) { withholdNumbers_ = on; }
+    // Accepted orders rest until the next MatchSecond instead of matching at once, so a caller's own path can be
+    // measured without the re-match of every working order at each insert.
+    void MatchOnInsert(bool on) { matchOnInsert_ = on; }
     int FillRest(const std::string& ref, int second, std::vector<Event>& out);
     // The working orders against this second's quotes.
     void MatchSecond(int second, std::vector<Event>& out);
@@ -163,6 +166,7 @@ class Exchange {
     int nextRef_ = 0, nextFill_ = 0;
     int nextCap_ = -1;
     bool withholdNumbers_ = false;
+    bool matchOnInsert_ = true;
     // Per contract, the second and what of the best level that second's fills have taken.
     std::map<int, std::pair<int, uint32_t>> taken_;
 };
