@@ -67,22 +67,7 @@ class MenuTreeOnSimulator : public testing::Test {
         settings->WriteString(CFG_USERSETTING, "Web", "Web21", std::string("上期所:") + kLinkAddress);
         settings->WriteString(CFG_USERSETTING, "Web", "MenuName3", "网站");
         ESockWnd::CreateShared();
-        EXPECT_TRUE(sim_.Start());
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        {
-            TNormalClnt startUp;
-            EXPECT_TRUE(startUp.Create());
-            EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-            EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim_.Market().Markets().size()));
-            SetInfoClient(&startUp);
-            EXPECT_TRUE(markets_.Init());
-            SetInfoClient(nullptr);
-        }
+        feed_ = StartPausedSimulator(sim_, markets_);
         SetLoginFormEntry([](HWND, bool) { return 1; });
         // The page's views as the program registers them.
         RegisterQuoteBoard();

@@ -64,22 +64,7 @@ class OptionFilterOnSimulator : public testing::Test {
             VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         ESockWnd::CreateShared();
-        EXPECT_TRUE(sim_.Start());
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        {
-            TNormalClnt startUp;
-            EXPECT_TRUE(startUp.Create());
-            EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-            EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim_.Market().Markets().size()));
-            SetInfoClient(&startUp);
-            EXPECT_TRUE(markets_.Init());
-            SetInfoClient(nullptr);
-        }
+        feed_ = StartPausedSimulator(sim_, markets_);
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
         SetLoginFormEntry([](HWND, bool) { return 1; });
         // The page's boards are the real quote boards, as the program registers them, in the shipped colours.

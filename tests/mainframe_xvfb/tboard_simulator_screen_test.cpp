@@ -88,23 +88,7 @@ class TBoardOnSimulator : public testing::Test {
         std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
         ESockWnd::CreateShared();
-        EXPECT_TRUE(sim_.Start());
-        // A feed that moves only as the test pushes it.
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        {
-            TNormalClnt startUp;
-            EXPECT_TRUE(startUp.Create());
-            EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-            EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim_.Market().Markets().size()));
-            SetInfoClient(&startUp);
-            EXPECT_TRUE(markets_.Init());
-            SetInfoClient(nullptr);
-        }
+        feed_ = StartPausedSimulator(sim_, markets_);
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
         FreeOptionTableDefs();
         RegisterOptionTBoard();

@@ -4,7 +4,10 @@
 // Returns false rather than asserting, so benchmarks use it too.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "marketdata/info_client.h"
@@ -13,6 +16,7 @@
 #include "net/real_clnt.h"
 #include "net/stored_password.h"
 #include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 #include "win32/profile.h"
 
 namespace vxtest {
@@ -51,6 +55,27 @@ inline bool LogInToSimulator(quotesim::QuoteSim& sim) {
     const int accepted = sim.AcceptedClients(Channel::Realtime);
     if (!realtime->ConnectAndLogin("trader01")) return false;
     return sim.WaitForClients(Channel::Realtime, accepted + 1, 20000);
+}
+
+// The simulator started with a feed that moves only as the test pushes it, from 5 January 2026 10:00, and the
+// fixture's markets built from the simulator's market information as the start-up builds them.
+template <class Markets>
+std::unique_ptr<quotesim::RealtimeFeed> StartPausedSimulator(quotesim::QuoteSim& sim, Markets& markets) {
+    EXPECT_TRUE(sim.Start());
+    quotesim::FeedOptions options;
+    options.date = 20260105;
+    options.time = 100000;
+    options.timed = false;
+    auto feed = std::make_unique<quotesim::RealtimeFeed>(sim.Market(), options);
+    feed->Serve(sim);
+    TNormalClnt startUp;
+    EXPECT_TRUE(startUp.Create());
+    EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)), kPathOpen);
+    EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim.Market().Markets().size()));
+    SetInfoClient(&startUp);
+    EXPECT_TRUE(markets.Init());
+    SetInfoClient(nullptr);
+    return feed;
 }
 
 // Both clients gone and the session's password forgotten.
