@@ -249,6 +249,10 @@ void TMFrame::BindTradeLists() {
     calls.ShowTradingAccount = [this](const void*) { ShowTradingAccount(); };
     calls.RestoreTradeAreaFocus = [this] { RestoreTradeAreaFocus(); };
     calls.RestoreOrderPanelFocus = [this] { RestoreOrderPanelFocus(); };
+    // The floating area's title tells the link state, so a change of it repaints the area.
+    calls.ShowAreaIfFloating = [this] {
+        if (Panel7->Align != alBottom) Panel7->Invalidate();
+    };
 }
 
 // After every trading event: the link state's banner and the trade list's status line as the dispatcher left them.

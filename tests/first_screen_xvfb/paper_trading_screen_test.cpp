@@ -3,6 +3,7 @@
 // through its control port; the screen is read by regions (rows by their alternating colours, a changed region).
 #ifdef VX_FIRST_SCREEN_TESTS
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,9 @@ constexpr Rect kPositionRows{460, 875, 1880, 930};
 constexpr Rect kOrderRows{460, 981, 1880, 1045};
 // The order list's filter tabs at its left: 全部 and 可撤.
 constexpr int kAllOrdersX = 428, kAllOrdersY = 964;
+// The float button in the title strip at the area's right, docked; floating, from the title band's right and top.
+constexpr int kFloatDockedX = 1909, kFloatDockedY = 859;
+constexpr int kFloatFromRight = 12, kFloatBelowTop = 70;
 // Across the area right of panel A, where pages 13 and 14 show one list under its header.
 constexpr Rect kPageList{500, 845, 1880, 1045};
 
@@ -111,6 +115,41 @@ std::vector<std::string> Calls(const std::string& journal, const std::string& ca
     return out;
 }
 
+// The floating area's title band, filled RGB(0,72,241), found by its rows, and its text's red and white pixels.
+struct Title {
+    Rect band{0, 0, 0, 0};
+    int red = 0, white = 0;
+    bool Found() const { return band.bottom > band.top; }
+};
+
+Title ReadTitle(const Grab& g) {
+    constexpr uint32_t kBand = 0xF14800;
+    Title t;
+    int top = -1, bottom = -1;
+    // The band's rows run together below the frame; the frame's last line at the area's bottom is left out.
+    for (int y = 0; y < g.height && (top < 0 || bottom == y); ++y)
+        if (g.Count(kBand, 0, y, g.width, y + 1) > 300) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    if (top < 0) return t;
+    int left = g.width, right = 0;
+    for (int x = 0; x < g.width; ++x)
+        if (g.At(x, top + 1) == kBand) {
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    t.band = {left, top, right, bottom};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t c = g.At(x, y);
+            const int r = int(c & 0xFF), gr = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
+            t.red += r > 200 && gr < 80 && b < 80;
+            t.white += r > 230 && gr > 230 && b > 230;
+        }
+    return t;
+}
+
 class PaperTradingScreen : public ScreenSession {
   protected:
     void SetUp() override {
@@ -163,7 +202,7 @@ class PaperTradingScreen : public ScreenSession {
         return false;
     }
     // The trading login by keys and clicks: account, password, the dynamic-password type and a password of it,
-    // 登录, and the broker's notice agreed to.
+    // then 登录 and the notice agreed to.
     void TradingLogIn(const std::string& dynamicPassword) {
         Click(kAccountX, kAccountY);
         Shell("xdotool key End key --repeat 20 BackSpace");
@@ -175,20 +214,31 @@ class PaperTradingScreen : public ScreenSession {
         Window list;
         ASSERT_TRUE(WaitForPopup(frame_, 300, 200, list, 20, 40, 20)) << "no drop-down under 安全方式";
         Click(list.x + list.width / 2, list.y + list.height * 3 / 4);
+        ASSERT_NO_FATAL_FAILURE(LogInWith(dynamicPassword));
+    }
+    // A dynamic password typed, 登录, and the broker's notice agreed to with 确认: only then come the contracts and
+    // the account's lists. The paper broker's login says the day's statement is confirmed already.
+    // The journal as it stood before, when the broker's session is closed and its control port with it.
+    void LogInWith(const std::string& dynamicPassword, std::string journal = {}) {
         Click(kSecondX, kSecondY);
         Type(dynamicPassword);
         GrabScreen("pt_login_typed");
+        if (journal.empty()) journal = Journal();
+        const size_t notices = Calls(journal, "QueryBrokerNotice").size(),
+                     contracts = Calls(journal, "QueryContract").size(),
+                     details = Calls(journal, "QueryInvestorPositionDetail").size();
         Click(kLoginX, kLoginY);
-        // The broker's notice first, agreed to with 确认; only then come the contracts and the account's lists. The
-        // paper broker's login says the day's statement is confirmed already.
-        ASSERT_TRUE(WaitForCall("QueryBrokerNotice")) << "the login did not reach the broker\n" << ProgramLog();
+        ASSERT_TRUE(WaitForCall("QueryBrokerNotice", notices + 1)) << "the login did not reach the broker\n"
+                                                                   << ProgramLog();
         Grab notice;
         GrabUntil(
             "pt_notice", notice, [](const Grab&) { return false; }, 2);
-        EXPECT_TRUE(Calls(Journal(), "QueryContract").empty()) << "the contracts came before the notice was agreed to";
+        EXPECT_EQ(Calls(Journal(), "QueryContract").size(), contracts)
+            << "the contracts came before the notice was agreed to";
         Click(kConfirmX, kConfirmY);
-        ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail")) << "no lists after the notice; the journal:\n"
-                                                                << Journal();
+        ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail", details + 1))
+            << "no lists after the notice; the journal:\n"
+            << Journal();
     }
 
     // A box of the program other than the last confirmation, within a bounded time.
@@ -348,6 +398,137 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     EXPECT_EQ(results, 3u) << log;
     EXPECT_EQ(log.find(tradePassword_), std::string::npos);
     EXPECT_EQ(log.find("135790"), std::string::npos);
+}
+
+TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheBooks) {
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "pl_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at start-up";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
+    ASSERT_EQ(port_.Send("clock 100000"), "ok");
+    GrabUntil(
+        "pl_page12", area, [](const Grab&) { return false; }, 3);
+    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask, kBuyX));
+    Books books;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    Click(kAllOrdersX, kAllOrdersY);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_bought", 1, 1, 1, 1));
+
+    // Floated, the area shows the program's title in white on its blue band.
+    Click(kFloatDockedX, kFloatDockedY);
+    Grab g;
+    ASSERT_TRUE(GrabUntil(
+        "pl_floating", g, [](const Grab& s) { return ReadTitle(s).Found() && ReadTitle(s).white > 30; }, 30))
+        << "the area did not float";
+    EXPECT_EQ(ReadTitle(g).red, 0);
+    // The broker loses its link: the day's warning once, and the title turns red.
+    const std::string before = Journal();
+    const size_t orders = Calls(before, "QueryOrder").size(), trades = Calls(before, "QueryTrade").size(),
+                 details = Calls(before, "QueryInvestorPositionDetail").size();
+    ASSERT_EQ(port_.Send("linkloss"), "ok");
+    Window warning;
+    ASSERT_TRUE(WaitForAnotherBox(warning)) << "no warning of the lost link";
+    GrabScreen("pl_link_warning");
+    Key("Return");
+    Title title;
+    EXPECT_TRUE(GrabUntil(
+        "pl_link_lost", g,
+        [&](const Grab& s) {
+            title = ReadTitle(s);
+            return title.red > 30 && title.white == 0;
+        },
+        30))
+        << "the title shows " << title.red << " red and " << title.white << " white pixels";
+    EXPECT_EQ(Calls(Journal(), "QueryOrder").size(), orders) << "the lists were asked for while the link was lost";
+    // The link back: the title as it was, and the lists asked for again at once.
+    ASSERT_EQ(port_.Send("linkback"), "ok");
+    EXPECT_TRUE(GrabUntil(
+        "pl_link_back", g,
+        [&](const Grab& s) {
+            title = ReadTitle(s);
+            return title.Found() && title.red == 0 && title.white > 30;
+        },
+        30))
+        << "the title shows " << title.red << " red and " << title.white << " white pixels";
+    ASSERT_TRUE(WaitForCall("QueryOrder", orders + 1)) << Journal();
+    ASSERT_TRUE(WaitForCall("QueryTrade", trades + 1)) << Journal();
+    ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail", details + 1)) << Journal();
+    // Docked again by its float button, the lists equal the books.
+    title = ReadTitle(g);
+    Click(title.band.right - kFloatFromRight, title.band.top + kFloatBelowTop);
+    ASSERT_TRUE(GrabUntil(
+        "pl_docked", g, [](const Grab& s) { return !ReadTitle(s).Found(); }, 30))
+        << "the float button did not dock the area";
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_relinked", 1, 1, 1, 1));
+    EXPECT_EQ(ReadBooks().orders, books.orders);
+    ASSERT_TRUE(StopProgram());
+
+    // A second run on the same tree: the area hidden and brought back by the 交易 button, logged in, one lot bought;
+    // the broker keeps the book over a new session.
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
+    int tradeX = 0, tradeY = 0;
+    g.Load(GrabScreen("pl_area_hidden"));
+    ASSERT_TRUE(FindToolButton(g, 14, tradeX, tradeY)) << "no 交易 button on the toolbar";
+    Click(tradeX, tradeY);
+    ASSERT_TRUE(GrabUntil(
+        "pl_area_button", area, [](const Grab& s) { return s.Count(0xD8E9EC, 0, 810, s.width, 1040) > s.width * 20; },
+        30))
+        << "交易 did not show the trading area";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
+    ASSERT_EQ(port_.Send("clock 100000"), "ok");
+    ASSERT_EQ(port_.Send("keepbook on"), "ok");
+    GrabUntil(
+        "pl_second_page12", area, [](const Grab&) { return false; }, 3);
+    const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask2, kBuyX));
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    Click(kAllOrdersX, kAllOrdersY);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_bought", 1, 1, 1, 1));
+
+    // The broker drops the session: the area closes it and logs in again by itself, and stops at the dynamic
+    // password, which is never reused.
+    std::string journal = Journal();
+    const size_t inserts = Calls(journal, "OrderInsert").size(), logins = Calls(journal, "TradeInitialize").size(),
+                 closes = Calls(journal, "TradeFinalize").size();
+    ASSERT_EQ(port_.Send("drop"), "ok");
+    // The broker's control port closes with its session; the journal is read again after the next login.
+    ASSERT_TRUE(GrabUntil(
+        "pl_relogin_stopped", g,
+        [](const Grab& s) {
+            return s.Count(0xD8E9EC, 0, 810, s.width, 1040) > s.width * 20 && ListRows(s, kPositionRows) == 0;
+        },
+        30))
+        << "no login page after the drop";
+    GrabUntil(
+        "pl_relogin_wait", g, [](const Grab&) { return false; }, 2);
+    // A new dynamic password typed and 登录: the trading pages again, the lists equal to the books, nothing sent twice;
+    // the session was closed and the automatic login sent nothing without a dynamic password.
+    ASSERT_NO_FATAL_FAILURE(LogInWith("246803", journal));
+    journal = Journal();
+    EXPECT_GT(Calls(journal, "TradeFinalize").size(), closes) << "the dropped session was not closed";
+    EXPECT_EQ(Calls(journal, "TradeInitialize").size(), logins + 1) << "a login went out without a dynamic password";
+    EXPECT_EQ(Calls(journal, "OrderInsert").size(), inserts);
+    const std::vector<std::string> relogin = Calls(journal, "TradeInitialize");
+    EXPECT_EQ(relogin.back().rfind("TradeInitialize|0|" + tradeAccount_ + "|***|***|", 0), 0u) << relogin.back();
+    Books after;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 1; }, after));
+    EXPECT_EQ(after.orders, books.orders);
+    EXPECT_EQ(after.positions, books.positions);
+    Click(kAllOrdersX, kAllOrdersY);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_relogged", 1, 1, 1, 1));
+    EXPECT_EQ(journal.find(tradePassword_), std::string::npos);
 }
 
 }  // namespace

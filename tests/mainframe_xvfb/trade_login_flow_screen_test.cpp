@@ -139,6 +139,27 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     })) << red
         << " red pixels on the splitter";
     Save(host, "trade_lists_link_lost");
+
+    // The link back: the banner goes and orders, trades and positions are asked for again at once, though the
+    // last refresh was a moment ago.
+    auto calls = [](const std::string& call) {
+        const std::string journal = SimJournal();
+        size_t n = 0;
+        for (size_t at = journal.find(call + "|"); at != std::string::npos; at = journal.find(call + "|", at + 1))
+            n += at == 0 || journal[at - 1] == '\n';
+        return n;
+    };
+    const size_t orders = calls("QueryOrder"), trades = calls("QueryTrade");
+    ASSERT_EQ(SimControl("linkback"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.Splitter2->Tag > 0 && f.Splitter2->Height == 10; })) << f.Splitter2->Tag;
+    EXPECT_TRUE(PumpUntil([&] {
+        return calls("QueryOrder") == orders + 1 && calls("QueryTrade") == trades + 1 &&
+               f.Trade->Events().Session().RefreshChainActive == 0;
+    })) << SimJournal();
+    // The stores filled again from the answers: both orders, the fill and the position.
+    EXPECT_EQ(stores.orders.GetCount(), 2);
+    EXPECT_EQ(stores.trades.GetCount(), 1);
+    EXPECT_NE(HeldCopper(f), nullptr);
 }
 
 TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbortsThem) {

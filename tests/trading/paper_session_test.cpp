@@ -378,6 +378,11 @@ TEST_F(PaperSession, TestControlsOverLoopbackBendTheEventStream) {
     const TradeEvent* link = WaitFor(2, 2);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(int(link->lParam), -1);
+    // The link back is a state above 0, which the terminal takes as reconnected; 0 was the session's first state.
+    EXPECT_EQ(port.Send("linkback"), "ok");
+    const TradeEvent* back = WaitFor(2, 3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_GT(int(back->lParam), 0);
     EXPECT_EQ(port.Send("drop"), "ok");
     const TradeEvent* drop = WaitFor(30);
     ASSERT_NE(drop, nullptr);

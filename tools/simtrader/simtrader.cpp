@@ -53,6 +53,9 @@ struct State {
     uint64_t seed = 20260105;
     int tradingDate = 20260105;
     std::string account, name;
+    // The session's trading password, handed back through GetInvestor for a login after a dropped session; never
+    // journalled, wiped when the session ends.
+    std::string password;
     std::string statement;  // the day's statement, written again for every query
     HWND window = nullptr;
     UINT message = 0;
@@ -427,7 +430,9 @@ SIM_EXPORT int SimControl(const char* command) {
     if (verb == "drop") {
         Queue({IntEvent(30, 0, 0)});
     } else if (verb == "linkloss" || verb == "linkback") {
-        Queue({IntEvent(2, 0, verb == "linkloss" ? -1 : 0)});
+        // A link restored reports a state above 0, the mark the terminal refreshes its lists on; 0 is only the
+        // first state of a session.
+        Queue({IntEvent(2, 0, verb == "linkloss" ? -1 : 1)});
     } else if (verb == "exchange" && (arg == "open" || arg == "close")) {
         int index = 0;
         in >> index;
@@ -593,6 +598,7 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     const bool sameBook = s.keepBook && s.exchange && s.account == a.id;
     s.account = a.id;
     s.name = a.name;
+    s.password = password;
     s.window = window;
     s.message = message;
     if (!sameBook) s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
@@ -614,6 +620,8 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
 int EndSession() {
     StopPoster();
     std::lock_guard g(S().lock);
+    sodium_memzero(S().password.data(), S().password.size());
+    S().password.clear();
     Journal("TradeFinalize");
     return 0;
 }
@@ -656,10 +664,11 @@ SIM_EXPORT int GetTradeDate(char* date) {
     if (date) snprintf(date, 9, "%d", S().tradingDate);
     return 0;
 }
-SIM_EXPORT int GetInvestor(char* name, char* id, void*) {
+SIM_EXPORT int GetInvestor(char* name, char* id, void* password) {
     std::lock_guard g(S().lock);
     if (name) snprintf(name, 64, "%s", S().name.c_str());
     if (id) snprintf(id, 16, "%s", S().account.c_str());
+    if (password) snprintf(static_cast<char*>(password), 64, "%s", S().password.c_str());
     return 0;
 }
 SIM_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
