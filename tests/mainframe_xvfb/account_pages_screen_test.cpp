@@ -77,26 +77,6 @@ class AccountPagesOnScreen : public TradeLoginFlowOnScreen {
             << AnsiString(c->Caption).c_str();
         TradeLoginFlowOnScreen::ClickOn(c, answered);
     }
-    // A tab of a tab strip clicked where the user sees it.
-    void ClickTab(TXPTabControl* tabs, int index, const std::function<bool()>& answered) {
-        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tabs->Handle); }));
-        const TRect r = tabs->TabRect(index);
-        ASSERT_GT(r.right, r.left) << "tab " << index << " is shown";
-        Click(tabs->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
-    }
-    // A node of the trading tree clicked where the tree draws it, found by its text.
-    void ClickNode(const std::string& text, const std::function<bool()>& answered) {
-        TMFrame& f = *frame_;
-        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPTreeView1->Handle); }));
-        TTreeNode* node = nullptr;
-        for (TTreeNode* n : f.XPTreeView1->Items->Roots())
-            if (std::string(AnsiString(n->Text).c_str()).find(text) != std::string::npos) node = n;
-        ASSERT_NE(node, nullptr) << text;
-        const TRect r = node->DisplayRect(true);
-        Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil(answered, 20000));
-    }
     std::string Memo() const { return AnsiString(frame_->XPMemo3->Text).c_str(); }
     void OpenQueryPage() {
         TMFrame& f = *frame_;

@@ -16,20 +16,6 @@ using namespace vxtest;
 
 namespace {
 
-std::vector<std::string> OrderRequests() {
-    std::vector<std::string> lines;
-    const std::string journal = SimJournal();
-    size_t at = 0;
-    while (at < journal.size()) {
-        size_t end = journal.find('\n', at);
-        if (end == std::string::npos) end = journal.size();
-        const std::string line = journal.substr(at, end - at);
-        if (line.rfind("OrderInsert|", 0) == 0 && line != "OrderInsert|refused") lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
 class OrderKeysOnScreen : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {

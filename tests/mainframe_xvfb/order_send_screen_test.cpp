@@ -22,22 +22,6 @@ using namespace vxtest;
 
 namespace {
 
-// The OrderInsert lines of the paper library's journal.
-std::vector<std::string> OrderRequests() {
-    std::vector<std::string> lines;
-    const std::string journal = SimJournal();
-    size_t at = 0;
-    while (at < journal.size()) {
-        size_t end = journal.find('\n', at);
-        if (end == std::string::npos) end = journal.size();
-        const std::string line = journal.substr(at, end - at);
-        // A request's line; a refusal the test asked for follows it as a line of its own.
-        if (line.rfind("OrderInsert|", 0) == 0 && line != "OrderInsert|refused") lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
 class OrderSendOnScreen : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
@@ -17,6 +18,8 @@
 #include "controls/xp_edit.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_rich_edit.h"
+#include "controls/xp_tab_control.h"
+#include "controls/xp_tree_view.h"
 #include "core/window_messages.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/info_client.h"
@@ -79,6 +82,22 @@ inline std::string SimJournal() {
     return text;
 }
 
+// The OrderInsert lines of the paper library's journal; a refusal the test asked for follows its request as a line of
+// its own and is left out.
+inline std::vector<std::string> OrderRequests() {
+    std::vector<std::string> lines;
+    const std::string journal = SimJournal();
+    size_t at = 0;
+    while (at < journal.size()) {
+        size_t end = journal.find('\n', at);
+        if (end == std::string::npos) end = journal.size();
+        const std::string line = journal.substr(at, end - at);
+        if (line.rfind("OrderInsert|", 0) == 0 && line != "OrderInsert|refused") lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
 class TradeLoginFlowOnScreen : public testing::Test {
   protected:
     TradeLoginFlowOnScreen() : markets_({}), user_(markets_.Tree().User()) {}
@@ -131,6 +150,26 @@ class TradeLoginFlowOnScreen : public testing::Test {
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);
+        ASSERT_TRUE(PumpUntil(answered, 20000));
+    }
+    // A tab of a tab strip clicked where the user sees it.
+    void ClickTab(TXPTabControl* tabs, int index, const std::function<bool()>& answered) {
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tabs->Handle); }));
+        const TRect r = tabs->TabRect(index);
+        ASSERT_GT(r.right, r.left) << "tab " << index << " is shown";
+        Click(tabs->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(PumpUntil(answered, 20000));
+    }
+    // A node of the trading tree clicked where the tree draws it, found by its text.
+    void ClickNode(const std::string& text, const std::function<bool()>& answered) {
+        TMFrame& f = *frame_;
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPTreeView1->Handle); }));
+        TTreeNode* node = nullptr;
+        for (TTreeNode* n : f.XPTreeView1->Items->Roots())
+            if (std::string(AnsiString(n->Text).c_str()).find(text) != std::string::npos) node = n;
+        ASSERT_NE(node, nullptr) << text;
+        const TRect r = node->DisplayRect(true);
+        Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ASSERT_TRUE(PumpUntil(answered, 20000));
     }
     // An order sent through panel A as a trader sends it: the contract brought in as a quote board's click brings
