@@ -63,36 +63,6 @@ bool FindBoard(const Grab& g, uint32_t title, BoardRows& board) {
 
 class BlockMenuScreen : public ScreenSession {
   protected:
-    void OpenMenu(const Window& frame, int titleX, Window& menu) {
-        Click(titleX, kMenuBarY);
-        ASSERT_TRUE(WaitForPopup(frame, 300, 900, menu, 20)) << "no drop-down under the title at " << titleX;
-    }
-    // A window of the program other than those given, at least this large, waited for within a bounded time.
-    bool WaitForOther(const std::vector<std::string>& known, int minWidth, int minHeight, Window& found) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            for (const Window& w : VisibleWindows(program_)) {
-                bool seen = false;
-                for (const std::string& id : known) seen = seen || id == w.id;
-                if (!seen && w.width >= minWidth && w.height >= minHeight) {
-                    found = w;
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    bool WindowGone(const std::string& id) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            bool shown = false;
-            for (const Window& w : VisibleWindows(program_)) shown = shown || w.id == id;
-            if (!shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
     // Cards in the frame colour in the strip's first two rows and none below them: the strip shows four cards.
     std::function<bool(const Grab&)> FourCards() {
         const uint32_t frameColour = SchemeColour(31);

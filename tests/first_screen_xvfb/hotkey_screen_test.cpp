@@ -33,12 +33,6 @@ int ItemY(const Window& menu, int item) {
 
 class HotKeyScreen : public ScreenSession {
   protected:
-    // Opens a title's drop-down, waited for within a bounded time.
-    void OpenMenu(const Window& frame, int titleX, Window& menu) {
-        Click(titleX, kMenuBarY);
-        // Narrower than any window the program opens besides its menus.
-        ASSERT_TRUE(WaitForPopup(frame, 300, 900, menu, 20)) << "no drop-down under the title at " << titleX;
-    }
     // Whether 全屏显示 shows its check: its row's left strip against the same strip in an unchecked grab.
     bool FullScreenChecked(const Window& frame, const Grab& unchecked, const std::string& name) {
         Window system, view;

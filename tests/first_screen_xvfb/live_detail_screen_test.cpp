@@ -14,38 +14,6 @@ constexpr const char* kCode = "cu2602";
 
 class LiveDetailScreen : public ScreenSession {
   protected:
-    // From the start page: the wizard opens the trend chart of the code.
-    void OpenTrendChart(const Window& frame) {
-        const uint32_t title = SchemeColour(33);
-        Grab g;
-        ASSERT_TRUE(GrabUntil(
-            "board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
-            << "no start board";
-        Click(200, 500);
-        Type(std::string(kCode, 1));
-        Window wizard;
-        ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
-        Type(kCode + 1);
-        Grab listed;
-        ASSERT_TRUE(GrabUntil(
-            "wizard", listed,
-            [&](const Grab& s) {
-                const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                return grey > wizard.width && grey + white < wizard.width * 20 - 20;
-            },
-            30))
-            << "the wizard listed no hit";
-        Key("Return");
-        ASSERT_TRUE(GrabUntil(
-            "trend", trend_,
-            [&](const Grab& s) {
-                return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1;
-            },
-            30))
-            << "the wizard did not open a chart";
-    }
-
     Grab trend_;
 };
 
@@ -61,7 +29,7 @@ bool DealsShown(const Grab& s, uint32_t background) {
 TEST_F(LiveDetailScreen, EveryChartsDealListGoesOnAppendingTheFeedsDeals) {
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
-    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame));
+    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame, kCode, trend_));
     const uint32_t background = SchemeColour(0);
     // Ctrl+L shows the chart's side panel; Enter turns the trend chart into the candlestick chart, which keeps it.
     Click(900, 500);

@@ -464,6 +464,69 @@ bool ScreenSession::WaitForPopup(const Window& frame, int maxWidth, int maxHeigh
     return false;
 }
 
+void ScreenSession::OpenMenu(const Window& frame, int titleX, Window& menu) {
+    constexpr int kMenuBarY = 12;  // the default skin's bar across the top of the screen
+    Click(titleX, kMenuBarY);
+    // Narrower than any window the program opens besides its menus.
+    ASSERT_TRUE(WaitForPopup(frame, 300, 900, menu, 20)) << "no drop-down under the title at " << titleX;
+}
+
+bool ScreenSession::WaitForOther(const std::vector<std::string>& known, int minWidth, int minHeight, Window& found) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        for (const Window& w : VisibleWindows(program_)) {
+            bool seen = false;
+            for (const std::string& id : known) seen = seen || id == w.id;
+            if (!seen && w.width >= minWidth && w.height >= minHeight) {
+                found = w;
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool ScreenSession::WindowGone(const std::string& id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        bool shown = false;
+        for (const Window& w : VisibleWindows(program_)) shown = shown || w.id == id;
+        if (!shown) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+void ScreenSession::OpenTrendChart(const Window& frame, const char* code, Grab& chart) {
+    const uint32_t title = SchemeColour(33);
+    Grab g;
+    ASSERT_TRUE(GrabUntil(
+        "board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
+        << "no start board";
+    Click(200, 500);
+    Type(std::string(code, 1));
+    Window wizard;
+    ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
+    Type(code + 1);
+    Grab listed;
+    ASSERT_TRUE(GrabUntil(
+        "wizard", listed,
+        [&](const Grab& s) {
+            const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
+            const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
+            return grey > wizard.width && grey + white < wizard.width * 20 - 20;
+        },
+        30))
+        << "the wizard listed no hit";
+    Key("Return");
+    ASSERT_TRUE(GrabUntil(
+        "trend", chart,
+        [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1; },
+        30))
+        << "the wizard did not open a chart";
+}
+
 }  // namespace screen
 
 #endif  // VX_FIRST_SCREEN_TESTS

@@ -123,6 +123,14 @@ class ScreenSession : public testing::Test {
     // given one, waited for within a bounded time.
     bool WaitForPopup(const Window& frame, int maxWidth, int maxHeight, Window& found, int seconds, int minWidth = 21,
                       int minHeight = 21);
+    // Clicks a title of the menu bar and waits for its drop-down.
+    void OpenMenu(const Window& frame, int titleX, Window& menu);
+    // A window of the program other than those given, at least this large, waited for within a bounded time.
+    bool WaitForOther(const std::vector<std::string>& known, int minWidth, int minHeight, Window& found);
+    // Whether the window is gone within a bounded time.
+    bool WindowGone(const std::string& id);
+    // From the start page, the keyboard wizard opens the code's trend chart over the page; the grab shows it.
+    void OpenTrendChart(const Window& frame, const char* code, Grab& chart);
 
     vxtest::RuntimeTree tree_;
     quotesim::QuoteSim sim_;

@@ -31,69 +31,9 @@ constexpr int kOutputX = 189, kOutputY = 118;
 
 class SystemItemsScreen : public ScreenSession {
   protected:
-    void OpenMenu(const Window& frame, int titleX, Window& menu) {
-        Click(titleX, kMenuBarY);
-        ASSERT_TRUE(WaitForPopup(frame, 300, 900, menu, 20)) << "no drop-down under the title at " << titleX;
-    }
-    bool WaitForOther(const std::vector<std::string>& known, int minWidth, int minHeight, Window& found) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            for (const Window& w : VisibleWindows(program_)) {
-                bool seen = false;
-                for (const std::string& id : known) seen = seen || id == w.id;
-                if (!seen && w.width >= minWidth && w.height >= minHeight) {
-                    found = w;
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    bool WindowGone(const std::string& id) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            bool shown = false;
-            for (const Window& w : VisibleWindows(program_)) shown = shown || w.id == id;
-            if (!shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
     void TripleClick(int x, int y) {
         MoveTo(x, y);
         Shell("xdotool click --repeat 3 1");
-    }
-    void OpenTrendChart(const Window& frame) {
-        const uint32_t title = SchemeColour(33);
-        Grab g;
-        ASSERT_TRUE(GrabUntil(
-            "board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
-            << "no start board";
-        Click(200, 500);
-        Type(std::string(kCode, 1));
-        Window wizard;
-        ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
-        Type(kCode + 1);
-        Grab listed;
-        ASSERT_TRUE(GrabUntil(
-            "wizard", listed,
-            [&](const Grab& s) {
-                const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                return grey > wizard.width && grey + white < wizard.width * 20 - 20;
-            },
-            30))
-            << "the wizard listed no hit";
-        Key("Return");
-        Grab trend;
-        ASSERT_TRUE(GrabUntil(
-            "trend", trend,
-            [&](const Grab& s) {
-                return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1;
-            },
-            30))
-            << "the wizard did not open a chart";
     }
 };
 
@@ -106,15 +46,26 @@ TEST_F(SystemItemsScreen, LinkageTicksTheChartsOwnLinkAndTheTimeZoneMovesItsAxis
     Window frame;
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
     ASSERT_NO_FATAL_FAILURE(HideTradingArea());
-    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame));
+    Grab trend;
+    ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame, kCode, trend));
 
     // The chart's 联动 row: its check column against the same column in the menu as first shown (unlinked).
     auto chartMenu = [&](const std::string& name, Grab& g) {
         Click(kChartX, kChartY, 3);
         Window popup;
         EXPECT_TRUE(WaitForPopup(frame, 400, 900, popup, 20)) << "no chart menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        g.Load(GrabScreen(name));
+        // Drawn once two grabs of the menu agree.
+        Grab previous;
+        EXPECT_TRUE(GrabUntil(
+            name, g,
+            [&](const Grab& s) {
+                const bool still =
+                    previous.width != 0 &&
+                    s.SameAs(previous, popup.x, popup.y, popup.x + popup.width - 1, popup.y + popup.height - 1);
+                previous = s;
+                return still;
+            },
+            20));
         Key("Escape");
         WindowGone(popup.id);
         return popup;
