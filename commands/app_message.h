@@ -11,11 +11,6 @@
 struct MSG;
 class Commands;
 
-// The screen saver's system command, which the layer's header does not name yet.
-#ifndef SC_SCREENSAVE
-#define SC_SCREENSAVE 0xF140
-#endif
-
 // What the wheel does, from what the frame reads at the message.
 enum class WheelFocus : uint8_t { Other, PriceA, PriceB };
 enum class WheelView : uint8_t { Other, KLine, Trend, QuoteBoard };

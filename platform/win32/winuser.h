@@ -545,6 +545,7 @@ struct TPMPARAMS {
 #define SC_CLOSE 0xF060
 #define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
+#define SC_SCREENSAVE 0xF140
 
 // ShowWindow commands.
 #define SW_HIDE 0
