@@ -10,6 +10,7 @@ cd "$(dirname "$0")"
 # The cheap checks first, so a break of the format or of the layers fails before the build.
 ./scripts/check_format.sh
 ./scripts/check_layers.sh
+./scripts/check_layers.sh --self-test
 
 export TZ=Asia/Shanghai
 # Cache hits across checkouts in other folders.
