@@ -6,155 +6,19 @@
 // message, hands its address to the opener or flips its check, and comes back to the terminal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/report_form.h"
-#include "controls/menu_bar.h"
 #include "controls/msg_draw_grid.h"
-#include "core/color_scheme.h"
-#include "info/f10_form.h"
-#include "info/news_view.h"
-#include "core/config_manager.h"
-#include "mainframe/frame_page.h"
-#include "mainframe/tmframe.h"
-#include "mainframe/tmframe_later.h"
-#include "net/esock_wnd.h"
-#include "net/normal_clnt.h"
-#include "testing/harness.h"
+#include "tests/mainframe_xvfb/menu_tree_fixture.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
-#include "tests/shared/recording_opener.h"
-#include "tests/shared/scoped_user_path.h"
-#include "tests/shared/simulator_login.h"
-#include "tests/shared/table_fixture.h"
-#include "tests/shared/test_frame.h"
-#include "tools/quotesim/quote_sim.h"
-#include "tools/quotesim/realtime_feed.h"
-#include "vcl/application.h"
 #include "vcl/grids.h"
 #include "vcl/menus.h"
-#include "views/mv_main.h"
-#include "views/view_factory.h"
-#include "win32/win32.h"
-
-namespace {
 
 using namespace vxtest;
-
-constexpr const char* kWapAddress = "http://127.0.0.1:8088/wap.htm";
-constexpr const char* kLinkAddress = "http://127.0.0.1:8088/shfe.htm";
-
-class MenuTreeOnSimulator : public testing::Test {
-  protected:
-    MenuTreeOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        std::filesystem::copy(
-            VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        // Two web menus: the first with a direct address besides its link, the second with its link only.
-        ConfigureMgr* settings = ConfigureMgr::Instance();
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName1", "资讯");
-        settings->WriteString(CFG_USERSETTING, "Web", "Wap1", kWapAddress);
-        settings->WriteString(CFG_USERSETTING, "Web", "Web11", "首页:http://127.0.0.1:8088/index.htm");
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName2", "交易所");
-        settings->WriteString(CFG_USERSETTING, "Web", "Wap2", "");
-        settings->WriteString(CFG_USERSETTING, "Web", "Web21", std::string("上期所:") + kLinkAddress);
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName3", "网站");
-        ESockWnd::CreateShared();
-        feed_ = StartPausedSimulator(sim_, markets_);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        // The page's views as the program registers them.
-        RegisterQuoteBoard();
-        RegisterF10View();
-        RegisterNewsView();
-        savedScheme_ = ColorScheme;
-        LoadColorScheme(0);
-        LoadFontScheme(0);
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
-    }
-    ~MenuTreeOnSimulator() override {
-        VxSetPopupMenuChooser(nullptr);
-        SetModalFormResponder(nullptr);
-        CloseTestFrame(frame_, false);
-        for (ViewKind kind : {ViewKind::QuoteBoard, ViewKind::F10Text, ViewKind::News})
-            RegisterViewClass(kind, nullptr);
-        ColorScheme = savedScheme_;
-        LogOutOfSimulator();
-        sim_.Stop();
-        if (feed_) feed_->Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
-        InstallDefaultPopupMenuChooser();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
-    }
-    void Connect() {
-        ASSERT_TRUE(LogInToSimulator(sim_));
-        ASSERT_TRUE(PumpUntil(
-            [&] { return IsWindowVisible(frame_->GetHandle()) && frame_->MenuBar && frame_->MenuBar->hwnd; }));
-    }
-    // The place of a top menu on the bar (hidden menus take none), or -1.
-    int BarPlace(TMenuItem* top) const {
-        int place = 0;
-        for (int i = 0; i < frame_->MainMenu1->Items->Count; ++i) {
-            TMenuItem* it = frame_->MainMenu1->Items->Items[i];
-            if (it == top) return it->Visible ? place : -1;
-            if (it->Visible) ++place;
-        }
-        return -1;
-    }
-    void ClickOnBar(TMenuItem* top) {
-        EMenuBar* bar = frame_->MenuBar.get();
-        const int place = BarPlace(top);
-        ASSERT_GE(place, 0);
-        ASSERT_LT(place, bar->FittingItems());
-        const RECT& r = bar->ItemRects()[size_t(place)];
-        MouseMove(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    // The item's place among the shown items of its menu, lines included, as its drop-down lays them out.
-    static UINT LaidOutPlace(TMenuItem* item) {
-        UINT place = 0;
-        for (int i = 0; i < item->Parent->Count && item->Parent->Items[i] != item; ++i)
-            place += item->Parent->Items[i]->Visible ? 1 : 0;
-        return place;
-    }
-    // The item's menu opened by a click on the bar, then each level down to the item clicked in its drop-down.
-    void ClickMenuItem(TMenuItem* item) {
-        std::vector<TMenuItem*> chain;
-        for (TMenuItem* at = item; at->Parent && at->Parent != frame_->MainMenu1->Items; at = at->Parent)
-            chain.insert(chain.begin(), at);
-        ASSERT_FALSE(chain.empty());
-        std::vector<UINT> places;
-        for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
-        MenuPath path(places);
-        ASSERT_NO_FATAL_FAILURE(ClickOnBar(chain.front()->Parent));
-        ASSERT_TRUE(PumpUntil([&] { return path.Done(); })) << "menu level " << path.Step() << " of " << places.size();
-    }
-    TReport* Board() const {
-        TMultiViewMain* page = FramePageView(frame_->Page);
-        return page ? dynamic_cast<TReport*>(page->FindView(ViewKind::QuoteBoard, true)) : nullptr;
-    }
-
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
-    std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    TMFrame* frame_ = nullptr;
-    COLORSCHEME savedScheme_;
-    RecordingOpener opener_{markets_.Tree().Root() + "/opener"};
-};
-
-}  // namespace
 
 TEST_F(MenuTreeOnSimulator, AWebMenuWithADirectAddressOpensItAndOneWithoutDropsItsLinksDown) {
     ASSERT_NO_FATAL_FAILURE(Connect());
@@ -233,56 +97,11 @@ TEST_F(MenuTreeOnSimulator, TheGridLinesItemDrawsThePagesBoardsWithAndWithoutLin
     grab("board_grid_lines_back", before);
 }
 
-namespace {
-
-// What an item did, as a user sees it: the dialogs it opened (their captions), the message boxes (their texts), the
-// addresses handed to the desktop opener, whether its check flipped.
-std::string Effect(const std::vector<std::string>& dialogs, const std::vector<std::string>& boxes,
-                   const std::vector<std::string>& opened, bool checkFlipped) {
-    std::string effect;
-    for (const std::string& d : dialogs) effect += "dialog:" + d + ";";
-    for (const std::string& b : boxes) effect += "box:" + b + ";";
-    for (const std::string& o : opened) effect += "open:" + o + ";";
-    if (checkFlipped) effect += "check;";
-    return effect.empty() ? "none" : effect;
-}
-
-// The shown, enabled items without sub-menus below a menu, as paths of child indices: menus rebuilt as they open
-// (the schemes, the time zones) make new items, so an item is found again before each use.
-void Leaves(TMenuItem* menu, std::vector<int> path, std::vector<std::vector<int>>& leaves) {
-    for (int i = 0; i < menu->Count; ++i) {
-        TMenuItem* item = menu->Items[i];
-        if (!item->Visible || !item->Enabled || item->IsLine()) continue;
-        path.push_back(i);
-        if (item->Count > 0)
-            Leaves(item, path, leaves);
-        else
-            leaves.push_back(path);
-        path.pop_back();
-    }
-}
-
-TMenuItem* Resolve(TMenuItem* menu, const std::vector<int>& path) {
-    for (int i : path) {
-        if (!menu || i >= menu->Count) return nullptr;
-        menu = menu->Items[i];
-    }
-    return menu;
-}
-
-}  // namespace
-
 // Every shown item of the news, tools and help menus, opened from the bar and clicked in its drop-down: each shows
 // its dialog, its message, hands its address to the opener or flips its check, and comes back to the terminal.
 TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    std::vector<std::string> dialogs;
-    SetModalFormResponder([&](TCustomForm* form) {
-        dialogs.push_back(AnsiString(form->Caption).c_str());
-        return mrCancel;
-    });
-    MessageBoxes boxes;
-    boxes.AnswerAllWith(IDCANCEL);
+    EffectRecorder effects(opener_);
     std::vector<std::vector<int>> paths;
     for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
         const int index = frame_->MainMenu1->Items->IndexOf(top);
@@ -290,24 +109,9 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
         Leaves(top, {index}, paths);
     }
     ASSERT_GE(paths.size(), 20u);
-    // A look into a menu, closed again: its opening sets up what it shows (报价栏目 only over a board), and, through
-    // the same queue, it comes only after the work of an item clicked before.
-    auto peek = [&](TMenuItem* top) {
-        bool shown = false;
-        VxSetPopupMenuChooser([&](const VxPopupMenuRequest&, UINT& command) {
-            shown = true;
-            command = 0;
-            return true;
-        });
-        ClickOnBar(top);
-        const bool done = PumpUntil([&] { return shown; });
-        VxSetPopupMenuChooser(nullptr);
-        PumpFor(50);  // an opener started is a process of its own
-        return done;
-    };
     std::string seen, previous;
     for (const std::vector<int>& path : paths) {
-        ASSERT_TRUE(peek(frame_->MainMenu1->Items->Items[path[0]])) << "after " << previous;
+        ASSERT_TRUE(PeekMenu(frame_->MainMenu1->Items->Items[path[0]])) << "after " << previous;
         TMenuItem* item = Resolve(frame_->MainMenu1->Items, path);
         ASSERT_NE(item, nullptr);
         const std::string name =
@@ -317,20 +121,13 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
             seen += name + "=hidden\n";
             continue;
         }
-        dialogs.clear();
-        const size_t boxesBefore = boxes.Count();
-        const size_t openedBefore = opener_.Calls().size();
+        effects.Begin();
         const bool checked = item->Checked;
         ASSERT_NO_FATAL_FAILURE(ClickMenuItem(item)) << name;
-        ASSERT_TRUE(peek(frame_->MenuItem166)) << name;
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << name;
         previous = name;
-        std::vector<std::string> texts;
-        const std::vector<VxMessageBoxRequest> asked = boxes.Asked();
-        for (size_t i = boxesBefore; i < asked.size(); ++i) texts.push_back(asked[i].textGbk);
-        std::vector<std::string> calls = opener_.Calls();
-        calls.erase(calls.begin(), calls.begin() + std::min(openedBefore, calls.size()));
         TMenuItem* after = Resolve(frame_->MainMenu1->Items, path);
-        seen += name + "=" + Effect(dialogs, texts, calls, after == item && after->Checked != checked) + "\n";
+        seen += name + "=" + effects.End(after == item && after->Checked != checked) + "\n";
     }
     // The user folder stands as "USER"; the program folder holds no updater, calculator, probe or colour tool.
     for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
@@ -354,40 +151,14 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
 // the strip), each item chosen in the menu as it drops down: each does its work and comes back to the terminal.
 TEST_F(MenuTreeOnSimulator, ThePopupMenusItemsDoTheirWorkAndComeBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    std::vector<std::string> dialogs;
-    SetModalFormResponder([&](TCustomForm* form) {
-        dialogs.push_back(AnsiString(form->Caption).c_str());
-        return mrCancel;
-    });
-    MessageBoxes boxes;
-    boxes.AnswerAllWith(IDCANCEL);
-    auto peek = [&] {
-        bool shown = false;
-        VxSetPopupMenuChooser([&](const VxPopupMenuRequest&, UINT& command) {
-            shown = true;
-            command = 0;
-            return true;
-        });
-        ClickOnBar(frame_->MenuItem166);
-        const bool done = PumpUntil([&] { return shown; });
-        VxSetPopupMenuChooser(nullptr);
-        PumpFor(50);
-        return done;
-    };
+    EffectRecorder effects(opener_);
     std::string seen;
     auto run = [&](const std::string& name, const std::function<void()>& click, TMenuItem* item) {
-        dialogs.clear();
-        const size_t boxesBefore = boxes.Count();
-        const size_t openedBefore = opener_.Calls().size();
+        effects.Begin();
         const bool checked = item && item->Checked;
         click();
-        ASSERT_TRUE(peek()) << name;
-        std::vector<std::string> texts;
-        const std::vector<VxMessageBoxRequest> asked = boxes.Asked();
-        for (size_t i = boxesBefore; i < asked.size(); ++i) texts.push_back(asked[i].textGbk);
-        std::vector<std::string> calls = opener_.Calls();
-        calls.erase(calls.begin(), calls.begin() + std::min(openedBefore, calls.size()));
-        seen += name + "=" + Effect(dialogs, texts, calls, item && item->Checked != checked) + "\n";
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << name;
+        seen += name + "=" + effects.End(item && item->Checked != checked) + "\n";
     };
     // The menu of a right click at the middle of a window, its item at a place.
     auto popupItem = [&](TWinControl* on, TMenuItem* item) {
