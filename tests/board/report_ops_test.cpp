@@ -16,6 +16,7 @@
 #include <algorithm>
 #include "report_fixture.h"
 #include "core/util_globals.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "views/mv_main.h"
 #include "views/view_dialogs.h"
 #include "views/window_pixels.h"
@@ -131,7 +132,7 @@ TEST_F(BoardOperations, HotKeyCaptionsComeFromTheTable) {
 // The print's picture is the board as it shows, the grid and the tab strip inside it included: the titles' and the
 // rows' texts come out black, the backgrounds white.
 TEST_F(BoardOperations, ThePrintedPictureHoldsTheGridsTextsBlackOnWhite) {
-    const COLORSCHEME saved = ColorScheme;
+    const ScopedColorScheme saved;
     ColorScheme.colors[16] = int32_t(RGB(0, 0, 0));
     ColorScheme.colors[62] = int32_t(RGB(28, 28, 28));
     ColorScheme.colors[63] = int32_t(RGB(0, 0, 128));
@@ -162,7 +163,6 @@ TEST_F(BoardOperations, ThePrintedPictureHoldsTheGridsTextsBlackOnWhite) {
         EXPECT_GT(ink, 10) << "row " << row;
         EXPECT_EQ(picture[size_t(at.y + r.top + 1) * size_t(W) + size_t(at.x + r.left + 1)], 0xFFFFFFu) << row;
     }
-    ColorScheme = saved;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/util_globals.h"
 #include "marketdata/quote_record.h"
 #include "report_fixture.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "win32/profile_reads.h"
 
 namespace {
@@ -35,7 +36,6 @@ SIZE FixedMetrics(HDC, HFONT font, const char* text) {
 class BoardPaint : public ReportTest {
   protected:
     BoardPaint() {
-        saved = ColorScheme;
         for (int f : {11, 12, 13}) ColorScheme.fonts[f].height = 12;
         BoardTextMeasure = FixedMetrics;
         savedStyle = BoardRowStyle;
@@ -43,7 +43,6 @@ class BoardPaint : public ReportTest {
     }
     ~BoardPaint() override {
         BoardTextMeasure = nullptr;
-        ColorScheme = saved;
         BoardRowStyle = savedStyle;
         BoardZoomLevel = savedZoom;
         BoardZoomFactor = 1.0f;
@@ -66,7 +65,7 @@ class BoardPaint : public ReportTest {
         board->LookOfCell(col, row, look);
         return look;
     }
-    COLORSCHEME saved;
+    ScopedColorScheme saved;
     int savedStyle, savedZoom;
 };
 

@@ -7,21 +7,10 @@
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "testing/harness.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "win32/win32.h"
 
 namespace vxtest {
-
-// The colour scheme as it was comes back at the end of the scope.
-class ScopedColorScheme {
-  public:
-    ScopedColorScheme() : saved_(ColorScheme) {}
-    ~ScopedColorScheme() { ColorScheme = saved_; }
-    ScopedColorScheme(const ScopedColorScheme&) = delete;
-    ScopedColorScheme& operator=(const ScopedColorScheme&) = delete;
-
-  private:
-    COLORSCHEME saved_;
-};
 
 // Black rows, a dark blue band behind the fixed cells, light text and a yellow current-row frame; titleRow is the
 // title row's fill.
