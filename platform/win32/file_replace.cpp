@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
+#include "win32/file_replace_count.h"
 #include "win32/fileapi.h"
 #include "win32/layer.h"
 #include "win32/path_internal.h"
 
 namespace {
+
+std::atomic<uint64_t> replacements{0};
 
 bool WriteAll(int fd, const void* data, size_t size, int& error) {
     const char* at = static_cast<const char*>(data);
@@ -74,6 +78,7 @@ uint32_t ReplaceResolved(const std::string& path, const void* data, size_t size,
         return ErrorFromErrno(error, target);
     }
     if (sync) SyncFolderOf(target);
+    replacements.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 
@@ -87,4 +92,8 @@ BOOL VxReplaceFileWhole(const char* systemPath, const void* data, size_t size, b
     uint32_t error = vxpath::ReplaceResolved(VxResolvePath(systemPath), data, size, userOnly, true);
     SetLastError(error);
     return error == 0;
+}
+
+uint64_t VxWholeFileReplaceCount() {
+    return replacements.load(std::memory_order_relaxed);
 }

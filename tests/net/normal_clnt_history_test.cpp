@@ -13,6 +13,7 @@
 #include "testing/harness.h"
 #include "tests/net/history_fixture.h"
 #include "tools/quotesim/quote_sim.h"
+#include "win32/file_replace_count.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST_F(BarReplies, APacketedReplyIsMergedInMemoryAndItsFileWrittenOnce) {
     WriteCopper("min1/cu2601.m12", nettest::BarFile({At(1, 1, 9, 1)}));
     const std::string stored = CopperFile("min1/cu2601.m12");
     BarReplyClient client;
+    const uint64_t savesBefore = VxWholeFileReplaceCount();
     for (int packet = 0; packet < 4; ++packet) {
         std::string body(28, '\0');
         body[0] = 1;  // one-minute bars
@@ -109,6 +111,7 @@ TEST_F(BarReplies, APacketedReplyIsMergedInMemoryAndItsFileWrittenOnce) {
             EXPECT_EQ(CopperFile("min1/cu2601.m12"), stored) << "written after packet " << packet;
         }
     }
+    EXPECT_EQ(VxWholeFileReplaceCount() - savesBefore, 1u) << "one reply, one save";
     const auto bars = nettest::Bars(CopperFile("min1/cu2601.m12"));
     ASSERT_EQ(bars.size(), 501u);
     EXPECT_EQ(bars[0].time, At(1, 1, 9, 1).Value());
