@@ -323,7 +323,7 @@ void TInteSort::LoadRankingFile(int type, const char* path) {
             case 6:
                 ReadValue(record, 4, a);
                 ReadValue(record, 8, b);
-                if (a != 0 && b != 0) values[i] = double(a - b) * 100 / b;
+                if (a != 0 && b != 0) values[i] = PriceChangePercent(a, b);
                 if (type == 1) {
                     TMarketData* market = GetMarket(members[i].market);
                     if (market && market->quotes && members[i].index < market->instrumentCount) {
@@ -342,7 +342,7 @@ void TInteSort::LoadRankingFile(int type, const char* path) {
                 ReadValue(record, 4, a);
                 ReadValue(record, 8, b);
                 ReadValue(record, 12, c);
-                if (c != 0) values[i] = double(a - b) * 100 / c;
+                if (c != 0) values[i] = PriceChange(a, b) * 100 / c;
                 break;
             case 4:
                 ReadValue(record, 4, x);

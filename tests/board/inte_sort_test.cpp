@@ -3,6 +3,7 @@
 // whole), the keys that move between cells, and the block switches it refuses.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +220,43 @@ TEST_F(RankingBoard, RepliesFillTheirCellsAndMembersWithoutARecordKeepTheirDefau
     EXPECT_EQ(Cell(8, true)[0], "9.000");
     // Names are cut at 20 bytes without halving a character.
     EXPECT_STREQ(board->cells[0]->rows.GetAt(2).name, "中国平安保险集团股份");
+}
+
+// Prices from the reply file at the ends of their range: each ranking takes the change after widening them.
+TEST_F(RankingBoard, PricesAtTheEndsOfTheirRangeRankByTheirWidenedChange) {
+    Make(shA);
+    struct Case {
+        int type, cell;
+        int32_t a, b, c;
+    };
+    const Case cases[] = {
+        {1, 0, INT32_MAX, INT32_MIN + 1, 0},
+        {1, 0, INT32_MIN, INT32_MAX, 0},
+        {1, 0, INT32_MAX, -1, 0},
+        {6, 1, -2, INT32_MAX, 0},
+        {6, 1, INT32_MAX, INT32_MIN, 0},
+        {3, 6, INT32_MAX, INT32_MIN, 1},
+        {3, 6, INT32_MIN, INT32_MAX, -7},
+    };
+    auto valueOf = [&](int cell) {
+        for (int k = 0; k < board->cells[cell]->RowCount(); ++k) {
+            const ISCI row = board->cells[cell]->rows.GetAt(k);
+            if (strcmp(GetNameItem(row.stock.Get())->code, "600000") == 0) return row.value;
+        }
+        return kNoRankValue;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + ": " + std::to_string(c.a) + " from " + std::to_string(c.b));
+        Quote(0, 0).last = 0;
+        Quote(0, 0).prevSettlement = 0;
+        Reply(c.type, Bytes<int32_t>(0) + Bytes(c.a) + Bytes(c.b) + (c.type == 3 ? Bytes(c.c) : ""));
+        const double expected = (double(c.a) - double(c.b)) * 100 / (c.type == 3 ? c.c : c.b);
+        EXPECT_DOUBLE_EQ(valueOf(c.cell), expected);
+        // The advance list ranks the quotes the reply filled in.
+        if (c.type == 1) {
+            EXPECT_DOUBLE_EQ(valueOf(3), expected);
+        }
+    }
 }
 
 TEST_F(RankingBoard, AnEmptyOrMissingBlockReadsNothingButTheCellsExist) {
