@@ -19,6 +19,7 @@
 #include "options/tboard_view.h"
 #include "testing/harness.h"
 #include "tests/shared/options_fixture.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "views/contract_step_list.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
@@ -108,7 +109,6 @@ class TBoardView : public OptionTable {
         FreeOptionTableDefs();
         EXPECT_TRUE(SetPrivateTempFolder());
         // The scheme's name, digit and title fonts at 12 pixels.
-        savedScheme = ColorScheme;
         for (int f : {11, 12, 16}) ColorScheme.fonts[f].height = 12;
         SetViewServices(&services);
         host.SetBounds(0, 0, 900, 500);
@@ -123,7 +123,6 @@ class TBoardView : public OptionTable {
         RegisterViewClass(ViewKind::OptionTBoard, nullptr);
         FreeOptionTableDefs();
         TempFolder[0] = '\0';
-        ColorScheme = savedScheme;
     }
     static std::vector<MarketSetup> Markets() {
         std::vector<SessionSetup> day = {{900, 1130}, {1300, 1500}};
@@ -158,7 +157,7 @@ class TBoardView : public OptionTable {
         EXPECT_FALSE(tree.Tree().Exists("VexaUser/temp/77.tmp")) << "the reply file goes in every case";
     }
 
-    COLORSCHEME savedScheme;
+    ScopedColorScheme savedScheme;
     TBoardHost host;
     TBoardViewServices services;
     MVCDATA_16 cell{};

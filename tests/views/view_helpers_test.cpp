@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/color_scheme.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "views_fixture.h"
 #include "win32/win32.h"
 
@@ -16,7 +17,7 @@ namespace {
 using namespace vxtest;
 
 TEST(PriceColor, AgainstTheReference) {
-    COLORSCHEME saved = ColorScheme;
+    const ScopedColorScheme saved;
     ColorScheme.colors[18] = RGB(0, 255, 0);
     ColorScheme.colors[19] = RGB(255, 255, 255);
     ColorScheme.colors[20] = RGB(255, 0, 0);
@@ -29,7 +30,6 @@ TEST(PriceColor, AgainstTheReference) {
     for (const Case& c : cases)
         EXPECT_EQ(GetPriceColor(c.price, c.reference), static_cast<COLORREF>(ColorScheme.colors[c.slot]))
             << c.price << " against " << c.reference;
-    ColorScheme = saved;
 }
 
 TEST(CellText, OffsetsByMode) {
@@ -123,7 +123,7 @@ TEST(CellText, TooNarrowShowsStarsAndOnePixelMoreShowsTheText) {
 }
 
 TEST(CellText, PairDrawsBothTextsAroundTheSeparatorInTheirColours) {
-    COLORSCHEME saved = ColorScheme;
+    const ScopedColorScheme saved;
     ColorScheme.colors[46] = RGB(0, 0, 255);
     Canvas canvas(300, 40);
     SIZE a = canvas.Extent("3712"), sep = canvas.Extent(" / "), b = canvas.Extent("3713");
@@ -140,7 +140,6 @@ TEST(CellText, PairDrawsBothTextsAroundTheSeparatorInTheirColours) {
     RECT r = {10, 5, 290, 35};
     EXPECT_TRUE(DrawCellTextPair(nullptr, canvas.dc, r, RGB(255, 0, 0), RGB(0, 128, 0), "3712", "3713", 2, 1));
     EXPECT_EQ(canvas.Pixels(), expected);
-    ColorScheme = saved;
 }
 
 using BlockStepping = ViewTables;
@@ -166,7 +165,7 @@ LOGFONTA FontOf(HFONT font) {
 }
 
 TEST_F(SharedViewFonts, BidAskFontIsFontThreeWithoutZoomAndALargerArialForARasterFace) {
-    COLORSCHEME saved = ColorScheme;
+    const ScopedColorScheme saved;
     ColorScheme.fonts[2] = {1, "宋体", 12};
     ColorScheme.fonts[4] = {2, "System", 14};
     Cfg("defui.ini", "[UI]\r\nBSZoom1=0\r\n");
@@ -189,7 +188,6 @@ TEST_F(SharedViewFonts, BidAskFontIsFontThreeWithoutZoomAndALargerArialForARaste
     EXPECT_EQ(big.lfHeight, -(4 + 14 + 3));
     EXPECT_EQ(big.lfItalic, 1);
     DeleteViewFonts();
-    ColorScheme = saved;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/color_scheme.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "views/view_print.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(ViewPrint, BackgroundsGoWhiteAndATurnedPictureHasTheLeftEdgeAlongTheTop) {
 
 // The four background colours go white, every other colour black, whatever the scheme holds.
 TEST(ViewPrint, OnlyTheFourBackgroundColoursGoWhite) {
-    const COLORSCHEME saved = ColorScheme;
+    const vxtest::ScopedColorScheme saved;
     for (int slot = 0; slot < kColorSlots; ++slot) ColorScheme.colors[slot] = int32_t(RGB(slot, 100, 200));
     std::vector<COLORREF> pixels;
     for (int slot = 0; slot < kColorSlots; ++slot) pixels.push_back(COLORREF(ColorScheme.colors[slot]));
@@ -50,7 +51,6 @@ TEST(ViewPrint, OnlyTheFourBackgroundColoursGoWhite) {
         const bool white = slot == 16 || slot == 33 || slot == 62 || slot == 63;
         EXPECT_EQ(picture[size_t(slot)], white ? 0xFFFFFFu : 0u) << "colour " << slot;
     }
-    ColorScheme = saved;
 }
 
 }  // namespace
