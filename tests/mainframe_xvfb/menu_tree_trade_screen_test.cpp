@@ -1,0 +1,196 @@
+// The featured-function, block and trading menus on a real display, clicked as a user clicks them, on the terminal
+// logged in to the quote simulator with every view the program registers: each shown item shows its view, its dialog
+// or message, starts its program or flips its check, and comes back to the terminal; the trading menu with the paper
+// broker bound and logged in.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analytics/options_calculator.h"
+#include "board/inte_sort.h"
+#include "charts/tech_form.h"
+#include "charts/trend_form.h"
+#include "options/tboard_view.h"
+#include "tests/mainframe_xvfb/menu_tree_fixture.h"
+#include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "core/hot_keys.h"
+#include "views/mv_child.h"
+
+namespace {
+
+using namespace vxtest;
+
+// The menu tree with every view class the program registers, so items and buttons that switch views show them.
+class TradeMenusOnSimulator : public MenuTreeOnSimulator {
+  protected:
+    TradeMenusOnSimulator() {
+        RegisterOptionsCalculator();
+        RegisterTrendChart();
+        RegisterTechChart();
+        RegisterRankingBoard();
+        RegisterOptionTBoard();
+    }
+    ~TradeMenusOnSimulator() override {
+        for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine, ViewKind::RankBoard, ViewKind::OptionTBoard})
+            RegisterViewClass(kind, nullptr);
+    }
+    // The active view's kind, and a board's shown block.
+    std::string ActiveView() const {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
+        if (!cell) return "-";
+        char text[32];
+        snprintf(text, sizeof text, "%04X", unsigned(cell->Kind()));
+        std::string view = text;
+        if (cell->Kind() == ViewKind::QuoteBoard && cell->attr.blockShown >= 0 &&
+            cell->attr.blockShown < cell->attr.blockCount)
+            view += "/" + std::to_string(cell->attr.blockIds[cell->attr.blockShown]);
+        return view;
+    }
+};
+
+// A walk of items below a menu: what each did, with the view it left active when that changed.
+std::string WithView(const std::string& effect, const std::string& before, const std::string& after) {
+    return before == after ? effect : effect + " view:" + after;
+}
+
+}  // namespace
+
+// Every shown item of 特色功能 (the first indicator of each group of 选择指标) and 板块, opened from the bar and
+// clicked in its drop-down, from the board the page opens on: each switches to the view it needs and does its work
+// there, or shows its block.
+TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWorkAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    EffectRecorder recorder(opener_);
+    // 特色功能's opening makes the indicator items; one look makes them for the paths.
+    ASSERT_TRUE(PeekMenu(frame_->N70));
+    ASSERT_GT(frame_->N82->Count, 0);
+    // Three levels down (an indicator of a group, a contract of the block tree) only the first of each menu.
+    std::vector<std::vector<int>> paths;
+    for (TMenuItem* top : {frame_->N2, frame_->N70}) {
+        const int index = frame_->MainMenu1->Items->IndexOf(top);
+        ASSERT_GE(index, 0);
+        std::vector<std::vector<int>> leaves;
+        Leaves(top, {index}, leaves);
+        for (const std::vector<int>& path : leaves)
+            if (path.size() < 4 || path.back() == 0) paths.push_back(path);
+    }
+    std::string seen, previous;
+    for (const std::vector<int>& path : paths) {
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << "after " << previous;
+        // 板块 is shown over a board only: 起始页 brings the page's board back.
+        if (path[0] == frame_->MainMenu1->Items->IndexOf(frame_->N2) && !frame_->N2->Visible) {
+            TToolButton* home = frame_->ToolButton4;
+            Click(frame_->ToolBar1->Handle, home->Left + home->Width / 2, home->Top + home->Height / 2);
+            ASSERT_TRUE(PumpUntil([&] { return frame_->N2->Visible; })) << "after " << previous;
+        }
+        TMenuItem* item = Resolve(frame_->MainMenu1->Items, path);
+        ASSERT_NE(item, nullptr);
+        std::string name = AnsiString(item->Name).c_str();
+        if (name.empty()) name = AnsiString(item->Caption).c_str();
+        name = name.substr(0, name.find(' '));
+        recorder.Begin();
+        const std::string before = ActiveView();
+        const bool checked = item->Checked;
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(item)) << name;
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << name;
+        previous = name;
+        TMenuItem* after = Resolve(frame_->MainMenu1->Items, path);
+        seen += name + "=" + WithView(recorder.End(after == item && after->Checked != checked), before, ActiveView()) +
+                "\n";
+    }
+    EXPECT_EQ(seen,
+              "HR1=none view:1001\nHR2=none\nHR3=none\nHR4=none\nHR5=none\nHR6=none\nHR7=none\nHR8=none\n"
+              "HR9=none\nHR10=none\nHRD=dialog:选择日期;\nN75=none\nN76=none\nN77=none view:1002\n"
+              "N78=dialog:指标管理;\nK=none\nMACD=none\nKDJ=none\nVOL=none\n其它=none\n");
+}
+
+namespace {
+
+// The trading menu with the paper broker bound: two trading programs of the seat's list besides the area's item, the
+// first a stand-in that writes down its start.
+class TradeMenuWithPaperBroker : public TradeLoginFlowOnScreen {
+  protected:
+    void SetUp() override {
+        const RuntimeTree& tree = markets_.Tree();
+        WritePrivateProfileStringA("CONSIGN", "Name0", "期货下单", "..\\cfg\\Trading.ini");
+        WritePrivateProfileStringA("CONSIGN", "Exe0", "trader.exe", "..\\cfg\\Trading.ini");
+        WritePrivateProfileStringA("CONSIGN", "Name1", "股票", "..\\cfg\\Trading.ini");
+        WritePrivateProfileStringA("CONSIGN", "Exe1", "missing.exe", "..\\cfg\\Trading.ini");
+        started_ = tree.Program() + "/trader-started.txt";
+        const std::string script = tree.Program() + "/trader";
+        std::ofstream(script) << "#!/bin/sh\necho \"args:$*\" > \"" << started_ << ".tmp\"\nmv \"" << started_
+                              << ".tmp\" \"" << started_ << "\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        LoadHotKeys();  // as the program's start-up does before the frame shows its keys
+        TradeLoginFlowOnScreen::SetUp();
+    }
+    void ClickOnBar(TMenuItem* top) {
+        int place = 0;
+        for (int i = 0; i < frame_->MainMenu1->Items->Count && frame_->MainMenu1->Items->Items[i] != top; ++i)
+            place += frame_->MainMenu1->Items->Items[i]->Visible ? 1 : 0;
+        EMenuBar* bar = frame_->MenuBar.get();
+        ASSERT_LT(place, bar->FittingItems());
+        const RECT& r = bar->ItemRects()[size_t(place)];
+        MouseMove(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The shown items of 交易 as its drop-down lists them.
+    std::vector<TMenuItem*> Shown() const {
+        std::vector<TMenuItem*> items;
+        for (int i = 0; i < frame_->MenuItem142->Count; ++i)
+            if (frame_->MenuItem142->Items[i]->Visible) items.push_back(frame_->MenuItem142->Items[i]);
+        return items;
+    }
+    void ClickTradeItem(TMenuItem* item) {
+        UINT place = 0;
+        for (int i = 0; i < item->Parent->Count && item->Parent->Items[i] != item; ++i)
+            place += item->Parent->Items[i]->Visible ? 1 : 0;
+        MenuPath path({place});
+        ASSERT_NO_FATAL_FAILURE(ClickOnBar(frame_->MenuItem142));
+        ASSERT_TRUE(PumpUntil([&] { return path.Done(); })) << AnsiString(item->Caption).c_str();
+    }
+
+    std::string started_;
+};
+
+}  // namespace
+
+// Logged in to the paper broker: 交易 lists the area's item with its key and the seat's programs; the area's item
+// hides and shows the trading area with its check and the tool button, the first program starts, the second, which is
+// not there, is told by its name.
+TEST_F(TradeMenuWithPaperBroker, TheTradingMenusItemsToggleTheAreaAndStartThePrograms) {
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    TMFrame& f = *frame_;
+    // The offset box, filled with the broker's words, draws them bold.
+    ASSERT_GT(f.ComboBox1002->Items->Count, 0);
+    LOGFONTA offsetFont{};
+    ASSERT_GT(GetObjectA(f.ComboBox1002->Font->GetHandle(), sizeof offsetFont, &offsetFont), 0);
+    EXPECT_GE(offsetFont.lfWeight, FW_BOLD);
+    Save(f.Panel1012, "order_panel_offset_box");
+    ASSERT_TRUE(f.MenuItem142->Visible);
+    std::vector<std::string> captions;
+    for (TMenuItem* item : Shown()) captions.push_back(AnsiString(item->Caption).c_str());
+    EXPECT_EQ(captions, (std::vector<std::string>{"衡舟交易  F12", "-", "期货下单    F11", "股票"}));
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    const bool first = f.Panel7->Visible;
+    EXPECT_EQ(f.N37->Checked, first);
+    for (bool shown : {!first, first}) {
+        ASSERT_NO_FATAL_FAILURE(ClickTradeItem(f.N37));
+        ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible == shown; })) << shown;
+        EXPECT_EQ(f.N37->Checked, shown);
+        EXPECT_EQ(f.ToolButton17->Down, shown);
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickTradeItem(Shown()[2]));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(started_); }));
+    ASSERT_NO_FATAL_FAILURE(ClickTradeItem(Shown()[3]));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "无法运行下单程序 股票 。  ");
+    EXPECT_EQ(f.Panel7->Visible, first);
+}
