@@ -1,6 +1,7 @@
 // The pop-up message window.
 #include "info/qq_msg_dlg.h"
 
+#include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"
 #include "controls/xp_rich_edit.h"
 #include "core/config_manager.h"
@@ -25,12 +26,6 @@ struct Pixel {
 constexpr Pixel kTickPixels[] = {{16, 264}, {15, 265}, {16, 265}, {10, 266}, {14, 266}, {15, 266}, {16, 266},
                                  {10, 267}, {11, 267}, {13, 267}, {14, 267}, {15, 267}, {10, 268}, {11, 268},
                                  {12, 268}, {13, 268}, {14, 268}, {11, 269}, {12, 269}, {13, 269}, {12, 270}};
-
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ TQQMsgDlg::TQQMsgDlg(TForm* owner) : TForm(owner), main_(owner) {
     // Without its artwork the window is still whole: a plain picture of its size.
     if (!art->LoadFromFile(kQQMsgArtwork) || art->GetWidth() != kQQMsgWidth || art->GetHeight() != kQQMsgHeight) {
         art->SetSize(kQQMsgWidth, kQQMsgHeight);
-        Fill(art->CanvasDc(), RECT{0, 0, kQQMsgWidth, kQQMsgHeight}, kPanel);
+        FillSolid(art->CanvasDc(), RECT{0, 0, kQQMsgWidth, kQQMsgHeight}, kPanel);
     }
     artwork_ = new TBitmap();
     artwork_->Assign(art);
@@ -115,8 +110,8 @@ void TQQMsgDlg::FormCreate(TObject*) {
 
 void TQQMsgDlg::ShowCurrent() {
     HDC art = Image1->GetPicture()->GetBitmap()->CanvasDc();
-    Fill(art, kCheckArea, kPanel);
-    Fill(art, RECT{312, 262, 383, 274}, kPanel);
+    FillSolid(art, kCheckArea, kPanel);
+    FillSolid(art, RECT{312, 262, 383, 274}, kPanel);
     ShowCheckBox();
     Image1->Invalidate();
     XPRichEdit1->SetLeft(1100);
@@ -155,7 +150,7 @@ void TQQMsgDlg::DrawCheckBox() {
     if (remindOff) {
         for (const Pixel& p : kTickPixels) SetPixel(art, p.x, p.y, kTick);
     } else {
-        Fill(art, kCheckBox, RGB(255, 255, 255));
+        FillSolid(art, kCheckBox, RGB(255, 255, 255));
     }
     Image1->Invalidate();
     Update();

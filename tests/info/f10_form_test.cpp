@@ -16,6 +16,7 @@
 #include "marketdata/info_client.h"
 #include "tests/info/web_fixture.h"
 #include "tests/shared/recording_opener.h"
+#include "tests/shared/scoped_color_scheme.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/menus.h"
 #include "vcl/richedit.h"
@@ -95,8 +96,6 @@ class F10View : public testing::Test {
         std::string many;
         for (int i = 0; i < 300; ++i) many += U8(u8"规则第") + std::to_string(i) + U8(u8"行\n");
         WebServer::Page("f10/txt-12-cu2405-9.xml", "<News><Content>" + many + "</Content></News>");
-
-        savedScheme_ = ColorScheme;
         ColorScheme.colors[58] = int32_t(kFrame);
         ColorScheme.colors[59] = int32_t(kSelected);
         ColorScheme.colors[45] = int32_t(kLine);
@@ -117,7 +116,6 @@ class F10View : public testing::Test {
         delete page_;
         page_ = nullptr;
         RegisterViewClass(ViewKind::F10Text, nullptr);
-        ColorScheme = savedScheme_;
         SetInfoClient(nullptr);
         SetHttpServerPortForTests(0);
         TheF10Option().Clear();
@@ -155,7 +153,7 @@ class F10View : public testing::Test {
     vxtest::ScriptedClient client_{&log_};
     std::unique_ptr<vxtest::MarketTree> tree_;
     std::unique_ptr<nettest::ScopedUserPath> user_;
-    COLORSCHEME savedScheme_;
+    vxtest::ScopedColorScheme savedScheme_;
     TForm host_{nullptr};
     TMultiViewMain* page_ = nullptr;
     TTextForm* view_ = nullptr;
