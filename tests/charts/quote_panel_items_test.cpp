@@ -2,12 +2,15 @@
 // delivery-estimate contracts, and converted prices.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "charts/quote_panel_items.h"
 #include "core/color_scheme.h"
+#include "core/price_text.h"
 #include "draw_view_fixture.h"
 
 namespace {
@@ -89,6 +92,29 @@ TEST_F(Figures, ALastPriceOfZeroShowsDashesForLastAverageChangeAndPercent) {
     EXPECT_EQ(Text(p, 5), "2.00%");
     q.last = static_cast<int32_t>(0x80000000u);
     EXPECT_EQ(Text(p, 1), "---");
+}
+
+// Prices at the ends of their range: the change and its percent are taken after widening them, coloured by their
+// sign.
+TEST_F(Figures, PricesAtTheEndsOfTheirRangeGiveTheWidenedChange) {
+    const STKPTR p = Ref(kFutures, 0);
+    QuoteRecord& q = GetMarket(p.market)->quotes[p.index];
+    const struct {
+        int32_t last, base;
+    } cases[] = {{INT32_MAX, INT32_MIN + 1}, {INT32_MIN + 1, INT32_MAX}, {INT32_MAX, -1}, {-5, INT32_MAX}, {1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.last) + " from " + std::to_string(c.base));
+        q.last = c.last;
+        q.prevSettlement = c.base;
+        const double change = double(c.last) - double(c.base);
+        char expected[64];
+        FormatPriceText(expected, sizeof expected, change / 1000, 2);
+        int colour = 0;
+        EXPECT_EQ(Text(p, 3, &colour), expected);
+        EXPECT_EQ(colour, change > 0 ? 20 : 18);
+        snprintf(expected, sizeof expected, "%.2f%%", change * 100 / c.base);
+        EXPECT_EQ(Text(p, 5), expected);
+    }
 }
 
 // A contract of five units a hand: its open interest and the day's change in it read in hands, as the board has them.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "charts/trend_paint_tools.h"
@@ -234,6 +236,42 @@ TEST_F(TrendFormTest, CursorBoxCaptionsFollowTheMarketAndAPastDayHidesTheChangeR
 namespace {
 
 using namespace vxtest;
+
+// Prices at the ends of their range: the cursor box's change and percent are taken after widening them.
+TEST_F(TrendFormTest, TheCursorBoxShowsTheWidenedChangeOfPricesAtTheEndsOfTheirRange) {
+    ASSERT_TRUE(ready);
+    const STKPTR contract = Ref(kFutures, 0);
+    TRendForm* chart = OpenTrend(contract);
+    ASSERT_TRUE(chart);
+    const NAMEITEM* item = GetNameItem(contract);
+    const double divisor = item->divisor ? item->divisor : 1000;
+    const struct {
+        int32_t price, base;
+    } cases[] = {{INT32_MAX, INT32_MIN + 1}, {INT32_MIN + 1, INT32_MAX}, {INT32_MAX, -1}, {-5, INT32_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.price) + " from " + std::to_string(c.base));
+        QuoteRecord& q = Quote(contract);
+        q.prevClose = q.prevSettlement = c.base;
+        const double change = double(c.price) - double(c.base);
+        char expected[64];
+        TrendPointGeom point{};
+        point.hour = 10, point.minute = 5, point.rawPrice = c.price;
+        chart->DrawCursorBox(0, &point, true, false);
+        snprintf(expected, sizeof expected, "%-8.*f", int(item->decimals), change / divisor);
+        EXPECT_EQ(AnsiString(chart->Label8->GetText()), expected);
+        snprintf(expected, sizeof expected, "%+.2f%%", change * 100 / c.base);
+        EXPECT_EQ(AnsiString(chart->Label17->GetText()), expected);
+        // A bar's close against the same reference.
+        BarRecord bar{};
+        bar.close = c.price;
+        bar.time = 5 | 10u << 6 | 5u << 11 | 1u << 16 | 2026u << 20;  // 2026-01-05 10:05
+        chart->DrawCursorBox(0, &bar, false, false);
+        snprintf(expected, sizeof expected, "%-8.*f", int(item->decimals), change / divisor);
+        EXPECT_EQ(AnsiString(chart->Label8->GetText()), expected);
+        snprintf(expected, sizeof expected, "%+.2f%%", change * 100 / c.base);
+        EXPECT_EQ(AnsiString(chart->Label17->GetText()), expected);
+    }
+}
 
 TEST_F(TrendFormTest, TheTitleReadsYesterdaysSettlementForFuturesVarietiesAndTheCloseOtherwise) {
     ASSERT_TRUE(ready);
