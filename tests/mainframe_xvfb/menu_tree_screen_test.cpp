@@ -102,6 +102,7 @@ TEST_F(MenuTreeOnSimulator, TheGridLinesItemDrawsThePagesBoardsWithAndWithoutLin
 TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     EffectRecorder effects(opener_);
+    effects.Watch([this] { return OnShow(); });
     std::vector<std::vector<int>> paths;
     for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
         const int index = frame_->MainMenu1->Items->IndexOf(top);
@@ -109,41 +110,23 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
         Leaves(top, {index}, paths);
     }
     ASSERT_GE(paths.size(), 20u);
-    std::string seen, previous;
-    for (const std::vector<int>& path : paths) {
-        ASSERT_TRUE(PeekMenu(frame_->MainMenu1->Items->Items[path[0]])) << "after " << previous;
-        TMenuItem* item = Resolve(frame_->MainMenu1->Items, path);
-        ASSERT_NE(item, nullptr);
-        const std::string name =
-            AnsiString(item->Name).IsEmpty() ? AnsiString(item->Caption).c_str() : AnsiString(item->Name).c_str();
-        // What the menu's opening hid (报价栏目 once the active view is no board) cannot be clicked.
-        if (!item->Visible) {
-            seen += name + "=hidden\n";
-            continue;
-        }
-        effects.Begin();
-        const bool checked = item->Checked;
-        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(item)) << name;
-        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << name;
-        previous = name;
-        TMenuItem* after = Resolve(frame_->MainMenu1->Items, path);
-        seen += name + "=" + effects.End(after == item && after->Checked != checked) + "\n";
-    }
+    std::string seen = Walk(paths, effects);
     // The user folder stands as "USER"; the program folder holds no updater, calculator, probe or colour tool.
     for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
         seen.replace(at, markets_.Tree().User().size(), "USER");
     EXPECT_EQ(seen,
-              "N26=none\nF101=none\nN52=none\n"
+              "N26=view:news;\nF101=none\nN52=none\n"
               "N24=box:无法启动更新程序，升级失败。  ;\n"
               "N21=box:无法启动计算器。   ;\n"
               "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
               "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
               "经典黑=none\n明亮白=check;\n交易所=none\n"
-              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;\nL1=box:预警功能已禁用。要启用吗?  ;\n"
+              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
+              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
               "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
-              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=none\n"
+              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
               "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
-              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=none\nN63=none\n"
+              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
               "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
 }
 
