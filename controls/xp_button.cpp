@@ -152,9 +152,7 @@ void BorderLines(const Painter& p, int w, int h, COLORREF colour) {
 
 void DrawDisabledChrome(const Painter& p, int w, int h, const std::function<void(HDC)>& caption) {
     RECT inside{2, 2, w - 1, h - 1};
-    HBRUSH brush = CreateSolidBrush(0xEAF4F5);
-    FillRect(p.dc, &inside, brush);
-    DeleteObject(brush);
+    FillSolid(p.dc, inside, 0xEAF4F5);
     BorderLines(p, w, h, 0xBAC7C9);
     if (caption) caption(p.dc);
     struct Corner {
