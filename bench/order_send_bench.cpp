@@ -180,7 +180,8 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
     TMFrame& f = *frame;
     if (!f.Trade->Bound()) return end("the paper library was not bound");
     f.Show();
-    // The login as the page takes it: account, password and code, 登录, then 确认 on the notice.
+    // The login as the page takes it: account, password and code, 登录, 认可 on the broker's notice, then 确认 on
+    // the system notice.
     TradeSession& session = f.Trade->Events().Session();
     if (!PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }))
         return end("no login page");
@@ -188,7 +189,9 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
     f.XPEdit5->Text = "paper-pass";
     f.XPEditSK1->Text = f.Trade->Login().VerifyCode();
     f.XPButton5Click(f.XPButton5);
-    if (!PumpUntil([&] { return session.TradingPage == 8; })) return end("no notice after the login");
+    if (!PumpUntil([&] { return session.TradingPage == 7; })) return end("no broker's notice after the login");
+    f.XPButton19Click(f.XPButton19);
+    if (!PumpUntil([&] { return session.TradingPage == 8; })) return end("no notice after 认可");
     f.XPButton19Click(f.XPButton19);
     if (!PumpUntil([&] { return session.TradingPage == 12; })) return end("no trading pages");
 

@@ -156,6 +156,9 @@ class PaperTradingScreen : public ScreenSession {
         ScreenSession::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(LayPaperAccount());
+        // The broker's notice file of the shipped settings, agreed to at every login, is left out: the screens here
+        // are the trading pages'; the notice pages are driven by the in-process screen tests.
+        std::filesystem::remove(tree_.Cfg() + "/brokernote.txt");
         // The seat offers 转今 for the exchange that closes today's positions apart.
         WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让", (tree_.Cfg() + "/consign.ini").c_str());
     }

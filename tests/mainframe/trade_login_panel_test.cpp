@@ -145,12 +145,16 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
 }
 
 // The library's login complete: the statement file taken and gone, the investor in the title, and with nothing to
-// confirm the statement page asks for the system notice and shows it; the end of the login queries then enters the
-// trading pages with the automatic orders armed.
-TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticeAndTheEndOfTheQueriesEntersTheTradingPages) {
+// confirm the shipped notice file waits for 认可, after which the statement page asks for the system notice and
+// shows it; the end of the login queries then enters the trading pages with the automatic orders armed.
+TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticesAndTheEndOfTheQueriesEntersTheTradingPages) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 8; })) << session.Label10.text;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 7; })) << session.Label10.text;
+    EXPECT_NE(Text(frame_->XPRichEdit1).find("经纪公司告知书"), std::string::npos);
+    EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "认可");
+    EXPECT_STREQ(AnsiString(frame_->XPButton18->Caption).c_str(), "不认可");
+    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == 8; });
     EXPECT_NE(Text(frame_->XPRichEdit1).find("模拟交易：成交按行情报价撮合"), std::string::npos);
     EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "确认");
     EXPECT_FALSE(fs::exists(fs::path(tree_.Program()) / "statement_8001.txt"));
@@ -166,13 +170,14 @@ TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticeAndTheEndOfTheQueriesEnter
     EXPECT_FALSE(session.AutoRelogin) << "entering the trading pages ends the automatic login";
 }
 
-// 确认 on the notice passes the statement the paper account need not confirm, and its confirmation asks the library
-// for the contracts; none of them is a quote contract of this tree, so the list ends the session with its text on
-// the login page.
+// 认可 and then 确认 on the notice pass the statement the paper account need not confirm, and its confirmation asks
+// the library for the contracts; none of them is a quote contract of this tree, so the list ends the session with its
+// text on the login page.
 TEST_F(TradeLoginPanel, ConfirmingTheNoticeQueriesTheContracts) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 8; })) << session.Label10.text;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 7; })) << session.Label10.text;
+    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == 8; });
     ClickOn(frame_->XPButton19, [&] { return Label10Is("没有可以交易的商品。"); });
     EXPECT_EQ(session.TradingPage, 0);
     EXPECT_TRUE(frame_->XPButton5->Enabled) << "the login page takes the controls back";

@@ -82,6 +82,19 @@ inline std::string SimJournal() {
     return text;
 }
 
+// The paper library's journal from here on: the library stays loaded from one test to the next.
+class JournalSince {
+  public:
+    JournalSince() : from_(SimJournal().size()) {}
+    std::string operator()() const {
+        const std::string all = SimJournal();
+        return all.size() >= from_ ? all.substr(from_) : all;
+    }
+
+  private:
+    size_t from_;
+};
+
 // The OrderInsert lines of the paper library's journal; a refusal the test asked for follows its request as a line of
 // its own and is left out.
 inline std::vector<std::string> OrderRequests() {
@@ -134,16 +147,24 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TraderApi = {};
         TradingOptions = TradingSettings{};
     }
-    // The account, password and code typed, 登录 and then the notice's 确认 clicked: the trading pages, or the
-    // automatic orders' confirmation page (9) when the account has some.
-    void LogInToTradingPages(int page = 12) {
+    // The account, password and code typed and 登录 clicked: the broker's notice file waits for 认可.
+    void TypeLogin() {
         TMFrame& f = *frame_;
         TradeSession& session = f.Trade->Events().Session();
         ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
         f.XPComboBox1->Text = "8001";
         TypeInto(f.XPEdit5, "paper-pass");
         TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-        ClickOn(f.XPButton5, [&] { return session.TradingPage == 8; });
+        ClickOn(f.XPButton5, [&] { return session.TradingPage == 7 && IsWindowVisible(f.XPButton19->Handle); });
+        ASSERT_EQ(Caption(f.XPButton19), "认可") << Caption(f.Label10);
+    }
+    // The login typed, the broker's notice agreed to with 认可 and the system notice's 确认 clicked: the trading
+    // pages, or the automatic orders' confirmation page (9) when the account has some.
+    void LogInToTradingPages(int page = 12) {
+        TMFrame& f = *frame_;
+        TradeSession& session = f.Trade->Events().Session();
+        ASSERT_NO_FATAL_FAILURE(TypeLogin());
+        ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
         ClickOn(f.XPButton19,
                 [&] { return session.TradingPage == page || Caption(f.Label10) == "没有可以交易的商品。"; });
         ASSERT_EQ(session.TradingPage, page) << Caption(f.Label10);

@@ -1,7 +1,9 @@
 // A trader's whole login on a real display: the quote simulator's markets built at start-up, the paper-trading
-// library bound, the account, password and code typed into the login page and 登录 clicked; the notice is shown,
-// 确认 is clicked, and the login runs by itself through the contracts, orders, trades, positions, the paper bank's
-// account and the withdrawal floor to the trading pages (grabs saved as PNG files when VX_GRAB_DIR names a folder).
+// library bound, the account, password and code typed into the login page and 登录 clicked; the broker's notice file
+// is agreed to with 认可, the system notice shown and 确认 clicked, and the login runs by itself through the
+// contracts, orders, trades, positions, the paper bank's account and the withdrawal floor to the trading pages (grabs
+// saved as PNG files when VX_GRAB_DIR names a folder). A broker that asks for the day's statement to be confirmed
+// shows it with the login, and again as its query answers, and 确认 goes on.
 // Logged in, orders sent through panel A fill the three lists, a double click cancels a working one, and a lost link
 // paints the banner on the area's splitter; automatic order steps run on the script page until 中止 is answered; a
 // position's stops come back after the next day's login, its day stop gone, listed on the confirmation page until
@@ -20,6 +22,7 @@
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "trading/trade_shortcuts.h"
+#include "vcl/application.h"
 #include "views/view_services.h"
 #include "win32/profile.h"
 
@@ -55,12 +58,14 @@ void BuyCopperAtTheAsk(TMFrame& f, int& ask) {
 TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItself) {
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
-    ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
-    f.XPComboBox1->Text = "8001";
-    TypeInto(f.XPEdit5, "paper-pass");
-    TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-    ClickOn(f.XPButton5, [&] { return session.TradingPage == 8; });
+    ASSERT_NO_FATAL_FAILURE(TypeLogin());
+    EXPECT_NE(AnsiString(f.XPRichEdit1->Text).Pos("经纪公司告知书"), 0) << "the shipped notice file";
+    EXPECT_EQ(Caption(f.XPButton18), "不认可");
+    Save(f.Panel7, "trade_login_flow_broker_note");
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
     EXPECT_NE(AnsiString(f.XPRichEdit1->Text).Pos("模拟交易"), 0) << "the paper broker's notice";
+    EXPECT_EQ(Caption(f.XPButton19), "确认");
+    EXPECT_EQ(Caption(f.XPButton18), "退出");
     Save(f.Panel7, "trade_login_flow_notice");
 
     ClickOn(f.XPButton19, [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
@@ -75,6 +80,67 @@ TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItsel
     EXPECT_EQ(session.WithdrawalFloor, 100);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
     Save(f.Panel7, "trade_login_flow_trading_pages");
+}
+
+// The day's statement waiting for the trader: the login shows the file it came with under the account's title, and
+// 确认 goes on through the broker's notice file and the system notice to the statement's query, whose answer is shown
+// for 确认; only that confirmation asks for the contracts, and the login runs on to the trading pages.
+TEST_F(TradeLoginFlowOnScreen, AStatementToConfirmShowsWithTheLoginAndItsConfirmationAsksForTheContracts) {
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    const JournalSince journal;
+    ASSERT_EQ(SimControl("unconfirmed"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Visible && IsWindowVisible(f.XPButton5->Handle); }));
+    f.XPComboBox1->Text = "8001";
+    TypeInto(f.XPEdit5, "paper-pass");
+    TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
+    ClickOn(f.XPButton5, [&] { return session.TradingPage == 2 && IsWindowVisible(f.XPRichEdit1->Handle); });
+    auto shown = [&] { return std::string(AnsiString(f.XPRichEdit1->Text).c_str()); };
+    EXPECT_NE(shown().find("交易结算单"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("客户号: 8001"), std::string::npos) << shown();
+    EXPECT_FALSE(fs::exists(fs::path(markets_.Tree().Program()) / "statement_8001.txt")) << "the file is deleted";
+    EXPECT_EQ(std::string(AnsiString(Application->Title).c_str()), "衡舟 模拟账户");
+    EXPECT_EQ(Caption(f.XPButton19), "确认");
+    EXPECT_EQ(f.XPRichEdit1->Tag, 1) << "first digit 1, second 0";
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == f.XPRichEdit1->Handle; }));
+    EXPECT_EQ(journal().find("QueryBrokerNotice"), std::string::npos) << "the page waits for the trader";
+    Save(f.Panel7, "trade_login_statement_with_login");
+
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == 7; });
+    EXPECT_EQ(Caption(f.XPButton19), "认可");
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
+    EXPECT_EQ(journal().find("QuerySettlementInfo"), std::string::npos);
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == 1; });
+    EXPECT_NE(shown().find("期初权益: 1000000"), std::string::npos) << shown();
+    EXPECT_EQ(Caption(f.XPButton19), "确认");
+    EXPECT_EQ(Caption(f.XPButton18), "退出");
+    EXPECT_EQ(journal().find("QueryContract"), std::string::npos) << "nothing before the confirmation";
+    Save(f.Panel7, "trade_login_statement_to_confirm");
+
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
+    ASSERT_EQ(session.TradingPage, 12) << Caption(f.Label10);
+    const std::string calls = journal();
+    const size_t query = calls.find("QuerySettlementInfo||1|1\n"), confirm = calls.find("SettlementInfoConfirm\n"),
+                 contracts = calls.find("QueryContract\n");
+    ASSERT_NE(query, std::string::npos) << calls;
+    EXPECT_TRUE(query < confirm && confirm < contracts && contracts != std::string::npos) << calls;
+    EXPECT_GT(f.Trade->Stores().contracts.GetCount(), 0);
+}
+
+// 不认可 on the broker's notice file ends the session as the area's close does: the area hidden, its login page
+// initialised again with its controls back; nothing more is asked.
+TEST_F(TradeLoginFlowOnScreen, DisagreeingWithTheBrokersNoticeEndsTheSession) {
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    const JournalSince journal;
+    ASSERT_NO_FATAL_FAILURE(TypeLogin());
+    ClickOn(f.XPButton18, [&] { return session.TradingPage == 0 && bool(f.XPButton5->Enabled); });
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(f.Panel7->Handle); }));
+    const std::string calls = journal();
+    EXPECT_NE(calls.find("TradeFinalize"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("QueryBrokerNotice"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("QuerySettlementInfo"), std::string::npos) << calls;
+    EXPECT_EQ(std::string(AnsiString(Application->Title).c_str()), "衡舟");
 }
 
 TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALostLinkRaisesTheBanner) {

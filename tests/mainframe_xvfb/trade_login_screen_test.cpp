@@ -175,9 +175,11 @@ TEST_F(TradeLoginOnScreen, ALoginConnectsAndAWrongPasswordIsRefusedWithTheContro
 
     vxtest::TypeInto(f.XPEdit5, "paper-pass");
     vxtest::TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-    // The paper library completes the login at once: the statement page then asks for the system notice.
-    ClickOn(f.XPButton5, [&] { return Caption(f.Label10) == "正在查询系统通知..."; });
+    // The paper library completes the login at once: the shipped notice file waits for 认可, and the statement page
+    // then asks for the system notice.
+    ClickOn(f.XPButton5, [&] { return Caption(f.XPButton19) == "认可" && IsWindowVisible(f.XPButton19->Handle); });
     EXPECT_FALSE(f.XPButton5->Enabled);
+    ClickOn(f.XPButton19, [&] { return Caption(f.Label10) == "正在查询系统通知..."; });
     ControlGrab connecting;
     ASSERT_TRUE(connecting.Grab(f.Panel11));
     connecting.Save("trade_login_connecting");

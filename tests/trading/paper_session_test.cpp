@@ -107,6 +107,25 @@ TEST_F(PaperSession, LogsInThroughTheExportsAndAWrongPasswordIsRefused) {
     EXPECT_NE(std::string(text).find("TradeInitialize|0|8001|***"), std::string::npos);
 }
 
+// A login's record says the day's statement is confirmed already, unless a test asks that the next one wait for the
+// trader's confirmation: second digit '0' once, then '1' again.
+TEST_F(PaperSession, TheNextLoginAsksForTheStatementsConfirmationWhenTold) {
+    auto control =
+        reinterpret_cast<int (*)(const char*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimControl"));
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control("unconfirmed"), 0);
+    EXPECT_NE(control("unconfirmed now"), 0);
+    std::string digits;
+    for (int login = 1; login <= 2; ++login) {
+        LogIn();
+        const TradeEvent* complete = WaitFor(9, login);
+        ASSERT_NE(complete, nullptr);
+        const LoginCompleteRecord record = As<LoginCompleteRecord>(complete->bytes);
+        digits += {record.confirmDigitA, record.confirmDigitB, ' '};
+    }
+    EXPECT_EQ(digits, "10 11 ");
+}
+
 TEST_F(PaperSession, TheAccountsToolWritesAHashedFileOnlyItsOwnerReads) {
     const std::string file = tree_.Program() + "/simtrader.acc";
     std::filesystem::remove(file);

@@ -86,6 +86,8 @@ struct State {
     std::atomic<int> heldSecond{-1};
     // The account's book kept from one session to its next (positions held over a new login).
     bool keepBook = false;
+    // The next login's record says the day's statement waits for the trader's confirmation (else: confirmed).
+    bool unconfirmedNext = false;
     // Daily statements for the settlement report: the layout class the trading system reports (-1: none, the
     // login's statement only), the days answered "未生成", and every statement query failing at the broker.
     int statementClass = -1;
@@ -421,7 +423,7 @@ std::string Unhex(const std::string& hex) {
 //   partial N (the next accepted order fills N lots at most, the rest working) | numbers on|off (exchange order
 //   numbers given or withheld) | refusecancel TEXT (the next cancel refused with TEXT) | latecancel (the next cancel
 //   comes after the order's rest filled, and is refused so)
-//   cfmmc COMPANY USER KEYID PASSWORD
+//   cfmmc COMPANY USER KEYID PASSWORD | unconfirmed (the next login asks for the day's statement to be confirmed)
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -501,6 +503,9 @@ SIM_EXPORT int SimControl(const char* command) {
     } else if (verb == "latecancel") {
         std::lock_guard g(s.lock);
         s.cancelLate = true;
+    } else if (verb == "unconfirmed" && arg.empty()) {
+        std::lock_guard g(s.lock);
+        s.unconfirmedNext = true;
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
         std::lock_guard g(s.lock);
         s.keepBook = arg == "on";
@@ -609,7 +614,8 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     std::string statement = WriteFile("statement_" + a.id + ".txt", s.statement);
     std::string login(simtrader::login::kSize, '\0');
     simtrader::PutChar(login, simtrader::login::kDigitA, '1');
-    simtrader::PutChar(login, simtrader::login::kDigitB, '1');
+    simtrader::PutChar(login, simtrader::login::kDigitB, s.unconfirmedNext ? '0' : '1');
+    s.unconfirmedNext = false;
     simtrader::PutText(login, {32, 259}, statement);
     s.poster = std::thread(PosterLoop);
     StartControlPort();
