@@ -68,6 +68,16 @@ SIZE TextSize(HDC dc, const std::string& text) {
     return s;
 }
 
+// The position list scrolled to each of the contract's rows, so that the last of them ends in view.
+void ShowContractPositions(TMFrame& f, const STKPTR& contract) {
+    const EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
+    TListItems* items = f.XPListView3->Items;
+    for (int i = 0; i < positions.GetCount() && i < items->Count; ++i) {
+        const STKPTR p(positions.GetItems()[i].stkptr);
+        if (p.market == contract.market && p.index == contract.index) items->Item[i]->MakeVisible(false);
+    }
+}
+
 }  // namespace
 
 PanelQuote PanelQuoteOf(uint32_t contract) {
@@ -921,6 +931,7 @@ void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
         if (TradingOptions.SyncContract) SyncActiveView(e.Contract);
         SetDefaultOrderVolume(2);
     }
+    if (panelB || session.PositionViewByProduct == 1) ShowContractPositions(*this, STKPTR(c->stkptr));
 }
 
 void TMFrame::ComboBox1001Exit(TObject* sender) {
@@ -961,7 +972,10 @@ bool TMFrame::LinkContractToOrderPanel(const STKPTR& contract, bool notify) {
         SetHedgeIndex(c->DefaultHeage);
     ComboBoxHedge2Change(nullptr);
     const bool same = (id & 0xFF) == (e.Contract & 0xFF) && (id >> 16) == (e.Contract >> 16);
-    if (same) return c != nullptr;
+    if (same) {
+        ShowContractPositions(*this, contract);
+        return c != nullptr;
+    }
 
     XPEdit6->Text = "";
     Label9->Caption = "可 开: ";
@@ -994,6 +1008,7 @@ bool TMFrame::LinkContractToOrderPanel(const STKPTR& contract, bool notify) {
         session.OrderPanelCode = c->code;
         SetDefaultOrderVolume(2);
         ShowClosableVolumes();
+        ShowContractPositions(*this, contract);
     } else {
         if (mode == 1) {
             Detached(ComboBox1->OnChange, [&] { ComboBox1->Text = ""; });

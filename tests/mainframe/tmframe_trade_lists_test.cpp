@@ -296,3 +296,34 @@ TEST_F(TradeListsFrame, APositionPickedByClicksAndKeysSetsTheQuickOrderPanelToCl
 }
 
 }  // namespace
+
+// A contract linked into the order panel scrolls the position list to its rows, also when the panel holds it
+// already.
+TEST_F(TradeListsFrame, ALinkedContractsPositionRowsAreScrolledIntoView) {
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    TMFrame& f = *frame_;
+    TradingOptions.OrderPanelMode = 0;
+    TradeStores& stores = f.Trade->Stores();
+    const uint32_t rebar = STKPTR(uint8_t(0), uint8_t(0), uint16_t(7)).ToInt();
+    CContractInfo c = Contract("rb2410", 1);
+    c.stkptr = rebar;
+    stores.contracts.Add(c);
+    for (int i = 0; i < 60; ++i) stores.positions.Add(Position("cu2405", '2', 0, 1));
+    InvestorPosition_Lite p = Position("rb2410", '2', 0, 1);
+    p.stkptr = rebar;
+    stores.positions.Add(p);
+    f.Trade->TradingLists().RebuildPositions();
+    TListView* list = f.XPListView3;
+    ASSERT_EQ(list->Items->Count, 61);
+    auto shown = [&] {
+        const TRect r = list->Items->Item[60]->DisplayRect(drBounds);
+        return r.top >= 0 && r.bottom <= list->ClientHeight;
+    };
+    ASSERT_FALSE(shown());
+    ASSERT_TRUE(f.LinkContractToOrderPanel(STKPTR(rebar), false));
+    EXPECT_TRUE(shown());
+    list->Items->Item[0]->MakeVisible(false);
+    ASSERT_FALSE(shown());
+    ASSERT_TRUE(f.LinkContractToOrderPanel(STKPTR(rebar), false)) << "the panel's own contract";
+    EXPECT_TRUE(shown());
+}
