@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "core/hot_keys.h"
 #include "views/mv_child.h"
+#include "vcl/toolbar.h"
 
 namespace {
 
@@ -77,8 +79,14 @@ TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWor
         ASSERT_GE(index, 0);
         std::vector<std::vector<int>> leaves;
         Leaves(top, {index}, leaves);
-        for (const std::vector<int>& path : leaves)
-            if (path.size() < 4 || path.back() == 0) paths.push_back(path);
+        // An indicator once: the store of this process may hold the groups of earlier frames' loads too.
+        std::set<std::string> indicators;
+        for (const std::vector<int>& path : leaves) {
+            if (path.size() >= 4 && path.back() != 0) continue;
+            const std::string caption = AnsiString(Resolve(frame_->MainMenu1->Items, path)->Caption).c_str();
+            if (path.size() >= 3 && !indicators.insert(caption).second) continue;
+            paths.push_back(path);
+        }
     }
     std::string seen, previous;
     for (const std::vector<int>& path : paths) {
@@ -193,4 +201,55 @@ TEST_F(TradeMenuWithPaperBroker, TheTradingMenusItemsToggleTheAreaAndStartThePro
     ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
     EXPECT_EQ(boxes.Asked()[0].textGbk, "无法运行下单程序 股票 。  ");
     EXPECT_EQ(f.Panel7->Visible, first);
+}
+
+// Every shown button of the main tool bar clicked where the bar draws it, in the bar's order, from the page's board:
+// each shows its view, its dialog or message or flips its state, and the menu bar answers after it; a menu a button
+// drops down is counted.
+TEST_F(TradeMenusOnSimulator, EveryToolButtonDoesItsWorkAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    EffectRecorder recorder(opener_);
+    TToolBar* bar = frame_->ToolBar1;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(bar->Handle); }));
+    std::string seen, previous;
+    for (int i = 0; i < bar->ButtonCount; ++i) {
+        TToolButton* button = bar->Buttons[i];
+        if (!button->Visible || button->Style == tbsSeparator || button->Style == tbsDivider) continue;
+        const std::string name = AnsiString(button->Name).c_str();
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << "after " << previous;
+        std::vector<int> dropped;
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+            dropped.push_back(GetMenuItemCount(r.menu));
+            command = 0;
+            return true;
+        });
+        recorder.Begin();
+        const std::string before = ActiveView();
+        const bool down = button->Down;
+        // The click handled before the menu bar is clicked: a view it shows can hide menus (板块 over a board
+        // only), and a place on the bar taken before that moves on would miss its menu.
+        bool clicked = false;
+        const TNotifyEvent handler = button->OnClick;
+        button->OnClick = [&](TObject* sender) {
+            clicked = true;
+            if (handler) handler(sender);
+        };
+        Click(bar->Handle, button->Left + button->Width / 2, button->Top + button->Height / 2);
+        const bool handled = PumpUntil([&] { return clicked; });
+        button->OnClick = handler;
+        ASSERT_TRUE(handled) << name;
+        const bool back = PeekMenu(frame_->MenuItem166);
+        VxSetPopupMenuChooser(nullptr);
+        ASSERT_TRUE(back) << name;
+        previous = name;
+        std::string effect = recorder.End(button->Down != down);
+        for (int count : dropped) effect += " menu:" + std::to_string(count);
+        seen += name + "=" + WithView(effect, before, ActiveView()) + "\n";
+    }
+    // 新闻 leaves the news view active: 背景资料 has no contract there, and the rest act on it.
+    EXPECT_EQ(seen,
+              "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
+              "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
+              "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n");
 }
