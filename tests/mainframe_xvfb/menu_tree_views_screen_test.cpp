@@ -4,7 +4,9 @@
 // window, and comes back to the terminal.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/mainframe_xvfb/menu_tree_fixture.h"
@@ -78,4 +80,53 @@ TEST_F(MenuTreeViews, EveryShownItemOfThePageMenuDoesItsWorkAndComesBack) {
               "N57=none\n"
               "N58=cells:2;\nN59=cells:3;\n"
               "N14=none\nTICK1=view:trend;\nN15=none\nN16=view:kline;period:8;\nT5=view:tboard;\n");
+}
+
+// Over a candlestick chart clicked into focus (分析 is on the bar only over a chart): every shown item of 分析 is
+// clicked; the rows below are those whose work shows outside the chart's own drawing: its dialogs, its drawing-tool
+// window, its period and axis checks.
+TEST_F(MenuTreeViews, TheAnalysisMenusItemsOverACandlestickChartShowTheirDialogsPeriodsAndChecks) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return OnShow(); });
+    ASSERT_NO_FATAL_FAILURE(ShowInCell(frame_->N16, ViewKind::KLine));
+    HWND cell = frame_->Page->ActiveCellWindow();
+    RECT r{};
+    GetClientRect(cell, &r);
+    Click(cell, r.right / 2, r.bottom / 2);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->MenuItem117->Visible; }));
+    const std::string seen = WalkTop(frame_->MenuItem117, effects);
+    std::map<std::string, std::string> effect;
+    for (size_t at = 0, end; (end = seen.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = seen.substr(at, end - at);
+        const size_t eq = line.find('=');
+        effect[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    const std::pair<const char*, const char*> rows[] = {
+        {"Line1", "form:画线;"},
+        {"Line19", "box:删除所有的自画线吗？  ;form:画线;"},
+        {"Line28", "check;"},
+        {"N81", "dialog:指标管理;"},
+        {"MenuItem120", "period:9;check;"},
+        {"MenuItem121", "period:10;check;"},
+        {"N23", "period:11;check;"},
+        {"N27", "dialog:任意天技术分析;"},
+        {"N28", "period:1;check;"},
+        {"N31", "period:2;check;"},
+        {"MenuItem122", "period:4;check;"},
+        {"MenuItem123", "period:5;check;"},
+        {"MenuItem124", "period:6;check;"},
+        {"MenuItem125", "period:7;check;"},
+        {"N1201", "period:13;check;"},
+        {"N241", "period:14;check;"},
+        {"N29", "dialog:任意分钟技术分析;"},
+        {"V1", "check;"},
+        {"P1", "check;"},
+        {"Q2", "dialog:上证指数 区间统计;"},
+        {"MenuItem127", "box:请先选中要修改参数的指标。  ;"},
+        {"R3", "dialog:参考线;"},
+    };
+    for (const auto& [name, expected] : rows) EXPECT_EQ(effect[name], expected) << name;
+    EXPECT_GE(effect.size(), 60u) << seen;
 }
