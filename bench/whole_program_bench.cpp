@@ -1,0 +1,552 @@
+// The whole program under a quote feed: the installed program, started as its own process on the display the
+// benchmark runs on (an Xvfb of its own), logs in through its login form to the quote simulator on 127.0.0.1 and
+// opens a page of a board of the first futures exchange, that exchange's first contract's trend chart and its
+// candlestick chart. The simulator then pushes quote records for the board's contracts at a rate paced by the wall
+// clock, while a digit typed on the board every half second opens the keyboard wizard and Esc closes it again.
+// Figures per rate: read_per_s, the records the program read a second (those pushed less those still waiting in
+// the loopback connection's queues at the end); behind_s, the seconds of feed the program had not read by then
+// (unread in the queues, or never sent while its full socket held the simulator back); key_ms and
+// worst_key_ms, from a key typed (xdotool) to the wizard's window mapped; program_of_core, the program's CPU time
+// over the wall time; rss_mib, its resident memory after the feed.
+//
+// Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/marketgen/exchange_blocks.h"
+#include "tools/quotesim/account_server.h"
+#include "tools/quotesim/info_downloads.h"
+#include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
+#include "tools/quotesim/served_blocks.h"
+#include "views/page_file.h"
+#include "views/view_attr.h"
+// Last: its macros (Below, Success) would rename the names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using quotesim::Channel;
+
+constexpr const char* kUser = "wholebench";
+constexpr const char* kPassword = "pw4bench";
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+constexpr size_t kFrameBytes = 7800;  // frames of about 8,000 bytes, as a busy server fills them
+constexpr int kFramesPerSecond = 200;
+constexpr int kFeedSeconds = 10;
+// Where a page node lies in its parent's rectangle, as page files store it.
+constexpr int32_t kLeft = 1, kRight = 2, kTop = 3, kBottom = 4;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ChinaToday() {
+    const time_t china = time(nullptr) + 8 * 3600;
+    tm parts;
+    gmtime_r(&china, &parts);
+    char text[16];
+    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    return text;
+}
+
+// The account the shipped settings give the account library.
+void AddBridgeAccount(std::map<std::string, std::string>& accounts) {
+    std::istringstream in(ReadPath(VX_SOURCE_DIR "/dist/cfg/usersetting.ini"));
+    std::string line, section, user, password;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') section = line;
+        if (section != "[UserInfo]") continue;
+        if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
+        if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
+    }
+    if (!user.empty()) accounts[user] = password;
+}
+
+struct XWindow {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The program's visible windows, as xdotool finds them.
+std::vector<XWindow> VisibleWindows(pid_t pid) {
+    std::vector<XWindow> out;
+    std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+    for (std::string id; ids >> id;) {
+        std::istringstream g(Shell("xdotool getwindowgeometry --shell " + id));
+        XWindow w;
+        for (std::string line; std::getline(g, line);) {
+            if (line.rfind("X=", 0) == 0) w.x = atoi(line.c_str() + 2);
+            if (line.rfind("Y=", 0) == 0) w.y = atoi(line.c_str() + 2);
+            if (line.rfind("WIDTH=", 0) == 0) w.width = atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) w.height = atoi(line.c_str() + 7);
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool WaitForWindow(pid_t pid, int minWidth, int minHeight, XWindow& found, int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        for (const XWindow& w : VisibleWindows(pid))
+            if (w.width >= minWidth && w.height >= minHeight) {
+                found = w;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// One view's two records of a page, on the contract of that text.
+void AppendLeaf(std::vector<uint8_t>& body, ViewKind kind, const std::string& contract, float share, int32_t side) {
+    VIEW_ATTR_15 attr;
+    InitViewAttr(kind, attr);
+    attr.contract.SetNone();
+    VIEW_ATTR_FILE_VERSION_15 record;
+    VIEW_ATTR_FILE_VERSION_15::FromAttr(record, attr);
+    strncpy(record.contractText, contract.c_str(), kContractTextSize - 1);
+    MVCDATA_16 data;
+    data.columnCount = attr.columnCount;
+    data.fixedColumns = attr.fixedColumns;
+    memcpy(data.columnIds, attr.columnIds, sizeof data.columnIds);
+    data.trendPanes = 2;
+    const char* graphs[] = {"K", "VOL", "MACD"};
+    data.graphCount = 3;
+    for (int i = 0; i < data.graphCount; ++i) strncpy(data.graphNames[i], graphs[i], kNameSize - 1);
+    strncpy(data.overlayNames[0], "MA", kNameSize - 1);
+    const PageNodeRecord node{0, 0, 1, side, share};
+    body.insert(body.end(), reinterpret_cast<const uint8_t*>(&node), reinterpret_cast<const uint8_t*>(&node + 1));
+    AppendLeafRecords(body, record, data);
+}
+
+// The start page: the shipped board of the exchanges' blocks on the left half, the contract's trend chart above its
+// candlestick chart on the right half.
+std::vector<uint8_t> ThreeViewPage(const std::string& contract) {
+    const std::vector<uint8_t> start = StartPageImage(contract.c_str());
+    std::vector<uint8_t> body;
+    auto put = [&](const PageNodeRecord& n) {
+        body.insert(body.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n + 1));
+    };
+    auto patch = [&](size_t at, int32_t first, int32_t second) {
+        memcpy(body.data() + at, &first, 4);
+        memcpy(body.data() + at + 4, &second, 4);
+    };
+    put({0, 0, 0, kLeft, 1.0f});
+    const int32_t board = int32_t(body.size());
+    // The shipped board's node and records, its side and share made the left half's.
+    body.insert(body.end(), start.begin() + kPageHeaderSize, start.end());
+    const PageNodeRecord left{0, 0, 1, kLeft, 0.5f};
+    memcpy(body.data() + board, &left, sizeof left);
+    const int32_t right = int32_t(body.size());
+    put({0, 0, 0, kRight, 0.5f});
+    const int32_t trend = int32_t(body.size());
+    AppendLeaf(body, ViewKind::Trend, contract, 0.5f, kTop);
+    const int32_t candles = int32_t(body.size());
+    AppendLeaf(body, ViewKind::KLine, contract, 0.5f, kBottom);
+    patch(0, board, right);
+    patch(size_t(right), trend, candles);
+    PageFileHeader header{};
+    memcpy(header.magic, "vxpage16", 8);
+    strncpy(header.name, "起始页", kPageNameSize - 1);
+    header.length = uint32_t(body.size());
+    std::vector<uint8_t> out(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header + 1));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// Bytes pushed on the loopback connection to that port and not yet read by the program: the server side's send
+// queue and the program side's receive queue, from the kernel's table of TCP sockets.
+uint64_t QueuedBytes(uint16_t port) {
+    std::istringstream table(ReadPath("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    uint64_t queued = 0;
+    while (std::getline(table, line)) {
+        unsigned localPort = 0, remotePort = 0, state = 0;
+        unsigned long tx = 0, rx = 0;
+        if (sscanf(line.c_str(), " %*d: %*8x:%x %*8x:%x %x %lx:%lx", &localPort, &remotePort, &state, &tx, &rx) != 5)
+            continue;
+        if (state != 1) continue;  // established
+        if (localPort == port) queued += tx;
+        if (remotePort == port) queued += rx;
+    }
+    return queued;
+}
+
+// The CPU seconds and resident memory of a process.
+double ProcessCpuSeconds(pid_t pid) {
+    const std::string stat = ReadPath("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    unsigned long user = 0, system = 0;
+    if (close == std::string::npos ||
+        sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+double ResidentMiB(pid_t pid) {
+    long pages = 0, resident = 0;
+    std::istringstream in(ReadPath("/proc/" + std::to_string(pid) + "/statm"));
+    in >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Map and unmap notices of the screen's top-level windows, for the time a key's window takes to show.
+class WindowWatch {
+  public:
+    WindowWatch() : display_(XOpenDisplay(nullptr)) {
+        if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    }
+    ~WindowWatch() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Ok() const { return display_ != nullptr; }
+    void Drain() {
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+        }
+    }
+    // Waits (bounded) for a top-level window to be mapped (or unmapped); when it was seen.
+    bool Wait(int type, Clock::time_point limit, Clock::time_point& at) {
+        for (;;) {
+            while (XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (e.type == type) {
+                    at = Clock::now();
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, int(std::min<long long>(left, 100)));
+        }
+    }
+
+  private:
+    Display* display_;
+};
+
+// The program in a fresh tree, logged in to the simulator with the page open; the feed pushes nothing by itself.
+class ProgramSession {
+  public:
+    ProgramSession() {
+        root_ = (fs::temp_directory_path() / "vxwhole-XXXXXX").string();
+        if (!mkdtemp(root_.data())) return;
+        const std::string program = root_ + "/vexa/program", cfg = root_ + "/vexa/cfg", user = root_ + "/VexaUser";
+        for (const std::string& dir : {program, cfg, user, root_ + "/vexa/data"}) fs::create_directories(dir);
+        fs::permissions(user, fs::perms::owner_all, fs::perm_options::replace);
+        Shell(Quote(VX_CMAKE_COMMAND) + " --install " + Quote(VX_BUILD_DIR) + " --prefix " + Quote(program) +
+              " --component program");
+        if (!fs::exists(program + "/vexan")) {
+            Fail("the program did not install");
+            return;
+        }
+        fs::copy(VX_SOURCE_DIR "/dist/cfg", cfg, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+        quotesim::Options options;
+        options.serveDir = VX_SOURCE_DIR "/dist/cfg";
+        options.login.accounts[kUser] = kPassword;
+        AddBridgeAccount(options.login.accounts);
+        if (!sim_.Start(options)) {
+            Fail("the simulator could not listen");
+            return;
+        }
+        auto catalog = std::make_shared<quotesim::DownloadCatalog>();
+        quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
+        quotesim::AddExchangeBlocks(*catalog, sim_.Market());
+        quotesim::ServeDownloads(sim_, catalog);
+        quotesim::FeedOptions feed;
+        feed.date = uint32_t(atoi(ChinaToday().c_str()));
+        feed.time = 100000;
+        feed.timed = false;
+        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), feed);
+        feed_->Serve(sim_);
+        accounts_.AddAccount(kUser, kPassword);
+        if (!accounts_.Start()) {
+            Fail("the account server could not listen");
+            return;
+        }
+
+        // The first futures exchange's contracts, which the board shows and the feed quotes.
+        const auto blocks = marketgen::ExchangeBlocks(sim_.Market());
+        if (blocks.empty() || blocks[0].blocks.empty()) {
+            Fail("no exchange block");
+            return;
+        }
+        members_ = blocks[0].blocks[0].members;
+        const marketgen::MarketDef* market = sim_.Market().FindMarket(members_[0].marketId);
+        if (!market) {
+            Fail("no market of the first block");
+            return;
+        }
+        const std::vector<uint8_t> page = ThreeViewPage(market->folder + " " + members_[0].code);
+        std::ofstream(cfg + "/vavuri0.ppg", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size()));
+
+        const std::string info = std::to_string(sim_.Port(Channel::Info));
+        realtimePort_ = sim_.Port(Channel::Realtime);
+        const std::string realtime = std::to_string(realtimePort_);
+        const std::string login = std::to_string(accounts_.Port());
+        std::ofstream(program + "/SERVER.INI", std::ios::binary | std::ios::trunc)
+            << "[Server]\r\nAddress=127.0.0.1\r\nPort=" + info + "\r\nPort2=" + realtime +
+                   "\r\nLoginServer=127.0.0.1\r\nLoginPort=" + login +
+                   "\r\nUserName=\r\n[RIGHT]\r\nsvraddr0=127.0.0.1\r\ncompany0=sim\r\nNetwork0=1\r\nsvrport0=" + info +
+                   "\r\nlogin0=127.0.0.1\r\nloginport0=" + login +
+                   "\r\nlastindex=0\r\n[Option]\r\nLoginTimeout=5000\r\nAutoChangeServer=1\r\n"
+                   "[SpeedTest]\r\nAskSpeedTest=1\r\nTestIntervalDays=30\r\nLastSpeedTestData=" +
+                   ChinaToday() + "\r\n";
+        if (!StartAndLogIn()) return;
+        ok_ = true;
+    }
+    ~ProgramSession() {
+        if (program_ > 0) {
+            kill(program_, SIGTERM);
+            const auto end = Clock::now() + std::chrono::seconds(30);
+            bool ended = false;
+            while (!ended && Clock::now() < end) {
+                ended = waitpid(program_, nullptr, WNOHANG) == program_;
+                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended) {
+                kill(program_, SIGKILL);
+                waitpid(program_, nullptr, 0);
+            }
+        }
+        accounts_.Stop();
+        if (feed_) feed_->Stop();
+        sim_.Stop();
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    bool Ok() const { return ok_; }
+    const std::string& Error() const { return error_; }
+    pid_t Program() const { return program_; }
+    bool Running() const { return program_ > 0 && waitpid(program_, nullptr, WNOHANG) == 0; }
+    quotesim::QuoteSim& Sim() { return sim_; }
+    uint16_t RealtimePort() const { return realtimePort_; }
+    const std::vector<marketgen::BlockMember>& Members() const { return members_; }
+    const XWindow& Frame() const { return frame_; }
+
+  private:
+    void Fail(const std::string& text) { error_ = text; }
+
+    bool StartAndLogIn() {
+        const std::string program = root_ + "/vexa/program", log = root_ + "/vexan.log";
+        program_ = fork();
+        if (program_ == 0) {
+            if (chdir(program.c_str()) != 0) _exit(127);
+            if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
+            setenv("TZ", "Asia/Shanghai", 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+            setenv("QT_SCALE_FACTOR", "1", 1);
+            execl("./vexan", "vexan", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        XWindow form;
+        if (!WaitForWindow(program_, 700, 400, form, 120)) {
+            Fail("no login form; the program said: " + ReadPath(log));
+            return false;
+        }
+        // The name field (a name kept from an earlier login cleared), Enter, the password, Enter.
+        Shell("xdotool mousemove --sync " + std::to_string(form.x + 566) + " " + std::to_string(form.y + 123) +
+              " click 1");
+        Shell("xdotool key End key --repeat 40 BackSpace");
+        Shell("printf 'type --delay 40 %s\\n' " + Quote(kUser) + " | xdotool -");
+        Shell("xdotool key --delay 40 Return");
+        Shell("printf 'type --delay 40 %s\\n' " + Quote(kPassword) + " | xdotool -");
+        Shell("xdotool key --delay 40 Return");
+        if (!WaitForWindow(program_, kScreenWidth, kScreenHeight, frame_, 120)) {
+            Fail("no main window; the program said: " + ReadPath(log));
+            return false;
+        }
+        // The realtime channel logged in and the page's views asked for their data.
+        if (!sim_.WaitForClients(Channel::Realtime, 1, 60000)) {
+            Fail("the program never opened the real-time channel");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // The board's first row takes the keys.
+        Shell("xdotool mousemove --sync 200 200 click 1");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
+
+    std::string root_, error_;
+    quotesim::QuoteSim sim_;
+    std::unique_ptr<quotesim::RealtimeFeed> feed_;
+    quotesim::AccountServer accounts_;
+    std::vector<marketgen::BlockMember> members_;
+    uint16_t realtimePort_ = 0;
+    pid_t program_ = -1;
+    XWindow frame_;
+    bool ok_ = false;
+};
+
+ProgramSession& Session() {
+    static ProgramSession session;
+    return session;
+}
+
+// The feed's records, each one size: a deal of a board contract with a total volume one above the last.
+std::string Record(const marketgen::BlockMember& member, int64_t serial) {
+    quotesim::QuoteFields q;
+    q.marketId = member.marketId;
+    q.code = member.code;
+    q.time = 100000;
+    q.last = 3500000 + int32_t(serial * 7 % 500) * 100;
+    q.high = 3600000;
+    q.low = 3400000;
+    q.totalVolume = double(100000000 + serial);
+    q.currentVolume = 1;
+    return quotesim::QuoteRecordBytes(1, q);
+}
+
+void BM_ProgramAtRate(benchmark::State& state) {
+    const int rate = int(state.range(0));
+    ProgramSession& session = Session();
+    if (!session.Ok()) return state.SkipWithError(session.Error().c_str());
+    WindowWatch watch;
+    if (!watch.Ok()) return state.SkipWithError("no display to watch");
+    static int64_t serial = 0;
+    const int perFrame = std::max(1, rate / kFramesPerSecond);
+    const auto& members = session.Members();
+    double read = 0, behind = 0, wall = 0, cpu = 0, keyMs = 0, worstKeyMs = 0;
+    int keys = 0, missedKeys = 0;
+    for (auto _ : state) {
+        std::atomic<int64_t> pushed{0};
+        std::atomic<uint64_t> pushedBytes{0};
+        std::atomic<bool> failed{false};
+        const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(kFeedSeconds);
+        const double cpu0 = ProcessCpuSeconds(session.Program());
+        std::thread feed([&] {
+            Clock::time_point next = start;
+            while (next < end) {
+                std::string records, frames;
+                for (int k = 0; k < perFrame; ++k) {
+                    records += Record(members[size_t(serial % int64_t(members.size()))], serial);
+                    ++serial;
+                    if (records.size() > kFrameBytes || k + 1 == perFrame) {
+                        frames += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+                        records.clear();
+                    }
+                }
+                if (!session.Sim().SendBytes(Channel::Realtime, frames)) {
+                    failed = true;
+                    break;
+                }
+                pushed += perFrame;
+                pushedBytes += frames.size();
+                next += std::chrono::microseconds(1000000 / kFramesPerSecond);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        // A digit on the board every half second opens the keyboard wizard; Esc closes it.
+        Clock::time_point nextKey = start + std::chrono::milliseconds(500);
+        while (Clock::now() < end) {
+            std::this_thread::sleep_until(nextKey);
+            nextKey += std::chrono::milliseconds(500);
+            watch.Drain();
+            const Clock::time_point typed = Clock::now();
+            Shell("xdotool key 6");
+            Clock::time_point shown;
+            if (watch.Wait(MapNotify, typed + std::chrono::seconds(30), shown)) {
+                const double ms = std::chrono::duration<double, std::milli>(shown - typed).count();
+                keyMs += ms;
+                worstKeyMs = std::max(worstKeyMs, ms);
+                ++keys;
+            } else {
+                ++missedKeys;
+            }
+            Shell("xdotool key Escape");
+            Clock::time_point gone;
+            watch.Wait(UnmapNotify, Clock::now() + std::chrono::seconds(30), gone);
+            if (nextKey < Clock::now()) nextKey = Clock::now() + std::chrono::milliseconds(100);
+        }
+        feed.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpuEnd = ProcessCpuSeconds(session.Program());
+        const double bytesPerRecord = pushed ? double(pushedBytes) / double(pushed) : 1;
+        const double unread = double(QueuedBytes(session.RealtimePort())) / bytesPerRecord;
+        read += double(pushed) - unread;
+        // Unread in the queues, or never sent because the program's full socket held the simulator back.
+        behind += std::max(0.0, double(rate) * seconds - (double(pushed) - unread)) / double(rate);
+        wall += seconds;
+        cpu += cpuEnd - cpu0;
+        state.SetIterationTime(seconds);
+        if (failed) return state.SkipWithError("the simulator could not push the feed");
+        if (!session.Running()) return state.SkipWithError("the program ended");
+        // The rest is read before the next round.
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
+        while (QueuedBytes(session.RealtimePort()) > 0 && Clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    state.SetItemsProcessed(int64_t(read));
+    state.counters["read_per_s"] = benchmark::Counter(read / wall);
+    state.counters["behind_s"] = benchmark::Counter(behind / double(state.iterations()));
+    state.counters["key_ms"] = benchmark::Counter(keys ? keyMs / keys : 0);
+    state.counters["worst_key_ms"] = benchmark::Counter(worstKeyMs);
+    state.counters["missed_keys"] = benchmark::Counter(missedKeys);
+    state.counters["program_of_core"] = benchmark::Counter(cpu / wall);
+    state.counters["rss_mib"] = benchmark::Counter(ResidentMiB(session.Program()));
+}
+BENCHMARK(BM_ProgramAtRate)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
