@@ -14,7 +14,9 @@
 enum class VxMouseAction { Move, Press, Release, DoubleClick, Wheel, Leave };
 VX_API bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UINT keys, int wheelDelta);
 // A key press or release with its virtual key; textGbk is what the press types (may be empty); alt holds Alt.
-VX_API bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt);
+// The display server's time of the event and whether the toolkit took it for a repeat, as a held key brings them.
+VX_API bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt,
+                        unsigned long long timestamp = 0, bool autoRepeat = false);
 // Text committed by an input method (GBK).
 VX_API bool VxInjectCommittedText(HWND hwnd, const std::string& textGbk);
 // Text (GBK) dragged in from another program and dropped at a client point; true when a drop target took it.

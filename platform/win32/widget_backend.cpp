@@ -1106,7 +1106,16 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
         text = numLock ? QString(QChar(keypad == kKeypadPoint ? u'.' : char16_t(u'0' + keypad))) : QString();
     }
     if (vk) {
-        bool wasDown = gKeys[vk] & 0x80;
+        // X repeats a held key as a release and a press of one time. Windows sends neither the release nor a fresh
+        // press, and an order key acts only on a fresh press: a release the toolkit knows for a repeat is dropped,
+        // and a press at the very time of the key's last release is a repeat even when the toolkit read the
+        // release before the press had arrived.
+        if (!down && e->isAutoRepeat()) return;
+        static uint64_t releasedAt[256];
+        const uint64_t time = e->timestamp();
+        const bool repeatedAfterRelease = down && time != 0 && releasedAt[vk & 0xFF] == time;
+        if (!down) releasedAt[vk & 0xFF] = time;
+        bool wasDown = (gKeys[vk] & 0x80) || repeatedAfterRelease;
         if (down) {
             gKeys[vk] = static_cast<uint8_t>(0x80 | ((gKeys[vk] & 1) ^ 1));
         } else {
@@ -1615,7 +1624,8 @@ bool VxInjectMouse(HWND hwnd, VxMouseAction action, int button, int x, int y, UI
     return true;
 }
 
-bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt) {
+bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGbk, UINT keys, bool alt,
+                 unsigned long long timestamp, bool autoRepeat) {
     auto* g = Gui(hwnd);
     if (!g || !g->widget) return false;
     // The Qt key for a virtual key: the inverse of the mapping real keys take.
@@ -1654,7 +1664,8 @@ bool VxInjectKey(HWND hwnd, bool down, int virtualKey, const std::string& textGb
     }
     std::u16string wide = VxGbkToUtf16(textGbk);
     QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, down ? text : QString());
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, down ? text : QString(), autoRepeat);
+    e.setTimestamp(timestamp);
     QCoreApplication::sendEvent(g->widget, &e);
     return true;
 }

@@ -36,30 +36,9 @@ constexpr int kMembers = 4;
 
 // The board: its title row found down a column left of the row numbers, as the start board's test finds it.
 constexpr int kProbeX = 40, kNumbersLeft = 60, kNumbersRight = 110;
-constexpr int kPageTop = 60, kPageBottom = 1040;
 
 // The quote strip's cards: two a row down the right edge, each as high as this.
 constexpr int kStripLeft = 1625, kCardTop = 70, kCardHeight = 96;
-
-struct BoardRows {
-    int titleTop = -1, rowHeight = 0;
-    int Row(int n) const { return titleTop + n * rowHeight; }
-};
-
-bool FindBoard(const Grab& g, uint32_t title, BoardRows& board) {
-    int y = kPageTop;
-    while (y < kPageBottom) {
-        int end = y;
-        while (end < kPageBottom && g.At(kProbeX, end) == g.At(kProbeX, y)) ++end;
-        if (g.At(kProbeX, y) == title && end - y >= 14 && end - y <= 40) {
-            board.titleTop = y;
-            board.rowHeight = end - y;
-            return true;
-        }
-        y = end;
-    }
-    return false;
-}
 
 class BlockMenuScreen : public ScreenSession {
   protected:

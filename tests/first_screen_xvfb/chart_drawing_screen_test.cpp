@@ -106,37 +106,8 @@ class ChartDrawingScreen : public ScreenSession {
     // From the start page: the wizard opens the trend chart of the code, Enter in it the candlestick chart.
     void OpenCandlestickChart(const Window& frame, const char* name) {
         const uint32_t title = SchemeColour(33);
-        Grab g;
-        ASSERT_TRUE(GrabUntil(
-            std::string(name) + "_board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; },
-            90))
-            << "no start board";
-        // The first character opens the wizard, the rest goes to its edit.
-        Click(200, 500);
-        Type(std::string(kCode, 1));
-        Window wizard;
-        ASSERT_TRUE(WaitForPopup(frame, 600, 400, wizard, 30)) << "no keyboard wizard";
-        Type(kCode + 1);
-        // Enter once the hit is the wizard's grey current row under its edit, with its code written on it.
-        Grab listed;
-        ASSERT_TRUE(GrabUntil(
-            std::string(name) + "_wizard", listed,
-            [&](const Grab& s) {
-                const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
-                return grey > wizard.width && grey + white < wizard.width * 20 - 20;
-            },
-            30))
-            << "the wizard listed no hit";
-        Key("Return");
         Grab trend;
-        ASSERT_TRUE(GrabUntil(
-            std::string(name) + "_trend", trend,
-            [&](const Grab& s) {
-                return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1;
-            },
-            30))
-            << "the wizard did not open a chart";
+        ASSERT_NO_FATAL_FAILURE(OpenTrendChart(frame, kCode, trend, name));
         // Enter reaches the trend chart once it has taken the focus from a click; it is pressed again only while
         // the trend chart still shows (Enter in the candlestick chart would go back). The chart is taken once two
         // grabs in a row show the same bars.

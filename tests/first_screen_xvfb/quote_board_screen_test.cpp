@@ -13,29 +13,7 @@ using namespace screen;
 
 // The board fills the page from the left; this column holds no text in any row (left of the row numbers).
 constexpr int kProbeX = 40;
-constexpr int kPageTop = 60, kPageBottom = 1040, kPageRight = 1640;
-
-struct BoardRows {
-    int titleTop = -1, rowHeight = 0;
-    int Row(int n) const { return titleTop + n * rowHeight; }  // top of row n, the title being row 0
-};
-
-// The runs of one colour down the probe column; the title row is the first run in the title colour that is followed
-// by a run in another row colour of the same height.
-bool FindBoard(const Grab& g, uint32_t title, BoardRows& board) {
-    int y = kPageTop;
-    while (y < kPageBottom) {
-        int end = y;
-        while (end < kPageBottom && g.At(kProbeX, end) == g.At(kProbeX, y)) ++end;
-        if (g.At(kProbeX, y) == title && end - y >= 14 && end - y <= 40) {
-            board.titleTop = y;
-            board.rowHeight = end - y;
-            return true;
-        }
-        y = end;
-    }
-    return false;
-}
+constexpr int kPageBottom = 1040, kPageRight = 1640;
 
 // The rows of the board in the even-row colour down the probe column from the first data row: every second row of
 // a block's contracts, none below the last.

@@ -498,11 +498,26 @@ bool ScreenSession::WindowGone(const std::string& id) {
     return false;
 }
 
-void ScreenSession::OpenTrendChart(const Window& frame, const char* code, Grab& chart) {
+bool FindBoard(const Grab& g, uint32_t title, BoardRows& board, int probeX, int top, int bottom) {
+    for (int y = top; y < bottom;) {
+        int end = y;
+        while (end < bottom && g.At(probeX, end) == g.At(probeX, y)) ++end;
+        if (g.At(probeX, y) == title && end - y >= 14 && end - y <= 40) {
+            board.titleTop = y;
+            board.rowHeight = end - y;
+            return true;
+        }
+        y = end;
+    }
+    return false;
+}
+
+void ScreenSession::OpenTrendChart(const Window& frame, const char* code, Grab& chart, const std::string& name) {
+    auto named = [&](const char* what) { return name.empty() ? std::string(what) : name + "_" + what; };
     const uint32_t title = SchemeColour(33);
     Grab g;
     ASSERT_TRUE(GrabUntil(
-        "board", g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
+        named("board"), g, [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) > 5000; }, 90))
         << "no start board";
     Click(200, 500);
     Type(std::string(code, 1));
@@ -511,7 +526,7 @@ void ScreenSession::OpenTrendChart(const Window& frame, const char* code, Grab& 
     Type(code + 1);
     Grab listed;
     ASSERT_TRUE(GrabUntil(
-        "wizard", listed,
+        named("wizard"), listed,
         [&](const Grab& s) {
             const int grey = s.Count(0x808080, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
             const int white = s.Count(0xFFFFFF, wizard.x, wizard.y + 20, wizard.x + wizard.width, wizard.y + 40);
@@ -521,7 +536,7 @@ void ScreenSession::OpenTrendChart(const Window& frame, const char* code, Grab& 
         << "the wizard listed no hit";
     Key("Return");
     ASSERT_TRUE(GrabUntil(
-        "trend", chart,
+        named("trend"), chart,
         [&](const Grab& s) { return s.Count(title, 30, 60, 1600, 120) < 100 && VisibleWindows(program_).size() == 1; },
         30))
         << "the wizard did not open a chart";

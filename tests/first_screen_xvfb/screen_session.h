@@ -57,6 +57,15 @@ bool FindPicture(const Grab& g, const Grab& picture, uint32_t mask, int left, in
 bool BitmapPixel(const std::string& path, int x, int y, uint32_t& colour);
 bool BitmapSize(const std::string& path, int& width, int& height);
 
+// A quote board's title row and row height, found down a probe column that holds no text in any row.
+struct BoardRows {
+    int titleTop = -1, rowHeight = 0;
+    int Row(int n) const { return titleTop + n * rowHeight; }  // top of row n, the title being row 0
+};
+// The runs of one colour down the probe column between top and bottom; the title row is the first run in the
+// title colour as high as a row.
+bool FindBoard(const Grab& g, uint32_t title, BoardRows& board, int probeX = 40, int top = 60, int bottom = 1040);
+
 struct Window {
     std::string id;
     int x = 0, y = 0, width = 0, height = 0;
@@ -129,8 +138,9 @@ class ScreenSession : public testing::Test {
     bool WaitForOther(const std::vector<std::string>& known, int minWidth, int minHeight, Window& found);
     // Whether the window is gone within a bounded time.
     bool WindowGone(const std::string& id);
-    // From the start page, the keyboard wizard opens the code's trend chart over the page; the grab shows it.
-    void OpenTrendChart(const Window& frame, const char* code, Grab& chart);
+    // From the start page, the keyboard wizard opens the code's trend chart over the page; the grab shows it. The
+    // grabs kept on the way are named after `name` when one is given.
+    void OpenTrendChart(const Window& frame, const char* code, Grab& chart, const std::string& name = "");
 
     vxtest::RuntimeTree tree_;
     quotesim::QuoteSim sim_;

@@ -25,21 +25,6 @@ constexpr int kKLineImage = 2;
 constexpr uint8_t kBarsRequest = 12;
 constexpr size_t kBarsCodeAt = 3;
 
-// The title row: the first run in the title colour down the probe column as high as a row.
-bool FindTitleRow(const Grab& g, uint32_t title, int& top, int& height) {
-    for (int y = kPageTop; y < kPageBottom;) {
-        int end = y;
-        while (end < kPageBottom && g.At(kProbeX, end) == g.At(kProbeX, y)) ++end;
-        if (g.At(kProbeX, y) == title && end - y >= 14 && end - y <= 40) {
-            top = y;
-            height = end - y;
-            return true;
-        }
-        y = end;
-    }
-    return false;
-}
-
 class ViewCommandsScreen : public ScreenSession {
   protected:
     // The codes the simulator was asked bars of, in order.
@@ -85,7 +70,15 @@ TEST_F(ViewCommandsScreen, KLineButtonOpensTheClickedRowsChartPageDownStepsAndRe
     int titleTop = -1, rowHeight = 0;
     Grab board;
     ASSERT_TRUE(GrabUntil(
-        "view_board", board, [&](const Grab& g) { return FindTitleRow(g, title, titleTop, rowHeight); }, 60))
+        "view_board", board,
+        [&](const Grab& g) {
+            BoardRows rows;
+            if (!FindBoard(g, title, rows, kProbeX, kPageTop, kPageBottom)) return false;
+            titleTop = rows.titleTop;
+            rowHeight = rows.rowHeight;
+            return true;
+        },
+        60))
         << "no start board";
 
     // The start board lists the first exchange block's futures in their order.

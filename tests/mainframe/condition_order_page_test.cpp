@@ -17,6 +17,7 @@
 #include "core/user_path.h"
 #include "mainframe/tmframe.h"
 #include "testing/harness.h"
+#include "tests/shared/trade_account.h"
 #include "tests/shared/trade_area_frame.h"
 #include "trading/condition_orders.h"
 #include "trading/trade_area.h"
@@ -43,20 +44,9 @@ class ConditionPage : public vxtest::TradeAreaFrameTest {
     }
     ~ConditionPage() override { memset(FeatureRightBytes, 0, sizeof FeatureRightBytes); }
     uint32_t Add(int8_t kind, double trigger, double stop = 0, uint8_t state = 0) {
-        ConditionOrder o;
-        memset(&o, 0, sizeof o);
-        strcpy(o.code, "rb2510");
-        o.direction = '0';
-        o.offsetFlag = '0';
-        o.hedgeFlag = '1';
-        o.consecutive = 1;
-        o.triggerKind = kind;
-        o.priceKind = 1;
-        o.volume = 1;
-        o.trigger = trigger;
+        ConditionOrder o = tradetest::ConditionLine("rb2510", '0', '0', kind, trigger);
         o.stopPrice = stop;
         o.state = state;
-        o.stkptr = kInvalidStkPtr;
         const int i = frame_->Trade->Scripts().AddConditionOrder(o);
         return frame_->Trade->Scripts().Conditions().GetItems()[i].id;
     }

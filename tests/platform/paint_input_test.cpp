@@ -302,6 +302,33 @@ TEST(Input, KeysArriveWithVirtualKeysAndGbkCharacters) {
     EXPECT_TRUE(w.Got(WM_SYSCHAR));
 }
 
+// A held key under X: each repeat comes as a release and a press of one time, the toolkit marking the pair a repeat
+// only when the press had already arrived as it read the release. Every press after the first reads as repeated
+// (bit 30), as Windows sends it, and no key-up comes before the real release.
+TEST(Input, AHeldKeysRepeatsReadAsRepeatedWhetherOrNotTheToolkitSawThePair) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(w.hwnd);
+    struct Event {
+        bool down;
+        unsigned long long time;
+        bool autoRepeat;
+    };
+    const Event held[] = {{true, 1000, false},  {false, 1660, true}, {true, 1660, true},     // a pair seen
+                          {false, 1700, false}, {true, 1700, false},                         // a pair missed
+                          {false, 1740, true},  {true, 1740, true},  {false, 1790, false}};  // the release
+    for (const Event& e : held) VxInjectKey(w.hwnd, e.down, '1', e.down ? "1" : "", 0, false, e.time, e.autoRepeat);
+    // Then a fresh press of its own.
+    VxInjectKey(w.hwnd, true, '1', "1", 0, false, 2500, false);
+    VxInjectKey(w.hwnd, false, '1', "", 0, false, 2560, false);
+    // The missed pair's release, the held key's and the fresh press's: the seen pairs' releases never come.
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Take(WM_KEYUP).size() == 3; }));
+    const auto downs = w.Take(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 5u);
+    std::vector<bool> repeated;
+    for (const auto& d : downs) repeated.push_back(static_cast<DWORD>(d.lParam) & (1u << 30));
+    EXPECT_EQ(repeated, (std::vector<bool>{false, true, true, true, false}));
+}
+
 // Ctrl+1 typed and Ctrl released before the program reads its queue: the 1 is still read with Ctrl, as Windows
 // keeps the key state of the message being handled.
 TEST(Input, TheKeyStateIsThatOfTheMessageBeingHandled) {

@@ -1,5 +1,5 @@
 // Account 8001 of a test tree's user folder for a fixture's lifetime, a trading area's frame without windows, and
-// one position line: the set-up the stop, dialog and shortcut tests share.
+// one position line and one condition order: the set-up the stop, dialog and shortcut tests share.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "core/user_path.h"
 #include "marketdata/stkptr.h"
+#include "trading/condition_orders.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_records.h"
 #include "trading/trader_api.h"
@@ -59,6 +60,25 @@ inline InvestorPosition_Lite PositionLine(const char* code, char direction, int 
     p.volume = volume;
     p.stkptr = stkptr;
     return p;
+}
+
+// A condition order, all else zero: one lot at the counter price, hedge '1', triggered on the first tick that meets
+// the trigger.
+inline ConditionOrder ConditionLine(const char* code, char direction, char offset, int8_t triggerKind, double trigger,
+                                    uint32_t stkptr = kInvalidStkPtr) {
+    ConditionOrder o;
+    memset(&o, 0, sizeof o);
+    snprintf(o.code, sizeof o.code, "%s", code);
+    o.direction = direction;
+    o.offsetFlag = offset;
+    o.hedgeFlag = '1';
+    o.consecutive = 1;
+    o.triggerKind = triggerKind;
+    o.priceKind = 1;
+    o.volume = 1;
+    o.trigger = trigger;
+    o.stkptr = stkptr;
+    return o;
 }
 
 }  // namespace tradetest

@@ -151,19 +151,9 @@ class AutoOrdersFixture : public ::testing::Test {
     }
     // A condition order of rb2510: buy-open 2 at the counter price, last price ≥ trigger, made 2024-03-02 10:05:06.
     ConditionOrder Condition(int8_t kind, double trigger = 3500) {
-        ConditionOrder o;
-        memset(&o, 0, sizeof o);
-        strcpy(o.code, "rb2510");
-        o.direction = '0';
-        o.offsetFlag = '0';
-        o.hedgeFlag = '1';
-        o.consecutive = 1;
-        o.triggerKind = kind;
-        o.priceKind = 1;
+        ConditionOrder o = tradetest::ConditionLine("rb2510", '0', '0', kind, trigger, Rb().ToInt());
         o.volume = 2;
-        o.trigger = trigger;
         o.created = {2024, 3, 6, 2, 10, 5, 6, 0};
-        o.stkptr = Rb().ToInt();
         return o;
     }
     uint32_t AddCondition(const ConditionOrder& o) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/shared/table_fixture.h"
+#include "tests/shared/trade_account.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "tests/trading/event_fixture.h"
@@ -368,18 +369,9 @@ TEST_F(ContractListing, AfterARenumberingProfitAndTriggerFollowTheirOwnContract)
     p.stkptr = before;
     area_->Stores().positions.Add(p);
     area_->TradingLists().RebuildPositions();
-    ConditionOrder o;
-    memset(&o, 0, sizeof o);
-    strcpy(o.code, "cu2601");
-    o.direction = '1';
-    o.offsetFlag = '1';
-    o.hedgeFlag = '1';
-    o.consecutive = 1;
-    o.triggerKind = 0;  // last at or above
+    ConditionOrder o = tradetest::ConditionLine("cu2601", '1', '1', 0, 71000, before);  // last at or above
     o.priceKind = 2;
-    o.trigger = o.orderPrice = 71000;
-    o.volume = 1;
-    o.stkptr = before;
+    o.orderPrice = 71000;
     area_->Scripts().Conditions().Add(o);
     int fired = 0;
     area_->Scripts().ConditionOrdersFired = [&] { ++fired; };
