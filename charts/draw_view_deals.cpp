@@ -102,14 +102,13 @@ void TDrawView::FillDealGrid(bool force) {
         StringGrid1->SetRowCount(rows);
         StringGrid1->SetFixedRows(rows > 1 ? 1 : 0);
         if (newestFirst) StringGrid1->Invalidate();
-        StringGrid1->Update();
         return;
     }
     StringGrid1->SetRowCount(rows);
     StringGrid1->SetFixedRows(rows > 1 ? 1 : 0);
     ScrollDealsToNewest();
+    // The list paints when the message queue turns, so a burst of deals costs one paint, not one per deal.
     if (newestFirst) StringGrid1->Invalidate();
-    StringGrid1->Update();
 }
 
 void TDrawView::ScrollDealsToNewest() {

@@ -26,6 +26,8 @@ VX_API bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, i
 // How many pixels of the window have been handed to the screen since it was made (each frame's area once), so a
 // test sees what a drawing sends, not only what the window's image holds.
 VX_API uint64_t VxShownPixelCount(HWND hwnd);
+// How many times the window has been given WM_PAINT since it was made, so a test sees a burst painted once.
+VX_API uint64_t VxPaintCount(HWND hwnd);
 
 // Popup menus. A skin paints the frame of every popup-menu window (stripe, flat frame) and widens it on the left;
 // the layer paints the items in the client area. paintFrame gets the menu window's window DC and its window and

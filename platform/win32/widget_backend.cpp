@@ -58,6 +58,7 @@ struct WindowGui {
     bool paintQueued = false;
     QRegion shown;             // painted into the backing image, not yet handed to the screen (window coordinates)
     uint64_t shownPixels = 0;  // handed to the screen so far
+    uint64_t paints = 0;       // WM_PAINT messages the window procedure was given
     bool showQueued = false;
     std::chrono::steady_clock::time_point lastPaint;  // the last WM_PAINT
     bool trackLeave = false;
@@ -617,6 +618,7 @@ void PaintNow(HWND hwnd) {
     g = Gui(hwnd);
     if (!g || g->update.isEmpty()) return;
     g->lastPaint = std::chrono::steady_clock::now();
+    ++g->paints;
     VxCallWindow(hwnd, WM_PAINT, 0, 0);
     // A window procedure that never called BeginPaint is not asked again for the same area.
     if (auto* after = Gui(hwnd)) {
@@ -1746,6 +1748,11 @@ std::shared_ptr<VxSurface> VxScreenSnapshot() {
 uint64_t VxShownPixelCount(HWND hwnd) {
     auto* g = Gui(hwnd);
     return g ? g->shownPixels : 0;
+}
+
+uint64_t VxPaintCount(HWND hwnd) {
+    auto* g = Gui(hwnd);
+    return g ? g->paints : 0;
 }
 
 bool VxGrabWindow(HWND hwnd, std::vector<COLORREF>& pixels, int& width, int& height) {

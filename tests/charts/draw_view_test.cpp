@@ -19,6 +19,7 @@
 #include "views/mv_cmd_box.h"
 #include "win32/ole2.h"
 #include "win32/profile_reads.h"
+#include "win32/vxgui.h"
 
 namespace {
 
@@ -306,6 +307,29 @@ TEST_F(Deals, PaintingTheListReadsNoSettingsFile) {
         UpdateWindow(grid);
     }
     EXPECT_EQ(VxProfileReadCount(), before);
+}
+
+// Deals pushed one after another are listed at once and painted once, when the message queue turns.
+TEST_F(Deals, ABurstOfDealUpdatesPaintsTheListOnce) {
+    ASSERT_TRUE(ready);
+    TestChart* chart = ChartWithDeals({{50000000, 30, 1, 1000}, {50010000, 59, 2, 1010}});
+    ASSERT_TRUE(chart);
+    HWND grid = chart->StringGrid1->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(grid));
+    ASSERT_TRUE(PumpUntil([&] {
+        RECT pending;
+        return !GetUpdateRect(grid, &pending, FALSE);
+    }));
+    const uint64_t before = VxPaintCount(grid);
+    // What the charts do on each update of their deals agent.
+    for (int i = 0; i < 20; ++i) {
+        chart->StringGrid1->Invalidate();
+        chart->FillDealGrid(false);
+    }
+    EXPECT_EQ(VxPaintCount(grid), before) << "nothing is painted inside the updates";
+    ASSERT_TRUE(PumpUntil([&] { return VxPaintCount(grid) > before; }));
+    PumpFor(50);
+    EXPECT_EQ(VxPaintCount(grid), before + 1);
 }
 
 class Commands : public ChartTest {

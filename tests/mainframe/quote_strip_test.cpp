@@ -21,13 +21,17 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "net/main_frame_handle.h"
+#include "net/real_clnt.h"
 #include "net/real_records.h"
 #include "tests/mainframe/frame_panels_fixture.h"
 #include "tests/shared/memory_surface.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
+#include "tools/quotesim/realtime_feed.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
+#include "win32/vxgui.h"
 #include "win32/wingdi.h"
 
 namespace {
@@ -397,7 +401,7 @@ class StripQuotesOnFrame : public testing::Test {
     TMFrame* frame_ = nullptr;
 };
 
-TEST_F(StripQuotesOnFrame, QuotesMarkOnlyTheirCardWhichIsPaintedOnceTheQueueTurns) {
+TEST_F(StripQuotesOnFrame, ABurstOfRecordsMarksOnlyItsCardWhichIsPaintedOnceWithTheLastFigures) {
     SetLoginFormEntry([](HWND, bool) { return 1; });
     frame_ = new TMFrame(nullptr);
     frame_->Page = &page_;
@@ -430,19 +434,43 @@ TEST_F(StripQuotesOnFrame, QuotesMarkOnlyTheirCardWhichIsPaintedOnceTheQueueTurn
     vxtest::PumpFor(50);
     const auto before = vxtest::GrabWindow(grid);
 
-    QuoteEventSlot slot{STKPTR(0, 0, 1), 1};
+    // Twenty deals of the second card in one frame, read as the real-time client reads them.
+    std::string records;
     for (int i = 0; i < 20; ++i) {
-        GetMarket(0)->quotes[1].last = 3111100 + i;
-        SendMessageA(frame_->Handle, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), LPARAM(&slot));
+        quotesim::QuoteFields q;
+        q.marketId = uint16_t(MarketDefinitions[0].id);
+        q.code = "IF2409";
+        q.time = 100000;
+        q.last = q.high = 3111100 + i;
+        q.low = 3000000;
+        q.totalVolume = 10 + i;
+        q.currentVolume = 1;
+        records += quotesim::QuoteRecordBytes(1, q);
     }
+    const std::string frame = quotesim::RecordsFrame(records, quotesim::Packing::Plain);
+    const uint64_t paintsBefore = VxPaintCount(grid);
+    const HWND savedFrame = MainFrameHandle;
+    MainFrameHandle = frame_->Handle;
+    TRealDataClnt client;
+    client.FeedReceived(frame.data(), int(frame.size()));
+    MainFrameHandle = savedFrame;
+    EXPECT_EQ(GetMarket(0)->quotes[1].last, 3111119) << "every record is applied at once";
+    EXPECT_EQ(VxPaintCount(grid), paintsBefore) << "nothing is painted inside the quote events";
     RECT pending{};
-    ASSERT_TRUE(GetUpdateRect(grid, &pending, FALSE)) << "nothing is painted inside the quote events";
+    ASSERT_TRUE(GetUpdateRect(grid, &pending, FALSE));
     EXPECT_EQ(pending.left, w);
     EXPECT_EQ(pending.right, 2 * w);
     EXPECT_EQ(pending.top, 0);
     EXPECT_EQ(pending.bottom, h);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return region(vxtest::GrabWindow(grid), w) != region(before, w); }));
-    EXPECT_EQ(region(vxtest::GrabWindow(grid), 0), region(before, 0)) << "the other card stays as it was";
+    vxtest::PumpFor(50);
+    EXPECT_EQ(VxPaintCount(grid), paintsBefore + 1) << "the burst is painted once";
+    const auto painted = vxtest::GrabWindow(grid);
+    EXPECT_EQ(region(painted, 0), region(before, 0)) << "the other card stays as it was";
+    // The one paint showed the last record's figures: painting the card again from the table changes nothing.
+    InvalidateRect(grid, nullptr, FALSE);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return VxPaintCount(grid) == paintsBefore + 2; }));
+    EXPECT_EQ(region(vxtest::GrabWindow(grid), w), region(painted, w));
 }
 
 TEST_F(StripQuotesOnFrame, ACardPastTheLastMemberShowsTheStripsColour) {
