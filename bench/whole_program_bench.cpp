@@ -84,7 +84,7 @@ std::string ChinaToday() {
     const time_t china = time(nullptr) + 8 * 3600;
     tm parts;
     gmtime_r(&china, &parts);
-    char text[16];
+    char text[40];
     snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     return text;
 }
@@ -191,8 +191,9 @@ std::vector<uint8_t> ThreeViewPage(const std::string& contract) {
     memcpy(header.magic, "vxpage16", 8);
     strncpy(header.name, "起始页", kPageNameSize - 1);
     header.length = uint32_t(body.size());
-    std::vector<uint8_t> out(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header + 1));
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<uint8_t> out(sizeof header + body.size());
+    memcpy(out.data(), &header, sizeof header);
+    std::copy(body.begin(), body.end(), out.begin() + sizeof header);
     return out;
 }
 
