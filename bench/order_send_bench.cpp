@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/application_main.h"
+#include "bench/pump_until.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
@@ -118,15 +119,7 @@ class PaperTree {
     std::error_code ec_;
 };
 
-bool PumpUntil(const std::function<bool()>& holds, int limitMs = 20000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!holds()) {
-        if (Clock::now() >= end) return holds();
-        VxProcessEvents();
-        VxWaitServing([] { return false; }, 1);
-    }
-    return true;
-}
+using bench::PumpUntil;
 
 void PumpFor(int ms) {
     PumpUntil([] { return false; }, ms);

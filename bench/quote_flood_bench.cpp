@@ -21,6 +21,7 @@
 
 #include "bench/application_main.h"
 #include "bench/frame_fixtures.h"
+#include "bench/record_frames.h"
 #include "board/report_form.h"
 #include "charts/tech_form.h"
 #include "charts/trend_form.h"
@@ -49,8 +50,6 @@ using quotesim::Channel;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFloodRecords = 20000;
-// Frames of about 8,000 bytes, as a busy server fills them.
-constexpr size_t kFrameBytes = 7800;
 
 // When the key posted behind the flood was handled.
 Clock::time_point keyHandled;
@@ -240,16 +239,12 @@ class FeedPage {
 void BM_FloodWithBoardTrendAndCandlesticks(benchmark::State& state) {
     FeedPage page;
     if (!page.Ok()) return state.SkipWithError("the page, the views or the login did not come up");
-    std::string flood, records;
-    for (int r = 0; r < kFloodRecords; ++r) {
+    const std::string flood = bench::RecordFrames(kFloodRecords, [](int64_t k) {
+        const int r = int(k);
         const bool last = r + 1 == kFloodRecords;
-        records += FeedPage::Record(last ? 0 : r % bench::kCards, last ? 3599990 : 3500000 + (r * 7 % 500) * 100,
-                                    uint32_t(1000 + r));
-        if (records.size() > kFrameBytes || last) {
-            flood += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
-            records.clear();
-        }
-    }
+        return FeedPage::Record(last ? 0 : r % bench::kCards, last ? 3599990 : 3500000 + (r * 7 % 500) * 100,
+                                uint32_t(1000 + r));
+    });
     QuoteRecord& first = GetMarket(0)->quotes[0];
     double keyMs = 0, worstKeyMs = 0;
     for (auto _ : state) {
@@ -351,15 +346,12 @@ void BM_FeedAtRate(benchmark::State& state) {
         std::thread feed([&] {
             Clock::time_point next = start, nextKey = start + std::chrono::milliseconds(100);
             for (int64_t r = pushed; next < end;) {
-                std::string records, frames;
-                for (int k = 0; k < perFrame; ++k, ++r) {
-                    records += FeedPage::Record(int(r % bench::kCards), 3500000 + int32_t(r * 7 % 500) * 100,
-                                                uint32_t(kVolumeBase + r + 1));
-                    if (records.size() > kFrameBytes || k + 1 == perFrame) {
-                        frames += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
-                        records.clear();
-                    }
-                }
+                const std::string frames = bench::RecordFrames(perFrame, [&](int64_t k) {
+                    const int64_t n = r + k;
+                    return FeedPage::Record(int(n % bench::kCards), 3500000 + int32_t(n * 7 % 500) * 100,
+                                            uint32_t(kVolumeBase + n + 1));
+                });
+                r += perFrame;
                 if (!page.Sim().SendBytes(Channel::Realtime, frames)) {
                     failed = true;
                     break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_tree.h"
+#include "bench/trade_fields.h"
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
 #include "tests/shared/trader_stand_in.h"
@@ -27,16 +28,12 @@ LPARAM Block(const T& record) {
     return reinterpret_cast<LPARAM>(b);
 }
 
-std::string Code(int i) {
-    char code[16];
-    snprintf(code, sizeof code, "c%04d", i);
-    return code;
-}
+using bench::ContractCode;
 
 CVexaOrderField Order(int ref, int contract) {
     CVexaOrderField o;
     memset(&o, 0, sizeof o);
-    snprintf(o.code, sizeof o.code, "%s", Code(contract).c_str());
+    snprintf(o.code, sizeof o.code, "%s", ContractCode(contract).c_str());
     snprintf(o.orderRef, sizeof o.orderRef, "%d", ref);
     snprintf(o.insertTime, sizeof o.insertTime, "10:00:00");
     o.direction = ref % 2 ? '1' : '0';
@@ -62,7 +59,7 @@ struct Session {
         for (int i = 0; i < contracts; ++i) {
             CContractInfo k;
             memset(&k, 0, sizeof k);
-            snprintf(k.code, sizeof k.code, "%s", Code(i).c_str());
+            snprintf(k.code, sizeof k.code, "%s", ContractCode(i).c_str());
             snprintf(k.exchangeId, sizeof k.exchangeId, "%s", i % 2 ? "DCE" : "SHFE");
             k.contractMultiple = 10;
             k.priceTick = 1;
@@ -92,7 +89,7 @@ void BM_ThousandTradePushes(benchmark::State& state) {
             TradeLibTradeRecord t;
             memset(&t, 0, sizeof t);
             const int order = 1 + (i * 7) % 5000;
-            snprintf(t.code, sizeof t.code, "%s", Code((order - 1) % 50).c_str());
+            snprintf(t.code, sizeof t.code, "%s", ContractCode((order - 1) % 50).c_str());
             snprintf(t.orderRef, sizeof t.orderRef, "%d", order);
             snprintf(t.tradeId, sizeof t.tradeId, "%d", ++id);
             snprintf(t.tradeTime, sizeof t.tradeTime, "10:00:01");
@@ -173,7 +170,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
         market.id = int16_t(2000 + m);
         market.folder = "f" + std::to_string(m);
         market.capacity = 2500;
-        for (int i = 0; i < 2500; ++i) bench::AppendRecord(market.names, bench::NameItem(Code(m * 2500 + i)));
+        for (int i = 0; i < 2500; ++i) bench::AppendRecord(market.names, bench::NameItem(ContractCode(m * 2500 + i)));
         markets.push_back(market);
     }
     bench::Tree tree(markets);
@@ -181,7 +178,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
         std::string codes;
         for (int i = 0; i < 2500; ++i) {
             std::string field(21, '\0');
-            const std::string code = Code(m * 2500 + i);
+            const std::string code = ContractCode(m * 2500 + i);
             memcpy(&field[0], code.data(), code.size());
             codes += field;
         }
@@ -199,14 +196,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
     for (auto _ : state) {
         area.Events().Session().TradingPage = 2;
         for (int i = 0; i < 10000; ++i) {
-            CVexaInstrumentField r;
-            memset(&r, 0, sizeof r);
-            snprintf(r.code, sizeof r.code, "%s", Code(i).c_str());
-            snprintf(r.exchangeId, sizeof r.exchangeId, "SHFE");
-            r.contractMultiple = 10;
-            r.priceTick = 1;
-            r.tradable = 1;
-            area.OnTradeEvent(MAKEWPARAM(8, 0), Block(r));
+            area.OnTradeEvent(MAKEWPARAM(8, 0), Block(bench::InstrumentField(i)));
         }
         area.OnTradeEvent(MAKEWPARAM(8, 0), 0);
     }

@@ -16,6 +16,8 @@
 
 #include "bench/application_main.h"
 #include "bench/bench_tree.h"
+#include "bench/pump_until.h"
+#include "bench/trade_fields.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
@@ -45,11 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kContracts = 1000, kOrders = 500, kTrades = 500, kPositions = 50;
 
-std::string Code(int i) {
-    char code[16];
-    snprintf(code, sizeof code, "c%04d", i);
-    return code;
-}
+using bench::ContractCode;
 
 // The blocks the benchmark hands the terminal in the library's place, and the library's own hand-back.
 std::set<void*> g_blocks;
@@ -78,14 +76,7 @@ void PostEnd(int code) {
 
 int Contracts() {
     for (int i = 0; i < kContracts; ++i) {
-        CVexaInstrumentField r;
-        memset(&r, 0, sizeof r);
-        snprintf(r.code, sizeof r.code, "%s", Code(i).c_str());
-        snprintf(r.exchangeId, sizeof r.exchangeId, "SHFE");
-        r.contractMultiple = 10;
-        r.priceTick = 1;
-        r.tradable = 1;
-        Post(8, r);
+        Post(8, bench::InstrumentField(i));
     }
     PostEnd(8);
     return 0;
@@ -97,7 +88,7 @@ int Orders(int) {
         PackedOrderRecord o;
         memset(&o, 0, sizeof o);
         snprintf(o.exchangeId, sizeof o.exchangeId, "SHFE");
-        snprintf(o.code, sizeof o.code, "%s", Code(i % kContracts).c_str());
+        snprintf(o.code, sizeof o.code, "%s", ContractCode(i % kContracts).c_str());
         snprintf(o.orderRef, sizeof o.orderRef, "%d", i + 1);
         snprintf(o.orderSysId, sizeof o.orderSysId, "%012d", i + 1);
         snprintf(o.insertTime, sizeof o.insertTime, "09:%02u:%02u", unsigned(i) / 60 % 60, unsigned(i) % 60);
@@ -121,7 +112,7 @@ int Trades(const char*, const char*, int) {
         PackedTradeRecord t;
         memset(&t, 0, sizeof t);
         const int order = 1 + 2 * (i / 2);
-        snprintf(t.code, sizeof t.code, "%s", Code((order - 1) % kContracts).c_str());
+        snprintf(t.code, sizeof t.code, "%s", ContractCode((order - 1) % kContracts).c_str());
         snprintf(t.orderRef, sizeof t.orderRef, "%d", order);
         snprintf(t.tradeId, sizeof t.tradeId, "%d", i + 1);
         snprintf(t.orderSysId, sizeof t.orderSysId, "%012d", order);
@@ -141,7 +132,7 @@ void PostPositions(int code) {
     for (int i = 0; i < kPositions; ++i) {
         TradeLibPositionRecord p;
         memset(&p, 0, sizeof p);
-        snprintf(p.code, sizeof p.code, "%s", Code(i * 2).c_str());
+        snprintf(p.code, sizeof p.code, "%s", ContractCode(i * 2).c_str());
         p.direction = '2';
         p.hedgeFlag = '1';
         p.volume = 2;
@@ -169,7 +160,7 @@ bool LayTree(const bench::Tree& tree) {
     std::string codes;
     for (int i = 0; i < kContracts; ++i) {
         std::string field(21, '\0');
-        const std::string code = Code(i);
+        const std::string code = ContractCode(i);
         memcpy(&field[0], code.data(), code.size());
         codes += field;
     }
@@ -192,22 +183,14 @@ bool LayTree(const bench::Tree& tree) {
     return true;
 }
 
-bool PumpUntil(const std::function<bool()>& holds, int limitMs = 20000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!holds()) {
-        if (Clock::now() >= end) return holds();
-        VxProcessEvents();
-        VxWaitServing([] { return false; }, 1);
-    }
-    return true;
-}
+using bench::PumpUntil;
 
 void BM_LoginToTradingPages(benchmark::State& state) {
     bench::Market market;
     market.id = 2000;
     market.folder = "shfe";
     market.capacity = kContracts;
-    for (int i = 0; i < kContracts; ++i) bench::AppendRecord(market.names, bench::NameItem(Code(i)));
+    for (int i = 0; i < kContracts; ++i) bench::AppendRecord(market.names, bench::NameItem(ContractCode(i)));
     bench::Tree tree({market});
     if (!tree.Made() || !LayTree(tree)) return state.SkipWithError("the runtime tree was not laid");
     char savedUser[sizeof UserPath];

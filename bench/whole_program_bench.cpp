@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/record_frames.h"
+#include "tests/shared/outside_program.h"
 #include "tools/marketgen/exchange_blocks.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/info_downloads.h"
@@ -52,92 +54,17 @@ using quotesim::Channel;
 constexpr const char* kUser = "wholebench";
 constexpr const char* kPassword = "pw4bench";
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
-constexpr size_t kFrameBytes = 7800;  // frames of about 8,000 bytes, as a busy server fills them
 constexpr int kFramesPerSecond = 200;
 constexpr int kFeedSeconds = 10;
 // Where a page node lies in its parent's rectangle, as page files store it.
 constexpr int32_t kLeft = 1, kRight = 2, kTop = 3, kBottom = 4;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
-
-std::string ReadPath(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string ChinaToday() {
-    const time_t china = time(nullptr) + 8 * 3600;
-    tm parts;
-    gmtime_r(&china, &parts);
-    char text[40];
-    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
-}
-
-// The account the shipped settings give the account library.
-void AddBridgeAccount(std::map<std::string, std::string>& accounts) {
-    std::istringstream in(ReadPath(VX_SOURCE_DIR "/dist/cfg/usersetting.ini"));
-    std::string line, section, user, password;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty() && line[0] == '[') section = line;
-        if (section != "[UserInfo]") continue;
-        if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
-        if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
-    }
-    if (!user.empty()) accounts[user] = password;
-}
-
-struct XWindow {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The program's visible windows, as xdotool finds them.
-std::vector<XWindow> VisibleWindows(pid_t pid) {
-    std::vector<XWindow> out;
-    std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
-    for (std::string id; ids >> id;) {
-        std::istringstream g(Shell("xdotool getwindowgeometry --shell " + id));
-        XWindow w;
-        for (std::string line; std::getline(g, line);) {
-            if (line.rfind("X=", 0) == 0) w.x = atoi(line.c_str() + 2);
-            if (line.rfind("Y=", 0) == 0) w.y = atoi(line.c_str() + 2);
-            if (line.rfind("WIDTH=", 0) == 0) w.width = atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) w.height = atoi(line.c_str() + 7);
-        }
-        out.push_back(w);
-    }
-    return out;
-}
-
-bool WaitForWindow(pid_t pid, int minWidth, int minHeight, XWindow& found, int seconds) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
-        for (const XWindow& w : VisibleWindows(pid))
-            if (w.width >= minWidth && w.height >= minHeight) {
-                found = w;
-                return true;
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
+using outside::ChinaToday;
+using outside::Quote;
+using outside::ReadPath;
+using outside::Shell;
+using outside::WaitForWindow;
+using XWindow = outside::Window;
 
 // One view's two records of a page, on the contract of that text.
 void AppendLeaf(std::vector<uint8_t>& body, ViewKind kind, const std::string& contract, float share, int32_t side) {
@@ -292,7 +219,7 @@ class ProgramSession {
         quotesim::Options options;
         options.serveDir = VX_SOURCE_DIR "/dist/cfg";
         options.login.accounts[kUser] = kPassword;
-        AddBridgeAccount(options.login.accounts);
+        outside::AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
         if (!sim_.Start(options)) {
             Fail("the simulator could not listen");
             return;
@@ -381,17 +308,7 @@ class ProgramSession {
 
     bool StartAndLogIn() {
         const std::string program = root_ + "/vexa/program", log = root_ + "/vexan.log";
-        program_ = fork();
-        if (program_ == 0) {
-            if (chdir(program.c_str()) != 0) _exit(127);
-            if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
-            setenv("TZ", "Asia/Shanghai", 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-            setenv("QT_SCALE_FACTOR", "1", 1);
-            execl("./vexan", "vexan", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        program_ = outside::StartProgram(program, log);
         XWindow form;
         if (!WaitForWindow(program_, 700, 400, form, 120)) {
             Fail("no login form; the program said: " + ReadPath(log));
@@ -471,15 +388,11 @@ void BM_ProgramAtRate(benchmark::State& state) {
         std::thread feed([&] {
             Clock::time_point next = start;
             while (next < end) {
-                std::string records, frames;
-                for (int k = 0; k < perFrame; ++k) {
-                    records += Record(members[size_t(serial % int64_t(members.size()))], serial);
+                const std::string frames = bench::RecordFrames(perFrame, [&](int64_t) {
+                    const std::string record = Record(members[size_t(serial % int64_t(members.size()))], serial);
                     ++serial;
-                    if (records.size() > kFrameBytes || k + 1 == perFrame) {
-                        frames += quotesim::RecordsFrame(records, quotesim::Packing::Plain);
-                        records.clear();
-                    }
-                }
+                    return record;
+                });
                 if (!session.Sim().SendBytes(Channel::Realtime, frames)) {
                     failed = true;
                     break;

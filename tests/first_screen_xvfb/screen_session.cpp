@@ -26,38 +26,6 @@ namespace screen {
 namespace fs = std::filesystem;
 using quotesim::Channel;
 
-std::string Shell(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int code = pclose(pipe);
-    if (status) *status = code;
-    return out;
-}
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
-
-std::string ReadPath(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string ChinaToday() {
-    const time_t china = time(nullptr) + 8 * 3600;
-    tm parts;
-    gmtime_r(&china, &parts);
-    char text[16];
-    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
-}
-
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key) {
     std::istringstream in(ReadPath(path));
     std::string line;
@@ -76,20 +44,6 @@ std::string IniValue(const std::string& path, const std::string& section, const 
 }
 
 namespace {
-
-// The account the shipped settings give the account library.
-void AddBridgeAccount(std::map<std::string, std::string>& accounts) {
-    std::istringstream in(ReadPath(VX_SOURCE_DIR "/dist/cfg/usersetting.ini"));
-    std::string line, section, user, password;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty() && line[0] == '[') section = line;
-        if (section != "[UserInfo]") continue;
-        if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
-        if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
-    }
-    if (!user.empty()) accounts[user] = password;
-}
 
 std::string Point(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
@@ -175,42 +129,6 @@ bool BitmapSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
-std::vector<Window> VisibleWindows(pid_t pid) {
-    std::vector<Window> out;
-    std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
-    for (std::string id; ids >> id;) {
-        Window w;
-        w.id = id;
-        std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + id));
-        for (std::string line; std::getline(shell, line);) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const int value = atoi(line.c_str() + eq + 1);
-            if (key == "X") w.x = value;
-            if (key == "Y") w.y = value;
-            if (key == "WIDTH") w.width = value;
-            if (key == "HEIGHT") w.height = value;
-        }
-        out.push_back(w);
-    }
-    return out;
-}
-
-bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
-        for (const Window& w : VisibleWindows(pid))
-            if (w.width >= minWidth && w.height >= minHeight) {
-                found = w;
-                return true;
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
 void Click(int x, int y, int button) {
     Shell("xdotool mousemove --sync " + Point(x, y) + " click " + std::to_string(button));
 }
@@ -253,7 +171,7 @@ void ScreenSession::SetUp() {
     quotesim::Options options;
     options.serveDir = VX_SOURCE_DIR "/dist/cfg";
     options.login.accounts[kUser] = kPassword;
-    AddBridgeAccount(options.login.accounts);
+    AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
     ASSERT_TRUE(sim_.Start(options));
     auto catalog = std::make_shared<quotesim::DownloadCatalog>();
     quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);
@@ -296,19 +214,8 @@ void ScreenSession::StartProgram() {
     const std::string program = fs::canonical(tree_.Program()).string();
     const std::string log = tree_.Root() + "/vexan" + (runs_ ? std::to_string(runs_ + 1) : std::string()) + ".log";
     ++runs_;
-    program_ = fork();
-    if (program_ == 0) {
-        if (chdir(program.c_str()) != 0) _exit(127);
-        // What the program says goes to a log beside the tree, shown when the test fails.
-        if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
-        setenv("TZ", "Asia/Shanghai", 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-        setenv("QT_SCALE_FACTOR", "1", 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl("./vexan", "vexan", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // What the program says goes to a log beside the tree, shown when the test fails.
+    program_ = outside::StartProgram(program, log);
 }
 
 void ScreenSession::StartAndLogIn(Window& frame) {

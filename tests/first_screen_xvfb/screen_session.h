@@ -16,19 +16,21 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "tests/shared/outside_program.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
 namespace screen {
 
-// Runs a shell command and returns what it wrote on its standard output (its errors are dropped).
-std::string Shell(const std::string& command, int* status = nullptr);
-// The text in single quotes for the shell (texts with a quote of their own are not expected).
-std::string Quote(const std::string& text);
-std::string ReadPath(const std::string& path);
-// China's date today as YYYYMMDD, as the login form compares it.
-std::string ChinaToday();
+using outside::AddBridgeAccount;
+using outside::ChinaToday;
+using outside::Quote;
+using outside::ReadPath;
+using outside::Shell;
+using outside::VisibleWindows;
+using outside::WaitForWindow;
+using outside::Window;
 // A key of a Windows INI file as text ("" when absent): section and key compared without case.
 std::string IniValue(const std::string& path, const std::string& section, const std::string& key);
 
@@ -65,14 +67,6 @@ struct BoardRows {
 // The runs of one colour down the probe column between top and bottom; the title row is the first run in the
 // title colour as high as a row.
 bool FindBoard(const Grab& g, uint32_t title, BoardRows& board, int probeX = 40, int top = 60, int bottom = 1040);
-
-struct Window {
-    std::string id;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-std::vector<Window> VisibleWindows(pid_t pid);
-// Polls an outside program's windows (no event reaches this process from them) within a bounded time.
-bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found, int seconds);
 
 // Injected input, queued by the display server in the order given.
 void Click(int x, int y, int button = 1);

@@ -81,31 +81,47 @@ TEST_F(BuiltinMoving, RecursiveAverages) {
 }
 
 TEST_F(BuiltinMoving, EmaIsWithinOnePartInATrillionOfItsWrittenForm) {
-    // A day's walk of prices: EMA multiplies by 2 / (N + 1) where (2X + (N - 1)Y) / (N + 1) divides, which rounds
-    // apart by a few units in the last place and no more as the steps go on.
-    std::vector<double> closes;
+    // EMA multiplies by 2 / (N + 1) where (2X + (N - 1)Y) / (N + 1) divides, which rounds apart by a few units in
+    // the last place and no more as the steps go on, whatever the series does.
+    struct Case {
+        const char* name;
+        std::vector<double> closes;
+    };
+    std::vector<Case> cases{{"a day's walk", {}},
+                            {"a steady rise", {}},
+                            {"alternating", {}},
+                            {"a gap of bars with no price", {}},
+                            {"large magnitudes", {}}};
     uint32_t seed = 11;
     double price = 3500;
     for (int i = 0; i < 2000; ++i) {
         seed = seed * 1103515245u + 12345u;
         price += double(int((seed >> 16) % 41) - 20);
-        closes.push_back(price);
+        cases[0].closes.push_back(price);
+        cases[1].closes.push_back(1000 + 3 * i);
+        cases[2].closes.push_back(i % 2 ? 3600 : 3400);
+        // Sixty bars without a deal store no price; the average falls towards zero and climbs back after them.
+        cases[3].closes.push_back(i >= 700 && i < 760 ? 0 : price);
+        // Prices near the top of what a bar stores, swinging by a tenth of it.
+        cases[4].closes.push_back(2.1e9 - double((seed >> 8) % 210000000u));
     }
-    BarSeries s = BarSeries::Closes(closes);
-    for (int n : {2, 3, 12, 26, 60, 500}) {
-        const std::vector<double> got = s.Pass("EMA(C, " + std::to_string(n) + ")");
-        double want = closes[0];
-        for (size_t i = 0; i < closes.size(); ++i) {
-            if (i > 0) want = (2 * closes[i] + (n - 1) * want) / (n + 1);
-            ASSERT_LE(std::fabs(got[i] - want), 1e-12 * std::fabs(want)) << n << " at bar " << i;
+    for (const Case& c : cases) {
+        BarSeries s = BarSeries::Closes(c.closes);
+        for (int n : {2, 3, 12, 26, 60, 500}) {
+            const std::vector<double> got = s.Pass("EMA(C, " + std::to_string(n) + ")");
+            double want = c.closes[0];
+            for (size_t i = 0; i < c.closes.size(); ++i) {
+                if (i > 0) want = (2 * c.closes[i] + (n - 1) * want) / (n + 1);
+                ASSERT_LE(std::fabs(got[i] - want), 1e-12 * std::fabs(want)) << c.name << ", " << n << " at bar " << i;
+            }
         }
-    }
-    // One day and no days are exact, as is a constant.
-    const std::vector<double> one = s.Pass("EMA(C, 1)"), none = s.Pass("EMA(C, 0)"), flat = s.Pass("EMA(3.3, 7)");
-    for (size_t i = 1; i < closes.size(); ++i) {
-        ASSERT_EQ(one[i], closes[i]) << i;
-        ASSERT_EQ(none[i], 2 * closes[i] - none[i - 1]) << i;
-        ASSERT_EQ(flat[i], 3.3) << i;
+        // One day and no days are exact, as is a constant.
+        const std::vector<double> one = s.Pass("EMA(C, 1)"), none = s.Pass("EMA(C, 0)"), flat = s.Pass("EMA(3.3, 7)");
+        for (size_t i = 1; i < c.closes.size(); ++i) {
+            ASSERT_EQ(one[i], c.closes[i]) << c.name << " at bar " << i;
+            ASSERT_EQ(none[i], 2 * c.closes[i] - none[i - 1]) << c.name << " at bar " << i;
+            ASSERT_EQ(flat[i], 3.3) << c.name << " at bar " << i;
+        }
     }
 }
 

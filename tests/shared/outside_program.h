@@ -1,0 +1,129 @@
+#pragma once
+// Driving the installed program as an outside process: shell commands, files it reads, its windows as the display
+// server lists them (xdotool), and the account the shipped settings give the account library.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace outside {
+
+// Runs a shell command and returns what it wrote on its standard output (its errors are dropped).
+inline std::string Shell(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int code = pclose(pipe);
+    if (status) *status = code;
+    return out;
+}
+
+// The text in single quotes for the shell (texts with a quote of their own are not expected).
+inline std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+inline std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// China's date today as YYYYMMDD, as the login form compares it.
+inline std::string ChinaToday() {
+    const time_t china = time(nullptr) + 8 * 3600;
+    tm parts;
+    gmtime_r(&china, &parts);
+    char text[40];
+    snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    return text;
+}
+
+// The account of the [UserInfo] section of the shipped usersetting.ini, added to the accounts a server takes.
+inline void AddBridgeAccount(std::map<std::string, std::string>& accounts, const std::string& settingsPath) {
+    std::istringstream in(ReadPath(settingsPath));
+    std::string line, section, user, password;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] == '[') section = line;
+        if (section != "[UserInfo]") continue;
+        if (line.rfind("BridgeUser=", 0) == 0) user = line.substr(11);
+        if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
+    }
+    if (!user.empty()) accounts[user] = password;
+}
+
+// Starts the installed program in its folder on this display, what it says going to the log; its process id.
+inline pid_t StartProgram(const std::string& folder, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    if (FILE* out = freopen(log.c_str(), "w", stderr)) dup2(fileno(out), 1);
+    setenv("TZ", "Asia/Shanghai", 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("QT_SCALE_FACTOR", "1", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl("./vexan", "vexan", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+struct Window {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The process's visible windows.
+inline std::vector<Window> VisibleWindows(pid_t pid) {
+    std::vector<Window> out;
+    std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+    for (std::string id; ids >> id;) {
+        Window w;
+        w.id = id;
+        std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(shell, line);) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = atoi(line.c_str() + eq + 1);
+            if (key == "X") w.x = value;
+            if (key == "Y") w.y = value;
+            if (key == "WIDTH") w.width = value;
+            if (key == "HEIGHT") w.height = value;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+// Polls an outside program's windows (no event reaches this process from them) within a bounded time; false when
+// the program ends first.
+inline bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        for (const Window& w : VisibleWindows(pid))
+            if (w.width >= minWidth && w.height >= minHeight) {
+                found = w;
+                return true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+}  // namespace outside
