@@ -3,10 +3,10 @@
 
 #include "controls/scoped_gdi.h"
 #include "controls/drawn_face.h"
+#include "controls/self_paint.h"
 
 #include "vcl/imagelist.h"
 #include "vcl/types.h"
-#include "vcl/native_controls.h"
 #include "vcl/wincontrol.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -96,12 +96,8 @@ bool DrawnBeforeBase(HWND hwnd, TMessage& message, HoverPress& mouse, bool repai
             return false;
         }
         case WM_PAINT:
-            vcl_native::PaintClient(hwnd, message.WParam, paint);
-            message.Result = 0;
-            return true;
         case WM_ERASEBKGND:
-            message.Result = 1;
-            return true;
+            return HandleSelfPaint(hwnd, message, true, paint);
         case BM_SETSTYLE:
             message.WParam = OwnerDrawStyle(static_cast<DWORD>(message.WParam));
             return false;

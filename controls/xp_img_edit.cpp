@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "controls/self_paint.h"
 #include "vcl/canvas.h"
 #include "vcl/imagelist.h"
 #include "win32/wingdi.h"
@@ -73,18 +74,10 @@ void TXPImgEdit::WndProc(TMessage& message) {
             hover_ = 0;
             editing_ = 0;
             break;
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
+        case WM_PAINT:
+            // The erase stays the memo's: the picture edit is not opaque.
+            if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
+            break;
         case WM_COPY:
         case WM_CUT:
             // The memo under the picture holds the clear password: it never reaches the clipboard.

@@ -2,6 +2,7 @@
 #include "controls/xp_up_down.h"
 
 #include "controls/scoped_gdi.h"
+#include "controls/self_paint.h"
 #include "controls/control_pack.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -106,21 +107,10 @@ void TXPUpDown::WndProc(TMessage& message) {
             tracking_ = 0;
             state_ = 0;
             break;
-        case WM_PAINT: {
-            if (message.WParam) {
-                OnPaint(reinterpret_cast<HDC>(message.WParam));
-            } else {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(handle_, &ps);
-                OnPaint(dc);
-                EndPaint(handle_, &ps);
-            }
-            message.Result = 0;
-            return;
-        }
+        case WM_PAINT:
         case WM_ERASEBKGND:
-            message.Result = 1;
-            return;
+            if (HandleSelfPaint(handle_, message, true, [this](HDC dc) { OnPaint(dc); })) return;
+            break;
         case WM_MOUSEMOVE:
             OnMouseMove(message.WParam, GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
             break;

@@ -29,6 +29,8 @@ struct ComboState {
     int itemHeight = 16;
     int droppedWidth = 0;
     HFONT font = nullptr;
+    bool settingEdit = false;  // the box itself is writing its edit's text: no CBN_EDITCHANGE for it
+    WNDPROC editProc = nullptr;
 };
 
 LONG Kind(HWND hwnd) {
@@ -125,12 +127,19 @@ void SetBoxFocus(HWND hwnd, ComboState& st, bool on) {
     Notify(hwnd, on ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
+// The edit's text as the box writes it: the parent hears of a change to it only when the user makes one.
+void SetEditText(ComboState& st, const char* text) {
+    st.settingEdit = true;
+    SetWindowTextA(st.edit, text);
+    st.settingEdit = false;
+}
+
 void ShowText(HWND hwnd, ComboState& st) {
     if (st.edit) {
         const char* text = (st.cur >= 0 && st.cur < static_cast<int>(st.items.size()))
                                ? st.items[static_cast<size_t>(st.cur)].text.c_str()
                                : "";
-        SetWindowTextA(st.edit, text);
+        SetEditText(st, text);
         SendMessageA(st.edit, EM_SETSEL, 0, -1);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -150,6 +159,7 @@ void CloseUp(HWND hwnd, ComboState& st, bool accept) {
 void Select(HWND hwnd, ComboState& st, int index, bool notify) {
     if (index < 0 || index >= static_cast<int>(st.items.size()) || index == st.cur) return;
     st.cur = index;
+    if (st.list) SendMessageA(st.list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ShowText(hwnd, st);
     if (notify) Notify(hwnd, CBN_SELCHANGE);
 }
@@ -186,66 +196,84 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
     return CB_ERR;
 }
 
+// The keys that work the list reach the box from its edit too: the arrows and F4 always, Enter and Esc while the
+// list is dropped.
+LRESULT CALLBACK ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND combo = GetParent(edit);
+    auto& states = ControlStates<ComboState>();
+    auto it = states.find(combo);
+    if (it == states.end() || !it->second.editProc) return EditProc(edit, msg, wParam, lParam);
+    const ComboState& st = it->second;
+    if (msg == WM_KEYDOWN) {
+        const bool listKey = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 ||
+                             (st.list && (wParam == VK_RETURN || wParam == VK_ESCAPE));
+        if (listKey) return SendMessageA(combo, WM_KEYDOWN, wParam, lParam);
+    }
+    return CallWindowProcA(st.editProc, edit, msg, wParam, lParam);
+}
+
 }  // namespace
 
 namespace {
 
-// A click drops or closes the list, the keys move the selection or drop it, and the list and edit report.
-std::optional<LRESULT> OnInput(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (GetFocus() != hwnd && (!st.edit || GetFocus() != st.edit)) SetFocus(hwnd);
-            if (st.list)
-                CloseUp(hwnd, st, false);
-            else
-                DropDown(hwnd, st);
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_F4 || ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0)) {
-                if (st.list)
-                    CloseUp(hwnd, st, true);
-                else
-                    DropDown(hwnd, st);
-            } else if (wParam == VK_DOWN) {
-                Select(hwnd, st, st.cur + 1, true);
-            } else if (wParam == VK_UP) {
-                Select(hwnd, st, st.cur - 1, true);
-            } else if (wParam == VK_HOME || wParam == VK_END) {
-                Select(hwnd, st, wParam == VK_HOME ? 0 : static_cast<int>(st.items.size()) - 1, true);
-            } else if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
-                CloseUp(hwnd, st, wParam == VK_RETURN);
-            }
-            return 0;
-        case WM_COMMAND: {
-            HWND from = reinterpret_cast<HWND>(lParam);
-            if (from && from == st.list && HIWORD(wParam) == LBN_SELCHANGE) {
-                int i = static_cast<int>(SendMessageA(st.list, LB_GETCURSEL, 0, 0));
-                Select(hwnd, st, i, true);
-                CloseUp(hwnd, st, true);
-            } else if (from && from == st.edit && HIWORD(wParam) == EN_CHANGE) {
-                Notify(hwnd, CBN_EDITUPDATE);
-                Notify(hwnd, CBN_EDITCHANGE);
-            } else if (from && from == st.edit && HIWORD(wParam) == EN_SETFOCUS) {
-                SetBoxFocus(hwnd, st, true);
-            } else if (from && from == st.edit && HIWORD(wParam) == EN_KILLFOCUS) {
-                // The focus is already on its new window here.
-                HWND to = GetFocus();
-                if (to && to == st.list)
-                    SetFocus(st.edit);
-                else if (to != hwnd) {
-                    CloseUp(hwnd, st, false);
-                    SetBoxFocus(hwnd, st, false);
-                }
-            }
-            return 0;
-        }
-        default:
-            return std::nullopt;
-    }
+// A click drops or closes the list.
+std::optional<LRESULT> OnMouse(HWND hwnd, ComboState& st, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONDBLCLK) return std::nullopt;
+    if (GetFocus() != hwnd && (!st.edit || GetFocus() != st.edit)) SetFocus(hwnd);
+    if (st.list)
+        CloseUp(hwnd, st, false);
+    else
+        DropDown(hwnd, st);
+    return 0;
 }
 
-// The CB_ messages: items, their data, the selection, the dropped state and the edit's selection.
+// F4 and Alt+arrow drop or close the list, the arrows, Home and End move the selection, Enter and Esc close.
+std::optional<LRESULT> OnKeyDown(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_KEYDOWN) return std::nullopt;
+    if (wParam == VK_F4 || ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0)) {
+        if (st.list)
+            CloseUp(hwnd, st, true);
+        else
+            DropDown(hwnd, st);
+    } else if (wParam == VK_DOWN) {
+        Select(hwnd, st, st.cur + 1, true);
+    } else if (wParam == VK_UP) {
+        Select(hwnd, st, st.cur - 1, true);
+    } else if (wParam == VK_HOME || wParam == VK_END) {
+        Select(hwnd, st, wParam == VK_HOME ? 0 : static_cast<int>(st.items.size()) - 1, true);
+    } else if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
+        CloseUp(hwnd, st, wParam == VK_RETURN);
+    }
+    return 0;
+}
+
+// What the dropped list and the edit report: a picked item, a user's edit, the focus entering or leaving.
+std::optional<LRESULT> OnCommand(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COMMAND) return std::nullopt;
+    HWND from = reinterpret_cast<HWND>(lParam);
+    if (from && from == st.list && HIWORD(wParam) == LBN_SELCHANGE) {
+        int i = static_cast<int>(SendMessageA(st.list, LB_GETCURSEL, 0, 0));
+        Select(hwnd, st, i, true);
+        CloseUp(hwnd, st, true);
+    } else if (from && from == st.edit && HIWORD(wParam) == EN_CHANGE && !st.settingEdit) {
+        Notify(hwnd, CBN_EDITUPDATE);
+        Notify(hwnd, CBN_EDITCHANGE);
+    } else if (from && from == st.edit && HIWORD(wParam) == EN_SETFOCUS) {
+        SetBoxFocus(hwnd, st, true);
+    } else if (from && from == st.edit && HIWORD(wParam) == EN_KILLFOCUS) {
+        // The focus is already on its new window here.
+        HWND to = GetFocus();
+        if (to && to == st.list)
+            SetFocus(st.edit);
+        else if (to != hwnd) {
+            CloseUp(hwnd, st, false);
+            SetBoxFocus(hwnd, st, false);
+        }
+    }
+    return 0;
+}
+
+// The CB_ item messages: the items, their text and data, and the searches.
 std::optional<LRESULT> OnItemMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
@@ -278,22 +306,11 @@ std::optional<LRESULT> OnItemMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM
         case CB_RESETCONTENT:
             st.items.clear();
             st.cur = -1;
-            if (st.edit) SetWindowTextA(st.edit, "");
+            if (st.edit) SetEditText(st, "");
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case CB_GETCOUNT:
             return count;
-        case CB_GETCURSEL:
-            return st.cur;
-        case CB_SETCURSEL:
-            if (!valid(wParam)) {
-                st.cur = -1;
-                ShowText(hwnd, st);
-                return CB_ERR;
-            }
-            st.cur = static_cast<int>(wParam);
-            ShowText(hwnd, st);
-            return st.cur;
         case CB_GETLBTEXT:
             if (!valid(wParam) || !lParam) return CB_ERR;
             strcpy(reinterpret_cast<char*>(lParam), st.items[wParam].text.c_str());
@@ -310,6 +327,27 @@ std::optional<LRESULT> OnItemMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM
         case CB_FINDSTRINGEXACT:
             return Find(st, static_cast<int>(wParam), lParam ? reinterpret_cast<const char*>(lParam) : "",
                         msg == CB_FINDSTRINGEXACT);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The selection, the dropped list, and the edit's limit and selection.
+std::optional<LRESULT> OnSelectionMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = static_cast<int>(st.items.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (msg) {
+        case CB_GETCURSEL:
+            return st.cur;
+        case CB_SETCURSEL:
+            if (!valid(wParam)) {
+                st.cur = -1;
+                ShowText(hwnd, st);
+                return CB_ERR;
+            }
+            st.cur = static_cast<int>(wParam);
+            ShowText(hwnd, st);
+            return st.cur;
         case CB_SELECTSTRING: {
             int i = Find(st, static_cast<int>(wParam), lParam ? reinterpret_cast<const char*>(lParam) : "", false);
             if (i >= 0) {
@@ -359,6 +397,35 @@ std::optional<LRESULT> OnItemMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM
     }
 }
 
+// The box's text: its edit's, or the selected item's in a drop-down list.
+std::optional<LRESULT> OnTextMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool selected = st.cur >= 0 && st.cur < static_cast<int>(st.items.size());
+    switch (msg) {
+        case WM_SETTEXT:
+            if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
+            {
+                int i = Find(st, -1, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
+                if (i >= 0) Select(hwnd, st, i, false);
+            }
+            return TRUE;
+        case WM_GETTEXT:
+            if (st.edit) return SendMessageA(st.edit, WM_GETTEXT, wParam, lParam);
+            if (!wParam || !lParam) return 0;
+            {
+                std::string text = selected ? st.items[static_cast<size_t>(st.cur)].text : "";
+                size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+                memcpy(reinterpret_cast<char*>(lParam), text.data(), n);
+                reinterpret_cast<char*>(lParam)[n] = 0;
+                return static_cast<LRESULT>(n);
+            }
+        case WM_GETTEXTLENGTH:
+            if (st.edit) return SendMessageA(st.edit, WM_GETTEXTLENGTH, 0, 0);
+            return selected ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size()) : 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -373,8 +440,6 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (HandleCommonMessage<ComboState>(
             hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
         return common;
-    const int count = static_cast<int>(st.items.size());
-    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (msg) {
         case WM_CREATE:
             if (Kind(hwnd) == CBS_DROPDOWN || Kind(hwnd) == CBS_SIMPLE) {
@@ -383,6 +448,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, item.left, item.top,
                                           item.right - item.left, item.bottom - item.top, hwnd,
                                           reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+                if (st.edit)
+                    st.editProc = reinterpret_cast<WNDPROC>(
+                        SetWindowLongPtrA(st.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc)));
             }
             return 0;
         case WM_SIZE:
@@ -404,28 +472,6 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(st.font);
-        case WM_SETTEXT:
-            if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
-            {
-                int i = Find(st, -1, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
-                if (i >= 0) Select(hwnd, st, i, false);
-            }
-            return TRUE;
-        case WM_GETTEXT:
-            if (st.edit) return SendMessageA(st.edit, WM_GETTEXT, wParam, lParam);
-            if (!wParam || !lParam) return 0;
-            {
-                std::string text = valid(static_cast<WPARAM>(st.cur)) ? st.items[static_cast<size_t>(st.cur)].text : "";
-                size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-                memcpy(reinterpret_cast<char*>(lParam), text.data(), n);
-                reinterpret_cast<char*>(lParam)[n] = 0;
-                return static_cast<LRESULT>(n);
-            }
-        case WM_GETTEXTLENGTH:
-            if (st.edit) return SendMessageA(st.edit, WM_GETTEXTLENGTH, 0, 0);
-            return valid(static_cast<WPARAM>(st.cur))
-                       ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.cur)].text.size())
-                       : 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
@@ -466,7 +512,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    for (auto handler : {OnInput, OnItemMessage})
+    for (auto handler : {OnMouse, OnKeyDown, OnCommand, OnItemMessage, OnSelectionMessage, OnTextMessage})
         if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -832,11 +832,16 @@ LRESULT OnChar(HWND hwnd, EditState& st, WPARAM wParam) {
             break;
     }
     if (st.readOnly) return 0;
+    LONG style = Style(hwnd);
     if (st.lead) {
         std::string ch{static_cast<char>(st.lead), static_cast<char>(c)};
         st.lead = 0;
-        if (ReplaceSelection(hwnd, st, ch, true, EditAction::kTyping)) Changed(hwnd, st);
-        return 0;
+        // A lead byte followed by no trail byte is dropped, so the text never holds half a character.
+        if (c >= 0x40 && c != 0x7F && c != 0xFF) {
+            // A GBK character is no digit.
+            if (!(style & ES_NUMBER) && ReplaceSelection(hwnd, st, ch, true, EditAction::kTyping)) Changed(hwnd, st);
+            return 0;
+        }
     }
     if (c >= 0x81 && c <= 0xFE) {
         st.lead = c;
@@ -856,7 +861,6 @@ LRESULT OnChar(HWND hwnd, EditState& st, WPARAM wParam) {
         return 0;
     }
     if (c < 0x20 || c == 0x7F) return 0;
-    LONG style = Style(hwnd);
     if ((style & ES_NUMBER) && (c < '0' || c > '9')) return 0;
     if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
     if ((style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
@@ -931,11 +935,12 @@ std::optional<LRESULT> OnSelectionMessage(HWND hwnd, EditState& st, UINT msg, WP
             if (start < 0) {
                 st.anchor = st.caret;  // -1 removes the selection
             } else {
+                // A position inside a GBK character moves back to its lead byte, so no caret or selection end
+                // ever splits one.
                 size_t n = st.text.size();
-                size_t s = std::min(static_cast<size_t>(start), n);
-                size_t e = end < 0 ? n : std::min(static_cast<size_t>(end), n);
-                st.anchor = s;
-                st.caret = e;
+                auto boundary = [&](size_t pos) { return pos >= n ? n : PrevChar(st.text, pos + 1); };
+                st.anchor = boundary(static_cast<size_t>(start));
+                st.caret = end < 0 ? n : boundary(static_cast<size_t>(end));
             }
             st.lastAction = EditAction::kOther;
             ScrollToCaret(hwnd, st);
@@ -1099,6 +1104,34 @@ std::optional<LRESULT> OnLinesAndScrolling(HWND hwnd, EditState& st, UINT msg, W
     }
 }
 
+// The text as a whole.
+std::optional<LRESULT> OnTextMessage(HWND hwnd, EditState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SETTEXT:
+            st.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            st.anchor = st.caret = 0;
+            st.scrollX = 0;
+            st.firstLine = 0;
+            st.lead = 0;
+            st.canUndo = false;
+            st.lastAction = EditAction::kOther;
+            Changed(hwnd, st);
+            st.modified = false;
+            return TRUE;
+        case WM_GETTEXT: {
+            if (!wParam || !lParam) return 0;
+            size_t n = std::min(st.text.size(), static_cast<size_t>(wParam) - 1);
+            memcpy(reinterpret_cast<char*>(lParam), st.text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(st.text.size());
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1129,26 +1162,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(st.font);
-        case WM_SETTEXT:
-            st.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            st.anchor = st.caret = 0;
-            st.scrollX = 0;
-            st.firstLine = 0;
-            st.lead = 0;
-            st.canUndo = false;
-            st.lastAction = EditAction::kOther;
-            Changed(hwnd, st);
-            st.modified = false;
-            return TRUE;
-        case WM_GETTEXT: {
-            if (!wParam || !lParam) return 0;
-            size_t n = std::min(st.text.size(), static_cast<size_t>(wParam) - 1);
-            memcpy(reinterpret_cast<char*>(lParam), st.text.data(), n);
-            reinterpret_cast<char*>(lParam)[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(st.text.size());
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             if (Multiline(hwnd) && (Style(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -1193,7 +1206,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    for (auto handler : {OnClipboard, OnSelectionMessage, OnLinesAndScrolling})
+    for (auto handler : {OnTextMessage, OnClipboard, OnSelectionMessage, OnLinesAndScrolling})
         if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,88 @@ void CopyIn(HeaderItem& item, const HDITEMA* in) {
     if ((in->mask & HDI_TEXT) && in->pszText) item.text = in->pszText;
 }
 
+// The mouse: a drag on a divider sizes its item, a press and release on an item clicks it.
+std::optional<LRESULT> OnMouse(HWND hwnd, HeaderState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(hwnd, &p);
+                if (st.tracking >= 0 || DividerAt(hwnd, st, p.x) >= 0) {
+                    SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            int x = GET_X_LPARAM(lParam);
+            int divider = DividerAt(hwnd, st, x);
+            if (divider >= 0) {
+                if (msg == WM_LBUTTONDBLCLK) {
+                    Notify(hwnd, HDN_DIVIDERDBLCLICKA, divider);
+                    return 0;
+                }
+                HDITEMA item{};
+                item.mask = HDI_WIDTH;
+                item.cxy = st.items[divider].width;
+                if (Notify(hwnd, HDN_BEGINTRACKA, divider, &item)) return 0;  // the parent refused
+                st.tracking = divider;
+                st.trackStart = x;
+                st.trackWidth = st.items[divider].width;
+                SetCapture(hwnd);
+                return 0;
+            }
+            st.pressed = ItemAt(hwnd, st, x);
+            if (st.pressed >= 0) {
+                SetCapture(hwnd);
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (st.tracking >= 0) {
+                HDITEMA item{};
+                item.mask = HDI_WIDTH;
+                item.cxy = std::max(st.trackWidth + GET_X_LPARAM(lParam) - st.trackStart, 0);
+                if (item.cxy != st.items[st.tracking].width && !Notify(hwnd, HDN_TRACKA, st.tracking, &item) &&
+                    !Notify(hwnd, HDN_ITEMCHANGINGA, st.tracking, &item)) {
+                    st.items[st.tracking].width = item.cxy;
+                    InvalidateRect(hwnd, nullptr, TRUE);
+                    Notify(hwnd, HDN_ITEMCHANGEDA, st.tracking, &item);
+                }
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (st.tracking >= 0) {
+                int i = st.tracking;
+                st.tracking = -1;
+                ReleaseCapture();
+                HDITEMA item{};
+                item.mask = HDI_WIDTH;
+                item.cxy = st.items[i].width;
+                Notify(hwnd, HDN_ENDTRACKA, i, &item);
+            } else if (st.pressed >= 0) {
+                int i = st.pressed;
+                st.pressed = -1;
+                ReleaseCapture();
+                InvalidateRect(hwnd, nullptr, TRUE);
+                if (ItemAt(hwnd, st, GET_X_LPARAM(lParam)) == i) Notify(hwnd, HDN_ITEMCLICKA, i);
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            st.tracking = -1;
+            if (st.pressed >= 0) {
+                st.pressed = -1;
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<HeaderState>()[hwnd];
     LRESULT common = 0;
@@ -194,83 +277,10 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             info->flags = divider >= 0 ? HHT_ONDIVIDER : info->iItem >= 0 ? HHT_ONHEADER : HHT_NOWHERE;
             return info->iItem;
         }
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
-                POINT p;
-                GetCursorPos(&p);
-                ScreenToClient(hwnd, &p);
-                if (st.tracking >= 0 || DividerAt(hwnd, st, p.x) >= 0) {
-                    SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
-                    return TRUE;
-                }
-            }
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            int x = GET_X_LPARAM(lParam);
-            int divider = DividerAt(hwnd, st, x);
-            if (divider >= 0) {
-                if (msg == WM_LBUTTONDBLCLK) {
-                    Notify(hwnd, HDN_DIVIDERDBLCLICKA, divider);
-                    return 0;
-                }
-                HDITEMA item{};
-                item.mask = HDI_WIDTH;
-                item.cxy = st.items[divider].width;
-                if (Notify(hwnd, HDN_BEGINTRACKA, divider, &item)) return 0;  // the parent refused
-                st.tracking = divider;
-                st.trackStart = x;
-                st.trackWidth = st.items[divider].width;
-                SetCapture(hwnd);
-                return 0;
-            }
-            st.pressed = ItemAt(hwnd, st, x);
-            if (st.pressed >= 0) {
-                SetCapture(hwnd);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (st.tracking >= 0) {
-                HDITEMA item{};
-                item.mask = HDI_WIDTH;
-                item.cxy = std::max(st.trackWidth + GET_X_LPARAM(lParam) - st.trackStart, 0);
-                if (item.cxy != st.items[st.tracking].width && !Notify(hwnd, HDN_TRACKA, st.tracking, &item) &&
-                    !Notify(hwnd, HDN_ITEMCHANGINGA, st.tracking, &item)) {
-                    st.items[st.tracking].width = item.cxy;
-                    InvalidateRect(hwnd, nullptr, TRUE);
-                    Notify(hwnd, HDN_ITEMCHANGEDA, st.tracking, &item);
-                }
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (st.tracking >= 0) {
-                int i = st.tracking;
-                st.tracking = -1;
-                ReleaseCapture();
-                HDITEMA item{};
-                item.mask = HDI_WIDTH;
-                item.cxy = st.items[i].width;
-                Notify(hwnd, HDN_ENDTRACKA, i, &item);
-            } else if (st.pressed >= 0) {
-                int i = st.pressed;
-                st.pressed = -1;
-                ReleaseCapture();
-                InvalidateRect(hwnd, nullptr, TRUE);
-                if (ItemAt(hwnd, st, GET_X_LPARAM(lParam)) == i) Notify(hwnd, HDN_ITEMCLICKA, i);
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            st.tracking = -1;
-            if (st.pressed >= 0) {
-                st.pressed = -1;
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
         default:
             break;
     }
+    if (std::optional<LRESULT> result = OnMouse(hwnd, st, msg, wParam, lParam)) return *result;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

@@ -270,6 +270,23 @@ void Select(HWND hwnd, ListState& st, int index, bool notify) {
     if (changed && notify && (Style(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_SELCHANGE);
 }
 
+// The caret keys of a multiple-selection list. An extended list selects the item alone (Shift: the range from
+// the anchor; Ctrl: the caret moves alone); a multiple list moves the caret only. Either tells the parent on every
+// caret key, even when the selection stays.
+void MoveMultiCaret(HWND hwnd, ListState& st, int target) {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    if ((Style(hwnd) & LBS_EXTENDEDSEL) && !ctrl) {
+        if (!shift || st.anchor < 0) st.anchor = target;
+        const int low = std::min(st.anchor, target), high = std::max(st.anchor, target);
+        for (size_t k = 0; k < st.items.size(); ++k) st.items[k].selected = int(k) >= low && int(k) <= high;
+        st.cur = target;
+    }
+    st.caret = target;
+    EnsureVisible(hwnd, st, target);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_SELCHANGE);
+}
+
 int ItemAt(HWND hwnd, const ListState& st, LPARAM point) {
     const int y = GET_Y_LPARAM(point);
     if (Columns(hwnd)) {
@@ -420,7 +437,7 @@ std::optional<LRESULT> OnScroll(HWND hwnd, ListState& st, UINT msg, WPARAM wPara
     }
 }
 
-// The caret keys move the selection (or only the caret in a multiple-selection list).
+// The caret keys move the selection; a multiple-selection list moves its caret and Space toggles the item there.
 std::optional<LRESULT> OnKeyDown(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM) {
     const int count = static_cast<int>(st.items.size());
     switch (msg) {
@@ -428,6 +445,10 @@ std::optional<LRESULT> OnKeyDown(HWND hwnd, ListState& st, UINT msg, WPARAM wPar
             int page = VisibleCount(hwnd, st);
             int target = st.caret;
             switch (wParam) {
+                case VK_SPACE:
+                    // A multiple-selection list toggles the item at the caret.
+                    if (Multi(hwnd) && st.caret >= 0 && st.caret < count) Select(hwnd, st, st.caret, true);
+                    return 0;
                 case VK_UP:
                     target = st.cur < 0 ? 0 : st.caret - 1;
                     break;
@@ -456,13 +477,10 @@ std::optional<LRESULT> OnKeyDown(HWND hwnd, ListState& st, UINT msg, WPARAM wPar
             }
             if (count == 0) return 0;
             target = std::clamp(target, 0, count - 1);
-            if (Multi(hwnd)) {
-                st.caret = target;
-                EnsureVisible(hwnd, st, target);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            } else {
+            if (Multi(hwnd))
+                MoveMultiCaret(hwnd, st, target);
+            else
                 Select(hwnd, st, target, true);
-            }
             return 0;
         }
         default:
@@ -489,7 +507,7 @@ std::optional<LRESULT> OnChar(HWND hwnd, ListState& st, UINT msg, WPARAM wParam,
     return 0;
 }
 
-// The LB_ messages: items, their data and selection, the top row and the searches.
+// The LB_ item messages: the items, their text, data and heights, where they lie, and the searches.
 std::optional<LRESULT> OnItemMessage(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
     const int count = static_cast<int>(st.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
@@ -526,49 +544,6 @@ std::optional<LRESULT> OnItemMessage(HWND hwnd, ListState& st, UINT msg, WPARAM 
             return static_cast<LRESULT>(st.items[wParam].text.size());
         case LB_GETTEXTLEN:
             return valid(wParam) ? static_cast<LRESULT>(st.items[wParam].text.size()) : LB_ERR;
-        case LB_SETCURSEL: {
-            if (Multi(hwnd)) return LB_ERR;
-            int i = static_cast<int>(wParam);
-            if (i < 0 || i >= count) {
-                st.cur = -1;
-                InvalidateRect(hwnd, nullptr, TRUE);
-                return i == -1 ? 0 : LB_ERR;
-            }
-            st.cur = st.caret = i;
-            EnsureVisible(hwnd, st, i);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return i;
-        }
-        case LB_GETCURSEL:
-            return Multi(hwnd) ? st.caret : st.cur;
-        case LB_SETSEL: {
-            if (!Multi(hwnd)) return LB_ERR;
-            int i = static_cast<int>(lParam);
-            for (int k = 0; k < count; ++k)
-                if (i == -1 || k == i) st.items[static_cast<size_t>(k)].selected = wParam != 0;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case LB_GETSEL:
-            if (!valid(wParam)) return LB_ERR;
-            return Multi(hwnd) ? (st.items[wParam].selected ? 1 : 0) : (static_cast<int>(wParam) == st.cur ? 1 : 0);
-        case LB_GETSELCOUNT: {
-            if (!Multi(hwnd)) return LB_ERR;
-            return std::count_if(st.items.begin(), st.items.end(), [](const ListItem& i) { return i.selected; });
-        }
-        case LB_GETSELITEMS: {
-            if (!Multi(hwnd)) return LB_ERR;
-            int n = 0;
-            auto* out = reinterpret_cast<int*>(lParam);
-            for (int k = 0; k < count && n < static_cast<int>(wParam); ++k)
-                if (st.items[static_cast<size_t>(k)].selected) out[n++] = k;
-            return n;
-        }
-        case LB_SETTOPINDEX:
-            SetTop(hwnd, st, static_cast<int>(wParam));
-            return 0;
-        case LB_GETTOPINDEX:
-            return st.top;
         case LB_SETITEMHEIGHT:
             if (Variable(hwnd)) {
                 if (!valid(wParam)) return LB_ERR;
@@ -616,6 +591,59 @@ std::optional<LRESULT> OnItemMessage(HWND hwnd, ListState& st, UINT msg, WPARAM 
             }
             return LB_ERR;
         }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The selection, the caret and the top row.
+std::optional<LRESULT> OnSelectionMessage(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int count = static_cast<int>(st.items.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (msg) {
+        case LB_SETCURSEL: {
+            if (Multi(hwnd)) return LB_ERR;
+            int i = static_cast<int>(wParam);
+            if (i < 0 || i >= count) {
+                st.cur = -1;
+                InvalidateRect(hwnd, nullptr, TRUE);
+                return LB_ERR;  // -1 clears the selection and still answers LB_ERR
+            }
+            st.cur = st.caret = i;
+            EnsureVisible(hwnd, st, i);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return i;
+        }
+        case LB_GETCURSEL:
+            return Multi(hwnd) ? st.caret : st.cur;
+        case LB_SETSEL: {
+            if (!Multi(hwnd)) return LB_ERR;
+            int i = static_cast<int>(lParam);
+            for (int k = 0; k < count; ++k)
+                if (i == -1 || k == i) st.items[static_cast<size_t>(k)].selected = wParam != 0;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case LB_GETSEL:
+            if (!valid(wParam)) return LB_ERR;
+            return Multi(hwnd) ? (st.items[wParam].selected ? 1 : 0) : (static_cast<int>(wParam) == st.cur ? 1 : 0);
+        case LB_GETSELCOUNT: {
+            if (!Multi(hwnd)) return LB_ERR;
+            return std::count_if(st.items.begin(), st.items.end(), [](const ListItem& i) { return i.selected; });
+        }
+        case LB_GETSELITEMS: {
+            if (!Multi(hwnd)) return LB_ERR;
+            int n = 0;
+            auto* out = reinterpret_cast<int*>(lParam);
+            for (int k = 0; k < count && n < static_cast<int>(wParam); ++k)
+                if (st.items[static_cast<size_t>(k)].selected) out[n++] = k;
+            return n;
+        }
+        case LB_SETTOPINDEX:
+            SetTop(hwnd, st, static_cast<int>(wParam));
+            return 0;
+        case LB_GETTOPINDEX:
+            return st.top;
         case LB_SETCARETINDEX:
             if (!valid(wParam)) return LB_ERR;
             st.caret = static_cast<int>(wParam);
@@ -680,7 +708,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    for (auto handler : {OnMouse, OnScroll, OnKeyDown, OnChar, OnItemMessage})
+    for (auto handler : {OnMouse, OnScroll, OnKeyDown, OnChar, OnItemMessage, OnSelectionMessage})
         if (std::optional<LRESULT> result = handler(hwnd, st, msg, wParam, lParam)) return *result;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
