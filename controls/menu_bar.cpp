@@ -8,6 +8,7 @@
 
 #include "controls/antialiased.h"
 #include "controls/gbk_cut.h"
+#include "controls/self_paint.h"
 #include "core/config_manager.h"
 #include "vcl/menus.h"
 #include "win32/fileapi.h"
@@ -394,14 +395,15 @@ LRESULT EMenuBar::LeftButtonDown(int x, int y) {
 LRESULT EMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT c;
-            GetClientRect(hwnd, &c);
-            Paint(dc, c.right, c.bottom);
-            EndPaint(hwnd, &ps);
-            return 0;
+        case WM_PAINT:
+        case WM_ERASEBKGND: {
+            LRESULT result = 0;
+            HandleSelfPaint(hwnd, message, wParam, result, [this](HDC dc) {
+                RECT c;
+                GetClientRect(hwnd, &c);
+                Paint(dc, c.right, c.bottom);
+            });
+            return result;
         }
         case WM_MOUSEMOVE: {
             if (!leaveTracking_) {
@@ -447,8 +449,6 @@ LRESULT EMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SIZE:
             Resize(LOWORD(lParam), HIWORD(lParam));
             break;

@@ -20,3 +20,14 @@ bool HandleSelfPaint(HWND window, TMessage& message, bool painting, Paint&& pain
     message.Result = 0;
     return true;
 }
+
+// The same for a window procedure of our own (the EWnd family), which answers with its result.
+template <typename Paint>
+bool HandleSelfPaint(HWND window, UINT msg, WPARAM wParam, LRESULT& result, Paint&& paint) {
+    TMessage message{};
+    message.Msg = msg;
+    message.WParam = wParam;
+    if (!HandleSelfPaint(window, message, true, paint)) return false;
+    result = message.Result;
+    return true;
+}

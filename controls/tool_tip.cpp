@@ -6,6 +6,7 @@
 
 #include "controls/scoped_gdi.h"
 #include "controls/gbk_cut.h"
+#include "controls/self_paint.h"
 
 namespace {
 constexpr COLORREF kFill = 0x00E7FFFF;
@@ -96,13 +97,14 @@ LRESULT EToolTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(reinterpret_cast<HWND>(wParam));
             return 0;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            Paint(dc, r.right, r.bottom);
-            EndPaint(hwnd, &ps);
-            return 0;
+            // The erase stays the default one: only the paint goes through the shared prologue.
+            LRESULT result = 0;
+            HandleSelfPaint(hwnd, message, wParam, result, [this](HDC dc) {
+                RECT r;
+                GetClientRect(hwnd, &r);
+                Paint(dc, r.right, r.bottom);
+            });
+            return result;
         }
         case WM_MOUSEMOVE:
             Hide();
