@@ -3,16 +3,11 @@
 
 #include "analytics/options_calculator.h"
 #include "board/adjust_title.h"
-#include "board/inte_sort.h"
-#include "board/report_form.h"
 #include "board/table_defs.h"
-#include "charts/trend_form.h"
-#include "charts/tech_form.h"
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
-#include "info/f10_form.h"
-#include "info/news_view.h"
+#include "mainframe/page_views.h"
 #include "options/tboard_view.h"
 #include "startup/process_entry.h"
 #include "startup/program_entries.h"
@@ -53,14 +48,7 @@ int main(int argc, char** argv) {
         ReferMgr();
         WorkdayMgr();
         RegisterOptionsCalculator();
-        // The quote board is the page's board view.
-        RegisterQuoteBoard();
-        RegisterTrendChart();
-        RegisterTechChart();
-        RegisterRankingBoard();
-        RegisterOptionTBoard();
-        RegisterF10View();
-        RegisterNewsView();
+        RegisterPageViews();
         SetTBoardColumnEditor(EditTBoardColumns);
         FillProgramEntries();
         TUtilData utilData;

@@ -17,8 +17,10 @@
 #include "charts/trend_form.h"
 #include "commands/commands.h"
 #include "controls/menu_bar.h"
+#include "controls/vexa_tab_set.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "formula/index_record.h"
 #include "info/f10_form.h"
 #include "info/news_view.h"
 #include "mainframe/frame_page.h"
@@ -27,6 +29,7 @@
 #include "net/esock_wnd.h"
 #include "options/tboard_view.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/frame_on_simulator.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
@@ -35,6 +38,7 @@
 #include "tests/shared/test_frame.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
+#include "tools/marketgen/user_market_file.h"
 #include "vcl/application.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
@@ -158,102 +162,24 @@ inline std::string ViewKindName(ViewKind kind) {
     return "kind " + std::to_string(int(kind));
 }
 
-class MenuTreeOnSimulator : public testing::Test {
+class MenuTreeOnSimulator : public FrameOnSimulator {
   protected:
-    MenuTreeOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        std::filesystem::copy(
-            VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        // Two web menus: the first with a direct address besides its link, the second with its link only.
-        ConfigureMgr* settings = ConfigureMgr::Instance();
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName1", "资讯");
-        settings->WriteString(CFG_USERSETTING, "Web", "Wap1", kWapAddress);
-        settings->WriteString(CFG_USERSETTING, "Web", "Web11", "首页:http://127.0.0.1:8088/index.htm");
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName2", "交易所");
-        settings->WriteString(CFG_USERSETTING, "Web", "Wap2", "");
-        settings->WriteString(CFG_USERSETTING, "Web", "Web21", std::string("上期所:") + kLinkAddress);
-        settings->WriteString(CFG_USERSETTING, "Web", "MenuName3", "网站");
-        ESockWnd::CreateShared();
-        feed_ = StartPausedSimulator(sim_, markets_);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        // The page's views as the program registers them.
-        RegisterQuoteBoard();
-        RegisterTrendChart();
-        RegisterTechChart();
-        RegisterRankingBoard();
-        RegisterOptionTBoard();
-        RegisterF10View();
-        RegisterNewsView();
-        savedScheme_ = ColorScheme;
-        LoadColorScheme(0);
-        LoadFontScheme(0);
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
-    }
-    ~MenuTreeOnSimulator() override {
-        VxSetPopupMenuChooser(nullptr);
-        SetModalFormResponder(nullptr);
-        CloseTestFrame(frame_, false);
-        for (ViewKind kind : {ViewKind::QuoteBoard, ViewKind::Trend, ViewKind::KLine, ViewKind::RankBoard,
-                              ViewKind::OptionTBoard, ViewKind::F10Text, ViewKind::News})
-            RegisterViewClass(kind, nullptr);
-        ColorScheme = savedScheme_;
-        LogOutOfSimulator();
-        sim_.Stop();
-        if (feed_) feed_->Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
-        InstallDefaultPopupMenuChooser();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
-    }
-    void Connect() {
-        ASSERT_TRUE(LogInToSimulator(sim_));
-        ASSERT_TRUE(PumpUntil(
-            [&] { return IsWindowVisible(frame_->GetHandle()) && frame_->MenuBar && frame_->MenuBar->hwnd; }));
-    }
-    // The place of a top menu on the bar (hidden menus take none), or -1.
-    int BarPlace(TMenuItem* top) const {
-        int place = 0;
-        for (int i = 0; i < frame_->MainMenu1->Items->Count; ++i) {
-            TMenuItem* it = frame_->MainMenu1->Items->Items[i];
-            if (it == top) return it->Visible ? place : -1;
-            if (it->Visible) ++place;
-        }
-        return -1;
-    }
-    void ClickOnBar(TMenuItem* top) {
-        EMenuBar* bar = frame_->MenuBar.get();
-        const int place = BarPlace(top);
-        ASSERT_GE(place, 0);
-        ASSERT_LT(place, bar->FittingItems());
-        const RECT& r = bar->ItemRects()[size_t(place)];
-        MouseMove(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    // The item's place among the shown items of its menu, lines included, as its drop-down lays them out.
-    static UINT LaidOutPlace(TMenuItem* item) {
-        UINT place = 0;
-        for (int i = 0; i < item->Parent->Count && item->Parent->Items[i] != item; ++i)
-            place += item->Parent->Items[i]->Visible ? 1 : 0;
-        return place;
-    }
-    // The item's menu opened by a click on the bar, then each level down to the item clicked in its drop-down.
-    void ClickMenuItem(TMenuItem* item) {
-        std::vector<TMenuItem*> chain;
-        for (TMenuItem* at = item; at->Parent && at->Parent != frame_->MainMenu1->Items; at = at->Parent)
-            chain.insert(chain.begin(), at);
-        ASSERT_FALSE(chain.empty());
-        std::vector<UINT> places;
-        for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
-        MenuPath path(places);
-        ASSERT_NO_FATAL_FAILURE(ClickOnBar(chain.front()->Parent));
-        ASSERT_TRUE(PumpUntil([&] { return path.Done(); })) << "menu level " << path.Step() << " of " << places.size();
-    }
+    // more runs before the frame is made, after the menus' own settings.
+    explicit MenuTreeOnSimulator(const std::function<void()>& more = {})
+        : FrameOnSimulator([this, more] {
+              // Two web menus: the first with a direct address besides its link, the second with its link only.
+              ConfigureMgr* settings = ConfigureMgr::Instance();
+              settings->WriteString(CFG_USERSETTING, "Web", "MenuName1", "资讯");
+              settings->WriteString(CFG_USERSETTING, "Web", "Wap1", kWapAddress);
+              settings->WriteString(CFG_USERSETTING, "Web", "Web11", "首页:http://127.0.0.1:8088/index.htm");
+              settings->WriteString(CFG_USERSETTING, "Web", "MenuName2", "交易所");
+              settings->WriteString(CFG_USERSETTING, "Web", "Wap2", "");
+              settings->WriteString(CFG_USERSETTING, "Web", "Web21", std::string("上期所:") + kLinkAddress);
+              settings->WriteString(CFG_USERSETTING, "Web", "MenuName3", "网站");
+              // The market tree the server hands out at start-up, which the block menu is built from.
+              markets_.Tree().WriteFile("vexa/cfg/usrmkt.dat", marketgen::UserMarketFile(sim_.Market()));
+              if (more) more();
+          }) {}
     TReport* Board() const {
         TMultiViewMain* page = FramePageView(frame_->Page);
         return page ? dynamic_cast<TReport*>(page->FindView(ViewKind::QuoteBoard, true)) : nullptr;
@@ -271,12 +197,110 @@ class MenuTreeOnSimulator : public testing::Test {
         ClickOnBar(top);
         const bool done = PumpUntil([&] { return shown; });
         VxSetPopupMenuChooser(nullptr);
-        PumpFor(50);  // an opener started is a process of its own
-        return done;
+        // An opener started is a process of its own: its call is in the log once it has ended.
+        return opener_.WaitIdle() && done;
+    }
+
+    // The outermost hidden or disabled items below the shown ones of the main menu, in menu order.
+    static void Unreachables(TMenuItem* menu, std::vector<TMenuItem*>& out) {
+        for (int i = 0; i < menu->Count; ++i) {
+            TMenuItem* item = menu->Items[i];
+            if (item->IsLine()) continue;
+            if (!item->Visible || !item->Enabled)
+                out.push_back(item);
+            else
+                Unreachables(item, out);
+        }
+    }
+    // How an item is kept from the user, tried as a user tries: "off the bar" for a hidden top menu (the bar lays
+    // out the shown ones only), "not listed" for a hidden item its drop-down leaves out, "grey" for a disabled one
+    // whose row, clicked, leaves the drop-down open and runs nothing; what went wrong otherwise.
+    std::string Reach(TMenuItem* item) {
+        if (item->Parent == frame_->MainMenu1->Items) {
+            int shown = 0;
+            for (int i = 0; i < item->Parent->Count; ++i) shown += item->Parent->Items[i]->Visible ? 1 : 0;
+            const bool off = !item->Visible && BarPlace(item) < 0 && int(frame_->MenuBar->ItemRects().size()) == shown;
+            return off ? "off the bar" : "on the bar";
+        }
+        std::vector<TMenuItem*> chain;  // the levels opened on the way, the top menu's own items first
+        for (TMenuItem* at = item->Parent; at->Parent && at->Parent != frame_->MainMenu1->Items; at = at->Parent)
+            chain.insert(chain.begin(), at);
+        TMenuItem* top = chain.empty() ? item->Parent : chain.front()->Parent;
+        std::vector<UINT> places;
+        for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
+        const std::string caption = AnsiString(item->Caption).c_str();
+        size_t step = 0;
+        bool looked = false, listed = false, grey = false, clicked = false, stayedOpen = false;
+        int count = 0;
+        bool ran = false;
+        const TNotifyEvent handler = item->OnClick;
+        item->OnClick = [&](TObject* sender) {
+            ran = true;
+            if (handler) handler(sender);
+        };
+        auto rowAt = [](HMENU menu, UINT place, HWND& window, POINT& p) {
+            RECT at{};
+            if (!GetMenuItemRect(nullptr, menu, place, &at) || at.right <= at.left) return false;
+            p = POINT{at.left + 20, (at.top + at.bottom) / 2};
+            window = WindowFromPoint(p);
+            if (!window) return false;
+            ScreenToClient(window, &p);
+            return true;
+        };
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+            HMENU menu = r.menu;
+            for (size_t level = 0; level < step && menu; ++level) menu = GetSubMenu(menu, int(places[level]));
+            if (!menu) return false;
+            HWND window = nullptr;
+            POINT p{};
+            if (step < places.size()) {  // a level on the way, opened by a click on its row
+                if (!rowAt(menu, places[step], window, p)) return false;
+                MouseMove(window, p.x, p.y);
+                Click(window, p.x, p.y);
+                ++step;
+                return false;
+            }
+            if (!looked) {
+                looked = true;
+                count = GetMenuItemCount(menu);
+                for (int i = 0; i < count; ++i) {
+                    char text[256] = {};
+                    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+                    const std::string shown = std::string(text).substr(0, std::string(text).find('\t'));
+                    if (shown == caption) listed = true;
+                }
+            }
+            if (!item->Visible || clicked) {
+                stayedOpen = clicked;
+                command = 0;
+                return true;
+            }
+            const UINT place = LaidOutPlace(item);
+            grey = (GetMenuState(menu, place, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+            if (!rowAt(menu, place, window, p)) return false;
+            MouseMove(window, p.x, p.y);
+            Click(window, p.x, p.y);
+            clicked = true;
+            return false;
+        });
+        ClickOnBar(top);
+        const bool closed = PumpUntil([&] { return looked && (!item->Visible || stayedOpen); });
+        VxSetPopupMenuChooser(nullptr);
+        const bool back = PeekMenu(frame_->MenuItem166);
+        item->OnClick = handler;
+        if (!closed || !back) return "menu did not come back";
+        if (ran) return "ran";
+        if (!item->Visible) {
+            int shown = 0;
+            for (int i = 0; i < item->Parent->Count; ++i) shown += item->Parent->Items[i]->Visible ? 1 : 0;
+            return !listed && count == shown ? "not listed" : "listed";
+        }
+        return grey && stayedOpen ? "grey" : "clickable";
     }
 
     // What the terminal shows: the page's cells, the active cell's view, a zoomed cell, the candlestick chart's
-    // period, and every shown window besides the frame (by caption).
+    // period and indicators by pane, the board's chosen tab, the trend chart's days and page, and every shown window
+    // besides the frame (by caption).
     std::vector<std::string> OnShow() const {
         std::vector<std::string> shown;
         if (ShellPage* page = frame_->Page) {
@@ -285,8 +309,25 @@ class MenuTreeOnSimulator : public testing::Test {
                 shown.push_back("view:" + ViewKindName(page->CellViewKind(page->ActiveCell())));
             if (page->HasZoomedCell()) shown.push_back("zoomed");
         }
-        if (TTechForm* chart = frame_->Command ? frame_->Command->ActiveKLine() : nullptr)
+        if (TTechForm* chart = frame_->Command ? frame_->Command->ActiveKLine() : nullptr) {
             shown.push_back("period:" + std::to_string(int(chart->attr.period)));
+            std::string panes;
+            for (const CVxIndex* pane : chart->panes) {
+                if (!pane) continue;
+                panes += panes.empty() ? "" : "/";
+                for (const CVxIndex* index = pane; index; index = index->next)
+                    panes += std::string(index == pane ? "" : "+") + index->name;
+            }
+            shown.push_back("panes:" + panes);
+        }
+        if (TReport* board = Board(); board && board->Tabs && board->Tabs->TabIndex >= 0)
+            shown.push_back("tab:" +
+                            std::string(AnsiString(board->Tabs->Tabs->Strings[board->Tabs->TabIndex]).c_str()));
+        if (TRendForm* trend = frame_->Command ? frame_->Command->ActiveTrend() : nullptr) {
+            shown.push_back("days:" + std::to_string(trend->MultiTrend.GetDayCount()));
+            if (trend->attr.modeBits & kTrendPriceVolumePage) shown.push_back("page:price-volume");
+            if (trend->attr.modeBits & kTrendDealPage) shown.push_back("page:deals");
+        }
         for (int i = 0; i < Screen->FormCount; ++i) {
             TCustomForm* form = Screen->Forms[i];
             if (form && form != frame_ && form->Visible)
@@ -324,12 +365,6 @@ class MenuTreeOnSimulator : public testing::Test {
         return seen;
     }
 
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
-    std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    TMFrame* frame_ = nullptr;
-    COLORSCHEME savedScheme_;
     RecordingOpener opener_{markets_.Tree().Root() + "/opener"};
 };
 

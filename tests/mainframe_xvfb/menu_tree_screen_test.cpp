@@ -6,6 +6,7 @@
 // message, hands its address to the opener or flips its check, and comes back to the terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,4 +160,83 @@ TEST_F(MenuTreeOnSimulator, ThePopupMenusItemsDoTheirWorkAndComeBack) {
     EXPECT_EQ(seen,
               "N4=check;\nN4=check;\nN6=check;\nN6=check;\nC3=dialog:参数设置;\nN5=check;\n"
               "N210=check;\nN310=none\nN110=none\nN34=dialog:选择报价排板块;\n");
+}
+
+// With the test tools on (set before the login builds the menus), every shown item of 测试工具 but 产生致命错误, which
+// ends the program by design: the market-opening and clock items ask for the market, the switches flip their checks,
+// the timing and latency records are written.
+class MenuTreeWithTestTools : public MenuTreeOnSimulator {
+  protected:
+    MenuTreeWithTestTools()
+        : MenuTreeOnSimulator([] { ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Debug", "EnableTestTools", 1); }) {}
+};
+
+TEST_F(MenuTreeWithTestTools, EveryTestToolDoesItsWorkAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_TRUE(frame_->TestTool->Visible);
+    EffectRecorder effects(opener_);
+    // Besides what is on show, the timing records' folder and the latency record (named by the day) in the program
+    // folder.
+    effects.Watch([this] {
+        std::vector<std::string> shown = OnShow();
+        const std::filesystem::path program = markets_.Tree().Program();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(program)) {
+            const std::string name = std::filesystem::relative(entry.path(), program).generic_string();
+            if (name.rfind("SpeedTest", 0) == 0) shown.push_back("file:" + name);
+            if (name.rfind("Lt", 0) == 0 && name.size() == 14 && name.ends_with(".csv")) shown.push_back("file:Lt.csv");
+        }
+        return shown;
+    });
+    // Its hidden and disabled items first, tried as a user tries them: the average modes are off while the
+    // server's average is taken.
+    std::vector<TMenuItem*> kept;
+    Unreachables(frame_->TestTool, kept);
+    std::string reach;
+    for (TMenuItem* item : kept) reach += std::string(AnsiString(item->Name).c_str()) + "=" + Reach(item) + "\n";
+    EXPECT_EQ(reach, "N86=grey\nN87=grey\nN88=grey\nR4=grey\n");
+    // The menu's path from the bar, then each shown item below it.
+    std::vector<int> base;
+    for (TMenuItem* at = frame_->TestTool; at->Parent; at = at->Parent)
+        base.insert(base.begin(), at->Parent->IndexOf(at));
+    auto leavesOf = [&](TMenuItem* menu) {
+        std::vector<std::vector<int>> paths, walked;
+        Leaves(menu, {}, paths);
+        std::vector<int> to = base;
+        if (menu != frame_->TestTool) to.push_back(frame_->TestTool->IndexOf(menu));
+        for (const std::vector<int>& path : paths) {
+            std::vector<int> whole = to;
+            whole.insert(whole.end(), path.begin(), path.end());
+            if (Resolve(frame_->MainMenu1->Items, whole) != frame_->E1) walked.push_back(whole);
+        }
+        return walked;
+    };
+    EXPECT_EQ(Walk(leavesOf(frame_->TestTool), effects),
+              "O3=dialog:市场选择;\nN84=check;\nKH1=check;\nT2=check;\nN111=dialog:市场选择;\nS3=none\nT4=none\n"
+              "V2=file:SpeedTest;\nV3=file:Lt.csv;\n");
+    // The server's average let go (its own item left alone), the modes are chosen.
+    std::vector<std::vector<int>> modes = leavesOf(frame_->MenuAvgCalcMode);
+    ASSERT_FALSE(modes.empty());
+    modes.erase(modes.begin());
+    EXPECT_EQ(Walk(modes, effects), "N86=none\nN87=check;\nN88=check;\n");
+}
+
+// Every hidden or disabled item, the outermost of each branch, over the page's board and connected, tried as a user
+// tries it: a hidden menu has no place on the bar, a hidden item is left out of its drop-down, a disabled one is
+// drawn grey and its row, clicked, runs nothing.
+TEST_F(MenuTreeOnSimulator, HiddenAndDisabledItemsCannotBeReached) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    std::vector<TMenuItem*> items;
+    Unreachables(frame_->MainMenu1->Items, items);
+    std::string seen;
+    for (TMenuItem* item : items) {
+        std::string name = AnsiString(item->Name).c_str();
+        if (name.empty()) name = AnsiString(item->Caption).c_str();
+        seen += name + "=" + Reach(item) + "\n";
+    }
+    EXPECT_EQ(seen,
+              "MenuItem117=off the bar\nN161=not listed\nN44=not listed\nN45=not listed\n"
+              "N90=off the bar\nN50=off the bar\nN93=off the bar\nN25=off the bar\nMenuItem142=off the bar\n"
+              "TestTool=not listed\nN66=not listed\nN64=not listed\n");
 }

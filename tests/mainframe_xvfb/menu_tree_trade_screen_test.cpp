@@ -29,29 +29,15 @@ using namespace vxtest;
 // The menu tree with every view class the program registers, so items and buttons that switch views show them.
 class TradeMenusOnSimulator : public MenuTreeOnSimulator {
   protected:
-    TradeMenusOnSimulator() {
-        RegisterOptionsCalculator();
-        RegisterTrendChart();
-        RegisterTechChart();
-        RegisterRankingBoard();
-        RegisterOptionTBoard();
-    }
-    ~TradeMenusOnSimulator() override {
-        for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine, ViewKind::RankBoard, ViewKind::OptionTBoard})
-            RegisterViewClass(kind, nullptr);
-    }
-    // The active view's kind, and a board's shown block.
+    TradeMenusOnSimulator() { RegisterOptionsCalculator(); }
+    // The active view's kind.
     std::string ActiveView() const {
         TMultiViewMain* page = FramePageView(frame_->Page);
         TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
         if (!cell) return "-";
         char text[32];
         snprintf(text, sizeof text, "%04X", unsigned(cell->Kind()));
-        std::string view = text;
-        if (cell->Kind() == ViewKind::QuoteBoard && cell->attr.blockShown >= 0 &&
-            cell->attr.blockShown < cell->attr.blockCount)
-            view += "/" + std::to_string(cell->attr.blockIds[cell->attr.blockShown]);
-        return view;
+        return text;
     }
 };
 
@@ -68,20 +54,34 @@ std::string WithView(const std::string& effect, const std::string& before, const
 TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    // The trend chart as minutes, not ticks first (系统 > 视图's check, on as shipped): history is recalled there.
+    if (frame_->T1->Checked) {
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->T1));
+        ASSERT_TRUE(PumpUntil([&] { return !frame_->T1->Checked; }));
+    }
     EffectRecorder recorder(opener_);
+    recorder.Watch([this] { return OnShow(); });
     // 特色功能's opening makes the indicator items; one look makes them for the paths.
     ASSERT_TRUE(PeekMenu(frame_->N70));
     ASSERT_GT(frame_->N82->Count, 0);
     // Three levels down (an indicator of a group, a contract of the block tree) only the first of each menu.
     std::vector<std::vector<int>> paths;
-    for (TMenuItem* top : {frame_->N2, frame_->N70}) {
+    // 特色功能 first: the block walk leaves the board on a block of its own.
+    for (TMenuItem* top : {frame_->N70, frame_->N2}) {
         const int index = frame_->MainMenu1->Items->IndexOf(top);
         ASSERT_GE(index, 0);
         std::vector<std::vector<int>> leaves;
         Leaves(top, {index}, leaves);
-        // An indicator once: the store of this process may hold the groups of earlier frames' loads too.
+        // An indicator once: the store of this process may hold the groups of earlier frames' loads too. A block
+        // of each menu of the block tree once: a market's varieties all show their block alike.
         std::set<std::string> indicators;
+        std::set<std::vector<int>> blockMenus;
         for (const std::vector<int>& path : leaves) {
+            if (top == frame_->N2) {
+                if (path.size() >= 3 && !blockMenus.insert({path.begin(), path.end() - 1}).second) continue;
+                paths.push_back(path);
+                continue;
+            }
             if (path.size() >= 4 && path.back() != 0) continue;
             const std::string caption = AnsiString(Resolve(frame_->MainMenu1->Items, path)->Caption).c_str();
             if (path.size() >= 3 && !indicators.insert(caption).second) continue;
@@ -113,9 +113,15 @@ TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWor
                 "\n";
     }
     EXPECT_EQ(seen,
-              "HR1=none view:1001\nHR2=none\nHR3=none\nHR4=none\nHR5=none\nHR6=none\nHR7=none\nHR8=none\n"
-              "HR9=none\nHR10=none\nHRD=dialog:选择日期;\nN75=none\nN76=none\nN77=none view:1002\n"
-              "N78=dialog:指标管理;\nK=none\nMACD=none\nKDJ=none\nVOL=none\n其它=none\n");
+              "HR1=view:trend;days:1; view:1001\nHR2=days:2;\nHR3=days:3;\nHR4=days:4;\nHR5=days:5;\n"
+              "HR6=days:6;\nHR7=days:7;\nHR8=days:8;\nHR9=days:9;\nHR10=days:10;\nHRD=dialog:选择日期;\n"
+              "N75=page:price-volume;\nN76=dialog:选择商品;\n"
+              "N77=dialog:选择商品;view:kline;period:8;panes:K+MA/VOL/MACD; view:1002\n"
+              "N78=dialog:指标管理;\nK=none\nMACD=none\nKDJ=panes:K+MA/VOL/KDJ;\nVOL=panes:K+MA/VOL/VOL;\n其它=none\n"
+              "上证A股=tab:上证A股;\n深证A股=tab:深证A股;\n沪铜=tab:沪铜;\n豆粕=tab:豆粕;\n白糖=tab:白糖;\n"
+              "沪深300=tab:沪深300;\n原油=tab:原油;\n纽约金=tab:纽约金;\n白银现货=tab:白银现货;\n"
+              "沪铜期权=tab:沪铜期权;\n豆粕期权=tab:豆粕期权;\n白糖期权=tab:白糖期权;\n沪深300期权=tab:沪深300期权;\n"
+              "ETF期权=tab:ETF期权;\nETF期权=none\n");
 }
 
 namespace {

@@ -76,10 +76,11 @@ TEST_F(MenuTreeViews, EveryShownItemOfThePageMenuDoesItsWorkAndComesBack) {
               "N19=box:请先指定空白窗口的内容。  ;\n"
               "N53=dialog:页面管理;\n"
               "N17=check;\n"
-              "起始页=box:是否保存当前页面？  ;view:board;\n"
+              "起始页=box:是否保存当前页面？  ;view:board;tab:沪铜;\n"
               "N57=none\n"
               "N58=cells:2;\nN59=cells:3;\n"
-              "N14=none\nTICK1=view:trend;\nN15=none\nN16=view:kline;period:8;\nT5=view:tboard;\n");
+              "N14=none\nTICK1=view:trend;days:1;\nN15=none\nN16=view:kline;period:8;panes:K+MA/VOL/"
+              "MACD;\nT5=view:tboard;\n");
 }
 
 // Over a candlestick chart clicked into focus (分析 is on the bar only over a chart): every shown item of 分析 is
@@ -123,10 +124,32 @@ TEST_F(MenuTreeViews, TheAnalysisMenusItemsOverACandlestickChartShowTheirDialogs
         {"N29", "dialog:任意分钟技术分析;"},
         {"V1", "check;"},
         {"P1", "check;"},
-        {"Q2", "dialog:上证指数 区间统计;"},
+        {"Q2", "dialog:沪样本01 区间统计;"},
         {"MenuItem127", "box:请先选中要修改参数的指标。  ;"},
         {"R3", "dialog:参考线;"},
     };
     for (const auto& [name, expected] : rows) EXPECT_EQ(effect[name], expected) << name;
     EXPECT_GE(effect.size(), 60u) << seen;
+    // Its hidden items, tried as a user tries them.
+    std::vector<TMenuItem*> hidden;
+    Unreachables(frame_->MenuItem117, hidden);
+    std::string reach;
+    for (TMenuItem* item : hidden) reach += std::string(AnsiString(item->Name).c_str()) + "=" + Reach(item) + "\n";
+    EXPECT_EQ(reach, "D1=not listed\nL2=not listed\n");
+}
+
+// Over a trend chart clicked into focus 分析 is off the bar (it belongs to the candlestick chart alone), so none of
+// its items can be reached; over the candlestick chart it is back.
+TEST_F(MenuTreeViews, TheAnalysisMenuIsOffTheBarOverATrendChart) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    for (auto [item, kind] : {std::pair{frame_->TICK1, ViewKind::Trend}, std::pair{frame_->N16, ViewKind::KLine}}) {
+        ASSERT_NO_FATAL_FAILURE(ShowInCell(item, kind));
+        HWND cell = frame_->Page->ActiveCellWindow();
+        RECT r{};
+        GetClientRect(cell, &r);
+        Click(cell, r.right / 2, r.bottom / 2);
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+        EXPECT_EQ(Reach(frame_->MenuItem117), kind == ViewKind::Trend ? "off the bar" : "on the bar");
+    }
 }

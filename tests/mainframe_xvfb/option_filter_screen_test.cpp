@@ -33,6 +33,7 @@
 #include "options/option_filter_form.h"
 #include "options/option_filter_progress.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/frame_on_simulator.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
@@ -54,107 +55,17 @@ namespace {
 
 using namespace vxtest;
 
-class OptionFilterOnSimulator : public testing::Test {
+class OptionFilterOnSimulator : public FrameOnSimulator {
   protected:
-    OptionFilterOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        // The skins the menu bar draws its items with.
-        std::filesystem::copy(
-            VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        ESockWnd::CreateShared();
-        feed_ = StartPausedSimulator(sim_, markets_);
-        if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        // The page's boards are the real quote boards, as the program registers them, in the shipped colours.
-        RegisterQuoteBoard();
-        savedScheme_ = ColorScheme;
-        LoadColorScheme(0);
-        LoadFontScheme(0);
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
-    }
-    ~OptionFilterOnSimulator() override {
-        SetModalFormResponder(nullptr);
-        CloseTestFrame(frame_, false);
-        RegisterViewClass(ViewKind::QuoteBoard, nullptr);
-        ColorScheme = savedScheme_;
-        LogOutOfSimulator();
-        sim_.Stop();
-        if (feed_) feed_->Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
-    }
+    OptionFilterOnSimulator()
+        : FrameOnSimulator([] {
+              if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter))
+                  center->Init(nullptr);
+          }) {}
     void Connect() {
-        ASSERT_TRUE(LogInToSimulator(sim_));
-        ASSERT_TRUE(PumpUntil(
-            [&] { return IsWindowVisible(frame_->GetHandle()) && frame_->MenuBar && frame_->MenuBar->hwnd; }));
+        ASSERT_NO_FATAL_FAILURE(FrameOnSimulator::Connect());
         // The simulator's rankings, spoiled as a test asks.
         quotesim::ServeRankings(sim_, &faults_);
-    }
-    static int ShownPlace(TMenuItem* parent, TMenuItem* item) {
-        int place = 0;
-        for (int i = 0; i < parent->Count; ++i) {
-            TMenuItem* it = parent->Items[i];
-            if (it == item) return place;
-            if (it->Visible && !AnsiString(it->Caption).IsEmpty()) ++place;
-        }
-        return -1;
-    }
-    // The item's menu clicked on the menu bar, then the item in its drop-down.
-    void ClickMenuItem(TMenuItem* item) {
-        EMenuBar* bar = frame_->MenuBar.get();
-        ASSERT_NE(bar, nullptr);
-        const int top = ShownPlace(frame_->MainMenu1->Items, item->Parent);
-        ASSERT_GE(top, 0);
-        ASSERT_LT(top, int(bar->ItemRects().size()));
-        const int place = ShownPlace(item->Parent, item);
-        ASSERT_GE(place, 0);
-        bool clicked = false;
-        VxSetPopupMenuChooser([&, place](const VxPopupMenuRequest& r, UINT&) {
-            if (clicked) return false;
-            RECT menu{}, at{};
-            GetWindowRect(r.menuWindow, &menu);
-            if (!GetMenuItemRect(nullptr, r.menu, UINT(place), &at)) return false;
-            Click(r.menuWindow, at.left - menu.left + 20, (at.top + at.bottom) / 2 - menu.top);
-            clicked = true;
-            return false;
-        });
-        const RECT& r = bar->ItemRects()[size_t(top)];
-        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return clicked; }));
-        VxSetPopupMenuChooser(nullptr);
-    }
-    // The item's place among the shown items of its menu, lines included, as its drop-down lays them out.
-    static UINT LaidOutPlace(TMenuItem* item) {
-        UINT place = 0;
-        for (int i = 0; i < item->Parent->Count && item->Parent->Items[i] != item; ++i)
-            place += item->Parent->Items[i]->Visible ? 1 : 0;
-        return place;
-    }
-    // The item's menu opened by a click on the menu bar, then each level down to the item clicked in its drop-down.
-    void ClickNestedMenuItem(TMenuItem* item) {
-        std::vector<TMenuItem*> chain;
-        for (TMenuItem* at = item; at->Parent && at->Parent != frame_->MainMenu1->Items; at = at->Parent)
-            chain.insert(chain.begin(), at);
-        ASSERT_FALSE(chain.empty());
-        TMenuItem* top = chain.front()->Parent;
-        std::vector<UINT> places;
-        for (TMenuItem* level : chain) places.push_back(LaidOutPlace(level));
-        MenuPath path(places);
-        EMenuBar* bar = frame_->MenuBar.get();
-        const int shown = ShownPlace(frame_->MainMenu1->Items, top);
-        ASSERT_GE(shown, 0);
-        ASSERT_LT(shown, int(bar->ItemRects().size()));
-        const RECT& r = bar->ItemRects()[size_t(shown)];
-        Click(bar->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        ASSERT_TRUE(PumpUntil([&] { return path.Done(); }, 20000))
-            << "menu level " << path.Step() << " of " << places.size();
     }
     static void ClickBox(TWinControl* box) {
         Click(box->Handle, 6, 8);
@@ -199,13 +110,7 @@ class OptionFilterOnSimulator : public testing::Test {
         return codes;
     }
 
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
     quotesim::RankingFaults faults_;
-    std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    TMFrame* frame_ = nullptr;
-    COLORSCHEME savedScheme_;
 };
 
 TEST_F(OptionFilterOnSimulator, TheToolsItemRunsTheFilterAndANewBlockHoldsExactlyWhatItFound) {
@@ -270,7 +175,7 @@ TEST_F(OptionFilterOnSimulator, TheToolsItemRunsTheFilterAndANewBlockHoldsExactl
     ASSERT_NE(listed, nullptr);
 
     // Chosen from the block menu, the block shows on a board of the page with exactly its options as rows.
-    ASSERT_NO_FATAL_FAILURE(ClickNestedMenuItem(listed));
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(listed));
     TMultiViewMain* page = FramePageView(frame_->Page);
     ASSERT_NE(page, nullptr);
     TReport* board = nullptr;

@@ -3,6 +3,8 @@
 // between) and opens nothing.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,11 @@ class RecordingOpener {
     bool WaitCalls(size_t count, int limitMs = 20000) const {
         return vxtest::PumpUntil([&] { return Calls().size() >= count; }, limitMs);
     }
+    // Waits (bounded, serving the event loop) until no opener this process started is still running, so every call
+    // handed to one so far is in the log.
+    bool WaitIdle(int limitMs = 20000) const {
+        return vxtest::PumpUntil([] { return !Running(); }, limitMs);
+    }
     // The first argument of the last call; empty when there was none.
     std::string LastTarget() const {
         const std::vector<std::string> calls = Calls();
@@ -60,6 +67,25 @@ class RecordingOpener {
     void Forget() const { std::filesystem::remove(log_); }
 
   private:
+    // A child of this process running the script (its command is the script's name) that has not ended.
+    static bool Running() {
+        const std::string self = std::to_string(getpid());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            if (!in || !std::getline(in, stat)) continue;
+            // "pid (command) state ppid ...": the command may hold spaces, so it is read up to the last ')'.
+            const size_t open = stat.find('('), close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close < open) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state, parent;
+            rest >> state >> parent;
+            if (parent == self && state != "Z" && stat.substr(open + 1, close - open - 1) == "xdg-open") return true;
+        }
+        return false;
+    }
+
     std::string folder_;
     std::string log_;
     bool hadPath_ = false;
