@@ -488,8 +488,9 @@ struct Registrar {
 // The frame tick: a window paints at most once a frame and what windows painted into their backing images reaches
 // the screen at most once a frame, however often they change (a quote feed changes a row hundreds of times a
 // second); one timer serves every window, so a busy frame costs one wake. A window that has been quiet for a frame
-// paints and shows at once.
-constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+// paints and shows at once. Thirty frames a second: each frame's paint and hand-over to the display server cost
+// more than the figures it shows are worth at sixty.
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
 constexpr QEvent::Type kShowPass = static_cast<QEvent::Type>(QEvent::User + 885);
 using SteadyTime = std::chrono::steady_clock::time_point;
 

@@ -271,6 +271,14 @@ void EvaluateAfterRead(Sock& s) {
     }
 }
 
+// Readiness that can post nothing: more bytes on a connected socket whose reader has not yet read since its last
+// FD_READ (the read that re-enables it looks at the bytes waiting), or room to write where no send has failed. A
+// busy feed wakes the poll thread for every frame, mostly before the reader has read.
+bool Unchanged(const Sock& s, uint32_t ready) {
+    if (s.phase != Phase::Connected || (ready & (EPOLLRDHUP | EPOLLERR | EPOLLHUP | EPOLLPRI))) return false;
+    return !s.readArmed && !(s.writeArmed && (ready & EPOLLOUT));
+}
+
 class Poller {
   public:
     static Poller& Instance() {
@@ -322,7 +330,7 @@ class Poller {
                 SockPtr s = Find(id);
                 if (!s) continue;
                 std::lock_guard lock(s->m);
-                Evaluate(*s);
+                if (!Unchanged(*s, events[i].events)) Evaluate(*s);
             }
         }
     }

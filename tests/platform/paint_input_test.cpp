@@ -683,8 +683,8 @@ TEST(Paint, AWindowInvalidatedEveryTurnPaintsOnceAFrameAndKeepsTheLastChange) {
     }
     const double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // A frame is 16 ms; a slow machine only widens the bound.
-    EXPECT_LE(w.paints - before, int(elapsedMs / 16) + 2) << kTurns << " turns in " << elapsedMs << " ms";
+    // A frame is 33 ms; a slow machine only widens the bound.
+    EXPECT_LE(w.paints - before, int(elapsedMs / 33) + 2) << kTurns << " turns in " << elapsedMs << " ms";
     w.paintColor = RGB(200, 20, 20);
     RECT last{0, 30, 60, 40};
     InvalidateRect(w.hwnd, &last, FALSE);
