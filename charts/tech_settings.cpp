@@ -2,6 +2,7 @@
 #include "charts/tech_settings.h"
 
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 #include "formula/index_record.h"
 
 int32_t ChartKLineMode = -1;
@@ -10,6 +11,7 @@ bool ChartMaOnK = true;
 bool ChartAntiAlias = true;
 
 void ReadChartSettings(bool withReverse) {
+    AssertGuiThread();
     ConfigureMgr* settings = ConfigureMgr::Instance();
     if (withReverse) ChartReverseSub = settings->GetInt(CFG_CLRFONT_CHART, "Parameter", "ReverseSub", 1) != 0;
     ChartKLineMode = settings->GetInt(CFG_CLRFONT_CHART, "Parameter", "KLineMode", 0);
@@ -18,6 +20,7 @@ void ReadChartSettings(bool withReverse) {
 }
 
 void WriteChartMaOnK(bool on) {
+    AssertGuiThread();
     ChartMaOnK = on;
     ConfigureMgr::Instance()->WriteInt(CFG_CLRFONT_CHART, "Parameter", "MaOnK", on ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 #include "controls/gbk_cut.h"
 #include "controls/self_paint.h"
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 #include "vcl/menus.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
@@ -126,6 +127,7 @@ int ClickMenuItemById(TMenuItem* parent, int id, int counter) {
 // ---- EMenuBar ----
 
 EMenuBar::EMenuBar(TMainMenu* menu) : menu_(menu) {
+    AssertGuiThread();
     ConfigureMgr* cfg = ConfigureMgr::Instance();
     SkinLayout = cfg->GetInt(CFG_DEFUI, "UI", "Layout", 1);
     SkinNumber = cfg->GetInt(CFG_DEFUI, "UI", "Skin", 1);

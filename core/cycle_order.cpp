@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 
 const char* const kCycleOrderDefault = "0T,11,13,15,115,130,160,1120,1240,0Y,1D,1W,1M,1S,0X";
 
@@ -29,6 +30,7 @@ int MatchCode(const char* text) {
 }  // namespace
 
 void LoadCycleOrder() {
+    AssertGuiThread();
     // Room for one more NUL after the text's own, so a look one character past the end is safe.
     char text[66] = {};
     ConfigureMgr::Instance()->CopyToBuffer(

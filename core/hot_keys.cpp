@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gui_thread.h"
 #include "core/user_path.h"
 #include "win32/profile.h"
 
@@ -113,6 +114,7 @@ std::string HotKeyPath() {
 }  // namespace
 
 void LoadHotKeys() {
+    AssertGuiThread();
     memset(HotKeyTable, 0, sizeof HotKeyTable);
     std::string path = HotKeyPath();
     for (int i = 1; i <= kHotKeyCount; ++i) {

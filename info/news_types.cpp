@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/gui_thread.h"
 #include "core/user_path.h"
 #include "win32/profile.h"
 
@@ -130,6 +131,7 @@ bool ReadNewsType(cls_msg_search& record, int type) {
 }
 
 void LoadNewsTypes() {
+    AssertGuiThread();
     NewsTypeFilter = ReadNewsFilter();
     NewsTypeList.clear();
     for (int n = 1; n <= kNewsTypeCount; ++n) {

@@ -9,6 +9,7 @@
 #include "controls/owner_draw_panel.h"
 #include "controls/skin_menu.h"
 #include "controls/tab_set_colours.h"
+#include "core/gui_thread.h"
 #include "vcl/extctrls.h"
 #include "vcl/panel.h"
 #include "win32/profile.h"
@@ -89,6 +90,7 @@ MainSkin::~MainSkin() {
 }
 
 void MainSkin::LoadSkin(MainSkinParts& p) {
+    AssertGuiThread();
     std::string ini = SkinIniPath();
     if (EMenuBar* bar = p.MenuBar) {
         Replace(bar->leftImage, "lefttop.bmp");

@@ -86,6 +86,7 @@ int ShellState::ShowLoginForm(bool relogin) {
         result = loginFormEntry(frame_.Handle(), relogin);
         loginFormShown_ = false;
     }
+    if (relogin) ApplyReLogin();
     if (result == 0) {
         // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not
         // go on half built.
@@ -129,7 +130,12 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
         reloginHeads_.clear();
         reloginArmPending_ = false;
     }
-    DestroyInfo();
+    // A re-login runs while the screens use the live clients on the GUI thread: its client is built aside and put
+    // in place there (ApplyReLogin).
+    if (relogin)
+        DropReLoginClients();
+    else
+        DestroyInfo();
     auto* client = new (std::nothrow) TNormalClnt();
     if (!client) {
         PostLoginFailed(loginWindow, "系统初始化失败", 1);
@@ -137,12 +143,18 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
     }
     {
         MyLock lock(LiveClientsMutex(), 1);
-        SetInfoClient(client);
+        if (relogin)
+            reloginInfo_ = client;
+        else
+            SetInfoClient(client);
     }
     int code = client->ConnectAndLogin(loginWindow);
     if (code != 0) {
         PostLoginFailed(loginWindow, client->ErrorText(), code);
-        DestroyInfo();
+        if (relogin)
+            DropReLoginClients();
+        else
+            DestroyInfo();
         return code;
     }
     PostMessageA(loginWindow, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
@@ -178,6 +190,25 @@ int ShellState::StartRealtimeClient(HWND loginForm) {
         if (!DataIO || TDataIO::errorCode != 0 || !GetInfoClient()) return 0;
         GetDataCenter()->Reload(loginForm);
     }
+    if (loginFormRelogin_) {
+        // Built aside like the info client; both are put in place, and the info client armed after its heads are
+        // applied, on the GUI thread (ApplyReLogin).
+        auto* realtime = new (std::nothrow) TRealDataClnt();
+        if (!realtime) return 0;
+        TRealDataClnt* earlier = nullptr;
+        bool infoBuilt = false;
+        {
+            MyLock lock(LiveClientsMutex(), 1);
+            earlier = std::exchange(reloginRealtime_, realtime);
+            infoBuilt = reloginInfo_ != nullptr;
+        }
+        delete earlier;
+        if (infoBuilt) {
+            MyLock lock(reloginMutex_, 1);
+            reloginArmPending_ = true;
+        }
+        return 1;
+    }
     DestroyRealClient();
     auto* realtime = new (std::nothrow) TRealDataClnt();
     if (!realtime) return 0;
@@ -185,15 +216,7 @@ int ShellState::StartRealtimeClient(HWND loginForm) {
         MyLock lock(LiveClientsMutex(), 1);
         SetRealClient(realtime);
     }
-    if (TNormalClnt* info = InfoClient()) {
-        // A re-login's client is armed after its heads are applied, on the GUI thread (ApplyReLogin).
-        if (loginFormRelogin_) {
-            MyLock lock(reloginMutex_, 1);
-            reloginArmPending_ = true;
-        } else {
-            info->ArmEvents();
-        }
-    }
+    if (TNormalClnt* info = InfoClient()) info->ArmEvents();
     return 1;
 }
 
@@ -223,7 +246,6 @@ void ShellState::C1Click() {
     DropClients();
     SetNowFromSystemClock();
     ShowLoginForm(true);
-    ApplyReLogin();
     if (GetConnectionState() != 3) return;
     if (!GetRealClient()->ConnectAndLogin(LoginUserName)) {
         MessageBoxA(frame_.Handle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
@@ -246,10 +268,36 @@ void ShellState::ApplyReLogin() {
         heads.swap(reloginHeads_);
         std::swap(arm, reloginArmPending_);
     }
+    {
+        MyLock lock(LiveClientsMutex(), 1);
+        if (TNormalClnt* built = std::exchange(reloginInfo_, nullptr)) {
+            DestroyInfo();
+            SetInfoClient(built);
+        }
+        if (TRealDataClnt* built = std::exchange(reloginRealtime_, nullptr)) {
+            DestroyRealClient();
+            SetRealClient(built);
+        }
+    }
     TNormalClnt* info = InfoClient();
     if (!info) return;
     if (!heads.empty()) info->ApplyNameTableHeads(heads, 0);
     if (arm) info->ArmEvents();
+}
+
+void ShellState::DropReLoginClients() {
+    TNormalClnt* info = nullptr;
+    TRealDataClnt* realtime = nullptr;
+    {
+        MyLock lock(LiveClientsMutex(), 1);
+        info = std::exchange(reloginInfo_, nullptr);
+        realtime = std::exchange(reloginRealtime_, nullptr);
+    }
+    // Never anybody's connection: closed quietly, not reported as lost.
+    if (info) info->ESock::Close();
+    if (realtime) realtime->ESock::Close();
+    delete info;
+    delete realtime;
 }
 
 void ShellState::FinishReconnect() {
@@ -295,6 +343,7 @@ ShellState::ShellState(ShellFrame& frame) : frame_(frame) {
 
 ShellState::~ShellState() {
     StopReLogin();
+    DropReLoginClients();
     delete DataIO;
     if (GetConnectionControl() == this) SetConnectionControl(nullptr);
     while (NewsTicker) {

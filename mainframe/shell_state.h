@@ -109,6 +109,8 @@ class ShellState : public ConnectionControl {
     int LoginServer(HWND loginWindow, bool relogin) override;
     int StartRealtimeClient(HWND loginForm) override;
     const char* LoginUser() override { return LoginUserName; }
+    TNormalClnt* PendingInfoClient() override { return reloginInfo_; }
+    TRealDataClnt* PendingRealtimeClient() override { return reloginRealtime_; }
     // The connect / disconnect command.
     void C1Click();
     // The password command: the dialog for the logged-in user, then the change through the account library or
@@ -171,16 +173,22 @@ class ShellState : public ConnectionControl {
     void RunViewCommands();
     void ScheduleCodeTables(uint32_t now);
     void ResumeData();
-    // After the menu's re-login form: applies the name-table heads the login thread fetched and arms the info
-    // client, on the GUI thread, which owns the markets' state and clock.
+    // Once a re-login form has closed: puts the clients its login thread built in place, applies the name-table
+    // heads it fetched and arms the info client, on the GUI thread, which owns the live clients and the markets'
+    // state and clock.
     void ApplyReLogin();
+    // Closes and deletes the clients a re-login built aside and never put in place.
+    void DropReLoginClients();
 
     ShellFrame& frame_;
     // The relogin flag of the login form being shown, which the login thread's second step reads.
     bool loginFormRelogin_ = false;
     // While the login form is up its thread builds the live clients: the one-second timer leaves them alone.
     bool loginFormShown_ = false;
-    // What the login thread leaves for ApplyReLogin.
+    // What a re-login's thread leaves for ApplyReLogin: the clients under LiveClientsMutex, the rest under
+    // reloginMutex_.
+    TNormalClnt* reloginInfo_ = nullptr;
+    TRealDataClnt* reloginRealtime_ = nullptr;
     MyMutex reloginMutex_;
     std::string reloginHeads_;
     bool reloginArmPending_ = false;

@@ -4,6 +4,9 @@
 
 #include "win32/wintypes.h"
 
+class TNormalClnt;
+class TRealDataClnt;
+
 class ConnectionControl {
   public:
     virtual ~ConnectionControl() = default;
@@ -13,6 +16,10 @@ class ConnectionControl {
     virtual int StartRealtimeClient(HWND loginForm) = 0;
     // The user name the real-time login sends (16 bytes at most).
     virtual const char* LoginUser() = 0;
+    // The clients a re-login's steps build aside until the main thread puts them in place (null when none): a
+    // cancel closes them too. Read and changed under LiveClientsMutex.
+    virtual TNormalClnt* PendingInfoClient() { return nullptr; }
+    virtual TRealDataClnt* PendingRealtimeClient() { return nullptr; }
 };
 
 ConnectionControl* GetConnectionControl();

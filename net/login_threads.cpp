@@ -59,6 +59,7 @@ char* LoginThread::TimedOutText() {
     // A download of the market build that ran out of time is named on the form; other failures carry no text.
     MyLock lock(LiveClientsMutex(), 1);
     auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient());
+    if (ConnectionControl* control = GetConnectionControl(); !info && control) info = control->PendingInfoClient();
     if (!info || !info->TimedOut()) return nullptr;
     const size_t length = strlen(info->ErrorText());
     auto* copy = static_cast<char*>(GuardedAlloc(length + 1));
@@ -75,6 +76,10 @@ void LoginThread::CloseClients() {
     MyLock lock(LiveClientsMutex(), 1);
     if (auto* info = dynamic_cast<TNormalClnt*>(GetInfoClient())) info->ESock::Close();
     if (TRealDataClnt* realtime = GetRealClient()) realtime->ESock::Close();
+    if (ConnectionControl* control = GetConnectionControl()) {
+        if (TNormalClnt* info = control->PendingInfoClient()) info->ESock::Close();
+        if (TRealDataClnt* realtime = control->PendingRealtimeClient()) realtime->ESock::Close();
+    }
 }
 
 void LoginThread::Stop() {

@@ -39,7 +39,8 @@ class LoginThread : public LimitedStopThread {
     ~LoginThread() override;
 
     void Run() override;
-    // Closes the live clients' sockets, which breaks the thread's blocking network calls.
+    // Closes the live clients' sockets and those a re-login builds aside, which breaks the thread's blocking network
+    // calls.
     static void CloseClients();
     // Closes the clients, then waits for the thread (at most kThreadStopLimitMs).
     void Stop() override;

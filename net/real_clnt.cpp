@@ -84,13 +84,15 @@ bool TRealDataClnt::ConnectAndLogin(const char* userName) {
         ESock::Close();
         return false;
     }
+    // A re-login's thread logs in here while the main thread dispatches this socket's events from the moment they
+    // are armed: the client's own fields are set first.
+    LastActiveTick = GetTickCount();
+    lastReceiveTick_ = LastActiveTick;
     if (!AsyncSelect(kSocketEvents)) {
         ESock::Close();
         return false;
     }
     TraceHook("已连接 (ConnectAndLogin)");
-    LastActiveTick = GetTickCount();
-    lastReceiveTick_ = LastActiveTick;
     return true;
 }
 

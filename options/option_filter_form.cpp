@@ -14,6 +14,7 @@
 #include "controls/xp_up_down.h"
 #include "core/dialog_hold.h"
 #include "core/guarded_heap.h"
+#include "core/gui_thread.h"
 #include "core/text_case.h"
 #include "core/window_messages.h"
 #include "marketdata/info_client.h"
@@ -282,6 +283,7 @@ void TOptionFilterForm::WndProc(TMessage& message) {
 }
 
 TOptionFilterForm* ShowOptionFilterForm(TComponent* owner) {
+    AssertGuiThread();
     if (!OptionFilterForm || !OptionFilterForm->Alive) OptionFilterForm = new TOptionFilterForm(owner);
     OptionFilterForm->Show();
     OptionFilterForm->BringToFront();

@@ -66,6 +66,7 @@ void SaveOptionTableDefs() {
 }
 
 void FreeOptionTableDefs() {
+    AssertGuiThread();
     OptionTableDefs = nullptr;
     ownedDefs.reset();
 }

@@ -16,6 +16,7 @@
 #include "controls/xp_up_down.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
+#include "core/gui_thread.h"
 #include "core/login_result.h"
 #include "core/openable_address.h"
 #include "marketdata/market_info.h"
@@ -436,6 +437,7 @@ void CloseStopOrderDialog() {
 }
 
 void ShowStopOrderDialog(TradeArea& area, TComponent* owner, InvestorPosition_Lite* position) {
+    AssertGuiThread();
     const HWND frame = area.Frame().FrameWindow();
     if (!position || position->volume <= 0 || (position->direction != '2' && position->direction != '3')) return;
     if (STKPTR(position->stkptr).market >= MarketCount) {

@@ -11,6 +11,7 @@
 #include "controls/xp_radio_button.h"
 #include "core/dialog_hold.h"
 #include "core/dir_helpers.h"
+#include "core/gui_thread.h"
 #include "core/window_messages.h"
 #include "core/workday_mgr.h"
 #include "marketdata/market_data.h"
@@ -304,6 +305,7 @@ void TTongJiDlg::EndRun() {
 }
 
 void ShowSettlementReport(TComponent* owner) {
+    AssertGuiThread();
     if (TongJiDlg) return;
     std::unique_ptr<TTongJiDlg> dialog(new TTongJiDlg(owner));
     TongJiDlg = dialog.get();

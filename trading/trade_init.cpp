@@ -10,6 +10,7 @@
 
 #include "controls/gbk_cut.h"
 #include "core/config_manager.h"
+#include "core/gui_thread.h"
 #include "core/logger_library.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
@@ -149,6 +150,7 @@ void TradeArea::InitStage0() {
 }
 
 void TradeArea::PrepareLoginPage() {
+    AssertGuiThread();
     TradePanelState& p = panels_;
     ConfigureMgr* cfg = ConfigureMgr::Instance();
 
@@ -306,6 +308,7 @@ std::string TradeArea::LoginSettingsFile() const {
 }
 
 void TradeArea::InitStage1() {
+    AssertGuiThread();
     // An account id that is no plain folder name reads no file: the settings take their defaults.
     const std::string folder = AccountFolder();
     const std::string file = folder.empty() ? folder : folder + "Consign.ini";

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/gbk_cut.h"
+#include "core/gui_thread.h"
 #include "core/login_result.h"
 #include "core/window_messages.h"
 #include "marketdata/safe_name.h"
@@ -67,6 +68,7 @@ void WriteInt(const char* section, const char* key, int value, const char* file)
 }  // namespace
 
 TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
+    AssertGuiThread();
     TradeLoginResult r;
     if (!in.account.empty() && in.focusInAccountBox) {
         r.ignored = true;

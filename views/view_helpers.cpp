@@ -51,6 +51,7 @@ STKPTR MemberAt(const BlockRecord* block, int position) {
 }  // namespace
 
 void DeleteViewFonts() {
+    AssertGuiThread();
     Delete(ViewFonts[0]);
     if (ViewBidAskFont != ViewFonts[2]) Delete(ViewBidAskFont);
     ViewBidAskFont = nullptr;

@@ -172,8 +172,15 @@ TEST_F(ShellConnection, TheInfoLoginReportsItsStepsAndChecksTheVersionOnlyOnAFul
         WritePrivateProfileStringA("Parameter", "EnableUpdate", std::to_string(c.enableUpdate).c_str(),
                                    "..\\cfg\\Setting.ini");
         const int headsBefore = InfoRequests(kFrameNameTableHeads), filesBefore = InfoRequests(kFrameSystemFile);
+        InfoClientRequests* const live = GetInfoClient();
         ASSERT_EQ(shell_->LoginServer(loginWindow_, c.relogin), 0);
-        ASSERT_NE(dynamic_cast<TNormalClnt*>(GetInfoClient()), nullptr);
+        if (c.relogin) {
+            // Built aside: the live client stays the GUI thread's until the re-login form has closed.
+            EXPECT_NE(shell_->PendingInfoClient(), nullptr);
+            EXPECT_EQ(GetInfoClient(), live);
+        } else {
+            ASSERT_NE(dynamic_cast<TNormalClnt*>(GetInfoClient()), nullptr);
+        }
         vxtest::PumpUntil([&] { return !ToLogin(WM_LOGIN_PROGRESS_CONNECTED).empty(); });
         vxtest::PumpFor(20);
         EXPECT_EQ(ToLogin(WM_LOGIN_PROGRESS_CONNECTED).size(), 1u);

@@ -28,6 +28,7 @@
 #include "net/request_queue.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
+#include "tests/charts_xvfb/trend_page_host.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/simulator_login.h"
@@ -342,14 +343,17 @@ TEST_F(ShellEndToEnd, ATrendReloadedByAMarketsDayResetFetchesTheDaysPointsAgain)
     EXPECT_TRUE(vxtest::PumpUntil(morningBack, 20000)) << "the day's points were not fetched again";
 }
 
-// The menu's disconnect and connect while a trend is followed: the form's login thread only fetches the name-table
-// heads, and the markets' state changes on the GUI thread once the form has closed, while the one-second timer
-// runs throughout.
+// The menu's disconnect and connect while a trend chart is shown and painted and a trend is followed: the form's
+// login thread builds the clients aside and only fetches the name-table heads; the clients are put in place and the
+// markets' state changes on the GUI thread once the form has closed, while the one-second timer runs throughout.
 TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateOnTheGuiThreadWhileAChartIsShown) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     STKPTR stock;
     ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
     ASSERT_TRUE(vxtest::PumpUntil([&] { return AgentUpdates() >= 1; }, 60000));
+    vxtest::TrendPageHost page;
+    TRendForm* chart = page.OpenTrend(stock);
+    ASSERT_NE(chart, nullptr);
 
     vxtest::MessageBoxes boxes;
     boxes.Answer(IDYES);
@@ -359,9 +363,12 @@ TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateOnTheGuiThreadWhile
     shown->marketState = 0;
     bool untouchedWhileShown = true;
     UseLoginFormWithThread([&] {
+        // The chart reads the market's state and clock as it paints, as the timer does; the screens' data agents
+        // look for the live clients meanwhile.
+        InvalidateRect(chart->GetHandle(), nullptr, FALSE);
         clock_.Advance(1000);
         shell_->Timer1Timer();
-        untouchedWhileShown = untouchedWhileShown && shown->marketState == 0;
+        untouchedWhileShown = untouchedWhileShown && shown->marketState == 0 && GetConnectionState() == 0;
     });
     shell_->C1Click();
     EXPECT_TRUE(untouchedWhileShown);
