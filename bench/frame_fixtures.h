@@ -38,7 +38,8 @@ constexpr int kCards = kColumns * kRows;
 // folder and the user folder made the process's.
 class FrameMarket {
   public:
-    FrameMarket() : tree_({bench::IndexFutures(kCards)}) {
+    // instruments: the market's contracts; the strip's block holds the first kCards of them.
+    explicit FrameMarket(int instruments = kCards) : tree_({bench::IndexFutures(std::max(instruments, kCards))}) {
         if (!tree_.Made()) return;
         std::error_code ec;
         fs::copy(VX_PROJECT_ROOT "/dist/cfg", tree_.Root() / "vexa/cfg",
@@ -52,7 +53,7 @@ class FrameMarket {
         if (!InitMarkets(1, nullptr)) return;
         TMarketData* market = GetMarket(0);
         market->marketState = kMarketRunning;
-        for (int i = 0; i < kCards; ++i) {
+        for (int i = 0; i < market->instrumentCount; ++i) {
             QuoteRecord& q = market->quotes[i];
             q.prevClose = q.prevSettlement = 3500000;
             q.open = q.high = q.low = q.last = 3500000;

@@ -45,6 +45,8 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x008000, kBlue = 0xFF0000, kGrey = 0x99A8AC;
 constexpr COLORREF kStripFocused = 0x8BDEFC;
+// A contract box's Tag while its list waits to be shown again on a product's contracts (then 2).
+constexpr int kReopeningOnContracts = 3;
 constexpr int kTradingLoggedInPage = 12;
 
 bool IsValid(uint32_t contract) {
@@ -237,6 +239,12 @@ void TMFrame::SetUpOrderPanels() {
     place(XPButton38, 2, 60, 90, 27);
     place(XPButton39, 94, 60, 90, 27);
     place(XPButton58, 186, 60, 90, 27);
+    // The strip is entered and left through any of its buttons: the toolkit tells a focus change to the focused
+    // control only, not to the strip that holds it.
+    for (TXPButton* b : {XPButton38, XPButton39, XPButton58}) {
+        b->OnEnter = [this](TObject* sender) { OwnerDrawPanel1Enter(sender); };
+        b->OnExit = [this](TObject* sender) { XPButton39Exit(sender); };
+    }
     int i = 0;
     for (TXPButton* b :
          {XPButton80, XPButton84, XPButton85, XPButton86, XPButton87, XPButton88, XPButton89, XPButton90, XPButton91})
@@ -759,6 +767,11 @@ void TMFrame::XPEdit1Change(TObject* sender) {
 // ---- contract boxes ----
 
 void TMFrame::ContractBoxDropDown(TComboBox* box) {
+    // Panel B's list shown again on a product's contracts keeps them.
+    if (box->Tag == kReopeningOnContracts) {
+        box->Tag = 2;
+        return;
+    }
     const EArray<ContractNameList>& groups = Trade->Stores().productGroups;
     box->Items->BeginUpdate();
     box->Items->Clear();
@@ -786,6 +799,8 @@ void TMFrame::ContractBoxChange(bool panelB) {
         XPButton1032->Enabled = true;
         XPButton1033->Enabled = true;
     }
+    // The pick's own close-up, before the list comes back on the product's contracts.
+    if (box->Tag == kReopeningOnContracts) return;
     OrderEntry& e = Entry();
     if (box->Tag == 1) {
         const EArray<ContractNameList>& groups = Trade->Stores().productGroups;
@@ -807,8 +822,10 @@ void TMFrame::ContractBoxChange(bool panelB) {
         if (!panelB) {
             Detached(box->OnChange, [&] { box->ItemIndex = 0; });
             ContractBoxChange(false);
-        } else {
-            Detached(box->OnDropDown, [&] { box->DroppedDown = true; });
+        } else if (box->HandleAllocated()) {
+            // Posted: the pick closes the list after this change, and would close a list reopened here.
+            box->Tag = kReopeningOnContracts;
+            PostMessageA(box->GetHandle(), CB_SHOWDROPDOWN, TRUE, 0);
         }
         return;
     }
@@ -863,6 +880,23 @@ void TMFrame::SyncActiveView(uint32_t contract) {
     else if (kind == ViewKind::QuoteBoard)
         Page->BoardLocateStock(cell, p);
 }
+
+namespace {
+
+// Panel B's openable volume, asked as its box is left for a new contract. The price edit was just emptied and shows
+// the panel's word from the next quote on; the query prices that word now, and is left out while the word has no
+// price yet: the query would box "请填入正确的价格。" at a trader who only chose a contract.
+void QueryOpenableOfNewContract(TMFrame& f) {
+    const OrderEntry& e = f.Entry();
+    if (f.ComboBox5->ItemIndex != 1) {
+        const int kind = e.PriceKindB >= 0 && e.PriceKindB <= 4 ? e.PriceKindB : int(kPriceLast);
+        if (!(WordPrice(kind, true, PanelQuoteOf(e.Contract), TradingOptions.UseLastClose, true) > 0)) return;
+        f.XPEdit2->Text = kOrderPriceWords[kind];
+    }
+    f.XPButton39Click(nullptr);
+}
+
+}  // namespace
 
 void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
     TComboBox* box = panelB ? ComboBox1 : ComboBox1001;
@@ -919,7 +953,10 @@ void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
                 XPEdit1002->Text = "";
             RefreshOrderPanel(e.Contract, nullptr);
             Label1005->Caption = "";
-            if (!PanelOffset().OpenChosen()) ShowClosableVolumes();
+            if (!PanelOffset().OpenChosen())
+                ShowClosableVolumes();
+            else if (withSender)
+                XPButton1026Click(nullptr);
         } else {
             for (TXPButton* b : {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35})
                 b->Enabled = true;
@@ -927,6 +964,7 @@ void TMFrame::ContractBoxExit(bool panelB, bool withSender) {
             LabelF66->Caption = "";
             XPEdit2->Text = "";
             RefreshOrderPanel(kInvalidStkPtr, nullptr);
+            if (withSender) QueryOpenableOfNewContract(*this);
         }
         if (TradingOptions.SyncContract) SyncActiveView(e.Contract);
         SetDefaultOrderVolume(2);

@@ -52,10 +52,7 @@ TEST_F(ConditionOrderAtThePaperBroker, APanelsOrderTypedInTheDialogFiresWhereThe
 
     // Rebar, a tick of 1 and no decimals; the trigger stands five ticks over the paper board's ask, so that the
     // counter price it fires at fills.
-    const CContractInfo* rebar = nullptr;
-    const EArray<CContractInfo>& contracts = f.Trade->Stores().contracts;
-    for (int i = 0; i < contracts.GetCount() && !rebar; ++i)
-        if (strncmp(contracts.GetItems()[i].code, "rb", 2) == 0) rebar = &contracts.GetItems()[i];
+    const CContractInfo* rebar = FirstContractOf(f.Trade->Stores().contracts, "rb");
     ASSERT_NE(rebar, nullptr);
     const std::string code = rebar->code;
     const STKPTR contract(rebar->stkptr);

@@ -19,8 +19,10 @@
 #include "mainframe/frame_page.h"
 #include "marketdata/blocks.h"
 #include "net/real_clnt.h"
+#include "tests/mainframe_xvfb/order_panel_band.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "tests/shared/pushed_feed.h"
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/realtime_feed.h"
 #include "trading/trade_shortcuts.h"
@@ -34,8 +36,6 @@ using namespace vxtest;
 
 namespace {
 
-constexpr COLORREF kBandLine = RGB(172, 168, 153);
-
 std::string Text(TControl* c) {
     return AnsiString(c->Text).c_str();
 }
@@ -43,9 +43,7 @@ std::string Text(TControl* c) {
 class PanelAAtThePaperBroker : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {
-        // A seat whose exchanges close today's positions apart offers 转今 in panel A's offset box.
-        WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让",
-                                   (markets_.Tree().Cfg() + "/consign.ini").c_str());
+        OfferCloseToday();
         TradeLoginFlowOnScreen::SetUp();
     }
     void TearDown() override {
@@ -60,29 +58,15 @@ class PanelAAtThePaperBroker : public TradeLoginFlowOnScreen {
     // The simulator's live feed of the contract, subscribed as a board subscribes its rows, with a path that moves
     // its book at each push.
     void Subscribe(const std::string& code, STKPTR contract, int scale) {
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
+        feed_ = PushedFeed(sim_);
         const int base = 3000;
         feed_->SetPricePath(2100, code,
                             quotesim::PricePath({{100000, int32_t(base * scale), 1},
                                                  {100002, int32_t((base + 40) * scale), 1},
                                                  {100004, int32_t((base + 90) * scale), 1},
                                                  {100006, int32_t((base + 150) * scale), 1}}));
-        feed_->Serve(sim_);
-        markets_.Tree().WriteFile(
-            "vexa/program/server.ini",
-            "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" + std::to_string(sim_.Port(quotesim::Channel::Realtime)) + "\r\n");
-        LoginToken = sim_.IssueLoginToken();
-        client_ = new TRealDataClnt();
-        SetRealClient(client_);
-        ASSERT_TRUE(client_->ConnectAndLogin("trader"));
-        auto* list = new EArray<STKMS>;
-        list->Add(STKMS(contract.market, contract.index));
-        ASSERT_EQ(client_->Subscribe(list, 1), 0);
-        ASSERT_TRUE(PumpUntil([&] { return !feed_->Subscription(0).empty(); }));
+        ASSERT_NO_FATAL_FAILURE(
+            ConnectRealClient(markets_, sim_, *feed_, {STKMS(contract.market, contract.index)}, client_));
     }
     // Pushes of the feed, a second of the market clock each, each waited for until its quote has come in, until
     // the contract's ask has moved.
@@ -144,10 +128,7 @@ TEST_F(PanelAAtThePaperBroker, ATypedShortcutTakesTheContractWhoseQuotesMoveTheB
     TMFrame& f = *frame_;
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     ASSERT_EQ(TradingOptions.OrderPanelMode, 0);
-    const CContractInfo* rebar = nullptr;
-    const EArray<CContractInfo>& contracts = f.Trade->Stores().contracts;
-    for (int i = 0; i < contracts.GetCount() && !rebar; ++i)
-        if (strncmp(contracts.GetItems()[i].code, "rb", 2) == 0) rebar = &contracts.GetItems()[i];
+    const CContractInfo* rebar = FirstContractOf(f.Trade->Stores().contracts, "rb");
     ASSERT_NE(rebar, nullptr);
     const std::string code = rebar->code;
     const STKPTR contract(rebar->stkptr);
@@ -178,14 +159,6 @@ TEST_F(PanelAAtThePaperBroker, ATypedShortcutTakesTheContractWhoseQuotesMoveTheB
     // Two quotes of the live feed: the band of 买入 shows each ask, the grey line stays where it is.
     ASSERT_NO_FATAL_FAILURE(Subscribe(code, contract, scale));
     const QuoteRecord& quote = GetMarket(contract.market)->quotes[contract.index];
-    const int h = f.XPButton1032->Height, w = f.XPButton1032->Width;
-    const int bandBottom = 4 + (h - 8) * 5 / 14;
-    auto band = [&](const WindowImage& image) {
-        std::vector<COLORREF> px;
-        for (int y = 4; y < bandBottom; ++y)
-            for (int x = 4; x < w - 4; ++x) px.push_back(image.At(x, y));
-        return px;
-    };
     auto askText = [&] { return std::to_string(quote.ask[0].price / scale); };
     WindowImage first, second;
     ASSERT_NO_FATAL_FAILURE(PushQuote(quote));
@@ -200,12 +173,10 @@ TEST_F(PanelAAtThePaperBroker, ATypedShortcutTakesTheContractWhoseQuotesMoveTheB
         << AnsiString(f.XPButton1032->Hint).c_str();
     ASSERT_TRUE(PumpUntil([&] {
         second = GrabWindow(f.XPButton1032->Handle);
-        return second.Valid() && band(second) != band(first);
+        return second.Valid() && BandPixels(second) != BandPixels(first);
     }));
-    for (int x = 6; x < w - 6; ++x) {
-        EXPECT_EQ(first.At(x, bandBottom + 2), kBandLine) << x;
-        EXPECT_EQ(second.At(x, bandBottom + 2), kBandLine) << x;
-    }
+    ExpectBandLine(first);
+    ExpectBandLine(second);
     packgrab::SavePng("order_panel_a_paper_band", second.pixels, second.width, second.height);
 
     // The spin's up arrow from 对手价 writes ask 1.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "marketdata/market_table.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/order_panel_band.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/shared/market_fixture.h"
 #include "tests/shared/png_grab.h"
@@ -60,8 +62,6 @@ MarketSetup Shanghai() {
 std::string Text(TControl* c) {
     return AnsiString(c->Text).c_str();
 }
-
-constexpr COLORREF kBandLine = RGB(172, 168, 153);
 
 class OrderPanelsOnScreen : public testing::Test {
   protected:
@@ -181,16 +181,9 @@ TEST_F(OrderPanelsOnScreen, TheBuyBandFollowsTheLinkedContractsQuotesUnderTheGre
     ASSERT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3612.00");
     PushQuote(100000, 101000, 1);
     EXPECT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3612.00") << "a quote of another contract changes nothing";
-    const int h = frame_->XPButton1032->Height, w = frame_->XPButton1032->Width;
-    const int bandBottom = 4 + (h - 8) * 5 / 14;
-    auto band = [&](const WindowImage& image) {
-        std::vector<COLORREF> px;
-        for (int y = 4; y < bandBottom; ++y)
-            for (int x = 4; x < w - 4; ++x) px.push_back(image.At(x, y));
-        return px;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return Painted(frame_->XPButton1032, second) && band(second) != band(first); }));
-    for (int x = 6; x < w - 6; ++x) EXPECT_EQ(second.At(x, bandBottom + 2), kBandLine) << x;
+    ASSERT_TRUE(
+        PumpUntil([&] { return Painted(frame_->XPButton1032, second) && BandPixels(second) != BandPixels(first); }));
+    ExpectBandLine(second);
     packgrab::SavePng("order_panel_a_buy_band", second.pixels, second.width, second.height);
 }
 
@@ -247,6 +240,246 @@ TEST_F(OrderPanelsOnScreen, ALinkFromAViewMovesPanelB) {
     EXPECT_TRUE(GetViewServices()->LinkContractToOrderPanel(STKPTR(GetMarket(0)->nameTable + 1), 1));
     EXPECT_EQ(Text(frame_->ComboBox1), "cu2605");
     EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(1));
+}
+
+// ---- contract boxes, offset and focus, driven as a trader does ----
+
+// The box's edit, where a click puts the caret.
+HWND BoxEdit(TComboBox* box) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageA(box->Handle, CB_GETCOMBOBOXINFO, 0, LPARAM(&info));
+    return info.hwndItem ? info.hwndItem : box->Handle;
+}
+
+bool Holds(const WindowImage& image, COLORREF colour) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.At(x, y) == colour) return true;
+    return false;
+}
+
+class ContractBoxesOnScreen : public OrderPanelsOnScreen {
+  protected:
+    // The products as the login builds them: copper, then rebar.
+    void AddProducts() {
+        EArray<ContractNameList>& groups = frame_->Trade->Stores().productGroups;
+        for (auto [name, index] : {std::pair{"沪铜", 0}, std::pair{"螺纹", 1}}) {
+            ContractNameList g{};
+            strcpy(g.group, name);
+            g.first = g.last = index;
+            groups.Add(g);
+        }
+    }
+    TComboBox* Box(int mode) { return mode == 1 ? frame_->ComboBox1 : frame_->ComboBox1001; }
+    // A click into the box's text, Ctrl+A to select it (a Backspace would stop at a shortcut), then the text key by
+    // key over it.
+    void TypeCode(TComboBox* box, const std::string& text) {
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(box->Handle) != 0; }));
+        const HWND edit = BoxEdit(box);
+        Click(edit, 4, box->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; })) << "the box took no focus";
+        PressCtrl(edit, 'A');
+        for (char c : text) PressKey(edit, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
+    }
+    // The list dropped by a click on the box's arrow.
+    HWND DropList(TComboBox* box) {
+        Click(box->Handle, box->Width - 6, box->Height / 2);
+        return ShownList(box);
+    }
+    static HWND ShownList(TComboBox* box) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        PumpUntil([&] {
+            return SendMessageA(box->Handle, CB_GETCOMBOBOXINFO, 0, LPARAM(&info)) && info.hwndList &&
+                   IsWindowVisible(info.hwndList);
+        });
+        return info.hwndList;
+    }
+    static std::vector<std::string> Lines(HWND list) {
+        std::vector<std::string> lines;
+        const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[64] = {};
+            SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+            lines.push_back(text);
+        }
+        return lines;
+    }
+    // Enter leaves a contract box for the next field, as the order keys have it.
+    static void LeaveByEnter() { PressKey(GetFocus(), VK_RETURN); }
+    static void ClickLine(HWND list, int index) {
+        RECT r{};
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+        Click(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+};
+
+// Each panel's box by mode: 0 panel A, 1 panel B.
+class ContractBoxOfEachPanel : public ContractBoxesOnScreen, public testing::WithParamInterface<int> {};
+
+TEST_P(ContractBoxOfEachPanel, PickingAProductTakesItsFirstContractOnPanelAAndListsItsContractsOnPanelB) {
+    const int mode = GetParam();
+    AddProducts();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(mode));
+    TComboBox* box = Box(mode);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(box->Handle) != 0; }));
+    HWND list = DropList(box);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"沪铜", "螺纹"}));
+    ClickLine(list, 1);
+    if (mode == 1) {
+        // The list comes back with the product's contracts; the second pick takes one.
+        ASSERT_TRUE(PumpUntil([&] {
+            list = ShownList(box);
+            return list && Lines(list) == std::vector<std::string>{"rb2510"};
+        }));
+        ClickLine(list, 0);
+    }
+    // A tradable code sends the focus on to the volume, which takes the contract into the panel.
+    TWinControl* volume = mode == 1 ? static_cast<TWinControl*>(frame_->XPEdit1) : frame_->XPEdit1001;
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == volume->Handle; }));
+    EXPECT_EQ(Text(box), "rb2510");
+    EXPECT_EQ(box->Tag, 0);
+    EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(0));
+    EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelCode, "rb2510");
+}
+
+// An unknown code typed and the box left by Tab: panel A's red line, panel B's box, nothing taken.
+TEST_P(ContractBoxOfEachPanel, AnUnknownCodeIsRefusedWhenTheBoxIsLeft) {
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(mode));
+    LinkRebar();
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    ASSERT_NO_FATAL_FAILURE(TypeCode(Box(mode), "zz01"));
+    LeaveByEnter();
+    const size_t asked = mode == 1 ? 1 : 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return boxes.Count() == asked && (mode == 1 || AnsiString(frame_->Label1005->Caption) != ""); }));
+    EXPECT_EQ(frame_->Trade->Entry.Contract, kInvalidStkPtr);
+    EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelCode, "");
+    if (mode == 0) {
+        EXPECT_EQ(AnsiString(frame_->Label1005->Caption), "指定的商品不存在或不可交易。");
+        EXPECT_EQ(frame_->Label1005->Font->Color, TColor(0x0000FF));
+    } else {
+        EXPECT_EQ(boxes.Asked()[0].textGbk, "指定的商品不存在或不可交易。  ");
+        EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
+    }
+    PumpFor(50);
+    EXPECT_EQ(boxes.Count(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelAAndB, ContractBoxOfEachPanel, testing::Values(0, 1));
+
+// Mode 3 folds the order panels away: a quote of panel A's contract through the frame's fan-out leaves its captions
+// as they are; a price written into its edit (as the quick-deal strip writes it) still updates them.
+TEST_F(ContractBoxesOnScreen, InModeThreeQuotesLeavePanelAsCaptionsAloneButItsPriceEditUpdatesThem) {
+    ASSERT_NO_FATAL_FAILURE(OpenArea(3));
+    LinkRebar();
+    ASSERT_EQ(Text(frame_->ComboBox1001), "rb2510");
+    const std::string before = AnsiString(frame_->XPButton1032->Hint).c_str();
+    PushQuote(3500000, 3501000);
+    EXPECT_EQ(AnsiString(frame_->XPButton1032->Hint).c_str(), before);
+    EXPECT_EQ(AnsiString(frame_->XPButton1033->Hint).c_str(), before);
+    frame_->XPEdit1002->Text = "3520";
+    EXPECT_EQ(AnsiString(frame_->XPButton1032->Hint), "^3520.00");
+    EXPECT_EQ(AnsiString(frame_->XPButton1033->Hint), "^3520.00");
+}
+
+// 转今 chosen by keys: the panel turns blue and the closable line shows today's long less the
+// frozen one.
+TEST_F(ContractBoxesOnScreen, CloseTodayChosenByKeysColoursThePanelAndShowsTheClosableLine) {
+    ASSERT_NO_FATAL_FAILURE(OpenArea(0));
+    TComboBox* offset = frame_->ComboBox1002;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(offset->Handle) != 0; }));
+    LinkRebar();
+    // From the contract box Enter goes on to the offset box, where 2 picks its second word.
+    const HWND edit = BoxEdit(frame_->ComboBox1001);
+    Click(edit, 4, frame_->ComboBox1001->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == offset->Handle; }));
+    PressKey(offset->Handle, '2', "2");
+    ASSERT_TRUE(PumpUntil([&] { return Text(offset) == "转今"; })) << Text(offset);
+    EXPECT_EQ(AnsiString(frame_->Label1005->Caption), "可买平: 0  可卖平: 4");
+    WindowImage panel;
+    ASSERT_TRUE(PumpUntil([&] { return Painted(frame_->Panel1012, panel) && Holds(panel, RGB(223, 236, 252)); }));
+    packgrab::SavePng("order_panel_a_close_today", panel.pixels, panel.width, panel.height);
+}
+
+// Panel B's button strip is yellow while the focus is on it, however it came there, and white once it has gone.
+TEST_F(ContractBoxesOnScreen, PanelBsStripIsYellowWhileFocusedAndWhiteAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(OpenArea(1));
+    TMFrame& f = *frame_;
+    TWinControl* strip = f.OwnerDrawPanel1;
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(strip->Handle) != 0; }));
+    constexpr COLORREF focused = RGB(252, 222, 139), white = RGB(255, 255, 255);
+    // A point of the strip's own background, clear of its buttons.
+    POINT background{-1, -1};
+    for (int y = 1; y < strip->Height - 1 && background.x < 0; ++y)
+        for (int x = 1; x < strip->Width - 1 && background.x < 0; ++x) {
+            bool free = true;
+            for (int i = 0; i < strip->ControlCount && free; ++i) {
+                TControl* b = strip->Controls[i];
+                free = !b->Visible || x < b->Left - 1 || x > b->Left + b->Width || y < b->Top - 1 ||
+                       y > b->Top + b->Height;
+            }
+            if (free) background = {x, y};
+        }
+    ASSERT_GE(background.x, 0);
+    struct Way {
+        const char* name;
+        std::function<void()> in;
+    };
+    const Way ways[] = {
+        {"the strip's background clicked", [&] { Click(strip->Handle, background.x, background.y); }},
+        {"查可开 clicked", [&] { Click(f.XPButton39->Handle, f.XPButton39->Width / 2, f.XPButton39->Height / 2); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.in();
+        WindowImage image;
+        ASSERT_TRUE(PumpUntil([&] {
+            const HWND focus = GetFocus();
+            return focus && IsChild(strip->Handle, focus) && Painted(strip, image) &&
+                   image.At(background.x, background.y) == focused;
+        })) << std::hex
+            << image.At(background.x, background.y);
+        packgrab::SavePng("order_panel_b_strip_focused", image.pixels, image.width, image.height);
+        // The focus to the volume edit: the check posted by the button it left whitens the strip.
+        Click(f.XPEdit1->Handle, f.XPEdit1->Width / 2, f.XPEdit1->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] {
+            return GetFocus() == f.XPEdit1->Handle && Painted(strip, image) &&
+                   image.At(background.x, background.y) == white;
+        })) << std::hex
+            << image.At(background.x, background.y);
+    }
+}
+
+// Leaving panel B's box for a new contract queries the openable volume at the panel's word, with no box.
+TEST_F(ContractBoxesOnScreen, LeavingPanelBsBoxForANewContractQueriesTheOpenableVolumeWithoutABox) {
+    static std::vector<double> prices;
+    prices.clear();
+    TraderApi.QueryMaxOrderVolume = [](const char*, const char*, double price, char, char, char) {
+        prices.push_back(price);
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenArea(1));
+    frame_->XPButton1026->Enabled = true;  // as the login leaves it for a library that answers the query
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    // No quote yet: nothing can be priced, nothing is sent and nothing asked.
+    ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1, "cu2605"));
+    LeaveByEnter();
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Trade->Entry.Contract == Quote(1); }));
+    PushQuote(3500000, 3501000);
+    ASSERT_NO_FATAL_FAILURE(TypeCode(frame_->ComboBox1, "rb2510"));
+    LeaveByEnter();
+    ASSERT_TRUE(PumpUntil([&] { return !prices.empty(); }));
+    EXPECT_EQ(prices, std::vector<double>{3501.0}) << "对手价 buys at ask 1";
+    PumpFor(50);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(OrderPanelsOnScreen, PanelBsKeyedCaptionsAreDrawnWhole) {

@@ -25,9 +25,7 @@ namespace {
 class OrderSendOnScreen : public TradeLoginFlowOnScreen {
   protected:
     void SetUp() override {
-        // A seat whose exchanges close today's positions apart offers 转今 in panel A's offset box.
-        WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让",
-                                   (markets_.Tree().Cfg() + "/consign.ini").c_str());
+        OfferCloseToday();
         TradeLoginFlowOnScreen::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());

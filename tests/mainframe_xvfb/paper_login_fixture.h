@@ -111,9 +111,21 @@ inline std::vector<std::string> OrderRequests() {
     return lines;
 }
 
+// The broker's first tradable contract whose code begins with prefix; null when none.
+inline const CContractInfo* FirstContractOf(const EArray<CContractInfo>& contracts, const char* prefix) {
+    for (int i = 0; i < contracts.GetCount(); ++i)
+        if (strncmp(contracts.GetItems()[i].code, prefix, strlen(prefix)) == 0) return &contracts.GetItems()[i];
+    return nullptr;
+}
+
 class TradeLoginFlowOnScreen : public testing::Test {
   protected:
     TradeLoginFlowOnScreen() : markets_({}), user_(markets_.Tree().User()) {}
+    // A seat whose exchanges close today's positions apart: panel A's offset box offers 转今. Before SetUp.
+    void OfferCloseToday() {
+        WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让",
+                                   (markets_.Tree().Cfg() + "/consign.ini").c_str());
+    }
     void SetUp() override {
         const RuntimeTree& tree = markets_.Tree();
         ASSERT_NO_FATAL_FAILURE(LayPaperTrading(tree));

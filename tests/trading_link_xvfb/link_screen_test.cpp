@@ -28,6 +28,7 @@
 #include "net/real_clnt.h"
 #include "testing/harness.h"
 #include "tests/shared/png_grab.h"
+#include "tests/shared/pushed_feed.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
@@ -359,23 +360,10 @@ class LinkFedBySimulator : public testing::Test {
     // subscribed to the first contracts of the market, and the companion linked.
     void Connect() {
         ASSERT_TRUE(sim_.Start());
-        quotesim::FeedOptions options;
-        options.date = 20260105;
-        options.time = 100000;
-        options.timed = false;
-        feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
-        feed_->Serve(sim_);
-        markets_.Tree().WriteFile(
-            "vexa/program/server.ini",
-            "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" + std::to_string(sim_.Port(quotesim::Channel::Realtime)) + "\r\n");
-        LoginToken = sim_.IssueLoginToken();
-        client_ = new TRealDataClnt();
-        SetRealClient(client_);
-        ASSERT_TRUE(client_->ConnectAndLogin("trader"));
-        auto* list = new EArray<STKMS>;
-        for (int i = 0; i < kSimBoardRows; ++i) list->Add(STKMS(0, uint16_t(i)));
-        ASSERT_EQ(client_->Subscribe(list, uint16_t(list->GetCount())), 0);
-        ASSERT_TRUE(PumpUntil([&] { return !feed_->Subscription(0).empty(); }));
+        feed_ = PushedFeed(sim_);
+        std::vector<STKMS> rows;
+        for (int i = 0; i < kSimBoardRows; ++i) rows.push_back(STKMS(0, uint16_t(i)));
+        ASSERT_NO_FATAL_FAILURE(ConnectRealClient(markets_, sim_, *feed_, rows, client_));
         ASSERT_TRUE(frame_->Shell);
         frame_->ShellSide().StartLocalLink();
         ASSERT_TRUE(peer_.Start(port_));
