@@ -2,12 +2,13 @@
 // benchmark runs on (an Xvfb of its own), logs in through its login form to the quote simulator on 127.0.0.1 and
 // opens a page of a board of the first futures exchange, that exchange's first contract's trend chart and its
 // candlestick chart. The simulator then pushes quote records for the board's contracts at a rate paced by the wall
-// clock, while a digit typed on the board every half second opens the keyboard wizard and Esc closes it again.
-// Figures per rate: read_per_s, the records the program read a second (those pushed less those still waiting in
-// the loopback connection's queues at the end); behind_s, the seconds of feed the program had not read by then
-// (unread in the queues, or never sent while its full socket held the simulator back); key_ms and
-// worst_key_ms, from a key typed (xdotool) to the wizard's window mapped; program_of_core, the program's CPU time
-// over the wall time; rss_mib, its resident memory after the feed.
+// clock, first with no key typed, then again while a digit typed on the board every half second opens the keyboard
+// wizard and Esc closes it again. Figures per rate, from the first phase: read_per_s, the records the program read
+// a second (those pushed less those still waiting in the loopback connection's queues at the end); behind_s, the
+// seconds of feed the program had not read by then (unread in the queues, or never sent while its full socket held
+// the simulator back); program_of_core, the program's CPU time over the wall time. From the second phase: key_ms
+// and worst_key_ms, from a key typed (xdotool) to the wizard's window mapped; with_keys_of_core, the program's CPU
+// with the wizard opening and closing. rss_mib, its resident memory after the feed.
 //
 // Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench.
 #include <benchmark/benchmark.h>
@@ -368,88 +369,115 @@ std::string Record(const marketgen::BlockMember& member, int64_t serial) {
     return quotesim::QuoteRecordBytes(1, q);
 }
 
+// What one phase of the feed measured.
+struct Phase {
+    double read = 0, behind = 0, wall = 0, cpu = 0, keyMs = 0, worstKeyMs = 0;
+    int keys = 0, missedKeys = 0;
+    bool failed = false;
+};
+
+// The feed pushed at that rate for kFeedSeconds; with typed keys, a digit on the board every half second opens the
+// keyboard wizard and Esc closes it again. The rest of the feed is read before it returns.
+Phase FeedPhase(ProgramSession& session, WindowWatch& watch, int rate, bool typeKeys) {
+    static int64_t serial = 0;
+    const int perFrame = std::max(1, rate / kFramesPerSecond);
+    const auto& members = session.Members();
+    Phase phase;
+    std::atomic<int64_t> pushed{0};
+    std::atomic<uint64_t> pushedBytes{0};
+    std::atomic<bool> failed{false};
+    const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(kFeedSeconds);
+    const double cpu0 = ProcessCpuSeconds(session.Program());
+    std::thread feed([&] {
+        Clock::time_point next = start;
+        while (next < end) {
+            const std::string frames = bench::RecordFrames(perFrame, [&](int64_t) {
+                const std::string record = Record(members[size_t(serial % int64_t(members.size()))], serial);
+                ++serial;
+                return record;
+            });
+            if (!session.Sim().SendBytes(Channel::Realtime, frames)) {
+                failed = true;
+                break;
+            }
+            pushed += perFrame;
+            pushedBytes += frames.size();
+            next += std::chrono::microseconds(1000000 / kFramesPerSecond);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    Clock::time_point nextKey = start + std::chrono::milliseconds(500);
+    while (typeKeys && Clock::now() < end) {
+        std::this_thread::sleep_until(nextKey);
+        nextKey += std::chrono::milliseconds(500);
+        watch.Drain();
+        const Clock::time_point typed = Clock::now();
+        Shell("xdotool key 6");
+        Clock::time_point shown;
+        if (watch.Wait(MapNotify, typed + std::chrono::seconds(30), shown)) {
+            const double ms = std::chrono::duration<double, std::milli>(shown - typed).count();
+            phase.keyMs += ms;
+            phase.worstKeyMs = std::max(phase.worstKeyMs, ms);
+            ++phase.keys;
+        } else {
+            ++phase.missedKeys;
+        }
+        Shell("xdotool key Escape");
+        Clock::time_point gone;
+        watch.Wait(UnmapNotify, Clock::now() + std::chrono::seconds(30), gone);
+        if (nextKey < Clock::now()) nextKey = Clock::now() + std::chrono::milliseconds(100);
+    }
+    feed.join();
+    phase.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    phase.cpu = ProcessCpuSeconds(session.Program()) - cpu0;
+    const double bytesPerRecord = pushed ? double(pushedBytes) / double(pushed) : 1;
+    const double unread = double(QueuedBytes(session.RealtimePort())) / bytesPerRecord;
+    phase.read = double(pushed) - unread;
+    // Unread in the queues, or never sent because the program's full socket held the simulator back.
+    phase.behind = std::max(0.0, double(rate) * phase.wall - phase.read) / double(rate);
+    phase.failed = failed;
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
+    while (QueuedBytes(session.RealtimePort()) > 0 && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return phase;
+}
+
+// Each round feeds twice: first with no key typed, for the quote path's own CPU, read rate and lag; then with the
+// keyboard wizard opened every half second, for the key latency and the CPU with it.
 void BM_ProgramAtRate(benchmark::State& state) {
     const int rate = int(state.range(0));
     ProgramSession& session = Session();
     if (!session.Ok()) return state.SkipWithError(session.Error().c_str());
     WindowWatch watch;
     if (!watch.Ok()) return state.SkipWithError("no display to watch");
-    static int64_t serial = 0;
-    const int perFrame = std::max(1, rate / kFramesPerSecond);
-    const auto& members = session.Members();
-    double read = 0, behind = 0, wall = 0, cpu = 0, keyMs = 0, worstKeyMs = 0;
-    int keys = 0, missedKeys = 0;
+    Phase quotes, keyed;
     for (auto _ : state) {
-        std::atomic<int64_t> pushed{0};
-        std::atomic<uint64_t> pushedBytes{0};
-        std::atomic<bool> failed{false};
-        const Clock::time_point start = Clock::now(), end = start + std::chrono::seconds(kFeedSeconds);
-        const double cpu0 = ProcessCpuSeconds(session.Program());
-        std::thread feed([&] {
-            Clock::time_point next = start;
-            while (next < end) {
-                const std::string frames = bench::RecordFrames(perFrame, [&](int64_t) {
-                    const std::string record = Record(members[size_t(serial % int64_t(members.size()))], serial);
-                    ++serial;
-                    return record;
-                });
-                if (!session.Sim().SendBytes(Channel::Realtime, frames)) {
-                    failed = true;
-                    break;
-                }
-                pushed += perFrame;
-                pushedBytes += frames.size();
-                next += std::chrono::microseconds(1000000 / kFramesPerSecond);
-                std::this_thread::sleep_until(next);
-            }
-        });
-        // A digit on the board every half second opens the keyboard wizard; Esc closes it.
-        Clock::time_point nextKey = start + std::chrono::milliseconds(500);
-        while (Clock::now() < end) {
-            std::this_thread::sleep_until(nextKey);
-            nextKey += std::chrono::milliseconds(500);
-            watch.Drain();
-            const Clock::time_point typed = Clock::now();
-            Shell("xdotool key 6");
-            Clock::time_point shown;
-            if (watch.Wait(MapNotify, typed + std::chrono::seconds(30), shown)) {
-                const double ms = std::chrono::duration<double, std::milli>(shown - typed).count();
-                keyMs += ms;
-                worstKeyMs = std::max(worstKeyMs, ms);
-                ++keys;
-            } else {
-                ++missedKeys;
-            }
-            Shell("xdotool key Escape");
-            Clock::time_point gone;
-            watch.Wait(UnmapNotify, Clock::now() + std::chrono::seconds(30), gone);
-            if (nextKey < Clock::now()) nextKey = Clock::now() + std::chrono::milliseconds(100);
-        }
-        feed.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpuEnd = ProcessCpuSeconds(session.Program());
-        const double bytesPerRecord = pushed ? double(pushedBytes) / double(pushed) : 1;
-        const double unread = double(QueuedBytes(session.RealtimePort())) / bytesPerRecord;
-        read += double(pushed) - unread;
-        // Unread in the queues, or never sent because the program's full socket held the simulator back.
-        behind += std::max(0.0, double(rate) * seconds - (double(pushed) - unread)) / double(rate);
-        wall += seconds;
-        cpu += cpuEnd - cpu0;
-        state.SetIterationTime(seconds);
-        if (failed) return state.SkipWithError("the simulator could not push the feed");
+        const Phase a = FeedPhase(session, watch, rate, false);
+        if (a.failed) return state.SkipWithError("the simulator could not push the feed");
         if (!session.Running()) return state.SkipWithError("the program ended");
-        // The rest is read before the next round.
-        const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
-        while (QueuedBytes(session.RealtimePort()) > 0 && Clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Phase b = FeedPhase(session, watch, rate, true);
+        if (b.failed) return state.SkipWithError("the simulator could not push the feed");
+        if (!session.Running()) return state.SkipWithError("the program ended");
+        quotes.read += a.read;
+        quotes.behind += a.behind;
+        quotes.wall += a.wall;
+        quotes.cpu += a.cpu;
+        keyed.wall += b.wall;
+        keyed.cpu += b.cpu;
+        keyed.keyMs += b.keyMs;
+        keyed.worstKeyMs = std::max(keyed.worstKeyMs, b.worstKeyMs);
+        keyed.keys += b.keys;
+        keyed.missedKeys += b.missedKeys;
+        state.SetIterationTime(a.wall);
     }
-    state.SetItemsProcessed(int64_t(read));
-    state.counters["read_per_s"] = benchmark::Counter(read / wall);
-    state.counters["behind_s"] = benchmark::Counter(behind / double(state.iterations()));
-    state.counters["key_ms"] = benchmark::Counter(keys ? keyMs / keys : 0);
-    state.counters["worst_key_ms"] = benchmark::Counter(worstKeyMs);
-    state.counters["missed_keys"] = benchmark::Counter(missedKeys);
-    state.counters["program_of_core"] = benchmark::Counter(cpu / wall);
+    state.SetItemsProcessed(int64_t(quotes.read));
+    state.counters["read_per_s"] = benchmark::Counter(quotes.read / quotes.wall);
+    state.counters["behind_s"] = benchmark::Counter(quotes.behind / double(state.iterations()));
+    state.counters["program_of_core"] = benchmark::Counter(quotes.cpu / quotes.wall);
+    state.counters["with_keys_of_core"] = benchmark::Counter(keyed.cpu / keyed.wall);
+    state.counters["key_ms"] = benchmark::Counter(keyed.keys ? keyed.keyMs / keyed.keys : 0);
+    state.counters["worst_key_ms"] = benchmark::Counter(keyed.worstKeyMs);
+    state.counters["missed_keys"] = benchmark::Counter(keyed.missedKeys);
     state.counters["rss_mib"] = benchmark::Counter(ResidentMiB(session.Program()));
 }
 BENCHMARK(BM_ProgramAtRate)
