@@ -10,6 +10,7 @@
 #include "charts/drop_target.h"
 #include "charts/price_conversion.h"
 #include "charts/quote_panel_items.h"
+#include "controls/scoped_gdi.h"
 #include "controls/scheme_font.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
@@ -46,6 +47,190 @@ OptionsCalculator* Options() {
 }
 
 constexpr int kBigOrderCapacity = 1024;
+
+// The chart's popup menu.
+void CreatePopupItems(TDrawView& view) {
+    view.PopupMenu1 = new TPopupMenu(&view);
+    view.PopupMenu1->SetAutoPopup(false);
+    view.PopupMenu1->OnPopup = [&view](TObject* s) { view.PopupMenu1Popup(s); };
+    auto item = [&view](TMenuItem* parent, const char* caption, std::function<void(TObject*)> click) {
+        auto* it = new TMenuItem(&view);
+        it->SetCaption(caption);
+        if (click) it->OnClick = std::move(click);
+        parent->Add(it);
+        return it;
+    };
+    TMenuItem* root = view.PopupMenu1->GetItems();
+    view.Back = item(root, "后退          ESC", [&view](TObject* s) { view.BackClick(s); });
+    view.Changeform = item(root, "变换画面(&G)", nullptr);
+    view.Repfm = item(view.Changeform, "报价画面(&P)", [&view](TObject* s) { view.RepfmClick(s); });
+    view.TstlReptfm1 = item(view.Changeform, "期权报价(&O)", [&view](TObject* s) { view.TstlReptfmClick(s); });
+    view.Tickfm = item(view.Changeform, "闪电图        0", [&view](TObject* s) { view.TickfmClick(s); });
+    view.Minfm = item(view.Changeform, "分时图(&M)", [&view](TObject* s) { view.MinfmClick(s); });
+    view.Minfm->Tag = 1;
+    view.Keckfm = item(view.Changeform, "K线图         F5", [&view](TObject* s) { view.KeckfmClick(s); });
+    view.Newsfm = item(view.Changeform, "新闻资讯      F9", [&view](TObject* s) { view.NewsfmClick(s); });
+    view.Ndviewsp1 = item(view.Changeform, "-", nullptr);
+    view.Detailfm = item(view.Changeform, "成交报表      F1", [&view](TObject* s) { view.DetailfmClick(s); });
+    view.Barfm = item(view.Changeform, "价量分布      F2", [&view](TObject* s) { view.BarfmClick(s); });
+    view.N2 = item(root, "变更商品(&T)", [&view](TObject* s) { view.N2Click(s); });
+    view.AddBk = item(root, "加入自选      Ctrl+Z", nullptr);
+    view.A2 = item(root, "加入预警(&A)", [&view](TObject* s) { view.A2Click(s); });
+    view.Ndviewsp2 = item(root, "-", nullptr);
+    view.Nanaly = item(root, "技术分析(&R)", nullptr);
+    view.N3 = item(view.Nanaly, "变更参数(&P)", nullptr);
+    view.Nanaly->SetEnabled(false);
+    view.N6 = item(root, "视图组合(&N)", nullptr);
+    view.N7 = item(view.N6, "一图组合(&1)", nullptr);
+    view.N8 = item(view.N6, "二图组合(&2)", nullptr);
+    view.N9 = item(view.N6, "三图组合(&3)", nullptr);
+    view.N10 = item(view.N6, "四图组合(&4)", nullptr);
+    for (TMenuItem* radio : {view.N7, view.N8, view.N9, view.N10}) radio->SetRadioItem(true), radio->SetGroupIndex(1);
+    view.N9->SetChecked(true);
+    view.Ndviewsp3 = item(root, "-", nullptr);
+    view.N5 = item(root, "信息窗口      Ctrl+L", [&view](TObject* s) { view.N5Click(s); });
+    view.dadantiqu = item(root, "大单提取(&F)", [&view](TObject* s) { view.dadantiquClick(s); });
+    view.N4 = item(root, "-", nullptr);
+    view.NSync = item(root, "联动(&S)", [&view](TObject* s) { view.NSyncClick(s); });
+    view.prt = item(root, "打印(&P)", [&view](TObject* s) { view.prtClick(s); });
+    view.prt->SetVisible(false);
+    view.NProperty = item(root, "属性(&O)", nullptr);
+}
+
+// The side panel and its quote panel on top.
+void CreateSidePanel(TDrawView& view) {
+    view.Panel1 = new TPanel(&view);
+    view.Panel1->SetParent(&view);
+    view.Panel1->SetVisible(false);
+    view.Panel1->SetAlign(alRight);
+    view.Panel1->SetWidth(162);
+    view.Panel1->SetBevelOuter(bvNone);
+    view.Panel1->GetFont()->SetName("Tahoma");
+    view.Panel1->GetFont()->SetHeight(-12);
+    view.Panel1->GetFont()->SetColor(clYellow);
+    view.Panel1->OnClick = [&view](TObject* s) { view.Panel1Click(s); };
+
+    view.MsgPage = new TPaintBox(&view);
+    view.MsgPage->SetParent(view.Panel1);
+    view.MsgPage->SetAlign(alTop);
+    view.MsgPage->SetHeight(45);
+    view.MsgPage->OnMouseMove = [&view](TObject* s, TShiftState k, int x, int y) { view.MsgPageMouseMove(s, k, x, y); };
+    view.MsgPage->OnMouseDown = [&view](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        view.MsgPageMouseDown(s, b, k, x, y);
+    };
+    view.MsgPage->OnDblClick = [&view](TObject* s) { view.MsgPageDblClick(s); };
+}
+
+// The tab chooser at the side panel's bottom and the pages it shows.
+void CreateSideTabs(TDrawView& view) {
+    view.TabChooser = new TVexaTabSet(&view);
+    view.TabChooser->SetParent(view.Panel1);
+    view.TabChooser->SetAlign(alBottom);
+    view.TabChooser->SetHeight(16);
+    view.TabChooser->OnChange = [&view](TObject* s, int tab, bool& allow) { view.TabChooserChange(s, tab, allow); };
+    view.TabChooser->OnDrawItem = [&view](TObject* s, HDC dc, RECT& r, AnsiString text, bool selected, bool hot) {
+        view.TabChooserDrawItem(s, dc, r, text, selected, hot);
+    };
+    view.TabChooser->OnDrawBackGround = [&view](TObject* s, HDC dc, RECT* r) {
+        view.TabChooserDrawBackGround(s, dc, r);
+    };
+    view.TabChooser->OnLButtonDown = [&view](TObject* s, int index, int offset) {
+        view.TabChooserLButtonDown(s, index, offset);
+    };
+
+    view.PriceVolume = new TPaintBox(&view);
+    view.PriceVolume->SetParent(view.Panel1);
+    view.PriceVolume->SetAlign(alTop);
+    view.PriceVolume->SetHeight(40);
+    view.PriceVolume->SetVisible(false);
+    view.PriceVolume->OnPaint = [&view](TObject* s) { view.PriceVolumePaint(s); };
+    view.PriceVolume->OnMouseMove = [&view](TObject* s, TShiftState k, int x, int y) {
+        view.PriceVolumeMouseMove(s, k, x, y);
+    };
+    view.PriceVolume->OnMouseDown = [&view](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        view.PriceVolumeMouseDown(s, b, k, x, y);
+    };
+
+    view.PaintBox1 = new TPaintBox(&view);
+    view.PaintBox1->SetParent(view.Panel1);
+    view.PaintBox1->SetVisible(false);
+    view.PaintBox1->OnPaint = [&view](TObject* s) { view.PaintBox1Paint(s); };
+}
+
+// The deal list of the side panel.
+void CreateDealGrid(TDrawView& view) {
+    view.StringGrid1 = new TStringGrid(&view);
+    view.StringGrid1->SetParent(view.Panel1);
+    view.StringGrid1->SetColCount(2);
+    view.StringGrid1->SetRowCount(41);
+    view.StringGrid1->SetDefaultRowHeight(24);
+    view.StringGrid1->SetFixedCols(0);
+    view.StringGrid1->SetFixedRows(0);
+    view.StringGrid1->SetDefaultDrawing(false);
+    view.StringGrid1->SetOptions(goRowSelect | goThumbTracking);
+    view.StringGrid1->SetScrollBars(ssNone);
+    view.StringGrid1->SetBorderStyle(bsNone);
+    view.StringGrid1->SetTabStop(false);
+    view.StringGrid1->SetGridLineWidth(0);
+    view.StringGrid1->OnDrawCell = [&view](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
+        view.StringGrid1DrawCell(s, c, r, rect, st);
+    };
+    view.StringGrid1->OnSelectCell = [&view](TObject* s, int c, int r, bool& ok) {
+        view.StringGrid1SelectCell(s, c, r, ok);
+    };
+    view.StringGrid1->OnTopLeftChanged = [&view](TObject* s) { view.StringGrid1TopLeftChanged(s); };
+    view.StringGrid1->OnMouseDown = [&view](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        view.StringGrid1MouseDown(s, b, k, x, y);
+    };
+    view.StringGrid1->OnDblClick = [&view](TObject* s) { view.StringGrid1DblClick(s); };
+}
+
+// The related contracts' list of the side panel.
+void CreateRelatedGrid(TDrawView& view) {
+    view.StringGrid2 = new TStringGrid(&view);
+    view.StringGrid2->SetParent(view.Panel1);
+    view.StringGrid2->SetColCount(4);
+    view.StringGrid2->SetRowCount(41);
+    view.StringGrid2->SetDefaultRowHeight(24);
+    view.StringGrid2->SetFixedCols(0);
+    view.StringGrid2->SetFixedRows(1);
+    view.StringGrid2->SetDefaultDrawing(false);
+    view.StringGrid2->SetOptions(goRowSelect | goThumbTracking);
+    view.StringGrid2->SetScrollBars(ssVertical);
+    view.StringGrid2->SetBorderStyle(bsNone);
+    view.StringGrid2->SetTabStop(false);
+    view.StringGrid2->SetGridLineWidth(0);
+    view.StringGrid2->SetVisible(false);
+    view.StringGrid2->OnDrawCell = [&view](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
+        view.StringGrid2DrawCell(s, c, r, rect, st);
+    };
+    view.StringGrid2->OnSelectCell = [&view](TObject* s, int c, int r, bool& ok) {
+        view.StringGrid2SelectCell(s, c, r, ok);
+    };
+    view.StringGrid2->OnTopLeftChanged = [&view](TObject* s) { view.StringGrid2TopLeftChanged(s); };
+    view.StringGrid2->OnMouseDown = [&view](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
+        view.StringGrid2MouseDown(s, b, k, x, y);
+    };
+    view.StringGrid2->OnDblClick = [&view](TObject* s) { view.StringGrid2DblClick(s); };
+}
+
+// The big-order factor and the price-volume statistics' settings.
+void ReadChartSettings(TDrawView& view) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    view.bigOrderFactor = 0;
+    if (settings->GetInt(CFG_DEFUI, "UI", "BVEnabled", 0) != 0)
+        view.bigOrderFactor = settings->GetInt(CFG_DEFUI, "UI", "BigVol", 0);
+    // Kept to the dialog's ranges: an edited file cannot make the count step back without end.
+    const PriceVolumeSettings stored =
+        ClampPriceVolumeSettings({settings->GetInt(CFG_DEFUI, "PVStatistic", "VolLimit", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeLimit", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam1", 0),
+                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam2", 0)});
+    view.pvVolumeLimit = stored.volLimit;
+    view.pvTimeLimit = stored.timeMode;
+    view.pvTimeParam1 = stored.timeParam1;
+    view.pvTimeParam2 = stored.timeParam2;
+}
 
 }  // namespace
 
@@ -90,171 +275,24 @@ TDrawView::TDrawView(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     WatchPage->GetFont()->SetHeight(-12);
     WatchPage->GetFont()->SetColor(clWhite);
 
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetAutoPopup(false);
-    PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
-    auto item = [this](TMenuItem* parent, const char* caption, std::function<void(TObject*)> click) {
-        auto* it = new TMenuItem(this);
-        it->SetCaption(caption);
-        if (click) it->OnClick = std::move(click);
-        parent->Add(it);
-        return it;
-    };
-    TMenuItem* root = PopupMenu1->GetItems();
-    Back = item(root, "后退          ESC", [this](TObject* s) { BackClick(s); });
-    Changeform = item(root, "变换画面(&G)", nullptr);
-    Repfm = item(Changeform, "报价画面(&P)", [this](TObject* s) { RepfmClick(s); });
-    TstlReptfm1 = item(Changeform, "期权报价(&O)", [this](TObject* s) { TstlReptfmClick(s); });
-    Tickfm = item(Changeform, "闪电图        0", [this](TObject* s) { TickfmClick(s); });
-    Minfm = item(Changeform, "分时图(&M)", [this](TObject* s) { MinfmClick(s); });
-    Minfm->Tag = 1;
-    Keckfm = item(Changeform, "K线图         F5", [this](TObject* s) { KeckfmClick(s); });
-    Newsfm = item(Changeform, "新闻资讯      F9", [this](TObject* s) { NewsfmClick(s); });
-    Ndviewsp1 = item(Changeform, "-", nullptr);
-    Detailfm = item(Changeform, "成交报表      F1", [this](TObject* s) { DetailfmClick(s); });
-    Barfm = item(Changeform, "价量分布      F2", [this](TObject* s) { BarfmClick(s); });
-    N2 = item(root, "变更商品(&T)", [this](TObject* s) { N2Click(s); });
-    AddBk = item(root, "加入自选      Ctrl+Z", nullptr);
-    A2 = item(root, "加入预警(&A)", [this](TObject* s) { A2Click(s); });
-    Ndviewsp2 = item(root, "-", nullptr);
-    Nanaly = item(root, "技术分析(&R)", nullptr);
-    N3 = item(Nanaly, "变更参数(&P)", nullptr);
-    Nanaly->SetEnabled(false);
-    N6 = item(root, "视图组合(&N)", nullptr);
-    N7 = item(N6, "一图组合(&1)", nullptr);
-    N8 = item(N6, "二图组合(&2)", nullptr);
-    N9 = item(N6, "三图组合(&3)", nullptr);
-    N10 = item(N6, "四图组合(&4)", nullptr);
-    for (TMenuItem* radio : {N7, N8, N9, N10}) radio->SetRadioItem(true), radio->SetGroupIndex(1);
-    N9->SetChecked(true);
-    Ndviewsp3 = item(root, "-", nullptr);
-    N5 = item(root, "信息窗口      Ctrl+L", [this](TObject* s) { N5Click(s); });
-    dadantiqu = item(root, "大单提取(&F)", [this](TObject* s) { dadantiquClick(s); });
-    N4 = item(root, "-", nullptr);
-    NSync = item(root, "联动(&S)", [this](TObject* s) { NSyncClick(s); });
-    prt = item(root, "打印(&P)", [this](TObject* s) { prtClick(s); });
-    prt->SetVisible(false);
-    NProperty = item(root, "属性(&O)", nullptr);
+    CreatePopupItems(*this);
 
     PrintDialog1 = new TPrintDialog(this);
     ImageList1 = new TImageList(this);
     ImageList1->SetWidth(10);
     ImageList1->SetHeight(10);
 
-    Panel1 = new TPanel(this);
-    Panel1->SetParent(this);
-    Panel1->SetVisible(false);
-    Panel1->SetAlign(alRight);
-    Panel1->SetWidth(162);
-    Panel1->SetBevelOuter(bvNone);
-    Panel1->GetFont()->SetName("Tahoma");
-    Panel1->GetFont()->SetHeight(-12);
-    Panel1->GetFont()->SetColor(clYellow);
-    Panel1->OnClick = [this](TObject* s) { Panel1Click(s); };
-
-    MsgPage = new TPaintBox(this);
-    MsgPage->SetParent(Panel1);
-    MsgPage->SetAlign(alTop);
-    MsgPage->SetHeight(45);
-    MsgPage->OnMouseMove = [this](TObject* s, TShiftState k, int x, int y) { MsgPageMouseMove(s, k, x, y); };
-    MsgPage->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-        MsgPageMouseDown(s, b, k, x, y);
-    };
-    MsgPage->OnDblClick = [this](TObject* s) { MsgPageDblClick(s); };
-
-    StringGrid1 = new TStringGrid(this);
-    StringGrid1->SetParent(Panel1);
-    StringGrid1->SetColCount(2);
-    StringGrid1->SetRowCount(41);
-    StringGrid1->SetDefaultRowHeight(24);
-    StringGrid1->SetFixedCols(0);
-    StringGrid1->SetFixedRows(0);
-    StringGrid1->SetDefaultDrawing(false);
-    StringGrid1->SetOptions(goRowSelect | goThumbTracking);
-    StringGrid1->SetScrollBars(ssNone);
-    StringGrid1->SetBorderStyle(bsNone);
-    StringGrid1->SetTabStop(false);
-    StringGrid1->SetGridLineWidth(0);
-    StringGrid1->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
-        StringGrid1DrawCell(s, c, r, rect, st);
-    };
-    StringGrid1->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { StringGrid1SelectCell(s, c, r, ok); };
-    StringGrid1->OnTopLeftChanged = [this](TObject* s) { StringGrid1TopLeftChanged(s); };
-    StringGrid1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-        StringGrid1MouseDown(s, b, k, x, y);
-    };
-    StringGrid1->OnDblClick = [this](TObject* s) { StringGrid1DblClick(s); };
-
-    TabChooser = new TVexaTabSet(this);
-    TabChooser->SetParent(Panel1);
-    TabChooser->SetAlign(alBottom);
-    TabChooser->SetHeight(16);
-    TabChooser->OnChange = [this](TObject* s, int tab, bool& allow) { TabChooserChange(s, tab, allow); };
-    TabChooser->OnDrawItem = [this](TObject* s, HDC dc, RECT& r, AnsiString text, bool selected, bool hot) {
-        TabChooserDrawItem(s, dc, r, text, selected, hot);
-    };
-    TabChooser->OnDrawBackGround = [this](TObject* s, HDC dc, RECT* r) { TabChooserDrawBackGround(s, dc, r); };
-    TabChooser->OnLButtonDown = [this](TObject* s, int index, int offset) { TabChooserLButtonDown(s, index, offset); };
-
-    PriceVolume = new TPaintBox(this);
-    PriceVolume->SetParent(Panel1);
-    PriceVolume->SetAlign(alTop);
-    PriceVolume->SetHeight(40);
-    PriceVolume->SetVisible(false);
-    PriceVolume->OnPaint = [this](TObject* s) { PriceVolumePaint(s); };
-    PriceVolume->OnMouseMove = [this](TObject* s, TShiftState k, int x, int y) { PriceVolumeMouseMove(s, k, x, y); };
-    PriceVolume->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-        PriceVolumeMouseDown(s, b, k, x, y);
-    };
-
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->SetParent(Panel1);
-    PaintBox1->SetVisible(false);
-    PaintBox1->OnPaint = [this](TObject* s) { PaintBox1Paint(s); };
-
-    StringGrid2 = new TStringGrid(this);
-    StringGrid2->SetParent(Panel1);
-    StringGrid2->SetColCount(4);
-    StringGrid2->SetRowCount(41);
-    StringGrid2->SetDefaultRowHeight(24);
-    StringGrid2->SetFixedCols(0);
-    StringGrid2->SetFixedRows(1);
-    StringGrid2->SetDefaultDrawing(false);
-    StringGrid2->SetOptions(goRowSelect | goThumbTracking);
-    StringGrid2->SetScrollBars(ssVertical);
-    StringGrid2->SetBorderStyle(bsNone);
-    StringGrid2->SetTabStop(false);
-    StringGrid2->SetGridLineWidth(0);
-    StringGrid2->SetVisible(false);
-    StringGrid2->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) {
-        StringGrid2DrawCell(s, c, r, rect, st);
-    };
-    StringGrid2->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { StringGrid2SelectCell(s, c, r, ok); };
-    StringGrid2->OnTopLeftChanged = [this](TObject* s) { StringGrid2TopLeftChanged(s); };
-    StringGrid2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-        StringGrid2MouseDown(s, b, k, x, y);
-    };
-    StringGrid2->OnDblClick = [this](TObject* s) { StringGrid2DblClick(s); };
+    CreateSidePanel(*this);
+    CreateDealGrid(*this);
+    CreateSideTabs(*this);
+    CreateRelatedGrid(*this);
 
     Panel1->OnResize = [this](TObject* s) { Panel1Resize(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnMouseMove = [this](TObject* s, TShiftState k, int x, int y) { FormMouseMove(s, k, x, y); };
 
     // Construction proper.
-    ConfigureMgr* settings = ConfigureMgr::Instance();
-    bigOrderFactor = 0;
-    if (settings->GetInt(CFG_DEFUI, "UI", "BVEnabled", 0) != 0)
-        bigOrderFactor = settings->GetInt(CFG_DEFUI, "UI", "BigVol", 0);
-    // Kept to the dialog's ranges: an edited file cannot make the count step back without end.
-    const PriceVolumeSettings stored =
-        ClampPriceVolumeSettings({settings->GetInt(CFG_DEFUI, "PVStatistic", "VolLimit", 0),
-                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeLimit", 0),
-                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam1", 0),
-                                  settings->GetInt(CFG_DEFUI, "PVStatistic", "TimeParam2", 0)});
-    pvVolumeLimit = stored.volLimit;
-    pvTimeLimit = stored.timeMode;
-    pvTimeParam1 = stored.timeParam1;
-    pvTimeParam2 = stored.timeParam2;
+    ReadChartSettings(*this);
 
     bigOrderRows = static_cast<int*>(GuardedAlloc(kBigOrderCapacity * sizeof(int)));
     bigOrderCapacity = bigOrderRows ? kBigOrderCapacity : 0;
@@ -579,25 +617,24 @@ void TDrawView::AfterMarketReload() {
 
 void TDrawView::DrawCrosshair(int, int x, int y, bool keepOld) {
     HDC dc = GetDC(GetHandle());
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    const int oldMode = SetROP2(dc, R2_XORPEN);
-    auto draw = [&](int cx, int cy) {
-        MoveToEx(dc, chartRect.left, cy, nullptr);
-        LineTo(dc, chartRect.right, cy);
-        MoveToEx(dc, cx, chartRect.top, nullptr);
-        LineTo(dc, cx, chartRect.bottom);
-    };
-    auto inside = [&](int px, int py) {
-        return px >= chartRect.left && px <= chartRect.right && py >= chartRect.top && py <= chartRect.bottom;
-    };
-    if (!keepOld && inside(crosshairPos.x, crosshairPos.y)) draw(crosshairPos.x, crosshairPos.y);
-    if (chartRectFromPointer && chartRectPointer) chartRect = *chartRectPointer;
-    if (inside(x, y)) draw(x, y);
-    crosshairPos = POINT{x, y};
-    SetROP2(dc, oldMode);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorCrosshair));
+        const int oldMode = SetROP2(dc, R2_XORPEN);
+        auto draw = [&](int cx, int cy) {
+            MoveToEx(dc, chartRect.left, cy, nullptr);
+            LineTo(dc, chartRect.right, cy);
+            MoveToEx(dc, cx, chartRect.top, nullptr);
+            LineTo(dc, cx, chartRect.bottom);
+        };
+        auto inside = [&](int px, int py) {
+            return px >= chartRect.left && px <= chartRect.right && py >= chartRect.top && py <= chartRect.bottom;
+        };
+        if (!keepOld && inside(crosshairPos.x, crosshairPos.y)) draw(crosshairPos.x, crosshairPos.y);
+        if (chartRectFromPointer && chartRectPointer) chartRect = *chartRectPointer;
+        if (inside(x, y)) draw(x, y);
+        crosshairPos = POINT{x, y};
+        SetROP2(dc, oldMode);
+    }
     ReleaseDC(GetHandle(), dc);
 }
 

@@ -11,6 +11,7 @@
 #include "charts/chart_services.h"
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
+#include "controls/scoped_gdi.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
@@ -250,30 +251,28 @@ void TDrawView::PrintView() {
     if (w > 0 && h > 0 && printer->BeginDoc()) {
         HDC dc = printer->GetCanvas()->GetHandle();
         const PrintPlacement place = PlacePrintedChart(w, h, printer->GetPageWidth(), printer->GetPageHeight());
-        HFONT font = CreateFontA(48, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, FF_SWISS, "宋体");
-        HGDIOBJ oldFont = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, 0);
-        const time_t now = time(nullptr);
-        struct tm local {};
-        localtime_r(&now, &local);
-        char line[64];
-        snprintf(line, sizeof line, "衡舟 %d", local.tm_year + 1900);
-        TextOutA(dc, place.marginX, place.marginY - 56, line, static_cast<int>(strlen(line)));
-        SelectObject(dc, oldFont);
-        DeleteObject(font);
-        HPEN pen = CreatePen(PS_SOLID, 1, 0);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, place.frame.left, place.frame.top, place.frame.right, place.frame.bottom);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
+        {
+            const ScopedFont font(dc, CreateFontA(48, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "宋体"));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, 0);
+            const time_t now = time(nullptr);
+            struct tm local {};
+            localtime_r(&now, &local);
+            char line[64];
+            snprintf(line, sizeof line, "衡舟 %d", local.tm_year + 1900);
+            TextOutA(dc, place.marginX, place.marginY - 56, line, static_cast<int>(strlen(line)));
+        }
+        {
+            ScopedPen pen(dc, PS_SOLID, 1, 0);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, place.frame.left, place.frame.top, place.frame.right, place.frame.bottom);
+            SelectObject(dc, oldBrush);
+        }
         std::vector<COLORREF> pixels;
         if (CopyWindowPixels(GetHandle(), w, h, pixels)) {
             std::vector<COLORREF> background;
-            for (int slot : {0, 16, 33, 62, 63})
+            for (int slot : {kColorBackground, kColorBoardBackground, kColorTitleRow, kColorEvenRow, kColorSelectedRow})
                 background.push_back(static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF);
             background.push_back(GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
             const std::vector<COLORREF> image = BlackAndWhite(pixels, w, h, background, place.turned);

@@ -8,6 +8,7 @@
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
 #include "charts/side_grid_frame.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/price_text.h"
 #include "core/refer_mgr.h"
@@ -160,9 +161,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
     RECT cell{rect.left, rect.top, rect.right, rect.bottom};
     RECT wide = cell;
     wide.right += 1;
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
-    FillRect(dc, &wide, brush);
-    DeleteObject(brush);
+    FillSolid(dc, wide, SchemeColor(kColorBackground));
     if (Panel1->GetHeight() <= quotePanelHeight) return;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = GetTextColor(dc);
@@ -187,15 +186,15 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
                 zones.GetMarketZoneName(contract.market, name, sizeof name);
                 zone = name;
             }
-            text(4, 54, zone.c_str(), 1);
+            text(4, kColorDealListText, zone.c_str(), 1);
         } else if (col == 1) {
-            text(4, 54, "价格", 2);
+            text(4, kColorDealListText, "价格", 2);
         } else if (col == 2 && !index) {
-            text(4, 54, bigOrderFactor >= 2 ? "√大单" : kind == kMarketSpot ? "现量" : "现手", 2);
+            text(4, kColorDealListText, bigOrderFactor >= 2 ? "√大单" : kind == kMarketSpot ? "现量" : "现手", 2);
         } else if (col == 3 && (kind == kMarketFutures || kind == kMarketSpot)) {
-            text(4, 54, kind == kMarketSpot ? "订差" : "仓差", 2);
+            text(4, kColorDealListText, kind == kMarketSpot ? "订差" : "仓差", 2);
         } else if (col == 4 && (kind == kMarketFutures || kind == kMarketSpot)) {
-            text(4, 54, "性质", 2);
+            text(4, kColorDealListText, "性质", 2);
         }
     } else if (item) {
         int count = 0;
@@ -210,7 +209,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
                 const int minute = static_cast<int>((deal.time >> 6) & 0x3F);
                 snprintf(buffer, sizeof buffer, "%02d:%02d", ReferMgr().MarketHourToDisplay(contract.market, hour),
                          minute);
-                text(5, 30, buffer, 1);
+                text(5, kColorPanelText, buffer, 1);
             } else if (col == 1) {
                 const double factor = priceConversionOn ? conversionFactor : 1.0;
                 const int decimals = priceConversionOn ? conversionDecimals : item->decimals;
@@ -227,7 +226,7 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
                     OpenInterestChange(reinterpret_cast<const TickRecord*>(records), position, before);
                 if (col == 3) {
                     snprintf(buffer, sizeof buffer, "%+.0f", change);
-                    text(5, 32, buffer, 2);
+                    text(5, kColorDottedGrid, buffer, 2);
                 } else {
                     const DealNature nature =
                         ClassifyDeal(deal.side, static_cast<int>(change), static_cast<int>(deal.volume / unit));

@@ -8,6 +8,7 @@
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
 #include "controls/antialiased.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -19,12 +20,6 @@
 #include "win32/win32.h"
 
 namespace {
-
-void Fill(HDC dc, const RECT& rect, int slot) {
-    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveToEx(dc, x0, y0, nullptr);
@@ -77,6 +72,229 @@ void TDrawView::MsgPagePaint(TObject*) {
     if (Panel1->GetVisible()) PaintQuotePanel();
 }
 
+namespace {
+
+// The side panel's fonts by their part (ChartFont's numbers).
+constexpr int kTitleFont = 3;
+constexpr int kLabelFont = 4;
+constexpr int kValueFont = 5;
+constexpr int kBestPriceFont = 6;
+constexpr int kMargin = 5;
+
+// One quote-panel paint: its painter and measures, and the row being drawn with the field just formatted.
+struct QuotePanelPaint {
+    TDrawView& view;
+    PanelPainter p;
+    int width;
+    int Lw, D;  // a label's width, ten digits' width
+    int h, H;   // an ordinary row's height, a best bid or ask row's
+    int R;      // where the left column's values end
+    int y;
+    char text[kQuoteFieldText] = {};
+    int colour = 0;
+
+    // The field of a 1-based item code into text and colour.
+    const char* Value(int code1) {
+        view.FormatQuoteField(code1 - 1, text, colour);
+        return text;
+    }
+    const char* LabelOf(int code1) { return view.QuoteFieldLabel(code1 - 1); }
+    void Separator() {
+        Line(p.dc, 0, y, width, y);
+        y += 1;
+    }
+};
+
+// The contract's name and code centred over a line.
+void PaintPanelTitle(QuotePanelPaint& q, const STKPTR& contract, const NAMEITEM& item, const TMarketData& market) {
+    char code[22] = {};
+    if (market.extraCodes) memcpy(code, market.extraCodes[contract.index], 21);
+    if (!code[0]) memcpy(code, item.code, sizeof item.code);
+    char name[22] = {};
+    memcpy(name, item.name, sizeof item.name);
+    char title[64];
+    if (IsFuturesOptionKind(contract) || IsStockOptionKind(contract))
+        snprintf(title, sizeof title, "%s", code);
+    else
+        snprintf(title, sizeof title, "%s(%s)", name, code);
+    const SIZE titleSize = q.p.Measure(kTitleFont, title);
+    {
+        HGDIOBJ old = SelectObject(q.p.dc, ChartFont(kTitleFont));
+        SetTextColor(q.p.dc, SchemeColor(kColorNameText));
+        TextOutAntialiased(q.p.dc, (q.width - titleSize.cx) / 2, 2, title, static_cast<int>(strlen(title)));
+        SelectObject(q.p.dc, old);
+    }
+    q.y = titleSize.cy + 4;
+    q.Separator();
+}
+
+// A stock market's index: its fixed rows.
+void PaintIndexRows(QuotePanelPaint& q) {
+    static const struct {
+        const char* label;
+        int code;
+    } kIndexRows[9] = {{"最新指数", 1}, {"指数涨跌", 3},  {"涨跌幅度", 5}, {"昨日收盘", 4}, {"今日开盘", 6},
+                       {"今日最高", 8}, {"今日最低", 10}, {"总成交量", 7}, {"总成交额", 11}};
+    for (const auto& row : kIndexRows) {
+        q.p.Draw(kLabelFont, kColorPanelText, kMargin, q.y, q.h, row.label);
+        q.Value(row.code);
+        q.p.DrawRight(kValueFont, q.colour, 2 * kMargin + 2 * q.Lw + q.D, q.y, q.h, q.text);
+        q.y += q.h;
+    }
+}
+
+// The best bid (17) or ask (27) with its volume, in the larger font; the price column widens for a long price.
+void PaintBestRow(QuotePanelPaint& q, int itemCode, bool deepBook) {
+    const bool bid = itemCode == 17;
+    const char* rowLabel = deepBook ? (bid ? "买一" : "卖一") : (bid ? "买入" : "卖出");
+    const int y = q.y, H = q.H, m = kMargin;
+    q.p.Draw(kLabelFont, kColorPanelText, m, y, H, rowLabel);
+    q.Value(itemCode);
+    const int priceWidth = q.p.Measure(kBestPriceFont, q.text).cx;
+    bool widened = false;
+    if (q.R - priceWidth < 2 * m + q.Lw) {
+        q.R = 2 * m + q.Lw + priceWidth;
+        widened = true;
+    }
+    q.p.DrawRight(kBestPriceFont, q.colour, q.R + 10, y, H, q.text);
+    q.view.hitRects[bid ? 5 : 4] = RECT{q.R - priceWidth, y, q.R, y + H};
+    q.Value(itemCode + 5);
+    q.p.Draw(kBestPriceFont, q.colour, widened ? q.R + m - 10 : q.width - q.R - 10, y, H, q.text);
+    q.y += H;
+}
+
+// Levels 2 to 5 of the book (18-21 bids, 28-31 asks), on a deep book only, and of a three-level book only to 3;
+// false where the row is left out.
+bool PaintDepthRow(QuotePanelPaint& q, int itemCode, bool deepBook, bool threeLevels) {
+    const bool bid = itemCode <= 21;
+    const int level = itemCode - (bid ? 17 : 27);  // 1..4 for levels 2..5
+    if (!deepBook || (threeLevels && level > 2)) return false;
+    q.p.Draw(kLabelFont, kColorPanelText, kMargin, q.y, q.h, bid ? kBidLabels[level] : kAskLabels[level]);
+    q.Value(itemCode);
+    const int priceWidth = q.p.DrawRight(kValueFont, q.colour, q.R + 10, q.y, q.h, q.text);
+    q.view.hitRects[bid ? 5 + level : 4 - level] = RECT{q.R + 10 - priceWidth, q.y, q.R + 10, q.y + q.h};
+    q.Value(itemCode + 5);
+    q.p.Draw(kValueFont, q.colour, q.width - q.R - 10, q.y, q.h, q.text);
+    q.y += q.h;
+    return true;
+}
+
+// A row of two values under one label (39 and 40, each with the field two on).
+void PaintPairRow(QuotePanelPaint& q, int itemCode) {
+    q.p.Draw(kLabelFont, kColorPanelText, kMargin, q.y, q.h, q.LabelOf(itemCode));
+    q.Value(itemCode);
+    q.p.DrawRight(kValueFont, q.colour, q.R + 10, q.y, q.h, q.text);
+    q.Value(itemCode + 2);
+    q.p.DrawRight(kValueFont, q.colour, q.width - kMargin - 10, q.y, q.h, q.text);
+    q.y += q.h;
+}
+
+// An ordinary field in the left or right column; the row moves on after the right one, or after the last item.
+void PaintFieldCell(QuotePanelPaint& q, int itemCode, bool right, bool lastItem) {
+    const int m = kMargin;
+    q.Value(itemCode);
+    RECT box;
+    if (!right) {
+        q.p.Draw(kLabelFont, kColorPanelText, m, q.y, q.h, q.LabelOf(itemCode));
+        const int valueWidth = q.p.DrawRight(kValueFont, q.colour, q.R + 10, q.y, q.h, q.text);
+        box = RECT{q.R - valueWidth, q.y, q.R, q.y + q.h};
+        if (lastItem) q.y += q.h;
+    } else {
+        q.p.Draw(kLabelFont, kColorPanelText, q.width - m - q.Lw - q.D - 10, q.y, q.h, q.LabelOf(itemCode));
+        const int valueWidth = q.p.DrawRight(kValueFont, q.colour, q.width - m, q.y, q.h, q.text);
+        box = RECT{q.width - m - valueWidth, q.y, q.width - m, q.y + q.h};
+        q.y += q.h;
+    }
+    static const int kHitOfItem[][2] = {{4, 10}, {6, 12}, {8, 13}, {10, 11}, {37, 14}, {38, 15}, {43, 16}};
+    for (const auto& hit : kHitOfItem)
+        if (hit[0] == itemCode) q.view.hitRects[hit[1]] = box;
+}
+
+// The view's detail items in their groups, a line between groups; the book's levels as the market fills them.
+void PaintDetailRows(QuotePanelPaint& q, const QuoteRecord& quote, int marketKind) {
+    bool deepBook = false;
+    if (marketKind == kMarketStocks || marketKind == kMarketHongKong)
+        deepBook = true;
+    else if (marketKind == kMarketFutures || marketKind == kMarketSpot)
+        deepBook = !EmptyLevels(quote, 1, 4, true) || !EmptyLevels(quote, 1, 4, false);
+    const bool threeLevels = EmptyLevels(quote, 3, 4, true) || EmptyLevels(quote, 3, 4, false);
+    const uint8_t* items = q.view.attr.detailItems;
+    bool right = false;
+    int previousGroup = -1;
+    int count = 0;
+    while (count < 128 && items[count] != 0) ++count;
+    for (int i = 0; i < count; ++i) {
+        const int itemCode = items[i];
+        const int group = QuoteFieldCategory(itemCode);
+        if (i > 0 && group != previousGroup) {
+            if (right) q.y += q.h;
+            q.Separator();
+            right = false;
+        }
+        previousGroup = group;
+        if (itemCode == 17 || itemCode == 27) {
+            PaintBestRow(q, itemCode, deepBook);
+            right = false;
+        } else if ((itemCode >= 18 && itemCode <= 21) || (itemCode >= 28 && itemCode <= 31)) {
+            if (!PaintDepthRow(q, itemCode, deepBook, threeLevels)) continue;
+            right = false;
+        } else if (itemCode == 39 || itemCode == 40) {
+            PaintPairRow(q, itemCode);
+            right = false;
+        } else {
+            PaintFieldCell(q, itemCode, right, i == count - 1);
+            right = !right;
+        }
+    }
+    if (q.view.hasUnderline) {
+        ScopedPen underline(q.p.dc, PS_SOLID, 1, SchemeColor(kColorDottedGrid));
+        Line(q.p.dc, q.view.underlineFrom.x, q.view.underlineFrom.y, q.view.underlineTo.x, q.view.underlineTo.y);
+    }
+}
+
+// A foreign contract's units, the chosen one ticked; a click there switches them.
+void PaintUnitRow(QuotePanelPaint& q) {
+    TDrawView& view = q.view;
+    const int y = q.y, h = q.h, m = kMargin, width = q.width;
+    FillSolid(q.p.dc, RECT{0, y, width, y + h}, SchemeColor(kColorSelectedRow));
+    q.p.Draw(kLabelFont, kColorPanelText, m, y, h, "单位");
+    q.p.DrawRight(kLabelFont, kColorPanelText, width - m, y, h, view.firstUnit);
+    const int secondWidth = q.p.DrawRight(kLabelFont, kColorPanelText, q.R, y, h, view.secondUnit);
+    const int firstWidth = q.p.Measure(kLabelFont, view.firstUnit).cx;
+    const int x0 = view.priceConversionOn ? q.R - secondWidth - 14 : width - m - firstWidth - 14;
+    const int y0 = y + h / 2 - 1;
+    static const int kTick[7] = {0, 1, 2, 1, 0, -1, -2};
+    for (int c = 0; c < 7; ++c)
+        for (int k = 0; k < 3; ++k) SetPixel(q.p.dc, x0 + c, y0 + kTick[c] + k, SchemeColor(kColorNameText));
+    view.hitRects[17] = RECT{m, y, width - m, y + h};
+    q.y += h;
+    q.Separator();
+}
+
+// The rows under the title into the memory DC; the panel's height.
+int PaintPanelRows(TDrawView& view, HDC dc, int width, const STKPTR& contract, const NAMEITEM& item,
+                   const TMarketData& market) {
+    PanelPainter p{dc};
+    const SIZE label = p.Measure(kLabelFont, "卖一");
+    const SIZE digit = p.Measure(kValueFont, "0");
+    const int Lw = label.cx, Lh = label.cy, D = 10 * digit.cx, Vh = digit.cy;
+    const int Bh = p.Measure(kBestPriceFont, "0").cy;
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
+    SetBkMode(dc, TRANSPARENT);
+    QuotePanelPaint q{view, p, width, Lw, D, std::max(Vh, Lh) + 4, std::max(Bh, Lh) + 4, kMargin + Lw + D, 0};
+    PaintPanelTitle(q, contract, item, market);
+    const int marketKind = market.info.kind;
+    if (market.IsIndexVariety(item.variety) && (marketKind == kMarketStocks || marketKind == kMarketHongKong))
+        PaintIndexRows(q);
+    else
+        PaintDetailRows(q, market.quotes[contract.index], marketKind);
+    q.Separator();
+    if (marketKind == kMarketForeignFutures && view.firstUnit[0]) PaintUnitRow(q);
+    return q.y;
+}
+
+}  // namespace
+
 void TDrawView::PaintQuotePanel() {
     const int selected = TabChooser->GetTabIndex();
     TStrings* tabs = TabChooser->GetTabs();
@@ -100,183 +318,18 @@ void TDrawView::PaintQuotePanel() {
     const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     if (!item || !market || !market->quotes) {
-        Fill(target, RECT{originX, originY, originX + width, originY + height}, 0);
+        FillSolid(target, RECT{originX, originY, originX + width, originY + height}, SchemeColor(kColorBackground));
         if (ownDc) ReleaseDC(Panel1->GetHandle(), target);
         return;
     }
-    const QuoteRecord& quote = market->quotes[contract.index];
 
     HDC dc = CreateCompatibleDC(target);
     HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(width, 1), height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    Fill(dc, RECT{0, 0, width, height}, 0);
-    PanelPainter p{dc};
-    const SIZE label = p.Measure(4, "卖一");
-    const SIZE digit = p.Measure(5, "0");
-    const int Lw = label.cx, Lh = label.cy, D = 10 * digit.cx, Vh = digit.cy;
-    const int Bh = p.Measure(6, "0").cy;
-    const int m = 5;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    SetBkMode(dc, TRANSPARENT);
-
-    // Title.
-    char code[22] = {};
-    if (market->extraCodes) memcpy(code, market->extraCodes[contract.index], 21);
-    if (!code[0]) memcpy(code, item->code, sizeof item->code);
-    char name[22] = {};
-    memcpy(name, item->name, sizeof item->name);
-    char title[64];
-    if (IsFuturesOptionKind(contract) || IsStockOptionKind(contract))
-        snprintf(title, sizeof title, "%s", code);
-    else
-        snprintf(title, sizeof title, "%s(%s)", name, code);
-    const SIZE titleSize = p.Measure(3, title);
-    {
-        HGDIOBJ old = SelectObject(dc, ChartFont(3));
-        SetTextColor(dc, SchemeColor(kColorNameText));
-        TextOutAntialiased(dc, (width - titleSize.cx) / 2, 2, title, static_cast<int>(strlen(title)));
-        SelectObject(dc, old);
-    }
-    int y = titleSize.cy + 4;
-    Line(dc, 0, y, width, y);
-    y += 1;
-
-    const int h = std::max(Vh, Lh) + 4;
-    const int H = std::max(Bh, Lh) + 4;
-    int R = m + Lw + D;
-    char text[kQuoteFieldText];
-    int colour = 0;
-    auto value = [&](int code1) {
-        FormatQuoteField(code1 - 1, text, colour);
-        return text;
-    };
-    auto labelOf = [&](int code1) { return QuoteFieldLabel(code1 - 1); };
-    const int marketKind = market->info.kind;
-
-    if (market->IsIndexVariety(item->variety) && (marketKind == kMarketStocks || marketKind == kMarketHongKong)) {
-        static const struct {
-            const char* label;
-            int code;
-        } kIndexRows[9] = {{"最新指数", 1}, {"指数涨跌", 3},  {"涨跌幅度", 5}, {"昨日收盘", 4}, {"今日开盘", 6},
-                           {"今日最高", 8}, {"今日最低", 10}, {"总成交量", 7}, {"总成交额", 11}};
-        for (const auto& row : kIndexRows) {
-            p.Draw(4, 30, m, y, h, row.label);
-            value(row.code);
-            p.DrawRight(5, colour, 2 * m + 2 * Lw + D, y, h, text);
-            y += h;
-        }
-    } else {
-        bool deepBook = false;
-        if (marketKind == kMarketStocks || marketKind == kMarketHongKong)
-            deepBook = true;
-        else if (marketKind == kMarketFutures || marketKind == kMarketSpot)
-            deepBook = !EmptyLevels(quote, 1, 4, true) || !EmptyLevels(quote, 1, 4, false);
-        const bool threeLevels = EmptyLevels(quote, 3, 4, true) || EmptyLevels(quote, 3, 4, false);
-        bool right = false;
-        int previousGroup = -1;
-        int count = 0;
-        while (count < 128 && attr.detailItems[count] != 0) ++count;
-        for (int i = 0; i < count; ++i) {
-            const int itemCode = attr.detailItems[i];
-            const int group = QuoteFieldCategory(itemCode);
-            if (i > 0 && group != previousGroup) {
-                if (right) y += h;
-                Line(dc, 0, y, width, y);
-                y += 1;
-                right = false;
-            }
-            previousGroup = group;
-            if (itemCode == 17 || itemCode == 27) {
-                const bool bid = itemCode == 17;
-                const char* rowLabel = deepBook ? (bid ? "买一" : "卖一") : (bid ? "买入" : "卖出");
-                p.Draw(4, 30, m, y, H, rowLabel);
-                value(itemCode);
-                const int priceWidth = p.Measure(6, text).cx;
-                bool widened = false;
-                if (R - priceWidth < 2 * m + Lw) {
-                    R = 2 * m + Lw + priceWidth;
-                    widened = true;
-                }
-                p.DrawRight(6, colour, R + 10, y, H, text);
-                hitRects[bid ? 5 : 4] = RECT{R - priceWidth, y, R, y + H};
-                value(itemCode + 5);
-                p.Draw(6, colour, widened ? R + m - 10 : width - R - 10, y, H, text);
-                y += H;
-                right = false;
-            } else if ((itemCode >= 18 && itemCode <= 21) || (itemCode >= 28 && itemCode <= 31)) {
-                const bool bid = itemCode <= 21;
-                const int level = itemCode - (bid ? 17 : 27);  // 1..4 for levels 2..5
-                if (!deepBook || (threeLevels && level > 2)) continue;
-                p.Draw(4, 30, m, y, h, bid ? kBidLabels[level] : kAskLabels[level]);
-                value(itemCode);
-                const int priceWidth = p.DrawRight(5, colour, R + 10, y, h, text);
-                hitRects[bid ? 5 + level : 4 - level] = RECT{R + 10 - priceWidth, y, R + 10, y + h};
-                value(itemCode + 5);
-                p.Draw(5, colour, width - R - 10, y, h, text);
-                y += h;
-                right = false;
-            } else if (itemCode == 39 || itemCode == 40) {
-                p.Draw(4, 30, m, y, h, labelOf(itemCode));
-                value(itemCode);
-                p.DrawRight(5, colour, R + 10, y, h, text);
-                value(itemCode + 2);
-                p.DrawRight(5, colour, width - m - 10, y, h, text);
-                y += h;
-                right = false;
-            } else {
-                value(itemCode);
-                int valueWidth;
-                RECT box;
-                if (!right) {
-                    p.Draw(4, 30, m, y, h, labelOf(itemCode));
-                    valueWidth = p.DrawRight(5, colour, R + 10, y, h, text);
-                    box = RECT{R - valueWidth, y, R, y + h};
-                    if (i == count - 1) y += h;
-                } else {
-                    p.Draw(4, 30, width - m - Lw - D - 10, y, h, labelOf(itemCode));
-                    valueWidth = p.DrawRight(5, colour, width - m, y, h, text);
-                    box = RECT{width - m - valueWidth, y, width - m, y + h};
-                    y += h;
-                }
-                static const int kHitOfItem[][2] = {{4, 10}, {6, 12}, {8, 13}, {10, 11}, {37, 14}, {38, 15}, {43, 16}};
-                for (const auto& hit : kHitOfItem)
-                    if (hit[0] == itemCode) hitRects[hit[1]] = box;
-                right = !right;
-            }
-        }
-        if (hasUnderline) {
-            HPEN underline = CreatePen(PS_SOLID, 1, SchemeColor(kColorDottedGrid));
-            HGDIOBJ before = SelectObject(dc, underline);
-            Line(dc, underlineFrom.x, underlineFrom.y, underlineTo.x, underlineTo.y);
-            SelectObject(dc, before);
-            DeleteObject(underline);
-        }
-    }
-    Line(dc, 0, y, width, y);
-    y += 1;
-
-    if (marketKind == kMarketForeignFutures && firstUnit[0]) {
-        Fill(dc, RECT{0, y, width, y + h}, 63);
-        p.Draw(4, 30, m, y, h, "单位");
-        p.DrawRight(4, 30, width - m, y, h, firstUnit);
-        const int secondWidth = p.DrawRight(4, 30, R, y, h, secondUnit);
-        const int firstWidth = p.Measure(4, firstUnit).cx;
-        const int x0 = priceConversionOn ? R - secondWidth - 14 : width - m - firstWidth - 14;
-        const int y0 = y + h / 2 - 1;
-        static const int kTick[7] = {0, 1, 2, 1, 0, -1, -2};
-        for (int c = 0; c < 7; ++c)
-            for (int k = 0; k < 3; ++k) SetPixel(dc, x0 + c, y0 + kTick[c] + k, SchemeColor(kColorNameText));
-        hitRects[17] = RECT{m, y, width - m, y + h};
-        y += h;
-        Line(dc, 0, y, width, y);
-        y += 1;
-    }
-
+    FillSolid(dc, RECT{0, 0, width, height}, SchemeColor(kColorBackground));
+    const int y = PaintPanelRows(*this, dc, width, contract, *item, *market);
     quotePanelHeight = y;
     BitBlt(target, originX, originY, width, height, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -293,11 +346,10 @@ void TDrawView::MsgPageMouseMove(TObject*, TShiftState, int x, int y) {
         HDC dc = GetDC(Panel1->GetHandle());
         const int ox = MsgPage->GetLeft(), oy = MsgPage->GetTop();
         if (hasUnderline) {
-            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorBackground));
-            HGDIOBJ old = SelectObject(dc, pen);
-            Line(dc, ox + underlineFrom.x, oy + underlineFrom.y, ox + underlineTo.x, oy + underlineTo.y);
-            SelectObject(dc, old);
-            DeleteObject(pen);
+            {
+                ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorBackground));
+                Line(dc, ox + underlineFrom.x, oy + underlineFrom.y, ox + underlineTo.x, oy + underlineTo.y);
+            }
             hasUnderline = false;
         }
         for (int i = 0; i < 18; ++i) {
@@ -308,11 +360,8 @@ void TDrawView::MsgPageMouseMove(TObject*, TShiftState, int x, int y) {
                 underlineFrom = POINT{r.left, r.bottom - 1};
                 underlineTo = POINT{r.right, r.bottom - 1};
                 hasUnderline = true;
-                HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorDottedGrid));
-                HGDIOBJ old = SelectObject(dc, pen);
+                ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorDottedGrid));
                 Line(dc, ox + underlineFrom.x, oy + underlineFrom.y, ox + underlineTo.x, oy + underlineTo.y);
-                SelectObject(dc, old);
-                DeleteObject(pen);
             }
             break;
         }
@@ -470,35 +519,30 @@ int TDrawView::TabChooserMeasureTab(const char* caption) const {
 
 void TDrawView::TabChooserDrawBackGround(TObject*, HDC dc, RECT* rect) {
     if (!rect) return;
-    Fill(dc, *rect, 0);
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HGDIOBJ old = SelectObject(dc, pen);
+    FillSolid(dc, *rect, SchemeColor(kColorBackground));
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
     Line(dc, rect->left, rect->top, rect->right, rect->top);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void TDrawView::TabChooserDrawItem(TObject*, HDC dc, RECT& r, AnsiString caption, bool selected, bool hot) {
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HGDIOBJ old = SelectObject(dc, pen);
-    if (selected) {
-        HPEN erase = CreatePen(PS_SOLID, 1, SchemeColor(kColorBackground));
-        SelectObject(dc, erase);
-        Line(dc, r.left - 1, r.top, r.right + 2, r.top);
-        SelectObject(dc, pen);
-        DeleteObject(erase);
-        Line(dc, r.right, r.top + 2, r.right, r.bottom - 2);
-        Line(dc, r.left == 0 ? r.left + 1 : r.left + 2, r.bottom - 1, r.right - 1, r.bottom - 1);
-        const COLORREF c = SchemeColor(kColorAxis);
-        SetPixel(dc, r.right + 1, r.top + 1, c);
-        SetPixel(dc, r.right - 1, r.bottom - 2, c);
-        SetPixel(dc, r.left == 0 ? r.left : r.left + 1, r.bottom - 2, c);
-        SetPixel(dc, r.left - 1, r.top + 1, c);
-    } else {
-        Line(dc, r.right, r.top + 2, r.right, r.bottom - 2);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
+        if (selected) {
+            {
+                ScopedPen erase(dc, PS_SOLID, 1, SchemeColor(kColorBackground));
+                Line(dc, r.left - 1, r.top, r.right + 2, r.top);
+            }
+            Line(dc, r.right, r.top + 2, r.right, r.bottom - 2);
+            Line(dc, r.left == 0 ? r.left + 1 : r.left + 2, r.bottom - 1, r.right - 1, r.bottom - 1);
+            const COLORREF c = SchemeColor(kColorAxis);
+            SetPixel(dc, r.right + 1, r.top + 1, c);
+            SetPixel(dc, r.right - 1, r.bottom - 2, c);
+            SetPixel(dc, r.left == 0 ? r.left : r.left + 1, r.bottom - 2, c);
+            SetPixel(dc, r.left - 1, r.top + 1, c);
+        } else {
+            Line(dc, r.right, r.top + 2, r.right, r.bottom - 2);
+        }
     }
-    SelectObject(dc, old);
-    DeleteObject(pen);
     char text[32] = {};
     strncpy(text, caption.c_str(), sizeof text - 1);
     RECT place = r;

@@ -9,6 +9,7 @@
 #include "analytics/options_calculator.h"
 #include "analytics/options_data.h"
 #include "analytics/options_data_center.h"
+#include "controls/scoped_gdi.h"
 #include "charts/draw_view.h"
 #include "charts/quote_panel_items.h"
 #include "core/calc_center.h"
@@ -189,9 +190,7 @@ void TDrawView::PaintBox1Paint(TObject*) {
     HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     const RECT all{0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
+    FillSolid(dc, all, SchemeColor(kColorBackground));
     SetBkMode(dc, TRANSPARENT);
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);

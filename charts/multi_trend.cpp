@@ -162,12 +162,28 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
     const int n = static_cast<int>(days.size());
     if (n == 1) days[0]->dayPosition = 1;
     if (n > 1) days[0]->dayPosition = 2;
-    const int W = chartRect.right - chartRect.left - left - right;
     dayRects.clear();
     const NAMEITEM* item = GetNameItem(contract);
     if (!item) return false;
     TMarketData* market = GetMarket(contract.market);
 
+    PlaceDays();
+    GatherDayRanges(contract);
+    WidenRangeToQuote(contract, *item, *market);
+    // Taken in float like the days' own panes, so both see the same price pane (0.7 of 500 pixels is 350).
+    const int pricePane =
+        PixelOffset(static_cast<float>(chartRect.bottom - chartRect.top - 2 * top - bottom) * paneRatio);
+    int halfRows = 0, rowStep = 0;
+    ScalePrices(contract, displayProperty, pricePane, halfRows, rowStep);
+    ScaleVolumeAndInterest(*item, *market, pricePane);
+    return BuildDays(contract, displayProperty, halfRows, rowStep);
+}
+
+// The days side by side over the chart, the first keeping the left margin and the last the right one.
+void CMultiTrend::PlaceDays() {
+    const int n = static_cast<int>(days.size());
+    const int left = leftMargin, right = rightMargin, top = topMargin, width = labelWidth, bottom = bottomMargin;
+    const int W = chartRect.right - chartRect.left - left - right;
     for (int u = 0; u < n; ++u) {
         _TickData* day = days[u];
         RECT r{0, chartRect.top, 0, chartRect.bottom};
@@ -194,7 +210,10 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
         day->SetRect(r);
         day->FillOpenInterestGaps();
     }
+}
 
+// The common price, volume and open-interest range of the days.
+void CMultiTrend::GatherDayRanges(const STKPTR& contract) {
     bool anyHighest = false, anyOpenInterest = false;
     for (_TickData* day : days) {
         int base = day->historyDay ? day->historyBasePrice : GetBasePriceOf(contract);
@@ -212,12 +231,16 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
             anyOpenInterest = true;
         }
     }
+}
 
+// A recalled day takes its daily bar's range too; the current day the quote's.
+void CMultiTrend::WidenRangeToQuote(const STKPTR& contract, const NAMEITEM& item, TMarketData& market) {
+    const int n = static_cast<int>(days.size());
     const QuoteRecord* quote = QuoteOf(contract);
     if (n == 1 && days[0]->historyDay) {
         BarRecord bars[2];
         DateTimeParts key = HistoryKey(contract, days[0]->date);
-        if (market->FindDayBar(item->code, key.ToPacked(), bars)) {
+        if (market.FindDayBar(item.code, key.ToPacked(), bars)) {
             if (bars[1].low != 0 && (lowestPrice == 0 || bars[1].low < lowestPrice)) lowestPrice = bars[1].low;
             if (bars[1].high > highestPrice) highestPrice = bars[1].high;
         }
@@ -232,40 +255,42 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
         if (L != 0 && (L < lowestPrice || lowestPrice < L / 2)) lowestPrice = L;
         if (H != 0 && (H > highestPrice || 2LL * H < highestPrice)) highestPrice = H;
     }
+}
 
+// The base price, and the price range in whole steps with its rows: half the rows on each side of the base, a
+// divisor of the distance to it where one fits.
+void CMultiTrend::ScalePrices(const STKPTR& contract, uint32_t displayProperty, int pricePane, int& halfRows,
+                              int& rowStep) {
     const int s = GetPriceStep(contract);
-    // Taken in float like the days' own panes, so both see the same price pane (0.7 of 500 pixels is 350).
-    const int A = PixelOffset(static_cast<float>(chartRect.bottom - chartRect.top - 2 * top - bottom) * paneRatio);
-    const int E = std::max(1, PixelOffset(A * 0.5 / 35 + 0.5));
-    const int F = std::max(1, PixelOffset(A * 0.5 / 45 + 0.5));
-    int halfRows = 0, rowStep = 0;
-    if (lowestPrice != 0 && highestPrice != 0 && s > 0) {
-        basePrice = ComputeBasePrice(contract, displayProperty);
-        const int topSteps = static_cast<int>((static_cast<int64_t>(s) * 5 / 10 + highestPrice) / s);
-        const int bottomSteps = lowestPrice / s;
-        const int D = basePrice / s - bottomSteps;
-        const int G = std::max(F, std::min(E, 7));
-        if (D <= G) {
-            halfRows = G;
-            rowStep = 1;
-        } else {
-            for (int j = F; j <= E; ++j)
-                if (D % j == 0) {
-                    halfRows = j;
-                    rowStep = D / j;
-                    break;
-                }
-        }
-        highestPrice = topSteps * s;
-        lowestPrice = bottomSteps * s;
+    const int E = std::max(1, PixelOffset(pricePane * 0.5 / 35 + 0.5));
+    const int F = std::max(1, PixelOffset(pricePane * 0.5 / 45 + 0.5));
+    basePrice = ComputeBasePrice(contract, displayProperty);
+    if (lowestPrice == 0 || highestPrice == 0 || s <= 0) return;
+    const int topSteps = static_cast<int>((static_cast<int64_t>(s) * 5 / 10 + highestPrice) / s);
+    const int bottomSteps = lowestPrice / s;
+    const int D = basePrice / s - bottomSteps;
+    const int G = std::max(F, std::min(E, 7));
+    if (D <= G) {
+        halfRows = G;
+        rowStep = 1;
     } else {
-        basePrice = ComputeBasePrice(contract, displayProperty);
+        for (int j = F; j <= E; ++j)
+            if (D % j == 0) {
+                halfRows = j;
+                rowStep = D / j;
+                break;
+            }
     }
+    highestPrice = topSteps * s;
+    lowestPrice = bottomSteps * s;
+}
 
-    const int V = chartRect.bottom - chartRect.top - A - 3 * top - bottom;
+// The volume axis in whole rows (hundreds for stocks, funds and indexes), the open interest's over half of them.
+void CMultiTrend::ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane) {
+    const int V = chartRect.bottom - chartRect.top - pricePane - 3 * topMargin - bottomMargin;
     const int R = std::max(2, 2 * (V / 60));
     if (R > highestVolume) {
-        const bool hundreds = market->info.kind == 0 || market->info.kind == 3 || market->IsIndexVariety(item->variety);
+        const bool hundreds = market.info.kind == 0 || market.info.kind == 3 || market.IsIndexVariety(item.variety);
         highestVolume = hundreds ? R * 100.0 : R;
     }
     const double remainder = std::fmod(std::trunc(highestVolume), R);
@@ -277,7 +302,11 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
     if (hiOi - loOi < h) hiOi = hiOi > h ? 2 * hiOi - h : h;
     if (h > 0 && hiOi > loOi) hiOi = loOi + h * ((hiOi - loOi + h - 1) / h);
     highestOpenInterest = static_cast<int>(std::min<int64_t>(hiOi, INT32_MAX));
+}
 
+// Each day built on the common scale; of several days only the outer time ticks show.
+bool CMultiTrend::BuildDays(const STKPTR& contract, uint32_t displayProperty, int halfRows, int rowStep) {
+    const int n = static_cast<int>(days.size());
     for (int u = 0; u < n; ++u) {
         _TickData* day = days[u];
         day->highestPrice = highestPrice;

@@ -7,6 +7,9 @@
 
 #include "charts/trend_day.h"
 
+class TMarketData;
+struct NAMEITEM;
+
 class CMultiTrend {
   public:
     CMultiTrend();
@@ -54,6 +57,13 @@ class CMultiTrend {
     int GetLowestOpenInterest() const { return lowestOpenInterest; }
 
   private:
+    // The steps of Layout.
+    void PlaceDays();
+    void GatherDayRanges(const STKPTR& contract);
+    void WidenRangeToQuote(const STKPTR& contract, const NAMEITEM& item, TMarketData& market);
+    void ScalePrices(const STKPTR& contract, uint32_t displayProperty, int pricePane, int& halfRows, int& rowStep);
+    void ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane);
+    bool BuildDays(const STKPTR& contract, uint32_t displayProperty, int halfRows, int rowStep);
     _TickData* NewDay();
     void DeleteDay(_TickData* day);
     int DayAt(int x) const;

@@ -9,6 +9,7 @@
 #include "charts/price_volume_setting.h"
 #include "charts/price_volume_stats.h"
 #include "charts/quote_panel_items.h"
+#include "controls/scheme_fill.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
 #include "core/price_text.h"
@@ -19,14 +20,6 @@
 #include "win32/win32.h"
 
 namespace {
-
-void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
-    if (right <= left || bottom <= top) return;
-    const RECT r{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(SchemeColor(slot));
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
 
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
     MoveToEx(dc, x1, y1, nullptr);
@@ -42,7 +35,7 @@ void PanelText(HDC dc, int left, int top, int right, int bottom, const char* tex
 }
 
 int ComparedColour(double value, double middle) {
-    return value > middle ? kColorUp : value < middle ? kColorDown : 32;
+    return value > middle ? kColorUp : value < middle ? kColorDown : kColorDottedGrid;
 }
 
 }  // namespace
@@ -110,15 +103,14 @@ void TDrawView::PriceVolumePaint(TObject*) {
     HDC dc = CreateCompatibleDC(target);
     HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    FillBox(dc, 0, 0, width, height, 0);
+    FillSchemeBox(dc, 0, 0, width, height, kColorBackground);
     SetBkMode(dc, TRANSPARENT);
     const int half = width / 2;
 
     // Heading: the comparison check box and the settings link.
     if (!index) {
-        PanelText(dc, 30, 2, 150, 17, "对比模式", 30, 4, DT_LEFT);
-        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        PanelText(dc, 30, 2, 150, 17, "对比模式", kColorPanelText, 4, DT_LEFT);
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorPanelText));
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 15, 3, 27, 15);
         if (pvCompare) {
@@ -129,48 +121,37 @@ void TDrawView::PriceVolumePaint(TObject*) {
             }
         }
         SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
-    PanelText(dc, half, 2, half + 100, 17, "设置统计范围", 30, 4, DT_LEFT);
+    PanelText(dc, half, 2, half + 100, 17, "设置统计范围", kColorPanelText, 4, DT_LEFT);
     {
         HGDIOBJ old = SelectObject(dc, ChartFont(4));
         SIZE size{0, 0};
         GetTextExtentPoint32A(dc, "设置统计范围", static_cast<int>(strlen("设置统计范围")), &size);
         SelectObject(dc, old);
-        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorPanelText));
         Line(dc, half, 15, half + std::min<int>(size.cx, 100), 15);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
 
     const int t = 35 + PriceVolumePaneHeight();
     const bool compare = pvCompare && !index;
     {
-        HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
         Line(dc, 0, 18, width, 18);
         if (compare) Line(dc, half, 18, half, t);
         Line(dc, 0, t + 1, width, t + 1);
         if (attr.graphCount != 1) Line(dc, 0, t, width, t);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
 
     // Bars level with their prices in the chart beside.
     const int32_t largest = compare ? pvStats.largestSide : pvStats.largestTotal;
     if (pvRangeTop != pvRangeBottom && largest != 0) {
         auto bars = [&](const std::map<int32_t, int32_t>& side, int slot, auto span) {
-            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(slot));
-            HGDIOBJ oldPen = SelectObject(dc, pen);
+            ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(slot));
             for (const auto& [price, volume] : side) {
                 const int y = PriceVolumeY(price);
                 const auto [from, to] = span(volume);
                 Line(dc, from, y, to, y);
             }
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
         };
         if (compare) {
             bars(pvStats.sell, kColorDown, [&](int32_t v) {
@@ -182,7 +163,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
                 return std::pair<int, int>{half - length, half};
             });
         } else {
-            bars(pvStats.all, 32, [&](int32_t v) {
+            bars(pvStats.all, kColorDottedGrid, [&](int32_t v) {
                 return std::pair<int, int>{0, static_cast<int>(double(width - 4) * v / largest)};
             });
         }
@@ -218,20 +199,19 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const int32_t target = static_cast<int32_t>(pvRangeTop - (double(pvRangeTop) - pvRangeBottom) * pvCursorRatio);
     const int32_t price = NearestCountedPrice(pvStats.all, target);
     const int oldRop = SetROP2(dc, R2_NOT);
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPanelText));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    if (pvSelectedPrice != -1) {
-        const int y = PriceVolumeY(pvSelectedPrice);
-        Line(dc, 0, y, width, y);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorPanelText));
+        if (pvSelectedPrice != -1) {
+            const int y = PriceVolumeY(pvSelectedPrice);
+            Line(dc, 0, y, width, y);
+        }
+        if (pvCursorRatio > -1) {
+            const int y = PriceVolumeY(price);
+            Line(dc, 0, y, width, y);
+            pvSelectedPrice = price;
+        }
+        SetROP2(dc, oldRop);
     }
-    if (pvCursorRatio > -1) {
-        const int y = PriceVolumeY(price);
-        Line(dc, 0, y, width, y);
-        pvSelectedPrice = price;
-    }
-    SetROP2(dc, oldRop);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);
@@ -239,21 +219,17 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const bool index = market && market->IsIndexVariety(item->variety);
     const int pane = PriceVolumePaneHeight();
     const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
-    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorBackground));
-    HGDIOBJ p0 = SelectObject(dc, framePen);
-    HGDIOBJ b0 = SelectObject(dc, brush);
-    Rectangle(dc, -1, pane + 36, width + 1, pane + 66 + 2 * h);
-    SelectObject(dc, b0);
-    SelectObject(dc, p0);
-    DeleteObject(brush);
-    DeleteObject(framePen);
+    {
+        ScopedPen framePen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
+        ScopedBrush brush(dc, SchemeColor(kColorBackground));
+        Rectangle(dc, -1, pane + 36, width + 1, pane + 66 + 2 * h);
+    }
 
     const int half = width / 2;
     const int mode = SetBkMode(dc, TRANSPARENT);
     int top = pane + 47;
     char text[64];
-    PanelText(dc, 3, top, half - 3, top + h, "价格", 30, 4, DT_LEFT);
+    PanelText(dc, 3, top, half - 3, top + h, "价格", kColorPanelText, 4, DT_LEFT);
     FormatPriceVolumePrice(price, text, sizeof text);
     const double middle = (double(pvRangeTop) + pvRangeBottom) / 2;
     PanelText(dc, 3, top, half - 3, top + h, text, ComparedColour(price, middle), 5, DT_RIGHT);
@@ -265,12 +241,12 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
         return text;
     };
     if (index) {
-        PanelText(dc, 3, top, half - 3, top + h, "成交", 30, 4, DT_LEFT);
-        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.sell), 32, 5, DT_RIGHT);
+        PanelText(dc, 3, top, half - 3, top + h, "成交", kColorPanelText, 4, DT_LEFT);
+        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.sell), kColorDottedGrid, 5, DT_RIGHT);
     } else {
-        PanelText(dc, 3, top, half - 3, top + h, "多方成交", 30, 4, DT_LEFT);
+        PanelText(dc, 3, top, half - 3, top + h, "多方成交", kColorPanelText, 4, DT_LEFT);
         PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.buy), kColorUp, 5, DT_RIGHT);
-        PanelText(dc, half + 3, top, width - 3, top + h, "空方成交", 30, 4, DT_LEFT);
+        PanelText(dc, half + 3, top, width - 3, top + h, "空方成交", kColorPanelText, 4, DT_LEFT);
         PanelText(dc, half + 3, top, width - 3, top + h, volumeAt(pvStats.sell), kColorDown, 5, DT_RIGHT);
     }
     SetBkMode(dc, mode);
@@ -285,10 +261,11 @@ void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
         const char *left, *right;
         int leftNature, rightNature, leftPart, rightPart, leftSlot, rightSlot;
     };
-    const Row rows[4] = {{"多换", "空换", kPvLongSwap, kPvShortSwap, -1, -1, kColorUp, kColorDown},
-                         {"双开", "双平", kPvDoubleOpen, kPvDoubleClose, -1, -1, 47, 47},
-                         {"多开", "空开", kPvLongOpen, kPvShortOpen, kPvLongOpenPart, kPvShortOpenPart, 47, 47},
-                         {"空平", "多平", kPvShortClose, kPvLongClose, kPvShortClosePart, kPvLongClosePart, 47, 47}};
+    const Row rows[4] = {
+        {"多换", "空换", kPvLongSwap, kPvShortSwap, -1, -1, kColorUp, kColorDown},
+        {"双开", "双平", kPvDoubleOpen, kPvDoubleClose, -1, -1, kColorVolume, kColorVolume},
+        {"多开", "空开", kPvLongOpen, kPvShortOpen, kPvLongOpenPart, kPvShortOpenPart, kColorVolume, kColorVolume},
+        {"空平", "多平", kPvShortClose, kPvLongClose, kPvShortClosePart, kPvLongClosePart, kColorVolume, kColorVolume}};
     float largest = 0;
     for (int n = 0; n < 8; ++n) largest = std::max(largest, s[n]);
     const double m = largest == 0 ? 1e8 : largest;
@@ -298,32 +275,30 @@ void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
     char text[32];
     for (const Row& row : rows) {
         const int bottom = top + h;
-        PanelText(dc, 3, top, third, bottom, row.left, 30, 4, DT_LEFT);
+        PanelText(dc, 3, top, third, bottom, row.left, kColorPanelText, 4, DT_LEFT);
         snprintf(text, sizeof text, "%2.1f%%", s[row.leftNature]);
-        PanelText(dc, 3, top, third, bottom, text, 32, 5, DT_RIGHT);
-        PanelText(dc, third * 2, top, width - 3, bottom, row.right, 30, 4, DT_RIGHT);
+        PanelText(dc, 3, top, third, bottom, text, kColorDottedGrid, 5, DT_RIGHT);
+        PanelText(dc, third * 2, top, width - 3, bottom, row.right, kColorPanelText, 4, DT_RIGHT);
         snprintf(text, sizeof text, "%2.1f%%", s[row.rightNature]);
-        PanelText(dc, third * 2, top, width - 3, bottom, text, 32, 5, DT_LEFT);
+        PanelText(dc, third * 2, top, width - 3, bottom, text, kColorDottedGrid, 5, DT_LEFT);
         const int leftFull = length(s[row.leftNature]), rightFull = length(s[row.rightNature]);
         if (row.leftPart < 0) {
-            FillBox(dc, half - leftFull, top, half, bottom, row.leftSlot);
-            FillBox(dc, half + 1, top, half + 1 + rightFull, bottom, row.rightSlot);
+            FillSchemeBox(dc, half - leftFull, top, half, bottom, row.leftSlot);
+            FillSchemeBox(dc, half + 1, top, half + 1 + rightFull, bottom, row.rightSlot);
         } else {
             // The part next to the centre in the side's colour, the rest of the nature's bar beyond it.
             const int leftPart = length(s[row.leftPart]), rightPart = length(s[row.rightPart]);
-            FillBox(dc, half - leftPart, top, half, bottom, kColorUp);
-            if (leftFull >= leftPart) FillBox(dc, half - leftFull, top, half - leftPart, bottom, 47);
-            FillBox(dc, half + 1, top, half + 1 + rightPart, bottom, kColorDown);
-            if (rightFull >= rightPart) FillBox(dc, half + 1 + rightPart, top, half + 1 + rightFull, bottom, 47);
+            FillSchemeBox(dc, half - leftPart, top, half, bottom, kColorUp);
+            if (leftFull >= leftPart) FillSchemeBox(dc, half - leftFull, top, half - leftPart, bottom, kColorVolume);
+            FillSchemeBox(dc, half + 1, top, half + 1 + rightPart, bottom, kColorDown);
+            if (rightFull >= rightPart)
+                FillSchemeBox(dc, half + 1 + rightPart, top, half + 1 + rightFull, bottom, kColorVolume);
         }
         top = bottom + 10;
     }
     *y = top;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorChartPen));
     Line(dc, 0, *y, width, *y);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 void TDrawView::DrawSideAverages(HDC dc, int* y) {
@@ -342,27 +317,27 @@ void TDrawView::DrawSideAverages(HDC dc, int* y) {
         FormatPriceVolumePrice(value * scale, text, sizeof text);
         PanelText(dc, left, top, right, top + h, text, ComparedColour(value * scale, middle), 5, DT_RIGHT);
     };
-    PanelText(dc, 3, top, half - 3, top + h, index ? "均价" : "多方均价", 30, 4, DT_LEFT);
+    PanelText(dc, 3, top, half - 3, top + h, index ? "均价" : "多方均价", kColorPanelText, 4, DT_LEFT);
     average(index ? pvStats.sellAverage : pvStats.buyAverage, 3, half - 3);
     if (index) return;
-    PanelText(dc, half + 3, top, width - 3, top + h, "空方均价", 30, 4, DT_LEFT);
+    PanelText(dc, half + 3, top, width - 3, top + h, "空方均价", kColorPanelText, 4, DT_LEFT);
     average(pvStats.sellAverage, half + 3, width - 3);
     top += h + 10;
     const double sum = pvStats.buyVolume + pvStats.sellVolume;
     const double buyShare = sum > 0 ? pvStats.buyVolume / sum * 100 : 0;
     const double sellShare = sum > 0 ? pvStats.sellVolume / sum * 100 : 0;
-    PanelText(dc, 3, top, third, top + h, "多", 30, 4, DT_LEFT);
+    PanelText(dc, 3, top, third, top + h, "多", kColorPanelText, 4, DT_LEFT);
     snprintf(text, sizeof text, "%.1f%%", buyShare);
-    PanelText(dc, 3, top, third, top + h, text, 32, 5, DT_RIGHT);
-    PanelText(dc, third * 2, top, width - 3, top + h, "空", 30, 4, DT_RIGHT);
+    PanelText(dc, 3, top, third, top + h, text, kColorDottedGrid, 5, DT_RIGHT);
+    PanelText(dc, third * 2, top, width - 3, top + h, "空", kColorPanelText, 4, DT_RIGHT);
     snprintf(text, sizeof text, "%.1f%%", sellShare);
-    PanelText(dc, third * 2, top, width - 3, top + h, text, 32, 5, DT_LEFT);
+    PanelText(dc, third * 2, top, width - 3, top + h, text, kColorDottedGrid, 5, DT_LEFT);
     double a = buyShare / 100, b = sellShare / 100;
     const double larger = std::max(a, b);
     if (larger > 0) a /= larger, b /= larger;
     const int u = width / 6 - 1;
-    FillBox(dc, half - static_cast<int>(u * a), top, half, top + h, kColorUp);
-    FillBox(dc, half + 1, top, half + 1 + static_cast<int>(u * b), top + h, kColorDown);
+    FillSchemeBox(dc, half - static_cast<int>(u * a), top, half, top + h, kColorUp);
+    FillSchemeBox(dc, half + 1, top, half + 1 + static_cast<int>(u * b), top + h, kColorDown);
 }
 
 void TDrawView::SetPriceVolumeRatio(float ratio) {

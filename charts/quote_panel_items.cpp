@@ -98,7 +98,7 @@ void VolumeRule(const Figures& f, double volume, char (&text)[kQuoteFieldText], 
         return;
     }
     Put(text, "%.0f", volume / f.unit);
-    colour = 32;
+    colour = kColorDottedGrid;
 }
 
 bool IsDeliveryEstimate(const Figures& f) {
@@ -171,7 +171,7 @@ void ShareRatio(const Figures& f, bool netAssets, char (&text)[kQuoteFieldText],
     const double per = netAssets ? f.finance->netAssetsPerShare : f.finance->earningsPerShare;
     if (p == 0 || !(per > 0)) return;
     Put(text, "%.2f", p / f.scale / per);
-    colour = 32;
+    colour = kColorDottedGrid;
 }
 
 }  // namespace
@@ -259,16 +259,12 @@ const char* QuotePanelItemLabel(const STKPTR& contract, int index) {
     return kDefaultLabels[index];
 }
 
-void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&text)[kQuoteFieldText], int& colour) {
-    snprintf(text, sizeof text, "---");
-    colour = kColorUnchanged;
-    Figures f;
-    if (index < 0 || index >= kQuotePanelItems || !Load(context, f)) return;
+namespace {
+
+// Items 1 to 10: the prices and the change.
+void FormatPriceItem(const Figures& f, int code, char (&text)[kQuoteFieldText], int& colour) {
     const QuoteRecord& q = *f.quote;
-    const int code = index + 1;
     const int32_t last = Value(q.last);
-    const bool futuresLike =
-        f.marketKind == kMarketFutures || f.marketKind == kMarketSpot || f.marketKind == kMarketForeignFutures;
     switch (code) {
         case 1:
             return PriceRule(f, q.last, text, colour);
@@ -296,24 +292,37 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             return VolumeRule(f, q.currentVolume, text, colour);
         case 10:
             return PriceRule(f, q.low, text, colour);
+        default:
+            return;
+    }
+}
+
+// Items 11 to 16: amount or open interest, volume ratio or its change, the outer and inner volume and the
+// book's balance.
+void FormatActivityItem(const QuotePanelContext& context, const Figures& f, int code, char (&text)[kQuoteFieldText],
+                        int& colour) {
+    const QuoteRecord& q = *f.quote;
+    const bool futuresLike =
+        f.marketKind == kMarketFutures || f.marketKind == kMarketSpot || f.marketKind == kMarketForeignFutures;
+    switch (code) {
         case 11:
             if (futuresLike) {
                 // Open interest and its change in hands, as the board shows them.
                 if (q.openInterest == 0) return;
                 Put(text, "%.0f", q.openInterest / f.unit);
-                colour = 32;
+                colour = kColorDottedGrid;
                 return;
             }
             if (q.amount == 0) return;
             FormatAmountInUnits(q.amount, text, sizeof text);
-            colour = 32;
+            colour = kColorDottedGrid;
             return;
         case 12: {
             double value = 0;
             if (futuresLike) {
                 if (!GetStockFieldValue(context.contract, kFieldInterestChange, &value)) return;
                 Put(text, "%.0f", value / f.unit);
-                colour = 32;
+                colour = kColorDottedGrid;
             } else {
                 if (!GetStockFieldValue(context.contract, kFieldVolumeRatio, &value)) return;
                 Put(text, "%.2f", value);
@@ -343,61 +352,42 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             return;
         }
         default:
-            break;
+            return;
     }
-    if (code >= 17 && code <= 36) {
-        if (f.index) return;
-        const bool bid = code <= 26;
-        const int level = (code - (bid ? 17 : 27)) % 5;
-        const QuoteLevel& l = bid ? q.bid[level] : q.ask[level];
-        if ((code >= 17 && code <= 21) || (code >= 27 && code <= 31)) return PriceRule(f, l.price, text, colour);
-        Put(text, "%.0f", l.volume / f.unit);
-        colour = 32;
-        return;
-    }
+}
+
+// Items 17 to 36: the book's five levels of bid and ask prices and volumes; none for an index.
+void FormatBookItem(const Figures& f, int code, char (&text)[kQuoteFieldText], int& colour) {
+    const QuoteRecord& q = *f.quote;
+    if (f.index) return;
+    const bool bid = code <= 26;
+    const int level = (code - (bid ? 17 : 27)) % 5;
+    const QuoteLevel& l = bid ? q.bid[level] : q.ask[level];
+    if ((code >= 17 && code <= 21) || (code >= 27 && code <= 31)) return PriceRule(f, l.price, text, colour);
+    Put(text, "%.0f", l.volume / f.unit);
+    colour = kColorDottedGrid;
+}
+
+// Items 48 to 51: the bond's yield, accrued interest, full price and yield change in basis points.
+void FormatBondItem(const Figures& f, int code, char (&text)[kQuoteFieldText], int& colour) {
     switch (code) {
-        case 37:
-            return PriceRule(f, q.limitUp, text, colour);
-        case 38:
-            return PriceRule(f, q.limitDown, text, colour);
-        case 43:
-            return PriceRule(f, q.prevClose, text, colour);
-        case 44:
-        case 45:
-            return ShareRatio(f, code == 45, text, colour);
-        case 46: {
-            const double shares = f.finance ? f.finance->circulatingShares : 0;
-            if (!(shares > 0)) return;
-            Put(text, "%.2f%%", q.totalVolume / (shares * 100));
-            colour = 32;
-            return;
-        }
-        case 47: {
-            const bool zjs = f.marketKind == kMarketFutures && StartsWithNoCase(f.market->info.folder, "ZJS");
-            if (!zjs) return AverageItem(f, text, colour);
-            if (!f.trend) return;
-            const double average = f.trend->GetAveragePrice(static_cast<unsigned>(f.scale)) * f.factor;
-            PutPrice(text, average, f.decimals);
-            colour = UpDownColorIndex(static_cast<int32_t>(average * f.scale), f.base);
-            return;
-        }
         case 48: {
             double yield;
             if (!YieldAt(f, LastOrBase(f), yield)) return;
             Put(text, "%.4f", yield);
-            colour = 32;
+            colour = kColorDottedGrid;
             return;
         }
         case 49:
             if (!f.bond) return;
             Put(text, "%.2f", f.bond->accruedInterest * f.factor);
-            colour = 32;
+            colour = kColorDottedGrid;
             return;
         case 50: {
             const int32_t p = LastOrBase(f);
             if (!f.bond || p == 0) return;
             PutPrice(text, p * f.factor / f.scale + f.bond->accruedInterest, f.decimals);
-            colour = 32;
+            colour = kColorDottedGrid;
             return;
         }
         case 51: {
@@ -412,12 +402,62 @@ void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&te
             colour = atPrice > atBase ? kColorUp : kColorDown;
             return;
         }
+        default:
+            return;
+    }
+}
+
+// Items 37 to 52: limits, previous close, share ratios, turnover, the average, the bond's figures and the
+// amount.
+void FormatReferenceItem(const Figures& f, int code, char (&text)[kQuoteFieldText], int& colour) {
+    const QuoteRecord& q = *f.quote;
+    if (code >= 48 && code <= 51) return FormatBondItem(f, code, text, colour);
+    switch (code) {
+        case 37:
+            return PriceRule(f, q.limitUp, text, colour);
+        case 38:
+            return PriceRule(f, q.limitDown, text, colour);
+        case 43:
+            return PriceRule(f, q.prevClose, text, colour);
+        case 44:
+        case 45:
+            return ShareRatio(f, code == 45, text, colour);
+        case 46: {
+            const double shares = f.finance ? f.finance->circulatingShares : 0;
+            if (!(shares > 0)) return;
+            Put(text, "%.2f%%", q.totalVolume / (shares * 100));
+            colour = kColorDottedGrid;
+            return;
+        }
+        case 47: {
+            const bool zjs = f.marketKind == kMarketFutures && StartsWithNoCase(f.market->info.folder, "ZJS");
+            if (!zjs) return AverageItem(f, text, colour);
+            if (!f.trend) return;
+            const double average = f.trend->GetAveragePrice(static_cast<unsigned>(f.scale)) * f.factor;
+            PutPrice(text, average, f.decimals);
+            colour = UpDownColorIndex(static_cast<int32_t>(average * f.scale), f.base);
+            return;
+        }
         case 52:
             if (q.amount == 0) return;
             FormatAmountInUnits(q.amount, text, sizeof text);
-            colour = 32;
+            colour = kColorDottedGrid;
             return;
         default:
             return;  // 39-42: no averages of the book are sent
     }
+}
+
+}  // namespace
+
+void FormatQuotePanelItem(const QuotePanelContext& context, int index, char (&text)[kQuoteFieldText], int& colour) {
+    snprintf(text, sizeof text, "---");
+    colour = kColorUnchanged;
+    Figures f;
+    if (index < 0 || index >= kQuotePanelItems || !Load(context, f)) return;
+    const int code = index + 1;
+    if (code <= 10) return FormatPriceItem(f, code, text, colour);
+    if (code <= 16) return FormatActivityItem(context, f, code, text, colour);
+    if (code <= 36) return FormatBookItem(f, code, text, colour);
+    FormatReferenceItem(f, code, text, colour);
 }

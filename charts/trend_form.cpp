@@ -46,7 +46,48 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     : TDrawView(pageOwner, initial, cellData, cellHistory, cellNode) {
     if (!initial) InitViewAttr(ViewKind::Trend, attr), attr.LoadProperty();
 
-    // The deal page and the price-volume page cover the chart area when shown.
+    CreateChartPages();
+    CreateCursorBoxLabels();
+    CreatePopupItems();
+
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(250);
+    Timer1->SetOnTimer([this](TObject* s) { Timer1Timer(s); });
+
+    // Construction proper.
+    Busy = 0;
+    MultiTrend.SetOwner(this);
+    memset(StockCode, 0, sizeof StockCode);
+    CursorIndex = 0;
+    Cursors[0] = LoadCursorA(nullptr, IDC_ARROW);
+    Cursors[1] = LoadCursorA(nullptr, IDC_SIZENS);
+    Cursors[2] = LoadCursorA(nullptr, IDC_SIZEWE);
+    Cursors[3] = LoadCursorA(nullptr, IDC_HAND);
+    WatchPage->GetFont()->SetColor(SchemeColor(kColorPanelText));
+    WatchPage->SetWidth(60);
+
+    ApplyPaneCount(data ? data->trendPanes : 2);
+
+    if (IsIndexContract()) attr.modeBits = 0;
+    if (attr.modeBits & kTrendTickChart) attr.modeBits = (attr.modeBits & ~kTrendTickChart) | kTrendTickAtFirstShow;
+    if (attr.modeBits & kTrendDealPage) {
+        Panel2->SetVisible(true);
+        if (OwnerDrawPanel1->CanFocus()) OwnerDrawPanel1->SetFocus();
+    }
+    Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
+
+    ApplyStyle();
+    OwnerDrawPanel1->SetColor(SchemeColor(kColorBackground));
+    DrawGrid2->SetColor(SchemeColor(kColorBackground));
+    DrawGrid3->SetColor(SchemeColor(kColorBackground));
+    DrawGrid2->SetFixedColor(SchemeColor(kColorTitleRow));
+    DrawGrid3->SetFixedColor(SchemeColor(kColorTitleRow));
+    UpdateHotkeyCaptions();
+    FormCreate(this);
+}
+
+// The deal page and the price-volume page cover the chart area when shown.
+void TRendForm::CreateChartPages() {
     Panel2 = new TPanel(this);
     Panel2->SetParent(this);
     Panel2->SetVisible(false);
@@ -90,8 +131,10 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     DrawGrid2->SetBorderStyle(bsNone);
     DrawGrid2->SetOptions(goRowSelect);
     AttachPagePainters();
+}
 
-    // The cursor box's labels: captions on the left, values on the right.
+// The cursor box's labels: captions on the left, values on the right.
+void TRendForm::CreateCursorBoxLabels() {
     auto label = [this](const char* text, int left, int top) {
         auto* l = new TLabel(this);
         l->SetParent(WatchPage);
@@ -114,8 +157,10 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     WatchPage->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
         WatchPageMouseDown(s, b, k, x, y);
     };
+}
 
-    // The trend view's own popup items.
+// The trend view's own popup items, and the shared ones it takes over.
+void TRendForm::CreatePopupItems() {
     auto item = [this](TMenuItem* parent, const char* caption, std::function<void(TObject*)> click, int tag = 0) {
         return AddMenuItem(this, parent, caption, tag, std::move(click));
     };
@@ -153,41 +198,6 @@ TRendForm::TRendForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
     NProperty->OnClick = [this](TObject* s) { NPropertyClick(s); };
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-
-    Timer1 = new TTimer(this);
-    Timer1->SetInterval(250);
-    Timer1->SetOnTimer([this](TObject* s) { Timer1Timer(s); });
-
-    // Construction proper.
-    Busy = 0;
-    MultiTrend.SetOwner(this);
-    memset(StockCode, 0, sizeof StockCode);
-    CursorIndex = 0;
-    Cursors[0] = LoadCursorA(nullptr, IDC_ARROW);
-    Cursors[1] = LoadCursorA(nullptr, IDC_SIZENS);
-    Cursors[2] = LoadCursorA(nullptr, IDC_SIZEWE);
-    Cursors[3] = LoadCursorA(nullptr, IDC_HAND);
-    WatchPage->GetFont()->SetColor(SchemeColor(kColorPanelText));
-    WatchPage->SetWidth(60);
-
-    ApplyPaneCount(data ? data->trendPanes : 2);
-
-    if (IsIndexContract()) attr.modeBits = 0;
-    if (attr.modeBits & kTrendTickChart) attr.modeBits = (attr.modeBits & ~kTrendTickChart) | kTrendTickAtFirstShow;
-    if (attr.modeBits & kTrendDealPage) {
-        Panel2->SetVisible(true);
-        if (OwnerDrawPanel1->CanFocus()) OwnerDrawPanel1->SetFocus();
-    }
-    Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
-
-    ApplyStyle();
-    OwnerDrawPanel1->SetColor(SchemeColor(kColorBackground));
-    DrawGrid2->SetColor(SchemeColor(kColorBackground));
-    DrawGrid3->SetColor(SchemeColor(kColorBackground));
-    DrawGrid2->SetFixedColor(SchemeColor(kColorTitleRow));
-    DrawGrid3->SetFixedColor(SchemeColor(kColorTitleRow));
-    UpdateHotkeyCaptions();
-    FormCreate(this);
 }
 
 TRendForm::~TRendForm() {

@@ -234,6 +234,21 @@ class TRendForm : public TDrawView, public TrendDayView {
     void WndProc(TMessage& message) override;
 
   private:
+    // The parts the constructor makes.
+    void CreateChartPages();
+    void CreateCursorBoxLabels();
+    void CreatePopupItems();
+    // The faces LayoutAndPaint lays out: the deal page, the price-volume page, the minute trend and the tick chart.
+    void PlaceChartPage(TPanel* page);
+    void ShowDealPage();
+    void ShowPriceVolumePage();
+    void LayOutPriceVolumeGrids(int kind);
+    int LayoutAndPaintTrend();
+    void LoadShownDays(const STKPTR& contract);
+    void LoadPastDayOverlays(_TickData& day, const _TickData& newest, const STKPTR& contract);
+    void LayoutAndPaintTick(bool reloadTicks);
+    // The back buffer's chart copied to the window, the cursor readouts following it.
+    void ShowBackBuffer();
     void LayoutChartRect(bool keepPaneHeights);
     void RefreshDealsAndBox();
     bool IsIndexContract() const;

@@ -36,8 +36,8 @@ namespace {
 
 // Draws an underlined caption button at left x and returns its rectangle; hover colour when the mouse is on it.
 RECT DrawCaptionButton(HWND window, HDC dc, const char* text, int left, const RECT& previous) {
-    HFONT font = MakeSchemeFont(kFontChartTitle, true);
-    const SIZE s = TextExtent(dc, font, text);
+    HFONT made = MakeSchemeFont(kFontChartTitle, true);
+    const SIZE s = TextExtent(dc, made, text);
     POINT mouse{-1, -1};
     GetCursorPos(&mouse);
     ScreenToClient(window, &mouse);
@@ -45,12 +45,10 @@ RECT DrawCaptionButton(HWND window, HDC dc, const char* text, int left, const RE
         left <= mouse.x && mouse.x < previous.right && previous.top <= mouse.y && mouse.y < previous.bottom;
     const COLORREF normal = DarkBackground() ? RGB(127, 191, 255) : RGB(11, 95, 135);
     const RECT r{left, 3, left + s.cx, 3 + s.cy};
-    HGDIOBJ old = SelectObject(dc, font);
+    const ScopedFont font(dc, made);
     const int mode = SetBkMode(dc, TRANSPARENT);
     PutText(dc, left, 3, text, hover ? RGB(255, 150, 63) : normal);
     SetBkMode(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(font);
     return r;
 }
 

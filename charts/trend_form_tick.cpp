@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "charts/trend_form.h"
+#include "charts/trend_paint_context.h"
 #include "charts/trend_paint_tools.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/packed_date_time.h"
 #include "core/refer_mgr.h"
@@ -13,232 +15,261 @@
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
 
+namespace {
+
+// What every layer of one tick-chart paint reads.
+struct TickPaint {
+    TRendForm& view;
+    const TrendPaintTools& tools;
+    HDC dc;
+    STKPTR contract;
+    const NAMEITEM& item;
+    _Tick& tick;
+    int step;
+    int kind;
+    bool index;
+    bool volumePane;
+    int visible;  // the points shown
+    int bandTop = -1, bandBottom = -1;
+
+    bool FuturesLike() const { return (kind == kMarketFutures || kind == 5) && !index; }
+};
+
+// Points joined one to the next, a single point as a pixel.
+void PaintTickLine(HDC dc, const TickPointGeom* points, int n, COLORREF colour) {
+    if (n == 1) {
+        SetPixel(dc, points[0].x, points[0].y, colour);
+        return;
+    }
+    ScopedPen pen(dc, PS_SOLID, 1, colour);
+    for (int i = 1; i < n; ++i) Line(dc, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+}
+
+void PaintTickPriceRows(TickPaint& p) {
+    const AxisRow* rows = p.tick.GetPriceRows();
+    const int count = p.tick.GetPriceRowCount();
+    if (!rows || count <= 0) return;
+    HDC dc = p.dc;
+    const RECT& chart = p.view.ChartRect;
+    char format[16];
+    DecimalFormat(format, sizeof format, "%%6.%df",
+                  p.view.priceConversionOn ? p.view.conversionDecimals : p.tick.decimals);
+    const double factor = p.view.priceConversionOn ? p.view.conversionFactor : 1.0;
+    SelectObject(dc, p.tools.sideFont);
+    for (int i = 0; i < count; ++i) {
+        const AxisRow& r = rows[i];
+        if (i == count - 1) {
+            SelectObject(dc, p.tools.frame2Pen);
+            Line(dc, chart.left, r.y1, chart.right, r.y1);
+            SelectObject(dc, p.tools.gridPen);
+            continue;
+        }
+        Line(dc, r.x1, r.y1, r.x2, r.y1);
+        char text[48] = {};
+        if (p.tick.priceScale) snprintf(text, sizeof text, format, r.value * factor * p.step / p.tick.priceScale);
+        ColorSlot colour = kColorUp;
+        if (r.kind == 2) {
+            colour = kColorUnchanged;
+            Line(dc, r.x1, r.y1 - 1, r.x2, r.y1 - 1);
+        } else if (r.kind == 3) {
+            colour = kColorDown;
+        }
+        SetTextColor(dc, SchemeColor(colour));
+        if (!r.visible) continue;
+        const char* label = text;
+        while (*label == ' ') ++label;
+        const int w = TextExtent(dc, p.tools.sideFont, label).cx;
+        TextOutA(dc, r.x1 - w - 1, r.y1 - 5, label, static_cast<int>(strlen(label)));
+        char percent[32];
+        snprintf(percent, sizeof percent, "%+-.2f%%", r.percent);
+        TextOutA(dc, r.x2 + 2, r.y1 - 5, percent, static_cast<int>(strlen(percent)));
+    }
+    SelectObject(dc, p.tools.titleFont);
+}
+
+// Frame, separator and base line.
+void PaintTickFrame(TickPaint& p) {
+    HDC dc = p.dc;
+    const RECT& chart = p.view.ChartRect;
+    const _Tick& tick = p.tick;
+    int innerLeft = 0, innerRight = 0, innerTop = 0, innerBottom = 0;
+    tick.GetInnerBounds(innerLeft, innerRight, innerTop, innerBottom);
+    SelectObject(dc, p.tools.framePen);
+    Line(dc, innerLeft, chart.top + tick.topMargin, innerLeft, chart.bottom - tick.bottomMargin);
+    Line(dc, innerRight, chart.top + tick.topMargin, innerRight, chart.bottom - tick.bottomMargin);
+    if (p.view.Panel1->GetVisible()) {
+        if (p.view.attr.property & kPropertyPanelLeft)
+            Line(dc, chart.left, chart.top, chart.left, chart.bottom);
+        else
+            Line(dc, chart.right - 1, chart.top, chart.right - 1, chart.bottom - 2);
+    }
+    Line(dc, tick.topFrameLine[0], tick.topFrameLine[1], tick.topFrameLine[2], tick.topFrameLine[3]);
+    SelectObject(dc, p.tools.frame2Pen);
+    if (tick.baseLine[1] || tick.baseLine[3])
+        Line(dc, tick.baseLine[0], tick.baseLine[1], tick.baseLine[2], tick.baseLine[3]);
+    SelectObject(dc, p.tools.gridPen);
+}
+
+void PaintTickAverageLine(TickPaint& p) {
+    const TickPointGeom* a = p.tick.GetAverageLine();
+    if (!p.tick.showAverage || !a || p.visible <= 0) return;
+    PaintTickLine(p.dc, a, p.visible, SchemeColor(kColorAverageLine));
+}
+
+// The price line and its time labels: minutes divisible by ten, one per minute, never crowded.
+void PaintTickPriceLine(TickPaint& p) {
+    const TickPointGeom* points = p.tick.GetPricePoints();
+    const int n = p.visible;
+    if (!points || n <= 0) return;
+    HDC dc = p.dc;
+    if (n == 1) {
+        SetPixel(dc, points[0].x, points[0].y, SchemeColor(kColorPriceLine));
+        return;
+    }
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorPriceLine));
+    SelectObject(dc, p.tools.trendFont);
+    SetTextColor(dc, SchemeColor(kColorChartTitle));
+    const int w = TextExtent(dc, p.tools.trendFont, "00:00").cx;
+    RECT pane{};
+    p.tick.GetVolumePaneRect(pane);
+    int lastX = -10, lastMinute = -1;
+    const int start = std::max(p.tick.windowStart, 0);
+    for (int i = 1; i < n; ++i) {
+        Line(dc, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        const int at = start + i;
+        if (at >= p.tick.GetTickCount()) continue;
+        TickTime stamp{};
+        memcpy(&stamp, &p.tick.GetTicks()[at].time, sizeof stamp);
+        const DateTimeParts parts(TickTimeToPacked(stamp));
+        if (parts.minute % 10 != 0) continue;
+        if (points[i].x - lastX <= w || parts.minute == lastMinute) continue;
+        const DateTimeParts shown = ReferMgr().MarketToDisplayParts(p.contract.market, parts);
+        char text[16];
+        snprintf(text, sizeof text, "%02d:%02d", shown.hour, shown.minute);
+        TextOutA(dc, points[i].x, pane.bottom + 1, text, 5);
+        lastX = points[i].x;
+        lastMinute = parts.minute;
+    }
+    SelectObject(dc, p.tools.titleFont);
+}
+
+void PaintTickVolumeRows(TickPaint& p) {
+    const AxisRow* rows = p.tick.GetVolumeRows();
+    const int count = p.tick.GetVolumeRowCount();
+    if (!p.volumePane || !rows || count <= 0) return;
+    HDC dc = p.dc;
+    SetTextColor(dc, SchemeColor(kColorDottedGrid));
+    SelectObject(dc, p.tools.sideFont);
+    const bool futures = p.FuturesLike();
+    const int limit = (p.view.attr.property & kPropertyFullOpenInterestAxis) ? count : count / 2;
+    const int unit = std::max<int>(p.item.volumeUnit, 1);
+    for (int i = 0; i < count; ++i) {
+        const AxisRow& r = rows[i];
+        SelectObject(dc, i == count - 1 ? p.tools.framePen : p.tools.gridPen);
+        Line(dc, r.x1, r.y1, r.x2, r.y2);
+        if (i == count - 1 || !r.visible) continue;
+        char text[48];
+        snprintf(text, sizeof text, "%-.0f", r.value / unit);
+        const int w = TextExtent(dc, p.tools.sideFont, text).cx;
+        TextOutA(dc, r.x1 - w - 1, r.y1 - 5, text, static_cast<int>(strlen(text)));
+        if (!futures) {
+            snprintf(text, sizeof text, "%+-d%%", static_cast<int>(r.percent));
+            TextOutA(dc, r.x2 + 2, r.y1 - 5, text, static_cast<int>(strlen(text)));
+        } else if (i <= limit) {
+            // Open interest in hands, as the board shows it.
+            snprintf(text, sizeof text, "%u", static_cast<unsigned>(r.secondValue / unit));
+            PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(kColorInterestLine));
+            SetTextColor(dc, SchemeColor(kColorDottedGrid));
+        }
+    }
+    SelectObject(dc, p.tools.gridPen);
+    SelectObject(dc, p.tools.titleFont);
+}
+
+// Volume bars in one colour, or by the deal's side.
+void PaintTickVolumeBars(TickPaint& p) {
+    const TickPointGeom* bars = p.tick.GetVolumeBars();
+    if (!p.volumePane || !bars) return;
+    const int baseY = p.bandBottom - 2;
+    for (int i = 0; i < p.visible; ++i) {
+        if (bars[i].y >= baseY) continue;
+        ColorSlot colour = kColorDottedGrid;
+        if (p.view.attr.property & kPropertyVolumeByDirection) colour = bars[i].side == 1 ? kColorUp : kColorDown;
+        ScopedPen pen(p.dc, PS_SOLID, 1, SchemeColor(colour));
+        Line(p.dc, bars[i].x, baseY, bars[i].x, bars[i].y);
+    }
+}
+
+void PaintTickOpenInterestLine(TickPaint& p) {
+    const TickPointGeom* oi = p.tick.GetOpenInterestLine();
+    if (!p.volumePane || !oi || p.visible <= 0) return;
+    PaintTickLine(p.dc, oi, p.visible, SchemeColor(kColorInterestLine));
+}
+
+void PaintTickCaptions(TickPaint& p) {
+    HDC dc = p.dc;
+    TRendForm& view = p.view;
+    const PaneCaption* captions = p.tick.captions;
+    char heading[64];
+    ContractHeading(p.contract, heading, sizeof heading);
+    SelectObject(dc, p.tools.titleFont);
+    PutText(dc, captions[0].x, captions[0].y, heading, SchemeColor(kColorChartTitle));
+    // The readouts stand at their column, or past a heading that reaches it: their band would cover its end.
+    view.titleEndX = std::max(103, captions[0].x + static_cast<int>(TextExtent(dc, p.tools.titleFont, heading).cx) + 6);
+    view.titleEndY = captions[0].y;
+    view.DrawOptionButton(dc);
+    // The overlay button has no place here: a click where it stood on the trend does nothing.
+    view.DrawOverlayButton(dc);
+    SelectObject(dc, p.tools.titleFont);
+    const int w = TextExtent(dc, p.tools.titleFont, "分").cx;
+    PutText(dc, captions[1].x, captions[1].y, "闪电走势", SchemeColor(kColorPriceLine));
+    if (p.tick.showAverage) PutText(dc, captions[1].x + 5 * w, captions[1].y, "均线", SchemeColor(kColorAverageLine));
+    if (p.volumePane) {
+        PutText(dc, captions[2].x, captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
+        if (p.FuturesLike())
+            PutText(dc, captions[2].x + 4 * w, captions[2].y, p.kind == 5 ? "订货量" : "持仓量",
+                    SchemeColor(kColorInterestLine));
+    }
+    view.DrawTitle(view.titleEndX, dc);
+}
+
+}  // namespace
+
 void TRendForm::PaintTick() {
     const STKPTR contract = attr.contract.Get();
-    const int step = std::max(GetPriceStep(contract), 1);
-    HDC window = GetDC(GetHandle());
-    HDC dc = CreateCompatibleDC(window);
-    ReleaseDC(GetHandle(), window);
-    HGDIOBJ oldBitmap = SelectObject(dc, BackBuffer);
-    HBRUSH background = CreateSolidBrush(SchemeColor(kColorBackground));
-    FillRect(dc, &ChartRect, background);
-    DeleteObject(background);
+    TrendBufferDc buffer(GetHandle(), BackBuffer);
+    HDC dc = buffer.Handle();
+    FillSolid(dc, ChartRect, SchemeColor(kColorBackground));
     titleExtraWidth = 0;
-    SetBkMode(dc, TRANSPARENT);
-    HPEN gridPen = CreatePen(PS_SOLID, 1, SchemeColor(kColorChartPen));
-    HPEN framePen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HPEN frame2Pen = CreatePen(PS_SOLID, 2, SchemeColor(kColorAxis));
-    HFONT font15 = MakeSchemeFont(kFontChartTitle), font5 = MakeSchemeFont(kFontViewBidAsk),
-          font6 = MakeSchemeFont(kFontTrend);
-    HGDIOBJ oldPen = SelectObject(dc, gridPen);
-    HGDIOBJ oldFont = SelectObject(dc, font15);
-    SetTextColor(dc, SchemeColor(kColorUp));
-    const TMarketData* market = GetMarket(contract.market);
-    // A contract without a name entry leaves the chart blank: its units and texts are not known.
-    const NAMEITEM* item = GetNameItem(contract);
-    auto withPen = [&](COLORREF colour, auto draw) {
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HGDIOBJ old = SelectObject(dc, pen);
-        draw();
-        SelectObject(dc, old);
-        DeleteObject(pen);
-    };
-    if (market && item) {
-        int bandTop = -1, bandBottom = -1;
-        Tick.GetVolumeBand(bandTop, bandBottom);
-        const double factor = priceConversionOn ? conversionFactor : 1.0;
-        const int kind = market->info.kind;
-        const bool index = IsIndexContract();
-        const bool volumePane = Tick.paneRatio <= 0.9f;
-
-        // Price rows.
-        if (const AxisRow* rows = Tick.GetPriceRows(); rows && Tick.GetPriceRowCount() > 0) {
-            char format[16];
-            DecimalFormat(format, sizeof format, "%%6.%df", priceConversionOn ? conversionDecimals : Tick.decimals);
-            SelectObject(dc, font5);
-            const int count = Tick.GetPriceRowCount();
-            for (int i = 0; i < count; ++i) {
-                const AxisRow& r = rows[i];
-                if (i == count - 1) {
-                    SelectObject(dc, frame2Pen);
-                    Line(dc, ChartRect.left, r.y1, ChartRect.right, r.y1);
-                    SelectObject(dc, gridPen);
-                    continue;
-                }
-                Line(dc, r.x1, r.y1, r.x2, r.y1);
-                char text[48] = {};
-                if (Tick.priceScale) snprintf(text, sizeof text, format, r.value * factor * step / Tick.priceScale);
-                int colour = 20;
-                if (r.kind == 2) {
-                    colour = 19;
-                    Line(dc, r.x1, r.y1 - 1, r.x2, r.y1 - 1);
-                } else if (r.kind == 3) {
-                    colour = 18;
-                }
-                SetTextColor(dc, SchemeColor(colour));
-                if (!r.visible) continue;
-                const char* label = text;
-                while (*label == ' ') ++label;
-                const int w = TextExtent(dc, font5, label).cx;
-                TextOutA(dc, r.x1 - w - 1, r.y1 - 5, label, static_cast<int>(strlen(label)));
-                char percent[32];
-                snprintf(percent, sizeof percent, "%+-.2f%%", r.percent);
-                TextOutA(dc, r.x2 + 2, r.y1 - 5, percent, static_cast<int>(strlen(percent)));
-            }
-            SelectObject(dc, font15);
+    {
+        const TrendPaintTools tools(dc);
+        const TMarketData* market = GetMarket(contract.market);
+        // A contract without a name entry leaves the chart blank: its units and texts are not known.
+        const NAMEITEM* item = GetNameItem(contract);
+        if (market && item) {
+            TickPaint p{*this,
+                        tools,
+                        dc,
+                        contract,
+                        *item,
+                        Tick,
+                        std::max(GetPriceStep(contract), 1),
+                        market->info.kind,
+                        IsIndexContract(),
+                        Tick.paneRatio <= 0.9f,
+                        Tick.GetVisibleCount()};
+            Tick.GetVolumeBand(p.bandTop, p.bandBottom);
+            PaintTickPriceRows(p);
+            PaintTickFrame(p);
+            PaintTickAverageLine(p);
+            PaintTickPriceLine(p);
+            PaintTickVolumeRows(p);
+            PaintTickVolumeBars(p);
+            PaintTickOpenInterestLine(p);
+            PaintTickCaptions(p);
         }
-
-        // Frame, separator and base line.
-        int innerLeft = 0, innerRight = 0, innerTop = 0, innerBottom = 0;
-        Tick.GetInnerBounds(innerLeft, innerRight, innerTop, innerBottom);
-        SelectObject(dc, framePen);
-        Line(dc, innerLeft, ChartRect.top + Tick.topMargin, innerLeft, ChartRect.bottom - Tick.bottomMargin);
-        Line(dc, innerRight, ChartRect.top + Tick.topMargin, innerRight, ChartRect.bottom - Tick.bottomMargin);
-        if (Panel1->GetVisible()) {
-            if (attr.property & kPropertyPanelLeft)
-                Line(dc, ChartRect.left, ChartRect.top, ChartRect.left, ChartRect.bottom);
-            else
-                Line(dc, ChartRect.right - 1, ChartRect.top, ChartRect.right - 1, ChartRect.bottom - 2);
-        }
-        Line(dc, Tick.topFrameLine[0], Tick.topFrameLine[1], Tick.topFrameLine[2], Tick.topFrameLine[3]);
-        SelectObject(dc, frame2Pen);
-        if (Tick.baseLine[1] || Tick.baseLine[3])
-            Line(dc, Tick.baseLine[0], Tick.baseLine[1], Tick.baseLine[2], Tick.baseLine[3]);
-        SelectObject(dc, gridPen);
-
-        const int n = Tick.GetVisibleCount();
-        // Average line.
-        if (Tick.showAverage && Tick.GetAverageLine() && n > 0) {
-            const TickPointGeom* a = Tick.GetAverageLine();
-            if (n == 1)
-                SetPixel(dc, a[0].x, a[0].y, SchemeColor(kColorAverageLine));
-            else
-                withPen(SchemeColor(kColorAverageLine), [&] {
-                    for (int i = 1; i < n; ++i) Line(dc, a[i - 1].x, a[i - 1].y, a[i].x, a[i].y);
-                });
-        }
-
-        // Price line and its time labels: minutes divisible by ten, one per minute, never crowded.
-        if (const TickPointGeom* p = Tick.GetPricePoints(); p && n > 0) {
-            if (n == 1) {
-                SetPixel(dc, p[0].x, p[0].y, SchemeColor(kColorPriceLine));
-            } else {
-                HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorPriceLine));
-                HGDIOBJ old = SelectObject(dc, pen);
-                SelectObject(dc, font6);
-                SetTextColor(dc, SchemeColor(kColorChartTitle));
-                const int w = TextExtent(dc, font6, "00:00").cx;
-                RECT pane{};
-                Tick.GetVolumePaneRect(pane);
-                int lastX = -10, lastMinute = -1;
-                const int start = std::max(Tick.windowStart, 0);
-                for (int i = 1; i < n; ++i) {
-                    Line(dc, p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
-                    const int at = start + i;
-                    if (at >= Tick.GetTickCount()) continue;
-                    TickTime stamp{};
-                    memcpy(&stamp, &Tick.GetTicks()[at].time, sizeof stamp);
-                    const DateTimeParts parts(TickTimeToPacked(stamp));
-                    if (parts.minute % 10 != 0) continue;
-                    if (p[i].x - lastX <= w || parts.minute == lastMinute) continue;
-                    const DateTimeParts shown = ReferMgr().MarketToDisplayParts(contract.market, parts);
-                    char text[16];
-                    snprintf(text, sizeof text, "%02d:%02d", shown.hour, shown.minute);
-                    TextOutA(dc, p[i].x, pane.bottom + 1, text, 5);
-                    lastX = p[i].x;
-                    lastMinute = parts.minute;
-                }
-                SelectObject(dc, old);
-                DeleteObject(pen);
-                SelectObject(dc, font15);
-            }
-        }
-
-        // Volume rows.
-        if (const AxisRow* rows = Tick.GetVolumeRows(); volumePane && rows && Tick.GetVolumeRowCount() > 0) {
-            SetTextColor(dc, SchemeColor(kColorDottedGrid));
-            SelectObject(dc, font5);
-            const int count = Tick.GetVolumeRowCount();
-            const bool futures = (kind == kMarketFutures || kind == 5) && !index;
-            const int limit = (attr.property & kPropertyFullOpenInterestAxis) ? count : count / 2;
-            for (int i = 0; i < count; ++i) {
-                const AxisRow& r = rows[i];
-                SelectObject(dc, i == count - 1 ? framePen : gridPen);
-                Line(dc, r.x1, r.y1, r.x2, r.y2);
-                if (i == count - 1 || !r.visible) continue;
-                char text[48];
-                snprintf(text, sizeof text, "%-.0f", r.value / std::max<int>(item->volumeUnit, 1));
-                const int w = TextExtent(dc, font5, text).cx;
-                TextOutA(dc, r.x1 - w - 1, r.y1 - 5, text, static_cast<int>(strlen(text)));
-                if (futures) {
-                    if (i <= limit) {
-                        // Open interest in hands, as the board shows it.
-                        snprintf(text, sizeof text, "%u",
-                                 static_cast<unsigned>(r.secondValue / std::max<int>(item->volumeUnit, 1)));
-                        PutText(dc, r.x2 + 2, r.y1 - 5, text, SchemeColor(kColorInterestLine));
-                        SetTextColor(dc, SchemeColor(kColorDottedGrid));
-                    }
-                } else {
-                    snprintf(text, sizeof text, "%+-d%%", static_cast<int>(r.percent));
-                    TextOutA(dc, r.x2 + 2, r.y1 - 5, text, static_cast<int>(strlen(text)));
-                }
-            }
-            SelectObject(dc, gridPen);
-            SelectObject(dc, font15);
-        }
-
-        // Volume bars by the deal's side.
-        if (const TickPointGeom* bars = Tick.GetVolumeBars(); volumePane && bars) {
-            const int baseY = bandBottom - 2;
-            for (int i = 0; i < n; ++i) {
-                if (bars[i].y >= baseY) continue;
-                int colour = 32;
-                if (attr.property & kPropertyVolumeByDirection) colour = bars[i].side == 1 ? 20 : 18;
-                withPen(SchemeColor(colour), [&] { Line(dc, bars[i].x, baseY, bars[i].x, bars[i].y); });
-            }
-        }
-
-        // Open-interest line.
-        if (const TickPointGeom* oi = Tick.GetOpenInterestLine(); volumePane && oi && n > 0) {
-            if (n == 1)
-                SetPixel(dc, oi[0].x, oi[0].y, SchemeColor(kColorInterestLine));
-            else
-                withPen(SchemeColor(kColorInterestLine), [&] {
-                    for (int i = 1; i < n; ++i) Line(dc, oi[i - 1].x, oi[i - 1].y, oi[i].x, oi[i].y);
-                });
-        }
-
-        // Captions.
-        char heading[64];
-        ContractHeading(contract, heading, sizeof heading);
-        SelectObject(dc, font15);
-        PutText(dc, Tick.captions[0].x, Tick.captions[0].y, heading, SchemeColor(kColorChartTitle));
-        // The readouts stand at their column, or past a heading that reaches it: their band would cover its end.
-        titleEndX = std::max(103, Tick.captions[0].x + static_cast<int>(TextExtent(dc, font15, heading).cx) + 6);
-        titleEndY = Tick.captions[0].y;
-        DrawOptionButton(dc);
-        // The overlay button has no place here: a click where it stood on the trend does nothing.
-        DrawOverlayButton(dc);
-        SelectObject(dc, font15);
-        const int w = TextExtent(dc, font15, "分").cx;
-        PutText(dc, Tick.captions[1].x, Tick.captions[1].y, "闪电走势", SchemeColor(kColorPriceLine));
-        if (Tick.showAverage)
-            PutText(dc, Tick.captions[1].x + 5 * w, Tick.captions[1].y, "均线", SchemeColor(kColorAverageLine));
-        if (volumePane) {
-            PutText(dc, Tick.captions[2].x, Tick.captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
-            if ((kind == kMarketFutures || kind == 5) && !index)
-                PutText(dc, Tick.captions[2].x + 4 * w, Tick.captions[2].y, kind == 5 ? "订货量" : "持仓量",
-                        SchemeColor(kColorInterestLine));
-        }
-        DrawTitle(titleEndX, dc);
     }
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldFont);
-    DeleteObject(gridPen), DeleteObject(framePen), DeleteObject(frame2Pen);
-    DeleteObject(font15), DeleteObject(font5), DeleteObject(font6);
     DrawLoadProgress(dc);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
     CrossX = CrossY = 0;
 }
 
@@ -266,13 +297,10 @@ struct BufferContexts {
 };
 
 void XorLine(HDC dc, int x1, int y1, int x2, int y2) {
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorCrosshair));
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, x1, y1, x2, y2);
     SetROP2(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 }  // namespace
@@ -324,10 +352,8 @@ void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* t
     }
     auto paintBox = [&](HBITMAP bitmap, const char* text, RECT r) {
         HGDIOBJ old = SelectObject(box, bitmap);
-        HBRUSH fill = CreateSolidBrush(fillColour), frame = CreateSolidBrush(inkColour);
-        FillRect(box, &r, fill);
-        FrameRect(box, &r, frame);
-        DeleteObject(fill), DeleteObject(frame);
+        FillSolid(box, r, fillColour);
+        FrameSolid(box, r, inkColour);
         HGDIOBJ oldFont = SelectObject(box, font);
         SetBkMode(box, TRANSPARENT);
         PutText(box, 2, 2, text, inkColour);

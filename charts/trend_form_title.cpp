@@ -59,7 +59,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
     time = ReferMgr().MarketTickToDisplay(contract.market, time);
     snprintf(buffer, sizeof buffer, "[%02d:%02d:%02d] 最新:", static_cast<int>(time.hour),
              static_cast<int>(time.minute), static_cast<int>(time.second));
-    text(buffer, 29, 0);
+    text(buffer, kColorChartTitle, 0);
     const int d = std::clamp<int>(item->decimals, 0, 9);
     if (quote->last != 0 && reference != 0) {
         snprintf(format, sizeof format, "%%.%df %%+.2f%%%%", d);
@@ -77,7 +77,7 @@ void TRendForm::DrawTitle(int x, HDC given) {
         int32_t value;
     } fields[] = {{"今开:", quote->open}, {"最高:", quote->high}, {"最低:", quote->low}};
     for (const auto& f : fields) {
-        text(f.label, 29, 0);
+        text(f.label, kColorChartTitle, 0);
         if (f.value)
             snprintf(buffer, sizeof buffer, format, f.value / divisor);
         else
@@ -86,12 +86,12 @@ void TRendForm::DrawTitle(int x, HDC given) {
     }
     const VARIETYINFO* variety = market->GetVariety(item);
     const int kind = variety ? variety->kind : 0;
-    text(PreviousPriceLabel(kind), 29, 0);
+    text(PreviousPriceLabel(kind), kColorChartTitle, 0);
     if (reference)
         snprintf(buffer, sizeof buffer, format, reference / divisor);
     else
         snprintf(buffer, sizeof buffer, "---");
-    text(buffer, 19, 8);
+    text(buffer, kColorUnchanged, 8);
     RestoreDC(dc, saved);
     DeleteObject(font);
     if (HasOverlays()) DrawSpreadReadout(dc, x, 3);
@@ -157,14 +157,14 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
         DateTimeParts::NormalizeExtendedHour(normal, at, market->GetFridayExMinute());
         const DateTimeParts shown = ReferMgr().MarketToDisplayParts(contract.market, normal);
         snprintf(text, sizeof text, "%d%02d%02d", shown.year, shown.month, shown.day);
-        SetLabel(Label6, text, 30);
+        SetLabel(Label6, text, kColorPanelText);
         snprintf(text, sizeof text, "%02d:%02d", shown.hour, shown.minute);
-        SetLabel(Label13, text, 30);
+        SetLabel(Label13, text, kColorPanelText);
         const int32_t price = ValueOrZeroOf(p->rawPrice);
         snprintf(text, sizeof text, format, price * factor / divisor);
-        SetLabel(Label7, text, noChangeRows ? 19 : UpDownColorIndex(p->rawPrice, r));
+        SetLabel(Label7, text, noChangeRows ? kColorUnchanged : UpDownColorIndex(p->rawPrice, r));
         const double c = PriceChange(price, r) * factor;
-        const int changeColour = c == 0 ? 19 : c > 0 ? 20 : 18;
+        const int changeColour = c == 0 ? kColorUnchanged : c > 0 ? kColorUp : kColorDown;
         snprintf(text, sizeof text, format, c / divisor);
         SetLabel(Label8, text, changeColour);
         if (r == 0)
@@ -173,15 +173,16 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
             snprintf(text, sizeof text, "%+.2f%%", c * 100.0 / (r * factor));
         SetLabel(Label17, text, changeColour);
         snprintf(text, sizeof text, "%-.0f", p->volume / unit);
-        SetLabel(Label9, text, 32);
+        SetLabel(Label9, text, kColorDottedGrid);
         if (tick) {
             const double a = Tick.AverageAt(x) / divisor;
             snprintf(text, sizeof text, format, a);
-            SetLabel(Label10, text, noChangeRows ? 19 : UpDownColorIndex(Tick.AverageAt(x), r));
+            SetLabel(Label10, text, noChangeRows ? kColorUnchanged : UpDownColorIndex(Tick.AverageAt(x), r));
         } else {
             const double a = MultiTrend.AverageAt(x);
             snprintf(text, sizeof text, format, a / divisor * factor);
-            SetLabel(Label10, text, noChangeRows ? 19 : UpDownColorIndex(static_cast<int32_t>(a * factor), r));
+            SetLabel(Label10, text,
+                     noChangeRows ? kColorUnchanged : UpDownColorIndex(static_cast<int32_t>(a * factor), r));
         }
         if (kind == 0 || kind == 2 || kind == 6)
             snprintf(text, sizeof text, "%-.0f", p->amount);
@@ -189,7 +190,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
             snprintf(text, sizeof text, "%-.0f", 0.0);
         else
             snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(p->openInterest) / unit);
-        SetLabel(Label12, text, 32);
+        SetLabel(Label12, text, kColorDottedGrid);
         return;
     }
     const auto* b = static_cast<const BarRecord*>(record);
@@ -198,9 +199,9 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     parts.year = market->TradingDayOfNow().year;
     const DateTimeParts shown = ReferMgr().MarketToDisplayParts(contract.market, parts);
     snprintf(text, sizeof text, "%02d-%02d", shown.month, shown.day);
-    SetLabel(Label6, text, 30);
+    SetLabel(Label6, text, kColorPanelText);
     snprintf(text, sizeof text, "%02d:%02d", shown.hour, shown.minute);
-    SetLabel(Label13, text, 30);
+    SetLabel(Label13, text, kColorPanelText);
     snprintf(text, sizeof text, format, b->close / divisor);
     SetLabel(Label7, text, UpDownColorIndex(b->close, r));
     const double c = PriceChange(b->close, r);
@@ -212,7 +213,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
         snprintf(text, sizeof text, "%+.2f%%", c * 100.0 / r);
     SetLabel(Label17, text, UpDownColorIndex(b->close, r));
     snprintf(text, sizeof text, "%-.0f", b->volume / unit);
-    SetLabel(Label9, text, 32);
+    SetLabel(Label9, text, kColorDottedGrid);
     const double average = tick ? Tick.AverageAt(x) : MultiTrend.AverageAt(x);
     snprintf(text, sizeof text, format, average / divisor);
     SetLabel(Label10, text, UpDownColorIndex(static_cast<int32_t>(average), r));
@@ -222,7 +223,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
         snprintf(text, sizeof text, "%-.0f", 0.0);
     else
         snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(b->openInterest) / unit);
-    SetLabel(Label12, text, 32);
+    SetLabel(Label12, text, kColorDottedGrid);
 }
 
 void TRendForm::ShowTrendReadout(int x, int y, TrendPointGeom* point, uint8_t history) {
@@ -389,15 +390,14 @@ void TRendForm::DrawLoadProgress(HDC given) {
         ChartRect.left + static_cast<int>(static_cast<unsigned>(width) * static_cast<unsigned>(LoadPercent) / 100u),
         ChartRect.top + kTrendTitleBand};
     FillSolid(dc, bar, SchemeColor(kColorDottedGrid));
-    HFONT font = MakeSchemeFont(kFontChartTitle);
-    HGDIOBJ old = SelectObject(dc, font);
-    const int mode = SetBkMode(dc, TRANSPARENT);
-    char text[16];
-    snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(LoadPercent));
-    PutText(dc, ChartRect.left + 2, ChartRect.top + 3, text, SchemeColor(kColorBackground));
-    SetBkMode(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    {
+        const ScopedFont font(dc, MakeSchemeFont(kFontChartTitle));
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        char text[16];
+        snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(LoadPercent));
+        PutText(dc, ChartRect.left + 2, ChartRect.top + 3, text, SchemeColor(kColorBackground));
+        SetBkMode(dc, mode);
+    }
     if (!given) ReleaseDC(GetHandle(), dc);
 }
 

@@ -10,6 +10,7 @@
 #include "charts/quote_panel_items.h"
 #include "charts/trend_form.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/scheme_fill.h"
 #include "controls/scheme_font.h"
 #include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
@@ -25,11 +26,8 @@
 
 namespace {
 
-void FillBox(HDC dc, int left, int top, int right, int bottom, int slot) {
-    if (right <= left || bottom <= top) return;
-    const RECT r{left, top, right, bottom};
-    FillSolid(dc, r, SchemeColor(slot));
-}
+// The busiest price level stands out in the colour of a just-risen figure.
+constexpr int kColorBusiestLevel = kColorChangedUp;
 
 SIZE Measure(HDC dc, HFONT font, const char* text) {
     return MeasureSideText(dc, font, text);
@@ -136,105 +134,104 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
     HDC dc = CreateCompatibleDC(target);
     HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    FillBox(dc, 0, 0, width, height, 0);
+    FillSchemeBox(dc, 0, 0, width, height, kColorBackground);
     SetBkMode(dc, TRANSPARENT);
     const SIZE digit = Measure(dc, ChartFont(5), "0"), chinese = Measure(dc, ChartFont(4), "芝");
     const int e = digit.cx, c = chinese.cx;
     const int rowHeight = static_cast<int>(std::max(digit.cy, chinese.cy) * 1.4);
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorAxis));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        MoveToEx(dc, x1, y1, nullptr);
-        LineTo(dc, x2, y2);
-    };
-    line(0, 0, width, 0);
-    line(width - 1, 0, width - 1, height);
-    line(0, height - 1, width, height - 1);
-
-    const STKPTR contract = attr.contract.Get();
-    const NAMEITEM* item = GetNameItem(contract);
-    TMarketData* market = item ? GetMarket(contract.market) : nullptr;
-    if (market) {
-        line(0, rowHeight, width, rowHeight);
-        const int kind = market->info.kind;
-        const bool futures = kind == kMarketFutures, spot = kind == kMarketSpot;
-        const DealListLayout layout = LayoutDealList(width, height, e, c, rowHeight, kind);
-        int count = 0;
-        CDataAgent* agent = dealsAgent != -1 ? GetDataAgent(dealsAgent) : nullptr;
-        void* buffer = nullptr;
-        if (agent) agent->GetData(&buffer, &count);
-        if (!buffer || count < 0) count = 0;
-        const auto* deals = static_cast<const TickRecord*>(buffer);
-        const int first = FirstShownDeal(static_cast<int>(OwnerDrawPanel1->Tag), count, layout);
-        // Column right edges within a block.
-        struct Column {
-            const char* heading;
-            int width;
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
+        auto line = [&](int x1, int y1, int x2, int y2) {
+            MoveToEx(dc, x1, y1, nullptr);
+            LineTo(dc, x2, y2);
         };
-        std::vector<Column> columns = {
-            {"时间", 6 * e}, {"价格", 8 * e}, {"涨跌", 6 * e}, {"现手", futures || spot ? 5 * e : 9 * e}};
-        if (futures) columns.push_back({"开仓", 5 * e}), columns.push_back({"平仓", 5 * e});
-        if (futures || spot) columns.push_back({"性质", 2 * c + e});
-        const int32_t base = GetBasePrice(item);
-        const double scale = PriceScaleOf(item), unit = VolumeUnitOf(item);
-        const uint32_t before = market->quotes ? market->quotes[contract.index].prevOpenInterest : 0;
-        char text[64], format[16];
-        snprintf(format, sizeof format, "%%8.%df", std::clamp<int>(item->decimals, 0, 9));
-        for (int b = 0; b < layout.blocks; ++b) {
-            const int x = b * layout.blockWidth;
-            line(x, 0, x, height);
-            int right = x;
-            for (const Column& column : columns) {
-                right += column.width;
-                ColumnText(dc, right, 0, rowHeight, column.heading, 30, 4);
-            }
-            for (int row = 0; row < layout.rows; ++row) {
-                const int index = first + b * layout.rows + row;
-                if (index >= count) break;
-                const TickRecord& deal = deals[index];
-                const int top = (row + 1) * rowHeight;
-                right = x;
-                auto cell = [&](size_t col, const char* value, int slot, int font) {
-                    int edge = x;
-                    for (size_t i = 0; i <= col && i < columns.size(); ++i) edge += columns[i].width;
-                    ColumnText(dc, edge, top, rowHeight, value, slot, font);
-                };
-                const TickTime t = TickTime::FromValue(deal.time);
-                DateTimeParts parts(t), normal;
-                DateTimeParts::NormalizeExtendedHour(normal, parts, market->GetFridayExMinute());
-                snprintf(text, sizeof text, "%02d:%02d", ReferMgr().MarketHourToDisplay(contract.market, normal.hour),
-                         int(t.minute));
-                cell(0, text, 30, 5);
-                const COLORREF priceColour = GetPriceColor(deal.price, base);
-                int priceSlot = priceColour == SchemeColor(kColorUp)     ? kColorUp
-                                : priceColour == SchemeColor(kColorDown) ? kColorDown
-                                                                         : kColorUnchanged;
-                snprintf(text, sizeof text, format, deal.price / scale);
-                cell(1, text, priceSlot, 5);
-                FormatPriceText(text, sizeof text, (double(deal.price) - base) / scale, item->decimals);
-                cell(2, text, priceSlot, 5);
-                snprintf(text, sizeof text, "%.0f", deal.volume / unit);
-                cell(3, text, SideSlot(deal.side), 5);
-                if (futures || spot) {
-                    const double change = OpenInterestChange(deals, index, before);
-                    if (futures) {
-                        double opened = 0, closed = 0;
-                        DealOpenedClosed(deal.volume / unit, change, market->info.id, opened, closed);
-                        const int slot = change > 0 ? kColorUp : change < 0 ? kColorDown : kColorUnchanged;
-                        snprintf(text, sizeof text, "%.0f", opened);
-                        cell(4, text, slot, 5);
-                        snprintf(text, sizeof text, "%.0f", closed);
-                        cell(5, text, slot, 5);
+        line(0, 0, width, 0);
+        line(width - 1, 0, width - 1, height);
+        line(0, height - 1, width, height - 1);
+
+        const STKPTR contract = attr.contract.Get();
+        const NAMEITEM* item = GetNameItem(contract);
+        TMarketData* market = item ? GetMarket(contract.market) : nullptr;
+        if (market) {
+            line(0, rowHeight, width, rowHeight);
+            const int kind = market->info.kind;
+            const bool futures = kind == kMarketFutures, spot = kind == kMarketSpot;
+            const DealListLayout layout = LayoutDealList(width, height, e, c, rowHeight, kind);
+            int count = 0;
+            CDataAgent* agent = dealsAgent != -1 ? GetDataAgent(dealsAgent) : nullptr;
+            void* buffer = nullptr;
+            if (agent) agent->GetData(&buffer, &count);
+            if (!buffer || count < 0) count = 0;
+            const auto* deals = static_cast<const TickRecord*>(buffer);
+            const int first = FirstShownDeal(static_cast<int>(OwnerDrawPanel1->Tag), count, layout);
+            // Column right edges within a block.
+            struct Column {
+                const char* heading;
+                int width;
+            };
+            std::vector<Column> columns = {
+                {"时间", 6 * e}, {"价格", 8 * e}, {"涨跌", 6 * e}, {"现手", futures || spot ? 5 * e : 9 * e}};
+            if (futures) columns.push_back({"开仓", 5 * e}), columns.push_back({"平仓", 5 * e});
+            if (futures || spot) columns.push_back({"性质", 2 * c + e});
+            const int32_t base = GetBasePrice(item);
+            const double scale = PriceScaleOf(item), unit = VolumeUnitOf(item);
+            const uint32_t before = market->quotes ? market->quotes[contract.index].prevOpenInterest : 0;
+            char text[64], format[16];
+            snprintf(format, sizeof format, "%%8.%df", std::clamp<int>(item->decimals, 0, 9));
+            for (int b = 0; b < layout.blocks; ++b) {
+                const int x = b * layout.blockWidth;
+                line(x, 0, x, height);
+                int right = x;
+                for (const Column& column : columns) {
+                    right += column.width;
+                    ColumnText(dc, right, 0, rowHeight, column.heading, kColorPanelText, 4);
+                }
+                for (int row = 0; row < layout.rows; ++row) {
+                    const int index = first + b * layout.rows + row;
+                    if (index >= count) break;
+                    const TickRecord& deal = deals[index];
+                    const int top = (row + 1) * rowHeight;
+                    right = x;
+                    auto cell = [&](size_t col, const char* value, int slot, int font) {
+                        int edge = x;
+                        for (size_t i = 0; i <= col && i < columns.size(); ++i) edge += columns[i].width;
+                        ColumnText(dc, edge, top, rowHeight, value, slot, font);
+                    };
+                    const TickTime t = TickTime::FromValue(deal.time);
+                    DateTimeParts parts(t), normal;
+                    DateTimeParts::NormalizeExtendedHour(normal, parts, market->GetFridayExMinute());
+                    snprintf(text, sizeof text, "%02d:%02d",
+                             ReferMgr().MarketHourToDisplay(contract.market, normal.hour), int(t.minute));
+                    cell(0, text, kColorPanelText, 5);
+                    const COLORREF priceColour = GetPriceColor(deal.price, base);
+                    int priceSlot = priceColour == SchemeColor(kColorUp)     ? kColorUp
+                                    : priceColour == SchemeColor(kColorDown) ? kColorDown
+                                                                             : kColorUnchanged;
+                    snprintf(text, sizeof text, format, deal.price / scale);
+                    cell(1, text, priceSlot, 5);
+                    FormatPriceText(text, sizeof text, (double(deal.price) - base) / scale, item->decimals);
+                    cell(2, text, priceSlot, 5);
+                    snprintf(text, sizeof text, "%.0f", deal.volume / unit);
+                    cell(3, text, SideSlot(deal.side), 5);
+                    if (futures || spot) {
+                        const double change = OpenInterestChange(deals, index, before);
+                        if (futures) {
+                            double opened = 0, closed = 0;
+                            DealOpenedClosed(deal.volume / unit, change, market->info.id, opened, closed);
+                            const int slot = change > 0 ? kColorUp : change < 0 ? kColorDown : kColorUnchanged;
+                            snprintf(text, sizeof text, "%.0f", opened);
+                            cell(4, text, slot, 5);
+                            snprintf(text, sizeof text, "%.0f", closed);
+                            cell(5, text, slot, 5);
+                        }
+                        const DealNature nature =
+                            ClassifyDeal(deal.side, static_cast<int>(change), static_cast<int>(deal.volume / unit));
+                        cell(columns.size() - 1, DealNatureText(nature, spot), SideSlot(deal.side), 4);
                     }
-                    const DealNature nature =
-                        ClassifyDeal(deal.side, static_cast<int>(change), static_cast<int>(deal.volume / unit));
-                    cell(columns.size() - 1, DealNatureText(nature, spot), SideSlot(deal.side), 4);
                 }
             }
         }
     }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
     BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
@@ -242,15 +239,14 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
 }
 
 int PriceBarVolumeSlot(uint32_t volume, uint32_t largest) {
-    return volume == largest ? 37 : 47;
+    return volume == largest ? kColorBusiestLevel : kColorVolume;
 }
 
 void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& cell) {
     HDC dc = view->DrawGrid2->GetCanvas()->GetHandle();
-    FillBox(dc, cell.left, cell.top, cell.right, cell.bottom, 0);
+    FillSchemeBox(dc, cell.left, cell.top, cell.right, cell.bottom, kColorBackground);
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = MakeSchemeFont(kFontPriceBars);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeSchemeFont(kFontPriceBars));
     const SIZE eight = Measure(dc, nullptr, "8");
     const int w8 = eight.cx;
     const CDistributePrice& d = view->Distribute;
@@ -261,20 +257,16 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
     };
     const int textY = cell.top + (cell.bottom - cell.top - eight.cy) / 2;
     if (row == 0) {
-        FillBox(dc, cell.left, cell.top, cell.right, cell.bottom, 33);
-        if (col == 0) out(dc, cell.left + 2, textY, "成交价", 21);
+        FillSchemeBox(dc, cell.left, cell.top, cell.right, cell.bottom, kColorTitleRow);
+        if (col == 0) out(dc, cell.left + 2, textY, "成交价", kColorColumnTitle);
         if (col == 1) {
-            out(dc, cell.left + 2, textY, "成交量--占比", 21);
-            out(dc, cell.right - 120 + 10 * w8, textY, "最活跃", 37);
+            out(dc, cell.left + 2, textY, "成交量--占比", kColorColumnTitle);
+            out(dc, cell.right - 120 + 10 * w8, textY, "最活跃", kColorBusiestLevel);
         }
-        if (col == 2) out(dc, cell.left + 2, textY, "竞买率", 21);
-        SelectObject(dc, oldFont);
-        DeleteObject(font);
+        if (col == 2) out(dc, cell.left + 2, textY, "竞买率", kColorColumnTitle);
         return;
     }
     if (row - 1 >= static_cast<int>(d.bars.size())) {
-        SelectObject(dc, oldFont);
-        DeleteObject(font);
         return;
     }
     const PriceBar& bar = d.bars[row - 1];
@@ -286,7 +278,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
         const int slot = bar.relation == 1   ? kColorUp
                          : bar.relation == 2 ? kColorUnchanged
                          : bar.relation == 3 ? kColorDown
-                                             : 13;
+                                             : kColorAxis;
         out(dc, cell.left + 2, textY, text, slot);
     } else if (col == 1) {
         const NAMEITEM* item = GetNameItem(view->attr.contract.Get());
@@ -298,30 +290,27 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
         const int sell = d.largestLevel ? static_cast<int>(double(bar.sellVolume) / d.largestLevel * span) : 0;
         const int buy = d.largestLevel ? static_cast<int>(double(bar.buyVolume) / d.largestLevel * span) : 0;
         int x = cell.left + 10 * w8;
-        FillBox(dc, x, cell.top + 2, x + sell, cell.bottom - 2, kColorDown);
+        FillSchemeBox(dc, x, cell.top + 2, x + sell, cell.bottom - 2, kColorDown);
         x += sell + 2;
-        FillBox(dc, x, cell.top + 2, x + buy, cell.bottom - 2, kColorUp);
+        FillSchemeBox(dc, x, cell.top + 2, x + buy, cell.bottom - 2, kColorUp);
         x += buy + 5;
         snprintf(text, sizeof text, "%.02f%%", d.totalVolume > 0 ? double(both) / d.totalVolume * 100 : 0.0);
-        out(dc, x, textY, text, 47);
+        out(dc, x, textY, text, kColorVolume);
     } else if (col == 2) {
         if (both == 0)
             strcpy(text, "0.00%");
         else
             snprintf(text, sizeof text, "%.2f%%", double(bar.buyVolume) / both * 100);
-        out(dc, cell.left + 2, textY, text, 30);
+        out(dc, cell.left + 2, textY, text, kColorPanelText);
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT& cell) {
     HDC dc = view->DrawGrid3->GetCanvas()->GetHandle();
-    FillBox(dc, cell.left, cell.top, cell.right, cell.bottom, 0);
+    FillSchemeBox(dc, cell.left, cell.top, cell.right, cell.bottom, kColorBackground);
     if (row < 1 || row > 8) return;
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = MakeSchemeFont(kFontPriceBars);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeSchemeFont(kFontPriceBars));
     const SIZE eight = Measure(dc, nullptr, "8");
     const int w8 = eight.cx;
     const int textY = cell.top + (cell.bottom - cell.top - eight.cy) / 2;
@@ -349,16 +338,14 @@ void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT
         const int length = total > 0 ? static_cast<int>(double(volume) / total * span) : 0;
         const int x = cell.left + 10 * w8;
         const bool up = row == 1 || row == 3 || row == 4 || row == 5 || row == 7;
-        FillBox(dc, x, cell.top + 2, x + length, cell.bottom - 2, up ? kColorUp : kColorDown);
+        FillSchemeBox(dc, x, cell.top + 2, x + length, cell.bottom - 2, up ? kColorUp : kColorDown);
         if (row >= 5 && total > 0) {
             const int part = static_cast<int>(double(parts[row - 5]) / total * span);
-            FillBox(dc, x, cell.top + 2, x + part, cell.bottom - 2, 0);
-            FillBox(dc, x, cell.top + 2, x + part - 2, cell.bottom - 2, 47);
+            FillSchemeBox(dc, x, cell.top + 2, x + part, cell.bottom - 2, kColorBackground);
+            FillSchemeBox(dc, x, cell.top + 2, x + part - 2, cell.bottom - 2, kColorVolume);
         }
         snprintf(text, sizeof text, "%.02f%%", total > 0 ? double(volume) / total * 100 : 0.0);
         SetTextColor(dc, SchemeColor(kColorVolume));
         TextOutA(dc, x + length + 5, textY, text, static_cast<int>(strlen(text)));
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
