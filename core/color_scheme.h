@@ -80,7 +80,8 @@ enum ColorSlot : int {
     kColorSmallPanelBackground = 53,
     kColorDealListText = 54,
     kColorStripPriceBand = 55,
-    kColorMessageContent = 56,  // 56 and 57
+    kColorMessageContent = 56,      // the message view's search tabs: their text and arrows, the active tab's face
+    kColorMessageContentFace = 57,  // their face and the active tab's text
     kColorTextViewTab = 58,
     kColorTextViewSelectedTab = 59,
     kColorTrendFill = 60,
