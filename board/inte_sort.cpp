@@ -59,10 +59,6 @@ SIZE MeasureText(HDC dc, HFONT font, const char* text) {
     return size;
 }
 
-COLORREF Scheme(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 // At most 20 bytes, never half a double-byte character.
 void CopyName(char (&out)[21], const char* name) {
     size_t n = 0;
@@ -126,7 +122,7 @@ TInteSort::TInteSort(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVC
         HDC dc = BeginPaint(GetHandle(), &ps);
         RECT r;
         ::GetClientRect(GetHandle(), &r);
-        FillSolid(dc, r, Scheme(0));
+        FillSolid(dc, r, SchemeColor(kColorBackground));
         EndPaint(GetHandle(), &ps);
     };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };

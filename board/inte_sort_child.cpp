@@ -11,15 +11,11 @@
 
 namespace {
 
-COLORREF Scheme(int slot) {
-    return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF;
-}
-
 COLORREF BitsColor(uint32_t flags, uint32_t rise, uint32_t equal, uint32_t none) {
-    if (flags & rise) return Scheme(20);
-    if (flags & equal) return Scheme(19);
-    if (flags & none) return Scheme(47);
-    return Scheme(18);
+    if (flags & rise) return SchemeColor(kColorUp);
+    if (flags & equal) return SchemeColor(kColorUnchanged);
+    if (flags & none) return SchemeColor(kColorVolume);
+    return SchemeColor(kColorDown);
 }
 
 }  // namespace
@@ -45,16 +41,15 @@ void InteSortChild::Paint(HDC target) {
     }
     HGDIOBJ oldBitmap = SelectObject(dc, metrics->bitmap);
     HGDIOBJ oldFont = metrics->font ? SelectObject(dc, metrics->font) : nullptr;
-    const COLORREF back = Scheme(16), line = back ^ 0xFFFFFF;
+    const COLORREF back = SchemeColor(kColorBoardBackground), line = back ^ 0xFFFFFF;
     RECT all{0, 0, w, h};
     FillSolid(dc, all, back);
     FrameSolid(dc, all, line);
-    HPEN pen = CreatePen(PS_SOLID, 1, line);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    MoveToEx(dc, 0, r, nullptr);
-    LineTo(dc, w, r);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, line);
+        MoveToEx(dc, 0, r, nullptr);
+        LineTo(dc, w, r);
+    }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, line);
     RECT titleBand{0, 1, w, r};
@@ -68,7 +63,7 @@ void InteSortChild::Paint(HDC target) {
         const ISCI row = rows.GetAt(k);
         const int top = r * (k + 1) + 2;
         RECT band{0, top, m, top + r};
-        SetTextColor(dc, Scheme(46));
+        SetTextColor(dc, SchemeColor(kColorBoardNameText));
         DrawTextA(dc, row.name, -1, &band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
         char text[64];
         if (row.price == 0)
@@ -89,7 +84,8 @@ void InteSortChild::Paint(HDC target) {
         band = RECT{priceRight, top, w - 4, top + r};
         DrawTextA(dc, text, -1, &band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     }
-    if (selected >= 0) FrameSolid(dc, RECT{2, r * (selected + 1) + 2, w - 2, r * (selected + 2) + 1}, Scheme(25));
+    if (selected >= 0)
+        FrameSolid(dc, RECT{2, r * (selected + 1) + 2, w - 2, r * (selected + 2) + 1}, SchemeColor(kColorGridLine));
     BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
     if (oldFont) SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);

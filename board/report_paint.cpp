@@ -235,48 +235,61 @@ bool TReport::CellFlashes(int columnId, int gridRow) {
 
 namespace {
 
-// A cell's texts and colours from its contract (everything but background, flash and limit highlight).
-void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract, const NAMEITEM* item) {
-    TMarketData* market = GetMarket(contract.market);
-    const QuoteRecord* quote = market && market->quotes && contract.index < market->instrumentCount
-                                   ? &market->quotes[contract.index]
-                                   : nullptr;
-    const int decimals = item->decimals;
-    const int32_t base = GetBasePrice(item);
-    const double unit = item->volumeUnit ? double(item->volumeUnit) : 1.0;
-    const int kind = market ? market->info.kind : -1;
-    char* text = look.text;
-    const int size = sizeof look.text;
-    strcpy(text, "---");
-    look.color = kColorUnchanged;
-    double v = 0;
+// What a cell's value is read from: its contract, name entry, market and quote, with the text it fills.
+struct CellSource {
+    BoardCellLook& look;
+    int id;
+    int gridRow;
+    const STKPTR& contract;
+    const NAMEITEM* item;
+    TMarketData* market;
+    const QuoteRecord* quote;
+    int decimals;
+    int32_t base;
+    double unit;
+    int kind;
+    char* text;
+    int size;
+
     // A field without a value leaves v alone, except the few that write 0 when their reference is missing.
-    auto value = [&](int field) {
+    bool Value(int field, double& v) const {
         v = std::nan("");
         GetStockFieldValue(contract, field, &v);
         return std::isfinite(v);
-    };
-    auto priceColor = [&](int32_t price) { return PriceColorIndex(price, base); };
+    }
+    int PriceColor(int32_t price) const { return PriceColorIndex(price, base); }
+};
 
-    switch (id) {
+// The serial number, name and code columns.
+bool FillIdentity(const CellSource& c) {
+    switch (c.id) {
         case kFieldSerial:
-            snprintf(text, size_t(size), "%d", gridRow);
-            look.color = kColorSerialText;
-            return;
+            snprintf(c.text, size_t(c.size), "%d", c.gridRow);
+            c.look.color = kColorSerialText;
+            return true;
         case kFieldName:
-            snprintf(text, size_t(size), "%.20s", item->name);
-            look.color = kColorBoardNameText;
-            return;
+            snprintf(c.text, size_t(c.size), "%.20s", c.item->name);
+            c.look.color = kColorBoardNameText;
+            return true;
         case kFieldCode: {
-            const char* ext = GetExtCode(contract);
-            snprintf(text, size_t(size), "%.20s", ext && ext[0] ? ext : item->code);
-            look.color = kColorBoardNameText;
-            return;
+            const char* ext = GetExtCode(c.contract);
+            snprintf(c.text, size_t(c.size), "%.20s", ext && ext[0] ? ext : c.item->code);
+            c.look.color = kColorBoardNameText;
+            return true;
         }
+        default:
+            return false;
+    }
+}
+
+// The prices of the day, coloured against the base price (settlement against the previous settlement).
+bool FillPrice(const CellSource& c) {
+    double v = 0;
+    switch (c.id) {
         case kFieldPrevSettlement:
         case kFieldPrevClose:
-            if (value(id)) PrintPrice(text, size, decimals, v);
-            return;
+            if (c.Value(c.id, v)) PrintPrice(c.text, c.size, c.decimals, v);
+            return true;
         case kFieldOpen:
         case kFieldHigh:
         case kFieldLow:
@@ -287,17 +300,19 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldAsk:
         case kFieldAveragePrice:
         case kFieldLastWithTax: {
-            if (value(id == kFieldLastWithTax ? kFieldLast : id)) {
+            const int id = c.id;
+            if (c.Value(id == kFieldLastWithTax ? kFieldLast : id, v)) {
                 if (id == kFieldLastWithTax) {
-                    const char* ext = GetExtCode(contract);
-                    v *= BoardTaxRate(ext && ext[0] ? ext : item->code);
+                    const char* ext = GetExtCode(c.contract);
+                    v *= BoardTaxRate(ext && ext[0] ? ext : c.item->code);
                 }
                 if (id == kFieldChangePercent)
-                    Print(text, size, "%.2f", v);
+                    Print(c.text, c.size, "%.2f", v);
                 else
-                    PrintPrice(text, size, decimals, v);
+                    PrintPrice(c.text, c.size, c.decimals, v);
             }
-            if (!quote) return;
+            if (!c.quote) return true;
+            const QuoteRecord* quote = c.quote;
             const int32_t price = id == kFieldOpen           ? quote->open
                                   : id == kFieldHigh         ? quote->high
                                   : id == kFieldLow          ? quote->low
@@ -305,24 +320,48 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
                                   : id == kFieldAsk          ? quote->ask[0].price
                                   : id == kFieldAveragePrice ? quote->averagePrice
                                                              : quote->last;
-            look.color = priceColor(price);
-            return;
+            c.look.color = c.PriceColor(price);
+            return true;
         }
         case kFieldSettlement:
         case kFieldAverageWithTax: {
-            if (value(kFieldSettlement)) {
-                if (id == kFieldAverageWithTax) v *= BoardTaxRate(item->code);
-                const int32_t scaled = quote ? quote->settlement : 0;
-                const int marketId = market ? market->marketId : 0;
+            if (c.Value(kFieldSettlement, v)) {
+                if (c.id == kFieldAverageWithTax) v *= BoardTaxRate(c.item->code);
+                const int32_t scaled = c.quote ? c.quote->settlement : 0;
+                const int marketId = c.market ? c.market->marketId : 0;
                 if ((marketId == 2300 || marketId == 2310 || marketId == 21004) &&
-                    strncmp(item->code, "0401", 4) == 0 && scaled % 100 != 0)
-                    Print(text, size, "%.2f", v);
+                    strncmp(c.item->code, "0401", 4) == 0 && scaled % 100 != 0)
+                    Print(c.text, c.size, "%.2f", v);
                 else
-                    PrintPrice(text, size, decimals, v);
+                    PrintPrice(c.text, c.size, c.decimals, v);
             }
-            if (quote) look.color = PriceColorIndex(quote->settlement, quote->prevSettlement);
-            return;
+            if (c.quote) c.look.color = PriceColorIndex(c.quote->settlement, c.quote->prevSettlement);
+            return true;
         }
+        case kFieldRecentTrade1:
+        case kFieldRecentTrade2:
+        case kFieldRecentTrade3:
+        case kFieldRecentTrade4:
+        case kFieldRecentTrade5:
+            if (c.Value(c.id, v)) PrintPrice(c.text, c.size, c.decimals, v);
+            if (c.market && c.market->recentTrades && c.contract.index < c.market->instrumentCount)
+                c.look.color = c.PriceColor(c.market->recentTrades[c.contract.index].price[c.id - kFieldRecentTrade1]);
+            return true;
+        case kFieldLimitUp:
+        case kFieldLimitDown:
+            if (c.Value(c.id, v)) PrintPrice(c.text, c.size, c.decimals, v);
+            if (c.quote) c.look.color = c.PriceColor(c.id == kFieldLimitUp ? c.quote->limitUp : c.quote->limitDown);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Amounts, share counts, volumes and open interest, in the volume unit; large amounts of stock and fund markets
+// shortened.
+bool FillQuantity(const CellSource& c) {
+    double v = 0;
+    switch (c.id) {
         case kFieldAmount:
         case kFieldInterestChange:
         case kFieldNetProfit:
@@ -332,76 +371,62 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldTotalLiabilities:
         case kFieldFloatMarketValue:
         case kFieldMarketValue:
-            look.color = kColorAmount;
-            if (kind == 0 || kind == 6) {
-                if (value(id)) FormatLargeAmount(v, text, size);
-                return;
+            c.look.color = kColorAmount;
+            if (c.kind == 0 || c.kind == 6) {
+                if (c.Value(c.id, v)) FormatLargeAmount(v, c.text, c.size);
+                return true;
             }
-            if (value(id)) Print(text, size, "%.0f", v / unit);
-            return;
+            if (c.Value(c.id, v)) Print(c.text, c.size, "%.0f", v / c.unit);
+            return true;
         case kFieldVolume:
         case kFieldCurrentVolume:
         case kFieldBidVolume:
         case kFieldAskVolume:
         case kFieldOpenInterest:
         case kFieldPrevOpenInterest:
-            look.color = id == kFieldCurrentVolume                                    ? kColorCurrentVolume
-                         : (id == kFieldOpenInterest || id == kFieldPrevOpenInterest) ? kColorAmount
-                                                                                      : kColorVolume;
-            if (value(id)) Print(text, size, "%.0f", v / unit);
-            return;
+            c.look.color = c.id == kFieldCurrentVolume                                      ? kColorCurrentVolume
+                           : (c.id == kFieldOpenInterest || c.id == kFieldPrevOpenInterest) ? kColorAmount
+                                                                                            : kColorVolume;
+            if (c.Value(c.id, v)) Print(c.text, c.size, "%.0f", v / c.unit);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Derived figures: strengths, signals, ratios, per-share values and the bond basis columns.
+bool FillIndicator(const CellSource& c) {
+    double v = 0;
+    switch (c.id) {
         case kFieldRelativeStrength:
         case kFieldOrderRatio:
         case kFieldFastChange:
-            if (value(id)) {
-                Print(text, size, "%+.2f", v);
-                look.color = PriceColorIndex(int32_t(v * 100 + 1000000), 1000000);
+            if (c.Value(c.id, v)) {
+                Print(c.text, c.size, "%+.2f", v);
+                c.look.color = PriceColorIndex(int32_t(v * 100 + 1000000), 1000000);
             }
-            return;
+            return true;
         case kFieldLongShortBalance:
         case kFieldLongTakeProfit:
         case kFieldLongStopLoss:
         case kFieldShortCover:
         case kFieldShortStopLoss:
-            if (value(id)) {
-                PrintPrice(text, size, decimals, v);
-                look.color = priceColor(int32_t(v * 1000));
+            if (c.Value(c.id, v)) {
+                PrintPrice(c.text, c.size, c.decimals, v);
+                c.look.color = c.PriceColor(int32_t(v * 1000));
             }
-            return;
-        case kFieldTime: {
-            if (!quote || !market) return;
-            TickTime t;
-            memcpy(&t, &quote->time, sizeof t);
-            t = ReferMgr().MarketTickToDisplay(contract.market, t);
-            snprintf(text, size_t(size), "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
-            look.color = kColorTimeText;
-            return;
-        }
-        case kFieldRecentTrade1:
-        case kFieldRecentTrade2:
-        case kFieldRecentTrade3:
-        case kFieldRecentTrade4:
-        case kFieldRecentTrade5:
-            if (value(id)) PrintPrice(text, size, decimals, v);
-            if (market && market->recentTrades && contract.index < market->instrumentCount)
-                look.color = priceColor(market->recentTrades[contract.index].price[id - kFieldRecentTrade1]);
-            return;
-        case kFieldLimitUp:
-        case kFieldLimitDown:
-            if (value(id)) PrintPrice(text, size, decimals, v);
-            if (quote) look.color = priceColor(id == kFieldLimitUp ? quote->limitUp : quote->limitDown);
-            return;
+            return true;
         case kFieldEarningsPerShare:
         case kFieldProjectedEarnings:
         case kFieldYield:
-            if (value(id)) Print(text, size, "%.4f", v);
-            return;
+            if (c.Value(c.id, v)) Print(c.text, c.size, "%.4f", v);
+            return true;
         case kFieldContribution:
-            if (value(id)) {
-                Print(text, size, "%.2f", v);
-                look.color = v >= 0 ? kColorUp : kColorDown;
+            if (c.Value(c.id, v)) {
+                Print(c.text, c.size, "%.2f", v);
+                c.look.color = v >= 0 ? kColorUp : kColorDown;
             }
-            return;
+            return true;
         case kFieldAmplitude:
         case kFieldVolumeRatio:
         case kFieldTurnover:
@@ -417,8 +442,8 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldImpliedVolatility:
         case kFieldMoneyness:
         case kFieldEffectiveLeverage:
-            if (value(id)) Print(text, size, "%.2f", v);
-            return;
+            if (c.Value(c.id, v)) Print(c.text, c.size, "%.2f", v);
+            return true;
         case kFieldBasisPoints:
         case kFieldNetBasis03:
         case kFieldNetBasis06:
@@ -428,64 +453,117 @@ void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract,
         case kFieldCarryYield06:
         case kFieldCarryYield09:
         case kFieldCarryYield12:
-            if (value(id)) {
-                Print(text, size, v != 0 ? "%+.3f" : "%.3f", v);
-                look.color = v > 0 ? kColorUp : v < 0 ? kColorDown : kColorUnchanged;
+            if (c.Value(c.id, v)) {
+                Print(c.text, c.size, v != 0 ? "%+.3f" : "%.3f", v);
+                c.look.color = v > 0 ? kColorUp : v < 0 ? kColorDown : kColorUnchanged;
             }
-            return;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An option's terms: its values, strike, dates, exercise style and ratio.
+bool FillOptionTerms(const CellSource& c) {
+    double v = 0;
+    switch (c.id) {
         case kFieldIntrinsicValue:
         case kFieldTimeValue:
         case kFieldStrike:
-            if (value(id) && v > 0) PrintPrice(text, size, decimals, v);
-            return;
+            if (c.Value(c.id, v) && v > 0) PrintPrice(c.text, c.size, c.decimals, v);
+            return true;
         case kFieldOptionExpiry:
         case kFieldExerciseStart:
         case kFieldExerciseEnd: {
             OptionsCalculator* calc = GetOptionsCalculator();
             PackedDateTime d = PackedDateTime::FromValue(0);
-            const bool ok = calc && (id == kFieldOptionExpiry    ? calc->GetExpiryDate(contract, d)
-                                     : id == kFieldExerciseStart ? calc->GetExerciseStartDate(contract, d)
-                                                                 : calc->GetExerciseEndDate(contract, d));
+            const bool ok = calc && (c.id == kFieldOptionExpiry    ? calc->GetExpiryDate(c.contract, d)
+                                     : c.id == kFieldExerciseStart ? calc->GetExerciseStartDate(c.contract, d)
+                                                                   : calc->GetExerciseEndDate(c.contract, d));
             if (ok && d.Value() != 0)
-                snprintf(text, size_t(size), "%04d%02d%02d", int(d.year), int(d.month), int(d.day));
-            return;
+                snprintf(c.text, size_t(c.size), "%04d%02d%02d", int(d.year), int(d.month), int(d.day));
+            return true;
         }
         case kFieldOptionType: {
             OptionsCalculator* calc = GetOptionsCalculator();
             int32_t style = -1;
-            if (calc && calc->GetExerciseStyle(contract, style))
-                strcpy(text, style == 0 ? "欧式" : style == 1 ? "美式" : style == 2 ? "百慕大式" : "---");
-            return;
+            if (calc && calc->GetExerciseStyle(c.contract, style))
+                strcpy(c.text, style == 0 ? "欧式" : style == 1 ? "美式" : style == 2 ? "百慕大式" : "---");
+            return true;
         }
         case kFieldExerciseRatio: {
             OptionsCalculator* calc = GetOptionsCalculator();
             int32_t ratio = 0;
-            if (calc && calc->GetExerciseRatio(contract, ratio)) snprintf(text, size_t(size), "%d", int(ratio));
-            return;
+            if (calc && calc->GetExerciseRatio(c.contract, ratio)) snprintf(c.text, size_t(c.size), "%d", int(ratio));
+            return true;
         }
-        case kFieldBidAsk: {
+        default:
+            return false;
+    }
+}
+
+// The time of the last quote and the two-value cells (bid/ask, their volumes).
+bool FillTimeAndPairs(const CellSource& c) {
+    double v = 0;
+    BoardCellLook& look = c.look;
+    switch (c.id) {
+        case kFieldTime: {
+            if (!c.quote || !c.market) return true;
+            TickTime t;
+            memcpy(&t, &c.quote->time, sizeof t);
+            t = ReferMgr().MarketTickToDisplay(c.contract.market, t);
+            snprintf(c.text, size_t(c.size), "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
+            look.color = kColorTimeText;
+            return true;
+        }
+        case kFieldBidAsk:
             look.pair = true;
             strcpy(look.text2, "-");
-            strcpy(text, "-");
-            if (value(kFieldBid)) PrintPrice(text, size, decimals, v);
-            if (value(kFieldAsk)) PrintPrice(look.text2, sizeof look.text2, decimals, v);
-            if (quote) {
-                look.color = priceColor(quote->bid[0].price);
-                look.color2 = priceColor(quote->ask[0].price);
+            strcpy(c.text, "-");
+            if (c.Value(kFieldBid, v)) PrintPrice(c.text, c.size, c.decimals, v);
+            if (c.Value(kFieldAsk, v)) PrintPrice(look.text2, sizeof look.text2, c.decimals, v);
+            if (c.quote) {
+                look.color = c.PriceColor(c.quote->bid[0].price);
+                look.color2 = c.PriceColor(c.quote->ask[0].price);
             }
-            return;
-        }
+            return true;
         case kFieldBidAskVolume:
             look.pair = true;
             strcpy(look.text2, "-");
-            strcpy(text, "-");
-            if (value(kFieldBidVolume)) Print(text, size, "%.0f", v / unit);
-            if (value(kFieldAskVolume)) Print(look.text2, sizeof look.text2, "%.0f", v / unit);
+            strcpy(c.text, "-");
+            if (c.Value(kFieldBidVolume, v)) Print(c.text, c.size, "%.0f", v / c.unit);
+            if (c.Value(kFieldAskVolume, v)) Print(look.text2, sizeof look.text2, "%.0f", v / c.unit);
             look.color = look.color2 = kColorVolume;
-            return;
+            return true;
         default:
-            return;  // 41 to 44 and anything past the vocabulary
+            return false;
     }
+}
+
+// A cell's texts and colours from its contract (everything but background, flash and limit highlight). Ids 41 to
+// 44 and anything past the vocabulary keep "---".
+void FillValue(BoardCellLook& look, int id, int gridRow, const STKPTR& contract, const NAMEITEM* item) {
+    TMarketData* market = GetMarket(contract.market);
+    const QuoteRecord* quote = market && market->quotes && contract.index < market->instrumentCount
+                                   ? &market->quotes[contract.index]
+                                   : nullptr;
+    const CellSource source{look,
+                            id,
+                            gridRow,
+                            contract,
+                            item,
+                            market,
+                            quote,
+                            item->decimals,
+                            GetBasePrice(item),
+                            item->volumeUnit ? double(item->volumeUnit) : 1.0,
+                            market ? market->info.kind : -1,
+                            look.text,
+                            int(sizeof look.text)};
+    strcpy(look.text, "---");
+    look.color = kColorUnchanged;
+    for (auto fill : {FillIdentity, FillPrice, FillQuantity, FillIndicator, FillOptionTerms, FillTimeAndPairs})
+        if (fill(source)) return;
 }
 
 // The flash colour of a text colour: rise, fall and unchanged to their bright forms, volumes to theirs.

@@ -143,104 +143,99 @@ C NextPanelField(const TradeKeyState& s, C f) {
     }
 }
 
-TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
+// Left and right: volume and price steps in the edits, and along the rows of send buttons.
+TradeKeyResult PanelSideways(const TradeKeyState& s, UINT key) {
     const C f = s.focus;
-    const bool ordering = s.mode == 1;
-    const bool buttonKeys = ordering && s.inButtons;
-    const C after2 = s.button39Enabled ? C::XPButton39 : C::XPButton38;
-    const C afterVolumeB = s.edit2Enabled ? C::XPEdit2 : C::ComboBox5;
-    const C next = NextPanelField(s, f);
-    switch (key) {
-        case VK_RETURN:
-            return next != C::None ? FocusOn(next) : Pass();
-        case VK_LEFT:
-        case VK_RIGHT: {
-            const int step = key == VK_RIGHT ? 1 : -1;
-            if (f == C::XPEdit1 || f == C::XPEdit1001) return Act(Do::StepVolume, f, step);
-            if (f == C::XPEdit2 || f == C::XPEdit1002) return Act(Do::StepPrice, f, step);
-            if (f == C::ComboBox1) return Pass();
-            static constexpr C top[] = {C::XPButton33, C::XPButton34, C::XPButton37};
-            static constexpr C middle[] = {C::XPButton32, C::XPButton2, C::XPButton35};
-            static constexpr C topBack[] = {C::XPButton37, C::XPButton34, C::XPButton33};
-            static constexpr C middleBack[] = {C::XPButton35, C::XPButton2, C::XPButton32};
-            if (key == VK_LEFT) {
-                if (C to = Next(topBack, 3, f); to != C::None) return FocusOn(to);
-                if (C to = Next(middleBack, 3, f); to != C::None) return FocusOn(to);
-                if (f == C::XPButton39) return FocusOn(C::XPButton38);
-            } else {
-                if (C to = Next(top, 3, f); to != C::None) return FocusOn(to);
-                if (C to = Next(middle, 3, f); to != C::None) return FocusOn(to);
-                if (f == C::XPButton38 && s.button39Enabled) return FocusOn(C::XPButton39);
-            }
-            return Consume();
-        }
-        case VK_UP:
-            switch (f) {
-                case C::XPEdit1:
-                    return FocusOn(C::ComboBox1);
-                case C::XPEdit2:
-                case C::ComboBox5:
-                    return FocusOn(C::XPEdit1);
-                case C::XPButton33:
-                case C::XPButton34:
-                case C::XPButton37:
-                    return FocusOn(afterVolumeB);
-                case C::XPButton32:
-                    return FocusOn(C::XPButton33);
-                case C::XPButton2:
-                    return FocusOn(C::XPButton34);
-                case C::XPButton35:
-                    return FocusOn(C::XPButton37);
-                case C::XPButton38:
-                    return FocusOn(C::XPButton32);
-                case C::XPButton39:
-                    return FocusOn(C::XPButton2);
-                case C::XPEdit6:
-                    return FocusOn(C::ComboBox1);
-                case C::ComboBox1002:
-                    return FocusOn(C::ComboBox1001);
-                case C::XPEdit1001:
-                    return FocusOn(C::ComboBox1002);
-                case C::XPEdit1002:
-                    return FocusOn(C::ComboBox1005);
-                case C::ComboBox1005:
-                    return FocusOn(C::XPEdit1001);
-                case C::XPButton1032:
-                    return FocusOn(s.edit1002Enabled ? C::XPEdit1002 : C::ComboBox1005);
-                case C::XPButton1033:
-                    return FocusOn(C::XPButton1032);
-                default:
-                    return Consume();  // the contract combos among them
-            }
-        case VK_DOWN:
-            if (next != C::None) return FocusOn(next);
-            switch (f) {
-                case C::XPButton33:
-                    return FocusOn(C::XPButton32);
-                case C::XPButton34:
-                    return FocusOn(C::XPButton2);
-                case C::XPButton37:
-                    return FocusOn(C::XPButton35);
-                case C::XPButton32:
-                    return FocusOn(C::XPButton38);
-                case C::XPButton2:
-                case C::XPButton35:
-                    return FocusOn(after2);
-                case C::XPButton1032:
-                    return FocusOn(C::XPButton1033);
-                default:
-                    return Consume();
-            }
-        case VK_ADD:
-        case VK_OEM_PLUS:
-            if (!ordering) return Pass();
-            return FocusOn(s.inButtons ? C::ComboBox1 : after2);
-        case VK_DECIMAL:
-        case VK_OEM_PERIOD:
-            return buttonKeys ? Act(Do::QueryOpenable, C::XPButton39) : Pass();
-        default:
-            break;
+    const int step = key == VK_RIGHT ? 1 : -1;
+    if (f == C::XPEdit1 || f == C::XPEdit1001) return Act(Do::StepVolume, f, step);
+    if (f == C::XPEdit2 || f == C::XPEdit1002) return Act(Do::StepPrice, f, step);
+    if (f == C::ComboBox1) return Pass();
+    static constexpr C top[] = {C::XPButton33, C::XPButton34, C::XPButton37};
+    static constexpr C middle[] = {C::XPButton32, C::XPButton2, C::XPButton35};
+    static constexpr C topBack[] = {C::XPButton37, C::XPButton34, C::XPButton33};
+    static constexpr C middleBack[] = {C::XPButton35, C::XPButton2, C::XPButton32};
+    if (key == VK_LEFT) {
+        if (C to = Next(topBack, 3, f); to != C::None) return FocusOn(to);
+        if (C to = Next(middleBack, 3, f); to != C::None) return FocusOn(to);
+        if (f == C::XPButton39) return FocusOn(C::XPButton38);
+    } else {
+        if (C to = Next(top, 3, f); to != C::None) return FocusOn(to);
+        if (C to = Next(middle, 3, f); to != C::None) return FocusOn(to);
+        if (f == C::XPButton38 && s.button39Enabled) return FocusOn(C::XPButton39);
     }
+    return Consume();
+}
+
+// Up: back through the fields and up the button rows.
+TradeKeyResult PanelUp(const TradeKeyState& s) {
+    const C afterVolumeB = s.edit2Enabled ? C::XPEdit2 : C::ComboBox5;
+    switch (s.focus) {
+        case C::XPEdit1:
+            return FocusOn(C::ComboBox1);
+        case C::XPEdit2:
+        case C::ComboBox5:
+            return FocusOn(C::XPEdit1);
+        case C::XPButton33:
+        case C::XPButton34:
+        case C::XPButton37:
+            return FocusOn(afterVolumeB);
+        case C::XPButton32:
+            return FocusOn(C::XPButton33);
+        case C::XPButton2:
+            return FocusOn(C::XPButton34);
+        case C::XPButton35:
+            return FocusOn(C::XPButton37);
+        case C::XPButton38:
+            return FocusOn(C::XPButton32);
+        case C::XPButton39:
+            return FocusOn(C::XPButton2);
+        case C::XPEdit6:
+            return FocusOn(C::ComboBox1);
+        case C::ComboBox1002:
+            return FocusOn(C::ComboBox1001);
+        case C::XPEdit1001:
+            return FocusOn(C::ComboBox1002);
+        case C::XPEdit1002:
+            return FocusOn(C::ComboBox1005);
+        case C::ComboBox1005:
+            return FocusOn(C::XPEdit1001);
+        case C::XPButton1032:
+            return FocusOn(s.edit1002Enabled ? C::XPEdit1002 : C::ComboBox1005);
+        case C::XPButton1033:
+            return FocusOn(C::XPButton1032);
+        default:
+            return Consume();  // the contract combos among them
+    }
+}
+
+// Down: on through the fields, then down the button rows.
+TradeKeyResult PanelDown(const TradeKeyState& s) {
+    if (const C next = NextPanelField(s, s.focus); next != C::None) return FocusOn(next);
+    const C after2 = s.button39Enabled ? C::XPButton39 : C::XPButton38;
+    switch (s.focus) {
+        case C::XPButton33:
+            return FocusOn(C::XPButton32);
+        case C::XPButton34:
+            return FocusOn(C::XPButton2);
+        case C::XPButton37:
+            return FocusOn(C::XPButton35);
+        case C::XPButton32:
+            return FocusOn(C::XPButton38);
+        case C::XPButton2:
+        case C::XPButton35:
+            return FocusOn(after2);
+        case C::XPButton1032:
+            return FocusOn(C::XPButton1033);
+        default:
+            return Consume();
+    }
+}
+
+// Digits: a choice in the focused box, a move between the condition buttons, or a send button while ordering by
+// keyboard from the buttons.
+TradeKeyResult PanelDigit(const TradeKeyState& s, UINT key) {
+    const C f = s.focus;
+    const bool buttonKeys = s.mode == 1 && s.inButtons;
     switch (DigitOf(key)) {
         case 0:
             if (buttonKeys) return Button(s, Do::CancelAll, C::XPButton38);
@@ -277,6 +272,32 @@ TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
             break;
     }
     return Pass();
+}
+
+TradeKeyResult OrderPanelKeys(const TradeKeyState& s, UINT key) {
+    const bool ordering = s.mode == 1;
+    switch (key) {
+        case VK_RETURN: {
+            const C next = NextPanelField(s, s.focus);
+            return next != C::None ? FocusOn(next) : Pass();
+        }
+        case VK_LEFT:
+        case VK_RIGHT:
+            return PanelSideways(s, key);
+        case VK_UP:
+            return PanelUp(s);
+        case VK_DOWN:
+            return PanelDown(s);
+        case VK_ADD:
+        case VK_OEM_PLUS:
+            if (!ordering) return Pass();
+            return FocusOn(s.inButtons ? C::ComboBox1 : s.button39Enabled ? C::XPButton39 : C::XPButton38);
+        case VK_DECIMAL:
+        case VK_OEM_PERIOD:
+            return ordering && s.inButtons ? Act(Do::QueryOpenable, C::XPButton39) : Pass();
+        default:
+            return PanelDigit(s, key);
+    }
 }
 
 TradeKeyResult QuickOrderKeys(const TradeKeyState& s, UINT key) {

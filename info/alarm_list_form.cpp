@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "core/dialog_hold.h"
 #include "info/alarm_file.h"
 #include "info/alarm_frame.h"
@@ -50,15 +51,11 @@ SIZE AlarmTextSize(TFont* font, const char* text) {
 }
 
 void DrawAlarmStatusPicture(HDC dc, int left, int top, bool armed) {
-    HBRUSH fill = CreateSolidBrush(armed ? RGB(0, 160, 0) : RGB(220, 0, 0));
-    HPEN edge = CreatePen(PS_SOLID, 1, armed ? RGB(0, 96, 0) : RGB(128, 0, 0));
-    HGDIOBJ oldBrush = SelectObject(dc, fill);
-    HGDIOBJ oldPen = SelectObject(dc, edge);
-    Ellipse(dc, left, top, left + 14, top + 14);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(edge);
-    DeleteObject(fill);
+    {
+        ScopedBrush fill(dc, armed ? RGB(0, 160, 0) : RGB(220, 0, 0));
+        ScopedPen edge(dc, PS_SOLID, 1, armed ? RGB(0, 96, 0) : RGB(128, 0, 0));
+        Ellipse(dc, left, top, left + 14, top + 14);
+    }
     if (!armed) {
         const RECT bar = {left + 3, top + 6, left + 11, top + 8};
         FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

@@ -84,7 +84,15 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
         InitViewAttr(ViewKind::News, attr);
     attr.kind = ViewKind::News;
     attr.url[sizeof attr.url - 1] = '\0';
+    BuildControls();
+    BuildPopupMenus();
+    BindEvents();
+    // The frame puts the filter in front of its own hooks once; the view joins those it serves.
+    OpenNewsViews().push_back(this);
+    ShowFirstFace(webPage);
+}
 
+void TMsgForm::BuildControls() {
     SetBounds(0, 0, 424, 333);
     GetFont()->SetName("Tahoma");
     // clang-format off
@@ -129,7 +137,9 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
     NewsBrowserPanel->SetVisible(false);
     ComboBox1->DropDownCount = 5;
     SaveDialog1->Options = ofOverwritePrompt | ofPathMustExist | ofNoReadOnlyReturn;
+}
 
+void TMsgForm::BuildPopupMenus() {
     const auto menuItem = [this](TMenuItem* parent, const char* caption, TNotifyEvent click) {
         auto* item = new TMenuItem(this);
         item->SetCaption(caption);
@@ -155,7 +165,9 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
     NewsList->SetPopupMenu(PopupMenu1);
     SearchPageTab->SetPopupMenu(PopupMenu3);
     SetPopupMenu(PopupMenu1);
+}
 
+void TMsgForm::BindEvents() {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnResize = [this](TObject* s) { FormResize(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -182,10 +194,10 @@ TMsgForm::TMsgForm(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDA
         for (char16_t c : navigation.URL) address += c < 0x80 ? char(c) : '?';
         if (!navigation.URL.empty() && !WebAddress(address) && address.rfind("file:", 0) != 0) cancel = true;
     };
+}
 
-    // The frame puts the filter in front of its own hooks once; the view joins those it serves.
-    OpenNewsViews().push_back(this);
-
+// The web face when web news is on or the cell names a page; else the list face with its tabs and search history.
+void TMsgForm::ShowFirstFace(uint8_t webPage) {
     records_.resize(kNewsIndexSaved);
     LoadNewsTypes();
     ConfigureMgr* settings = ConfigureMgr::Instance();
@@ -470,44 +482,44 @@ void TMsgForm::PrintView() {
 }
 
 void TMsgForm::SetListFonts() {
-    const FontSetting& font = ColorScheme.fonts[1];
+    const FontSetting& font = ColorScheme.fonts[kFontTextView];
     for (TFont* f : {RichEdit1->GetFont(), NewsList->GetFont(), NewsList->Canvas->Font}) {
         f->SetCharset(1);
         f->SetName(font.face);
         f->SetHeight(-(font.height + textZoom - 1));
         f->SetStyle(TFontStyles(font.style & 0x0F));
     }
-    RichEdit1->GetFont()->SetColor(TColor(SchemeColor(45)));
-    NewsList->GetFont()->SetColor(TColor(SchemeColor(27)));
-    NewsList->Canvas->Font->SetColor(TColor(SchemeColor(27)));
+    RichEdit1->GetFont()->SetColor(TColor(SchemeColor(kColorTextViewText)));
+    NewsList->GetFont()->SetColor(TColor(SchemeColor(kColorMessageText)));
+    NewsList->Canvas->Font->SetColor(TColor(SchemeColor(kColorMessageText)));
 }
 
 void TMsgForm::ApplyStyle() {
-    RichEdit1->Color = TColor(SchemeColor(26));
-    NewsList->Color = TColor(SchemeColor(26));
+    RichEdit1->Color = TColor(SchemeColor(kColorTextViewBackground));
+    NewsList->Color = TColor(SchemeColor(kColorTextViewBackground));
     SetListFonts();
     NewsList->ItemHeight = int(NewsList->Canvas->TextHeight("啊") * 1.8);
-    Panel2->Color = TColor(SchemeColor(26));
-    Panel4->Color = TColor(SchemeColor(26));
-    SearchPageTab->Color = TColor(SchemeColor(26));
-    SearchPageTab->ActiveButtonColor = TColor(SchemeColor(56));
-    SearchPageTab->ActiveFontColor = TColor(SchemeColor(57));
-    SearchPageTab->ArrowColor = TColor(SchemeColor(56));
-    SearchPageTab->ButtonColor = TColor(SchemeColor(57));
-    SearchPageTab->SetFontColor(TColor(SchemeColor(56)));
-    BranchPageTab->Color = TColor(SchemeColor(26));
-    BranchPageTab->ActiveButtonColor = TColor(SchemeColor(26));
-    BranchPageTab->ActiveFontColor = TColor(SchemeColor(58));
-    BranchPageTab->ArrowColor = TColor(SchemeColor(59));
-    BranchPageTab->BorderColor = TColor(SchemeColor(26));
-    BranchPageTab->ButtonColor = TColor(SchemeColor(26));
-    BranchPageTab->SetFontColor(TColor(SchemeColor(59)));
+    Panel2->Color = TColor(SchemeColor(kColorTextViewBackground));
+    Panel4->Color = TColor(SchemeColor(kColorTextViewBackground));
+    SearchPageTab->Color = TColor(SchemeColor(kColorTextViewBackground));
+    SearchPageTab->ActiveButtonColor = TColor(SchemeColor(kColorMessageContent));
+    SearchPageTab->ActiveFontColor = TColor(SchemeColor(kColorMessageContentFace));
+    SearchPageTab->ArrowColor = TColor(SchemeColor(kColorMessageContent));
+    SearchPageTab->ButtonColor = TColor(SchemeColor(kColorMessageContentFace));
+    SearchPageTab->SetFontColor(TColor(SchemeColor(kColorMessageContent)));
+    BranchPageTab->Color = TColor(SchemeColor(kColorTextViewBackground));
+    BranchPageTab->ActiveButtonColor = TColor(SchemeColor(kColorTextViewBackground));
+    BranchPageTab->ActiveFontColor = TColor(SchemeColor(kColorTextViewTab));
+    BranchPageTab->ArrowColor = TColor(SchemeColor(kColorTextViewSelectedTab));
+    BranchPageTab->BorderColor = TColor(SchemeColor(kColorTextViewBackground));
+    BranchPageTab->ButtonColor = TColor(SchemeColor(kColorTextViewBackground));
+    BranchPageTab->SetFontColor(TColor(SchemeColor(kColorTextViewSelectedTab)));
     if (cmdBox) {
         // The command box is drawn as on a white view.
-        const int32_t background = ColorScheme.colors[0];
-        ColorScheme.colors[0] = int32_t(RGB(255, 255, 255));
+        const int32_t background = ColorScheme.colors[kColorBackground];
+        ColorScheme.colors[kColorBackground] = int32_t(RGB(255, 255, 255));
         cmdBox->UpdateColors();
-        ColorScheme.colors[0] = background;
+        ColorScheme.colors[kColorBackground] = background;
         cmdBox->Refresh();
     }
     Invalidate();

@@ -109,6 +109,12 @@ class TMsgForm : public TChildView {
     void WndProc(TMessage& message) override;
 
   private:
+    // The construction's steps: the components and their layout, the popup menus, the events, the first face.
+    void BuildControls();
+    void BuildPopupMenus();
+    void BindEvents();
+    void ShowFirstFace(uint8_t webPage);
+
     void FormClose(TObject* Sender, TCloseAction& Action);
     void ShowItem(int type, int32_t newsId);
     void LeaveArticlePane();

@@ -74,6 +74,18 @@ TClientRight::TClientRight(TComponent* owner, bool relogin) : TForm(owner), logi
     Font->Name = "宋体";
     Font->Height = -12;
     Font->Color = kFormFont;
+    BuildControls();
+    SetUpEdits();
+    SetUpButtons();
+    SetUpTimers();
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    DoCreate();
+}
+
+// The component table, the image lists' sizes and the face picture's clicks.
+void TClientRight::BuildControls() {
     // clang-format off
     BuildComponents(this, {
         {Image2, "Image2", 0, 0, kLoginFormWidth, kLoginFormHeight},
@@ -143,7 +155,10 @@ TClientRight::TClientRight(TComponent* owner, bool relogin) : TForm(owner), logi
     Label6->Transparent = true;
     Label6->Font->Color = clWhite;
     for (TLabel* label : {Label1, Label2}) label->Transparent = true;
+}
 
+// The name and password edits, the check boxes and the server list.
+void TClientRight::SetUpEdits() {
     Edit1->MaxLength = 15;
     Edit1->Font->Name = "Courier";
     Edit1->Font->Style = fsBold;
@@ -169,7 +184,10 @@ TClientRight::TClientRight(TComponent* owner, bool relogin) : TForm(owner), logi
         ListBox1DrawItem(c, i, r, st);
     };
     ListBox1->OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { ListBox1KeyDown(s, key, shift); };
+}
 
+// The picture buttons, the hidden plain buttons and the links.
+void TClientRight::SetUpButtons() {
     SetImages(XPButton1, ImageList1, 0, 1, 2, 0);
     SetImages(XPButton2, ImageList2, 3, 4, 5, 4);
     SetImages(XPButton3, ImageList2, 0, 1, 2, 0);
@@ -185,7 +203,9 @@ TClientRight::TClientRight(TComponent* owner, bool relogin) : TForm(owner), logi
         link->Font->Color = kLinkColour;
     }
     Panel2->Color = kRuleColour;
+}
 
+void TClientRight::SetUpTimers() {
     Timer1->Enabled = false;
     Timer1->Interval = 5000;
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
@@ -194,11 +214,6 @@ TClientRight::TClientRight(TComponent* owner, bool relogin) : TForm(owner), logi
     Timer3->Enabled = false;
     Timer3->Interval = 250;
     Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
-
-    OnCreate = [this](TObject* s) { FormCreate(s); };
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-    DoCreate();
 }
 
 TClientRight::~TClientRight() {

@@ -89,6 +89,12 @@ class TClientRight : public TForm {
     void WndProc(TMessage& message) override;
 
   private:
+    // The construction's steps: the component table, the edits and the list, the buttons and links, the timers.
+    void BuildControls();
+    void SetUpEdits();
+    void SetUpButtons();
+    void SetUpTimers();
+
     // The user's pictures over the form's own, into the background and the six image lists.
     void LoadLoginImages();
     // The window's 1-pixel frame, over whatever the window shows at its edge.

@@ -259,5 +259,5 @@ void SetupStripGrid(TDrawGrid& grid) {
     grid.DefaultDrawing = false;
     grid.ColCount = 1;
     grid.RowCount = 1;
-    grid.Color = TColor(ColorScheme.colors[16]);
+    grid.Color = TColor(ColorScheme.colors[kColorBoardBackground]);
 }

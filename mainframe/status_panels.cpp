@@ -256,10 +256,10 @@ void PaintClock(HDC dc, const RECT& r, int hour, int minute, COLORREF text, HBIT
 }
 
 void PaintPageName(HDC dc, const RECT& r, const char* name) {
-    FillSolid(dc, r, COLORREF(ColorScheme.colors[53]));
+    FillSolid(dc, r, COLORREF(ColorScheme.colors[kColorSmallPanelBackground]));
     HFONT font = MakeFont(14, 700, "Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
-    SetTextColor(dc, COLORREF(ColorScheme.colors[51]));
+    SetTextColor(dc, COLORREF(ColorScheme.colors[kColorSmallPanelText]));
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, r.left + 2, r.top - 1, name, int(strlen(name)));
     SelectObject(dc, oldFont);

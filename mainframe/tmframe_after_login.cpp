@@ -3,6 +3,7 @@
 // the quote strip, the menu-bar window, the alarm engine, the messenger, the start page, the saved placement and the
 // quote boards' display options.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,7 +18,9 @@
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "mainframe/frame_choices.h"
 #include "mainframe/shell_state.h"
+#include "mainframe/step_list.h"
 #include "info/news_view.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
@@ -72,246 +75,309 @@ void DestroyRealClientAfterFailure() {
     delete client;
 }
 
-}  // namespace
+// The creation's steps, in the order they run.
+enum class AfterLoginStep {
+    BlockTables,
+    BlockMenu,
+    PageMenus,
+    Hooks,
+    FirstRealtimeLogin,
+    ColorSchemeMenu,
+    ReferZoneMenu,
+    DisplaySwitches,
+    TradingMenu,
+    Bars,
+    QuoteStrip,
+    MenuBarCaption,
+    WebMenus,
+    MenuBarWindow,
+    Alarms,
+    Messenger,
+    StartPage,
+    SavedPlacement,
+    BoardOptions,
+    OnlineSupport,
+    Count
+};
+using AfterLoginSteps = StepList<AfterLoginStep, size_t(AfterLoginStep::Count), TMFrame&>;
 
-void TMFrame::CreateAfterLogin() {
-    ConfigureMgr* settings = ConfigureMgr::Instance();
+// The block tables and the trading programs.
+void MakeBlockTables(TMFrame& frame) {
+    if (!frame.Blocks) frame.Blocks = new (std::nothrow) TBlockGroup();
+    frame.BuildTradingProgramMenu();
+}
 
-    // 17 and 18. The block tables and the trading programs.
-    if (!Blocks) Blocks = new (std::nothrow) TBlockGroup();
-    BuildTradingProgramMenu();
-
-    // 19. The block menu: the user market tree, the server blocks by group, the other groups, the user blocks.
-    {
-        auto* templateItem = new TMenuItem(this);
-        templateItem->OnClick = [this](TObject* sender) { OnBlockTreeClick(sender); };
-        CBlockTreeMgr::Instance()->BuildMenu(N2, templateItem);
-        delete templateItem;
-        N2->Add(NewItem(this, "-"));
-        bool serverGroups = false;
-        for (int g = 0; g < BlockGroupCount && g < kMaxBlockGroups; ++g) {
-            const BlockGroupRecord& group = BlockGroups[g];
-            if (group.kind != kGroupBlockType) continue;
-            char name[kBlockNameSize + 1] = {};
-            memcpy(name, group.name, kBlockNameSize);
-            TMenuItem* groupItem = NewItem(this, name);
-            N2->Add(groupItem);
-            if (FillBlockGroup(this, groupItem, group, true)) {
-                serverGroups = true;
-            } else {
-                N2->Remove(groupItem);
-                delete groupItem;
-            }
-        }
-        if (serverGroups) N2->Add(NewItem(this, "-"));
-        for (int g = 0; g < BlockGroupCount && g < kMaxBlockGroups; ++g) {
-            const BlockGroupRecord& group = BlockGroups[g];
-            if (group.kind != 1) continue;
-            char name[kBlockNameSize + 1] = {};
-            memcpy(name, group.name, kBlockNameSize);
-            TMenuItem* groupItem = NewItem(this, name);
-            N2->Add(groupItem);
-            if (!FillBlockGroup(this, groupItem, group, false)) {
-                N2->Remove(groupItem);
-                delete groupItem;
-            }
-        }
-        BuildUserBlockMenu();
-    }
-
-    // 20 and 21. The view tool groups hidden; the page menu and bar from the last page.
-    ShowViewTools(false, 0);
-    ShowViewTools(false, 2);
-    ShowViewTools(false, 3);
-    RebuildPages(*this, -1);
-
-    // 22. The application's hooks and the one-second timer.
-    InstallAppMessageHook();
-    InstallNewsBrowserHook();
-    Timer1->Enabled = true;
-    Application->OnHint = [this](TObject* sender) { OnAppHint(sender); };
-
-    // 23. The first real-time connection (only after an on-line login).
-    if (TRealDataClnt* realtime = GetRealClient()) {
-        if (realtime->ConnectAndLogin(Shell->LoginUserName)) {
-            Shell->ReconnectCountdown = kReconnectArmed;
-            for (int m = 0; m < MarketCount; ++m)
-                if (TMarketData* market = GetMarket(m)) market->ResetForNewDay(false);
+// The groups of one kind as submenus of the block menu; false when none received a block.
+bool AddBlockGroups(TMFrame& frame, int kind, bool serverBlocksOnly) {
+    bool any = false;
+    for (int g = 0; g < BlockGroupCount && g < kMaxBlockGroups; ++g) {
+        const BlockGroupRecord& group = BlockGroups[g];
+        if (group.kind != kind) continue;
+        char name[kBlockNameSize + 1] = {};
+        memcpy(name, group.name, kBlockNameSize);
+        TMenuItem* groupItem = NewItem(&frame, name);
+        frame.N2->Add(groupItem);
+        if (FillBlockGroup(&frame, groupItem, group, serverBlocksOnly)) {
+            any = true;
         } else {
-            MessageBoxA(GetHandle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
-                        MB_OK | MB_ICONSTOP | MB_TOPMOST);
-            DestroyRealClientAfterFailure();
+            frame.N2->Remove(groupItem);
+            delete groupItem;
         }
     }
+    return any;
+}
 
-    // 24. The colour schemes of clrfont.ini, the first empty name ending the list.
+// The block menu: the user market tree, the server blocks by group, the other groups, the user blocks.
+void BuildBlockMenu(TMFrame& frame) {
+    auto* templateItem = new TMenuItem(&frame);
+    templateItem->OnClick = [f = &frame](TObject* sender) { f->OnBlockTreeClick(sender); };
+    CBlockTreeMgr::Instance()->BuildMenu(frame.N2, templateItem);
+    delete templateItem;
+    frame.N2->Add(NewItem(&frame, "-"));
+    if (AddBlockGroups(frame, kGroupBlockType, true)) frame.N2->Add(NewItem(&frame, "-"));
+    AddBlockGroups(frame, 1, false);
+    frame.BuildUserBlockMenu();
+}
+
+// The view tool groups hidden; the page menu and bar from the last page.
+void BuildPageMenus(TMFrame& frame) {
+    frame.ShowViewTools(false, 0);
+    frame.ShowViewTools(false, 2);
+    frame.ShowViewTools(false, 3);
+    RebuildPages(frame, -1);
+}
+
+// The application's hooks and the one-second timer.
+void InstallHooks(TMFrame& frame) {
+    frame.InstallAppMessageHook();
+    InstallNewsBrowserHook();
+    frame.Timer1->Enabled = true;
+    Application->OnHint = [f = &frame](TObject* sender) { f->OnAppHint(sender); };
+}
+
+// The first real-time connection (only after an on-line login).
+void FirstRealtimeLogin(TMFrame& frame) {
+    TRealDataClnt* realtime = GetRealClient();
+    if (!realtime) return;
+    if (realtime->ConnectAndLogin(frame.Shell->LoginUserName)) {
+        frame.Shell->ReconnectCountdown = kReconnectArmed;
+        for (int m = 0; m < MarketCount; ++m)
+            if (TMarketData* market = GetMarket(m)) market->ResetForNewDay(false);
+    } else {
+        MessageBoxA(frame.GetHandle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
+                    MB_OK | MB_ICONSTOP | MB_TOPMOST);
+        DestroyRealClientAfterFailure();
+    }
+}
+
+// The colour schemes of clrfont.ini, the first empty name ending the list.
+void BuildColorSchemeMenu(TMFrame& frame) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
     for (int n = 0;; ++n) {
         char section[24];
         snprintf(section, sizeof section, "Color%d", n);
         const std::string name = settings->GetString(CFG_CLRFONT, section, "Name", "");
         if (name.empty()) break;
-        TMenuItem* item = NewItem(this, name.c_str());
+        TMenuItem* item = NewItem(&frame, name.c_str());
         item->Tag = n;
-        item->OnClick = [this](TObject* sender) { ColorClick(sender); };
+        item->OnClick = [f = &frame](TObject* sender) { f->ColorClick(sender); };
         item->RadioItem = true;
         item->Checked = n == LastTheme;
-        N33->Add(item);
+        frame.N33->Add(item);
     }
+}
 
-    // 25. The reference time zones.
-    {
-        CReferMgr& zones = ReferMgr();
-        for (int i = 0; i < zones.GetCount(); ++i) {
-            TMenuItem* item = NewItem(this, zones.GetName(i).c_str());
-            item->Tag = i;
-            item->OnClick = [this](TObject* sender) { ReferZoneClick(sender); };
-            item->GroupIndex = 2;
-            item->RadioItem = true;
-            item->Checked = i == zones.GetCurrent();
-            N49->Add(item);
-        }
+// The reference time zones.
+void BuildReferZoneMenu(TMFrame& frame) {
+    CReferMgr& zones = ReferMgr();
+    for (int i = 0; i < zones.GetCount(); ++i) {
+        TMenuItem* item = NewItem(&frame, zones.GetName(i).c_str());
+        item->Tag = i;
+        item->OnClick = [f = &frame](TObject* sender) { f->ReferZoneClick(sender); };
+        item->GroupIndex = 2;
+        item->RadioItem = true;
+        item->Checked = i == zones.GetCurrent();
+        frame.N49->Add(item);
     }
+}
 
-    // 26. The display switches.
-    T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 1) != 0;
-    MenuItem94->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TrendFirst", 1) != 0;
-    N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
-    MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;
-    MenuItem103->Checked = settings->GetInt(CFG_SETTING, "Parameter", "StatusBar", 1) != 0;
+void ReadDisplaySwitches(TMFrame& frame) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    frame.T1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TickFirst", 1) != 0;
+    frame.MenuItem94->Checked = settings->GetInt(CFG_SETTING, "Parameter", "TrendFirst", 1) != 0;
+    frame.N51->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ReportGridding", 0) != 0;
+    frame.MenuItem100->Checked = settings->GetInt(CFG_SETTING, "Parameter", "ToolBar", 1) != 0;
+    frame.MenuItem103->Checked = settings->GetInt(CFG_SETTING, "Parameter", "StatusBar", 1) != 0;
     // The popup's items show the same checks.
-    N5->Checked = MenuItem100->Checked;
-    N6->Checked = MenuItem103->Checked;
-    N17->Checked = settings->GetInt(CFG_SETTING, "Parameter", "AutoSavePage", 1) != 0;
+    frame.N5->Checked = frame.MenuItem100->Checked;
+    frame.N6->Checked = frame.MenuItem103->Checked;
+    frame.N17->Checked = settings->GetInt(CFG_SETTING, "Parameter", "AutoSavePage", 1) != 0;
+}
 
-    // 27. The trading menu; the posted toggle leaves the trading panel as Directbysell says.
-    {
-        const bool bound = Trade->Bound();
-        N37->Visible = bound;
-        if (MenuItem142->Count <= 2 && !N37->Visible) MenuItem142->Visible = false;
-        N61->Visible = bound;
-        N37->Checked = bound && settings->GetInt(CFG_SETTING, "Parameter", "Directbysell", 1) == 0;
-        ToolButton17->Down = N37->Checked;
-        PostMessageA(GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+// The trading menu; the posted toggle leaves the trading panel as Directbysell says.
+void ShowTradingMenu(TMFrame& frame) {
+    const bool bound = frame.Trade->Bound();
+    frame.N37->Visible = bound;
+    if (frame.MenuItem142->Count <= 2 && !frame.N37->Visible) frame.MenuItem142->Visible = false;
+    frame.N61->Visible = bound;
+    frame.N37->Checked = bound && ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "Directbysell", 1) == 0;
+    frame.ToolButton17->Down = frame.N37->Checked;
+    PostMessageA(frame.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
+}
+
+void ShowBars(TMFrame& frame) {
+    frame.ToolBar1->Visible = frame.MenuItem100->Checked;
+    frame.StatusBar->Visible = frame.MenuItem103->Checked;
+}
+
+void ShowQuoteStrip(TMFrame& frame) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    frame.Q1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "QuoteBoard", 0) != 0;
+    frame.DrawGrid1->ColCount = std::max(1, settings->GetInt(CFG_SETTING, "Parameter", "QuoteCol", 2));
+    frame.DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[kColorBoardBackground]);
+    frame.DrawGrid1->Visible = frame.Q1->Checked;
+    frame.PanelQuickDeal->Color = static_cast<TColor>(frame.Skin.ToolBarBottom);
+    frame.Splitter1->Color = static_cast<TColor>(frame.Skin.Splitter);
+    frame.Splitter1->Visible = frame.Q1->Checked;
+    std::string name = settings->GetString(CFG_SETTING, "Parameter", "QuoteBlock", "");
+    if (name.size() > 511) name.resize(511);
+    frame.StripBlock = name.empty() ? nullptr : BlockFindByName(name.c_str());
+    frame.StripBlockId = frame.StripBlock ? frame.StripBlock->blockId : -1;
+    MeasureStrip(frame);
+    ResizeStrip(frame, true);
+    frame.Splitter2->Color = static_cast<TColor>(frame.Skin.Splitter);
+}
+
+void SetMenuBarCaption(TMFrame& frame) {
+    std::string caption = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "Parameter", "Caption", "");
+    if (caption.size() > 511) caption.resize(511);
+    if (!caption.empty()) frame.MenuBar->SetCaption(caption.c_str());
+}
+
+// The six web menus as their settings name them; a shown menu without links hides.
+void BuildWebMenus(TMFrame& frame) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    std::array<std::string, kWebMenus> names;
+    std::array<bool, kWebMenus> hasWap{};
+    for (int i = 0; i < kWebMenus; ++i) {
+        char key[24];
+        snprintf(key, sizeof key, "MenuName%d", i + 1);
+        names[i] = settings->GetString(CFG_USERSETTING, "Web", key, kDefaultWebMenuName);
+        snprintf(key, sizeof key, "Wap%d", i + 1);
+        hasWap[i] = !settings->GetString(CFG_USERSETTING, "Web", key, "").empty();
     }
-
-    // 28. The bars.
-    ToolBar1->Visible = MenuItem100->Checked;
-    StatusBar->Visible = MenuItem103->Checked;
-
-    // 29. The quote strip.
-    Q1->Checked = settings->GetInt(CFG_SETTING, "Parameter", "QuoteBoard", 0) != 0;
-    DrawGrid1->ColCount = std::max(1, settings->GetInt(CFG_SETTING, "Parameter", "QuoteCol", 2));
-    DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
-    DrawGrid1->Visible = Q1->Checked;
-    PanelQuickDeal->Color = static_cast<TColor>(Skin.ToolBarBottom);
-    Splitter1->Color = static_cast<TColor>(Skin.Splitter);
-    Splitter1->Visible = Q1->Checked;
-    {
-        std::string name = settings->GetString(CFG_SETTING, "Parameter", "QuoteBlock", "");
-        if (name.size() > 511) name.resize(511);
-        StripBlock = name.empty() ? nullptr : BlockFindByName(name.c_str());
-        StripBlockId = StripBlock ? StripBlock->blockId : -1;
-    }
-    MeasureStrip(*this);
-    ResizeStrip(*this, true);
-    Splitter2->Color = static_cast<TColor>(Skin.Splitter);
-
-    // 30. The menu bar's caption.
-    {
-        std::string caption = settings->GetString(CFG_USERSETTING, "Parameter", "Caption", "");
-        if (caption.size() > 511) caption.resize(511);
-        if (!caption.empty()) MenuBar->SetCaption(caption.c_str());
-    }
-
-    // 31. The six web menus, named until a name is "网站" (the key absent or holding that text).
-    {
-        TMenuItem* const web[6] = {N92, N91, N90, N50, N93, N25};
-        for (TMenuItem* menu : web) {
-            menu->Caption = "";
-            menu->Visible = false;
+    const auto choices = ChooseWebMenus(names, hasWap);
+    TMenuItem* const web[kWebMenus] = {frame.N92, frame.N91, frame.N90, frame.N50, frame.N93, frame.N25};
+    for (int i = 0; i < kWebMenus; ++i) {
+        TMenuItem* menu = web[i];
+        menu->Caption = choices[i].caption.c_str();
+        menu->Visible = choices[i].shown;
+        if (!choices[i].shown) continue;
+        frame.BuildWebMenu(menu, i + 1);
+        if (choices[i].handheldItem) {
+            if (menu->Count > 0) menu->Add(NewItem(&frame, "-"));
+            TMenuItem* wap = NewItem(&frame, "掌上财富");
+            wap->OnClick = [f = &frame](TObject* sender) { f->N50Click(sender); };
+            menu->Add(wap);
         }
-        for (int i = 0;; ++i) {
-            char key[24];
-            snprintf(key, sizeof key, "MenuName%d", i + 1);
-            const std::string name = settings->GetString(CFG_USERSETTING, "Web", key, "网站");
-            if (i < 6) {
-                TMenuItem* menu = web[i];
-                if (!name.empty()) {
-                    menu->Visible = true;
-                    menu->Caption = name.c_str();
-                    BuildWebMenu(menu, i + 1);
-                    char wapKey[16];
-                    snprintf(wapKey, sizeof wapKey, "Wap%d", i + 1);
-                    if (!settings->GetString(CFG_USERSETTING, "Web", wapKey, "").empty()) {
-                        if (menu->Count > 0) menu->Add(NewItem(this, "-"));
-                        TMenuItem* wap = NewItem(this, "掌上财富");
-                        wap->OnClick = [this](TObject* sender) { N50Click(sender); };
-                        menu->Add(wap);
-                    }
-                } else {
-                    menu->Visible = false;
-                }
-                if (menu->Visible && menu->Count == 0) menu->Visible = false;
-            }
-            if (name == "网站") break;
-        }
+        if (menu->Count == 0) menu->Visible = false;
     }
+}
 
-    // 32. The menu-bar window over Panel9.
-    MenuBar->Create(0, WS_CHILD | WS_VISIBLE, 0, 0, Panel9->Width, Panel9->Height, Panel9->GetHandle());
-    MenuBar->LayoutItems();
-    MenuBar->Resize(Panel9->Width, Panel9->Height);
+// The menu-bar window over Panel9.
+void CreateMenuBarWindow(TMFrame& frame) {
+    frame.MenuBar->Create(0, WS_CHILD | WS_VISIBLE, 0, 0, frame.Panel9->Width, frame.Panel9->Height,
+                          frame.Panel9->GetHandle());
+    frame.MenuBar->LayoutItems();
+    frame.MenuBar->Resize(frame.Panel9->Width, frame.Panel9->Height);
+}
 
-    // 33. The alarm engine.
-    if (!Alarm) CreateAlarms();
+void MakeAlarms(TMFrame& frame) {
+    if (!frame.Alarm) frame.CreateAlarms();
+}
 
-    // 34. The messenger, handed the frame's alias; neither checked nor waited for.
-    Command->StartMessenger();
+// The messenger, handed the frame's alias; neither checked nor waited for.
+void StartMessenger(TMFrame& frame) {
+    frame.Command->StartMessenger();
+}
 
-    // 35. The start page: only web and mail addresses, each handed over as one argument.
-    {
-        char address[512] = {};
-        GetPrivateProfileStringA("UserInfo", "UserWeb", "", address, sizeof address, "..\\cfg\\usersetting.ini");
-        if (*address) {
-            bool opened = false;
-            if (OpenableAddress(address)) {
-                opened = reinterpret_cast<intptr_t>(ShellExecuteA(GetHandle(), "open", "IEXPLORE.EXE", address, nullptr,
-                                                                  SW_SHOWMINNOACTIVE)) > 32;
-                if (!opened)
-                    opened = reinterpret_cast<intptr_t>(ShellExecuteA(GetHandle(), "open", address, nullptr, nullptr,
-                                                                      SW_SHOWMINNOACTIVE)) > 32;
-            }
-            if (!opened) MessageBoxA(GetHandle(), "无法启动浏览器。  ", "错误", MB_OK | MB_ICONSTOP | MB_TOPMOST);
-        }
+// The start page: only web and mail addresses, each handed over as one argument.
+void OpenStartPage(TMFrame& frame) {
+    char address[512] = {};
+    GetPrivateProfileStringA("UserInfo", "UserWeb", "", address, sizeof address, "..\\cfg\\usersetting.ini");
+    if (!*address) return;
+    bool opened = false;
+    if (OpenableAddress(address)) {
+        opened = reinterpret_cast<intptr_t>(ShellExecuteA(frame.GetHandle(), "open", "IEXPLORE.EXE", address, nullptr,
+                                                          SW_SHOWMINNOACTIVE)) > 32;
+        if (!opened)
+            opened = reinterpret_cast<intptr_t>(
+                         ShellExecuteA(frame.GetHandle(), "open", address, nullptr, nullptr, SW_SHOWMINNOACTIVE)) > 32;
     }
+    if (!opened) MessageBoxA(frame.GetHandle(), "无法启动浏览器。  ", "错误", MB_OK | MB_ICONSTOP | MB_TOPMOST);
+}
 
-    // 36. The saved placement; anything else leaves the frame maximised.
-    {
-        std::string placement = settings->GetString(CFG_SETTING, "Parameter", "WndPos", "");
-        if (placement.size() > 511) placement.resize(511);
-        int state = 0, left = 0, top = 0, width = 0, height = 0;
-        char tail = 0;
-        if (!placement.empty() && placement[0] != '2' && placement[0] != '1' &&
-            sscanf(placement.c_str(), "%d,%d,%d,%d,%d%c", &state, &left, &top, &width, &height, &tail) == 5) {
-            RECT r{left, top, left + width, top + height};
-            if (width >= 250 && height >= 275 && MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) {
-                SendMessageA(GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
-                SetWindowPos(GetHandle(), nullptr, left, top, width, height,
-                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
-                // The form shows itself in the state it remembers.
-                WindowState = wsNormal;
-            }
-        }
-    }
+// The saved placement when it lies on a screen; anything else leaves the frame maximised.
+void RestoreSavedPlacement(TMFrame& frame) {
+    const auto placement =
+        ParseSavedPlacement(ConfigureMgr::Instance()->GetString(CFG_SETTING, "Parameter", "WndPos", ""));
+    if (!placement) return;
+    const auto [left, top, width, height] = *placement;
+    RECT r{left, top, left + width, top + height};
+    if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
+    SendMessageA(frame.GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    SetWindowPos(frame.GetHandle(), nullptr, left, top, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    // The form shows itself in the state it remembers.
+    frame.WindowState = wsNormal;
+}
 
-    // 37 and 38. The quote boards' display options; the test tools.
+// The quote boards' display options; the test tools.
+void ReadBoardOptions(TMFrame& frame) {
+    ConfigureMgr* settings = ConfigureMgr::Instance();
     BoardRowStyle = settings->GetInt(CFG_DEFUI, "UI", "SelectedRowParam", 1);
     BoardZoomLevel = settings->GetInt(CFG_DEFUI, "UI", "BSZoom2", 0);
     BoardZoomFactor = BoardZoomLevel > 0 ? 2.0f : 1.0f;
-    TestTool->Visible = settings->GetInt(CFG_SETTING, "Debug", "EnableTestTools", 0) != 0;
+    frame.TestTool->Visible = settings->GetInt(CFG_SETTING, "Debug", "EnableTestTools", 0) != 0;
+}
 
-    // 39. Online support in mode 0.
-    if (OnlineSrvMode == 0) PostMessageA(GetHandle(), WM_MENUBAR_COMMAND, 0, 0);
+// Online support in mode 0.
+void StartOnlineSupport(TMFrame& frame) {
+    if (OnlineSrvMode == 0) PostMessageA(frame.GetHandle(), WM_MENUBAR_COMMAND, 0, 0);
+}
+
+const AfterLoginSteps& CreationSteps() {
+    static const AfterLoginSteps steps = [] {
+        AfterLoginSteps list;
+        list.Add(AfterLoginStep::BlockTables, MakeBlockTables);
+        list.Add(AfterLoginStep::BlockMenu, BuildBlockMenu);
+        list.Add(AfterLoginStep::PageMenus, BuildPageMenus);
+        list.Add(AfterLoginStep::Hooks, InstallHooks);
+        list.Add(AfterLoginStep::FirstRealtimeLogin, FirstRealtimeLogin);
+        list.Add(AfterLoginStep::ColorSchemeMenu, BuildColorSchemeMenu);
+        list.Add(AfterLoginStep::ReferZoneMenu, BuildReferZoneMenu);
+        list.Add(AfterLoginStep::DisplaySwitches, ReadDisplaySwitches);
+        list.Add(AfterLoginStep::TradingMenu, ShowTradingMenu);
+        list.Add(AfterLoginStep::Bars, ShowBars);
+        list.Add(AfterLoginStep::QuoteStrip, ShowQuoteStrip);
+        list.Add(AfterLoginStep::MenuBarCaption, SetMenuBarCaption);
+        list.Add(AfterLoginStep::WebMenus, BuildWebMenus);
+        list.Add(AfterLoginStep::MenuBarWindow, CreateMenuBarWindow);
+        list.Add(AfterLoginStep::Alarms, MakeAlarms);
+        list.Add(AfterLoginStep::Messenger, StartMessenger);
+        list.Add(AfterLoginStep::StartPage, OpenStartPage);
+        list.Add(AfterLoginStep::SavedPlacement, RestoreSavedPlacement);
+        list.Add(AfterLoginStep::BoardOptions, ReadBoardOptions);
+        list.Add(AfterLoginStep::OnlineSupport, StartOnlineSupport);
+        return list;
+    }();
+    return steps;
+}
+
+}  // namespace
+
+void TMFrame::CreateAfterLogin() {
+    CreationSteps().RunAll(*this);
 }
 
 void TMFrame::BuildUserBlockMenu() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
@@ -238,15 +239,14 @@ void TMFrame::XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item,
     const COLORREF text = selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
     const TRect bounds = Item->DisplayRect(drBounds);
     RECT whole{bounds.left, bounds.top, bounds.right, bounds.bottom};
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &whole, brush);
-    DeleteObject(brush);
+    FillSolid(dc, whole, back);
     if (!std::string(Item->GetCaption().c_str()).empty()) {
         LOGFONTA underlined{};
         GetObjectA(list->Font->GetHandle(), sizeof underlined, &underlined);
         underlined.lfUnderline = 1;
-        HFONT link = CreateFontIndirectA(&underlined);
-        HGDIOBJ oldFont = SelectObject(dc, list->Font->GetHandle());
+        // Each cell selects its own font; the link font goes, and the DC's font comes back, at the end.
+        const HFONT link = CreateFontIndirectA(&underlined);
+        ScopedFont linkFont(dc, link);
         SetBkMode(dc, TRANSPARENT);
         int x = bounds.left;
         for (int c = 0; c < list->Columns->Count; ++c) {
@@ -266,8 +266,6 @@ void TMFrame::XPListView5CustomDrawItem(TCustomControl* Sender, TListItem* Item,
             DrawTextA(dc, value.c_str(), int(value.size()), &cell,
                       align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
-        SelectObject(dc, oldFont);
-        DeleteObject(link);
     }
     if (Item->Focused && focused) DrawFocusRect(dc, &whole);
 }

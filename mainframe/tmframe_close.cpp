@@ -22,6 +22,7 @@
 #include "info/web_news_thread.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
+#include "mainframe/step_list.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/block_menus.h"
 #include "marketdata/blocks.h"
@@ -132,96 +133,150 @@ void TMFrame::FormCloseQuery(TObject*, bool& CanClose) {
     Page->SavePage(1);
 }
 
-void TMFrame::FormClose(TObject*, TCloseAction&) {
-    FrameEntries& entries = MainFrameEntries();
-    // 1. No timer step may run on what the next steps release; nor may a background reconnect put new clients in
-    // place while the old ones go.
-    Timer1->Enabled = false;
-    Timer2->Enabled = false;
-    Timer3->Enabled = false;
-    Shell->StopReLogin();
+namespace {
+
+// The shutdown's steps, in the order they run.
+enum class CloseStep {
+    StopTimers,
+    ReleaseTrading,
+    DropConnections,
+    CloseToolWindows,
+    SaveDisplaySwitches,
+    SaveTablesAndAlarms,
+    ClosePage,
+    ShowTaskBar,
+    FreeShared,
+    Count
+};
+using CloseSteps = StepList<CloseStep, size_t(CloseStep::Count), TMFrame&>;
+
+// No timer step may run on what the next steps release; nor may a background reconnect put new clients in place
+// while the old ones go.
+void StopTimers(TMFrame& frame) {
+    frame.Timer1->Enabled = false;
+    frame.Timer2->Enabled = false;
+    frame.Timer3->Enabled = false;
+    frame.Shell->StopReLogin();
     // The web news search writes the settings: it ends here, its socket closed, rather than after them.
     StopWebNewsThread();
-    // 2 to 7.
+}
+
+// The support client, the local link, the armed orders and the trading area; then the trading area's layout for
+// the account, a file that cannot be written losing its own keys only.
+void ReleaseTrading(TMFrame& frame) {
     CloseSupportClient();
     LocalLinkStop();
-    Run(entries.DisarmAutoOrders, *this);
+    Run(MainFrameEntries().DisarmAutoOrders, frame);
     char account[16] = {};
-    Trade->Release(account);
+    frame.Trade->Release(account);
+    frame.SaveTradeAreaLayout(account);
+}
 
-    // 8. The trading area's layout for the account; a file that cannot be written loses its own keys only.
-    SaveTradeAreaLayout(account);
-
-    // 9 to 12. The ticker, the reconnect countdown and both clients.
-    while (Shell->NewsTicker) {
-        TickerItem* nextItem = Shell->NewsTicker->next;
-        GuardedFree(Shell->NewsTicker);
-        Shell->NewsTicker = nextItem;
+// The ticker, the reconnect countdown and both clients.
+void DropConnections(TMFrame& frame) {
+    ShellState* shell = frame.Shell.get();
+    while (shell->NewsTicker) {
+        TickerItem* nextItem = shell->NewsTicker->next;
+        GuardedFree(shell->NewsTicker);
+        shell->NewsTicker = nextItem;
     }
-    Shell->ReconnectCountdown = kReconnectDisarmed;
-    Shell->DropClients();
+    shell->ReconnectCountdown = kReconnectDisarmed;
+    shell->DropClients();
+}
 
-    // 13 and 14.
-    Run(entries.DestroyKeyboardWizard, *this);
-    if (LineToolBox) {
-        SendMessageA(LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
-        delete LineToolBox;
-        LineToolBox = nullptr;
+void CloseToolWindows(TMFrame& frame) {
+    Run(MainFrameEntries().DestroyKeyboardWizard, frame);
+    if (frame.LineToolBox) {
+        SendMessageA(frame.LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
+        delete frame.LineToolBox;
+        frame.LineToolBox = nullptr;
     }
+}
 
-    // 15. The display switches and the window placement. After a cancelled login the controls still hold the
-    // form's values, not the user's: writing them would replace the user's saved settings.
-    if (CreatedPastLogin) {
-        ConfigureMgr* settings = ConfigureMgr::Instance();
-        settings->WriteInt(CFG_SETTING, "Parameter", "TickFirst", T1->Checked ? 1 : 0);
-        settings->WriteInt(CFG_SETTING, "Parameter", "TrendFirst", MenuItem94->Checked ? 1 : 0);
-        const bool floatingScript = FloatingTradeWindow();
-        settings->WriteInt(CFG_SETTING, "Parameter", "Directbysell",
-                           (N37->Checked || (Panel11->Tag > 10 && floatingScript)) ? 1 : 0);
-        settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);
-        settings->WriteInt(CFG_SETTING, "Parameter", "QuoteBoard", Q1->Checked ? 1 : 0);
-        settings->WriteInt(CFG_SETTING, "Parameter", "QuoteCol", DrawGrid1->ColCount);
-        // The strip's block by name: ids change when the block tables are loaded again.
-        settings->WriteString(CFG_SETTING, "Parameter", "QuoteBlock",
-                              StripBlock && StripBlock->inUse ? BlockNameText(StripBlock->name).c_str() : "");
-        settings->WriteString(CFG_SETTING, "Parameter", "WndPos", WindowPlacementText());
-    }
+// The display switches and the window placement. After a cancelled login the controls still hold the form's
+// values, not the user's: writing them would replace the user's saved settings.
+void SaveDisplaySwitches(TMFrame& frame) {
+    if (!frame.CreatedPastLogin) return;
+    ConfigureMgr* settings = ConfigureMgr::Instance();
+    settings->WriteInt(CFG_SETTING, "Parameter", "TickFirst", frame.T1->Checked ? 1 : 0);
+    settings->WriteInt(CFG_SETTING, "Parameter", "TrendFirst", frame.MenuItem94->Checked ? 1 : 0);
+    const bool floatingScript = frame.FloatingTradeWindow();
+    settings->WriteInt(CFG_SETTING, "Parameter", "Directbysell",
+                       (frame.N37->Checked || (frame.Panel11->Tag > 10 && floatingScript)) ? 1 : 0);
+    settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);
+    settings->WriteInt(CFG_SETTING, "Parameter", "QuoteBoard", frame.Q1->Checked ? 1 : 0);
+    settings->WriteInt(CFG_SETTING, "Parameter", "QuoteCol", frame.DrawGrid1->ColCount);
+    // The strip's block by name: ids change when the block tables are loaded again.
+    settings->WriteString(
+        CFG_SETTING, "Parameter", "QuoteBlock",
+        frame.StripBlock && frame.StripBlock->inUse ? BlockNameText(frame.StripBlock->name).c_str() : "");
+    settings->WriteString(CFG_SETTING, "Parameter", "WndPos", frame.WindowPlacementText());
+}
 
-    // 16 to 18. Table layouts and alarms.
-    Run(entries.SaveTableDefs, *this);
+void SaveTablesAndAlarms(TMFrame& frame) {
+    Run(MainFrameEntries().SaveTableDefs, frame);
     SaveOptionTableDefs();
-    CloseAlarmWindows();
-    DestroyAlarms();
+    frame.CloseAlarmWindows();
+    frame.DestroyAlarms();
+}
 
-    // 19. The page: its name for the next start, then the page and the splitter overlay.
-    if (Page) {
-        const char* name = Page->PageName();
-        if (*name) WriteLastPageFile(name);
-        Run(entries.ClosePage, *this);
-        Page = nullptr;
-        Run(entries.CloseSplitterOverlay, *this);
-    }
+// The page: its name for the next start, then the page and the splitter overlay.
+void ClosePage(TMFrame& frame) {
+    if (!frame.Page) return;
+    const char* name = frame.Page->PageName();
+    if (*name) WriteLastPageFile(name);
+    Run(MainFrameEntries().ClosePage, frame);
+    frame.Page = nullptr;
+    Run(MainFrameEntries().CloseSplitterOverlay, frame);
+}
 
-    // 20 and 21. Full screen may have hidden the task bar.
+// Full screen may have hidden the task bar.
+void ShowTaskBar(TMFrame&) {
     if (HWND taskBar = FindWindowExA(nullptr, nullptr, "Shell_trayWnd", nullptr)) ShowWindow(taskBar, SW_SHOW);
     Application->OnHint = nullptr;
+}
 
-    // 22 to 28.
+// The calculation and data centres, the block tree, the tool tip, the data store, the block tables, the menu bar,
+// the table layouts and the shared socket window.
+void FreeShared(TMFrame& frame) {
     CalcCenter::Instance()->Clear();
     GetDataCenter()->Clear();
     CalcCenter::FreeInstance();
     DataCenter::FreeInstance();
     CBlockTreeMgr::FreeInstance();
-    CommonCalc = nullptr;
-    delete ToolTip;
-    ToolTip = nullptr;
-    delete Shell->DataIO;
-    Shell->DataIO = nullptr;
-    delete Blocks;
-    Blocks = nullptr;
-    if (MenuBar) MenuBar->Destroy();
-    Run(entries.FreeTableDefs, *this);
+    frame.CommonCalc = nullptr;
+    delete frame.ToolTip;
+    frame.ToolTip = nullptr;
+    delete frame.Shell->DataIO;
+    frame.Shell->DataIO = nullptr;
+    delete frame.Blocks;
+    frame.Blocks = nullptr;
+    if (frame.MenuBar) frame.MenuBar->Destroy();
+    Run(MainFrameEntries().FreeTableDefs, frame);
     ESockWnd::DeleteShared();
+}
+
+const CloseSteps& ShutdownSteps() {
+    static const CloseSteps steps = [] {
+        CloseSteps list;
+        list.Add(CloseStep::StopTimers, StopTimers);
+        list.Add(CloseStep::ReleaseTrading, ReleaseTrading);
+        list.Add(CloseStep::DropConnections, DropConnections);
+        list.Add(CloseStep::CloseToolWindows, CloseToolWindows);
+        list.Add(CloseStep::SaveDisplaySwitches, SaveDisplaySwitches);
+        list.Add(CloseStep::SaveTablesAndAlarms, SaveTablesAndAlarms);
+        list.Add(CloseStep::ClosePage, ClosePage);
+        list.Add(CloseStep::ShowTaskBar, ShowTaskBar);
+        list.Add(CloseStep::FreeShared, FreeShared);
+        return list;
+    }();
+    return steps;
+}
+
+}  // namespace
+
+void TMFrame::FormClose(TObject*, TCloseAction&) {
+    ShutdownSteps().RunAll(*this);
 }
 
 std::string TMFrame::WindowPlacementText() const {

@@ -12,6 +12,7 @@
 #include "core/dialog_hold.h"
 #include "core/text_case.h"
 #include "core/util_globals.h"
+#include "mainframe/frame_choices.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
@@ -151,29 +152,33 @@ void TMFrame::RebuildPageMenu(int selected) {
 void TMFrame::OpenPageClick(TObject* Sender) {
     PageSide* side = GetPageSide();
     if (!side || !Page) return;
-    int number = 0;
     auto* button = dynamic_cast<TToolButton*>(Sender);
-    if (!Sender)
-        number = side->ChosenPage() + 1;
-    else if (button || dynamic_cast<TMenuItem*>(Sender))
-        number = int(dynamic_cast<TComponent*>(Sender)->Tag);
-    // A number the list no longer holds (a stale item or wizard choice) opens nothing.
-    if (number < 0 || number > side->PageCount()) return;
+    const PageClickSource source = !Sender                                      ? PageClickSource::Chooser
+                                   : button || dynamic_cast<TMenuItem*>(Sender) ? PageClickSource::TaggedItem
+                                                                                : PageClickSource::Other;
+    const intptr_t tag = source == PageClickSource::TaggedItem ? dynamic_cast<TComponent*>(Sender)->Tag : 0;
+    const int number =
+        ClickedPageNumber(source, tag, source == PageClickSource::Chooser ? side->ChosenPage() : 0, side->PageCount());
+    if (number < 0) return;
     const PageEntry entry = number > 0 ? side->PageAt(number - 1) : PageEntry{};
 
-    if (number > 0 && SameText(Page->PageName(), entry.path)) {
-        if (StartsWithNoCase(entry.path, "..\\cfg\\vxpage")) Page->OpenPage(entry.path.c_str(), 0);
-        if (Sender) {
-            if (!button)
-                PageOther->Down = true;
-            else if (!button->Down)
-                button->Down = true;
-        }
-        return;
-    }
-    if (number == 0 && strcmp(Page->PageName(), "Default") == 0) {
-        PageOther->Down = true;
-        return;
+    switch (ChoosePageClick(number, Page->PageName(), entry.path)) {
+        case PageClickAction::RereadSystemPage:
+            Page->OpenPage(entry.path.c_str(), 0);
+            [[fallthrough]];
+        case PageClickAction::ReshowSame:
+            if (Sender) {
+                if (!button)
+                    PageOther->Down = true;
+                else if (!button->Down)
+                    button->Down = true;
+            }
+            return;
+        case PageClickAction::KeepDefault:
+            PageOther->Down = true;
+            return;
+        case PageClickAction::Open:
+            break;
     }
     if (!AskSaveUnnamedPage(*this)) return;
 

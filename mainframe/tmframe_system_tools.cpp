@@ -121,7 +121,7 @@ void TMFrame::ApplyColorScheme(int scheme) {
         for (int cell = 0; cell < Page->CellCount(); ++cell) Page->ApplyCellStyle(cell);
     Panel3->Invalidate();
     if (HWND page = Page ? Page->Window() : nullptr) InvalidateRect(page, nullptr, TRUE);
-    DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
+    DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[kColorBoardBackground]);
     MeasureQuoteStrip();
     ResizeQuoteStrip(true);
     UpdateSubscription(false);

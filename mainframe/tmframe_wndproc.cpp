@@ -209,7 +209,7 @@ void TMFrame::OnThemeChanged(LPARAM kind) {
         ForEachCell(ViewKind::Blank, [&](int cell) { Page->ApplyCellStyle(cell); });
         Panel3->Invalidate();
         if (Page && Page->Window()) InvalidateRect(Page->Window(), nullptr, TRUE);
-        DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[16]);
+        DrawGrid1->Color = static_cast<TColor>(ColorScheme.colors[kColorBoardBackground]);
         MeasureStrip(*this);
         ResizeStrip(*this, true);
         UpdateSubscription(true);

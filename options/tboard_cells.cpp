@@ -65,38 +65,101 @@ TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& s) {
     return look;
 }
 
-TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s) {
-    const STKPTR contract = SideContract(record);
-    TBoardCellLook look = SideCellFill(contract, s);
-    const OptionsCalculator* calc = GetOptionsCalculator();
-    const NAMEITEM* item = GetNameItem(contract);
-    TMarketData* market = GetMarket(contract.market);
-    if (!item || !market) return look;
-    const QuoteRecord* quote =
-        market->quotes && contract.index < market->instrumentCount ? &market->quotes[contract.index] : nullptr;
-    const QuoteRecord none{};
-    const QuoteRecord& q = quote ? *quote : none;
-    const double scale = item->divisor ? double(item->divisor) : 1000.0;
-    const double unit = item->volumeUnit ? item->volumeUnit : 1;
-    const int32_t reference = GetBasePrice(item);
-    double v = 0;
-    const bool has = id >= 0 && id < kQuoteFieldCount && GetStockFieldValue(contract, id, &v) != 0;
-    look.text = "---";
-    switch (id) {
+namespace {
+
+// What a side cell is read from: its field, record, contract and quote, and the field's value when it has one.
+struct SideCell {
+    int id;
+    BLKSTKPTR& record;
+    const TBoardFlash& flash;
+    const TBoardCellState& s;
+    const STKPTR& contract;
+    const NAMEITEM& item;
+    TMarketData& market;
+    const QuoteRecord& q;
+    double unit;
+    int32_t reference;
+    bool has;
+    double v;
+};
+
+// The row number, name and code.
+bool SideIdentity(const SideCell& c, TBoardCellLook& look) {
+    switch (c.id) {
         case 0:
-            look.text = std::to_string(s.gridRow);
+            look.text = std::to_string(c.s.gridRow);
             look.color = 17;
-            break;
+            return true;
         case 1:
-            look.text = item->name;
+            look.text = c.item.name;
             look.color = 46;
             look.font = TBoardCellLook::Font::Name;
-            break;
+            return true;
+        case 9: {
+            const TMarketData& market = c.market;
+            const int index = c.contract.index;
+            look.text = market.extraCodes && index < market.instrumentCount && market.extraCodes[index][0]
+                            ? std::string(market.extraCodes[index], strnlen(market.extraCodes[index], 21))
+                            : std::string(c.item.code);
+            look.color = 46;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// The prices of the day: a price on its limit stands out and does not flash; the last price and the best prices
+// flash when they change.
+void SideDayPrice(const SideCell& c, TBoardCellLook& look) {
+    const int id = c.id;
+    const QuoteRecord& q = c.q;
+    if (c.has) {
+        if (id == 11)
+            look.text = Format("%.2f", c.v);
+        else if (c.v != 0 || id == 10)
+            look.text = PriceText(c.item, c.v);
+    }
+    int32_t raw = q.last;
+    if (id == 3) raw = q.open;
+    if (id == 4) raw = q.high;
+    if (id == 5) raw = q.low;
+    if (id == 25) raw = q.bid[0].price;
+    if (id == 26) raw = q.ask[0].price;
+    if (id == 60) raw = q.averagePrice;
+    if (raw != 0) look.color = PriceColor(raw, c.reference);
+    if ((c.s.rowStyle & 4) && raw != 0 && (id == 4 || id == 5 || id == 6)) {
+        int limit = 0;
+        if ((id == 6 || id == 4) && raw == q.limitUp) limit = 20;
+        if ((id == 6 || id == 5) && raw == q.limitDown) limit = 18;
+        if (limit) {
+            look.fill = limit;
+            look.tint = 0;
+            look.color = 41;
+            return;
+        }
+    }
+    if ((id == 6 || id == 25 || id == 26) && c.flash.IsFieldFlashing(id, c.record)) {
+        if (c.s.invertDisplay || id == 6) {
+            look.fill = 24;
+            look.tint = 0;
+            look.color = 41;
+        } else {
+            look.color = look.color == 20 ? 37 : look.color == 18 ? 35 : 36;
+        }
+    }
+}
+
+// Prices: the previous settlement and close, the day's prices, signal prices, settlement, recent trades, limits.
+bool SidePrice(const SideCell& c, TBoardCellLook& look) {
+    const QuoteRecord& q = c.q;
+    switch (c.id) {
         case 2:
         case 45: {
-            const int32_t raw = id == 2 ? q.prevSettlement : q.prevClose;
-            if (raw != 0) look.text = PriceText(*item, raw / scale);
-            break;
+            const double scale = c.item.divisor ? double(c.item.divisor) : 1000.0;
+            const int32_t raw = c.id == 2 ? q.prevSettlement : q.prevClose;
+            if (raw != 0) look.text = PriceText(c.item, raw / scale);
+            return true;
         }
         case 3:
         case 4:
@@ -106,52 +169,53 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
         case 11:
         case 25:
         case 26:
-        case 60: {
-            if (has) {
-                if (id == 11)
-                    look.text = Format("%.2f", v);
-                else if (v != 0 || id == 10)
-                    look.text = PriceText(*item, v);
+        case 60:
+            SideDayPrice(c, look);
+            return true;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+            if (c.has) {
+                look.text = PriceText(c.item, c.v);
+                look.color = PriceColor(int32_t(c.v * 1000), c.reference);
             }
-            int32_t raw = q.last;
-            if (id == 3) raw = q.open;
-            if (id == 4) raw = q.high;
-            if (id == 5) raw = q.low;
-            if (id == 25) raw = q.bid[0].price;
-            if (id == 26) raw = q.ask[0].price;
-            if (id == 60) raw = q.averagePrice;
-            if (raw != 0) look.color = PriceColor(raw, reference);
-            // A price on its limit stands out, and does not flash.
-            if ((s.rowStyle & 4) && raw != 0 && (id == 4 || id == 5 || id == 6)) {
-                int limit = 0;
-                if ((id == 6 || id == 4) && raw == q.limitUp) limit = 20;
-                if ((id == 6 || id == 5) && raw == q.limitDown) limit = 18;
-                if (limit) {
-                    look.fill = limit;
-                    look.tint = 0;
-                    look.color = 41;
-                    break;
-                }
-            }
-            if ((id == 6 || id == 25 || id == 26) && flash.IsFieldFlashing(id, record)) {
-                if (s.invertDisplay || id == 6) {
-                    look.fill = 24;
-                    look.tint = 0;
-                    look.color = 41;
-                } else {
-                    look.color = look.color == 20 ? 37 : look.color == 18 ? 35 : 36;
-                }
-            }
-            break;
-        }
+            return true;
+        case 27:
+            if (c.has) look.text = PriceText(c.item, c.v);
+            look.color = PriceColor(q.settlement, q.prevSettlement);
+            return true;
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+            if (c.has) look.text = PriceText(c.item, c.v);
+            if (c.market.recentTrades && c.contract.index < c.market.instrumentCount)
+                look.color = PriceColor(c.market.recentTrades[c.contract.index].price[c.id - 34], c.reference);
+            return true;
+        case 39:
+        case 40:
+            if (c.has) look.text = PriceText(c.item, c.v);
+            look.color = PriceColor(c.id == 39 ? q.limitUp : q.limitDown, c.reference);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Volumes, open interest and amounts; volumes flash when they change.
+bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
+    switch (c.id) {
         case 7:
         case 24:
         case 28:
         case 29:
-            if (has) look.text = Format("%.0f", v / unit);
-            look.color = id == 24 ? 49 : 47;
-            if (flash.IsFieldFlashing(id, record)) {
-                if (s.invertDisplay || id == 24) {
+            if (c.has) look.text = Format("%.0f", c.v / c.unit);
+            look.color = c.id == 24 ? 49 : 47;
+            if (c.flash.IsFieldFlashing(c.id, c.record)) {
+                if (c.s.invertDisplay || c.id == 24) {
                     look.fill = 24;
                     look.tint = 0;
                     look.color = 41;
@@ -159,146 +223,158 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
                     look.color = 38;
                 }
             }
-            break;
+            return true;
         case 59:
         case 61:
-            if (has) look.text = Format("%.0f", v / unit);
+            if (c.has) look.text = Format("%.0f", c.v / c.unit);
             look.color = 48;
-            break;
+            return true;
         case 8:
         case 30:
-            if (has) {
-                const int kind = market->info.kind;
-                look.text = kind == 0 || kind == 6 ? LargeAmountText(v) : Format("%.0f", v / unit);
+            if (c.has) {
+                const int kind = c.market.info.kind;
+                look.text = kind == 0 || kind == 6 ? LargeAmountText(c.v) : Format("%.0f", c.v / c.unit);
             }
             look.color = 48;
-            break;
-        case 9:
-            look.text =
-                market->extraCodes && contract.index < market->instrumentCount && market->extraCodes[contract.index][0]
-                    ? std::string(market->extraCodes[contract.index], strnlen(market->extraCodes[contract.index], 21))
-                    : std::string(item->code);
-            look.color = 46;
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Ratios, strengths, the quote time and the option's derived figures.
+bool SideIndicator(const SideCell& c, TBoardCellLook& look) {
+    switch (c.id) {
         case 12:
         case 13:
-            if (has) look.text = Format("%.2f", v);
-            break;
-        case 14:
-        case 20:
-        case 21:
-            if (has) {
-                look.text = Format("%+.2f", v);
-                look.color = PriceColor(int32_t(v * 100 + 1000000), 1000000);
-            }
-            break;
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-            if (has) {
-                look.text = PriceText(*item, v);
-                look.color = PriceColor(int32_t(v * 1000), reference);
-            }
-            break;
-        case 27:
-            if (has) look.text = PriceText(*item, v);
-            look.color = PriceColor(q.settlement, q.prevSettlement);
-            break;
-        case 31:
-            if (has) {
-                uint32_t raw;
-                memcpy(&raw, &v, sizeof raw);
-                TickTime t;
-                memcpy(&t, &raw, sizeof t);
-                t = ReferMgr().MarketTickToDisplay(contract.market, t);
-                char text[16];
-                snprintf(text, sizeof text, "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
-                look.text = text;
-            }
-            look.color = 17;
-            break;
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
-            if (has) look.text = PriceText(*item, v);
-            if (market->recentTrades && contract.index < market->instrumentCount)
-                look.color = PriceColor(market->recentTrades[contract.index].price[id - 34], reference);
-            break;
-        case 39:
-        case 40:
-            if (has) look.text = PriceText(*item, v);
-            look.color = PriceColor(id == 39 ? q.limitUp : q.limitDown, reference);
-            break;
-        case 74:
-        case 75:
-        case 81:
-            if (has && v > 0) look.text = PriceText(*item, v);
-            break;
-        case 76:
-        case 77:
-        case 78: {
-            PackedDateTime d = PackedDateTime::FromValue(0);
-            bool ok = false;
-            if (calc) {
-                if (id == 76) ok = calc->GetExpiryDate(contract, d);
-                if (id == 77) ok = calc->GetExerciseStartDate(contract, d);
-                if (id == 78) ok = calc->GetExerciseEndDate(contract, d);
-            }
-            look.text = DateText(ok, d);
-            break;
-        }
-        case 79: {
-            int32_t style = -1;
-            if (calc && calc->GetExerciseStyle(contract, style)) {
-                if (style == 0) look.text = "欧式";
-                if (style == 1) look.text = "美式";
-                if (style == 2) look.text = "百慕大式";
-            }
-            break;
-        }
-        case 80: {
-            int32_t ratio = 0;
-            if (calc && calc->GetExerciseRatio(contract, ratio)) look.text = std::to_string(ratio);
-            break;
-        }
         case 82:
         case 83:
         case 84:
         case 85:
         case 86:
         case 87:
-            if (has) look.text = Format("%.2f", v);
-            break;
-        case 32:
-        case 33: {
-            look.pair = true;
-            const int first = id == 32 ? 25 : 28, second = id == 32 ? 26 : 29;
-            double a = 0, b = 0;
-            const bool hasA = GetStockFieldValue(contract, first, &a) != 0;
-            const bool hasB = GetStockFieldValue(contract, second, &b) != 0;
-            if (id == 32) {
-                look.text = hasA ? PriceText(*item, a) : "-";
-                look.text2 = hasB ? PriceText(*item, b) : "-";
-                look.color = PriceColor(q.bid[0].price, reference);
-                look.color2 = PriceColor(q.ask[0].price, reference);
-                auto flashed = [](int c) { return c == 20 ? 37 : c == 18 ? 35 : 36; };
-                if (flash.IsFieldFlashing(25, record)) look.color = flashed(look.color);
-                if (flash.IsFieldFlashing(26, record)) look.color2 = flashed(look.color2);
-            } else {
-                look.text = hasA ? Format("%.0f", a / unit) : "-";
-                look.text2 = hasB ? Format("%.0f", b / unit) : "-";
-                look.color = flash.IsFieldFlashing(28, record) ? 38 : 47;
-                look.color2 = flash.IsFieldFlashing(29, record) ? 38 : 47;
+            if (c.has) look.text = Format("%.2f", c.v);
+            return true;
+        case 14:
+        case 20:
+        case 21:
+            if (c.has) {
+                look.text = Format("%+.2f", c.v);
+                look.color = PriceColor(int32_t(c.v * 100 + 1000000), 1000000);
             }
-            break;
+            return true;
+        case 31:
+            if (c.has) {
+                uint32_t raw;
+                memcpy(&raw, &c.v, sizeof raw);
+                TickTime t;
+                memcpy(&t, &raw, sizeof t);
+                t = ReferMgr().MarketTickToDisplay(c.contract.market, t);
+                char text[16];
+                snprintf(text, sizeof text, "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
+                look.text = text;
+            }
+            look.color = 17;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The option's terms: values, strike, dates, exercise style and ratio.
+bool SideOptionTerms(const SideCell& c, TBoardCellLook& look) {
+    const OptionsCalculator* calc = GetOptionsCalculator();
+    switch (c.id) {
+        case 74:
+        case 75:
+        case 81:
+            if (c.has && c.v > 0) look.text = PriceText(c.item, c.v);
+            return true;
+        case 76:
+        case 77:
+        case 78: {
+            PackedDateTime d = PackedDateTime::FromValue(0);
+            bool ok = false;
+            if (calc) {
+                if (c.id == 76) ok = calc->GetExpiryDate(c.contract, d);
+                if (c.id == 77) ok = calc->GetExerciseStartDate(c.contract, d);
+                if (c.id == 78) ok = calc->GetExerciseEndDate(c.contract, d);
+            }
+            look.text = DateText(ok, d);
+            return true;
+        }
+        case 79: {
+            int32_t style = -1;
+            if (calc && calc->GetExerciseStyle(c.contract, style)) {
+                if (style == 0) look.text = "欧式";
+                if (style == 1) look.text = "美式";
+                if (style == 2) look.text = "百慕大式";
+            }
+            return true;
+        }
+        case 80: {
+            int32_t ratio = 0;
+            if (calc && calc->GetExerciseRatio(c.contract, ratio)) look.text = std::to_string(ratio);
+            return true;
         }
         default:
-            break;
+            return false;
     }
+}
+
+// The two-value cells: bid/ask prices and bid/ask volumes, each half flashing on its own field.
+bool SidePair(const SideCell& c, TBoardCellLook& look) {
+    if (c.id != 32 && c.id != 33) return false;
+    look.pair = true;
+    const int first = c.id == 32 ? 25 : 28, second = c.id == 32 ? 26 : 29;
+    double a = 0, b = 0;
+    const bool hasA = GetStockFieldValue(c.contract, first, &a) != 0;
+    const bool hasB = GetStockFieldValue(c.contract, second, &b) != 0;
+    if (c.id == 32) {
+        look.text = hasA ? PriceText(c.item, a) : "-";
+        look.text2 = hasB ? PriceText(c.item, b) : "-";
+        look.color = PriceColor(c.q.bid[0].price, c.reference);
+        look.color2 = PriceColor(c.q.ask[0].price, c.reference);
+        auto flashed = [](int color) { return color == 20 ? 37 : color == 18 ? 35 : 36; };
+        if (c.flash.IsFieldFlashing(25, c.record)) look.color = flashed(look.color);
+        if (c.flash.IsFieldFlashing(26, c.record)) look.color2 = flashed(look.color2);
+    } else {
+        look.text = hasA ? Format("%.0f", a / c.unit) : "-";
+        look.text2 = hasB ? Format("%.0f", b / c.unit) : "-";
+        look.color = c.flash.IsFieldFlashing(28, c.record) ? 38 : 47;
+        look.color2 = c.flash.IsFieldFlashing(29, c.record) ? 38 : 47;
+    }
+    return true;
+}
+
+}  // namespace
+
+TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& s) {
+    const STKPTR contract = SideContract(record);
+    TBoardCellLook look = SideCellFill(contract, s);
+    const NAMEITEM* item = GetNameItem(contract);
+    TMarketData* market = GetMarket(contract.market);
+    if (!item || !market) return look;
+    const QuoteRecord* quote =
+        market->quotes && contract.index < market->instrumentCount ? &market->quotes[contract.index] : nullptr;
+    const QuoteRecord none{};
+    double v = 0;
+    const bool has = id >= 0 && id < kQuoteFieldCount && GetStockFieldValue(contract, id, &v) != 0;
+    const SideCell cell{id,
+                        record,
+                        flash,
+                        s,
+                        contract,
+                        *item,
+                        *market,
+                        quote ? *quote : none,
+                        item->volumeUnit ? double(item->volumeUnit) : 1.0,
+                        GetBasePrice(item),
+                        has,
+                        v};
+    look.text = "---";
+    for (auto fill : {SideIdentity, SidePrice, SideQuantity, SideIndicator, SideOptionTerms, SidePair})
+        if (fill(cell, look)) break;
     if ((id == 25 || id == 26 || id == 28 || id == 29) && s.zoom > 0 && s.focusRow)
         look.font = TBoardCellLook::Font::Big;
     return look;

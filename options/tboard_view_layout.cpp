@@ -61,13 +61,13 @@ void TReportTStl::CreateFonts() {
 void TReportTStl::ApplyStyle() {
     CreateFonts();
     for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) {
-        grid->FixedColor = TColor(SchemeColor(33));
-        grid->Color = TColor(SchemeColor(16));
-        grid->GetCanvas()->Pen->Color = TColor(SchemeColor(25));
+        grid->FixedColor = TColor(SchemeColor(kColorTitleRow));
+        grid->Color = TColor(SchemeColor(kColorBoardBackground));
+        grid->GetCanvas()->Pen->Color = TColor(SchemeColor(kColorGridLine));
     }
     if (FocusRow >= 1 && FocusRow < DrawGrid1->RowCount) SetRowHeights(FocusRow, FocusHeight());
-    Panel1->Color = TColor(SchemeColor(16));
-    Panel2->Color = TColor(SchemeColor(16));
+    Panel1->Color = TColor(SchemeColor(kColorBoardBackground));
+    Panel2->Color = TColor(SchemeColor(kColorBoardBackground));
     TChildView::ApplyStyle();
     LayoutGrids();
     RefreshAll();

@@ -71,7 +71,7 @@ void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rec
     if (widened) cell.right = grid->Width;
     const bool textFits = Rect.right <= grid->Width;
     if (ARow == 0) {
-        FillCell(dc, cell, SchemeColor(33));
+        FillCell(dc, cell, SchemeColor(kColorTitleRow));
         SetBkMode(dc, TRANSPARENT);
         if (textFits) DrawColumnTitle(Rect, ACol, grid);
         return;
@@ -79,7 +79,7 @@ void TReportTStl::DrawSideCell(TMsgDrawGrid* grid, int ACol, int ARow, TRect Rec
     TStlStk* row = Chain.GridRow(ARow);
     if (!row) return;
     if (!(calls ? row->CallPresent : row->PutPresent)) {
-        FillCell(dc, cell, SchemeColor(16));
+        FillCell(dc, cell, SchemeColor(kColorBoardBackground));
         return;
     }
     BLKSTKPTR& record = calls ? row->Call : row->Put;
@@ -149,7 +149,7 @@ void TReportTStl::DrawGrid1Painted(TObject*) {
     if (used >= width) return;
     HDC dc = grid->GetCanvas()->GetHandle();
     const int titleHeight = grid->RowHeights[0];
-    FillCell(dc, RECT{used, 0, width, titleHeight}, SchemeColor(33));
+    FillCell(dc, RECT{used, 0, width, titleHeight}, SchemeColor(kColorTitleRow));
     int top = titleHeight;
     for (int r = std::max<int>(grid->TopRow, 1); r < grid->RowCount; ++r) {
         const int bottom = top + grid->RowHeights[r];
@@ -240,7 +240,7 @@ void TReportTStl::DrawHeader() {
     const int y = XPComboBox1->Top + (XPComboBox1->Height - t) / 2;
     SetBkMode(dc, TRANSPARENT);
     RECT band{0, 0, ClientWidth, HeaderHeight};
-    FillCell(dc, band, SchemeColor(67));
+    FillCell(dc, band, SchemeColor(kColorTBoardFill));
     SetBkMode(dc, TRANSPARENT);
     auto text = [&](int x, const std::string& s, int color) {
         SetTextColor(dc, SchemeColor(color));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
 #include "controls/xp_combo_box.h"
@@ -92,10 +93,8 @@ void DrawLine(TXPListBox* list, HDC dc, const TRect& rect, TOwnerDrawState state
     const bool focused = list->Focused();
     COLORREF fill = background;
     if (selected) fill = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-    HBRUSH brush = CreateSolidBrush(fill);
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolid(dc, r, fill);
     if (!text.empty()) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
@@ -240,8 +239,7 @@ void TOptionDlg::BuildPage0() {
     XPComboBox6->OnChange = [this](TObject* s) { XPComboBox4Change(s); };
     // A play symbol on the sound button.
     XPButton3->OnDrawCaption = [](TObject*, HDC dc, RECT*) {
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-        HGDIOBJ old = SelectObject(dc, pen);
+        ScopedPen pen(dc, PS_SOLID, 1, RGB(0, 0, 0));
         SetPixel(dc, 6, 6, RGB(0, 0, 0));
         SetPixel(dc, 6, 16, RGB(0, 0, 0));
         for (int i = 0; i < 4; ++i) {
@@ -252,8 +250,6 @@ void TOptionDlg::BuildPage0() {
         }
         MoveToEx(dc, 6, 11, nullptr);
         LineTo(dc, 16, 11);
-        SelectObject(dc, old);
-        DeleteObject(pen);
     };
 }
 

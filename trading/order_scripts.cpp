@@ -244,38 +244,56 @@ void AutoOrders::EndOfPass() {
     if (area_.Events().Session().TradingPage == 20) SettlementPageStep(area_);
 }
 
-bool AutoOrders::SendStep(int index, bool& pendingMade) {
-    OrderScript& s = queue_.GetItems()[index];
-    const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, s.code);
-    if (!contract) {
-        Linef("错误: 商品不可交易，[%s]无法完成。", s.description);
-        Log3015(s, 0, s.description);
-        Log3015(s, 2, "因商品不可交易而撤销");
-        RemoveFailed(index);
-        return false;
-    }
-    Line("");
-    Linef("%s。", s.description);
-    Log3015(s, 0, s.description);
-    ScriptQuote q;
-    ReadScriptQuote(contract->stkptr, q);
+namespace {
+
+// The price a step sends at, from its price mode and the quote.
+double StepPrice(const OrderScript& s, const ScriptQuote& q, double tick) {
     const bool buy = s.direction == '0';
-    if (GetActionOnLimit(s)) {
-        if (!buy && q.bid == 0 && q.ask != 0) {
-            Line("警告: 没有买盘，可能为跌停状态。使用卖一价下单（可能无法成交）。");
-            Log3015(s, 1, "跌停状态，使用跌停价下单");
-            s.priceMode = 2;
-            s.waitSeconds = -1;
-            s.priceValue = q.ask;
-        } else if (buy && q.ask == 0 && q.bid != 0) {
-            Line("警告: 没有卖盘，可能为涨停状态。使用买一价下单（可能无法成交）。");
-            Log3015(s, 1, "涨停状态，使用涨停价下单");
-            s.priceMode = 2;
-            s.waitSeconds = -1;
-            s.priceValue = q.bid;
+    switch (s.priceMode) {
+        case 0: {
+            const int offset = GetPriceOffset(s);
+            return buy ? q.ask + offset * tick : q.bid - offset * tick;
         }
+        case 1:
+            return buy ? q.ask + s.priceValue : q.bid - s.priceValue;
+        case 2:
+            return s.priceValue;
+        case 3:
+            return buy ? q.bid - s.priceValue : q.ask + s.priceValue;
+        case 4:
+            return buy ? q.last + s.priceValue : q.last - s.priceValue;
+        case 5:
+            return q.upper;
+        case 6:
+            return q.lower;
+        default:
+            return 0;
     }
-    // A price the step needs and the quote lacks.
+}
+
+}  // namespace
+
+// With no bid (a sale at the lower limit) or no ask (a purchase at the upper), the step sends at the other side's
+// price and does not wait.
+void AutoOrders::TakeOtherSideAtLimit(OrderScript& s, const ScriptQuote& q) {
+    const bool buy = s.direction == '0';
+    if (!buy && q.bid == 0 && q.ask != 0) {
+        Line("警告: 没有买盘，可能为跌停状态。使用卖一价下单（可能无法成交）。");
+        Log3015(s, 1, "跌停状态，使用跌停价下单");
+        s.priceMode = 2;
+        s.waitSeconds = -1;
+        s.priceValue = q.ask;
+    } else if (buy && q.ask == 0 && q.bid != 0) {
+        Line("警告: 没有卖盘，可能为涨停状态。使用买一价下单（可能无法成交）。");
+        Log3015(s, 1, "涨停状态，使用涨停价下单");
+        s.priceMode = 2;
+        s.waitSeconds = -1;
+        s.priceValue = q.bid;
+    }
+}
+
+bool AutoOrders::ReportMissingPrice(int index, const OrderScript& s, const ScriptQuote& q) {
+    const bool buy = s.direction == '0';
     const char* missing = nullptr;  // the word of the page line
     const char* logged = nullptr;   // of the log record
     switch (s.priceMode) {
@@ -298,46 +316,37 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
         default:
             break;
     }
-    if (missing) {
-        if (!logged) {
-            Linef("错误: %s，任务无法完成。", missing);
-            area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
-        } else {
-            Linef("错误: %s为 0，任务无法完成。", missing);
-            Log3015(s, 2, Format("%s为0，任务无法完成", logged));
-        }
+    if (!missing) return false;
+    if (!logged) {
+        Linef("错误: %s，任务无法完成。", missing);
+        area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
+    } else {
+        Linef("错误: %s为 0，任务无法完成。", missing);
+        Log3015(s, 2, Format("%s为0，任务无法完成", logged));
+    }
+    RemoveFailed(index);
+    return true;
+}
+
+bool AutoOrders::SendStep(int index, bool& pendingMade) {
+    OrderScript& s = queue_.GetItems()[index];
+    const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, s.code);
+    if (!contract) {
+        Linef("错误: 商品不可交易，[%s]无法完成。", s.description);
+        Log3015(s, 0, s.description);
+        Log3015(s, 2, "因商品不可交易而撤销");
         RemoveFailed(index);
         return false;
     }
-    const double tick = contract->priceTick;
-    double price = 0;
-    switch (s.priceMode) {
-        case 0: {
-            const int offset = GetPriceOffset(s);
-            price = buy ? q.ask + offset * tick : q.bid - offset * tick;
-            break;
-        }
-        case 1:
-            price = buy ? q.ask + s.priceValue : q.bid - s.priceValue;
-            break;
-        case 2:
-            price = s.priceValue;
-            break;
-        case 3:
-            price = buy ? q.bid - s.priceValue : q.ask + s.priceValue;
-            break;
-        case 4:
-            price = buy ? q.last + s.priceValue : q.last - s.priceValue;
-            break;
-        case 5:
-            price = q.upper;
-            break;
-        case 6:
-            price = q.lower;
-            break;
-        default:
-            break;
-    }
+    Line("");
+    Linef("%s。", s.description);
+    Log3015(s, 0, s.description);
+    ScriptQuote q;
+    ReadScriptQuote(contract->stkptr, q);
+    if (GetActionOnLimit(s)) TakeOtherSideAtLimit(s, q);
+    if (ReportMissingPrice(index, s, q)) return false;
+    const double price = StepPrice(s, q, contract->priceTick);
+    const bool buy = s.direction == '0';
     const char priceType = price != 0 ? '2' : '1';
     Linef("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag), s.volume,
           price);
@@ -355,6 +364,14 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     message[sizeof message - 1] = 0;
     const uint32_t tick0 = GetTickCount();
     s.startTick = tick0 ? tick0 : 1;
+    return AfterInsert(index, result, message, *contract, price, pendingMade);
+}
+
+// An accepted order keeps its stop and profit prices and waits unless it needs not; a refusal while the exchange is
+// shut becomes a pending order for the scripts that allow it; any other refusal fails the step.
+bool AutoOrders::AfterInsert(int index, int result, const char* message, const CContractInfo& contract, double price,
+                             bool& pendingMade) {
+    OrderScript& s = queue_.GetItems()[index];
     if (result == 0) {
         if (s.offsetFlag == '0' && (s.stopPrice > kSet || s.profitPrice > kSet)) {
             const std::string folder = AccountFolder();
@@ -377,7 +394,7 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     area_.Log().WriteArgs(3012, "1||", text.c_str());
     const int systemClass = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
     if ((s.kind == 1 || s.kind == 2) && systemClass <= 1 && ExchangeShut(text)) {
-        if (MakePending(index, *contract, price, text.c_str())) pendingMade = true;
+        if (MakePending(index, contract, price, text.c_str())) pendingMade = true;
         return false;
     }
     Linef(s.priceMode == 2 ? "错误: 下单出错，任务无法完成。%s" : "错误: 任务无法完成。%s", text.c_str());

@@ -115,6 +115,12 @@ class AutoOrders {
     bool RemoveFinished(int index);
     // Sends the step at index; false when it left the queue.
     bool SendStep(int index, bool& pendingMade);
+    // The step's steps: a price at a limit taken from the other side; a price the quote lacks reported (true, the
+    // step removed); the broker's answer handled (false when the step left the queue).
+    void TakeOtherSideAtLimit(OrderScript& step, const ScriptQuote& quote);
+    bool ReportMissingPrice(int index, const OrderScript& step, const ScriptQuote& quote);
+    bool AfterInsert(int index, int result, const char* message, const CContractInfo& contract, double price,
+                     bool& pendingMade);
     bool MakePending(int index, const CContractInfo& contract, double price, const char* message);
     CVexaOrderField* FindOrder(const OrderScript& step);
     int FindStep(const char* orderRef) const;

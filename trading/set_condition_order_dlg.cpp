@@ -112,6 +112,21 @@ std::vector<std::string> OffsetVocabulary(const std::string& list) {
 TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area) : TForm(owner), area_(area) {
     SetUpDialog(this, {"SetConditionOrderDlg", "条件单设置", 453, 478, "宋体"});
     FormStyle = fsStayOnTop;
+    BuildControls();
+    SetUpPickerAndLists();
+    SetUpSpins();
+    BindEvents();
+    XPRadioButton1->Checked = true;
+    XPRadioButton3->Checked = true;
+    XPRadioButton6->Checked = true;
+    const COLORREF grey = RGB(0x5C, 0x5C, 0x5C);
+    for (TXPRadioButton* r : {XPRadioButton3, XPRadioButton4, XPRadioButton5}) r->Font->Color = TColor(grey);
+    ApplyOpeningSetting();
+    ApplyOffsetWords();
+    DoCreate();
+}
+
+void TSetConditionOrderDlg::BuildControls() {
     // An associated spin takes its width from its edit's right end: the counts' edits hold their spins' width too.
     // clang-format off
     BuildComponents(this, {
@@ -183,6 +198,10 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
     // clang-format on
     SetAnswerButtons(XPButton1, XPButton2);
     for (TPanel* p : {Panel1, Panel2, Panel3, Panel4}) p->BevelOuter = bvNone;
+}
+
+// The volume picker's buttons, the help link, and the condition, comparison, validity and price-word lists.
+void TSetConditionOrderDlg::SetUpPickerAndLists() {
     PanelVolumePicker1->BevelOuter = bvRaised;
     for (int i = 0; i < 9; ++i) {
         TXPButton* b = new TXPButton(this);
@@ -208,6 +227,10 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
     XPComboBox4->DropDownCount = 36;
     for (const char* w : kPriceWords) XPListBox1->Items->Add(w);
     DateTimePicker1->Kind = dtkTime;
+}
+
+// The counts' spins over their edits; the price spins step the price through their changing event.
+void TSetConditionOrderDlg::SetUpSpins() {
     const struct {
         TXPUpDown* spin;
         TXPEdit* edit;
@@ -229,6 +252,9 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
             XPUpDownP3ChangingEx(s, allow, v, d);
         };
     }
+}
+
+void TSetConditionOrderDlg::BindEvents() {
     for (TXPRadioButton* r : {XPRadioButton3, XPRadioButton4, XPRadioButton5, XPRadioButton10})
         r->OnClick = [this](TObject* s) { XPRadioButton3Click(s); };
     for (TXPRadioButton* r : {XPRadioButton6, XPRadioButton7, XPRadioButton8, XPRadioButton9})
@@ -246,13 +272,10 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
     XPEdit3->OnExit = [this](TObject* s) { XPEdit3Exit(s); };
     for (TControl* c : std::initializer_list<TControl*>{this, Panel3, Panel4})
         c->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { FormMouseMove(s, shift, x, y); };
-    XPRadioButton1->Checked = true;
-    XPRadioButton3->Checked = true;
-    XPRadioButton6->Checked = true;
+}
 
-    // Construction.
-    const COLORREF grey = RGB(0x5C, 0x5C, 0x5C);
-    for (TXPRadioButton* r : {XPRadioButton3, XPRadioButton4, XPRadioButton5}) r->Font->Color = TColor(grey);
+// Without orders at the exchange's opening its choice goes and the rows below move up.
+void TSetConditionOrderDlg::ApplyOpeningSetting() {
     if (GetPrivateProfileIntA("Option", "AllowConOrdAtOpen", 1, "..\\cfg\\Trading.ini") == 0) {
         XPRadioButton7->Visible = false;
         XPRadioButton8->Top = 29;
@@ -266,6 +289,10 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
         Label1->Top = 182;
         Panel2->Top = 181;
     }
+}
+
+// The offset choices the settings' word list names, with their captions, packed from the left.
+void TSetConditionOrderDlg::ApplyOffsetWords() {
     char list[50] = {};
     GetPrivateProfileStringA("UI", "OffsetFlagList", "订立,转让", list, sizeof list, "..\\cfg\\consign.ini");
     for (TXPRadioButton* r : {XPRadioButton3, XPRadioButton4, XPRadioButton5, XPRadioButton10}) r->Visible = false;
@@ -297,7 +324,6 @@ TSetConditionOrderDlg::TSetConditionOrderDlg(TComponent* owner, TradeArea& area)
         r->Left = left;
         left += 60;
     }
-    DoCreate();
 }
 
 const CContractInfo* TSetConditionOrderDlg::Contract() const {

@@ -82,6 +82,15 @@ class TSetConditionOrderDlg : public TForm {
     TXPButton* VolumeButtons[9] = {};
 
   private:
+    // The construction's steps: the component table, the volume picker and lists, the spins, the events, then the
+    // settings' rows (the opening condition, the offset words).
+    void BuildControls();
+    void SetUpPickerAndLists();
+    void SetUpSpins();
+    void BindEvents();
+    void ApplyOpeningSetting();
+    void ApplyOffsetWords();
+
     void StepPrice(TXPUpDown* spin, bool up);
     int Decimals() const;
     bool Refuse(const char* text, TWinControl* focus);

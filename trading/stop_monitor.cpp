@@ -147,6 +147,123 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
     }
 }
 
+namespace {
+
+// A trailing stop follows the price by whole trailing steps, starting from the first price it sees; true when it
+// moved.
+bool MoveTrailingStop(StopOrder& node, double last, bool isLong) {
+    if (node.stop <= kSet || node.trail <= kSet) return false;
+    bool moved = false;
+    if (node.reference <= kSet) {
+        node.reference = last;
+        moved = true;
+    }
+    const double steps = TrailSteps(node.reference, node.trail, last, isLong);
+    if (steps >= 1) {
+        const double by = (isLong ? steps : -steps) * node.trail;
+        node.reference += by;
+        node.stop += by;
+        moved = true;
+    }
+    return moved;
+}
+
+struct StopHits {
+    bool loss = false;
+    bool profit = false;
+};
+
+// The node's loss and profit triggers against the last or the side price, confirmed over the recent trades; a loss
+// hit leaves the profit untested.
+StopHits TestTriggers(const StopOrder& node, const QuoteRecord& quote, const RecentTrades* history, double last,
+                      double scale, bool isLong) {
+    StopHits hits;
+    auto priceAndHistory = [&](bool side, double& price) {
+        price = side ? SidePrice(isLong ? quote.bid[0].price : quote.ask[0].price, last, scale) : last;
+        return !history ? nullptr : side ? (isLong ? history->bid : history->ask) : history->price;
+    };
+    double price = 0;
+    if (node.stop > kSet) {
+        const int32_t* h = priceAndHistory(TradingOptions.StopTriggerMethodL == 1, price);
+        hits.loss = Confirmed(price, h, TradingOptions.StopTrigger, scale, node.stop, isLong);
+    }
+    if (!hits.loss && node.profit > kSet) {
+        const int32_t* h = priceAndHistory(TradingOptions.StopTriggerMethodP == 1, price);
+        hits.profit = Confirmed(price, h, TradingOptions.StopTriggerP, scale, node.profit, !isLong);
+    }
+    return hits;
+}
+
+// The firing's log line, and the notes when a single node finds less than its volume available.
+void LogFiring(TradeArea& area, const InvestorPosition_Lite& position, const StopOrder& node, bool lossHit, int count,
+               int available) {
+    const int logged = count != 1 ? std::min(node.volume, available) : node.volume;
+    const CTime32 t = node.setTime;
+    char text[320];
+    snprintf(text, sizeof text, "%c|%s|%s|%c|%c|%i|%i|%.3f|%.3f|%.3f|%u-%02u-%02u %02u:%02u:%02u", lossHit ? '7' : '8',
+             "自动", position.code, position.direction, position.hedgeFlag, int(position.positionKind), logged,
+             lossHit ? node.stop : 0.0, lossHit ? node.trail : 0.0, lossHit ? 0.0 : node.profit,
+             unsigned(t.year) + 2000, unsigned(t.month), unsigned(t.day), unsigned(t.hour), unsigned(t.minute),
+             unsigned(t.second));
+    area.WriteTradeLog(3009, text);
+    if (count != 1) return;
+    if (available < 1) {
+        area.WriteTradeLog(0, "1|可用数量为0，未能转让");
+    } else if (available < node.volume) {
+        snprintf(
+            text, sizeof text,
+            lossHit ? "1|可用数量（%i）小于止损数量，以可用数量下单" : "1|可用数量（%i）小于止盈数量，以可用数量下单",
+            available);
+        area.WriteTradeLog(0, text);
+    }
+}
+
+// The closing step of a fired node, priced as the stop or profit setting says.
+OrderScript ClosingStep(const InvestorPosition_Lite& position, const StopOrder& node, const CContractInfo& contract,
+                        bool lossHit, int available) {
+    const bool isLong = position.direction == '2';
+    OrderScript s;
+    memset(&s, 0, sizeof s);
+    memcpy(s.code, position.code, sizeof s.code);
+    s.code[sizeof s.code - 1] = 0;
+    const char* part = position.positionKind == 1 ? ",昨仓" : position.positionKind == 2 ? ",今仓" : "";
+    const int ticks = isLong ? TradingOptions.PriceOffsetSSell : TradingOptions.PriceOffsetS;
+    const int setting = lossHit ? TradingOptions.StopLPrice : TradingOptions.StopPPrice;
+    if (lossHit)
+        snprintf(s.description, sizeof s.description, "对 %s(%s%s) 执行止损（止损触发: %.3f，浮动: %.3f，方式: %d,%d）",
+                 s.code, isLong ? "买" : "卖", part, node.stop, node.trail, setting, ticks);
+    else
+        snprintf(s.description, sizeof s.description, "对 %s(%s%s) 执行止盈（止盈触发: %.3f，方式: %d,%d）", s.code,
+                 isLong ? "买" : "卖", part, node.profit, setting, ticks);
+    s.direction = isLong ? '1' : '0';
+    s.offsetFlag = position.positionKind == 2 ? '3' : '1';
+    s.hedgeFlag = position.hedgeFlag;
+    s.kind = 1;
+    s.volume = std::min(node.volume, available);
+    switch (setting) {
+        case 1:
+            s.priceMode = 3;
+            s.waitSeconds = -1;
+            break;
+        case 2:
+            s.priceMode = isLong ? 6 : 5;
+            s.waitSeconds = -1;
+            break;
+        case 3:
+            s.priceMode = 2;
+            s.waitSeconds = -1;
+            s.priceValue = TriggerTickPrice(lossHit ? node.stop : node.profit, contract.priceTick);
+            break;
+        default:
+            s.priceMode = 1;
+            s.priceValue = ticks * contract.priceTick;
+            break;
+    }
+    return s;
+}
+
+}  // namespace
+
 void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const QuoteRecord& quote,
                                 const RecentTrades* history, double scale) {
     InvestorPosition_Lite* position = &area_.Stores().positions.GetItems()[index];
@@ -155,108 +272,20 @@ void StopMonitor::WatchPosition(int index, const CContractInfo& contract, const 
     StopOrderPointer& list = *position->stopList;
     for (StopOrder* node = list.Head(); node;) {
         StopOrder* next = node->next;
-        bool moved = false;
-        if (node->stop > kSet && node->trail > kSet) {
-            if (node->reference <= kSet) {
-                node->reference = last;
-                moved = true;
-            }
-            const double steps = TrailSteps(node->reference, node->trail, last, isLong);
-            if (steps >= 1) {
-                const double by = (isLong ? steps : -steps) * node->trail;
-                node->reference += by;
-                node->stop += by;
-                moved = true;
-            }
-        }
-
-        bool lossHit = false, profitHit = false;
-        if (node->stop > kSet) {
-            const bool side = TradingOptions.StopTriggerMethodL == 1;
-            const double price = side ? SidePrice(isLong ? quote.bid[0].price : quote.ask[0].price, last, scale) : last;
-            const int32_t* h = !history ? nullptr : side ? (isLong ? history->bid : history->ask) : history->price;
-            lossHit = Confirmed(price, h, TradingOptions.StopTrigger, scale, node->stop, isLong);
-        }
-        if (!lossHit && node->profit > kSet) {
-            const bool side = TradingOptions.StopTriggerMethodP == 1;
-            const double price = side ? SidePrice(isLong ? quote.bid[0].price : quote.ask[0].price, last, scale) : last;
-            const int32_t* h = !history ? nullptr : side ? (isLong ? history->bid : history->ask) : history->price;
-            profitHit = Confirmed(price, h, TradingOptions.StopTriggerP, scale, node->profit, !isLong);
-        }
-
+        const bool moved = MoveTrailingStop(*node, last, isLong);
+        const StopHits hits = TestTriggers(*node, quote, history, last, scale, isLong);
         bool fired = false;
-        if (lossHit || profitHit) {
+        if (hits.loss || hits.profit) {
             const int count = list.Count();
             const int available = position->volume - position->frozenVolume - ClaimedVolume(*position);
             if (available > 0 || count == 1) {
                 fired = true;
                 static const RecentTrades kNone{};
                 LogQuoteSnapshot(contract, quote, history ? *history : kNone);
-                const int logged = count != 1 ? std::min(node->volume, available) : node->volume;
-                const CTime32 t = node->setTime;
-                char text[320];
-                snprintf(text, sizeof text, "%c|%s|%s|%c|%c|%i|%i|%.3f|%.3f|%.3f|%u-%02u-%02u %02u:%02u:%02u",
-                         lossHit ? '7' : '8', "自动", position->code, position->direction, position->hedgeFlag,
-                         int(position->positionKind), logged, lossHit ? node->stop : 0.0, lossHit ? node->trail : 0.0,
-                         lossHit ? 0.0 : node->profit, unsigned(t.year) + 2000, unsigned(t.month), unsigned(t.day),
-                         unsigned(t.hour), unsigned(t.minute), unsigned(t.second));
-                area_.WriteTradeLog(3009, text);
-                if (count == 1) {
-                    if (available < 1) {
-                        area_.WriteTradeLog(0, "1|可用数量为0，未能转让");
-                    } else if (available < node->volume) {
-                        snprintf(text, sizeof text,
-                                 lossHit ? "1|可用数量（%i）小于止损数量，以可用数量下单"
-                                         : "1|可用数量（%i）小于止盈数量，以可用数量下单",
-                                 available);
-                        area_.WriteTradeLog(0, text);
-                    }
-                }
-                if (available > 0) {
-                    OrderScript s;
-                    memset(&s, 0, sizeof s);
-                    memcpy(s.code, position->code, sizeof s.code);
-                    s.code[sizeof s.code - 1] = 0;
-                    const char* part = position->positionKind == 1   ? ",昨仓"
-                                       : position->positionKind == 2 ? ",今仓"
-                                                                     : "";
-                    const int ticks = isLong ? TradingOptions.PriceOffsetSSell : TradingOptions.PriceOffsetS;
-                    const int setting = lossHit ? TradingOptions.StopLPrice : TradingOptions.StopPPrice;
-                    if (lossHit)
-                        snprintf(s.description, sizeof s.description,
-                                 "对 %s(%s%s) 执行止损（止损触发: %.3f，浮动: %.3f，方式: %d,%d）", s.code,
-                                 isLong ? "买" : "卖", part, node->stop, node->trail, setting, ticks);
-                    else
-                        snprintf(s.description, sizeof s.description,
-                                 "对 %s(%s%s) 执行止盈（止盈触发: %.3f，方式: %d,%d）", s.code, isLong ? "买" : "卖",
-                                 part, node->profit, setting, ticks);
-                    s.direction = isLong ? '1' : '0';
-                    s.offsetFlag = position->positionKind == 2 ? '3' : '1';
-                    s.hedgeFlag = position->hedgeFlag;
-                    s.kind = 1;
-                    s.volume = std::min(node->volume, available);
-                    switch (setting) {
-                        case 1:
-                            s.priceMode = 3;
-                            s.waitSeconds = -1;
-                            break;
-                        case 2:
-                            s.priceMode = isLong ? 6 : 5;
-                            s.waitSeconds = -1;
-                            break;
-                        case 3:
-                            s.priceMode = 2;
-                            s.waitSeconds = -1;
-                            s.priceValue = TriggerTickPrice(lossHit ? node->stop : node->profit, contract.priceTick);
-                            break;
-                        default:
-                            s.priceMode = 1;
-                            s.priceValue = ticks * contract.priceTick;
-                            break;
-                    }
-                    // A step that cannot be stored is lost with its node, as a sent one would be.
-                    area_.Scripts().Queue().Add(s);
-                }
+                LogFiring(area_, *position, *node, hits.loss, count, available);
+                // A step that cannot be stored is lost with its node, as a sent one would be.
+                if (available > 0)
+                    area_.Scripts().Queue().Add(ClosingStep(*position, *node, contract, hits.loss, available));
                 if (count == 1 || available >= node->volume)
                     list.Remove(node);
                 else

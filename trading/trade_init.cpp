@@ -149,12 +149,10 @@ void TradeArea::InitStage0() {
     PrepareLoginPage();
 }
 
-void TradeArea::PrepareLoginPage() {
-    AssertGuiThread();
-    TradePanelState& p = panels_;
-    ConfigureMgr* cfg = ConfigureMgr::Instance();
+namespace {
 
-    // Order panel A's words.
+// Order panel A's words: the price kinds, the price words and the offset list.
+void PrepareOrderPanelWords(TradePanelState& p, ConfigureMgr* cfg) {
     p.priceTypes = {"限价"};
     if (SeatInt("UI", "AllowMarketPrice", 1)) p.priceTypes.push_back("市价");
     if (SeatInt("UI", "ShowHighLowLimit", 1) == 0) {
@@ -169,8 +167,11 @@ void TradeArea::PrepareLoginPage() {
         p.offsetDropDownCount = int(p.offsetItems.size());
     }
     p.maxVolumeButtons = cfg->GetInt(CFG_TRADING, "Option", "AllowQuaryMaxVol", 1) != 0;
+}
 
-    // The navigation.
+// The navigation: the tree and tabs with the transfer and statistics pages as the seat allows, the bank's name, and
+// the user's own tree items and query tabs read once.
+void PrepareNavigation(TradePanelState& p, ConfigureMgr* cfg) {
     const bool showTransfer = SeatInt("UI", "ShowTransfer", 1) != 0;
     const bool showStatistics = SeatInt("UI", "ShowStatistics", 1) != 0;
     ApplyNavigationOptions(p.tree, showTransfer, showStatistics);
@@ -202,19 +203,10 @@ void TradeArea::PrepareLoginPage() {
         }
         p.userTreeItemsLoaded = true;
     }
+}
 
-    events_.Session().Splitter2Height = 10;
-    events_.Session().TradeLinkState = 0;
-    p.queryIntervalMs = SeatInt("UI", "QueryInterval", 10) * 1000;
-    events_.Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
-    const int noSK = SeatInt("UI", "NoSK", 0);
-    if (noSK == 1 && p.securityTypes.size() == 2) p.securityTypes.pop_back();
-
-    p.passwordKinds = {"交易密码"};
-    if (GetPrivateProfileIntA("Parameter", "AllowChangeFundPwd", 0, kUserSettings))
-        p.passwordKinds.push_back("资金密码");
-
-    // The list columns.
+// The list columns the settings hide or show, the position grouping and the funds tabs.
+void PrepareListColumns(TradePanelState& p, ConfigureMgr* cfg) {
     p.columnWidths.clear();
     auto width = [&p](int list, int column, int w) { p.columnWidths.push_back({list, column, w}); };
     const int hedge = cfg->GetInt(CFG_USERSETTING, "Trade", "OnlySpeculation", 0) ? 0 : 37;
@@ -233,8 +225,10 @@ void TradeArea::PrepareLoginPage() {
     } else {
         p.fundsTabs = {"出入金操作", "出入金查询", "出入金密码修改"};
     }
+}
 
-    // The servers and the trading system.
+// The library's servers and the trading system it names, and the server last used.
+void PrepareServers(TradePanelState& p, const std::string& login) {
     p.servers.clear();
     const unsigned serverCount = TraderApi.GetServerCount ? TraderApi.GetServerCount() : 0;
     for (unsigned i = 0; i < serverCount && TraderApi.GetServerName; ++i) {
@@ -253,18 +247,16 @@ void TradeArea::PrepareLoginPage() {
     } else if (!strcmp(shortName, "WXBXG")) {
         IsWxbxgSystem = 1;
     }
-    const std::string login = LoginSettingsFile();
     char section[8] = {};
     TradeSystemShortName(section);
     const int server = int(GetPrivateProfileIntA(section, "server", 0, login.c_str()));
     p.serverIndex = p.servers.empty() ? -1 : (server < 0 || server >= int(p.servers.size()) ? 0 : server);
+}
 
-    // The login fields.
-    TradingLocked = false;
-    p.openAccountShown = !Profile("OpenAccountOnNet", "web", "", 1024, kUserSettings).empty();
-    p.disclaimer = Profile("UserInfo", "TradeAD", "", 256, kUserSettings);
-    p.softKeys = ShuffleSoftKeys();
-    login_.NewVerifyCode();
+// The security type and the saved accounts of the trading system's section.
+void PrepareSavedAccounts(TradePanelState& p, const std::string& login, int noSK) {
+    char section[8] = {};
+    TradeSystemShortName(section);
     const int secType = int(GetPrivateProfileIntA("UI", "SecType", noSK == 2 ? 1 : 0, login.c_str()));
     p.securityType = secType < 0 || secType >= int(p.securityTypes.size()) ? 0 : secType;
     p.verifyShown = p.securityType == 0;
@@ -281,6 +273,38 @@ void TradeArea::PrepareLoginPage() {
             if (!account.empty()) p.accounts.push_back(account);
         }
     }
+}
+
+}  // namespace
+
+void TradeArea::PrepareLoginPage() {
+    AssertGuiThread();
+    TradePanelState& p = panels_;
+    ConfigureMgr* cfg = ConfigureMgr::Instance();
+    PrepareOrderPanelWords(p, cfg);
+    PrepareNavigation(p, cfg);
+
+    events_.Session().Splitter2Height = 10;
+    events_.Session().TradeLinkState = 0;
+    p.queryIntervalMs = SeatInt("UI", "QueryInterval", 10) * 1000;
+    events_.Session().QueryIntervalMs = uint32_t(std::max(p.queryIntervalMs, 0));
+    const int noSK = SeatInt("UI", "NoSK", 0);
+    if (noSK == 1 && p.securityTypes.size() == 2) p.securityTypes.pop_back();
+    p.passwordKinds = {"交易密码"};
+    if (GetPrivateProfileIntA("Parameter", "AllowChangeFundPwd", 0, kUserSettings))
+        p.passwordKinds.push_back("资金密码");
+
+    PrepareListColumns(p, cfg);
+    const std::string login = LoginSettingsFile();
+    PrepareServers(p, login);
+
+    // The login fields.
+    TradingLocked = false;
+    p.openAccountShown = !Profile("OpenAccountOnNet", "web", "", 1024, kUserSettings).empty();
+    p.disclaimer = Profile("UserInfo", "TradeAD", "", 256, kUserSettings);
+    p.softKeys = ShuffleSoftKeys();
+    login_.NewVerifyCode();
+    PrepareSavedAccounts(p, login, noSK);
     TradingOptions.OrderPanelMode = OrderPanelModeOf(SeatInt("Script", "SimpleUI", 1));
     events_.Session().OrderPanelMode = TradingOptions.OrderPanelMode;
     char systemName[256] = {};

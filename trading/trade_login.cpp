@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/gbk_cut.h"
+#include "controls/scoped_gdi.h"
 #include "core/gui_thread.h"
 #include "core/login_result.h"
 #include "core/window_messages.h"
@@ -201,18 +202,14 @@ HBITMAP TradeLogin::DrawVerifyPicture(int width, int height) const {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT all{0, 0, width, height};
-    HBRUSH white = CreateSolidBrush(0xFFFFFF);
-    FillRect(dc, &all, white);
-    DeleteObject(white);
+    FillSolid(dc, all, 0xFFFFFF);
     SetBkMode(dc, TRANSPARENT);
     for (int j = 0; j < 4 && code_[j]; ++j) {
         const int escapement = int(TradeRandom() % 300);
-        HFONT font = CreateFontA(22, 0, escapement, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "Tahoma");
-        HGDIOBJ oldFont = SelectObject(dc, font);
+        ScopedFont font(dc,
+                        CreateFontA(22, 0, escapement, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "Tahoma"));
         SetTextColor(dc, COLORREF(TradeRandom() % 0x808080));
         TextOutA(dc, 20 * j, 0, &code_[j], 1);
-        SelectObject(dc, oldFont);
-        DeleteObject(font);
     }
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);

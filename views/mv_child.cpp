@@ -263,7 +263,7 @@ void TMultiViewChild::FormPaint(TObject*) {
     HDC dc = GetCanvas()->GetHandle();
     RECT client;
     ::GetClientRect(GetHandle(), &client);
-    const COLORREF background = static_cast<COLORREF>(ColorScheme.colors[0]) & 0xFFFFFF;
+    const COLORREF background = static_cast<COLORREF>(ColorScheme.colors[kColorBackground]) & 0xFFFFFF;
     FillSolid(dc, client, background);
     const COLORREF text = ~background & 0xFFFFFF;
     RECT rect = BlankHintRect(client.right);

@@ -133,34 +133,21 @@ COLORREF TMVCmdBox::LineColorFor(COLORREF color) {
 }
 
 void TMVCmdBox::UpdateColors() {
-    background = static_cast<COLORREF>(ColorScheme.colors[0]);
+    background = static_cast<COLORREF>(ColorScheme.colors[kColorBackground]);
     lineColor = LineColorFor(background);
 }
 
 void TMVCmdBox::Render(HDC dc) const {
     RECT all{0, 0, boxWidth - 1, boxHeight};
     FillSolid(dc, all, background);
-    HPEN pen = CreatePen(PS_SOLID, 1, lineColor);
-    HPEN hotPen = CreatePen(PS_SOLID, 1, hotColor);
-    HBRUSH brush = CreateSolidBrush(lineColor);
-    HBRUSH hotBrush = CreateSolidBrush(hotColor);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
     int x = 0;
     for (int i = 0; i < count; ++i) {
-        const bool hot = i == hotIndex;
-        SelectObject(dc, hot ? hotPen : pen);
+        const COLORREF colour = i == hotIndex ? hotColor : lineColor;
+        ScopedPen pen(dc, PS_SOLID, 1, colour);
         if (codes[i] != kBoxSpacer) DrawGlyph(dc, codes[i], x);
-        if (codes[i] != kBoxSpacer && codes[i] != kBoxPeriod) {
-            RECT frame{x, 0, x + 16, 14};
-            FrameRect(dc, &frame, hot ? hotBrush : brush);
-        }
+        if (codes[i] != kBoxSpacer && codes[i] != kBoxPeriod) FrameSolid(dc, RECT{x, 0, x + 16, 14}, colour);
         x += ButtonWidth(codes[i]);
     }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    DeleteObject(hotPen);
-    DeleteObject(brush);
-    DeleteObject(hotBrush);
 }
 
 void TMVCmdBox::Refresh() {

@@ -185,22 +185,21 @@ void TTranspWnd::WndProc(TMessage& message) {
             SetDIBitsToDevice(dc, 0, 0, gBeneathWidth, gBeneathHeight, 0, 0, 0, gBeneathHeight, gBeneath.data(), &info,
                               DIB_RGB_COLORS);
         }
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(dc, pen);
-        int oldRop = SetROP2(dc, R2_XORPEN);
-        for (const GuideLine& g : gGuides)
-            for (int k = -1; k <= 1; ++k) {
-                if (g.vertical) {
-                    MoveToEx(dc, g.p + k, g.from, nullptr);
-                    LineTo(dc, g.p + k, g.to);
-                } else {
-                    MoveToEx(dc, g.from, g.p + k, nullptr);
-                    LineTo(dc, g.to, g.p + k);
+        {
+            ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 255));
+            int oldRop = SetROP2(dc, R2_XORPEN);
+            for (const GuideLine& g : gGuides)
+                for (int k = -1; k <= 1; ++k) {
+                    if (g.vertical) {
+                        MoveToEx(dc, g.p + k, g.from, nullptr);
+                        LineTo(dc, g.p + k, g.to);
+                    } else {
+                        MoveToEx(dc, g.from, g.p + k, nullptr);
+                        LineTo(dc, g.to, g.p + k);
+                    }
                 }
-            }
-        SetROP2(dc, oldRop);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+            SetROP2(dc, oldRop);
+        }
         EndPaint(GetHandle(), &ps);
         message.Result = 0;
         return;
@@ -330,7 +329,7 @@ void TMultiViewMain::FormPaint(TObject*) {
     HDC dc = GetCanvas()->GetHandle();
     RECT client;
     ::GetClientRect(GetHandle(), &client);
-    FillSolid(dc, client, static_cast<COLORREF>(ColorScheme.colors[0]));
+    FillSolid(dc, client, static_cast<COLORREF>(ColorScheme.colors[kColorBackground]));
     if (ZoomedCell) {
         FrameClient(dc, ActiveSubWndBorder, 0);
         FrameClient(dc, ActiveSubWndBorder, 1);
@@ -573,8 +572,9 @@ void TMultiViewMain::SetActiveCell(TMultiViewChild* cell) {
         if (!ZoomedCell && dc && previous->node) {
             FrameNode(dc, previous->node, SubWndBorder, 0);
             FrameNode(dc, previous->node,
-                      previous->Kind() == ViewKind::QuoteBoard ? SubWndBorderInner
-                                                               : static_cast<COLORREF>(ColorScheme.colors[0]),
+                      previous->Kind() == ViewKind::QuoteBoard
+                          ? SubWndBorderInner
+                          : static_cast<COLORREF>(ColorScheme.colors[kColorBackground]),
                       1);
         }
     }

@@ -2,6 +2,7 @@
 #include "views/quote_fields.h"
 
 #include <cstring>
+#include <optional>
 
 #include "analytics/data_center.h"
 #include "analytics/options_calculator.h"
@@ -179,47 +180,97 @@ double TfColumnFigure(int column, const TMarketData* market, uint16_t index, con
                                        : TfCarryYield(bond, bondQuote, record, code, factor);
 }
 
-int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
-    if (!value || field < 0 || field >= kQuoteFieldCount) return 0;
-    NAMEITEM* item = GetNameItem(contract);
-    TMarketData* market = item ? GetMarket(contract.market) : nullptr;
-    if (!market || !market->quotes || contract.index >= market->instrumentCount) return 0;
-    const QuoteRecord& q = market->quotes[contract.index];
-    const FinanceRecord* fin = market->finance ? &market->finance[contract.index] : nullptr;
-    const BondInfoRecord* bond = market->bondInfo ? &market->bondInfo[contract.index] : nullptr;
-    bool noBond = !bond || bond->code[0] == '\0';
-    const double scale = Scale(item);
-    const int32_t last = V(q.last), base = V(GetBasePrice(item)), prevClose = V(q.prevClose);
-    const int variety = item->variety;
-    const bool stockIndex = market->IsStockMarket() && market->IsIndexVariety(variety);
+namespace {
 
-    if (last == 0 && (field == kFieldChange || field == kFieldChangePercent)) return 0;
-    if (base == 0 && (field == kFieldChangePercent || field == kFieldAmplitude || field == kFieldRelativeStrength)) {
-        *value = 0.0;
-        return 0;
-    }
-    auto price = [&](int32_t raw) { return Put(value, V(raw) / scale, raw != 0); };
+// What a field is read from: the contract's name entry, market, quote, finance and bond records, with the prices
+// every group reads. The value goes to *value; a group answers nothing for a field of another group.
+struct FieldSource {
+    const STKPTR& contract;
+    NAMEITEM* item;
+    TMarketData* market;
+    const QuoteRecord& q;
+    const FinanceRecord* fin;
+    const BondInfoRecord* bond;
+    bool noBond;
+    double scale;
+    int32_t last, base, prevClose;
+    int variety;
+    bool stockIndex;
     // Q: the last price, else the previous close (or the reference for the bond fields).
-    const int32_t qClose = q.last != 0 ? last : prevClose;
-    const bool qCloseMissing = q.last == 0 && q.prevClose == 0;
+    int32_t qClose;
+    bool qCloseMissing;
+    double* value;
 
+    int32_t Price(int32_t raw) const { return Put(value, V(raw) / scale, raw != 0); }
+};
+
+// Prices, volumes and open interest as the quote holds them.
+std::optional<int32_t> QuoteField(const FieldSource& c, int32_t field) {
+    const QuoteRecord& q = c.q;
+    double* value = c.value;
     switch (field) {
         case kFieldPrevSettlement:
-            return price(q.prevSettlement);
+            return c.Price(q.prevSettlement);
         case kFieldOpen:
-            return price(q.open);
+            return c.Price(q.open);
         case kFieldHigh:
-            return price(q.high);
+            return c.Price(q.high);
         case kFieldLow:
-            return price(q.low);
+            return c.Price(q.low);
         case kFieldLast:
-            return price(q.last);
+            return c.Price(q.last);
         case kFieldVolume:
             return Put(value, q.totalVolume, true);
         case kFieldAmount:
             return Put(value, q.amount, true);
+        case kFieldCurrentVolume:
+            return Put(value, q.currentVolume, true);
+        case kFieldBid:
+            return c.stockIndex ? 0 : c.Price(q.bid[0].price);
+        case kFieldAsk:
+            return c.stockIndex ? 0 : c.Price(q.ask[0].price);
+        case kFieldSettlement:
+            return c.Price(q.settlement);
+        case kFieldBidVolume:
+            return Put(value, q.bid[0].volume, !c.stockIndex);
+        case kFieldAskVolume:
+            return Put(value, q.ask[0].volume, !c.stockIndex);
+        case kFieldTime:
+            memcpy(value, &q.time, sizeof q.time);
+            return 1;
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+        case 38:
+            return c.market->recentTrades ? c.Price(c.market->recentTrades[c.contract.index].price[field - 34]) : 0;
+        case kFieldLimitUp:
+            return c.Price(q.limitUp);
+        case kFieldLimitDown:
+            return c.Price(q.limitDown);
+        case kFieldPrevClose:
+            return c.Price(q.prevClose);
+        case kFieldOpenInterest:
+            return Put(value, q.openInterest, true);
+        case kFieldAveragePrice:
+            return Put(value, V(q.averagePrice) / c.scale, true);
+        case kFieldPrevOpenInterest:
+            return Put(value, q.prevOpenInterest, true);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Figures worked out from the quote: change, amplitude, volume ratio, strength against the market's first row,
+// order ratio, fast change and the open-interest change.
+std::optional<int32_t> DerivedField(const FieldSource& c, int32_t field) {
+    const QuoteRecord& q = c.q;
+    const TMarketData* market = c.market;
+    const int32_t last = c.last, base = c.base, prevClose = c.prevClose;
+    double* value = c.value;
+    switch (field) {
         case kFieldChange:
-            return Put(value, (last - static_cast<double>(base)) / scale, true);
+            return Put(value, (last - static_cast<double>(base)) / c.scale, true);
         case kFieldChangePercent:
             return Put(value, (last - static_cast<double>(base)) * 100 / base, true);
         case kFieldAmplitude:
@@ -227,7 +278,7 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
         case kFieldVolumeRatio: {
             if (FuturesLikeMarket(market)) return 0;
             if (!(q.referenceVolume > 0)) return Put(value, 1.0, true);
-            const VARIETYINFO& v = market->info.varieties[variety];
+            const VARIETYINFO& v = market->info.varieties[c.variety];
             return Put(value, v.totalMinutes * q.totalVolume / q.referenceVolume / (v.currentPosition + 1.0), true);
         }
         case kFieldRelativeStrength: {
@@ -240,7 +291,7 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
             return Put(value, own - other, true);
         }
         case kFieldOrderRatio: {
-            if (market->IsIndexVariety(variety)) return 0;
+            if (market->IsIndexVariety(c.variety)) return 0;
             double bids = 0, asks = 0;
             for (int i = 0; i < 5; ++i) {
                 bids += q.bid[i].volume;
@@ -250,42 +301,27 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
         }
         case kFieldFastChange:
             return Put(value, q.fastChange, true);
+        case kFieldInterestChange:
+            return Put(value, static_cast<double>(q.openInterest) - static_cast<double>(q.prevOpenInterest),
+                       FuturesLikeMarket(market));
+        default:
+            return std::nullopt;
+    }
+}
+
+// The finance record's figures, alone or against the price; the contribution to the index.
+std::optional<int32_t> FinanceField(const FieldSource& c, int32_t field) {
+    const FinanceRecord* fin = c.fin;
+    const QuoteRecord& q = c.q;
+    double* value = c.value;
+    const double qClose = c.qClose / c.scale;
+    switch (field) {
         case kFieldTurnover:
             return Put(value, fin ? q.totalVolume / (fin->circulatingShares * 100.0) : 0,
                        fin && fin->circulatingShares != 0);
         case kFieldPriceEarnings:
-            return Put(value, fin ? qClose / scale / fin->expectedEarningsPerShare : 0,
-                       fin && !qCloseMissing && fin->expectedEarningsPerShare > 0);
-        case kFieldCurrentVolume:
-            return Put(value, q.currentVolume, true);
-        case kFieldBid:
-            return stockIndex ? 0 : price(q.bid[0].price);
-        case kFieldAsk:
-            return stockIndex ? 0 : price(q.ask[0].price);
-        case kFieldSettlement:
-            return price(q.settlement);
-        case kFieldBidVolume:
-            return Put(value, q.bid[0].volume, !stockIndex);
-        case kFieldAskVolume:
-            return Put(value, q.ask[0].volume, !stockIndex);
-        case kFieldInterestChange:
-            return Put(value, static_cast<double>(q.openInterest) - static_cast<double>(q.prevOpenInterest),
-                       FuturesLikeMarket(market));
-        case kFieldTime:
-            memcpy(value, &q.time, sizeof q.time);
-            return 1;
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
-            return market->recentTrades ? price(market->recentTrades[contract.index].price[field - 34]) : 0;
-        case kFieldLimitUp:
-            return price(q.limitUp);
-        case kFieldLimitDown:
-            return price(q.limitDown);
-        case kFieldPrevClose:
-            return price(q.prevClose);
+            return Put(value, fin ? qClose / fin->expectedEarningsPerShare : 0,
+                       fin && !c.qCloseMissing && fin->expectedEarningsPerShare > 0);
         case 46:
             return fin ? Put(value, fin->netAssetsPerShare, true) : 0;
         case 47:
@@ -303,49 +339,54 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
         case 53:
             return fin ? Put(value, fin->totalLiabilities * 10000.0, true) : 0;
         case 54:
-            return fin && !qCloseMissing ? Put(value, qClose / scale * fin->circulatingShares * 10000.0, true) : 0;
+            return fin && !c.qCloseMissing ? Put(value, qClose * fin->circulatingShares * 10000.0, true) : 0;
         case 55:
-            return fin && !qCloseMissing ? Put(value, qClose / scale * fin->totalShares * 10000.0, true) : 0;
+            return fin && !c.qCloseMissing ? Put(value, qClose * fin->totalShares * 10000.0, true) : 0;
         case 56:
-            return fin && !qCloseMissing && fin->netAssetsPerShare > 0
-                       ? Put(value, qClose / scale / fin->netAssetsPerShare, true)
+            return fin && !c.qCloseMissing && fin->netAssetsPerShare > 0
+                       ? Put(value, qClose / fin->netAssetsPerShare, true)
                        : 0;
         case 57:
             return fin && fin->indexWeight > 0 ? Put(value, fin->indexWeight * 100.0, true) : 0;
         case 58: {
-            if (!fin || q.last == 0 || q.prevClose == 0 || fin->indexWeight == 0 || prevClose == 0) return 0;
+            if (!fin || q.last == 0 || q.prevClose == 0 || fin->indexWeight == 0 || c.prevClose == 0) return 0;
             auto* rows = static_cast<SBStockDataCenter*>(GetCenterByType(GetDataCenter(), kSBStockDataCenter));
             NAMEITEM* indexItem = rows ? rows->GetNameItem(3) : nullptr;
             if (!indexItem) return 0;
             int32_t indexBase = V(GetBasePrice(indexItem));
             if (indexBase == 0) return 0;
-            return Put(
-                value,
-                (last - static_cast<double>(prevClose)) / prevClose * fin->indexWeight * indexBase / Scale(indexItem),
-                true);
+            return Put(value,
+                       (c.last - static_cast<double>(c.prevClose)) / c.prevClose * fin->indexWeight * indexBase /
+                           Scale(indexItem),
+                       true);
         }
-        case kFieldOpenInterest:
-            return Put(value, q.openInterest, true);
-        case kFieldAveragePrice:
-            return Put(value, V(q.averagePrice) / scale, true);
-        case kFieldPrevOpenInterest:
-            return Put(value, q.prevOpenInterest, true);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The bond's figures: yield and its change in basis points, accrued interest, dirty price, and the treasury
+// future's net basis and carry yield columns.
+std::optional<int32_t> BondField(const FieldSource& c, int32_t field) {
+    const QuoteRecord& q = c.q;
+    double* value = c.value;
+    switch (field) {
         case kFieldYield:
         case 65: {
-            const bool treasuryFuture = market->info.varieties[variety].kind == kTreasuryFutureKind;
-            const int32_t qBase = q.last != 0 ? last : base;
-            if (!treasuryFuture && (noBond || (q.last == 0 && GetBasePrice(item) == 0))) return 0;
+            const bool treasuryFuture = c.market->info.varieties[c.variety].kind == kTreasuryFutureKind;
+            const int32_t qBase = q.last != 0 ? c.last : c.base;
+            if (!treasuryFuture && (c.noBond || (q.last == 0 && GetBasePrice(c.item) == 0))) return 0;
             static const BondInfoRecord kNoBond = {};
-            const BondInfoRecord& record = bond ? *bond : kNoBond;
-            double at = YieldAt(record, treasuryFuture, qBase / scale);
+            const BondInfoRecord& record = c.bond ? *c.bond : kNoBond;
+            double at = YieldAt(record, treasuryFuture, qBase / c.scale);
             if (field == kFieldYield) return Put(value, at * 100, true);
-            return Put(value, (at - YieldAt(record, treasuryFuture, base / scale)) * 10000, true);
+            return Put(value, (at - YieldAt(record, treasuryFuture, c.base / c.scale)) * 10000, true);
         }
         case 63:
-            return noBond ? 0 : Put(value, bond->accruedInterest, true);
+            return c.noBond ? 0 : Put(value, c.bond->accruedInterest, true);
         case 64: {
-            if (noBond || (q.last == 0 && GetBasePrice(item) == 0)) return 0;
-            return Put(value, (q.last != 0 ? last : base) / scale + bond->accruedInterest, true);
+            if (c.noBond || (q.last == 0 && GetBasePrice(c.item) == 0)) return 0;
+            return Put(value, (q.last != 0 ? c.last : c.base) / c.scale + c.bond->accruedInterest, true);
         }
         case 66:
         case 67:
@@ -355,12 +396,50 @@ int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
         case 71:
         case 72:
         case 73: {
-            if (noBond) return 0;
-            const double x = TfColumnFigure(field, market, contract.index, item, q, *bond);
+            if (c.noBond) return 0;
+            const double x = TfColumnFigure(field, c.market, c.contract.index, c.item, q, *c.bond);
             return Put(value, x, x != 0.0);
         }
         default:
-            if (field >= 74 && field <= 87) return OptionField(field, contract, item, value);
-            return 0;
+            return std::nullopt;
     }
+}
+
+}  // namespace
+
+int32_t GetStockFieldValue(STKPTR contract, int32_t field, double* value) {
+    if (!value || field < 0 || field >= kQuoteFieldCount) return 0;
+    NAMEITEM* item = GetNameItem(contract);
+    TMarketData* market = item ? GetMarket(contract.market) : nullptr;
+    if (!market || !market->quotes || contract.index >= market->instrumentCount) return 0;
+    const QuoteRecord& q = market->quotes[contract.index];
+    const BondInfoRecord* bond = market->bondInfo ? &market->bondInfo[contract.index] : nullptr;
+    const int32_t last = V(q.last), base = V(GetBasePrice(item)), prevClose = V(q.prevClose);
+    const int variety = item->variety;
+
+    if (last == 0 && (field == kFieldChange || field == kFieldChangePercent)) return 0;
+    if (base == 0 && (field == kFieldChangePercent || field == kFieldAmplitude || field == kFieldRelativeStrength)) {
+        *value = 0.0;
+        return 0;
+    }
+    const FieldSource source{contract,
+                             item,
+                             market,
+                             q,
+                             market->finance ? &market->finance[contract.index] : nullptr,
+                             bond,
+                             !bond || bond->code[0] == '\0',
+                             Scale(item),
+                             last,
+                             base,
+                             prevClose,
+                             variety,
+                             market->IsStockMarket() && market->IsIndexVariety(variety),
+                             q.last != 0 ? last : prevClose,
+                             q.last == 0 && q.prevClose == 0,
+                             value};
+    for (auto group : {QuoteField, DerivedField, FinanceField, BondField})
+        if (const auto answer = group(source, field)) return *answer;
+    if (field >= 74 && field <= 87) return OptionField(field, contract, item, value);
+    return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/dialog_hold.h"
 #include "vcl/dialogs.h"
@@ -44,12 +45,11 @@ bool PrintViewPicture(HWND window, int W, int H) {
     if (W <= 0 || H <= 0 || !printer->BeginDoc()) return false;
     HDC dc = printer->GetCanvas()->GetHandle();
     const ViewPrintPlacement place = PlaceViewPrint(W, H, printer->GetPageWidth(), printer->GetPageHeight());
-    HPEN pen = CreatePen(PS_SOLID, 1, 0);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    Rectangle(dc, place.marginX - 1, place.marginY - 1, place.marginX + place.width + 2,
-              place.marginY + place.height + 2);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, 0);
+        Rectangle(dc, place.marginX - 1, place.marginY - 1, place.marginX + place.width + 2,
+                  place.marginY + place.height + 2);
+    }
     bool copied = false;
     std::vector<COLORREF> pixels;
     if (CopyWindowPixels(window, W, H, pixels)) {

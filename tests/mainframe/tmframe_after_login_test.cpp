@@ -244,16 +244,9 @@ TEST_F(AfterLogin, TheSavedPlacementRestoresAWindowOnTheScreenAndAnythingElseSta
         const char* placement;
         bool restored;
     };
-    for (const Case& c : std::vector<Case>{{"0,100,50,1024,768", true},
-                                           {"0,100,50,200,768", false},
-                                           {"0,100,50,1024,270", false},
-                                           {"1,100,50,1024,768", false},
-                                           {"2,100,50,1024,768", false},
-                                           {"0,100,50", false},
-                                           {"0,100,50,1024,768,9", false},
-                                           {"x,100,50,1024,768", false},
-                                           {"0,30000,30000,1024,768", false},
-                                           {"", false}}) {
+    // The text's own rules are the placement parser's table; here the frame applies a parsed one.
+    for (const Case& c : std::vector<Case>{
+             {"0,100,50,1024,768", true}, {"0,30000,30000,1024,768", false}, {"2,100,50,1024,768", false}}) {
         Setting("WndPos", c.placement);
         Make();
         frame_->Show();
