@@ -29,8 +29,8 @@ void PlaceLines(TTechForm* chart) {
         chart->lines[chart->lineCount++] = line;
     }
     chart->UpdateLineContexts();
-    chart->RenderChart();
-    chart->RedrawChart(true);
+    chart->Invalidate(ChartDirty::Picture);
+    chart->RenderNow();
 }
 
 // The pointer steps a bar at a time across pane 0 and back, so every move changes the bar under it.
@@ -44,7 +44,9 @@ void IdleMouseMove(benchmark::State& state) {
     }
     chart->SetZoomLevel(6);
     chart->fixedFirstBar = 0;
-    chart->RenderChart();
+    // The lines are placed by the value ranges of the picture now shown.
+    chart->Invalidate(ChartDirty::Picture);
+    chart->RenderNow();
     PlaceLines(chart);
     const BarStrip strip = chart->Strip();
     const uint32_t first = strip.FirstVisible();

@@ -13,6 +13,7 @@
 #include "controls/msg_draw_grid.h"
 #include "controls/tab_set_colours.h"
 #include "controls/vexa_tab_set.h"
+#include "core/colour_blend.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/util_globals.h"
@@ -24,18 +25,6 @@
 const char kBoardTabLimitText[] = "最多只能同时显示 64 个板块。要添加板块，请先移除一些不使用的板块。  ";
 
 namespace {
-
-// One channel of from + (to - from) x num / den, the product truncated toward zero.
-COLORREF Blend(COLORREF from, COLORREF to, int num, int den) {
-    if (den <= 0) return from;
-    COLORREF out = 0;
-    for (int shift : {0, 8, 16}) {
-        const int a = int((from >> shift) & 0xFF), b = int((to >> shift) & 0xFF);
-        const int c = a + (b - a) * num / den;
-        out |= COLORREF(std::clamp(c, 0, 255)) << shift;
-    }
-    return out;
-}
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
     ScopedPen pen(dc, PS_SOLID, 1, color);
@@ -71,7 +60,7 @@ void TReport::AttachTabEvents() {
 void TReport::TabsDrawBackGround(HDC dc, const RECT& rect) {
     const int height = rect.bottom - rect.top;
     for (int y = rect.top; y < rect.bottom; ++y)
-        Line(dc, rect.left, y, rect.right, y, Blend(TabSetLightColor, TabSetColor, y - rect.top, height - 1));
+        Line(dc, rect.left, y, rect.right, y, BlendColour(TabSetLightColor, TabSetColor, y - rect.top, height - 1));
 }
 
 void TReport::TabsDrawItem(HDC dc, bool hot, bool selected, const AnsiString& caption, RECT rect) {
@@ -85,8 +74,8 @@ void TReport::TabsDrawItem(HDC dc, bool hot, bool selected, const AnsiString& ca
         const bool preview = selected && Tabs->SelectedColor == TColor(0x808000);
         const int height = rect.bottom - rect.top;
         for (int y = rect.top; y < rect.bottom - 3; ++y) {
-            const COLORREF c =
-                preview ? COLORREF(0x808000) : Blend(TabSetHotLightColor, TabSetHotColor, y - rect.top, height - 3);
+            const COLORREF c = preview ? COLORREF(0x808000)
+                                       : BlendColour(TabSetHotLightColor, TabSetHotColor, y - rect.top, height - 3);
             Line(dc, arrow ? rect.left : rect.left - 1, y, rect.right, y, c);
         }
         color = TabSetHotCaptionColor;

@@ -15,6 +15,7 @@
 #include "charts/tech_window_dc.h"
 #include "charts/trend_paint_tools.h"
 #include "controls/dib_bitmap.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/price_change.h"
 #include "core/refer_mgr.h"
@@ -92,7 +93,8 @@ void TTechForm::FormPaint(TObject*) {
 
 void TTechForm::Compose() {
     if (!offscreen || !offscreen->bitmap || !HandleAllocated()) return;
-    if (renderFlags & 2) {
+    // A paint before the queue turns shows the picture with what is noted for it.
+    if ((renderFlags & 2) || (dirty & kDirtyPictureBit)) {
         renderFlags &= ~2u;
         RenderChart();
     }
@@ -111,11 +113,7 @@ void TTechForm::Compose() {
         const bool right = attr.property & kPropertyValueAxisRight;
         const RECT frame = right ? RECT{p.right - axisWidth + 1, p.top + 1, p.right - 1, p.bottom}
                                  : RECT{p.left, p.top + 1, p.left + axisWidth, p.bottom};
-        if (!(attr.property & kPropertyNoValueAxis)) {
-            HBRUSH brush = CreateSolidBrush(SchemeColor(kColorSelectedPane));
-            FrameRect(memory, &frame, brush);
-            DeleteObject(brush);
-        }
+        if (!(attr.property & kPropertyNoValueAxis)) FrameSolid(memory, frame, SchemeColor(kColorSelectedPane));
     }
     DrawLines(memory);
     // The tags follow the crosshair; without it the last point they marked is stale.
@@ -141,14 +139,11 @@ void TTechForm::DrawCrosshairLines(HDC given) {
     TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorCrosshair));
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, BarAreaLeft(plotRect), crosshairPoint.y, BarAreaRight(plotRect), crosshairPoint.y);
     Line(dc, crosshairPoint.x, plotRect.top + kChartTitleRow, crosshairPoint.x, plotRect.bottom - kChartTimeAxisRow);
     SetROP2(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void TTechForm::DrawAxisTags(bool erase, HDC given) {
@@ -190,15 +185,12 @@ void TTechForm::DrawAxisTags(bool erase, HDC given) {
     const bool dark = DarkBackground();
     const COLORREF fill = dark ? kTagBlue : RGB(255, 255, 255);
     const COLORREF ink = dark ? RGB(255, 255, 255) : kTagBlue;
-    HFONT font = MakeSchemeFont(kFontChartLegend);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    ScopedFont tagFont(dc, MakeSchemeFont(kFontChartLegend));
+    const HFONT font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
     SetBkMode(dc, TRANSPARENT);
     auto box = [&](const RECT& r, const char* text) {
-        HBRUSH inside = CreateSolidBrush(fill), edge = CreateSolidBrush(ink);
-        FillRect(dc, &r, inside);
-        FrameRect(dc, &r, edge);
-        DeleteObject(inside);
-        DeleteObject(edge);
+        FillSolid(dc, r, fill);
+        FrameSolid(dc, r, ink);
         PutText(dc, r.left + 2, r.top + 2, text, ink);
     };
     const bool axisHidden = attr.property & kPropertyNoValueAxis;
@@ -249,8 +241,6 @@ void TTechForm::DrawAxisTags(bool erase, HDC given) {
         box(r, text);
         tagRects[1] = r;
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void TTechForm::DrawZoomRect(HDC given) {
@@ -258,17 +248,16 @@ void TTechForm::DrawZoomRect(HDC given) {
     TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HGDIOBJ old = SelectObject(dc, pen);
-    const int mode = SetROP2(dc, R2_XORPEN);
-    MoveToEx(dc, zoneCorners[0], zoneCorners[1], nullptr);
-    LineTo(dc, zoneCorners[2], zoneCorners[1]);
-    LineTo(dc, zoneCorners[2], zoneCorners[3]);
-    LineTo(dc, zoneCorners[0], zoneCorners[3]);
-    LineTo(dc, zoneCorners[0], zoneCorners[1]);
-    SetROP2(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    {
+        ScopedPen pen(dc, PS_SOLID, 1, RGB(255, 255, 255));
+        const int mode = SetROP2(dc, R2_XORPEN);
+        MoveToEx(dc, zoneCorners[0], zoneCorners[1], nullptr);
+        LineTo(dc, zoneCorners[2], zoneCorners[1]);
+        LineTo(dc, zoneCorners[2], zoneCorners[3]);
+        LineTo(dc, zoneCorners[0], zoneCorners[3]);
+        LineTo(dc, zoneCorners[0], zoneCorners[1]);
+        SetROP2(dc, mode);
+    }
     zoneDrawn = true;
 }
 
@@ -312,17 +301,12 @@ void TTechForm::DrawProgressBar(HDC given) {
         plotRect.left, plotRect.top,
         plotRect.left + static_cast<int>((plotRect.right - plotRect.left) * static_cast<int64_t>(percent) / 100),
         plotRect.top + kChartTitleRow};
-    HBRUSH brush = CreateSolidBrush(SchemeColor(kColorDottedGrid));
-    FillRect(dc, &bar, brush);
-    DeleteObject(brush);
+    FillSolid(dc, bar, SchemeColor(kColorDottedGrid));
     char text[16];
     snprintf(text, sizeof text, "%u%%", percent);
-    HFONT font = MakeSchemeFont(kFontChartTitle);
-    HGDIOBJ old = SelectObject(dc, font);
+    ScopedFont font(dc, MakeSchemeFont(kFontChartTitle));
     SetBkMode(dc, TRANSPARENT);
     PutText(dc, plotRect.left + 2, plotRect.top + 3, text, SchemeColor(kColorBackground));
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
 void TTechForm::UpdateInfoWindow() {
@@ -380,7 +364,7 @@ void TTechForm::UpdateInfoWindow() {
         snprintf(text, sizeof text, "%02d%02d%02d%02d", int(t.month), int(t.day), int(t.hour), int(t.minute));
     else
         snprintf(text, sizeof text, "%04d%02d%02d", int(t.year), int(t.month), int(t.day));
-    put(Label11, text, 30);
+    put(Label11, text, kColorPanelText);
     const double change = shown(price) - shown(reference);
     const int changeColour = UpDownColorIndex(price, reference);
     DecimalFormat(format, sizeof format, "%%+.%df", decimals);
@@ -395,17 +379,17 @@ void TTechForm::UpdateInfoWindow() {
         put(values[3 + i], text, UpDownColorIndex(prices[i], reference));
     }
     snprintf(text, sizeof text, "%.0f", bar.volume);
-    put(Label18, text, 32);
+    put(Label18, text, kColorDottedGrid);
     if (kind == 1 || kind == 4 || kind == 5)
         snprintf(text, sizeof text, "%u", bar.openInterest);
     else
         snprintf(text, sizeof text, "%s", AmountText(bar.amount).c_str());
-    put(Label19, text, 32);
+    put(Label19, text, kColorDottedGrid);
     if (UsesSettlementPrice(nameEntry)) {
         snprintf(text, sizeof text, format, shown(bar.settlement));
         put(Label20, text, UpDownColorIndex(bar.settlement, reference));
     } else {
-        put(Label20, "------", 30);
+        put(Label20, "------", kColorPanelText);
     }
 }
 
@@ -433,8 +417,7 @@ void TTechForm::ToggleMaximisedPane(int y) {
         subPaneMaximised = false;
     }
     LayoutPlot();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::OnDoubleClick(WPARAM, LPARAM point) {

@@ -9,7 +9,7 @@
 #include "charts/chart_services.h"
 #include "charts/menu_item.h"
 #include "charts/tech_host.h"
-#include "charts/tech_live_render.h"
+#include "charts/tech_invalidate.h"
 #include "charts/tech_settings.h"
 #include "controls/dib_bitmap.h"
 #include "controls/menu_bar.h"
@@ -336,8 +336,7 @@ bool TTechForm::SetZoomLevel(int level) {
     if (level < 0 || level > kMaxZoomLevel || level == zoomLevel) return false;
     zoomLevel = level;
     ConfigureMgr::Instance()->WriteInt(CFG_CLRFONT_CHART, "Parameter", "ZoomLevel", level);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     return true;
 }
 
@@ -354,13 +353,11 @@ void TTechForm::FormResize(TObject* sender) {
     const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
     if (plotRect.right - plotRect.left == GetClientWidth() - panelWidth &&
         plotRect.bottom - plotRect.top == GetClientHeight() && offscreen) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         return;
     }
     RelayoutPlot();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::RelayoutPlot() {
@@ -375,6 +372,11 @@ void TTechForm::RelayoutPlot() {
 }
 
 void TTechForm::WndProc(TMessage& message) {
+    // The pointer reads what the last render worked out (value ranges, line and link places), so a change noted for
+    // the queue's turn is drawn first; the moves of a time-axis drag only scroll the bars and coalesce.
+    const bool pointer = (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) ||
+                         message.Msg == WM_MOUSEHOVER || message.Msg == WM_MOUSELEAVE || message.Msg == WM_CONTEXTMENU;
+    if (pointer && dirty && !axisDrag) RenderNow();
     switch (message.Msg) {
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(message.WParam) == (HandleAllocated() ? GetHandle() : nullptr)) {
@@ -428,8 +430,8 @@ void TTechForm::WndProc(TMessage& message) {
             OnDataAgent(message.WParam, message.LParam);
             message.Result = 0;
             return;
-        case WM_CHART_LIVE_TURN:
-            EndLiveTurn();
+        case WM_CHART_RENDER:
+            OnChartRender();
             message.Result = 0;
             return;
         default:
@@ -455,9 +457,7 @@ void TTechForm::OnZoneStatResult(WPARAM start, LPARAM end) {
     intervalSet = start && end;
     intervalStart = intervalSet ? static_cast<uint32_t>(start) : 0;
     intervalEnd = intervalSet ? static_cast<uint32_t>(end) : 0;
-    RenderChart();
-    RedrawChart(true);
-    UpdateInfoWindow();
+    Invalidate(ChartDirty::Picture | ChartDirty::Info);
 }
 
 void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
@@ -480,13 +480,7 @@ void TTechForm::OnDataAgent(WPARAM code, LPARAM agent) {
         return;
     }
     TakeBars(index, code == kAgentUpdated);
-    if (code == kAgentUpdated) {
-        ShowLiveData(index == barAgent);
-        return;
-    }
-    RenderChart();
-    RedrawChart(true);
-    if (index == barAgent) UpdateInfoWindow();
+    Invalidate(index == barAgent ? ChartDirty::Picture | ChartDirty::Info : ChartDirty::Picture);
 }
 
 void TTechForm::TakeBars(int agent, bool updated) {
@@ -524,8 +518,7 @@ int32_t TTechForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
             break;
         case ViewCommand::RedrawContract:
             if (SameContract(contract, attr.contract.Get())) {
-                RenderChart();
-                RedrawChart(true);
+                Invalidate(ChartDirty::Picture);
             }
             break;
         case ViewCommand::ZoomStep:
@@ -539,9 +532,7 @@ int32_t TTechForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
                 ReloadWeights();
                 BuildBarSeries(false, false, 2);
                 CalcIndicators(nullptr, false);
-                RenderChart();
-                RedrawChart(true);
-                UpdateInfoWindow();
+                Invalidate(ChartDirty::Picture | ChartDirty::Info);
             }
             break;
         default:
@@ -575,11 +566,9 @@ void TTechForm::LoadShownContract(bool updateInfo) {
     SubscribeData(0, true);
     BuildBarSeries(true, true, 0);
     CalcIndicators(&contract, false);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(updateInfo ? ChartDirty::Picture | ChartDirty::Info : ChartDirty::Picture);
     ResetSidePanel();
     MsgPagePaint(MsgPage);
-    if (updateInfo) UpdateInfoWindow();
     if (ViewServices* services = GetViewServices()) {
         if (HWND frame = services->MainWindow()) {
             SendMessageA(frame, WM_LINKED_STOCK, 0, reinterpret_cast<LPARAM>(this));
@@ -608,9 +597,7 @@ void TTechForm::N25Click(TObject* sender) {
     if (ExRightsMode() == before) return;
     BuildBarSeries(false, false, 2);
     CalcIndicators(nullptr, false);
-    RenderChart();
-    RedrawChart(true);
-    UpdateInfoWindow();
+    Invalidate(ChartDirty::Picture | ChartDirty::Info);
 }
 
 void TTechForm::FormClose(TObject* sender, TCloseAction& action) {

@@ -20,6 +20,20 @@ struct LineChartKey;
 class TLabel;
 class EDibBitmap;
 struct BarRecord;
+struct TechPaint;
+struct TechLegendBand;
+struct TechOverlayRange;
+struct PaneHeadroom;
+
+// What changed in a candlestick chart, for its one invalidation entry; flags, joined with |.
+enum class ChartDirty : uint8_t {
+    Window = 1,   // shown again: the picture with the crosshair, tags and lines over it
+    Picture = 3,  // rendered again, then shown
+    Info = 4,     // the information box
+};
+constexpr ChartDirty operator|(ChartDirty a, ChartDirty b) {
+    return static_cast<ChartDirty>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
 
 // The chart's message box when its bar buffer or time axis cannot be had.
 extern const char kChartNoMemoryText[];
@@ -77,10 +91,6 @@ class TTechForm : public TDrawView, public LineChart {
     // they feed: pane 0 alone when records were appended (the rest waits for the deferred pass, which runs at once
     // when a new bar opened), else in full.
     void TakeBars(int agent, bool updated);
-    // The picture after an appended record: at once for the first of a turn of the message queue, once at the turn's
-    // end for the rest (charts/tech_live_render.cpp).
-    void ShowLiveData(bool barAgentData);
-    void EndLiveTurn();
     void ReloadIndicatorByName(const char* name);
     void SyncIndicatorParams(LPARAM period);
     void N3Click(TObject* sender);
@@ -188,6 +198,15 @@ class TTechForm : public TDrawView, public LineChart {
     void DrawGrid1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     // Rows for the bars held; a grown table selects its newest row.
     void RefreshBarGrid();
+
+    // The one entry for a change of the picture: what changed is noted and drawn once when the message queue turns
+    // (charts/tech_invalidate.cpp), so a burst of changes costs one render.
+    using TDrawView::Invalidate;
+    void Invalidate(ChartDirty what);
+    // What is noted, drawn now: for a caller that reads the picture or what its render works out (the value ranges,
+    // the line places, the bar under the crosshair) before the queue turns.
+    void RenderNow();
+    bool RenderPosted() const { return renderPosted; }
 
     // Rendering into the off-screen bitmap; a null device context means the window's own.
     void RenderChart();
@@ -298,10 +317,10 @@ class TTechForm : public TDrawView, public LineChart {
     uint32_t renderCount = 0;
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
-    // A turn's end is posted; data arrived behind it waits for its render and information box.
-    bool liveTurnPosted = false;
-    bool liveRenderDue = false;
-    bool liveInfoDue = false;
+    // What is noted for the next turn of the message queue (ChartDirty flags), and whether its message is posted.
+    uint8_t dirty = 0;
+    bool renderPosted = false;
+    HWND renderWindow = nullptr;
 
     TLine* lines[128] = {};
     uint32_t lineCount = 0;
@@ -315,6 +334,10 @@ class TTechForm : public TDrawView, public LineChart {
     void WndProc(TMessage& message) override;
 
   private:
+    static constexpr uint8_t kDirtyPictureBit = 2;
+    void OnChartRender();
+    // Keys that only scroll or zoom the bars read nothing a render works out, so their bursts coalesce.
+    static bool ScrollOrZoomKey(WORD key, TShiftState shift);
     bool ChartIdle() const;
     void EnterKey();
     void EscapeKey();
@@ -351,6 +374,25 @@ class TTechForm : public TDrawView, public LineChart {
     void ClearLines();
     void BuildInfoBox();
     void Compose();
+    // The layers of the rendered picture (charts/tech_render.cpp), in the order they are drawn.
+    TechPaint PaintContext(HDC dc) const;
+    void PaintFrameLines(const TechPaint& paint);
+    void PaintTitleRow(const TechPaint& paint);
+    void PaintIndexStatements(const TechPaint& paint);
+    void PaintIntervalBand(const TechPaint& paint);
+    void PaintExRightsMarks(const TechPaint& paint);
+    void PaintTimeLabels(const TechPaint& paint);
+    void PaintSpreadPane(const TechPaint& paint);
+    void PaintPricePane(const TechPaint& paint);
+    std::vector<TechOverlayRange> OverlayRanges(const TechPaint& paint, const PaneHeadroom& room, double& lo,
+                                                double& hi, bool& ok) const;
+    void PaintSubPanes(const TechPaint& paint);
+    void PlaceCursorBar(const TechPaint& paint);
+    int PaintInfoLineFigures(HDC dc, HFONT font, int x0);
+    // The legend of the price pane of a spread, of the price pane with overlays, and of a pane's indicators.
+    void DrawSpreadLegend(TechLegendBand& legend);
+    void DrawOverlayLegend(TechLegendBand& legend);
+    void DrawIndicatorLegends(TechLegendBand& legend, int pane);
     bool InCrosshairArea(POINT p) const;
     void DrawLink(HDC dc, int x, const char* text, RECT& stored);
     // Every drawn line in table order, a placed one recomputed first.

@@ -171,8 +171,7 @@ void TTechForm::SetPeriod(int code) {
     BuildBarSeries(true, true, 0);
     CalcIndicators(nullptr, false);
     SyncMainToolbar();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::SyncMainToolbar() {
@@ -209,8 +208,7 @@ void TTechForm::ReloadData() {
     SubscribeData(0, true);
     BuildBarSeries(false, true, 2);
     CalcIndicators(nullptr, false);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     if (ViewServices* services = GetViewServices())
         if (HWND frame = services->MainWindow()) PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 1, 0);
 }
@@ -270,9 +268,7 @@ void TTechForm::ReloadAll() {
     SubscribeData(1, true);
     BuildBarSeries(false, true, 2);
     CalcIndicators(nullptr, false);
-    RenderChart();
-    RedrawChart(true);
-    UpdateInfoWindow();
+    Invalidate(ChartDirty::Picture | ChartDirty::Info);
 }
 
 void TTechForm::AfterMarketReload() {
@@ -287,10 +283,8 @@ void TTechForm::AfterMarketReload() {
     SubscribeData(0, true);
     BuildBarSeries(true, true, 0);
     CalcIndicators(nullptr, false);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture | ChartDirty::Info);
     MsgPagePaint(MsgPage);
-    UpdateInfoWindow();
 }
 
 void TTechForm::CollectStocks(EArray<STKMS>* list) {

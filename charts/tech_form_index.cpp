@@ -150,8 +150,7 @@ void TTechForm::CalcIndicators(const STKPTR* changed, bool incremental) {
 
 void TTechForm::DeferredCompute() {
     if (DeferredCalc()) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     }
 }
 
@@ -219,8 +218,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
             }
             AssignChainLineColors(panes[0]);
             if (compute) {
-                RenderChart();
-                RedrawChart(true);
+                Invalidate(ChartDirty::Picture);
             }
             break;
         }
@@ -247,8 +245,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                 colour = AssignOverlayColours(node->index, colour);
             }
             if (compute) {
-                RenderChart();
-                RedrawChart(true);
+                Invalidate(ChartDirty::Picture);
             }
             break;
         }
@@ -270,8 +267,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                 memcpy(keptRatios, paneRatios, sizeof keptRatios);
                 if (HandleAllocated()) LayoutPlot();
                 if (compute) {
-                    RenderChart();
-                    RedrawChart(true);
+                    Invalidate(ChartDirty::Picture);
                 }
             } else if (panes[activeSubPane] && !SameIndexName(panes[activeSubPane]->name, name)) {
                 CVxIndex* pane = panes[activeSubPane];
@@ -286,8 +282,7 @@ void TTechForm::ApplyIndicator(const char* name, bool compute) {
                     delete rest;
                 }
                 if (compute) {
-                    RenderChart();
-                    RedrawChart(true);
+                    Invalidate(ChartDirty::Picture);
                 }
             }
             break;
@@ -330,8 +325,7 @@ void TTechForm::ReloadIndicatorByName(const char* name) {
         }
     }
     if (matched) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     }
 }
 
@@ -348,8 +342,7 @@ void TTechForm::SyncIndicatorParams(LPARAM period) {
         LoadIndexParams(node->index, PeriodSlot());
         ComputeOverlay(node, true, false);
     }
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 CVxIndex* TTechForm::SelectedIndicator() const {
@@ -404,8 +397,7 @@ void TTechForm::N3Click(TObject*) {
         }
     }
     ComputeIndex(index, false, false);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     if (HWND frame = MainFrame())
         PostMessageA(frame, WM_KLINE_SYNC, reinterpret_cast<WPARAM>(this), allPeriods ? 0 : PeriodSlot());
 }
@@ -417,8 +409,7 @@ void TTechForm::R3Click(TObject*) {
     delete dialog;
     if (!ok) return;
     SaveRefLines();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::F1Click(TObject*) {

@@ -7,6 +7,5 @@ void TTechForm::N5Click(TObject* sender) {
     const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
     if (plotRect.right - plotRect.left == GetClientWidth() - panelWidth) return;
     RelayoutPlot();
-    // The view base has invalidated the window: the paint composes the new picture.
-    RenderChart();
+    Invalidate(ChartDirty::Picture);
 }

@@ -49,6 +49,7 @@ void TTechForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     }
     const WORD pressed = key;
     key = 0;
+    if (dirty && !ScrollOrZoomKey(pressed, shift)) RenderNow();
     const bool ctrl = shift & ssCtrl, shifted = shift & ssShift;
     const bool idle = ChartIdle();
     switch (pressed) {
@@ -67,8 +68,7 @@ void TTechForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
             if (!crosshairOn || !idle) return;
             if (ctrl || shifted) {
                 fixedFirstBar = pressed == VK_HOME ? 0 : -1;
-                RenderChart();
-                RedrawChart(true);
+                Invalidate(ChartDirty::Picture);
             } else {
                 PlaceCrosshairAtEdge(pressed == VK_END);
             }
@@ -94,6 +94,22 @@ void TTechForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
             return;
         default:
             return;
+    }
+}
+
+bool TTechForm::ScrollOrZoomKey(WORD key, TShiftState shift) {
+    const bool modified = (shift & ssCtrl) || (shift & ssShift);
+    switch (key) {
+        case VK_UP:
+        case VK_DOWN:
+            return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_HOME:
+        case VK_END:
+            return modified;
+        default:
+            return false;
     }
 }
 
@@ -137,8 +153,7 @@ void TTechForm::EscapeKey() {
             CancelArbitrage();
         else
             RemoveOverlays();
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         PostToMainFrame(WM_UPDATE_SUBSCRIPTION);
         return;
     }
@@ -160,8 +175,7 @@ void TTechForm::ZoomKey(bool wider) {
         }
         if (fixedFirstBar != -1 && fixedFirstBar >= std::max<int64_t>(int64_t(barCount) - fit, 0)) fixedFirstBar = -1;
     }
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 POINT TTechForm::BarPointerPosition(int slot) const {
@@ -220,8 +234,7 @@ void TTechForm::StepCrosshairBar(bool right) {
         // On the newest bar while scrolled back: back to following the newest bars.
         fixedFirstBar = -1;
         scrolled = true;
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     } else {
         const BarStrip strip = Strip();
         const int64_t first = strip.FirstVisible();
@@ -233,11 +246,12 @@ void TTechForm::StepCrosshairBar(bool right) {
             if (slot < first || slot >= first + full) {
                 fixedFirstBar = static_cast<int32_t>(right ? std::max<int64_t>(slot + 1 - full, 0) : slot);
                 scrolled = true;
-                RenderChart();
-                RedrawChart(true);
+                Invalidate(ChartDirty::Picture);
             }
         }
     }
+    // The pointer's place reads the value range of the scrolled picture.
+    if (scrolled) RenderNow();
     slot = std::clamp<int64_t>(slot, 0, std::max<int64_t>(last, 0));
     POINT p = BarPointerPosition(static_cast<int>(slot));
     if (!scrolled && p.x == mousePoint.x) {
@@ -270,8 +284,7 @@ void TTechForm::PageBars(bool right, bool ctrl) {
         fixedFirstBar += step;
         if (fixedFirstBar >= std::max<int64_t>(int64_t(barCount) - Strip().DefaultCount(), 0)) fixedFirstBar = -1;
     }
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::StepContract(bool forward) {
@@ -340,8 +353,7 @@ void TTechForm::DeleteSelection() {
         }
     }
     if (!deleted) return;
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::RemoveOverlayNode(COverlappedStock* node) {
@@ -421,7 +433,6 @@ void TTechForm::HideBarGrid() {
     DrawGrid1->SetVisible(false);
     DrawGrid1->SetRowCount(2);
     if (CanFocus()) SetFocus();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     if (drawCmdBox && drawCmdBox->hwnd) ShowWindow(drawCmdBox->hwnd, SW_SHOW);
 }

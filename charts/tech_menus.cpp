@@ -156,8 +156,7 @@ void TTechForm::N7Click(TObject* sender) {
     InitialPaneRatios(target, nullptr, paneRatios);
     memcpy(keptRatios, paneRatios, sizeof keptRatios);
     LayoutPlot();
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::EraseIdxClick(TObject*) {
@@ -202,8 +201,7 @@ void TTechForm::R1Click(TObject* sender) {
     for (COverlappedStock* node = overlays; node; node = node->next) node->flag = flag;
     overlayRelative = flag;
     (flag ? R1 : R2)->SetChecked(true);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::V1Click(TObject* sender) {
@@ -211,8 +209,7 @@ void TTechForm::V1Click(TObject* sender) {
     const int tag = item ? static_cast<int>(item->Tag) : 0;
     (tag == 1 ? P1 : tag == 2 ? L1 : V1)->SetChecked(true);
     if (TechChartHost* host = GetTechChartHost()) host->CheckValueAxisMode(tag == 1 || tag == 2 ? tag : 0);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::N36Click(TObject*) {
@@ -221,8 +218,7 @@ void TTechForm::N36Click(TObject*) {
 
 void TTechForm::N37Click(TObject*) {
     N37->SetChecked(!N37->GetChecked());
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
 }
 
 void TTechForm::N39Click(TObject*) {
@@ -235,8 +231,7 @@ void TTechForm::N39Click(TObject*) {
             N37Click(N37);
     }
     if (N37->GetChecked()) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     }
 }
 
@@ -347,9 +342,7 @@ void TTechForm::RunZoneStat(uint32_t firstTime, uint32_t lastTime) {
     OpenZoneStat = nullptr;
     intervalSet = false;
     intervalStart = intervalEnd = 0;
-    RenderChart();
-    RedrawChart(true);
-    UpdateInfoWindow();
+    Invalidate(ChartDirty::Picture | ChartDirty::Info);
 }
 
 void TTechForm::NZoneStatClick(TObject*) {
@@ -394,8 +387,7 @@ void TTechForm::FinishZoneSelection(int x, int y) {
         zoomLevel = level;
         fixedFirstBar = -1;
         if (startBar >= 0 && Strip().FirstVisible() > static_cast<uint32_t>(startBar)) fixedFirstBar = startBar;
-        RenderChart();
-        Invalidate();
+        Invalidate(ChartDirty::Picture);
     } else if (choice == 2) {
         if (!OpenZoneStat && axisCount && timeAxis) {
             const int first = std::max(slotUnder(left), 0), last = std::max(slotUnder(right), 0);
@@ -441,8 +433,7 @@ void TTechForm::ApplyDisplayProperty() {
         StringGrid1->Invalidate();
     }
     if ((changed & 0x4000) && !relayout) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     }
     if (change.detailItemsChanged) MsgPagePaint(MsgPage);
 }
@@ -522,8 +513,7 @@ void TTechForm::OverlayPickMenu() {
     }
     if (chosen == cancel) {
         RemoveOverlays();
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         PostSubscriptionUpdate();
         return;
     }
@@ -563,7 +553,6 @@ void TTechForm::RemoveOverlay(const STKPTR& contract) {
         n->index->selected = 0;
         colour = AssignOverlayColours(n->index, colour);
     }
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     PostSubscriptionUpdate();
 }

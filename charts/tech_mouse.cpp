@@ -195,8 +195,7 @@ void TTechForm::FormMouseDown(TObject*, TMouseButton button, TShiftState, int x,
     }
     if (armed == -1 || lineCount >= 128) {
         if (SelectAt(pane, x, y)) {
-            RenderChart();
-            RedrawChart(true);
+            Invalidate(ChartDirty::Picture);
         }
         return;
     }
@@ -392,18 +391,15 @@ void TTechForm::DragTimeAxis(int x) {
                 CalcIndicators(nullptr, false);
             }
             if (fixedFirstBar >= static_cast<int64_t>(barCount)) fixedFirstBar = -1;
-            RenderChart();
-            RedrawChart(true);
+            Invalidate(ChartDirty::Picture);
         }
     } else if (n > 0) {
         if (fixedFirstBar != 0) fixedFirstBar = std::max(fixedFirstBar - n, 0);
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     } else {
         fixedFirstBar -= n;
         if (fixedFirstBar >= std::max<int64_t>(int64_t(barCount) - Strip().DefaultCount(), 0)) fixedFirstBar = -1;
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
     }
     const int moved = static_cast<int>(std::trunc(n * pitch));
     crosshairPoint.x = moved == 0 ? x : crosshairPoint.x + moved;
@@ -534,15 +530,13 @@ void TTechForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
         crosshairPoint = POINT{-1, -1};
         if (Panel2->GetVisible()) crosshairOn = true;
         UpdateLineContexts();
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         return;
     }
     if (axisDrag) {
         axisDrag = false;
         crosshairPoint = POINT{-1, -1};
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         return;
     }
     if (zoneSelecting) FinishZoneSelection(x, y);

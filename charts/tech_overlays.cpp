@@ -177,8 +177,7 @@ void TTechForm::AddOverlay(const STKPTR& contract, bool relative, bool refresh) 
         colour = AssignOverlayColours(n->index, colour);
     }
     if (refresh) {
-        RenderChart();
-        RedrawChart(true);
+        Invalidate(ChartDirty::Picture);
         if (HWND frame = MainFrame()) PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 0, 0);
     }
 }
@@ -232,8 +231,7 @@ void TTechForm::SetArbitrage(const STKPTR& leg, uint32_t priceField, uint8_t mod
     ComputeArbitrage();
     for (int i = 1; i < PaneCount(); ++i)
         if (panes[i] && panes[i]->name[0]) ComputeIndex(panes[i], true, false);
-    RenderChart();
-    RedrawChart(true);
+    Invalidate(ChartDirty::Picture);
     if (HWND frame = MainFrame()) PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 0, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "core/price_change.h"
 #include "vcl/grids.h"
 #include "controls/dib_bitmap.h"
+#include "controls/scoped_gdi.h"
 #include "core/calc_center.h"
 #include "core/color_scheme.h"
 #include "core/refer_mgr.h"
@@ -52,17 +53,13 @@ bool Computed(const CVxIndex* index) {
 }
 
 void SolidLine(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, colour);
     Line(dc, x0, y0, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
-void FillColour(HDC dc, const RECT& r, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+// The font a ScopedFont selected, for measuring with it.
+HFONT SelectedFont(HDC dc) {
+    return static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
 }
 
 // Text at (x, y) in the font; the x after it.
@@ -76,6 +73,33 @@ int TextAt(HDC dc, HFONT font, int x, int y, const char* text, COLORREF colour) 
 
 }  // namespace
 
+// The price pane's range of one overlay: its own, or the shared one on an absolute axis.
+struct TechOverlayRange {
+    COverlappedStock* node;
+    const BarRecord* series;
+    uint32_t count;
+    double lo, hi;
+    bool ok;
+};
+
+// What the layers of one render share: the DC, the strip of bars and its visible slots, the axis column, the pane
+// rectangles and how values are shown.
+struct TechPaint {
+    HDC dc = nullptr;
+    BarStrip strip;
+    int columnWidth = 0;
+    bool axisShown = false, axisRight = false, axisLeft = false;
+    int titleY = 0, axisY = 0;
+    ZoomStep zoom{};
+    uint32_t first = 0, capacity = 0, end = 0;
+    int barLeft = 0, barRight = 0;
+    // Where each pane's values are drawn and its scale column.
+    RECT drawing[kMaxChartPanes] = {};
+    RECT axis[kMaxChartPanes] = {};
+    bool inverted = false, subInverted = false, decorations = false, dayPeriod = false;
+    double factor = 1.0, scale = 1.0;
+};
+
 int TTechForm::BarAreaLeft(const RECT& pane) const {
     return pane.left + Strip().AxisOffset();
 }
@@ -87,7 +111,7 @@ int TTechForm::BarAreaRight(const RECT& pane) const {
 
 void TTechForm::RenderChart() {
     ++renderCount;
-    liveRenderDue = false;
+    dirty &= static_cast<uint8_t>(~kDirtyPictureBit);
     // While the bar table is shown, rendering only refreshes it.
     if (DrawGrid1 && DrawGrid1->GetVisible()) {
         RefreshBarGrid();
@@ -98,291 +122,320 @@ void TTechForm::RenderChart() {
     HDC dc = CreateCompatibleDC(window);
     if (window) ReleaseDC(GetHandle(), window);
     HGDIOBJ oldBitmap = offscreen->Select(dc);
-    FillColour(dc, plotRect, SchemeColor(kColorBackground));
+    FillSolid(dc, plotRect, SchemeColor(kColorBackground));
     infoLineWidth = 0;
     titleRowPosition = 0;
-    if (!nameEntry) {
-        offscreen->Deselect(oldBitmap);
-        DeleteDC(dc);
-        return;
+    if (nameEntry) {
+        SetBkMode(dc, TRANSPARENT);
+        const TechPaint paint = PaintContext(dc);
+        PaintFrameLines(paint);
+        PaintTitleRow(paint);
+        if (timeAxis && axisCount > 0) {
+            PaintIndexStatements(paint);
+            PaintIntervalBand(paint);
+            PaintExRightsMarks(paint);
+            PaintTimeLabels(paint);
+            if (InArbitrage())
+                PaintSpreadPane(paint);
+            else
+                PaintPricePane(paint);
+            PaintSubPanes(paint);
+        }
+        PlaceCursorBar(paint);
+        DrawInfoLine(dc);
+        DrawLegends(dc, false);
+        DrawSplitterDragLine(dc);
     }
-    SetBkMode(dc, TRANSPARENT);
-    const BarStrip strip = Strip();
-    const int columnWidth = strip.AxisColumn();
-    const bool axisShown = !(attr.property & kPropertyNoValueAxis);
-    const bool axisRight = axisShown && (attr.property & kPropertyValueAxisRight);
-    const bool axisLeft = axisShown && !axisRight;
+    offscreen->Deselect(oldBitmap);
+    DeleteDC(dc);
+    if (nameEntry) UpdateLineContexts();
+}
+
+TechPaint TTechForm::PaintContext(HDC dc) const {
+    TechPaint paint;
+    paint.dc = dc;
+    paint.strip = Strip();
+    paint.columnWidth = paint.strip.AxisColumn();
+    paint.axisShown = !(attr.property & kPropertyNoValueAxis);
+    paint.axisRight = paint.axisShown && (attr.property & kPropertyValueAxisRight);
+    paint.axisLeft = paint.axisShown && !paint.axisRight;
+    paint.titleY = plotRect.top + kChartTitleRow;
+    paint.axisY = plotRect.bottom - kChartTimeAxisRow;
+    paint.zoom = ZoomStepOf(zoomLevel);
+    const double pitch = paint.zoom.width + paint.zoom.gap;
+    paint.first = paint.strip.FirstVisible();
+    paint.capacity =
+        pitch > 0 ? static_cast<uint32_t>(std::max(0.0, std::trunc(paint.strip.UsableWidth() / pitch))) : 0;
+    paint.end = static_cast<uint32_t>(std::min<uint64_t>(axisCount, uint64_t{paint.first} + paint.capacity));
+    paint.barLeft = BarAreaLeft(plotRect);
+    paint.barRight = BarAreaRight(plotRect);
+    for (int i = 0; i < PaneCount() && i < kMaxChartPanes; ++i) {
+        const RECT& p = paneRects[i];
+        paint.drawing[i] = RECT{BarAreaLeft(p), p.top, BarAreaRight(p), p.bottom - kPaneBottomInset};
+        paint.axis[i] = paint.axisRight ? RECT{p.right - paint.columnWidth, p.top, p.right, p.bottom - kPaneBottomInset}
+                                        : RECT{p.left, p.top, p.left + paint.columnWidth, p.bottom - kPaneBottomInset};
+    }
+    paint.inverted = N37 && N37->GetChecked();
+    paint.subInverted = paint.inverted && ChartReverseSub;
+    paint.decorations = !axisDrag && !(renderFlags & 1);
+    paint.dayPeriod = IsDayPeriod(PeriodSlot());
+    paint.factor = priceConversionOn ? conversionFactor : 1.0;
+    paint.scale = ChartPriceScale(nameEntry);
+    return paint;
+}
+
+void TTechForm::PaintFrameLines(const TechPaint& paint) {
+    HDC dc = paint.dc;
+    const COLORREF frame = SchemeColor(kColorAxis);
     const bool panelShown = SidePanelShown();
     const bool panelLeft = panelShown && Panel1->GetAlign() == alLeft;
-    const int count = PaneCount();
-    const COLORREF frame = SchemeColor(kColorAxis);
-
-    // Frame, rows and separators.
     if (panelLeft) SolidLine(dc, frame, plotRect.left, plotRect.top, plotRect.left, plotRect.bottom);
-    const int titleY = plotRect.top + kChartTitleRow, axisY = plotRect.bottom - kChartTimeAxisRow;
-    SolidLine(dc, frame, plotRect.left, titleY, plotRect.right, titleY);
-    SolidLine(dc, frame, plotRect.left, axisY, plotRect.right, axisY);
-    if (axisShown) {
-        const int x = axisRight ? plotRect.right - axisWidth : plotRect.left + axisWidth;
-        SolidLine(dc, frame, x, titleY, x, plotRect.bottom);
+    SolidLine(dc, frame, plotRect.left, paint.titleY, plotRect.right, paint.titleY);
+    SolidLine(dc, frame, plotRect.left, paint.axisY, plotRect.right, paint.axisY);
+    if (paint.axisShown) {
+        const int x = paint.axisRight ? plotRect.right - axisWidth : plotRect.left + axisWidth;
+        SolidLine(dc, frame, x, paint.titleY, x, plotRect.bottom);
     }
     if (panelShown && !panelLeft)
         SolidLine(dc, frame, plotRect.right - 1, plotRect.top, plotRect.right - 1, plotRect.bottom - 2);
-    for (int i = 0; i + 1 < count; ++i)
+    for (int i = 0; i + 1 < PaneCount(); ++i)
         SolidLine(dc, frame, plotRect.left, paneRects[i].bottom, plotRect.right, paneRects[i].bottom);
+}
 
-    // Title and period text.
+void TTechForm::PaintTitleRow(const TechPaint& paint) {
+    HDC dc = paint.dc;
     char heading[96];
     ContractHeading(attr.contract.Get(), heading, sizeof heading);
     const std::string period = ChartPeriodText(PeriodSlot(), attr.firstRow);
     const std::string title = ChartTitleText(heading, period, ExRightsMode());
-    HFONT titleFont = MakeSchemeFont(kFontChartTitle), axisFont = MakeSchemeFont(kFontTrend);
-    titleRowPosition = TextAt(dc, titleFont, plotRect.left + 2, 3, title.c_str(), SchemeColor(kColorChartTitle));
+    {
+        ScopedFont font(dc, MakeSchemeFont(kFontChartTitle));
+        titleRowPosition =
+            TextAt(dc, SelectedFont(dc), plotRect.left + 2, 3, title.c_str(), SchemeColor(kColorChartTitle));
+    }
     DrawOverlayLink(dc);
     DrawOptionLink(dc);
-    const int periodWidth = TextExtent(dc, axisFont, period.c_str()).cx;
-    const int periodX = axisRight ? plotRect.right - columnWidth + 4 : plotRect.left + columnWidth - 4 - periodWidth;
-    TextAt(dc, axisFont, periodX, axisY + 2, period.c_str(), SchemeColor(kColorChartTitle));
+    ScopedFont font(dc, MakeSchemeFont(kFontTrend));
+    const int periodWidth = TextExtent(dc, SelectedFont(dc), period.c_str()).cx;
+    const int periodX =
+        paint.axisRight ? plotRect.right - paint.columnWidth + 4 : plotRect.left + paint.columnWidth - 4 - periodWidth;
+    PutText(dc, periodX, paint.axisY + 2, period.c_str(), SchemeColor(kColorChartTitle));
+}
 
-    const ZoomStep zoom = ZoomStepOf(zoomLevel);
-    const double pitch = zoom.width + zoom.gap;
-    const uint32_t first = strip.FirstVisible();
-    const uint32_t capacity =
-        pitch > 0 ? static_cast<uint32_t>(std::max(0.0, std::trunc(strip.UsableWidth() / pitch))) : 0;
-    const int barLeft = BarAreaLeft(plotRect), barRight = BarAreaRight(plotRect);
-    auto drawingRect = [&](int i) {
-        return RECT{BarAreaLeft(paneRects[i]), paneRects[i].top, BarAreaRight(paneRects[i]),
-                    paneRects[i].bottom - kPaneBottomInset};
-    };
-    auto axisRect = [&](int i) {
-        const RECT& p = paneRects[i];
-        return axisRight ? RECT{p.right - columnWidth, p.top, p.right, p.bottom - kPaneBottomInset}
-                         : RECT{p.left, p.top, p.left + columnWidth, p.bottom - kPaneBottomInset};
-    };
-    const bool inverted = N37 && N37->GetChecked();
-    const bool subInverted = inverted && ChartReverseSub;
-    const bool decorations = !axisDrag && !(renderFlags & 1);
-    const double factor = priceConversionOn ? conversionFactor : 1.0;
-    const double scale = ChartPriceScale(nameEntry);
+void TTechForm::PaintIndexStatements(const TechPaint& paint) {
+    int8_t type = 0;
+    int periodParam = 0;
+    AgentTypeOf(type, periodParam);
+    for (int i = 0; i < PaneCount(); ++i) {
+        if (i == 0 ? (!panes[0] || InArbitrage()) : !Computed(panes[i])) continue;
+        const uint8_t reverse = i == 0 ? paint.inverted : paint.subInverted;
+        DrawIndexStatements(panes[i], paint.dc, contractText, static_cast<uint8_t>(type), periodParam, nameEntry,
+                            paint.drawing[i], paint.first, paint.capacity, timeAxis, axisCount, bars, barCount, reverse,
+                            i == 0 ? (overlays ? 0 : 1) : 1);
+    }
+}
 
-    if (timeAxis && axisCount > 0) {
-        int8_t type = 0;
-        int periodParam = 0;
-        AgentTypeOf(type, periodParam);
-        // DRAW statements.
-        for (int i = 0; i < count; ++i) {
-            if (i == 0 ? (!panes[0] || InArbitrage()) : !Computed(panes[i])) continue;
-            const uint8_t reverse = i == 0 ? inverted : subInverted;
-            DrawIndexStatements(panes[i], dc, contractText, static_cast<uint8_t>(type), periodParam, nameEntry,
-                                drawingRect(i), first, capacity, timeAxis, axisCount, bars, barCount, reverse,
-                                i == 0 ? (overlays ? 0 : 1) : 1);
+// The interval the statistics dialog chose, a tinted band between dotted edges in the price pane.
+void TTechForm::PaintIntervalBand(const TechPaint& paint) {
+    HDC dc = paint.dc;
+    const RECT& p0 = paneRects[0];
+    if (!intervalSet || p0.bottom - p0.top <= 41) return;
+    const int s = FindBarByTime(bars, static_cast<int>(barCount), intervalStart);
+    const int e = FindBarByTime(bars, static_cast<int>(barCount), intervalEnd);
+    const int bandLeft = BarAreaLeft(p0);
+    const int bandRight = paint.axisRight ? p0.right - paint.columnWidth : p0.right - 1;
+    const int sx = s >= 0 ? paint.strip.SlotCentre(static_cast<uint32_t>(s)) : bandLeft - 1;
+    const int ex = e >= 0 ? paint.strip.SlotCentre(static_cast<uint32_t>(e)) : bandRight;
+    {
+        ScopedPen dotted(dc, PS_DOT, 1, SchemeColor(kColorDottedGrid));
+        if (s >= 0 && sx >= bandLeft) Line(dc, sx, p0.top + 26, sx, p0.bottom - 15);
+        if (e >= 0 && ex < bandRight) Line(dc, ex, p0.top + 26, ex, p0.bottom - 15);
+    }
+    const int left = std::max(sx, bandLeft) + 1;
+    const int width = std::min(ex, bandRight) - std::max(sx, bandLeft) - 1;
+    const int height = p0.bottom - p0.top - 41;
+    if (width <= 0 || height <= 0) return;
+    HDC tint = CreateCompatibleDC(dc);
+    HBITMAP fill = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldFill = SelectObject(tint, fill);
+    FillSolid(tint, RECT{0, 0, width, height}, DarkBackground() ? RGB(0, 0, 255) : RGB(255, 255, 0));
+    AlphaBlend(dc, left, p0.top + 26, width, height, tint, 0, 0, width, height, BLENDFUNCTION{AC_SRC_OVER, 0, 85, 0});
+    SelectObject(tint, oldFill);
+    DeleteObject(fill);
+    DeleteDC(tint);
+}
+
+// Ex-rights marks along the bottom of the price pane.
+void TTechForm::PaintExRightsMarks(const TechPaint& paint) {
+    HDC dc = paint.dc;
+    const std::vector<uint32_t> marked = ExRightsSlots(timeAxis, axisCount, paint.first, paint.capacity,
+                                                       paint.dayPeriod, weights.records, weights.count);
+    if (marked.empty()) return;
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorUnchanged));
+    const int y0 = paneRects[0].bottom - 3;
+    for (uint32_t k : marked) {
+        const int x = paint.strip.SlotCentre(k);
+        for (int j = 0; j < 3; ++j) {
+            Line(dc, x - 3 + j, y0, x - 3 + j, y0 - 1 - 2 * j);
+            Line(dc, x + 3 - j, y0, x + 3 - j, y0 - 1 - 2 * j);
         }
+        Line(dc, x, y0, x, y0 - 6);
+    }
+}
 
-        // The interval band.
-        const RECT& p0 = paneRects[0];
-        if (intervalSet && p0.bottom - p0.top > 41) {
-            const int s = FindBarByTime(bars, static_cast<int>(barCount), intervalStart);
-            const int e = FindBarByTime(bars, static_cast<int>(barCount), intervalEnd);
-            const int bandLeft = BarAreaLeft(p0);
-            const int bandRight = axisRight ? p0.right - columnWidth : p0.right - 1;
-            const int sx = s >= 0 ? strip.SlotCentre(static_cast<uint32_t>(s)) : bandLeft - 1;
-            const int ex = e >= 0 ? strip.SlotCentre(static_cast<uint32_t>(e)) : bandRight;
-            HPEN dotted = CreatePen(PS_DOT, 1, SchemeColor(kColorDottedGrid));
-            HGDIOBJ old = SelectObject(dc, dotted);
-            if (s >= 0 && sx >= bandLeft) Line(dc, sx, p0.top + 26, sx, p0.bottom - 15);
-            if (e >= 0 && ex < bandRight) Line(dc, ex, p0.top + 26, ex, p0.bottom - 15);
-            SelectObject(dc, old);
-            DeleteObject(dotted);
-            const int left = std::max(sx, bandLeft) + 1;
-            const int width = std::min(ex, bandRight) - std::max(sx, bandLeft) - 1;
-            const int height = p0.bottom - p0.top - 41;
-            if (width > 0 && height > 0) {
-                HDC tint = CreateCompatibleDC(dc);
-                HBITMAP fill = CreateCompatibleBitmap(dc, width, height);
-                HGDIOBJ oldFill = SelectObject(tint, fill);
-                const RECT all{0, 0, width, height};
-                FillColour(tint, all, DarkBackground() ? RGB(0, 0, 255) : RGB(255, 255, 0));
-                AlphaBlend(dc, left, p0.top + 26, width, height, tint, 0, 0, width, height,
-                           BLENDFUNCTION{AC_SRC_OVER, 0, 85, 0});
-                SelectObject(tint, oldFill);
-                DeleteObject(fill);
-                DeleteDC(tint);
-            }
-        }
+// Time labels, in the display zone.
+void TTechForm::PaintTimeLabels(const TechPaint& paint) {
+    HDC dc = paint.dc;
+    std::vector<uint32_t> shown(timeAxis, timeAxis + axisCount);
+    const uint8_t market = attr.contract.Get().market;
+    for (uint32_t k = paint.first; k < paint.end; ++k)
+        shown[k] = ReferMgr().MarketToDisplay(market, PackedDateTime::FromValue(timeAxis[k])).Value();
+    ScopedFont font(dc, MakeSchemeFont(kFontTrend));
+    const HFONT axisFont = SelectedFont(dc);
+    const auto labels = LayoutTimeLabels(
+        paint.strip, shown.data(), axisCount, paint.capacity, paint.dayPeriod, paint.barLeft, paint.barRight,
+        [&](const char* text) { return static_cast<int>(TextExtent(dc, axisFont, text).cx); });
+    for (const AxisLabel& label : labels)
+        PutText(dc, label.x, paint.axisY + 2, label.text.c_str(), SchemeColor(kColorChartTitle));
+}
 
-        // Ex-rights marks along the bottom of the price pane.
-        const bool dayPeriod = IsDayPeriod(PeriodSlot());
-        const std::vector<uint32_t> marked =
-            ExRightsSlots(timeAxis, axisCount, first, capacity, dayPeriod, weights.records, weights.count);
-        if (!marked.empty()) {
-            HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorUnchanged));
-            HGDIOBJ old = SelectObject(dc, pen);
-            const int y0 = p0.bottom - 3;
-            for (uint32_t k : marked) {
-                const int x = strip.SlotCentre(k);
-                for (int j = 0; j < 3; ++j) {
-                    Line(dc, x - 3 + j, y0, x - 3 + j, y0 - 1 - 2 * j);
-                    Line(dc, x + 3 - j, y0, x + 3 - j, y0 - 1 - 2 * j);
-                }
-                Line(dc, x, y0, x, y0 - 6);
-            }
-            SelectObject(dc, old);
-            DeleteObject(pen);
-        }
-
-        // Time labels, in the display zone.
-        std::vector<uint32_t> shown(timeAxis, timeAxis + axisCount);
-        const uint8_t market = attr.contract.Get().market;
-        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(axisCount, uint64_t{first} + capacity));
-        for (uint32_t k = first; k < end; ++k)
-            shown[k] = ReferMgr().MarketToDisplay(market, PackedDateTime::FromValue(timeAxis[k])).Value();
-        const auto labels =
-            LayoutTimeLabels(strip, shown.data(), axisCount, capacity, dayPeriod, barLeft, barRight,
-                             [&](const char* text) { return static_cast<int>(TextExtent(dc, axisFont, text).cx); });
-        for (const AxisLabel& label : labels)
-            TextAt(dc, axisFont, label.x, axisY + 2, label.text.c_str(), SchemeColor(kColorChartTitle));
-
-        // The price pane.
-        const RECT r0 = drawingRect(0), c0 = axisRect(0);
-        const PaneHeadroom room = PaneHeadroomOf(r0.bottom - r0.top, inverted);
-        const bool percent = P1 && P1->GetChecked();
-        double& min0 = paneRanges[0][0];
-        double& max0 = paneRanges[0][1];
-        if (InArbitrage()) {
-            uint32_t n = 0;
-            const BarRecord* series = NodeBars(overlays, n);
-            double lo = 0, hi = 0;
-            const bool ok = Computed(panes[0]) && CalcIndexRange(panes[0], r0, first, capacity, timeAxis, axisCount,
-                                                                 series, n, &lo, &hi, inverted, 0);
-            if (ok) {
-                ExpandRange(lo, hi, room);
-            } else {
-                EmptyRange(lo, hi);
-            }
-            min0 = lo;
-            max0 = hi;
-            double base = 0;
-            if (percent) {
-                base = lo;
-                CVxIndexVariable* output = panes[0] ? panes[0]->GetVariable(0) : nullptr;
-                for (uint32_t k = first; k < end && output; ++k) {
-                    const int at = FindBarByTime(series, static_cast<int>(n), timeAxis[k]);
-                    if (at < 0) continue;
-                    if (static_cast<uint32_t>(at) < panes[0]->computedCount) base = output->GetValue(at);
-                    break;
-                }
-            }
-            if (panes[0]) {
-                DrawIndexScale(panes[0], offscreen, r0, c0, lo, hi, base, percent, axisLeft, inverted, factor);
-                if (ok)
-                    DrawIndex(panes[0], offscreen, r0, first, capacity, timeAxis, axisCount, series, n, zoom.width,
-                              zoom.gap, lo, hi, inverted, factor, 0, decorations, nullptr, 0, nullptr, 0, 0.0, 0);
-            }
-        } else {
-            double lo = 0, hi = 0;
-            bool ok = Computed(panes[0]) && CalcIndexRange(panes[0], r0, first, capacity, timeAxis, axisCount, bars,
-                                                           barCount, &lo, &hi, inverted, overlays ? 0 : 1);
-            struct NodeRange {
-                COverlappedStock* node;
-                const BarRecord* series;
-                uint32_t count;
-                double lo, hi;
-                bool ok;
-            };
-            std::vector<NodeRange> nodes;
-            for (COverlappedStock* node = overlays; node; node = node->next) {
-                if (!Computed(node->index)) continue;
-                NodeRange r{node, nullptr, 0, 0, 0, false};
-                r.series = NodeBars(node, r.count);
-                r.ok = CalcIndexRange(node->index, r0, first, capacity, timeAxis, axisCount, r.series, r.count, &r.lo,
-                                      &r.hi, inverted, 0);
-                if (overlayRelative) {
-                    if (r.ok)
-                        ExpandRange(r.lo, r.hi, room);
-                    else
-                        EmptyRange(r.lo, r.hi);
-                } else if (r.ok) {
-                    if (ok) {
-                        lo = std::min(lo, r.lo);
-                        hi = std::max(hi, r.hi);
-                    } else {
-                        lo = r.lo, hi = r.hi, ok = true;
-                    }
-                }
-                nodes.push_back(r);
-            }
-            if (ok)
-                ExpandRange(lo, hi, room);
-            else
-                EmptyRange(lo, hi);
-            if (!overlayRelative)
-                for (NodeRange& r : nodes) r.lo = lo, r.hi = hi;
-            for (NodeRange& r : nodes) r.node->range[0] = r.lo, r.node->range[1] = r.hi;
-            min0 = lo;
-            max0 = hi;
-            double base = 0;
-            if (percent) {
-                base = lo;
-                for (uint32_t k = first; k < end; ++k) {
-                    const int at = FindBarByTime(bars, static_cast<int>(barCount), timeAxis[k]);
-                    if (at < 0) continue;
-                    base = bars[at].open / scale;
-                    break;
-                }
-            }
-            if (panes[0]) {
-                DrawIndexScale(panes[0], offscreen, r0, c0, lo, hi, base, percent, axisLeft, inverted, factor);
-                for (const NodeRange& r : nodes)
-                    if (r.node->index->name[0])
-                        DrawIndex(r.node->index, offscreen, r0, first, capacity, timeAxis, axisCount, r.series, r.count,
-                                  zoom.width, zoom.gap, r.lo, r.hi, inverted, 1.0, 0, decorations, nullptr, 0, nullptr,
-                                  0, 0.0, 0);
-                if (ok && Computed(panes[0])) {
-                    const bool marks = !(attr.property & 0x4000);
-                    const QuoteRecord* quote = QuoteOfContract(attr.contract.Get());
-                    const double last = quote ? ValueOrZeroOf(quote->last) / scale : 0.0;
-                    DrawIndex(panes[0], offscreen, r0, first, capacity, timeAxis, axisCount, bars, barCount, zoom.width,
-                              zoom.gap, lo, hi, inverted, factor, overlays ? 0 : 1, decorations,
-                              marks ? positionMarks : nullptr, 4, marks ? orderMarks : nullptr, 4, last, 0);
-                }
-            }
-        }
-
-        // Sub panes, without headroom.
-        for (int i = 1; i < count; ++i) {
-            if (!Computed(panes[i])) {
-                EmptyRange(paneRanges[i][0], paneRanges[i][1]);
-                continue;
-            }
-            const RECT ri = drawingRect(i);
-            double lo = 0, hi = 0;
-            if (CalcIndexRange(panes[i], ri, first, capacity, timeAxis, axisCount, bars, barCount, &lo, &hi,
-                               subInverted, 1)) {
-                paneRanges[i][0] = lo;
-                paneRanges[i][1] = hi;
-                DrawIndexScale(panes[i], offscreen, ri, axisRect(i), lo, hi, 0, 0, axisLeft, subInverted, 1.0);
-                DrawIndex(panes[i], offscreen, ri, first, capacity, timeAxis, axisCount, bars, barCount, zoom.width,
-                          zoom.gap, lo, hi, subInverted, 1.0, 1, decorations, nullptr, 0, nullptr, 0, 0.0, 0);
-            } else {
-                EmptyRange(paneRanges[i][0], paneRanges[i][1]);
-            }
+// The price pane of a spread: pane 0's outputs over the leg's bars, without overlays.
+void TTechForm::PaintSpreadPane(const TechPaint& paint) {
+    const RECT r0 = paint.drawing[0], c0 = paint.axis[0];
+    const PaneHeadroom room = PaneHeadroomOf(r0.bottom - r0.top, paint.inverted);
+    const bool percent = P1 && P1->GetChecked();
+    uint32_t n = 0;
+    const BarRecord* series = NodeBars(overlays, n);
+    double lo = 0, hi = 0;
+    const bool ok = Computed(panes[0]) && CalcIndexRange(panes[0], r0, paint.first, paint.capacity, timeAxis, axisCount,
+                                                         series, n, &lo, &hi, paint.inverted, 0);
+    if (ok)
+        ExpandRange(lo, hi, room);
+    else
+        EmptyRange(lo, hi);
+    paneRanges[0][0] = lo;
+    paneRanges[0][1] = hi;
+    double base = 0;
+    if (percent) {
+        base = lo;
+        CVxIndexVariable* output = panes[0] ? panes[0]->GetVariable(0) : nullptr;
+        for (uint32_t k = paint.first; k < paint.end && output; ++k) {
+            const int at = FindBarByTime(series, static_cast<int>(n), timeAxis[k]);
+            if (at < 0) continue;
+            if (static_cast<uint32_t>(at) < panes[0]->computedCount) base = output->GetValue(at);
+            break;
         }
     }
+    if (!panes[0]) return;
+    DrawIndexScale(panes[0], offscreen, r0, c0, lo, hi, base, percent, paint.axisLeft, paint.inverted, paint.factor);
+    if (ok)
+        DrawIndex(panes[0], offscreen, r0, paint.first, paint.capacity, timeAxis, axisCount, series, n,
+                  paint.zoom.width, paint.zoom.gap, lo, hi, paint.inverted, paint.factor, 0, paint.decorations, nullptr,
+                  0, nullptr, 0, 0.0, 0);
+}
 
-    // The cursor slot follows the last mouse point while the crosshair is on.
+// The price pane: the main bars' range joined with the overlays' on an absolute axis, each overlay on its own on a
+// relative one; the overlays drawn under the main bars with the position and order marks.
+void TTechForm::PaintPricePane(const TechPaint& paint) {
+    const RECT r0 = paint.drawing[0], c0 = paint.axis[0];
+    const PaneHeadroom room = PaneHeadroomOf(r0.bottom - r0.top, paint.inverted);
+    const bool percent = P1 && P1->GetChecked();
+    double lo = 0, hi = 0;
+    bool ok = Computed(panes[0]) && CalcIndexRange(panes[0], r0, paint.first, paint.capacity, timeAxis, axisCount, bars,
+                                                   barCount, &lo, &hi, paint.inverted, overlays ? 0 : 1);
+    std::vector<TechOverlayRange> nodes = OverlayRanges(paint, room, lo, hi, ok);
+    if (ok)
+        ExpandRange(lo, hi, room);
+    else
+        EmptyRange(lo, hi);
+    if (!overlayRelative)
+        for (TechOverlayRange& r : nodes) r.lo = lo, r.hi = hi;
+    for (TechOverlayRange& r : nodes) r.node->range[0] = r.lo, r.node->range[1] = r.hi;
+    paneRanges[0][0] = lo;
+    paneRanges[0][1] = hi;
+    double base = 0;
+    if (percent) {
+        base = lo;
+        for (uint32_t k = paint.first; k < paint.end; ++k) {
+            const int at = FindBarByTime(bars, static_cast<int>(barCount), timeAxis[k]);
+            if (at < 0) continue;
+            base = bars[at].open / paint.scale;
+            break;
+        }
+    }
+    if (!panes[0]) return;
+    DrawIndexScale(panes[0], offscreen, r0, c0, lo, hi, base, percent, paint.axisLeft, paint.inverted, paint.factor);
+    for (const TechOverlayRange& r : nodes)
+        if (r.node->index->name[0])
+            DrawIndex(r.node->index, offscreen, r0, paint.first, paint.capacity, timeAxis, axisCount, r.series, r.count,
+                      paint.zoom.width, paint.zoom.gap, r.lo, r.hi, paint.inverted, 1.0, 0, paint.decorations, nullptr,
+                      0, nullptr, 0, 0.0, 0);
+    if (!ok || !Computed(panes[0])) return;
+    const bool marks = !(attr.property & 0x4000);
+    const QuoteRecord* quote = QuoteOfContract(attr.contract.Get());
+    const double last = quote ? ValueOrZeroOf(quote->last) / paint.scale : 0.0;
+    DrawIndex(panes[0], offscreen, r0, paint.first, paint.capacity, timeAxis, axisCount, bars, barCount,
+              paint.zoom.width, paint.zoom.gap, lo, hi, paint.inverted, paint.factor, overlays ? 0 : 1,
+              paint.decorations, marks ? positionMarks : nullptr, 4, marks ? orderMarks : nullptr, 4, last, 0);
+}
+
+// Each computed overlay's range; on an absolute axis they widen the main range (lo, hi, ok) as they come.
+std::vector<TechOverlayRange> TTechForm::OverlayRanges(const TechPaint& paint, const PaneHeadroom& room, double& lo,
+                                                       double& hi, bool& ok) const {
+    std::vector<TechOverlayRange> nodes;
+    for (COverlappedStock* node = overlays; node; node = node->next) {
+        if (!Computed(node->index)) continue;
+        TechOverlayRange r{node, nullptr, 0, 0, 0, false};
+        r.series = NodeBars(node, r.count);
+        r.ok = CalcIndexRange(node->index, paint.drawing[0], paint.first, paint.capacity, timeAxis, axisCount, r.series,
+                              r.count, &r.lo, &r.hi, paint.inverted, 0);
+        if (overlayRelative) {
+            if (r.ok)
+                ExpandRange(r.lo, r.hi, room);
+            else
+                EmptyRange(r.lo, r.hi);
+        } else if (r.ok) {
+            if (ok) {
+                lo = std::min(lo, r.lo);
+                hi = std::max(hi, r.hi);
+            } else {
+                lo = r.lo, hi = r.hi, ok = true;
+            }
+        }
+        nodes.push_back(r);
+    }
+    return nodes;
+}
+
+// Sub panes, without headroom.
+void TTechForm::PaintSubPanes(const TechPaint& paint) {
+    for (int i = 1; i < PaneCount(); ++i) {
+        if (!Computed(panes[i])) {
+            EmptyRange(paneRanges[i][0], paneRanges[i][1]);
+            continue;
+        }
+        const RECT ri = paint.drawing[i];
+        double lo = 0, hi = 0;
+        if (!CalcIndexRange(panes[i], ri, paint.first, paint.capacity, timeAxis, axisCount, bars, barCount, &lo, &hi,
+                            paint.subInverted, 1)) {
+            EmptyRange(paneRanges[i][0], paneRanges[i][1]);
+            continue;
+        }
+        paneRanges[i][0] = lo;
+        paneRanges[i][1] = hi;
+        DrawIndexScale(panes[i], offscreen, ri, paint.axis[i], lo, hi, 0, 0, paint.axisLeft, paint.subInverted, 1.0);
+        DrawIndex(panes[i], offscreen, ri, paint.first, paint.capacity, timeAxis, axisCount, bars, barCount,
+                  paint.zoom.width, paint.zoom.gap, lo, hi, paint.subInverted, 1.0, 1, paint.decorations, nullptr, 0,
+                  nullptr, 0, 0.0, 0);
+    }
+}
+
+// The cursor slot follows the last mouse point while the crosshair is on.
+void TTechForm::PlaceCursorBar(const TechPaint& paint) {
     cursorBar = -1;
-    if (crosshairOn && axisCount > 0 && mousePoint.x >= barLeft && mousePoint.x < barRight && mousePoint.y >= titleY &&
-        mousePoint.y < axisY)
-        cursorBar = strip.SlotAt(mousePoint.x);
-
-    DrawInfoLine(dc);
-    DrawLegends(dc, false);
-    DrawSplitterDragLine(dc);
-    DeleteObject(titleFont);
-    DeleteObject(axisFont);
-    offscreen->Deselect(oldBitmap);
-    DeleteDC(dc);
-    UpdateLineContexts();
+    if (crosshairOn && axisCount > 0 && mousePoint.x >= paint.barLeft && mousePoint.x < paint.barRight &&
+        mousePoint.y >= paint.titleY && mousePoint.y < paint.axisY)
+        cursorBar = paint.strip.SlotAt(mousePoint.x);
 }
 
 void TTechForm::DrawOverlayLink(HDC given) {
@@ -419,15 +472,14 @@ void TTechForm::DrawOptionLink(HDC given) {
 }
 
 void TTechForm::DrawLink(HDC dc, int x, const char* text, RECT& stored) {
-    HFONT font = MakeSchemeFont(kFontChartTitle, true);
-    const SIZE size = TextExtent(dc, font, text);
+    ScopedFont font(dc, MakeSchemeFont(kFontChartTitle, true));
+    const SIZE size = TextExtent(dc, SelectedFont(dc), text);
     const bool hot = mousePoint.x >= stored.left && mousePoint.x < stored.right && mousePoint.y >= stored.top &&
                      mousePoint.y < stored.bottom;
     const COLORREF colour = hot ? RGB(255, 150, 63) : DarkBackground() ? RGB(127, 190, 255) : 0x875F0B;
     SetBkMode(dc, TRANSPARENT);
-    TextAt(dc, font, x, 3, text, colour);
+    PutText(dc, x, 3, text, colour);
     stored = RECT{x, 3, x + size.cx, size.cy + 3};
-    DeleteObject(font);
 }
 
 void TTechForm::DrawInfoLine(HDC given) {
@@ -437,9 +489,32 @@ void TTechForm::DrawInfoLine(HDC given) {
     if (!dc || !nameEntry) return;
     const int x0 = plotRect.left + 180;
     const RECT band{x0, 0, GetClientWidth() - (SidePanelShown() ? Panel1->GetWidth() : 0) - 1, 18};
-    FillColour(dc, band, SchemeColor(kColorBackground));
+    FillSolid(dc, band, SchemeColor(kColorBackground));
     SetBkMode(dc, TRANSPARENT);
-    HFONT font = MakeSchemeFont(kFontChartTitle);
+    int x = x0;
+    {
+        ScopedFont titleFont(dc, MakeSchemeFont(kFontChartTitle));
+        x = PaintInfoLineFigures(dc, SelectedFont(dc), x0);
+    }
+    infoLineWidth = x - x0;
+    // A link the line now reaches is taken out of the mouse's reach; the others are drawn again over the band.
+    if (linkRects[0].right > linkRects[0].left) {
+        if (linkRects[0].left < x)
+            linkRects[0] = RECT{};
+        else
+            DrawOverlayLink(dc);
+    }
+    if (linkRects[1].right > linkRects[1].left) {
+        if (linkRects[1].left < x)
+            linkRects[1] = RECT{};
+        else
+            DrawOptionLink(dc);
+    }
+}
+
+// The figures of the information line from x0: the quote's time, last, open, high, low and previous price; the x
+// after them.
+int TTechForm::PaintInfoLineFigures(HDC dc, HFONT font, int x0) {
     const STKPTR contract = attr.contract.Get();
     const QuoteRecord* quote = QuoteOfContract(contract);
     const double scale = ChartPriceScale(nameEntry);
@@ -483,22 +558,7 @@ void TTechForm::DrawInfoLine(HDC given) {
         snprintf(text, sizeof text, format, reference / scale);
     else
         strcpy(text, "---");
-    x = TextAt(dc, font, x, 3, text, SchemeColor(kColorChartTitle)) + 8;
-    DeleteObject(font);
-    infoLineWidth = x - x0;
-    // A link the line now reaches is taken out of the mouse's reach; the others are drawn again over the band.
-    if (linkRects[0].right > linkRects[0].left) {
-        if (linkRects[0].left < x)
-            linkRects[0] = RECT{};
-        else
-            DrawOverlayLink(dc);
-    }
-    if (linkRects[1].right > linkRects[1].left) {
-        if (linkRects[1].left < x)
-            linkRects[1] = RECT{};
-        else
-            DrawOptionLink(dc);
-    }
+    return TextAt(dc, font, x, 3, text, SchemeColor(kColorChartTitle)) + 8;
 }
 
 void TTechForm::DrawSplitterDragLine(HDC given) {
@@ -506,11 +566,8 @@ void TTechForm::DrawSplitterDragLine(HDC given) {
     TechWindowDc painter(this, given);
     HDC dc = painter.Get();
     if (!dc) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, SchemeColor(kColorCrosshair));
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorCrosshair));
     const int mode = SetROP2(dc, R2_XORPEN);
     Line(dc, BarAreaLeft(plotRect), crosshairPoint.y, BarAreaRight(plotRect), crosshairPoint.y);
     SetROP2(dc, mode);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }

@@ -9,6 +9,7 @@
 #include "controls/antialiased.h"
 #include "controls/gbk_cut.h"
 #include "controls/self_paint.h"
+#include "core/colour_blend.h"
 #include "core/config_manager.h"
 #include "core/gui_thread.h"
 #include "vcl/menus.h"
@@ -56,23 +57,11 @@ void DrawImage(HDC dc, HDC mem, HBITMAP image, int x, int y, int w, int h) {
 
 void FillGradientBetween(uint32_t* pixels, int pitch, int rows, int xLeft, int xRight) {
     if (xRight - xLeft < 2 || xLeft < 0) return;
-    int span = xRight - xLeft - 2;
+    const int span = xRight - xLeft - 2;
     for (int y = 0; y < rows; ++y) {
         uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
-        uint32_t cl = row[xLeft], cr = row[xRight];
-        int l[3] = {int(cl & 0xFF), int((cl >> 8) & 0xFF), int((cl >> 16) & 0xFF)};
-        int d[3] = {l[0] - int(cr & 0xFF), l[1] - int((cr >> 8) & 0xFF), l[2] - int((cr >> 16) & 0xFF)};
-        for (int x = xLeft + 1; x < xRight; ++x) {
-            if (span == 0) {
-                row[x] = cl;
-                continue;
-            }
-            double t = static_cast<double>(x - xLeft - 1) / span;
-            uint32_t v = 0;
-            for (int c = 0; c < 3; ++c)
-                v |= static_cast<uint32_t>((l[c] - static_cast<int>(t * d[c])) & 0xFF) << (8 * c);
-            row[x] = v;
-        }
+        const uint32_t cl = row[xLeft], cr = row[xRight];
+        for (int x = xLeft + 1; x < xRight; ++x) row[x] = BlendColour(cl, cr, x - xLeft - 1, span);
     }
 }
 

@@ -429,8 +429,7 @@ void IndexPainter::Line(const CVxIndexVariable* v) {
     const auto* values = static_cast<const double*>(v->series);
     const int t = static_cast<int>(v->thickness);
     const bool smooth = antialias_ && t == 1;
-    HPEN pen = CreatePen(PS_SOLID, t, c);
-    HGDIOBJ previous = SelectObject(dc_, pen);
+    ScopedPen pen(dc_, PS_SOLID, t, c);
     bool running = false;
     int px = 0, py = 0;
     int lastMarker = -65535;
@@ -456,8 +455,6 @@ void IndexPainter::Line(const CVxIndexVariable* v) {
         py = y;
         Marker(x, y, &lastMarker);
     }
-    SelectObject(dc_, previous);
-    DeleteObject(pen);
 }
 
 void IndexPainter::DrawVariable(CVxIndexVariable* v) {
@@ -604,18 +601,17 @@ void DrawIndex(CVxIndex* index, EDibBitmap* bitmap, const RECT& pane, uint32_t f
     HDC dc = bitmap->selectedDc;
     IndexPainter painter(index, *bitmap, frame, displayFactor, antialiasAllowed != 0);
     painter.FindExtremes();
-    HFONT font = SchemeFont(5);
-    HGDIOBJ previousFont = SelectObject(dc, font);
-    const COLORREF previousColour = SetTextColor(dc, Scheme(kColorIndicatorText));
-    const int previousMode = SetBkMode(dc, TRANSPARENT);
-    if (showPriceLine) painter.DrawPriceLine(lastPrice);
-    painter.DrawPictures();
-    for (CVxIndexVariable* v = index->variables; v; v = v->next) painter.DrawVariable(v);
-    for (CVxIndexDraw* d = index->draws; d; d = d->next) painter.DrawStatement(d);
-    SetBkMode(dc, previousMode);
-    SetTextColor(dc, previousColour);
-    SelectObject(dc, previousFont);
-    DeleteObject(font);
+    {
+        ScopedFont font(dc, SchemeFont(kFontTrend));
+        const COLORREF previousColour = SetTextColor(dc, Scheme(kColorIndicatorText));
+        const int previousMode = SetBkMode(dc, TRANSPARENT);
+        if (showPriceLine) painter.DrawPriceLine(lastPrice);
+        painter.DrawPictures();
+        for (CVxIndexVariable* v = index->variables; v; v = v->next) painter.DrawVariable(v);
+        for (CVxIndexDraw* d = index->draws; d; d = d->next) painter.DrawStatement(d);
+        SetBkMode(dc, previousMode);
+        SetTextColor(dc, previousColour);
+    }
 
     if (withChain && index->next)
         DrawIndex(index->next, bitmap, pane, first, visible, times, timeCount, bars, barCount, barWidth, gap, min, max,

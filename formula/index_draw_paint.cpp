@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "controls/dib_bitmap.h"
 #include "core/color_scheme.h"
@@ -100,6 +101,355 @@ TransparentBltProc TransparentCopy() {
     return proc;
 }
 
+// One chart bar of one statement being painted: the surface, the geometry, the statement's colour and pen, and the
+// chart and indicator bars it is drawn between (-1 for none before it).
+struct DrawnBar {
+    EDibBitmap& dib;
+    HDC dc;
+    BarGeometry g;
+    COLORREF own;  // the statement's colour, the inverted background for none
+    int x;         // the bar's centre
+    int pen;
+    int32_t i, previousI, j, previousJ;
+    uint32_t visible;
+    double max;
+};
+
+// DRAWTEXT and DRAWNUMBER: the text (or the number in its decimals) aligned at the value, clipped to the pane.
+void PaintLabel(CVxIndexDraw& d, const DrawnBar& b) {
+    HDC dc = b.dc;
+    int y;
+    if (!b.g.Y(d.series[0][b.j], &y)) return;
+    if (d.kind == kDrawNumber) {
+        const double value = d.series[1][b.j];
+        const double places = d.series[2][b.j];
+        if (!std::isfinite(value) || std::isnan(places)) return;
+        const int decimals = std::clamp(FormulaToInt(places), 0, 10);
+        std::snprintf(d.text, sizeof d.text, "%.*f", decimals, value);
+    }
+    HFONT font = nullptr;
+    if (d.fontSize) {
+        LOGFONTA face{};
+        GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof face, &face);
+        face.lfHeight = -(GetDeviceCaps(dc, LOGPIXELSY) * d.fontSize / 72);
+        font = CreateFontIndirectA(&face);
+    }
+    {
+        // The sized face, when one was made, for the measure and the text.
+        std::optional<ScopedFont> sized;
+        if (font) sized.emplace(dc, font);
+        const int length = static_cast<int>(strnlen(d.text, sizeof d.text));
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, d.text, length, &extent);
+        const POINT o = LabelOrigin(d.align, b.x, y, extent.cx, extent.cy, 3, 2, b.g.pane);
+        RECT clip;
+        if (ClipLabel(o, extent.cx, extent.cy, b.g.pane, &clip)) {
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, b.own);
+            TextOutA(dc, o.x, o.y, d.text, length);
+            RestoreDC(dc, saved);
+        }
+    }
+    if (d.kind == kDrawText) Square3(b.dib, b.x, y, b.own);
+}
+
+// DRAWICON and DRAWBMP: the numbered icon (magenta transparent) or the named picture, loaded once per statement.
+void PaintPicture(CVxIndexDraw& d, const DrawnBar& b) {
+    int y;
+    if (!b.g.Y(d.series[0][b.j], &y)) return;
+    if (!d.picture) {
+        char path[300];
+        if (d.kind == kDrawIcon) {
+            int32_t number;
+            std::memcpy(&number, d.text, sizeof number);
+            std::snprintf(path, sizeof path, "..\\cfg\\Icon\\Icon%u.bmp",
+                          static_cast<unsigned>(std::clamp(number, 1, 14)));
+        } else if (!StatementPicturePath(d.text, path, sizeof path)) {
+            return;
+        }
+        d.picture = LoadStatementPicture(path);
+        if (!d.picture) return;
+    }
+    BITMAP size{};
+    GetObjectA(d.picture, sizeof size, &size);
+    const POINT o = LabelOrigin(d.align, b.x, y, size.bmWidth, size.bmHeight, 0, 0, b.g.pane);
+    RECT clip;
+    if (!ClipLabel(o, size.bmWidth, size.bmHeight, b.g.pane, &clip)) return;
+    const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+    HDC memory = CreateCompatibleDC(b.dc);
+    HGDIOBJ previous = SelectObject(memory, d.picture);
+    if (d.kind == kDrawBmp) {
+        BitBlt(b.dc, clip.left, clip.top, w, h, memory, clip.left - o.x, clip.top - o.y, SRCCOPY);
+    } else if (TransparentBltProc copy = TransparentCopy()) {
+        copy(b.dc, clip.left, clip.top, w, h, memory, clip.left - o.x, clip.top - o.y, w, h, 0xFF00FF);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+// FILLRGN: the area between the two boundaries from the previous bar to this one.
+void PaintFillRegion(const CVxIndexDraw& d, const DrawnBar& b) {
+    if (b.previousI < 0 || b.previousJ < 0) return;
+    const BarGeometry& g = b.g;
+    int a1, b1, a2, b2;
+    if (!g.Y(d.series[0][b.previousJ], &a1) || !g.Y(d.series[0][b.j], &b1) || !g.Y(d.series[1][b.previousJ], &a2) ||
+        !g.Y(d.series[1][b.j], &b2))
+        return;
+    const int xa = g.Centre(b.previousI), xb = b.x;
+    // Each column takes the rows both boundaries pass through there; the span is cut to the pane and the bitmap, so
+    // no column count limits it.
+    const int from = std::max({std::min(xa, xb), static_cast<int>(g.pane.left), 0});
+    const int to = std::min({std::max(xa, xb), static_cast<int>(g.pane.right), b.dib.width - 1});
+    auto rows = [&](int column, int ya, int yb, double& lo, double& hi) {
+        if (xa == xb) {
+            lo = std::min({lo, static_cast<double>(ya), static_cast<double>(yb)});
+            hi = std::max({hi, static_cast<double>(ya), static_cast<double>(yb)});
+            return;
+        }
+        const double slope = (static_cast<double>(yb) - ya) / (static_cast<double>(xb) - xa);
+        const double u0 =
+            std::clamp(column - 0.5, static_cast<double>(std::min(xa, xb)), static_cast<double>(std::max(xa, xb)));
+        const double u1 =
+            std::clamp(column + 0.5, static_cast<double>(std::min(xa, xb)), static_cast<double>(std::max(xa, xb)));
+        const double v0 = std::round(ya + slope * (u0 - xa)), v1 = std::round(ya + slope * (u1 - xa));
+        lo = std::min({lo, v0, v1});
+        hi = std::max({hi, v0, v1});
+    };
+    for (int column = from; column <= to; ++column) {
+        double lo = 1e18, hi = -1e18;
+        rows(column, a1, b1, lo, hi);
+        rows(column, a2, b2, lo, hi);
+        VerticalPixels(b.dib, column, SaturatedPixels(lo), SaturatedPixels(hi), b.own);
+    }
+}
+
+// STICKLINE: a stick between two values, its width a quarter of the bar's per unit, filled or hollow.
+void PaintStickLine(const CVxIndexDraw& d, const DrawnBar& b) {
+    const BarGeometry& g = b.g;
+    EDibBitmap& dib = b.dib;
+    const double w = d.series[2][b.j];
+    int y1, y2;
+    if (!std::isfinite(w) || !g.Y(d.series[0][b.j], &y1) || !g.Y(d.series[1][b.j], &y2)) return;
+    const double k = static_cast<double>(b.i) - g.first;
+    int left = g.pane.left + SaturatedPixels(g.gap + (g.gap + g.width) * k + g.width * (1 - w / 4) / 2);
+    int right = left + SaturatedPixels(g.width * w / 4);
+    if (right < left) std::swap(left, right);
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2) + 1;
+    if (y1 == y2) {
+        if (left == right)
+            dib.SetPixel(left, top, b.own);
+        else
+            FillPixels(dib, left, top, right, top + 1, b.own);
+    } else if (left == right) {
+        FillPixels(dib, left, top, left + 1, bottom, b.own);
+    } else if (d.series[3][b.j] == 0) {
+        FillPixels(dib, left, top, right, bottom, b.own);
+    } else {
+        FramePixels(dib, left, top, right, bottom, b.own);
+    }
+}
+
+// DRAWKLINE and the bar line: a candle or an open-high-low-close bar in the rising and falling colours.
+void PaintCandle(const CVxIndexDraw& d, const DrawnBar& b) {
+    EDibBitmap& dib = b.dib;
+    const int j = b.j;
+    const double high = d.series[0][j], open = d.series[1][j], low = d.series[2][j], close = d.series[3][j];
+    int yH, yO, yL, yC;
+    if (!b.g.Y(high, &yH) || !b.g.Y(open, &yO) || !b.g.Y(low, &yL) || !b.g.Y(close, &yC)) return;
+    const bool ownColour = d.colour != 0xFFFFFFFF;
+    const COLORREF falling = ownColour ? d.colour : ColorScheme.colors[kColorLinePrimary];
+    const COLORREF rising = ownColour ? d.colour : ColorScheme.colors[kColorLineSecondary];
+    const COLORREF line = open > close   ? falling
+                          : open < close ? rising
+                                         : (ownColour ? d.colour : InvertedBackground());
+    const int left = b.g.Left(b.i), right = left + SaturatedPixels(b.g.width);
+    const int mid = (left + right) / 2;
+    const int top = std::min(yO, yC), bottom = std::max(yO, yC);
+    if (d.kind == kDrawKLine) {
+        if (yO == yC) {
+            if (left == right)
+                dib.SetPixel(left, top, open > close ? falling : rising);
+            else
+                FillPixels(dib, left, top, right, top + 1, line);
+        } else if (left == right) {
+            VerticalPixels(dib, left, top, bottom, line);
+        } else if (open > close) {
+            FillPixels(dib, left, top, right, bottom + 1, falling);
+        } else if (KLineMode) {
+            FramePixels(dib, left, top, right, bottom + 1, rising);
+        } else {
+            FillPixels(dib, left, top, right, bottom + 1, rising);
+        }
+        if (yH != top) VerticalPixels(dib, mid, yH, top, line);
+        if (yL != bottom) VerticalPixels(dib, mid, bottom, yL, line);
+        return;
+    }
+    const int tick = (mid - left) * 3 / 5;
+    if (open == close) {
+        if (left == right)
+            dib.SetPixel(left, yO, open > close ? falling : rising);
+        else
+            HorizontalPixels(dib, mid - tick, right - 1, yO, line);
+    } else if (left == right) {
+        VerticalPixels(dib, left, top, bottom, line);
+    } else {
+        HorizontalPixels(dib, mid - tick, mid - 1, yO, line);
+        HorizontalPixels(dib, mid, right - 1, yC, line);
+    }
+    VerticalPixels(dib, mid, yH, yL, line);
+}
+
+// PARTLINE: a mark of the dot style at the value, or the piece of line from the previous bar's value.
+void PaintPartLine(const CVxIndexDraw& d, const DrawnBar& b) {
+    EDibBitmap& dib = b.dib;
+    const int x = b.x, pen = b.pen;
+    const COLORREF own = b.own;
+    int y;
+    if (!b.g.Y(d.series[0][b.j], &y)) return;
+    if (d.dotStyle == 3) {
+        HorizontalPixels(dib, x - 1, x + 1, y - 2, own);
+        HorizontalPixels(dib, x - 1, x + 1, y + 2, own);
+        VerticalPixels(dib, x - 2, y - 1, y + 1, own);
+        VerticalPixels(dib, x + 2, y - 1, y + 1, own);
+    } else if (d.dotStyle == 10) {
+        for (int k = -2; k <= 2; ++k) {
+            dib.SetPixel(x + k, y + k, own);
+            dib.SetPixel(x + k, y - k, own);
+        }
+    } else if (d.dotStyle == 9) {
+        if (pen == 0) return;
+        FillPixels(dib, x - pen / 2, y - pen / 2, x - pen / 2 + pen, y - pen / 2 + pen, own);
+    } else if (d.dotStyle == 0 && b.previousI >= 0 && b.previousJ >= 0) {
+        int y0;
+        if (!b.g.Y(d.series[0][b.previousJ], &y0)) return;
+        ScopedPen p(b.dc, PS_SOLID, pen, own);
+        PaintLine(dib, b.dc, b.g.Centre(b.previousI), y0, x, y, pen + 8);
+    }
+}
+
+// POLYLINE: the line on from the last point drawn, entering the pane at its left edge.
+void PaintPolyLine(CVxIndexDraw& d, const DrawnBar& b) {
+    const RECT& pane = b.g.pane;
+    const int x = b.x;
+    int y;
+    if (!b.g.Y(d.series[0][b.j], &y)) {
+        // A value that is not finite ends the piece; the next point starts afresh.
+        d.lastX = d.lastY = kNoPoint;
+        return;
+    }
+    if (d.lastX != kNoPoint && d.lastY != kNoPoint && b.g.InPane(x, y)) {
+        double sx = d.lastX, sy = d.lastY;
+        if (sx < pane.left && x != sx) {
+            const double slope = (y - sy) / (x - sx);
+            sy = std::trunc(sy + slope * (pane.left - sx));
+            sx = pane.left;
+            const int upper = pane.top + PaneTopMargin;
+            if ((sy < upper || sy > pane.bottom) && slope != 0) {
+                const double edge = sy < upper ? upper : pane.bottom;
+                sx = std::trunc(d.lastX + (edge - d.lastY) / slope);
+                sy = edge;
+            }
+        }
+        ScopedPen p(b.dc, PS_SOLID, b.pen, b.own);
+        PaintLine(b.dib, b.dc, SaturatedPixels(sx), SaturatedPixels(sy), x, y, b.pen + 8);
+    }
+    d.lastX = x;
+    d.lastY = y;
+}
+
+// DRAWLINE: a start condition's point pairs with the next end's; the line between them, drawn on to the pane's right
+// edge when asked, cut where it enters the pane.
+void PaintStraightLine(CVxIndexDraw& d, const DrawnBar& b) {
+    const RECT& pane = b.g.pane;
+    const int x = b.x;
+    if (d.lastX == kNoPoint) {
+        int y;
+        // A start without a value still pairs with the next end, which then draws nothing.
+        if (!b.g.Y(d.series[0][b.j], &y)) y = kNoStartValue;
+        d.lastX = x;
+        d.lastY = y;
+        return;
+    }
+    int ey;
+    const double startX = d.lastX, startY = d.lastY;
+    d.lastX = d.lastY = kNoPoint;
+    if (startY == kNoStartValue || !b.g.Y(d.series[2][b.j], &ey) || !b.g.InPane(x, ey)) return;
+    const double slope = x != startX ? (ey - startY) / (x - startX) : 0;
+    double sx = startX, sy = startY;
+    bool moved = false;
+    if (sx < pane.left) {
+        moved = true;
+        sy = startY + slope * (pane.left - startX);
+        sx = pane.left;
+        if ((sy < pane.top || sy > pane.bottom) && slope != 0) {
+            const double edge = sy < pane.top ? pane.top : pane.bottom;
+            sx = startX + (edge - startY) / slope;
+            sy = edge;
+        }
+    }
+    double fx = x, fy = ey;
+    if (d.series[3][b.j] != 0 && x != startX) {
+        fx = pane.right;
+        fy = ey + slope * (pane.right - x);
+        const int upper = pane.top + PaneTopMargin;
+        if ((fy < upper || fy > pane.bottom) && slope != 0) {
+            const double edge = fy < upper ? upper : pane.bottom;
+            fx = x + (edge - ey) / slope;
+            fy = edge;
+        }
+    }
+    if (!moved) Square3(b.dib, SaturatedPixels(sx), SaturatedPixels(sy), b.own);
+    Square3(b.dib, x, ey, b.own);
+    ScopedPen p(b.dc, PS_SOLID, b.pen, b.own);
+    PaintLine(b.dib, b.dc, SaturatedPixels(sx), SaturatedPixels(sy), SaturatedPixels(fx), SaturatedPixels(fy),
+              b.pen + 8);
+}
+
+// DRAWSL: a sloped line from the value, to the right, the left or both, as long as asked and kept in the range.
+void PaintSlopedLine(const CVxIndexDraw& d, const DrawnBar& b) {
+    const BarGeometry& g = b.g;
+    const int x = b.x, i = b.i;
+    const double p = d.series[0][b.j], s = d.series[1][b.j], len = d.series[2][b.j], dir = d.series[3][b.j];
+    int y;
+    if (!g.Y(p, &y) || !std::isfinite(s) || std::isnan(len) || std::isnan(dir) || !g.InPane(x, y)) return;
+    Square3(b.dib, x, y, b.own);
+    ScopedPen line(b.dc, PS_SOLID, b.pen, b.own);
+    auto reach = [&](double n, int sign) {
+        double end = p + sign * s * n;
+        if (end > b.max && s != 0)
+            n = sign * (b.max - p) / s;
+        else if (end < g.min && s != 0)
+            n = sign * (g.min - p) / s;
+        end = p + sign * s * n;
+        int ey;
+        if (!g.Y(end, &ey)) return;
+        PaintLine(b.dib, b.dc, x, y, g.Centre(static_cast<double>(i) + sign * n), ey, b.pen + 8);
+    };
+    const int code = FormulaToInt(dir);
+    if (code != 1) {
+        double n = static_cast<double>(b.visible) - (static_cast<double>(i) - g.first) - 1;
+        if (len >= 1 && len < n) n = std::trunc(len);
+        reach(n, 1);
+    }
+    if (code == 1 || code == 2) {
+        double n = static_cast<double>(i) - g.first;
+        if (len >= 1 && len < n) n = std::trunc(len);
+        reach(n, -1);
+    }
+}
+
+// VERTLINE: the pane's height at the bar.
+void PaintVerticalLine(const DrawnBar& b) {
+    const BarGeometry& g = b.g;
+    if (b.x < g.pane.left || b.x > g.pane.right) return;
+    const int top = PaneYFromOffset(g.reversed, g.pane, SaturatedPixels(g.scale * (b.max - g.min)));
+    const int bottom = PaneYFromOffset(g.reversed, g.pane, 0);
+    ScopedPen p(b.dc, PS_SOLID, b.pen, b.own);
+    PaintLine(b.dib, b.dc, b.x, top, b.x, bottom, b.pen + 8);
+}
+
 }  // namespace
 
 void CVxIndexDraw::Paint(EDibBitmap* surface, double gap, double width, int32_t i, int32_t previousI, uint32_t first,
@@ -112,326 +462,34 @@ void CVxIndexDraw::Paint(EDibBitmap* surface, double gap, double width, int32_t 
     if (DrawKindHasMask(kind) && !mask) return;
     if (kind == kDrawLine && (!series[0] || !series[2] || !series[3])) return;
 
-    EDibBitmap& dib = *surface;
-    HDC dc = dib.selectedDc;
     const BarGeometry g{gap, width, first, scale, min, pane, reversed != 0};
-    const COLORREF own = colour == 0xFFFFFFFF ? InvertedBackground() : colour;
-    const int x = g.Centre(i);
-    const int pen = thickness;
-
+    const DrawnBar bar{*surface,    surface->selectedDc, g,       colour == 0xFFFFFFFF ? InvertedBackground() : colour,
+                       g.Centre(i), thickness,           i,       previousI,
+                       j,           previousJ,           visible, max};
     switch (kind) {
         case kDrawText:
-        case kDrawNumber: {
-            int y;
-            if (!g.Y(series[0][j], &y)) return;
-            if (kind == kDrawNumber) {
-                const double value = series[1][j];
-                const double places = series[2][j];
-                if (!std::isfinite(value) || std::isnan(places)) return;
-                const int decimals = std::clamp(FormulaToInt(places), 0, 10);
-                std::snprintf(text, sizeof text, "%.*f", decimals, value);
-            }
-            HFONT font = nullptr;
-            HGDIOBJ previousFont = nullptr;
-            if (fontSize) {
-                LOGFONTA face{};
-                GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof face, &face);
-                face.lfHeight = -(GetDeviceCaps(dc, LOGPIXELSY) * fontSize / 72);
-                font = CreateFontIndirectA(&face);
-                if (font) previousFont = SelectObject(dc, font);
-            }
-            const int length = static_cast<int>(strnlen(text, sizeof text));
-            SIZE extent{};
-            GetTextExtentPoint32A(dc, text, length, &extent);
-            const POINT o = LabelOrigin(align, x, y, extent.cx, extent.cy, 3, 2, pane);
-            RECT clip;
-            if (ClipLabel(o, extent.cx, extent.cy, pane, &clip)) {
-                const int saved = SaveDC(dc);
-                IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, own);
-                TextOutA(dc, o.x, o.y, text, length);
-                RestoreDC(dc, saved);
-            }
-            if (font) {
-                SelectObject(dc, previousFont);
-                DeleteObject(font);
-            }
-            if (kind == kDrawText) Square3(dib, x, y, own);
-            return;
-        }
+        case kDrawNumber:
+            return PaintLabel(*this, bar);
         case kDrawIcon:
-        case kDrawBmp: {
-            int y;
-            if (!g.Y(series[0][j], &y)) return;
-            if (!picture) {
-                char path[300];
-                if (kind == kDrawIcon) {
-                    int32_t number;
-                    std::memcpy(&number, text, sizeof number);
-                    std::snprintf(path, sizeof path, "..\\cfg\\Icon\\Icon%u.bmp",
-                                  static_cast<unsigned>(std::clamp(number, 1, 14)));
-                } else if (!StatementPicturePath(text, path, sizeof path)) {
-                    return;
-                }
-                picture = LoadStatementPicture(path);
-                if (!picture) return;
-            }
-            BITMAP size{};
-            GetObjectA(picture, sizeof size, &size);
-            const POINT o = LabelOrigin(align, x, y, size.bmWidth, size.bmHeight, 0, 0, pane);
-            RECT clip;
-            if (!ClipLabel(o, size.bmWidth, size.bmHeight, pane, &clip)) return;
-            const int w = clip.right - clip.left, h = clip.bottom - clip.top;
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ previous = SelectObject(memory, picture);
-            if (kind == kDrawBmp) {
-                BitBlt(dc, clip.left, clip.top, w, h, memory, clip.left - o.x, clip.top - o.y, SRCCOPY);
-            } else if (TransparentBltProc copy = TransparentCopy()) {
-                copy(dc, clip.left, clip.top, w, h, memory, clip.left - o.x, clip.top - o.y, w, h, 0xFF00FF);
-            }
-            SelectObject(memory, previous);
-            DeleteDC(memory);
-            return;
-        }
-        case kDrawFillRgn: {
-            if (previousI < 0 || previousJ < 0) return;
-            int a1, b1, a2, b2;
-            if (!g.Y(series[0][previousJ], &a1) || !g.Y(series[0][j], &b1) || !g.Y(series[1][previousJ], &a2) ||
-                !g.Y(series[1][j], &b2))
-                return;
-            const int xa = g.Centre(previousI), xb = x;
-            // Each column takes the rows both boundaries pass through there; the span is cut to the pane and the
-            // bitmap, so no column count limits it.
-            const int from = std::max({std::min(xa, xb), static_cast<int>(pane.left), 0});
-            const int to = std::min({std::max(xa, xb), static_cast<int>(pane.right), dib.width - 1});
-            auto rows = [&](int column, int ya, int yb, double& lo, double& hi) {
-                if (xa == xb) {
-                    lo = std::min({lo, static_cast<double>(ya), static_cast<double>(yb)});
-                    hi = std::max({hi, static_cast<double>(ya), static_cast<double>(yb)});
-                    return;
-                }
-                const double slope = (static_cast<double>(yb) - ya) / (static_cast<double>(xb) - xa);
-                const double u0 = std::clamp(column - 0.5, static_cast<double>(std::min(xa, xb)),
-                                             static_cast<double>(std::max(xa, xb)));
-                const double u1 = std::clamp(column + 0.5, static_cast<double>(std::min(xa, xb)),
-                                             static_cast<double>(std::max(xa, xb)));
-                const double v0 = std::round(ya + slope * (u0 - xa)), v1 = std::round(ya + slope * (u1 - xa));
-                lo = std::min({lo, v0, v1});
-                hi = std::max({hi, v0, v1});
-            };
-            for (int column = from; column <= to; ++column) {
-                double lo = 1e18, hi = -1e18;
-                rows(column, a1, b1, lo, hi);
-                rows(column, a2, b2, lo, hi);
-                VerticalPixels(dib, column, SaturatedPixels(lo), SaturatedPixels(hi), own);
-            }
-            return;
-        }
-        case kDrawStickLine: {
-            const double w = series[2][j];
-            int y1, y2;
-            if (!std::isfinite(w) || !g.Y(series[0][j], &y1) || !g.Y(series[1][j], &y2)) return;
-            const double k = static_cast<double>(i) - first;
-            int left = pane.left + SaturatedPixels(gap + (gap + width) * k + width * (1 - w / 4) / 2);
-            int right = left + SaturatedPixels(width * w / 4);
-            if (right < left) std::swap(left, right);
-            const int top = std::min(y1, y2), bottom = std::max(y1, y2) + 1;
-            if (y1 == y2) {
-                if (left == right)
-                    dib.SetPixel(left, top, own);
-                else
-                    FillPixels(dib, left, top, right, top + 1, own);
-            } else if (left == right) {
-                FillPixels(dib, left, top, left + 1, bottom, own);
-            } else if (series[3][j] == 0) {
-                FillPixels(dib, left, top, right, bottom, own);
-            } else {
-                FramePixels(dib, left, top, right, bottom, own);
-            }
-            return;
-        }
+        case kDrawBmp:
+            return PaintPicture(*this, bar);
+        case kDrawFillRgn:
+            return PaintFillRegion(*this, bar);
+        case kDrawStickLine:
+            return PaintStickLine(*this, bar);
         case kDrawKLine:
-        case kDrawBarLine: {
-            const double high = series[0][j], open = series[1][j], low = series[2][j], close = series[3][j];
-            int yH, yO, yL, yC;
-            if (!g.Y(high, &yH) || !g.Y(open, &yO) || !g.Y(low, &yL) || !g.Y(close, &yC)) return;
-            const bool ownColour = colour != 0xFFFFFFFF;
-            const COLORREF falling = ownColour ? colour : ColorScheme.colors[kColorLinePrimary];
-            const COLORREF rising = ownColour ? colour : ColorScheme.colors[kColorLineSecondary];
-            const COLORREF line = open > close   ? falling
-                                  : open < close ? rising
-                                                 : (ownColour ? colour : InvertedBackground());
-            const int left = g.Left(i), right = left + SaturatedPixels(width);
-            const int mid = (left + right) / 2;
-            const int top = std::min(yO, yC), bottom = std::max(yO, yC);
-            if (kind == kDrawKLine) {
-                if (yO == yC) {
-                    if (left == right)
-                        dib.SetPixel(left, top, open > close ? falling : rising);
-                    else
-                        FillPixels(dib, left, top, right, top + 1, line);
-                } else if (left == right) {
-                    VerticalPixels(dib, left, top, bottom, line);
-                } else if (open > close) {
-                    FillPixels(dib, left, top, right, bottom + 1, falling);
-                } else if (KLineMode) {
-                    FramePixels(dib, left, top, right, bottom + 1, rising);
-                } else {
-                    FillPixels(dib, left, top, right, bottom + 1, rising);
-                }
-                if (yH != top) VerticalPixels(dib, mid, yH, top, line);
-                if (yL != bottom) VerticalPixels(dib, mid, bottom, yL, line);
-                return;
-            }
-            const int tick = (mid - left) * 3 / 5;
-            if (open == close) {
-                if (left == right)
-                    dib.SetPixel(left, yO, open > close ? falling : rising);
-                else
-                    HorizontalPixels(dib, mid - tick, right - 1, yO, line);
-            } else if (left == right) {
-                VerticalPixels(dib, left, top, bottom, line);
-            } else {
-                HorizontalPixels(dib, mid - tick, mid - 1, yO, line);
-                HorizontalPixels(dib, mid, right - 1, yC, line);
-            }
-            VerticalPixels(dib, mid, yH, yL, line);
-            return;
-        }
-        case kDrawPartLine: {
-            int y;
-            if (!g.Y(series[0][j], &y)) return;
-            if (dotStyle == 3) {
-                HorizontalPixels(dib, x - 1, x + 1, y - 2, own);
-                HorizontalPixels(dib, x - 1, x + 1, y + 2, own);
-                VerticalPixels(dib, x - 2, y - 1, y + 1, own);
-                VerticalPixels(dib, x + 2, y - 1, y + 1, own);
-            } else if (dotStyle == 10) {
-                for (int d = -2; d <= 2; ++d) {
-                    dib.SetPixel(x + d, y + d, own);
-                    dib.SetPixel(x + d, y - d, own);
-                }
-            } else if (dotStyle == 9) {
-                if (pen == 0) return;
-                FillPixels(dib, x - pen / 2, y - pen / 2, x - pen / 2 + pen, y - pen / 2 + pen, own);
-            } else if (dotStyle == 0 && previousI >= 0 && previousJ >= 0) {
-                int y0;
-                if (!g.Y(series[0][previousJ], &y0)) return;
-                ScopedPen p(dc, PS_SOLID, pen, own);
-                PaintLine(dib, dc, g.Centre(previousI), y0, x, y, pen + 8);
-            }
-            return;
-        }
-        case kDrawPolyLine: {
-            int y;
-            if (!g.Y(series[0][j], &y)) {
-                // A value that is not finite ends the piece; the next point starts afresh.
-                lastX = lastY = kNoPoint;
-                return;
-            }
-            if (lastX != kNoPoint && lastY != kNoPoint && g.InPane(x, y)) {
-                double sx = lastX, sy = lastY;
-                if (sx < pane.left && x != sx) {
-                    const double slope = (y - sy) / (x - sx);
-                    sy = std::trunc(sy + slope * (pane.left - sx));
-                    sx = pane.left;
-                    const int upper = pane.top + PaneTopMargin;
-                    if ((sy < upper || sy > pane.bottom) && slope != 0) {
-                        const double edge = sy < upper ? upper : pane.bottom;
-                        sx = std::trunc(lastX + (edge - lastY) / slope);
-                        sy = edge;
-                    }
-                }
-                ScopedPen p(dc, PS_SOLID, pen, own);
-                PaintLine(dib, dc, SaturatedPixels(sx), SaturatedPixels(sy), x, y, pen + 8);
-            }
-            lastX = x;
-            lastY = y;
-            return;
-        }
-        case kDrawLine: {
-            if (lastX == kNoPoint) {
-                int y;
-                // A start without a value still pairs with the next end, which then draws nothing.
-                if (!g.Y(series[0][j], &y)) y = kNoStartValue;
-                lastX = x;
-                lastY = y;
-                return;
-            }
-            int ey;
-            const double startX = lastX, startY = lastY;
-            lastX = lastY = kNoPoint;
-            if (startY == kNoStartValue || !g.Y(series[2][j], &ey) || !g.InPane(x, ey)) return;
-            const double slope = x != startX ? (ey - startY) / (x - startX) : 0;
-            double sx = startX, sy = startY;
-            bool moved = false;
-            if (sx < pane.left) {
-                moved = true;
-                sy = startY + slope * (pane.left - startX);
-                sx = pane.left;
-                if ((sy < pane.top || sy > pane.bottom) && slope != 0) {
-                    const double edge = sy < pane.top ? pane.top : pane.bottom;
-                    sx = startX + (edge - startY) / slope;
-                    sy = edge;
-                }
-            }
-            double fx = x, fy = ey;
-            if (series[3][j] != 0 && x != startX) {
-                fx = pane.right;
-                fy = ey + slope * (pane.right - x);
-                const int upper = pane.top + PaneTopMargin;
-                if ((fy < upper || fy > pane.bottom) && slope != 0) {
-                    const double edge = fy < upper ? upper : pane.bottom;
-                    fx = x + (edge - ey) / slope;
-                    fy = edge;
-                }
-            }
-            if (!moved) Square3(dib, SaturatedPixels(sx), SaturatedPixels(sy), own);
-            Square3(dib, x, ey, own);
-            ScopedPen p(dc, PS_SOLID, pen, own);
-            PaintLine(dib, dc, SaturatedPixels(sx), SaturatedPixels(sy), SaturatedPixels(fx), SaturatedPixels(fy),
-                      pen + 8);
-            return;
-        }
-        case kDrawSl: {
-            const double p = series[0][j], s = series[1][j], len = series[2][j], d = series[3][j];
-            int y;
-            if (!g.Y(p, &y) || !std::isfinite(s) || std::isnan(len) || std::isnan(d) || !g.InPane(x, y)) return;
-            Square3(dib, x, y, own);
-            ScopedPen line(dc, PS_SOLID, pen, own);
-            auto reach = [&](double n, int sign) {
-                double end = p + sign * s * n;
-                if (end > max && s != 0)
-                    n = sign * (max - p) / s;
-                else if (end < min && s != 0)
-                    n = sign * (min - p) / s;
-                end = p + sign * s * n;
-                int ey;
-                if (!g.Y(end, &ey)) return;
-                PaintLine(dib, dc, x, y, g.Centre(static_cast<double>(i) + sign * n), ey, pen + 8);
-            };
-            const int code = FormulaToInt(d);
-            if (code != 1) {
-                double n = static_cast<double>(visible) - (static_cast<double>(i) - first) - 1;
-                if (len >= 1 && len < n) n = std::trunc(len);
-                reach(n, 1);
-            }
-            if (code == 1 || code == 2) {
-                double n = static_cast<double>(i) - first;
-                if (len >= 1 && len < n) n = std::trunc(len);
-                reach(n, -1);
-            }
-            return;
-        }
-        case kDrawVertLine: {
-            if (x < pane.left || x > pane.right) return;
-            const int top = PaneYFromOffset(reversed != 0, pane, SaturatedPixels(scale * (max - min)));
-            const int bottom = PaneYFromOffset(reversed != 0, pane, 0);
-            ScopedPen p(dc, PS_SOLID, pen, own);
-            PaintLine(dib, dc, x, top, x, bottom, pen + 8);
-            return;
-        }
+        case kDrawBarLine:
+            return PaintCandle(*this, bar);
+        case kDrawPartLine:
+            return PaintPartLine(*this, bar);
+        case kDrawPolyLine:
+            return PaintPolyLine(*this, bar);
+        case kDrawLine:
+            return PaintStraightLine(*this, bar);
+        case kDrawSl:
+            return PaintSlopedLine(*this, bar);
+        case kDrawVertLine:
+            return PaintVerticalLine(bar);
         default:
             return;
     }
@@ -486,6 +544,9 @@ void CVxIndexDraw::PaintBackground(HDC dc, const RECT& pane, CVxIndex* index, co
     const uint32_t c1 = static_cast<uint32_t>(FormulaToInt(at(args[0]) + 0.5));
     const uint32_t c2 = static_cast<uint32_t>(FormulaToInt(at(args[1]) + 0.5));
     const int32_t direction = FormulaToInt(at(args[2]) + 0.5);
+    // Not core's BlendColour: a statement's gradient takes the whole blended value down to the level below, where
+    // the painters' blend truncates the step, so a falling channel lands one level lower here; the pictures drawn
+    // by formulas keep the colours they have always had.
     auto blend = [&](double f) {
         COLORREF out = 0;
         for (int shift = 0; shift <= 16; shift += 8) {

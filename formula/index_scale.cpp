@@ -209,8 +209,7 @@ void DrawIndexScale(const CVxIndex* index, EDibBitmap* bitmap, const RECT& pane,
     const std::vector<ScaleMark> marks = LayoutIndexScale(index, pane, min, max, base, percent, reverse, factor);
     if (marks.empty()) return;
     HDC dc = bitmap->selectedDc;
-    HFONT font = SchemeFont(5);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    ScopedFont font(dc, SchemeFont(kFontTrend));
     const COLORREF oldColour = SetTextColor(dc, static_cast<COLORREF>(ColorScheme.colors[kColorIndicatorText]));
     for (const ScaleMark& m : marks) {
         bitmap->DotHLine(pane.left + 1, pane.right, m.y, static_cast<COLORREF>(ColorScheme.colors[m.colourSlot]));
@@ -223,6 +222,4 @@ void DrawIndexScale(const CVxIndex* index, EDibBitmap* bitmap, const RECT& pane,
         TextOutA(dc, tx, ty, m.text, length);
     }
     SetTextColor(dc, oldColour);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }

@@ -130,8 +130,7 @@ class FramePage : public ShellPage {
             trend->LayoutAndPaint(false);
         } else if (auto* candles = dynamic_cast<TTechForm*>(view)) {
             candles->LoadPositionMarks();
-            candles->RenderChart();
-            candles->RedrawChart(true);
+            candles->Invalidate(ChartDirty::Picture);
         }
     }
     const char* PageName() const override { return page_ ? page_->PagePath.c_str() : ""; }

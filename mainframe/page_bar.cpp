@@ -7,6 +7,7 @@
 
 #include "controls/scoped_gdi.h"
 #include "controls/antialiased.h"
+#include "core/colour_blend.h"
 #include "core/user_path.h"
 #include "win32/fileapi.h"
 #include "win32/stringapiset.h"
@@ -88,14 +89,8 @@ bool InPageArrowZone(int width, int height, int x, int y) {
 }
 
 COLORREF GradientRow(COLORREF top, COLORREF bottom, int row, int rows) {
-    COLORREF c = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int t = int((top >> shift) & 0xFF), b = int((bottom >> shift) & 0xFF);
-        // Over one row the gradient is its top colour; the rule would divide by nothing.
-        const int v = rows > 1 ? t - (t - b) * row / (rows - 1) : t;
-        c |= COLORREF(v & 0xFF) << shift;
-    }
-    return c;
+    // Over one row the gradient is its top colour.
+    return BlendColour(top, bottom, row, rows - 1);
 }
 
 void PaintVerticalGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {

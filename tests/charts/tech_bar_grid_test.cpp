@@ -85,6 +85,7 @@ TEST_F(TechBarGrid, ANewBarSelectsTheNewestRowEvenAfterTheUserChoseAnother) {
     static_cast<BarRecord*>(agent->records)[agent->count] = DayBar(2023, 10, 28, 4600);
     agent->count += 1;
     SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
     EXPECT_EQ(chart->DrawGrid1->GetRowCount(), 302);
     EXPECT_EQ(chart->DrawGrid1->GetRow(), 301);
 }

@@ -38,14 +38,14 @@ TEST_F(TechCmdBox, InformationPanelButtonTogglesTheSidePanelAndThePlotTakesItsWi
     ASSERT_EQ(chart->plotRect.right, client - (shown ? panelWidth : 0));
 
     for (bool expected : {!shown, shown}) {
-        const uint32_t renders = chart->renderCount;
+        const uint32_t renders = Renders(chart);
         ClickBoxButton(chart->drawCmdBox, kBoxInfoPanel);
         EXPECT_EQ(chart->N5->GetChecked(), expected);
         EXPECT_EQ(chart->Panel1->GetVisible(), expected);
         EXPECT_EQ(chart->plotRect.right, client - (expected ? panelWidth : 0));
         EXPECT_EQ(chart->paneRects[0].right, chart->plotRect.right);
         EXPECT_EQ(chart->offscreen->width, chart->plotRect.right);
-        EXPECT_GT(chart->renderCount, renders);
+        EXPECT_GT(Renders(chart), renders);
     }
 }
 

@@ -161,7 +161,14 @@ class TechTest : public ::testing::Test {
         if (!chart) return nullptr;
         EXPECT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
         PumpFor(20);
+        EXPECT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         return chart;
+    }
+    // The renders so far, with what the chart noted for the queue's turn drawn first: a test reads the picture as
+    // the user would see it once the queue turns.
+    static uint32_t Renders(TTechForm* chart) {
+        chart->RenderNow();
+        return chart->renderCount;
     }
     static MVCDATA_16 Record(int panes, const std::vector<const char*>& names) {
         MVCDATA_16 d;

@@ -131,12 +131,12 @@ TEST_F(TechChart, AChangedLastBarComputesPaneZeroAndDefersTheRest) {
     MVCDATA_16 record = Record(2, {"K", "MACD"});
     TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
     HWND window = chart->GetHandle();
-    const uint32_t renders = chart->renderCount;
+    const uint32_t renders = Renders(chart);
 
     // A load percentage only moves the progress.
     SendMessageA(window, WM_DATA_AGENT, 40, chart->barAgent);
     EXPECT_EQ(chart->loadPercent, 40u);
-    EXPECT_EQ(chart->renderCount, renders);
+    EXPECT_EQ(Renders(chart), renders);
     EXPECT_FALSE(chart->recomputeAll);
 
     // An appended bar: every pane has its values at once, nothing is left to the pass.
@@ -184,9 +184,9 @@ TEST_F(TechChart, AChangedLastBarComputesPaneZeroAndDefersTheRest) {
 TEST_F(TechChart, ShowingItsOwnContractDoesNothing) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kStock, 0), 8);
-    const uint32_t renders = chart->renderCount;
+    const uint32_t renders = Renders(chart);
     chart->ViewCommand(ViewCommand::ShowContract, Ref(kStock, 0), 0, 0);
-    EXPECT_EQ(chart->renderCount, renders);
+    EXPECT_EQ(Renders(chart), renders);
     const int updates = host.subscriptionUpdates;
     chart->ViewCommand(ViewCommand::ShowContract, Ref(kStock, 1), 0, 0);
     EXPECT_EQ(chart->attr.contract.Get().ToInt(), Ref(kStock, 1).ToInt());
@@ -355,9 +355,9 @@ TEST_F(TechChart, ParameterSyncFollowsThePeriod) {
         bool reloads;
     };
     for (auto c : std::vector<Case>{{8, false}, {4, true}, {0, true}}) {
-        const uint32_t renders = chart->renderCount;
+        const uint32_t renders = Renders(chart);
         SendMessageA(chart->GetHandle(), WM_KLINE_SYNC, 0, c.period);
-        EXPECT_EQ(chart->renderCount > renders, c.reloads) << c.period;
+        EXPECT_EQ(Renders(chart) > renders, c.reloads) << c.period;
     }
 }
 
@@ -387,12 +387,12 @@ TEST_F(TechChart, ParameterEntriesThatChangeNothingSaveNothing) {
             forminput::TypeInto(dialog->Edits[0], c.typed);
             return mrOk;
         });
-        const uint32_t renders = chart->renderCount;
+        const uint32_t renders = Renders(chart);
         chart->N3Click(chart->N3);
         MSG msg;
         const bool sent = PeekMessageA(&msg, host.GetHandle(), WM_KLINE_SYNC, WM_KLINE_SYNC, PM_REMOVE) != 0;
         EXPECT_EQ(sent, c.changes) << c.typed;
-        EXPECT_EQ(chart->renderCount > renders, c.changes) << c.typed;
+        EXPECT_EQ(Renders(chart) > renders, c.changes) << c.typed;
         if (sent) {
             EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(chart));
             EXPECT_EQ(msg.lParam, 8);
@@ -418,15 +418,15 @@ TEST_F(TechChart, EditedIndicatorsReloadByName) {
     MVCDATA_16 record = Record(2, {"K", "MACD"});
     TTechForm* chart = Open(Ref(kStock, 0), 8, &record);
     chart->panes[1]->computedCount = 0;
-    const uint32_t renders = chart->renderCount;
+    const uint32_t renders = Renders(chart);
     char name[16] = "macd";
     SendMessageA(chart->GetHandle(), WM_INDEX_RELOAD, reinterpret_cast<WPARAM>(name), 0);
     EXPECT_EQ(chart->panes[1]->computedCount, 300u);
-    EXPECT_GT(chart->renderCount, renders);
-    const uint32_t after = chart->renderCount;
+    EXPECT_GT(Renders(chart), renders);
+    const uint32_t after = Renders(chart);
     strcpy(name, "KDJ");
     SendMessageA(chart->GetHandle(), WM_INDEX_RELOAD, reinterpret_cast<WPARAM>(name), 0);
-    EXPECT_EQ(chart->renderCount, after);
+    EXPECT_EQ(Renders(chart), after);
 }
 
 TEST_F(TechChart, Subscription) {

@@ -157,6 +157,24 @@ TEST_F(TechKeys, CtrlAndShiftArrowsPage) {
     EXPECT_EQ(chart->fixedFirstBar, 99);
 }
 
+// Zoom presses arriving faster than the chart draws (a held key on a loaded machine) all take effect and are drawn
+// once, when the message queue turns.
+TEST_F(TechKeys, ABurstOfZoomKeysIsDrawnOnceWhenTheQueueTurns) {
+    ASSERT_TRUE(ready);
+    TTechForm* chart = Open(Ref(kStock, 0), 8);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
+    ASSERT_TRUE(chart->SetZoomLevel(2));
+    ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
+    const uint32_t renders = chart->renderCount;
+    const HWND window = chart->GetHandle();
+    for (int i = 0; i < 20; ++i) KeyDown(window, VK_UP);
+    KeyUp(window, VK_UP);
+    ASSERT_TRUE(PumpUntil([&] { return chart->zoomLevel == 22 && !chart->RenderPosted(); }));
+    PumpFor(50);
+    EXPECT_EQ(chart->renderCount, renders + 1);
+}
+
 TEST_F(TechKeys, HeldPageDownStepsThroughTheMarketAndLoadsOnceOnRelease) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kStock, 0), 8);

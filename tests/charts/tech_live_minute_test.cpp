@@ -1,6 +1,6 @@
 // The candlestick chart on a live minute feed: deals pushed to the data agents as the main frame pushes quotes, the
 // market clock moving on the test clock. A new minute's bar shows with every pane's indicators computed for it, and
-// a burst of deals is drawn twice (its first deal, then the end of the queue's turn), not once per deal.
+// a burst of deals is drawn once, when the message queue turns, not once per deal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ TEST_F(TechLiveMinute, ANewMinutesFirstDealShowsItsBarWithEveryIndicator) {
     ASSERT_NE(chart, nullptr);
     Deal(100010, 3501000, 3);
     Deal(100030, 3502000, 2);
-    PumpUntil([&] { return !chart->liveTurnPosted; });
+    PumpUntil([&] { return !chart->RenderPosted(); });
     ASSERT_GT(chart->barCount, 0u);
     const uint32_t before = chart->barCount;
     const uint32_t renders = chart->renderCount;
@@ -82,7 +82,9 @@ TEST_F(TechLiveMinute, ANewMinutesFirstDealShowsItsBarWithEveryIndicator) {
     ASSERT_EQ(chart->barCount, before + 1);
     const double lots = chart->bars[chart->barCount - 1].volume;
     EXPECT_EQ(lots, 4.0);
-    EXPECT_GT(chart->renderCount, renders);
+    EXPECT_TRUE(chart->RenderPosted());
+    ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
+    EXPECT_EQ(chart->renderCount, renders + 1);
     const std::vector<std::string> live = Newest(chart);
     for (const std::string& value : live) EXPECT_EQ(value.find("=-"), std::string::npos) << value;
     chart->CalcIndicators(nullptr, false);
@@ -90,7 +92,7 @@ TEST_F(TechLiveMinute, ANewMinutesFirstDealShowsItsBarWithEveryIndicator) {
     EXPECT_NE(std::find(live.begin(), live.end(), "VOL.VOLUME=4.000000"), live.end()) << ::testing::PrintToString(live);
 }
 
-TEST_F(TechLiveMinute, ABurstOfDealsIsDrawnTwiceWhateverItsLengthOverHours) {
+TEST_F(TechLiveMinute, ABurstOfDealsIsDrawnOnceWhateverItsLengthOverHours) {
     ASSERT_TRUE(ready);
     TTechForm* chart = OpenRunning();
     ASSERT_NE(chart, nullptr);
@@ -105,9 +107,10 @@ TEST_F(TechLiveMinute, ABurstOfDealsIsDrawnTwiceWhateverItsLengthOverHours) {
         const uint32_t renders = chart->renderCount, barsBefore = chart->barCount;
         for (int d = 0; d < deals; ++d) Deal((hour * 100 + min) * 100 + d * 59 / deals, price += 1000, 1);
         Deal(((clock + 1) / 60 * 100 + (clock + 1) % 60) * 100 + 1, price += 1000, 1);
-        ASSERT_TRUE(PumpUntil([&] { return !chart->liveTurnPosted; }));
+        EXPECT_EQ(chart->renderCount, renders) << minute << ": nothing is drawn inside the burst";
+        ASSERT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         ASSERT_GT(chart->barCount, barsBefore) << minute;
-        EXPECT_EQ(chart->renderCount - renders, 2u) << minute << ": " << deals + 1 << " deals";
+        EXPECT_EQ(chart->renderCount - renders, 1u) << minute << ": " << deals + 1 << " deals";
         EXPECT_GE(chart->paneRanges[0][1], price / 1000.0) << minute;
     }
 }

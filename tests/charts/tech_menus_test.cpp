@@ -110,12 +110,12 @@ TEST_F(TechMenus, TheExRightsItemsRebuildOnlyOnAChange) {
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     ChooseFromPopup(chart, chart->N27);
     EXPECT_EQ(chart->ExRightsMode(), 1);
-    uint32_t renders = chart->renderCount;
+    uint32_t renders = Renders(chart);
     ChooseFromPopup(chart, chart->N27);
-    EXPECT_EQ(chart->renderCount, renders);
+    EXPECT_EQ(Renders(chart), renders);
     ChooseFromPopup(chart, chart->N28);
     EXPECT_EQ(chart->ExRightsMode(), 2);
-    EXPECT_GT(chart->renderCount, renders);
+    EXPECT_GT(Renders(chart), renders);
 }
 
 TEST_F(TechMenus, InvertingSubPanesAsksToTurnInversionOnAndNoRendersNothing) {
@@ -127,14 +127,14 @@ TEST_F(TechMenus, InvertingSubPanesAsksToTurnInversionOnAndNoRendersNothing) {
     {
         MessageBoxes boxes;
         boxes.Answer(IDNO);
-        const uint32_t renders = chart->renderCount;
+        const uint32_t renders = Renders(chart);
         ChooseFromPopup(chart, chart->N39);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Asked()[0].textGbk, "坐标反转尚未启用。是否现在启用？  ");
         EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
         EXPECT_TRUE(ChartReverseSub);
         EXPECT_FALSE(chart->N37->GetChecked());
-        EXPECT_EQ(chart->renderCount, renders);
+        EXPECT_EQ(Renders(chart), renders);
         EXPECT_EQ(ConfigureMgr::Instance()->GetInt(CFG_CLRFONT_CHART, "Parameter", "ReverseSub", 0), 1);
     }
     {
@@ -152,10 +152,10 @@ TEST_F(TechMenus, TheRelativeItemWhileRelativeChangesNothing) {
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     chart->AddOverlay(Ref(kStock, 1), true, true);
     ASSERT_NE(chart->overlays, nullptr);
-    const uint32_t renders = chart->renderCount;
+    const uint32_t renders = Renders(chart);
     ChooseFromPopup(chart, chart->R1);
     EXPECT_EQ(chart->overlays->flag, 1);
-    EXPECT_EQ(chart->renderCount, renders);
+    EXPECT_EQ(Renders(chart), renders);
     ChooseFromPopup(chart, chart->R2);
     EXPECT_EQ(chart->overlays->flag, 0);
     EXPECT_TRUE(chart->R2->GetChecked());
@@ -262,6 +262,7 @@ TEST_F(TechMenus, TheStatisticsItemCoversTheFirstShownBarToTheLast) {
     EXPECT_EQ(first, static_cast<int32_t>(chart->GetFirstVisibleBar()));
     EXPECT_EQ(last, static_cast<int32_t>(chart->barCount) - 1);
     EXPECT_FALSE(chart->intervalSet);
+    chart->RenderNow();
     EXPECT_GT(chart->infoUpdates, infos);
 }
 
@@ -276,18 +277,18 @@ TEST_F(TechMenus, DisplayPropertiesRenderOrRelayoutByTheBitsThatChanged) {
         SendMessageA(chart->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
     };
     EDibBitmap* before = chart->offscreen;
-    uint32_t renders = chart->renderCount;
+    uint32_t renders = Renders(chart);
     apply(base ^ 0x4000);
     EXPECT_EQ(chart->attr.property, base ^ 0x4000);
-    EXPECT_EQ(chart->renderCount, renders + 1);
+    EXPECT_EQ(Renders(chart), renders + 1);
     EXPECT_EQ(chart->offscreen, before);
 
-    renders = chart->renderCount;
+    renders = Renders(chart);
     apply(base ^ 0x4000 ^ kPropertyPanelLeft);
     const bool left = (chart->attr.property & kPropertyPanelLeft) != 0;
     EXPECT_EQ(chart->Panel1->GetAlign(), left ? alLeft : alRight);
     EXPECT_EQ(chart->plotRect.left, left ? chart->Panel1->GetWidth() : 0);
-    EXPECT_GT(chart->renderCount, renders);
+    EXPECT_GT(Renders(chart), renders);
     apply(base);
 }
 
@@ -324,7 +325,7 @@ TEST_F(TechMenus, TheIntervalResultKeepsItsTimesByValue) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     chart->zoneSelecting = chart->zoneDrawn = true;
-    const uint32_t renders = chart->renderCount, infos = chart->infoUpdates;
+    const uint32_t renders = Renders(chart), infos = chart->infoUpdates;
     SendMessageA(chart->GetHandle(), WM_ZONE_STAT_RESULT, PackedDateTime::Make(2023, 3, 1).Value(),
                  PackedDateTime::Make(2023, 4, 1).Value());
     EXPECT_TRUE(chart->intervalSet);
@@ -332,7 +333,7 @@ TEST_F(TechMenus, TheIntervalResultKeepsItsTimesByValue) {
     EXPECT_EQ(chart->intervalEnd, PackedDateTime::Make(2023, 4, 1).Value());
     EXPECT_FALSE(chart->zoneSelecting);
     EXPECT_FALSE(chart->zoneDrawn);
-    EXPECT_GT(chart->renderCount, renders);
+    EXPECT_GT(Renders(chart), renders);
     EXPECT_GT(chart->infoUpdates, infos);
 
     SendMessageA(chart->GetHandle(), WM_ZONE_STAT_RESULT, 0, 0);

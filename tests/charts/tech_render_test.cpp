@@ -335,6 +335,7 @@ TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
     ASSERT_NE(chart, nullptr);
     chart->AddOverlay(Ref(kStock, 0), false, true);
     chart->AddOverlay(Ref(kNight, 1), false, true);  // no bars: its spread reads "---"
+    chart->RenderNow();
     COverlappedStock* first = chart->overlays;
     ASSERT_TRUE(first && first->next);
     const RECT& p0 = chart->paneRects[0];
@@ -359,6 +360,7 @@ TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
     const int width = chart->GetWidth(), height = chart->GetHeight();
     chart->SetBounds(0, 0, b.left, 400);
     chart->FormResize(chart);
+    chart->RenderNow();
     EXPECT_EQ(first->legendRect.left, a.left);
     const RECT gone = first->next->legendRect;
     EXPECT_TRUE(gone.left == 0 && gone.top == 0 && gone.right == 0 && gone.bottom == 0);
@@ -366,6 +368,7 @@ TEST_F(TechRender, OverlayAndLegLegendsKeepWhereTheyWereDrawnForTheMouse) {
     chart->SetBounds(0, 0, width, height);
     chart->FormResize(chart);
     chart->SetArbitrage(Ref(kStock, 0), 3, 1, true);
+    chart->RenderNow();
     const RECT leg = chart->overlays->legendRect;
     EXPECT_EQ(leg.left, bandLeft);
     EXPECT_GT(leg.right, leg.left);
@@ -409,6 +412,7 @@ TEST_F(TechRender, TheTitleRowsLinksStandRightOfTheTitleInANarrowCell) {
     for (int width = 300; width <= 900; width += 10) {
         chart->SetBounds(0, 0, width, 500);
         chart->FormResize(chart);
+        chart->RenderNow();
         const RECT link = chart->linkRects[0];
         if (link.right > link.left) {
             ++shown;
@@ -567,6 +571,7 @@ TEST_F(TechRender, ALevelCandleIsAHorizontalStroke) {
     bar.high = bar.close + 40;
     bar.low = bar.close - 40;
     SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->barAgent);
+    chart->RenderNow();
     const BarStrip strip = chart->Strip();
     const uint32_t k = chart->axisCount - 1;
     const COLORREF level = Colour(0) ^ 0xFFFFFF;

@@ -80,13 +80,13 @@ TEST_F(TechSubPages, PagingReplacesTheActivePanesIndicatorOnlyWithSubPanes) {
     const CVxIndexGroup* store = CVxIndexManager::Instance()->firstGroup;
     const std::string next = Name(NextSubChartIndicator(store, "VOL"));
     ASSERT_NE(next, "VOL");
-    const uint32_t renders = chart->renderCount;
+    const uint32_t renders = Renders(chart);
     chart->ShowSubPage(79);
     ASSERT_NE(chart->panes[2], nullptr);
     EXPECT_EQ(std::string(chart->panes[2]->name), next);
     EXPECT_EQ(std::string(chart->attr.graphNames[2]), next);
     EXPECT_EQ(Chain(chart->panes[1]), "MACD") << "the other sub pane stays";
-    EXPECT_GT(chart->renderCount, renders);
+    EXPECT_GT(Renders(chart), renders);
     chart->ShowSubPage(78);
     EXPECT_EQ(Chain(chart->panes[2]), Name(PreviousSubChartIndicator(store, next.c_str())));
     // 30 and 31 belong to the trend chart.

@@ -178,6 +178,8 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
     static COLORREF Colour(int slot) { return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF; }
     // The screen under the chart, once it shows what the chart's window holds.
     static packgrab::ScreenShot Screen(TTechForm* chart) {
+        // What the chart noted is drawn when the queue turns.
+        EXPECT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
         WindowImage own;
         EXPECT_TRUE(PumpUntil([&] {

@@ -1,0 +1,37 @@
+// TTechForm: every change of the picture goes through one entry. What changed is noted and drawn once, when the
+// message queue turns: a burst of deals (one packet of the real-time feed, or a backlog on a loaded machine) or of
+// key presses costs one render instead of one each, so input and painting keep their turn.
+#include "charts/tech_form.h"
+#include "charts/tech_invalidate.h"
+
+namespace {
+
+constexpr uint8_t kDirtyWindow = static_cast<uint8_t>(ChartDirty::Window);
+constexpr uint8_t kDirtyInfo = static_cast<uint8_t>(ChartDirty::Info);
+
+}  // namespace
+
+static_assert((static_cast<uint8_t>(ChartDirty::Picture) & ~kDirtyWindow) == 2, "the picture's own flag");
+
+void TTechForm::Invalidate(ChartDirty what) {
+    dirty |= static_cast<uint8_t>(what);
+    // A message posted to a window since made again never comes: the one there is now is asked.
+    if (renderPosted && HandleAllocated() && renderWindow == GetHandle()) return;
+    renderWindow = HandleAllocated() ? GetHandle() : nullptr;
+    renderPosted = renderWindow && PostMessageA(renderWindow, WM_CHART_RENDER, 0, 0);
+    // Without a window there is no queue to wait for.
+    if (!renderPosted) RenderNow();
+}
+
+void TTechForm::RenderNow() {
+    const uint8_t due = dirty;
+    dirty = 0;
+    if (due & kDirtyPictureBit) RenderChart();
+    if (due & kDirtyWindow) RedrawChart(true);
+    if (due & kDirtyInfo) UpdateInfoWindow();
+}
+
+void TTechForm::OnChartRender() {
+    renderPosted = false;
+    RenderNow();
+}
