@@ -299,8 +299,8 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
     }
 
     // What the terminal shows: the page's cells, the active cell's view, a zoomed cell, the candlestick chart's
-    // period and indicators by pane, the board's chosen tab, the trend chart's days and page, and every shown window
-    // besides the frame (by caption).
+    // period, indicators by pane and ex-rights mode, the board's chosen tab, the trend chart's days and page, and every
+    // shown window besides the frame (by caption).
     std::vector<std::string> OnShow() const {
         std::vector<std::string> shown;
         if (ShellPage* page = frame_->Page) {
@@ -319,6 +319,7 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
                     panes += std::string(index == pane ? "" : "+") + index->name;
             }
             shown.push_back("panes:" + panes);
+            shown.push_back("exrights:" + std::to_string(chart->ExRightsMode()));
         }
         if (TReport* board = Board(); board && board->Tabs && board->Tabs->TabIndex >= 0)
             shown.push_back("tab:" +

@@ -13,6 +13,7 @@
 
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
+#include "mainframe/shell_state.h"
 #include "tests/mainframe_xvfb/menu_tree_fixture.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
@@ -239,4 +240,44 @@ TEST_F(MenuTreeOnSimulator, HiddenAndDisabledItemsCannotBeReached) {
               "MenuItem117=off the bar\nN161=not listed\nN44=not listed\nN45=not listed\n"
               "N90=off the bar\nN50=off the bar\nN93=off the bar\nN25=off the bar\nMenuItem142=off the bar\n"
               "TestTool=not listed\nN66=not listed\nN64=not listed\n");
+}
+
+// Disconnected by the user (系统 > 断开, answered yes), every shown item of the news, tools and help menus still does
+// its work or says why it cannot.
+TEST_F(MenuTreeOnSimulator, DisconnectedTheReachableItemsDoTheirWorkOrSayWhyNot) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    {
+        MessageBoxes yes;
+        yes.AnswerAllWith(IDYES);
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->C1));
+        ASSERT_TRUE(PumpUntil([&] { return GetConnectionState() == 0; }));
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+    }
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return OnShow(); });
+    std::vector<std::vector<int>> paths;
+    for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
+        const int index = frame_->MainMenu1->Items->IndexOf(top);
+        ASSERT_GE(index, 0);
+        Leaves(top, {index}, paths);
+    }
+    std::string seen = Walk(paths, effects);
+    for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
+        seen.replace(at, markets_.Tree().User().size(), "USER");
+    // As connected, but that the scheme in use shows no check after the disconnection (its item puts it back).
+    EXPECT_EQ(seen,
+              "N26=view:news;\nF101=none\nN52=none\n"
+              "N24=box:无法启动更新程序，升级失败。  ;\n"
+              "N21=box:无法启动计算器。   ;\n"
+              "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
+              "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
+              "经典黑=check;\n明亮白=check;\n交易所=none\n"
+              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
+              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
+              "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
+              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
+              "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
+              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
+              "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
 }

@@ -80,7 +80,7 @@ TEST_F(MenuTreeViews, EveryShownItemOfThePageMenuDoesItsWorkAndComesBack) {
               "N57=none\n"
               "N58=cells:2;\nN59=cells:3;\n"
               "N14=none\nTICK1=view:trend;days:1;\nN15=none\nN16=view:kline;period:8;panes:K+MA/VOL/"
-              "MACD;\nT5=view:tboard;\n");
+              "MACD;exrights:0;\nT5=view:tboard;\n");
 }
 
 // Over a candlestick chart clicked into focus (分析 is on the bar only over a chart): every shown item of 分析 is
@@ -127,6 +127,9 @@ TEST_F(MenuTreeViews, TheAnalysisMenusItemsOverACandlestickChartShowTheirDialogs
         {"Q2", "dialog:沪样本01 区间统计;"},
         {"MenuItem127", "box:请先选中要修改参数的指标。  ;"},
         {"R3", "dialog:参考线;"},
+        {"N40", "none"},
+        {"N42", "exrights:1;"},
+        {"N43", "exrights:2;"},
     };
     for (const auto& [name, expected] : rows) EXPECT_EQ(effect[name], expected) << name;
     EXPECT_GE(effect.size(), 60u) << seen;
