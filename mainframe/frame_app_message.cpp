@@ -290,6 +290,7 @@ class FrameAppHook : public AppHookFrame {
                 if (!board || !board->DrawGrid1->HandleAllocated()) break;
                 // The frame's timer asks for the new subscription once the wheel has rested.
                 if (f_.Shell) f_.Shell->BoardScrollTick = GetTickCount() | 1u;
+                f_.Timer2->Enabled = true;
                 board->wheelScrolling = 1;
                 const HWND grid = board->DrawGrid1->GetHandle();
                 PostMessageA(grid, WM_KEYDOWN, r.key, 1);

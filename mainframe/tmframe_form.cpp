@@ -191,7 +191,9 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
 
     Timer1->Interval = 1000;
     Timer1->Enabled = false;
+    // The ticker timer wakes only while news scrolls or a board scroll is settling.
     Timer2->Interval = 30;
+    Timer2->Enabled = false;
     Timer3->Interval = 4000;
     Timer3->Enabled = false;
     // Disabled in the form: the sixth web link and the latency log's restart.

@@ -72,6 +72,7 @@ void TMFrame::Timer1Timer(TObject*) {
 
 void TMFrame::Timer2Timer(TObject*) {
     Shell->Timer2Timer();
+    if (!Shell->NewsTicker && Shell->BoardScrollTick == 0) Timer2->Enabled = false;
 }
 
 void TMFrame::C1Click(TObject*) {

@@ -283,7 +283,7 @@ void TMFrame::OnNewsFlash(LPARAM record) {
     DeleteObject(font);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    Shell->AppendTicker(text, size.cx);
+    if (Shell->AppendTicker(text, size.cx)) Timer2->Enabled = true;
 
     const int flashCategory = int(category >> 1);
     const int monthDay = int((timeWord & 0xFFFFF) % 10000), hourMinute = int(timeWord >> 20);

@@ -338,6 +338,23 @@ TEST_F(Frame, AfterTheLoginTheHintHookTheTimerAndTheMenuBarAreThere) {
     EXPECT_TRUE(frame_->MenuItem94->Checked);
 }
 
+TEST_F(Frame, TheTickerTimerWakesOnlyWhileNewsScrolls) {
+    Make();
+    frame_->Show();
+    EXPECT_FALSE(frame_->Timer2->Enabled);
+    uint8_t record[64] = {};
+    strcpy(reinterpret_cast<char*>(record + 12), "news");
+    SendMessageA(frame_->GetHandle(), WM_NEWS_FLASH, 0, LPARAM(record));
+    ASSERT_TRUE(frame_->Shell->NewsTicker);
+    EXPECT_TRUE(frame_->Timer2->Enabled);
+    // The list gone (as on a reconnect), the next tick puts the timer to sleep.
+    while (TickerItem* item = frame_->Shell->NewsTicker) {
+        frame_->Shell->NewsTicker = item->next;
+        GuardedFree(item);
+    }
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !frame_->Timer2->Enabled; }));
+}
+
 TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
     struct Case {
         const char* name;
