@@ -29,10 +29,10 @@ std::string PriceText(const NAMEITEM& item, double v) {
     return Format(format, v);
 }
 
-// 20 above the reference, 18 below, 19 equal or without a price.
+// Up above the reference, down below, unchanged when equal or without a price.
 int PriceColor(int32_t price, int32_t reference) {
-    if (price == 0 || price == reference) return 19;
-    return price > reference ? 20 : 18;
+    if (price == 0 || price == reference) return kColorUnchanged;
+    return price > reference ? kColorUp : kColorDown;
 }
 
 std::string DateText(bool ok, const PackedDateTime& d) {
@@ -57,7 +57,7 @@ TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& s) {
     const OptionsCalculator* calc = GetOptionsCalculator();
     int32_t moneyness = 0;
     if (s.focusRow && (s.rowStyle & 1)) {
-        look.fill = 63;
+        look.fill = kColorSelectedRow;
         if (s.current) look.tint = 50;
     } else if (calc && calc->GetMoneyness(contract, moneyness)) {
         look.fill = moneyness > 0 ? 64 : moneyness < 0 ? 66 : 65;
@@ -88,11 +88,11 @@ bool SideIdentity(const SideCell& c, TBoardCellLook& look) {
     switch (c.id) {
         case 0:
             look.text = std::to_string(c.s.gridRow);
-            look.color = 17;
+            look.color = kColorSerialText;
             return true;
         case 1:
             look.text = c.item.name;
-            look.color = 46;
+            look.color = kColorBoardNameText;
             look.font = TBoardCellLook::Font::Name;
             return true;
         case 9: {
@@ -101,7 +101,7 @@ bool SideIdentity(const SideCell& c, TBoardCellLook& look) {
             look.text = market.extraCodes && index < market.instrumentCount && market.extraCodes[index][0]
                             ? std::string(market.extraCodes[index], strnlen(market.extraCodes[index], 21))
                             : std::string(c.item.code);
-            look.color = 46;
+            look.color = kColorBoardNameText;
             return true;
         }
         default:
@@ -135,15 +135,15 @@ void SideDayPrice(const SideCell& c, TBoardCellLook& look) {
         if (limit) {
             look.fill = limit;
             look.tint = 0;
-            look.color = 41;
+            look.color = kColorHighlightText;
             return;
         }
     }
     if ((id == 6 || id == 25 || id == 26) && c.flash.IsFieldFlashing(id, c.record)) {
         if (c.s.invertDisplay || id == 6) {
-            look.fill = 24;
+            look.fill = kColorChangedBackground;
             look.tint = 0;
-            look.color = 41;
+            look.color = kColorHighlightText;
         } else {
             look.color = look.color == 20 ? 37 : look.color == 18 ? 35 : 36;
         }
@@ -213,21 +213,21 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
         case 28:
         case 29:
             if (c.has) look.text = Format("%.0f", c.v / c.unit);
-            look.color = c.id == 24 ? 49 : 47;
+            look.color = c.id == 24 ? kColorCurrentVolume : kColorVolume;
             if (c.flash.IsFieldFlashing(c.id, c.record)) {
                 if (c.s.invertDisplay || c.id == 24) {
-                    look.fill = 24;
+                    look.fill = kColorChangedBackground;
                     look.tint = 0;
-                    look.color = 41;
+                    look.color = kColorHighlightText;
                 } else {
-                    look.color = 38;
+                    look.color = kColorChangedVolume;
                 }
             }
             return true;
         case 59:
         case 61:
             if (c.has) look.text = Format("%.0f", c.v / c.unit);
-            look.color = 48;
+            look.color = kColorAmount;
             return true;
         case 8:
         case 30:
@@ -235,7 +235,7 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
                 const int kind = c.market.info.kind;
                 look.text = kind == 0 || kind == 6 ? LargeAmountText(c.v) : Format("%.0f", c.v / c.unit);
             }
-            look.color = 48;
+            look.color = kColorAmount;
             return true;
         default:
             return false;
@@ -274,7 +274,7 @@ bool SideIndicator(const SideCell& c, TBoardCellLook& look) {
                 snprintf(text, sizeof text, "%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
                 look.text = text;
             }
-            look.color = 17;
+            look.color = kColorTimeText;
             return true;
         default:
             return false;

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/color_scheme.h"
 #include "core/packed_date_time.h"
 #include "marketdata/blocks.h"
 #include "marketdata/stkptr.h"
 #include "options/tboard_sort.h"
 
 struct TBoardCellLook {
-    int fill = 16;
+    int fill = kColorBoardBackground;
     int tint = 0;  // added to the fill's blue byte, modulo 256 (the selected row's current contract)
-    int color = 19;
-    int color2 = 19;  // the second half of a pair cell
+    int color = kColorUnchanged;
+    int color2 = kColorUnchanged;  // the second half of a pair cell
     bool pair = false;
     std::string text, text2;
     enum class Font { Digit, Name, Big } font = Font::Digit;
@@ -45,7 +46,7 @@ std::string LargeAmountText(double v);
 struct TBoardHeaderItem {
     int id = 0;
     std::string label, value;
-    int color = 48;
+    int color = kColorAmount;
     bool wide = false;
 };
 // The underlying's items after the first (the name, whose place the two lists take): for "000300" the amount last,
