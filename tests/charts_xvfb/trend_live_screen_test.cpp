@@ -111,22 +111,28 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
     }));
     auto at = [&](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * shot.width + x]; };
     MouseMove(chart->GetHandle(), x1, y1);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return shot.Grab() && at(shot.shot, inner.left + 5, y1) == (at(base, inner.left + 5, y1) ^ Colour(15)); },
-        5000));
-    shot.Save("trend_live_cross");
-    const RECT box{chart->WatchPage->GetLeft(), chart->WatchPage->GetTop(),
+    RECT box{};
+    // The box's readouts are written over its background; the box paints in its own frame, after the cross.
+    auto written = [&] {
+        box = RECT{chart->WatchPage->GetLeft(), chart->WatchPage->GetTop(),
                    chart->WatchPage->GetLeft() + chart->WatchPage->GetWidth(),
                    chart->WatchPage->GetTop() + chart->WatchPage->GetHeight()};
+        int n = 0;
+        for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, shot.height); ++y)
+            for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, shot.width); ++x)
+                n += at(shot.shot, x, y) != at(shot.shot, box.left + 1, box.bottom - 2);
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return shot.Grab() && at(shot.shot, inner.left + 5, y1) == (at(base, inner.left + 5, y1) ^ Colour(15)) &&
+                   written() > 100;
+        },
+        5000));
+    shot.Save("trend_live_cross");
     ASSERT_TRUE(chart->WatchPage->GetVisible());
     ASSERT_LT(box.bottom, y1) << "the box stays clear of the row checked";
-    // The box is filled: its readouts are written over its background.
     EXPECT_GT(box.right - box.left, 20);
-    int written = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            written += at(shot.shot, x, y) != at(shot.shot, box.left + 1, box.bottom - 2);
-    EXPECT_GT(written, 100);
     auto boxPixels = [&] {
         std::vector<COLORREF> pixels;
         for (int y = box.top; y < box.bottom; ++y)
