@@ -156,3 +156,70 @@ TEST_F(MenuTreeViews, TheAnalysisMenuIsOffTheBarOverATrendChart) {
         EXPECT_EQ(Reach(frame_->MenuItem117), kind == ViewKind::Trend ? "off the bar" : "on the bar");
     }
 }
+
+// 数据刷新, from the menu or its tool button, over a chart reloads the chart's data: the chart's cached files go and
+// it asks the server again, the trend chart for its deals (its day's trend too, unless asked within the second
+// before, which the request queue never repeats), the candlestick chart for its bars; over a board there is nothing
+// to reload and nothing is asked.
+TEST_F(MenuTreeViews, TheRefreshItemReloadsATrendOrCandlestickChartAndLeavesABoardAlone) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    // The history requests the server has received, by kind.
+    const std::map<uint8_t, std::string> kinds = {{10, "trend"},   {11, "deals"}, {12, "bars"},
+                                                  {18, "weights"}, {20, "ticks"}, {31, "past trend"}};
+    auto asked = [&] {
+        std::map<std::string, int> count;
+        for (const quotesim::Frame& f : sim_.Requests(quotesim::Channel::Info))
+            if (auto it = kinds.find(f.fields.type); it != kinds.end()) ++count[it->second];
+        return count;
+    };
+    auto refreshButton = [&] {
+        TToolButton* b = frame_->ToolButton9;
+        Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
+    };
+    struct Case {
+        const char* row;
+        TMenuItem* shows;  // the content item that puts the view in the active cell; none: the page's board
+        ViewKind kind;
+        const char* waitsFor;  // the request the chart's first load makes and its reload makes again
+        bool button;           // the tool button, not the menu item
+        const char* effect;
+    };
+    const Case cases[] = {
+        {"board, menu", nullptr, ViewKind::QuoteBoard, nullptr, false, "none"},
+        {"board, button", nullptr, ViewKind::QuoteBoard, nullptr, true, "none"},
+        {"trend, menu", frame_->N15, ViewKind::Trend, "deals", false, "asked:deals;"},
+        {"kline, button", frame_->N16, ViewKind::KLine, "bars", true, "asked:bars;"},
+    };
+    ASSERT_TRUE(frame_->ToolButton9->Visible);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        if (c.shows) {
+            ASSERT_NO_FATAL_FAILURE(ShowInCell(c.shows, c.kind));
+        }
+        ASSERT_EQ(frame_->Page->CellViewKind(frame_->Page->ActiveCell()), c.kind);
+        // The view's first load asked for its data before the reload is tried.
+        if (c.waitsFor) {
+            ASSERT_TRUE(PumpUntil([&] { return asked()[c.waitsFor] > 0; }));
+        }
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+        const std::map<std::string, int> before = asked();
+        if (c.button) {
+            refreshButton();
+        } else {
+            // 工具 looked into first: its opening hides 报价栏目 away from a board, which moves 数据刷新 up a row.
+            ASSERT_TRUE(PeekMenu(frame_->MenuItem143));
+            ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->N22));
+        }
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+        if (c.waitsFor) {
+            EXPECT_TRUE(PumpUntil([&] { return asked()[c.waitsFor] > before.at(c.waitsFor); }));
+        }
+        // Over a chart its own request; over a board any.
+        std::string effect;
+        for (const auto& [kind, n] : asked())
+            if ((!c.waitsFor || kind == c.waitsFor) && n > (before.count(kind) ? before.at(kind) : 0))
+                effect += "asked:" + kind + ";";
+        EXPECT_EQ(effect.empty() ? "none" : effect, c.effect);
+    }
+}
