@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_rows.h"
 #include "board/inte_sort.h"
 #include "board/report_form.h"
 #include "charts/tech_form.h"
@@ -92,13 +93,15 @@ inline TMenuItem* Resolve(TMenuItem* menu, const std::vector<int>& path) {
 
 // Answers the dialogs and message boxes items open with Cancel and keeps what each item did: Begin before a click,
 // End after it with whether the item's check flipped. A watch, when set, names what is on show; what it names after
-// a click and did not before is what the item showed.
+// a click and did not before is what the item showed. A dialog let run (a progress dialog that ends itself) runs its
+// own loop.
 class EffectRecorder {
   public:
     explicit EffectRecorder(const RecordingOpener& opener) : opener_(opener) {
         SetModalFormResponder([this](TCustomForm* form) {
-            dialogs_.push_back(AnsiString(form->Caption).c_str());
-            return mrCancel;
+            const std::string caption = AnsiString(form->Caption).c_str();
+            dialogs_.push_back(caption);
+            return std::find(running_.begin(), running_.end(), caption) != running_.end() ? mrRunModalLoop : mrCancel;
         });
         boxes_.AnswerAllWith(IDCANCEL);
     }
@@ -107,6 +110,7 @@ class EffectRecorder {
     EffectRecorder& operator=(const EffectRecorder&) = delete;
 
     void Watch(std::function<std::vector<std::string>()> watch) { watch_ = std::move(watch); }
+    void LetRun(const std::string& caption) { running_.push_back(caption); }
     void Begin() {
         before_ = watch_ ? watch_() : std::vector<std::string>{};
         dialogs_.clear();
@@ -130,6 +134,7 @@ class EffectRecorder {
   private:
     const RecordingOpener& opener_;
     std::vector<std::string> dialogs_;
+    std::vector<std::string> running_;
     MessageBoxes boxes_;
     size_t boxesBefore_ = 0;
     size_t openedBefore_ = 0;
@@ -183,6 +188,23 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
     TReport* Board() const {
         TMultiViewMain* page = FramePageView(frame_->Page);
         return page ? dynamic_cast<TReport*>(page->FindView(ViewKind::QuoteBoard, true)) : nullptr;
+    }
+
+    // A click on a row of the page's board, as a user picks a contract; the contract's code.
+    std::string PickBoardRow(int row) {
+        TReport* board = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (board = Board()) != nullptr && board->rowCount > row; }));
+        if (!board || board->rowCount <= row) return "";
+        const TRect r = board->DrawGrid1->CellRect(1, row + 1);
+        Click(board->DrawGrid1->Handle, r.left + 4, (r.top + r.bottom) / 2);
+        EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == row + 1; }));
+        const NAMEITEM* item = GetNameItem(RowContract(board->rows[row]));
+        return item ? item->code : "";
+    }
+    // The paths with the item's moved to the front.
+    static void TakeFirst(std::vector<std::vector<int>>& paths, TMenuItem* root, TMenuItem* item) {
+        auto it = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return Resolve(root, p) == item; });
+        if (it != paths.end()) std::rotate(paths.begin(), it, it + 1);
     }
 
     // A look into a top menu, closed again: its opening sets up what it shows (报价栏目 only over a board), and,
@@ -307,6 +329,11 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
             shown.push_back("cells:" + std::to_string(page->CellCount()));
             if (page->ActiveCell() >= 0)
                 shown.push_back("view:" + ViewKindName(page->CellViewKind(page->ActiveCell())));
+            // The contract an F10 view shows.
+            if (TMultiViewMain* views = FramePageView(page))
+                if (TMultiViewChild* f10 = views->FindView(ViewKind::F10Text, true))
+                    if (const NAMEITEM* item = GetNameItem(f10->attr.contract.Get()))
+                        shown.push_back("f10:" + std::string(item->code));
             if (page->HasZoomedCell()) shown.push_back("zoomed");
         }
         if (TTechForm* chart = frame_->Command ? frame_->Command->ActiveKLine() : nullptr) {

@@ -3,7 +3,9 @@
 // drop-down would wait for a row that is not there), one without drops its links down; 报价网格 draws the page's
 // boards with and without their lines (grabs saved as PNG files when VX_GRAB_DIR names a folder); every shown item of
 // the news, tools and help menus and of the toolbar's and quote strip's menus, clicked in turn, shows its dialog or
-// message, hands its address to the opener or flips its check, and comes back to the terminal.
+// message, hands its address to the opener or flips its check, and comes back to the terminal; 背景资料 shows the F10
+// view of the board's picked row; 系统消息 shows its dialog once the server's messages are fetched; the buttons of
+// 期权筛选 and 预警设置 do what their captions say.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "analytics/data_center.h"
+#include "board/board_rows.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/xp_button.h"
+#include "controls/xp_check_box.h"
+#include "controls/xp_combo_box.h"
+#include "info/alarm_data.h"
+#include "info/alarm_engine.h"
+#include "info/alarm_list_form.h"
+#include "info/alarm_windows.h"
+#include "info/qq_msg_dlg.h"
 #include "mainframe/shell_state.h"
+#include "options/option_filter_form.h"
 #include "tests/mainframe_xvfb/menu_tree_fixture.h"
 #include "tests/shared/menu_path.h"
 #include "tests/shared/png_grab.h"
@@ -112,12 +125,17 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
         Leaves(top, {index}, paths);
     }
     ASSERT_GE(paths.size(), 20u);
+    // 背景资料 first, over the page's board with a row picked: 即时新闻 turns the cell into the news view, over which
+    // there is no contract to show F10 of.
+    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
+    const std::string picked = PickBoardRow(2);
     std::string seen = Walk(paths, effects);
+    EXPECT_EQ(picked, "600003");
     // The user folder stands as "USER"; the program folder holds no updater, calculator, probe or colour tool.
     for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
         seen.replace(at, markets_.Tree().User().size(), "USER");
     EXPECT_EQ(seen,
-              "N26=view:news;\nF101=none\nN52=none\n"
+              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
               "N24=box:无法启动更新程序，升级失败。  ;\n"
               "N21=box:无法启动计算器。   ;\n"
               "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
@@ -130,6 +148,112 @@ TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkA
               "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
               "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
               "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+}
+
+// The buttons of the two forms 工具 opens, 期权筛选 and 预警设置, clicked as a user clicks them, each row with the
+// answer its question gets: the filter refuses an empty block name, runs its progress dialog and stores what it found
+// in a new block, or closes; the alarm list adds through the contract picker, edits in the edit dialog, asks before it
+// deletes one or all (No keeps them), shows the triggered alarms and switches the sound.
+TEST_F(MenuTreeOnSimulator, TheOptionFilterAndAlarmListButtonsDoWhatTheirCaptionsSay) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    TReport* board = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (board = Board()) != nullptr && board->rowCount >= 2; }));
+    // Two alarms of the board's first rows, so that the list has items to edit and delete.
+    ASSERT_TRUE(frame_->Alarm);
+    for (int row = 0; row < 2; ++row) {
+        AlarmData item = NewAlarmItem(RowContract(board->rows[row]));
+        item.limits[kLimitPriceUp] = 1e9f;
+        ASSERT_GE(frame_->Alarm->AddItem(item), 0);
+    }
+    // The option index the program's login builds, which the filter finds the underlyings in.
+    if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
+    auto filter = [] { return static_cast<TCustomForm*>(OptionFilterForm); };
+    auto alarms = [this] {
+        return static_cast<TCustomForm*>(frame_->AlarmForms ? frame_->AlarmForms->ListForm() : nullptr);
+    };
+    auto list = [this] { return frame_->AlarmForms->ListForm(); };
+    auto shown = [](TCustomForm* form) { return form && IsWindowVisible(form->GetHandle()); };
+    EffectRecorder effects(opener_);
+    effects.LetRun("当前进度");
+    // Besides what is on show, the forms gone from view, the alarm items and the sound switch.
+    effects.Watch([&] {
+        std::vector<std::string> seen = OnShow();
+        for (TCustomForm* form : {filter(), alarms()})
+            if (form && !shown(form)) seen.push_back("hidden:" + std::string(AnsiString(form->Caption).c_str()));
+        seen.push_back("alarms:" + std::to_string(frame_->Alarm->Count()));
+        seen.push_back(std::string("sound:") + (frame_->Alarm->SoundOn ? "on" : "off"));
+        return seen;
+    });
+    auto press = [](TWinControl* control) { Click(control->Handle, control->Width / 2, control->Height / 2); };
+    auto tool = [&](TToolButton* TAlartfm::*button) {
+        return [&, button] {
+            TToolButton* b = list()->*button;
+            Click(list()->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
+        };
+    };
+    auto typeBlockName = [&](const std::string& name) {
+        TXPComboBox* combo = OptionFilterForm->XPComboBox1;
+        HWND edit = GetWindow(combo->Handle, GW_CHILD);
+        HWND target = edit ? edit : combo->Handle;
+        Click(target, 10, 8);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == target; }));
+        PressKey(target, VK_END);
+        for (size_t n = std::string(AnsiString(combo->Text).c_str()).size(); n > 0; --n)
+            PressKey(target, VK_BACK, "\b");
+        for (size_t i = 0; i < name.size(); i += 2) PressKey(target, 0, name.substr(i, 2));
+        ASSERT_TRUE(PumpUntil([&] { return std::string(AnsiString(combo->Text).c_str()) == name; }));
+    };
+    struct Case {
+        const char* button;
+        TMenuItem* opens;  // the item that shows the button's form when it is hidden
+        std::function<TCustomForm*()> form;
+        std::function<void()> click;
+        int answer;  // to the message boxes
+        bool asks;   // it ends with a message box
+        const char* effect;
+    };
+    const Case cases[] = {
+        {"执行筛选", frame_->OptionFilt, filter, [&] { press(OptionFilterForm->XPButton1); }, IDOK, true,
+         "box:板块名称过长或为空！;"},
+        {"执行筛选 into 筛选结果", frame_->OptionFilt, filter,
+         [&] {
+             typeBlockName("筛选结果");
+             press(OptionFilterForm->XPButton1);
+         },
+         IDOK, true, "dialog:当前进度;box:筛选到178个期权品种\r\n并成功存储到筛选结果板块;hidden:期权筛选;"},
+        {"放弃", frame_->OptionFilt, filter, [&] { press(OptionFilterForm->XPButton2); }, IDOK, false,
+         "hidden:期权筛选;"},
+        {"添加", frame_->S1, alarms, tool(&TAlartfm::BAdd), IDNO, false, "dialog:选择商品;"},
+        {"修改", frame_->S1, alarms, tool(&TAlartfm::BModify), IDNO, false, "dialog:修改预警条件;"},
+        {"删除 No", frame_->S1, alarms, tool(&TAlartfm::BEraise), IDNO, true, "box:删除 沪样本01 ？  ;"},
+        {"删除 Yes", frame_->S1, alarms, tool(&TAlartfm::BEraise), IDYES, true, "box:删除 沪样本01 ？  ;alarms:1;"},
+        {"清空列表 No", frame_->S1, alarms, tool(&TAlartfm::BRemoveAll), IDNO, true, "box:删除全部项目？  ;"},
+        {"清空列表 Yes", frame_->S1, alarms, tool(&TAlartfm::BRemoveAll), IDYES, true,
+         "box:删除全部项目？  ;alarms:0;"},
+        {"清空列表 empty", frame_->S1, alarms, tool(&TAlartfm::BRemoveAll), IDYES, false, "none"},
+        {"报警记录", frame_->S1, alarms, tool(&TAlartfm::tbToolBar1), IDNO, false, "form:预警系统;"},
+        {"预警时播放声音", frame_->S1, alarms, [&] { press(list()->CBSound); }, IDNO, false, "sound:off;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        if (!shown(c.form())) {
+            effects.Boxes().AnswerAllWith(IDNO);
+            ASSERT_NO_FATAL_FAILURE(ClickMenuItem(c.opens));
+            ASSERT_TRUE(PumpUntil([&] { return shown(c.form()); }));
+            ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+        }
+        effects.Boxes().AnswerAllWith(c.answer);
+        effects.Begin();
+        const size_t asked = effects.Boxes().Count();
+        ASSERT_NO_FATAL_FAILURE(c.click());
+        // A question or a run's message first (a run's progress dialog holds the frame meanwhile); then the help
+        // menu, which comes only after the button's work.
+        if (c.asks) {
+            ASSERT_TRUE(PumpUntil([&] { return effects.Boxes().Count() > asked; }, 30000));
+        }
+        ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+        EXPECT_EQ(effects.End(false), c.effect);
+    }
 }
 
 // The toolbar's and the status bar's menu (right button on the toolbar) and the quote strip's menu (right button on
@@ -262,12 +386,15 @@ TEST_F(MenuTreeOnSimulator, DisconnectedTheReachableItemsDoTheirWorkOrSayWhyNot)
         ASSERT_GE(index, 0);
         Leaves(top, {index}, paths);
     }
+    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
+    const std::string picked = PickBoardRow(2);
     std::string seen = Walk(paths, effects);
+    EXPECT_EQ(picked, "600003");
     for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
         seen.replace(at, markets_.Tree().User().size(), "USER");
     // As connected, but that the scheme in use shows no check after the disconnection (its item puts it back).
     EXPECT_EQ(seen,
-              "N26=view:news;\nF101=none\nN52=none\n"
+              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
               "N24=box:无法启动更新程序，升级失败。  ;\n"
               "N21=box:无法启动计算器。   ;\n"
               "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
@@ -280,4 +407,31 @@ TEST_F(MenuTreeOnSimulator, DisconnectedTheReachableItemsDoTheirWorkOrSayWhyNot)
               "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
               "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
               "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+}
+
+// With the server's web messages switched on and the message pages' server known, the login fetches the system
+// message (its record kept in SYSMSG.TMP) and 系统消息 shows it in its dialog; without them, as in the walks above,
+// the item shows nothing: there is no page to show.
+class MenuTreeWithMessages : public MenuTreeOnSimulator {
+  protected:
+    MenuTreeWithMessages()
+        : MenuTreeOnSimulator([] {
+              ConfigureMgr* settings = ConfigureMgr::Instance();
+              settings->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 1);
+              settings->WriteString(CFG_SETTING, "News", "URL", "127.0.0.1:8088");
+          }) {}
+};
+
+TEST_F(MenuTreeWithMessages, TheSystemMessageItemShowsTheServersMessageInItsDialog) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(markets_.Tree().Program() + "/SYSMSG.TMP"); }));
+    // The instant messages the same login fetched pop up on their own; the walk starts once they have.
+    ASSERT_TRUE(PumpUntil([&] { return frame_->PopupMessages && frame_->PopupMessages->Visible; }));
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return OnShow(); });
+    std::vector<std::vector<int>> paths;
+    Leaves(frame_->N18, {frame_->MainMenu1->Items->IndexOf(frame_->N18)}, paths);
+    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
+    EXPECT_EQ(Walk(paths, effects), "F101=view:f10;f10:600001;\nN26=view:news;\nN52=form:系统消息;\n");
 }
