@@ -13,6 +13,7 @@
 #include "charts/chart_services.h"
 #include "controls/menu_bar.h"
 #include "core/color_scheme.h"
+#include "core/util_globals.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_views.h"
 #include "mainframe/tmframe.h"
@@ -50,6 +51,9 @@ class FrameOnSimulator : public testing::Test {
         RegisterPageViews();
         UseContractPicker();
         savedScheme_ = ColorScheme;
+        // The scheme in use as a fresh start reads it: the scheme menu checks it, whatever a test before chose.
+        savedTheme_ = LastTheme;
+        LastTheme = 0;
         LoadColorScheme(0);
         LoadFontScheme(0);
         frame_ = new TMFrame(nullptr);
@@ -62,6 +66,7 @@ class FrameOnSimulator : public testing::Test {
         UnregisterPageViews();
         SetContractPicker(nullptr);
         ColorScheme = savedScheme_;
+        LastTheme = savedTheme_;
         LogOutOfSimulator();
         sim_.Stop();
         if (feed_) feed_->Stop();
@@ -124,6 +129,7 @@ class FrameOnSimulator : public testing::Test {
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
     TMFrame* frame_ = nullptr;
     COLORSCHEME savedScheme_;
+    int savedTheme_ = 0;
 };
 
 }  // namespace vxtest

@@ -392,14 +392,14 @@ TEST_F(MenuTreeOnSimulator, DisconnectedTheReachableItemsDoTheirWorkOrSayWhyNot)
     EXPECT_EQ(picked, "600003");
     for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
         seen.replace(at, markets_.Tree().User().size(), "USER");
-    // As connected, but that the scheme in use shows no check after the disconnection (its item puts it back).
+    // As connected.
     EXPECT_EQ(seen,
               "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
               "N24=box:无法启动更新程序，升级失败。  ;\n"
               "N21=box:无法启动计算器。   ;\n"
               "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
               "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
-              "经典黑=check;\n明亮白=check;\n交易所=none\n"
+              "经典黑=none\n明亮白=check;\n交易所=none\n"
               "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
               "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
               "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
