@@ -158,9 +158,9 @@ TEST_F(MenuTreeViews, TheAnalysisMenuIsOffTheBarOverATrendChart) {
 }
 
 // 数据刷新, from the menu or its tool button, over a chart reloads the chart's data: the chart's cached files go and
-// it asks the server again, the trend chart for its deals (its day's trend too, unless asked within the second
-// before, which the request queue never repeats), the candlestick chart for its bars; over a board there is nothing
-// to reload and nothing is asked.
+// it asks the server again, the trend chart for its deals (its day's trend too, but the request queue drops a trend
+// request equal to one completed less than a second before), the candlestick chart for its bars; over a board there
+// is nothing to reload and nothing is asked.
 TEST_F(MenuTreeViews, TheRefreshItemReloadsATrendOrCandlestickChartAndLeavesABoardAlone) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
