@@ -12,10 +12,12 @@
 
 #include "charts/chart_services.h"
 #include "controls/menu_bar.h"
+#include "controls/owner_draw_panel.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_views.h"
+#include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
@@ -82,6 +84,18 @@ class FrameOnSimulator : public testing::Test {
         ASSERT_TRUE(LogInToSimulator(sim_));
         ASSERT_TRUE(PumpUntil(
             [&] { return IsWindowVisible(frame_->GetHandle()) && frame_->MenuBar && frame_->MenuBar->hwnd; }));
+    }
+    // The server goes away by itself while the terminal runs: the simulator and its feed stop. The countdown is
+    // armed first, as the frame's creation arms it after its first real-time login (the fixture logs in after the
+    // creation). Done once the terminal has noticed as its user sees it: the status says it is offline and the first
+    // reconnect runs under its watchdog.
+    void LoseServer() {
+        frame_->Shell->ReconnectCountdown = kReconnectArmed;
+        if (feed_) feed_->Stop();
+        sim_.Stop();
+        ASSERT_TRUE(
+            PumpUntil([&] { return GetConnectionState() == 0 && AnsiString(frame_->Panel5->Hint) == "未联机"; }));
+        ASSERT_TRUE(PumpUntil([&] { return frame_->Timer3->Enabled; }));
     }
     // The place of a top menu on the bar (hidden menus take none), or -1.
     int BarPlace(TMenuItem* top) const {

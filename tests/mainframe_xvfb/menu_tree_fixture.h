@@ -100,7 +100,8 @@ class EffectRecorder {
     explicit EffectRecorder(const RecordingOpener& opener) : opener_(opener) {
         SetModalFormResponder([this](TCustomForm* form) {
             const std::string caption = AnsiString(form->Caption).c_str();
-            dialogs_.push_back(caption);
+            const std::string more = describe_ ? describe_(form) : "";
+            dialogs_.push_back(more.empty() ? caption : caption + " " + more);
             return std::find(running_.begin(), running_.end(), caption) != running_.end() ? mrRunModalLoop : mrCancel;
         });
         boxes_.AnswerAllWith(IDCANCEL);
@@ -111,6 +112,11 @@ class EffectRecorder {
 
     void Watch(std::function<std::vector<std::string>()> watch) { watch_ = std::move(watch); }
     void LetRun(const std::string& caption) { running_.push_back(caption); }
+    // What a dialog shows besides its caption, written after it when not empty.
+    void Describe(std::function<std::string(TCustomForm*)> describe) { describe_ = std::move(describe); }
+    // A message the terminal shows by its clock, not for an item (the reconnect question once the attempts are used
+    // up): left out of what an item did, whenever it comes.
+    void KeepAside(std::string text) { aside_.push_back(std::move(text)); }
     void Begin() {
         before_ = watch_ ? watch_() : std::vector<std::string>{};
         dialogs_.clear();
@@ -120,7 +126,9 @@ class EffectRecorder {
     std::string End(bool checkFlipped) const {
         std::vector<std::string> texts;
         const std::vector<VxMessageBoxRequest> asked = boxes_.Asked();
-        for (size_t i = boxesBefore_; i < asked.size(); ++i) texts.push_back(asked[i].textGbk);
+        for (size_t i = boxesBefore_; i < asked.size(); ++i)
+            if (std::find(aside_.begin(), aside_.end(), asked[i].textGbk) == aside_.end())
+                texts.push_back(asked[i].textGbk);
         std::vector<std::string> calls = opener_.Calls();
         calls.erase(calls.begin(), calls.begin() + std::min(openedBefore_, calls.size()));
         std::vector<std::string> shown;
@@ -140,6 +148,8 @@ class EffectRecorder {
     size_t openedBefore_ = 0;
     std::function<std::vector<std::string>()> watch_;
     std::vector<std::string> before_;
+    std::vector<std::string> aside_;
+    std::function<std::string(TCustomForm*)> describe_;
 };
 
 // The name of a page's view kind as the walk's table writes it.

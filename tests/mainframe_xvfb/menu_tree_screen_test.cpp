@@ -16,6 +16,7 @@
 #include "analytics/data_center.h"
 #include "board/board_rows.h"
 #include "board/report_form.h"
+#include "commands/about_boxes.h"
 #include "controls/msg_draw_grid.h"
 #include "controls/xp_button.h"
 #include "controls/xp_check_box.h"
@@ -32,6 +33,7 @@
 #include "tests/shared/png_grab.h"
 #include "vcl/grids.h"
 #include "vcl/menus.h"
+#include "vcl/label.h"
 
 using namespace vxtest;
 
@@ -294,16 +296,9 @@ class MenuTreeWithTestTools : public MenuTreeOnSimulator {
   protected:
     MenuTreeWithTestTools()
         : MenuTreeOnSimulator([] { ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Debug", "EnableTestTools", 1); }) {}
-};
-
-TEST_F(MenuTreeWithTestTools, EveryTestToolDoesItsWorkAndComesBack) {
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
-    ASSERT_TRUE(frame_->TestTool->Visible);
-    EffectRecorder effects(opener_);
-    // Besides what is on show, the timing records' folder and the latency record (named by the day) in the program
-    // folder.
-    effects.Watch([this] {
+    // What is on show, and besides it the timing records' folder and the latency record (named by the day) in the
+    // program folder.
+    std::vector<std::string> ShownAndRecorded() const {
         std::vector<std::string> shown = OnShow();
         const std::filesystem::path program = markets_.Tree().Program();
         for (const auto& entry : std::filesystem::recursive_directory_iterator(program)) {
@@ -312,7 +307,30 @@ TEST_F(MenuTreeWithTestTools, EveryTestToolDoesItsWorkAndComesBack) {
             if (name.rfind("Lt", 0) == 0 && name.size() == 14 && name.ends_with(".csv")) shown.push_back("file:Lt.csv");
         }
         return shown;
-    });
+    }
+    // The paths from the bar of the shown items below a menu of 测试工具, 产生致命错误 left out.
+    std::vector<std::vector<int>> TestToolLeaves(TMenuItem* menu) const {
+        std::vector<int> to;
+        for (TMenuItem* at = frame_->TestTool; at->Parent; at = at->Parent)
+            to.insert(to.begin(), at->Parent->IndexOf(at));
+        if (menu != frame_->TestTool) to.push_back(frame_->TestTool->IndexOf(menu));
+        std::vector<std::vector<int>> paths, walked;
+        Leaves(menu, {}, paths);
+        for (const std::vector<int>& path : paths) {
+            std::vector<int> whole = to;
+            whole.insert(whole.end(), path.begin(), path.end());
+            if (Resolve(frame_->MainMenu1->Items, whole) != frame_->E1) walked.push_back(whole);
+        }
+        return walked;
+    }
+};
+
+TEST_F(MenuTreeWithTestTools, EveryTestToolDoesItsWorkAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_TRUE(frame_->TestTool->Visible);
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return ShownAndRecorded(); });
     // Its hidden and disabled items first, tried as a user tries them: the average modes are off while the
     // server's average is taken.
     std::vector<TMenuItem*> kept;
@@ -320,30 +338,29 @@ TEST_F(MenuTreeWithTestTools, EveryTestToolDoesItsWorkAndComesBack) {
     std::string reach;
     for (TMenuItem* item : kept) reach += std::string(AnsiString(item->Name).c_str()) + "=" + Reach(item) + "\n";
     EXPECT_EQ(reach, "N86=grey\nN87=grey\nN88=grey\nR4=grey\n");
-    // The menu's path from the bar, then each shown item below it.
-    std::vector<int> base;
-    for (TMenuItem* at = frame_->TestTool; at->Parent; at = at->Parent)
-        base.insert(base.begin(), at->Parent->IndexOf(at));
-    auto leavesOf = [&](TMenuItem* menu) {
-        std::vector<std::vector<int>> paths, walked;
-        Leaves(menu, {}, paths);
-        std::vector<int> to = base;
-        if (menu != frame_->TestTool) to.push_back(frame_->TestTool->IndexOf(menu));
-        for (const std::vector<int>& path : paths) {
-            std::vector<int> whole = to;
-            whole.insert(whole.end(), path.begin(), path.end());
-            if (Resolve(frame_->MainMenu1->Items, whole) != frame_->E1) walked.push_back(whole);
-        }
-        return walked;
-    };
-    EXPECT_EQ(Walk(leavesOf(frame_->TestTool), effects),
+    EXPECT_EQ(Walk(TestToolLeaves(frame_->TestTool), effects),
               "O3=dialog:市场选择;\nN84=check;\nKH1=check;\nT2=check;\nN111=dialog:市场选择;\nS3=none\nT4=none\n"
               "V2=file:SpeedTest;\nV3=file:Lt.csv;\n");
     // The server's average let go (its own item left alone), the modes are chosen.
-    std::vector<std::vector<int>> modes = leavesOf(frame_->MenuAvgCalcMode);
+    std::vector<std::vector<int>> modes = TestToolLeaves(frame_->MenuAvgCalcMode);
     ASSERT_FALSE(modes.empty());
     modes.erase(modes.begin());
     EXPECT_EQ(Walk(modes, effects), "N86=none\nN87=check;\nN88=check;\n");
+}
+
+// With the server gone by itself and the terminal trying again in the background, the test tools do as connected
+// but the latency record, which is written only with a real-time client.
+TEST_F(MenuTreeWithTestTools, WithTheServerGoneTheTestToolsDoTheirWorkButTheLatencyRecord) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(LoseServer());
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return ShownAndRecorded(); });
+    effects.KeepAside("网络故障，与服务器的连接已断开。是否重新连接？  ");
+    EXPECT_EQ(Walk(TestToolLeaves(frame_->TestTool), effects),
+              "O3=dialog:市场选择;\nN84=check;\nKH1=check;\nT2=check;\nN111=dialog:市场选择;\nS3=none\nT4=none\n"
+              "V2=file:SpeedTest;\nV3=none\n");
+    EXPECT_EQ(GetConnectionState(), 0u);
 }
 
 // Every hidden or disabled item, the outermost of each branch, over the page's board and connected, tried as a user
@@ -434,4 +451,70 @@ TEST_F(MenuTreeWithMessages, TheSystemMessageItemShowsTheServersMessageInItsDial
     Leaves(frame_->N18, {frame_->MainMenu1->Items->IndexOf(frame_->N18)}, paths);
     TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
     EXPECT_EQ(Walk(paths, effects), "F101=view:f10;f10:600001;\nN26=view:news;\nN52=form:系统消息;\n");
+}
+
+// The server gone by itself (the simulator stopped while the terminal runs): the status says the terminal is offline
+// and it tries again in the background, each attempt under its watchdog. Meanwhile every shown item of the news, tools
+// and help menus does its work or says why not, as connected but that the user-information box shows no login; once
+// the attempts are used up the terminal asks whether to reconnect, once, and answered no it stays offline with no
+// attempt running.
+TEST_F(MenuTreeOnSimulator, WithTheServerGoneTheReachableItemsDoTheirWorkWhileTheTerminalTriesAgain) {
+    const std::string question = "网络故障，与服务器的连接已断开。是否重新连接？  ";
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(LoseServer());
+    EffectRecorder effects(opener_);
+    effects.Watch([this] { return OnShow(); });
+    // The question comes by the clock, about a minute after the loss, within the walk or after it.
+    effects.KeepAside(question);
+    // The user-information box's server, user name and expiry date, greyed when not logged in.
+    effects.Describe([](TCustomForm* form) {
+        std::string shown;
+        if (auto* box = dynamic_cast<TAboutBox*>(form))
+            for (TLabel* label : {box->Label9, box->Label7, box->Label8})
+                shown += std::string(shown.empty() ? "" : "/") + AnsiString(label->Caption).c_str() +
+                         (label->Enabled ? "" : "(grey)");
+        return shown;
+    });
+    std::vector<std::vector<int>> paths;
+    for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
+        const int index = frame_->MainMenu1->Items->IndexOf(top);
+        ASSERT_GE(index, 0);
+        Leaves(top, {index}, paths);
+    }
+    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
+    const std::string picked = PickBoardRow(2);
+    std::string seen = Walk(paths, effects);
+    EXPECT_EQ(picked, "600003");
+    for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
+        seen.replace(at, markets_.Tree().User().size(), "USER");
+    EXPECT_EQ(seen,
+              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
+              "N24=box:无法启动更新程序，升级失败。  ;\n"
+              "N21=box:无法启动计算器。   ;\n"
+              "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
+              "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
+              "经典黑=none\n明亮白=check;\n交易所=none\n"
+              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
+              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
+              "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
+              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
+              "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
+              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
+              "MenuItem170=dialog:用户信息 "
+              "未登录(grey)/－(grey)/－(grey);\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+    EXPECT_EQ(GetConnectionState(), 0u);
+
+    auto asked = [&] {
+        int n = 0;
+        for (const VxMessageBoxRequest& box : effects.Boxes().Asked()) n += box.textGbk == question;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return asked() == 1; }, 120000));
+    ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(frame_->Shell->ReconnectCountdown, kReconnectDisarmed);
+    EXPECT_FALSE(frame_->Timer3->Enabled);
+    EXPECT_EQ(GetConnectionState(), 0u);
+    EXPECT_EQ(std::string(AnsiString(frame_->Panel5->Hint).c_str()), "未联机");
 }

@@ -26,10 +26,58 @@ namespace {
 
 using namespace vxtest;
 
+// A walk of items below a menu: what each did, with the view it left active when that changed.
+std::string WithView(const std::string& effect, const std::string& before, const std::string& after) {
+    return before == after ? effect : effect + " view:" + after;
+}
+
 // The menu tree with every view class the program registers, so items and buttons that switch views show them.
 class TradeMenusOnSimulator : public MenuTreeOnSimulator {
   protected:
     TradeMenusOnSimulator() { RegisterOptionsCalculator(); }
+    // Every shown button of the main tool bar clicked where the bar draws it, in the bar's order: a line each, the
+    // button's name and what it did, with the view it left active when that changed and the items of a menu it
+    // dropped down; the menu bar answers after each.
+    void ClickEveryToolButton(std::string& seen) {
+        EffectRecorder recorder(opener_);
+        TToolBar* bar = frame_->ToolBar1;
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(bar->Handle); }));
+        std::string previous;
+        for (int i = 0; i < bar->ButtonCount; ++i) {
+            TToolButton* button = bar->Buttons[i];
+            if (!button->Visible || button->Style == tbsSeparator || button->Style == tbsDivider) continue;
+            const std::string name = AnsiString(button->Name).c_str();
+            ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << "after " << previous;
+            std::vector<int> dropped;
+            VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
+                dropped.push_back(GetMenuItemCount(r.menu));
+                command = 0;
+                return true;
+            });
+            recorder.Begin();
+            const std::string before = ActiveView();
+            const bool down = button->Down;
+            // The click handled before the menu bar is clicked: a view it shows can hide menus (板块 over a board
+            // only), and a place on the bar taken before that moves on would miss its menu.
+            bool clicked = false;
+            const TNotifyEvent handler = button->OnClick;
+            button->OnClick = [&](TObject* sender) {
+                clicked = true;
+                if (handler) handler(sender);
+            };
+            Click(bar->Handle, button->Left + button->Width / 2, button->Top + button->Height / 2);
+            const bool handled = PumpUntil([&] { return clicked; });
+            button->OnClick = handler;
+            ASSERT_TRUE(handled) << name;
+            const bool back = PeekMenu(frame_->MenuItem166);
+            VxSetPopupMenuChooser(nullptr);
+            ASSERT_TRUE(back) << name;
+            previous = name;
+            std::string effect = recorder.End(button->Down != down);
+            for (int count : dropped) effect += " menu:" + std::to_string(count);
+            seen += name + "=" + WithView(effect, before, ActiveView()) + "\n";
+        }
+    }
     // The active view's kind.
     std::string ActiveView() const {
         TMultiViewMain* page = FramePageView(frame_->Page);
@@ -40,11 +88,6 @@ class TradeMenusOnSimulator : public MenuTreeOnSimulator {
         return text;
     }
 };
-
-// A walk of items below a menu: what each did, with the view it left active when that changed.
-std::string WithView(const std::string& effect, const std::string& before, const std::string& after) {
-    return before == after ? effect : effect + " view:" + after;
-}
 
 }  // namespace
 
@@ -215,47 +258,25 @@ TEST_F(TradeMenuWithPaperBroker, TheTradingMenusItemsToggleTheAreaAndStartThePro
 TEST_F(TradeMenusOnSimulator, EveryToolButtonDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
-    EffectRecorder recorder(opener_);
-    TToolBar* bar = frame_->ToolBar1;
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(bar->Handle); }));
-    std::string seen, previous;
-    for (int i = 0; i < bar->ButtonCount; ++i) {
-        TToolButton* button = bar->Buttons[i];
-        if (!button->Visible || button->Style == tbsSeparator || button->Style == tbsDivider) continue;
-        const std::string name = AnsiString(button->Name).c_str();
-        ASSERT_TRUE(PeekMenu(frame_->MenuItem166)) << "after " << previous;
-        std::vector<int> dropped;
-        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT& command) {
-            dropped.push_back(GetMenuItemCount(r.menu));
-            command = 0;
-            return true;
-        });
-        recorder.Begin();
-        const std::string before = ActiveView();
-        const bool down = button->Down;
-        // The click handled before the menu bar is clicked: a view it shows can hide menus (板块 over a board
-        // only), and a place on the bar taken before that moves on would miss its menu.
-        bool clicked = false;
-        const TNotifyEvent handler = button->OnClick;
-        button->OnClick = [&](TObject* sender) {
-            clicked = true;
-            if (handler) handler(sender);
-        };
-        Click(bar->Handle, button->Left + button->Width / 2, button->Top + button->Height / 2);
-        const bool handled = PumpUntil([&] { return clicked; });
-        button->OnClick = handler;
-        ASSERT_TRUE(handled) << name;
-        const bool back = PeekMenu(frame_->MenuItem166);
-        VxSetPopupMenuChooser(nullptr);
-        ASSERT_TRUE(back) << name;
-        previous = name;
-        std::string effect = recorder.End(button->Down != down);
-        for (int count : dropped) effect += " menu:" + std::to_string(count);
-        seen += name + "=" + WithView(effect, before, ActiveView()) + "\n";
-    }
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(ClickEveryToolButton(seen));
     // 新闻 leaves the news view active: 背景资料 has no contract there, and the rest act on it.
     EXPECT_EQ(seen,
               "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
               "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
               "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n");
+}
+
+// With the server gone by itself and the terminal trying again in the background, every button does as connected.
+TEST_F(TradeMenusOnSimulator, WithTheServerGoneEveryToolButtonDoesItsWork) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(LoseServer());
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(ClickEveryToolButton(seen));
+    EXPECT_EQ(seen,
+              "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
+              "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
+              "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n");
+    EXPECT_EQ(GetConnectionState(), 0u);
 }
