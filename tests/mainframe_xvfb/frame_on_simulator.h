@@ -49,6 +49,8 @@ class FrameOnSimulator : public testing::Test {
         ESockWnd::CreateShared();
         feed_ = StartPausedSimulator(sim_, markets_);
         if (beforeFrame) beforeFrame();
+        // The account the login form leaves remembered, which the frame takes as its user's after the form.
+        RememberTestAccount();
         SetLoginFormEntry([](HWND, bool) { return 1; });
         RegisterPageViews();
         UseContractPicker();

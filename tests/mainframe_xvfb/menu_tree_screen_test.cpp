@@ -518,3 +518,32 @@ TEST_F(MenuTreeOnSimulator, WithTheServerGoneTheReachableItemsDoTheirWorkWhileTh
     EXPECT_EQ(GetConnectionState(), 0u);
     EXPECT_EQ(std::string(AnsiString(frame_->Panel5->Hint).c_str()), "未联机");
 }
+
+// The server drops the connection but stays up: the terminal notices, comes back by itself on its first attempt with
+// no word to the user, says so in its status, and acts connected again: the user-information box shows the login.
+TEST_F(MenuTreeOnSimulator, AfterTheServerDropsTheConnectionTheTerminalComesBackByItself) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    frame_->Shell->ReconnectCountdown = kReconnectArmed;
+    EffectRecorder effects(opener_);
+    effects.Describe([](TCustomForm* form) {
+        std::string shown;
+        if (auto* box = dynamic_cast<TAboutBox*>(form))
+            for (TLabel* label : {box->Label9, box->Label7, box->Label8})
+                shown += std::string(shown.empty() ? "" : "/") + AnsiString(label->Caption).c_str() +
+                         (label->Enabled ? "" : "(grey)");
+        return shown;
+    });
+    sim_.CloseClients(quotesim::Channel::Info);
+    sim_.CloseClients(quotesim::Channel::Realtime);
+    ASSERT_TRUE(PumpUntil([&] { return GetConnectionState() != 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return GetConnectionState() == 3; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return AnsiString(frame_->Panel5->Hint) == "已联机，网络正常"; }));
+    EXPECT_FALSE(frame_->Timer3->Enabled);
+    const int index = frame_->MainMenu1->Items->IndexOf(frame_->MenuItem166);
+    std::vector<std::vector<int>> paths;
+    Leaves(frame_->MenuItem166, {index}, paths);
+    std::erase_if(paths, [&](const auto& p) { return Resolve(frame_->MainMenu1->Items, p) != frame_->MenuItem170; });
+    EXPECT_EQ(Walk(paths, effects), "MenuItem170=dialog:用户信息 127.0.0.1/trader01/2027年01月05日;\n");
+    EXPECT_EQ(effects.Boxes().Count(), 0u);
+}
