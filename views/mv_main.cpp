@@ -218,6 +218,9 @@ TMultiViewMain::TMultiViewMain(TComponent* owner, int mode, const char* pageName
     SubWndBorderInner = static_cast<COLORREF>(GetPrivateProfileIntA("Color", "SubWndBorderInner", 0, path));
     SetBorderStyle(bsNone);
     SetBorderIcons(0);
+    // Maximised in its host, so the host keeps it filling its area whenever the frame's bars change (the trading
+    // area shown, hidden or resized, a bar switched off), not only when the frame itself resizes.
+    SetWindowState(wsMaximized);
     GetFont()->SetName("Tahoma");
     GetFont()->SetHeight(-12);
     OnPaint = [this](TObject* s) { FormPaint(s); };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
@@ -190,6 +191,48 @@ TEST_F(TradeAreaFrame, TheFloatButtonFloatsCentredWithATitleFrameAndDocksAgainSt
     // The stored place is taken at the next float.
     ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
     EXPECT_EQ(Bounds(frame_->Panel7), (TradeRect{40, 50, 700, 300}));
+}
+
+// The page is a maximised child of the frame's client area: the docked area coming up after the login, its
+// splitter dragged up and the area's minimise button each leave the page filling what the bars leave, never lying
+// under the area.
+TEST_F(TradeAreaFrame, ThePageFillsWhatTheDockedAreaLeavesAsItComesMovesAndGoes) {
+    frame_->Show();
+    ASSERT_NE(frame_->Page, nullptr);
+    HWND page = frame_->Page->Window();
+    ASSERT_NE(page, nullptr);
+    auto pageRect = [&] {
+        RECT r{};
+        GetWindowRect(page, &r);
+        return TradeRect{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+    };
+    auto hostRect = [&] {
+        RECT r{};
+        GetClientRect(frame_->ClientHandle, &r);
+        POINT origin{0, 0};
+        ClientToScreen(frame_->ClientHandle, &origin);
+        return TradeRect{int(origin.x), int(origin.y), int(r.right), int(r.bottom)};
+    };
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible; }));
+    const TradeRect docked = hostRect();
+    EXPECT_EQ(pageRect(), docked);
+    RECT area{};
+    GetWindowRect(frame_->Panel7->GetHandle(), &area);
+    EXPECT_LE(docked.y + docked.height, int(area.top));
+
+    // The splitter dragged up by 80 pixels: the area grows and the page gives up what it takes.
+    const int x = frame_->Splitter2->Left + 100, y = frame_->Splitter2->Top + frame_->Splitter2->Height / 2;
+    HWND frameWindow = frame_->GetHandle();
+    vxtest::MouseDown(frameWindow, x, y);
+    vxtest::MouseMove(frameWindow, x, y - 40, MK_LBUTTON);
+    vxtest::MouseMove(frameWindow, x, y - 80, MK_LBUTTON);
+    vxtest::MouseUp(frameWindow, x, y - 80);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return hostRect().height < docked.height; }));
+    EXPECT_EQ(pageRect(), hostRect());
+
+    ClickButton(frame_->XPButtonCmdMinimize, [&] { return !frame_->Panel7->Visible; });
+    ASSERT_GT(hostRect().height, docked.height);
+    EXPECT_EQ(pageRect(), hostRect());
 }
 
 TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
