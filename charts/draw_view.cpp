@@ -21,6 +21,7 @@
 #include "marketdata/data_agent.h"
 #include "marketdata/detail_kind.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "views/contract_step_list.h"
@@ -248,13 +249,13 @@ SIZE MeasureSideText(HDC dc, HFONT font, const char* text) {
 void CreateChartFonts() {
     for (HFONT& font : ChartFonts)
         if (font) DeleteObject(font), font = nullptr;
-    for (int i = 0; i < 4; ++i) ChartFonts[i] = MakeSchemeFont(FontSlot(kFontViewFirst + i));
+    for (int i = 0; i < 4; ++i) ChartFonts[i] = MakeSchemeFont(FontSlot(kFontPanelTitle + i));
 }
 
-HFONT ChartFont(int number) {
-    if (number < 3 || number > 6) return nullptr;
+HFONT ChartFont(FontSlot slot) {
+    if (slot < kFontPanelTitle || slot > kFontPanelBestPrice) return nullptr;
     if (!ChartFonts[0]) CreateChartFonts();
-    return ChartFonts[number - 3];
+    return ChartFonts[slot - kFontPanelTitle];
 }
 
 int SidePanelWidth(int wd, int wc) {
@@ -405,8 +406,8 @@ void TDrawView::PlaceCmdBox() {
 void TDrawView::ApplyStyle() {
     CreateChartFonts();
     HDC dc = GetDC(GetHandle());
-    const int wd = MeasureSideText(dc, ChartFont(5), "0").cx;
-    const int wc = MeasureSideText(dc, ChartFont(4), "芝").cx;
+    const int wd = MeasureSideText(dc, ChartFont(kFontPanelValue), "0").cx;
+    const int wc = MeasureSideText(dc, ChartFont(kFontPanelLabel), "芝").cx;
     ReleaseDC(GetHandle(), dc);
     const TColor background = SchemeColor(kColorBackground);
     SetColor(background);
@@ -705,7 +706,8 @@ void TDrawView::LoadPositionMarks() {
     memcpy(tradeCode, market->extraCodes[contract.index], 21);
     if (!tradeCode[0]) return;
     char secondCode[22] = {};
-    if ((market->marketId == 2200 || market->marketId == 2201) && strlen(tradeCode) == 6) {
+    if ((market->marketId == kMarketIdShortYearCodes || market->marketId == kMarketIdShortYearCodesPair) &&
+        strlen(tradeCode) == 6) {
         secondCode[0] = tradeCode[0];
         secondCode[1] = tradeCode[1];
         memcpy(secondCode + 2, tradeCode + 3, 3);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/price_volume_stats.h"
+#include "core/color_scheme.h"
 #include "core/link_rows.h"
 #include "controls/vexa_tab_set.h"
 #include "marketdata/stkptr.h"
@@ -36,15 +37,16 @@ using SidePanelMeasure = SIZE (*)(HDC dc, HFONT font, const char* text);
 void SetSidePanelMeasure(SidePanelMeasure measure);
 SIZE MeasureSideText(HDC dc, HFONT font, const char* text);
 
-// The side panel's fonts: index 3..6 is the colour scheme's FONT03..FONT06; remade by CreateChartFonts.
-HFONT ChartFont(int number);
+// The side panel's fonts, made once from the scheme's slots kFontPanelTitle to kFontPanelBestPrice (null for any
+// other slot); remade by CreateChartFonts.
+HFONT ChartFont(FontSlot slot);
 void CreateChartFonts();
 
 // Confine the mouse cursor to a rectangle in the control's client coordinates; a null rectangle releases it.
 void ClipCursorToControl(TControl* control, int left, int top, int right, int bottom);
 void ClipCursorToControlRect(TControl* control, const RECT* rect);
 
-// Side panel width from the digit width of FONT05 and the character width of FONT04.
+// Side panel width from the digit width of the panel's value font and the character width of its label font.
 int SidePanelWidth(int digitWidth, int charWidth);
 
 class TDrawView : public TChildView {

@@ -55,8 +55,8 @@ int TDrawView::DealRecordOfRow(int row) const {
 
 void TDrawView::FillDealGrid(bool force) {
     HDC dc = GetDC(GetHandle());
-    const SIZE digit = MeasureSideText(dc, ChartFont(5), "0");
-    const SIZE chinese = MeasureSideText(dc, ChartFont(4), "芝");
+    const SIZE digit = MeasureSideText(dc, ChartFont(kFontPanelValue), "0");
+    const SIZE chinese = MeasureSideText(dc, ChartFont(kFontPanelLabel), "芝");
     ReleaseDC(GetHandle(), dc);
     const int d = digit.cx, c = chinese.cx;
     const int rowHeight = std::max(digit.cy, chinese.cy) + 6;
@@ -165,14 +165,14 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
     if (Panel1->GetHeight() <= quotePanelHeight) return;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = GetTextColor(dc);
-    HGDIOBJ oldFont = SelectObject(dc, ChartFont(5));
+    HGDIOBJ oldFont = SelectObject(dc, ChartFont(kFontPanelValue));
 
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     const int kind = market ? market->info.kind : -1;
     const bool index = market && market->IsIndexVariety(item->variety);
-    auto text = [&](int font, int slot, const char* s, int mode) {
+    auto text = [&](FontSlot font, int slot, const char* s, int mode) {
         SelectObject(dc, ChartFont(font));
         SetTextColor(dc, SchemeColor(slot));
         DrawSideCellText(dc, cell, s, mode);
@@ -186,15 +186,19 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
                 zones.GetMarketZoneName(contract.market, name, sizeof name);
                 zone = name;
             }
-            text(4, kColorDealListText, zone.c_str(), 1);
+            text(kFontPanelLabel, kColorDealListText, zone.c_str(), 1);
         } else if (col == 1) {
-            text(4, kColorDealListText, "价格", 2);
+            text(kFontPanelLabel, kColorDealListText, "价格", 2);
         } else if (col == 2 && !index) {
-            text(4, kColorDealListText, bigOrderFactor >= 2 ? "√大单" : kind == kMarketSpot ? "现量" : "现手", 2);
+            text(kFontPanelLabel, kColorDealListText,
+                 bigOrderFactor >= 2   ? "√大单"
+                 : kind == kMarketSpot ? "现量"
+                                       : "现手",
+                 2);
         } else if (col == 3 && (kind == kMarketFutures || kind == kMarketSpot)) {
-            text(4, kColorDealListText, kind == kMarketSpot ? "订差" : "仓差", 2);
+            text(kFontPanelLabel, kColorDealListText, kind == kMarketSpot ? "订差" : "仓差", 2);
         } else if (col == 4 && (kind == kMarketFutures || kind == kMarketSpot)) {
-            text(4, kColorDealListText, "性质", 2);
+            text(kFontPanelLabel, kColorDealListText, "性质", 2);
         }
     } else if (item) {
         int count = 0;
@@ -209,28 +213,28 @@ void TDrawView::StringGrid1DrawCell(TObject*, int col, int row, TRect rect, TGri
                 const int minute = static_cast<int>((deal.time >> 6) & 0x3F);
                 snprintf(buffer, sizeof buffer, "%02d:%02d", ReferMgr().MarketHourToDisplay(contract.market, hour),
                          minute);
-                text(5, kColorPanelText, buffer, 1);
+                text(kFontPanelValue, kColorPanelText, buffer, 1);
             } else if (col == 1) {
                 const double factor = priceConversionOn ? conversionFactor : 1.0;
                 const int decimals = priceConversionOn ? conversionDecimals : item->decimals;
                 FormatPriceText(buffer, sizeof buffer, deal.price * factor / PriceScaleOf(item), decimals);
-                SelectObject(dc, ChartFont(5));
+                SelectObject(dc, ChartFont(kFontPanelValue));
                 SetTextColor(dc, GetPriceColor(deal.price, GetBasePrice(item)));
                 DrawSideCellText(dc, cell, buffer, 2);
             } else if (col == 2 && !index) {
                 snprintf(buffer, sizeof buffer, "%.0f", deal.volume / unit);
-                text(5, SideColour(deal.side), buffer, 2);
+                text(kFontPanelValue, SideColour(deal.side), buffer, 2);
             } else if ((col == 3 || col == 4) && (kind == kMarketFutures || kind == kMarketSpot)) {
                 const uint32_t before = market->quotes ? market->quotes[contract.index].prevOpenInterest : 0;
                 const double change =
                     OpenInterestChange(reinterpret_cast<const TickRecord*>(records), position, before);
                 if (col == 3) {
                     snprintf(buffer, sizeof buffer, "%+.0f", change);
-                    text(5, kColorDottedGrid, buffer, 2);
+                    text(kFontPanelValue, kColorDottedGrid, buffer, 2);
                 } else {
                     const DealNature nature =
                         ClassifyDeal(deal.side, static_cast<int>(change), static_cast<int>(deal.volume / unit));
-                    text(4, SideColour(deal.side), DealNatureText(nature, kind == kMarketSpot), 2);
+                    text(kFontPanelLabel, SideColour(deal.side), DealNatureText(nature, kind == kMarketSpot), 2);
                 }
             }
         }

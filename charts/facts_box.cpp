@@ -148,15 +148,15 @@ std::vector<FactRow> OptionFactRows(const STKPTR& contract, double factor, int y
 int TDrawView::DrawFactRow(HDC dc, int y, const char* label, const char* value, int labelHeight, int valueFont) {
     HDC measure = dc;
     const int lh = labelHeight;
-    const int vh = MeasureSideText(measure, ChartFont(5), "0").cy;
+    const int vh = MeasureSideText(measure, ChartFont(kFontPanelValue), "0").cy;
     const int rowHeight = std::max(lh, vh) + 4;
     const int width = PaintBox1->GetWidth();
     RECT band{3, y + rowHeight - lh, width / 2 - 3, y + rowHeight};
     SetTextColor(dc, SchemeColor(kColorPanelText));
-    HGDIOBJ old = SelectObject(dc, ChartFont(4));
+    HGDIOBJ old = SelectObject(dc, ChartFont(kFontPanelLabel));
     DrawTextA(dc, label, -1, &band, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     if (value && *value) {
-        SelectObject(dc, ChartFont(valueFont ? 5 : 4));
+        SelectObject(dc, ChartFont(valueFont ? kFontPanelValue : kFontPanelLabel));
         band.left = width / 3 + 3;
         band.right = width - 3;
         DrawTextA(dc, value, -1, &band, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
@@ -166,7 +166,7 @@ int TDrawView::DrawFactRow(HDC dc, int y, const char* label, const char* value, 
 }
 
 void TDrawView::PaintFactRows(HDC dc, const std::vector<FactRow>& rows) {
-    const int lh = MeasureSideText(dc, ChartFont(4), "测").cy;
+    const int lh = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
     int y = 0;
     for (const FactRow& row : rows) y = DrawFactRow(dc, y, row.label.c_str(), row.value.c_str(), lh, row.figureFont);
 }

@@ -9,7 +9,7 @@
 
 struct FactRow {
     std::string label, value;
-    // The value's font: true FONT05 (figures), false FONT04 (words).
+    // The value's font: true the panel's value font (figures), false its label font (words).
     bool figureFont = true;
 };
 

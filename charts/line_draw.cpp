@@ -7,6 +7,7 @@
 
 #include "charts/line_object.h"
 #include "charts/line_pixels.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "win32/wingdi.h"
 
@@ -16,23 +17,6 @@ constexpr const char* kGoldenLabels[7] = {nullptr, nullptr, "38.2% ", "50%   ", 
 constexpr const char* kPercentLabels[5] = {nullptr, "25%", "50%", "75%", nullptr};
 constexpr const char* kComplexLabels[11] = {nullptr, "12.5%", "25%  ", "37.5%", "50%  ", "62.5%",
                                             "75%  ", "87.5%", nullptr, "33.3%", "66.7%"};
-
-// A pen or font selected for one call and deleted before it returns.
-class Selected {
-  public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
-    ~Selected() {
-        SelectObject(dc_, previous_);
-        DeleteObject(object_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ object_;
-    HGDIOBJ previous_;
-};
 
 HFONT LabelFont() {
     return CreateFontA(13, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "Tahoma");
@@ -55,7 +39,7 @@ double ArcOffset(double q, double r, double i) {
 // A segment in the object's colour and a pen style, with its end handles when asked.
 void SegmentWithHandles(TLine& line, int style, LinePoint a, LinePoint b, HDC dc, bool handles) {
     {
-        Selected pen(dc, CreatePen(style, 1, line.GetDrawColor(true)));
+        const ScopedPen pen(dc, style, 1, line.GetDrawColor(true));
         Segment(dc, a.x, a.y, b.x, b.y);
     }
     if (handles) {
@@ -74,7 +58,7 @@ void TLine::DrawHandleAt(LinePoint p, HDC dc, const RECT* clip) {
     const RECT c = clip ? *clip : context.plotRect;
     const int32_t l = p.x - 3, t = p.y - 3, r = p.x + 3, b = p.y + 3;
     if (r < c.left || l > c.right || b < c.top || t > c.bottom) return;
-    Selected pen(dc, CreatePen(PS_SOLID, 1, GetDrawColor(true)));
+    const ScopedPen pen(dc, PS_SOLID, 1, GetDrawColor(true));
     const int rop = SetROP2(dc, R2_XORPEN);
     const int32_t cl = std::max(l, static_cast<int32_t>(c.left)), cr = std::min(r, static_cast<int32_t>(c.right));
     const int32_t ct = std::max(t, static_cast<int32_t>(c.top)), cb = std::min(b, static_cast<int32_t>(c.bottom));
@@ -219,7 +203,7 @@ void TLine::Draw(HDC dc, bool handles) {
 
 void TLine::DrawLevels(HDC dc) {
     const RECT& r = context.plotRect;
-    Selected font(dc, LabelFont());
+    const ScopedFont font(dc, LabelFont());
     const COLORREF textColour = SetTextColor(dc, GetDrawColor(false));
     const int bkMode = SetBkMode(dc, TRANSPARENT);
     char format[16];
@@ -259,7 +243,7 @@ void TLine::DrawSine(HDC dc) {
         DrawSegment(&top, &bottom, dc, false);
         return;
     }
-    Selected pen(dc, CreatePen(PS_SOLID, 1, GetDrawColor(true)));
+    const ScopedPen pen(dc, PS_SOLID, 1, GetDrawColor(true));
     const double quarter = 2.0 * (static_cast<double>(a1.x) - a0.x);
     auto row = [&](int64_t x) {
         return LinePixel(a0.y + LinePixel(std::sin((static_cast<double>(x) - a0.x) * 3.14159 / quarter) * amplitude));
@@ -291,7 +275,7 @@ void TLine::DrawArc(HDC dc) {
     const double rx = std::fabs(x1 - x0), ry = std::fabs(y1 - y0);
     const bool right = x0 < x1, below = y0 < y1;
     if ((right == below ? rx : ry) == 0) return;
-    Selected pen(dc, CreatePen(PS_SOLID, 1, GetDrawColor(true)));
+    const ScopedPen pen(dc, PS_SOLID, 1, GetDrawColor(true));
     auto inRows = [&](double y) { return y >= r.top && y <= r.bottom; };
     auto step = [&](double ax, double ay, double bx, double by) {
         if (inRows(ay) && inRows(by)) Segment(dc, LinePixel(ax), LinePixel(ay), LinePixel(bx), LinePixel(by));
@@ -394,7 +378,7 @@ std::vector<int32_t> TLine::CycleColumns() const {
 
 void TLine::DrawFibonacciCycles(HDC dc) {
     const RECT& r = context.plotRect;
-    Selected font(dc, LabelFont());
+    const ScopedFont font(dc, LabelFont());
     const COLORREF textColour = SetTextColor(dc, GetDrawColor(false));
     const int bkMode = SetBkMode(dc, TRANSPARENT);
     const std::vector<int32_t> columns = CycleColumns();
@@ -469,7 +453,7 @@ void TLine::PaintText(HDC dc) {
 
 void TLine::DrawPolyArrow(HDC dc, const POINT* outline, int colourSlot) {
     const int rop = SetROP2(dc, R2_COPYPEN);
-    Selected pen(dc, CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorScheme.colors[colourSlot])));
+    const ScopedPen pen(dc, PS_SOLID, 1, static_cast<COLORREF>(ColorScheme.colors[colourSlot]));
     Polyline(dc, outline, 8);
     SetROP2(dc, rop);
 }

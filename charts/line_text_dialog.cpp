@@ -7,6 +7,7 @@
 
 #include "charts/line_object.h"
 #include "charts/line_pixels.h"
+#include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
 #include "core/util_globals.h"
 #include "vcl/formbuilder.h"
@@ -16,12 +17,12 @@
 SIZE MeasureLineText(const char* text, int32_t height, uint32_t style, const char* face) {
     SIZE size{};
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontA(height, 0, 0, 0, (style & 1) ? 700 : 400, (style & 2) ? 1 : 0, (style & 4) ? 1 : 0,
-                             (style & 8) ? 1 : 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, face);
-    HGDIOBJ previous = SelectObject(dc, font);
-    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
-    SelectObject(dc, previous);
-    DeleteObject(font);
+    {
+        const ScopedFont font(
+            dc, CreateFontA(height, 0, 0, 0, (style & 1) ? 700 : 400, (style & 2) ? 1 : 0, (style & 4) ? 1 : 0,
+                            (style & 8) ? 1 : 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, face));
+        GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    }
     DeleteDC(dc);
     if (style & 2) size.cx += std::abs(height) / 2;
     return size;

@@ -26,7 +26,8 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
     LineTo(dc, x2, y2);
 }
 
-void PanelText(HDC dc, int left, int top, int right, int bottom, const char* text, int slot, int font, UINT align) {
+void PanelText(HDC dc, int left, int top, int right, int bottom, const char* text, int slot, FontSlot font,
+               UINT align) {
     RECT r{left, top, right, bottom};
     HGDIOBJ old = SelectObject(dc, ChartFont(font));
     SetTextColor(dc, SchemeColor(slot));
@@ -109,7 +110,7 @@ void TDrawView::PriceVolumePaint(TObject*) {
 
     // Heading: the comparison check box and the settings link.
     if (!index) {
-        PanelText(dc, 30, 2, 150, 17, "对比模式", kColorPanelText, 4, DT_LEFT);
+        PanelText(dc, 30, 2, 150, 17, "对比模式", kColorPanelText, kFontPanelLabel, DT_LEFT);
         ScopedPen pen(dc, PS_SOLID, 1, SchemeColor(kColorPanelText));
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 15, 3, 27, 15);
@@ -122,9 +123,9 @@ void TDrawView::PriceVolumePaint(TObject*) {
         }
         SelectObject(dc, oldBrush);
     }
-    PanelText(dc, half, 2, half + 100, 17, "设置统计范围", kColorPanelText, 4, DT_LEFT);
+    PanelText(dc, half, 2, half + 100, 17, "设置统计范围", kColorPanelText, kFontPanelLabel, DT_LEFT);
     {
-        HGDIOBJ old = SelectObject(dc, ChartFont(4));
+        HGDIOBJ old = SelectObject(dc, ChartFont(kFontPanelLabel));
         SIZE size{0, 0};
         GetTextExtentPoint32A(dc, "设置统计范围", static_cast<int>(strlen("设置统计范围")), &size);
         SelectObject(dc, old);
@@ -218,7 +219,7 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     const bool index = market && market->IsIndexVariety(item->variety);
     const int pane = PriceVolumePaneHeight();
-    const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
+    const int h = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
     {
         ScopedPen framePen(dc, PS_SOLID, 1, SchemeColor(kColorAxis));
         ScopedBrush brush(dc, SchemeColor(kColorBackground));
@@ -229,10 +230,10 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
     const int mode = SetBkMode(dc, TRANSPARENT);
     int top = pane + 47;
     char text[64];
-    PanelText(dc, 3, top, half - 3, top + h, "价格", kColorPanelText, 4, DT_LEFT);
+    PanelText(dc, 3, top, half - 3, top + h, "价格", kColorPanelText, kFontPanelLabel, DT_LEFT);
     FormatPriceVolumePrice(price, text, sizeof text);
     const double middle = (double(pvRangeTop) + pvRangeBottom) / 2;
-    PanelText(dc, 3, top, half - 3, top + h, text, ComparedColour(price, middle), 5, DT_RIGHT);
+    PanelText(dc, 3, top, half - 3, top + h, text, ComparedColour(price, middle), kFontPanelValue, DT_RIGHT);
     top += h + 10;
     const int unit = std::max(1, static_cast<int>(VolumeUnitOf(item)));
     auto volumeAt = [&](const std::map<int32_t, int32_t>& side) {
@@ -241,13 +242,13 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
         return text;
     };
     if (index) {
-        PanelText(dc, 3, top, half - 3, top + h, "成交", kColorPanelText, 4, DT_LEFT);
-        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.sell), kColorDottedGrid, 5, DT_RIGHT);
+        PanelText(dc, 3, top, half - 3, top + h, "成交", kColorPanelText, kFontPanelLabel, DT_LEFT);
+        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.sell), kColorDottedGrid, kFontPanelValue, DT_RIGHT);
     } else {
-        PanelText(dc, 3, top, half - 3, top + h, "多方成交", kColorPanelText, 4, DT_LEFT);
-        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.buy), kColorUp, 5, DT_RIGHT);
-        PanelText(dc, half + 3, top, width - 3, top + h, "空方成交", kColorPanelText, 4, DT_LEFT);
-        PanelText(dc, half + 3, top, width - 3, top + h, volumeAt(pvStats.sell), kColorDown, 5, DT_RIGHT);
+        PanelText(dc, 3, top, half - 3, top + h, "多方成交", kColorPanelText, kFontPanelLabel, DT_LEFT);
+        PanelText(dc, 3, top, half - 3, top + h, volumeAt(pvStats.buy), kColorUp, kFontPanelValue, DT_RIGHT);
+        PanelText(dc, half + 3, top, width - 3, top + h, "空方成交", kColorPanelText, kFontPanelLabel, DT_LEFT);
+        PanelText(dc, half + 3, top, width - 3, top + h, volumeAt(pvStats.sell), kColorDown, kFontPanelValue, DT_RIGHT);
     }
     SetBkMode(dc, mode);
 }
@@ -255,7 +256,7 @@ void TDrawView::DrawPriceVolumeCursor(HDC given) {
 void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
     const int width = PriceVolume->GetWidth();
     const int half = width / 2, third = width / 3;
-    const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
+    const int h = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
     const float* s = pvStats.shares;
     struct Row {
         const char *left, *right;
@@ -275,12 +276,12 @@ void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
     char text[32];
     for (const Row& row : rows) {
         const int bottom = top + h;
-        PanelText(dc, 3, top, third, bottom, row.left, kColorPanelText, 4, DT_LEFT);
+        PanelText(dc, 3, top, third, bottom, row.left, kColorPanelText, kFontPanelLabel, DT_LEFT);
         snprintf(text, sizeof text, "%2.1f%%", s[row.leftNature]);
-        PanelText(dc, 3, top, third, bottom, text, kColorDottedGrid, 5, DT_RIGHT);
-        PanelText(dc, third * 2, top, width - 3, bottom, row.right, kColorPanelText, 4, DT_RIGHT);
+        PanelText(dc, 3, top, third, bottom, text, kColorDottedGrid, kFontPanelValue, DT_RIGHT);
+        PanelText(dc, third * 2, top, width - 3, bottom, row.right, kColorPanelText, kFontPanelLabel, DT_RIGHT);
         snprintf(text, sizeof text, "%2.1f%%", s[row.rightNature]);
-        PanelText(dc, third * 2, top, width - 3, bottom, text, kColorDottedGrid, 5, DT_LEFT);
+        PanelText(dc, third * 2, top, width - 3, bottom, text, kColorDottedGrid, kFontPanelValue, DT_LEFT);
         const int leftFull = length(s[row.leftNature]), rightFull = length(s[row.rightNature]);
         if (row.leftPart < 0) {
             FillSchemeBox(dc, half - leftFull, top, half, bottom, row.leftSlot);
@@ -304,7 +305,7 @@ void TDrawView::DrawDealNatureShares(HDC dc, int* y) {
 void TDrawView::DrawSideAverages(HDC dc, int* y) {
     const int width = PriceVolume->GetWidth();
     const int half = width / 2, third = width / 3;
-    const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
+    const int h = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
     const STKPTR contract = attr.contract.Get();
     const NAMEITEM* item = GetNameItem(contract);
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
@@ -315,23 +316,24 @@ void TDrawView::DrawSideAverages(HDC dc, int* y) {
     char text[64];
     auto average = [&](double value, int left, int right) {
         FormatPriceVolumePrice(value * scale, text, sizeof text);
-        PanelText(dc, left, top, right, top + h, text, ComparedColour(value * scale, middle), 5, DT_RIGHT);
+        PanelText(dc, left, top, right, top + h, text, ComparedColour(value * scale, middle), kFontPanelValue,
+                  DT_RIGHT);
     };
-    PanelText(dc, 3, top, half - 3, top + h, index ? "均价" : "多方均价", kColorPanelText, 4, DT_LEFT);
+    PanelText(dc, 3, top, half - 3, top + h, index ? "均价" : "多方均价", kColorPanelText, kFontPanelLabel, DT_LEFT);
     average(index ? pvStats.sellAverage : pvStats.buyAverage, 3, half - 3);
     if (index) return;
-    PanelText(dc, half + 3, top, width - 3, top + h, "空方均价", kColorPanelText, 4, DT_LEFT);
+    PanelText(dc, half + 3, top, width - 3, top + h, "空方均价", kColorPanelText, kFontPanelLabel, DT_LEFT);
     average(pvStats.sellAverage, half + 3, width - 3);
     top += h + 10;
     const double sum = pvStats.buyVolume + pvStats.sellVolume;
     const double buyShare = sum > 0 ? pvStats.buyVolume / sum * 100 : 0;
     const double sellShare = sum > 0 ? pvStats.sellVolume / sum * 100 : 0;
-    PanelText(dc, 3, top, third, top + h, "多", kColorPanelText, 4, DT_LEFT);
+    PanelText(dc, 3, top, third, top + h, "多", kColorPanelText, kFontPanelLabel, DT_LEFT);
     snprintf(text, sizeof text, "%.1f%%", buyShare);
-    PanelText(dc, 3, top, third, top + h, text, kColorDottedGrid, 5, DT_RIGHT);
-    PanelText(dc, third * 2, top, width - 3, top + h, "空", kColorPanelText, 4, DT_RIGHT);
+    PanelText(dc, 3, top, third, top + h, text, kColorDottedGrid, kFontPanelValue, DT_RIGHT);
+    PanelText(dc, third * 2, top, width - 3, top + h, "空", kColorPanelText, kFontPanelLabel, DT_RIGHT);
     snprintf(text, sizeof text, "%.1f%%", sellShare);
-    PanelText(dc, third * 2, top, width - 3, top + h, text, kColorDottedGrid, 5, DT_LEFT);
+    PanelText(dc, third * 2, top, width - 3, top + h, text, kColorDottedGrid, kFontPanelValue, DT_LEFT);
     double a = buyShare / 100, b = sellShare / 100;
     const double larger = std::max(a, b);
     if (larger > 0) a /= larger, b /= larger;

@@ -17,6 +17,7 @@
 #include "marketdata/bond_records.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "views/quote_fields.h"
@@ -103,7 +104,8 @@ void VolumeRule(const Figures& f, double volume, char (&text)[kQuoteFieldText], 
 
 bool IsDeliveryEstimate(const Figures& f) {
     const int id = f.market->marketId;
-    if (id != 2300 && id != 2310 && id != 21004) return false;
+    if (id != kMarketIdFinancialFutures && id != kMarketIdFinancialFuturesSecond && id != kMarketIdIndexFuturesSecond)
+        return false;
     if (strncmp(f.item->code, "0401", 4) != 0) return false;
     return Value(f.quote->settlement) % 100 != 0;
 }

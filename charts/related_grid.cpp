@@ -142,7 +142,7 @@ void TDrawView::ResortRelatedList() {
 
 void TDrawView::LayoutRelatedGrid() {
     HDC dc = GetDC(GetHandle());
-    const int wc = MeasureSideText(dc, ChartFont(4), "芝").cx;
+    const int wc = MeasureSideText(dc, ChartFont(kFontPanelLabel), "芝").cx;
     ReleaseDC(GetHandle(), dc);
     StringGrid2->SetColCount(4);
     const int first = 5 * wc;
@@ -190,7 +190,7 @@ void TDrawView::StringGrid2DrawCell(TObject*, int col, int row, TRect rect, TGri
     RECT wide = cell;
     wide.right += 1;
     FillSolid(dc, wide, SchemeColor(kColorBackground));
-    HGDIOBJ oldFont = SelectObject(dc, ChartFont(5));
+    HGDIOBJ oldFont = SelectObject(dc, ChartFont(kFontPanelValue));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = GetTextColor(dc);
     if (Panel1->GetHeight() > quotePanelHeight) DrawRelatedCell(dc, col, row, cell);
@@ -210,7 +210,7 @@ void TDrawView::DrawRelatedCell(HDC dc, int col, int row, const RECT& cell) {
         const RelatedSortState sort = RelatedSort();
         char text[32];
         snprintf(text, sizeof text, "%s%s", kHeaders[col], col == sort.column ? (sort.ascending ? "↑" : "↓") : "");
-        SelectObject(dc, ChartFont(4));
+        SelectObject(dc, ChartFont(kFontPanelLabel));
         SetTextColor(dc, SchemeColor(col == sort.column ? kColorSortedColumnTitle : kColorColumnTitle));
         DrawSideCellText(dc, cell, text, mode);
         return;
@@ -221,7 +221,7 @@ void TDrawView::DrawRelatedCell(HDC dc, int col, int row, const RECT& cell) {
     const TMarketData* market = item ? GetMarket(option.market) : nullptr;
     if (!market || !market->quotes) return;
     if (col == 0) {
-        SelectObject(dc, ChartFont(4));
+        SelectObject(dc, ChartFont(kFontPanelLabel));
         SetTextColor(dc, SchemeColor(kColorPanelText));
         DrawSideCellText(dc, cell, relatedLabels[row - 1].c_str(), mode);
         return;
@@ -229,7 +229,7 @@ void TDrawView::DrawRelatedCell(HDC dc, int col, int row, const RECT& cell) {
     char text[64];
     COLORREF colour = 0;
     RelatedCellText(col, row, text, colour);
-    SelectObject(dc, ChartFont(5));
+    SelectObject(dc, ChartFont(kFontPanelValue));
     SetTextColor(dc, colour);
     DrawSideCellText(dc, cell, text, mode);
 }

@@ -33,6 +33,7 @@
 #include "marketdata/data_records.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_table.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
@@ -471,8 +472,9 @@ void TTechForm::OverlayPickMenu() {
     TMarketData* market = GetMarket(own.market);
     const int ownId = market ? market->marketId : -1;
     const bool isIndex300 = index300 && GetNameItem(own) == index300;
-    const bool futuresIndexForm =
-        ((ownId == 2300 || ownId == 21004) && nameEntry && nameEntry->variety == 0) || isIndex300;
+    const bool futuresIndexForm = ((ownId == kMarketIdFinancialFutures || ownId == kMarketIdIndexFuturesSecond) &&
+                                   nameEntry && nameEntry->variety == 0) ||
+                                  isIndex300;
     bool anyOverlay = false;
     for (COverlappedStock* node = arbitrage ? nullptr : overlays; node; node = node->next) anyOverlay = true;
     int position = 0;
@@ -487,8 +489,8 @@ void TTechForm::OverlayPickMenu() {
             table.push_back(p);
             ++position;
         }
-        position = AppendVarietyContracts(21004, 0, position, menu, table);
-        position = AppendVarietyContracts(2300, 0, position, menu, table);
+        position = AppendVarietyContracts(kMarketIdIndexFuturesSecond, 0, position, menu, table);
+        position = AppendVarietyContracts(kMarketIdFinancialFutures, 0, position, menu, table);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     } else {
         for (COverlappedStock* node = arbitrage ? nullptr : overlays; node; node = node->next) {

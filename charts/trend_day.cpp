@@ -9,6 +9,7 @@
 #include "formula/chart_geometry.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
@@ -376,9 +377,11 @@ void _TickData::FillOpenInterestGaps() {
 int _TickData::FindIndexOverlay(const STKPTR& c) const {
     if (!GetNameItem(c)) return -1;
     TMarketData* market = GetMarket(c.market);
-    if (c.variety != 0 || (market->marketId != 2300 && market->marketId != 21004)) return -1;
-    uint8_t stockMarket = FindMarketByCode(1000);
-    if (stockMarket == 255) return -1;
+    if (c.variety != 0 ||
+        (market->marketId != kMarketIdFinancialFutures && market->marketId != kMarketIdIndexFuturesSecond))
+        return -1;
+    uint8_t stockMarket = FindMarketByCode(kMarketIdShanghaiStocks);
+    if (stockMarket == kNoMarket) return -1;
     const NAMEITEM* index = FindInstrument("000300", stockMarket);
     if (!index) return -1;
     for (int s = 0; s < overlayCount && s < kTrendOverlaySlots; ++s) {

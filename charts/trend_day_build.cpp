@@ -530,8 +530,8 @@ bool _TickData::BuildVolumePane(const STKPTR& c, uint32_t displayProperty) {
 
     const NAMEITEM* item = GetNameItem(c);
     const TMarketData* market = item ? GetMarket(c.market) : nullptr;
-    const bool openInterest =
-        market && (market->info.kind == 1 || market->info.kind == 5) && !market->IsIndexVariety(item->variety);
+    const bool openInterest = market && (market->info.kind == kMarketFutures || market->info.kind == kMarketSpot) &&
+                              !market->IsIndexVariety(item->variety);
     if (openInterest) {
         const int l = displayProperty & kPropertyFullOpenInterestAxis ? c2 : c2 / 2;
         for (int i = 0; i <= l && l > 0; ++i)

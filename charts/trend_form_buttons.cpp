@@ -89,57 +89,58 @@ void TRendForm::DrawOverlayButton(HDC given) {
 void TRendForm::DrawSpreadReadout(HDC given, int x, int y) {
     if (!HasOverlays()) return;
     HDC dc = given ? given : GetDC(GetHandle());
-    const int saved = SaveDC(dc);
-    RECT band{x, 3, OverlayButtonRect.left, kTrendTitleBand};
-    if (band.right > band.left) FillSolid(dc, band, SchemeColor(kColorBackground));
-    HFONT font = MakeSchemeFont(kFontChartTitle);
-    SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    const int clipRight = GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0);
-    auto draw = [&](const char* text, COLORREF colour) {
-        RECT r{x, y + 1, clipRight, kTrendTitleBand};
-        SetTextColor(dc, colour);
-        DrawTextA(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE);
-        return TextExtent(dc, font, text).cx;
-    };
-    int lastWidth = draw("叠加", SchemeColor(kColorChartTitle));
-    const STKPTR contract = attr.contract.Get();
-    const NAMEITEM* mainItem = GetNameItem(contract);
-    int slot = 0;
-    for (COverlappedStock* o = Overlays; o && mainItem; o = o->next, ++slot) {
-        const NAMEITEM* item = GetNameItem(o->contract);
-        // An overlay whose contract has no name entry is not listed.
-        if (!item) continue;
-        x += lastWidth + 6;
-        char name[22] = {};
-        memcpy(name, item->name, sizeof item->name);
-        char text[64];
-        snprintf(text, sizeof text, "[%s 价差:------]", name);
-        if (x + TextExtent(dc, font, text).cx > OverlayButtonRect.left) break;
-        snprintf(text, sizeof text, "[%s 价差:", name);
-        x += draw(text, SchemeColor(kColorOverlayFirst + slot)) + 1;
-        const double overlayPrice = PriceOrBase(o->contract), mainPrice = PriceOrBase(contract);
-        bool has = !(overlayPrice == 0 && mainPrice == 0);
-        double spread = mainPrice - overlayPrice;
-        if (CursorBoxShown) {
-            uint8_t history = 0;
-            const TrendPointGeom* p = MultiTrend.PointAt(LastMouseX, history);
-            const TrendPointGeom* q = MultiTrend.OverlayPointAt(LastMouseX, slot, history);
-            has = has && p && q && p->x == q->x;
-            if (has) spread = p->price - q->price;
+    // The title font leaves the DC at the block's end, before a DC of our own goes back.
+    {
+        const int saved = SaveDC(dc);
+        RECT band{x, 3, OverlayButtonRect.left, kTrendTitleBand};
+        if (band.right > band.left) FillSolid(dc, band, SchemeColor(kColorBackground));
+        const ScopedFont font(dc, MakeSchemeFont(kFontChartTitle));
+        SetBkMode(dc, TRANSPARENT);
+        const int clipRight = GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0);
+        auto draw = [&](const char* text, COLORREF colour) {
+            RECT r{x, y + 1, clipRight, kTrendTitleBand};
+            SetTextColor(dc, colour);
+            DrawTextA(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE);
+            return TextExtent(dc, font.Handle(), text).cx;
+        };
+        int lastWidth = draw("叠加", SchemeColor(kColorChartTitle));
+        const STKPTR contract = attr.contract.Get();
+        const NAMEITEM* mainItem = GetNameItem(contract);
+        int slot = 0;
+        for (COverlappedStock* o = Overlays; o && mainItem; o = o->next, ++slot) {
+            const NAMEITEM* item = GetNameItem(o->contract);
+            // An overlay whose contract has no name entry is not listed.
+            if (!item) continue;
+            x += lastWidth + 6;
+            char name[22] = {};
+            memcpy(name, item->name, sizeof item->name);
+            char text[64];
+            snprintf(text, sizeof text, "[%s 价差:------]", name);
+            if (x + TextExtent(dc, font.Handle(), text).cx > OverlayButtonRect.left) break;
+            snprintf(text, sizeof text, "[%s 价差:", name);
+            x += draw(text, SchemeColor(kColorOverlayFirst + slot)) + 1;
+            const double overlayPrice = PriceOrBase(o->contract), mainPrice = PriceOrBase(contract);
+            bool has = !(overlayPrice == 0 && mainPrice == 0);
+            double spread = mainPrice - overlayPrice;
+            if (CursorBoxShown) {
+                uint8_t history = 0;
+                const TrendPointGeom* p = MultiTrend.PointAt(LastMouseX, history);
+                const TrendPointGeom* q = MultiTrend.OverlayPointAt(LastMouseX, slot, history);
+                has = has && p && q && p->x == q->x;
+                if (has) spread = p->price - q->price;
+            }
+            char value[32];
+            if (!has) {
+                snprintf(value, sizeof value, "---");
+            } else {
+                char format[16];
+                DecimalFormat(format, sizeof format, "%%.%df", mainItem->decimals);
+                snprintf(value, sizeof value, format, spread);
+            }
+            x += draw(value, SchemeColor(has && spread > 0 ? kColorUp : kColorDown));
+            lastWidth = draw("]", SchemeColor(kColorOverlayFirst + slot));
         }
-        char value[32];
-        if (!has) {
-            snprintf(value, sizeof value, "---");
-        } else {
-            char format[16];
-            DecimalFormat(format, sizeof format, "%%.%df", mainItem->decimals);
-            snprintf(value, sizeof value, format, spread);
-        }
-        x += draw(value, SchemeColor(has && spread > 0 ? kColorUp : kColorDown));
-        lastWidth = draw("]", SchemeColor(kColorOverlayFirst + slot));
+        RestoreDC(dc, saved);
     }
-    RestoreDC(dc, saved);
-    DeleteObject(font);
     if (!given) ReleaseDC(GetHandle(), dc);
 }

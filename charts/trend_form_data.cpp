@@ -203,8 +203,8 @@ void TRendForm::ReloadData() {
 
 bool TRendForm::MeasureAxisText() {
     HDC dc = GetDC(GetHandle());
-    HFONT priceFont = ChartFont(5);
-    HFONT timeFont = ChartFont(6);
+    HFONT priceFont = ChartFont(kFontViewBidAsk);
+    HFONT timeFont = ChartFont(kFontTrend);
     const SIZE price = MeasureSideText(dc, priceFont, "88888.88");
     const SIZE percent = MeasureSideText(dc, priceFont, "-100.00%");
     const SIZE time = MeasureSideText(dc, timeFont, "88:88");

@@ -10,6 +10,7 @@
 #include "formula/index_store.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_table.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
@@ -82,7 +83,8 @@ void TRendForm::OverlayMenu() {
     };
     const TMarketData* market = GetMarket(contract.market);
     const bool indexFutures =
-        market && (market->marketId == 2300 || market->marketId == 21004) && contract.variety == 0;
+        market && (market->marketId == kMarketIdFinancialFutures || market->marketId == kMarketIdIndexFuturesSecond) &&
+        contract.variety == 0;
     const NAMEITEM* csi300 = FindInstrument("000300", 0);
     const bool isCsi300 = csi300 && contract.market == 0 && contract.index == csi300->ownIndex;
     if (indexFutures || isCsi300) {
@@ -90,7 +92,7 @@ void TRendForm::OverlayMenu() {
             const STKPTR p(0, csi300->variety, csi300->ownIndex);
             add(p, isOverlay(p));
         }
-        for (int id : {21004, 2300}) {
+        for (int id : {kMarketIdIndexFuturesSecond, kMarketIdFinancialFutures}) {
             const TMarketData* m = GetMarketByCode(id);
             const uint8_t at = FindMarketByCode(id);
             for (int i = 0; m && m->nameTable && i < m->instrumentCount; ++i) {

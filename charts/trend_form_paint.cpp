@@ -18,6 +18,7 @@
 #include "marketdata/data_agent.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_table.h"
 #include "win32/win32.h"
 
@@ -129,7 +130,7 @@ void TRendForm::LayOutPriceVolumeGrids(int kind) {
         grid->SetColWidth(1, std::max(width - 100 - 20, 0));
     }
     DrawGrid2->SetRowCount(static_cast<int>(Distribute.bars.size()) + 1);
-    if ((kind == kMarketFutures || kind == 5) && !IsIndexContract()) {
+    if ((kind == kMarketFutures || kind == kMarketSpot) && !IsIndexContract()) {
         DrawGrid3->SetRowCount(9);
         DrawGrid3->SetHeight(9 * DrawGrid3->GetDefaultRowHeight());
         DrawGrid3->SetVisible(true);
@@ -230,10 +231,12 @@ void TRendForm::LayoutAndPaintTick(bool reloadTicks) {
     Panel2->SetVisible(false);
     Panel3->SetVisible(false);
     HDC dc = GetDC(GetHandle());
-    HFONT font = MakeSchemeFont(kFontViewBidAsk);
-    int priceWidth = TextExtent(dc, font, "88888.88").cx;
-    int percentWidth = TextExtent(dc, font, "-100.00%").cx;
-    DeleteObject(font);
+    int priceWidth = 0, percentWidth = 0;
+    {
+        const ScopedFont font(dc, MakeSchemeFont(kFontViewBidAsk));
+        priceWidth = TextExtent(dc, font.Handle(), "88888.88").cx;
+        percentWidth = TextExtent(dc, font.Handle(), "-100.00%").cx;
+    }
     ReleaseDC(GetHandle(), dc);
     if (priceWidth + percentWidth >= ChartRect.right - ChartRect.left - 10) percentWidth = 2;
     if (reloadTicks || (kind == kMarketForeignFutures && firstUnit[0])) {
@@ -293,7 +296,7 @@ struct TrendPaint {
 
     ~TrendPaint() { DeleteObject(markFont); }
     bool VolumePane() const { return ratio <= 0.9f; }
-    bool FuturesLike() const { return (kind == kMarketFutures || kind == 5) && !index; }
+    bool FuturesLike() const { return (kind == kMarketFutures || kind == kMarketSpot) && !index; }
     void RightText(HFONT f, int xEnd, int y, const char* text) const {
         const SIZE s = TextExtent(dc, f, text);
         TextOutA(dc, xEnd - s.cx, y, text, static_cast<int>(strlen(text)));
@@ -457,7 +460,7 @@ void PaintTimeTicks(TrendPaint& p, const TrendDayPaint& d) {
         Line(dc, t.x1, t.y1, t.x1, t.y2 - 1);
         if (band) Line(dc, t.x1, d.bandTop, t.x1, d.bandBottom);
     };
-    bool solid = !(p.marketId == 2300 || p.marketId == 21004);
+    bool solid = !(p.marketId == kMarketIdFinancialFutures || p.marketId == kMarketIdIndexFuturesSecond);
     HPEN dotPen = MakeDotPen(SchemeColor(kColorChartPen));
     for (int i = 0; i < tickCount; ++i) {
         if (!ticks[i].visible) continue;
@@ -484,8 +487,9 @@ void PaintAverageLine(TrendPaint& p, const TrendDayPaint& d) {
 void PaintDeliveryEstimate(TrendPaint& p, const TrendDayPaint& d) {
     const _TickData& day = d.day;
     if (!d.last || day.historyDay || p.contract.variety != 0 ||
-        !(p.marketId == 2300 || p.marketId == 2310 || p.marketId == 21004) || strncmp(p.item.code, "0401", 4) != 0 ||
-        !p.quote)
+        !(p.marketId == kMarketIdFinancialFutures || p.marketId == kMarketIdFinancialFuturesSecond ||
+          p.marketId == kMarketIdIndexFuturesSecond) ||
+        strncmp(p.item.code, "0401", 4) != 0 || !p.quote)
         return;
     int32_t raw = 0;
     memcpy(&raw, reinterpret_cast<const uint8_t*>(p.quote) + 20, sizeof raw);
@@ -791,7 +795,8 @@ void PaintTitle(TrendPaint& p, const TrendDayPaint& d, const PaneCaption& captio
     SelectObject(dc, p.tools.titleFont);
     PutText(dc, caption.x, caption.y + 1, title, SchemeColor(kColorChartTitle));
     int x = caption.x + TextExtent(dc, p.tools.titleFont, title).cx + 6;
-    if ((p.marketId == 2300 || p.marketId == 21004) && p.contract.variety == 0)
+    if ((p.marketId == kMarketIdFinancialFutures || p.marketId == kMarketIdIndexFuturesSecond) &&
+        p.contract.variety == 0)
         x = PaintBasisReadout(p, x, caption.y + 1);
     TRendForm& view = p.view;
     view.titleEndX = std::max(x, minimumEnd);
@@ -815,7 +820,7 @@ void PaintCaptions(TrendPaint& p, const TrendDayPaint& d) {
     if (p.VolumePane()) {
         PutText(dc, captions[2].x, captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
         if (p.FuturesLike())
-            PutText(dc, captions[2].x + 4 * w, captions[2].y, p.kind == 5 ? "订货量" : "持仓量",
+            PutText(dc, captions[2].x + 4 * w, captions[2].y, p.kind == kMarketSpot ? "订货量" : "持仓量",
                     SchemeColor(kColorInterestLine));
     }
     p.view.DrawTitle(p.view.titleEndX, dc);

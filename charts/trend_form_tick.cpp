@@ -32,7 +32,7 @@ struct TickPaint {
     int visible;  // the points shown
     int bandTop = -1, bandBottom = -1;
 
-    bool FuturesLike() const { return (kind == kMarketFutures || kind == 5) && !index; }
+    bool FuturesLike() const { return (kind == kMarketFutures || kind == kMarketSpot) && !index; }
 };
 
 // Points joined one to the next, a single point as a pixel.
@@ -227,7 +227,7 @@ void PaintTickCaptions(TickPaint& p) {
     if (p.volumePane) {
         PutText(dc, captions[2].x, captions[2].y, "成交量", SchemeColor(kColorDottedGrid));
         if (p.FuturesLike())
-            PutText(dc, captions[2].x + 4 * w, captions[2].y, p.kind == 5 ? "订货量" : "持仓量",
+            PutText(dc, captions[2].x + 4 * w, captions[2].y, p.kind == kMarketSpot ? "订货量" : "持仓量",
                     SchemeColor(kColorInterestLine));
     }
     view.DrawTitle(view.titleEndX, dc);
@@ -335,33 +335,35 @@ void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* t
     const bool dark = DarkBackground();
     const COLORREF blue = RGB(0, 97, 255), white = RGB(255, 255, 255);
     const COLORREF fillColour = dark ? blue : white, inkColour = dark ? white : blue;
-    HFONT font = MakeSchemeFont(kFontChartLegend);
     HDC box = CreateCompatibleDC(c.screen);
-    const SIZE price = TextExtent(c.screen, font, priceText);
-    const SIZE time = TextExtent(c.screen, font, timeText);
-    // 80 x 30 holds a box in the shipped fonts; a larger scheme font grows it rather than cutting the text off.
-    const SIZE needed[2] = {{price.cx + 4, price.cy + 4}, {time.cx + 4, time.cy + 3}};
-    for (int i = 0; i < 2; ++i) {
-        BITMAP held{};
-        if (boxBitmaps[i] && GetObject(boxBitmaps[i], sizeof held, &held) &&
-            (held.bmWidth < needed[i].cx || held.bmHeight < needed[i].cy))
-            DeleteObject(boxBitmaps[i]), boxBitmaps[i] = nullptr;
-        if (!boxBitmaps[i])
-            boxBitmaps[i] =
-                CreateCompatibleBitmap(c.screen, std::max<int>(80, needed[i].cx), std::max<int>(30, needed[i].cy));
+    SIZE price{}, time{};
+    {
+        // The legend font stays in the boxes' DC while both boxes are painted.
+        const ScopedFont font(box, MakeSchemeFont(kFontChartLegend));
+        price = TextExtent(c.screen, font.Handle(), priceText);
+        time = TextExtent(c.screen, font.Handle(), timeText);
+        // 80 x 30 holds a box in the shipped fonts; a larger scheme font grows it rather than cutting the text off.
+        const SIZE needed[2] = {{price.cx + 4, price.cy + 4}, {time.cx + 4, time.cy + 3}};
+        for (int i = 0; i < 2; ++i) {
+            BITMAP held{};
+            if (boxBitmaps[i] && GetObject(boxBitmaps[i], sizeof held, &held) &&
+                (held.bmWidth < needed[i].cx || held.bmHeight < needed[i].cy))
+                DeleteObject(boxBitmaps[i]), boxBitmaps[i] = nullptr;
+            if (!boxBitmaps[i])
+                boxBitmaps[i] =
+                    CreateCompatibleBitmap(c.screen, std::max<int>(80, needed[i].cx), std::max<int>(30, needed[i].cy));
+        }
+        auto paintBox = [&](HBITMAP bitmap, const char* text, RECT r) {
+            HGDIOBJ old = SelectObject(box, bitmap);
+            FillSolid(box, r, fillColour);
+            FrameSolid(box, r, inkColour);
+            SetBkMode(box, TRANSPARENT);
+            PutText(box, 2, 2, text, inkColour);
+            SelectObject(box, old);
+        };
+        paintBox(boxBitmaps[0], priceText, RECT{0, 0, price.cx + 4, price.cy + 4});
+        paintBox(boxBitmaps[1], timeText, RECT{0, 0, time.cx + 4, time.cy + 3});
     }
-    auto paintBox = [&](HBITMAP bitmap, const char* text, RECT r) {
-        HGDIOBJ old = SelectObject(box, bitmap);
-        FillSolid(box, r, fillColour);
-        FrameSolid(box, r, inkColour);
-        HGDIOBJ oldFont = SelectObject(box, font);
-        SetBkMode(box, TRANSPARENT);
-        PutText(box, 2, 2, text, inkColour);
-        SelectObject(box, oldFont);
-        SelectObject(box, old);
-    };
-    paintBox(boxBitmaps[0], priceText, RECT{0, 0, price.cx + 4, price.cy + 4});
-    paintBox(boxBitmaps[1], timeText, RECT{0, 0, time.cx + 4, time.cy + 3});
     if (CrossX && CrossY) {
         const int w = PercentTextWidth <= 80 || PercentTextWidth > rightX ? 80 : PercentTextWidth + 5;
         c.Copy(rightX - w, CrossY - 30, w, 30);
@@ -385,7 +387,6 @@ void TRendForm::DrawAxisBoxes(int x, int y, const char* priceText, const char* t
         SelectObject(box, old);
     }
     DeleteDC(box);
-    DeleteObject(font);
     CrossX = x;
     CrossY = y;
 }

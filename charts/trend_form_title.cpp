@@ -29,6 +29,62 @@ const char* Trimmed(const char* text) {
     return text;
 }
 
+// The title's texts from x on: the quote's time and last price, then open, high, low and the previous price, each
+// coloured against the reference; returns the x after the last.
+int PaintTitleTexts(HDC dc, int x, const STKPTR& contract, const NAMEITEM& item, const TMarketData& market,
+                    const QuoteRecord& quote) {
+    const ScopedFont font(dc, MakeSchemeFont(kFontChartTitle));
+    SetBkMode(dc, TRANSPARENT);
+    const double divisor = item.divisor ? item.divisor : 1000;
+    const int32_t reference = GetBasePriceOf(contract);
+    auto text = [&](const char* t, int colour, int gap) {
+        PutText(dc, x, 3, t, SchemeColor(colour));
+        x += TextExtent(dc, font.Handle(), t).cx + gap;
+    };
+    char buffer[96], format[32];
+
+    TickTime time{};
+    memcpy(&time, &quote.time, sizeof time);
+    if (time.hour > 23) time.hour -= 24;
+    time = ReferMgr().MarketTickToDisplay(contract.market, time);
+    snprintf(buffer, sizeof buffer, "[%02d:%02d:%02d] 最新:", static_cast<int>(time.hour),
+             static_cast<int>(time.minute), static_cast<int>(time.second));
+    text(buffer, kColorChartTitle, 0);
+    const int d = std::clamp<int>(item.decimals, 0, 9);
+    if (quote.last != 0 && reference != 0) {
+        snprintf(format, sizeof format, "%%.%df %%+.2f%%%%", d);
+        snprintf(buffer, sizeof buffer, format, quote.last / divisor, PriceChangePercent(quote.last, reference));
+    } else if (quote.last != 0) {
+        snprintf(format, sizeof format, "%%.%df", d);
+        snprintf(buffer, sizeof buffer, format, quote.last / divisor);
+    } else {
+        snprintf(buffer, sizeof buffer, "---");
+    }
+    text(buffer, UpDownColorIndex(quote.last, reference), 8);
+    snprintf(format, sizeof format, "%%.%df", d);
+    const struct {
+        const char* label;
+        int32_t value;
+    } fields[] = {{"今开:", quote.open}, {"最高:", quote.high}, {"最低:", quote.low}};
+    for (const auto& f : fields) {
+        text(f.label, kColorChartTitle, 0);
+        if (f.value)
+            snprintf(buffer, sizeof buffer, format, f.value / divisor);
+        else
+            snprintf(buffer, sizeof buffer, "---");
+        text(buffer, UpDownColorIndex(f.value, reference), 8);
+    }
+    const VARIETYINFO* variety = market.GetVariety(&item);
+    const int kind = variety ? variety->kind : 0;
+    text(PreviousPriceLabel(kind), kColorChartTitle, 0);
+    if (reference)
+        snprintf(buffer, sizeof buffer, format, reference / divisor);
+    else
+        snprintf(buffer, sizeof buffer, "---");
+    text(buffer, kColorUnchanged, 8);
+    return x;
+}
+
 }  // namespace
 
 void TRendForm::DrawTitle(int x, HDC given) {
@@ -42,58 +98,8 @@ void TRendForm::DrawTitle(int x, HDC given) {
     const int saved = SaveDC(dc);
     RECT band{x, 3, GetClientWidth() - 1 - (Panel1->GetVisible() ? Panel1->GetWidth() : 0), kTrendTitleBand};
     FillSolid(dc, band, SchemeColor(kColorBackground));
-    HFONT font = MakeSchemeFont(kFontChartTitle);
-    SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    const double divisor = item->divisor ? item->divisor : 1000;
-    const int32_t reference = GetBasePriceOf(contract);
-    auto text = [&](const char* t, int colour, int gap) {
-        PutText(dc, x, 3, t, SchemeColor(colour));
-        x += TextExtent(dc, font, t).cx + gap;
-    };
-    char buffer[96], format[32];
-
-    TickTime time{};
-    memcpy(&time, &quote->time, sizeof time);
-    if (time.hour > 23) time.hour -= 24;
-    time = ReferMgr().MarketTickToDisplay(contract.market, time);
-    snprintf(buffer, sizeof buffer, "[%02d:%02d:%02d] 最新:", static_cast<int>(time.hour),
-             static_cast<int>(time.minute), static_cast<int>(time.second));
-    text(buffer, kColorChartTitle, 0);
-    const int d = std::clamp<int>(item->decimals, 0, 9);
-    if (quote->last != 0 && reference != 0) {
-        snprintf(format, sizeof format, "%%.%df %%+.2f%%%%", d);
-        snprintf(buffer, sizeof buffer, format, quote->last / divisor, PriceChangePercent(quote->last, reference));
-    } else if (quote->last != 0) {
-        snprintf(format, sizeof format, "%%.%df", d);
-        snprintf(buffer, sizeof buffer, format, quote->last / divisor);
-    } else {
-        snprintf(buffer, sizeof buffer, "---");
-    }
-    text(buffer, UpDownColorIndex(quote->last, reference), 8);
-    snprintf(format, sizeof format, "%%.%df", d);
-    const struct {
-        const char* label;
-        int32_t value;
-    } fields[] = {{"今开:", quote->open}, {"最高:", quote->high}, {"最低:", quote->low}};
-    for (const auto& f : fields) {
-        text(f.label, kColorChartTitle, 0);
-        if (f.value)
-            snprintf(buffer, sizeof buffer, format, f.value / divisor);
-        else
-            snprintf(buffer, sizeof buffer, "---");
-        text(buffer, UpDownColorIndex(f.value, reference), 8);
-    }
-    const VARIETYINFO* variety = market->GetVariety(item);
-    const int kind = variety ? variety->kind : 0;
-    text(PreviousPriceLabel(kind), kColorChartTitle, 0);
-    if (reference)
-        snprintf(buffer, sizeof buffer, format, reference / divisor);
-    else
-        snprintf(buffer, sizeof buffer, "---");
-    text(buffer, kColorUnchanged, 8);
+    x = PaintTitleTexts(dc, x, contract, *item, *market, *quote);
     RestoreDC(dc, saved);
-    DeleteObject(font);
     if (HasOverlays()) DrawSpreadReadout(dc, x, 3);
     titleExtraWidth = x - ChartRect.left - 143;
     if (x < OverlayButtonRect.left)
@@ -124,7 +130,7 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     const double factor = priceConversionOn ? conversionFactor : 1.0;
     const int kind = market ? market->info.kind : -1;
     Label5->SetText("均价");
-    Label11->SetText(kind == 0 || kind == 6 ? "金额" : "持仓");
+    Label11->SetText(kind == kMarketStocks || kind == kMarketHongKong ? "金额" : "持仓");
     for (TLabel* l : {Label3, Label8, Label16, Label17}) l->SetVisible(!noChangeRows);
     const int tops[2][6] = {{74, 87, 103, 116, 132, 145}, {132, 145, 161, 174, 190, 203}};
     TLabel* moved[6] = {Label4, Label9, Label5, Label10, Label11, Label12};
@@ -184,9 +190,9 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
             SetLabel(Label10, text,
                      noChangeRows ? kColorUnchanged : UpDownColorIndex(static_cast<int32_t>(a * factor), r));
         }
-        if (kind == 0 || kind == 2 || kind == 6)
+        if (kind == kMarketStocks || kind == kMarketForex || kind == kMarketHongKong)
             snprintf(text, sizeof text, "%-.0f", p->amount);
-        else if (kind == 3)
+        else if (kind == kMarketGlobalIndex)
             snprintf(text, sizeof text, "%-.0f", 0.0);
         else
             snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(p->openInterest) / unit);
@@ -217,9 +223,9 @@ void TRendForm::DrawCursorBox(int x, const void* record, bool trendPoint, bool n
     const double average = tick ? Tick.AverageAt(x) : MultiTrend.AverageAt(x);
     snprintf(text, sizeof text, format, average / divisor);
     SetLabel(Label10, text, UpDownColorIndex(static_cast<int32_t>(average), r));
-    if (kind == 0 || kind == 2 || kind == 6)
+    if (kind == kMarketStocks || kind == kMarketForex || kind == kMarketHongKong)
         snprintf(text, sizeof text, "%-.0f", static_cast<double>(b->amount));
-    else if (kind == 3)
+    else if (kind == kMarketGlobalIndex)
         snprintf(text, sizeof text, "%-.0f", 0.0);
     else
         snprintf(text, sizeof text, "%-.0f", static_cast<uint32_t>(b->openInterest) / unit);
@@ -253,7 +259,7 @@ void TRendForm::ShowTrendReadout(int x, int y, TrendPointGeom* point, uint8_t hi
             if (n != -1) {
                 if (CursorBoxShown)
                     snprintf(value, sizeof value, "%u", static_cast<unsigned>(n / std::max<int>(item->volumeUnit, 1)));
-                else if (kind == 0 || kind == 3 || IsIndexContract())
+                else if (kind == kMarketStocks || kind == kMarketGlobalIndex || IsIndexContract())
                     snprintf(value, sizeof value, "%u", static_cast<unsigned>(n / 100));
                 else
                     snprintf(value, sizeof value, "%u", static_cast<unsigned>(n));

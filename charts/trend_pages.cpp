@@ -19,6 +19,7 @@
 #include "marketdata/base_price.h"
 #include "marketdata/data_agent.h"
 #include "marketdata/market_data.h"
+#include "marketdata/market_ids.h"
 #include "marketdata/market_info.h"
 #include "marketdata/market_table.h"
 #include "views/view_helpers.h"
@@ -38,7 +39,7 @@ int SideSlot(uint8_t side) {
 }
 
 // Right-aligned text in a column ending at right, placed down the row by its font's height.
-void ColumnText(HDC dc, int right, int top, int rowHeight, const char* text, int slot, int font) {
+void ColumnText(HDC dc, int right, int top, int rowHeight, const char* text, int slot, FontSlot font) {
     HGDIOBJ old = SelectObject(dc, ChartFont(font));
     const SIZE size = Measure(dc, ChartFont(font), text);
     SetTextColor(dc, SchemeColor(slot));
@@ -88,7 +89,7 @@ int DealListTagAfterKey(int tag, int key, int count, const DealListLayout& layou
 }
 
 void DealOpenedClosed(double volume, double change, int marketId, double& opened, double& closed) {
-    if (marketId == 2300 || marketId == 21004) {
+    if (marketId == kMarketIdFinancialFutures || marketId == kMarketIdIndexFuturesSecond) {
         opened = volume + change;
         closed = volume - change;
     } else {
@@ -108,7 +109,8 @@ void TRendForm::AttachPagePainters() {
 }
 
 DealListLayout TRendForm::DealListLayoutOf(HDC dc) const {
-    const SIZE digit = Measure(dc, ChartFont(5), "0"), chinese = Measure(dc, ChartFont(4), "芝");
+    const SIZE digit = Measure(dc, ChartFont(kFontPanelValue), "0"),
+               chinese = Measure(dc, ChartFont(kFontPanelLabel), "芝");
     const int rowHeight = static_cast<int>(std::max(digit.cy, chinese.cy) * 1.4);
     const STKPTR contract = attr.contract.Get();
     return LayoutDealList(OwnerDrawPanel1->GetWidth(), OwnerDrawPanel1->GetHeight(), digit.cx, chinese.cx, rowHeight,
@@ -136,7 +138,8 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     FillSchemeBox(dc, 0, 0, width, height, kColorBackground);
     SetBkMode(dc, TRANSPARENT);
-    const SIZE digit = Measure(dc, ChartFont(5), "0"), chinese = Measure(dc, ChartFont(4), "芝");
+    const SIZE digit = Measure(dc, ChartFont(kFontPanelValue), "0"),
+               chinese = Measure(dc, ChartFont(kFontPanelLabel), "芝");
     const int e = digit.cx, c = chinese.cx;
     const int rowHeight = static_cast<int>(std::max(digit.cy, chinese.cy) * 1.4);
     {
@@ -184,7 +187,7 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
                 int right = x;
                 for (const Column& column : columns) {
                     right += column.width;
-                    ColumnText(dc, right, 0, rowHeight, column.heading, kColorPanelText, 4);
+                    ColumnText(dc, right, 0, rowHeight, column.heading, kColorPanelText, kFontPanelLabel);
                 }
                 for (int row = 0; row < layout.rows; ++row) {
                     const int index = first + b * layout.rows + row;
@@ -192,7 +195,7 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
                     const TickRecord& deal = deals[index];
                     const int top = (row + 1) * rowHeight;
                     right = x;
-                    auto cell = [&](size_t col, const char* value, int slot, int font) {
+                    auto cell = [&](size_t col, const char* value, int slot, FontSlot font) {
                         int edge = x;
                         for (size_t i = 0; i <= col && i < columns.size(); ++i) edge += columns[i].width;
                         ColumnText(dc, edge, top, rowHeight, value, slot, font);
@@ -202,17 +205,17 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
                     DateTimeParts::NormalizeExtendedHour(normal, parts, market->GetFridayExMinute());
                     snprintf(text, sizeof text, "%02d:%02d",
                              ReferMgr().MarketHourToDisplay(contract.market, normal.hour), int(t.minute));
-                    cell(0, text, kColorPanelText, 5);
+                    cell(0, text, kColorPanelText, kFontPanelValue);
                     const COLORREF priceColour = GetPriceColor(deal.price, base);
                     int priceSlot = priceColour == SchemeColor(kColorUp)     ? kColorUp
                                     : priceColour == SchemeColor(kColorDown) ? kColorDown
                                                                              : kColorUnchanged;
                     snprintf(text, sizeof text, format, deal.price / scale);
-                    cell(1, text, priceSlot, 5);
+                    cell(1, text, priceSlot, kFontPanelValue);
                     FormatPriceText(text, sizeof text, (double(deal.price) - base) / scale, item->decimals);
-                    cell(2, text, priceSlot, 5);
+                    cell(2, text, priceSlot, kFontPanelValue);
                     snprintf(text, sizeof text, "%.0f", deal.volume / unit);
-                    cell(3, text, SideSlot(deal.side), 5);
+                    cell(3, text, SideSlot(deal.side), kFontPanelValue);
                     if (futures || spot) {
                         const double change = OpenInterestChange(deals, index, before);
                         if (futures) {
@@ -220,13 +223,13 @@ void TRendForm::OwnerDrawPanel1Draw(TObject*, HDC target, RECT*) {
                             DealOpenedClosed(deal.volume / unit, change, market->info.id, opened, closed);
                             const int slot = change > 0 ? kColorUp : change < 0 ? kColorDown : kColorUnchanged;
                             snprintf(text, sizeof text, "%.0f", opened);
-                            cell(4, text, slot, 5);
+                            cell(4, text, slot, kFontPanelValue);
                             snprintf(text, sizeof text, "%.0f", closed);
-                            cell(5, text, slot, 5);
+                            cell(5, text, slot, kFontPanelValue);
                         }
                         const DealNature nature =
                             ClassifyDeal(deal.side, static_cast<int>(change), static_cast<int>(deal.volume / unit));
-                        cell(columns.size() - 1, DealNatureText(nature, spot), SideSlot(deal.side), 4);
+                        cell(columns.size() - 1, DealNatureText(nature, spot), SideSlot(deal.side), kFontPanelLabel);
                     }
                 }
             }

@@ -41,6 +41,7 @@ class ScopedBrush : public ScopedGdiSelection {
 class ScopedFont : public ScopedGdiSelection {
   public:
     ScopedFont(HDC dc, HFONT made) : ScopedGdiSelection(dc, made) {}
+    HFONT Handle() const { return static_cast<HFONT>(Made()); }
 };
 
 // A rectangle filled, or framed one pixel wide, in a solid colour.

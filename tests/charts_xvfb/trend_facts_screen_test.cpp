@@ -21,6 +21,9 @@ namespace {
 using namespace vxtest;
 
 constexpr int kBondMarket = 6;
+// The facts box draws figures in the panel's value font and words in its label font.
+constexpr FontSlot kLabel = kFontPanelLabel;
+constexpr FontSlot kValue = kFontPanelValue;
 
 std::vector<MarketSetup> Markets() {
     std::vector<MarketSetup> markets = OptionMarkets();
@@ -85,8 +88,8 @@ class FactsOnScreen : public OptionTable {
         box.width = facts->GetWidth();
         box.height = facts->GetHeight();
         HDC dc = GetDC(chart->GetHandle());
-        box.labelHeight = MeasureSideText(dc, ChartFont(4), "测").cy;
-        box.rowHeight = std::max<int>(box.labelHeight, MeasureSideText(dc, ChartFont(5), "0").cy) + 4;
+        box.labelHeight = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
+        box.rowHeight = std::max<int>(box.labelHeight, MeasureSideText(dc, ChartFont(kFontPanelValue), "0").cy) + 4;
         ReleaseDC(chart->GetHandle(), dc);
         packgrab::ScreenShot shot(panel->GetHandle(), panel->GetWidth(), panel->GetHeight());
         // Painted when the first row's label has ink on screen.
@@ -104,8 +107,8 @@ class FactsOnScreen : public OptionTable {
             for (int x = 0; x < box.width; ++x) box.pixels.push_back(shot.At(facts, x, y));
         return box;
     }
-    // Width of a text in the value font (FONT05, or FONT04 for words).
-    int TextWidth(TRendForm* chart, const char* text, int font) {
+    // Width of a text in the value font, or the label font for words.
+    int TextWidth(TRendForm* chart, const char* text, FontSlot font) {
         HDC dc = GetDC(chart->GetHandle());
         const int w = MeasureSideText(dc, ChartFont(font), text).cx;
         ReleaseDC(chart->GetHandle(), dc);
@@ -114,7 +117,7 @@ class FactsOnScreen : public OptionTable {
     // Every row: no ink left of x 3, the label inside the left half in the row's text band; the values given are
     // right-aligned at width - 3 and as wide as their text ("" any text), the others absent; every inked pixel a
     // blend of colour 30 with the background.
-    void ExpectRows(TRendForm* chart, const Box& box, const std::vector<std::pair<const char*, int>>& values) {
+    void ExpectRows(TRendForm* chart, const Box& box, const std::vector<std::pair<const char*, FontSlot>>& values) {
         const int rows = static_cast<int>(values.size());
         ASSERT_GE(box.height, rows * box.rowHeight) << "the box holds every row";
         for (int row = 0; row < rows; ++row) {
@@ -166,22 +169,22 @@ TEST_F(FactsOnScreen, ABondsTermsRowByRowWithItsDeliveriesConversionFactors) {
     const Box box = Grab(chart, "trend_facts_bond");
     // Without a price the duration and convexity are empty; 起息日 0 and 到期天数 -1 too.
     ExpectRows(chart, box,
-               {{nullptr, 5},
-                {nullptr, 5},
-                {"2015-06-01", 5},
-                {nullptr, 5},
-                {"2025-12-31", 5},
-                {"10年", 4},
-                {"100.00", 5},
-                {"100.00", 5},
-                {"3.50", 5},
-                {"每年付息 2 次", 4},
-                {"1.25", 5},
-                {nullptr, 5},
-                {"1.012345", 5},
-                {nullptr, 5},
-                {nullptr, 5},
-                {"0.998765", 5}});
+               {{nullptr, kValue},
+                {nullptr, kValue},
+                {"2015-06-01", kValue},
+                {nullptr, kValue},
+                {"2025-12-31", kValue},
+                {"10年", kLabel},
+                {"100.00", kValue},
+                {"100.00", kValue},
+                {"3.50", kValue},
+                {"每年付息 2 次", kLabel},
+                {"1.25", kValue},
+                {nullptr, kValue},
+                {"1.012345", kValue},
+                {nullptr, kValue},
+                {nullptr, kValue},
+                {"0.998765", kValue}});
 }
 
 TEST_F(FactsOnScreen, AnOptionsTermsWithADashForEachFigureNotAvailable) {
@@ -193,10 +196,11 @@ TEST_F(FactsOnScreen, AnOptionsTermsWithADashForEachFigureNotAvailable) {
     const Box box = Grab(chart, "trend_facts_option");
     // The expiry and the days to it are there (their figures follow the calendar); the calculator has no prices for
     // the four value figures and gives the ratio and the pushed figures as they are.
-    std::vector<std::pair<const char*, int>> rows = {
-        {"期货期权", 4}, {"美式", 4},       {"认购", 4}, {"6000.00", 5}, {"", 5},    {"", 5},
-        {"-", 5},        {"-", 5},          {"-", 5},    {"-", 5},       {"1", 5},   {"0.00", 5},
-        {"0.00", 5},     {"0.00000000", 5}, {"0.00", 5}, {"0.00", 5},    {"0.00", 5}};
+    std::vector<std::pair<const char*, FontSlot>> rows = {
+        {"期货期权", kLabel}, {"美式", kLabel}, {"认购", kLabel}, {"6000.00", kValue},    {"", kValue},
+        {"", kValue},         {"-", kValue},    {"-", kValue},    {"-", kValue},          {"-", kValue},
+        {"1", kValue},        {"0.00", kValue}, {"0.00", kValue}, {"0.00000000", kValue}, {"0.00", kValue},
+        {"0.00", kValue},     {"0.00", kValue}};
     ExpectRows(chart, box, rows);
 }
 

@@ -97,8 +97,8 @@ TEST_F(StatisticsOnScreen, BarsStandLevelWithTheChartsPricesUnderTheHeadingAndAb
     shot.Save("trend_statistics");
     ASSERT_TRUE(painted);
     HDC dc = GetDC(chart->GetHandle());
-    const int h = MeasureSideText(dc, ChartFont(4), "测").cy;
-    const int linkWidth = MeasureSideText(dc, ChartFont(4), "设置统计范围").cx;
+    const int h = MeasureSideText(dc, ChartFont(kFontPanelLabel), "测").cy;
+    const int linkWidth = MeasureSideText(dc, ChartFont(kFontPanelLabel), "设置统计范围").cx;
     ReleaseDC(chart->GetHandle(), dc);
 
     // Heading: the check box's square and its tick (comparison is on), the link underlined over its text.
