@@ -321,14 +321,9 @@ void MainSkin::ToolBar1AdvancedCustomDrawButton(TToolBar* bar, TToolButton* butt
     GetCursorPos(&cursor);
     if (bar->HandleAllocated()) ScreenToClient(bar->Handle, &cursor);
     if ((state & (cdsSelected | cdsChecked | cdsHot)) || PtInRect(&r, cursor)) {
-        HBRUSH brush = CreateSolidBrush(HotBackground);
-        HPEN pen = CreatePen(PS_SOLID, 1, CtrlBorder);
-        HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
+        const ScopedBrush brush(dc, HotBackground);
+        const ScopedPen pen(dc, PS_SOLID, 1, CtrlBorder);
         RoundRect(dc, r.left, r.top, r.right, r.bottom, 5, 5);
-        SelectObject(dc, ob);
-        SelectObject(dc, op);
-        DeleteObject(brush);
-        DeleteObject(pen);
     }
     if (!toolBarImages) return;
     int x = (r.left + r.right - toolBarImageWidth) >> 1, y = (r.top + r.bottom - toolBarImageHeight + 1) >> 1;

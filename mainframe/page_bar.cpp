@@ -27,27 +27,22 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 
 // The tab of a tall button: its border in the frame colour, filled inside, its slanted edge antialiased.
 void PaintTab(HDC dc, const RECT& r, COLORREF border, COLORREF fill) {
-    HPEN pen = CreatePen(PS_SOLID, 1, border);
-    HBRUSH brush = CreateSolidBrush(fill);
-    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-    Line(dc, r.left + 4, r.top, r.right, r.top);
-    SetPixel(dc, r.left + 3, r.top + 1, border);
-    Line(dc, r.left + 2, r.top + 2, r.left + 2, r.bottom - 10);
-    Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
-    // The fill keeps to the button: the tab is open on its right, where the bar ends, and the rest of the bar
-    // need not be read for it.
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    ExtFloodFill(dc, r.left + 4, r.top + 1, border, FLOODFILLBORDER);
-    RestoreDC(dc, saved);
-    HPEN fillPen = CreatePen(PS_SOLID, 1, fill);
-    SelectObject(dc, fillPen);
-    Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(fillPen);
-    DeleteObject(pen);
-    DeleteObject(brush);
+    {
+        const ScopedPen pen(dc, PS_SOLID, 1, border);
+        const ScopedBrush brush(dc, fill);
+        Line(dc, r.left + 4, r.top, r.right, r.top);
+        SetPixel(dc, r.left + 3, r.top + 1, border);
+        Line(dc, r.left + 2, r.top + 2, r.left + 2, r.bottom - 10);
+        Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
+        // The fill keeps to the button: the tab is open on its right, where the bar ends, and the rest of the bar
+        // need not be read for it.
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        ExtFloodFill(dc, r.left + 4, r.top + 1, border, FLOODFILLBORDER);
+        RestoreDC(dc, saved);
+        const ScopedPen fillPen(dc, PS_SOLID, 1, fill);
+        Line(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom);
+    }
     DrawLineAntialiased(dc, r.left + 2, r.bottom - 11, r.right + 1, r.bottom, border);
 }
 

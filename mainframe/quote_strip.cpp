@@ -59,12 +59,8 @@ SIZE Extent(HDC dc, const std::string& text) {
 
 // The extent of a sample text in a scheme font.
 SIZE FontExtent(HDC dc, int slot, const char* text) {
-    HFONT font = SchemeFont(slot);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = Extent(dc, text);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    return size;
+    const ScopedFont font(dc, SchemeFont(slot));
+    return Extent(dc, text);
 }
 
 void Fill(HDC dc, const RECT& r, int slot) {
@@ -73,15 +69,12 @@ void Fill(HDC dc, const RECT& r, int slot) {
 
 // One band: its height from the text's extent, filled, then the text centred on one line.
 int TextBand(HDC dc, const RECT& card, int top, int font, int fill, int colour, const std::string& text) {
-    HFONT f = SchemeFont(font);
-    HGDIOBJ old = SelectObject(dc, f);
+    const ScopedFont f(dc, SchemeFont(font));
     const int height = StripSpaced(Extent(dc, text.empty() ? std::string("0") : text).cy);
     RECT band{card.left, top, card.right, top + height};
     Fill(dc, band, fill);
     SetTextColor(dc, SchemeColour(colour));
     DrawTextA(dc, text.c_str(), int(text.size()), &band, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    SelectObject(dc, old);
-    DeleteObject(f);
     return band.bottom;
 }
 
@@ -89,10 +82,10 @@ int PriceBand(HDC dc, const RECT& card, int top, const NAMEITEM& item, const Quo
     const std::string text = StripPriceText(quote.last, item.divisor, item.decimals);
     std::string head, tail;
     SplitStripPrice(text, item.decimals, head, tail);
-    HFONT headFont = SchemeFont(kDigitsFont), tailFont = SchemeFont(kDecimalFont);
-    HGDIOBJ old = SelectObject(dc, headFont);
+    // The tail font goes out first, back to the head font, and that back to the DC's own.
+    const ScopedFont headFont(dc, SchemeFont(kDigitsFont));
     const SIZE headSize = head.empty() ? SIZE{0, 0} : Extent(dc, head);
-    SelectObject(dc, tailFont);
+    const ScopedFont tailFont(dc, SchemeFont(kDecimalFont));
     const SIZE tailSize = Extent(dc, tail);
     const int height = StripSpaced(std::max(headSize.cy, tailSize.cy));
     RECT band{card.left, top, card.right, top + height};
@@ -100,18 +93,15 @@ int PriceBand(HDC dc, const RECT& card, int top, const NAMEITEM& item, const Quo
     const int baseline = band.bottom - (height - tailSize.cy) / 2;
     const int split = card.left + (card.right - card.left - headSize.cx - tailSize.cx) / 2 + headSize.cx;
     if (!head.empty()) {
-        SelectObject(dc, headFont);
+        SelectObject(dc, headFont.Handle());
         SetTextColor(dc, SchemeColour(kPriceHead));
         RECT r{card.left, top, split, baseline};
         DrawTextA(dc, head.c_str(), int(head.size()), &r, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
     }
-    SelectObject(dc, tailFont);
+    SelectObject(dc, tailFont.Handle());
     SetTextColor(dc, SchemeColour(UpDownColorIndex(quote.last, quote.prevSettlement)));
     RECT r{split, top, card.right, baseline};
     DrawTextA(dc, tail.c_str(), int(tail.size()), &r, DT_SINGLELINE | DT_BOTTOM);
-    SelectObject(dc, old);
-    DeleteObject(headFont);
-    DeleteObject(tailFont);
     return band.bottom;
 }
 
@@ -120,8 +110,7 @@ int RangeBand(HDC dc, const RECT& card, int top, const NAMEITEM& item, const Quo
     char low[64], high[64];
     snprintf(low, sizeof low, "L:%.*f", int(item.decimals), ValueOrZero(quote.low) / scale);
     snprintf(high, sizeof high, "H:%.*f", int(item.decimals), ValueOrZero(quote.high) / scale);
-    HFONT font = SchemeFont(kRangeFont);
-    HGDIOBJ old = SelectObject(dc, font);
+    const ScopedFont font(dc, SchemeFont(kRangeFont));
     const int height = StripSpaced(Extent(dc, low).cy);
     RECT band{card.left, top, card.right, top + height};
     Fill(dc, band, kTimeFill);
@@ -130,20 +119,15 @@ int RangeBand(HDC dc, const RECT& card, int top, const NAMEITEM& item, const Quo
     RECT left{card.left, top, middle, band.bottom}, right{middle, top, card.right, band.bottom};
     DrawTextA(dc, low, int(strlen(low)), &left, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     DrawTextA(dc, high, int(strlen(high)), &right, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    SelectObject(dc, old);
-    DeleteObject(font);
     return band.bottom;
 }
 
 void DrawHint(HDC dc, const RECT& rect, const char* text) {
-    HFONT font = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "宋体");
-    HGDIOBJ old = SelectObject(dc, font);
+    const ScopedFont font(dc, CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "宋体"));
     SetTextColor(dc, SchemeColour(kNameText));
     SetBkMode(dc, TRANSPARENT);
     RECT r{rect.left + 4, rect.top + 4, rect.right - 4, rect.bottom - 4};
     DrawTextA(dc, text, int(strlen(text)), &r, DT_WORDBREAK);
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
 }  // namespace

@@ -126,8 +126,7 @@ void DrawStatusStock(HDC dc, int row, int panelHeight, const StatusColours& colo
     const NAMEITEM* item = rows->GetNameItem(row);
     if (!item) return;
     const int b = row * kStatusRowWidth;
-    HFONT font = MakeFont(-12, 700, "宋体");
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeFont(-12, 700, "宋体"));
     SetBkMode(dc, TRANSPARENT);
     const std::string label = rows->GetLabel(row);
     const SIZE labelSize = Extent(dc, label.empty() ? "沪" : label.c_str());
@@ -150,8 +149,6 @@ void DrawStatusStock(HDC dc, int row, int panelHeight, const StatusColours& colo
         ScopedPen pen(dc, PS_SOLID, 1, colours.col);
         Line(dc, b + 227, y + 1, b + 227, y + labelSize.cy - 1);
     }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void PaintTicker(HDC dc, const RECT& r, const TickerItem* head, int32_t offset, HBITMAP background, int fromX,
@@ -165,20 +162,19 @@ void PaintTicker(HDC dc, const RECT& r, const TickerItem* head, int32_t offset, 
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP image = CreateCompatibleBitmap(dc, width, height);
     HGDIOBJ oldImage = SelectObject(mem, image);
-    HFONT font = MakeFont(-12, 400, "宋体");
-    HGDIOBJ oldFont = SelectObject(mem, font);
-    const int y = (height - Extent(mem, "沪").cy) / 2;
-    SetTextColor(mem, text);
-    CopyStatusBackground(mem, RECT{0, 0, width, height}, background, fromX);
-    SetBkMode(mem, TRANSPARENT);
-    int x = width - offset;
-    for (const TickerItem* item = head; item && x < width; item = item->next) {
-        TextOutA(mem, x, y, item->title, int(strlen(item->title)));
-        x += item->width + kTickerGap;
+    {
+        const ScopedFont font(mem, MakeFont(-12, 400, "宋体"));
+        const int y = (height - Extent(mem, "沪").cy) / 2;
+        SetTextColor(mem, text);
+        CopyStatusBackground(mem, RECT{0, 0, width, height}, background, fromX);
+        SetBkMode(mem, TRANSPARENT);
+        int x = width - offset;
+        for (const TickerItem* item = head; item && x < width; item = item->next) {
+            TextOutA(mem, x, y, item->title, int(strlen(item->title)));
+            x += item->width + kTickerGap;
+        }
+        BitBlt(dc, r.left, r.top, width, height, mem, 0, 0, SRCCOPY);
     }
-    BitBlt(dc, r.left, r.top, width, height, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldFont);
-    DeleteObject(font);
     SelectObject(mem, oldImage);
     DeleteObject(image);
     DeleteDC(mem);
@@ -187,8 +183,7 @@ void PaintTicker(HDC dc, const RECT& r, const TickerItem* head, int32_t offset, 
 void PaintIndicator(HDC dc, const RECT& r, const std::string& title, int32_t tag, const StatusColours& colours,
                     HBITMAP background, int fromX) {
     CopyStatusBackground(dc, r, background, fromX);
-    HFONT font = MakeFont(16, 700, "Tahoma");
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeFont(16, 700, "Tahoma"));
     SetBkMode(dc, TRANSPARENT);
     const int height = r.bottom - r.top;
     const int red = (tag < 0 ? -tag : tag) - 1;
@@ -205,8 +200,7 @@ void PaintIndicator(HDC dc, const RECT& r, const std::string& title, int32_t tag
         at += n;
     }
     x += 10;
-    HPEN pen = CreatePen(PS_SOLID, 1, tag < 0 ? colours.red : colours.text);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const ScopedPen pen(dc, PS_SOLID, 1, tag < 0 ? colours.red : colours.text);
     // The antenna.
     Line(dc, x, y + 1, x + 10, y + 1);
     Line(dc, x, y + 2, x + 10, y + 2);
@@ -235,33 +229,23 @@ void PaintIndicator(HDC dc, const RECT& r, const std::string& title, int32_t tag
             Line(dc, x + 11 + 3 * k, y + 11 - 3 * k, x + 11 + 3 * k, y + 13);
         }
     }
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void PaintClock(HDC dc, const RECT& r, int hour, int minute, COLORREF text, HBITMAP background, int fromX) {
     CopyStatusBackground(dc, r, background, fromX);
     char clock[16];
     snprintf(clock, sizeof clock, "%02d:%02d", hour, minute);
-    HFONT font = MakeFont(16, 400, "Arial");
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeFont(16, 400, "Arial"));
     const int y = (r.bottom - r.top - Extent(dc, "8").cy) / 2;
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, r.left + 1, r.top + y, clock, int(strlen(clock)));
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }
 
 void PaintPageName(HDC dc, const RECT& r, const char* name) {
     FillSolid(dc, r, COLORREF(ColorScheme.colors[kColorSmallPanelBackground]));
-    HFONT font = MakeFont(14, 700, "Tahoma");
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, MakeFont(14, 700, "Tahoma"));
     SetTextColor(dc, COLORREF(ColorScheme.colors[kColorSmallPanelText]));
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, r.left + 2, r.top - 1, name, int(strlen(name)));
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
 }

@@ -7,6 +7,7 @@
 #include "controls/banner_splitter.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/scoped_gdi.h"
 #include "controls/xp_list_view.h"
 #include "core/calc_center.h"
 #include "core/config_manager.h"
@@ -35,12 +36,11 @@ namespace {
 // The pixel width of the title in the indicator panel's font: Tahoma, 16 px, bold.
 int TitleWidth(HWND window, const char* title) {
     HDC dc = GetDC(window);
-    HFONT font = CreateFontA(16, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 32, "Tahoma");
-    HGDIOBJ old = SelectObject(dc, font);
     SIZE size{0, 0};
-    if (*title) GetTextExtentPoint32A(dc, title, int(strlen(title)), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    {
+        const ScopedFont font(dc, CreateFontA(16, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 32, "Tahoma"));
+        if (*title) GetTextExtentPoint32A(dc, title, int(strlen(title)), &size);
+    }
     ReleaseDC(window, dc);
     return size.cx;
 }

@@ -8,6 +8,7 @@
 #include "controls/dib_bitmap.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/scoped_gdi.h"
 #include "core/config_manager.h"
 #include "core/dialog_hold.h"
 #include "core/text_case.h"
@@ -315,23 +316,22 @@ void TMFrame::PageBarAdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TC
     EDibBitmap image;
     image.Create(dc, ARect.right, ARect.bottom);
     HGDIOBJ oldImage = image.Select(dc);
-    HFONT font = CreateFontA(Sender->Font->Height, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS,
-                             AnsiString(Sender->Font->Name).c_str());
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    PaintVerticalGradient(dc, ARect, Skin.PageBarTop, Skin.PageBarBottom);
-    POINT cursor{0, 0};
-    GetCursorPos(&cursor);
-    if (Sender->HandleAllocated()) ::ScreenToClient(Sender->GetHandle(), &cursor);
-    for (int i = 0; i < Sender->ButtonCount; ++i) {
-        TToolButton* button = Sender->Buttons[i];
-        if (!button->Visible) continue;
-        const RECT r{button->Left, button->Top, button->Left + button->Width, button->Top + button->Height};
-        DrawPageButton(dc, button, button->Down || PtInRect(&r, cursor));
+    {
+        const ScopedFont font(dc, CreateFontA(Sender->Font->Height, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                              FF_SWISS, AnsiString(Sender->Font->Name).c_str()));
+        PaintVerticalGradient(dc, ARect, Skin.PageBarTop, Skin.PageBarBottom);
+        POINT cursor{0, 0};
+        GetCursorPos(&cursor);
+        if (Sender->HandleAllocated()) ::ScreenToClient(Sender->GetHandle(), &cursor);
+        for (int i = 0; i < Sender->ButtonCount; ++i) {
+            TToolButton* button = Sender->Buttons[i];
+            if (!button->Visible) continue;
+            const RECT r{button->Left, button->Top, button->Left + button->Width, button->Top + button->Height};
+            DrawPageButton(dc, button, button->Down || PtInRect(&r, cursor));
+        }
+        BitBlt(target, ARect.left, ARect.top, ARect.right - ARect.left, ARect.bottom - ARect.top, dc, ARect.left,
+               ARect.top, SRCCOPY);
     }
-    BitBlt(target, ARect.left, ARect.top, ARect.right - ARect.left, ARect.bottom - ARect.top, dc, ARect.left, ARect.top,
-           SRCCOPY);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
     image.Deselect(oldImage);
     image.Free();
     DeleteDC(dc);

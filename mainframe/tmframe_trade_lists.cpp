@@ -795,8 +795,7 @@ void TMFrame::XPPushRadioButton1DrawCaption(TObject* Sender, HDC DC, RECT* Rect)
     auto* button = dynamic_cast<TXPPushRadioButton*>(Sender);
     if (!button || !Rect) return;
     const std::string caption = button->GetText().c_str();
-    HFONT font = CreateFontA(12, 0, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-    ScopedGdiSelection selected(DC, font);
+    const ScopedFont font(DC, CreateFontA(12, 0, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体"));
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, button->Checked ? RGB(64, 64, 64) : RGB(160, 160, 160));
     const int x = Rect->left + (Rect->right - Rect->left - 12) / 2;
@@ -855,8 +854,7 @@ void TMFrame::Splitter2Paint(TObject*) {
     if (state >= 0) return;
     const char* text = LinkBannerText(state);
     HDC dc = Splitter2->GetCanvas()->GetHandle();
-    HFONT font = CreateFontA(15, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-    ScopedGdiSelection selected(dc, font);
+    const ScopedFont font(dc, CreateFontA(15, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体"));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 0, 0));
     RECT r{2, 0, int(Splitter2->Width) - 2, int(Splitter2->Height)};

@@ -275,12 +275,11 @@ void TMFrame::OnNewsFlash(LPARAM record) {
 
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HFONT font = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
-    HGDIOBJ old = SelectObject(dc, font);
     SIZE size{0, 0};
-    GetTextExtentPoint32A(dc, text, int(length), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    {
+        const ScopedFont font(dc, CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体"));
+        GetTextExtentPoint32A(dc, text, int(length), &size);
+    }
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     if (Shell->AppendTicker(text, size.cx)) Timer2->Enabled = true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/scoped_gdi.h"
 #include "vcl/graphic.h"
 #include "win32/wingdi.h"
 #include "win32/winuser.h"
@@ -424,8 +425,7 @@ void DrawEquityChart(const std::vector<EquityPoint>& points, TBitmap& chart) {
     lf.lfHeight = 13;
     lf.lfWeight = 0;
     strcpy(lf.lfFaceName, "宋体");
-    HFONT font = CreateFontIndirectA(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    const ScopedFont font(dc, CreateFontIndirectA(&lf));
     HGDIOBJ oldPen = SelectObject(dc, curve);
     SetBkMode(dc, TRANSPARENT);
 
@@ -485,11 +485,9 @@ void DrawEquityChart(const std::vector<EquityPoint>& points, TBitmap& chart) {
         MoveToEx(dc, px, py, nullptr);
     }
     SelectObject(dc, oldPen);
-    SelectObject(dc, oldFont);
     DeleteObject(curve);
     DeleteObject(grid);
     DeleteObject(tick);
-    DeleteObject(font);
 }
 
 std::string WriteReport(const StatementLists& lists, const ReportHeading& heading, int layoutValue) {
