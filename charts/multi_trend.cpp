@@ -290,7 +290,8 @@ void CMultiTrend::ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData
     const int V = chartRect.bottom - chartRect.top - pricePane - 3 * topMargin - bottomMargin;
     const int R = std::max(2, 2 * (V / 60));
     if (R > highestVolume) {
-        const bool hundreds = market.info.kind == 0 || market.info.kind == 3 || market.IsIndexVariety(item.variety);
+        const bool hundreds = market.info.kind == kMarketStocks || market.info.kind == kMarketGlobalIndex ||
+                              market.IsIndexVariety(item.variety);
         highestVolume = hundreds ? R * 100.0 : R;
     }
     const double remainder = std::fmod(std::trunc(highestVolume), R);

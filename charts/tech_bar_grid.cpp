@@ -58,8 +58,8 @@ BarGridCell BarGridCellOf(const BarGridSource& source, int col, int row) {
     if (row == 0) {
         static const char* const kTitles[7] = {"时间", "开", "高", "低", "收", "成交量", "成交额(万)"};
         const char* title = kTitles[col];
-        if (col == 6 && (kind == 1 || kind == 4)) title = "持仓量";
-        if (col == 6 && kind == 5) title = "订货量";
+        if (col == 6 && (kind == kMarketFutures || kind == kMarketForeignFutures)) title = "持仓量";
+        if (col == 6 && kind == kMarketSpot) title = "订货量";
         snprintf(cell.text, sizeof cell.text, "%s", title);
         cell.colour = 21;
         cell.hMode = col == 0 ? 0 : 2;
@@ -89,9 +89,10 @@ BarGridCell BarGridCellOf(const BarGridSource& source, int col, int row) {
         cell.colour = b == 0 ? kColorUnchanged : UpDownColorIndex(value, source.bars[b - 1].close);
     } else if (col == 5) {
         snprintf(cell.text, sizeof cell.text, "%8.0f", bar.volume);
-    } else if (kind == 1 || kind == 4 || kind == 5 || (kind != 0 && kind != 6 && bar.openInterest != 0)) {
+    } else if (kind == kMarketFutures || kind == kMarketForeignFutures || kind == kMarketSpot ||
+               (kind != kMarketStocks && kind != kMarketHongKong && bar.openInterest != 0)) {
         snprintf(cell.text, sizeof cell.text, "%u", static_cast<unsigned>(bar.openInterest));
-    } else if (kind == 0 || kind == 6) {
+    } else if (kind == kMarketStocks || kind == kMarketHongKong) {
         snprintf(cell.text, sizeof cell.text, "%8.2f", static_cast<double>(bar.amount) * 0.0001);
     } else {
         snprintf(cell.text, sizeof cell.text, "%8.0f", static_cast<double>(bar.amount));

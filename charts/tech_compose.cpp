@@ -317,9 +317,12 @@ void TTechForm::UpdateInfoWindow() {
     const TColor captionColour = static_cast<TColor>(SchemeColor(kColorPanelText));
     for (TLabel* caption : {Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10})
         caption->GetFont()->SetColor(captionColour);
-    Label9->SetText(kind == 1 || kind == 4 ? "持    仓" : kind == 5 ? "订 货 量" : "成交金额");
+    Label9->SetText(kind == kMarketFutures || kind == kMarketForeignFutures ? "持    仓"
+                    : kind == kMarketSpot                                   ? "订 货 量"
+                                                                            : "成交金额");
     const int code = PeriodSlot();
-    const bool settlementRow = kind == 1 && code == kPeriodDay && nameEntry && UsesSettlementPrice(nameEntry);
+    const bool settlementRow =
+        kind == kMarketFutures && code == kPeriodDay && nameEntry && UsesSettlementPrice(nameEntry);
     Label10->SetVisible(settlementRow);
     Label20->SetVisible(settlementRow);
     Panel2->SetHeight(settlementRow ? Label20->GetTop() + Label20->GetHeight() + 3 : Label10->GetTop() + 1);
@@ -380,7 +383,7 @@ void TTechForm::UpdateInfoWindow() {
     }
     snprintf(text, sizeof text, "%.0f", bar.volume);
     put(Label18, text, kColorDottedGrid);
-    if (kind == 1 || kind == 4 || kind == 5)
+    if (kind == kMarketFutures || kind == kMarketForeignFutures || kind == kMarketSpot)
         snprintf(text, sizeof text, "%u", bar.openInterest);
     else
         snprintf(text, sizeof text, "%s", AmountText(bar.amount).c_str());

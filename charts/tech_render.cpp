@@ -552,7 +552,7 @@ int TTechForm::PaintInfoLineFigures(HDC dc, HFONT font, int x0) {
     }
     const VARIETYINFO* variety = nullptr;
     if (TMarketData* market = GetMarket(contract.market)) variety = market->GetVariety(nameEntry);
-    const bool settled = (variety && variety->kind == 131) || MarketKindOfContract(contract) == 1;
+    const bool settled = (variety && variety->kind == 131) || MarketKindOfContract(contract) == kMarketFutures;
     x = TextAt(dc, font, x, 3, settled ? "昨结:" : "昨收:", SchemeColor(kColorChartTitle));
     if (reference)
         snprintf(text, sizeof text, format, reference / scale);

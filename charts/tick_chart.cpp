@@ -401,8 +401,8 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     highestOpenInterest = static_cast<int>(std::min<int64_t>(hi, INT32_MAX));
 
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
-    const bool openInterest =
-        market && (market->info.kind == 1 || market->info.kind == 5) && !market->IsIndexVariety(item->variety);
+    const bool openInterest = market && (market->info.kind == kMarketFutures || market->info.kind == kMarketSpot) &&
+                              !market->IsIndexVariety(item->variety);
     const int l = displayProperty & kPropertyFullOpenInterestAxis ? c : c / 2;
     for (int i = 0; i <= c; ++i) {
         AxisRow& row = volumeRows[i];
