@@ -37,6 +37,20 @@
 
 using namespace vxtest;
 
+namespace {
+
+// The user-information box's server, user name and expiry date, each marked when greyed (not logged in).
+std::string LoginShown(TCustomForm* form) {
+    std::string shown;
+    if (auto* box = dynamic_cast<TAboutBox*>(form))
+        for (TLabel* label : {box->Label9, box->Label7, box->Label8})
+            shown += std::string(shown.empty() ? "" : "/") + AnsiString(label->Caption).c_str() +
+                     (label->Enabled ? "" : "(grey)");
+    return shown;
+}
+
+}  // namespace
+
 TEST_F(MenuTreeOnSimulator, AWebMenuWithADirectAddressOpensItAndOneWithoutDropsItsLinksDown) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(frame_->N92->Visible);
@@ -467,15 +481,7 @@ TEST_F(MenuTreeOnSimulator, WithTheServerGoneTheReachableItemsDoTheirWorkWhileTh
     effects.Watch([this] { return OnShow(); });
     // The question comes by the clock, about a minute after the loss, within the walk or after it.
     effects.KeepAside(question);
-    // The user-information box's server, user name and expiry date, greyed when not logged in.
-    effects.Describe([](TCustomForm* form) {
-        std::string shown;
-        if (auto* box = dynamic_cast<TAboutBox*>(form))
-            for (TLabel* label : {box->Label9, box->Label7, box->Label8})
-                shown += std::string(shown.empty() ? "" : "/") + AnsiString(label->Caption).c_str() +
-                         (label->Enabled ? "" : "(grey)");
-        return shown;
-    });
+    effects.Describe(LoginShown);
     std::vector<std::vector<int>> paths;
     for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
         const int index = frame_->MainMenu1->Items->IndexOf(top);
@@ -526,14 +532,7 @@ TEST_F(MenuTreeOnSimulator, AfterTheServerDropsTheConnectionTheTerminalComesBack
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
     frame_->Shell->ReconnectCountdown = kReconnectArmed;
     EffectRecorder effects(opener_);
-    effects.Describe([](TCustomForm* form) {
-        std::string shown;
-        if (auto* box = dynamic_cast<TAboutBox*>(form))
-            for (TLabel* label : {box->Label9, box->Label7, box->Label8})
-                shown += std::string(shown.empty() ? "" : "/") + AnsiString(label->Caption).c_str() +
-                         (label->Enabled ? "" : "(grey)");
-        return shown;
-    });
+    effects.Describe(LoginShown);
     sim_.CloseClients(quotesim::Channel::Info);
     sim_.CloseClients(quotesim::Channel::Realtime);
     ASSERT_TRUE(PumpUntil([&] { return GetConnectionState() != 3; }));
