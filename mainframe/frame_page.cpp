@@ -259,3 +259,13 @@ TMultiViewMain* FramePageView(ShellPage* page) {
 void FitFramePage(ShellPage* page) {
     if (TMultiViewMain* view = FramePageView(page)) view->FitToHost();
 }
+
+void CloseFramePage(TMFrame& frame) {
+    ShellPage* page = frame.Page;
+    if (!page) return;
+    if (HWND window = page->Window()) SendMessageA(window, WM_CLOSE, 0, 0);
+    if (frame.OwnPage.get() == page) {
+        frame.Page = nullptr;
+        frame.OwnPage.reset();
+    }
+}

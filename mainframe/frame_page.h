@@ -16,3 +16,6 @@ std::unique_ptr<ShellPage> MakeFramePage(TMFrame& frame, int mode = 0);
 TMultiViewMain* FramePageView(ShellPage* page);
 // Fits a frame page to the client area after the frame changed its size.
 void FitFramePage(ShellPage* page);
+// The frame's close of its page as the program ends: the page's own close saves it in place while automatic saving
+// is on, then the page the frame owns is freed at once, so the form's deferred release finds no window.
+void CloseFramePage(TMFrame& frame);

@@ -140,8 +140,8 @@ std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
 // T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore", "ClosePage", "UpdateSubscription",
-                                                        "DisarmAutoOrders", "CloseSplitterOverlay"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore", "UpdateSubscription", "DisarmAutoOrders",
+                                                        "CloseSplitterOverlay"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();

@@ -1,8 +1,9 @@
 // The program's fills of the main frame's entries: the keyboard wizard and its hook, the charts' contract picker,
-// and the quote board's shared column tables, saved and freed by the frame's close.
+// the quote board's shared column tables, saved and freed by the frame's close, and the close of the page.
 #include "startup/program_entries.h"
 
 #include "board/table_defs.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
 
@@ -11,4 +12,5 @@ void FillProgramEntries() {
     UseContractPicker();
     MainFrameEntries().SaveTableDefs = [](TMFrame&) { SaveTableDefs(); };
     MainFrameEntries().FreeTableDefs = [](TMFrame&) { FreeTableDefs(); };
+    MainFrameEntries().ClosePage = CloseFramePage;
 }

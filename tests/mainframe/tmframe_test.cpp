@@ -462,6 +462,34 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     FreeOptionTableDefs();
 }
 
+// With 自动保存页面 on, the page the trader changed (its cell split in two) is saved in place as the program ends, so
+// the next start shows it as it was left.
+TEST_F(Frame, TheProgramsCloseSavesTheChangedPageInPlaceForTheNextStart) {
+    MainFrameEntries().ClosePage = CloseFramePage;
+    std::filesystem::copy_file(tree_.Cfg() + "/vavuri0.ppg", tree_.User() + "/vxpage0.ppg");
+    std::string last(260, '\0');
+    const std::string page = "..\\..\\VexaUser\\vxpage0.ppg";
+    last.replace(0, page.size(), page);
+    tree_.WriteFile("VexaUser/LP3.DAT", last);
+    Make()->Show();
+    ASSERT_NE(frame_->Page, nullptr);
+    ASSERT_EQ(std::string(frame_->Page->PageName()), page);
+    ASSERT_EQ(frame_->Page->CellCount(), 1);
+    vxtest::Click(frame_->Page->CellWindow(0), 20, 20);
+    frame_->N58->Click();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Page->CellCount() == 2; }));
+    frame_->Shell->SkipCloseConfirm = true;
+    frame_->Close();
+    EXPECT_EQ(frame_->Page, nullptr);
+    delete frame_;
+    frame_ = nullptr;
+
+    Make()->Show();
+    ASSERT_NE(frame_->Page, nullptr);
+    EXPECT_EQ(std::string(frame_->Page->PageName()), page);
+    EXPECT_EQ(frame_->Page->CellCount(), 2);
+}
+
 TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
     std::vector<std::string> order;
     FrameEntries& e = MainFrameEntries();
