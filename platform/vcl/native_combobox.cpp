@@ -197,7 +197,8 @@ int Find(const ComboState& st, int start, const std::string& want, bool exact) {
 }
 
 // The keys that work the list reach the box from its edit too: the arrows and F4 always, Enter and Esc while the
-// list is dropped.
+// list is dropped. Tab goes to the box as well, since the edit is part of the box: the box's form moves the focus
+// on from the box as a whole.
 LRESULT CALLBACK ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND combo = GetParent(edit);
     auto& states = ControlStates<ComboState>();
@@ -207,7 +208,7 @@ LRESULT CALLBACK ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam
     if (msg == WM_KEYDOWN) {
         const bool listKey = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 ||
                              (st.list && (wParam == VK_RETURN || wParam == VK_ESCAPE));
-        if (listKey) return SendMessageA(combo, WM_KEYDOWN, wParam, lParam);
+        if (listKey || wParam == VK_TAB) return SendMessageA(combo, WM_KEYDOWN, wParam, lParam);
     }
     return CallWindowProcA(st.editProc, edit, msg, wParam, lParam);
 }

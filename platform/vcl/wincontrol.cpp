@@ -19,6 +19,8 @@ std::unordered_map<HWND, TWinControl*>& ControlMap() {
 
 thread_local TWinControl* tCreating = nullptr;
 int gNextControlId = 100;
+// The window whose Tab moved the focus on: the tab character queued with the key is no typing for it.
+HWND gTabLeftFrom = nullptr;
 
 TShiftState KeyShift() {
     TShiftState s = 0;
@@ -647,6 +649,7 @@ void TWinControl::WndProc(TMessage& message) {
         }
         if (mouseInClient_) Perform(CM_MOUSELEAVE, 0, 0);
     } else if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+        gTabLeftFrom = nullptr;
         if (DoKeyDown(message)) return;
         WORD key = static_cast<WORD>(message.WParam);
         if (msg == WM_KEYDOWN && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE)) {
@@ -654,15 +657,22 @@ void TWinControl::WndProc(TMessage& message) {
             bool wants = (code & DLGC_WANTALLKEYS) || (key == VK_TAB && (code & DLGC_WANTTAB));
             if (!wants) {
                 TCustomForm* form = GetParentForm(this);
+                if (key == VK_TAB) gTabLeftFrom = handle_;
                 if (form && form->Perform(CM_DIALOGKEY, key, message.LParam)) {
                     message.Result = 0;
                     return;
                 }
+                gTabLeftFrom = nullptr;
             }
         }
     } else if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
         if (DoKeyUp(message)) return;
     } else if (msg == WM_CHAR) {
+        if (message.WParam == '\t' && handle_ && gTabLeftFrom == handle_) {
+            gTabLeftFrom = nullptr;
+            message.Result = 0;
+            return;
+        }
         if (DoKeyPress(message)) return;
     }
     TControl::WndProc(message);
