@@ -87,6 +87,17 @@ void TCustomEdit::Dispatch(TMessage& message) {
         if (autoSelect_ && !(GetKeyState(VK_LBUTTON) < 0)) SelectAll();
         return;
     }
+    if (message.Msg == WM_GETDLGCODE) {
+        TWinControl::Dispatch(message);
+        // A multi-line edit wants Enter, but Tab only when it wants tabs.
+        if (wantTabs_) {
+            message.Result |= DLGC_WANTTAB;
+        } else {
+            message.Result &= ~LRESULT(DLGC_WANTTAB);
+            if (message.WParam == VK_TAB) message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+        }
+        return;
+    }
     TWinControl::Dispatch(message);
 }
 

@@ -69,6 +69,8 @@ class TCustomEdit : public TWinControl {
     bool autoSelect_ = true;
     TEditCharCase charCase_ = ecNormal;
     mutable bool modifiedCache_ = false;
+    // A multi-line edit that wants tabs types Tab as a character; every other edit lets Tab move the focus on.
+    bool wantTabs_ = false;
 };
 
 class TEdit : public TCustomEdit {
@@ -88,11 +90,14 @@ class TMemo : public TCustomEdit {
     void SetWordWrap(bool v);
     bool GetWantReturns() const { return wantReturns_; }
     void SetWantReturns(bool v);
+    bool GetWantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
 
     Property<TMemo, TStrings*, &TMemo::GetLines, &TMemo::SetLines> Lines{this};
     Property<TMemo, TScrollStyle, &TMemo::GetScrollBars, &TMemo::SetScrollBars> ScrollBars{this};
     Property<TMemo, bool, &TMemo::GetWordWrap, &TMemo::SetWordWrap> WordWrap{this};
     Property<TMemo, bool, &TMemo::GetWantReturns, &TMemo::SetWantReturns> WantReturns{this};
+    Property<TMemo, bool, &TMemo::GetWantTabs, &TMemo::SetWantTabs> WantTabs{this};
 
   protected:
     void CreateParams(TCreateParams& params) override;

@@ -860,6 +860,11 @@ LRESULT OnChar(HWND hwnd, EditState& st, WPARAM wParam) {
         if (ReplaceSelection(hwnd, st, "\r\n", true, EditAction::kTyping)) Changed(hwnd, st);
         return 0;
     }
+    // A tab that reaches a multi-line edit is typed; a one-line edit has no use for it.
+    if (c == '\t' && Multiline(hwnd) && !(style & ES_NUMBER)) {
+        if (ReplaceSelection(hwnd, st, "\t", true, EditAction::kTyping)) Changed(hwnd, st);
+        return 0;
+    }
     if (c < 0x20 || c == 0x7F) return 0;
     if ((style & ES_NUMBER) && (c < '0' || c > '9')) return 0;
     if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');

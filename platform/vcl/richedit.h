@@ -35,6 +35,8 @@ class TRichEdit : public TCustomEdit {
     void SetHideSelection(bool v);
     bool GetPlainText() const { return plainText_; }
     void SetPlainText(bool v) { plainText_ = v; }
+    bool GetWantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
 
     Property<TRichEdit, TStrings*, &TRichEdit::GetLines, &TRichEdit::SetLines> Lines{this};
     ReadProperty<TRichEdit, TParaAttributes*, &TRichEdit::GetParagraph> Paragraph{this};
@@ -42,6 +44,7 @@ class TRichEdit : public TCustomEdit {
     Property<TRichEdit, TScrollStyle, &TRichEdit::GetScrollBars, &TRichEdit::SetScrollBars> ScrollBars{this};
     Property<TRichEdit, bool, &TRichEdit::GetHideSelection, &TRichEdit::SetHideSelection> HideSelection{this};
     Property<TRichEdit, bool, &TRichEdit::GetPlainText, &TRichEdit::SetPlainText> PlainText{this};
+    Property<TRichEdit, bool, &TRichEdit::GetWantTabs, &TRichEdit::SetWantTabs> WantTabs{this};
 
   protected:
     void CreateParams(TCreateParams& params) override;

@@ -1,5 +1,6 @@
 // Tab and Shift+Tab on a form: the focus walks the tab order from every kind of control, the inner edit of a
-// combo box counting as the box; the control left types no tab character.
+// combo box counting as the box; the control left types no tab character; a multi-line edit keeps Tab only when
+// it wants tabs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "vcl/form.h"
 #include "vcl/listbox.h"
 #include "vcl/listview.h"
+#include "vcl/richedit.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -104,5 +106,68 @@ TEST(VclTabKeys, TheControlLeftByTabSeesNoTabCharacter) {
     EXPECT_EQ(pressed, "ab");
     EXPECT_EQ(AnsiString(f.edit->Text), "ab");
 }
+
+// A multi-line edit: Tab moves the focus on unless the edit wants tabs, when it types one; Enter still breaks
+// the line either way.
+struct MemoCase {
+    const char* name;
+    bool rich;
+    bool wantTabs;
+};
+
+class MultiLineTab : public ::testing::TestWithParam<MemoCase> {};
+
+TEST_P(MultiLineTab, TabMovesTheFocusOnOrTypesATabAsWantTabsSays) {
+    const MemoCase c = GetParam();
+    TForm* form = new TForm(nullptr);
+    form->BorderStyle = bsNone;
+    form->SetBounds(40, 40, 400, 140);
+    TCustomEdit* memo = nullptr;
+    if (c.rich) {
+        auto* rich = new TRichEdit(form);
+        rich->WantTabs = c.wantTabs;
+        memo = rich;
+    } else {
+        auto* plain = new TMemo(form);
+        plain->WantTabs = c.wantTabs;
+        memo = plain;
+    }
+    TEdit* after = new TEdit(form);
+    memo->SetBounds(10, 10, 200, 100);
+    after->SetBounds(220, 10, 100, 22);
+    memo->Parent = form;
+    after->Parent = form;
+    form->Show();
+    memo->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return memo->Focused(); }));
+
+    vxtest::PressKey(memo->Handle, 'A', "a");
+    vxtest::PressKey(memo->Handle, VK_RETURN, "\r");
+    vxtest::PressKey(memo->Handle, VK_TAB, "\t");
+    // The next key goes where the Tab left the focus.
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        return c.wantTabs ? std::string(AnsiString(memo->Text).c_str()) == "a\r\n\t" : after->Focused();
+    })) << AnsiString(memo->Text).c_str();
+    vxtest::PressKey(GetFocus(), 'B', "b");
+    const std::string typed = c.wantTabs ? "a\r\n\tb" : "a\r\n";
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return std::string(AnsiString(memo->Text).c_str()) == typed; }))
+        << AnsiString(memo->Text).c_str();
+    if (c.wantTabs) {
+        EXPECT_TRUE(memo->Focused());
+    } else {
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(after->Text) == "b"; }));
+        EXPECT_TRUE(after->Focused());
+        vxtest::PressKey(after->Handle, VK_TAB, "\t", MK_SHIFT);
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return memo->Focused(); }));
+    }
+    vxtest::PumpFor(20);
+    EXPECT_EQ(std::string(AnsiString(memo->Text).c_str()), typed);
+    delete form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, MultiLineTab,
+                         ::testing::Values(MemoCase{"Memo", false, false}, MemoCase{"MemoWantTabs", false, true},
+                                           MemoCase{"RichEdit", true, false}, MemoCase{"RichEditWantTabs", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
