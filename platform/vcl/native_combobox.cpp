@@ -403,7 +403,13 @@ std::optional<LRESULT> OnTextMessage(HWND hwnd, ComboState& st, UINT msg, WPARAM
     const bool selected = st.cur >= 0 && st.cur < static_cast<int>(st.items.size());
     switch (msg) {
         case WM_SETTEXT:
-            if (st.edit) return SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
+            // Text the program writes is no edit of the user's: the parent hears of no change.
+            if (st.edit) {
+                st.settingEdit = true;
+                const LRESULT result = SendMessageA(st.edit, WM_SETTEXT, wParam, lParam);
+                st.settingEdit = false;
+                return result;
+            }
             {
                 int i = Find(st, -1, lParam ? reinterpret_cast<const char*>(lParam) : "", true);
                 if (i >= 0) Select(hwnd, st, i, false);

@@ -647,8 +647,11 @@ TEST_F(QuickDealStripOnScreen, EachCaptionsFirstCharacterIsCentredInItsSidesColo
 TEST_F(QuickDealStripOnScreen, ATypedCodeGoesToThePanelAndTheFocusToTheStripsVolume) {
     ASSERT_NO_FATAL_FAILURE(FloatWithStrip());
     Click(frame_->XPComboBox8->Handle, 10, 10);
-    frame_->XPComboBox8->Text = "rb2510";
-    EXPECT_EQ(Text(frame_->ComboBox1001), "rb2510");
+    ASSERT_TRUE(PumpUntil([&] { return frame_->XPComboBox8->Focused(); }));
+    // The code comes in whole, pasted: typed key by key its first letter would be the session's shortcut.
+    ASSERT_NO_FATAL_FAILURE(SetClipboardText("rb2510"));
+    PressCtrl(GetFocus(), 'V');
+    EXPECT_TRUE(PumpUntil([&] { return Text(frame_->ComboBox1001) == "rb2510"; })) << Text(frame_->ComboBox1001);
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == frame_->XPEdit12->Handle; }));
 }
 

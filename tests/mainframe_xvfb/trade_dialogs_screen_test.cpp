@@ -370,3 +370,34 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
     PressKey(f.XPTreeView1->Handle, VK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return f.XPTreeView1->Selected != before; }));
 }
+
+namespace {
+
+// A click on a position's row focuses the list, as a click on a list view does, while the row's contract goes into
+// the order panel: writing the panel's contract box is no typing, so the box's change does not take the focus on
+// to the volume.
+TEST_F(TradeDialogsAtThePaperBroker, AClickOnAPositionRowFocusesThePositionList) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle); }));
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
+    ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && f.XPListView3->Items->Count >= 1; }));
+    ASSERT_FALSE(f.XPListView3->Focused());
+    ASSERT_NE(AnsiString(f.ComboBox1001->Text), "cu2601");
+
+    const POINT cell = Cell(f.XPListView3, 0, 1);
+    Click(f.XPListView3->Handle, cell.x, cell.y);
+    ASSERT_TRUE(PumpUntil([&] { return AnsiString(f.ComboBox1001->Text) == "cu2601"; }))
+        << AnsiString(f.ComboBox1001->Text).c_str();
+    PumpFor(100);
+    EXPECT_TRUE(f.XPListView3->Focused());
+}
+
+}  // namespace

@@ -166,3 +166,26 @@ TEST(ComboDropDown, ALineClickedInTheOpenListIsPickedAndTheListCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// OnChange answers the user's edits only: text the program writes into the box changes nothing for its handlers,
+// so a handler that moves the focus on from a typed contract leaves a program's write alone.
+TEST(ComboChange, TypingIsAChangeTextWrittenByTheProgramIsNot) {
+    ComboForm f;
+    int changes = 0;
+    f.combo->OnChange = [&](TObject*) { ++changes; };
+    f.combo->Text = "ag2512";
+    f.combo->ItemIndex = 1;
+    vxtest::PumpFor(20);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(std::string(AnsiString(f.combo->Text).c_str()), "cu2511");
+    f.combo->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == f.Inner(); }));
+    vxtest::PressKey(f.Inner(), VK_END);
+    vxtest::PressKey(f.Inner(), 'X', "x");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return changes == 1; }));
+    EXPECT_EQ(std::string(AnsiString(f.combo->Text).c_str()), "cu2511x");
+}
+
+}  // namespace
