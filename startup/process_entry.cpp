@@ -17,6 +17,7 @@
 #include "vcl/application.h"
 #include "vcl/graphic.h"
 #include "vcl/sysutils.h"
+#include "win32/end_signal.h"
 #include "win32/win32.h"
 
 uint32_t BuildNumber = 0;
@@ -25,6 +26,8 @@ DiskFreeSpaceExFn FreeSpaceQuery = nullptr;
 namespace {
 
 constexpr uint64_t kLowFreeSpace = 52428800;  // 50 MiB
+// How long a close asked for by SIGTERM may take before the process ends regardless.
+constexpr unsigned kEndGraceSeconds = 20;
 
 void Error(const char* text) {
     MessageBoxA(nullptr, text, "错误", MB_OK | MB_ICONERROR | MB_TOPMOST);
@@ -295,6 +298,19 @@ int WinMain() {
 
     // 10 to 14. The forms; an exception of the framework is shown and start-up goes on.
     TMFrame* frame = nullptr;
+    // SIGTERM closes the frame as the user's quit does, without the close question: nobody is there to answer it.
+    // Before the frame exists (the login) the loop just quits.
+    VxCatchEndSignal(
+        [] {
+            auto* frame = dynamic_cast<TMFrame*>(Application->GetMainForm());
+            if (!frame || !frame->HandleAllocated() || !frame->Shell) {
+                Application->Terminate();
+                return;
+            }
+            frame->Shell->SkipCloseConfirm = true;
+            PostMessageA(frame->Handle, WM_CLOSE, 0, 0);
+        },
+        kEndGraceSeconds);
     try {
         Application->Initialize();
         Application->Title = settings->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟").c_str();
