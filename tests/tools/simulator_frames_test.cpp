@@ -303,6 +303,44 @@ TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
 // In the evening a served feed goes on showing every contract's quote: the day's ticks and trend of a market that
 // does not trade at night are its whole day, ended at that quote, and a night market's begin at its open and end at
 // the clock.
+// In the session a future's trend runs into the quote the feed shows, minute by minute on the feed's own book, so
+// the terminal's trend does not drop from the served morning to the live price in its last minute.
+TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
+    quotesim::FeedOptions options;
+    options.date = 20261216;
+    options.time = 101000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim_.Market(), options);
+    feed.Serve(sim_);
+    auto client = Client(Channel::Info);
+    const uint16_t market = 2100;
+    const std::string code = sim_.Market().FindMarket(market)->instruments.at(0).code;
+    quotesim::LiveFigures shown;
+    ASSERT_TRUE(sim_.DueFiguresOf(market, 0, shown));
+    std::string body(26, '\0');
+    memcpy(&body[0], &market, 2);
+    memcpy(&body[2], code.data(), code.size());
+    quotesim::FrameFields fields;
+    fields.type = kFrameTrend;
+    const std::string request = quotesim::FrameBytes(fields, body);
+    ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+    static char frame[kFrameHeaderSize + kMaxFrameBody];
+    std::string last;
+    for (int packet = 0; packet < 20; ++packet) {
+        ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+        const FrameHeader header = ReadFrameHeader(frame);
+        ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+        const size_t skip = header.packetIndex == 0 ? 50 : 26;
+        if (header.bodyLength >= skip + 44) last.assign(frame + skip + (header.bodyLength - skip) / 44 * 44 - 44, 44);
+        if (header.packetIndex + 1 >= header.packetCount) break;
+    }
+    ASSERT_EQ(last.size(), 44u);
+    int32_t price = 0;
+    memcpy(&price, &last[0], 4);
+    EXPECT_EQ(price, shown.last);
+    feed.Stop();
+}
+
 TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoFar) {
     quotesim::FeedOptions options;
     options.date = 20261214;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/quotesim/info_history.h"
+#include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/quote_sim.h"
 
 namespace quotesim {
@@ -316,20 +317,26 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
 
 // The day's trend as 44-byte reply records, point 0 before the first minute. With the feed's clock it ends at the
 // minute that clock has reached, as a server's does: a point past it would be a later volume that the terminal's
-// quote catches up with, taking that point's price for its last.
+// quote catches up with, taking that point's price for its last. A future's points are the feed's own quote book
+// at the end of each minute (its walk steps once a second), so the trend runs into the quotes the feed pushes
+// instead of dropping to them in the current minute; the volume keeps the minute walk DayVolumeAt counts.
 std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
-    sim.DueFiguresOf(t.market->id, uint16_t(t.instrument - t.market->instruments.data()), live);
+    const int index = int(t.instrument - t.market->instruments.data());
+    sim.DueFiguresOf(t.market->id, uint16_t(index), live);
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
     const int now = ClockInDayOrder(live.time, variety);
+    const bool booked = t.market->kind != marketgen::MarketKind::DomesticStock;
+    marketgen::QuoteBook books(sim.Market());
     std::vector<std::string> records;
     double volume = 0, amount = 0;
     const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
-        const int32_t price = walk.Next();
-        if (i > 0) volume += 10 + (price & 0x3F);
+        const int32_t walked = walk.Next();
+        if (i > 0) volume += 10 + (walked & 0x3F);
+        const int32_t price = booked ? books.At(t.market->id, index, i > 0 ? minutes[i - 1] * 60 : 0).last : walked;
         amount += volume * price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
