@@ -29,6 +29,11 @@ RECT BlankHintRect(int clientWidth) {
 
 namespace {
 
+// The cell whose left press is being handled: the press has made it the active cell, so the view's own mouse-down
+// handler, which activates it as well, does not link its contract to the order panel (and tell the companion
+// program) a second time for the one click.
+TMultiViewChild* gPressedCell = nullptr;
+
 // The cell data of a cell made without any: the quote-board blocks and columns, the candlestick graphs, and the
 // overlay indicators named after the first entry of MainGraph.
 void FillDefaultCellData(MVCDATA_16& data) {
@@ -191,6 +196,7 @@ void TMultiViewChild::SyncMainToolbar() {
 }
 
 void TMultiViewChild::Activate() {
+    if (gPressedCell == this) return;
     const ViewKind kind = attr.kind;
     if (active) {
         if (KindIn(kind, {ViewKind::KLine, ViewKind::Trend, ViewKind::RankBoard})) {
@@ -222,9 +228,14 @@ void TMultiViewChild::WndProc(TMessage& message) {
                 TrackMouseEvent(&track);
             }
             break;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
             Activate();
-            break;
+            TMultiViewChild* outer = gPressedCell;
+            gPressedCell = this;
+            TForm::WndProc(message);
+            gPressedCell = outer;
+            return;
+        }
         case WM_MOUSELEAVE:
             tracking = 0;
             break;

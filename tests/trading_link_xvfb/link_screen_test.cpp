@@ -475,3 +475,26 @@ TEST_F(LinkFedBySimulator, TheSimulatorsQuotesReachTheCompanionAsTheBoardShowsTh
 }
 
 }  // namespace
+
+namespace {
+
+// One click on a chart cell tells the companion of its contract once, whether the click made the cell active or
+// found it active: the cell's press and the chart's own mouse-down both activate it.
+TEST_F(LinkOnScreen, AClickOnAChartSendsItsContractToTheCompanionOnce) {
+    TRendForm* chart = ShowTrend(4);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Link());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(chart->GetHandle()) != 0; }));
+    for (size_t clicks = 1; clicks <= 2; ++clicks) {
+        Click(chart->GetHandle(), 50, 50);
+        ASSERT_TRUE(PumpUntil([&] { return peer_.Count("COD|") >= clicks; }));
+        // The answer to a sign of life leaves the link's socket after anything the click sent, so it comes after
+        // any second notice.
+        peer_.SendLog();
+        ASSERT_TRUE(peer_.WaitFor("ACP|", 1 + clicks));
+        EXPECT_EQ(peer_.Count("COD|"), clicks) << "click " << clicks;
+    }
+    EXPECT_EQ(std::string(peer_.Last("COD|").c_str() + 16), Code(4));
+}
+
+}  // namespace
