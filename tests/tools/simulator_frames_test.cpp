@@ -303,8 +303,9 @@ TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
 // In the evening a served feed goes on showing every contract's quote: the day's ticks and trend of a market that
 // does not trade at night are its whole day, ended at that quote, and a night market's begin at its open and end at
 // the clock.
-// In the session a future's trend runs into the quote the feed shows, minute by minute on the feed's own book, so
-// the terminal's trend does not drop from the served morning to the live price in its last minute.
+// In the session a future's trend runs into the quote the feed shows, minute by minute on the feed's own book, and
+// ends at the volume the feed has traded, so the terminal's trend neither drops from the served morning to the live
+// price nor puts the feed's whole volume in its last minute.
 TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     quotesim::FeedOptions options;
     options.date = 20261216;
@@ -315,6 +316,13 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     auto client = Client(Channel::Info);
     const uint16_t market = 2100;
     const std::string code = sim_.Market().FindMarket(market)->instruments.at(0).code;
+    // The feed trades for a while first.
+    std::string subscription(1030, '\0');
+    memcpy(&subscription[0], &market, 2);
+    const uint16_t one = 1;
+    memcpy(&subscription[1024], &one, 2);
+    ASSERT_TRUE(feed.Subscribe(0, subscription));
+    for (int i = 0; i < 50; ++i) feed.NextFrames(0, 20);
     quotesim::LiveFigures shown;
     ASSERT_TRUE(sim_.DueFiguresOf(market, 0, shown));
     std::string body(26, '\0');
@@ -336,8 +344,11 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     }
     ASSERT_EQ(last.size(), 44u);
     int32_t price = 0;
+    double volume = 0;
     memcpy(&price, &last[0], 4);
+    memcpy(&volume, &last[8], 8);
     EXPECT_EQ(price, shown.last);
+    EXPECT_EQ(volume, shown.volume);
     feed.Stop();
 }
 

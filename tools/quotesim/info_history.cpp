@@ -324,29 +324,42 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
     marketgen::PriceWalk walk = sim.Market().WalkOf(*t.market, *t.instrument);
     LiveFigures live;
     const int index = int(t.instrument - t.market->instruments.data());
-    sim.DueFiguresOf(t.market->id, uint16_t(index), live);
+    const bool fed = sim.DueFiguresOf(t.market->id, uint16_t(index), live) && live.time != 0;
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
     const int now = ClockInDayOrder(live.time, variety);
     const bool booked = t.market->kind != marketgen::MarketKind::DomesticStock;
     marketgen::QuoteBook books(sim.Market());
-    std::vector<std::string> records;
-    double volume = 0, amount = 0;
+    std::vector<std::pair<int32_t, double>> points;  // price, the day's volume so far
+    double volume = 0;
     const std::vector<int> minutes = SessionMinutes(variety);
     for (size_t i = 0; i <= minutes.size(); ++i) {
         if (live.time != 0 && i > 0 && DayOrder(minutes[i - 1]) * 60 > now) break;
         const int32_t walked = walk.Next();
         if (i > 0) volume += 10 + (walked & 0x3F);
         const int32_t price = booked ? books.At(t.market->id, index, i > 0 ? minutes[i - 1] * 60 : 0).last : walked;
-        amount += volume * price;
+        points.emplace_back(price, volume);
+    }
+    // The feed trades more a second than the walk counts a minute: once it has traded past the walk's volume, the
+    // volume is spread over the minutes in the walk's proportions and ends at the feed's, or the terminal would put
+    // the whole difference in its current minute.
+    if (fed && volume > 0 && live.volume > volume) {
+        const double scale = live.volume / volume;
+        for (auto& point : points) point.second = std::round(point.second * scale);
+        points.back().second = live.volume;
+    }
+    std::vector<std::string> records;
+    double amount = 0;
+    for (const auto& [price, dayVolume] : points) {
+        amount += dayVolume * price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
         Put32(r, 4, kServedOpenInterest);
-        memcpy(&r[8], &volume, 8);
+        memcpy(&r[8], &dayVolume, 8);
         memcpy(&r[16], &amount, 8);
         Put32(r, 24, uint32_t(price));
         Put32(r, 28, uint32_t(price + 1));
         Put32(r, 32, uint32_t(price - 1));
-        const float separate = float(volume / 3);
+        const float separate = float(dayVolume / 3);
         memcpy(&r[36], &separate, 4);
         Put32(r, 40, uint32_t(price));
         records.push_back(r);
