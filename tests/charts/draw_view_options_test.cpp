@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/draw_view.h"
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 #include "tests/shared/options_fixture.h"
 
 namespace {

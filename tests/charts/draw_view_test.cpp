@@ -11,7 +11,7 @@
 #include "core/hot_keys.h"
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 #include "marketdata/blocks.h"
 #include "tests/formula/form_input.h"
 #include "tests/shared/agent_fixture.h"

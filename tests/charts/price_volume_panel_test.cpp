@@ -2,7 +2,7 @@
 // price pane a height, and a click on the check box toggles the comparison.
 #include <gtest/gtest.h>
 
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 
 namespace {
 

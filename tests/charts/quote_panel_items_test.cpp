@@ -11,7 +11,7 @@
 #include "charts/quote_panel_items.h"
 #include "core/color_scheme.h"
 #include "core/price_text.h"
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 
 namespace {
 

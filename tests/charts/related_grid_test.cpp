@@ -10,7 +10,7 @@
 #include "charts/related_grid.h"
 #include "core/guarded_heap.h"
 #include "core/window_messages.h"
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 #include "tests/shared/options_fixture.h"
 
 namespace {

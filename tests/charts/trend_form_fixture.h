@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "charts/trend_form.h"
-#include "draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 #include "marketdata/market_data.h"
 #include "tests/shared/agent_fixture.h"
 

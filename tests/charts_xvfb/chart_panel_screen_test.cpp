@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "marketdata/quote_change_flags.h"
-#include "tests/charts/draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/agent_fixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "marketdata/bond_records.h"
 #include "tests/charts/bond_terms.h"
-#include "tests/charts_xvfb/trend_page_host.h"
+#include "tests/shared/trend_page_host.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/options_fixture.h"
 

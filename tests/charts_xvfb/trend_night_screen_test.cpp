@@ -9,7 +9,7 @@
 
 #include "marketdata/market_data.h"
 #include "marketdata/quote_change_flags.h"
-#include "tests/charts_xvfb/trend_page_host.h"
+#include "tests/shared/trend_page_host.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/agent_fixture.h"
 

@@ -28,7 +28,7 @@
 #include "net/request_queue.h"
 #include "net/stored_password.h"
 #include "testing/harness.h"
-#include "tests/charts_xvfb/trend_page_host.h"
+#include "tests/shared/trend_page_host.h"
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/simulator_login.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util_globals.h"
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 
 namespace {
 

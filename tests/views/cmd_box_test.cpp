@@ -1,7 +1,7 @@
 // The cell command box: widths, the buttons under the pointer, clicks and their messages, colours and the hot frame.
 #include <gtest/gtest.h>
 
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 
 namespace {
 

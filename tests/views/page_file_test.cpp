@@ -8,7 +8,7 @@
 
 #include "core/user_path.h"
 #include "core/whole_file.h"
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 #include "stub_views.h"
 #include "views/page_file.h"
 #include "views/page_list.h"

@@ -2,7 +2,7 @@
 // box, splitter and page-border drags, and the cell messages, all through the real input path.
 #include <gtest/gtest.h>
 
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 
 namespace {
 

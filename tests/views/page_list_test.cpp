@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/user_path.h"
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 #include "stub_views.h"
 #include "views/page_list.h"
 #include "views/page_manager.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config_manager.h"
-#include "page_fixture.h"
+#include "tests/shared/page_fixture.h"
 #include "stub_views.h"
 #include "views/news_url_form.h"
 

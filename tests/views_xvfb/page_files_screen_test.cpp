@@ -7,7 +7,7 @@
 
 #include "core/user_path.h"
 #include "tests/shared/png_grab.h"
-#include "tests/views/page_fixture.h"
+#include "tests/shared/page_fixture.h"
 #include "tests/views/stub_views.h"
 #include "views/page_list.h"
 #include "views/news_url_form.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/shared/png_grab.h"
-#include "tests/views/page_fixture.h"
+#include "tests/shared/page_fixture.h"
 
 namespace {
 

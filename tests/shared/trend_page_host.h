@@ -3,7 +3,7 @@
 #pragma once
 
 #include "charts/trend_form.h"
-#include "tests/charts/draw_view_fixture.h"
+#include "tests/shared/draw_view_fixture.h"
 
 namespace vxtest {
 

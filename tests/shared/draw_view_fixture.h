@@ -17,7 +17,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "tests/shared/table_fixture.h"
-#include "tests/views/page_fixture.h"
+#include "tests/shared/page_fixture.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
 #include "win32/ole2.h"
