@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/gui_thread.h"
 #include "win32/fileapi.h"
 
 MarketRight MarketRightTable[96];
@@ -11,6 +12,15 @@ uint8_t UserRightBits[16];
 uint8_t FeatureRightBytes[100];
 uint32_t LoginToken;
 uint32_t AccountExpiryDate;
+
+void ApplyLoginResult(const LoginResult& result) {
+    AssertGuiThread();
+    memcpy(MarketRightTable, result.marketRights, sizeof MarketRightTable);
+    memcpy(UserRightBits, result.userRights, sizeof UserRightBits);
+    memcpy(FeatureRightBytes, result.featureRights, sizeof FeatureRightBytes);
+    LoginToken = result.token;
+    AccountExpiryDate = result.expiryDate;
+}
 
 bool FeatureRightGranted(int byte, uint8_t mask) {
     if (byte < 0 || byte >= int(sizeof FeatureRightBytes) || mask == 0) return false;

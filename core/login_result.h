@@ -24,13 +24,16 @@ struct LoginResult {
 #pragma pack(pop)
 static_assert(sizeof(LoginResult) == 1010);
 
-// The rights and token of the last info login: written by the thread that runs that login before it reports
-// the login done by a posted message, and read by the GUI thread after it; never written while the GUI reads.
+// The rights and token of the last info login. The GUI thread's: a login thread keeps what its login was granted
+// with its client and hands it over, and the GUI thread applies it before the client's events are armed.
 extern MarketRight MarketRightTable[96];
 extern uint8_t UserRightBits[16];
 extern uint8_t FeatureRightBytes[100];
 extern uint32_t LoginToken;
 extern uint32_t AccountExpiryDate;
+
+// Makes result the last login's grant (on the GUI thread).
+void ApplyLoginResult(const LoginResult& result);
 
 // Whether the last login granted the feature right of byte (0..99) and bit mask of FeatureRightBytes; right n
 // (from 1) is mask 1 << ((n - 1) % 8) of byte (n - 1) / 8. A byte outside the field is a right not granted.

@@ -7,6 +7,7 @@
 
 #include "analytics/data_center.h"
 #include "core/config_manager.h"
+#include "core/login_result.h"
 #include "core/guarded_heap.h"
 #include "core/dialog_hold.h"
 #include "core/gui_thread.h"
@@ -86,6 +87,7 @@ int ShellState::ShowLoginForm(bool relogin) {
         result = loginFormEntry(frame_.Handle(), relogin);
         loginFormShown_ = false;
     }
+    ApplyLoginGrant();
     if (relogin) ApplyReLogin();
     if (result == 0) {
         // A form that could not be shown leaves the terminal as a cancel would: at start-up the frame must not
@@ -129,6 +131,7 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
         MyLock lock(reloginMutex_, 1);
         reloginHeads_.clear();
         reloginArmPending_ = false;
+        loginGrant_.reset();
     }
     // A re-login runs while the screens use the live clients on the GUI thread: its client is built aside and put
     // in place there (ApplyReLogin).
@@ -156,6 +159,11 @@ int ShellState::LoginServer(HWND loginWindow, bool relogin) {
         else
             DestroyInfo();
         return code;
+    }
+    {
+        // The screens read the rights on the GUI thread meanwhile: they are applied there once the form has closed.
+        MyLock lock(reloginMutex_, 1);
+        loginGrant_ = client->Granted();
     }
     PostMessageA(loginWindow, WM_LOGIN_PROGRESS_CONNECTED, 0, 0);
     if (!relogin && ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", "EnableUpdate", 1) > 0) {
@@ -247,7 +255,7 @@ void ShellState::C1Click() {
     SetNowFromSystemClock();
     ShowLoginForm(true);
     if (GetConnectionState() != 3) return;
-    if (!GetRealClient()->ConnectAndLogin(LoginUserName)) {
+    if (!GetRealClient()->ConnectAndLogin(LoginUserName, LoginToken)) {
         MessageBoxA(frame_.Handle(), "连接服务器失败，无法取得即时数据。  ", "网络错误",
                     MB_OK | MB_ICONSTOP | MB_TOPMOST);
         DestroyRealClient();
@@ -283,6 +291,16 @@ void ShellState::ApplyReLogin() {
     if (!info) return;
     if (!heads.empty()) info->ApplyNameTableHeads(heads, 0);
     if (arm) info->ArmEvents();
+}
+
+void ShellState::ApplyLoginGrant() {
+    AssertGuiThread();
+    std::optional<LoginResult> granted;
+    {
+        MyLock lock(reloginMutex_, 1);
+        granted.swap(loginGrant_);
+    }
+    if (granted) ApplyLoginResult(*granted);
 }
 
 void ShellState::DropReLoginClients() {

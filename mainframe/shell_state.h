@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "views/view_command.h"
+#include "core/login_result.h"
 #include "core/my_mutex.h"
 #include "core/window_messages.h"
 #include "mainframe/step_list.h"
@@ -177,6 +179,9 @@ class ShellState : public ConnectionControl {
     // heads it fetched and arms the info client, on the GUI thread, which owns the live clients and the markets'
     // state and clock.
     void ApplyReLogin();
+    // Once a login form has closed: applies what its login thread's info login was granted, before the screens or
+    // the first real-time login read it.
+    void ApplyLoginGrant();
     // Closes and deletes the clients a re-login built aside and never put in place.
     void DropReLoginClients();
 
@@ -192,4 +197,6 @@ class ShellState : public ConnectionControl {
     MyMutex reloginMutex_;
     std::string reloginHeads_;
     bool reloginArmPending_ = false;
+    // The grant of the login form's info login, left by its thread for ApplyLoginGrant under reloginMutex_.
+    std::optional<LoginResult> loginGrant_;
 };

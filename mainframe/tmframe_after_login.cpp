@@ -14,6 +14,7 @@
 #include "controls/menu_bar.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/login_result.h"
 #include "core/openable_address.h"
 #include "core/refer_mgr.h"
 #include "core/util_globals.h"
@@ -159,7 +160,7 @@ void InstallHooks(TMFrame& frame) {
 void FirstRealtimeLogin(TMFrame& frame) {
     TRealDataClnt* realtime = GetRealClient();
     if (!realtime) return;
-    if (realtime->ConnectAndLogin(frame.Shell->LoginUserName)) {
+    if (realtime->ConnectAndLogin(frame.Shell->LoginUserName, LoginToken)) {
         frame.Shell->ReconnectCountdown = kReconnectArmed;
         for (int m = 0; m < MarketCount; ++m)
             if (TMarketData* market = GetMarket(m)) market->ResetForNewDay(false);

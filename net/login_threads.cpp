@@ -147,6 +147,7 @@ void TakeReLoginHandover(LPARAM block) {
     SetRealClient(handover->realtime);
     handover->info = nullptr;
     handover->realtime = nullptr;
+    ApplyLoginResult(handover->granted);
     info->ApplyNameTableHeads(handover->nameTableHeads, 0);
     // From here on the info client is driven by readiness messages on the main thread.
     info->ArmEvents();
@@ -177,7 +178,8 @@ bool ReLoginThread::Reconnect() {
         pendingRealtime_ = realtime;
     }
     ConnectionControl* control = GetConnectionControl();
-    if (!IsRunning() || !realtime->ConnectAndLogin(control ? control->LoginUser() : "")) {
+    // The token is the new login's: the one the screens hold is only replaced once the clients are put in place.
+    if (!IsRunning() || !realtime->ConnectAndLogin(control ? control->LoginUser() : "", info->Granted().token)) {
         DropPendingRealtime();
         return false;
     }
@@ -194,10 +196,11 @@ bool ReLoginThread::Reconnect() {
 
 bool ReLoginThread::HandOver(std::string heads) {
     MyLock lock(mutex_, 1);
-    if (!IsRunning() || !socketWindow_) return false;
+    if (!IsRunning() || !socketWindow_ || !pendingInfo_) return false;
     auto handover = std::make_shared<ReLoginHandover>();
     handover->info = pendingInfo_;
     handover->realtime = pendingRealtime_;
+    handover->granted = pendingInfo_->Granted();
     handover->nameTableHeads = std::move(heads);
     auto* posted = new std::shared_ptr<ReLoginHandover>(handover);
     if (!PostMessage(socketWindow_, WM_RELOGIN_HANDOVER, 0, reinterpret_cast<LPARAM>(posted))) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/login_result.h"
 #include "core/my_mutex.h"
 #include "core/my_thread.h"
 #include "win32/wintypes.h"
@@ -57,11 +58,13 @@ class LoginThread : public LimitedStopThread {
 };
 
 // What a re-login built, posted to the socket window (WM_RELOGIN_HANDOVER, whose handler the re-login registers). The
-// live clients and the markets' state and clock are the main thread's: only there are the clients put in place and the
-// name-table heads applied. A cancel on the main thread before that marks it, and the clients are then closed quietly.
+// live clients, the login's rights and the markets' state and clock are the main thread's: only there are the clients
+// put in place, the grant and the name-table heads applied. A cancel on the main thread before that marks it, and the
+// clients are then closed quietly.
 struct ReLoginHandover {
     TNormalClnt* info = nullptr;
     TRealDataClnt* realtime = nullptr;
+    LoginResult granted{};
     std::string nameTableHeads;
     bool cancelled = false;  // main thread only
 };

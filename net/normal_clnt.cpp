@@ -1,14 +1,7 @@
 // The info client's construction and its connection paths.
 #include "net/normal_clnt.h"
 
-#include <cstring>
-
-#include "core/login_result.h"
-
-TNormalClnt::TNormalClnt() : FramedClient(0, nullptr), decoder_(std::make_unique<LCompressLite>()) {
-    memset(MarketRightTable, 0, sizeof MarketRightTable);
-    memset(UserRightBits, 0, sizeof UserRightBits);
-}
+TNormalClnt::TNormalClnt() : FramedClient(0, nullptr), decoder_(std::make_unique<LCompressLite>()) {}
 
 TNormalClnt::~TNormalClnt() {
     // A connection still open is reported as lost.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/login_result.h"
 #include "core/packed_date_time.h"
 #include "marketdata/info_client.h"
 #include "net/connect_path.h"
@@ -15,7 +16,6 @@
 #include "net/lcompress_lite.h"
 #include "net/request_queue.h"
 
-struct LoginResult;
 struct NAMEITEM;
 struct RequestRecord;
 struct STKMS;
@@ -57,6 +57,9 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     int LoginWithRedirects(HWND progressWindow, LoginResult& result);
     // 0 accepted, 2 failure, 3 refused, 5 redirected (the target in the result's server address).
     int Login(LoginResult& result);
+    // What this client's accepted login was granted (zeros before one): the login's thread hands it to the GUI
+    // thread, which applies it (ApplyLoginResult); notices for this login carry its token.
+    const LoginResult& Granted() const { return granted_; }
 
     // Builds the record's frame and sends the send buffer: -1 refused or failed, 0 when the socket would block
     // (the frame waits for OnSend), else the bytes sent. A ranking request's list is freed and Value2 cleared.
@@ -214,4 +217,5 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     bool haveHistTrendPoint_ = false;
     // Blocks waiting for their member request.
     std::vector<uint8_t> blockQueue_;
+    LoginResult granted_{};
 };

@@ -106,6 +106,7 @@ int TNormalClnt::Login(LoginResult& result) {
         strcpy(errorText_, "接收登录请求回应失败。");
         return 2;
     }
+    granted_ = result;
     char dotted[16];
     DottedAddress(result.serverAddress, dotted, sizeof dotted);
     WritePrivateProfileStringA("Server", "dsActual", dotted, kServerIni);
@@ -181,11 +182,6 @@ int TNormalClnt::ConnectAndLogin(HWND window) {
         return code;
     }
 
-    memcpy(MarketRightTable, result.marketRights, sizeof MarketRightTable);
-    memcpy(UserRightBits, result.userRights, sizeof UserRightBits);
-    memcpy(FeatureRightBytes, result.featureRights, sizeof FeatureRightBytes);
-    LoginToken = result.token;
-    AccountExpiryDate = result.expiryDate;
     SaveLoginResult(result);
 
     char stored[kHostTextLimit + 1];

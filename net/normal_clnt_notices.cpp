@@ -76,7 +76,7 @@ void TNormalClnt::ReplyPasswordChanged() {
 }
 
 int TNormalClnt::ReplySameAccount(const char* body, int length) {
-    if (length < 4 || Get32(body) != LoginToken) return 0;
+    if (length < 4 || Get32(body) != granted_.token) return 0;
     auto* copy = static_cast<char*>(GuardedAlloc(kSameAccountNotice));
     if (copy) {
         memset(copy, 0, kSameAccountNotice);

@@ -62,7 +62,7 @@ int TRealDataClnt::ConnectThroughProxy(const char* host, UINT port, int kind) {
     return Path().ThroughProxy(host, port, kind);
 }
 
-bool TRealDataClnt::ConnectAndLogin(const char* userName) {
+bool TRealDataClnt::ConnectAndLogin(const char* userName, uint32_t loginToken) {
     if (!Create(SOCK_STREAM, 0, AF_INET)) {
         ESock::Close();
         return false;
@@ -78,7 +78,8 @@ bool TRealDataClnt::ConnectAndLogin(const char* userName) {
     PutHeader(frame, kFrameRealtimeLogin, kLoginBody);
     const uint16_t one = 1;
     memcpy(frame + 10, &one, 2);
-    memcpy(frame + 12, &LoginToken, 4);
+    loginToken_ = loginToken;
+    memcpy(frame + 12, &loginToken, 4);
     if (userName) memcpy(frame + 16, userName, strnlen(userName, 16));
     if (Send(frame, kRealtimeLoginFrameSize, 0) < kRealtimeLoginFrameSize) {
         ESock::Close();

@@ -29,8 +29,8 @@ class TRealDataClnt : public FramedClient {
     int ConnectVia(const char* host, UINT port);
     int ConnectThroughProxy(const char* host, UINT port, int kind);
     // Blocking: connects to [Server] "dsAddr":"Port2" of .\server.ini and sends the login frame with the 16-byte
-    // user name; true when connected, logged in and armed for readiness messages.
-    bool ConnectAndLogin(const char* userName);
+    // user name and the info login's token; true when connected, logged in and armed for readiness messages.
+    bool ConnectAndLogin(const char* userName, uint32_t loginToken);
 
     bool SendHeartbeat();
     // Takes ownership of list (at most 256 entries of market index and instrument index; the caller cuts it) and
@@ -84,6 +84,8 @@ class TRealDataClnt : public FramedClient {
     std::unique_ptr<LCompressLite> decoder_;
     uint32_t lastSlowNoticeTick_ = 0;
     char errorText_[kErrorTextSize] = {};
+    // The token this connection logged in with: a same-account notice carrying it is for this login.
+    uint32_t loginToken_ = 0;
 };
 
 // Writes the market id of each entry's market index over its first u16, for the first count 4-byte entries.

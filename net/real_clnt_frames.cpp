@@ -6,7 +6,6 @@
 
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
-#include "core/login_result.h"
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "marketdata/info_client.h"
@@ -108,7 +107,7 @@ int TRealDataClnt::ParseRecords(const char* body, int length) {
         uint32_t token;
         if (length < 4) return 0;
         memcpy(&token, body, 4);
-        if (token != LoginToken) return 0;
+        if (token != loginToken_) return 0;
         // The main frame frees the copy; a notice shorter than the copy leaves zeros, never bytes past the body.
         auto* copy = static_cast<char*>(GuardedAlloc(kKickNoticeCopy));
         if (copy) {

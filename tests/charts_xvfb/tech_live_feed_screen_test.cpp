@@ -137,7 +137,7 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
                                                                 std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
         LoginToken = sim_.IssueLoginToken();
         client_ = std::make_unique<TRealDataClnt>();
-        if (!client_->ConnectAndLogin("trader")) return nullptr;
+        if (!client_->ConnectAndLogin("trader", LoginToken)) return nullptr;
         // The greeting sets the market's clock.
         if (!PumpUntil([&] { return GetMarket(kEnergy)->marketClock.hour * 10000 >= int(hhmmss / 10000) * 10000; }))
             return nullptr;

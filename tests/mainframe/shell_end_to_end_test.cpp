@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analytics/data_center.h"
+#include "core/login_result.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/subscription_builder.h"
@@ -154,7 +155,7 @@ class ShellEndToEnd : public testing::Test {
         SetLoginFormEntry(nullptr);
         ASSERT_NE(shell_->DataIO, nullptr);
         ASSERT_EQ(GetConnectionState(), 3u);
-        ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser()));
+        ASSERT_TRUE(GetRealClient()->ConnectAndLogin(shell_->LoginUser(), LoginToken));
         shell_->ReconnectCountdown = kReconnectArmed;
     }
     // The login form runs the login thread, which calls the shell's two steps, and closes when it reports;
@@ -344,9 +345,10 @@ TEST_F(ShellEndToEnd, ATrendReloadedByAMarketsDayResetFetchesTheDaysPointsAgain)
 }
 
 // The menu's disconnect and connect while a trend chart is shown and painted and a trend is followed: the form's
-// login thread builds the clients aside and only fetches the name-table heads; the clients are put in place and the
-// markets' state changes on the GUI thread once the form has closed, while the one-second timer runs throughout.
-TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateOnTheGuiThreadWhileAChartIsShown) {
+// login thread builds the clients aside and only fetches the name-table heads and the grant; the clients are put in
+// place and the markets' state and the rights change on the GUI thread once the form has closed, while the
+// one-second timer runs throughout.
+TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateAndTheRightsOnTheGuiThreadWhileAChartIsShown) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     STKPTR stock;
     ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
@@ -361,19 +363,25 @@ TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateOnTheGuiThreadWhile
     ASSERT_EQ(GetConnectionState(), 0u);
     TMarketData* shown = GetMarket(stock.market);
     shown->marketState = 0;
+    const uint32_t firstToken = LoginToken;
+    const bool marketGranted = HasMarketRight(stock.market, 0), stopsGranted = FeatureRightGranted(0, 0x08);
     bool untouchedWhileShown = true;
     UseLoginFormWithThread([&] {
         // The chart reads the market's state and clock as it paints, as the timer does; the screens' data agents
-        // look for the live clients meanwhile.
+        // look for the live clients meanwhile, and the boards, the trading area and the news read the rights.
         InvalidateRect(chart->GetHandle(), nullptr, FALSE);
         clock_.Advance(1000);
         shell_->Timer1Timer();
-        untouchedWhileShown = untouchedWhileShown && shown->marketState == 0 && GetConnectionState() == 0;
+        untouchedWhileShown = untouchedWhileShown && shown->marketState == 0 && GetConnectionState() == 0 &&
+                              LoginToken == firstToken && HasMarketRight(stock.market, 0) == marketGranted &&
+                              FeatureRightGranted(0, 0x08) == stopsGranted;
     });
     shell_->C1Click();
     EXPECT_TRUE(untouchedWhileShown);
     EXPECT_EQ(GetConnectionState(), 3u);
     EXPECT_EQ(shown->marketState, 2) << "applied once the form closed";
+    EXPECT_TRUE(marketGranted);
+    EXPECT_NE(LoginToken, firstToken) << "the new login's grant applied once the form closed";
     EXPECT_EQ(shell_->ReconnectCountdown, kReconnectArmed);
     // The new clients are armed and subscribed: the trend is updated again.
     EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));

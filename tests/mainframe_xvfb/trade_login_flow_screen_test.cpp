@@ -468,7 +468,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionBoughtInPanelAGetsItsAutomaticStopWhichA
             feed.Stop();
         }
     } drop{client, feed};
-    ASSERT_TRUE(client->ConnectAndLogin("trader"));
+    ASSERT_TRUE(client->ConnectAndLogin("trader", LoginToken));
     auto* list = new EArray<STKMS>;
     list->Add(STKMS(contract.market, contract.index));
     ASSERT_EQ(client->Subscribe(list, 1), 0);

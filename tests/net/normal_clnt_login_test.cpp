@@ -91,10 +91,13 @@ class InfoLogin : public testing::Test {
 
 }  // namespace
 
-TEST_F(InfoLogin, AcceptedLoginSendsTheBodyAndKeepsTheRights) {
+TEST_F(InfoLogin, AcceptedLoginSendsTheBodyAndKeepsTheRightsForTheGuiThread) {
     MarketRight right{1000, 0x5};
     std::string arrays = U32Bytes(1) + std::string(reinterpret_cast<const char*>(&right), 6) + U32Bytes(2) + "\x80\x01";
     Answer({{kFrameInfoLogin, Accepted(0x3, arrays)}});
+    memset(MarketRightTable, 0, sizeof MarketRightTable);
+    memset(UserRightBits, 0, sizeof UserRightBits);
+    LoginToken = 0;
     TNormalClnt client;
     ASSERT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
 
@@ -110,11 +113,24 @@ TEST_F(InfoLogin, AcceptedLoginSendsTheBodyAndKeepsTheRights) {
     EXPECT_EQ(build, ProgramBuildNumber());
     EXPECT_EQ(std::string(body.data() + 34, 12), std::string("VexaClient\0\0", 12));
 
-    const uint16_t marketId = MarketRightTable[0].marketId;
-    const uint32_t rights = MarketRightTable[0].rights;
+    const LoginResult& granted = client.Granted();
+    const uint16_t marketId = granted.marketRights[0].marketId;
+    const uint32_t rights = granted.marketRights[0].rights;
     EXPECT_EQ(marketId, 1000);
     EXPECT_EQ(rights, 5u);
-    EXPECT_EQ(UserRightBits[0], 0x80);
+    EXPECT_EQ(granted.userRights[0], 0x80);
+    EXPECT_EQ(granted.userRights[1], 0x01);
+    const uint32_t token = granted.token, expiry = granted.expiryDate;
+    EXPECT_EQ(token, 77u);
+    EXPECT_EQ(expiry, 20271231u);
+    // The login runs on a login thread while the screens read the rights: they change only when applied.
+    EXPECT_EQ(+MarketRightTable[0].marketId, 0);
+    EXPECT_EQ(UserRightBits[0], 0);
+    EXPECT_EQ(LoginToken, 0u);
+    ApplyLoginResult(granted);
+    const MarketRight applied = MarketRightTable[0];
+    EXPECT_EQ(+applied.marketId, 1000);
+    EXPECT_EQ(+applied.rights, 5u);
     EXPECT_EQ(UserRightBits[1], 0x01);
     EXPECT_EQ(LoginToken, 77u);
     EXPECT_EQ(AccountExpiryDate, 20271231u);
@@ -197,11 +213,11 @@ TEST_F(InfoLogin, SimulatorGrantsEveryMarketOfTheSyntheticMarket) {
     const auto& markets = sim_.Market().Markets();
     ASSERT_FALSE(markets.empty());
     for (size_t i = 0; i < markets.size() && i < 96; ++i) {
-        const uint16_t id = MarketRightTable[i].marketId;
+        const uint16_t id = client.Granted().marketRights[i].marketId;
         EXPECT_EQ(id, markets[i].id);
     }
-    EXPECT_EQ(UserRightBits[15], 0xFF);
-    EXPECT_NE(LoginToken, 0u);
+    EXPECT_EQ(client.Granted().userRights[15], 0xFF);
+    EXPECT_NE(+client.Granted().token, 0u);
 }
 
 TEST_F(InfoLogin, LoadedAccountLibraryLogsInWithItsOwnAccount) {
@@ -265,8 +281,8 @@ TEST_F(InfoLogin, SimulatorLoginPolicyRefusesRedirectsAndGrantsChosenMarkets) {
     TNormalClnt client;
     ASSERT_EQ(client.ConnectAndLogin(nullptr), 0) << client.ErrorText();
     EXPECT_EQ(sim_.AcceptedClients(Channel::Info), 3);
-    const uint16_t first = MarketRightTable[0].marketId, second = MarketRightTable[1].marketId,
-                   third = MarketRightTable[2].marketId;
+    const MarketRight* granted = client.Granted().marketRights;
+    const uint16_t first = granted[0].marketId, second = granted[1].marketId, third = granted[2].marketId;
     EXPECT_EQ(first, 2100);
     EXPECT_EQ(second, 2300);
     EXPECT_EQ(third, 0);

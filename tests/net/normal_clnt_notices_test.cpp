@@ -169,13 +169,25 @@ TEST_F(NormalClntNotices, PasswordChangeAnsweredByTheServerIsConfirmed) {
 }
 
 TEST_F(NormalClntNotices, SameAccountNoticeForThisLoginClosesWithACopyOfTheNotice) {
+    // A client whose login was accepted: a notice is for it when it carries the token that login was granted,
+    // whatever the screens hold meanwhile.
+    client_->ESock::Close();
+    client_ = std::make_unique<TNormalClnt>();
+    ASSERT_TRUE(client_->Create());
+    ASSERT_EQ(client_->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+    ASSERT_TRUE(sim_.WaitForClients(Channel::Info, 2, 20000));
+    LoginResult granted{};
+    ASSERT_EQ(client_->Login(granted), 0) << client_->ErrorText();
+    ASSERT_TRUE(client_->ArmEvents());
+    const uint32_t token = client_->Granted().token;
+    ASSERT_NE(token, 0u);
     const uint32_t savedToken = LoginToken;
-    LoginToken = 0x1234;
-    Feed(Packet(kFrameSameAccount, U32Bytes(0x9999) + "other login"));
+    LoginToken = token + 1;
+    Feed(Packet(kFrameSameAccount, U32Bytes(token + 1) + "other login"));
     EXPECT_NE(client_->GetSocket(), INVALID_SOCKET);
     EXPECT_TRUE(Of(WM_CONNECTION_LOST).empty());
 
-    const std::string notice = U32Bytes(0x1234) + std::string(16, '\0') + "您的账号在别处登录";
+    const std::string notice = U32Bytes(token) + std::string(16, '\0') + "您的账号在别处登录";
     ASSERT_TRUE(sim_.SendBytes(Channel::Info, Packet(kFrameSameAccount, notice)));
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Of(WM_CONNECTION_LOST).size() == 2; }));
     auto lost = Of(WM_CONNECTION_LOST);

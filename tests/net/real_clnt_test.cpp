@@ -37,7 +37,7 @@ TEST_F(RealClnt, LoginFrameCarriesTokenAndPaddedUserName) {
     WriteServerIni();
     LoginToken = 0xA1B2C3D4;
     client_ = std::make_unique<TRealDataClnt>();
-    ASSERT_TRUE(client_->ConnectAndLogin("trader"));
+    ASSERT_TRUE(client_->ConnectAndLogin("trader", LoginToken));
     ASSERT_TRUE(sim_.WaitForRequests(Channel::Realtime, 1, 20000));
     const quotesim::Frame login = sim_.Requests(Channel::Realtime)[0];
     EXPECT_EQ(login.fields.type, kFrameRealtimeLogin);
@@ -53,7 +53,7 @@ TEST_F(RealClnt, LoginFrameCarriesTokenAndPaddedUserName) {
 TEST_F(RealClnt, LoginFailsClosedWithoutAServer) {
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=1\r\n");
     client_ = std::make_unique<TRealDataClnt>();
-    EXPECT_FALSE(client_->ConnectAndLogin("trader"));
+    EXPECT_FALSE(client_->ConnectAndLogin("trader", LoginToken));
     EXPECT_EQ(client_->GetSocket(), INVALID_SOCKET);
 }
 

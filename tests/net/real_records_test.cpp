@@ -265,12 +265,21 @@ TEST_F(RealRecords, RecordsThatLieOrNameTheUnknownAreSkippedByTheirLength) {
 }
 
 TEST_F(RealRecords, SameAccountNoticeWithOurTokenClosesAfterPostingTheCopy) {
-    LoginToken = 0x12345678;
+    // The token this connection logged in with makes a notice ours, whatever token the screens hold meanwhile.
+    client_->ESock::Close();
+    tree_.Tree().WriteFile(
+        "vexa/program/server.ini",
+        "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" + std::to_string(sim_.Port(quotesim::Channel::Realtime)) + "\r\n");
+    const int before = sim_.AcceptedClients(quotesim::Channel::Realtime);
+    client_ = std::make_unique<TRealDataClnt>();
+    ASSERT_TRUE(client_->ConnectAndLogin("trader", 0x12345678));
+    ASSERT_TRUE(sim_.WaitForClients(quotesim::Channel::Realtime, before + 1, 20000));
+    LoginToken = 0x12345679;
     std::string other(148, 'x');
     memcpy(&other[0], "\x01\x02\x03\x04", 4);
     Push(quotesim::RecordsFrame(other, quotesim::Packing::Plain, '&', kFrameSameAccount));
     std::string ours(30, 'y');  // shorter than the copy the main frame gets
-    const uint32_t token = LoginToken;
+    const uint32_t token = 0x12345678;
     memcpy(&ours[0], &token, 4);
     Push(quotesim::RecordsFrame(ours, quotesim::Packing::Plain, '&', kFrameSameAccount));
     ASSERT_TRUE(PumpUntil([&] { return Events(WM_CONNECTION_LOST).size() == 2; }));

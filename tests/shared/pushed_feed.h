@@ -39,7 +39,7 @@ inline void ConnectRealClient(MarketTree& markets, quotesim::QuoteSim& sim, quot
     LoginToken = sim.IssueLoginToken();
     client = new TRealDataClnt();
     SetRealClient(client);
-    ASSERT_TRUE(client->ConnectAndLogin("trader"));
+    ASSERT_TRUE(client->ConnectAndLogin("trader", LoginToken));
     auto* list = new EArray<STKMS>;
     for (const STKMS& c : contracts) list->Add(c);
     ASSERT_EQ(client->Subscribe(list, uint16_t(contracts.size())), 0);

@@ -49,11 +49,13 @@ inline bool LogInToSimulator(quotesim::QuoteSim& sim) {
     PointAtSimulator(sim.Port(Channel::Info), sim.Port(Channel::Realtime));
     auto* info = new TNormalClnt();
     SetInfoClient(info);
-    if (info->ConnectAndLogin(nullptr) != 0 || !info->ArmEvents()) return false;
+    if (info->ConnectAndLogin(nullptr) != 0) return false;
+    ApplyLoginResult(info->Granted());
+    if (!info->ArmEvents()) return false;
     auto* realtime = new TRealDataClnt();
     SetRealClient(realtime);
     const int accepted = sim.AcceptedClients(Channel::Realtime);
-    if (!realtime->ConnectAndLogin("trader01")) return false;
+    if (!realtime->ConnectAndLogin("trader01", LoginToken)) return false;
     return sim.WaitForClients(Channel::Realtime, accepted + 1, 20000);
 }
 

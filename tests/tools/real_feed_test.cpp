@@ -534,7 +534,7 @@ TEST_F(RealFeedEndToEnd, SubscribedInstrumentsShowThePushedPrices) {
                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();
     LoginToken = sim_.IssueLoginToken();
-    ASSERT_TRUE(client_->ConnectAndLogin("trader"));
+    ASSERT_TRUE(client_->ConnectAndLogin("trader", LoginToken));
     auto* list = new EArray<STKMS>;
     for (uint16_t i = 0; i < 256; ++i) list->Add(STKMS(1, i));
     ASSERT_EQ(client_->Subscribe(list, 256), 0);
@@ -572,7 +572,7 @@ TEST_F(RealFeedEndToEnd, RankingsReportThePricesTheFeedPushed) {
     tree_.Tree().WriteFile("vexa/program/server.ini", "[Server]\r\ndsAddr=127.0.0.1\r\nPort2=" +
                                                           std::to_string(sim_.Port(Channel::Realtime)) + "\r\n");
     client_ = std::make_unique<TRealDataClnt>();
-    ASSERT_TRUE(client_->ConnectAndLogin("trader"));
+    ASSERT_TRUE(client_->ConnectAndLogin("trader", LoginToken));
     constexpr int kPushed = 6, kAsked = 8;  // the last two are never pushed
     auto* list = new EArray<STKMS>;
     for (uint16_t i = 0; i < kPushed; ++i) list->Add(STKMS(1, i));

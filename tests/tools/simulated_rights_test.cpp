@@ -48,6 +48,8 @@ class SimulatedRights : public testing::Test {
         WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
         TNormalClnt client;
         const int code = client.ConnectAndLogin(nullptr);
+        // As the GUI thread does with what the login thread hands it.
+        if (code == 0) ApplyLoginResult(client.Granted());
         sim_.Stop();
         return code;
     }
