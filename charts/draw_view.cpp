@@ -364,6 +364,16 @@ void TDrawView::SetupSideTabs(bool offer) {
     TabChooser->SetTabIndex(0);
 }
 
+void TDrawView::DetachFormEvents() {
+    OnResize = nullptr;
+    OnPaint = nullptr;
+    OnKeyDown = nullptr;
+    OnKeyUp = nullptr;
+    OnMouseDown = nullptr;
+    OnMouseMove = nullptr;
+    OnMouseUp = nullptr;
+}
+
 void TDrawView::OnViewShown() {
     if (!dropTarget) {
         dropTarget = new CDrawViewDropTarget(GetHandle());

@@ -251,6 +251,8 @@ class TDrawView : public TChildView {
 
   protected:
     void WndProc(TMessage& message) override;
+    // The form's paint, size, key and mouse events taken off: none reaches a chart before its first show sets them.
+    void DetachFormEvents();
 
   private:
     void PlaceCmdBox();

@@ -92,13 +92,25 @@ void PriceRule(const Figures& f, int32_t raw, char (&text)[kQuoteFieldText], int
     colour = UpDownColorIndex(raw, f.base);
 }
 
+// A volume in hands (trading units), in the neutral colour.
+void HandsRule(const Figures& f, double volume, char (&text)[kQuoteFieldText], int& colour) {
+    Put(text, "%.0f", volume / f.unit);
+    colour = kColorDottedGrid;
+}
+
 void VolumeRule(const Figures& f, double volume, char (&text)[kQuoteFieldText], int& colour) {
     if (volume == 0) {
         snprintf(text, sizeof text, "0");
         colour = kColorUnchanged;
         return;
     }
-    Put(text, "%.0f", volume / f.unit);
+    HandsRule(f, volume, text, colour);
+}
+
+// The traded amount in units; "---" when none.
+void AmountRule(const QuoteRecord& q, char (&text)[kQuoteFieldText], int& colour) {
+    if (q.amount == 0) return;
+    FormatAmountInUnits(q.amount, text, sizeof text);
     colour = kColorDottedGrid;
 }
 
@@ -311,20 +323,14 @@ void FormatActivityItem(const QuotePanelContext& context, const Figures& f, int 
             if (futuresLike) {
                 // Open interest and its change in hands, as the board shows them.
                 if (q.openInterest == 0) return;
-                Put(text, "%.0f", q.openInterest / f.unit);
-                colour = kColorDottedGrid;
-                return;
+                return HandsRule(f, q.openInterest, text, colour);
             }
-            if (q.amount == 0) return;
-            FormatAmountInUnits(q.amount, text, sizeof text);
-            colour = kColorDottedGrid;
-            return;
+            return AmountRule(q, text, colour);
         case 12: {
             double value = 0;
             if (futuresLike) {
                 if (!GetStockFieldValue(context.contract, kFieldInterestChange, &value)) return;
-                Put(text, "%.0f", value / f.unit);
-                colour = kColorDottedGrid;
+                HandsRule(f, value, text, colour);
             } else {
                 if (!GetStockFieldValue(context.contract, kFieldVolumeRatio, &value)) return;
                 Put(text, "%.2f", value);
@@ -366,8 +372,7 @@ void FormatBookItem(const Figures& f, int code, char (&text)[kQuoteFieldText], i
     const int level = (code - (bid ? 17 : 27)) % 5;
     const QuoteLevel& l = bid ? q.bid[level] : q.ask[level];
     if ((code >= 17 && code <= 21) || (code >= 27 && code <= 31)) return PriceRule(f, l.price, text, colour);
-    Put(text, "%.0f", l.volume / f.unit);
-    colour = kColorDottedGrid;
+    HandsRule(f, l.volume, text, colour);
 }
 
 // Items 48 to 51: the bond's yield, accrued interest, full price and yield change in basis points.
@@ -441,10 +446,7 @@ void FormatReferenceItem(const Figures& f, int code, char (&text)[kQuoteFieldTex
             return;
         }
         case 52:
-            if (q.amount == 0) return;
-            FormatAmountInUnits(q.amount, text, sizeof text);
-            colour = kColorDottedGrid;
-            return;
+            return AmountRule(q, text, colour);
         default:
             return;  // 39-42: no averages of the book are sent
     }

@@ -268,14 +268,7 @@ void TTechForm::UpdateHotkeyCaptions() {
 }
 
 void TTechForm::FormCreate(TObject*) {
-    // No event reaches the chart before its first show.
-    OnResize = nullptr;
-    OnPaint = nullptr;
-    OnKeyDown = nullptr;
-    OnKeyUp = nullptr;
-    OnMouseDown = nullptr;
-    OnMouseMove = nullptr;
-    OnMouseUp = nullptr;
+    DetachFormEvents();
 }
 
 void TTechForm::OnViewShown() {

@@ -255,14 +255,8 @@ bool TRendForm::IsIndexContract() const {
 }
 
 void TRendForm::FormCreate(TObject*) {
-    // Nothing reaches the view before its first show.
-    OnResize = nullptr;
-    OnPaint = nullptr;
-    OnKeyDown = nullptr;
-    OnKeyUp = nullptr;
-    OnMouseDown = nullptr;
-    OnMouseMove = nullptr;
-    OnMouseUp = nullptr;
+    // Nothing reaches the view before its first show, a double click included.
+    DetachFormEvents();
     OnDblClick = nullptr;
     inputAttached = false;
 }
@@ -483,15 +477,7 @@ void TRendForm::N5Click(TObject* sender) {
 }
 
 void TRendForm::FormPaint(TObject*) {
-    if (!BackBuffer) return;
-    HDC dc = GetDC(GetHandle());
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, BackBuffer);
-    BitBlt(dc, ChartRect.left, ChartRect.top, ChartRect.right - ChartRect.left, ChartRect.bottom - ChartRect.top,
-           memory, ChartRect.left, ChartRect.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(GetHandle(), dc);
+    if (BackBuffer) CopyBackBufferToWindow();
 }
 
 void TRendForm::N7Click(TObject* sender) {

@@ -247,7 +247,9 @@ class TRendForm : public TDrawView, public TrendDayView {
     void LoadShownDays(const STKPTR& contract);
     void LoadPastDayOverlays(_TickData& day, const _TickData& newest, const STKPTR& contract);
     void LayoutAndPaintTick(bool reloadTicks);
-    // The back buffer's chart copied to the window, the cursor readouts following it.
+    // The back buffer's chart copied to the window.
+    void CopyBackBufferToWindow();
+    // The same, the cursor readouts following it.
     void ShowBackBuffer();
     void LayoutChartRect(bool keepPaneHeights);
     void RefreshDealsAndBox();
@@ -258,8 +260,6 @@ class TRendForm : public TDrawView, public TrendDayView {
     void MakeCurrentDay(_TickData& day);
     void PageTickWindow(int delta);
     void CursorToEnd(bool last);
-    HDC BufferDC();
-    void ReleaseBufferDC(HDC dc);
     // The session opening date of a trading date, worked out for the shown days at each layout and kept until the
     // next: the crosshair's readouts ask for it at every pointer move, and working it out reads the settings file.
     DateTimeParts SessionOpenDate(const TMarketData& market, const DateTimeParts& tradingDate);

@@ -153,7 +153,7 @@ void TRendForm::LayOutPriceVolumeGrids(int kind) {
     DrawGrid3->Invalidate();
 }
 
-void TRendForm::ShowBackBuffer() {
+void TRendForm::CopyBackBufferToWindow() {
     HDC dc = GetDC(GetHandle());
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, BackBuffer);
@@ -162,6 +162,10 @@ void TRendForm::ShowBackBuffer() {
     SelectObject(memory, old);
     DeleteDC(memory);
     ReleaseDC(GetHandle(), dc);
+}
+
+void TRendForm::ShowBackBuffer() {
+    CopyBackBufferToWindow();
     // The cursor readouts follow the new picture.
     POINT p{0, 0};
     GetCursorPos(&p);
