@@ -387,15 +387,8 @@ LRESULT EMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
         case WM_PAINT:
-        case WM_ERASEBKGND: {
-            LRESULT result = 0;
-            HandleSelfPaint(hwnd, message, wParam, result, [this](HDC dc) {
-                RECT c;
-                GetClientRect(hwnd, &c);
-                Paint(dc, c.right, c.bottom);
-            });
-            return result;
-        }
+        case WM_ERASEBKGND:
+            return AnswerSelfPaint(hwnd, message, wParam, [this](HDC dc, int w, int h) { Paint(dc, w, h); });
         case WM_MOUSEMOVE: {
             if (!leaveTracking_) {
                 TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, HOVER_DEFAULT};

@@ -31,3 +31,15 @@ bool HandleSelfPaint(HWND window, UINT msg, WPARAM wParam, LRESULT& result, Pain
     result = message.Result;
     return true;
 }
+
+// The same for a window procedure whose paint takes the client's width and height; the result to answer with.
+template <typename Paint>
+LRESULT AnswerSelfPaint(HWND window, UINT msg, WPARAM wParam, Paint&& paint) {
+    LRESULT result = 0;
+    HandleSelfPaint(window, msg, wParam, result, [&](HDC dc) {
+        RECT client;
+        GetClientRect(window, &client);
+        paint(dc, client.right, client.bottom);
+    });
+    return result;
+}

@@ -96,16 +96,9 @@ LRESULT EToolTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             SetFocus(reinterpret_cast<HWND>(wParam));
             return 0;
-        case WM_PAINT: {
+        case WM_PAINT:
             // The erase stays the default one: only the paint goes through the shared prologue.
-            LRESULT result = 0;
-            HandleSelfPaint(hwnd, message, wParam, result, [this](HDC dc) {
-                RECT r;
-                GetClientRect(hwnd, &r);
-                Paint(dc, r.right, r.bottom);
-            });
-            return result;
-        }
+            return AnswerSelfPaint(hwnd, message, wParam, [this](HDC dc, int w, int h) { Paint(dc, w, h); });
         case WM_MOUSEMOVE:
             Hide();
             break;

@@ -152,15 +152,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<ButtonState>()[hwnd];
     LRESULT common = 0;
     if (HandleCommonMessage<ButtonState>(
-            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common) ||
+        HandleFontMessage(hwnd, msg, wParam, lParam, st, common))
         return common;
     switch (msg) {
-        case WM_SETFONT:
-            st.font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(st.font);
         case WM_SETTEXT: {
             LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);

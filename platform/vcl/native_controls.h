@@ -52,6 +52,23 @@ bool HandleCommonMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Pain
             return false;
     }
 }
+// WM_SETFONT and WM_GETFONT for a control that keeps its font in its state and repaints with it. True, with the
+// result set, when msg was one of them.
+template <typename State>
+bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, State& state, LRESULT& result) {
+    switch (msg) {
+        case WM_SETFONT:
+            state.font = reinterpret_cast<HFONT>(wParam);
+            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+            result = 0;
+            return true;
+        case WM_GETFONT:
+            result = reinterpret_cast<LRESULT>(state.font);
+            return true;
+        default:
+            return false;
+    }
+}
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -214,16 +214,11 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& st = ControlStates<HeaderState>()[hwnd];
     LRESULT common = 0;
     if (vcl_native::HandleCommonMessage<HeaderState>(
-            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common))
+            hwnd, msg, wParam, lParam, [&](HDC dc) { Paint(hwnd, dc, st); }, common) ||
+        vcl_native::HandleFontMessage(hwnd, msg, wParam, lParam, st, common))
         return common;
     int count = static_cast<int>(st.items.size());
     switch (msg) {
-        case WM_SETFONT:
-            st.font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(st.font);
         case HDM_GETITEMCOUNT:
             return count;
         case HDM_INSERTITEMA: {
