@@ -5,12 +5,21 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 template <typename Stage, size_t Count, typename... Args>
 class StepList {
   public:
+    using Step = std::function<void(Args...)>;
+
+    StepList() = default;
+    // A fixed list, each stage with its step.
+    StepList(std::initializer_list<std::pair<Stage, Step>> steps) {
+        for (const auto& [stage, step] : steps) Add(stage, step);
+    }
     // False when the stage already holds a step (one area owns each stage).
-    bool Add(Stage stage, std::function<void(Args...)> step) {
+    bool Add(Stage stage, Step step) {
         auto& slot = steps_[static_cast<size_t>(stage)];
         if (slot || !step) return false;
         slot = std::move(step);
@@ -29,5 +38,5 @@ class StepList {
     }
 
   private:
-    std::array<std::function<void(Args...)>, Count> steps_;
+    std::array<Step, Count> steps_;
 };

@@ -348,30 +348,28 @@ void StartOnlineSupport(TMFrame& frame) {
 }
 
 const AfterLoginSteps& CreationSteps() {
-    static const AfterLoginSteps steps = [] {
-        AfterLoginSteps list;
-        list.Add(AfterLoginStep::BlockTables, MakeBlockTables);
-        list.Add(AfterLoginStep::BlockMenu, BuildBlockMenu);
-        list.Add(AfterLoginStep::PageMenus, BuildPageMenus);
-        list.Add(AfterLoginStep::Hooks, InstallHooks);
-        list.Add(AfterLoginStep::FirstRealtimeLogin, FirstRealtimeLogin);
-        list.Add(AfterLoginStep::ColorSchemeMenu, BuildColorSchemeMenu);
-        list.Add(AfterLoginStep::ReferZoneMenu, BuildReferZoneMenu);
-        list.Add(AfterLoginStep::DisplaySwitches, ReadDisplaySwitches);
-        list.Add(AfterLoginStep::TradingMenu, ShowTradingMenu);
-        list.Add(AfterLoginStep::Bars, ShowBars);
-        list.Add(AfterLoginStep::QuoteStrip, ShowQuoteStrip);
-        list.Add(AfterLoginStep::MenuBarCaption, SetMenuBarCaption);
-        list.Add(AfterLoginStep::WebMenus, BuildWebMenus);
-        list.Add(AfterLoginStep::MenuBarWindow, CreateMenuBarWindow);
-        list.Add(AfterLoginStep::Alarms, MakeAlarms);
-        list.Add(AfterLoginStep::Messenger, StartMessenger);
-        list.Add(AfterLoginStep::StartPage, OpenStartPage);
-        list.Add(AfterLoginStep::SavedPlacement, RestoreSavedPlacement);
-        list.Add(AfterLoginStep::BoardOptions, ReadBoardOptions);
-        list.Add(AfterLoginStep::OnlineSupport, StartOnlineSupport);
-        return list;
-    }();
+    static const AfterLoginSteps steps{
+        {AfterLoginStep::BlockTables, MakeBlockTables},
+        {AfterLoginStep::BlockMenu, BuildBlockMenu},
+        {AfterLoginStep::PageMenus, BuildPageMenus},
+        {AfterLoginStep::Hooks, InstallHooks},
+        {AfterLoginStep::FirstRealtimeLogin, FirstRealtimeLogin},
+        {AfterLoginStep::ColorSchemeMenu, BuildColorSchemeMenu},
+        {AfterLoginStep::ReferZoneMenu, BuildReferZoneMenu},
+        {AfterLoginStep::DisplaySwitches, ReadDisplaySwitches},
+        {AfterLoginStep::TradingMenu, ShowTradingMenu},
+        {AfterLoginStep::Bars, ShowBars},
+        {AfterLoginStep::QuoteStrip, ShowQuoteStrip},
+        {AfterLoginStep::MenuBarCaption, SetMenuBarCaption},
+        {AfterLoginStep::WebMenus, BuildWebMenus},
+        {AfterLoginStep::MenuBarWindow, CreateMenuBarWindow},
+        {AfterLoginStep::Alarms, MakeAlarms},
+        {AfterLoginStep::Messenger, StartMessenger},
+        {AfterLoginStep::StartPage, OpenStartPage},
+        {AfterLoginStep::SavedPlacement, RestoreSavedPlacement},
+        {AfterLoginStep::BoardOptions, ReadBoardOptions},
+        {AfterLoginStep::OnlineSupport, StartOnlineSupport},
+    };
     return steps;
 }
 

@@ -257,19 +257,17 @@ void FreeShared(TMFrame& frame) {
 }
 
 const CloseSteps& ShutdownSteps() {
-    static const CloseSteps steps = [] {
-        CloseSteps list;
-        list.Add(CloseStep::StopTimers, StopTimers);
-        list.Add(CloseStep::ReleaseTrading, ReleaseTrading);
-        list.Add(CloseStep::DropConnections, DropConnections);
-        list.Add(CloseStep::CloseToolWindows, CloseToolWindows);
-        list.Add(CloseStep::SaveDisplaySwitches, SaveDisplaySwitches);
-        list.Add(CloseStep::SaveTablesAndAlarms, SaveTablesAndAlarms);
-        list.Add(CloseStep::ClosePage, ClosePage);
-        list.Add(CloseStep::ShowTaskBar, ShowTaskBar);
-        list.Add(CloseStep::FreeShared, FreeShared);
-        return list;
-    }();
+    static const CloseSteps steps{
+        {CloseStep::StopTimers, StopTimers},
+        {CloseStep::ReleaseTrading, ReleaseTrading},
+        {CloseStep::DropConnections, DropConnections},
+        {CloseStep::CloseToolWindows, CloseToolWindows},
+        {CloseStep::SaveDisplaySwitches, SaveDisplaySwitches},
+        {CloseStep::SaveTablesAndAlarms, SaveTablesAndAlarms},
+        {CloseStep::ClosePage, ClosePage},
+        {CloseStep::ShowTaskBar, ShowTaskBar},
+        {CloseStep::FreeShared, FreeShared},
+    };
     return steps;
 }
 
