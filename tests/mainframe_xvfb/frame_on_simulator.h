@@ -1,6 +1,7 @@
-// The terminal's frame as the program builds it, on a real display, with the quote simulator started, the page's
-// views registered and the charts' contract picker set as the program's start-up sets them: the set-up and
-// tear-down the screen tests of the main menu share, and the clicks on the menu bar and down its drop-downs.
+// The terminal's frame as the program builds it, on a real display, with the quote simulator started (the set-up
+// every fixture against the simulator shares), the page's views registered and the charts' contract picker set as
+// the program's start-up sets them: the set-up and tear-down the screen tests of the main menu share, and the clicks
+// on the menu bar and down its drop-downs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,33 +36,64 @@
 
 namespace vxtest {
 
-class FrameOnSimulator : public testing::Test {
+// The terminal against the quote simulator: the runtime tree with the shipped settings, the simulator started paused
+// on its markets, and the frame as the program builds it, made once the fixture has set up what it needs.
+class TerminalOnSimulator : public testing::Test {
   protected:
-    // beforeFrame runs with the simulator started and the markets built, before the frame is made.
-    explicit FrameOnSimulator(const std::function<void()>& beforeFrame = {})
-        : markets_({}), user_(markets_.Tree().User()) {
+    TerminalOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
         std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        ESockWnd::CreateShared();
+        feed_ = StartPausedSimulator(sim_, markets_);
+        savedScheme_ = ColorScheme;
+    }
+    // The fixture closes the frame first.
+    ~TerminalOnSimulator() override {
+        LogOutOfSimulator();
+        sim_.Stop();
+        if (feed_) feed_->Stop();
+        Application->OnMessage = nullptr;
+        InstallDefaultModalFormResponder();
+        SetLoginFormEntry(nullptr);
+        MainFrameEntries() = FrameEntries();
+        MainFrameLaterEntries() = FrameLaterEntries();
+        ESockWnd::DeleteShared();
+        ColorScheme = savedScheme_;
+    }
+    // The frame shown, its login answered as made.
+    void ShowFrame() {
+        SetLoginFormEntry([](HWND, bool) { return 1; });
+        frame_ = new TMFrame(nullptr);
+        frame_->Show();
+    }
+
+    MarketTree markets_;
+    nettest::ScopedUserPath user_;
+    quotesim::QuoteSim sim_;
+    std::unique_ptr<quotesim::RealtimeFeed> feed_;
+    TMFrame* frame_ = nullptr;
+    COLORSCHEME savedScheme_;
+};
+
+class FrameOnSimulator : public TerminalOnSimulator {
+  protected:
+    // beforeFrame runs with the simulator started and the markets built, before the frame is made.
+    explicit FrameOnSimulator(const std::function<void()>& beforeFrame = {}) {
         // The skins the menu bar draws its items with.
         std::filesystem::copy(
             VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        ESockWnd::CreateShared();
-        feed_ = StartPausedSimulator(sim_, markets_);
         if (beforeFrame) beforeFrame();
         // The account the login form leaves remembered, which the frame takes as its user's after the form.
         RememberTestAccount();
-        SetLoginFormEntry([](HWND, bool) { return 1; });
         RegisterPageViews();
         UseContractPicker();
-        savedScheme_ = ColorScheme;
         // The scheme in use as a fresh start reads it: the scheme menu checks it, whatever a test before chose.
         savedTheme_ = LastTheme;
         LastTheme = 0;
         LoadColorScheme(0);
         LoadFontScheme(0);
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
+        ShowFrame();
     }
     ~FrameOnSimulator() override {
         VxSetPopupMenuChooser(nullptr);
@@ -69,18 +101,8 @@ class FrameOnSimulator : public testing::Test {
         CloseTestFrame(frame_, false);
         UnregisterPageViews();
         SetContractPicker(nullptr);
-        ColorScheme = savedScheme_;
         LastTheme = savedTheme_;
-        LogOutOfSimulator();
-        sim_.Stop();
-        if (feed_) feed_->Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
         InstallDefaultPopupMenuChooser();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
     }
     void Connect() {
         ASSERT_TRUE(LogInToSimulator(sim_));
@@ -139,12 +161,6 @@ class FrameOnSimulator : public testing::Test {
         ASSERT_TRUE(PumpUntil([&] { return path.Done(); })) << "menu level " << path.Step() << " of " << places.size();
     }
 
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
-    std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    TMFrame* frame_ = nullptr;
-    COLORSCHEME savedScheme_;
     int savedTheme_ = 0;
 };
 

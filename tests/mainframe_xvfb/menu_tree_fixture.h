@@ -403,6 +403,26 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
         return seen;
     }
 
+    // Every leaf of the news, tools and help menus walked in turn, its effects watched on the terminal: 背景资料 first,
+    // over the page's board with a row picked, since 即时新闻 turns the cell into the news view, over which there is
+    // no contract to show F10 of. The user folder stands as "USER" in what they did.
+    void WalkNewsToolsAndHelp(EffectRecorder& effects, std::string& seen) {
+        effects.Watch([this] { return OnShow(); });
+        std::vector<std::vector<int>> paths;
+        for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
+            const int index = frame_->MainMenu1->Items->IndexOf(top);
+            ASSERT_GE(index, 0);
+            Leaves(top, {index}, paths);
+        }
+        ASSERT_GE(paths.size(), 20u);
+        TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
+        const std::string picked = PickBoardRow(2);
+        seen = Walk(paths, effects);
+        EXPECT_EQ(picked, "600003");
+        for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
+            seen.replace(at, markets_.Tree().User().size(), "USER");
+    }
+
     RecordingOpener opener_{markets_.Tree().Root() + "/opener"};
 };
 

@@ -49,6 +49,26 @@ std::string LoginShown(TCustomForm* form) {
     return shown;
 }
 
+// What each shown item of the news, tools and help menus does, the user folder standing as "USER": the program
+// folder holds no updater, calculator, probe or colour tool. userInfo: what the user-information box shows besides
+// its caption.
+std::string NewsToolsAndHelpEffects(const std::string& userInfo) {
+    return "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
+           "N24=box:无法启动更新程序，升级失败。  ;\n"
+           "N21=box:无法启动计算器。   ;\n"
+           "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
+           "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
+           "经典黑=none\n明亮白=check;\n交易所=none\n"
+           "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
+           "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
+           "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
+           "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
+           "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
+           "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
+           "MenuItem170=dialog:用户信息" +
+           userInfo + ";\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n";
+}
+
 }  // namespace
 
 TEST_F(MenuTreeOnSimulator, AWebMenuWithADirectAddressOpensItAndOneWithoutDropsItsLinksDown) {
@@ -133,37 +153,9 @@ TEST_F(MenuTreeOnSimulator, TheGridLinesItemDrawsThePagesBoardsWithAndWithoutLin
 TEST_F(MenuTreeOnSimulator, EveryShownItemOfTheNewsToolsAndHelpMenusDoesItsWorkAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     EffectRecorder effects(opener_);
-    effects.Watch([this] { return OnShow(); });
-    std::vector<std::vector<int>> paths;
-    for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
-        const int index = frame_->MainMenu1->Items->IndexOf(top);
-        ASSERT_GE(index, 0);
-        Leaves(top, {index}, paths);
-    }
-    ASSERT_GE(paths.size(), 20u);
-    // 背景资料 first, over the page's board with a row picked: 即时新闻 turns the cell into the news view, over which
-    // there is no contract to show F10 of.
-    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
-    const std::string picked = PickBoardRow(2);
-    std::string seen = Walk(paths, effects);
-    EXPECT_EQ(picked, "600003");
-    // The user folder stands as "USER"; the program folder holds no updater, calculator, probe or colour tool.
-    for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
-        seen.replace(at, markets_.Tree().User().size(), "USER");
-    EXPECT_EQ(seen,
-              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
-              "N24=box:无法启动更新程序，升级失败。  ;\n"
-              "N21=box:无法启动计算器。   ;\n"
-              "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
-              "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
-              "经典黑=none\n明亮白=check;\n交易所=none\n"
-              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
-              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
-              "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
-              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
-              "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
-              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
-              "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(WalkNewsToolsAndHelp(effects, seen));
+    EXPECT_EQ(seen, NewsToolsAndHelpEffects(""));
 }
 
 // The buttons of the two forms 工具 opens, 期权筛选 and 预警设置, clicked as a user clicks them, each row with the
@@ -410,34 +402,9 @@ TEST_F(MenuTreeOnSimulator, DisconnectedTheReachableItemsDoTheirWorkOrSayWhyNot)
         ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
     }
     EffectRecorder effects(opener_);
-    effects.Watch([this] { return OnShow(); });
-    std::vector<std::vector<int>> paths;
-    for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
-        const int index = frame_->MainMenu1->Items->IndexOf(top);
-        ASSERT_GE(index, 0);
-        Leaves(top, {index}, paths);
-    }
-    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
-    const std::string picked = PickBoardRow(2);
-    std::string seen = Walk(paths, effects);
-    EXPECT_EQ(picked, "600003");
-    for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
-        seen.replace(at, markets_.Tree().User().size(), "USER");
-    // As connected.
-    EXPECT_EQ(seen,
-              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
-              "N24=box:无法启动更新程序，升级失败。  ;\n"
-              "N21=box:无法启动计算器。   ;\n"
-              "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
-              "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
-              "经典黑=none\n明亮白=check;\n交易所=none\n"
-              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
-              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
-              "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
-              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
-              "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
-              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
-              "MenuItem170=dialog:用户信息;\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(WalkNewsToolsAndHelp(effects, seen));
+    EXPECT_EQ(seen, NewsToolsAndHelpEffects("")) << "as connected";
 }
 
 // With the server's web messages switched on and the message pages' server known, the login fetches the system
@@ -478,37 +445,12 @@ TEST_F(MenuTreeOnSimulator, WithTheServerGoneTheReachableItemsDoTheirWorkWhileTh
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(LoseServer());
     EffectRecorder effects(opener_);
-    effects.Watch([this] { return OnShow(); });
     // The question comes by the clock, about a minute after the loss, within the walk or after it.
     effects.KeepAside(question);
     effects.Describe(LoginShown);
-    std::vector<std::vector<int>> paths;
-    for (TMenuItem* top : {frame_->N18, frame_->MenuItem143, frame_->MenuItem166}) {
-        const int index = frame_->MainMenu1->Items->IndexOf(top);
-        ASSERT_GE(index, 0);
-        Leaves(top, {index}, paths);
-    }
-    TakeFirst(paths, frame_->MainMenu1->Items, frame_->F101);
-    const std::string picked = PickBoardRow(2);
-    std::string seen = Walk(paths, effects);
-    EXPECT_EQ(picked, "600003");
-    for (size_t at; (at = seen.find(markets_.Tree().User())) != std::string::npos;)
-        seen.replace(at, markets_.Tree().User().size(), "USER");
-    EXPECT_EQ(seen,
-              "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
-              "N24=box:无法启动更新程序，升级失败。  ;\n"
-              "N21=box:无法启动计算器。   ;\n"
-              "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
-              "Y1=dialog:周期循环次序;\nN35=dialog:设置快捷键;\n"
-              "经典黑=none\n明亮白=check;\n交易所=none\n"
-              "O1=check;\nS1=box:预警功能已禁用。要启用吗?  ;form:预警设置;\n"
-              "L1=box:预警功能已禁用。要启用吗?  ;form:预警系统;\n"
-              "O2=dialog:参数设置;\nN67=box:启动配置程序失败。  ;\n"
-              "N30=open:1|USER/;\nN55=dialog:循环报价时间设定;\nOptionFilt=form:期权筛选;\n"
-              "MenuItem145=hidden\nN22=none\nMenuItem144=dialog:编辑板块;\n"
-              "MenuItem167=open:1|http://127.0.0.1:8088/help/manual.htm;\nN47=form:快捷键说明;\nN63=form:免责公告;\n"
-              "MenuItem170=dialog:用户信息 "
-              "未登录(grey)/－(grey)/－(grey);\nF1=open:1|mailto:support@localhost;\nN72=dialog:关于;\n");
+    std::string seen;
+    ASSERT_NO_FATAL_FAILURE(WalkNewsToolsAndHelp(effects, seen));
+    EXPECT_EQ(seen, NewsToolsAndHelpEffects(" 未登录(grey)/－(grey)/－(grey)"));
     EXPECT_EQ(GetConnectionState(), 0u);
 
     auto asked = [&] {

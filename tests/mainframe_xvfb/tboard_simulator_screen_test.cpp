@@ -43,6 +43,7 @@
 #include "options/tboard_table_defs.h"
 #include "options/tboard_view.h"
 #include "testing/harness.h"
+#include "tests/mainframe_xvfb/frame_on_simulator.h"
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/frame_messages.h"
 #include "tests/shared/png_grab.h"
@@ -80,40 +81,23 @@ std::vector<const marketgen::InstrumentDef*> IronOreChain() {
     return chain;
 }
 
-class TBoardOnSimulator : public testing::Test {
+class TBoardOnSimulator : public TerminalOnSimulator {
   protected:
     // The start-up against the simulator: its market information, then the name tables and trading codes as the
     // markets are built, so the table is the server's, prices scaled as it lists them.
-    TBoardOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
-        std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
-        ESockWnd::CreateShared();
-        feed_ = StartPausedSimulator(sim_, markets_);
+    TBoardOnSimulator() {
         if (CommonDataCenter* center = GetCenterByType(GetDataCenter(), kOptionsDataCenter)) center->Init(nullptr);
         FreeOptionTableDefs();
         RegisterOptionTBoard();
         // The shipped colours and fonts, as the start-up reads them.
-        saved_ = ColorScheme;
         LoadColorScheme(LastTheme);
         LoadFontScheme(LastTheme);
-        SetLoginFormEntry([](HWND, bool) { return 1; });
-        frame_ = new TMFrame(nullptr);
-        frame_->Show();
+        ShowFrame();
     }
     ~TBoardOnSimulator() override {
         CloseTestFrame(frame_, false);
-        LogOutOfSimulator();
-        sim_.Stop();
-        if (feed_) feed_->Stop();
-        Application->OnMessage = nullptr;
-        InstallDefaultModalFormResponder();
         RegisterViewClass(ViewKind::OptionTBoard, nullptr);
         FreeOptionTableDefs();
-        SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
-        ESockWnd::DeleteShared();
-        ColorScheme = saved_;
     }
     // Both clients logged in to the simulator.
     void Connect() { ASSERT_TRUE(LogInToSimulator(sim_)); }
@@ -181,13 +165,6 @@ class TBoardOnSimulator : public testing::Test {
         EXPECT_TRUE(PumpUntil([&] { return shot.Shows(view->DrawGrid2); }));
         shot.Save(name);
     }
-
-    MarketTree markets_;
-    nettest::ScopedUserPath user_;
-    quotesim::QuoteSim sim_;
-    std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    TMFrame* frame_ = nullptr;
-    COLORSCHEME saved_;
 };
 
 TEST_F(TBoardOnSimulator, TheFortyStrikesShowInThreeGridsAndAThumbDragScrollsThemAndRenewsTheSubscriptionOnce) {
