@@ -22,6 +22,7 @@
 #include "marketdata/quote_record.h"
 #include "net/esock_wnd.h"
 #include "tests/shared/test_frame.h"
+#include "trading/trader_api.h"
 #include "vcl/application.h"
 #include "vcl/menus.h"
 #include "win32/win32.h"
@@ -124,5 +125,17 @@ class ShownFrame {
   private:
     TMFrame* frame_ = nullptr;
 };
+
+// A bound trading library as far as the trading area asks: showing it needs TradeInitialize, the layout's store
+// and the order panel the investor.
+inline void BindStandInLibrary() {
+    TraderApi = {};
+    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
+    TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
+    TraderApi.GetInvestor = [](char*, char* id, void*) {
+        strcpy(id, "8001");
+        return 0;
+    };
+}
 
 }  // namespace bench

@@ -32,13 +32,7 @@ constexpr int kOwn = 7;
 
 // Panel A shown on the order page and linked to the contract kOwn, the only tradable one.
 bool ShowPanelA(ShownFrame& frame) {
-    TraderApi = {};
-    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
-    TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
-    TraderApi.GetInvestor = [](char*, char* id, void*) {
-        strcpy(id, "8001");
-        return 0;
-    };
+    bench::BindStandInLibrary();
     TradingOptions = {};
     if (!frame->Panel7->Visible) SendMessageA(frame->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
     frame->Trade->Events().Session().TradingPage = 12;

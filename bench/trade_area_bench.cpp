@@ -21,19 +21,9 @@
 
 namespace {
 
+using bench::BindStandInLibrary;
 using bench::FrameMarket;
 using bench::ShownFrame;
-
-// A bound library as far as the area asks: showing it needs TradeInitialize, the layout's store the investor.
-void BindStandInLibrary() {
-    TraderApi = {};
-    TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
-    TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) { return 0; };
-    TraderApi.GetInvestor = [](char*, char* id, void*) {
-        strcpy(id, "8001");
-        return 0;
-    };
-}
 
 // The area shown on the order page with positions over orders.
 bool ShowOrderPage(ShownFrame& frame) {
