@@ -18,6 +18,7 @@
 #include "core/dialog_hold.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "marketdata/block_menus.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "net/real_clnt.h"
@@ -85,18 +86,7 @@ void TReport::BuildPopupMenu() {
 }
 
 void TReport::PopupMenu1Popup(TObject*) {
-    A1->Clear();
-    for (int i = 0; i < BlockCount && i < kMaxBlocks; ++i) {
-        const BlockRecord& b = Blocks[i];
-        if (!b.inUse || b.kind != kBlockUser) continue;
-        auto* it = new TMenuItem(this);
-        it->SetCaption(AnsiString(std::string(b.name, strnlen(b.name, kBlockNameSize))));
-        it->Tag = b.blockId;
-        it->OnClick = [this](TObject* s) {
-            if (auto* item = dynamic_cast<TMenuItem*>(s)) AddCurrentRowToBlock(int(item->Tag));
-        };
-        A1->Add(it);
-    }
+    FillUserBlockItems(A1, this, [this](int blockId) { AddCurrentRowToBlock(blockId); });
     N3->SetEnabled(tabCount > 1);
     N9->SetVisible(block && block->kind > kBlockList);
     H1->SetVisible(block && block->kind < kBlockUser);
@@ -176,16 +166,7 @@ void TReport::N8Click(TObject*) {
 }
 
 void TReport::O1Click(TObject*) {
-    if (DisplayOptionsDialog* dialog = GetDisplayOptionsDialog()) {
-        bool confirmed;
-        {
-            DialogHold hold;
-            confirmed = dialog->Run(this, attr.contract.Get(), 1, uint32_t(attr.kind));
-        }
-        if (confirmed)
-            if (ViewServices* services = GetViewServices())
-                if (HWND main = services->MainWindow()) SendMessageA(main, WM_OPTIONS_CHANGED, 0, 0);
-    }
+    RunDisplayOptions(this, attr.contract.Get(), 1, uint32_t(attr.kind));
     if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 

@@ -403,15 +403,7 @@ void TTechForm::FinishZoneSelection(int x, int y) {
 }
 
 void TTechForm::NPropertyClick(TObject*) {
-    DisplayOptionsDialog* dialog = GetDisplayOptionsDialog();
-    if (!dialog) return;
-    bool ok;
-    {
-        DialogHold hold;
-        ok = dialog->Run(this, attr.contract.Get(), 2, static_cast<uint32_t>(attr.kind));
-    }
-    if (ok)
-        if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_OPTIONS_CHANGED, 0, 0);
+    RunDisplayOptions(this, attr.contract.Get(), 2, static_cast<uint32_t>(attr.kind));
 }
 
 void TTechForm::ApplyDisplayProperty() {

@@ -1,8 +1,11 @@
 // Building the block menu from the user market tree.
 #include "marketdata/block_menus.h"
 
+#include <cstring>
 #include <set>
+#include <string>
 
+#include "marketdata/blocks.h"
 #include "marketdata/user_market_tree.h"
 #include "vcl/menus.h"
 
@@ -81,4 +84,19 @@ void CBlockTreeMgr::BuildMenu(TMenuItem* parent, TMenuItem* templateItem) {
 void CBlockTreeMgr::BuildItem(CUserMarketBaseNode* node, TMenuItem* parent, TMenuItem* templateItem) {
     std::set<const CUserMarketBaseNode*> built;
     Build(node, parent, templateItem, built);
+}
+
+void FillUserBlockItems(TMenuItem* menu, TComponent* owner, const std::function<void(int blockId)>& choose) {
+    menu->Clear();
+    for (int i = 0; i < BlockCount && i < kMaxBlocks; ++i) {
+        const BlockRecord& b = Blocks[i];
+        if (!b.inUse || b.kind != kBlockUser) continue;
+        auto* it = new TMenuItem(owner);
+        it->SetCaption(AnsiString(std::string(b.name, strnlen(b.name, kBlockNameSize))));
+        it->Tag = b.blockId;
+        it->OnClick = [choose](TObject* s) {
+            if (auto* item = dynamic_cast<TMenuItem*>(s)) choose(int(item->Tag));
+        };
+        menu->Add(it);
+    }
 }

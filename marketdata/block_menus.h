@@ -2,8 +2,15 @@
 // item's Tag holding its tree node.
 #pragma once
 
+#include <functional>
+
+class TComponent;
 class TMenuItem;
 class CUserMarketBaseNode;
+
+// The user's blocks as the items of menu (its old items cleared), owned by owner: each item's Tag holds its block
+// id, and its click hands the id to choose.
+void FillUserBlockItems(TMenuItem* menu, TComponent* owner, const std::function<void(int blockId)>& choose);
 
 class CBlockTreeMgr {
   public:

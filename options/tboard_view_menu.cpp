@@ -9,6 +9,7 @@
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
+#include "marketdata/block_menus.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "options/tboard_services.h"
@@ -66,18 +67,7 @@ void TReportTStl::BuildPopupMenu() {
 }
 
 void TReportTStl::PopupMenu1Popup(TObject*) {
-    A1->Clear();
-    for (int i = 0; i < BlockCount && i < kMaxBlocks; ++i) {
-        const BlockRecord& b = Blocks[i];
-        if (!b.inUse || b.kind != kBlockUser) continue;
-        auto* it = new TMenuItem(this);
-        it->SetCaption(AnsiString(std::string(b.name, strnlen(b.name, kBlockNameSize))));
-        it->Tag = b.blockId;
-        it->OnClick = [this](TObject* s) {
-            if (auto* item = dynamic_cast<TMenuItem*>(s)) AddToBlock(int(item->Tag));
-        };
-        A1->Add(it);
-    }
+    FillUserBlockItems(A1, this, [this](int blockId) { AddToBlock(blockId); });
     NSync->SetChecked(linked != 0);
 }
 
@@ -124,16 +114,7 @@ void TReportTStl::N8Click(TObject*) {
 }
 
 void TReportTStl::O1Click(TObject*) {
-    if (DisplayOptionsDialog* dialog = GetDisplayOptionsDialog()) {
-        bool confirmed;
-        {
-            DialogHold hold;
-            confirmed = dialog->Run(this, attr.contract.Get(), 1, uint32_t(attr.kind));
-        }
-        if (confirmed)
-            if (ViewServices* services = GetViewServices())
-                if (HWND main = services->MainWindow()) SendMessageA(main, WM_OPTIONS_CHANGED, 0, 0);
-    }
+    RunDisplayOptions(this, attr.contract.Get(), 1, uint32_t(attr.kind));
     if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 

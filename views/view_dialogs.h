@@ -34,6 +34,10 @@ class DisplayOptionsDialog {
     virtual bool Run(TComponent* owner, const STKPTR& contract, int page, uint32_t viewKind) = 0;
 };
 
+// The display-options dialog for a view, held as a modal dialog with the hot keys off; on OK every view applies the
+// stored options, told through the main window. False when there is no dialog or the user cancelled.
+bool RunDisplayOptions(TComponent* owner, const STKPTR& contract, int page, uint32_t viewKind);
+
 AlarmEditor* GetAlarmEditor();
 void SetAlarmEditor(AlarmEditor* editor);
 DatePicker* GetDatePicker();

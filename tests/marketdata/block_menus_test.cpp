@@ -92,3 +92,21 @@ TEST_F(BlockMenu, RepeatedIdsBuildEachNodeOnce) {
 }
 
 }  // namespace
+
+TEST_F(BlockTables, UserBlockItemsListTheUserBlocksAloneInPlaceOfTheOldItemsAndHandTheirIdsOnClick) {
+    TMenuItem menu(nullptr);
+    menu.Add(new TMenuItem(nullptr));
+    ASSERT_GE(BlockMakeMarket("上证", 0), 0);
+    BlockRecord* mine = BlockAllocate();
+    ASSERT_NE(mine, nullptr);
+    CopyBlockName(mine->name, "自选");
+    BlockRecord* dropped = BlockAllocate();
+    ASSERT_NE(dropped, nullptr);
+    dropped->inUse = 0;
+    std::vector<int> chosen;
+    FillUserBlockItems(&menu, nullptr, [&](int blockId) { chosen.push_back(blockId); });
+    ASSERT_EQ(menu.GetCount(), 1);
+    EXPECT_EQ(std::string(menu.GetItem(0)->GetCaption().c_str()), "自选");
+    menu.GetItem(0)->Click();
+    EXPECT_EQ(chosen, std::vector<int>{mine->blockId});
+}

@@ -27,17 +27,19 @@ constexpr COLORREF kBorder = RGB(0, 0, 255);
 constexpr COLORREF kInnerBorder = RGB(0, 255, 0);
 constexpr COLORREF kBackground = RGB(0, 0, 0);
 
-// The main window: counts the subscription updates posted to it.
+// The main window: counts the subscription updates posted to it and the changed options it is told of.
 class HostForm : public TForm {
   public:
     HostForm() : TForm(nullptr) { SetBorderStyle(bsNone); }
     int subscriptionUpdates = 0;
+    int optionsChanged = 0;
     int markers = 0;
     static constexpr UINT kMarker = WM_USER + 77;
 
   protected:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_UPDATE_SUBSCRIPTION) ++subscriptionUpdates;
+        if (m.Msg == WM_OPTIONS_CHANGED) ++optionsChanged;
         if (m.Msg == kMarker) ++markers;
         TForm::WndProc(m);
     }
