@@ -64,6 +64,13 @@ void TradeEvents::HandBack(LPARAM record) {
     if (record && TraderApi.TraderDllFree) TraderApi.TraderDllFree(reinterpret_cast<void*>(record));
 }
 
+bool TradeEvents::CurrentListReply(int& awaited, unsigned status, LPARAM record) {
+    const bool superseded = awaited > 1;
+    if ((status != 0 || !record) && awaited > 0) --awaited;
+    if (superseded) HandBack(record);
+    return !superseded;
+}
+
 void TradeEvents::PostLinkEvent() {
     if (HWND w = frame_.FrameWindow()) PostMessageA(w, WM_LINK_EVENT, 0, 0);
 }
@@ -362,17 +369,7 @@ void TradeEvents::OnOrderActionReply(unsigned status, LPARAM record) {
 }
 
 void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
-    const bool superseded = s_.OrderListsAwaited > 1;
-    if (status != 0 || !record) {
-        if (s_.OrderListsAwaited > 0) --s_.OrderListsAwaited;
-        if (superseded) {
-            HandBack(record);
-            return;
-        }
-    } else if (superseded) {
-        HandBack(record);
-        return;
-    }
+    if (!CurrentListReply(s_.OrderListsAwaited, status, record)) return;
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : "查询当日委托失败，系统内存不足。";
         if (s_.TradingPage == 3) {

@@ -226,6 +226,9 @@ class TradeEvents {
     void CloseSession(const char* text);
     void PostLinkEvent();
     void HandBack(LPARAM record);
+    // A list reply against its count of requests awaited: a failed one no longer counts, and one that a later request
+    // supersedes is handed back unread. False when the reply is done with.
+    bool CurrentListReply(int& awaited, unsigned status, LPARAM record);
     int Box(const char* text, const char* title, UINT icon);
     std::string SettingsFile(const char* name) const;
 

@@ -133,17 +133,7 @@ void TradeEvents::OnTradePush(unsigned status, LPARAM record) {
 }
 
 void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
-    const bool superseded = s_.TradeListsAwaited > 1;
-    if (status != 0 || !record) {
-        if (s_.TradeListsAwaited > 0) --s_.TradeListsAwaited;
-        if (superseded) {
-            HandBack(record);
-            return;
-        }
-    } else if (superseded) {
-        HandBack(record);
-        return;
-    }
+    if (!CurrentListReply(s_.TradeListsAwaited, status, record)) return;
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : nullptr;
         if (s_.TradingPage == 4) {
@@ -290,18 +280,9 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
 }
 
 void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
-    const bool superseded = s_.PositionListsAwaited > 1;
-    if (status != 0 || !record) {
-        if (s_.PositionListsAwaited > 0) --s_.PositionListsAwaited;
-        s_.PositionsAwaited = s_.PositionListsAwaited > 0;
-        if (superseded) {
-            HandBack(record);
-            return;
-        }
-    } else if (superseded) {
-        HandBack(record);
-        return;
-    }
+    const bool current = CurrentListReply(s_.PositionListsAwaited, status, record);
+    if (status != 0 || !record) s_.PositionsAwaited = s_.PositionListsAwaited > 0;
+    if (!current) return;
     if (status != 0) {
         std::string text;
         if (record) {

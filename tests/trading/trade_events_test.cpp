@@ -280,6 +280,24 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("提示"), std::string("查询持仓失败 (7) ")));
 }
 
+// Two queries of a list in flight: the first one's records and its failure are handed back unread, and only the
+// second's list stands.
+TEST_F(Dispatcher, AListReplyThatALaterQuerySupersedesIsHandedBackUnread) {
+    S().TradingPage = 12;
+    Ev().QueryOrders();
+    Ev().QueryOrders();
+    Send(13, Record(Order("1", 2, 0, '3')));
+    Send(13, Text("超时"), 1);
+    EXPECT_EQ(Stores().orders.GetCount(), 0);
+    EXPECT_TRUE(boxes_.shown.empty()) << "a superseded failure says nothing";
+    Send(13, Record(Order("2", 2, 0, '3')));
+    Send(13, 0);
+    ASSERT_EQ(Stores().orders.GetCount(), 1);
+    EXPECT_STREQ(Stored(0).orderRef, "2");
+    EXPECT_EQ(S().OrderListsAwaited, 0);
+    ExpectAllHandedBack();
+}
+
 TEST_F(Dispatcher, TheLoginRunsOrdersTradesPositionsThenTheBanks) {
     Lib().answer = [this](const std::string& call) {
         if (call == "QueryOrder|1") {
