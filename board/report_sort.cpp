@@ -17,6 +17,7 @@
 #include "board/table_defs.h"
 #include "controls/msg_draw_grid.h"
 #include "core/common_calculator.h"
+#include "core/field_at.h"
 #include "core/guarded_heap.h"
 #include "marketdata/bond_figures.h"
 #include "marketdata/bond_records.h"
@@ -43,16 +44,6 @@ bool IsClientColumn(int c) {
            c == kFieldIntrinsicValue || (c >= kFieldOptionExpiry && c <= kFieldStrike);
 }
 
-int32_t I32(const uint8_t* p) {
-    int32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-double F64(const uint8_t* p) {
-    double v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 double VoZ(int32_t v) {
     return v == InvalidQuoteValue ? 0.0 : double(v);
 }
@@ -72,8 +63,8 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
     const double div = item->divisor;
     // Only the numbers the column's record holds are read.
     const int size = RankingRecordSize(column);
-    const int32_t a = I32(record + 4), b = size >= 12 ? I32(record + 8) : 0;
-    const double x = size >= 12 ? F64(record + 4) : 0.0;
+    const int32_t a = FieldAt<int32_t>(record + 4), b = size >= 12 ? FieldAt<int32_t>(record + 8) : 0;
+    const double x = size >= 12 ? FieldAt<double>(record + 4) : 0.0;
     QuoteRecord* quote =
         market->quotes && contract.index < market->instrumentCount ? &market->quotes[contract.index] : nullptr;
     const BondInfoRecord* bond =
@@ -119,17 +110,17 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
             return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : missing;
         }
         case RankingReading::Amplitude: {
-            const int32_t c = I32(record + 12);
+            const int32_t c = FieldAt<int32_t>(record + 12);
             return a != 0 && b != 0 && c != 0 && VoZ(c) != 0 ? (VoZ(a) - VoZ(b)) * 100 / VoZ(c) : missing;
         }
         case RankingReading::VolumeRatio: {
-            const double y = F64(record + 12);
+            const double y = FieldAt<double>(record + 12);
             if (!(y > 0.01 && y < 1e8) || item->variety >= kMaxVarieties) return missing;
             const VARIETYINFO& v = market->info.varieties[item->variety];
             return x * v.totalMinutes / y / (v.currentPosition + 1.0);
         }
         case RankingReading::OrderRatio: {
-            const double y = F64(record + 12);
+            const double y = FieldAt<double>(record + 12);
             return x + y != 0 ? (x - y) * 100 / (x + y) : missing;
         }
         case RankingReading::BondPrice: {
@@ -158,7 +149,7 @@ double RankingValue(int column, const STKPTR& contract, const uint8_t* record, c
                 if (b != 0) quote->prevSettlement = b;
             }
             if (column == kFieldEffectiveLeverage) {
-                const double delta = F64(record + 12);
+                const double delta = FieldAt<double>(record + 12);
                 if (OptionsDataCenter* center = OptionCenter())
                     center->SetOptionsField(contract, &delta, int(offsetof(OptionsData, delta)), sizeof delta);
             }
@@ -269,7 +260,7 @@ void TReport::LoadRankingResult(const char* path) {
     if (c == kFieldRelativeStrength) {
         for (double& ref : references) {
             if (at + kReferenceRecord > bytes.size()) break;
-            const int32_t ra = I32(p + at + 4), rb = I32(p + at + 8);
+            const int32_t ra = FieldAt<int32_t>(p + at + 4), rb = FieldAt<int32_t>(p + at + 8);
             if (ra != 0 && rb != 0) ref = (double(ra) - rb) * 100 / rb;
             at += kReferenceRecord;
         }

@@ -4,15 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
-}  // namespace
+#include "core/field_at.h"
 
 DataLogUnit::DataLogUnit(const SYSTEMTIME& local, QuoteUpdate5 record) {
     Fill(local, record.bytes, 79);
@@ -23,10 +15,10 @@ DataLogUnit::DataLogUnit(const SYSTEMTIME& local, QuoteUpdate6 record) {
 }
 
 void DataLogUnit::Fill(const SYSTEMTIME& local, const uint8_t* record, size_t timeOffset) {
-    exchangeTime = ReadU32(record + timeOffset) * 1000 + ReadU32(record + timeOffset + 4);
+    exchangeTime = FieldAt<uint32_t>(record + timeOffset) * 1000 + FieldAt<uint32_t>(record + timeOffset + 4);
     localTime = local.wHour * 10000000u + local.wMinute * 100000u + local.wSecond * 1000u + local.wMilliseconds;
-    firstFigure = ReadU32(record + 71);
-    secondFigure = static_cast<int32_t>(ReadU32(record + 75));
+    firstFigure = FieldAt<uint32_t>(record + 71);
+    secondFigure = static_cast<int32_t>(FieldAt<uint32_t>(record + 75));
 }
 
 std::string DataLogUnit::CsvLine() const {

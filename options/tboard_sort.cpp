@@ -10,6 +10,7 @@
 #include "analytics/data_center.h"
 #include "analytics/options_calculator.h"
 #include "analytics/options_data.h"
+#include "core/field_at.h"
 #include "analytics/options_data_center.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -18,18 +19,6 @@
 #include "win32/layer.h"
 
 namespace {
-
-int32_t I32(const uint8_t* p) {
-    int32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
-double F64(const uint8_t* p) {
-    double v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // An unset quote figure counts as 0.
 double V(int32_t v) {
@@ -58,7 +47,7 @@ QuoteRecord* NamedQuote(const uint8_t* record) {
 }
 
 double IndexChange(const uint8_t* record) {
-    const int32_t latest = I32(record + 4), reference = I32(record + 8);
+    const int32_t latest = FieldAt<int32_t>(record + 4), reference = FieldAt<int32_t>(record + 8);
     return latest > 0 && reference > 0 ? (double(latest) - reference) * 100 / reference : 0.0;
 }
 
@@ -72,8 +61,8 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
     TMarketData* market = GetMarket(contract.market);
     const double div = item.divisor;
     const int size = TBoardReplyRecordSize(column);
-    const int32_t a = I32(record + 4), b = size >= 12 ? I32(record + 8) : 0;
-    const double x = size >= 12 ? F64(record + 4) : 0.0;
+    const int32_t a = FieldAt<int32_t>(record + 4), b = size >= 12 ? FieldAt<int32_t>(record + 8) : 0;
+    const double x = size >= 12 ? FieldAt<double>(record + 4) : 0.0;
     switch (column) {
         case 2:
         case 3:
@@ -119,17 +108,17 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
             return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : sentinel;
         }
         case 13: {
-            const double y = F64(record + 12);
+            const double y = FieldAt<double>(record + 12);
             if (!(y > 0.01 && y < 1e8) || !market || item.variety >= kMaxVarieties) return sentinel;
             const VARIETYINFO& v = market->info.varieties[item.variety];
             return (double(v.totalMinutes) * x / y) / (v.currentPosition + 1.0);
         }
         case 20: {
-            const double y = F64(record + 12);
+            const double y = FieldAt<double>(record + 12);
             return x + y != 0 ? (x - y) * 100 / (x + y) : sentinel;
         }
         case 12: {
-            const int32_t ref = I32(record + 12);
+            const int32_t ref = FieldAt<int32_t>(record + 12);
             return a != 0 && b != 0 && ref != 0 && V(ref) != 0 ? (V(a) - V(b)) * 100 / V(ref) : sentinel;
         }
         case 75:
@@ -141,7 +130,7 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
                 if (a != 0) quote->last = a;
                 if (b != 0) quote->prevSettlement = b;
                 if (column == 87) {
-                    const double delta = F64(record + 12);
+                    const double delta = FieldAt<double>(record + 12);
                     if (OptionsDataCenter* center = OptionCenter())
                         center->SetOptionsField(contract, &delta, kOptionsFieldDelta, sizeof delta);
                 }
