@@ -262,11 +262,14 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
         << "the drawings did not return with the daily bars";
     EXPECT_EQ(Changed(bare, daily, segmentMiddle), 0);
 
-    // Stopped and started again on the same tree: the same chart shows the same drawings in the same pixels.
+    // Stopped and started again on the same tree: the terminal closed as a quit does, so the trading area the trader
+    // hid stays hidden, and the same chart shows the same drawings in the same pixels.
     ASSERT_TRUE(StopProgram());
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
-    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "second"));
+    Grab second;
+    ASSERT_TRUE(second.Load(GrabScreen("second_chart")));
+    EXPECT_FALSE(TradingAreaShown(second)) << "the hidden trading area came back";
     MoveTo(kAway[0], kAway[1]);
     Grab again;
     EXPECT_TRUE(GrabUntil(

@@ -237,12 +237,14 @@ void ScreenSession::StartAndLogIn(Window& frame) {
     }
 }
 
-void ScreenSession::HideTradingArea() {
+bool ScreenSession::TradingAreaShown(const Grab& g) {
     constexpr uint32_t kPageFace = 0xD8E9EC;  // the login page's window face
-    constexpr int kTradeButtonImage = 14;     // 交易 in the skin's toolbar strip
-    auto areaShown = [](const Grab& g) {
-        return g.Count(kPageFace, 0, g.height * 3 / 4, g.width, g.height - 40) > g.width * 20;
-    };
+    return g.Count(kPageFace, 0, g.height * 3 / 4, g.width, g.height - 40) > g.width * 20;
+}
+
+void ScreenSession::HideTradingArea() {
+    constexpr int kTradeButtonImage = 14;  // 交易 in the skin's toolbar strip
+    auto areaShown = [](const Grab& g) { return TradingAreaShown(g); };
     Grab shown;
     ASSERT_TRUE(GrabUntil("trading_area_shown", shown, areaShown, 60)) << "no trading area below the board at start-up";
     int x = 0, y = 0;

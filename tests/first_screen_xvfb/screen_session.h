@@ -103,6 +103,8 @@ class ScreenSession : public testing::Test {
     // With the paper library bound the trading area opens below the board at start-up, on its login page; a click
     // on the 交易 tool button hides it, as a trader who wants the whole page does.
     void HideTradingArea();
+    // The trading area's login page fills the lower quarter of the screen.
+    static bool TradingAreaShown(const Grab& g);
 
     std::string GrabScreen(const std::string& name);
     // Grabs the screen until what it shows holds, within a bounded time: the program is another process, and
