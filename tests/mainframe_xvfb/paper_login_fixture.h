@@ -159,6 +159,25 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TraderApi = {};
         TradingOptions = TradingSettings{};
     }
+    // The account's open position in the contract, or null.
+    InvestorPosition_Lite* Held(const char* code) {
+        EArray<InvestorPosition_Lite>& positions = frame_->Trade->Stores().positions;
+        for (int i = 0; i < positions.GetCount(); ++i)
+            if (strcmp(positions.GetItems()[i].code, code) == 0 && positions.GetItems()[i].volume > 0)
+                return &positions.GetItems()[i];
+        return nullptr;
+    }
+    // Two lots of cu2601 bought at the paper broker's 10:00 ask (the test clock at 10:00), held and listed.
+    void BuyTwoCopperLots(int& ask) {
+        const marketgen::SyntheticMarket market(20260105, 20260105);
+        marketgen::QuoteBook board(market);
+        const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+        ASSERT_NE(cu, nullptr);
+        ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+        char ref[32] = {}, message[1024] = {};
+        ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
+        ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && frame_->XPListView3->Items->Count >= 1; }));
+    }
     // The account, password and code typed and 登录 clicked: the broker's notice file waits for 认可.
     void TypeLogin() {
         TMFrame& f = *frame_;

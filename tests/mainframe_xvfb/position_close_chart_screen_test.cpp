@@ -44,13 +44,6 @@ class PositionCloseOnChart : public TradeLoginFlowOnScreen {
         TradeLoginFlowOnScreen::TearDown();
         RegisterViewClass(ViewKind::Trend, nullptr);
     }
-    const InvestorPosition_Lite* Held(const char* code) {
-        EArray<InvestorPosition_Lite>& positions = frame_->Trade->Stores().positions;
-        for (int i = 0; i < positions.GetCount(); ++i)
-            if (strcmp(positions.GetItems()[i].code, code) == 0 && positions.GetItems()[i].volume > 0)
-                return &positions.GetItems()[i];
-        return nullptr;
-    }
     // The page's active cell turned into a trend chart of the contract, its side panel laid out.
     TDrawView* ShowTrend(const STKPTR& contract) {
         TMultiViewMain* page = FramePageView(frame_->Page);
@@ -92,14 +85,8 @@ TEST_F(PositionCloseOnChart, TheDoubleClickedPositionPutsThePointerOnTheBidItsCl
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
     f.SetBounds(0, 0, 1600, 1000);
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
-    ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && f.XPListView3->Items->Count >= 1; }));
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
     const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
     ASSERT_NE(contract, nullptr);
     const STKPTR quote(contract->stkptr);

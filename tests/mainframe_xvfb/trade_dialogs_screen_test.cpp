@@ -128,13 +128,6 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
         FeatureRightBytes[0] = savedRights_;
         TradeLoginFlowOnScreen::TearDown();
     }
-    InvestorPosition_Lite* Held(const char* code) {
-        EArray<InvestorPosition_Lite>& positions = frame_->Trade->Stores().positions;
-        for (int i = 0; i < positions.GetCount(); ++i)
-            if (strcmp(positions.GetItems()[i].code, code) == 0 && positions.GetItems()[i].volume > 0)
-                return &positions.GetItems()[i];
-        return nullptr;
-    }
     // The centre of a cell of a report list, in its client coordinates.
     static POINT Cell(TListView* list, int row, int column) {
         const TRect r = list->Items->Item[row]->DisplayRect(drBounds);
@@ -182,14 +175,8 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
     // The stop right the skipped quote login would grant.
     FeatureRightBytes[0] |= 0x04;
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
-    ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && f.XPListView3->Items->Count >= 1; }));
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
     const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
     ASSERT_NE(contract, nullptr);
     const int tick = int(contract->priceTick + 0.5);
@@ -381,14 +368,8 @@ TEST_F(TradeDialogsAtThePaperBroker, AClickOnAPositionRowFocusesThePositionList)
     TMFrame& f = *frame_;
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle); }));
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    const int ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
-    ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && f.XPListView3->Items->Count >= 1; }));
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
     ASSERT_FALSE(f.XPListView3->Focused());
     ASSERT_NE(AnsiString(f.ComboBox1001->Text), "cu2601");
 
