@@ -252,6 +252,13 @@ TEST_F(TradeMenuWithPaperBroker, TheTradingMenusItemsToggleTheAreaAndStartThePro
     EXPECT_EQ(f.Panel7->Visible, first);
 }
 
+// What the buttons show, connected or with the server gone. 新闻 leaves the news view active: 背景资料 has no
+// contract there, and the rest act on it.
+constexpr const char* kToolButtonsSeen =
+    "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
+    "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
+    "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n";
+
 // Every shown button of the main tool bar clicked where the bar draws it, in the bar's order, from the page's board:
 // each shows its view, its dialog or message or flips its state, and the menu bar answers after it; a menu a button
 // drops down is counted.
@@ -260,11 +267,7 @@ TEST_F(TradeMenusOnSimulator, EveryToolButtonDoesItsWorkAndComesBack) {
     ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
     std::string seen;
     ASSERT_NO_FATAL_FAILURE(ClickEveryToolButton(seen));
-    // 新闻 leaves the news view active: 背景资料 has no contract there, and the rest act on it.
-    EXPECT_EQ(seen,
-              "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
-              "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
-              "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n");
+    EXPECT_EQ(seen, kToolButtonsSeen);
 }
 
 // With the server gone by itself and the terminal trying again in the background, every button does as connected.
@@ -274,9 +277,6 @@ TEST_F(TradeMenusOnSimulator, WithTheServerGoneEveryToolButtonDoesItsWork) {
     ASSERT_NO_FATAL_FAILURE(LoseServer());
     std::string seen;
     ASSERT_NO_FATAL_FAILURE(ClickEveryToolButton(seen));
-    EXPECT_EQ(seen,
-              "ToolButton1=none\nToolButton4=none\nToolButton5=none view:2003\nToolButton6=none\nToolButton7=none\n"
-              "ToolButton8=none\nToolButton9=none\nToolButton14=none\nToolButton15=none\nToolButton16=none\n"
-              "ToolButton17=none\nToolButton19=none\nLineBtn=check;\n");
+    EXPECT_EQ(seen, kToolButtonsSeen);
     EXPECT_EQ(GetConnectionState(), 0u);
 }
