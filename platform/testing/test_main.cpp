@@ -2,10 +2,16 @@
 // blocking on dialogs or reaching the system resolver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "testing/harness.h"
 #include "vcl/form.h"
@@ -37,6 +43,27 @@ void InstallDefaultModalFormResponder() {
     });
 }
 
+// Threads the shutdown ended may still be leaving the process, and the leak check stops every thread by tracing it:
+// a half-gone one makes it fail the suite. Waits, within two seconds, until the process's thread count has held for
+// a few checks.
+void WaitForEndingThreads() {
+    auto count = [] {
+        std::error_code error;
+        size_t n = 0;
+        for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+             it.increment(error))
+            ++n;
+        return n;
+    };
+    size_t last = count();
+    for (int i = 0, held = 0; i < 200 && held < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const size_t now = count();
+        held = now == last ? held + 1 : 0;
+        last = now;
+    }
+}
+
 }  // namespace vxtest
 
 int main(int argc, char** argv) {
@@ -59,5 +86,10 @@ int main(int argc, char** argv) {
     SetModalFormResponder(nullptr);
     VxShutdownApplication();
     if (ownPeerFolder) std::filesystem::remove_all(peerFolder);
+    vxtest::WaitForEndingThreads();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check here rather than at exit, where the statics' destructors end threads of their own just before.
+    __lsan_do_leak_check();
+#endif
     return result;
 }
