@@ -167,16 +167,21 @@ class TradeLoginFlowOnScreen : public testing::Test {
                 return &positions.GetItems()[i];
         return nullptr;
     }
-    // Two lots of cu2601 bought at the paper broker's 10:00 ask (the test clock at 10:00), held and listed.
-    void BuyTwoCopperLots(int& ask) {
+    // Lots of cu2601 bought at the paper broker's 10:00 ask (the test clock at 10:00), held once its push has come.
+    void BuyCopper(int lots, int& ask) {
         const marketgen::SyntheticMarket market(20260105, 20260105);
         marketgen::QuoteBook board(market);
         const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
         ASSERT_NE(cu, nullptr);
         ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
         char ref[32] = {}, message[1024] = {};
-        ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 2, '0', '0', '1', '2', ref, message), 0) << message;
-        ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") && frame_->XPListView3->Items->Count >= 1; }));
+        ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, lots, '0', '0', '1', '2', ref, message), 0) << message;
+        ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") != nullptr; }));
+    }
+    // Two lots held and listed.
+    void BuyTwoCopperLots(int& ask) {
+        ASSERT_NO_FATAL_FAILURE(BuyCopper(2, ask));
+        ASSERT_TRUE(PumpUntil([&] { return frame_->XPListView3->Items->Count >= 1; }));
     }
     // The account, password and code typed and 登录 clicked: the broker's notice file waits for 认可.
     void TypeLogin() {

@@ -30,31 +30,6 @@ namespace fs = std::filesystem;
 
 using namespace vxtest;
 
-namespace {
-
-// The open cu2601 position in the area's store, or null.
-InvestorPosition_Lite* HeldCopper(TMFrame& f) {
-    EArray<InvestorPosition_Lite>& positions = f.Trade->Stores().positions;
-    for (int i = 0; i < positions.GetCount(); ++i)
-        if (strcmp(positions.GetItems()[i].code, "cu2601") == 0 && positions.GetItems()[i].volume > 0)
-            return &positions.GetItems()[i];
-    return nullptr;
-}
-
-// One lot of cu2601 bought through the library at the simulator's 10:00 ask, held once its push has come.
-void BuyCopperAtTheAsk(TMFrame& f, int& ask) {
-    const marketgen::SyntheticMarket market(20260105, 20260105);
-    marketgen::QuoteBook board(market);
-    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-    ASSERT_NE(cu, nullptr);
-    ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
-    char ref[32] = {}, message[1024] = {};
-    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
-    ASSERT_TRUE(PumpUntil([&] { return HeldCopper(f) != nullptr; }));
-}
-
-}  // namespace
-
 TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItself) {
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
@@ -225,7 +200,7 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     // The stores filled again from the answers: both orders, the fill and the position.
     EXPECT_EQ(stores.orders.GetCount(), 2);
     EXPECT_EQ(stores.trades.GetCount(), 1);
-    EXPECT_NE(HeldCopper(f), nullptr);
+    EXPECT_NE(Held("cu2601"), nullptr);
 }
 
 TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbortsThem) {
@@ -307,8 +282,8 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     TradeSession& session = f.Trade->Events().Session();
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     int ask = 0;
-    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(f, ask));
-    auto held = [&] { return HeldCopper(f); };
+    ASSERT_NO_FATAL_FAILURE(BuyCopper(1, ask));
+    auto held = [&] { return Held("cu2601"); };
 
     // A standing stop and a stop for today only, saved to the position's file.
     ASSERT_TRUE(AddStopOrder(*f.Trade, *held(), 1, ask - 500, 0, 0, ask, 0));
@@ -397,7 +372,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionBoughtInPanelAGetsItsAutomaticStopWhichA
     GetViewServices()->LinkContractToOrderPanel(STKPTR(traded->stkptr), 1);
     ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, std::to_string(ask)));
     ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1001, "1"));
-    auto held = [&] { return HeldCopper(f); };
+    auto held = [&] { return Held("cu2601"); };
     {
         MessageBoxes boxes;
         boxes.AnswerAllWith(IDYES);
