@@ -150,6 +150,18 @@ void SideDayPrice(const SideCell& c, TBoardCellLook& look) {
     }
 }
 
+}  // namespace
+
+std::string StrikeText(int32_t key, const BLKSTKPTR& call, bool callPresent, const BLKSTKPTR& put, bool putPresent,
+                       const NAMEITEM& underlying) {
+    const NAMEITEM* option = GetNameItem(SideContract(callPresent ? call : put));
+    if (!option || !(callPresent || putPresent)) return "";
+    const double scale = option->divisor ? double(option->divisor) : 1000.0;
+    return PriceText(underlying, key / scale);
+}
+
+namespace {
+
 // Prices: the previous settlement and close, the day's prices, signal prices, settlement, recent trades, limits.
 bool SidePrice(const SideCell& c, TBoardCellLook& look) {
     const QuoteRecord& q = c.q;

@@ -38,6 +38,11 @@ TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& state
 // The look of a data cell of the side's contract (record: its flash is ended when it has expired).
 TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash, const TBoardCellState& state);
 
+// The strike column's text of a row: its key is in the price scale of the row's own options (an index option's
+// scale is not its index's), shown with the underlying's decimals; empty without an option of the row.
+std::string StrikeText(int32_t key, const BLKSTKPTR& call, bool callPresent, const BLKSTKPTR& put, bool putPresent,
+                       const NAMEITEM& underlying);
+
 // An amount by its size: 万亿, 亿, 万, or two decimals.
 std::string LargeAmountText(double v);
 

@@ -104,6 +104,7 @@ TReportTStl::TReportTStl(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial,
         grid->FixedRows = 0;
         grid->Options = grid == DrawMidGrid1 ? TGridOptions(0) : TGridOptions(goColSizing | goColMoving);
         grid->OnKeyDown2 = [this](TObject* s, int key, bool& handled) { DrawGrid1KeyDown(s, key, handled); };
+        grid->OnTopLeftChanged = [this, grid](TObject*) { GridScrolled(grid); };
         grid->OnLButtonDown = [this](TObject* s, int x, int y, bool& handled) {
             DrawGrid1LButtonDown(s, x, y, handled);
         };

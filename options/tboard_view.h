@@ -89,6 +89,7 @@ class TReportTStl : public TChildView {
     void SyncVertScrollBar();
     void ScrollBar1Scroll(TObject* Sender, TScrollCode code, int& pos);
     void ScrollBar2Scroll(TObject* Sender, TScrollCode code, int& pos);
+    void GridScrolled(TMsgDrawGrid* grid);
     void MoveColumn(int from, int to);
     void DrawGrid1ColWidthsChanged(TObject* Sender);
     void N10Click(TObject* Sender);
@@ -167,4 +168,6 @@ class TReportTStl : public TChildView {
     int FindRowOf(const STKPTR& contract) const;
     void InvalidateGridRow(TMsgDrawGrid* grid, int row);
     bool horzBarShown_ = false, vertBarShown_ = false;
+    // Set while the view itself moves the grids, so only a grid's own scrolling is followed.
+    bool viewScrolls_ = false;
 };

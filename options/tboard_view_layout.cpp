@@ -261,16 +261,43 @@ void TReportTStl::SyncVertScrollBar() {
 
 void TReportTStl::SetLeftColumn(int column) {
     if (column == DrawGrid1->LeftCol || column >= DrawGrid1->ColCount) return;
+    const bool outer = viewScrolls_;
+    viewScrolls_ = true;
     DrawGrid1->LeftCol = column;
     DrawGrid2->LeftCol = column;
+    viewScrolls_ = outer;
     Layout.LeftColumn = column;
     StoreSortState(Layout);
 }
 
 void TReportTStl::SetTopRow(int row) {
+    const bool outer = viewScrolls_;
+    viewScrolls_ = true;
     if (row > 0 && row < DrawGrid1->RowCount)
         for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) grid->TopRow = row;
+    viewScrolls_ = outer;
     SyncVertScrollBar();
+}
+
+// A grid scrolled by its own keys (page, home, end) or a click on a half-shown row takes the other grids with it:
+// a price never stands beside another row's strike.
+void TReportTStl::GridScrolled(TMsgDrawGrid* grid) {
+    if (viewScrolls_) return;
+    const int top = grid->TopRow;
+    const bool rowsMoved = top != DrawGrid1->TopRow || top != DrawGrid2->TopRow || top != DrawMidGrid1->TopRow;
+    SetTopRow(top);
+    if (grid != DrawMidGrid1 && (DrawGrid1->LeftCol != DrawGrid2->LeftCol || grid->LeftCol != Layout.LeftColumn)) {
+        TMsgDrawGrid* twin = grid == DrawGrid1 ? DrawGrid2 : DrawGrid1;
+        viewScrolls_ = true;
+        twin->LeftCol = grid->LeftCol;
+        // The twin may stop short of the column the scrolled grid reached.
+        grid->LeftCol = twin->LeftCol;
+        viewScrolls_ = false;
+        Layout.LeftColumn = DrawGrid1->LeftCol;
+        StoreSortState(Layout);
+        SyncHorzScrollBar();
+    }
+    if (rowsMoved) RequestSubscriptionUpdate();
 }
 
 void TReportTStl::ScrollBar1Scroll(TObject*, TScrollCode code, int& pos) {
@@ -287,7 +314,10 @@ void TReportTStl::ScrollBar2Scroll(TObject*, TScrollCode, int& pos) {
     if (pos > max) pos = max;
     const int top = VertScrollTopRow(pos, RowHeightsOf(DrawGrid1), max);
     if (top < 1) return;
+    const bool outer = viewScrolls_;
+    viewScrolls_ = true;
     for (TMsgDrawGrid* grid : {DrawGrid1, DrawGrid2, DrawMidGrid1}) grid->TopRow = top;
+    viewScrolls_ = outer;
 }
 
 void TReportTStl::MoveColumn(int from, int to) {

@@ -190,10 +190,11 @@ void TReportTStl::DrawMidGrid1DrawCell(TObject*, int, int ARow, TRect Rect, TGri
     } else {
         const NAMEITEM* underlying = GetNameItem(SideContract(Chain.Underlying));
         if (ARow > int(Chain.RowOrder.size()) || !underlying) return;
-        char format[16];
-        snprintf(format, sizeof format, "%%.%df", int(underlying->decimals));
-        const double scale = underlying->divisor ? double(underlying->divisor) : 1000.0;
-        snprintf(text, sizeof text, format, Chain.GridRowKey(ARow) / scale);
+        const TStlStk* row = Chain.GridRow(ARow);
+        if (!row) return;
+        snprintf(text, sizeof text, "%s",
+                 StrikeText(Chain.GridRowKey(ARow), row->Call, row->CallPresent, row->Put, row->PutPresent, *underlying)
+                     .c_str());
     }
     SetTextColor(dc, SchemeColor(color));
     HGDIOBJ old = SelectObject(dc, TitleFont);

@@ -80,7 +80,22 @@ class TBoardViewServices : public ViewServices {
 
 class TBoardView : public OptionTable {
   protected:
-    TBoardView() : OptionTable(Markets()), services(&host) {
+    // With index options, market 2 is cffex with the 40 strikes of IO2601 (3000 to 4950 by 50, all with call and
+    // put, priced in tenths) over 沪深300 (priced in hundredths).
+    explicit TBoardView(bool indexOptions = false)
+        : OptionTable(indexOptions ? WithIndexOptions() : Markets()), services(&host) {
+        if (indexOptions) {
+            Contracts("sse", {{"000300", "沪深300", 0, "", 100, 2}});
+            std::vector<Contract> cffex = {{"IF2601", "沪深2601", 0, "IF2601", 10, 1}};
+            for (int k = 0; k < 40; ++k) {
+                char code[32];
+                for (char side : {'C', 'P'}) {
+                    snprintf(code, sizeof code, "IO2601-%c-%d", side, 3000 + 50 * k);
+                    cffex.push_back({code, "", 1, code, 10, 1});
+                }
+            }
+            Contracts("cffex", cffex);
+        }
         std::vector<Contract> dce = {{"m1707", "豆粕1707", 0, "m1707"}};
         for (int k = 0; k < 40; ++k) {
             const int strike = 2000 + 50 * k;
@@ -128,6 +143,12 @@ class TBoardView : public OptionTable {
         std::vector<SessionSetup> day = {{900, 1130}, {1300, 1500}};
         return {OptionMarket(1000, 0, "sse", {{1, "ZS", day}}),
                 OptionMarket(2100, 1, "dce", {{100, "M", day}, {110, "MO", day}})};
+    }
+    static std::vector<MarketSetup> WithIndexOptions() {
+        std::vector<MarketSetup> markets = Markets();
+        std::vector<SessionSetup> day = {{930, 1130}, {1300, 1500}};
+        markets.push_back(OptionMarket(2300, 1, "cffex", {{100, "IF", day}, {112, "IO", day}}));
+        return markets;
     }
     // The view made through the factory's class for the kind, on the contract, sized and shown as the page does.
     TReportTStl* Make(const STKPTR& contract, int width = 800, int height = 400, bool show = true) {

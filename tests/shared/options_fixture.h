@@ -25,6 +25,8 @@ struct Contract {
     std::string code, name;
     uint8_t variety;
     std::string tradeCode;
+    int32_t divisor = 1000;  // the price scale
+    uint8_t decimals = 2;
 };
 
 inline MarketSetup OptionMarket(int16_t id, uint8_t kind, const std::string& folder,
@@ -103,7 +105,7 @@ class OptionTable : public ::testing::Test {
     }
     void Contracts(const std::string& folder, const std::vector<Contract>& contracts) {
         std::vector<InstrumentSetup> names;
-        for (const Contract& c : contracts) names.push_back({c.code, c.name, c.variety});
+        for (const Contract& c : contracts) names.push_back({c.code, c.name, c.variety, c.divisor, c.decimals});
         tree.NameTable(folder, names);
         tree.DataFile(folder + "/nametble.vx", ExtraCodeBytes(contracts));
     }
