@@ -133,6 +133,8 @@ void BM_QuotePanelRepaintOnAQuote(benchmark::State& state) {
         q.last = 50000000 + (++sequence % 20) * 10000;
         q.bid[0].volume = static_cast<uint32_t>(sequence % 50);
         chart->ViewCommand(ViewCommand::QuoteChanged, STKPTR(0, 0, 0), 0, 1);
+        // The quote only marks the panel; its paint is what the trader waits for.
+        UpdateWindow(chart->Panel1->GetHandle());
     }
 }
 BENCHMARK(BM_QuotePanelRepaintOnAQuote)->Unit(benchmark::kMillisecond);

@@ -35,13 +35,14 @@ using bench::kCards;
 using bench::ShownFrame;
 
 // The real-time client's part: a deal written into the quote of the last card (the longest search for its card),
-// then the event sent with the ring entry.
+// then the event sent with the ring entry, and the paint of the strip's marked card that the event leaves.
 void BM_QuoteEventWithStrip(benchmark::State& state) {
     FrameMarket market;
     if (!market.Ok()) return state.SkipWithError("market tree not made");
     ShownFrame frame(market.Block());
     if (!frame.StripHoldsEveryCard()) return state.SkipWithError("the strip does not show 3 x 10 cards");
     HWND hwnd = frame->Handle;
+    HWND strip = frame->DrawGrid1->Handle;
     QuoteRecord& q = GetMarket(0)->quotes[kCards - 1];
     uint32_t sequence = 0;
     for (auto _ : state) {
@@ -53,6 +54,7 @@ void BM_QuoteEventWithStrip(benchmark::State& state) {
         slot.stock = STKPTR(0, 0, kCards - 1);
         slot.flags = kChangedLast | kChangedTotalVolume | kTradeHappened;
         SendMessageA(hwnd, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), reinterpret_cast<LPARAM>(&slot));
+        UpdateWindow(strip);
     }
 }
 BENCHMARK(BM_QuoteEventWithStrip)->Unit(benchmark::kMicrosecond);

@@ -43,7 +43,7 @@ void BM_StripFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StripFullRepaint)->Unit(benchmark::kMicrosecond);
 
-// The strip's own step of a quote: the last card found and marked for the grid's next paint.
+// The strip's own step of a quote: the last card found and marked, then the grid's paint of what was marked.
 void BM_StripCardAfterQuote(benchmark::State& state) {
     FrameMarket market;
     if (!market.Ok()) return state.SkipWithError("market tree not made");
@@ -52,10 +52,12 @@ void BM_StripCardAfterQuote(benchmark::State& state) {
     if (!frame.StripHoldsEveryCard()) return state.SkipWithError("the strip does not show 3 x 10 cards");
     QuoteRecord& q = GetMarket(0)->quotes[kCards - 1];
     const int packed = 0 | ((kCards - 1) << 16);
+    HWND grid = frame->DrawGrid1->Handle;
     int32_t step = 0;
     for (auto _ : state) {
         q.last = 3500000 + (++step % 50) * 200;
         frame->RedrawQuoteStripCell(packed);
+        UpdateWindow(grid);
     }
 }
 BENCHMARK(BM_StripCardAfterQuote)->Unit(benchmark::kMicrosecond);

@@ -281,8 +281,8 @@ double ResidentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Keys posted to the probe while a feed runs: when each was posted, and the longest wait until it was handled.
-std::atomic<int64_t> keyPostedNs{0};
+// Keys posted to the probe while a feed runs, each carrying the time it was posted, so a key that waits behind
+// later ones is measured from its own posting; the longest wait until one was handled.
 double worstFeedKeyMs = 0, feedKeyWaitMs = 0;
 int feedKeysHandled = 0;
 
@@ -292,7 +292,7 @@ int64_t NowNs() {
 
 LRESULT CALLBACK FeedKeyProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN) {
-        const double ms = double(NowNs() - keyPostedNs.load()) / 1e6;
+        const double ms = double(NowNs() - static_cast<int64_t>(l)) / 1e6;
         worstFeedKeyMs = std::max(worstFeedKeyMs, ms);
         feedKeyWaitMs += ms;
         ++feedKeysHandled;
@@ -358,8 +358,7 @@ void BM_FeedAtRate(benchmark::State& state) {
                 }
                 pushed = r;
                 if (Clock::now() >= nextKey) {
-                    keyPostedNs = NowNs();
-                    PostMessageA(keys, WM_KEYDOWN, VK_DOWN, 0);
+                    PostMessageA(keys, WM_KEYDOWN, VK_DOWN, static_cast<LPARAM>(NowNs()));
                     nextKey += std::chrono::milliseconds(100);
                 }
                 next += std::chrono::microseconds(1000000 / kFramesPerSecond);
