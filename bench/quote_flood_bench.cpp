@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/application_main.h"
+#include "bench/cpu_time.h"
 #include "bench/frame_fixtures.h"
 #include "bench/record_frames.h"
 #include "board/report_form.h"
@@ -97,17 +98,8 @@ void PumpOnce() {
     }
 }
 
-double ProcessCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using bench::ProcessCpuSeconds;
+using bench::ThreadCpuSeconds;
 
 // The process's threads by id.
 std::vector<int> Tasks() {
