@@ -140,6 +140,22 @@ TEST(RealtimeFeed, ARenewedSubscriptionCarriesTheBaseFieldsAgain) {
 
 // A served feed keeps time with the wall clock from its own start time: the market clock it tells of a contract it
 // has not pushed yet is that time and the seconds since, however long the machine has been running.
+// The count of records sent is of the quotes the frames hold: a future past its snapshots of the second lets its
+// turn go by and is not counted.
+TEST(RealtimeFeed, CountsOnlyTheQuotesItSends) {
+    marketgen::SyntheticMarket market(11, 20260105);
+    RealtimeFeed feed(market, FeedOptions{});
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2100, 0}, {2100, 7}})));
+    int quotes = -1;
+    const std::vector<std::string> frames = feed.NextFrames(0, 400, &quotes);
+    int inFrames = 0;
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body))
+            inFrames += kind != 11 && kind != 30 && kind != 31 && kind != 32 && kind != 40;
+    EXPECT_EQ(quotes, inFrames);
+    EXPECT_LT(quotes, 400);
+}
+
 TEST(RealtimeFeed, AServedFeedsClockStartsAtItsOwnTime) {
     quotesim::QuoteSim sim;
     ASSERT_TRUE(sim.Start());

@@ -469,9 +469,10 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     return out;
 }
 
-std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
+std::vector<std::string> RealtimeFeed::NextFrames(int client, int records, int* quotes) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> frames;
+    if (quotes) *quotes = 0;
     auto it = clients_.find(client);
     if (it == clients_.end() || it->second.entries.empty()) return frames;
     ClientState& state = it->second;
@@ -533,6 +534,7 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records) {
                 ++count;
             }
             body += QuoteOf(state, e, serial);
+            if (quotes) ++*quotes;
         }
         const Packing packing = Packing(state.frames % 3);
         const bool slow = options_.slowNetworkEvery > 0 &&
@@ -663,10 +665,11 @@ int RealtimeFeed::Push(QuoteSim& sim, int records) {
     int reached = 0;
     for (int client : subscribed) {
         std::string bytes;
-        for (auto& frame : NextFrames(client, records)) bytes += frame;
+        int quotes = 0;
+        for (auto& frame : NextFrames(client, records, &quotes)) bytes += frame;
         if (bytes.empty()) continue;
         if (sim.SendBytes(Channel::Realtime, bytes, client)) {
-            sent_ += uint64_t(records);
+            sent_ += uint64_t(quotes);
             ++reached;
         } else {
             // The client has gone; a reconnect comes back as a new client.

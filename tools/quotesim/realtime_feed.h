@@ -119,8 +119,10 @@ class RealtimeFeed {
     // What a client gets after its login: each market's state and clock.
     std::string Greeting() const;
     // The next frames for one client: records of its subscribed instruments round robin, each kind of quote in
-    // turn, base fields first for each instrument, option items, clock and notices between; packing rotates.
-    std::vector<std::string> NextFrames(int client, int records);
+    // turn, base fields first for each instrument, option items, clock and notices between; packing rotates. With
+    // quotes, how many quote records the frames hold (a contract outside its session, or past its snapshots of the
+    // second, lets its turn go by).
+    std::vector<std::string> NextFrames(int client, int records, int* quotes = nullptr);
     // The frame with command 12230 (forced restart) or any other.
     static std::string CommandFrame(uint16_t command);
     // Sends a command to every subscribed client with their next frames.
@@ -133,6 +135,7 @@ class RealtimeFeed {
     // Sends the next frames of that many records to every subscribed client; the clients it reached.
     int Push(QuoteSim& sim, int records);
     void Stop();
+    // Quote records that reached a client's socket.
     uint64_t RecordsSent() const { return sent_.load(); }
 
   private:
