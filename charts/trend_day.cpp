@@ -324,19 +324,8 @@ int _TickData::ExtremePrice(int base, bool highest) const {
         // A stock index's change line takes part; a change of 0 puts the base itself in the range.
         if (base != 0) v = better(v, (1 + static_cast<int32_t>(mainPoints[i].indexCount1) / 10000.0) * base);
     }
-    const int mainScale = priceScale > 0 ? priceScale : ScaleOf(GetNameItem(contract));
-    v /= mainScale;
-    if (hasOverlays) {
-        for (int s = 0; s < overlayCount && s < kTrendOverlaySlots; ++s) {
-            const int m = OverlayN(s);
-            const NAMEITEM* item = GetNameItem(overlayContracts[s]);
-            if (m == 0 || !item) continue;
-            double o = overlayPoints[s][0].price;
-            for (int i = 1; i < m; ++i) o = better(o, overlayPoints[s][i].price);
-            v = better(v, o / ScaleOf(item));
-        }
-    }
-    return PixelOffset(v * mainScale);
+    // Overlays take no part: they are fitted into the main line's range when the day is built.
+    return PixelOffset(v);
 }
 
 int _TickData::GetHighestPrice(int base) const {

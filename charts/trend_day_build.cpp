@@ -407,10 +407,19 @@ void _TickData::BuildPointGeometry(int s, int axisCount) {
         if (!item || m == 0) continue;
         const int scale = ScaleOf(item);
         overlayGeomWritten[slot] = true;
+        // An overlay keeps the main line's scale: its own range is fitted into the main line's, so a contract of
+        // another price level neither widens the axis nor leaves the pane.
+        double low = overlayPoints[slot][0].price, high = low;
+        for (int i = 1; i < m; ++i) {
+            low = std::min(low, double(overlayPoints[slot][i].price));
+            high = std::max(high, double(overlayPoints[slot][i].price));
+        }
+        const double mainLow = lowestPrice, mainHigh = std::max(highestPrice, lowestPrice);
         for (int i = 0; i < m; ++i) {
             const TrendPoint& p = overlayPoints[slot][i];
             TrendPointGeom& g = overlayGeom[slot][i];
-            double inMain = static_cast<double>(p.price) / scale * priceScale;
+            const double inMain =
+                high > low ? mainLow + (p.price - low) * (mainHigh - mainLow) / (high - low) : (mainLow + mainHigh) / 2;
             g.y = rowOf((inMain + s * 0.5) / s);
             g.x = columnOf(g.minute, g.hour);
             g.price = static_cast<float>(static_cast<double>(p.price) / scale);

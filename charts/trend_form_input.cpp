@@ -167,8 +167,11 @@ void TRendForm::ShowCursorBoxAtMouse() {
 void TRendForm::EscapeKey() {
     const bool pages = (attr.modeBits & (kTrendDealPage | kTrendPriceVolumePage)) != 0;
     if (!pages) {
+        // As on the candlestick chart, overlays go before the chart does.
         if (CursorBoxShown)
             HideCursorBox();
+        else if (HasOverlays())
+            RemoveOverlays();
         else
             PostMessageA(PageWindow(), WM_CELL_TOGGLE_VIEW, 0, reinterpret_cast<LPARAM>(this));
         return;

@@ -233,4 +233,60 @@ TEST_F(LiveTrendOnScreen, TheOverlayButtonLightsUnderTheMouseAndItsMenuAddsAColo
     shot.Save("trend_overlay_added");
 }
 
+// A contract at half the price overlaid by the button's menu keeps the main line's axis and is drawn inside the
+// price pane; the first Esc takes the overlay away and leaves the chart.
+TEST_F(LiveTrendOnScreen, AnOverlayAtAnotherLevelKeepsTheAxisAndTheFirstEscRemovesIt) {
+    ASSERT_TRUE(ready);
+    markets.NameTable("cffex", {{"IF2405", "股指2405", 0}, {"IF2406", "股指2406", 0}});
+    ASSERT_TRUE(markets.Init());
+    Run(kTreasury, 10, 0);
+    std::vector<TrendPoint> main, half;
+    for (int i = 0; i < 30; ++i) {
+        main.push_back(Point(4000000 + (i % 10) * 2000, 10.0 * (i + 1)));
+        half.push_back(Point(2000000 - i * 3000, 10.0 * (i + 1)));
+    }
+    TrendFileHeader header{};
+    header.prevSettlement = 4000000;
+    markets.DataFile("cffex/trend/IF2405.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, main));
+    header.prevSettlement = 2000000;
+    markets.DataFile("cffex/trend/IF2406.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, half));
+    Quote(Ref(kTreasury, 0)).prevSettlement = 4000000;
+    Quote(Ref(kTreasury, 1)).prevSettlement = 2000000;
+    TRendForm* chart = OpenTrend(Ref(kTreasury, 0));
+    ASSERT_TRUE(chart);
+    chart->LayoutAndPaint(false);
+    const int high = chart->MultiTrend.GetHighestPrice(), low = chart->MultiTrend.GetLowestPrice();
+    const RECT button = chart->OverlayButtonRect;
+    ASSERT_GT(button.right, button.left);
+    PopupMenus menus;
+    menus.Choose(2);
+    Click(chart->GetHandle(), (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return chart->OverlayCount() == 1; }));
+    _TickData* day = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        day = chart->MultiTrend.GetDay(0);
+        return day && day->GetOverlayPointCount(0) == 30;
+    }));
+    EXPECT_EQ(chart->MultiTrend.GetHighestPrice(), high) << "the axis is the main line's";
+    EXPECT_EQ(chart->MultiTrend.GetLowestPrice(), low);
+    RECT inner{};
+    chart->MultiTrend.GetInnerRect(inner);
+    const TrendPointGeom* line = day->GetOverlayGeometry(0);
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_GE(line[i].y, inner.top) << i;
+        EXPECT_LE(line[i].y, chart->MultiTrend.GetSeparatorY()) << i;
+    }
+    EXPECT_GT(line[29].y, line[0].y) << "a falling overlay falls";
+    packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
+    const RECT plot{inner.left, inner.top, inner.right, chart->MultiTrend.GetSeparatorY()};
+    ASSERT_TRUE(PumpUntil([&] { return shot.Grab() && Count(shot, Colour(5), plot) > 50; }, 5000));
+    shot.Save("trend_overlay_other_level");
+
+    PressKey(chart->GetHandle(), VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return chart->OverlayCount() == 0; }));
+    Drain();
+    EXPECT_EQ(Current(), chart) << "the chart stays";
+}
+
 }  // namespace
