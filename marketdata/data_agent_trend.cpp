@@ -197,6 +197,10 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
     if (applies && e < capacity) {
         TrendPoint& s = points[e];
         int64_t change = 0;
+        // Whole minutes passed unseen (the view's page was not shown, so nothing was pushed) while more traded than
+        // this deal: they are asked for again rather than left flat.
+        const bool missedTrades =
+            count >= 1 && count < e && quote.totalVolume - points[count - 1].volume > double{quote.currentVolume};
         if (count == e + 1) {
             uint32_t oldInterest = s.openInterest;
             s.price = quote.last;
@@ -245,8 +249,8 @@ bool CDataAgent::UpdateTrend(const QuoteRecord& quote, int flags, int& code) {
         }
 
         if (e >= count - 1) {
-            if (m->info.kind == kMarketFutures && e >= 1 &&
-                static_cast<double>(std::llabs(change)) > quote.currentVolume) {
+            if (missedTrades || (m->info.kind == kMarketFutures && e >= 1 &&
+                                 static_cast<double>(std::llabs(change)) > quote.currentVolume)) {
                 if (InfoClientRequests* client = GetInfoClient())
                     client->RequestTrend(p.market, p.index, static_cast<int>(requestTag));
             }

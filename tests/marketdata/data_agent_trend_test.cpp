@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "marketdata/info_client.h"
 #include "tests/shared/agent_fixture.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(AgentTest, SilentMinutesAreFilledWithThePreviousPriceBeforeTheCurrentMinu
     EXPECT_EQ(+p[65].high, 3403000);
     EXPECT_EQ(+p[65].volume, 7);
     EXPECT_EQ(view.Codes(), (std::vector<WPARAM>{0, 0, 0}));
+}
+
+// A deal after minutes the agent never saw (its page was hidden) that traded more than the deal itself: those minutes
+// are asked for again instead of being left flat; minutes that were merely quiet are not.
+TEST_F(AgentTest, UnseenMinutesThatTradedAreAskedForAgain) {
+    ScriptedClient::Log log;
+    ScriptedClient client(&log);
+    SetInfoClient(&client);
+    struct Unset {
+        ~Unset() { SetInfoClient(nullptr); }
+    } unset;
+    Quote(0).prevSettlement = 3400000;
+    AgentWindow view;
+    int a = Request(0, kAgentTrend, 0, view);
+    Deal(0, 3401000, 4);
+    ASSERT_EQ(Agent(a).count, 62);
+    log.trends.clear();
+    SetClock(10, 3);
+    Deal(0, 3402000, 1);
+    EXPECT_TRUE(log.trends.empty()) << "quiet minutes";
+    SetClock(10, 20);
+    Quote(0).totalVolume += 500;
+    Deal(0, 3405000, 2);
+    EXPECT_EQ(log.trends, (std::vector<int>{0}));
 }
 
 TEST_F(AgentTest, TheAveragePriceCountsUpdates) {
