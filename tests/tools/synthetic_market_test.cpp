@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 
 #include "tools/marketgen/synthetic_market.h"
@@ -159,6 +160,32 @@ TEST(SyntheticMarket, OptionMarketsListCallsAndPutsOverAStrikeLadderInTheirExcha
     // Index options stand on the index their code rule looks up.
     EXPECT_NE(market.FindInstrument(1000, "000300"), nullptr);
     EXPECT_NE(market.FindInstrument(1000, "000016"), nullptr);
+}
+
+// Along every series a call costs no more than the call of the strike below and a put no less than the put below,
+// and both ends differ: the ladder is priced as a chain of one underlying.
+TEST(SyntheticMarket, CallsFallAndPutsRiseWithTheStrike) {
+    const marketgen::SyntheticMarket market(7, 20260105);
+    for (uint16_t id : {2101, 2201, 2001, 2301, 1002, 1003}) {
+        SCOPED_TRACE(id);
+        // (underlying, month, call) -> strike -> base price
+        std::map<std::tuple<std::string, int, bool>, std::map<int32_t, int32_t>> series;
+        for (const auto& o : market.FindMarket(id)->instruments)
+            series[{o.option.underlying, o.option.expiryMonth, o.option.call}][o.option.strike] = o.basePrice;
+        for (const auto& [key, prices] : series) {
+            const bool call = std::get<2>(key);
+            SCOPED_TRACE(std::get<0>(key) + (call ? " call " : " put ") + std::to_string(std::get<1>(key)));
+            int32_t previous = prices.begin()->second;
+            for (const auto& [strike, price] : prices) {
+                if (call)
+                    EXPECT_LE(price, previous) << strike;
+                else
+                    EXPECT_GE(price, previous) << strike;
+                previous = price;
+            }
+            EXPECT_NE(prices.begin()->second, prices.rbegin()->second);
+        }
+    }
 }
 
 TEST(SyntheticMarket, OptionMonthsFollowTheTradingDateAcrossTheYearEnd) {

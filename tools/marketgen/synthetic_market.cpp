@@ -336,7 +336,11 @@ void AddOptionSeries(MarketDef& market, uint8_t varietyIndex, const OptionVariet
             const double strikeUnits = double(strike) / uv.priceScale;
             const double intrinsic =
                 call ? (spot > strikeUnits ? spot - strikeUnits : 0) : (strikeUnits > spot ? strikeUnits - spot : 0);
-            const double time = spot * 0.02 * (1 + monthsOut) * (0.8 + 0.4 * random.Below(1000) / 1000.0);
+            // The time value falls away from the money, never faster than the intrinsic value grows, so calls fall
+            // and puts rise with the strike; the draw it once took is kept so every seed keeps its walks.
+            random.Below(1000);
+            const double away = std::fabs(strikeUnits - spot);
+            const double time = spot * 0.02 * (1 + monthsOut) * std::exp(-away / (spot * 0.1 * (1 + monthsOut)));
             int64_t premium = std::llround((intrinsic + time) * ov.priceScale / ov.tick) * ov.tick;
             // At least twenty steps, so the day's walk has room below the base.
             if (premium < 20 * ov.tick) premium = 20 * ov.tick;
