@@ -7,7 +7,9 @@
 // a second (those pushed less those still waiting in the loopback connection's queues at the end); behind_s, the
 // seconds of feed the program had not read by then (unread in the queues, or never sent while its full socket held
 // the simulator back); program_of_core, the program's CPU time over the wall time. From the second phase: key_ms
-// and worst_key_ms, from a key typed (xdotool) to the wizard's window mapped; with_keys_of_core, the program's CPU
+// and worst_key_ms, from a key's arrival (the key sent through the display server's test extension, timed once the
+// server has taken it) to the keyboard wizard's first paint (its window's first damage); with_keys_of_core, the
+// program's CPU
 // with the wizard opening and closing. rss_mib, its resident memory after the feed.
 //
 // Run it on a release build under a display server: DISPLAY=:N build/release/bench/whole_program_bench.
@@ -45,6 +47,9 @@
 #include "views/view_attr.h"
 // Last: its macros (Below, Success) would rename the names above.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -57,6 +62,8 @@ constexpr const char* kPassword = "pw4bench";
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int kFramesPerSecond = 200;
 constexpr int kFeedSeconds = 10;
+// The keyboard wizard's window, known on the screen by its size.
+constexpr int kWizardWidth = 151, kWizardHeight = 167;
 // Where a page node lies in its parent's rectangle, as page files store it.
 constexpr int32_t kLeft = 1, kRight = 2, kTop = 3, kBottom = 4;
 
@@ -162,11 +169,20 @@ double ResidentMiB(pid_t pid) {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Map and unmap notices of the screen's top-level windows, for the time a key's window takes to show.
+// The screen's top-level windows as the program maps, paints and unmaps them, and keys sent to it through the display
+// server's test extension, so a key's time starts when the server has taken it, not at a helper process's start.
 class WindowWatch {
   public:
     WindowWatch() : display_(XOpenDisplay(nullptr)) {
-        if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        if (!display_) return;
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XDamageQueryExtension(display_, &damageEvent_, &error) ||
+            !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+            return;
+        }
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
     ~WindowWatch() {
         if (display_) XCloseDisplay(display_);
@@ -178,26 +194,71 @@ class WindowWatch {
             XNextEvent(display_, &e);
         }
     }
-    // Waits (bounded) for a top-level window to be mapped (or unmapped); when it was seen.
-    bool Wait(int type, Clock::time_point limit, Clock::time_point& at) {
-        for (;;) {
-            while (XPending(display_)) {
-                XEvent e;
-                XNextEvent(display_, &e);
-                if (e.type == type) {
-                    at = Clock::now();
-                    return true;
-                }
+    // Presses and releases a key; when the server had taken both.
+    Clock::time_point Key(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+        return Clock::now();
+    }
+    // Watches the painting of the top-level windows of one size (mapped or not yet), so a window's first paint after
+    // a key is seen however soon it follows its map; what they painted so far is forgotten.
+    void WatchPaints(int width, int height) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) Watch(children[i], width, height);
+            if (children) XFree(children);
+        }
+        for (auto& [window, damage] : damages_) XDamageSubtract(display_, damage, None, None);
+        XSync(display_, False);
+        Drain();
+    }
+    // Waits (bounded) for a watched window of that size to paint; when its paint was seen.
+    bool WaitPainted(int width, int height, Clock::time_point limit, Clock::time_point& at) {
+        while (Next(limit)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == MapNotify) Watch(e.xmap.window, width, height);
+            if (e.type == damageEvent_ + XDamageNotify) {
+                at = Clock::now();
+                return true;
             }
+        }
+        return false;
+    }
+    // Waits (bounded) for a top-level window to be unmapped.
+    bool WaitUnmapped(Clock::time_point limit) {
+        while (Next(limit)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == UnmapNotify) return true;
+        }
+        return false;
+    }
+
+  private:
+    void Watch(Window window, int width, int height) {
+        XWindowAttributes a{};
+        if (damages_.count(window) || !XGetWindowAttributes(display_, window, &a) || a.width != width ||
+            a.height != height)
+            return;
+        damages_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
+    }
+    // Whether an event is there before the limit.
+    bool Next(Clock::time_point limit) {
+        while (!XPending(display_)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
             if (left <= 0) return false;
             pollfd p{ConnectionNumber(display_), POLLIN, 0};
             poll(&p, 1, int(std::min<long long>(left, 100)));
         }
+        return true;
     }
-
-  private:
     Display* display_;
+    int damageEvent_ = 0;
+    std::map<Window, Damage> damages_;
 };
 
 // The program in a fresh tree, logged in to the simulator with the page open; the feed pushes nothing by itself.
@@ -410,11 +471,10 @@ Phase FeedPhase(ProgramSession& session, WindowWatch& watch, int rate, bool type
     while (typeKeys && Clock::now() < end) {
         std::this_thread::sleep_until(nextKey);
         nextKey += std::chrono::milliseconds(500);
-        watch.Drain();
-        const Clock::time_point typed = Clock::now();
-        Shell("xdotool key 6");
+        watch.WatchPaints(kWizardWidth, kWizardHeight);
+        const Clock::time_point typed = watch.Key(XK_6);
         Clock::time_point shown;
-        if (watch.Wait(MapNotify, typed + std::chrono::seconds(30), shown)) {
+        if (watch.WaitPainted(kWizardWidth, kWizardHeight, typed + std::chrono::seconds(30), shown)) {
             const double ms = std::chrono::duration<double, std::milli>(shown - typed).count();
             phase.keyMs += ms;
             phase.worstKeyMs = std::max(phase.worstKeyMs, ms);
@@ -422,9 +482,8 @@ Phase FeedPhase(ProgramSession& session, WindowWatch& watch, int rate, bool type
         } else {
             ++phase.missedKeys;
         }
-        Shell("xdotool key Escape");
-        Clock::time_point gone;
-        watch.Wait(UnmapNotify, Clock::now() + std::chrono::seconds(30), gone);
+        watch.Key(XK_Escape);
+        watch.WaitUnmapped(Clock::now() + std::chrono::seconds(30));
         if (nextKey < Clock::now()) nextKey = Clock::now() + std::chrono::milliseconds(100);
     }
     feed.join();

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev clang-format-14
-  qt6-base-dev libgl1-mesa-dev zlib1g-dev libexpat1-dev libsodium-dev libasound2-dev libx11-dev
+  qt6-base-dev libgl1-mesa-dev zlib1g-dev libexpat1-dev libsodium-dev libasound2-dev libx11-dev libxtst-dev libxdamage-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei xvfb xauth tzdata xdotool imagemagick
   microsocks dante-server tinyproxy chrony nginx-light
