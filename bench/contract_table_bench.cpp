@@ -1,5 +1,6 @@
-// The tradable-contract table rebuilt after a renewed code table: 10,000 kept contracts over five futures markets
-// of 2,000 instruments, each mapped again, its defaults read, the table sorted and grouped (goal under 300 ms).
+// The tradable-contract table rebuilt after a renewed code table: 10,000 and 60,000 kept contracts over five futures
+// markets of 2,000 and 12,000 instruments, each mapped again, its defaults read, the table sorted and grouped; the
+// time grows with the count, no faster.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kMarkets = 5;
-constexpr int kPerMarket = 2000;
 
 class NoFrame : public TradeFrame {
   public:
@@ -33,6 +33,7 @@ int Investor(char*, char* id, void*) {
 }
 
 void BM_ReloadContractDefaults(benchmark::State& state) {
+    const int kPerMarket = int(state.range(0));
     std::vector<bench::Market> markets;
     for (int m = 0; m < kMarkets; ++m) {
         bench::Market& market = markets.emplace_back();
@@ -86,7 +87,7 @@ void BM_ReloadContractDefaults(benchmark::State& state) {
     TraderApi = {};
     strcpy(UserPath, savedUserPath);
 }
-BENCHMARK(BM_ReloadContractDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadContractDefaults)->Arg(2000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
