@@ -188,6 +188,32 @@ TEST(SyntheticMarket, CallsFallAndPutsRiseWithTheStrike) {
     }
 }
 
+// Each series ends on its own month's last trading day, by the custom of its kind.
+TEST(SyntheticMarket, OptionSeriesExpireByTheirMonth) {
+    const marketgen::SyntheticMarket market(7, 20260105);
+    struct Case {
+        uint16_t market;
+        int month, expiry;
+    };
+    // January 2026: third Friday the 16th, fourth Wednesday the 28th; December 2025 ends on a Wednesday, its fifth
+    // weekday from the end is the 25th.
+    for (const Case& c : {Case{2301, 202601, 20260116}, Case{2301, 202602, 20260220}, Case{1002, 202601, 20260128},
+                          Case{2101, 202601, 20251225}, Case{2101, 202602, 20260126}}) {
+        const marketgen::MarketDef* m = market.FindMarket(c.market);
+        ASSERT_NE(m, nullptr);
+        int found = 0;
+        for (const auto& o : m->instruments)
+            if (o.option.expiryMonth == c.month) {
+                EXPECT_EQ(marketgen::OptionExpiryDate(m->varieties[o.variety], o), c.expiry) << o.code;
+                ++found;
+            }
+        EXPECT_GT(found, 0) << c.market << " " << c.month;
+    }
+    const marketgen::MarketDef* futures = market.FindMarket(2100);
+    ASSERT_NE(futures, nullptr);
+    EXPECT_EQ(marketgen::OptionExpiryDate(futures->varieties[0], futures->instruments[0]), 0) << "not an option";
+}
+
 TEST(SyntheticMarket, OptionMonthsFollowTheTradingDateAcrossTheYearEnd) {
     const marketgen::SyntheticMarket market(7, 20261215);
     std::set<int> months;

@@ -1,6 +1,7 @@
 // The exchanges and products of the synthetic market, and the instruments drawn from them.
 #include "tools/marketgen/synthetic_market.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -435,6 +436,30 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
         }
         markets_.push_back(std::move(market));
     }
+}
+
+int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option) {
+    using namespace std::chrono;
+    const int month = option.option.expiryMonth;
+    if (month <= 0) return 0;
+    const year_month ym{year{month / 100}, std::chrono::month{unsigned(month % 100)}};
+    if (!ym.ok()) return 0;
+    sys_days day;
+    if (variety.kind == kVarietyIndexOption) {
+        day = sys_days{ym / Friday[3]};
+    } else if (variety.kind == kVarietyStockOption) {
+        day = sys_days{ym / Wednesday[4]};
+    } else if (variety.kind == kVarietyFuturesOption) {
+        day = sys_days{(ym - months{1}) / last};
+        for (int weekdays = 0;; day -= days{1}) {
+            const weekday w{day};
+            if (w != Saturday && w != Sunday && ++weekdays == 5) break;
+        }
+    } else {
+        return 0;
+    }
+    const year_month_day ymd{day};
+    return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
 }
 
 const MarketDef* SyntheticMarket::FindMarket(uint16_t id) const {

@@ -73,6 +73,11 @@ struct MarketDef {
     uint16_t close = 1500;
 };
 
+// An option's last trading day, yyyymmdd, by the custom of its kind for its month: an index option's is the third
+// Friday of its month, a fund option's the fourth Wednesday, a futures option's the fifth weekday before the end
+// of the month before its underlying's; 0 for anything else.
+int OptionExpiryDate(const VarietyDef& variety, const InstrumentDef& option);
+
 class SyntheticMarket {
   public:
     // tradingDate as yyyymmdd; futures contracts run for the six months from that date on, options for the first

@@ -464,8 +464,9 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     q.indexCounts = {int16_t(serial % 100), int16_t(serial % 50), int16_t(serial % 25)};
     ins.quote = q;
     out += ins.kind == 10 ? IndexRecordBytes(q) : QuoteRecordBytes(ins.kind, q);
-    if (serial % 50 == 25)
-        out += OptionRecordBytes(e.marketId, def->code, {{6, 0.21}, {3008, 0.25}, {3009, 0.5}, {3005, 20260320}});
+    // Options only, each with the last trading day of its own month.
+    if (const int expiry = marketgen::OptionExpiryDate(m->varieties[def->variety], *def); expiry && serial % 50 == 25)
+        out += OptionRecordBytes(e.marketId, def->code, {{6, 0.21}, {3008, 0.25}, {3009, 0.5}, {3005, double(expiry)}});
     return out;
 }
 
