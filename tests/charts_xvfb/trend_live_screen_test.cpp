@@ -61,6 +61,24 @@ class LiveTrendOnScreen : public TrendFormTest {
                 n += shot.shot[static_cast<size_t>(y) * shot.width + x] == c;
         return n;
     }
+    // IF2405 and IF2406 of the treasury market running at 10:00, each with its day's points from 09:30 and the
+    // first point's price as its previous settlement, and the chart of IF2405 laid out; null when it did not open.
+    TRendForm* OpenBesideNextMonth(const std::vector<TrendPoint>& first, const std::vector<TrendPoint>& next) {
+        markets.NameTable("cffex", {{"IF2405", "股指2405", 0}, {"IF2406", "股指2406", 0}});
+        if (!markets.Init()) return nullptr;
+        Run(kTreasury, 10, 0);
+        const char* files[] = {"cffex/trend/IF2405.tr4", "cffex/trend/IF2406.tr4"};
+        const std::vector<TrendPoint>* days[] = {&first, &next};
+        for (int i = 0; i < 2; ++i) {
+            TrendFileHeader header{};
+            header.prevSettlement = days[i]->front().price;
+            markets.DataFile(files[i], TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, *days[i]));
+            Quote(Ref(kTreasury, uint16_t(i))).prevSettlement = days[i]->front().price;
+        }
+        TRendForm* chart = OpenTrend(Ref(kTreasury, 0));
+        if (chart) chart->LayoutAndPaint(false);
+        return chart;
+    }
     // The rightmost column of the price pane holding the price line's colour; -1 when none.
     static int LineEnd(const packgrab::ScreenShot& shot, const RECT& inner, int separator) {
         for (int x = inner.right - 1; x >= inner.left; --x)
@@ -179,25 +197,14 @@ TEST_F(LiveTrendOnScreen, DealsGrowTheLineAndTheMouseDrawsTheCrossAndRestoresWha
 
 TEST_F(LiveTrendOnScreen, TheOverlayButtonLightsUnderTheMouseAndItsMenuAddsAColourFiveLineAndTheReadout) {
     ASSERT_TRUE(ready);
-    markets.NameTable("cffex", {{"IF2405", "股指2405", 0}, {"IF2406", "股指2406", 0}});
-    ASSERT_TRUE(markets.Init());
-    Run(kTreasury, 10, 0);
     // The day rises from 09:30 while the next month falls: the overlay's line runs apart from the contract's.
     std::vector<TrendPoint> rising, falling;
     for (int i = 0; i < 30; ++i) {
         rising.push_back(Point(4000000 + i * 2000, 10.0 * (i + 1)));
         falling.push_back(Point(4060000 - i * 2000, 10.0 * (i + 1)));
     }
-    TrendFileHeader header{};
-    header.prevSettlement = 4000000;
-    markets.DataFile("cffex/trend/IF2405.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, rising));
-    header.prevSettlement = 4060000;
-    markets.DataFile("cffex/trend/IF2406.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, falling));
-    Quote(Ref(kTreasury, 0)).prevSettlement = 4000000;
-    Quote(Ref(kTreasury, 1)).prevSettlement = 4060000;
-    TRendForm* chart = OpenTrend(Ref(kTreasury, 0));
+    TRendForm* chart = OpenBesideNextMonth(rising, falling);
     ASSERT_TRUE(chart);
-    chart->LayoutAndPaint(false);
     const RECT button = chart->OverlayButtonRect;
     ASSERT_GT(button.right, button.left);
     packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
@@ -237,24 +244,13 @@ TEST_F(LiveTrendOnScreen, TheOverlayButtonLightsUnderTheMouseAndItsMenuAddsAColo
 // price pane; the first Esc takes the overlay away and leaves the chart.
 TEST_F(LiveTrendOnScreen, AnOverlayAtAnotherLevelKeepsTheAxisAndTheFirstEscRemovesIt) {
     ASSERT_TRUE(ready);
-    markets.NameTable("cffex", {{"IF2405", "股指2405", 0}, {"IF2406", "股指2406", 0}});
-    ASSERT_TRUE(markets.Init());
-    Run(kTreasury, 10, 0);
     std::vector<TrendPoint> main, half;
     for (int i = 0; i < 30; ++i) {
         main.push_back(Point(4000000 + (i % 10) * 2000, 10.0 * (i + 1)));
         half.push_back(Point(2000000 - i * 3000, 10.0 * (i + 1)));
     }
-    TrendFileHeader header{};
-    header.prevSettlement = 4000000;
-    markets.DataFile("cffex/trend/IF2405.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, main));
-    header.prevSettlement = 2000000;
-    markets.DataFile("cffex/trend/IF2406.tr4", TrendFileBytes(DateTimeParts(2024, 3, 12, 10, 0, 0), header, half));
-    Quote(Ref(kTreasury, 0)).prevSettlement = 4000000;
-    Quote(Ref(kTreasury, 1)).prevSettlement = 2000000;
-    TRendForm* chart = OpenTrend(Ref(kTreasury, 0));
+    TRendForm* chart = OpenBesideNextMonth(main, half);
     ASSERT_TRUE(chart);
-    chart->LayoutAndPaint(false);
     const int high = chart->MultiTrend.GetHighestPrice(), low = chart->MultiTrend.GetLowestPrice();
     const RECT button = chart->OverlayButtonRect;
     ASSERT_GT(button.right, button.left);
