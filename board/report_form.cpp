@@ -431,6 +431,14 @@ bool TReport::ShowBlockTab(int blockId) {
     return true;
 }
 
+void TReport::FocusView() {
+    // The grid takes the board's keys: the arrows, the pages, Esc.
+    if (DrawGrid1 && DrawGrid1->HandleAllocated() && DrawGrid1->Visible)
+        ::SetFocus(DrawGrid1->GetHandle());
+    else
+        TChildView::FocusView();
+}
+
 void TReport::OnViewShown() {
     RegisterDropTarget();
     if (attr.blockCount > kMaxTabBlocks) attr.blockCount = kMaxTabBlocks;

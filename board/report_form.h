@@ -39,6 +39,7 @@ class TReport : public TChildView {
     // The view operations.
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void OnViewShown() override;
+    void FocusView() override;
     void PrintView() override;
     void CollectStocks(EArray<STKMS>* list) override;
     void UpdateHotkeyCaptions() override;

@@ -79,16 +79,8 @@ void ShowLeadingIndex(CommandFrame& frame, int marketId, const char* code) {
     ApplyTickChartRule(frame, ShowOrCreateView(frame, ViewKind::Trend, false, attrs, false), reused);
 }
 
-// F5: between the board, the trend chart and the candlestick chart.
-void SwitchView(CommandFrame& frame, TMultiViewChild* cell) {
-    const ViewKind kind = KindOf(cell);
-    ViewKind target;
-    if (kind == ViewKind::KLine || kind == ViewKind::F10Text || kind == ViewKind::QuoteBoard)
-        target = ViewKind::Trend;
-    else if (kind == ViewKind::Trend)
-        target = ViewKind::KLine;
-    else
-        return;
+// The cell's contract in a chart of the target kind, as the cell last showed one; the view shown.
+TMultiViewChild* ShowChartOf(CommandFrame& frame, TMultiViewChild* cell, ViewKind target) {
     VIEW_ATTR_15 attrs;
     bool remembered = false;
     if (cell->history)
@@ -107,6 +99,16 @@ void SwitchView(CommandFrame& frame, TMultiViewChild* cell) {
     const bool reused = page && page->FindView(target, false) != nullptr;
     TMultiViewChild* shown = ShowOrCreateView(frame, target, false, attrs, true);
     if (target == ViewKind::Trend) ApplyTickChartRule(frame, shown, reused);
+    return shown;
+}
+
+// F5: between the board, the trend chart and the candlestick chart.
+void SwitchView(CommandFrame& frame, TMultiViewChild* cell) {
+    const ViewKind kind = KindOf(cell);
+    if (kind == ViewKind::KLine || kind == ViewKind::F10Text || kind == ViewKind::QuoteBoard)
+        ShowChartOf(frame, cell, ViewKind::Trend);
+    else if (kind == ViewKind::Trend)
+        ShowChartOf(frame, cell, ViewKind::KLine);
 }
 
 // F6: the first user block, made as "我的板块" when the user has none.
@@ -294,7 +296,7 @@ void OpenCycleOrderDialog(CommandFrame& frame) {
 bool RunViewHotkey(CommandFrame& frame, int code) {
     TMultiViewMain* page = frame.PageView();
     TMultiViewChild* cell = page ? page->ActiveCell : nullptr;
-    const ViewKind kind = KindOf(cell);
+    ViewKind kind = KindOf(cell);
     if (code >= 1 && code <= 15) {
         SwitchChartPeriod(frame, kPeriodOfCommand[code]);
         return true;
@@ -308,6 +310,11 @@ bool RunViewHotkey(CommandFrame& frame, int code) {
         case 78:
         case 79:
         case 80:
+            // On a board the deal list and the price-volume page are the selected contract's trend chart's.
+            if (kind == ViewKind::QuoteBoard && code <= 31) {
+                cell = ShowChartOf(frame, cell, ViewKind::Trend);
+                kind = KindOf(cell);
+            }
             if (kind == ViewKind::KLine || (kind == ViewKind::Trend && code <= 31))
                 if (auto* chart = dynamic_cast<TDrawView*>(cell)) chart->ShowSubPage(uint8_t(code));
             return true;

@@ -208,6 +208,14 @@ void TTextForm::TakeContract(const STKPTR& contract) {
     OnViewShown();
 }
 
+void TTextForm::FocusView() {
+    // The text takes the keys: Esc goes back, the arrows and pages scroll it.
+    if (RichEdit1->HandleAllocated() && RichEdit1->Visible)
+        ::SetFocus(RichEdit1->GetHandle());
+    else
+        TChildView::FocusView();
+}
+
 void TTextForm::OnViewShown() {
     if (RichEdit1->HandleAllocated()) {
         HWND edit = RichEdit1->GetHandle();

@@ -39,6 +39,7 @@ class TTextForm : public TChildView {
     int32_t ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override;
     void PrintView() override;
     void OnViewShown() override;
+    void FocusView() override;
     void ApplyStyle() override;
     void UpdateHotkeyCaptions() override;
 

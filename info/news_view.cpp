@@ -569,6 +569,18 @@ void TMsgForm::OnViewShown() {
     if (!webMode_) SearchPageTabChange(SearchPageTab, 0);
 }
 
+void TMsgForm::FocusView() {
+    // The control that shows the news takes its keys (Esc among them); the hot keys stay with the frame until the
+    // user clicks into the web page to use it.
+    TWinControl* target = webMode_            ? static_cast<TWinControl*>(WebNewsBrowser)
+                          : NewsList->Visible ? static_cast<TWinControl*>(NewsList)
+                                              : static_cast<TWinControl*>(RichEdit1);
+    if (target && target->HandleAllocated())
+        ::SetFocus(target->GetHandle());
+    else
+        TChildView::FocusView();
+}
+
 void TMsgForm::FormActivate(TObject*) {
     if (webMode_) {
         if (WebNewsBrowser->HandleAllocated()) WebNewsBrowser->SetFocus();

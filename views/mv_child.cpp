@@ -195,13 +195,17 @@ void TMultiViewChild::SyncMainToolbar() {
     if (ViewServices* services = GetViewServices()) services->ReleasePeriodButtons();
 }
 
+void TMultiViewChild::FocusView() {
+    ::SetFocus(GetHandle());
+}
+
 void TMultiViewChild::Activate() {
     if (gPressedCell == this) return;
     const ViewKind kind = attr.kind;
     if (active) {
         if (KindIn(kind, {ViewKind::KLine, ViewKind::Trend, ViewKind::RankBoard})) {
             if (kind != ViewKind::RankBoard) LinkToOrderPanel();
-            ::SetFocus(GetHandle());
+            FocusView();
         }
     } else {
         if (owner) owner->SetActiveCell(this);

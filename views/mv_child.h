@@ -33,6 +33,8 @@ class TMultiViewChild : public TForm {
     virtual void CollectStocks(EArray<STKMS>* /*list*/) {}
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
+    // Gives the keyboard to the view: to the control that takes its keys, the cell's own window when it has none.
+    virtual void FocusView();
     virtual void UpdateHotkeyCaptions() {}
     virtual void LinkToOrderPanel();
     virtual void SyncMainToolbar();

@@ -566,6 +566,10 @@ void TMultiViewMain::ShowOtherCells(PageNode* node, bool show) {
     ShowOtherCells(node->Second, show);
 }
 
+void TMultiViewMain::FocusActiveCell() {
+    if (ActiveCell && ActiveCell->HandleAllocated()) ActiveCell->FocusView();
+}
+
 void TMultiViewMain::SetActiveCell(TMultiViewChild* cell) {
     if (cell == ActiveCell) return;
     HDC dc = HandleAllocated() ? GetDC(GetHandle()) : nullptr;
@@ -595,7 +599,7 @@ void TMultiViewMain::SetActiveCell(TMultiViewChild* cell) {
             }
         }
         ShowWindow(cell->GetHandle(), SW_SHOW);
-        ::SetFocus(cell->GetHandle());
+        cell->FocusView();
     }
     if (dc) ReleaseDC(GetHandle(), dc);
 }

@@ -75,6 +75,8 @@ class TMultiViewMain : public TForm, public RankingDelivery {
     void CloseCell(TMultiViewChild* cell);
     void ZoomCell(TMultiViewChild* cell, bool on);
     void SetActiveCell(TMultiViewChild* cell);
+    // The keyboard back to the active cell's view, as when it became active.
+    void FocusActiveCell();
     void PaintBorders(PageNode* node, HDC dc);
     void ShowOtherCells(PageNode* node, bool show);
     PageNode* HitTestEdge(PageNode* node, int32_t& side, LPARAM point);

@@ -133,8 +133,8 @@ TEST_F(FrameBoardOnScreen, TheWheelOverTheBoardMovesItsRowThroughTheMainWindow) 
     EXPECT_EQ(board->DrawGrid1->Row, before + 1);
 }
 
-// The wizard closed by Escape, or by Enter on a command that leaves the board in place (the deal list acts only on
-// a chart): the main window active again, the grid has the focus, and the next key moves the board's row.
+// The wizard closed by Escape, or by Enter on a command that leaves the board in place (the period cycle acts only
+// on a chart): the main window active again, the grid has the focus, and the next key moves the board's row.
 TEST_F(FrameBoardOnScreen, TheWizardOpensAtItsPlaceAndItsCloseGivesTheGridTheFocusBack) {
     struct Closing {
         const char* typed;
@@ -144,8 +144,8 @@ TEST_F(FrameBoardOnScreen, TheWizardOpensAtItsPlaceAndItsCloseGivesTheGridTheFoc
     };
     HotKeyEntry saved[kHotKeySlots];
     memcpy(saved, HotKeyTable, sizeof saved);
-    LoadHotKeys();  // the built-in keys: "01" is the deal list's typed code
-    for (const Closing& closing : {Closing{"c", VK_ESCAPE, "\x1b", false}, Closing{"01", VK_RETURN, "\r", true}}) {
+    LoadHotKeys();  // the built-in keys: "08" is the period cycle's typed code
+    for (const Closing& closing : {Closing{"c", VK_ESCAPE, "\x1b", false}, Closing{"08", VK_RETURN, "\r", true}}) {
         TReport* board = ShowBoard();
         ASSERT_NE(board, nullptr);
         Application->ProcessMessages();  // the application's message hook in place

@@ -1,0 +1,117 @@
+// The main window's keys on a real display, on the terminal logged in to the quote simulator: after F9 or F10 the
+// keys reach the active cell without a click (Esc goes back, the arrows move the board's row, F10 works again); F1
+// and F2 on a board open the selected contract's trend chart on its deal list and its price-volume page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+#include "board/board_rows.h"
+#include "board/report_form.h"
+#include "controls/msg_draw_grid.h"
+#include "core/hot_keys.h"
+#include "charts/trend_form.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/tmframe.h"
+#include "testing/harness.h"
+#include "tests/mainframe_xvfb/frame_on_simulator.h"
+#include "vcl/application.h"
+#include "vcl/toolbar.h"
+#include "views/mv_child.h"
+#include "views/mv_main.h"
+#include "win32/winuser.h"
+
+namespace {
+
+using namespace vxtest;
+
+class KeysOnSimulator : public FrameOnSimulator {
+  protected:
+    void SetUp() override {
+        memcpy(savedKeys_, HotKeyTable, sizeof savedKeys_);
+        LoadHotKeys();  // the built-in keys, as the program's start loads them
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        Application->ProcessMessages();  // the application's message hook in place
+        main_ = frame_->GetHandle();
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard && Board()->rowCount > 3; }));
+        // A row clicked, as a trader picks a contract.
+        TReport* board = Board();
+        const TRect r = board->DrawGrid1->CellRect(1, 2);
+        Click(board->DrawGrid1->Handle, r.left + 4, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == 2 && FocusInActiveCell(); }));
+    }
+    TMultiViewChild* ActiveCell() const {
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        return page ? page->ActiveCell : nullptr;
+    }
+    ViewKind ActiveKind() const {
+        TMultiViewChild* cell = ActiveCell();
+        return cell ? cell->Kind() : ViewKind::Blank;
+    }
+    TReport* Board() const { return dynamic_cast<TReport*>(ActiveCell()); }
+    bool FocusInActiveCell() const {
+        TMultiViewChild* cell = ActiveCell();
+        const HWND focus = GetFocus();
+        return cell && cell->HandleAllocated() && focus &&
+               (focus == cell->GetHandle() || IsChild(cell->GetHandle(), focus));
+    }
+    // A key where the window system sends it: the active window, and on to its focus.
+    void Press(int key) { PressKey(GetActiveWindow() ? GetActiveWindow() : main_, key); }
+    // The board's row moved by the down arrow, with no click before it.
+    void ExpectArrowsMoveTheBoard(const char* after) {
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard && Board()->rowCount > 3; })) << after;
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main_ && FocusInActiveCell(); }))
+            << after << ": the focus went to " << GetFocus();
+        TReport* board = Board();
+        const int row = board->DrawGrid1->Row;
+        Press(VK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return board->DrawGrid1->Row == row + 1; })) << after;
+    }
+    // The toolbar's 报价, clicked.
+    void ClickQuoteButton() {
+        TToolButton* b = frame_->CycleReport;
+        ASSERT_TRUE(b->Visible);
+        Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
+    }
+
+    void TearDown() override { memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_); }
+
+    HWND main_ = nullptr;
+    HotKeyEntry savedKeys_[kHotKeySlots] = {};
+};
+
+// Esc after F9 and F10 goes back to the board, and the arrows then move its row: no key waits for a click.
+TEST_F(KeysOnSimulator, EscAndTheArrowsWorkAfterNewsAndF10WithoutAClick) {
+    struct Step {
+        int key;
+        ViewKind shown;
+        const char* name;
+    };
+    for (const Step& step : {Step{VK_F9, ViewKind::News, "F9"}, Step{VK_F10, ViewKind::F10Text, "F10"}}) {
+        Press(step.key);
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == step.shown; })) << step.name;
+        ASSERT_TRUE(PumpUntil([&] { return FocusInActiveCell(); }))
+            << step.name << ": the focus went to " << GetFocus();
+        Press(VK_ESCAPE);
+        ASSERT_NO_FATAL_FAILURE(ExpectArrowsMoveTheBoard(step.name));
+    }
+}
+
+// F1 and F2 on a board: the selected contract's trend chart, on its deal list and on its price-volume page.
+TEST_F(KeysOnSimulator, F1AndF2OnABoardOpenTheSelectedContractsDealsAndPriceVolume) {
+    const STKPTR picked = RowContract(Board()->rows[1]);
+    for (const auto& [key, page] : {std::pair{VK_F1, kTrendDealPage}, std::pair{VK_F2, kTrendPriceVolumePage}}) {
+        ASSERT_EQ(ActiveKind(), ViewKind::QuoteBoard);
+        Press(key);
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::Trend; })) << key;
+        auto* trend = dynamic_cast<TRendForm*>(ActiveCell());
+        ASSERT_NE(trend, nullptr);
+        EXPECT_EQ(trend->attr.contract.Get(), picked);
+        EXPECT_EQ(trend->attr.modeBits & (kTrendDealPage | kTrendPriceVolumePage), page) << key;
+        // Back to the board by the toolbar's 报价, for the next key.
+        ASSERT_NO_FATAL_FAILURE(ClickQuoteButton());
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard; })) << key;
+    }
+}
+
+}  // namespace
