@@ -94,6 +94,26 @@ void CopyKeyText(const AnsiString& cell, char (&out)[kKeyTextSize]) {
     out[length] = '\0';
 }
 
+bool SameKey(const HotKeyEntry& a, const HotKeyEntry& b) {
+    return a.flags == b.flags && strncmp(a.keys, b.keys, sizeof a.keys) == 0;
+}
+
+bool HasKey(const HotKeyEntry& entry) {
+    return entry.flags != 0 || entry.keys[0] != '\0';
+}
+
+// The first entry the user gave a key that another entry already has, or null. Keys the table already shares
+// (the built-in typed codes) are left as they are.
+const HotKeyEntry* FirstTakenKey(const HotKeyEntry (&edited)[kHotKeySlots]) {
+    for (int i = 0; i < kHotKeyCount; ++i) {
+        const HotKeyEntry& entry = edited[i];
+        if (entry.number == 0 || !HasKey(entry) || SameKey(entry, HotKeyTable[i])) continue;
+        for (int j = 0; j < kHotKeyCount; ++j)
+            if (j != i && edited[j].number != 0 && SameKey(entry, edited[j])) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TSetHotkeyDlg::TSetHotkeyDlg(TComponent* owner) : TForm(owner) {
@@ -174,6 +194,15 @@ void TSetHotkeyDlg::XPButton1Click(TObject*) {
             return;
         }
         XPStringGrid1->Cells[1][entry.order] = normal;
+    }
+    if (const HotKeyEntry* taken = FirstTakenKey(edited_)) {
+        MessageBoxA(GetHandle(), "指定的快捷键与其它快捷键冲突，请重新指定。  ", "提示",
+                    MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+        // The row stays as typed, selected, for the user to mend.
+        XPStringGrid1->Row = taken->order;
+        XPStringGrid1->Col = 1;
+        ModalResult = mrNone;
+        return;
     }
     HotKeyEntry inForce[kHotKeySlots];
     memcpy(inForce, HotKeyTable, sizeof inForce);

@@ -19,8 +19,9 @@ class TSetHotkeyDlg : public TForm {
     explicit TSetHotkeyDlg(TComponent* owner);
 
     void XPTabControl1Change(TObject* Sender);
-    // Reads every row; a text that is not in the normal form asks first. The keys take effect only once the
-    // whole table is saved; a No, or a save that fails, leaves the dialog open and the keys in force unchanged.
+    // Reads every row; a text that is not in the normal form asks first. A key given to a command while another
+    // has it is refused. The keys take effect only once the whole table is saved; a No, a refused key or a save
+    // that fails leaves the dialog open and the keys in force unchanged.
     void XPButton1Click(TObject* Sender);
 
     TXPTabControl* XPTabControl1 = nullptr;

@@ -37,6 +37,9 @@ void TInplaceEdit::Dispatch(TMessage& message) {
     switch (message.Msg) {
         case WM_GETDLGCODE:
             message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+            // Esc undoes a change to the cell; with nothing to undo it belongs to the dialog, as in any edit.
+            if (message.WParam == VK_ESCAPE && GetText() == grid_->GetEditText(grid_->col_, grid_->row_))
+                message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
             return;
         case WM_KEYDOWN:
             // Enter and Esc reach the grid's own key handler first, so a dialog can answer them while a cell is

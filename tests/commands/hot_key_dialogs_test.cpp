@@ -121,7 +121,7 @@ TEST_F(SetHotkeyDialog, OkNormalisesTheRowsInEntryOrderAskingForEveryTextThatIsN
     const std::vector<Case> cases = {
         {59, "ctrl+shift+p", "CTRL+SHIFT+P", false},  // differs only in case
         {61, "AB", "A", true},
-        {67, "CTRL+A+ENTER", "CTRL+A", true},
+        {67, "CTRL+Q+ENTER", "CTRL+Q", true},
         {68, "ctrl + a", "CTRL+A", true},
         {46, "F10", "F10", false},
         {42, "", "", false},  // no key
@@ -165,6 +165,60 @@ TEST_F(SetHotkeyDialog, NoOrCancelLeaveTheKeysInForceAndTheFileAsTheyWere) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialog_->ModalResult == mrCancel; }));
     EXPECT_EQ(KeyText(59), "CTRL+P");
     EXPECT_FALSE(std::filesystem::exists(tree_.User() + "/HotKey.ini"));
+}
+
+// A key typed for one command while another has it is refused with a word, and nothing is saved; keys the table
+// already shares (the built-in typed codes) are not held against a change elsewhere.
+TEST_F(SetHotkeyDialog, AKeyAnotherCommandHasIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        std::vector<std::pair<int, const char*>> typed;
+        int refusedRow;  // the entry whose row is selected for mending; 0: accepted
+    };
+    const std::vector<Case> cases = {
+        {{{82, "CTRL+M"}}, 82},                  // 分时图 given 添加板块's key
+        {{{82, "ctrl+k"}, {59, "CTRL+K"}}, 59},  // two rows given one new key
+        {{{63, "CTRL+K"}, {82, "CTRL+M"}}, 0},   // a key handed on in one go
+        {{{59, "CTRL+SHIFT+P"}}, 0},
+    };
+    for (const Case& c : cases) {
+        LoadHotKeys();
+        delete dialog_;
+        dialog_ = new TSetHotkeyDlg(nullptr);
+        dialog_->Show();
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(dialog_->GetHandle()) != 0; }));
+        for (const auto& [number, text] : c.typed) Type(number, text);
+        vxtest::MessageBoxes boxes;
+        boxes.AnswerAllWith(IDYES);
+        ClickOk();
+        const std::string first = std::to_string(c.typed[0].first);
+        if (c.refusedRow == 0) {
+            EXPECT_EQ(dialog_->ModalResult, mrOk) << first;
+            EXPECT_EQ(Stored(c.typed.back().first), KeyText(c.typed.back().first)) << first;
+            continue;
+        }
+        const std::vector<VxMessageBoxRequest> asked = boxes.Asked();
+        ASSERT_FALSE(asked.empty()) << first;
+        EXPECT_EQ(asked.back().textGbk, "指定的快捷键与其它快捷键冲突，请重新指定。  ");
+        EXPECT_EQ(asked.back().captionGbk, "提示");
+        EXPECT_EQ(asked.back().type & (MB_ICONINFORMATION | MB_TOPMOST), UINT(MB_ICONINFORMATION | MB_TOPMOST));
+        EXPECT_EQ(dialog_->ModalResult, mrNone) << first << ": the dialog stays open";
+        EXPECT_EQ(dialog_->XPStringGrid1->Row, HotKeyTable[c.refusedRow - 1].order) << first;
+        EXPECT_EQ(KeyText(63), "CTRL+M") << first << ": the keys in force are unchanged";
+        EXPECT_EQ(KeyText(82), "") << first;
+        EXPECT_FALSE(std::filesystem::exists(tree_.User() + "/HotKey.ini")) << first;
+    }
+}
+
+// Esc in a cell first undoes what was typed there; the next Esc cancels the dialog, as it does from any edit.
+TEST_F(SetHotkeyDialog, EscInTheGridUndoesTheTypingThenCancelsTheDialog) {
+    HWND edit = Type(59, "ctrl+k");
+    vxtest::PressKey(edit, VK_ESCAPE, "\x1b");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return Cell(1, HotKeyTable[59 - 1].order) == "CTRL+P"; }));
+    vxtest::PumpFor(50);
+    EXPECT_EQ(dialog_->ModalResult, mrNone) << "the first Esc only undid the typing";
+    vxtest::PressKey(GetFocus(), VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog_->ModalResult == mrCancel; }));
+    EXPECT_EQ(KeyText(59), "CTRL+P");
 }
 
 TEST_F(SetHotkeyDialog, AFailedSaveSaysSoKeepsTheDialogOpenAndTheOldKeysInForce) {
