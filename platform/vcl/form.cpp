@@ -18,14 +18,14 @@ TModalFormResponder& ModalResponder() {
 }
 
 // A button of the form that answers Enter (Default) or Esc (Cancel).
-TButton* FindDialogButton(TWinControl* parent, bool wantDefault) {
+TButton* FindDialogButton(TWinControl* parent, bool wantDefault, bool shownOnly = true) {
     for (int i = 0; i < parent->GetControlCount(); ++i) {
         TControl* c = parent->GetControl(i);
         if (auto* b = dynamic_cast<TButton*>(c)) {
-            if ((wantDefault ? b->GetDefault() : b->GetCancel()) && b->CanFocus()) return b;
+            if ((wantDefault ? b->GetDefault() : b->GetCancel()) && (!shownOnly || b->CanFocus())) return b;
         }
         if (auto* w = dynamic_cast<TWinControl*>(c)) {
-            if (TButton* inner = FindDialogButton(w, wantDefault)) return inner;
+            if (TButton* inner = FindDialogButton(w, wantDefault, shownOnly)) return inner;
         }
     }
     return nullptr;
@@ -553,6 +553,12 @@ void TCustomForm::Dispatch(TMessage& message) {
             if (key == VK_RETURN || key == VK_ESCAPE) {
                 if (TButton* b = FindDialogButton(this, key == VK_RETURN)) {
                     b->Click();
+                    message.Result = 1;
+                    return;
+                }
+                // A modal dialog whose cancel button is hidden still cancels on Esc; the hidden button is not run.
+                if (key == VK_ESCAPE && modal_ && FindDialogButton(this, false, false)) {
+                    SetModalResult(mrCancel);
                     message.Result = 1;
                     return;
                 }

@@ -194,6 +194,38 @@ TEST(VclModal, AButtonWithModalResultClosesTheModalForm) {
     delete dialog;
 }
 
+// Esc cancels a modal dialog whose cancel button is hidden (a picker that offers OK only), without running the
+// hidden button.
+TEST(VclModal, EscCancelsAModalFormWhoseCancelButtonIsHidden) {
+    RealModalLoops loops;
+    auto* dialog = new TForm(nullptr);
+    dialog->SetBounds(40, 40, 200, 100);
+    auto* edit = new TEdit(dialog);
+    edit->SetBounds(10, 10, 100, 24);
+    edit->Parent = dialog;
+    auto* cancel = new TButton(dialog);
+    cancel->SetBounds(10, 50, 75, 25);
+    cancel->Cancel = true;
+    cancel->ModalResult = mrCancel;
+    cancel->Visible = false;
+    cancel->Parent = dialog;
+    int clicks = 0;
+    cancel->OnClick = [&](TObject*) { ++clicks; };
+    TTimer presser(nullptr);
+    presser.Interval = 20;
+    presser.OnTimer = [&](TObject*) {
+        if (!edit->Focused()) {
+            edit->SetFocus();
+            return;
+        }
+        presser.Enabled = false;
+        vxtest::PressKey(edit->Handle, VK_ESCAPE, "\x1b");
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(clicks, 0);
+    delete dialog;
+}
+
 TEST(VclModal, ResponderAnswersModalFormsUnderTest) {
     auto* dialog = new TForm(nullptr);
     auto* edit = new TEdit(dialog);
