@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "win32/layer.h"
 #include "win32/vxgui.h"
@@ -502,20 +503,35 @@ void OnKey(HWND window, WPARAM vk) {
                 }
             }
             break;
-        default:
-            // A letter chooses the item it is the mnemonic of, or opens its submenu.
+        default: {
+            // A letter chooses the item it is the mnemonic of, or opens its submenu. A letter that several items
+            // share only moves the selection to the next of them, so that none is run by mistake; Enter runs it.
+            if (vk < 'A' || vk > 'Z') break;
+            std::vector<int> matches;
             for (int i = 0; i < n; ++i) {
                 const MenuItem& it = m->items[static_cast<size_t>(i)];
-                if (!Selectable(it) || vk < 'A' || vk > 'Z' || MnemonicOf(it.text) != static_cast<char>(vk)) continue;
-                if (it.sub) {
-                    level.selected = -1;
-                    Select(level.window, i);
-                } else {
-                    Choose(level.menu, i);
-                }
+                if (Selectable(it) && MnemonicOf(it.text) == static_cast<char>(vk)) matches.push_back(i);
+            }
+            if (matches.empty()) break;
+            if (matches.size() > 1) {
+                int next = matches.front();
+                for (int i : matches)
+                    if (i > level.selected) {
+                        next = i;
+                        break;
+                    }
+                Select(level.window, next);
                 break;
             }
+            const int i = matches.front();
+            if (m->items[static_cast<size_t>(i)].sub) {
+                level.selected = -1;
+                Select(level.window, i);
+            } else {
+                Choose(level.menu, i);
+            }
             break;
+        }
     }
 }
 

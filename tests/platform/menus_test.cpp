@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/harness.h"
@@ -188,6 +189,38 @@ TEST(Menus, EscapeAndAClickOutsideCancel) {
         return false;
     });
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner.hwnd, nullptr), 0);
+    vxtest::InstallDefaultPopupMenuChooser();
+    DestroyMenu(menu);
+}
+
+// A letter two items share only steps the selection between them, so neither runs by mistake, and Enter runs the
+// one selected; a letter of one item alone runs it at once.
+TEST(Menus, ALetterTwoItemsShareSelectsInTurnAndALetterOfOneRunsIt) {
+    Owner owner;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 301, "状态栏(&S)");
+    AppendMenuA(menu, MF_STRING, 302, "报价排(&Q)");
+    AppendMenuA(menu, MF_STRING, 303, "联动(&S)");
+    struct Case {
+        std::vector<std::pair<int, const char*>> keys;
+        UINT chosen;
+    };
+    const Case cases[] = {
+        {{{'S', "s"}, {VK_RETURN, "\r"}}, 301},
+        {{{'S', "s"}, {'S', "s"}, {VK_RETURN, "\r"}}, 303},
+        {{{'S', "s"}, {'S', "s"}, {'S', "s"}, {VK_RETURN, "\r"}}, 301},  // round to the first again
+        {{{'Q', "q"}}, 302},
+    };
+    for (const Case& c : cases) {
+        bool sent = false;
+        VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT&) {
+            if (!sent)
+                for (const auto& [key, text] : c.keys) vxtest::PressKey(r.menuWindow, key, text);
+            sent = true;
+            return false;
+        });
+        EXPECT_EQ(UINT(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner.hwnd, nullptr)), c.chosen) << c.keys.size();
+    }
     vxtest::InstallDefaultPopupMenuChooser();
     DestroyMenu(menu);
 }
