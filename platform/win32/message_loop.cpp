@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "win32/dialog_texts.h"
 #include "win32/layer.h"
 #include "win32/peer_channel.h"
 #include "win32/window_internal.h"
@@ -343,6 +344,7 @@ bool VxIsGuiThread() {
 
 void VxInitApplication(int& argc, char** argv) {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    VxInstallDialogTexts();
     gGuiThread = GetCurrentThreadId();
     auto q = CurrentQueue();
     if (!q->dispatcher) q->dispatcher = new Dispatcher(q.get());
