@@ -144,6 +144,8 @@ void Commands::BuildIndicatorMenu(TMenuItem* menu, TComponent* owner, const std:
     for (CVxIndexGroup* group = CVxIndexManager::Instance()->firstGroup; group; group = group->next) {
         auto* entry = new TMenuItem(owner);
         entry->Caption = group->name;
+        // A group without indicators has nothing to choose: greyed, not an item that runs nothing.
+        entry->Enabled = group->first != nullptr;
         menu->Add(entry);
         for (CVxIndex* index = group->first; index; index = index->next) {
             IndicatorMenuCaption(index, caption);

@@ -151,4 +151,25 @@ TEST_F(AnalysisMenuScreen, OverAStockChartTheDropDownListsExRightsAndOverFutures
     EXPECT_FALSE(Lists(overFutures, "除权状态(&W)"));
 }
 
+// A group without indicators (as "其它" is when the user has put none there) is greyed under 选择指标, so it is no
+// item that runs nothing; a group with indicators opens its list.
+TEST_F(AnalysisMenuScreen, AnIndicatorGroupWithoutIndicatorsIsGreyed) {
+    auto* empty = new CVxIndexGroup;
+    empty->SetName("空组");
+    CVxIndexManager::Instance()->AddGroup(empty);
+    ASSERT_NE(Chart(1, 0), nullptr);
+    ASSERT_FALSE(OpenAnalysis("analysis_menu_groups").empty());
+    int groups = 0;
+    for (int i = 0; i < frame_->I1->Count; ++i) {
+        TMenuItem* group = frame_->I1->Items[i];
+        EXPECT_EQ(group->Enabled, group->Count > 0) << AnsiString(group->Caption).c_str();
+        if (std::string(AnsiString(group->Caption).c_str()) == "空组") {
+            EXPECT_FALSE(group->Enabled);
+            ++groups;
+        }
+    }
+    EXPECT_EQ(groups, 1);
+    EXPECT_GT(frame_->I1->Count, 1) << "the groups with indicators besides";
+}
+
 }  // namespace
