@@ -1,6 +1,7 @@
 // The alarm list window.
 #include "info/alarm_list_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -147,10 +148,14 @@ void TAlartfm::FillGrid() {
     const int count = alarm.Count();
     BaseGrid->RowCount = count > 0 ? count + 1 : 2;
     std::string cells[8];
+    // The name column is at least four characters wide, and wide enough for the longest name listed.
+    int nameWidth = 4 * AlarmTextSize(BaseGrid->Font, "商").cx + 10;
     for (int i = 0; i < count; ++i) {
         AlarmListCells(alarm.Item(i), cells);
         for (int c = 0; c < 8; ++c) BaseGrid->Cells[c][i + 1] = cells[c].c_str();
+        nameWidth = std::max(nameWidth, int(AlarmTextSize(BaseGrid->Font, cells[1].c_str()).cx) + 10);
     }
+    BaseGrid->ColWidths[1] = nameWidth;
     if (count == 0)
         for (int c = 0; c < 8; ++c) BaseGrid->Cells[c][1] = "";
     BaseGrid->FixedRows = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,22 @@ TEST_F(AlarmScreens, TheListDrawsAGreenDiscForAnArmedItemAndARedOneForAFiredItem
     list->N8->Click();
     EXPECT_FALSE(list->ToolBar1->Visible);
     EXPECT_LT(list->BaseGrid->Top, top);
+}
+
+// A name longer than four characters' width, as the futures' names run, is shown whole in its column; the column
+// keeps its width for short names.
+TEST_F(AlarmScreens, TheNameColumnShowsALongNameWhole) {
+    const STKPTR cu = Ref(0, "cu1705");
+    windows.ShowList();
+    TAlartfm* list = windows.ListForm();
+    Shown(list, "alarm_list_empty");
+    const int narrow = list->BaseGrid->ColWidths[1];
+    snprintf(const_cast<NAMEITEM*>(GetNameItem(cu))->name, sizeof(NAMEITEM::name), "%s", "螺纹钢2601");
+    Add(cu, {3500, kUnset});
+    list->FillGrid();
+    Shown(list, "alarm_list_long_name");
+    EXPECT_GE(list->BaseGrid->ColWidths[1], AlarmTextSize(list->BaseGrid->Font, "螺纹钢2601").cx + 4);
+    EXPECT_GT(list->BaseGrid->ColWidths[1], narrow);
 }
 
 TEST_F(AlarmScreens, TheEditDialogShowsThePlayGlyphAndItsRows) {
