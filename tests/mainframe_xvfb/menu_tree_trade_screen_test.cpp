@@ -160,7 +160,7 @@ TEST_F(TradeMenusOnSimulator, EveryShownItemOfTheFeaturedAndBlockMenusDoesItsWor
               "HR6=days:6;\nHR7=days:7;\nHR8=days:8;\nHR9=days:9;\nHR10=days:10;\nHRD=dialog:选择日期;\n"
               "N75=page:price-volume;\nN76=dialog:选择商品;\n"
               "N77=dialog:选择商品;view:kline;period:8;panes:K+MA/VOL/MACD;exrights:0; view:1002\n"
-              "N78=dialog:指标管理;\nK=none\nMACD=none\nKDJ=panes:K+MA/VOL/KDJ;\nVOL=panes:K+MA/VOL/VOL;\n其它=none\n"
+              "N78=dialog:指标管理;\nK=none\nMACD=none\nKDJ=panes:K+MA/VOL/KDJ;\nVOL=panes:K+MA/VOL/VOL;\n"
               "上证A股=tab:上证A股;\n深证A股=tab:深证A股;\n沪铜=tab:沪铜;\n豆粕=tab:豆粕;\n白糖=tab:白糖;\n"
               "沪深300=tab:沪深300;\n原油=tab:原油;\n纽约金=tab:纽约金;\n白银现货=tab:白银现货;\n"
               "沪铜期权=tab:沪铜期权;\n豆粕期权=tab:豆粕期权;\n白糖期权=tab:白糖期权;\n沪深300期权=tab:沪深300期权;\n"
