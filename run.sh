@@ -31,7 +31,8 @@ cmake --preset release >/dev/null
 # Only what the runtime tree needs: the program, its libraries and stand-ins, the generated start page, icons and
 # skins, and the simulator; the benchmarks of the preset are left to test.sh.
 cmake --build --preset release -j "$(nproc)" \
-  --target vexan dizidere acctbridge simtrader kcore simaccount start_page statement_icons message_art skins quotesim_server
+  --target vexan dizidere acctbridge simtrader kcore simaccount start_page statement_icons message_art skins quotesim_server \
+  infosite_writer
 
 bin=build/release
 step "laying out the runtime tree (run/)"
@@ -77,10 +78,12 @@ export QT_SCALE_FACTOR=1
 
 xvfb_pid=
 sim_pid=
+web_pid=
 vexan_pid=
 cleanup() {
   [ -n "$vexan_pid" ] && kill "$vexan_pid" 2>/dev/null || true
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "$web_pid" ] && kill "$web_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -106,7 +109,8 @@ if [ -x "$bin"/tools/quotesim/quotesim ]; then
   sim_user=${sim_account%%=*}
   sim_password=${sim_account#*=}
   sim_log=run/quotesim.log
-  VX_SIM_ACCOUNT="$sim_account" "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" >"$sim_log" &
+  VX_SIM_ACCOUNT="$sim_account" "$bin"/tools/quotesim/quotesim --serve-dir "$root/dist/cfg" --message-every 600 \
+    >"$sim_log" &
   sim_pid=$!
   unset sim_account
   # The terminal starts only against a simulator that holds its ports; otherwise it would talk to whatever does.
@@ -126,9 +130,45 @@ if [ -x "$bin"/tools/quotesim/quotesim ]; then
   fi
 fi
 
+# The local web server: news, F10 pages, message and help pages written today from the synthetic market, served by
+# nginx on 127.0.0.1 alone at the port the shipped settings name, as one process with its configuration, logs and
+# temporary files under run/nginx; as root it runs as nobody when nobody can read the site.
+web_port=8088
+step "writing the local web site (run/www) and starting nginx on 127.0.0.1:$web_port (log: run/nginx/error.log)"
+rm -rf run/www
+mkdir -p run/nginx
+"$bin"/tools/infosite/infosite --port "$web_port" --cfg "$root/dist/cfg" --site "$root/run/www" \
+  --conf "$root/run/nginx/nginx.conf" --run "$root/run/nginx"
+# The terminal's notice (帮助 › 免责条款) is read from the program folder.
+cp run/www/notice.txt "$program"/notice.txt
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+nginx_cmd=("$nginx_bin" -p "$root/run/nginx" -e "$root/run/nginx/error.log" -c "$root/run/nginx/nginx.conf")
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  nobody_group=$(id -g nobody)
+  if setpriv --reuid=nobody --regid="$nobody_group" --clear-groups -- test -r "$root/run/www/index.html"; then
+    chown -R nobody run/nginx
+    nginx_cmd=(setpriv --reuid=nobody --regid="$nobody_group" --clear-groups -- "${nginx_cmd[@]}")
+  fi
+fi
+"${nginx_cmd[@]}" &
+web_pid=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$web_port") 2>/dev/null && break
+  if ! kill -0 "$web_pid" 2>/dev/null; then
+    web_pid=
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$web_pid" ]; then
+  echo "run.sh: the local web server could not start (see run/nginx/error.log; another program may hold port" \
+       "$web_port): news, F10 and the help pages will say that they cannot be fetched." >&2
+fi
+
 step "starting the terminal (run/vexa/program/vexan)"
 cd "$program"
 if [ -z "$screenshot" ]; then
+  # Not exec'd: the trap stops the simulator and the web server when the terminal ends.
   ./vexan "$@"
   exit
 fi

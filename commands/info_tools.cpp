@@ -1,5 +1,6 @@
 // The information, tools and web-link commands: grid lines of the quote boards, the user folder, quote cycling,
 // the browser links of the menu bar and of the trading area, and the saved trading accounts of the login panel.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "vcl/menus.h"
 #include "views/mv_child.h"
 #include "views/shell_page.h"
+#include "win32/fileapi.h"
 #include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
@@ -73,9 +75,15 @@ bool Commands::ActiveIsQuoteBoard() {
 }
 
 void Commands::OpenUserFolder() {
-    if (reinterpret_cast<intptr_t>(
-            ShellExecuteA(frame_.Handle(), "open", UserPath, nullptr, nullptr, SW_SHOWDEFAULT)) <= 32)
-        Error(frame_.Handle(), "无法打开用户配置文件所在的目录。  ");
+    if (reinterpret_cast<intptr_t>(ShellExecuteA(frame_.Handle(), "open", UserPath, nullptr, nullptr, SW_SHOWDEFAULT)) >
+        32)
+        return;
+    // Without a file manager the user can still go there: the box names the folder.
+    char full[1024] = {};
+    const DWORD length = GetFullPathNameA(UserPath, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) snprintf(full, sizeof full, "%s", UserPath);
+    const std::string text = std::string("无法打开用户配置文件所在的目录。  \n目录：") + full;
+    Error(frame_.Handle(), text.c_str());
 }
 
 bool Commands::AskQuoteCycling(uint32_t& pageTime) {

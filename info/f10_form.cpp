@@ -30,6 +30,7 @@
 
 namespace {
 
+constexpr const char* kF10FetchFailed = "无法获取F10资料。";
 constexpr int kTitleLeft = 95;
 constexpr int kColumnWidth = 75;
 constexpr int kRowHeight = 24;
@@ -222,7 +223,13 @@ void TTextForm::OnViewShown() {
         SendMessageA(edit, EM_AUTOURLDETECT, TRUE, 0);
         SendMessageA(edit, EM_SETEVENTMASK, 0, SendMessageA(edit, EM_GETEVENTMASK, 0, 0) | ENM_LINK);
     }
-    if (LoadTitles()) ShowContent();
+    if (LoadTitles()) {
+        ShowContent();
+        return;
+    }
+    // An empty page would not tell a contract without pages from a server that did not answer.
+    const bool hasPages = !F10CacheFile(attr.contract.Get(), -1).empty();
+    RichEdit1->SetText(hasPages ? kF10FetchFailed : "本品种没有F10资料。");
 }
 
 bool TTextForm::LoadTitles() {
@@ -236,7 +243,7 @@ bool TTextForm::LoadTitles() {
 
 void TTextForm::ShowContent() {
     const bool loaded = LoadF10Content(attr.contract.Get(), titles);
-    RichEdit1->SetText(loaded ? TheUtf8Converter().Result() : "");
+    RichEdit1->SetText(loaded ? TheUtf8Converter().Result() : kF10FetchFailed);
 }
 
 void TTextForm::ApplyStyle() {

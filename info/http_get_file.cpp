@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -34,6 +35,26 @@ bool PlainRequestText(const char* text, bool allowEmpty) {
     if (!text || (!*text && !allowEmpty)) return false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         if (*p <= ' ' || *p == 0x7F) return false;
+    return true;
+}
+
+// "name" or "name:port": a server of ours may listen on a port of its own. False for a port that is not a number
+// of 1 to 65535.
+bool SplitHostPort(const std::string& host, std::string& name, uint16_t& port) {
+    const size_t colon = host.find(':');
+    if (colon == std::string::npos) {
+        name = host;
+        port = 0;
+        return true;
+    }
+    name = host.substr(0, colon);
+    const std::string digits = host.substr(colon + 1);
+    if (name.empty() || digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long value = strtol(digits.c_str(), nullptr, 10);
+    if (value < 1 || value > 65535) return false;
+    port = static_cast<uint16_t>(value);
     return true;
 }
 
@@ -221,7 +242,10 @@ int HttpGetFile(const char* host, const char* path, const char* destination, int
     if (!PlainRequestText(host, false) || !PlainRequestText(path, true) || !destination || !*destination ||
         timeoutMs <= 0)
         return 0;
-    const uint16_t serverPort = gServerPort;
+    std::string hostName;
+    uint16_t hostPort = 0;
+    if (!SplitHostPort(host, hostName, hostPort)) return 0;
+    const uint16_t serverPort = hostPort ? hostPort : uint16_t(gServerPort);
     std::string proxyHost;
     uint16_t proxyPort = 0;
     const bool viaProxy = ReadProxy(proxyHost, proxyPort);
@@ -230,7 +254,7 @@ int HttpGetFile(const char* host, const char* path, const char* destination, int
     if (!fetch.Open()) return 0;
     const SOCKET s = fetch.Get();
     ULONG address = 0;
-    if (!ResolveHost(viaProxy ? proxyHost : std::string(host), address, stop)) return 0;
+    if (!ResolveHost(viaProxy ? proxyHost : hostName, address, stop)) return 0;
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     SetTimeout(s, SO_SNDTIMEO, static_cast<uint32_t>(timeoutMs));
     SetTimeout(s, SO_RCVTIMEO, static_cast<uint32_t>(timeoutMs));
@@ -244,7 +268,7 @@ int HttpGetFile(const char* host, const char* path, const char* destination, int
     std::string request;
     char line[1200];
     if (viaProxy) {
-        std::string site = host;
+        std::string site = hostName;
         if (serverPort != 80) site += ":" + std::to_string(serverPort);
         snprintf(line, sizeof line, "GET http://%s/%s HTTP/1.0\r\n", site.c_str(), path);
         request = line;
@@ -290,7 +314,8 @@ bool ValidateWebNewsList(const char* file, const char* host) {
 
 bool ValidateWebNewsListText(const std::string& text, const char* host) {
     if (text.size() < 10 || !host) return false;
-    std::set<ULONG> addresses;
+    // Entries and the sender compare by address and port; no port is the default one.
+    std::set<std::pair<ULONG, uint16_t>> addresses;
     for (int group = 1; group <= 2; ++group) {
         char section[24];
         snprintf(section, sizeof section, "Group%d", group);
@@ -304,12 +329,18 @@ bool ValidateWebNewsListText(const std::string& text, const char* host) {
                 break;
             }
             // A whole dotted address: it reads as one, and with one more part it no longer does.
-            const ULONG address = inet_addr(value);
-            const std::string longer = std::string(value) + ".1";
+            std::string name;
+            uint16_t port = 0;
+            if (!SplitHostPort(value, name, port)) return false;
+            const ULONG address = inet_addr(name.c_str());
+            const std::string longer = name + ".1";
             if (address == INADDR_NONE || inet_addr(longer.c_str()) != INADDR_NONE) return false;
-            addresses.insert(address);
+            addresses.insert({address, port});
         }
     }
-    const ULONG sender = inet_addr(host);
-    return sender != INADDR_NONE && addresses.count(sender) > 0;
+    std::string name;
+    uint16_t port = 0;
+    if (!SplitHostPort(host, name, port)) return false;
+    const ULONG sender = inet_addr(name.c_str());
+    return sender != INADDR_NONE && addresses.count({sender, port}) > 0;
 }

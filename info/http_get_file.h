@@ -1,5 +1,5 @@
-// HttpGetFile: one file over HTTP/1.0 from a web server, directly on port 80 or through the proxy the Internet
-// settings name. The body replaces the destination whole, and only when all of it arrived.
+// HttpGetFile: one file over HTTP/1.0 from a web server, directly on port 80 (or the port the host names) or through
+// the proxy the Internet settings name. The body replaces the destination whole, and only when all of it arrived.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +29,12 @@ constexpr size_t kHttpBodyLimit = 16u * 1024 * 1024;
 // 1 when the reply was a 200 with a body announced by its length, whether or not all of it came (the destination
 // is replaced only when it did, and, with validate, when it is a web news list naming host); 0 otherwise.
 // timeoutMs bounds the whole fetch after the name is known, connecting included. host is a name or a dotted
-// address without a port; path has no leading "/" and may carry a query.
+// address, with ":port" when the server is not on port 80; path has no leading "/" and may carry a query.
 int HttpGetFile(const char* host, const char* path, const char* destination, int timeoutMs, bool validate,
                 HttpFetchStop* stop = nullptr);
 
-// A downloaded web news list: every entry of a group it holds is a whole dotted address, and host is among them.
+// A downloaded web news list: every entry of a group it holds is a whole dotted address (with ":port" or none), and
+// host is among them, port and all.
 bool ValidateWebNewsList(const char* file, const char* host);
 bool ValidateWebNewsListText(const std::string& text, const char* host);
 

@@ -5,12 +5,18 @@
 #include <cstring>
 
 #include "core/packed_date_time.h"
+#include "core/config_manager.h"
+#include "core/dir_helpers.h"
 #include "core/refer_mgr.h"
+#include "core/text_case.h"
+#include "info/f10_pages.h"
+#include "info/http_get_file.h"
 #include "marketdata/info_client.h"
 #include "net/real_clnt.h"
 
 const char kNewsBusyLine[] = "◇ 正在补全新闻，请稍候...";
 const char kNewsMoreLine[] = "◇ 查看更多新闻...";
+const char kNewsFetchFailedLine[] = "◇ 无法获取新闻";
 
 namespace {
 
@@ -65,4 +71,21 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
         lines.push_back({std::move(line), record.newsId});
     }
     return lines;
+}
+
+bool RefreshNewsIndexFromServer(TNewsIndex& index) {
+    // The search keeps a bare host (with its port); a base set by hand may carry the scheme and a path.
+    std::string host = ConfigureMgr::Instance()->GetString(CFG_SETTING, "News", "URL", "");
+    if (host.size() > 255) host.resize(255);
+    if (host.size() >= 7 && EqualsNoCase(std::string_view(host).substr(0, 7), "http://")) host.erase(0, 7);
+    const size_t slash = host.find('/');
+    if (slash != std::string::npos) host.resize(slash);
+    if (host.empty()) return false;
+    const std::string path = NewsIndexPath();
+    // Written today: the index read at start-up is the day's.
+    if (!IsF10FileStale(path.c_str())) return true;
+    EMakeDirPath("..\\data\\info\\");
+    if (HttpGetFile(host.c_str(), "news.ntl", path.c_str(), 1500, false) != 1 || IsF10FileStale(path.c_str()))
+        return false;
+    return index.Load();
 }

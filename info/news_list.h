@@ -17,6 +17,7 @@ constexpr int32_t kNewsDayLine = -3;
 constexpr int32_t kNewsStatusLine = -2;
 extern const char kNewsBusyLine[];
 extern const char kNewsMoreLine[];
+extern const char kNewsFetchFailedLine[];
 
 struct NewsLine {
     std::string text;
@@ -35,3 +36,7 @@ struct NewsListFilter {
 // The item and day lines of records[0..n) (oldest first), without the trailing line.
 std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, const NewsListFilter& filter,
                                      const CReferMgr& zones);
+
+// The day's news index of the web news server the login's search chose ("news.ntl" beside its pages), fetched at
+// most once a day into the data tree's news.ntl and read into the index. False when no index of today could be had.
+bool RefreshNewsIndexFromServer(TNewsIndex& index);

@@ -18,6 +18,7 @@
 #include "core/string_helpers.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/message_pages.h"
 #include "info/news_list.h"
 #include "info/rich_edit_link.h"
 #include "info/sel_news_types.h"
@@ -189,11 +190,23 @@ void TMsgForm::BindEvents() {
     BranchPageTab->OnTitleChange = [this](TObject* s, int i) { BranchPageTabTitleChange(s, i); };
     NewsBrowserPanel->OnResize = [this](TObject* s) { NewsBrowserPanelResize(s); };
     // The browser's links open inside the view only as web pages.
-    WebNewsBrowser->OnBeforeNavigate2 = [](TObject*, const TWebNavigation& navigation, bool& cancel) {
+    WebNewsBrowser->OnBeforeNavigate2 = [this](TObject*, const TWebNavigation& navigation, bool& cancel) {
         std::string address;
         for (char16_t c : navigation.URL) address += c < 0x80 ? char(c) : '?';
         if (!navigation.URL.empty() && !WebAddress(address) && address.rfind("file:", 0) != 0) cancel = true;
+        if (!cancel) fetchFailed_ = false;
     };
+    // The page shows once it is in; until then, or when it cannot be had, the hint says why the cell is empty.
+    WebNewsBrowser->OnNavigateError = [this](TObject*, const std::u16string&, int) { ShowFetchFailure(); };
+    WebNewsBrowser->OnDocumentComplete = [this](TObject*, const std::u16string&) {
+        if (!fetchFailed_) WebNewsBrowser->SetVisible(true);
+    };
+}
+
+void TMsgForm::ShowFetchFailure() {
+    fetchFailed_ = true;
+    WebNewsBrowser->SetVisible(false);
+    HINT->Caption = "无法获取新闻";
 }
 
 // The web face when web news is on or the cell names a page; else the list face with its tabs and search history.
@@ -203,7 +216,8 @@ void TMsgForm::ShowFirstFace(uint8_t webPage) {
     ConfigureMgr* settings = ConfigureMgr::Instance();
     const bool webNews = settings->GetInt(CFG_SETTING, "News", "WebNews", 1) == 1;
     std::string address;
-    if (webNews) address = settings->GetString(CFG_SETTING, "News", "URL", "").substr(0, kAddressSize - 1);
+    // The web news search keeps a bare host; the browser takes it as a web address.
+    if (webNews) address = MessageServerBase().substr(0, kAddressSize - 1);
     if (webPage == 0 && attr.url[0] == '\0') webPage = 1;
     if (webNews) {
         const std::string oem = settings->GetString(CFG_USERSETTING, "News", "OEM", "").substr(0, 31);
@@ -211,15 +225,22 @@ void TMsgForm::ShowFirstFace(uint8_t webPage) {
     }
     ApplyStyle();
     if (webNews || webPage == 0) {
-        Navigate(webPage == 0 ? std::string(attr.url) : address);
+        const std::string shown = webPage == 0 ? std::string(attr.url) : address;
+        WebNewsBrowser->SetVisible(false);
+        HINT->Caption = "正在获取新闻，请稍候...";
+        Navigate(shown);
         NewsBrowserPanel->SetVisible(true);
         Panel1->SetVisible(false);
         // The list's window, made again for its owner-drawn style, lies above the browser's panel; this face never
         // shows it, so it goes rather than cover the page.
         NewsList->SetVisible(false);
         webMode_ = true;
-        HINT->Caption = "正在获取新闻，请稍候...";
+        // No server answered the web news search, or the cell names no page.
+        if (shown.empty()) ShowFetchFailure();
     } else {
+        // The list comes from the index; the day's index is fetched from the chosen server when there is one.
+        if (TNewsIndex* index = GetNewsIndex(); index && !index->busy)
+            fetchFailed_ = !RefreshNewsIndexFromServer(*index);
         BuildTypeTabs();
         LoadSearchHistory();
         UpdateHotkeyCaptions();
@@ -319,6 +340,9 @@ void TMsgForm::ListIndexLines(const NewsListFilter& filter, bool moreLine) {
         NewsList->Items->AddObject(kNewsBusyLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     } else {
         const int n = index ? index->GetLatest(currentType_, records_.data(), int(records_.size())) : 0;
+        // An empty list says why when the day's index could not be fetched.
+        if (fetchFailed_ && (!index || index->Count() == 0))
+            NewsList->Items->AddObject(kNewsFetchFailedLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
         ShowLines(BuildNewsLines(records_.data(), n, filter, ReferMgr()));
         if (moreLine) NewsList->Items->AddObject(kNewsMoreLine, reinterpret_cast<TObject*>(intptr_t(kNewsStatusLine)));
     }

@@ -125,6 +125,7 @@ class TMsgForm : public TChildView {
     void DrawNewsItem(int index, const TRect& rect, TOwnerDrawState state);
     void SetListFonts();
     void Navigate(const std::string& address);
+    void ShowFetchFailure();
 
     std::vector<NewsIndexRecord> records_;
     int currentType_ = 0;
@@ -132,6 +133,7 @@ class TMsgForm : public TChildView {
     std::vector<const NewsBranch*> branches_;
     std::array<std::string, 5> history_;
     bool webMode_ = false;
+    bool fetchFailed_ = false;
     bool closed_ = false;
     std::string address_;
 };

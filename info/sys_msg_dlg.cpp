@@ -73,7 +73,11 @@ TSysMsgDlg::TSysMsgDlg(TComponent* owner, char whatKind) : TForm(owner) {
 
 void TSysMsgDlg::LoadText(const char* path, bool addressLine) {
     TStrings* lines = XPRichEdit1->GetLines();
-    if (!lines->LoadFromFile(path)) return;
+    if (!lines->LoadFromFile(path)) {
+        // An empty box would look like a notice with nothing to say.
+        lines->SetText((std::string("无法读取文件 ") + (path + (strncmp(path, ".\\", 2) == 0 ? 2 : 0)) + "。").c_str());
+        return;
+    }
     if (!addressLine || lines->GetCount() == 0) return;
     const std::string first = lines->Get(0).c_str();
     if (first.size() <= 3 || first.compare(0, 4, "URL:") != 0) return;

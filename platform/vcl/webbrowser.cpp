@@ -397,6 +397,7 @@ struct TCppWebBrowser::Impl {
     void Fail() {
         std::u16string address = load ? load->nav.URL : location;
         Abort();
+        if (owner->OnNavigateError) owner->OnNavigateError(owner, address, 0);
         Show(ErrorPage(FromU16(address)), {}, address);
         Complete();
     }
@@ -531,6 +532,8 @@ struct TCppWebBrowser::Impl {
             return;
         }
         if (reply->error() != QNetworkReply::NoError && status == 0) return Fail();
+        // The server's own error page is still shown, as a browser would; its owner learns that it is one.
+        if (status >= 400 && owner->OnNavigateError) owner->OnNavigateError(owner, load->nav.URL, status);
         QByteArray bytes = reply->readAll();
         if (load->received + bytes.size() > static_cast<qint64>(TCppWebBrowser::kSizeLimit)) return Fail();
         load->url = reply->url();

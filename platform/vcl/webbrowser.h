@@ -28,6 +28,7 @@ struct TWebNavigation {
 
 typedef std::function<void(TObject* Sender, const TWebNavigation& Navigation, bool& Cancel)> TBeforeNavigate2Event;
 typedef std::function<void(TObject* Sender, const std::u16string& URL)> TDocumentCompleteEvent;
+typedef std::function<void(TObject* Sender, const std::u16string& URL, int StatusCode)> TNavigateErrorEvent;
 
 class TCppWebBrowser : public TWinControl {
   public:
@@ -56,6 +57,9 @@ class TCppWebBrowser : public TWinControl {
     TBeforeNavigate2Event OnBeforeNavigate2;
     // After the page and what it refers to are in, and after an error page is shown.
     TDocumentCompleteEvent OnDocumentComplete;
+    // A load that failed (status 0: no page came) or a page the server sent with an error status (400 and above),
+    // before OnDocumentComplete.
+    TNavigateErrorEvent OnNavigateError;
 
     // Limits of one load, the page and every image or style sheet it refers to together.
     static constexpr size_t kSizeLimit = 8u << 20;

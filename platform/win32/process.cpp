@@ -25,6 +25,7 @@
 #include "win32/fileapi.h"
 #include "win32/files_internal.h"
 #include "win32/layer.h"
+#include "win32/synch.h"
 #include "win32/waitable.h"
 
 extern char** environ;
@@ -319,6 +320,8 @@ std::optional<std::string> FindOpener() {
     return std::nullopt;
 }
 
+constexpr DWORD kOpenerVerdictMs = 3000;
+
 HINSTANCE ShellResult(intptr_t code) {
     return reinterpret_cast<HINSTANCE>(code);
 }
@@ -329,7 +332,14 @@ HINSTANCE OpenWithDesktop(const std::string& target) {
     std::shared_ptr<Process> started;
     if (Spawn(*opener, {"xdg-open", target}, std::string(), nullptr, false, started) != 0)
         return ShellResult(SE_ERR_NOASSOC);
-    return ShellResult(42);
+    // xdg-open ends at once with a status of its own when no program takes the address (no browser, no mail program,
+    // no file manager); one still running after a moment has handed it on.
+    HANDLE handle = VxHandleInsert(started);
+    DWORD code = 0;
+    const bool refused = WaitForSingleObject(handle, kOpenerVerdictMs) == WAIT_OBJECT_0 &&
+                         GetExitCodeProcess(handle, &code) && code != 0;
+    CloseHandle(handle);
+    return ShellResult(refused ? SE_ERR_NOASSOC : 42);
 }
 
 // ---- libraries ----

@@ -322,6 +322,20 @@ TEST_F(CommandsWithoutAFrame, TheManualAndTheFeedbackOpenOnlyWebAndMailAddresses
     settings->WriteString(CFG_USERSETTING, "Help", "MailURL", "https://127.0.0.1/f");
 }
 
+TEST_F(CommandsWithoutAFrame, WithoutABrowserOrAMailProgramTheManualAndTheFeedbackSaySo) {
+    // xdg-open is there, but no program takes the address: it ends with its "no program" status.
+    RecordingOpener refusing(tree_.Root() + "/refusing", 3);
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    commands.OpenManual();
+    commands.WriteFeedback();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "无法启动浏览器。  ");
+    EXPECT_EQ(boxes.Asked()[1].textGbk, "无法启动邮件编辑程序。  ");
+    EXPECT_EQ(refusing.Calls().size(), 2u);
+}
+
 TEST_F(CommandsWithoutAFrame, TheHelpMenuFollowsItsSettings) {
     ConfigureMgr* settings = ConfigureMgr::Instance();
     using Items = std::vector<bool>;

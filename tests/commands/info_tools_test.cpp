@@ -213,8 +213,21 @@ TEST_F(InfoTools, TheUserFolderOpensAndAMissingOneIsReported) {
     boxes.Answer(IDOK);
     commands_.OpenUserFolder();
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Asked()[0].textGbk, "无法打开用户配置文件所在的目录。  ");
+    const std::string folderShown = "无法打开用户配置文件所在的目录。  \n目录：" + tree_.Root() + "/NoSuchFolder";
+    EXPECT_EQ(boxes.Asked()[0].textGbk.substr(0, folderShown.size()), folderShown);
     EXPECT_EQ(boxes.Asked()[0].captionGbk, "错误");
+}
+
+TEST_F(InfoTools, WithoutAFileManagerTheBoxNamesTheUserFolder) {
+    // The opener is there, but no program takes a folder: it ends with its "no program" status.
+    RecordingOpener refusing(tree_.Root() + "/refusing", 3);
+    vxtest::MessageBoxes boxes;
+    boxes.Answer(IDOK);
+    commands_.OpenUserFolder();
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::string folderShown = "无法打开用户配置文件所在的目录。  \n目录：" + tree_.User();
+    EXPECT_EQ(boxes.Asked()[0].textGbk.substr(0, folderShown.size()), folderShown);
+    EXPECT_EQ(refusing.Calls().size(), 1u);
 }
 
 class SavedAccounts : public InfoTools {

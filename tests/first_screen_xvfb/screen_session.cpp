@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tools/infosite/info_site.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/served_blocks.h"
 
@@ -44,6 +45,18 @@ std::string IniValue(const std::string& path, const std::string& section, const 
 }
 
 namespace {
+
+void ReplaceInFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = ReadPath(path);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The web news servers and the F10 servers of the settings, at the given host.
+void PointWebSettingsAt(const std::string& cfg, const std::string& host) {
+    for (const char* file : {"/webnews.ini", "/F10Info.ini"}) ReplaceInFile(cfg + file, "127.0.0.1:8088", host);
+}
 
 std::string Point(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
@@ -165,6 +178,10 @@ void ScreenSession::SetUp() {
                                   &status);
     ASSERT_EQ(status, 0) << out;
     fs::copy(VX_SOURCE_DIR "/dist/cfg", tree_.Cfg(), fs::copy_options::recursive);
+    // The shipped settings name the web server run.sh starts; a session talks only to servers it starts itself, and
+    // the pop-up of the server's messages would cover what the other tests look at.
+    PointWebSettingsAt(tree_.Cfg(), "127.0.0.1:" + std::to_string(peers::UnusedPort()));
+    ReplaceInFile(tree_.Cfg() + "/Setting.ini", "EnableWebMsg=1", "EnableWebMsg=0");
     fs::create_directories(tree_.User());
     fs::permissions(tree_.User(), fs::perms::owner_all);
 
@@ -208,6 +225,28 @@ void ScreenSession::TearDown() {
     accounts_.Stop();
     if (feed_) feed_->Stop();
     sim_.Stop();
+    site_.reset();
+}
+
+bool ScreenSession::ServeInfoSite(std::string& why) {
+    const std::string site = tree_.Root() + "/www";
+    const std::string log = tree_.Root() + "/www-access.log";
+    site_ = peers::StartNginx(site, "    access_log " + log + ";\n" + infosite::ServerDirectives(), why);
+    if (!site_) return false;
+    const std::string host = "127.0.0.1:" + std::to_string(site_->Port());
+    infosite::SiteOptions options;
+    options.cfgFolder = VX_SOURCE_DIR "/dist/cfg";
+    options.siteFolder = site;
+    options.address = host;
+    options.date = atoi(ChinaToday().c_str());
+    if (!infosite::WriteSite(options, why)) return false;
+    PointWebSettingsAt(tree_.Cfg(), host);
+    fs::copy_file(site + "/notice.txt", tree_.Program() + "/notice.txt", fs::copy_options::overwrite_existing);
+    return true;
+}
+
+std::string ScreenSession::InfoSiteLog() const {
+    return ReadPath(tree_.Root() + "/www-access.log");
 }
 
 void ScreenSession::StartProgram() {

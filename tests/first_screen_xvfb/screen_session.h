@@ -17,6 +17,7 @@
 
 #include "testing/harness.h"
 #include "tests/shared/outside_program.h"
+#include "tests/shared/proxy_peers.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
@@ -93,6 +94,12 @@ class ScreenSession : public testing::Test {
     // The feed's clock, in the stock markets' morning session by default whatever the hour, so prices move.
     virtual void ChangeFeed(quotesim::FeedOptions&) {}
 
+    // The local web site run.sh serves (news, F10, message and help pages, the notice), served by an nginx of the
+    // session's own on a free port that the tree's settings then name, as run.sh lays it; false with the reason.
+    bool ServeInfoSite(std::string& why);
+    // nginx's log of what it answered ("GET /path HTTP/1.1" status), one line per request.
+    std::string InfoSiteLog() const;
+
     void StartProgram();
     // Starts the program, logs in through the login form and waits for the main window over the screen.
     void StartAndLogIn(Window& frame);
@@ -139,6 +146,7 @@ class ScreenSession : public testing::Test {
     void OpenTrendChart(const Window& frame, const char* code, Grab& chart, const std::string& name = "");
 
     vxtest::RuntimeTree tree_;
+    std::unique_ptr<peers::Peer> site_;
     quotesim::QuoteSim sim_;
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
     quotesim::AccountServer accounts_;

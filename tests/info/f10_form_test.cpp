@@ -263,9 +263,9 @@ TEST_F(F10View, PagingFollowsTheListElseTheMarket) {
     EXPECT_EQ(view_->PreviousContract().index, 0);
     vxtest::Click(view_->GetHandle(), 105 + 75 * 8 + 40, 38);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Code() == "cu2408"; }));
-    // The server has no pages for it: no tabs, no text.
+    // The server has no pages for it: no tabs, and the text says so.
     EXPECT_STREQ(view_->titles.entries[0].text, "");
-    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Text(), "无法获取F10资料。");
     delete view_;
     view_ = nullptr;
     EXPECT_EQ(FindContractStepList(id), nullptr) << "the view's reference went with it";
@@ -279,12 +279,24 @@ TEST_F(F10View, PagingFollowsTheListElseTheMarket) {
     EXPECT_EQ(Code(), "cu2408");
 }
 
-TEST_F(F10View, AContractWithoutPagesEmptiesTitlesAndText) {
+TEST_F(F10View, AFailedFetchAndAContractWithoutPagesEachSaySoInPlaceOfTitlesAndText) {
+    // No server answers: no tabs, and the text says the pages could not be had.
+    SetHttpServerPortForTests(peers::UnusedPort());
     Make(Cu(0), 900);
-    ASSERT_FALSE(Text().empty());
+    EXPECT_STREQ(view_->titles.entries[0].text, "");
+    EXPECT_EQ(Text(), "无法获取F10资料。");
+    SetHttpServerPortForTests(WebServer::Port());
+    view_->ViewCommand(ViewCommand::ShowContract, Cu(0), -1, 0);
+    EXPECT_STREQ(view_->titles.entries[0].text, "公司概况");
+    ASSERT_NE(Text().find("概况第一行"), std::string::npos);
+    // A title whose text the server does not have (the suite's pages are laid again for the next test).
+    std::filesystem::remove(WebServer::Root() + "/f10/txt-12-cu2405-8.xml");
+    vxtest::Click(view_->GetHandle(), 95 + 75 + 30, 14);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return view_->titles.selected == 1; }));
+    EXPECT_EQ(Text(), "无法获取F10资料。");
     view_->ViewCommand(ViewCommand::ShowContract, STKPTR(1, 0, 0), -1, 0);
     EXPECT_STREQ(view_->titles.entries[0].text, "");
-    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Text(), "本品种没有F10资料。");
 }
 
 TEST_F(F10View, TheIndentFollowsTheWidthInStepsOfFivePixels) {

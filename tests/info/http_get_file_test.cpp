@@ -199,6 +199,21 @@ TEST_F(HttpFetchFromNginx, AListIsTakenDirectlyAndThroughTinyproxy) {
     EXPECT_EQ(RequestsAfter(before + 2).back(), "GET /webnews.html HTTP/1.0");
 }
 
+TEST_F(HttpFetchFromNginx, AHostWithAPortIsFetchedFromThatPort) {
+    // The test port stands for 80 only when the host names none; the host's own port wins.
+    SetHttpServerPortForTests(peers::UnusedPort());
+    const std::string host = "127.0.0.1:" + std::to_string(WebServer::Port());
+    WebServer::Page("webnews.html", "[Group1]\r\ns1=" + host + "\r\n");
+    const size_t before = WebServer::Requests().size();
+    ASSERT_EQ(HttpGetFile(host.c_str(), "webnews.html", Destination().c_str(), 10000, true), 1);
+    EXPECT_EQ(ReadNative(Destination()), "[Group1]\r\ns1=" + host + "\r\n");
+    EXPECT_EQ(RequestsAfter(before + 1).back(), "GET /webnews.html HTTP/1.0");
+    // A port that is no port is never connected to.
+    for (const char* bad : {"127.0.0.1:", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:80x", ":8088"})
+        EXPECT_EQ(HttpGetFile(bad, "webnews.html", Destination().c_str(), 10000, false), 0) << bad;
+    EXPECT_EQ(WebServer::Requests().size(), before + 1);
+}
+
 TEST_F(HttpFetchFromNginx, AMissingFileIsNoFetch) {
     WriteNative(Destination(), "old");
     EXPECT_EQ(HttpGetFile("127.0.0.1", "missing.html", Destination().c_str(), 10000, false), 0);
@@ -223,6 +238,13 @@ TEST(WebNewsList, ValidWhenEveryEntryIsAWholeAddressAndItNamesItsSender) {
              {"[Other]\r\ns1=127.0.0.1\r\n", "127.0.0.1", false},  // no group
              {"[Group1]\r\ns1=127.0.0.1\r\n", "news.example.com", false},
              {"s1=1.1.1", "127.0.0.1", false},  // shorter than 10 bytes
+             // A server on a port of its own is named with it, and only with it.
+             {"[Group1]\r\ns1=127.0.0.1:8088\r\n", "127.0.0.1:8088", true},
+             {"[Group1]\r\ns1=127.0.0.1:8088\r\n", "127.0.0.1", false},
+             {"[Group1]\r\ns1=127.0.0.1\r\n", "127.0.0.1:8088", false},
+             {"[Group1]\r\ns1=127.0.0.1:8089\r\n", "127.0.0.1:8088", false},
+             {"[Group1]\r\ns1=127.0.0.1:0\r\ns2=127.0.0.1:8088\r\n", "127.0.0.1:8088", false},
+             {"[Group1]\r\ns1=127.0.0.1:\r\ns2=127.0.0.1:8088\r\n", "127.0.0.1:8088", false},
          })
         EXPECT_EQ(ValidateWebNewsListText(c.list, c.host), c.valid) << c.list << " from " << c.host;
 }

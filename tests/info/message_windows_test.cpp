@@ -231,13 +231,19 @@ TEST_F(MessageWindows, TheNoticeIsLeftOnlyByItsButton) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog->GetVisible(); }));
     delete dialog;
 
-    // Missing texts: an empty text, the dialog still shows.
-    for (char kind : {'u', 'd', 'c'}) {
+    // Missing texts: the box names the file it could not read, and the dialog still shows.
+    struct Case {
+        char kind;
+        const char* text;
+    };
+    for (Case c : std::vector<Case>{{'u', "无法读取文件 update.txt。"},
+                                    {'d', "无法读取文件 tradead.txt。"},
+                                    {'c', "无法读取文件 notice.txt。"}}) {
         std::filesystem::remove(web_.Tree().Program() + "/notice.txt");
-        TSysMsgDlg empty(&main_, kind);
-        empty.Show();
-        EXPECT_EQ(Text(empty.XPRichEdit1), "") << kind;
-        EXPECT_TRUE(empty.GetVisible());
+        TSysMsgDlg missing(&main_, c.kind);
+        missing.Show();
+        EXPECT_EQ(Text(missing.XPRichEdit1), c.text) << c.kind;
+        EXPECT_TRUE(missing.GetVisible());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "testing/harness.h"
 #include "vcl/application.h"
 #include "vcl/webbrowser.h"
+#include "tests/info/web_fixture.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
 #include "views/mv_main.h"
@@ -188,6 +189,53 @@ TEST_F(NewsView, WebModeChoosesItsAddress) {
         EXPECT_EQ(view->Address(), c.address) << c.webNews << c.url << c.oem << c.cellUrl;
         EXPECT_EQ(view->Panel1->Visible, !c.web);
     }
+}
+
+class NewsFromServer : public NewsView {
+  protected:
+    static void SetUpTestSuite() { webtest::WebServer::Start(); }
+    static void TearDownTestSuite() { webtest::WebServer::Stop(); }
+    void SetUp() override {
+        if (!webtest::WebServer::Running()) GTEST_SKIP() << webtest::WebServer::Why();
+        webtest::WebServer::Page("index.html", "<html><body><p>News of the day</p></body></html>");
+    }
+};
+
+// The web news search stores the server as a bare host (with its port); the view shows that server's page, and
+// says so in place of a blank cell when there is no server or no page.
+TEST_F(NewsFromServer, TheChosenServersPageShowsAndAFailedFetchSaysSo) {
+    const std::string server = "127.0.0.1:" + std::to_string(webtest::WebServer::Port());
+    const std::string nobody = "127.0.0.1:" + std::to_string(peers::UnusedPort());
+    struct Case {
+        std::string url;
+        const char* oem;
+        bool shown;
+    };
+    Setting("News", "WebNews", "1");
+    for (const Case& c : std::vector<Case>{{server, "", true},
+                                           {"http://" + server, "", true},
+                                           {nobody, "", false},
+                                           {"", "", false},
+                                           {server, "VX", false}}) {  // the server has no such page
+        Setting("News", "URL", c.url.c_str());
+        ConfigureMgr::Instance()->WriteString(CFG_USERSETTING, "News", "OEM", c.oem);
+        TMsgForm* view = Make();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return view->WebNewsBrowser->Visible || AnsiString(view->HINT->Caption) == "无法获取新闻"; }, 20000))
+            << c.url;
+        EXPECT_EQ(bool(view->WebNewsBrowser->Visible), c.shown) << c.url << c.oem;
+        if (c.shown) {
+            EXPECT_EQ(view->Address(), "http://" + server);
+            EXPECT_NE(std::string(AnsiString(view->WebNewsBrowser->Document).c_str()).find("News of the day"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(NewsFromServer, AnEmptyListSaysWhenTheDaysIndexCouldNotBeFetched) {
+    index.records.clear();
+    Setting("News", "URL", ("127.0.0.1:" + std::to_string(peers::UnusedPort())).c_str());
+    EXPECT_EQ(Lines(Make()), (std::vector<std::string>{"◇ 无法获取新闻", "◇ 查看更多新闻..."}));
 }
 
 TEST_F(NewsView, SearchKeepsFiveTextsMostRecentFirst) {

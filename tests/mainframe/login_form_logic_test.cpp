@@ -425,7 +425,10 @@ class LoginWebFetch : public LoginFormAgainstSimulator, public testing::WithPara
 
 TEST_P(LoginWebFetch, TheFirstServerThatAnswersBecomesTheNewsAddressAndF10PagesAreFetched) {
     std::ifstream shipped(vxtest::ProjectRoot() + "/dist/cfg/F10Info.ini", std::ios::binary);
-    tree_.WriteFile("vexa/cfg/F10Info.ini", std::string(std::istreambuf_iterator<char>(shipped), {}));
+    std::string f10Info(std::istreambuf_iterator<char>(shipped), {});
+    // The shipped servers are the local web server's port; here the fetch's port 80 leads to the test's nginx.
+    for (size_t at; (at = f10Info.find("127.0.0.1:8088")) != std::string::npos;) f10Info.replace(at, 14, "127.0.0.1");
+    tree_.WriteFile("vexa/cfg/F10Info.ini", f10Info);
     // Nothing listens on 127.0.0.2: the second entry answers.
     tree_.WriteFile("vexa/cfg/webnews.ini", "[Group1]\r\ns1=127.0.0.2\r\ns2=127.0.0.1\r\n");
     SetWebNewsStartPicker([](int) { return 0; });

@@ -16,13 +16,15 @@
 
 class RecordingOpener {
   public:
-    explicit RecordingOpener(const std::string& folder) : folder_(folder), log_(folder + "/xdg-open.log") {
+    // status: what the opener ends with; xdg-open ends with 3 or 4 when no program takes what it is handed.
+    explicit RecordingOpener(const std::string& folder, int status = 0)
+        : folder_(folder), log_(folder + "/xdg-open.log") {
         std::filesystem::create_directories(folder_);
         const std::string script = folder_ + "/xdg-open";
         // The line is built first and written in one go, so a reader never sees half of it.
         std::ofstream(script) << "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
                                  "printf '%s\\n' \"$line\" >> '"
-                              << log_ << "'\n";
+                              << log_ << "'\nexit " << status << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         const char* old = getenv("PATH");
         hadPath_ = old != nullptr;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -214,24 +215,44 @@ void ServeNotices(QuoteSim& sim) {
     sim.OnRequest(Channel::Info, kPasswordChange, [](QuoteSim& s, Channel ch, int client, const Frame&) {
         s.SendReply(ch, kPasswordChange, std::string(1, '\1'), false, client);
     });
-    // One system message; three real-time messages, of which those above the number the client holds are sent.
-    sim.OnRequest(Channel::Info, kMessages, [](QuoteSim& s, Channel ch, int client, const Frame& f) {
+    ServeMessages(sim, std::make_shared<MessageSchedule>());
+    ServeRankings(sim);
+}
+
+MessageSchedule::MessageSchedule(int everySeconds, std::function<uint64_t()> elapsedMs)
+    : everySeconds_(everySeconds), elapsedMs_(std::move(elapsedMs)), start_(std::chrono::steady_clock::now()) {}
+
+uint32_t MessageSchedule::Available() const {
+    if (everySeconds_ <= 0) return 3;
+    const uint64_t ms =
+        elapsedMs_
+            ? elapsedMs_()
+            : uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+                           .count());
+    return 3 + uint32_t(ms / (uint64_t(everySeconds_) * 1000));
+}
+
+void ServeMessages(QuoteSim& sim, std::shared_ptr<const MessageSchedule> schedule) {
+    // One system message; the real-time messages available, of which those above the number the client holds are
+    // sent (the newest 50 at most).
+    sim.OnRequest(Channel::Info, kMessages, [schedule](QuoteSim& s, Channel ch, int client, const Frame& f) {
         const uint16_t subKind = Get<uint16_t>(f.body, 0);
         const uint32_t held = Get<uint16_t>(f.body, 2) == 2 ? Get<uint32_t>(f.body, 4) : 0;
         std::string records;
-        if (subKind == 1)
+        if (subKind == 1) {
             records = MessageRecord(1, "系统维护通知", "msg/sys1.html");
-        else
-            for (uint32_t n = 1; n <= 3; ++n)
-                if (n > held)
-                    records += MessageRecord(n, "即时消息" + std::to_string(n), "msg/rt" + std::to_string(n) + ".html");
+        } else {
+            const uint32_t available = schedule->Available();
+            const uint32_t first = std::max(held + 1, available > 50 ? available - 49 : 1u);
+            for (uint32_t n = first; n <= available; ++n)
+                records += MessageRecord(n, "即时消息" + std::to_string(n), "msg/rt" + std::to_string(n) + ".html");
+        }
         std::string body;
         Put<uint16_t>(body, subKind);
         body.resize(8, '\0');
         Put<uint32_t>(body, uint32_t(records.size() / 234));
         s.SendReply(ch, kMessages, body + records, false, client);
     });
-    ServeRankings(sim);
 }
 
 void ServeDownloads(QuoteSim& sim, std::shared_ptr<DownloadCatalog> catalog) {

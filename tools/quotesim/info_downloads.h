@@ -3,7 +3,9 @@
 // fills.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,8 +45,24 @@ std::vector<std::string> AddSystemFiles(DownloadCatalog& catalog, const marketge
 // their exercise style and ratio. Empty when no futures option is written on that market.
 std::string OptionListXml(const marketgen::SyntheticMarket& market, const marketgen::MarketDef& underlyingMarket);
 
+// The real-time messages the server holds: three from the start and, with everySeconds above 0, one more each time
+// that many seconds have passed. elapsedMs (milliseconds since the start) may be injected; unset, the steady clock.
+class MessageSchedule {
+  public:
+    explicit MessageSchedule(int everySeconds = 0, std::function<uint64_t()> elapsedMs = {});
+    uint32_t Available() const;
+
+  private:
+    int everySeconds_;
+    std::function<uint64_t()> elapsedMs_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 // Installs the answers to the password change, the message requests and rankings on the info channel.
 void ServeNotices(QuoteSim& sim);
+// The answers to the message requests from the schedule: the system message, and the real-time messages available
+// above the number the client holds, each with its page "msg/rt<n>.html".
+void ServeMessages(QuoteSim& sim, std::shared_ptr<const MessageSchedule> schedule);
 // The body of a same-account notice: the login token, then the text from byte 20, 148 bytes in all.
 std::string SameAccountNotice(uint32_t token, const std::string& text);
 // A message record of 234 bytes: its number, the text from byte 4, and the path of its page on the web news server

@@ -96,18 +96,22 @@ int main(int argc, char** argv) {
     gmtime_r(&chinaNow, &parts);
     feedOptions.date = uint32_t((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday);
     feedOptions.time = uint32_t(parts.tm_hour * 10000 + parts.tm_min * 100 + parts.tm_sec);
+    // A new real-time message (and its pop-up) every that many seconds; 0: the three of the start alone.
+    int messageEvery = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--serve-dir" && i + 1 < argc) {
             options.serveDir = argv[++i];
         } else if (arg == "--rate" && i + 1 < argc && atoi(argv[i + 1]) > 0) {
             feedOptions.recordsPerSecond = atoi(argv[++i]);
+        } else if (arg == "--message-every" && i + 1 < argc && atoi(argv[i + 1]) > 0) {
+            messageEvery = atoi(argv[++i]);
         } else if (arg == "--account-file" && i + 1 < argc) {
             if (!ReadAccountFile(argv[++i], testAccounts)) return 2;
         } else {
             fprintf(stderr,
                     "usage: quotesim [--serve-dir <shipped settings folder>] [--account-file <file, mode 0600>] "
-                    "[--rate <records a second>]\n"
+                    "[--rate <records a second>] [--message-every <seconds>]\n"
                     "The test accounts (user=password, ';' between) come from VX_SIM_ACCOUNT or the file, never "
                     "from the command line, which every local user can read.\n");
             return 2;
@@ -146,6 +150,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quotesim: no system file found in %s\n", options.serveDir.c_str());
     quotesim::AddExchangeBlocks(*catalog, sim.Market());
     quotesim::ServeDownloads(sim, catalog);
+    auto messages = std::make_shared<quotesim::MessageSchedule>(messageEvery);
+    quotesim::ServeMessages(sim, messages);
+    feedOptions.messages = messages;
     quotesim::RealtimeFeed feed(sim.Market(), feedOptions);
     feed.Serve(sim);
     if (!accounts.Start(quotesim::kDefaultAccountPort)) {

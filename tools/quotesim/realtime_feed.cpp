@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/quotesim/frame_writer.h"
+#include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_history.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/wmc15_encoder.h"
@@ -493,7 +494,15 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records, int* 
                 body += MarketTimeBytes(e.marketId, date, time);
             }
         }
-        if (state.frames % 100 == 99) body += MessageNoticeBytes();
+        if (options_.messages) {
+            const uint32_t available = options_.messages->Available();
+            if (available > state.messagesTold) {
+                state.messagesTold = available;
+                body += MessageNoticeBytes();
+            }
+        } else if (state.frames % 100 == 99) {
+            body += MessageNoticeBytes();
+        }
         // The market state again now and then: unchanged, so the terminal only checks it.
         if (state.frames % 100 == 51) {
             const auto [date, time] = ClockAt(state.entries[0].marketId, seconds);

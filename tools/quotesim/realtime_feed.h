@@ -10,6 +10,7 @@
 #include <functional>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -69,6 +70,8 @@ std::string RecordsFrame(const std::string& records, Packing packing, uint8_t ma
 
 // The prices follow the synthetic market's seed: a future's quote is the market's quote book at the feed's second of
 // the day, the one a paper order fills against.
+class MessageSchedule;
+
 struct FeedOptions {
     int recordsPerSecond = 200;
     // The market clock the feed starts from (China time); it advances one second per second of feed.
@@ -82,6 +85,9 @@ struct FeedOptions {
     // The market clock's source, milliseconds since the start, for a test that injects its clock. Unset: a served
     // timed feed follows the wall clock; a feed whose caller pushes counts its records at recordsPerSecond.
     std::function<uint64_t()> elapsedMs;
+    // With a schedule, a client is told of new messages when the schedule holds more than it was last told of;
+    // without, every hundredth frame tells.
+    std::shared_ptr<const MessageSchedule> messages;
 };
 
 // The market clock that many seconds after a start: past midnight the time starts again and the date moves on
@@ -169,6 +175,7 @@ class RealtimeFeed {
         std::vector<FeedEntry> entries;
         size_t next = 0;
         uint64_t frames = 0;
+        uint32_t messagesTold = 0;
         std::vector<uint16_t> commands;
         // Per futures instrument: the feed second of its last snapshots and how many it had in it.
         std::map<std::pair<uint16_t, uint16_t>, std::pair<uint64_t, int>> snapshots;
