@@ -657,6 +657,8 @@ class TMFrame : public TForm {
     void ShowPopupMessages(int kind);
     void ShowSystemMessages(int kind, const char* caption);
     void N52Click(TObject* Sender);
+    // The system message page in its dialog; false, nothing shown, when there is none.
+    bool ShowSystemMessagePage();
     void Label27Click(TObject* Sender);
     TQQMsgDlg* PopupMessages = nullptr;
     TSysMsgDlg* SystemMessages = nullptr;

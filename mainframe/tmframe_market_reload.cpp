@@ -105,7 +105,8 @@ void TMFrame::ShowVersionNotice() {
     const uint32_t build = ProgramBuildNumber();
     const uint32_t seen = GetPrivateProfileIntA("General", "AppVersion", 0, versionIni);
     if (seen != 0 && seen >= build) {
-        N52Click(nullptr);
+        // Unasked, nothing to show is no news.
+        ShowSystemMessagePage();
         return;
     }
     char number[16];

@@ -26,16 +26,19 @@ void TMFrame::ShowSystemMessages(int kind, const char* caption) {
 }
 
 void TMFrame::N52Click(TObject*) {
+    if (!ShowSystemMessagePage())
+        MessageBoxA(GetHandle(), "无法获取系统消息。  ", "系统消息", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
+bool TMFrame::ShowSystemMessagePage() {
     delete SystemMessages;
     SystemMessages = new TSysMsgDlg(this, 'a');
-    // No message page to show: the dialog stays hidden until the next one replaces it, and the user is told.
-    if (SystemMessages->kind != 'a') {
-        MessageBoxA(GetHandle(), "无法获取系统消息。  ", "系统消息", MB_OK | MB_ICONWARNING | MB_TOPMOST);
-        return;
-    }
+    // No message page to show: the dialog stays hidden until the next one replaces it.
+    if (SystemMessages->kind != 'a') return false;
     SystemMessages->SetText("系统消息");
     SystemMessages->Show();
     SystemMessages->BringToFront();
+    return true;
 }
 
 void TMFrame::Label27Click(TObject*) {

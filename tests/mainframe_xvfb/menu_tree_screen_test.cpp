@@ -53,7 +53,7 @@ std::string LoginShown(TCustomForm* form) {
 // folder holds no updater, calculator, probe or colour tool. userInfo: what the user-information box shows besides
 // its caption.
 std::string NewsToolsAndHelpEffects(const std::string& userInfo) {
-    return "F101=view:f10;f10:600003;\nN26=view:news;\nN52=none\n"
+    return "F101=view:f10;f10:600003;\nN26=view:news;\nN52=box:无法获取系统消息。  ;\n"
            "N24=box:无法启动更新程序，升级失败。  ;\n"
            "N21=box:无法启动计算器。   ;\n"
            "MenuItemNetDetect=box:无法启动网络诊断工具。   ;\n"
