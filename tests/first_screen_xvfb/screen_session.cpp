@@ -240,6 +240,10 @@ bool ScreenSession::ServeInfoSite(std::string& why) {
     options.address = host;
     options.date = atoi(ChinaToday().c_str());
     if (!infosite::WriteSite(options, why)) return false;
+    // The shipped settings again, which SetUp pointed nowhere.
+    for (const char* file : {"/webnews.ini", "/F10Info.ini"})
+        fs::copy_file(VX_SOURCE_DIR "/dist/cfg" + std::string(file), tree_.Cfg() + file,
+                      fs::copy_options::overwrite_existing);
     PointWebSettingsAt(tree_.Cfg(), host);
     fs::copy_file(site + "/notice.txt", tree_.Program() + "/notice.txt", fs::copy_options::overwrite_existing);
     return true;
