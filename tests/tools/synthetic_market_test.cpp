@@ -242,3 +242,25 @@ TEST(SyntheticMarket, StockExchangesHoldTheRankingCategories) {
         EXPECT_GT(stocks, 0) << code;
     }
 }
+
+// A board's name column is as wide as the longest commodity contract's name (螺纹钢2601); a longer name shows as
+// "***" there.
+TEST(SyntheticMarket, FuturesAndSpotContractNamesFitTheNameColumn) {
+    marketgen::SyntheticMarket market(42, 20260105);
+    const std::map<std::pair<int, std::string>, std::string> expected = {
+        {{2300, "IF2601"}, "沪深2601"}, {{5000, "ag2601"}, "白银2601"}, {{2100, "rb2601"}, "螺纹钢2601"}};
+    for (const auto& [key, name] : expected) {
+        const auto* contract = market.FindInstrument(key.first, key.second);
+        ASSERT_NE(contract, nullptr) << key.second;
+        EXPECT_EQ(contract->name, name);
+    }
+    for (const auto& m : market.Markets()) {
+        if (m.kind != marketgen::MarketKind::DomesticFutures && m.kind != marketgen::MarketKind::Spot) continue;
+        for (const auto& i : m.instruments) {
+            const uint8_t kind = m.varieties[i.variety].kind;
+            if (kind == marketgen::kVarietyFutures || kind == marketgen::kVarietySpot) {
+                EXPECT_LE(i.name.size(), 10u) << i.code;  // GBK bytes
+            }
+        }
+    }
+}

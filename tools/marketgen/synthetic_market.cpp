@@ -24,7 +24,8 @@ struct VarietySetup {
     Listing listing;
     std::vector<Listed> fixed = {};
     // Numbered boards: instrument n + 1's code is the prefix and n + 1 in codeDigits digits; its name the name
-    // prefix and n + 1 in two digits.
+    // prefix and n + 1 in two digits. Monthly contracts: the name prefix, when set, stands before yymm in place of
+    // the variety's name, so the contract's name fits a board's name column.
     const char* codePrefix = "";
     int codeDigits = 0;
     const char* namePrefix = "";
@@ -105,6 +106,10 @@ std::vector<ExchangeSetup> Exchanges() {
         return VarietySetup{{code, name, tick, scale, decimals, unit, reference, limit, kind, sessions},
                             Listing::Months};
     };
+    auto shortNamed = [](VarietySetup v, const char* prefix) {
+        v.namePrefix = prefix;
+        return v;
+    };
     return {
         {1000,
          "上海证券交易所",
@@ -155,7 +160,7 @@ std::vector<ExchangeSetup> Exchanges() {
          "ZJS",
          "cf",
          MarketKind::DomesticFutures,
-         {futures("IF", "沪深300", 2, 10, 1, 300, 38000, 10),
+         {shortNamed(futures("IF", "沪深300", 2, 10, 1, 300, 38000, 10), "沪深"),
           futures("T", "十年国债", 5, 1000, 3, 10000, 101000, 2, kVarietyTreasuryFutures)}},
         // A night market: crude oil trades from 21:00 to 02:30 past midnight, then the next day's sessions.
         {2400,
@@ -180,7 +185,7 @@ std::vector<ExchangeSetup> Exchanges() {
          "XHJY",
          "xh",
          MarketKind::Spot,
-         {futures("ag", "白银现货", 1, 1, 0, 15, 5000, 10, kVarietySpot)}},
+         {shortNamed(futures("ag", "白银现货", 1, 1, 0, 15, 5000, 10, kVarietySpot), "白银")}},
     };
 }
 
@@ -390,7 +395,8 @@ SyntheticMarket::SyntheticMarket(uint64_t seed, int tradingDate) : seed_(seed), 
                     char code[16];
                     char name[48];
                     snprintf(code, sizeof code, "%s%02d%02d", variety.code.c_str(), yy, m % 12 + 1);
-                    snprintf(name, sizeof name, "%s%02d%02d", variety.name.c_str(), yy, m % 12 + 1);
+                    snprintf(name, sizeof name, "%s%02d%02d", *vs.namePrefix ? vs.namePrefix : variety.name.c_str(), yy,
+                             m % 12 + 1);
                     instrument.code = code;
                     instrument.name = name;
                 } else {
