@@ -514,6 +514,8 @@ TEST_F(PaperSession, TheControlPortShiftsTheClockReadsTheBooksAndDelaysAPush) {
     for (const char* bad : {"clock 250000", "clock 106000", "clock 1000", "delay x", "delay 9999999"})
         EXPECT_EQ(port.Send(bad), "?") << bad;
     EXPECT_EQ(port.Send("clock 100000"), "ok");
+    // The broker tells the five exchanges open at the clock's new time before anything else comes.
+    ASSERT_NE(WaitFor(30, 5), nullptr);
     const std::string quote = port.Send("quote cu2601");
     const double ask = atof(quote.substr(quote.find('|') + 1).c_str());
     ASSERT_GT(ask, 0) << quote;

@@ -11,6 +11,7 @@
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "tests/trading/trading_fixture.h"
+#include "tools/marketgen/quote_book.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_area.h"
 #include "trading/trader_seats.h"
@@ -119,6 +120,37 @@ TEST_P(PaperStatements, AWeekOfStatementsBecomesTheReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PaperStatements, ::testing::Values(0, 1, 2, 3));
+
+// The broker's own statement of a day it settled: Monday's trading, settled when Tuesday comes, is the report's one
+// day, with the account's real equity and fee; the days before it have no statement and are skipped.
+TEST_F(PaperStatements, TheDayTheBrokerSettledBecomesTheReport) {
+    for (const char* command : {"clock local", "date clock", "statements off", "statementsfail off"})
+        ASSERT_EQ(control_(command), 0);
+    const marketgen::SyntheticMarket market(20260105, 20260105);
+    marketgen::QuoteBook board(market);
+    const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
+    const int instrument = int(cu - market.FindMarket(2100)->instruments.data());
+    const double ask = board.At(2100, instrument, 10 * 3600).asks[0].price;
+    char ref[32] = {}, message[1024] = {};
+    ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, 1, '0', '0', '1', '2', ref, message), 0) << message;
+    ASSERT_TRUE(vxtest::PumpUntil([] { return Count(22) > 0; }));
+    clock_.SetLocal(2026, 1, 6, 10, 0, 0);
+    char day[16] = {};
+    ASSERT_TRUE(vxtest::PumpUntil([&] {
+        TraderApi.GetTradeDate(day);
+        return strcmp(day, "20260106") == 0;
+    }));
+    dlg_->Now = [] { return time_t(vxtest::TestClock::ChinaLocalToUtcMillis(2026, 1, 6, 12, 0, 0) / 1000); };
+    dlg_->TodayTradingDay = 20260106;
+    Events().clear();
+    vxtest::Click(dlg_->XPButton1->Handle, 10, 10);
+    RunToTheEnd();
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].second);
+    EXPECT_TRUE(tree_.Exists("VexaUser/8001/settle/20260105"));
+    const std::string page = tree_.ReadFile("VexaUser/8001/toji.html");
+    EXPECT_NE(page.find("<td bgcolor=\"#FFFFFF\" width=\"39%\">1000000.00</td>"), std::string::npos)
+        << "Monday's start equity";
+}
 
 TEST_F(PaperStatements, AFailureAtTheBrokerEndsTheRun) {
     ASSERT_EQ(control_("statements 2"), 0);

@@ -2,6 +2,7 @@
 // orders, trades and positions, and the matching against the quote of each second.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,6 +79,11 @@ enum class Flavour { Default, Gnnt, Forlink, Wxbxg, Zhengda };
 // trade number.
 enum class FillTelling { TradePush, FillReport, Both };
 
+// The figures of one day of the account, as its statement prints them.
+struct DayFigures {
+    double start = 0, deposit = 0, withdrawal = 0, fees = 0, closeProfit = 0, end = 0, margin = 0, available = 0;
+};
+
 class Exchange {
   public:
     Exchange(uint64_t seed, int tradingDate, double funds);
@@ -137,7 +143,19 @@ class Exchange {
     int WorkingCount() const { return int(working_.size()); }
     double Balance() const { return funds_ + closeProfit_ - fees_; }
     // Money moved in (positive) or out of the account by a bank transfer.
-    void AdjustFunds(double amount) { funds_ += amount; }
+    void AdjustFunds(double amount) {
+        funds_ += amount;
+        (amount > 0 ? deposits_ : withdrawals_) += std::abs(amount);
+    }
+    double CloseProfit() const { return closeProfit_; }
+    DayFigures Figures() const;
+    // The day's end: working orders lapse, the day's orders and trades are done with, today's positions become old
+    // ones and the balance is the next day's funds.
+    void EndDay();
+    // The book as lines of tab-separated fields, and read back; false with the reason when a line is not one this
+    // book writes (the book is then left as it was).
+    std::string BookText() const;
+    bool LoadBook(const std::string& text, std::string& error);
     double Margin() const { return margin_; }
     double Fees() const { return fees_; }
     double Available() const { return Balance() - margin_ - frozen_; }
@@ -158,6 +176,7 @@ class Exchange {
     Flavour flavour_ = Flavour::Default;
     FillTelling telling_ = FillTelling::TradePush;
     double funds_;
+    double deposits_ = 0, withdrawals_ = 0;
     double closeProfit_ = 0, fees_ = 0, margin_ = 0, frozen_ = 0;
     std::vector<Order> orders_;
     std::vector<size_t> working_;

@@ -21,11 +21,6 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-struct Day {
-    std::string date;
-    double start = 0, end = 0, fees = 0, closeProfit = 0, margin = 0, available = 0, positionProfit = 0;
-};
-
 std::string Product(const std::string& code) {
     size_t i = 0;
     while (i < code.size() && !isdigit(static_cast<unsigned char>(code[i]))) ++i;
@@ -48,8 +43,7 @@ const char* OpenClose(char offset) {
 
 std::string DailyStatement(int layout, int date, const Exchange& book, const std::string& account,
                            const std::string& name, double funds) {
-    Day d;
-    d.date = std::to_string(date);
+    DayFigures d;
     // A step per day of the month keeps the curve moving across a range.
     const double drift = (date % 100) * 250.0;
     d.start = funds + drift;
@@ -58,6 +52,17 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
     d.end = d.start + d.closeProfit - d.fees + 250;
     d.margin = book.Margin();
     d.available = d.end - d.margin;
+    return DailyStatement(layout, date, book, account, name, d);
+}
+
+std::string DailyStatement(int layout, int date, const Exchange& book, const std::string& account,
+                           const std::string& name, const DayFigures& figures) {
+    struct {
+        std::string date;
+        double start, end, fees, closeProfit, margin, available, deposit, withdrawal;
+    } d{std::to_string(date), figures.start,     figures.end,     figures.fees,      figures.closeProfit,
+        figures.margin,       figures.available, figures.deposit, figures.withdrawal};
+    const double net = d.deposit - d.withdrawal;
     const auto& contracts = book.Contracts();
     std::string s;
     if (layout == 2 || layout == 3) {
@@ -68,14 +73,14 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         s += account + "  " + name + "  " + d.date + "\n";
         s += title + "资金清单\n";
         if (floating) {
-            s += Format("上日帐面资金: %.2f  期末权益: %.2f\n期间入金: 0  期间出金: 0  期间手续费: %.2f\n", d.start,
-                        d.end, d.fees);
+            s += Format("上日帐面资金: %.2f  期末权益: %.2f\n期间入金: %.2f  期间出金: %.2f  期间手续费: %.2f\n",
+                        d.start, d.end, d.deposit, d.withdrawal, d.fees);
             s += Format("持仓保证金: %.2f  浮动转让盈亏: %.2f  可用资金: %.2f\n----\n", d.margin, d.closeProfit,
                         d.available);
         } else {
             s += "期初结存  入金  出金  手续费  平仓盈亏  期末结存  可用资金  浮动盈亏  保证金\n";
-            s += Format("%.2f  0  0  %.2f  %.2f  %.2f  %.2f  0  %.2f\n", d.start, d.fees, d.closeProfit, d.end,
-                        d.available, d.margin);
+            s += Format("%.2f  %.2f  %.2f  %.2f  %.2f  %.2f  %.2f  0  %.2f\n", d.start, d.deposit, d.withdrawal, d.fees,
+                        d.closeProfit, d.end, d.available, d.margin);
         }
         s += floating ? "成交记录单\n" : "成交记录\n";
         s += floating ? "成交日期  交易所  品种  成交编号  买卖  投保  成交价  手数  成交金额  开平  手续费\n"
@@ -119,7 +124,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
         s += "客户号:" + account + " 客户名称:" + name + "\n";
         s += "日  期:" + d.date + "\n";
         s += Format("上日结存: %.2f 当日结存: %.2f 可用资金: %.2f\n", d.start, d.end, d.available);
-        s += Format("出入金: 0.00 客户权益: %.2f 风险度: 0\n", d.end);
+        s += Format("出入金: %.2f 客户权益: %.2f 风险度: 0\n", net, d.end);
         s += Format("手续费: %.2f 保证金占用: %.2f 追加保证金: 0.00\n", d.fees, d.margin);
         s += Format("转让盈亏: %.2f 交割保证金: 0.00 追加保证金: 0.00\n", d.closeProfit);
         s += "成交记录\n";
@@ -151,7 +156,7 @@ std::string DailyStatement(int layout, int date, const Exchange& book, const std
     }
     s += "客户号：" + account + "  客户名称：" + name + "\n日期：" + d.date + "\n";
     s += Format("期初结存：  %.2f\n", d.start);
-    s += Format("出 入 金：  0.00  期末结存：  %.2f  可用资金：  %.2f\n", d.end, d.available);
+    s += Format("出 入 金：  %.2f  期末结存：  %.2f  可用资金：  %.2f\n", net, d.end, d.available);
     s += Format("手 续 费：  %.2f  保证金占用：  %.2f  基础保证金：  0\n", d.fees, d.margin);
     s += Format("转让盈亏：  %.2f  质押金：  0\n", d.closeProfit);
     s += "成交记录\n|成交日期|交易所|品种|交割期|买卖|投保|成交价|手数|成交额|开平|手续费|平仓盈亏|成交序号|\n";

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/simtrader/sim_accounts.h"
 #include "tools/simtrader/sim_exchange.h"
 #include "tools/simtrader/sim_records.h"
 #include "tools/simtrader/sim_statements.h"
@@ -51,7 +53,16 @@ struct State {
     std::unique_ptr<simtrader::Exchange> exchange;
     simtrader::Flavour flavour = simtrader::Flavour::Default;
     uint64_t seed = 20260105;
-    int tradingDate = 20260105;
+    int tradingDate = 20260105;  // the synthetic market's day
+    // The trading day a test holds the broker to (0: the clock's), and the day the account's book is of.
+    int dateOverride = 0;
+    int bookDay = 0;
+    // The account's bank transfers ("date\ttime\tamount", negative out of the account) and its settled days'
+    // statements, kept in the account file with the book.
+    std::vector<std::string> transfers;
+    std::map<int, std::string> statements;
+    // Whether each contract was in session at the last second seen (empty: not yet known).
+    std::vector<char> inSession;
     std::string account, name;
     // The session's trading password, handed back through GetInvestor for a login after a dropped session; never
     // journalled, wiped when the session ends.
@@ -67,7 +78,7 @@ struct State {
     std::deque<Event> queue;
     std::thread poster;
     bool stopping = false;
-    int lastSecond = -1;
+    int lastSecond = -1, lastDate = 0;
 
     // Test controls: exports whose next call is refused, the next push posted twice, the next two swapped.
     std::set<std::string> refuse;
@@ -82,10 +93,10 @@ struct State {
     // The next push held back for this many milliseconds, the pushes after it going first (0: none).
     int delayNext = 0;
     std::vector<std::pair<std::chrono::steady_clock::time_point, Event>> delayed;
-    // The time of day the library holds to (-1: the local clock's), so a test trades in session at any hour.
+    // The time of day the library holds to (-1: the local clock's), so a test trades in session at any hour, and
+    // the date it holds with it (0: the local clock's).
     std::atomic<int> heldSecond{-1};
-    // The account's book kept from one session to its next (positions held over a new login).
-    bool keepBook = false;
+    std::atomic<int> heldDate{0};
     // The next login's record says the day's statement waits for the trader's confirmation (else: confirmed).
     bool unconfirmedNext = false;
     // Daily statements for the settlement report: the layout class the trading system reports (-1: none, the
@@ -130,6 +141,21 @@ int SecondOfDay() {
     GetLocalTime(&t);
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
 }
+
+int DateToday() {
+    const int held = S().heldDate;
+    if (held > 0) return held;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t.wYear * 10000 + t.wMonth * 100 + t.wDay;
+}
+
+int TradingDay() {
+    const int held = S().dateOverride;
+    return held > 0 ? held : simtrader::TradingDayOf(DateToday(), SecondOfDay());
+}
+
+const char* const kExchangeIds[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
 
 void Journal(const std::string& call) {
     S().journal.push_back(call);
@@ -205,7 +231,125 @@ void PostPush(const Event& e) {
     }
 }
 
-// Posts what is queued and, each new second, matches the working orders.
+std::string AccountsFile() {
+    return LibraryFolder() + "/simtrader.acc";
+}
+
+// The account's book into its file; a failure is journalled and the book stays in memory.
+void SaveBook(const std::string& hash = {}) {
+    State& s = S();
+    if (!s.exchange || s.account.empty()) return;
+    char bank[64];
+    snprintf(bank, sizeof bank, "%.17g", s.bankBalance);
+    std::string book = "day\t" + std::to_string(s.bookDay) + "\nbank\t" + bank + "\n";
+    for (const auto& t : s.transfers) book += "transfer\t" + t + "\n";
+    for (const auto& [day, text] : s.statements)
+        book += "statement\t" + std::to_string(day) + "\t" + simtrader::Escape(text) + "\n";
+    book += s.exchange->BookText();
+    std::string error;
+    if (!simtrader::WriteAccount(AccountsFile(), s.account, hash, book, error)) Journal("book|" + error);
+}
+
+// The account's book from its file into a new exchange; false with the reason when it cannot be read.
+bool LoadBook(const simtrader::AccountLine& a, std::string& error) {
+    State& s = S();
+    auto exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
+    const std::string text = simtrader::AccountBook(AccountsFile(), a.id);
+    int day = TradingDay();
+    double bank = 50000;
+    std::vector<std::string> transfers;
+    std::map<int, std::string> statements;
+    std::string rest;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        const std::string kind = line.substr(0, tab), value = tab == std::string::npos ? "" : line.substr(tab + 1);
+        if (kind == "day")
+            day = atoi(value.c_str());
+        else if (kind == "bank")
+            bank = atof(value.c_str());
+        else if (kind == "transfer")
+            transfers.push_back(value);
+        else if (kind == "statement")
+            statements[atoi(value.c_str())] = simtrader::Unescape(value.substr(std::min(value.size(), size_t(9))));
+        else
+            rest += line + "\n";
+    }
+    if (!rest.empty() && !exchange->LoadBook(rest, error)) return false;
+    if (day < 19700101 || day > 99991231) {
+        error = "the book's day is not a date";
+        return false;
+    }
+    s.exchange = std::move(exchange);
+    s.bookDay = day;
+    s.bankBalance = bank;
+    s.transfers = transfers;
+    s.statements = statements;
+    s.inSession.clear();
+    return true;
+}
+
+// The statement layout of the account's trading system.
+int StatementLayout() {
+    return S().statementClass > 0 ? S().statementClass : 0;
+}
+
+// At the end of the book's trading day: the day's statement kept, the book carried to the next day.
+bool SettleIfDayEnded() {
+    State& s = S();
+    const int today = TradingDay();
+    if (!s.exchange || s.bookDay >= today) return false;
+    s.statements[s.bookDay] =
+        simtrader::DailyStatement(StatementLayout(), s.bookDay, *s.exchange, s.account, s.name, s.exchange->Figures());
+    Journal("Settle|" + std::to_string(s.bookDay));
+    s.exchange->EndDay();
+    s.bookDay = today;
+    SaveBook();
+    return true;
+}
+
+// The exchanges' opening and closing since the last second seen: an exchange opens when any of its contracts starts
+// a session (the end of a break included, so orders kept for that contract go out then), and closes when its last
+// contract in session stops. The first second seen only sets the states.
+void TellSessions(int second, std::vector<Event>& out) {
+    State& s = S();
+    const auto& contracts = s.exchange->Contracts();
+    std::vector<char> now(contracts.size());
+    std::string why;
+    for (size_t c = 0; c < contracts.size(); ++c) now[c] = s.exchange->InSession(int(c), second, why);
+    if (s.inSession.size() == now.size()) {
+        for (int i = 0; i < 5; ++i) {
+            bool opened = false, wasOpen = false, isOpen = false;
+            for (size_t c = 0; c < contracts.size(); ++c) {
+                if (contracts[c].exchange != kExchangeIds[i]) continue;
+                opened |= now[c] && !s.inSession[c];
+                wasOpen |= s.inSession[c] != 0;
+                isOpen |= now[c] != 0;
+            }
+            if (opened || (wasOpen && !isOpen)) {
+                out.push_back(IntEvent(30, 0, MAKELONG(opened ? 1 : 2, i)));
+                Journal(std::string("ExchangeState|") + kExchangeIds[i] + (opened ? "|open" : "|closed"));
+            }
+        }
+    }
+    s.inSession = now;
+}
+
+// Each second: the day's end, the exchanges opening and closing by their sessions, and the working orders matched.
+// Called with the lock held.
+void Tick(int second, std::vector<Event>& out) {
+    State& s = S();
+    if (!s.exchange) return;
+    SettleIfDayEnded();
+    TellSessions(second, out);
+    if (s.exchange->WorkingCount() > 0) {
+        const size_t before = out.size();
+        s.exchange->MatchSecond(second, out);
+        if (out.size() != before) SaveBook();
+    }
+}
+
+// Posts what is queued and, each new second, keeps the broker's day.
 void PosterLoop() {
     State& s = S();
     std::unique_lock lock(s.queueLock);
@@ -225,14 +369,15 @@ void PosterLoop() {
             }
         s.wake.wait_for(lock, std::chrono::milliseconds(s.delayed.empty() ? 100 : 10));
         if (s.stopping) break;
-        const int second = SecondOfDay();
-        if (second != s.lastSecond) {
+        const int second = SecondOfDay(), date = DateToday();
+        if (second != s.lastSecond || date != s.lastDate) {
             s.lastSecond = second;
+            s.lastDate = date;
             std::vector<Event> out;
             {
                 lock.unlock();
                 std::lock_guard g(s.lock);
-                if (s.exchange && s.exchange->WorkingCount() > 0) s.exchange->MatchSecond(second, out);
+                Tick(second, out);
                 lock.lock();
             }
             for (auto& e : out) s.queue.push_back(std::move(e));
@@ -261,30 +406,6 @@ bool Refused(const char* call) {
     if (!S().refuse.erase(call)) return false;
     Journal(std::string(call) + "|refused");
     return true;
-}
-
-struct AccountLine {
-    std::string id, hash, name;
-    double funds = 0;
-};
-
-bool FindAccount(const std::string& id, AccountLine& out) {
-    std::ifstream in(LibraryFolder() + "/simtrader.acc");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        AccountLine a;
-        std::string funds;
-        if (!std::getline(fields, a.id, '\t') || !std::getline(fields, a.hash, '\t') ||
-            !std::getline(fields, funds, '\t'))
-            continue;
-        std::getline(fields, a.name, '\t');
-        if (a.id != id) continue;
-        a.funds = atof(funds.c_str());
-        out = a;
-        return true;
-    }
-    return false;
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {
@@ -417,13 +538,15 @@ std::string Unhex(const std::string& hex) {
 
 // Test controls: unseen by the trading core. 0 when the command is known.
 //   drop | linkloss | linkback | exchange open|close N | refuse EXPORT | duplicate [CODE] | reorder | raw CODE HEX
-//   delay MS (the next push held back that long) | clock HHMMSS|local (the library's time of day held there)
-//   fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off | date YYYYMMDD
+//   delay MS (the next push held back that long) | clock [YYYYMMDD]HHMMSS|local (the library's time of day, and
+//   date, held there) | fills push|report|both | flavour default|gnnt|forlink|wxbxg|zhengda | keepbook on|off (the
+//   book is always kept now; accepted for older callers) | date YYYYMMDD|clock (the trading day held, or the clock's)
 //   refuseorder TEXT (the next OrderInsert refused with TEXT, the rest of the line)
 //   partial N (the next accepted order fills N lots at most, the rest working) | numbers on|off (exchange order
 //   numbers given or withheld) | refusecancel TEXT (the next cancel refused with TEXT) | latecancel (the next cancel
 //   comes after the order's rest filled, and is refused so)
 //   cfmmc COMPANY USER KEYID PASSWORD | unconfirmed (the next login asks for the day's statement to be confirmed)
+//   statements 0-3|off (made-up statements of that layout for the days the book has none, or none)
 SIM_EXPORT int SimControl(const char* command) {
     State& s = S();
     std::istringstream in(command ? command : "");
@@ -451,10 +574,20 @@ SIM_EXPORT int SimControl(const char* command) {
         s.delayNext = atoi(arg.c_str());
     } else if (verb == "clock" && arg == "local") {
         s.heldSecond = -1;
-    } else if (verb == "clock" && arg.size() == 6 && arg.find_first_not_of("0123456789") == std::string::npos) {
-        const int hours = atoi(arg.substr(0, 2).c_str()), minutes = atoi(arg.substr(2, 2).c_str()),
-                  seconds = atoi(arg.substr(4, 2).c_str());
+        s.heldDate = 0;
+    } else if (verb == "clock" && (arg.size() == 6 || arg.size() == 14) &&
+               arg.find_first_not_of("0123456789") == std::string::npos) {
+        const std::string time = arg.substr(arg.size() - 6);
+        const int hours = atoi(time.substr(0, 2).c_str()), minutes = atoi(time.substr(2, 2).c_str()),
+                  seconds = atoi(time.substr(4, 2).c_str());
         if (hours > 23 || minutes > 59 || seconds > 59) return 1;
+        int date = 0;
+        if (arg.size() == 14) {
+            date = atoi(arg.substr(0, 8).c_str());
+            if (date / 100 % 100 < 1 || date / 100 % 100 > 12 || date % 100 < 1 || date % 100 > 31) return 1;
+        }
+        // The date first: a tick between the two stores sees the old day at the new time at worst.
+        if (date) s.heldDate = date;
         s.heldSecond = hours * 3600 + minutes * 60 + seconds;
     } else if (verb == "reorder") {
         std::lock_guard g(s.queueLock);
@@ -470,6 +603,9 @@ SIM_EXPORT int SimControl(const char* command) {
     } else if (verb == "statements" && !arg.empty() && arg.find_first_not_of("0123") == std::string::npos) {
         std::lock_guard g(s.lock);
         s.statementClass = atoi(arg.c_str());
+    } else if (verb == "statements" && arg == "off") {
+        std::lock_guard g(s.lock);
+        s.statementClass = -1;
     } else if (verb == "unpublished" && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos) {
         std::lock_guard g(s.lock);
         s.unpublished.insert(atoi(arg.c_str()));
@@ -507,11 +643,12 @@ SIM_EXPORT int SimControl(const char* command) {
         std::lock_guard g(s.lock);
         s.unconfirmedNext = true;
     } else if (verb == "keepbook" && (arg == "on" || arg == "off")) {
+    } else if (verb == "date" && arg == "clock") {
         std::lock_guard g(s.lock);
-        s.keepBook = arg == "on";
+        s.dateOverride = 0;
     } else if (verb == "date" && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos) {
         std::lock_guard g(s.lock);
-        s.tradingDate = atoi(arg.c_str());
+        s.tradingDate = s.dateOverride = atoi(arg.c_str());
     } else if (verb == "fills" && (arg == "push" || arg == "report" || arg == "both")) {
         std::lock_guard g(s.lock);
         if (Ex())
@@ -596,21 +733,34 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
             (password2 && *password2 ? "***" : "") + "|" + Text(consignPath));
     if (Refused("TradeInitialize") || !account || !password) return kInitFailed;
     if (sodium_init() < 0) return kInitFailed;
-    AccountLine a;
-    if (!FindAccount(account, a) || crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
+    simtrader::AccountLine a;
+    if (!simtrader::FindAccount(AccountsFile(), account, a) ||
+        crypto_pwhash_str_verify(a.hash.c_str(), password, strlen(password)) != 0)
         return kLoginFailed;
+    // A book the broker cannot read refuses the login and is left in its file as it is.
+    std::string error;
+    s.account.clear();
+    s.exchange.reset();
+    if (!LoadBook(a, error)) {
+        Journal("book|" + error);
+        return kInitFailed;
+    }
     s.stopping = false;
-    const bool sameBook = s.keepBook && s.exchange && s.account == a.id;
     s.account = a.id;
     s.name = a.name;
     s.password = password;
     s.window = window;
     s.message = message;
-    if (!sameBook) s.exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
     s.funds = a.funds;
     s.exchange->SetFlavour(s.flavour);
-    s.statement = "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.tradingDate) +
-                  "\r\n期初权益: " + std::to_string(int64_t(a.funds)) + "\r\n";
+    if (!SettleIfDayEnded()) SaveBook();
+    std::vector<Event> none;
+    TellSessions(SecondOfDay(), none);
+    // The login shows the last settled day's statement, as a broker's counter does.
+    s.statement = s.statements.empty()
+                      ? "交易结算单\r\n客户号: " + a.id + "\r\n交易日: " + std::to_string(s.bookDay) +
+                            "\r\n期初权益: " + std::to_string(int64_t(s.exchange->Figures().start)) + "\r\n"
+                      : s.statements.rbegin()->second;
     std::string statement = WriteFile("statement_" + a.id + ".txt", s.statement);
     std::string login(simtrader::login::kSize, '\0');
     simtrader::PutChar(login, simtrader::login::kDigitA, '1');
@@ -667,7 +817,7 @@ SIM_EXPORT void TraderDllFree(void* record) {
 }
 SIM_EXPORT int GetTradeDate(char* date) {
     std::lock_guard g(S().lock);
-    if (date) snprintf(date, 9, "%d", S().tradingDate);
+    if (date) snprintf(date, 9, "%d", S().exchange ? S().bookDay : TradingDay());
     return 0;
 }
 SIM_EXPORT int GetInvestor(char* name, char* id, void* password) {
@@ -682,9 +832,19 @@ SIM_EXPORT int QueryMoneyHistory(const char* from, const char* to) {
     Journal("QueryMoneyHistory|" + Text(from) + "|" + Text(to));
     if (Refused("QueryMoneyHistory")) return 99;
     if (!Ex()) return 1;
+    // The transfers whose day falls in the range (either end open when not given).
+    const int first = from && *from ? atoi(from) : 0, last = to && *to ? atoi(to) : 99999999;
+    double in = 0, out = 0;
+    for (const auto& t : S().transfers) {
+        const int day = atoi(t.c_str());
+        const size_t tab = t.rfind('\t');
+        const double amount = tab == std::string::npos ? 0 : atof(t.c_str() + tab + 1);
+        if (day < first || day > last) continue;
+        (amount > 0 ? in : out) += std::abs(amount);
+    }
     char text[256];
-    snprintf(text, sizeof text, "出入金查询 %s - %s\r\n期初资金: %.2f\r\n入金: 0.00\r\n出金: 0.00\r\n",
-             Text(from).c_str(), Text(to).c_str(), Ex()->Balance());
+    snprintf(text, sizeof text, "出入金查询 %s - %s\r\n期初资金: %.2f\r\n入金: %.2f\r\n出金: %.2f\r\n",
+             Text(from).c_str(), Text(to).c_str(), Ex()->Figures().start, in, out);
     QueueTextAnswer("money", text);
     return 0;
 }
@@ -695,6 +855,15 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
     if (!Ex()) return 1;
     State& s = S();
     const std::string day = Text(date);
+    const auto settled = s.statements.find(atoi(day.c_str()));
+    if (period == 1 && !forConfirmation && settled != s.statements.end() && !s.statementsFail) {
+        Queue({TextEvent(4, 0, WriteFile("settle_" + day + ".txt", settled->second))});
+        return 0;
+    }
+    if (period == 1 && !forConfirmation && day.size() == 8 && s.statementClass < 0) {
+        Queue({TextEvent(4, 0, day + "结算单未生成")});
+        return 0;
+    }
     if (s.statementClass >= 0 && period == 1 && !forConfirmation && day.size() == 8) {
         if (s.statementsFail) {
             Queue({TextEvent(4, 1, "结算单查询失败：结算系统忙")});
@@ -779,6 +948,7 @@ SIM_EXPORT int OrderInsert(const char* code, const char* exchange, double price,
     }
     if (orderRef) snprintf(orderRef, 13, "%s", ref.c_str());
     Queue(std::move(out));
+    SaveBook();
     return 0;
 }
 SIM_EXPORT int OrderAction(void* order, const char* reason) {
@@ -808,6 +978,7 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
         if (Ex()->FillRest(ref, SecondOfDay(), out) == 0) {
             out.insert(out.begin(), refusal("不允许撤销全部成交状态的委托单"));
             Queue(std::move(out));
+            SaveBook();
             return 0;
         }
     }
@@ -816,6 +987,7 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
         return 0;
     }
     Queue(std::move(out));
+    SaveBook();
     return 0;
 }
 SIM_EXPORT int QueryTradeStatistics(const char* from, const char* to) {
@@ -835,9 +1007,11 @@ SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
     if (Refused("QueryTradingAccount")) return 99;
     if (!Ex()) return 1;
     char text[512];
+    const simtrader::DayFigures d = Ex()->Figures();
     snprintf(text, sizeof text,
-             "静态权益: %.2f\r\n平仓盈亏: %.2f\r\n手续费: %.2f\r\n占用保证金: %.2f\r\n可用资金: %.2f\r\n",
-             Ex()->Balance() - 0, 0.0, Ex()->Fees(), Ex()->Margin(), Ex()->Available());
+             "静态权益: %.2f\r\n平仓盈亏: %.2f\r\n手续费: %.2f\r\n占用保证金: %.2f\r\n冻结保证金: %.2f\r\n"
+             "可用资金: %.2f\r\n",
+             d.end, d.closeProfit, d.fees, d.margin, d.end - d.margin - d.available, d.available);
     std::string path = WriteFile("funds_" + S().account + ".txt", text);
     std::string r = path;
     r.push_back('\0');
@@ -907,12 +1081,37 @@ SIM_EXPORT int QueryOrder(int inLogin) {
 SIM_EXPORT int QuerySingleOrder(const char*) {
     return 1;
 }
-SIM_EXPORT int ChangePassword(int kind, const char*, const char*) {
+SIM_EXPORT int ChangePassword(int kind, const char* current, const char* fresh) {
     std::lock_guard g(S().lock);
     Journal("ChangePassword|" + std::to_string(kind) + "|***|***");
     if (Refused("ChangePassword")) return 99;
     if (!Ex()) return 1;
-    // The paper account takes the change for this session; the account file keeps its password.
+    if (kind != 0) {
+        // The paper account has no funds password of its own to keep.
+        Queue({IntEvent(14, 0, kind)});
+        return 0;
+    }
+    simtrader::AccountLine a;
+    if (!current || !fresh || !*fresh || !simtrader::FindAccount(AccountsFile(), S().account, a) ||
+        crypto_pwhash_str_verify(a.hash.c_str(), current, strlen(current)) != 0) {
+        Queue({TextEvent(14, 1, "原交易密码错误")});
+        return 0;
+    }
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, fresh, strlen(fresh), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        Queue({TextEvent(14, 1, "修改交易密码失败：内存不足")});
+        return 0;
+    }
+    SaveBook(hash);
+    simtrader::AccountLine saved;
+    if (!simtrader::FindAccount(AccountsFile(), S().account, saved) || saved.hash != hash) {
+        Queue({TextEvent(14, 1, "修改交易密码失败：帐户文件无法写入")});
+        return 0;
+    }
+    // A dropped session logs in again with the password it now has.
+    sodium_memzero(S().password.data(), S().password.size());
+    S().password = fresh;
     Queue({IntEvent(14, 0, kind)});
     return 0;
 }
@@ -1003,7 +1202,18 @@ SIM_EXPORT int QueryBankTransferDetail(void*, const char* account) {
     std::string path;
     {
         std::lock_guard g(S().lock);
-        path = WriteFile("transfers_" + S().account + ".txt", "转帐记录\r\n无\r\n");
+        std::string text = "转帐记录\r\n";
+        if (S().transfers.empty()) text += "无\r\n";
+        for (const auto& t : S().transfers) {
+            char date[16] = {}, time[16] = {};
+            double amount = 0;
+            if (sscanf(t.c_str(), "%15[^\t]\t%15[^\t]\t%lf", date, time, &amount) != 3) continue;
+            char line[128];
+            snprintf(line, sizeof line, "%s %s %s %.2f\r\n", date, time, amount > 0 ? "银行转期货" : "期货转银行",
+                     std::abs(amount));
+            text += line;
+        }
+        path = WriteFile("transfers_" + S().account + ".txt", text);
     }
     return BankAnswer(("QueryBankTransferDetail|" + Text(account)).c_str(), {TextEvent(25, 0, path)});
 }
@@ -1034,6 +1244,11 @@ int PaperTransfer(const char* call, int code, const char* account, const char* f
         }
         S().bankBalance += toFutures ? -amount : amount;
         Ex()->AdjustFunds(toFutures ? amount : -amount);
+        const int second = SecondOfDay();
+        snprintf(text, sizeof text, "%d\t%02d:%02d:%02d\t%.2f", S().bookDay, second / 3600, second / 60 % 60,
+                 second % 60, toFutures ? amount : -amount);
+        S().transfers.push_back(text);
+        SaveBook();
     }
     Queue({IntEvent(code, 0)});
     return 0;
