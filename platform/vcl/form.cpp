@@ -550,6 +550,15 @@ void TCustomForm::Dispatch(TMessage& message) {
                 message.Result = 1;
                 return;
             }
+            if (key == VK_RETURN) {
+                // A focused button takes Enter itself, before the default button, as a push button does.
+                auto* focused = dynamic_cast<TButton*>(TWinControl::FindControl(GetFocus()));
+                if (focused && GetParentForm(focused) == this && focused->CanFocus()) {
+                    focused->Click();
+                    message.Result = 1;
+                    return;
+                }
+            }
             if (key == VK_RETURN || key == VK_ESCAPE) {
                 if (TButton* b = FindDialogButton(this, key == VK_RETURN)) {
                     b->Click();

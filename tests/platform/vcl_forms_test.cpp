@@ -130,6 +130,27 @@ TEST(VclKeys, EnterAndEscapeClickTheDefaultAndCancelButtons) {
     EXPECT_TRUE(vxtest::PumpUntil([&] { return ok->Focused(); }));
 }
 
+// A focused button takes Enter itself, as Space, before the form's default button.
+TEST(VclKeys, EnterClicksTheFocusedButtonRatherThanTheDefaultOne) {
+    FormWithEdit f;
+    auto* ok = new TButton(f.form);
+    auto* buy = new TButton(f.form);
+    ok->SetBounds(10, 50, 75, 25);
+    buy->SetBounds(100, 50, 75, 25);
+    ok->Default = true;
+    ok->Parent = f.form;
+    buy->Parent = f.form;
+    std::vector<std::string> clicks;
+    ok->OnClick = [&](TObject*) { clicks.push_back("ok"); };
+    buy->OnClick = [&](TObject*) { clicks.push_back("buy"); };
+    buy->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return buy->Focused(); }));
+    vxtest::PressKey(buy->Handle, VK_RETURN, "\r");
+    vxtest::PressKey(buy->Handle, VK_SPACE, " ");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return clicks.size() >= 2; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"buy", "buy"}));
+}
+
 TEST(VclModal, ShowModalKeepsTimersAndPostedMessagesRunningAndEndsWithModalResult) {
     RealModalLoops loops;
     auto* owner = new TForm(nullptr);
