@@ -100,6 +100,13 @@ TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
     XPRadioButton3->OnClick = [this](TObject* s) { XPRadioButton3Click(s); };
     XPRadioButton4->OnClick = [this](TObject* s) { XPRadioButton4Click(s); };
     XPButton1->OnClick = [this](TObject* s) { XPButton1Click(s); };
+    // Esc closes the report as the title bar's close button does; the dialog has no cancel button to take it.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+        if (key != VK_ESCAPE) return;
+        key = 0;
+        Close();
+    };
     char today[16], monthAgo[16];
     const time_t now = Now();
     DateText(now, today);

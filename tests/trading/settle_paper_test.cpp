@@ -152,6 +152,12 @@ TEST_F(PaperStatements, TheDayTheBrokerSettledBecomesTheReport) {
         << "Monday's start equity";
 }
 
+TEST_F(PaperStatements, EscClosesTheReport) {
+    ASSERT_TRUE(dlg_->Visible);
+    vxtest::PressKey(dlg_->XPButton1->Handle, VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !dlg_->Visible; }));
+}
+
 TEST_F(PaperStatements, AFailureAtTheBrokerEndsTheRun) {
     ASSERT_EQ(control_("statements 2"), 0);
     ASSERT_EQ(control_("statementsfail on"), 0);
