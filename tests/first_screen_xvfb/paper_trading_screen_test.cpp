@@ -159,8 +159,6 @@ class PaperTradingScreen : public ScreenSession {
         // The broker's notice file of the shipped settings, agreed to at every login, is left out: the screens here
         // are the trading pages'; the notice pages are driven by the in-process screen tests.
         std::filesystem::remove(tree_.Cfg() + "/brokernote.txt");
-        // The seat offers 转今 for the exchange that closes today's positions apart.
-        WritePrivateProfileStringA("UI", "OffsetFlagList", "订立,转今,转让", (tree_.Cfg() + "/consign.ini").c_str());
     }
     // Picks a line of a drop-down list opened by a click on its box.
     void Pick(int x, int y, int line, int lines) {
@@ -403,6 +401,40 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     EXPECT_EQ(log.find("135790"), std::string::npos);
 }
 
+// An order refused at lunch is kept when the trader agrees, and goes out by itself when the broker's clock reaches
+// the afternoon session and the broker tells SHFE open.
+TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "pk_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at start-up";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
+    ASSERT_EQ(port_.Send("clock 113100"), "ok");
+    GrabUntil(
+        "pk_page12", area, [](const Grab&) { return false; }, 3);
+    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
+    // 未处于开盘状态, and the question whether to keep it for the open: Enter answers 是.
+    Window question;
+    ASSERT_TRUE(WaitForAnotherBox(question)) << "no box for the refusal at lunch";
+    GrabScreen("pk_keep_question");
+    Key("Return");
+    Books books = ReadBooks();
+    EXPECT_TRUE(books.orders.empty());
+    ASSERT_EQ(port_.Send("clock 133000"), "ok");
+    ASSERT_TRUE(WaitForCall("OrderInsert", 2)) << "the kept order did not go out at the open\n" << Journal();
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("ExchangeState|SHFE|open"), std::string::npos) << journal;
+    EXPECT_EQ(Calls(journal, "OrderInsert").back(), "OrderInsert|cu2601|SHFE|" + ask + "|1|0|0|1|2");
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 1; }, books));
+    EXPECT_NE(books.orders[0][9], "4") << "the kept order was refused at the open";
+}
+
 TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheBooks) {
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
     Grab area;
@@ -473,8 +505,8 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
     EXPECT_EQ(ReadBooks().orders, books.orders);
     ASSERT_TRUE(StopProgram());
 
-    // A second run on the same tree: the area hidden and brought back by the 交易 button, logged in, one lot bought;
-    // the broker keeps the book over a new session.
+    // A second run on the same tree: the area hidden and brought back by the 交易 button, logged in; the broker kept
+    // the book in its account file over the restart, and one lot more is bought.
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
     ASSERT_NO_FATAL_FAILURE(HideTradingArea());
     int tradeX = 0, tradeY = 0;
@@ -487,18 +519,23 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
         << "交易 did not show the trading area";
     ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
     ASSERT_EQ(port_.Send("clock 100000"), "ok");
-    ASSERT_EQ(port_.Send("keepbook on"), "ok");
-    GrabUntil(
-        "pl_second_page12", area, [](const Grab&) { return false; }, 3);
+    Books kept;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 1; }, kept));
+    EXPECT_EQ(kept.orders, books.orders);
+    EXPECT_EQ(kept.trades, books.trades);
+    EXPECT_EQ(kept.positions, books.positions);
+    Click(kAllOrdersX, kAllOrdersY);
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_kept", 1, 1, 1, 1));
     const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
     Click(kContractX, kContractY);
     Key("ctrl+a");
     Type("cu2601");
     Key("Return");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask2, kBuyX));
-    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
-    Click(kAllOrdersX, kAllOrdersY);
-    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_bought", 1, 1, 1, 1));
+    ASSERT_TRUE(WaitForBooks(
+        [](const Books& b) { return b.trades.size() == 2 && b.positions.size() == 1 && b.positions[0][4] == "3"; },
+        books));
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_bought", 1, 2, 2, 2));
 
     // The broker drops the session: the area closes it and logs in again by itself, and stops at the dynamic
     // password, which is never reused.
@@ -526,11 +563,11 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
     const std::vector<std::string> relogin = Calls(journal, "TradeInitialize");
     EXPECT_EQ(relogin.back().rfind("TradeInitialize|0|" + tradeAccount_ + "|***|***|", 0), 0u) << relogin.back();
     Books after;
-    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 1; }, after));
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.orders.size() == 2; }, after));
     EXPECT_EQ(after.orders, books.orders);
     EXPECT_EQ(after.positions, books.positions);
     Click(kAllOrdersX, kAllOrdersY);
-    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_relogged", 1, 1, 1, 1));
+    ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_relogged", 1, 2, 2, 2));
     EXPECT_EQ(journal.find(tradePassword_), std::string::npos);
 }
 
