@@ -137,7 +137,7 @@ TEST_F(AccountPagesOnScreen, APasswordChangeIsAnsweredByTheBrokerAndItsPasswords
     ASSERT_NO_FATAL_FAILURE(OpenQueryPage());
     ClickTab(f.XPTabControl2, 6, [&] { return IsWindowVisible(f.Panel15->Handle); });
     f.XPComboBox2->ItemIndex = 0;
-    TypeInto(f.XPEdit8, "old-secret-77");
+    TypeInto(f.XPEdit8, "paper-pass");
     TypeInto(f.XPEdit9, "new-secret-88");
     TypeInto(f.XPEdit10, "new-secret-88");
     Save(f.Panel7, "account_password");
@@ -152,7 +152,7 @@ TEST_F(AccountPagesOnScreen, APasswordChangeIsAnsweredByTheBrokerAndItsPasswords
     for (const auto& entry : fs::recursive_directory_iterator(markets_.Tree().Root())) {
         if (!entry.is_regular_file()) continue;
         const std::string content = ReadAll(entry.path());
-        EXPECT_EQ(content.find("old-secret-77"), std::string::npos) << entry.path();
+        EXPECT_EQ(content.find("paper-pass"), std::string::npos) << entry.path();
         EXPECT_EQ(content.find("new-secret-88"), std::string::npos) << entry.path();
     }
 }

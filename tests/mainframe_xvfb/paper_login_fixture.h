@@ -148,6 +148,8 @@ class TradeLoginFlowOnScreen : public testing::Test {
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound());
+        // The broker's trading day held at the test clock's, whatever the wall clock's day is at the login.
+        ASSERT_EQ(SimControl("date 20260105"), 0);
         frame_->Show();
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()); }));
     }
