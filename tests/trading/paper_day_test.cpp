@@ -216,8 +216,8 @@ TEST_F(PaperDay, TheBookOutlivesARestartAndTheDaysEndCarriesIt) {
     EXPECT_NE(statement.find("手 续 费：  2.00"), std::string::npos) << statement;
     EXPECT_NE(statement.find("|cu|2601|1|"), std::string::npos) << statement;
     Events().clear();
-    ASSERT_EQ(TraderApi.QuerySettlementInfo("20260106", 1, 0), 0);
-    EXPECT_NE(TextAnswer(4).find("未生成"), std::string::npos) << "the day not yet settled";
+    ASSERT_EQ(TraderApi.QuerySettlementInfo("20260102", 1, 0), 0);
+    EXPECT_NE(TextAnswer(4).find("未生成"), std::string::npos) << "a day the book never settled";
     // The day's orders are gone; the position is an old one, which closes as such.
     Events().clear();
     ASSERT_EQ(TraderApi.QueryOrder(0), 0);

@@ -860,7 +860,8 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
         Queue({TextEvent(4, 0, WriteFile("settle_" + day + ".txt", settled->second))});
         return 0;
     }
-    if (period == 1 && !forConfirmation && day.size() == 8 && s.statementClass < 0) {
+    // A past day the book never settled has no statement; the day in progress answers with the login's statement.
+    if (period == 1 && !forConfirmation && day.size() == 8 && s.statementClass < 0 && atoi(day.c_str()) < s.bookDay) {
         Queue({TextEvent(4, 0, day + "结算单未生成")});
         return 0;
     }
