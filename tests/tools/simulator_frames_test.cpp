@@ -11,6 +11,7 @@
 #include "net/frame_header.h"
 #include "net/lcompress_lite.h"
 #include "net/normal_clnt.h"
+#include "tools/marketgen/quote_book.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -350,6 +351,56 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     EXPECT_EQ(price, shown.last);
     EXPECT_EQ(volume, shown.volume);
     feed.Stop();
+}
+
+// A future's deal list runs with the feed: each deal is the feed's quote book at its second, not a walk of its own
+// stretched over the day's range.
+TEST_F(SimulatorFrames, AFuturesDaysTicksAreTheFeedsQuoteBookAtEachSecond) {
+    const marketgen::MarketDef* copper = sim_.Market().FindMarket(2100);
+    ASSERT_NE(copper, nullptr);
+    const std::string code = copper->instruments.at(0).code;
+    const int32_t tick = copper->varieties[0].tick;
+    quotesim::LiveFigures live;
+    // A range wide enough to hold the whole morning's book.
+    live.high = copper->instruments[0].basePrice * 2;
+    live.low = tick;
+    live.last = copper->instruments[0].basePrice;
+    live.volume = 5000;
+    live.openInterest = 1600;
+    live.time = 93000;
+    sim_.SetLiveSource([&](uint16_t market, uint16_t index, quotesim::LiveFigures& figures) {
+        if (market != 2100 || index != 0) return false;
+        figures = live;
+        return true;
+    });
+    auto client = Client(Channel::Info);
+    std::string body(33, '\0');
+    const uint16_t market = 2100, wanted = 300;
+    const uint32_t from = 0;
+    memcpy(&body[0], &market, 2);
+    memcpy(&body[2], code.data(), code.size());
+    memcpy(&body[23], &from, 4);
+    memcpy(&body[27], &wanted, 2);
+    quotesim::FrameFields fields;
+    fields.type = kFrameTicks;
+    const std::string request = quotesim::FrameBytes(fields, body);
+    ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
+    static char frame[kFrameHeaderSize + kMaxFrameBody];
+    ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
+    const FrameHeader header = ReadFrameHeader(frame);
+    ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
+    marketgen::QuoteBook books(sim_.Market());
+    int compared = 0;
+    // All but the last, which is the feed's last price.
+    for (int at = 33; at + 2 * 21 <= static_cast<int>(header.bodyLength); at += 21, ++compared) {
+        uint32_t time = 0;
+        int32_t price = 0;
+        memcpy(&time, frame + at, 4);
+        memcpy(&price, frame + at + 5, 4);
+        const int second = int((time >> 12 & 0x1F) * 3600 + (time >> 6 & 0x3F) * 60 + (time & 0x3F));
+        ASSERT_EQ(price, books.At(2100, 0, second).last) << second;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(SimulatorFrames, InTheEveningTheTicksAndTrendAreTheDayClosedOrTheNightSoFar) {

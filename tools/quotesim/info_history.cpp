@@ -278,6 +278,10 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
     const bool clocked = live.time != 0;
     const marketgen::VarietyDef& variety = t.market->varieties[t.instrument->variety];
     const int now = ClockInDayOrder(live.time, variety);
+    // A future's deals are the feed's own quote book at each tick's second, so the deal list and the tick chart run
+    // into the quotes the feed pushes.
+    const bool booked = t.market->kind != marketgen::MarketKind::DomesticStock;
+    marketgen::QuoteBook books(sim.Market());
     std::vector<Tick> ticks;
     double volume = 0;
     for (int minute : SessionMinutes(variety)) {
@@ -285,12 +289,25 @@ std::vector<std::string> DayTicks(const QuoteSim& sim, const Target& t) {
             if (clocked && DayOrder(minute - 1) * 60 + second > now) break;
             const CalendarMinute at = OnCalendar(day, minute - 1);
             volume += 1 + (walk.Current() & 7);
+            const uint8_t side = uint8_t(1 + (walk.Current() & 1));
+            const int32_t walked = walk.Next();
+            const int32_t price = booked ? books.At(t.market->id, index, (minute - 1) * 60 + second).last : walked;
             ticks.push_back(Tick{uint32_t(second) | uint32_t(at.minute) << 6 | uint32_t(at.hour) << 12 |
                                      uint32_t(at.day.day) << 18 | uint32_t(at.day.month) << 23,
-                                 uint8_t(1 + (walk.Current() & 1)), walk.Next(), volume, kServedOpenInterest});
+                                 side, price, volume, kServedOpenInterest});
         }
     }
-    if (fed && !ticks.empty()) {
+    if (fed && booked && !ticks.empty()) {
+        const double scale = volume > 0 ? live.volume / volume : 0;
+        for (Tick& k : ticks) {
+            const int32_t price = k.price;  // packed: no reference to the field
+            k.price = std::clamp(price, live.low, live.high);
+            k.volume = std::round(k.volume * scale);
+            k.openInterest = live.openInterest;
+        }
+        ticks.back().price = live.last;
+        ticks.back().volume = live.volume;
+    } else if (fed && !ticks.empty()) {
         const auto [lowest, highest] = std::minmax_element(
             ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) { return a.price < b.price; });
         const double from = lowest->price, span = double(highest->price) - lowest->price;
