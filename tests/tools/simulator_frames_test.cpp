@@ -47,6 +47,18 @@ class SimulatorFrames : public testing::Test {
         return got;
     }
 
+    // A day's ticks request for the contract from the one held on, at most wanted of them.
+    static std::string TicksRequest(uint16_t market, const std::string& code, uint32_t from, uint16_t wanted) {
+        std::string body(33, '\0');
+        memcpy(&body[0], &market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        memcpy(&body[23], &from, 4);
+        memcpy(&body[27], &wanted, 2);
+        quotesim::FrameFields fields;
+        fields.type = kFrameTicks;
+        return quotesim::FrameBytes(fields, body);
+    }
+
     quotesim::QuoteSim sim_;
     int clients_[2] = {0, 0};
 };
@@ -204,15 +216,7 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
     auto client = Client(Channel::Info);
     // Ticks from the one held on, at most 300 in one reply packet: the day's total and the records.
     auto ticksFrom = [&](uint32_t from, std::vector<std::string>& records) {
-        std::string body(33, '\0');
-        const uint16_t market = 2400, wanted = 300;
-        memcpy(&body[0], &market, 2);
-        memcpy(&body[2], code.data(), code.size());
-        memcpy(&body[23], &from, 4);
-        memcpy(&body[27], &wanted, 2);
-        quotesim::FrameFields fields;
-        fields.type = kFrameTicks;
-        const std::string request = quotesim::FrameBytes(fields, body);
+        const std::string request = TicksRequest(2400, code, from, 300);
         EXPECT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
         static char frame[kFrameHeaderSize + kMaxFrameBody];
         EXPECT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
@@ -374,16 +378,7 @@ TEST_F(SimulatorFrames, AFuturesDaysTicksAreTheFeedsQuoteBookAtEachSecond) {
         return true;
     });
     auto client = Client(Channel::Info);
-    std::string body(33, '\0');
-    const uint16_t market = 2100, wanted = 300;
-    const uint32_t from = 0;
-    memcpy(&body[0], &market, 2);
-    memcpy(&body[2], code.data(), code.size());
-    memcpy(&body[23], &from, 4);
-    memcpy(&body[27], &wanted, 2);
-    quotesim::FrameFields fields;
-    fields.type = kFrameTicks;
-    const std::string request = quotesim::FrameBytes(fields, body);
+    const std::string request = TicksRequest(2100, code, 0, 300);
     ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
     static char frame[kFrameHeaderSize + kMaxFrameBody];
     ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
