@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "win32/fileapi.h"
 #include "win32/layer.h"
 #include "win32/path_internal.h"
 #include "win32/profile_reads.h"
@@ -74,6 +75,8 @@ std::string Unquote(std::string_view v) {
     return std::string(v);
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::shared_ptr<IniFile> Parse(std::string raw) {
     auto file = std::make_shared<IniFile>();
     file->raw = std::move(raw);
@@ -100,7 +103,10 @@ std::shared_ptr<IniFile> Parse(std::string raw) {
     }
     Section* current = nullptr;
     for (size_t i = 0; i < file->lines.size(); ++i) {
-        std::string_view t = Trim(file->lines[i].text);
+        std::string_view t = file->lines[i].text;
+        // An editor's UTF-8 byte-order mark is no part of the first line; it stays in the file as it came.
+        if (i == 0 && t.substr(0, kUtf8Bom.size()) == kUtf8Bom) t.remove_prefix(kUtf8Bom.size());
+        t = Trim(t);
         if (t.empty() || t[0] == ';') continue;
         if (t[0] == '[') {
             if (current) current->end = i;
@@ -177,10 +183,13 @@ struct CacheEntry {
     int64_t mtimeNs = 0;
     off_t size = 0;
     bool racy = false;
+    // There but not a settings file (too large, UTF-16, binary): read as empty and never written over.
+    bool foreign = false;
     std::shared_ptr<const IniFile> file;
 
-    void Remember(const struct stat* st, std::shared_ptr<const IniFile> parsed) {
+    void Remember(const struct stat* st, std::shared_ptr<const IniFile> parsed, bool isForeign = false) {
         valid = true;
+        foreign = isForeign;
         exists = st != nullptr;
         dev = st ? st->st_dev : 0;
         ino = st ? st->st_ino : 0;
@@ -207,7 +216,7 @@ const std::shared_ptr<const IniFile>& EmptyFile() {
     return *empty;
 }
 
-// The whole file; 0, or the errno that kept it from being read.
+// The whole file; 0, or the errno that kept it from being read (EFBIG past the largest settings file).
 int ReadWhole(const std::string& path, std::string& content, struct stat& st) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -216,6 +225,8 @@ int ReadWhole(const std::string& path, std::string& content, struct stat& st) {
         error = errno;
     else if (!S_ISREG(st.st_mode))
         error = EISDIR;
+    else if (static_cast<uint64_t>(st.st_size) > kMaxProfileBytes)
+        error = EFBIG;
     if (!error) {
         content.assign(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;
@@ -351,7 +362,10 @@ bool Locate(LPCSTR fileName, Target& target) {
 std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = nullptr) {
     CacheEntry& e = *t.entry;
     const struct stat* st = t.statOk && S_ISREG(t.st.st_mode) ? &t.st : nullptr;
-    if (e.Matches(st) && !e.racy) return e.file;
+    if (e.Matches(st) && !e.racy) {
+        if (e.foreign && unreadable) *unreadable = ERROR_FILE_INVALID;
+        return e.file;
+    }
     if (!st) {
         e.Remember(nullptr, EmptyFile());
         return e.file;
@@ -363,9 +377,19 @@ std::shared_ptr<const IniFile> CurrentLocked(Target& t, DWORD* unreadable = null
             e.Remember(nullptr, EmptyFile());
             return e.file;
         }
+        if (error == EFBIG) {
+            e.Remember(&now, EmptyFile(), true);
+            if (unreadable) *unreadable = ERROR_FILE_INVALID;
+            return e.file;
+        }
         if (unreadable) *unreadable = vxpath::ErrorFromErrno(error, t.path);
         e.valid = false;
         return EmptyFile();
+    }
+    if (!VxProfileTextProblem(content.data(), content.size()).empty()) {
+        e.Remember(&now, EmptyFile(), true);
+        if (unreadable) *unreadable = ERROR_FILE_INVALID;
+        return e.file;
     }
     if (e.valid && e.exists && e.file && e.file->raw == content) {
         e.Remember(&now, e.file);  // the same bytes: the parse stands, only the stamp moves
@@ -529,6 +553,27 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
 }
 
 }  // namespace
+
+std::string VxProfileTextProblem(const char* bytes, size_t length) {
+    if (length >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return "UTF-16";
+    // Text has no control characters but its blanks, line ends, form feeds and an old editor's end mark.
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) return "binary";
+    }
+    return {};
+}
+
+std::string VxProfileFileProblem(LPCSTR fileName) {
+    Target t;
+    if (!Locate(fileName, t) || !t.statOk || !S_ISREG(t.st.st_mode)) return {};
+    if (static_cast<uint64_t>(t.st.st_size) > kMaxProfileBytes) return "too large";
+    std::string content;
+    struct stat st;
+    if (ReadWhole(t.path, content, st) != 0) return {};
+    return VxProfileTextProblem(content.data(), content.size());
+}
 
 uint64_t VxProfileReadCount() {
     return profileReads.load(std::memory_order_relaxed);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/harness.h"
+#include "win32/profile_text.h"
 #include "win32/win32.h"
 
 namespace {
@@ -249,4 +250,59 @@ TEST(Profile, AFailedWriteLeavesTheFileAndTheCacheAsTheyWere) {
     EXPECT_EQ(GetPrivateProfileIntA("Debug", "SaveCrashDump", 9, f), 0u);
     for (auto& e : std::filesystem::directory_iterator(tree.Cfg()))
         EXPECT_EQ(e.path().filename().string().rfind(".vxtmp", 0), std::string::npos) << e.path();
+}
+
+TEST(Profile, AFileThatIsNotSettingsTextReadsAsEmptyAndIsNeverWrittenOver) {
+    vxtest::RuntimeTree tree;
+    const char* f = "..\\cfg\\Setting.ini";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[Debug]\r\nSaveCrashDump=1\r\n")) utf16 += std::string(1, c) + '\0';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"UTF-16", utf16},
+                 {"binary", std::string("[Debug]\r\nSaveCrashDump=1\r\n\x01\x02\x03", 29)},
+                 {"a NUL inside", std::string("[Debug]\r\nSaveCrashDump=1\0\r\n", 27)}};
+    for (const auto& c : cases) {
+        tree.WriteFile("vexa/cfg/Setting.ini", c.bytes);
+        EXPECT_EQ(GetPrivateProfileIntA("Debug", "SaveCrashDump", 9, f), 9u) << c.what;
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA("Debug", "Other", "1", f)) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID)) << c.what;
+        EXPECT_EQ(tree.ReadFile("vexa/cfg/Setting.ini"), c.bytes) << c.what;
+        EXPECT_EQ(VxProfileFileProblem(f), c.what == std::string("UTF-16") ? "UTF-16" : "binary") << c.what;
+    }
+}
+
+TEST(Profile, AFileFarPastAnySettingsFileIsRefusedUnread) {
+    vxtest::RuntimeTree tree;
+    const char* f = "..\\cfg\\Setting.ini";
+    const std::string path = tree.Cfg() + "/Setting.ini";
+    {
+        FILE* out = fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const std::string head = "[Debug]\r\nSaveCrashDump=1\r\n[Filler]\r\n";
+        fwrite(head.data(), 1, head.size(), out);
+        std::string lines;
+        for (int i = 0; i < 100000; ++i) lines += "Key=0123456789\r\n";
+        for (int i = 0; i < 66; ++i) fwrite(lines.data(), 1, lines.size(), out);
+        fclose(out);
+    }
+    const off_t size = StatOf(path).st_size;
+    ASSERT_GT(size, 100 << 20);
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "SaveCrashDump", 9, f), 9u);
+    EXPECT_FALSE(WritePrivateProfileStringA("Debug", "SaveCrashDump", "0", f));
+    EXPECT_EQ(StatOf(path).st_size, size);
+    EXPECT_EQ(VxProfileFileProblem(f), "too large");
+}
+
+TEST(Profile, AnEditorsByteOrderMarkIsReadAndKept) {
+    vxtest::RuntimeTree tree;
+    const char* f = "..\\cfg\\Setting.ini";
+    tree.WriteFile("vexa/cfg/Setting.ini", "\xEF\xBB\xBF[Debug]\r\nSaveCrashDump=1\r\n");
+    EXPECT_EQ(VxProfileFileProblem(f), "");
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "SaveCrashDump", 9, f), 1u);
+    EXPECT_EQ(List(nullptr, f, 64), std::string("Debug\0", 6));
+    EXPECT_TRUE(WritePrivateProfileStringA("Debug", "SaveCrashDump", "0", f));
+    EXPECT_EQ(tree.ReadFile("vexa/cfg/Setting.ini"), "\xEF\xBB\xBF[Debug]\r\nSaveCrashDump=0\r\n");
 }
