@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/damaged_file.h"
 #include "core/efile.h"
 #include "core/whole_file.h"
 #include "marketdata/blocks.h"
@@ -15,6 +16,7 @@
 #include "marketdata/market_table.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
+#include "win32/profile_text.h"
 
 namespace {
 
@@ -92,6 +94,28 @@ bool SplitTwoWords(const std::string& line, std::string& first, std::string& sec
     first = a;
     second = b;
     return true;
+}
+
+// A NUL-separated list read whole, the buffer grown until the list fits: a block file holds up to 1,024 blocks.
+template <typename Read>
+std::vector<char> ReadWholeList(Read read, DWORD& length) {
+    std::vector<char> list(4096);
+    for (;;) {
+        length = read(list.data(), static_cast<DWORD>(list.size()));
+        if (length + 2 < list.size() || list.size() >= kMaxProfileBytes) return list;
+        list.resize(list.size() * 2);
+    }
+}
+
+std::vector<char> SectionNames(const char* file, DWORD& length) {
+    return ReadWholeList([file](char* out, DWORD size) { return GetPrivateProfileSectionNamesA(out, size, file); },
+                         length);
+}
+
+bool HasNonBlank(const std::string& bytes) {
+    for (char c : bytes)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return true;
+    return false;
 }
 
 }  // namespace
@@ -178,16 +202,32 @@ void BlockLoadTypeFiles() {
 
 void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
     const char* file = group->iniFile;
+    // Only the user's own file is rewritten or set aside: the shipped one stays as it was installed.
+    const bool userFile = kind == kBlockUser;
+    const std::string problem = VxProfileFileProblem(file);
+    if (!problem.empty()) {
+        // Blocks in a form this reader does not know are kept whole beside, never written over.
+        fprintf(stderr, "block file %s is not readable as blocks (%s)\n", file, problem.c_str());
+        if (userFile) MoveDamagedFileAside(file);
+        return;
+    }
     if (GetPrivateProfileIntA("FileInfo", "Version", 0, file) == 0) {
+        const int before = group->blockCount;
         BlockLoadIniGroupOld(group, kind);
+        if (!userFile) return;
+        if (group->blockCount == before && HasNonBlank(ReadFileWhole(file))) {
+            fprintf(stderr, "block file %s holds no block\n", file);
+            MoveDamagedFileAside(file);
+            return;
+        }
         BlockWriteIniGroup(group);
         return;
     }
-    char names[4096];
-    DWORD length = GetPrivateProfileSectionNamesA(names, sizeof names, file);
+    DWORD length = 0;
+    const std::vector<char> names = SectionNames(file, length);
     std::string section;
     int remaining = static_cast<int>(length);
-    for (const char* at = names; (at = NextListString(at, section, remaining)) != nullptr;) {
+    for (const char* at = names.data(); (at = NextListString(at, section, remaining)) != nullptr;) {
         if (EqualsNoCase(section.c_str(), "FileInfo")) continue;
         if (group->blockCount >= kMaxBlocks) break;
         BlockRecord* block = BlockAllocate();
@@ -213,11 +253,11 @@ void BlockLoadIniGroup(BlockGroupRecord* group, uint8_t kind) {
 
 void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
     const char* file = group->iniFile;
-    char names[4096];
-    DWORD length = GetPrivateProfileSectionNamesA(names, sizeof names, file);
+    DWORD length = 0;
+    const std::vector<char> names = SectionNames(file, length);
     std::string section;
     int remaining = static_cast<int>(length);
-    for (const char* at = names; BlockCount < kMaxBlocks && (at = NextListString(at, section, remaining));) {
+    for (const char* at = names.data(); BlockCount < kMaxBlocks && (at = NextListString(at, section, remaining));) {
         if (group->blockCount >= kMaxBlocks) break;
         BlockRecord* block = BlockAllocate();
         if (!block) continue;
@@ -226,8 +266,10 @@ void BlockLoadIniGroupOld(BlockGroupRecord* group, uint8_t kind) {
         block->kind = kind;
         block->memberCount = 0;
         CopyBlockName(block->name, section.c_str());
-        std::vector<char> lines(16384);
-        DWORD linesLength = GetPrivateProfileSectionA(section.c_str(), lines.data(), 16384, file);
+        DWORD linesLength = 0;
+        const std::vector<char> lines = ReadWholeList(
+            [&](char* out, DWORD size) { return GetPrivateProfileSectionA(section.c_str(), out, size, file); },
+            linesLength);
         std::string line;
         int left = static_cast<int>(linesLength);
         for (const char* p = lines.data();

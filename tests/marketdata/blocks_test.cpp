@@ -6,6 +6,7 @@
 
 #include "block_fixture.h"
 #include "marketdata/block_files.h"
+#include "testing/harness.h"
 
 namespace {
 
@@ -58,6 +59,79 @@ TEST_F(Blocks_, OldFormFileIsReadByLinesAndRewrittenNumbered) {
     BlockLoadGroups();
     EXPECT_EQ(Members(BlockFindByName("旧板块")), (std::vector<std::string>{"600036", "c2405", "m2409"}));
     EXPECT_NE(BlockFindByName("空"), nullptr);
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string wide = "\xFF\xFE";
+    for (char c : ascii) wide += std::string(1, c) + '\0';
+    return wide;
+}
+
+TEST_F(Blocks_, AUserFileThatDoesNotReadAsBlocksIsSetAsideWholeNeverWrittenOver) {
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    std::string random(2000, '\0');
+    uint32_t seed = 11;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"UTF-16", Utf16("[FileInfo]\r\nVersion=1\r\n[A]\r\nI1=sse 600000\r\n")},
+                 {"random bytes", random},
+                 {"text without a block", "my blocks:\r\nsse 600000\r\n"}};
+    for (const auto& c : cases) {
+        BlockClearAll(true);
+        User("blocks.ini", c.bytes);
+        BlockLoadGroups();
+        EXPECT_EQ(GroupBlockNames(BlockFindUserGroup()), std::vector<std::string>{}) << c.what;
+        EXPECT_FALSE(tree.Tree().Exists("VexaUser/blocks.ini")) << c.what;
+        EXPECT_EQ(UserFile("blocks.old"), c.bytes) << c.what;
+        // What the user makes now goes to a new file; the set-aside one stays as it was.
+        BlockSaveUserGroup();
+        EXPECT_EQ(UserFile("blocks.ini"), "[FileInfo]\r\nVersion=1\r\n") << c.what;
+        EXPECT_EQ(UserFile("blocks.old"), c.bytes) << c.what;
+    }
+    EXPECT_EQ(boxes.Count(), 1u) << "told once for the file in a run";
+}
+
+TEST_F(Blocks_, AByteOrderMarkIsReadInEitherForm) {
+    const std::string bom = "\xEF\xBB\xBF";
+    User("blocks.ini", bom + "[FileInfo]\r\nVersion=1\r\n[自选]\r\nI1=sse 600036\r\nI2=dce m2409\r\n");
+    BlockLoadGroups();
+    EXPECT_EQ(Members(BlockFindByName("自选")), (std::vector<std::string>{"600036", "m2409"}));
+    BlockSaveUserGroup();
+    BlockClearAll(false);
+    BlockLoadGroups();
+    EXPECT_EQ(Members(BlockFindByName("自选")), (std::vector<std::string>{"600036", "m2409"}));
+
+    BlockClearAll(true);
+    User("blocks.ini", bom + "[旧]\r\nsse 600036\r\n");
+    BlockLoadGroups();
+    EXPECT_EQ(Members(BlockFindByName("旧")), std::vector<std::string>{"600036"});
+    EXPECT_EQ(UserFile("blocks.ini"), "[FileInfo]\r\nVersion=1\r\n[旧]\r\nI1=sse 600036\r\n");
+}
+
+TEST_F(Blocks_, EveryBlockOfALongFileIsLoadedAndKeptBySaves) {
+    std::string file = "[FileInfo]\r\nVersion=1\r\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "block%010d", i);
+        names.push_back(name);
+        file += "[" + names.back() + "]\r\nI1=sse 600036\r\n";
+    }
+    User("blocks.ini", file);
+    BlockLoadGroups();
+    EXPECT_EQ(GroupBlockNames(BlockFindUserGroup()), names);
+    BlockSaveUserGroup();
+    EXPECT_EQ(UserFile("blocks.ini"), file);
+}
+
+TEST_F(Blocks_, TheShippedFileInTheOldFormIsReadButNeverRewritten) {
+    Cfg("blocks.ini", "[旧板块]\r\nsse 600036\r\n");
+    BlockLoadGroups();
+    EXPECT_EQ(Members(BlockFindByName("旧板块")), std::vector<std::string>{"600036"});
+    EXPECT_EQ(tree.Tree().ReadFile("vexa/cfg/blocks.ini"), "[旧板块]\r\nsse 600036\r\n");
 }
 
 TEST_F(Blocks_, BlockWhoseMembersVanishedIsSavedAsAnEmptySection) {
