@@ -6,12 +6,14 @@
 #include <string>
 
 #include "core/config_manager.h"
+#include "core/damaged_file.h"
 #include "core/dir_helpers.h"
 #include "core/holiday_tables.h"
 #include "core/user_path.h"
 #include "core/whole_file.h"
 #include "core/util_globals.h"
 #include "startup/clock_check.h"
+#include "win32/profile_text.h"
 #include "win32/win32.h"
 
 DWORD (*UtilDataClockCheckRoutine)(LPVOID) = ClockCheckThread;
@@ -60,6 +62,8 @@ TUtilData::TUtilData() {
     HANDLE thread = CreateThread(nullptr, 0, UtilDataClockCheckRoutine, nullptr, 0, nullptr);
     if (thread) CloseHandle(thread);
     SettleUserPath();
+    RemoveStaleTemporaries();
+    SetAsideForeignSettings();
     ConfigureMgr* config = ConfigureMgr::Instance();
     config->EnsureFolders();
     config->SyncUserFiles();
@@ -107,6 +111,23 @@ void TUtilData::SettleUserPath() {
     std::string fallback = "..\\..\\";
     if (last != std::string::npos) fallback += folder.substr(last + 1) + "\\";
     StoreUserPath(fallback);
+}
+
+void TUtilData::RemoveStaleTemporaries() {
+    VxRemoveStaleTemporaries("..");
+    VxRemoveStaleTemporaries(UserPath);
+}
+
+void TUtilData::SetAsideForeignSettings() {
+    static const char* const kSettings[] = {"Setting.ini",     "HotKey.ini",  "clrfont.ini", "defui.ini",
+                                            "UserSetting.ini", "Trading.ini", "F10Info.ini", "TraderSeat.ini"};
+    for (const char* name : kSettings) {
+        const std::string path = std::string(UserPath) + name;
+        const std::string problem = VxProfileFileProblem(path.c_str());
+        if (problem.empty()) continue;
+        fprintf(stderr, "settings file %s is not readable as settings (%s)\n", path.c_str(), problem.c_str());
+        MoveDamagedFileAside(path.c_str());
+    }
 }
 
 void TUtilData::SeedBlocksFile() {

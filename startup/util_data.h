@@ -24,6 +24,11 @@ class TUtilData {
     // The steps of the constructor that stand on their own.
     static void EnterProgramFolder();
     static void SettleUserPath();
+    // Temporaries that a save killed half-way left in the installation and the user folder go.
+    static void RemoveStaleTemporaries();
+    // A user settings file the profile functions cannot read (UTF-16, binary, far too large) is set aside with a
+    // word, so the terminal starts from the defaults and never writes into it.
+    static void SetAsideForeignSettings();
     static void SeedBlocksFile();
     static void CheckLastPage();
     static void CheckStartPage();

@@ -216,6 +216,9 @@ VX_API FILE* VxFopen(const char* systemPath, const char* mode);
 // its mode; a new one gets the usual mode, or is readable by the user alone when userOnly. FALSE with the last
 // error, and the old file untouched, otherwise.
 VX_API BOOL VxReplaceFileWhole(const char* systemPath, const void* data, size_t size, bool userOnly = false);
+// Removes, in the folder and every folder below it, the temporaries of replacements that a killed process left
+// (their writer no longer runs); those of running processes stay. Returns how many went.
+VX_API int VxRemoveStaleTemporaries(const char* systemFolder);
 // The mount point of the file system that holds the folder: what a free-space warning names for a drive.
 VX_API std::string VxMountPoint(const char* systemPath);
 

@@ -1,6 +1,8 @@
 // Files over POSIX: file handles (open, read, write, seek, size, locks, times) and the error and temporary-file
 // helpers the file parts share. Every name goes through VxResolvePath; the other file parts sit beside this one.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "win32/fileapi.h"
@@ -92,6 +95,53 @@ int CreateTempBeside(const std::string& target, std::string& tempPath, mode_t mo
 }
 
 }  // namespace vxpath
+
+namespace {
+
+// The writer's process id in a temporary's name (".vxtmp-<pid>-<count>-<nonce>"); 0 when the name is not one.
+pid_t TemporaryWriter(const char* name) {
+    static const char kPrefix[] = ".vxtmp-";
+    if (strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return 0;
+    char* end = nullptr;
+    const long pid = strtol(name + sizeof kPrefix - 1, &end, 10);
+    return pid > 0 && end && *end == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+int RemoveStaleIn(const std::string& folder, int depth) {
+    // Deep enough for every folder the terminal writes; a loop of links ends here.
+    if (depth > 16) return 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    std::vector<std::string> below;
+    while (const dirent* e = readdir(dir)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            below.push_back(path);
+            continue;
+        }
+        const pid_t writer = TemporaryWriter(e->d_name);
+        if (!writer || writer == getpid()) continue;
+        // A writer that still runs may rename it into place at any moment.
+        if (kill(writer, 0) == 0 || errno != ESRCH) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    for (const std::string& path : below) removed += RemoveStaleIn(path, depth + 1);
+    return removed;
+}
+
+}  // namespace
+
+int VxRemoveStaleTemporaries(const char* systemFolder) {
+    if (!systemFolder || !*systemFolder) return 0;
+    std::string folder = vxfiles::Resolve(systemFolder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return RemoveStaleIn(folder, 0);
+}
 
 using namespace vxfiles;
 

@@ -3,6 +3,7 @@
 #include "startup/util_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -121,6 +122,56 @@ TEST_F(UtilDataTest, UnwritableUserFolderFallsBackBesideTheInstallation) {
     }
     EXPECT_NE(tree_.ReadFile("vexa/cfg/UserPath.ini").find("UserPath=..\\..\\Mine\\"), std::string::npos);
     EXPECT_TRUE(tree_.Exists("Mine/blocks.ini"));
+}
+
+// A process id that no process has any more: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(UtilDataTest, TemporariesOfKilledSavesAreRemovedAtStartUpAndRunningWritersKeepTheirs) {
+    ShipStartPage();
+    const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(getppid());
+    const std::vector<std::string> stale = {
+        "VexaUser/.vxtmp-" + dead + "-3-00ab", "VexaUser/8001/stoporder/.vxtmp-" + dead + "-1-ffee",
+        "vexa/cfg/.vxtmp-" + dead + "-9-0001", "vexa/data/shfe/day/.vxtmp-" + dead + "-2-0002"};
+    const std::vector<std::string> kept = {"VexaUser/.vxtmp-" + alive + "-1-0003", "VexaUser/.vxtmp-notapid",
+                                           "vexa/cfg/vxtmp-" + dead + "-1-0004"};
+    for (const auto& name : stale) tree_.WriteFile(name, "half a save");
+    for (const auto& name : kept) tree_.WriteFile(name, "someone's");
+    { TUtilData util; }
+    for (const auto& name : stale) EXPECT_FALSE(tree_.Exists(name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(tree_.Exists(name)) << name;
+}
+
+TEST_F(UtilDataTest, UserSettingsThatAreNotSettingsAreSetAsideWithAWord) {
+    ShipStartPage();
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[HotKey]\r\nh1=F5\r\n")) utf16 += std::string(1, c) + '\0';
+    tree_.WriteFile("VexaUser/HotKey.ini", utf16);
+    {
+        // Far past any settings file: a settings file written in a loop by something else.
+        std::string huge = "[Parameter]\r\nMaxDataRecords=2000\r\n";
+        huge.resize(100u << 20, 'x');
+        tree_.WriteFile("VexaUser/Setting.ini", huge);
+    }
+    tree_.WriteFile("VexaUser/clrfont.ini", "\xEF\xBB\xBF[Font]\r\nSize=9\r\n");
+    vxtest::MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    { TUtilData util; }
+    EXPECT_EQ(tree_.ReadFile("VexaUser/HotKey.old"), utf16);
+    EXPECT_FALSE(tree_.Exists("VexaUser/HotKey.ini"));
+    EXPECT_TRUE(tree_.Exists("VexaUser/Setting.old"));
+    EXPECT_LT(tree_.ReadFile("VexaUser/Setting.ini").size(), 1u << 20) << "started again from the defaults";
+    EXPECT_TRUE(tree_.Exists("VexaUser/clrfont.ini")) << "a byte-order mark is text";
+    EXPECT_FALSE(tree_.Exists("VexaUser/clrfont.old"));
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_NE(boxes.Asked()[0].textGbk.find("Setting.old"), std::string::npos);
+    EXPECT_NE(boxes.Asked()[1].textGbk.find("HotKey.old"), std::string::npos);
 }
 
 }  // namespace
