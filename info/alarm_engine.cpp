@@ -164,17 +164,36 @@ int TAlarm::AddItem(AlarmData& item) {
     item.flags = 0;
     item.triggerTime = {};
     items_.push_back(item);
+    Save();
     return Count() - 1;
 }
 
 bool TAlarm::RemoveItem(int index) {
+    if (!TakeOutForEdit(index)) return false;
+    Save();
+    return true;
+}
+
+bool TAlarm::TakeOutForEdit(int index) {
     if (index < 0 || index >= Count()) return false;
     items_.erase(items_.begin() + index);
     return true;
 }
 
+void TAlarm::Clear() {
+    items_.clear();
+    Save();
+}
+
+void TAlarm::SetSwitches(bool sound, bool popup) {
+    SoundOn = sound ? 1 : 0;
+    PopupOn = popup ? 1 : 0;
+    Save();
+}
+
 void TAlarm::AppendEdited(const AlarmData& item) {
     items_.push_back(item);
+    Save();
 }
 
 void TAlarm::CheckQuote(STKPTR contract, const QuoteRecord* quote) {

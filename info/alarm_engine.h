@@ -87,10 +87,14 @@ class TAlarm {
     void Load();
     void Save();
 
+    // Every change the user makes is saved at once, so a crash or a kill loses none of them.
     // -1 when the list is full; otherwise the item is re-armed (in the caller's record too) and appended.
     int AddItem(AlarmData& item);
     bool RemoveItem(int index);
-    void Clear() { items_.clear(); }
+    void Clear();
+    void SetSwitches(bool sound, bool popup);
+    // Out of the list while it is edited, the file still holding it until the edit comes back.
+    bool TakeOutForEdit(int index);
     // An edited item goes back at the end without the cap: the edit took it out first.
     void AppendEdited(const AlarmData& item);
     int Count() const { return static_cast<int>(items_.size()); }

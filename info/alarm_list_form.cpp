@@ -200,7 +200,7 @@ void TAlartfm::BModifyClick(TObject*) {
     AlarmData record = alarm.Item(i);
     if (!GetNameItem(record.contract)) return;
     // Out of the list while it is edited, so the quotes meanwhile leave it alone.
-    alarm.RemoveItem(i);
+    alarm.TakeOutForEdit(i);
     FillGrid();
     if (windows_.EditAlarm(this, record, nullptr)) {
         record.flags = 0;
@@ -236,11 +236,11 @@ void TAlartfm::tbToolBar1Click(TObject*) {
 }
 
 void TAlartfm::CBSoundClick(TObject*) {
-    windows_.Engine().SoundOn = CBSound->Checked ? 1 : 0;
+    windows_.Engine().SetSwitches(CBSound->Checked, windows_.Engine().PopupOn);
 }
 
 void TAlartfm::CBPopWinClick(TObject*) {
-    windows_.Engine().PopupOn = CBPopWin->Checked ? 1 : 0;
+    windows_.Engine().SetSwitches(windows_.Engine().SoundOn, CBPopWin->Checked);
 }
 
 void TAlartfm::N8Click(TObject*) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "info/alarm_engine.h"
@@ -139,6 +144,61 @@ TEST_F(AlarmFile, SavedAndLoadedAgainEveryItemIsArmedOnTheSameContract) {
     for (const AlarmData& item : alarm.Items()) {
         EXPECT_EQ(item.flags, 0u);
         EXPECT_FLOAT_EQ(item.limits[kLimitCurrentVolume], 3);
+    }
+}
+
+TEST_F(AlarmFile, EveryChangeIsOnDiskBeforeAKillCanLoseIt) {
+    const struct {
+        const char* what;
+        std::function<void(TAlarm&)> change;
+        std::string codes;
+        uint8_t sound;
+    } cases[] = {{"an item added",
+                  [](TAlarm& a) {
+                      AlarmData item = Item(Ref(0, "au1706"), {500});
+                      a.AddItem(item);
+                  },
+                  "cu1705;cu1709;au1706;", 1},
+                 {"an item removed", [](TAlarm& a) { a.RemoveItem(0); }, "cu1709;", 1},
+                 {"an item edited",
+                  [](TAlarm& a) {
+                      AlarmData item = a.Item(0);
+                      a.TakeOutForEdit(0);
+                      a.AppendEdited(item);
+                  },
+                  "cu1709;cu1705;", 1},
+                 {"all removed", [](TAlarm& a) { a.Clear(); }, "", 1},
+                 {"the sound switched off", [](TAlarm& a) { a.SetSwitches(false, true); }, "cu1705;cu1709;", 0}};
+    for (const auto& c : cases) {
+        WriteAlarmFile(Header("VXAS04", 0x03) + Record(312, "shfe", "cu1705", 1) + Record(312, "shfe", "cu1709", 2));
+        int changed[2], never[2];
+        ASSERT_EQ(pipe(changed), 0);
+        ASSERT_EQ(pipe(never), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TAlarm alarm(nullptr, &clock);
+            c.change(alarm);
+            char done = 1;
+            if (write(changed[1], &done, 1) != 1) _exit(2);
+            // Held here until killed: the engine is never destroyed.
+            char wait;
+            while (read(never[0], &wait, 1) < 0) {
+            }
+            _exit(3);
+        }
+        close(changed[1]);
+        char done = 0;
+        const ssize_t got = read(changed[0], &done, 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (int fd : {changed[0], never[0], never[1]}) close(fd);
+        ASSERT_EQ(got, 1) << c.what << ": the child did not make its change";
+        EXPECT_TRUE(WIFSIGNALED(status)) << c.what;
+        TAlarm alarm(nullptr, &clock);
+        EXPECT_EQ(Codes(alarm), c.codes) << c.what;
+        EXPECT_EQ(alarm.SoundOn, c.sound) << c.what;
     }
 }
 
