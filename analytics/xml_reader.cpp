@@ -66,6 +66,30 @@ bool BaseParser::ParseFile(const std::string& path) {
     return result;
 }
 
+bool BaseParser::ParseText(const std::string& text) {
+    parser_ = XML_ParserCreate(nullptr);
+    if (!parser_) return false;
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, ExpatStartElementHandler, ExpatEndElementHandler);
+    XML_SetCharacterDataHandler(parser_, ExpatCharacterDataHandler);
+    bool result = true;
+    // In chunks, as a file is read: Expat takes an int length.
+    size_t at = 0;
+    do {
+        const size_t n = text.size() - at < size_t(kChunk) ? text.size() - at : size_t(kChunk);
+        const bool final = at + n >= text.size();
+        if (XML_Parse(parser_, text.data() + at, static_cast<int>(n), final) == XML_STATUS_ERROR) {
+            OnError(CurrentLine(), CurrentColumn());
+            result = false;
+            break;
+        }
+        at += n;
+    } while (at < text.size());
+    XML_ParserFree(parser_);
+    parser_ = nullptr;
+    return result;
+}
+
 void BaseParser::ExpatStartElementHandler(void* userData, const char* name, const char** attributes) {
     auto* reader = static_cast<BaseParser*>(userData);
     AttributeTable table;

@@ -27,6 +27,8 @@ class BaseParser {
 
     // True when the whole file parsed; false when it cannot be opened or is not well-formed (OnError is told where).
     bool ParseFile(const std::string& path);
+    // The same over a document held in memory (a file not yet written anywhere).
+    bool ParseText(const std::string& text);
 
     // Expat's callbacks; the user data is the reader.
     static void ExpatStartElementHandler(void* userData, const char* name, const char** attributes);

@@ -149,6 +149,9 @@ class TNormalClnt : public FramedClient, public InfoClientRequests {
     bool AwaitingData() const override;
 
   protected:
+    // A reply brought so little of a system file that asking again at once would spin: the pause before the next
+    // ask, cut short when the connection ends. Tests count the pauses instead of waiting them out.
+    virtual void PauseBeforeNextAsk(DWORD ms);
     ConnectPath Path();
     // Sends what the send buffer holds and keeps the rest; false on a failure other than a would-block.
     bool FlushSendBuffer();

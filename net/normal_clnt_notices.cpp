@@ -165,6 +165,8 @@ void TNormalClnt::ReplyBondValues(const char* body, int length, bool last) {
 }
 
 void TNormalClnt::ReplyRanking(const char* body, int length, bool last) {
+    // A reply nobody asked for is not written anywhere.
+    if (TheRequestQueue.FindPendingSort(nullptr, nullptr) < 0) return;
     const bool haveFolder = TempFolder[0] != '\0';
     const std::string sortdata = std::string(TempFolder) + "sortdata.tmp";
     if (haveFolder) {

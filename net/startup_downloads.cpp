@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analytics/options_xml_parser.h"
 #include "core/config_manager.h"
 #include "core/dir_helpers.h"
 #include "core/efile.h"
@@ -28,6 +29,8 @@
 #include "net/wire_fields.h"
 #include "win32/fileapi.h"
 #include "win32/profile.h"
+#include "win32/profile_text.h"
+#include "win32/systime.h"
 #include "win32/winuser.h"
 
 namespace {
@@ -47,6 +50,8 @@ constexpr int kBlockHead = 7;
 constexpr int kBlockMember = 23;
 constexpr int kBlocksPerRequest = 10;
 constexpr int kExtraCodeEntry = 42;
+constexpr DWORD kDripPauseMs = 200;
+constexpr DWORD kDripPauseStepMs = 50;
 
 int SettingInt(const char* key, int fallback) {
     return ConfigureMgr::Instance()->GetInt(CFG_SETTING, "Parameter", key, fallback);
@@ -79,6 +84,31 @@ void StampFile(const char* path, uint32_t stamp) {
 // The bond key: market id and the code up to its end within the 21 bytes.
 std::string BondKey(const char* record) {
     return std::string(record, 2) + std::string(record + 2, strnlen(record + 2, 21));
+}
+
+// Why a system file from the server cannot stand in for the copy held; empty when its reader would take it.
+std::string SystemFileProblem(const char* name, const std::string& file) {
+    std::string why;
+    if (EqualsNoCase(name, "usrmkt.dat")) return CUserMarketMgr::CheckFile(file, &why) ? std::string() : why;
+    const char* dot = strrchr(name, '.');
+    if (dot && EqualsNoCase(dot, ".ini")) {
+        why = VxProfileTextProblem(file.data(), file.size());
+        if (!why.empty()) return why;
+        // Keys stand in sections: a settings file without one holds nothing its readers look at.
+        for (size_t at = 0; at < file.size();) {
+            size_t end = file.find('\n', at);
+            if (end == std::string::npos) end = file.size();
+            size_t first = file.find_first_not_of(" \t\xEF\xBB\xBF", at);
+            if (first < end && file[first] == '[' && file.find(']', first) < end) return {};
+            at = end + 1;
+        }
+        return "no section";
+    }
+    if (dot && EqualsNoCase(dot, ".xml")) {
+        UtilitySpace::OptionsXMLParser list;
+        if (!list.ParseText(file)) return "not a well-formed XML document";
+    }
+    return {};
 }
 
 }  // namespace
@@ -313,6 +343,11 @@ int TNormalClnt::ApplyNameTableHeads(const std::string& heads, int compare) {
     return count;
 }
 
+void TNormalClnt::PauseBeforeNextAsk(DWORD ms) {
+    for (DWORD waited = 0; waited < ms && GetSocket() != INVALID_SOCKET; waited += kDripPauseStepMs)
+        Sleep(kDripPauseStepMs);
+}
+
 bool TNormalClnt::DownloadFileWithProgress(HWND window, const char* name, int step) {
     Progress(window, step);
     return DownloadSystemFile(name, "..\\cfg");
@@ -328,7 +363,7 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
     r.Kind = kRequestSystemFile;
     snprintf(r.FileName, sizeof r.FileName, "%s", name);
     if (SendRequest(r) < 0) return false;
-    uint32_t received = 0, expected = 0;
+    uint32_t received = 0, expected = 0, askedAt = 0;
     for (;;) {
         if (!ReadReply() || header_.type != kFrameSystemFile || currentBodyLength_ < kSystemFileHead) return false;
         const uint32_t total = Get32(currentBody_ + 32), stamp = Get32(currentBody_ + 36);
@@ -345,17 +380,21 @@ bool TNormalClnt::DownloadSystemFile(const char* name, const char* folder) {
         if (received >= total) {
             char target[300];
             snprintf(target, sizeof target, "%s\\%s", folder, name);
-            std::string why;
-            if (EqualsNoCase(name, "usrmkt.dat") && !CUserMarketMgr::CheckFile(file, &why)) {
-                // A damaged tree is refused whole; the copy held stays.
-                fprintf(stderr, "usrmkt.dat from the server: %s; the copy held stays\n", why.c_str());
+            const std::string why = SystemFileProblem(name, file);
+            if (!why.empty()) {
+                // A file its reader would refuse never replaces the copy held.
+                fprintf(stderr, "%s from the server: %s; the copy held stays\n", name, why.c_str());
                 return true;
             }
             if (ReplaceFileWhole(target, file.data(), file.size())) StampFile(target, stamp);
             return true;
         }
         if (header_.packetIndex + 1 < header_.packetCount) continue;
-        // The reply ended before the file did: ask for the rest from the bytes held.
+        // The reply ended before the file did: ask for the rest from the bytes held, after a pause when the
+        // reply brought less than a frame's worth, so a server that drips the file is not asked thousands of times
+        // a second.
+        if (received - askedAt < uint32_t(kMaxFrameBody - kSystemFileHead)) PauseBeforeNextAsk(kDripPauseMs);
+        askedAt = received;
         r = RequestRecord{};
         r.Kind = kRequestSystemFile;
         snprintf(r.FileName, sizeof r.FileName, "%s", name);

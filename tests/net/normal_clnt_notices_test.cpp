@@ -399,11 +399,17 @@ TEST_F(Rankings, SpeedColumnTakesKnownInstrumentsOnly) {
     EXPECT_EQ(GetFileAttributesA(Temp("sortdata.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(Rankings, WithoutAPendingRequestNothingIsHandedOver) {
+TEST_F(Rankings, WithoutAPendingRequestNothingIsHandedOverOrWritten) {
     Feed(Packet(kFrameRanking,
                 "\x01"
-                "rows"));
+                "rows",
+                0, 2) +
+         Packet(kFrameRanking,
+                "\x01"
+                "more",
+                1, 2));
     EXPECT_TRUE(Of(WM_SORT_RESULT).empty());
+    EXPECT_FALSE(tree_.Tree().Exists("VexaUser/temp/sortdata.tmp"));
 }
 
 // ---- message files

@@ -237,6 +237,7 @@ TEST_F(StartupDownloads, NoHeadsIsAFailure) {
 TEST_F(StartupDownloads, PartialSystemFileResumesAtTheBytesReceivedAndCarriesTheServerStamp) {
     std::string content(25000, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = char('a' + i % 23);
+    content.replace(0, 5, "[H]\r\n");
     {
         std::lock_guard lock(catalog_->mutex);
         catalog_->systemFiles["holiday.ini"] = {content, 2026010309};
@@ -304,6 +305,73 @@ TEST_F(StartupDownloads, ADamagedUserMarketTreeIsRefusedAndTheCopyHeldStays) {
     }
     EXPECT_TRUE(client_->DownloadSystemFile("usrmkt.dat", "..\\cfg"));
     EXPECT_EQ(Tree().ReadFile("vexa/cfg/usrmkt.dat"), "held");
+}
+
+TEST_F(StartupDownloads, SystemFilesTheirReadersWouldRefuseKeepTheCopiesHeld) {
+    std::string random(3000, '\0');
+    uint32_t seed = 7;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    const struct {
+        const char* name;
+        std::string sent;
+    } cases[] = {{"holiday.ini", random},
+                 {"forex.ini", "\xFF\xFE[\0F\0]\0"},
+                 {"forfur.ini", "no section at all\r\nA=1\r\n"},
+                 {"SQS_option.xml", "<Root><List></Root>"},
+                 {"usrmkt.dat", random}};
+    for (const auto& c : cases) {
+        const std::string held = std::string("vexa/cfg/") + c.name;
+        Tree().WriteFile(held, "held");
+        {
+            std::lock_guard lock(catalog_->mutex);
+            catalog_->systemFiles[c.name] = {c.sent, 2026010309};
+        }
+        EXPECT_TRUE(client_->DownloadSystemFile(c.name, "..\\cfg")) << c.name;
+        EXPECT_EQ(Tree().ReadFile(held), "held") << c.name;
+    }
+    // A file its reader takes replaces the copy.
+    {
+        std::lock_guard lock(catalog_->mutex);
+        catalog_->systemFiles["forex.ini"] = {"\xEF\xBB\xBF[USD]\r\nRate=7.1\r\n", 2026010309};
+    }
+    EXPECT_TRUE(client_->DownloadSystemFile("forex.ini", "..\\cfg"));
+    EXPECT_EQ(Tree().ReadFile("vexa/cfg/forex.ini"), "\xEF\xBB\xBF[USD]\r\nRate=7.1\r\n");
+}
+
+// The client as the login thread runs it, its pauses counted rather than waited out.
+struct PauseCountingClient : TNormalClnt {
+    int pauses = 0;
+    void PauseBeforeNextAsk(DWORD) override { ++pauses; }
+};
+
+TEST_F(StartupDownloads, AReplyBringingLessThanAFramesWorthIsFollowedByAPauseBeforeTheNextAsk) {
+    auto client = std::make_unique<PauseCountingClient>();
+    ASSERT_TRUE(client->Create());
+    ASSERT_EQ(client->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
+    const std::string content = "[D]\r\nA=1\r\nB=2\r\n";
+    std::string large(30000, 'x');
+    large.replace(0, 5, "[L]\r\n");
+    const struct {
+        const char* name;
+        std::string content;
+        size_t replyLimit;
+        size_t asks;
+        int pauses;
+    } cases[] = {{"daylight.ini", content, 1, content.size(), int(content.size()) - 1},
+                 {"exwkday.ini", large, 10000, 3, 0}};
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(catalog_->mutex);
+            catalog_->systemFiles[c.name] = {c.content, 2026010309};
+            catalog_->systemFileReplyLimit = c.replyLimit;
+        }
+        const size_t before = RequestsOf(kFrameSystemFile).size();
+        client->pauses = 0;
+        EXPECT_TRUE(client->DownloadSystemFile(c.name, "..\\cfg")) << c.name;
+        EXPECT_EQ(Tree().ReadFile(std::string("vexa/cfg/") + c.name), c.content);
+        EXPECT_EQ(RequestsOf(kFrameSystemFile).size() - before, c.asks) << c.name;
+        EXPECT_EQ(client->pauses, c.pauses) << c.name;
+    }
 }
 
 TEST_F(StartupDownloads, ListedFilesLandByNameAndOptionListsGoToTheirMarketFolder) {
