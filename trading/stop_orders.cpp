@@ -458,7 +458,7 @@ bool SaveStopOrderFile(TradeArea& area, InvestorPosition_Lite* position, bool no
     return failed;
 }
 
-bool LoadStopOrderFiles(TradeArea& area, int tradeDate) {
+bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole) {
     const std::string account = AccountFolder();
     if (account.empty()) return false;
     const std::string folder = account + "stoporder\\";
@@ -466,7 +466,7 @@ bool LoadStopOrderFiles(TradeArea& area, int tradeDate) {
     bool allocFailed = false;
 
     // Files of lines no longer held go; only names the listing found are deleted.
-    for (const std::string& name : ListStopFiles(folder)) {
+    for (const std::string& name : positionsWhole ? ListStopFiles(folder) : std::vector<std::string>{}) {
         if (name.size() < 11) continue;
         const char dir = name[name.size() - 6], hedge = name[name.size() - 5];
         const std::string code = name.substr(0, name.size() - 6);

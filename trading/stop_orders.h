@@ -118,9 +118,10 @@ bool AddStopOrder(TradeArea& area, InvestorPosition_Lite& position, int volume, 
 // Every record lets go of its list (the files stay).
 void ReleasePositionStopOrders(TradeArea& area);
 
-// Rebuilds every record's list from the account's stop files for that trade date, deletes the files of lines no
-// longer held, converts the older formats and rewrites the files. True when an allocation failed.
-bool LoadStopOrderFiles(TradeArea& area, int tradeDate);
+// Rebuilds every record's list from the account's stop files for that trade date, converts the older formats and
+// rewrites the files. The files of lines no longer held are deleted, and logged, only when the positions came as a
+// whole list (positionsWhole): a line missing from a cut list may still be held. True when an allocation failed.
+bool LoadStopOrderFiles(TradeArea& area, int tradeDate, bool positionsWhole);
 // Writes the file of one record, or of every record for null; notify logs the whole stop state after. True when a
 // file could not be written.
 bool SaveStopOrderFile(TradeArea& area, InvestorPosition_Lite* position, bool notify);

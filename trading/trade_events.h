@@ -90,6 +90,8 @@ struct TradeSession {
     int RefreshChainActive = 0;
     int WithdrawalFloor = 0;
     int OrderLossFlag = 0, TradeLossFlag = 0, PositionLossFlag = 0;
+    // A line of the positions list was passed over (its prices were not numbers): the list is not whole.
+    bool PositionLineSkipped = false;
     // From the positions' clearing to the end of their list: the list will hold what trades push meanwhile.
     bool PositionsAwaited = false;
     // Lists asked for and not ended. A list asked for again before its answer came is superseded: only the last

@@ -309,6 +309,7 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
         if (r.volume <= 0) return;
         if (!std::isfinite(r.openAvgPrice) || !std::isfinite(r.positionAvgPrice) || !std::isfinite(r.plFactor)) {
             log_.Write(0, "2|持仓的价格无效");
+            s_.PositionLineSkipped = true;
             return;
         }
         AddPositionLine(code, r);
@@ -324,7 +325,7 @@ void TradeEvents::PositionsEnd(unsigned) {
     area_.TradingLists().RecalcFrozenVolumes();
     char day[16] = {};
     if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-    LoadStopOrderFiles(area_, atoi(day));
+    LoadStopOrderFiles(area_, atoi(day), !s_.PositionLossFlag && !s_.PositionLineSkipped);
     area_.TradingLists().RebuildPositions();
     frame_.UpdateSubscription(true);
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
@@ -507,6 +508,7 @@ void TradeEvents::RefreshAll() {
     tradeRows_.clear();
     area_.TradingLists().RebuildTrades();
     s_.PositionLossFlag = 0;
+    s_.PositionLineSkipped = false;
     ReleasePositionStopOrders(area_);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
@@ -570,6 +572,7 @@ void TradeEvents::QueryTrades() {
 int TradeEvents::QueryPositionDetail() {
     if (!TraderApi.QueryInvestorPositionDetail) return -1;
     s_.PositionLossFlag = 0;
+    s_.PositionLineSkipped = false;
     ReleasePositionStopOrders(area_);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;
@@ -582,6 +585,7 @@ int TradeEvents::QueryPositionDetail() {
 
 void TradeEvents::QueryPositions() {
     s_.PositionLossFlag = 0;
+    s_.PositionLineSkipped = false;
     ReleasePositionStopOrders(area_);
     stores_.positions.SetCount(0);
     s_.PositionsAwaited = true;

@@ -291,7 +291,7 @@ TEST_F(StopLists, LoadingOnATradingDayDropsEarlierDayStopsAndRewrites) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 20240311), FileNode(3, 3090, 0, 20240312),
                                                      FileNode(4, 0, 3300, 0), FileNode(0, 3000, 0, 0)}));
     Add(Position("rb2510", '2', 10));
-    EXPECT_FALSE(LoadStopOrderFiles(area_, 20240312));
+    EXPECT_FALSE(LoadStopOrderFiles(area_, 20240312, true));
     EXPECT_EQ(Nodes(At(0).stopList), "v3 s3090 t0 p0 r0 e20240312;v4 s0 t0 p3300 r0 e0;");
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")).size(), 8u + 2 * 56u) << "rewritten without the dropped node";
 }
@@ -299,7 +299,7 @@ TEST_F(StopLists, LoadingOnATradingDayDropsEarlierDayStopsAndRewrites) {
 TEST_F(StopLists, AnOlderFileIsConvertedWithoutExpiry) {
     tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 20240311)}, kStopMagic1, 48));
     Add(Position("rb2510", '2', 10));
-    LoadStopOrderFiles(area_, 20240312);
+    LoadStopOrderFiles(area_, 20240312, true);
     EXPECT_EQ(Nodes(At(0).stopList), "v2 s3100 t0 p0 r0 e0;");
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")).substr(0, 8), std::string("vxstop2\0", 8));
 }
@@ -311,7 +311,7 @@ TEST_F(StopLists, TheOldIniWinsWithOneWholeVolumeNodeAndIsDeleted) {
     Add(Position("rb2510", '2', 7));
     Add(Position("m2601", '3', 2));
     Add(Position("c2601", '2', 2));
-    LoadStopOrderFiles(area_, 20240312);
+    LoadStopOrderFiles(area_, 20240312, true);
     EXPECT_EQ(Nodes(At(0).stopList), "v7 s3000 t5 p3400 r3050 e0;");
     EXPECT_EQ(Nodes(At(1).stopList), "v2 s0 t0 p2800 r0 e0;") << "no stop-loss, no floating step";
     EXPECT_EQ(At(2).stopList, nullptr) << "fewer than four commas";
@@ -323,11 +323,21 @@ TEST_F(StopLists, FilesOfLinesNoLongerHeldAreDeletedButShortNamesAreLeft) {
     tree_.WriteFile(StoPath("rb251031.sto"), FileOf({FileNode(2, 3100, 0, 0)}));
     tree_.WriteFile(StoPath("m90521.sto"), FileOf({}));
     Add(Position("rb2510", '3', 1));
-    LoadStopOrderFiles(area_, 20240312);
+    LoadStopOrderFiles(area_, 20240312, true);
     EXPECT_FALSE(tree_.Exists(StoPath("rb251021.sto")));
     EXPECT_TRUE(tree_.Exists(StoPath("rb251031.sto")));
     EXPECT_TRUE(tree_.Exists(StoPath("m90521.sto")));
     EXPECT_EQ(Logged(0), "1|由于没有持仓，删除rb2510买投机止损设置;");
+}
+
+TEST_F(StopLists, APositionsListThatWasNotWholeDeletesNoFile) {
+    tree_.WriteFile(StoPath("rb251021.sto"), FileOf({FileNode(2, 3100, 0, 0)}));
+    tree_.WriteFile(StoPath("m260131.sto"), FileOf({FileNode(1, 2900, 0, 0)}));
+    Add(Position("m2601", '3', 1));
+    LoadStopOrderFiles(area_, 20240312, false);
+    EXPECT_TRUE(tree_.Exists(StoPath("rb251021.sto"))) << "the line may be held: it was not in the list";
+    EXPECT_EQ(Logged(0), "");
+    EXPECT_EQ(Nodes(At(0).stopList), "v1 s2900 t0 p0 r0 e0;") << "the lines listed still get their stops";
 }
 
 TEST_F(StopLists, TheLogHasEachNodeASharedListOnceThenAnEmptyRecord) {
@@ -337,7 +347,7 @@ TEST_F(StopLists, TheLogHasEachNodeASharedListOnceThenAnEmptyRecord) {
     Add(Position("rb2510", '2', 2, 1));
     Add(Position("rb2510", '2', 1, 2));
     Add(Position("m2601", '3', 1));
-    LoadStopOrderFiles(area_, 20240312);
+    LoadStopOrderFiles(area_, 20240312, true);
     EXPECT_EQ(At(0).stopList, At(1).stopList);
     EXPECT_EQ(Logged(3006),
               "rb2510|2|1|2|3100.000|0.000|0.000|0.000|0;rb2510|2|1|1|0.000|0.000|3300.000|0.000|0;"
@@ -351,7 +361,7 @@ TEST_F(StopLists, DamagedFilesAreMovedAsideAndTheirWholeRecordsKept) {
     Add(Position("m2601", '3', 5));
     vxtest::MessageBoxes boxes;
     boxes.AnswerAllWith(IDOK);
-    LoadStopOrderFiles(area_, 20240312);
+    LoadStopOrderFiles(area_, 20240312, true);
     EXPECT_EQ(At(0).stopList, nullptr);
     EXPECT_TRUE(tree_.Exists(StoPath("rb251021.old")));
     EXPECT_EQ(tree_.ReadFile(StoPath("rb251021.sto")), std::string("vxstop2\0", 8));
