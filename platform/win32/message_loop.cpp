@@ -57,6 +57,7 @@ struct ThreadQueue {
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<QueuedMessage> posted;
+    size_t inputPosted = 0;  // keyboard and mouse messages in posted
     std::deque<std::shared_ptr<CrossCall>> calls;
     std::vector<TimerEntry> timers;
     UINT_PTR nextThreadTimerId = 0x7000;
@@ -188,7 +189,29 @@ bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax) {
     return m.message >= filterMin && m.message <= filterMax;
 }
 
-// Takes the first queued message that matches; clears a timer's pending mark as its WM_TIMER leaves.
+bool IsUserInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+// More messages than a handful of paints' worth ahead of a key: the machine is not keeping up with what is posted.
+constexpr size_t kInputBacklog = 256;
+
+// Under a flood of posted records the user's input goes first, so a key waits no longer than the messages it finds
+// ahead of it take to handle a backlog's worth; otherwise every message keeps its place. Called with q.mutex held.
+std::deque<QueuedMessage>::iterator InputAheadOfBacklog(ThreadQueue& q, std::deque<QueuedMessage>::iterator first,
+                                                        HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (q.inputPosted == 0 || IsUserInput(first->message)) return first;
+    size_t ahead = 0;
+    for (auto it = first; it != q.posted.end(); ++it) {
+        if (!Matches(*it, hwnd, filterMin, filterMax)) continue;
+        if (IsUserInput(it->message)) return ahead >= kInputBacklog ? it : first;
+        ++ahead;
+    }
+    return first;
+}
+
+// Takes the first queued message that matches, or input stuck behind a backlog; clears a timer's pending mark as its
+// WM_TIMER leaves.
 bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
     bool input = false;
     uint32_t modifiers = 0;
@@ -198,6 +221,7 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filte
         for (; it != q.posted.end(); ++it)
             if (Matches(*it, hwnd, filterMin, filterMax)) break;
         if (it == q.posted.end()) return false;
+        it = InputAheadOfBacklog(q, it, hwnd, filterMin, filterMax);
         *out = *it;
         if (!remove) return true;
         if (it->message == WM_TIMER) {
@@ -206,6 +230,7 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filte
         }
         input = it->input;
         modifiers = it->modifiers;
+        if (IsUserInput(it->message)) --q.inputPosted;
         q.posted.erase(it);
     }
     if (input) VxInputMessageTaken(modifiers);
@@ -326,6 +351,7 @@ bool PostToQueue(const std::shared_ptr<ThreadQueue>& q, const QueuedMessage& m) 
     std::lock_guard lock(q->mutex);
     if (!q->alive) return false;
     q->posted.push_back(m);
+    if (IsUserInput(m.message)) ++q->inputPosted;
     WakeLocked(*q);
     return true;
 }

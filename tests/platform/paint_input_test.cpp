@@ -302,6 +302,33 @@ TEST(Input, KeysArriveWithVirtualKeysAndGbkCharacters) {
     EXPECT_TRUE(w.Got(WM_SYSCHAR));
 }
 
+TEST(Input, AKeyTypedBehindAFloodOfPostedRecordsGoesAheadOfThemAndTheRecordsAllFollow) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(w.hwnd);
+    constexpr UINT kRecord = WM_USER + 0x31;
+    constexpr int kRecords = 20000;
+    for (int i = 0; i < kRecords; ++i) ASSERT_TRUE(PostMessageA(w.hwnd, kRecord, WPARAM(i), 0));
+    vxtest::PressKey(w.hwnd, 'A', "a");
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.Take(kRecord).size() == size_t(kRecords); }));
+    int recordsBeforeKey = -1, records = 0;
+    std::vector<UINT> keys;
+    for (const Logged& l : w.log) {
+        if (l.msg == kRecord) ++records;
+        if (l.msg == WM_KEYDOWN || l.msg == WM_CHAR || l.msg == WM_KEYUP) {
+            if (recordsBeforeKey < 0) recordsBeforeKey = records;
+            keys.push_back(l.msg);
+        }
+    }
+    EXPECT_LT(recordsBeforeKey, 1000) << "the key waited behind the flood";
+    EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    // The records keep their order among themselves.
+    WPARAM expected = 0;
+    bool inOrder = true;
+    for (const Logged& l : w.log)
+        if (l.msg == kRecord) inOrder = inOrder && l.wParam == expected++;
+    EXPECT_TRUE(inOrder);
+}
+
 // A held key under X: each repeat comes as a release and a press of one time, the toolkit marking the pair a repeat
 // only when the press had already arrived as it read the release. Every press after the first reads as repeated
 // (bit 30), as Windows sends it, and no key-up comes before the real release.
