@@ -557,12 +557,15 @@ BOOL Write(LPCSTR fileName, Edit edit, std::string_view section, std::string_vie
 std::string VxProfileTextProblem(const char* bytes, size_t length) {
     if (length >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         return "UTF-16";
-    // Text has no control characters but its blanks, line ends, form feeds and an old editor's end mark.
+    // Text has no NUL and, but for a stray one, no control characters other than blanks, line ends, form feeds
+    // and an old editor's end mark.
+    size_t controls = 0;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) return "binary";
+        if (c == 0) return "binary";
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) ++controls;
     }
-    return {};
+    return controls > length / 16 ? "binary" : std::string();
 }
 
 std::string VxProfileFileProblem(LPCSTR fileName) {
