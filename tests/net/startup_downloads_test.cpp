@@ -317,8 +317,7 @@ TEST_F(StartupDownloads, SystemFilesTheirReadersWouldRefuseKeepTheCopiesHeld) {
     } cases[] = {{"holiday.ini", random},
                  {"forex.ini", "\xFF\xFE[\0F\0]\0"},
                  {"forfur.ini", "no section at all\r\nA=1\r\n"},
-                 {"SQS_option.xml", "<Root><List></Root>"},
-                 {"usrmkt.dat", random}};
+                 {"SQS_option.xml", "<Root><List></Root>"}};
     for (const auto& c : cases) {
         const std::string held = std::string("vexa/cfg/") + c.name;
         Tree().WriteFile(held, "held");

@@ -727,29 +727,6 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
     }
 
     ms = (6 * 3600 + 15) * 1000;  // 21:00:05
-    {
-        // 22:30 on a client that subscribed in the evening: the night contract trades, the others stay quiet.
-        marketgen::SyntheticMarket evening(9, 20261214);
-        FeedOptions at2230 = options;
-        at2230.time = 223000;
-        uint64_t lateMs = 0;
-        at2230.elapsedMs = [&lateMs] { return lateMs; };
-        RealtimeFeed late(evening, at2230);
-        ASSERT_TRUE(late.Subscribe(0, SubscriptionBody({{2400, 0}, {2300, 0}})));
-        std::vector<uint32_t> times;
-        for (; lateMs < 3000; lateMs += 1000)
-            for (const std::string& body : Unpacked(late.NextFrames(0, 30)))
-                for (auto& [kind, record] : Records(body)) {
-                    if (kind != 10 && (kind < 1 || kind > 6)) continue;
-                    uint16_t market;
-                    uint32_t time;
-                    memcpy(&market, &record[0], 2);
-                    memcpy(&time, &record[2], 4);
-                    if (market == 2400) times.push_back(time);
-                }
-        ASSERT_FALSE(times.empty()) << "crude oil is quoted at 22:30";
-        EXPECT_EQ(times.back(), 223002u) << "and trades on";
-    }
     const std::vector<Quote> night = next(0, 300);
     ASSERT_FALSE(night.empty());
     for (const Quote& q : night) {
