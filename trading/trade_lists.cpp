@@ -418,12 +418,8 @@ void TradeLists::OrderDoubleClick(int index) {
     }
     char text[160];
     if (key.orderStatus == 'p') {
-        snprintf(text, sizeof text, "2||%s|%s|%.3f|%c|%c|%c|%i", Field(key.orderRef, 32).c_str(),
-                 Field(key.code, 32).c_str(), key.price, key.direction, key.offsetFlag, key.hedgeFlag, key.volume);
-        area_.WriteTradeLog(3008, text);
-        orders.Delete(i, 1);
-        RebuildOrders();
-        View().SavePendingOrders();
+        orders.GetItems()[i].submitStatus = '1';
+        PurgeCancelledPendingOrders();
     } else {
         snprintf(text, sizeof text, "%s|手动", Field(key.orderRef, 32).c_str());
         area_.WriteTradeLog(3013, text);
@@ -441,19 +437,9 @@ void TradeLists::OrderDoubleClick(int index) {
     View().RestoreTradeAreaFocus();
 }
 
+// The purge logs and saves, so a refresh (which reloads Pending.dat) or a restart cannot bring the order back.
 void TradeLists::PurgeCancelledPendingOrders() {
-    EArray<CVexaOrderField>& orders = area_.Stores().orders;
-    bool removed = false;
-    for (int i = orders.GetCount() - 1; i >= 0; --i) {
-        const CVexaOrderField& o = orders.GetItems()[i];
-        if (o.orderStatus == 'p' && o.submitStatus == '1') {
-            orders.Delete(i, 1);
-            removed = true;
-        }
-    }
-    if (!removed) return;
-    RebuildOrders();
-    View().SavePendingOrders();
+    area_.Pending.PurgeCancelledPendingOrders();
 }
 
 // The trade list ---------------------------------------------------------------------------------------------------

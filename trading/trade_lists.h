@@ -47,7 +47,6 @@ class TradeListsView {
     virtual void FillPanelFromOrder(const CVexaOrderField& /*order*/, int /*volume*/) {}
     // A double click on a filled opening order: the close of its position prepared in the active panel.
     virtual void PrepareCloseFromOrder(const CVexaOrderField& /*order*/, bool /*closeToday*/) {}
-    virtual void SavePendingOrders() {}
     virtual void ShowClosableVolumes() {}
     virtual void RestoreTradeAreaFocus() {}
     virtual void RestoreOrderPanelFocus() {}

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,36 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         snprintf(line, sizeof line, "OrderInsert|cu2601|SHFE|%d|%d|%c|%c|%c|2", price, volume, side, offset,
                  TradingOptions.HedgeFlag);
         return line;
+    }
+
+    // An order of a lot refused as the exchange is closed and kept for the open with the trader's Yes.
+    void KeepAnOrderForTheOpen() {
+        TMFrame& f = *frame_;
+        TradingOptions.Autopending1 = 0;
+        ASSERT_NO_FATAL_FAILURE(LinkContract());
+        ASSERT_NO_FATAL_FAILURE(Pick(f.ComboBox1002, "订立"));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, std::to_string(ask_)));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1001, "1"));
+        ASSERT_EQ(SimControl("refuseorder 交易所未处于开盘状态"), 0);
+        MessageBoxes boxes;
+        boxes.Answer(IDYES).Answer(IDYES);
+        ClickOn(f.XPButton1032, [&] { return boxes.Count() == 2; });
+        ASSERT_TRUE(f.Trade->Pending.HasPendingOrders());
+    }
+    // The account's trade log as the logging library wrote it.
+    std::string TradeLogText() const {
+        std::string text;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(markets_.Tree().User()))
+            if (file.path().extension() == ".phl") {
+                std::ifstream in(file.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return text;
+    }
+    static std::string PendingFile() {
+        std::string file = PendingOrders::PendingFile();
+        std::replace(file.begin(), file.end(), '\\', '/');
+        return file;
     }
 
     CContractInfo contract_{};
@@ -212,4 +244,47 @@ TEST_F(OrderSendOnScreen, AnOrderTheClosedExchangeRefusesIsKeptForTheOpenWhenThe
     std::replace(file.begin(), file.end(), '\\', '/');
     EXPECT_EQ(std::filesystem::file_size(file), 6u + sizeof(CVexaOrderField)) << file;
     Save(f.Panel7, "order_send_kept_for_the_open");
+}
+
+TEST_F(OrderSendOnScreen, AKeptOrderCancelledFromTheListIsLoggedAndSavedSoARefreshDoesNotBringItBack) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(KeepAnOrderForTheOpen());
+    ASSERT_EQ(std::filesystem::file_size(PendingFile()), 6u + sizeof(CVexaOrderField));
+    // Its row double-clicked (a question, when the settings ask one, answered Yes).
+    const EArray<CVexaOrderField>& orders = f.Trade->Stores().orders;
+    TListItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = 0; i < f.XPListView1->Items->Count && !row; ++i) {
+            const int at = int(reinterpret_cast<intptr_t>(f.XPListView1->Items->Item[i]->GetData()));
+            if (at >= 0 && at < orders.GetCount() && orders.GetItems()[at].orderStatus == 'p')
+                row = f.XPListView1->Items->Item[i];
+        }
+        return row != nullptr;
+    }));
+    const size_t sentBefore = OrderRequests().size();
+    {
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDYES);
+        const TRect r = row->DisplayRect(drBounds);
+        DoubleClick(f.XPListView1->Handle, r.left + 20, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(PumpUntil([&] { return !f.Trade->Pending.HasPendingOrders(); }));
+    }
+    EXPECT_EQ(std::filesystem::file_size(PendingFile()), 6u) << "the cancelled order stayed in the file";
+    EXPECT_NE(TradeLogText().find("|3008|2||10000001|cu2601|"), std::string::npos) << "no record of the cancel";
+
+    // 刷新 reloads the kept orders from the file with today's orders: the cancelled one stays away.
+    clock.Advance(20000);
+    auto orderQueries = [] {
+        const std::string journal = SimJournal();
+        size_t n = 0;
+        for (size_t at = journal.find("QueryOrder|"); at != std::string::npos; at = journal.find("QueryOrder|", at + 1))
+            ++n;
+        return n;
+    };
+    const size_t queries = orderQueries();
+    TradeSession& session = f.Trade->Events().Session();
+    ClickOn(f.XPButton4, [&] { return orderQueries() > queries && session.OrderListsAwaited == 0; });
+    EXPECT_FALSE(f.Trade->Pending.HasPendingOrders()) << "the refresh brought the cancelled order back";
+    EXPECT_EQ(OrderRequests().size(), sentBefore);
 }

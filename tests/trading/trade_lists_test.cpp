@@ -48,7 +48,6 @@ struct View : TradeListsView {
     void PrepareCloseFromOrder(const CVexaOrderField& o, bool closeToday) override {
         calls.push_back("close " + std::string(o.orderRef) + (closeToday ? " today" : ""));
     }
-    void SavePendingOrders() override { calls.push_back("save pending"); }
 };
 
 CVexaOrderField Order(const char* ref, const char* code, char direction, char offset, char status, int volume,
@@ -192,7 +191,7 @@ TEST_F(TradeListsTest, ASelectedPendingOrderLeavesStoreAndFileWithoutTheBroker) 
     EXPECT_TRUE(Actions().empty());
     EXPECT_EQ(Refs(), (std::vector<std::string>{"5"}));
     EXPECT_EQ(Lists().OrderRows().size(), 1u);
-    EXPECT_EQ(view_.calls, (std::vector<std::string>{"save pending"}));
+    EXPECT_EQ(tree_.ReadFile("VexaUser/8001/Pending.dat"), "VXPO03") << "the file follows the store";
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
