@@ -126,6 +126,12 @@ void ClickInto(TWinControl* control) {
         SetFocus(own);
 }
 
+// The navigation takes the focus without a click: a click there lands on a node or a tab and moves the area to
+// another page, away from the page whose box just closed.
+void FocusInto(TWinControl* control) {
+    if (control && control->HandleAllocated() && IsWindowVisible(control->GetHandle())) SetFocus(control->GetHandle());
+}
+
 }  // namespace
 
 void TMFrame::RestoreOrderPanelFocus() {
@@ -141,10 +147,10 @@ void TMFrame::RestoreTradeAreaFocus() {
             RestoreOrderPanelFocus();
             break;
         case TradeFocusTarget::Tree:
-            ClickInto(XPTreeView1);
+            FocusInto(XPTreeView1);
             break;
         case TradeFocusTarget::Tabs:
-            ClickInto(XPTabControl1);
+            FocusInto(XPTabControl1);
             break;
         case TradeFocusTarget::None:
             break;

@@ -587,7 +587,7 @@ void TMFrame::OnTradeCloseClick(TObject* Sender) {
     TradeSession& session = Trade->Events().Session();
     if (CloseAsks(session.AutoRelogin, session.TradingPage) &&
         MessageBoxA(GetHandle(), "关闭交易系统？  ", "确认", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES) {
-        if (session.TradingPage > 10 && Trade->Hooks.ReturnFocus) Trade->Hooks.ReturnFocus();
+        if (session.TradingPage > 10) RestoreTradeAreaFocus();
         return;
     }
     Application->Title = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟").c_str();
@@ -694,11 +694,10 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
     settings.tradeSystem = system;
     const NavigationStep step = NavigationStepOf(nav, settings);
     if (!NavigationAllows(step)) AllowChange = false;
-    TradeAreaHooks& hooks = Trade->Hooks;
     switch (step) {
         case NavigationStep::NoRight:
             MessageBoxA(GetHandle(), "您没有使用条件单的权限。  ", "警告", MB_OK | MB_ICONWARNING);
-            if (hooks.ReturnFocus) hooks.ReturnFocus();
+            RestoreTradeAreaFocus();
             break;
         case NavigationStep::FundsPassword: {
             std::string password;
@@ -714,7 +713,7 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
                 }
             }
             Panel7Resize(nullptr);
-            if (hooks.ReturnFocus) hooks.ReturnFocus();
+            RestoreTradeAreaFocus();
             break;
         }
         case NavigationStep::FundsProgram:
@@ -722,7 +721,7 @@ void TMFrame::NavigationChanging(TTreeNode* Parent, int Index, bool& AllowChange
                                                   Trade->Login().TradeAccount()),
                               nullptr))
                 MessageBoxA(GetHandle(), "fundflow.exe文件未找到或损坏  ", "错误", MB_OK | MB_ICONERROR);
-            if (hooks.ReturnFocus) hooks.ReturnFocus();
+            RestoreTradeAreaFocus();
             break;
         case NavigationStep::BankWeb:
             // Only a web address is handed to the browser: a configured program or file would be run.
@@ -775,7 +774,7 @@ void TMFrame::RunTradeOptions() {
         XPEdit1002->Text = DefaultPriceWord(w.DefaultPrice);
         XPEdit2->Text = DefaultPriceWord(w.DefaultPrice);
     }
-    if (Trade->Hooks.LogTradeSettings) Trade->Hooks.LogTradeSettings();
+    Trade->Confirm().LogTradeSettings();
     change.newMode = w.OrderPanelMode;
     change.newFloat = w.FloatUI;
     change.newQuickDeal = w.QuickDeal;
@@ -812,7 +811,7 @@ void TMFrame::RunTradeOptions() {
     }
     if (after.setQuickDeal) PanelQuickDeal->Visible = after.quickDealShown;
     Label1005->Caption = "";
-    if (Trade->Hooks.ReturnFocus) Trade->Hooks.ReturnFocus();
+    RestoreTradeAreaFocus();
 }
 
 void TMFrame::OpenTradePage(TTreeNode* Parent, int Index) {

@@ -5,9 +5,11 @@
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
+#include "controls/xp_list_box.h"
 #include "controls/xp_list_view.h"
 #include "controls/xp_memo.h"
 #include "controls/xp_price_edit.h"
+#include "controls/xp_radio_button.h"
 #include "controls/xp_tab_control.h"
 #include "controls/xp_rich_edit.h"
 #include "core/config_manager.h"
@@ -67,6 +69,11 @@ void TMFrame::BindTradeLoginSequence() {
         Application->Title = title.c_str();
     };
     calls.QuoteClientConnected = [] { return GetRealClient() != nullptr; };
+    calls.SelectServer = [this](unsigned index) {
+        if (index < unsigned(XPListBox1->Items->Count)) XPListBox1->ItemIndex = int(index);
+    };
+    // Checking the radio runs its click, which switches the list as the trader's own choice would.
+    calls.ChooseProductView = [this] { XPRadioButton1->Checked = true; };
     calls.SetupQuickOrderPanel = [this] {
         SetupQuickOrderPanel();
         if (XPComboBoxF9->Items->Count > 0) XPComboBoxF9->ItemIndex = 0;

@@ -127,7 +127,7 @@ void StopMonitor::CheckStopOrders(const STKPTR& instrument, const QuoteRecord& q
                 if ((p.positionKind == 1) != (pass == 1)) continue;
                 if (!SameInstrument(p.stkptr, key) || !p.stopList || !p.stopList->Head() || p.volume <= 0) continue;
                 if (p.direction != '2' && p.direction != '3') continue;
-                if (StopDialogEditing && StopDialogEditing(p)) continue;
+                if (scripts.StopDialogHolds(p)) continue;
                 if (!contract) contract = ContractOf(area_.Stores().contracts, key);
                 if (!contract) break;
                 WatchPosition(i, *contract, quote, history, scale);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "trading/trade_records.h"
 
@@ -31,9 +30,6 @@ class StopMonitor {
     // Units of a position line taken by closing steps still waiting in the queue whose order no push has yet
     // frozen: those units are not there to close again.
     int ClaimedVolume(const InvestorPosition_Lite& position) const;
-
-    // Whether the open stop dialog edits the line of this position (its stops then neither move nor fire).
-    std::function<bool(const InvestorPosition_Lite& position)> StopDialogEditing;
 
   private:
     // One position's nodes: trailing moves, tests and firings.

@@ -276,7 +276,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
         if (calls_.LoadConditionOrders) calls_.LoadConditionOrders(atoi(day));
         s_.TradingPage = 3;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
-        if (calls_.ChooseProductView) calls_.ChooseProductView();
+        if (area_.Panels().positionGrouping && calls_.ChooseProductView) calls_.ChooseProductView();
         QueryOrders();
     };
     const auto* contract = status == 0 ? reinterpret_cast<const CVexaInstrumentField*>(record) : nullptr;

@@ -154,7 +154,6 @@ struct TradeCalls {
     std::function<void()> RestoreOrderPanelFocus;
     std::function<void()> ShowAreaIfFloating;  // repaints Panel7 while the area floats
     // The login's steps.
-    std::function<void()> LoadOptionShortcuts;
     std::function<void(const char* investorName)> SetAppTitle;  // "%s %s" of the configured title and the name
     std::function<bool()> QuoteClientConnected;
     std::function<void()> SetupQuickOrderPanel;                  // with the first direction and offset chosen

@@ -13,6 +13,7 @@
 #include "trading/trade_log.h"
 #include "trading/trade_login.h"
 #include "trading/trade_settle.h"
+#include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "win32/fileapi.h"
 #include "win32/layer.h"
@@ -65,7 +66,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
 
     s_.InvestorName = name;
     s_.InvestorId = investor;
-    if (calls_.LoadOptionShortcuts) calls_.LoadOptionShortcuts();
+    LoadOptionShortcuts(stores_.optionShortcuts);
     if (calls_.SetAppTitle) calls_.SetAppTitle(name);
 
     char day[16] = {};

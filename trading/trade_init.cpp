@@ -241,6 +241,9 @@ void PrepareServers(TradePanelState& p, const std::string& login) {
     char shortName[32] = {};
     if (TraderApi.GetShortNameOfTradeSystem) TraderApi.GetShortNameOfTradeSystem(shortName);
     shortName[sizeof shortName - 1] = 0;
+    // Another seat's library may speak another system: the flags follow the library bound now.
+    IsForlinkSystem = 0;
+    IsWxbxgSystem = 0;
     if (!strcmp(shortName, "FORLINK")) {
         IsForlinkSystem = 1;
         p.priceWords = {"挂单价", "最新价", "涨停价", "跌停价"};

@@ -88,6 +88,4 @@ struct TradeAreaHooks {
     std::function<void()> RunTradingProgram;  // the trading-program menu, when no broker library is bound
     // The options dialog: true for OK; it changes the order-panel mode, FloatUI, QuickDeal and the lists' settings.
     std::function<bool()> OptionsDialog;
-    std::function<void()> ReturnFocus;       // the keyboard focus back to the order panel
-    std::function<void()> LogTradeSettings;  // the trading settings as one trade-log record, after the options dialog
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/login_result.h"
 #include "core/user_path.h"
 #include "core/util_globals.h"
+#include "mainframe/shell_state.h"
 #include "marketdata/stkptr.h"
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
@@ -135,6 +137,18 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
         for (int c = 0; c < column; ++c) x += list->Columns->Items[c]->Width;
         return {x + list->Columns->Items[column]->Width / 2, (r.top + r.bottom) / 2};
     }
+    // How often a text stands in the account's trade log as the logging library wrote it.
+    size_t TradeLogCount(const std::string& text) const {
+        std::string log;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(markets_.Tree().User()))
+            if (file.path().extension() == ".phl") {
+                std::ifstream in(file.path(), std::ios::binary);
+                log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
     // After a dialog: the focus is back in the trading area and keys typed there reach panel A's code box.
     void KeysReachTheTradingArea(const char* code) {
         TMFrame& f = *frame_;
@@ -245,6 +259,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
 
     // 参数设置 in the trading tree: every tab clicked, the re-order wait typed, a contract shortcut typed and added,
     // 确定.
+    const size_t settingsLogged = TradeLogCount("|3004|");
     bool options = false;
     SetModalFormResponder([&](TCustomForm* form) {
         auto* d = dynamic_cast<TOptionDlg*>(form);
@@ -351,11 +366,9 @@ TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalk
     EXPECT_EQ(Consign("Script", "SyncContract"), "1");
     EXPECT_EQ(Consign("ShortCut", "sc1"), "tt,cu2601");
     EXPECT_EQ(TradingOptions.TimeOut, 12);
-    // The tree the trader clicked has the keys again: Down moves to the next item.
-    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == f.XPTreeView1->Handle; })) << GetFocus();
-    TTreeNode* before = f.XPTreeView1->Selected;
-    PressKey(f.XPTreeView1->Handle, VK_DOWN);
-    ASSERT_TRUE(PumpUntil([&] { return f.XPTreeView1->Selected != before; }));
+    // The settings went to the trade log as the dialog closed, and the focus is back where orders are typed.
+    EXPECT_EQ(TradeLogCount("|3004|"), settingsLogged + 1);
+    ASSERT_NO_FATAL_FAILURE(KeysReachTheTradingArea("rb"));
 }
 
 namespace {
@@ -379,6 +392,69 @@ TEST_F(TradeDialogsAtThePaperBroker, AClickOnAPositionRowFocusesThePositionList)
         << AnsiString(f.ComboBox1001->Text).c_str();
     PumpFor(100);
     EXPECT_TRUE(f.XPListView3->Focused());
+}
+
+// The stops of the position the stop dialog is open on wait for it: a price through them while the trader edits
+// neither moves nor fires them, and the same price once the dialog is closed fires the stop.
+TEST_F(TradeDialogsAtThePaperBroker, AStopUnderTheOpenStopDialogDoesNotFireUntilTheDialogCloses) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
+    FeatureRightBytes[0] |= 0x04;
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
+    const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
+    ASSERT_NE(contract, nullptr);
+    const int tick = int(contract->priceTick + 0.5);
+    const double stop = ask - 30 * tick;
+    ASSERT_TRUE(AddStopOrder(*f.Trade, *Held("cu2601"), 2, stop, 0, 0, 0, 0));
+    f.Trade->Events().Session().AutoOrdersArmed = true;
+    TradingOptions.StopTrigger = 1;
+    // A deal under the stop, as the quote fan-out hands it to the stop monitor.
+    const STKPTR instrument(contract->stkptr);
+    const NAMEITEM* item = GetNameItem(instrument);
+    ASSERT_NE(item, nullptr);
+    QuoteRecord& quote = GetMarket(instrument.market)->quotes[instrument.index];
+    const int scale = item->divisor ? int(item->divisor) : 1000;
+    auto dealUnderTheStop = [&] {
+        quote.last = int32_t((stop - 2 * tick) * scale);
+        f.Shell->QuoteFanOut.RunAll(QuoteUpdate{instrument, 0, 0, &quote, item});
+    };
+    auto fired = [&] { return f.Trade->Scripts().Queue().GetCount() > 0 || !Held("cu2601")->stopList->Head(); };
+
+    int row = -1;
+    for (int i = 0; i < f.XPListView3->Items->Count; ++i)
+        if (std::string(AnsiString(f.XPListView3->Items->Item[i]->Caption).c_str()).find("cu2601") != std::string::npos)
+            row = i;
+    ASSERT_GE(row, 0);
+    bool shown = false, firedUnderTheDialog = true;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TSetStopOrderDlg*>(form);
+        if (!d) return mrCancel;
+        shown = true;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d->XPListView1->Handle); }));
+        dealUnderTheStop();
+        firedUnderTheDialog = fired();
+        return mrCancel;
+    });
+    {
+        // The row selected, then 止损止盈.
+        MessageBoxes boxes;
+        const POINT cell = Cell(f.XPListView3, row, 1);
+        Click(f.XPListView3->Handle, cell.x, cell.y);
+        ASSERT_TRUE(PumpUntil([&] { return f.XPListView3->Selected != nullptr; }));
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPButton31->Handle) != 0; }));
+        Click(f.XPButton31->Handle, f.XPButton31->Width / 2, f.XPButton31->Height / 2);
+        ASSERT_TRUE(PumpUntil([&] { return shown && !ActiveStopOrderDialog; }, 20000));
+    }
+    SetModalFormResponder(nullptr);
+    EXPECT_FALSE(firedUnderTheDialog) << "the stop fired while the dialog edited it";
+    ASSERT_TRUE(Held("cu2601") && Held("cu2601")->stopList && Held("cu2601")->stopList->Head());
+    EXPECT_DOUBLE_EQ(Held("cu2601")->stopList->Head()->stop, stop);
+
+    dealUnderTheStop();
+    EXPECT_TRUE(PumpUntil(fired, 20000)) << "the stop did not fire afterwards";
 }
 
 }  // namespace

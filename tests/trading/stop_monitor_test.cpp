@@ -122,11 +122,12 @@ TEST_F(StopMonitorTest, NothingMovesOrFiresUnarmedUnderTheDialogOrOutsideTheFutu
     EXPECT_EQ(Nodes(p), before) << "before 确认";
     area_->Events().Session().AutoOrdersArmed = true;
 
-    area_->Monitor().StopDialogEditing = [](const InvestorPosition_Lite& q) { return q.direction == '2'; };
+    const InvestorPosition_Lite edited = area_->Stores().positions.GetItems()[p];
+    area_->Scripts().SetStopDialogKey(&edited);
     Tick(2530);
     Tick(2400);
     EXPECT_EQ(Nodes(p), before) << "while the stop dialog edits the line";
-    area_->Monitor().StopDialogEditing = nullptr;
+    area_->Scripts().SetStopDialogKey(nullptr);
 
     char(*codes)[21] = GetMarket(0)->extraCodes;
     GetMarket(0)->extraCodes = nullptr;

@@ -287,11 +287,18 @@ TEST_F(TradeInit, OverlongValuesAreCutToTheirBuffers) {
     EXPECT_EQ(p.offsetItems, (Strings{"xxxxxxxxx"}));
 }
 
-TEST_F(TradeInit, UnderForlinkThePriceWordsStartAtTheRestingPrice) {
+TEST_F(TradeInit, UnderForlinkThePriceWordsStartAtTheRestingPriceAndAnotherSeatsLibraryClearsTheFlags) {
     Lib().shortName = "FORLINK";
     const TradePanelState& p = Stage0();
     EXPECT_EQ(p.priceWords, (Strings{"挂单价", "最新价", "涨停价", "跌停价"}));
     EXPECT_EQ(IsForlinkSystem, 1);
+    Lib().shortName = "WXBXG";
+    Stage0();
+    EXPECT_EQ(IsForlinkSystem, 0) << "the FORLINK seat's flag outlived its library";
+    EXPECT_EQ(IsWxbxgSystem, 1);
+    Lib().shortName = "SIM";
+    Stage0();
+    EXPECT_EQ(IsWxbxgSystem, 0);
 }
 
 TEST_F(TradeInit, StageZeroEndsOnTheLoginPageWithTheSessionClosedAndItsPasswordWiped) {

@@ -1,0 +1,178 @@
+// The trading area in the real main window at the paper broker, where its parts meet the frame: the trader's
+// order-action keys come with the login and survive the options dialog's 确定, the broker's server index selects
+// the login page's server, the grouping setting chooses 按品种 at login, and a box of the area hands the focus back
+// without moving the area to another page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/xp_list_box.h"
+#include "controls/xp_radio_button.h"
+#include "core/util_globals.h"
+#include "core/window_messages.h"
+#include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "trading/option_dlg.h"
+#include "trading/trade_shortcuts.h"
+#include "win32/profile.h"
+
+using namespace vxtest;
+
+namespace {
+
+class TradeAreaAtThePaperBroker : public TradeLoginFlowOnScreen {
+  protected:
+    void TearDown() override {
+        SetModalFormResponder(nullptr);
+        FeatureRightBytes[0] = savedRights_;
+        TradeLoginFlowOnScreen::TearDown();
+    }
+    std::string AccountFile(const char* name) const { return markets_.Tree().User() + "/8001/" + name; }
+    void LogIn() {
+        ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return IsWindowVisible(frame_->Panel7->Handle) && !IsWindowVisible(frame_->Panel11->Handle); }));
+    }
+    // The keyboard focus inside the control (or on it).
+    static bool FocusWithin(TWinControl* control) {
+        const HWND focus = GetFocus();
+        return focus && (focus == control->Handle || IsChild(control->Handle, focus));
+    }
+
+    uint8_t savedRights_ = FeatureRightBytes[0];
+};
+
+TEST_F(TradeAreaAtThePaperBroker, TheTradersOrderActionKeysComeWithTheLoginAndTheOptionsDialogKeepsThem) {
+    // Keys the trader set in an earlier session: 超价买 on Q with 3 ticks, 卖 on W.
+    const OptionShortcut stored[] = {{5, 'Q', {}, 3}, {6, 'W', {}, 0}};
+    std::filesystem::create_directories(markets_.Tree().User() + "/8001");
+    {
+        std::ofstream out(AccountFile("OptionShortcut.dat"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stored), sizeof stored);
+    }
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    char key = 0;
+    int32_t ticks = 0;
+    FindOptionShortcut(f.Trade->Stores().optionShortcuts, 5, key, &ticks);
+    EXPECT_EQ(key, 'Q');
+    EXPECT_EQ(ticks, 3);
+
+    // 参数设置's keys show them, and 确定 writes them back unchanged.
+    bool shown = false;
+    SetModalFormResponder([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TOptionDlg*>(form);
+        if (!d) return mrCancel;
+        shown = true;
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d->XPButton1->Handle); }));
+        EXPECT_EQ(AnsiString(d->OrderKeyEdits[5]->Text), "Q");
+        EXPECT_EQ(AnsiString(d->OrderKeyEdits[6]->Text), "W");
+        Click(d->XPButton1->Handle, d->XPButton1->Width / 2, d->XPButton1->Height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->ModalResult != mrNone; }));
+        return mrNone;
+    });
+    {
+        MessageBoxes boxes;
+        ClickNode("参数设置", [&] { return shown && !ModalDialogActive; });
+    }
+    SetModalFormResponder(nullptr);
+    EArray<OptionShortcut> file;
+    LoadOptionShortcuts(file);
+    for (auto [slot, expected] : {std::pair{5, 'Q'}, std::pair{6, 'W'}}) {
+        FindOptionShortcut(file, slot, key, nullptr);
+        EXPECT_EQ(key, expected) << "slot " << slot << " lost its key";
+    }
+}
+
+TEST_F(TradeAreaAtThePaperBroker, TheBrokersServerIndexSelectsThatServerOfTheLoginPage) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    ASSERT_EQ(f.XPListBox1->Items->Count, 1);
+    f.XPListBox1->ItemIndex = -1;
+    // The library's event, as it posts it; an index past the list selects nothing.
+    SendMessageA(f.GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(3, 4), 0);
+    EXPECT_EQ(f.XPListBox1->ItemIndex, -1);
+    SendMessageA(f.GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(3, 0), 0);
+    EXPECT_EQ(f.XPListBox1->ItemIndex, 0);
+}
+
+// The broker's setting that positions are grouped per contract.
+class GroupedPositionsAtThePaperBroker : public TradeAreaAtThePaperBroker {
+  protected:
+    void SetUp() override {
+        WritePrivateProfileStringA("Option", "Queryclassification", "1",
+                                   (markets_.Tree().Cfg() + "/Trading.ini").c_str());
+        TradeAreaAtThePaperBroker::SetUp();
+    }
+};
+
+TEST_F(GroupedPositionsAtThePaperBroker, TheLoginChoosesThePerContractView) {
+    const JournalSince journal;
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    EXPECT_TRUE(f.XPRadioButton1->Visible);
+    EXPECT_TRUE(f.XPRadioButton1->Checked);
+    EXPECT_EQ(f.Trade->Events().Session().PositionViewByProduct, 1);
+    EXPECT_NE(journal().find("QueryInvestorPosition|"), std::string::npos) << journal();
+}
+
+TEST_F(TradeAreaAtThePaperBroker, AfterABoxOfTheAreaTheFocusIsBackInTheOrderPanel) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    FeatureRightBytes[0] &= uint8_t(~0x08);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"close declined", [&] { Click(f.XPButtonCmdClose->Handle, 4, 4); }, "关闭交易系统？  "},
+        {"条件单 without the right",
+         [&] {
+             for (TTreeNode* n : f.XPTreeView1->Items->Roots())
+                 if (std::string(AnsiString(n->Text).c_str()) == "条件单") {
+                     const TRect r = n->DisplayRect(true);
+                     Click(f.XPTreeView1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                 }
+         },
+         "您没有使用条件单的权限。  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The focus elsewhere in the area, where the click leaves it.
+        ::SetFocus(f.XPListView1->Handle);
+        ASSERT_TRUE(PumpUntil([&] { return FocusWithin(f.XPListView1); }));
+        MessageBoxes boxes;
+        boxes.AnswerAllWith(IDNO);
+        c.act();
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Asked()[0].textGbk, c.box);
+        EXPECT_TRUE(PumpUntil([&] { return FocusWithin(f.Panel1012); })) << "the focus stayed away";
+        EXPECT_EQ(f.Trade->Events().Session().TradingPage, 12);
+    }
+}
+
+TEST_F(TradeAreaAtThePaperBroker, ABoxOnThePasswordPageLeavesTheAreaOnThatPage) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    TradeSession& session = f.Trade->Events().Session();
+    ClickNode("查询", [&] { return session.TradingPage == 16; });
+    int tab = -1;
+    for (int i = 0; i < f.XPTabControl2->Tabs->Count; ++i)
+        if (AnsiString(f.XPTabControl2->Tabs->Strings[i]) == "修改密码") tab = i;
+    ASSERT_GE(tab, 0);
+    ClickTab(f.XPTabControl2, tab, [&] { return IsWindowVisible(f.XPButton25->Handle) != 0; });
+    // 修改 with nothing typed: a box says what is missing.
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    ClickOn(f.XPButton25, [&] { return boxes.Count() == 1; });
+    ASSERT_TRUE(PumpUntil([&] { return FocusWithin(f.XPEdit8); })) << "the focus is not back in the form";
+    EXPECT_EQ(session.TradingPage, 16) << "the box moved the area to another page";
+    EXPECT_TRUE(IsWindowVisible(f.XPButton25->Handle));
+}
+
+}  // namespace
