@@ -474,28 +474,6 @@ TEST(RealtimeFeed, TheMarketClockFollowsItsClockNotTheRecordsPushed) {
     EXPECT_EQ(stateClock(feed.Greeting(), 1000), 103005u);
 }
 
-TEST(RealtimeLogin, ATokenServesOnlyTheAccountItWasIssuedTo) {
-    quotesim::QuoteSim sim;
-    ASSERT_TRUE(sim.Start());
-    RealtimeFeed feed(sim.Market(), FeedOptions{});
-    feed.Serve(sim);
-    // The client logs in as "trader"; the info login may have carried the name behind the site's prefix.
-    const struct {
-        const char* issuedTo;
-        bool served;
-    } cases[] = {{"alice", false}, {"trader", true}, {"hztrader", true}, {"traderx", false}, {"", false}};
-    for (const auto& c : cases) {
-        RealtimeClient terminal(sim.Port(Channel::Realtime));
-        ASSERT_TRUE(terminal.Connected());
-        terminal.Login(sim.IssueLoginToken(c.issuedTo));
-        quotesim::FrameFields f;
-        std::string greeting;
-        EXPECT_EQ(terminal.Next(f, greeting), c.served) << c.issuedTo;
-    }
-    sim.Stop();
-    feed.Stop();
-}
-
 TEST(RealtimeLogin, EveryInfoLoginIsGivenItsOwnRandomToken) {
     quotesim::QuoteSim sim;
     ASSERT_TRUE(sim.Start());

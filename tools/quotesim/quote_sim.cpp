@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 
@@ -146,7 +145,7 @@ struct QuoteSim::Impl {
     LiveSource due;
     // The tokens the info logins were given; a real-time login must carry one of them.
     std::mutex tokenMutex;
-    std::map<uint32_t, std::optional<std::string>> tokens;  // the account each was issued to
+    std::set<uint32_t> tokens;
     std::mt19937 tokenSource{std::random_device{}()};
 
     // Milliseconds until the next delayed reply is due, -1 when none waits. Called under the mutex.
@@ -309,10 +308,7 @@ bool QuoteSim::Start(const Options& options) {
     impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [policy = options.login, logins = std::make_shared<int>(0)](
                                                                 QuoteSim& sim, Channel channel, int client,
                                                                 const Frame& request) {
-        // The token is the account's alone: the name fills bytes 0-15 of the request.
-        const std::string name = request.body.substr(0, 16);
-        const uint32_t token = sim.IssueLoginToken(name.substr(0, name.find('\0')));
-        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body, token);
+        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body, sim.IssueLoginToken());
         sim.SendReply(channel, type, body, false, client);
     };
     ServeInfoHistory(*this);
@@ -346,38 +342,12 @@ uint16_t QuoteSim::SyntheticPosition(uint16_t marketId, uint16_t served) const {
     return ServedPosition(marketId, served);
 }
 
-namespace {
-
-uint32_t NewToken(std::map<uint32_t, std::optional<std::string>>& tokens, std::mt19937& source,
-                  std::optional<std::string> account) {
-    uint32_t token = 0;
-    while (token == 0 || tokens.count(token)) token = uint32_t(source());
-    tokens.emplace(token, std::move(account));
-    return token;
-}
-
-}  // namespace
-
-uint32_t QuoteSim::IssueLoginToken(const std::string& account) {
-    std::lock_guard lock(impl_->tokenMutex);
-    return NewToken(impl_->tokens, impl_->tokenSource, account);
-}
-
 uint32_t QuoteSim::IssueLoginToken() {
     std::lock_guard lock(impl_->tokenMutex);
-    return NewToken(impl_->tokens, impl_->tokenSource, std::nullopt);
-}
-
-bool QuoteSim::TokenIssued(uint32_t token, const std::string& account) const {
-    std::lock_guard lock(impl_->tokenMutex);
-    auto it = impl_->tokens.find(token);
-    if (it == impl_->tokens.end()) return false;
-    if (!it->second) return true;
-    // The info login may carry the name behind the site's prefix of up to four letters; the real-time login
-    // carries the name alone.
-    const std::string& issued = *it->second;
-    return !account.empty() && issued.size() >= account.size() && issued.size() - account.size() <= 4 &&
-           issued.compare(issued.size() - account.size(), account.size(), account) == 0;
+    uint32_t token = 0;
+    while (token == 0 || impl_->tokens.count(token)) token = uint32_t(impl_->tokenSource());
+    impl_->tokens.insert(token);
+    return token;
 }
 
 bool QuoteSim::TokenIssued(uint32_t token) const {

@@ -131,13 +131,10 @@ class QuoteSim {
     // the live figures.
     void SetDueSource(LiveSource source);
     bool DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
-    // A random token for one login (never 0, never given before in this run), remembered with the account it was
-    // issued to so that only a real-time login of that account carrying it is served; an info login gets one each.
-    uint32_t IssueLoginToken(const std::string& account);
-    // Tests that log in to the real-time channel alone take one here, for any account.
+    // A random token for one login (never 0, never given before in this run), remembered so that a real-time
+    // login carrying it is served; an info login gets one each. Tests that log in to the real-time channel alone
+    // take one here.
     uint32_t IssueLoginToken();
-    // The token was issued, to that account (or to any).
-    bool TokenIssued(uint32_t token, const std::string& account) const;
     bool TokenIssued(uint32_t token) const;
     // How long the info channel waits before it answers an echo request (type 122); 0 answers at once.
     void SetEchoDelay(int ms);

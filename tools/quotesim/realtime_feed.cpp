@@ -339,9 +339,7 @@ bool RealtimeFeed::LogIn(int client, const std::string& body, const QuoteSim& si
     uint32_t carried = 0;
     if (body.size() < 6) return false;
     memcpy(&carried, &body[2], 4);
-    // The name fills 16 bytes from 6; a token issued to another account is no login.
-    const std::string name = body.substr(6, 16);
-    if (!sim.TokenIssued(carried, name.substr(0, name.find('\0')))) return false;
+    if (!sim.TokenIssued(carried)) return false;
     std::lock_guard lock(mutex_);
     ClientState& state = clients_[client];
     state.loggedIn = true;
