@@ -15,6 +15,7 @@
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "core/color_scheme.h"
+#include "core/config_manager.h"
 #include "core/util_globals.h"
 #include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_views.h"
@@ -83,6 +84,9 @@ class FrameOnSimulator : public TerminalOnSimulator {
         std::filesystem::copy(
             VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        // No system message at the login unless a test asks for one: the shipped settings fetch it, and the window
+        // it brings up would take the keyboard from the page.
+        ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);
         if (beforeFrame) beforeFrame();
         // The account the login form leaves remembered, which the frame takes as its user's after the form.
         RememberTestAccount();

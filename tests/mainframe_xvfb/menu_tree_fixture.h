@@ -233,11 +233,13 @@ class MenuTreeOnSimulator : public FrameOnSimulator {
         return opener_.WaitIdle() && done;
     }
 
-    // The outermost hidden or disabled items below the shown ones of the main menu, in menu order.
+    // The outermost hidden or disabled items below the shown ones of the main menu, in menu order. Items a menu
+    // builds each time it opens (they have no name, as the indicator groups of 选择指标) are left out: opening the
+    // menu to reach one would delete it.
     static void Unreachables(TMenuItem* menu, std::vector<TMenuItem*>& out) {
         for (int i = 0; i < menu->Count; ++i) {
             TMenuItem* item = menu->Items[i];
-            if (item->IsLine()) continue;
+            if (item->IsLine() || item->GetName().IsEmpty()) continue;
             if (!item->Visible || !item->Enabled)
                 out.push_back(item);
             else
