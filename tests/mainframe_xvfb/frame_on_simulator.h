@@ -44,6 +44,9 @@ class TerminalOnSimulator : public testing::Test {
     TerminalOnSimulator() : markets_({}), user_(markets_.Tree().User()) {
         std::filesystem::copy(ProjectRoot() + "/dist/cfg", markets_.Tree().Cfg(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+        // No system message at the login unless a test asks for one: the shipped settings fetch it, and the window
+        // it brings up would take the keyboard and the screen from the page.
+        ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);
         ESockWnd::CreateShared();
         feed_ = StartPausedSimulator(sim_, markets_);
         savedScheme_ = ColorScheme;
@@ -84,9 +87,6 @@ class FrameOnSimulator : public TerminalOnSimulator {
         std::filesystem::copy(
             VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        // No system message at the login unless a test asks for one: the shipped settings fetch it, and the window
-        // it brings up would take the keyboard from the page.
-        ConfigureMgr::Instance()->WriteInt(CFG_SETTING, "Parameter", "EnableWebMsg", 0);
         if (beforeFrame) beforeFrame();
         // The account the login form leaves remembered, which the frame takes as its user's after the form.
         RememberTestAccount();
