@@ -195,6 +195,7 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
     Click(kTextAt[0], kTextAt[1]);
     Window dialog;
     ASSERT_TRUE(WaitForPopup(frame, 500, 300, dialog, 30)) << "no text dialog";
+    ASSERT_TRUE(WaitForFocus(dialog)) << "the text dialog did not take the keyboard";
     Type("VX");
     Key("Return");
     MoveTo(kAway[0], kAway[1]);

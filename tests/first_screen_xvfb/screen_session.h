@@ -30,6 +30,7 @@ using outside::Quote;
 using outside::ReadPath;
 using outside::Shell;
 using outside::VisibleWindows;
+using outside::WaitForFocus;
 using outside::WaitForWindow;
 using outside::Window;
 // A key of a Windows INI file as text ("" when absent): section and key compared without case.

@@ -51,6 +51,7 @@ TEST_F(SmallDialogsScreen, TheCaptureSavesTheFramedPixelsAndTheAboutBoxGivesTheK
     DoubleClick((kFrameLeft + kDraggedRight) / 2, (kFrameTop + kFrameBottom) / 2);
     Window save;
     ASSERT_TRUE(WaitForOther({frame.id, capture.id}, 200, 150, save)) << "no save dialog";
+    ASSERT_TRUE(WaitForFocus(save)) << "the save dialog did not take the keyboard";
     Type("shot");
     Key("Return");
 

@@ -126,4 +126,17 @@ inline bool WaitForWindow(pid_t pid, int minWidth, int minHeight, Window& found,
     return false;
 }
 
+// Waits within a bounded time until the display server gives the keyboard to the window: keys sent before it has
+// the focus go to the window that had it.
+inline bool WaitForFocus(const Window& window, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::istringstream focus(Shell("xdotool getwindowfocus"));
+        std::string id;
+        if (focus >> id && id == window.id) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 }  // namespace outside
