@@ -59,6 +59,34 @@ class SimulatorFrames : public testing::Test {
         return quotesim::FrameBytes(fields, body);
     }
 
+    // The times of the newest bars of a class (1 minute, 4 five minutes, 8 days), newest last; one packet's worth.
+    static std::vector<uint32_t> BarTimes(TNormalClnt& client, uint8_t barClass, uint16_t market,
+                                          const std::string& code, uint32_t wanted) {
+        std::string body(40, '\0');
+        body[0] = char(barClass);
+        memcpy(&body[1], &market, 2);
+        memcpy(&body[3], code.data(), code.size());
+        memcpy(&body[24], &wanted, 4);
+        quotesim::FrameFields fields;
+        fields.type = kFrameHistoryBars;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        std::vector<uint32_t> times;
+        if (client.Send(request.data(), static_cast<int>(request.size()), 0) != static_cast<int>(request.size()))
+            return times;
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        if (ReceiveUpTo(client, frame, kFrameHeaderSize) != kFrameHeaderSize) return times;
+        const FrameHeader header = ReadFrameHeader(frame);
+        EXPECT_EQ(header.type, kFrameHistoryBars);
+        EXPECT_EQ(header.bodyLength, 28 + int(wanted) * 46);
+        if (ReceiveUpTo(client, frame, header.bodyLength) != header.bodyLength) return times;
+        for (int i = 0; 28 + 46 * (i + 1) <= header.bodyLength; ++i) {
+            uint32_t time = 0;
+            memcpy(&time, frame + 28 + 46 * i + 2, 4);
+            times.push_back(time);
+        }
+        return times;
+    }
+
     quotesim::QuoteSim sim_;
     int clients_[2] = {0, 0};
 };
@@ -279,30 +307,42 @@ TEST_F(SimulatorFrames, TheDaysTicksEndAtTheFeedsLastQuoteAndKeepWithinItsHighAn
 TEST_F(SimulatorFrames, DayBarsRunToTheTradingDayBefore) {
     const std::string code = sim_.Market().FindMarket(2100)->instruments.at(0).code;
     auto client = Client(Channel::Info);
-    std::string body(40, '\0');
-    body[0] = 8;
-    const uint16_t market = 2100;
-    const uint32_t wanted = 3;
-    memcpy(&body[1], &market, 2);
-    memcpy(&body[3], code.data(), code.size());
-    memcpy(&body[24], &wanted, 4);
-    quotesim::FrameFields fields;
-    fields.type = kFrameHistoryBars;
-    const std::string request = quotesim::FrameBytes(fields, body);
-    ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
-    char frame[kFrameHeaderSize + kMaxFrameBody];
-    ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
-    FrameHeader header = ReadFrameHeader(frame);
-    ASSERT_EQ(header.type, kFrameHistoryBars);
-    ASSERT_EQ(header.bodyLength, 28 + 3 * 46);
-    ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
     std::vector<uint32_t> days;
-    for (int i = 0; i < 3; ++i) {
-        uint32_t time = 0;
-        memcpy(&time, frame + 28 + 46 * i + 2, 4);
+    for (uint32_t time : BarTimes(*client, 8, 2100, code, 3))
         days.push_back((time >> 16 & 0xF) * 100 + (time >> 11 & 0x1F));
-    }
     EXPECT_EQ(days, (std::vector<uint32_t>{1231, 101, 102})) << "newest last, weekdays only";
+}
+
+// On a trading day the feed is in, the minute bars run into the day up to the feed's clock, so the live bars the
+// terminal builds from the feed follow them; none lies past the clock.
+TEST_F(SimulatorFrames, MinuteBarsOfTheTradingDayEndAtTheFeedsClock) {
+    quotesim::Options today;
+    today.tradingDate = 20261216;
+    quotesim::QuoteSim sim;
+    ASSERT_TRUE(sim.Start(today));
+    quotesim::FeedOptions options;
+    options.date = 20261216;
+    options.time = 101000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim.Market(), options);
+    feed.Serve(sim);
+    auto client = std::make_unique<TNormalClnt>();
+    ASSERT_TRUE(client->Create());
+    ASSERT_EQ(client->ConnectVia("127.0.0.1", sim.Port(Channel::Info)), kPathOpen);
+    ASSERT_TRUE(sim.WaitForClients(Channel::Info, 1, 20000));
+    const std::string code = sim.Market().FindMarket(2100)->instruments.at(0).code;
+    struct Case {
+        uint8_t barClass;
+        uint32_t newest;  // hour * 100 + minute
+    };
+    for (const Case& c : {Case{1, 1010}, Case{4, 1010}}) {
+        const std::vector<uint32_t> times = BarTimes(*client, c.barClass, 2100, code, 5);
+        ASSERT_EQ(times.size(), 5u) << int(c.barClass);
+        const uint32_t newest = times.back();
+        EXPECT_EQ((newest >> 20) * 10000 + (newest >> 16 & 0xF) * 100 + (newest >> 11 & 0x1F), 20261216u);
+        EXPECT_EQ((newest >> 6 & 0x1F) * 100 + (newest & 0x3F), c.newest) << int(c.barClass);
+    }
+    feed.Stop();
 }
 
 // In the evening a served feed goes on showing every contract's quote: the day's ticks and trend of a market that

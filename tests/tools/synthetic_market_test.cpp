@@ -264,3 +264,34 @@ TEST(SyntheticMarket, FuturesAndSpotContractNamesFitTheNameColumn) {
         }
     }
 }
+
+// The stock boards' name column holds twelve GBK bytes, so a fund option's name (its fund, side, month and strike)
+// fits it in every month, and no two options of a market share a name.
+TEST(SyntheticMarket, FundOptionNamesFitTheStockBoardsNameColumn) {
+    for (int date : {20260105, 20261216}) {
+        marketgen::SyntheticMarket market(42, date);
+        int options = 0;
+        for (const auto& m : market.Markets()) {
+            std::set<std::string> names;
+            for (const auto& i : m.instruments) {
+                if (m.varieties[i.variety].kind != marketgen::kVarietyStockOption) continue;
+                ++options;
+                EXPECT_LE(i.name.size(), 12u) << i.code << " " << i.name;
+                EXPECT_TRUE(names.insert(i.name).second) << i.name;
+            }
+        }
+        EXPECT_GT(options, 0) << date;
+    }
+    // 50ETF's call of December at 2.800 as the name column shows it.
+    marketgen::SyntheticMarket market(42, 20261216);
+    const marketgen::MarketDef* sse = market.FindMarket(1002);
+    ASSERT_NE(sse, nullptr);
+    bool found = false;
+    for (const auto& i : sse->instruments) {
+        if (i.option.underlying != "510050" || !i.option.call || i.option.expiryMonth != 202612) continue;
+        char expected[32];
+        snprintf(expected, sizeof expected, "50购12-%d", i.option.strike / 10);
+        if (i.name == expected) found = true;
+    }
+    EXPECT_TRUE(found);
+}

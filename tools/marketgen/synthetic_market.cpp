@@ -305,9 +305,14 @@ std::string OptionName(const OptionVarietySetup& v, const InstrumentDef& underly
             snprintf(name, sizeof name, "%s%s%02d%02d-%d", underlying.name.c_str(), side, month / 100 % 100,
                      month % 100, strikeText);
             break;
-        case CodeForm::Numbered:
-            snprintf(name, sizeof name, "%s%s%d月%d", underlying.name.c_str(), side, month % 100, strikeText);
+        case CodeForm::Numbered: {
+            // The fund's name without its "ETF", the month in two digits: twelve bytes at most, what a stock
+            // board's name column holds.
+            std::string fund = underlying.name;
+            if (fund.size() > 3 && fund.compare(fund.size() - 3, 3, "ETF") == 0) fund.resize(fund.size() - 3);
+            snprintf(name, sizeof name, "%s%s%02d-%d", fund.c_str(), side, month % 100, strikeText);
             break;
+        }
         default:
             snprintf(name, sizeof name, "%s%s%d", underlying.name.c_str(), side, strikeText);
             break;

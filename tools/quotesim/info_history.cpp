@@ -138,6 +138,20 @@ void SendPackets(QuoteSim& sim, int client, uint8_t type, const std::string& hea
     sim.SendBytes(Channel::Info, bytes, client);
 }
 
+// A minute of the day (past 24:00 for the small hours) in the order of a trading day whose night comes first.
+int DayOrder(int minute) {
+    return minute >= 18 * 60 ? minute - 24 * 60 : minute;
+}
+
+// The feed's clock (HHMMSS) as seconds in the variety's day order. Only a variety that trades at night begins its
+// next day in the evening; for one that does not, an evening clock is past its day's close, so its whole day stands.
+int ClockInDayOrder(uint32_t time, const marketgen::VarietyDef& variety) {
+    const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
+                                   [](const auto& session) { return session.first >= 1800; });
+    const int minute = int(time / 10000 * 60 + time / 100 % 100);
+    return (night ? DayOrder(minute) : minute) * 60 + int(time % 100);
+}
+
 struct BarValues {
     int32_t close, open, high, low;
     double volume;
@@ -162,6 +176,12 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
     if (barClass >= 8) day.BackToWeekday();
     const int step = barClass == 7 ? 60 : barClass == 4 ? 5 : 1;
     const auto inRange = [&](uint32_t time) { return (first == 0 || time >= first) && (last == 0 || time <= last); };
+    // The trading day's minutes end at the feed's clock, as its trend does; past days stand whole.
+    LiveFigures live;
+    const auto index = uint16_t(t.instrument - t.market->instruments.data());
+    const bool clocked = sim.DueFiguresOf(t.market->id, index, live) && live.time != 0;
+    const marketgen::VarietyDef& traded = t.market->varieties[t.instrument->variety];
+    const int now = ClockInDayOrder(live.time, traded);
     uint32_t matching = 0;
     bool done = false;
     for (int days = 0; days < 4000 && !done; ++days, day.BackToWeekday()) {
@@ -169,9 +189,10 @@ std::vector<std::string> Bars(const QuoteSim& sim, const Target& t, int barClass
         if (barClass >= 8) {
             ofDay.push_back(Packed(day.year, day.month, day.day, 0, 0));
         } else {
-            const std::vector<int> minutes = SessionMinutes(t.market->varieties[t.instrument->variety]);
+            const std::vector<int> minutes = SessionMinutes(traded);
             for (size_t i = minutes.size(); i-- > 0;) {
                 if (minutes[i] % step != 0) continue;
+                if (days == 0 && clocked && DayOrder(minutes[i]) * 60 > now) continue;
                 const CalendarMinute at = OnCalendar(day, minutes[i]);
                 ofDay.push_back(Packed(at.day.year, at.day.month, at.day.day, at.hour, at.minute));
             }
@@ -247,20 +268,6 @@ struct Tick {
 };
 #pragma pack(pop)
 static_assert(sizeof(Tick) == 21);
-
-// A minute of the day (past 24:00 for the small hours) in the order of a trading day whose night comes first.
-int DayOrder(int minute) {
-    return minute >= 18 * 60 ? minute - 24 * 60 : minute;
-}
-
-// The feed's clock (HHMMSS) as seconds in the variety's day order. Only a variety that trades at night begins its
-// next day in the evening; for one that does not, an evening clock is past its day's close, so its whole day stands.
-int ClockInDayOrder(uint32_t time, const marketgen::VarietyDef& variety) {
-    const bool night = std::any_of(variety.sessions.begin(), variety.sessions.end(),
-                                   [](const auto& session) { return session.first >= 1800; });
-    const int minute = int(time / 10000 * 60 + time / 100 % 100);
-    return (night ? DayOrder(minute) : minute) * 60 + int(time % 100);
-}
 
 // The day's ticks: one every five seconds of the sessions, up to the feed's market clock. They end at the quote the
 // feed shows (its last push, or the first it is about to make) as a server's do and agree with it: the day's high

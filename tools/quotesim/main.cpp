@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/marketgen/trading_day.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     gmtime_r(&chinaNow, &parts);
     feedOptions.date = uint32_t((parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday);
     feedOptions.time = uint32_t(parts.tm_hour * 10000 + parts.tm_min * 100 + parts.tm_sec);
+    // The history runs to the clock's trading day, as the paper broker keeps it, so the live bars follow it.
+    options.tradingDate =
+        marketgen::TradingDayOf(int(feedOptions.date), parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
     // A new real-time message (and its pop-up) every that many seconds; 0: the three of the start alone.
     int messageEvery = 0;
     for (int i = 1; i < argc; ++i) {
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
             fprintf(stderr,
                     "usage: quotesim [--serve-dir <shipped settings folder>] [--account-file <file, mode 0600>] "
                     "[--rate <records a second>] [--message-every <seconds>]\n"
+                    "--rate: at most that many quote turns a second for each subscribed terminal, in ten pushes "
+                    "(default 200); a turn sends no record for a contract outside its sessions (its quote went once) "
+                    "or a future that has had its quotes of the second, so fewer records arrive than turns.\n"
                     "The test accounts (user=password, ';' between) come from VX_SIM_ACCOUNT or the file, never "
                     "from the command line, which every local user can read.\n");
             return 2;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -104,21 +103,6 @@ bool WriteAccount(const std::string& path, const std::string& id, const std::str
         return false;
     }
     return true;
-}
-
-int TradingDayOf(int date, int secondOfDay) {
-    tm t{};
-    t.tm_year = date / 10000 - 1900;
-    t.tm_mon = date / 100 % 100 - 1;
-    t.tm_mday = date % 100;
-    t.tm_hour = 12;
-    if (secondOfDay >= 18 * 3600) ++t.tm_mday;
-    timegm(&t);
-    while (t.tm_wday == 0 || t.tm_wday == 6) {
-        ++t.tm_mday;
-        timegm(&t);
-    }
-    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
 }
 
 std::string Escape(const std::string& text) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tools/marketgen/trading_day.h"
+
 namespace simtrader {
 
 struct AccountLine {
@@ -20,9 +22,8 @@ std::string AccountBook(const std::string& path, const std::string& id);
 bool WriteAccount(const std::string& path, const std::string& id, const std::string& hash, const std::string& book,
                   std::string& error);
 
-// The trading day a moment of local time belongs to: from 18:00 the next weekday's (the night session opens the next
-// day), on a weekend Monday's. Dates as YYYYMMDD.
-int TradingDayOf(int date, int secondOfDay);
+// The trading day a moment of local time belongs to, as the quote simulator keeps it.
+using marketgen::TradingDayOf;
 
 // A text on one line of the book and back.
 std::string Escape(const std::string& text);
