@@ -9,10 +9,12 @@
 #include "core/dir_helpers.h"
 #include "core/refer_mgr.h"
 #include "core/text_case.h"
+#include "core/whole_file.h"
 #include "info/f10_pages.h"
 #include "info/http_get_file.h"
 #include "marketdata/info_client.h"
 #include "net/real_clnt.h"
+#include "win32/win32.h"
 
 const char kNewsBusyLine[] = "◇ 正在补全新闻，请稍候...";
 const char kNewsMoreLine[] = "◇ 查看更多新闻...";
@@ -73,13 +75,23 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
     return lines;
 }
 
-bool RefreshNewsIndexFromServer(TNewsIndex& index) {
-    // The search keeps a bare host (with its port); a base set by hand may carry the scheme and a path.
+namespace {
+
+// The host (with its port) of the web news server the login's search chose: the search keeps a bare host, a base
+// set by hand may carry the scheme and a path. Empty when there is none.
+std::string NewsServerHost() {
     std::string host = ConfigureMgr::Instance()->GetString(CFG_SETTING, "News", "URL", "");
     if (host.size() > 255) host.resize(255);
     if (host.size() >= 7 && EqualsNoCase(std::string_view(host).substr(0, 7), "http://")) host.erase(0, 7);
     const size_t slash = host.find('/');
     if (slash != std::string::npos) host.resize(slash);
+    return host;
+}
+
+}  // namespace
+
+bool RefreshNewsIndexFromServer(TNewsIndex& index) {
+    const std::string host = NewsServerHost();
     if (host.empty()) return false;
     const std::string path = NewsIndexPath();
     // Written today: the index read at start-up is the day's.
@@ -88,4 +100,17 @@ bool RefreshNewsIndexFromServer(TNewsIndex& index) {
     if (HttpGetFile(host.c_str(), "news.ntl", path.c_str(), 1500, false) != 1 || IsF10FileStale(path.c_str()))
         return false;
     return index.Load();
+}
+
+bool FetchNewsArticle(int32_t newsId, std::string& text) {
+    text.clear();
+    const std::string host = NewsServerHost();
+    if (host.empty() || newsId <= 0) return false;
+    EMakeDirPath("..\\data\\info\\");
+    const std::string path = "..\\data\\info\\article.txt";
+    // The fetch replaces the file only when a whole body came: an older article must not stand in for this one.
+    DeleteFileA(path.c_str());
+    const std::string page = "news/" + std::to_string(newsId) + ".txt";
+    if (HttpGetFile(host.c_str(), page.c_str(), path.c_str(), 3000, false) != 1) return false;
+    return ReadFileWhole(path, text) && !text.empty();
 }

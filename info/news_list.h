@@ -40,3 +40,7 @@ std::vector<NewsLine> BuildNewsLines(const NewsIndexRecord* records, int n, cons
 // The day's news index of the web news server the login's search chose ("news.ntl" beside its pages), fetched at
 // most once a day into the data tree's news.ntl and read into the index. False when no index of today could be had.
 bool RefreshNewsIndexFromServer(TNewsIndex& index);
+
+// The article of a news item, fetched from the same server as the day's index ("news/<id>.txt" beside its pages, GBK
+// text) into the data tree's article.txt. False, text empty, when there is no server, no such article or no answer.
+bool FetchNewsArticle(int32_t newsId, std::string& text);

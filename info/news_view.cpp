@@ -425,8 +425,24 @@ void TMsgForm::NewsListKeyDown(TObject* Sender, WORD& Key, TShiftState) {
     }
 }
 
-// Opening an item has no effect: no article is fetched, and the list stays as it is.
-void TMsgForm::NewsListDblClick(TObject*) {}
+// An item's article comes from the server of the day's index and covers the list until Esc, Enter or a double
+// click; when it cannot be had the pane says so under the item's title. Day and status lines open nothing.
+void TMsgForm::NewsListDblClick(TObject*) {
+    const int line = NewsList->ItemIndex;
+    if (line < 0 || line >= NewsList->Items->Count) return;
+    const int32_t newsId = int32_t(intptr_t(NewsList->Items->GetObject(line)));
+    if (newsId <= 0) return;
+    std::string article;
+    if (!FetchNewsArticle(newsId, article)) {
+        std::string title = AnsiString(NewsList->Items->Strings[line]).c_str();
+        title.erase(0, title.find_first_not_of(' '));
+        article = title + "\r\n\r\n" + kNewsFetchFailedLine + "\r\n";
+    }
+    RichEdit1->GetLines()->SetText(article.c_str());
+    NewsList->SetVisible(false);
+    RichEdit1->SetVisible(true);
+    if (RichEdit1->HandleAllocated()) RichEdit1->SetFocus();
+}
 
 void TMsgForm::RichEdit1KeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_ESCAPE || Key == VK_RETURN) N8Click(nullptr);

@@ -118,6 +118,23 @@ TEST_F(LocalSite, TheListFaceTakesTheDaysIndexFromTheChosenServerOnceADay) {
     EXPECT_EQ(index.Count(), int(items.size()));
 }
 
+TEST_F(LocalSite, EachListedItemsArticleComesFromTheChosenServer) {
+    const auto items = infosite::NewsItems(vxtest::ProjectRoot() + "/dist/cfg", kDate);
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL", Host());
+    std::string text;
+    for (const auto& item : items) {
+        ASSERT_TRUE(FetchNewsArticle(item.id, text)) << item.id;
+        EXPECT_EQ(text.substr(0, item.title.size() + 2), item.title + "\r\n") << item.id;
+        EXPECT_NE(text.find("2026-01-05"), std::string::npos) << item.id;
+    }
+    // No such item, and no server there: nothing, and no earlier article in its place.
+    EXPECT_FALSE(FetchNewsArticle(items.back().id + 1, text));
+    EXPECT_EQ(text, "");
+    ConfigureMgr::Instance()->WriteString(CFG_SETTING, "News", "URL",
+                                          "127.0.0.1:" + std::to_string(peers::UnusedPort()));
+    EXPECT_FALSE(FetchNewsArticle(items.front().id, text));
+}
+
 TEST_F(LocalSite, F10PagesAnswerForAFutureAnOptionAndAStock) {
     LoadF10Config(1);
     const quotesim::Options served;

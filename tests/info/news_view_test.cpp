@@ -238,6 +238,44 @@ TEST_F(NewsFromServer, AnEmptyListSaysWhenTheDaysIndexCouldNotBeFetched) {
     EXPECT_EQ(Lines(Make()), (std::vector<std::string>{"◇ 无法获取新闻", "◇ 查看更多新闻..."}));
 }
 
+// Enter on an item of the list shows its article from the server of the day's index over the list, and Esc brings
+// the list back; with no answer the pane says so under the item's title. A day line opens nothing.
+TEST_F(NewsFromServer, AnOpenedItemShowsItsArticleOrSaysItCouldNotBeFetched) {
+    webtest::WebServer::Page("news/3.txt", "黄金下跌\r\n\r\n金价午后回落。\r\n");
+    const std::string server = "127.0.0.1:" + std::to_string(webtest::WebServer::Port());
+    const std::string nobody = "127.0.0.1:" + std::to_string(peers::UnusedPort());
+    struct Case {
+        std::string url;
+        int line;
+        std::string shown;  // the pane's text, or "" when the list stays
+    };
+    // The list: 美元走强 (4), 黄金下跌 (3), the day line, 期货公告 (2), 原油上涨 (1).
+    for (const Case& c : std::vector<Case>{{server, 1, "黄金下跌\r\n\r\n金价午后回落。\r\n"},
+                                           {server, 0, "12/31 11:00 美元走强\r\n\r\n◇ 无法获取新闻\r\n"},
+                                           {nobody, 1, "★12/31 10:00 黄金下跌\r\n\r\n◇ 无法获取新闻\r\n"},
+                                           {server, 2, ""}}) {
+        Setting("News", "URL", c.url.c_str());
+        TMsgForm* view = Make();
+        view->NewsList->ItemIndex = c.line;
+        view->NewsList->SetFocus();
+        vxtest::PressKey(view->NewsList->GetHandle(), VK_RETURN);
+        if (c.shown.empty()) {
+            vxtest::PumpFor(50);
+            EXPECT_TRUE(view->NewsList->Visible) << c.line;
+            EXPECT_FALSE(view->RichEdit1->Visible) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return bool(view->RichEdit1->Visible); })) << c.url << " " << c.line;
+        EXPECT_FALSE(view->NewsList->Visible);
+        EXPECT_EQ(std::string(AnsiString(view->RichEdit1->Lines->Text).c_str()), c.shown) << c.url << " " << c.line;
+        EXPECT_EQ(GetFocus(), view->RichEdit1->GetHandle());
+        vxtest::PressKey(view->RichEdit1->GetHandle(), VK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return bool(view->NewsList->Visible); }));
+        EXPECT_FALSE(view->RichEdit1->Visible);
+        EXPECT_EQ(GetFocus(), view->NewsList->GetHandle());
+    }
+}
+
 TEST_F(NewsView, SearchKeepsFiveTextsMostRecentFirst) {
     TMsgForm* view = Make();
     Search(view, "原油");

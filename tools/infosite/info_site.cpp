@@ -199,10 +199,15 @@ bool WriteF10(Writer& out, const Ini& f10, int date) {
     return true;
 }
 
-std::string ArticleBody(const std::string& text, int date, int time) {
+// When an item was written: "yyyy-mm-dd hh:mm".
+std::string Stamp(int date, int time) {
     char stamp[64];
     snprintf(stamp, sizeof stamp, "%s %02d:%02d", DateText(date).c_str(), time / 100, time % 100);
-    return "<p>" + std::string(stamp) + "</p>\n<p>" + Escaped(text) + "</p>\n<p><a href=\"/index.html\">" +
+    return stamp;
+}
+
+std::string ArticleBody(const std::string& text, int date, int time) {
+    return "<p>" + Stamp(date, time) + "</p>\n<p>" + Escaped(text) + "</p>\n<p><a href=\"/index.html\">" +
            Escaped(std::string("返回新闻首页")) + "</a></p>\n";
 }
 
@@ -269,6 +274,10 @@ bool WriteSite(const SiteOptions& options, std::string& why) {
         const std::string text = item.title + "：本条资讯由模拟行情生成，内容仅供演示，不构成投资建议。";
         if (!out.Put("news/" + std::to_string(item.id) + ".html",
                      Page(item.title, ArticleBody(text, options.date, item.time))))
+            return false;
+        // The same article as text, for the list face's article pane.
+        if (!out.Put("news/" + std::to_string(item.id) + ".txt",
+                     item.title + "\r\n" + Stamp(options.date, item.time) + "\r\n\r\n" + text + "\r\n"))
             return false;
     }
 
