@@ -48,6 +48,8 @@ TSysMsgDlg::TSysMsgDlg(TComponent* owner, char whatKind) : TForm(owner) {
     // Texts from files are shown as they are, never read as formatted documents.
     XPRichEdit1->SetPlainText(true);
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    OnClose = [this](TObject*, TCloseAction&) { GiveKeysBack(); };
+    focusBefore_ = GetFocus();
 
     HWND edit = XPRichEdit1->GetHandle();
     SendMessageA(edit, EM_AUTOURLDETECT, TRUE, 0);
@@ -112,6 +114,18 @@ bool TSysMsgDlg::BuildSystemMessagePage() {
 
 void TSysMsgDlg::Button1Click(TObject*) {
     Close();
+}
+
+// The box took the keys when it opened; closed, it hands them back to the owner's window that had them (the active
+// cell's control), since no other window becomes active when it goes and the keys would wait for a click.
+void TSysMsgDlg::GiveKeysBack() {
+    auto* owner = dynamic_cast<TWinControl*>(GetOwner());
+    if (!owner || !owner->HandleAllocated() || GetActiveWindow() != GetHandle()) return;
+    const HWND main = owner->GetHandle();
+    if (!IsWindowVisible(main) || !IsWindowEnabled(main)) return;
+    ::SetActiveWindow(main);
+    if (focusBefore_ && IsWindow(focusBefore_) && IsChild(main, focusBefore_) && IsWindowVisible(focusBefore_))
+        ::SetFocus(focusBefore_);
 }
 
 void TSysMsgDlg::XPButton2Click(TObject*) {

@@ -34,4 +34,7 @@ class TSysMsgDlg : public TForm {
 
   private:
     void LoadText(const char* path, bool addressLine);
+    void GiveKeysBack();
+
+    HWND focusBefore_ = nullptr;
 };
