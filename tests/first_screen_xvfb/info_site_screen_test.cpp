@@ -108,6 +108,7 @@ TEST_F(InfoSiteScreen, F10F9AndTheDisclaimerShowTheSitesTextsAndSayWhenTheServer
         },
         30))
         << "no disclaimer text";
+    ASSERT_TRUE(WaitForFocus(notice)) << "the 免责条款 box did not take the keyboard";
     Key("Return");
     ASSERT_TRUE(WindowGone(notice.id)) << "Enter left the 免责条款 box";
     Grab before, after;
