@@ -311,6 +311,8 @@ CVxIndexManager* CVxIndexManager::Instance() {
 }
 
 void CVxIndexManager::Clear() {
+    // A save still running reads the groups: it ends before they go (at exit too, so its files are whole).
+    EAutoLock lock(&lock_);
     delete firstGroup;
     firstGroup = nullptr;
 }

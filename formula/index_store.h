@@ -40,7 +40,7 @@ class CVxIndexManager {
     CVxIndexManager& operator=(const CVxIndexManager&) = delete;
 
     bool LoadFiles();
-    // Saves both files on a thread of its own, under the store's lock.
+    // Saves both files on a thread of its own, under the store's lock, which Clear also takes.
     bool SaveAsync();
     CVxIndex* FindIndex(const char* name) const;
     bool CopyIndex(const char* name, CVxIndex* target) const;
