@@ -97,6 +97,25 @@ TEST_F(KeysOnSimulator, EscAndTheArrowsWorkAfterNewsAndF10WithoutAClick) {
     }
 }
 
+// On a news or F10 cell the toolbar keeps no 报价 (its view group is the boards' and charts'); its 后退 ESC takes the
+// cell back to the board as Esc does, and the arrows then move its row.
+TEST_F(KeysOnSimulator, TheToolbarsBackButtonLeavesNewsAndF10ForTheBoard) {
+    struct Step {
+        int key;
+        ViewKind shown;
+        const char* name;
+    };
+    for (const Step& step : {Step{VK_F9, ViewKind::News, "F9"}, Step{VK_F10, ViewKind::F10Text, "F10"}}) {
+        Press(step.key);
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == step.shown && FocusInActiveCell(); })) << step.name;
+        EXPECT_FALSE(frame_->CycleReport->Visible) << step.name;
+        TToolButton* back = frame_->ToolButton1;
+        ASSERT_TRUE(back->Visible);
+        Click(frame_->ToolBar1->Handle, back->Left + back->Width / 2, back->Top + back->Height / 2);
+        ASSERT_NO_FATAL_FAILURE(ExpectArrowsMoveTheBoard(step.name));
+    }
+}
+
 // F1 and F2 on a board: the selected contract's trend chart, on its deal list and on its price-volume page.
 TEST_F(KeysOnSimulator, F1AndF2OnABoardOpenTheSelectedContractsDealsAndPriceVolume) {
     const STKPTR picked = RowContract(Board()->rows[1]);
