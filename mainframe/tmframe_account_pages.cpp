@@ -403,6 +403,8 @@ void TMFrame::XPButtonCFMMCClick(TObject*) {
 }
 
 void TMFrame::XPButton36Click(TObject*) {
+    // An empty memo (a tab switch empties it) has nothing to print: no dialog and no blank page.
+    if (TextOf(XPMemo3->Text).find_first_not_of(" \t\r\n") == std::string::npos) return;
     bool chosen;
     {
         DialogHold hold(DialogHold::ModalOnly);

@@ -278,6 +278,7 @@ AccountQueryOutcome AccountPages::Query(const AccountQuery& q) {
         case 3:
             // The answer replaces the position lines as a refresh would, instead of doubling them.
             r = area_.Events().QueryPositionDetail();
+            s.PositionDetailForQueryPage = r == 0;
             failure = "查询持仓明细失败 (%i) ", progress = "正在查询持仓明细...";
             break;
         case 4:

@@ -98,6 +98,8 @@ struct TradeSession {
     // one asked is kept and only its end moves the chain on.
     int OrderListsAwaited = 0, TradeListsAwaited = 0, PositionListsAwaited = 0;
     int PositionViewByProduct = 0;  // 1: positions per contract (event 17), 0: per opening trade (event 11)
+    // The query page's 持仓明细 asked for the detail lines: their end lists them in the page's memo.
+    bool PositionDetailForQueryPage = false;
     int OrderPanelMode = 0;
     int TradeListMode = 0;  // 0 detail, 1 per order, 2 per contract
     TradeLabel Label10;     // the login page's message

@@ -284,6 +284,7 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
     if (status != 0 || !record) s_.PositionsAwaited = s_.PositionListsAwaited > 0;
     if (!current) return;
     if (status != 0) {
+        s_.PositionDetailForQueryPage = false;
         std::string text;
         if (record) {
             text = reinterpret_cast<const char*>(record);
@@ -318,7 +319,7 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
     PositionsEnd(code);
 }
 
-void TradeEvents::PositionsEnd(unsigned) {
+void TradeEvents::PositionsEnd(unsigned code) {
     if (s_.PositionLossFlag) log_.Write(0, "2|内存不足，部分持仓未能保存");
     qsort(stores_.positions.GetItems(), size_t(stores_.positions.GetCount()), sizeof(InvestorPosition_Lite),
           ComparePositions);
@@ -328,6 +329,14 @@ void TradeEvents::PositionsEnd(unsigned) {
     LoadStopOrderFiles(area_, atoi(day), !s_.PositionLossFlag && !s_.PositionLineSkipped);
     area_.TradingLists().RebuildPositions();
     frame_.UpdateSubscription(true);
+    // The detail lines the query page asked for go into its memo; the position list shows them too.
+    if (code == 11 && s_.PositionDetailForQueryPage) {
+        s_.PositionDetailForQueryPage = false;
+        if (s_.TradingPage == 16) {
+            area_.Account.View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
+            s_.Label22 = {"", kBlue, true};
+        }
+    }
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
     // wait for an end-of-login event no query asked for).
     if (s_.TradingPage == 5) {

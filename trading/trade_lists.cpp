@@ -500,6 +500,24 @@ void TradeLists::FillPositionRow(int index, PositionListRow& row) {
     }
 }
 
+std::string TradeLists::PositionDetailText() {
+    const char* const kLine = "%-12s%-6s%-6s%6s%12s%14s  %-10s%s\r\n";
+    char line[320];
+    snprintf(line, sizeof line, kLine, "商品", "方向", "属性", "持仓", "订立均价", "持仓均价", "建仓日期", "建仓单号");
+    std::string text = line;
+    const EArray<InvestorPosition_Lite>& positions = area_.Stores().positions;
+    for (int i = 0; i < positions.GetCount(); ++i) {
+        const InvestorPosition_Lite& p = positions.GetItems()[i];
+        PositionListRow row;
+        FillPositionRow(i, row);
+        snprintf(line, sizeof line, kLine, row.columns[0].c_str(), row.columns[1].c_str(), row.columns[2].c_str(),
+                 row.columns[3].c_str(), row.columns[5].c_str(), row.columns[6].c_str(),
+                 Field(p.openDate, sizeof p.openDate).c_str(), Field(p.openTradeNo, sizeof p.openTradeNo).c_str());
+        text += line;
+    }
+    return text;
+}
+
 void TradeLists::RebuildPositions() {
     positionRows_.clear();
     if (PositionPageShown) {

@@ -122,6 +122,8 @@ class TradeLists {
     bool PositionPageShown = true;
     void RebuildPositions();
     const std::vector<PositionListRow>& PositionRows() const { return positionRows_; }
+    // Every stored position line as the query page's 持仓明细 lists it: a heading, then a line each.
+    std::string PositionDetailText();
     // The open date and open trade number of the row last selected in the by-trade view; orders sent take them.
     char SelectedPositionDetail[2][32] = {};
     // A position line the position book changed: its volume, closable, price and profit columns, then its stops.

@@ -5,6 +5,7 @@
 // folder).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,46 @@ TEST_F(AccountPagesOnScreen, FundsAndTheStatementFillTheMemoAndPrintingMakesTwoP
     for (size_t at = document.find("/Type /Page"); at != std::string::npos; at = document.find("/Type /Page", at + 1))
         pages += document.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 2);
+}
+
+TEST_F(AccountPagesOnScreen, PositionDetailListsEveryHeldLineInTheMemo) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2601", 2, ask));
+    ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2602", 1, ask));
+    ASSERT_NO_FATAL_FAILURE(OpenQueryPage());
+    ClickTab(f.XPTabControl2, 2, [&] { return !IsWindowVisible(f.XPEdit3->Handle); });
+    ClickOn(f.XPButton27, [&] { return Memo().find("cu2602") != std::string::npos; });
+    const std::string memo = Memo();
+    EXPECT_EQ(memo.rfind("商品", 0), 0u) << memo;
+    const size_t cu01 = memo.find("cu2601");
+    ASSERT_NE(cu01, std::string::npos) << memo;
+    const std::string first = memo.substr(cu01, memo.find('\n', cu01) - cu01);
+    const size_t kind = first.find("今仓");
+    ASSERT_NE(kind, std::string::npos) << first;
+    const size_t volume = first.find_first_not_of(' ', kind + strlen("今仓"));
+    EXPECT_EQ(first.compare(volume, 2, "2 "), 0) << "two lots held: " << first;
+    EXPECT_EQ(Caption(f.Label22), "");
+    Save(f.Panel7, "account_position_detail");
+}
+
+// A tab switch empties the memo: 打印 then has nothing to print and sends no blank page to the printer.
+TEST_F(AccountPagesOnScreen, PrintingAfterATabSwitchSendsNoBlankPage) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(OpenQueryPage());
+    ClickTab(f.XPTabControl2, 0, [&] { return IsWindowVisible(f.XPEdit3->Handle); });
+    ClickOn(f.XPButton27, [&] { return Memo().find("可用资金") != std::string::npos; });
+    ClickTab(f.XPTabControl2, 1, [&] { return Memo().empty(); });
+    const std::string pdf = markets_.Tree().Root() + "/blank.pdf";
+    CommonDialogs dialogs;
+    dialogs.Choose(pdf);
+    Click(f.XPButton36->Handle, f.XPButton36->Width / 2, f.XPButton36->Height / 2);
+    // A later click is handled after the one on 打印.
+    ClickTab(f.XPTabControl2, 0, [&] { return IsWindowVisible(f.XPEdit3->Handle); });
+    EXPECT_TRUE(dialogs.Asked().empty()) << "the print dialog came up for an empty memo";
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(AccountPagesOnScreen, APasswordChangeIsAnsweredByTheBrokerAndItsPasswordsReachNoFile) {

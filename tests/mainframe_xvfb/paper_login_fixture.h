@@ -169,17 +169,19 @@ class TradeLoginFlowOnScreen : public testing::Test {
                 return &positions.GetItems()[i];
         return nullptr;
     }
-    // Lots of cu2601 bought at the paper broker's 10:00 ask (the test clock at 10:00), held once its push has come.
-    void BuyCopper(int lots, int& ask) {
+    // Lots of a SHFE contract bought at the paper broker's 10:00 ask (the test clock at 10:00), held once its push
+    // has come.
+    void BuyShfe(const char* code, int lots, int& ask) {
         const marketgen::SyntheticMarket market(20260105, 20260105);
         marketgen::QuoteBook board(market);
-        const marketgen::InstrumentDef* cu = market.FindInstrument(2100, "cu2601");
-        ASSERT_NE(cu, nullptr);
-        ask = board.At(2100, int(cu - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+        const marketgen::InstrumentDef* k = market.FindInstrument(2100, code);
+        ASSERT_NE(k, nullptr) << code;
+        ask = board.At(2100, int(k - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
         char ref[32] = {}, message[1024] = {};
-        ASSERT_EQ(TraderApi.OrderInsert("cu2601", "SHFE", ask, lots, '0', '0', '1', '2', ref, message), 0) << message;
-        ASSERT_TRUE(PumpUntil([&] { return Held("cu2601") != nullptr; }));
+        ASSERT_EQ(TraderApi.OrderInsert(code, "SHFE", ask, lots, '0', '0', '1', '2', ref, message), 0) << message;
+        ASSERT_TRUE(PumpUntil([&] { return Held(code) != nullptr; }));
     }
+    void BuyCopper(int lots, int& ask) { BuyShfe("cu2601", lots, ask); }
     // Two lots held and listed.
     void BuyTwoCopperLots(int& ask) {
         ASSERT_NO_FATAL_FAILURE(BuyCopper(2, ask));
