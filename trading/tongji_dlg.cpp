@@ -87,6 +87,7 @@ TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
         {Label3, "Label3", 428, 30, -1, -1, "到", "Panel1"},
         {DateTimePicker2, "DateTimePicker2", 448, 26, 120, 22, nullptr, "Panel1"},
         {XPButton1, "XPButton1", 600, 24, 120, 26, "生成报告", "Panel1"},
+        {XPButtonClose, "XPButtonClose", 728, 24, 80, 26, "关闭", "Panel1"},
         {CppWebBrowser1, "CppWebBrowser1", 0, 77, 832, 550},
     });
     // clang-format on
@@ -100,7 +101,9 @@ TTongJiDlg::TTongJiDlg(TComponent* owner) : TForm(owner) {
     XPRadioButton3->OnClick = [this](TObject* s) { XPRadioButton3Click(s); };
     XPRadioButton4->OnClick = [this](TObject* s) { XPRadioButton4Click(s); };
     XPButton1->OnClick = [this](TObject* s) { XPButton1Click(s); };
-    // Esc closes the report as the title bar's close button does; the dialog has no cancel button to take it.
+    // A window manager may give the report no title bar to close it by: the dialog has a button of its own.
+    XPButtonClose->OnClick = [this](TObject*) { Close(); };
+    // Esc closes the report as the close button does.
     SetKeyPreview(true);
     OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
         if (key != VK_ESCAPE) return;

@@ -39,6 +39,7 @@ class TTongJiDlg : public TForm {
     TLabel* Label3 = nullptr;
     TXPDateTimePicker* DateTimePicker2 = nullptr;
     TXPButton* XPButton1 = nullptr;
+    TXPButton* XPButtonClose = nullptr;
     TCppWebBrowser* CppWebBrowser1 = nullptr;
 
     char CustomerName[32] = {};

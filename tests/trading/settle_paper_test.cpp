@@ -158,6 +158,14 @@ TEST_F(PaperStatements, EscClosesTheReport) {
     EXPECT_TRUE(vxtest::PumpUntil([&] { return !dlg_->Visible; }));
 }
 
+// Without a window manager's title bar the report still closes by a click.
+TEST_F(PaperStatements, ItsCloseButtonClosesTheReport) {
+    ASSERT_TRUE(dlg_->Visible);
+    ASSERT_EQ(std::string(AnsiString(dlg_->XPButtonClose->Caption).c_str()), "关闭");
+    vxtest::Click(dlg_->XPButtonClose->Handle, 10, 10);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !dlg_->Visible; }));
+}
+
 TEST_F(PaperStatements, AFailureAtTheBrokerEndsTheRun) {
     ASSERT_EQ(control_("statements 2"), 0);
     ASSERT_EQ(control_("statementsfail on"), 0);
