@@ -83,6 +83,41 @@ void WriteItem(TListItem* item, const Row& row, int data) {
     item->Update();
 }
 
+// A cell's text is drawn 6 pixels in from either edge, the first column's after the row's small image.
+int CellTextLeft(TListView* list, int column) {
+    return 6 + (column == 0 && list->SmallImages ? list->SmallImages->GetWidth() : 0);
+}
+constexpr int kCellTextRight = 6;
+
+// A shown column narrower than a text its rows hold is widened to it, so a contract or a time is never cut; hidden
+// columns (width 0) and columns wider than their texts keep their widths.
+template <class Rows>
+void WidenColumnsToFit(TXPListView* list, const Rows& rows, size_t first, size_t end) {
+    if (first >= end) return;
+    TListColumns* columns = list->Columns;
+    // Measured apart from the window, which a list on a page not shown yet does not have.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, list->Font->GetHandle());
+    for (int c = 0; c < columns->Count; ++c) {
+        TListColumn* column = columns->Items[c];
+        if (column->Width <= 0) continue;
+        const int margins = CellTextLeft(list, c) + kCellTextRight;
+        int widest = 0;
+        for (size_t r = first; r < end && r < std::size(rows); ++r) {
+            if (size_t(c) >= std::size(rows[r].columns)) break;
+            const std::string& text = rows[r].columns[size_t(c)];
+            if (text.empty()) continue;
+            SIZE size{};
+            GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+            widest = std::max(widest, int(size.cx));
+        }
+        if (widest > 0 && widest + margins > column->Width) column->Width = widest + margins;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 template <class Rows, class DataOf>
 void WriteItems(TXPListView* list, const Rows& rows, DataOf dataOf) {
     TListItems* items = list->Items;
@@ -95,6 +130,7 @@ void WriteItems(TXPListView* list, const Rows& rows, DataOf dataOf) {
         ++i;
     }
     items->EndUpdate();
+    WidenColumnsToFit(list, rows, 0, rows.size());
 }
 
 int ItemData(const TListItem* item) {
@@ -117,6 +153,7 @@ class FrameListsSide : public TradeListsView {
         } else {
             WriteItem(items->Item[row], r, r.data);
         }
+        WidenColumnsToFit(f_.XPListView1, Lists().OrderRows(), size_t(row), size_t(row) + 1);
     }
     void ShowTradeRows() override {
         WriteItems(f_.XPListView2, f_.Trade->Events().TradeRows(), [](const TradeListRow& r, int) { return r.data; });
@@ -128,6 +165,7 @@ class FrameListsSide : public TradeListsView {
         TListItems* items = f_.XPListView3->Items;
         if (row < 0 || row >= items->Count || row >= int(Lists().PositionRows().size())) return;
         WriteItem(items->Item[row], Lists().PositionRows()[size_t(row)], row);
+        WidenColumnsToFit(f_.XPListView3, Lists().PositionRows(), size_t(row), size_t(row) + 1);
     }
     void FillPanelFromOrder(const CVexaOrderField& o, int volume) override { f_.FillPanelFromOrder(o, volume); }
     void PrepareCloseFromOrder(const CVexaOrderField& o, bool closeToday) override {
@@ -382,7 +420,6 @@ void TMFrame::DrawListRow(TCustomControl* Sender, TListItem* Item, TCustomDrawSt
     SetBkMode(dc, TRANSPARENT);
     const bool plain = selected && focused;
     int x = bounds.left;
-    const int imageWidth = list->SmallImages ? list->SmallImages->GetWidth() : 0;
     for (int c = 0; c < list->Columns->Count; ++c) {
         TListColumn* column = list->Columns->Items[c];
         const int w = column->Width;
@@ -396,8 +433,8 @@ void TMFrame::DrawListRow(TCustomControl* Sender, TListItem* Item, TCustomDrawSt
         int own = plain ? -1 : colour(c, value);
         SetTextColor(dc, own >= 0 ? COLORREF(own) : text);
         RECT tr = cell;
-        tr.left += c == 0 ? imageWidth + 6 : 6;
-        tr.right -= 6;
+        tr.left += CellTextLeft(list, c);
+        tr.right -= kCellTextRight;
         const TAlignment a = column->Alignment;
         const UINT align = a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT;
         if (!value.empty() && tr.right > tr.left)

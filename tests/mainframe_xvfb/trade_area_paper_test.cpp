@@ -18,7 +18,9 @@
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "trading/option_dlg.h"
 #include "trading/trade_shortcuts.h"
+#include "vcl/imagelist.h"
 #include "win32/profile.h"
+#include "win32/wingdi.h"
 
 using namespace vxtest;
 
@@ -176,3 +178,41 @@ TEST_F(TradeAreaAtThePaperBroker, ABoxOnThePasswordPageLeavesTheAreaOnThatPage) 
 }
 
 }  // namespace
+
+// The lists' contract and time columns hold their whole texts: cu2601 and cu2602 read apart, and a time is not cut.
+TEST_F(TradeAreaAtThePaperBroker, TheListsColumnsHoldTheirWholeTexts) {
+    TestClock clock(2026, 1, 5, 10, 3, 4);
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    int ask = 0;
+    ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2601", 1, ask));
+    ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2602", 1, ask));
+    ASSERT_TRUE(PumpUntil([&] { return f.XPListView3->Items->Count >= 2 && f.XPListView1->Items->Count >= 2; }));
+    // Each shown cell's text against its column as the list draws it: 6 pixels in from either edge, the first
+    // column's after the row's small image.
+    auto cut = [](TXPListView* list) {
+        std::string found;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, list->Font->GetHandle());
+        for (int i = 0; i < list->Items->Count; ++i) {
+            TListItem* item = list->Items->Item[i];
+            for (int c = 0; c < list->Columns->Count; ++c) {
+                const int width = list->Columns->Items[c]->Width;
+                if (width <= 0) continue;
+                const std::string text = AnsiString(c == 0 ? item->Caption : item->SubItems->Get(c - 1)).c_str();
+                SIZE size{};
+                GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+                const int image = c == 0 && list->SmallImages ? list->SmallImages->GetWidth() : 0;
+                if (size.cx > width - 12 - image) found += text + " ";
+            }
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return found;
+    };
+    EXPECT_EQ(cut(f.XPListView3), "") << "positions";
+    EXPECT_EQ(cut(f.XPListView1), "") << "orders";
+    ASSERT_TRUE(PumpUntil([&] { return f.XPListView2->Items->Count >= 2; }));
+    EXPECT_EQ(cut(f.XPListView2), "") << "trades";
+    Save(f.Panel7, "trade_lists_columns");
+}
