@@ -93,8 +93,9 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         return line;
     }
 
-    // An order of a lot refused as the exchange is closed and kept for the open with the trader's Yes.
-    void KeepAnOrderForTheOpen() {
+    // An order of a lot refused as the exchange is closed and kept for the open with the trader's Yes; the boxes
+    // asked (the confirmation, then the refusal's question) into asked when given.
+    void KeepAnOrderForTheOpen(std::vector<VxMessageBoxRequest>* asked = nullptr) {
         TMFrame& f = *frame_;
         TradingOptions.Autopending1 = 0;
         ASSERT_NO_FATAL_FAILURE(LinkContract());
@@ -105,6 +106,7 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         MessageBoxes boxes;
         boxes.Answer(IDYES).Answer(IDYES);
         ClickOn(f.XPButton1032, [&] { return boxes.Count() == 2; });
+        if (asked) *asked = boxes.Asked();
         ASSERT_TRUE(f.Trade->Pending.HasPendingOrders());
     }
     // The account's trade log as the logging library wrote it.
@@ -219,19 +221,11 @@ TEST_F(OrderSendOnScreen, ARefusalsTextIsCutAtTheServersMessageAndShownUnderErro
 TEST_F(OrderSendOnScreen, AnOrderTheClosedExchangeRefusesIsKeptForTheOpenWhenTheTraderAgrees) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TMFrame& f = *frame_;
-    TradingOptions.Autopending1 = 0;
-    ASSERT_NO_FATAL_FAILURE(LinkContract());
-    ASSERT_NO_FATAL_FAILURE(Pick(f.ComboBox1002, "订立"));
-    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, std::to_string(ask_)));
-    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1001, "1"));
-    ASSERT_EQ(SimControl("refuseorder 交易所未处于开盘状态"), 0);
-    MessageBoxes boxes;
-    boxes.Answer(IDYES).Answer(IDYES);
-    ClickOn(f.XPButton1032, [&] { return boxes.Count() == 2; });
-    ASSERT_EQ(boxes.Count(), 2u);
-    EXPECT_EQ(boxes.Asked()[1].captionGbk, "下单出错");
-    EXPECT_NE(boxes.Asked()[1].textGbk.find("是否将该委托保存，待开盘后自动发出？"), std::string::npos);
-    ASSERT_TRUE(f.Trade->Pending.HasPendingOrders());
+    std::vector<VxMessageBoxRequest> asked;
+    ASSERT_NO_FATAL_FAILURE(KeepAnOrderForTheOpen(&asked));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].captionGbk, "下单出错");
+    EXPECT_NE(asked[1].textGbk.find("是否将该委托保存，待开盘后自动发出？"), std::string::npos);
     const EArray<CVexaOrderField>& orders = f.Trade->Stores().orders;
     const CVexaOrderField* kept = nullptr;
     for (int i = 0; i < orders.GetCount(); ++i)
@@ -240,9 +234,7 @@ TEST_F(OrderSendOnScreen, AnOrderTheClosedExchangeRefusesIsKeptForTheOpenWhenThe
     EXPECT_STREQ(kept->orderRef, "10000001");
     EXPECT_STREQ(kept->remark, "开盘后自动申报");
     EXPECT_EQ(kept->volume, 1);
-    std::string file = PendingOrders::PendingFile();
-    std::replace(file.begin(), file.end(), '\\', '/');
-    EXPECT_EQ(std::filesystem::file_size(file), 6u + sizeof(CVexaOrderField)) << file;
+    EXPECT_EQ(std::filesystem::file_size(PendingFile()), 6u + sizeof(CVexaOrderField)) << PendingFile();
     Save(f.Panel7, "order_send_kept_for_the_open");
 }
 

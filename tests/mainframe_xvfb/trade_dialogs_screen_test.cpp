@@ -131,11 +131,21 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
         TradeLoginFlowOnScreen::TearDown();
     }
     // The centre of a cell of a report list, in its client coordinates.
+    // The centre of a cell, the list scrolled across first when the cell lies beyond its right edge, as a trader
+    // scrolls to it.
     static POINT Cell(TListView* list, int row, int column) {
-        const TRect r = list->Items->Item[row]->DisplayRect(drBounds);
-        int x = r.left;
-        for (int c = 0; c < column; ++c) x += list->Columns->Items[c]->Width;
-        return {x + list->Columns->Items[column]->Width / 2, (r.top + r.bottom) / 2};
+        auto centre = [&]() -> POINT {
+            const TRect r = list->Items->Item[row]->DisplayRect(drBounds);
+            int x = r.left;
+            for (int c = 0; c < column; ++c) x += list->Columns->Items[c]->Width;
+            return {x + list->Columns->Items[column]->Width / 2, (r.top + r.bottom) / 2};
+        };
+        POINT p = centre();
+        if (p.x >= list->ClientWidth) {
+            list->Scroll(p.x - list->ClientWidth / 2, 0);
+            p = centre();
+        }
+        return p;
     }
     // How often a text stands in the account's trade log as the logging library wrote it.
     size_t TradeLogCount(const std::string& text) const {
@@ -179,22 +189,30 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
         return keys;
     }
 
+    // Logged in with the stop right the skipped quote login would grant and two copper lots held: the contract
+    // and its price tick.
+    void HoldCopperWithTheStopRight(int& ask, const CContractInfo*& contract, int& tick) {
+        TMFrame& f = *frame_;
+        ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+        ASSERT_TRUE(
+            PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
+        FeatureRightBytes[0] |= 0x04;
+        ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
+        contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
+        ASSERT_NE(contract, nullptr);
+        tick = int(contract->priceTick + 0.5);
+        ASSERT_GT(tick, 0);
+    }
+
     uint8_t savedRights_ = FeatureRightBytes[0];
 };
 
 TEST_F(TradeDialogsAtThePaperBroker, AStopSetInThePositionsCellAndTheOptionsWalkedByMouse) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TMFrame& f = *frame_;
-    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
-    // The stop right the skipped quote login would grant.
-    FeatureRightBytes[0] |= 0x04;
-    int ask = 0;
-    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
-    const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
-    ASSERT_NE(contract, nullptr);
-    const int tick = int(contract->priceTick + 0.5);
-    ASSERT_GT(tick, 0);
+    int ask = 0, tick = 0;
+    const CContractInfo* contract = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HoldCopperWithTheStopRight(ask, contract, tick));
     // The last price the dialog checks the stop against.
     const STKPTR quote(contract->stkptr);
     const NAMEITEM* item = GetNameItem(quote);
@@ -399,14 +417,9 @@ TEST_F(TradeDialogsAtThePaperBroker, AClickOnAPositionRowFocusesThePositionList)
 TEST_F(TradeDialogsAtThePaperBroker, AStopUnderTheOpenStopDialogDoesNotFireUntilTheDialogCloses) {
     TestClock clock(2026, 1, 5, 10, 0, 0);
     TMFrame& f = *frame_;
-    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.Panel7->Handle) && !IsWindowVisible(f.Panel11->Handle); }));
-    FeatureRightBytes[0] |= 0x04;
-    int ask = 0;
-    ASSERT_NO_FATAL_FAILURE(BuyTwoCopperLots(ask));
-    const CContractInfo* contract = FindTradeContract(f.Trade->Stores().contracts, "cu2601");
-    ASSERT_NE(contract, nullptr);
-    const int tick = int(contract->priceTick + 0.5);
+    int ask = 0, tick = 0;
+    const CContractInfo* contract = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HoldCopperWithTheStopRight(ask, contract, tick));
     const double stop = ask - 30 * tick;
     ASSERT_TRUE(AddStopOrder(*f.Trade, *Held("cu2601"), 2, stop, 0, 0, 0, 0));
     f.Trade->Events().Session().AutoOrdersArmed = true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/trading/paper_broker_fixture.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
 #include "tools/simtrader/sim_accounts.h"
@@ -38,25 +39,15 @@ TEST(PaperTradingDay, TheNightSessionAndTheWeekendBelongToTheNextTradingDay) {
         EXPECT_EQ(simtrader::TradingDayOf(c.date, c.second), c.day) << c.date << " " << c.second;
 }
 
-class PaperDay : public ::testing::Test {
+class PaperDay : public PaperBrokerTest {
   protected:
     void SetUp() override {
-        TraderApi = {};
-        LayPaperBroker(tree_);
-        area_ = std::make_unique<TradeArea>(frame_);
-        area_->LoadSeats();
-        ASSERT_TRUE(area_->BindSeatLibrary());
+        ASSERT_NO_FATAL_FAILURE(PaperBrokerTest::SetUp());
         control_ =
             reinterpret_cast<int (*)(const char*)>(GetProcAddress(GetModuleHandleA("simtrader.dll"), "SimControl"));
         ASSERT_NE(control_, nullptr);
         // The library outlives each test: the day and the time of day follow this test's clock.
         for (const char* command : {"clock local", "date clock", "statements off"}) ASSERT_EQ(control_(command), 0);
-    }
-    void TearDown() override {
-        if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
-        area_.reset();
-        TraderSeatMgr::Instance()->Clear();
-        TraderApi = {};
     }
     const TradeEvent* WaitFor(const std::function<bool(const TradeEvent&)>& match) {
         const TradeEvent* found = nullptr;
@@ -111,10 +102,6 @@ class PaperDay : public ::testing::Test {
     }
     std::string AccountFile() const { return tree_.Program() + "/simtrader.acc"; }
 
-    vxtest::RuntimeTree tree_;
-    vxtest::TestClock clock_{2026, 1, 5, 10, 0, 0};
-    EventWindow frame_;
-    std::unique_ptr<TradeArea> area_;
     int (*control_)(const char*) = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/trading/control_port.h"
+#include "tests/trading/paper_broker_fixture.h"
 #include "tests/shared/realtime_client.h"
 #include "tests/trading/trading_fixture.h"
 #include "tools/marketgen/quote_book.h"
@@ -38,21 +39,8 @@ CVexaOrderField PackedOrder(const std::string& bytes) {
     return WidenPackedOrder(As<PackedOrderRecord>(bytes));
 }
 
-class PaperSession : public ::testing::Test {
+class PaperSession : public PaperBrokerTest {
   protected:
-    void SetUp() override {
-        TraderApi = {};
-        LayPaperBroker(tree_);
-        area_ = std::make_unique<TradeArea>(frame_);
-        area_->LoadSeats();
-        ASSERT_TRUE(area_->BindSeatLibrary());
-    }
-    void TearDown() override {
-        if (TraderApi.TradeFinalize) TraderApi.TradeFinalize();
-        area_.reset();
-        TraderSeatMgr::Instance()->Clear();
-        TraderApi = {};
-    }
     // Waits for the n-th event of a code (counting from 1) and returns it.
     const TradeEvent* WaitFor(int code, int nth = 1) {
         const TradeEvent* found = nullptr;
@@ -74,11 +62,6 @@ class PaperSession : public ::testing::Test {
                   0);
         ASSERT_NE(WaitFor(9), nullptr);
     }
-
-    vxtest::RuntimeTree tree_;
-    vxtest::TestClock clock_{2026, 1, 5, 10, 0, 0};
-    EventWindow frame_;
-    std::unique_ptr<TradeArea> area_;
 };
 
 TEST_F(PaperSession, LogsInThroughTheExportsAndAWrongPasswordIsRefused) {
