@@ -160,6 +160,35 @@ class PaperTradingScreen : public ScreenSession {
         // are the trading pages'; the notice pages are driven by the in-process screen tests.
         std::filesystem::remove(tree_.Cfg() + "/brokernote.txt");
     }
+    // The program started and logged in, the trading area shown and its login typed, the broker's time of day held
+    // at clock (HHMMSS) on the trading pages; grabs named from prefix.
+    void StartAndTradeAt(const std::string& prefix, const std::string& clock) {
+        ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+        Grab area;
+        ASSERT_TRUE(GrabUntil(
+            prefix + "_area", area,
+            [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+            << "no trading area at start-up";
+        ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
+        ASSERT_EQ(port_.Send("clock " + clock), "ok");
+        GrabUntil(
+            prefix + "_page12", area, [](const Grab&) { return false; }, 3);
+    }
+    // Lots of cu2601 bought from panel A at the broker's ask; the books once they hold the trade and the position.
+    void BuyCopperAtTheAsk(int lots, Books& books) {
+        const std::string ask = Fields(port_.Send("quote cu2601"))[1];
+        TypeContract("cu2601");
+        ASSERT_NO_FATAL_FAILURE(SendFromPanelA(lots, ask, kBuyX));
+        ASSERT_TRUE(
+            WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    }
+    // A contract typed into panel A's code box and taken with Enter.
+    void TypeContract(const std::string& code) {
+        Click(kContractX, kContractY);
+        Key("ctrl+a");
+        Type(code);
+        Key("Return");
+    }
     // Picks a line of a drop-down list opened by a click on its box.
     void Pick(int x, int y, int line, int lines) {
         Click(x, y);
@@ -305,10 +334,7 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     const std::vector<std::string> q = Fields(quote);
     ASSERT_EQ(q.size(), 4u) << quote;
     const std::string ask = q[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
+    TypeContract("cu2601");
     // The broker's pushes bent on the way: the accepted order's push delayed behind its fill.
     ASSERT_EQ(port_.Send("delay 400"), "ok");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask, kBuyX));
@@ -401,23 +427,33 @@ TEST_F(PaperTradingScreen, ALimitBuyByKeysAndClicksFillsAndTheListsMatchTheBooks
     EXPECT_EQ(log.find("135790"), std::string::npos);
 }
 
+// Orders priced above the day's limit are each accepted by the library and then refused in a box of their own,
+// sent with a click and confirmed by Enter one after the other.
+TEST_F(PaperTradingScreen, EveryOrderAboveTheLimitIsRefusedInABox) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pb", "100000"));
+    const std::vector<std::string> q = Fields(port_.Send("quote cu2601"));
+    ASSERT_EQ(q.size(), 4u);
+    const std::string above = std::to_string(int(atof(q[2].c_str()) + 0.5) + 100);
+    TypeContract("cu2601");
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, above, kBuyX));
+        Window refusal;
+        ASSERT_TRUE(WaitForAnotherBox(refusal)) << "no box for refusal " << n << "\n" << Journal();
+        GrabScreen("pb_refused_" + std::to_string(n));
+        Books books;
+        ASSERT_TRUE(WaitForBooks([n](const Books& b) { return int(b.orders.size()) == n; }, books));
+        EXPECT_EQ(books.orders.back()[9], "4") << "order " << n << " was not refused";
+        Key("Return");
+        ASSERT_TRUE(WindowGone(refusal.id)) << "Enter left refusal " << n << " open";
+    }
+}
+
 // An order refused at lunch is kept when the trader agrees, and goes out by itself when the broker's clock reaches
 // the afternoon session and the broker tells SHFE open.
 TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
-    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
-    Grab area;
-    ASSERT_TRUE(GrabUntil(
-        "pk_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
-        << "no trading area at start-up";
-    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
-    ASSERT_EQ(port_.Send("clock 113100"), "ok");
-    GrabUntil(
-        "pk_page12", area, [](const Grab&) { return false; }, 3);
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pk", "113100"));
     const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
+    TypeContract("cu2601");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
     // 未处于开盘状态, and the question whether to keep it for the open: Enter answers 是.
     Window question;
@@ -436,23 +472,10 @@ TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
 }
 
 TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheBooks) {
-    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pl", "100000"));
     Grab area;
-    ASSERT_TRUE(GrabUntil(
-        "pl_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
-        << "no trading area at start-up";
-    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
-    ASSERT_EQ(port_.Send("clock 100000"), "ok");
-    GrabUntil(
-        "pl_page12", area, [](const Grab&) { return false; }, 3);
-    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
-    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask, kBuyX));
     Books books;
-    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(2, books));
     Click(kAllOrdersX, kAllOrdersY);
     ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_bought", 1, 1, 1, 1));
 
@@ -527,10 +550,7 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
     Click(kAllOrdersX, kAllOrdersY);
     ASSERT_NO_FATAL_FAILURE(ExpectRows("pl_second_kept", 1, 1, 1, 1));
     const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
+    TypeContract("cu2601");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask2, kBuyX));
     ASSERT_TRUE(WaitForBooks(
         [](const Books& b) { return b.trades.size() == 2 && b.positions.size() == 1 && b.positions[0][4] == "3"; },
