@@ -146,6 +146,9 @@ TReport::TReport(TMultiViewMain* pageOwner, const VIEW_ATTR_15* initial, MVCDATA
     DrawGrid1->BorderStyle = bsNone;
     DrawGrid1->FixedRows = 1;
     DrawGrid1->FixedCols = 0;
+    // The grid starts scrolled to its first column after the fixed one it had; without fixed columns 序 is that
+    // first column, and the board opened with it scrolled out of sight.
+    DrawGrid1->LeftCol = 0;
     DrawGrid1->Options = goColSizing | goColMoving | goRowSelect;
     DrawGrid1->DefaultColWidth = kDefaultColWidth;
     DrawGrid1->DefaultRowHeight = kDefaultRowHeight;

@@ -17,4 +17,6 @@ class AlarmFrame {
     virtual bool PickContract(STKPTR& picked) = 0;
     // Shows the contract in the page's trend chart (a linked trend cell, or a new one in the active cell).
     virtual void ShowTrend(const STKPTR& contract) = 0;
+    // The main window takes the keyboard back for its page's active cell: an alarm window that had it was hidden.
+    virtual void TakeKeyboardBack() = 0;
 };

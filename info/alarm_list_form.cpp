@@ -123,6 +123,7 @@ TAlartfm::TAlartfm(TComponent* owner, AlarmWindows& windows) : TForm(owner), win
     N8->Checked = true;
     Menu = MainMenu1;
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnHide = [this](TObject*) { GiveKeyboardBack(); };
     FormCreate(this);
     DoCreate();
 }
@@ -258,4 +259,13 @@ void TAlartfm::BaseGridKeyDown(TObject*, WORD& Key, TShiftState) {
 
 void TAlartfm::FormClose(TObject*, TCloseAction& Action) {
     Action = caHide;
+}
+
+void TAlartfm::GiveKeyboardBack() {
+    // Hidden while it holds the keyboard (Esc, 关闭, the close button), the list hands it back to the main
+    // window, or the keys would reach nothing until a click: unowned, the list leaves no window to take it.
+    if (!HandleAllocated()) return;
+    const HWND focus = GetFocus();
+    if (GetActiveWindow() != GetHandle() && focus != GetHandle() && !IsChild(GetHandle(), focus)) return;
+    windows_.Frame().TakeKeyboardBack();
 }

@@ -60,5 +60,6 @@ class TAlartfm : public TForm {
   private:
     // The item of the selected grid row, or -1 on the empty placeholder row.
     int SelectedItem() const;
+    void GiveKeyboardBack();
     AlarmWindows& windows_;
 };

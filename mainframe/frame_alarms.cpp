@@ -5,6 +5,7 @@
 #include "info/alarm_frame.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
+#include "views/mv_main.h"
 #include "marketdata/blocks.h"
 #include "vcl/menus.h"
 #include "views/view_attr.h"
@@ -49,6 +50,12 @@ class FrameAlarmSide : public AlarmFrame {
         }
         const int made = page->CreateViewInActiveCell(record);
         if (made >= 0 && !ticksFirst && page->TrendShowsTicks(made)) page->ToggleTrendTicks(made);
+    }
+
+    void TakeKeyboardBack() override {
+        if (!f_.HandleAllocated() || !IsWindowVisible(f_.GetHandle()) || !IsWindowEnabled(f_.GetHandle())) return;
+        SetForegroundWindow(f_.GetHandle());
+        if (TMultiViewMain* page = FramePageView(f_.Page)) page->FocusActiveCell();
     }
 
   private:

@@ -107,6 +107,7 @@ class RecordingAlarmFrame : public AlarmFrame {
         return true;
     }
     void ShowTrend(const STKPTR& contract) override { trends.push_back(contract); }
+    void TakeKeyboardBack() override { ++keyboardTaken; }
     // The numbers of the messages posted to the frame since the last look.
     std::vector<UINT> Posted() {
         MSG msg;
@@ -121,6 +122,7 @@ class RecordingAlarmFrame : public AlarmFrame {
     HWND window;
     const STKPTR* pick = nullptr;
     std::vector<STKPTR> trends;
+    int keyboardTaken = 0;
 };
 
 class ShownViews : public AlarmViews {

@@ -92,6 +92,26 @@ TEST_F(AlarmScreens, TheNameColumnShowsALongNameWhole) {
     EXPECT_GT(list->BaseGrid->ColWidths[1], narrow);
 }
 
+// Esc pressed where the keyboard is once the list comes up hides it, as 关闭 does, and the main window takes the
+// keyboard back; so does Esc after a click on a row of the grid.
+TEST_F(AlarmScreens, EscHidesTheListWhereverTheKeyboardIs) {
+    Add(Ref(0, "cu1705"), {3500, kUnset});
+    for (bool clickRow : {false, true}) {
+        windows.ShowList();
+        TAlartfm* list = windows.ListForm();
+        Shown(list, "alarm_list_esc");
+        if (clickRow) {
+            const TRect cell = list->BaseGrid->CellRect(1, 1);
+            vxtest::Click(list->BaseGrid->Handle, cell.left + 4, (cell.top + cell.bottom) / 2);
+        }
+        HWND focus = nullptr;
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return (focus = GetFocus()) != nullptr; })) << clickRow;
+        vxtest::PressKey(focus, VK_ESCAPE, "\x1b");
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !list->Visible; })) << clickRow << ": the keyboard was at " << focus;
+        EXPECT_EQ(frame.keyboardTaken, clickRow ? 2 : 1) << "the main window takes the keyboard back";
+    }
+}
+
 TEST_F(AlarmScreens, TheEditDialogShowsThePlayGlyphAndItsRows) {
     const STKPTR cu = Ref(0, "cu1705");
     bool looked = false;

@@ -10,6 +10,8 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/hot_keys.h"
+#include "info/alarm_list_form.h"
+#include "info/alarm_windows.h"
 #include "charts/trend_form.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
@@ -116,6 +118,27 @@ TEST_F(KeysOnSimulator, TheToolbarsBackButtonLeavesNewsAndF10ForTheBoard) {
     }
 }
 
+// A board reached again by Esc, from the trend chart Enter opened, from the news and from F10, shows its first
+// column (序) at the left, as it did before.
+TEST_F(KeysOnSimulator, ABoardReachedByEscShowsItsFirstColumn) {
+    ASSERT_EQ(Board()->DrawGrid1->LeftCol, Board()->DrawGrid1->FixedCols);
+    struct Step {
+        int key;
+        ViewKind shown;
+    };
+    for (const Step& step :
+         {Step{VK_RETURN, ViewKind::Trend}, Step{VK_F9, ViewKind::News}, Step{VK_F10, ViewKind::F10Text}}) {
+        Press(step.key);
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == step.shown && FocusInActiveCell(); })) << step.key;
+        Press(VK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard && Board()->rowCount > 3; }))
+            << step.key;
+        TReport* board = Board();
+        ASSERT_TRUE(PumpUntil([&] { return board->HandleAllocated() && IsWindowVisible(board->GetHandle()); }));
+        EXPECT_EQ(board->DrawGrid1->LeftCol, board->DrawGrid1->FixedCols) << "after " << step.key;
+    }
+}
+
 // F1 and F2 on a board: the selected contract's trend chart, on its deal list and on its price-volume page.
 TEST_F(KeysOnSimulator, F1AndF2OnABoardOpenTheSelectedContractsDealsAndPriceVolume) {
     const STKPTR picked = RowContract(Board()->rows[1]);
@@ -131,6 +154,24 @@ TEST_F(KeysOnSimulator, F1AndF2OnABoardOpenTheSelectedContractsDealsAndPriceVolu
         ASSERT_NO_FATAL_FAILURE(ClickQuoteButton());
         ASSERT_TRUE(PumpUntil([&] { return ActiveKind() == ViewKind::QuoteBoard; })) << key;
     }
+}
+
+// 工具 › 预警设置 clicked on the menu: the list comes up with the keyboard, and Esc hides it; the keys then reach the
+// board again.
+TEST_F(KeysOnSimulator, EscHidesTheAlarmListOpenedFromTheMenu) {
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDNO);
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->S1));
+    ASSERT_TRUE(PumpUntil([&] {
+        TAlartfm* list = frame_->AlarmForms->ListForm();
+        return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
+    }));
+    TAlartfm* list = frame_->AlarmForms->ListForm();
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetHandle(); }))
+        << "the active window is " << GetActiveWindow() << ", the keyboard at " << GetFocus();
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !list->Visible; }));
+    ASSERT_NO_FATAL_FAILURE(ExpectArrowsMoveTheBoard("the alarm list"));
 }
 
 }  // namespace
