@@ -2,6 +2,7 @@
 // default), the defaults of a missing theme, font texts, and the up/down colour rule.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -116,5 +117,18 @@ TEST_F(ColorSchemeFiles, ShippedThemesAreComplete) {
         EXPECT_NE(ColorScheme.colors[18], ColorScheme.colors[20]) << theme;
         for (int slot = 0; slot < kFontSlots; ++slot) EXPECT_GE(ColorScheme.fonts[slot].height, 12) << slot;
         EXPECT_STREQ(ColorScheme.fonts[4].face, "Arial");
+    }
+}
+
+// Texts the shipped themes draw on a face of the scheme stand out from it: the news view's type tabs (their text
+// on their face, the active tab's the other way round) were white on yellow.
+TEST_F(ColorSchemeFiles, ShippedThemesDrawTextsThatStandOutFromTheirFaces) {
+    tree.WriteFile("vexa/cfg/clrfont.ini", ReadProjectFile("dist/cfg/clrfont.ini"));
+    auto luminance = [](int32_t c) { return (c & 0xFF) * 299 + (c >> 8 & 0xFF) * 587 + (c >> 16 & 0xFF) * 114; };
+    for (int theme : {0, 1}) {
+        LoadColorScheme(theme);
+        const int text = luminance(ColorScheme.colors[kColorMessageContent]);
+        const int face = luminance(ColorScheme.colors[kColorMessageContentFace]);
+        EXPECT_GE(std::abs(text - face), 100000) << "news type tabs, theme " << theme;
     }
 }
