@@ -68,8 +68,11 @@ void TMultiViewMain::LoadPageFile(const char* path) {
     PagePath = path ? path : "";
     PageFileImage image;
     std::string error;
-    const PageFileState state = ReadPageFile(PagePath.c_str(), image, &error);
-    if (state == PageFileState::Invalid) SetPageAside(PagePath.c_str(), error);
+    std::string file = PageFileToRead(PagePath.c_str());
+    PageFileState state = ReadPageFile(file.c_str(), image, &error);
+    if (state == PageFileState::Invalid) SetPageAside(file.c_str(), error);
+    // A damaged copy of the start page is set aside; the shipped page opens in its place.
+    if (state != PageFileState::Valid && file != PagePath) state = ReadPageFile(PagePath.c_str(), image, &error);
     if (state == PageFileState::Valid && Root) {
         Root->First = ReadPageNode(Root, image.body.data(), static_cast<uint32_t>(image.body.size()), image.version, 0);
         if (CellCount() > 0) {
@@ -196,18 +199,20 @@ bool TMultiViewMain::BuildPageImage(const char* name, std::vector<uint8_t>& out)
 
 bool TMultiViewMain::SavePage(int mode) {
     if (mode == 1 || (mode == 0 && PagePath.empty())) return SavePageAs();
+    const bool start = IsStartPagePath(PagePath.c_str());
     if (PagePath.empty() || PagePath == "Default" || SameText(PagePath, kDefaultPagePath) ||
-        IsSharedPagePath(PagePath.c_str()))
+        (IsSharedPagePath(PagePath.c_str()) && !start))
         return false;
     // The name stays as the file holds it.
     char name[kPageNameSize] = {};
     std::string old;
-    if (ReadFileWhole(PagePath, old) && old.size() >= offsetof(PageFileHeader, length))
+    if (ReadFileWhole(PageFileToRead(PagePath.c_str()), old) && old.size() >= offsetof(PageFileHeader, length))
         memcpy(name, old.data() + offsetof(PageFileHeader, name), sizeof name - 1);
     std::vector<uint8_t> image;
     if (!BuildPageImage(name, image)) return false;
-    // Written beside and renamed over, so the file is the new page whole or the old one.
-    return ReplaceFileWhole(PagePath, image.data(), image.size());
+    // Written beside and renamed over, so the file is the new page whole or the old one; the start page into the
+    // user's copy, the shipped file staying as it came.
+    return ReplaceFileWhole(start ? StartPageCopyPath() : PagePath, image.data(), image.size());
 }
 
 bool TMultiViewMain::SavePageAs() {

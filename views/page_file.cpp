@@ -206,6 +206,23 @@ std::string StartPagePath() {
     return "..\\cfg\\vavuri0.ppg";
 }
 
+bool IsStartPagePath(const char* path) {
+    return path && Folded(path) == Folded(StartPagePath().c_str());
+}
+
+std::string StartPageCopyPath() {
+    return std::string(UserPath) + "vavuri0.ppg";
+}
+
+std::string PageFileToRead(const char* path) {
+    if (!path) return {};
+    if (IsStartPagePath(path)) {
+        const std::string copy = StartPageCopyPath();
+        if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return copy;
+    }
+    return path;
+}
+
 void SetPageAside(const char* path, const std::string& reason) {
     if (!path || !IsUserPagePath(path)) return;
     if (MoveDamagedFileAside(path)) fprintf(stderr, "page file %s is damaged (%s)\n", path, reason.c_str());

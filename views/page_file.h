@@ -67,6 +67,12 @@ std::string UserPagePath(int number);
 std::string SystemPagePath(int number);
 // The start page the program ships ("..\cfg\vavuri0.ppg"), listed among the user's pages and opened by 起始页.
 std::string StartPagePath();
+bool IsStartPagePath(const char* path);
+// The user's copy of the start page: its changes are kept there, as a user page keeps its own, since the shipped
+// file is shared by every user and never written.
+std::string StartPageCopyPath();
+// The file a page is read from: the start page from the user's copy when there is one, any other page from its own.
+std::string PageFileToRead(const char* path);
 extern const char kDefaultPagePath[];
 
 // A damaged user page is renamed to .old (never deleted) and reported once; any other file is left alone.

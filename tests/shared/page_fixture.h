@@ -55,6 +55,8 @@ class RecordingServices : public ViewServices {
         return true;
     }
     void ReleasePeriodButtons() override { ++periodReleases; }
+    bool AutoSavePage() override { return autoSave; }
+    bool autoSave = false;  // 自动保存页面
     std::vector<int> tools;
     std::vector<int> links;
     int periodReleases = 0;

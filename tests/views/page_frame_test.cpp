@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/shared/page_fixture.h"
+#include "tests/shared/scoped_user_path.h"
+#include "views/page_file.h"
 
 namespace {
 
@@ -296,6 +298,35 @@ TEST_F(PageLayout, OpeningAnotherPageReplacesTheTree) {
     page->OpenPage("..\\cfg\\vxpage3.ppg", 0);
     EXPECT_EQ(page->PagePath, "Default");
     EXPECT_EQ(page->Mode, 0);
+}
+
+// With 自动保存页面 ticked, the start page keeps a split when another page is opened and it is opened again, as a
+// user page does; the change goes to the user's copy and the shipped file stays as it came. Unticked, nothing is
+// kept.
+TEST_F(PageLayout, TheStartPageKeepsItsChangesWhenLeftWithAutomaticSave) {
+    nettest::ScopedUserPath user(tree.User());
+    const std::vector<uint8_t> shipped = StartPageImage();
+    tree.WriteFile("vexa/cfg/vavuri0.ppg", std::string(shipped.begin(), shipped.end()));
+    const std::string start = StartPagePath();
+    MakePage(600, 400);
+    for (bool autoSave : {false, true}) {
+        services.autoSave = autoSave;
+        page->OpenPage(start.c_str(), 1);
+        Settle();
+        const int cells = page->CellCount();
+        ASSERT_GE(cells, 1);
+        TMultiViewChild* a = Cell(0);
+        ChooseFromCellMenu(a, a->NVMVCSplit);
+        ASSERT_TRUE(PumpUntil([&] { return page->CellCount() == cells + 1; })) << autoSave;
+        page->OpenPage(nullptr, 2);
+        Settle();
+        page->OpenPage(start.c_str(), 0);
+        Settle();
+        EXPECT_EQ(page->PagePath, start) << autoSave;
+        EXPECT_EQ(page->CellCount(), autoSave ? cells + 1 : cells) << autoSave;
+        EXPECT_EQ(tree.Exists("VexaUser/vavuri0.ppg"), autoSave);
+    }
+    EXPECT_EQ(tree.ReadFile("vexa/cfg/vavuri0.ppg"), std::string(shipped.begin(), shipped.end()));
 }
 
 TEST_F(PageLayout, AnswersTheFramesSourcesAndTheRankingDelivery) {
