@@ -178,7 +178,9 @@ TLine::TLine() {
     std::memset(text, 0, sizeof text);
     std::memset(fontFace, 0, sizeof fontFace);
     std::strcpy(fontFace, "Tahoma");
-    color = static_cast<COLORREF>(ColorScheme.colors[kColorNewDrawnLine] ^ ColorScheme.colors[kColorBackground]);
+    // The scheme's line colour itself; the background is XORed in only where the object is drawn XOR. Stored
+    // XORed, a light scheme's line came out inverted (明亮白's blue as yellow).
+    color = static_cast<COLORREF>(ColorScheme.colors[kColorNewDrawnLine]) & 0xFFFFFF;
 }
 
 TLine::TLine(uint16_t kind, uint16_t anchorsWanted, uint16_t derivedWanted) : TLine() {

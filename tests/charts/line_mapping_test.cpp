@@ -127,6 +127,22 @@ TEST(LineObject, FactoryMakesObjectsOnlyForDrawingKinds) {
     }
 }
 
+// A new object takes the scheme's line colour on a light background as on a dark one: on 明亮白 (white, its line
+// colour blue) it was the line colour inverted, yellow.
+TEST(LineObject, ANewObjectShowsTheSchemesLineColourOnAnyBackground) {
+    struct Case {
+        COLORREF background, lineColour;
+    };
+    for (Case k : {Case{0x000000, 0x00FFFF}, Case{0xFFFFFF, 0xFF0000}}) {
+        Pane pane(50, k.background);
+        ColorScheme.colors[34] = static_cast<int32_t>(k.lineColour);
+        auto line = pane.Make(LTK_DDLINE);
+        EXPECT_EQ(line->color, k.lineColour) << std::hex << k.background;
+        EXPECT_EQ(line->GetDrawColor(false), k.lineColour) << std::hex << k.background;
+        EXPECT_EQ(line->GetDrawColor(true), k.lineColour ^ k.background);
+    }
+}
+
 TEST(LineObject, DrawColourStandsOutFromTheBackground) {
     struct Case {
         COLORREF background, colour, shown;
