@@ -194,6 +194,14 @@ bool CUserMarketMgr::CheckFile(const std::string& bytes, std::string* why) {
     };
     if (bytes.size() < size_t(kUserMarketHeader)) return refuse("shorter than its header");
     const std::vector<USERMKTNODE> records = RecordsOf(bytes);
+    // The nodes read their name and code as texts: each must end within its field.
+    for (size_t i = 0; i < records.size(); ++i) {
+        const USERMKTNODE& r = records[i];
+        if (r.type != kNodeBranch && r.type != kNodeGroup && r.type != kNodeStock) continue;
+        if (!memchr(r.name, 0, sizeof r.name)) return refuse("record " + std::to_string(i) + ": its name has no end");
+        if (r.type != kNodeBranch && !memchr(r.tail, 0, sizeof r.tail))
+            return refuse("record " + std::to_string(i) + ": its code has no end");
+    }
     // Parents are found as the tree finds them: the first record of an id.
     std::vector<int32_t> firstOfId(65536, -1);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -228,6 +236,21 @@ bool CUserMarketMgr::CheckFile(const std::string& bytes, std::string* why) {
             return refuse("record " + std::to_string(i) + ": deeper than " + std::to_string(kMaxUserMarketDepth) +
                           " levels");
     }
+    return true;
+}
+
+bool CUserMarketMgr::CheckWrittenFile(const std::string& bytes, std::string* why) {
+    if (bytes.size() >= size_t(kUserMarketHeader) && (bytes.size() - kUserMarketHeader) % sizeof(USERMKTNODE) != 0) {
+        if (why) *why = "a record cut short at its end";
+        return false;
+    }
+    if (!CheckFile(bytes, why)) return false;
+    const std::vector<USERMKTNODE> records = RecordsOf(bytes);
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].type != kNodeBranch && records[i].type != kNodeGroup && records[i].type != kNodeStock) {
+            if (why) *why = "record " + std::to_string(i) + ": of a kind the tree does not know";
+            return false;
+        }
     return true;
 }
 

@@ -121,9 +121,13 @@ class CUserMarketMgr {
     int LoadDefault();
     // 1 when loaded or the file is missing (empty tree); 0 for a damaged file, which leaves the tree as it was.
     int Load(const char* path);
-    // True when the bytes of a tree file are whole and every chain of parents ends within the depth bound; why
-    // says what was wrong otherwise.
+    // True when the bytes of a tree file are whole, every node the tree makes has its name (and a group or stock
+    // its code) ended within its field, and every chain of parents ends within the depth bound; why says what was
+    // wrong otherwise.
     static bool CheckFile(const std::string& bytes, std::string* why = nullptr);
+    // A file that is to replace the copy held must be one as it is written: whole records after the header, each of
+    // a kind the tree knows, and what CheckFile asks of the rest.
+    static bool CheckWrittenFile(const std::string& bytes, std::string* why = nullptr);
     void Clear();
     static CUserMarketBaseNode* CreateNode(const USERMKTNODE& record);
     CUserMarketBaseNode* FindNode(int16_t id) const;

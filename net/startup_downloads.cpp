@@ -89,7 +89,7 @@ std::string BondKey(const char* record) {
 // Why a system file from the server cannot stand in for the copy held; empty when its reader would take it.
 std::string SystemFileProblem(const char* name, const std::string& file) {
     std::string why;
-    if (EqualsNoCase(name, "usrmkt.dat")) return CUserMarketMgr::CheckFile(file, &why) ? std::string() : why;
+    if (EqualsNoCase(name, "usrmkt.dat")) return CUserMarketMgr::CheckWrittenFile(file, &why) ? std::string() : why;
     const char* dot = strrchr(name, '.');
     if (dot && EqualsNoCase(dot, ".ini")) {
         why = VxProfileTextProblem(file.data(), file.size());

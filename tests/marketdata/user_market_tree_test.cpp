@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "block_fixture.h"
 
 namespace {
@@ -123,6 +125,11 @@ TEST_F(UserMarketTree, ShortNameKeepsTheLastTwelveBytesOfLongNames) {
 
 TEST_F(UserMarketTree, DamagedFilesKeepTheTreeLoadedBefore) {
     std::string whole = TreeFileBytes({{1, -1, "根", kNodeBranch}, {2, 1, "子", kNodeBranch}});
+    // A name that fills its field without its end would be read on into the rest of the record.
+    std::string endlessName = whole;
+    memset(&endlessName[40 + 93 + 4], 'a', 21);
+    std::string endlessCode = TreeFileBytes({{1, -1, "根", kNodeBranch}, {2, 1, "豆粕", kNodeGroup, 2100, "m"}});
+    memset(&endlessCode[40 + 93 + 28], 'm', 65);
     struct Case {
         std::string bytes;
         int result;
@@ -132,6 +139,8 @@ TEST_F(UserMarketTree, DamagedFilesKeepTheTreeLoadedBefore) {
     for (const Case& c : std::vector<Case>{{whole.substr(0, 30), 0, 2},
                                            {whole.substr(0, 40), 1, 0},
                                            {whole.substr(0, 40 + 93 + 50), 1, 1},  // a partial record is not counted
+                                           {endlessName, 0, 2},
+                                           {endlessCode, 0, 2},
                                            {whole, 1, 2}}) {
         Cfg("usrmkt.dat", whole);
         ASSERT_EQ(CUserMarketMgr::Instance()->LoadDefault(), 1);

@@ -13,6 +13,7 @@
 #include "net/normal_clnt.h"
 #include "net/startup_downloads.h"
 #include "tests/shared/table_fixture.h"
+#include "tools/marketgen/user_market_file.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/quote_sim.h"
 #include "win32/fileapi.h"
@@ -288,23 +289,49 @@ TEST_F(StartupDownloads, BrokenSystemFileReplyKeepsTheOldFileAndNoTemporaryFile)
     EXPECT_FALSE(Tree().Exists("vexa/program/updt.tmp"));
 }
 
-TEST_F(StartupDownloads, ADamagedUserMarketTreeIsRefusedAndTheCopyHeldStays) {
-    Tree().WriteFile("vexa/cfg/usrmkt.dat", "held");
-    // Two records, each the other's parent.
-    std::string tree(40, 'H');
+// Only a tree file as it is written replaces the copy held: whole 93-byte nodes of the three kinds after the 40-byte
+// head, each name and code ended within its field, and no chain of parents without end.
+TEST_F(StartupDownloads, AUserMarketTreeNotAsWrittenIsRefusedAndTheCopyHeldStays) {
+    const std::string written = marketgen::UserMarketFile(sim_.Market());
+    ASSERT_GT(written.size(), 40u + 2 * 93u);
+    std::string random(40 + 93 * 31, '\0');
+    uint32_t seed = 11;
+    for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    std::string circle = written;
     for (int16_t id : {1, 2}) {
-        std::string record(93, '\0');
         const int16_t parent = int16_t(3 - id);
-        memcpy(&record[0], &id, 2);
-        memcpy(&record[2], &parent, 2);
-        tree += record;
+        memcpy(&circle[40 + 93 * (id - 1)], &id, 2);
+        memcpy(&circle[40 + 93 * (id - 1) + 2], &parent, 2);
     }
-    {
-        std::lock_guard lock(catalog_->mutex);
-        catalog_->systemFiles["usrmkt.dat"] = {tree, 2026010309};
+    std::string strange = written, endlessName = written, endlessCode = written;
+    strange[40 + 93 + 25] = 7;                    // the second node of no kind the tree knows
+    memset(&endlessName[40 + 4], 'a', 21);        // the first node's name fills its field
+    memset(&endlessCode[40 + 93 + 28], 'm', 65);  // the second node, a group, its code too
+    const struct {
+        const char* what;
+        std::string sent;
+        bool replaces;
+    } cases[] = {{"random bytes", random, false},
+                 {"random bytes with a torn end", random + "xyz", false},
+                 {"a written tree with a torn end", written + std::string(50, '\0'), false},
+                 {"a circle of parents", circle, false},
+                 {"a node of no known kind", strange, false},
+                 {"a name without its end", endlessName, false},
+                 {"a code without its end", endlessCode, false},
+                 {"the written tree", written, true}};
+    for (const auto& c : cases) {
+        Tree().WriteFile("vexa/cfg/usrmkt.dat", "held");
+        {
+            std::lock_guard lock(catalog_->mutex);
+            catalog_->systemFiles["usrmkt.dat"] = {c.sent, 2026010309};
+        }
+        EXPECT_TRUE(client_->DownloadSystemFile("usrmkt.dat", "..\\cfg")) << c.what;
+        const std::string held = Tree().ReadFile("vexa/cfg/usrmkt.dat");
+        EXPECT_EQ(held == "held", !c.replaces) << c.what;
+        if (c.replaces) {
+            EXPECT_TRUE(held == c.sent) << c.what;
+        }
     }
-    EXPECT_TRUE(client_->DownloadSystemFile("usrmkt.dat", "..\\cfg"));
-    EXPECT_EQ(Tree().ReadFile("vexa/cfg/usrmkt.dat"), "held");
 }
 
 TEST_F(StartupDownloads, SystemFilesTheirReadersWouldRefuseKeepTheCopiesHeld) {

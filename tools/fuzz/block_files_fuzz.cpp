@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzztree::WriteBytes(path, bytes);
     CUserMarketMgr::CheckFile(bytes);
+    CUserMarketMgr::CheckWrittenFile(bytes);
     {
         TBlockGroup blocks;
         BlockReloadAll();
