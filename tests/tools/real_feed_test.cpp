@@ -713,3 +713,34 @@ TEST(RealtimeFeed, AMarketOutsideItsSessionsPushesNoNewDeals) {
         EXPECT_LT(q.volume, closing[2400].volume) << "the night open begins a new day's volume";
     }
 }
+
+// A feed whose clock starts in the night session quotes the contracts the paper broker trades then, and only them.
+TEST(RealtimeFeed, AFeedStartedInTheNightSessionQuotesTheNightContracts) {
+    marketgen::SyntheticMarket market(9, 20261214);
+    uint64_t ms = 0;
+    FeedOptions options;
+    options.date = 20261214;
+    options.time = 223000;
+    options.elapsedMs = [&ms] { return ms; };
+    RealtimeFeed feed(market, options);
+    // Crude oil trades at night; the financial future does not.
+    ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody({{2400, 0}, {2300, 0}})));
+    // The packing turns with the client's frames: they are unpacked as one stream.
+    std::vector<std::string> frames;
+    for (; ms < 3000; ms += 1000)
+        for (auto& f : feed.NextFrames(0, 30)) frames.push_back(f);
+    std::map<uint16_t, std::vector<uint32_t>> times;
+    for (const std::string& body : Unpacked(frames))
+        for (auto& [kind, record] : Records(body)) {
+            if (kind != 10 && (kind < 1 || kind > 6)) continue;
+            uint16_t marketId;
+            uint32_t time;
+            memcpy(&marketId, &record[0], 2);
+            memcpy(&time, &record[2], 4);
+            times[marketId].push_back(time);
+        }
+    ASSERT_FALSE(times[2400].empty()) << "crude oil is quoted at 22:30";
+    EXPECT_EQ(times[2400].front(), 223000u);
+    EXPECT_EQ(times[2400].back(), 223002u) << "and trades on";
+    EXPECT_LE(times[2300].size(), 1u) << "the closed market's quote is sent once as it stands";
+}
