@@ -281,7 +281,9 @@ class ProgramSession {
         quotesim::Options options;
         options.serveDir = VX_SOURCE_DIR "/dist/cfg";
         options.login.accounts[kUser] = kPassword;
-        outside::AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
+        options.login.libraryAccount =
+            outside::AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
+        options.library = &accounts_;
         if (!sim_.Start(options)) {
             Fail("the simulator could not listen");
             return;
@@ -401,9 +403,10 @@ class ProgramSession {
     }
 
     std::string root_, error_;
+    // Before the simulator, whose info logins ask it whom the account library verified.
+    quotesim::AccountServer accounts_;
     quotesim::QuoteSim sim_;
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    quotesim::AccountServer accounts_;
     std::vector<marketgen::BlockMember> members_;
     uint16_t realtimePort_ = 0;
     pid_t program_ = -1;

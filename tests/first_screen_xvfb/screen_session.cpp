@@ -188,7 +188,8 @@ void ScreenSession::SetUp() {
     quotesim::Options options;
     options.serveDir = VX_SOURCE_DIR "/dist/cfg";
     options.login.accounts[kUser] = kPassword;
-    AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
+    options.login.libraryAccount = AddBridgeAccount(options.login.accounts, VX_SOURCE_DIR "/dist/cfg/usersetting.ini");
+    options.library = &accounts_;
     ASSERT_TRUE(sim_.Start(options));
     auto catalog = std::make_shared<quotesim::DownloadCatalog>();
     quotesim::AddSystemFiles(*catalog, sim_.Market(), options.serveDir);

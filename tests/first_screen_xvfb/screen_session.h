@@ -148,9 +148,10 @@ class ScreenSession : public testing::Test {
 
     vxtest::RuntimeTree tree_;
     std::unique_ptr<peers::Peer> site_;
+    // Before the simulator, whose info logins ask it whom the account library verified.
+    quotesim::AccountServer accounts_;
     quotesim::QuoteSim sim_;
     std::unique_ptr<quotesim::RealtimeFeed> feed_;
-    quotesim::AccountServer accounts_;
     pid_t program_ = -1;
     int runs_ = 0;
     std::string tradeAccount_, tradePassword_;

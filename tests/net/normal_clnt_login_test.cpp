@@ -20,7 +20,10 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/simulator_login.h"
+#include "tests/shared/realtime_client.h"
+#include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
+#include "tools/quotesim/realtime_feed.h"
 #include "win32/layer.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -233,6 +236,61 @@ TEST_F(InfoLogin, LoadedAccountLibraryLogsInWithItsOwnAccount) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(std::string(requests[0].body.data(), 16), std::string("hvtlomek%^27_zr\0", 16));
     EXPECT_EQ(std::string(requests[0].body.data() + 16, 12), std::string("pxf361mwq58\0", 12));
+}
+
+// The real-time login carries the name the user typed. The info login's token serves that account alone, whether
+// the info login sent the typed name behind the site's prefix or the account library logged in under its own
+// account for the user it verified.
+TEST_F(InfoLogin, RealtimeTokenServesOnlyTheAccountTheTerminalLoggedInAs) {
+    quotesim::AccountServer accounts;
+    accounts.AddAccount("trader01", "pw123");
+    accounts.AddAccount("trader02", "pw456");
+    ASSERT_TRUE(accounts.Start());
+    sim_.Stop();
+    quotesim::Options options;
+    options.login.sitePrefix = "hz";
+    options.login.libraryAccount = "hvtlomek%^27_zr";
+    options.library = &accounts;
+    ASSERT_TRUE(sim_.Start(options));
+    WritePrivateProfileStringA("Server", "Port", std::to_string(sim_.Port(Channel::Info)).c_str(), ".\\server.ini");
+    quotesim::RealtimeFeed feed(sim_.Market(), quotesim::FeedOptions{});
+    feed.Serve(sim_);
+    auto served = [&](uint32_t token, const char* user) {
+        vxtest::RealtimeClient terminal(sim_.Port(Channel::Realtime));
+        EXPECT_TRUE(terminal.Connected());
+        terminal.Login(token, user);
+        quotesim::FrameFields f;
+        std::string greeting;
+        return terminal.Next(f, greeting);
+    };
+
+    TNormalClnt typed;
+    ASSERT_EQ(typed.ConnectAndLogin(nullptr), 0) << typed.ErrorText();
+    EXPECT_TRUE(served(typed.Granted().token, "trader01"));
+    for (const char* other : {"trader02", "hztrader01", "rader01", ""})
+        EXPECT_FALSE(served(typed.Granted().token, other)) << other;
+
+    std::filesystem::copy_file(VX_ACCTBRIDGE_LIBRARY, tree_.Program() + "/acctbridge.so");
+    WritePrivateProfileStringA("UserInfo", "BridgeUser", "hvtlomek%^27_zr", "..\\cfg\\usersetting.ini");
+    WritePrivateProfileStringA("UserInfo", "BridgePassword", "pxf361mwq58", "..\\cfg\\usersetting.ini");
+    HMODULE library = LoadLibraryA(".\\acctbridge.dll");
+    ASSERT_NE(library, nullptr);
+    using Verify = int (*)(char*, const char*, const char*, const char*, int, int);
+    auto verify = reinterpret_cast<Verify>(GetProcAddress(library, "BIVerifyAccount"));
+    ASSERT_NE(verify, nullptr);
+    char text[512];
+    ASSERT_EQ(verify(text, "trader02", "pw456", "127.0.0.1", accounts.Port(), 0), 0) << text;
+    TNormalClnt bridged;
+    EXPECT_EQ(bridged.ConnectAndLogin(nullptr), 0) << bridged.ErrorText();
+    // A later check of another user leaves the token with the user it was issued for.
+    ASSERT_EQ(verify(text, "trader01", "pw123", "127.0.0.1", accounts.Port(), 0), 0) << text;
+    FreeLibrary(library);
+    EXPECT_TRUE(served(bridged.Granted().token, "trader02"));
+    for (const char* other : {"trader01", "hvtlomek%^27_zr"})
+        EXPECT_FALSE(served(bridged.Granted().token, other)) << other;
+    sim_.Stop();
+    feed.Stop();
+    accounts.Stop();
 }
 
 TEST_F(InfoLogin, HostNameThatFailsFallsBackToTheCachedAddress) {

@@ -53,8 +53,9 @@ inline std::string ChinaToday() {
     return text;
 }
 
-// The account of the [UserInfo] section of the shipped usersetting.ini, added to the accounts a server takes.
-inline void AddBridgeAccount(std::map<std::string, std::string>& accounts, const std::string& settingsPath) {
+// The account of the [UserInfo] section of the shipped usersetting.ini, added to the accounts a server takes; its
+// name (empty when the file names none).
+inline std::string AddBridgeAccount(std::map<std::string, std::string>& accounts, const std::string& settingsPath) {
     std::istringstream in(ReadPath(settingsPath));
     std::string line, section, user, password;
     while (std::getline(in, line)) {
@@ -65,6 +66,7 @@ inline void AddBridgeAccount(std::map<std::string, std::string>& accounts, const
         if (line.rfind("BridgePassword=", 0) == 0) password = line.substr(15);
     }
     if (!user.empty()) accounts[user] = password;
+    return user;
 }
 
 // Starts the installed program in its folder on this display, what it says going to the log; its process id.

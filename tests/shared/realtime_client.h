@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,13 +57,13 @@ class RealtimeClient {
         const std::string bytes = quotesim::FrameBytes(f, body);
         EXPECT_EQ(send(fd_, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
     }
-    // The login frame of user "trader" with the token the simulator issued.
-    void Login(uint32_t token) {
+    // The login frame of the user (at most 16 bytes) with the token the simulator issued.
+    void Login(uint32_t token, const std::string& user = "trader") {
         std::string body(86, '\0');
         const uint16_t one = 1;
         memcpy(&body[0], &one, 2);
         memcpy(&body[2], &token, 4);
-        memcpy(&body[6], "trader", 6);
+        memcpy(&body[6], user.data(), std::min<size_t>(user.size(), 16));
         Send(103, body);
     }
     // The next frame's header and body; false once the wait ends or the server closed.

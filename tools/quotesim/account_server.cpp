@@ -86,14 +86,24 @@ void AccountServer::SetFixedReply(const std::string& line) {
     fixedReply_ = line;
 }
 
+std::string AccountServer::LastVerified() const {
+    std::lock_guard lock(mutex_);
+    return lastVerified_;
+}
+
 std::string AccountServer::Handle(const std::string& line) {
     std::lock_guard lock(mutex_);
     requests_.push_back(line);
-    if (!fixedReply_.empty()) return fixedReply_;
     std::vector<std::string> f = Split(line);
-    if (f.size() == 4 && f[0] == "V") {
+    const bool verify = f.size() == 4 && f[0] == "V";
+    if (!fixedReply_.empty()) {
+        if (verify && fixedReply_.rfind("V|0|", 0) == 0) lastVerified_ = f[1];
+        return fixedReply_;
+    }
+    if (verify) {
         auto it = accounts_.find(f[1]);
         if (it == accounts_.end() || it->second != f[2]) return "V|-1|用户名或密码错误。";
+        lastVerified_ = f[1];
         return "V|0|";
     }
     if (f.size() == 5 && f[0] == "M") {

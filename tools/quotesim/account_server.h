@@ -29,6 +29,8 @@ class AccountServer {
     std::string PasswordOf(const std::string& user) const;
     // The request lines received, in order, without their line feeds.
     std::vector<std::string> Requests() const;
+    // The user of the last verify request answered as accepted; empty before one.
+    std::string LastVerified() const;
     // Answers every later request with this line (a line feed is added) instead of checking it.
     void SetFixedReply(const std::string& line);
 
@@ -43,6 +45,7 @@ class AccountServer {
     mutable std::mutex mutex_;
     std::map<std::string, std::string> accounts_;
     std::vector<std::string> requests_;
+    std::string lastVerified_;
     std::string fixedReply_;
 };
 

@@ -65,9 +65,9 @@ bool ReadAccountFile(const char* path, Accounts& accounts) {
     return true;
 }
 
-// The account the shipped settings give the account library, which it logs in to the info server with.
-void AddBridgeAccount(const std::string& serveDir, Accounts& accounts) {
-    if (serveDir.empty()) return;
+// The account the shipped settings give the account library, which it logs in to the info server with; its name.
+std::string AddBridgeAccount(const std::string& serveDir, Accounts& accounts) {
+    if (serveDir.empty()) return {};
     std::ifstream in(serveDir + "/usersetting.ini", std::ios::binary);
     std::string line, section, user, password;
     while (std::getline(in, line)) {
@@ -80,6 +80,7 @@ void AddBridgeAccount(const std::string& serveDir, Accounts& accounts) {
         }
     }
     if (!user.empty()) accounts[user] = password;
+    return user;
 }
 
 }  // namespace
@@ -134,7 +135,9 @@ int main(int argc, char** argv) {
     // The account server checks the test accounts; the info server takes them and the account library's own.
     for (const auto& [user, password] : testAccounts) accounts.AddAccount(user, password);
     options.login.accounts = testAccounts;
-    AddBridgeAccount(options.serveDir, options.login.accounts);
+    // The library's own info login serves the user the account server verified.
+    options.login.libraryAccount = AddBridgeAccount(options.serveDir, options.login.accounts);
+    options.library = &accounts;
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);

@@ -1,6 +1,7 @@
 // The simulator's listeners, its one serving thread, and the frames it sends on request.
 #include "tools/quotesim/quote_sim.h"
 
+#include "tools/quotesim/account_server.h"
 #include "tools/quotesim/info_downloads.h"
 #include "tools/quotesim/info_echo.h"
 #include "tools/quotesim/info_history.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -112,6 +114,13 @@ std::string MalformedFrame(Malformed kind) {
     return {};
 }
 
+// The account a token was issued to, as the info login sent it, and the site's prefix it carried before the typed
+// name.
+struct TokenAccount {
+    std::string name;
+    std::string prefix;
+};
+
 struct QuoteSim::Impl {
     struct Client {
         int fd;
@@ -145,7 +154,7 @@ struct QuoteSim::Impl {
     LiveSource due;
     // The tokens the info logins were given; a real-time login must carry one of them.
     std::mutex tokenMutex;
-    std::set<uint32_t> tokens;
+    std::map<uint32_t, std::optional<TokenAccount>> tokens;  // the account each was issued to; none: any
     std::mt19937 tokenSource{std::random_device{}()};
 
     // Milliseconds until the next delayed reply is due, -1 when none waits. Called under the mutex.
@@ -305,12 +314,22 @@ bool QuoteSim::Start(const Options& options) {
         return false;
     }
     // Logins are numbered across the run, so a redirect policy sends the first ones elsewhere.
-    impl_->handlers[{static_cast<int>(Channel::Info), 3}] = [policy = options.login, logins = std::make_shared<int>(0)](
-                                                                QuoteSim& sim, Channel channel, int client,
-                                                                const Frame& request) {
-        auto [type, body] = InfoLoginReply(sim.Market(), policy, (*logins)++, request.body, sim.IssueLoginToken());
-        sim.SendReply(channel, type, body, false, client);
-    };
+    impl_->handlers[{static_cast<int>(Channel::Info), 3}] =
+        [policy = options.login, library = options.library, logins = std::make_shared<int>(0)](
+            QuoteSim& sim, Channel channel, int client, const Frame& request) {
+            // The token is the account's alone: the name fills bytes 0-15 of the request. Under the account library's
+            // own name it is the user the library verified, whose name the terminal's real-time login carries.
+            std::string account = request.body.substr(0, 16);
+            account.resize(std::min(account.find('\0'), account.size()));
+            std::string prefix = policy.sitePrefix;
+            if (library && !policy.libraryAccount.empty() && account == policy.libraryAccount) {
+                account = library->LastVerified().substr(0, 15);
+                prefix.clear();
+            }
+            auto [type, body] =
+                InfoLoginReply(sim.Market(), policy, (*logins)++, request.body, sim.IssueLoginToken(account, prefix));
+            sim.SendReply(channel, type, body, false, client);
+        };
     ServeInfoHistory(*this);
     ServeDownloads(*this, std::make_shared<DownloadCatalog>());
     ServeNotices(*this);
@@ -342,12 +361,35 @@ uint16_t QuoteSim::SyntheticPosition(uint16_t marketId, uint16_t served) const {
     return ServedPosition(marketId, served);
 }
 
+namespace {
+
+uint32_t NewToken(std::map<uint32_t, std::optional<TokenAccount>>& tokens, std::mt19937& source,
+                  std::optional<TokenAccount> account) {
+    uint32_t token = 0;
+    while (token == 0 || tokens.count(token)) token = uint32_t(source());
+    tokens.emplace(token, std::move(account));
+    return token;
+}
+
+}  // namespace
+
+uint32_t QuoteSim::IssueLoginToken(const std::string& account, const std::string& prefix) {
+    std::lock_guard lock(impl_->tokenMutex);
+    return NewToken(impl_->tokens, impl_->tokenSource, TokenAccount{account, prefix});
+}
+
 uint32_t QuoteSim::IssueLoginToken() {
     std::lock_guard lock(impl_->tokenMutex);
-    uint32_t token = 0;
-    while (token == 0 || impl_->tokens.count(token)) token = uint32_t(impl_->tokenSource());
-    impl_->tokens.insert(token);
-    return token;
+    return NewToken(impl_->tokens, impl_->tokenSource, std::nullopt);
+}
+
+bool QuoteSim::TokenServes(uint32_t token, const std::string& account) const {
+    std::lock_guard lock(impl_->tokenMutex);
+    auto it = impl_->tokens.find(token);
+    if (it == impl_->tokens.end()) return false;
+    if (!it->second) return true;
+    const TokenAccount& issued = *it->second;
+    return !account.empty() && (issued.prefix + account).substr(0, 15) == issued.name;
 }
 
 bool QuoteSim::TokenIssued(uint32_t token) const {

@@ -59,6 +59,12 @@ struct LoginPolicy {
     std::vector<uint16_t> markets;                // market ids granted; empty: all of the synthetic market
     std::map<std::string, std::string> accounts;  // user name to password; empty: every account is accepted
     std::map<std::string, AccountGrant> grants;   // by the user name as the login sends it
+    // The account library's own account: the library verifies the typed user at the account server, then logs in
+    // here under this name, so the token of such a login serves the user the account server last verified.
+    std::string libraryAccount;
+    // What the terminal's info login puts before the typed name (its site's prefix); the real-time login carries
+    // the typed name alone.
+    std::string sitePrefix;
 
     // Single feature rights (numbered from 1, 1..800) of one account; the others keep what they had.
     void GrantRight(const std::string& user, int right);
@@ -69,6 +75,8 @@ struct LoginPolicy {
 // The server's refusal of an unknown account or a wrong password (GBK).
 extern const char* const kAccountRefusal;
 
+class AccountServer;
+
 struct Options {
     uint16_t infoPort = 0;  // 0: an ephemeral port
     uint16_t realtimePort = 0;
@@ -76,6 +84,9 @@ struct Options {
     int tradingDate = 20260105;
     std::string serveDir;  // the shipped settings folder whose system files the program serves
     LoginPolicy login;
+    // The account server the account library checks users at; none: a login under the library's account is bound
+    // to that account's own name. It must outlive the simulator's serving.
+    const AccountServer* library = nullptr;
 };
 
 // What the live feed has made of one instrument's day so far, in its price scale: what the server's other answers
@@ -131,11 +142,15 @@ class QuoteSim {
     // the live figures.
     void SetDueSource(LiveSource source);
     bool DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& figures) const;
-    // A random token for one login (never 0, never given before in this run), remembered so that a real-time
-    // login carrying it is served; an info login gets one each. Tests that log in to the real-time channel alone
-    // take one here.
+    // A random token for one login (never 0, never given before in this run), remembered with the account it was
+    // issued to, so that only a real-time login of that account carrying it is served; an info login gets one each.
+    // The account is as the info login sent it: the prefix, then the typed name, the whole cut to 15 bytes.
+    uint32_t IssueLoginToken(const std::string& account, const std::string& prefix = {});
+    // Tests that log in to the real-time channel alone take one here, for any account.
     uint32_t IssueLoginToken();
     bool TokenIssued(uint32_t token) const;
+    // The token was issued to the account the real-time login names (or to any).
+    bool TokenServes(uint32_t token, const std::string& account) const;
     // How long the info channel waits before it answers an echo request (type 122); 0 answers at once.
     void SetEchoDelay(int ms);
     int EchoDelay() const;

@@ -339,7 +339,10 @@ bool RealtimeFeed::LogIn(int client, const std::string& body, const QuoteSim& si
     uint32_t carried = 0;
     if (body.size() < 6) return false;
     memcpy(&carried, &body[2], 4);
-    if (!sim.TokenIssued(carried)) return false;
+    // The name fills 16 bytes from 6; a token issued to another account is no login.
+    std::string name = body.substr(6, 16);
+    name.resize(std::min(name.find('\0'), name.size()));
+    if (!sim.TokenServes(carried, name)) return false;
     std::lock_guard lock(mutex_);
     ClientState& state = clients_[client];
     state.loggedIn = true;
