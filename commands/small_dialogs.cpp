@@ -13,6 +13,7 @@
 #include "core/window_messages.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "vcl/screen_grab.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
 
@@ -75,9 +76,10 @@ void Commands::ShowAbout(uint32_t buildNumber) {
 }
 
 void Commands::CaptureScreen() {
-    // The menu that ran the command must be gone from the screen before it is copied.
-    Sleep(500);
+    // The menu that ran the command must be gone from the screen before it is copied: the frame repaints under it
+    // only through the event loop, which a pause without it never ran.
     UpdateWindow(frame_.Handle());
+    VclSettleScreen();
     auto* dialog = new TCaptureDlg(frame_.DialogOwner());
     if (dialog->HasScreen()) {
         DialogHold hold;

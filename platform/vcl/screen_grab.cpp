@@ -1,6 +1,8 @@
 // Screen grabs through the display server.
 #include "vcl/screen_grab.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,4 +22,16 @@ bool VclGrabScreen(int x, int y, int width, int height, std::vector<COLORREF>& p
         }
     }
     return true;
+}
+
+void VclSettleScreen() {
+    // Twice: the first round has the server unmap the windows and send the exposures, the second has the exposed
+    // windows' paints reach the server; sync waits until the server has done what it was sent.
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QGuiApplication::sync();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QGuiApplication::sync();
 }

@@ -39,10 +39,18 @@ TEST_F(SmallDialogsScreen, TheCaptureSavesTheFramedPixelsAndTheAboutBoxGivesTheK
     Window system, capture;
     ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kSystemX, system));
     MoveTo(system.x + 40, system.y + kCaptureY);
+    Grab menuOpen;
+    ASSERT_TRUE(menuOpen.Load(GrabScreen("capture_menu_open")));
     Click(system.x + 40, system.y + kCaptureY);
     ASSERT_TRUE(WaitForOther({frame.id}, 1900, 1000, capture)) << "no capture over the screen";
     Grab frozen;
     frozen.Load(GrabScreen("capture_frozen"));
+    // The menu that ran the command is not in the copy: what lay under it shows there instead.
+    const int menuPixels = system.width * system.height;
+    ASSERT_GT(menuPixels, 0);
+    EXPECT_GT(frozen.Differing(menuOpen, system.x, system.y, system.x + system.width, system.y + system.height),
+              menuPixels / 2)
+        << "the frozen screen still shows the menu that opened it";
 
     // A frame dragged over the strip, its right edge dragged further, a double click inside, a name typed.
     Drag(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom);
