@@ -205,6 +205,12 @@ class FramePage : public ShellPage {
     void CellOnViewShown(int cell) override {
         if (TMultiViewChild* c = Cell(cell)) c->OnViewShown();
     }
+    void SetKLineZoom(int cell, int level) override {
+        if (auto* chart = dynamic_cast<TTechForm*>(Cell(cell))) chart->SetZoomLevel(level);
+    }
+    void SetTickZoom(int cell, int level) override {
+        if (auto* trend = dynamic_cast<TRendForm*>(Cell(cell))) trend->SetTickZoom(unsigned(level));
+    }
     void CellApplyDisplayProperty(int cell) override {
         TMultiViewChild* c = Cell(cell);
         if (TReport* board = CellBoard(c)) {

@@ -14,6 +14,8 @@
 #include "board/report_form.h"
 #include "board/sel_stock_dlg.h"
 #include "charts/tech_form.h"
+#include "charts/tick_chart.h"
+#include "charts/trend_form.h"
 #include "commands/quote_option_dlg.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
@@ -34,6 +36,7 @@
 #include "vcl/panel.h"
 #include "views/mv_main.h"
 #include "views/view_attr.h"
+#include "views/view_factory.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 
@@ -186,6 +189,50 @@ TEST_F(DisplayOptionsOnScreen, ACandlestickChartsPropertiesShowItsOnePageAndLeav
     EXPECT_NE(Read("clrfont.ini", "Parameter", "ZoomLevel"), "<absent>");
     EXPECT_EQ(HotKeysBlocked, 0);
     EXPECT_EQ(ModalDialogActive, 0);
+}
+
+// A width saved on a chart's own page reaches the open chart at once: the candlestick chart's bar width and the
+// trend's tick-chart width, both set to the widest.
+TEST_F(DisplayOptionsOnScreen, ASavedChartWidthReachesTheOpenChart) {
+    RegisterTrendChart();
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->CellCount(), 0);
+    auto open = [&](ViewKind kind) {
+        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+        VIEW_ATTR_15 a;
+        InitViewAttr(kind, a);
+        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+        TMultiViewChild* view = page->CreateView(cell->node, a, true, 1, false);
+        EXPECT_TRUE(view && PumpUntil([&] { return view->shown != 0; }));
+        return view;
+    };
+    auto widest = [&](TMultiViewChild* view, auto combo) {
+        SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+            auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+            if (!d) return mrCancel;
+            TXPComboBox* box = d->*combo;
+            ::SetFocus(box->Handle);
+            EXPECT_TRUE(PumpUntil([&] { return GetFocus() == box->Handle; }));
+            PressKey(box->Handle, VK_END);
+            EXPECT_TRUE(PumpUntil([&] { return box->ItemIndex == box->Items->Count - 1; }));
+            ClickOn(d->XPButton1);
+            return mrNone;
+        });
+        if (auto* chart = dynamic_cast<TTechForm*>(view)) chart->NProperty->Click();
+        if (auto* trend = dynamic_cast<TRendForm*>(view)) trend->NProperty->Click();
+    };
+
+    auto* chart = dynamic_cast<TTechForm*>(open(ViewKind::KLine));
+    ASSERT_NE(chart, nullptr);
+    widest(chart, &TQuoteOptionDlg::XPComboBox3);
+    EXPECT_TRUE(PumpUntil([&] { return chart->zoomLevel == 28; })) << chart->zoomLevel;
+
+    auto* trend = dynamic_cast<TRendForm*>(open(ViewKind::Trend));
+    ASSERT_NE(trend, nullptr);
+    widest(trend, &TQuoteOptionDlg::XPComboBox6);
+    EXPECT_TRUE(PumpUntil([&] { return trend->Tick.zoom == TickZoomOfLevel(6); })) << trend->Tick.zoom;
+    RegisterViewClass(ViewKind::Trend, nullptr);
 }
 
 TEST_F(DisplayOptionsOnScreen, TheBarsCustomiseItemRenewsTheStatusBarRowsWithTheContractPicked) {
