@@ -140,8 +140,7 @@ std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
 // T-board's tables): each does nothing until its folder fills it. A start-up
 // test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {"LoadIndexStore", "UpdateSubscription", "DisarmAutoOrders",
-                                                        "CloseSplitterOverlay"};
+inline constexpr const char* kEntriesAwaitingAreas[] = {"UpdateSubscription"};
 
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
@@ -686,6 +685,8 @@ class TMFrame : public TForm {
     // the test tools.
     void N51Click(TObject* Sender);
     void MenuItem143Click(TObject* Sender);
+    // "期权筛选(&O)" and its tool button: the option filter form, made on first use.
+    void OptionFiltClick(TObject* Sender);
     void N30Click(TObject* Sender);
     void N55Click(TObject* Sender);
     void KH1Click(TObject* Sender);

@@ -29,8 +29,10 @@
 #include "marketdata/data_io.h"
 #include "net/esock_wnd.h"
 #include "options/tboard_table_defs.h"
+#include "trading/trade_area.h"
 #include "vcl/application.h"
 #include "vcl/extctrls.h"
+#include "views/mv_main.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
 #include "vcl/timer.h"
@@ -166,7 +168,7 @@ void StopTimers(TMFrame& frame) {
 void ReleaseTrading(TMFrame& frame) {
     CloseSupportClient();
     LocalLinkStop();
-    Run(MainFrameEntries().DisarmAutoOrders, frame);
+    frame.Trade->DisarmAutoOrders();
     char account[16] = {};
     frame.Trade->Release(account);
     frame.SaveTradeAreaLayout(account);
@@ -227,7 +229,7 @@ void ClosePage(TMFrame& frame) {
     if (*name) WriteLastPageFile(name);
     Run(MainFrameEntries().ClosePage, frame);
     frame.Page = nullptr;
-    Run(MainFrameEntries().CloseSplitterOverlay, frame);
+    CloseSplitterOverlay();
 }
 
 // Full screen may have hidden the task bar.

@@ -12,18 +12,13 @@
 #include "options/option_filter_form.h"
 #include "vcl/menus.h"
 
-namespace {
-
-bool BindOptionFiltClick(TMFrame& f, TComponent* c, const std::string& event) {
-    TMFrame* frame = &f;
-    return BindClickEvent(c, event, [frame](TObject*) { ShowOptionFilterForm(frame); });
-}
-
-}  // namespace
-
 void TMFrame::N51Click(TObject*) {
     N51->Checked = !N51->Checked;
     Command->SetBoardGridLines(N51->Checked);
+}
+
+void TMFrame::OptionFiltClick(TObject*) {
+    ShowOptionFilterForm(this);
 }
 
 void TMFrame::MenuItem143Click(TObject*) {
@@ -71,7 +66,7 @@ void TMFrame::V3Click(TObject*) {
 
 const FrameHandlerBlock& ToolsMenuHandlerBlock() {
     static const FrameHandlerBlock block = {
-        {"OptionFiltClick", BindOptionFiltClick},
+        {"OptionFiltClick", BindMemberClick<&TMFrame::OptionFiltClick>},
         {"N51Click", BindMemberClick<&TMFrame::N51Click>},
         {"MenuItem143Click", BindMemberClick<&TMFrame::MenuItem143Click>},
         {"N30Click", BindMemberClick<&TMFrame::N30Click>},

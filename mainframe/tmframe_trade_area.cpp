@@ -591,8 +591,7 @@ void TMFrame::OnTradeCloseClick(TObject* Sender) {
         return;
     }
     Application->Title = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟").c_str();
-    session.AutoOrdersArmed = false;
-    Trade->Scripts().Conditions().SetCount(0);
+    Trade->DisarmAutoOrders();
     session.AutoRelogin = false;
     char investor[16] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);

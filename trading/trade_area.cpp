@@ -72,6 +72,11 @@ void TradeArea::Release(char account[16]) {
     log_.Write(3072, "1|0|");
 }
 
+void TradeArea::DisarmAutoOrders() {
+    events_.Session().AutoOrdersArmed = false;
+    Scripts().Conditions().SetCount(0);
+}
+
 void TradeArea::ReloadContractDefaults(int market) {
     char investor[16] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);

@@ -54,6 +54,8 @@ class TradeArea {
     // The frame closes: the account id of the bound library, its session ended, the seats cleared; an open log
     // gets the quote connection's end.
     void Release(char account[16]);
+    // Nothing armed fires any more and the condition orders are dropped, before the session behind them ends.
+    void DisarmAutoOrders();
 
     TradeLog& Log() { return log_; }
     // One record while a log is open; nothing otherwise.

@@ -120,6 +120,13 @@ TTranspWnd::~TTranspWnd() {
     if (TranspWnd == this) TranspWnd = nullptr;
 }
 
+void CloseSplitterOverlay() {
+    if (!TranspWnd) return;
+    TTranspWnd* overlay = TranspWnd;
+    if (overlay->HandleAllocated()) SendMessageA(overlay->GetHandle(), WM_CLOSE, 0, 0);
+    delete overlay;
+}
+
 void TTranspWnd::CreateParams(TCreateParams& params) {
     TForm::CreateParams(params);
     params.Style = WS_CHILD;

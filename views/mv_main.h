@@ -54,6 +54,8 @@ class TTranspWnd : public TForm {
 
 // The one overlay, made by the first page.
 extern TTranspWnd* TranspWnd;
+// The overlay closed and freed as the program ends; nothing when there is none.
+void CloseSplitterOverlay();
 
 class TMultiViewMain : public TForm, public RankingDelivery {
   public:

@@ -50,6 +50,7 @@
 #include "vcl/listbox.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
+#include "views/mv_main.h"
 #include "views/view_dialogs.h"
 #include "views/view_services.h"
 #include "win32/profile.h"
@@ -411,7 +412,6 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     std::vector<std::string> order;
     FrameEntries& e = MainFrameEntries();
     auto record = [&](const char* step) { return [&order, step](TMFrame&) { order.push_back(step); }; };
-    e.DisarmAutoOrders = record("auto orders");
     BindAccountLibrary(&order);
     e.DestroyKeyboardWizard = record("keyboard wizard");
     e.SaveTableDefs = record("table defs");
@@ -427,7 +427,6 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
         if (!f.Alarm && tree_.Exists("VexaUser/ALARM.SET")) order.push_back("alarms");
         order.push_back("page");
     };
-    e.CloseSplitterOverlay = record("overlay");
     e.FreeTableDefs = record("table buffer");
     tree_.WriteFile("VexaUser/8001/Consign.ini", "");
     Make();
@@ -441,8 +440,8 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Timer3->Enabled = true;  // a background reconnect's watchdog
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
-    EXPECT_EQ(order, (std::vector<std::string>{"auto orders", "trading", "keyboard wizard", "table defs",
-                                               "option table defs", "alarms", "page", "overlay", "table buffer"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"trading", "keyboard wizard", "table defs", "option table defs",
+                                               "alarms", "page", "table buffer"}));
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
@@ -488,6 +487,26 @@ TEST_F(Frame, TheProgramsCloseSavesTheChangedPageInPlaceForTheNextStart) {
     ASSERT_NE(frame_->Page, nullptr);
     EXPECT_EQ(std::string(frame_->Page->PageName()), page);
     EXPECT_EQ(frame_->Page->CellCount(), 2);
+}
+
+// Nothing armed may fire while the trading side is released, and the page's splitter overlay goes with the page.
+TEST_F(Frame, TheCloseDisarmsTheAutomaticOrdersAndClosesTheSplitterOverlay) {
+    MainFrameEntries().ClosePage = CloseFramePage;
+    Make()->Show();
+    ASSERT_NE(frame_->Page, nullptr);
+    ASSERT_NE(TranspWnd, nullptr);
+    frame_->Trade->Events().Session().AutoOrdersArmed = true;
+    ConditionOrder o{};
+    strcpy(o.code, "600519");
+    o.id = 901;
+    ASSERT_GE(frame_->Trade->Scripts().Conditions().Add(o), 0);
+    frame_->Shell->SkipCloseConfirm = true;
+    frame_->Close();
+    EXPECT_FALSE(frame_->Trade->Events().Session().AutoOrdersArmed);
+    EXPECT_EQ(frame_->Trade->Scripts().Conditions().GetCount(), 0);
+    EXPECT_EQ(TranspWnd, nullptr);
+    delete frame_;
+    frame_ = nullptr;
 }
 
 TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
