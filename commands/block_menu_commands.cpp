@@ -3,6 +3,7 @@
 #include "board/report_form.h"
 #include "commands/command_frame.h"
 #include "commands/commands.h"
+#include "commands/view_handover.h"
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
 #include "views/shell_page.h"
@@ -28,6 +29,14 @@ void Commands::ShowMenuBlock(int blockId) {
     attr.blockIds[0] = uint16_t(blockId);
     attr.blockShown = 0;
     page->CreateBlockViewInActiveCell(reinterpret_cast<LPARAM>(&attr));
+}
+
+void Commands::ShowChosenContract(const STKPTR& contract, bool trendFirst) {
+    VIEW_ATTR_15 attr;
+    if (!InitViewAttr(trendFirst ? ViewKind::Trend : ViewKind::KLine, attr)) return;
+    attr.contract.Set(contract);
+    attr.blockShown = BlockFindByInstrument(contract);
+    ShowInLinkedView(frame_, attr);
 }
 
 void Commands::ShowTreeContract(const STKPTR& contract) {

@@ -55,6 +55,9 @@ class Commands {
     // A contract of the block tree: handed to the linked charts, then shown on a linked trend chart (made in the
     // active cell when there is none) in the tick or minute mode "闪电图优先(&T)" asks for.
     void ShowTreeContract(const STKPTR& contract);
+    // A contract chosen in the keyboard wizard over a view that is no chart: handed to the linked cells, then shown
+    // on a linked chart of the preferred kind (made in the active cell when there is none).
+    void ShowChosenContract(const STKPTR& contract, bool trendFirst);
     // The active cell shows the chart period (0 the tick chart; 3 and 12 ask for N).
     void SwitchChartPeriod(int period);
     // "周期设置(&Y)": the period cycle dialog, modal.

@@ -15,6 +15,7 @@
 #include "core/cycle_order.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "info/news_view.h"
 #include "commands/command_frame.h"
 #include "commands/view_handover.h"
 #include "marketdata/blocks.h"
@@ -65,18 +66,15 @@ void CyclePeriod(CommandFrame& frame, TMultiViewChild* cell, bool forward) {
 
 // F3 and F4: the trend chart of a leading index.
 void ShowLeadingIndex(CommandFrame& frame, int marketId, const char* code) {
-    TMultiViewMain* page = frame.PageView();
     const uint8_t market = FindMarketByCode(marketId);
     const NAMEITEM* item = market != 255 ? FindInstrument(code, market) : nullptr;
-    if (!page || !item) return;
+    if (!item) return;
     VIEW_ATTR_15 attrs;
     InitViewAttr(ViewKind::Trend, attrs);
     const STKPTR contract(item);
     attrs.contract.Set(contract);
     attrs.blockShown = BlockFindByInstrument(contract);
-    page->BroadcastStock(attrs, page->ZoomedCell != nullptr);
-    const bool reused = page->FindView(ViewKind::Trend, false) != nullptr;
-    ApplyTickChartRule(frame, ShowOrCreateView(frame, ViewKind::Trend, false, attrs, false), reused);
+    ShowInLinkedView(frame, attrs);
 }
 
 // The cell's contract in a chart of the target kind, as the cell last showed one; the view shown.
@@ -142,17 +140,20 @@ void ZoomActiveCell(TMultiViewChild* cell) {
 // F9: the news view.
 void ShowNews(CommandFrame& frame, TMultiViewChild* cell) {
     TMultiViewMain* page = frame.PageView();
-    if (!page || KindOf(cell) == ViewKind::News) return;
-    if (TMultiViewChild* news = page->FindView(ViewKind::News, true)) {
-        page->SetActiveCell(news);
-        ZoomToCell(*page, news);
-        return;
+    if (!page) return;
+    if (KindOf(cell) != ViewKind::News) {
+        if (TMultiViewChild* news = page->FindView(ViewKind::News, true)) {
+            page->SetActiveCell(news);
+            ZoomToCell(*page, news);
+        } else if (cell) {
+            VIEW_ATTR_15 attrs;
+            InitViewAttr(ViewKind::News, attrs);
+            attrs.blockShown = cell->attr.blockShown;
+            page->CreateView(cell->node, attrs, true, 1, true);
+        }
     }
-    if (!cell) return;
-    VIEW_ATTR_15 attrs;
-    InitViewAttr(ViewKind::News, attrs);
-    attrs.blockShown = cell->attr.blockShown;
-    page->CreateView(cell->node, attrs, true, 1, true);
+    // An open article goes back to the list, which takes the keys.
+    if (auto* news = dynamic_cast<TMsgForm*>(page->FindView(ViewKind::News, true))) news->N8Click(news->N8);
 }
 
 // F10: the contract's F10 text, or its external document for the markets listed in the settings.

@@ -56,6 +56,14 @@ void ApplyTickChartRule(CommandFrame& frame, TMultiViewChild* trend, bool reused
     if (reused ? tickFirst != trend->ShowsTickChart() : !tickFirst && trend->ShowsTickChart()) trend->ToggleTickChart();
 }
 
+void ShowInLinkedView(CommandFrame& frame, const VIEW_ATTR_15& attrs) {
+    TMultiViewMain* page = frame.PageView();
+    if (!page) return;
+    page->BroadcastStock(attrs, page->ZoomedCell != nullptr);
+    const bool reused = page->FindView(attrs.kind, false) != nullptr;
+    ApplyTickChartRule(frame, ShowOrCreateView(frame, attrs.kind, false, attrs, false), reused);
+}
+
 uint32_t MakeBoardContractList(const TReport& board, int32_t& index) {
     if (!board.rows || board.rowCount <= 0) return 0;
     std::vector<STKPTR> contracts;

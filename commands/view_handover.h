@@ -23,6 +23,9 @@ TMultiViewChild* ShowOrCreateView(CommandFrame& frame, ViewKind kind, bool any, 
 // A trend view shows the tick chart or the minute trend as the frame prefers (a new one is only switched off the
 // tick chart).
 void ApplyTickChartRule(CommandFrame& frame, TMultiViewChild* trend, bool reused);
+// The attributes' contract goes to the linked cells, then a linked view of their kind is activated (a zoomed page
+// keeping it in front) or one is made in the active cell; a trend view as the tick-chart rule says.
+void ShowInLinkedView(CommandFrame& frame, const VIEW_ATTR_15& attrs);
 // A new list of the board's rows (0 when it has none or the heap refuses) and the current row's index in it.
 uint32_t MakeBoardContractList(const TReport& board, int32_t& index);
 // The attributes take the step list of the cell's view (a board's rows as a new list).

@@ -10,6 +10,7 @@
 #include "controls/tool_tip.h"
 #include "controls/xp_button.h"
 #include "mainframe/shell_state.h"
+#include "net/real_clnt.h"
 #include "vcl/panel.h"
 
 namespace {
@@ -47,6 +48,8 @@ class FrameChartServices : public ChartServices {
         f_.LinkContractWithPrice(contract, price, side);
     }
     void ChartDoubleClickOrder(const STKPTR&) override { f_.ChartDoubleClickOrder(); }
+    // The rights the login granted: a related contract of a market without them is not asked for.
+    bool HasMarketRight(int market, int variety) override { return ::HasMarketRight(market, variety); }
 
   private:
     TMFrame& f_;

@@ -1,6 +1,7 @@
 // The main frame's keyboard wizard and its application hook.
 #include "mainframe/keyboard_wizard.h"
 
+#include "core/dialog_hold.h"
 #include "core/gui_thread.h"
 #include "board/sel_stock_dlg.h"
 #include "board/smart_kb.h"
@@ -113,7 +114,10 @@ bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
     }
     w->Chosen = false;
     w->Result.kind = ActiveViewKind(frame);
-    w->ShowModal();
+    {
+        DialogHold hold;
+        w->ShowModal();
+    }
     ActOnWizardChoice(frame, *w);
     return true;
 }
@@ -156,19 +160,7 @@ void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument) {
         page->ViewCommand(cell, ViewCommand::ShowContract, instrument, block, 0);
         return;
     }
-    const bool trendFirst = !frame.MenuItem94 || frame.MenuItem94->Checked;
-    const ViewKind kind = trendFirst ? ViewKind::Trend : ViewKind::KLine;
-    const int linked = page->FindView(kind, false);
-    if (linked >= 0) {
-        page->ActivateCell(linked);
-        page->ViewCommand(linked, ViewCommand::ShowContract, instrument, block, 0);
-        return;
-    }
-    VIEW_ATTR_15 attr;
-    InitViewAttr(static_cast<ViewKind>(kind), attr);
-    attr.contract.Set(instrument);
-    attr.blockShown = block;
-    page->CreateViewInActiveCell(LPARAM(&attr));
+    frame.Command->ShowChosenContract(instrument, !frame.MenuItem94 || frame.MenuItem94->Checked);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board_rows.h"
@@ -21,6 +22,7 @@
 #include "charts/trend_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/cycle_order.h"
+#include "core/login_result.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
@@ -181,6 +183,7 @@ class HotkeyViews : public testing::Test {
             auto* w = dynamic_cast<TSmartKB*>(form);
             if (!w) return mrCancel;
             ++openings;
+            wizardFlags = {HotKeysBlocked, ModalDialogActive};
             EXPECT_TRUE(vxtest::PumpUntil([&] { return AnsiString(w->Edit1->Text) == AnsiString(text.substr(0, 1)); }));
             for (char c : text.substr(1)) vxtest::PressKey(w->Edit1->Handle, toupper(uint8_t(c)), std::string(1, c));
             vxtest::PressKey(w->Edit1->Handle, VK_RETURN, "\r");
@@ -205,6 +208,8 @@ class HotkeyViews : public testing::Test {
 
     vxtest::ShippedSettingsFrame shipped_;
     TMFrame* frame_ = nullptr;
+    // The dialog flags while the wizard was open.
+    std::pair<uint8_t, uint8_t> wizardFlags{0, 0};
     std::unique_ptr<vxtest::MarketTree> markets_;
     int shA = -1;
     uint8_t savedIds[kChartPeriodCount];
@@ -601,6 +606,69 @@ TEST_F(RealTrendChart, F5ToATrendChartAlreadyOnTheBoardsContractLeavesNoListBehi
     EXPECT_EQ(page->ActiveCell, trend);
     EXPECT_EQ(trend->attr.StepListId(), 0u);
     EXPECT_EQ(FindContractStepList(probe + 1), nullptr) << "the board's rows as a list, held by no view";
+}
+
+// A chart asks for its contract only where the login granted the market's right.
+TEST_F(RealTrendChart, ATrendChartCollectsItsContractOnlyWithTheMarketsRight) {
+    auto* trend = dynamic_cast<TRendForm*>(ShowKind(ViewKind::Trend, 2));
+    ASSERT_NE(trend, nullptr);
+    struct Restore {
+        MarketRight saved[96];
+        Restore() { memcpy(saved, MarketRightTable, sizeof saved); }
+        ~Restore() { memcpy(MarketRightTable, saved, sizeof saved); }
+    } restore;
+    memset(MarketRightTable, 0, sizeof MarketRightTable);
+    EArray<STKMS> list;
+    trend->CollectStocks(&list);
+    EXPECT_EQ(list.GetCount(), 0);
+    MarketRightTable[0] = {1000, 0xFFFFFFFFu};
+    trend->CollectStocks(&list);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+// A contract chosen in the keyboard wizard over a zoomed board goes to the linked trend chart beside it, which comes
+// to the front in place of the board showing the tick chart as "闪电图优先(&T)" asks; the wizard holds the hot keys
+// and the dialog flag while it is open.
+TEST_F(HotkeyViews, AContractChosenInTheWizardOverAZoomedBoardBringsTheLinkedTrendChartToTheFront) {
+    TReport* board = ShowBoard();
+    ASSERT_NE(board, nullptr);
+    TMultiViewMain* page = Page();
+    PostMessageA(page->GetHandle(), WM_CELL_SPLIT_H, 0, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(board)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->CellCount() == 2; }));
+    TMultiViewChild* beside = page->Cells->GetAt(0) == board ? page->Cells->GetAt(1) : page->Cells->GetAt(0);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::Trend, a);
+    a.contract.Set(STKPTR(GetMarket(0)->nameTable + 1));
+    a.blockShown = shA;
+    auto* trend = dynamic_cast<ChartStandIn*>(page->CreateView(beside->node, a, false, 1, false));
+    ASSERT_NE(trend, nullptr);
+    trend->linked = 1;
+    if (trend->ShowsTickChart()) trend->ToggleTickChart();
+    frame_->T1->Checked = true;
+    frame_->MenuItem94->Checked = true;
+    page->SetActiveCell(board);
+    PostMessageA(page->GetHandle(), WM_CELL_ZOOM, 0, reinterpret_cast<LPARAM>(static_cast<TMultiViewChild*>(board)));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page->ZoomedCell == board; }));
+    Type("600519");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return page->ZoomedCell == static_cast<TMultiViewChild*>(trend); }));
+    EXPECT_EQ(page->ActiveCell, static_cast<TMultiViewChild*>(trend));
+    EXPECT_EQ(CodeOf(trend->attr.contract.Get()), "600519");
+    EXPECT_TRUE(trend->ShowsTickChart());
+    EXPECT_EQ(wizardFlags, (std::pair<uint8_t, uint8_t>{1, 1}));
+    EXPECT_EQ(HotKeysBlocked, 0);
+    EXPECT_EQ(ModalDialogActive, 0);
+}
+
+// Without a linked chart the chosen contract opens one of the preferred kind in the active cell.
+TEST_F(HotkeyViews, AContractChosenInTheWizardWithoutALinkedChartOpensThePreferredOne) {
+    for (const bool trendFirst : {true, false}) {
+        ASSERT_NE(ShowBoard(), nullptr);
+        frame_->MenuItem94->Checked = trendFirst;
+        Type("600519");
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return Chart() != nullptr; })) << trendFirst;
+        EXPECT_EQ(Chart()->Kind(), trendFirst ? ViewKind::Trend : ViewKind::KLine);
+        EXPECT_EQ(CodeOf(Chart()->attr.contract.Get()), "600519");
+    }
 }
 
 // A market reload pushed by the server, as the frame receives it: the candlestick chart that took a board's place

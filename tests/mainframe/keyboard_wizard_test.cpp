@@ -24,7 +24,7 @@
 
 namespace {
 
-// A page whose active cell and linked views the test sets, recording the view commands and activations.
+// A page whose active cell the test sets, recording the view commands.
 class WizardPage : public paneltest::FakePage {
   public:
     struct Command {
@@ -33,16 +33,11 @@ class WizardPage : public paneltest::FakePage {
         int32_t block;
     };
     std::vector<Command> commands;
-    std::vector<int> activated;
-    int linkedCell = -1;
-    ViewKind linkedKind = ViewKind::Blank;
     // The frame's timer sends its own periodic commands; only showing an instrument counts here.
     void ViewCommand(int cell, ::ViewCommand code, const STKPTR& instrument, int32_t a, int32_t) override {
         if (code == ViewCommand::ShowContract)
             commands.push_back({cell, int(code), GetMarket(instrument.market)->nameTable[instrument.index].code, a});
     }
-    int FindView(ViewKind kind, bool) const override { return kind == linkedKind ? linkedCell : -1; }
-    void ActivateCell(int cell) override { activated.push_back(cell); }
 };
 
 class FrameWizard : public paneltest::FrameWithPanels {
@@ -160,32 +155,24 @@ TEST_F(FrameWizard, AChineseCharacterOpensTheWizardWhole) {
     EXPECT_EQ(seen, copper);
 }
 
-TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOrANewChart) {
+// (Over a board, the chosen instrument goes to the linked charts: the page's own tests, with the real page.)
+TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerOrTheActiveChart) {
     struct Case {
         const char* what;
         ViewKind active;
-        bool picker, trendFirst;
-        ViewKind linkedKind;
-        // What the page saw: a view command to a cell (-1: none), a new view of a kind (Blank: none).
+        bool picker;
+        // The cell that saw a view command (-1: none).
         int commandCell;
-        ViewKind madeKind;
     };
     const Case cases[] = {
-        {"open picker", ViewKind::Trend, true, true, ViewKind::Blank, -1, ViewKind::Blank},
-        {"active trend", ViewKind::Trend, false, true, ViewKind::Blank, 0, ViewKind::Blank},
-        {"active F10", ViewKind::F10Text, false, true, ViewKind::Blank, 0, ViewKind::Blank},
-        {"linked candlestick", ViewKind::QuoteBoard, false, false, ViewKind::KLine, 3, ViewKind::Blank},
-        {"new trend", ViewKind::QuoteBoard, false, true, ViewKind::KLine, -1, ViewKind::Trend},
-        {"new candlestick", ViewKind::QuoteBoard, false, false, ViewKind::Blank, -1, ViewKind::KLine},
+        {"open picker", ViewKind::Trend, true, -1},
+        {"active trend", ViewKind::Trend, false, 0},
+        {"active F10", ViewKind::F10Text, false, 0},
     };
     for (const Case& c : cases) {
         page_.kinds = {c.active};
         page_.commands.clear();
         page_.records.clear();
-        page_.activated.clear();
-        page_.linkedKind = c.linkedKind;
-        page_.linkedCell = 3;
-        frame_->MenuItem94->Checked = c.trendFirst;
         std::vector<std::string> picked;
         MainFrameLaterEntries().ContractPickerTake = [&](TMFrame&, const STKPTR& p) {
             if (c.picker) picked.push_back(GetMarket(p.market)->nameTable[p.index].code);
@@ -201,15 +188,7 @@ TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerTheActiveChartALinkedChartOr
         } else {
             EXPECT_TRUE(page_.commands.empty()) << c.what;
         }
-        EXPECT_EQ(page_.activated, c.commandCell == 3 ? std::vector<int>{3} : std::vector<int>{}) << c.what;
-        if (c.madeKind != ViewKind::Blank) {
-            ASSERT_EQ(page_.records.size(), 1u) << c.what;
-            EXPECT_EQ(page_.records[0].kind, c.madeKind) << c.what;
-            const STKPTR made = page_.records[0].contract;
-            EXPECT_STREQ(GetMarket(made.market)->nameTable[made.index].code, "600519") << c.what;
-        } else {
-            EXPECT_TRUE(page_.records.empty()) << c.what;
-        }
+        EXPECT_TRUE(page_.records.empty()) << c.what;
     }
 }
 

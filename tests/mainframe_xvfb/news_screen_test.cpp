@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "controls/xp_list_box.h"
 #include "core/color_scheme.h"
 #include "core/config_manager.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "info/news_index.h"
@@ -247,6 +249,37 @@ TEST_F(NewsOnScreen, TheBoardsMenuOpensTheListWhoseTabsSearchTypesFlashAndPrintW
 // The web face: with WebNews 1, 新闻资讯 from the board's menu shows the OEM index page that nginx serves in the
 // cell, over the list the view never shows in this face; its link clicked by mouse opens the next page in the same
 // place, and Esc gives the cell its board back.
+// 新闻资讯's key brings the news view up, and over an article already shown takes it back to its list, which then
+// has the keys.
+TEST_F(NewsOnScreen, TheNewsKeyOverAnOpenArticleGoesBackToTheList) {
+    TReport* board = ShowBoard({0, 9, 6});
+    ASSERT_NE(board, nullptr);
+    // The keys as the program reads them at its start: F9 is 新闻资讯.
+    struct Keys {
+        HotKeyEntry saved[kHotKeySlots];
+        Keys() {
+            memcpy(saved, HotKeyTable, sizeof saved);
+            LoadHotKeys();
+        }
+        ~Keys() { memcpy(HotKeyTable, saved, sizeof saved); }
+    } keys;
+    PressKey(board->DrawGrid1->Handle, VK_F9);
+    ASSERT_TRUE(PumpUntil([&] { return ActiveNews() != nullptr; }));
+    TMsgForm* view = ActiveNews();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(view->NewsList->Handle) != FALSE; }));
+    // An article in the pane, the keys with the page.
+    view->NewsList->SetVisible(false);
+    view->RichEdit1->SetVisible(true);
+    ::SetFocus(view->GetHandle());
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == view->GetHandle(); }));
+    PressKey(view->GetHandle(), VK_F9);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !view->RichEdit1->Visible && IsWindowVisible(view->NewsList->Handle) &&
+               GetFocus() == view->NewsList->Handle;
+    }));
+    EXPECT_EQ(ActiveNews(), view);
+}
+
 TEST_F(NewsOnScreen, TheWebFaceShowsTheServersPageWhoseLinkOpensInPlaceAndEscBringsTheBoardBack) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(markets_.Tree().Root()) / "www";
