@@ -21,6 +21,8 @@ constexpr int kMarkets = 5;
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 std::string Code(int market, int k) {

@@ -28,6 +28,8 @@ namespace {
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 Trade_Lite MakeTrade(int contract, char direction, char offset, int volume, double price, int number) {

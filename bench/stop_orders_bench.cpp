@@ -27,6 +27,8 @@ namespace {
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 std::filesystem::path MakeAccountFolder(const char* name) {

@@ -27,6 +27,8 @@ namespace bench {
 class NoTradeFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 struct TradeAccount {

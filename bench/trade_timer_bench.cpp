@@ -14,6 +14,8 @@ namespace {
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 int sent = 0;

@@ -24,17 +24,19 @@ class CommandFrame {
     virtual void ToggleFullScreen() = 0;
     // The user-block menu after a block was made.
     virtual void RebuildUserBlockMenu() = 0;
-    // The trading area shown or hidden, as its menu item N37 does it.
-    virtual void ToggleTradeArea() {}
+    // The trading area shown or hidden, as its menu item N37 does it; then, shown in keyboard ordering, panel B takes
+    // the keyboard by a click.
+    virtual void ToggleTradeArea() = 0;
+    virtual void ClickKeyboardOrderPanel() = 0;
     // The frame's own commands that hot keys run: the page cycle (backwards while Shift is held), exit, the alarm
     // list window.
-    virtual void CyclePage() {}
-    virtual void ExitProgram() {}
-    virtual void ShowAlarmList() {}
+    virtual void CyclePage() = 0;
+    virtual void ExitProgram() = 0;
+    virtual void ShowAlarmList() = 0;
     // "循环报价", as its menu item runs it.
-    virtual void RunQuoteCycling() {}
+    virtual void RunQuoteCycling() = 0;
     // The trading program of the item Tag (program index + 1), as its menu item starts it.
-    virtual void RunTradingProgram(int /*tag*/) {}
+    virtual void RunTradingProgram(int tag) = 0;
     // The caption of the main window's menu item, or the hint of its tool button, of that name.
     virtual void SetCommandText(const char* component, bool hint, const char* text) = 0;
 };

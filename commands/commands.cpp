@@ -154,6 +154,7 @@ void Commands::Execute(int code) {
             return;
         case 48:
             frame.ToggleTradeArea();
+            frame.ClickKeyboardOrderPanel();
             return;
         case 62:
             ReloadChart();

@@ -23,6 +23,7 @@ class FrameCommandSide : public CommandFrame {
     void ToggleFullScreen() override { f_.MenuItem95Click(f_.MenuItem95); }
     void RebuildUserBlockMenu() override { f_.BuildUserBlockMenu(); }
     void ToggleTradeArea() override { f_.N37Click(f_.N37); }
+    void ClickKeyboardOrderPanel() override { f_.ClickKeyboardOrderPanel(); }
     void CyclePage() override { f_.ToolButton23Click(f_.ToolButton23); }
     void ExitProgram() override { f_.MenuItem109Click(f_.MenuItem109); }
     void ShowAlarmList() override { f_.S1Click(f_.S1); }

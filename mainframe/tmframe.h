@@ -252,6 +252,8 @@ class TMFrame : public TForm {
     void CopyQuickDealToOrderPanel(bool contract, bool volume, bool price);
     void RestoreOrderPanelFocus();
     void RestoreTradeAreaFocus();
+    // F12 that showed the area in keyboard ordering clicks panel B's button strip for the keyboard.
+    void ClickKeyboardOrderPanel();
     void OrderPanelContractChange(TObject* Sender);
     void OrderPanelVolumeChange(TObject* Sender);
     void OrderPanelPriceChange(TObject* Sender);

@@ -21,6 +21,7 @@
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/listbox.h"
+#include "vcl/menus.h"
 #include "vcl/updown.h"
 #include "win32/winuser.h"
 
@@ -138,6 +139,18 @@ void TMFrame::RestoreOrderPanelFocus() {
     const int mode = TradingOptions.OrderPanelMode;
     if ((mode != 0 && mode != 1) || XPButton48->Tag != 0) return;
     ClickInto(mode == 0 ? static_cast<TWinControl*>(Panel1012) : static_cast<TWinControl*>(OwnerDrawPanel1));
+}
+
+void TMFrame::ClickKeyboardOrderPanel() {
+    if (!N37->Checked || TradingOptions.OrderPanelMode != 1 || XPButton48->Tag != 0) return;
+    if (!HandleAllocated() || !OwnerDrawPanel1->HandleAllocated()) return;
+    // Only a strip wholly inside the main window: the click must not land on whatever lies beyond it.
+    RECT window{}, strip{};
+    if (!GetWindowRect(GetHandle(), &window) || !GetWindowRect(OwnerDrawPanel1->GetHandle(), &strip)) return;
+    if (strip.left < window.left || strip.top < window.top || strip.right > window.right ||
+        strip.bottom > window.bottom)
+        return;
+    RestoreOrderPanelFocus();
 }
 
 void TMFrame::RestoreTradeAreaFocus() {

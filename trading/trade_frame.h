@@ -9,7 +9,7 @@ class TradeFrame {
     // The window that holds the trading panels (null while it is not made).
     virtual HWND AreaWindow() const = 0;
     // The main frame's window: the broker library posts its events there, and it owns the trading error boxes.
-    virtual HWND FrameWindow() const { return nullptr; }
+    virtual HWND FrameWindow() const = 0;
     // Renews the real-time subscription (a position line came or went).
-    virtual void UpdateSubscription(bool /*incremental*/) {}
+    virtual void UpdateSubscription(bool incremental) = 0;
 };

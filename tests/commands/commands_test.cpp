@@ -82,6 +82,12 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     bool TickFirst() const override { return false; }
     void ToggleFullScreen() override {}
     void RebuildUserBlockMenu() override { ++menuRebuilds; }
+    void ClickKeyboardOrderPanel() override {}
+    void CyclePage() override {}
+    void ExitProgram() override {}
+    void ShowAlarmList() override {}
+    void RunQuoteCycling() override {}
+    void RunTradingProgram(int) override {}
     void ToggleTradeArea() override { ++tradeToggles; }
     int tradeToggles = 0;
     void SetCommandText(const char* component, bool hint, const char* text) override {
@@ -89,6 +95,8 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     }
     std::map<std::string, std::string> captions, hints;
     HWND AreaWindow() const override { return tradePanel->GetHandle(); }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 class CommandsWithoutAFrame : public testing::Test {

@@ -19,8 +19,17 @@ class FormFrame : public CommandFrame, public TradeFrame {
     bool TickFirst() const override { return false; }
     void ToggleFullScreen() override {}
     void RebuildUserBlockMenu() override {}
+    void ToggleTradeArea() override {}
+    void ClickKeyboardOrderPanel() override {}
+    void CyclePage() override {}
+    void ExitProgram() override {}
+    void ShowAlarmList() override {}
+    void RunQuoteCycling() override {}
+    void RunTradingProgram(int) override {}
     void SetCommandText(const char*, bool, const char*) override {}
     HWND AreaWindow() const override { return form->GetHandle(); }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 }  // namespace commandtest

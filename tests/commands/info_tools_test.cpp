@@ -53,9 +53,17 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     bool TickFirst() const override { return false; }
     void ToggleFullScreen() override {}
     void RebuildUserBlockMenu() override {}
+    void ToggleTradeArea() override {}
+    void ClickKeyboardOrderPanel() override {}
+    void CyclePage() override {}
+    void ExitProgram() override {}
+    void ShowAlarmList() override {}
+    void RunTradingProgram(int) override {}
     void RunQuoteCycling() override { ++cyclingRuns; }
     void SetCommandText(const char*, bool, const char*) override {}
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 class InfoTools : public testing::Test {

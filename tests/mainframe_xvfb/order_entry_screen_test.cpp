@@ -40,6 +40,7 @@
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
+#include "vcl/menus.h"
 #include "vcl/panel.h"
 #include "vcl/updown.h"
 #include "win32/wingdi.h"
@@ -71,12 +72,12 @@ class OrderPanelsOnScreen : public testing::Test {
         std::filesystem::create_directories(markets_.Tree().User() + "/8001");
         markets_.NameTable("shfe", {{"rb2510", "螺纹", 0}, {"cu2605", "沪铜", 0}});
         EXPECT_TRUE(markets_.Init());
-        // No hot keys, as a fresh process has them before the settings are read: an earlier test's table would
-        // run 网上交易 for F12 besides the area's own key.
+        // No hot keys, as a fresh process has them before the settings are read: the area is opened by the toggle the
+        // creation posts, and an earlier test's table would let a key hide it again.
         memset(HotKeyTable, 0, sizeof HotKeyTable);
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
-        // A bound library, so F12 opens the area.
+        // A bound library, so the toggle the creation posts opens the area.
         TraderApi = {};
         TraderApi.GetTraderDllVersion = [] { return TRADER_DLL_VERSION; };
         TraderApi.TradeInitialize = [](HWND, UINT, int, const char*, const char*, const char*, const char*) {
@@ -131,12 +132,11 @@ class OrderPanelsOnScreen : public testing::Test {
         c.stkptr = Quote(index);
         return c;
     }
-    // F12 opens the area on the order page with panel A or B as the mode gives.
+    // The area, opened by the creation's toggle, on the order page with panel A or B as the mode gives.
     void OpenArea(int mode) {
         TradingOptions.OrderPanelMode = mode;
         TradingOptions.KeyboardOrderMode = mode == 1;
         frame_->Trade->Events().Session().OrderPanelMode = mode;
-        PressKey(frame_->GetHandle(), VK_F12);
         ASSERT_TRUE(PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(frame_->Panel7->GetHandle()); }));
         frame_->SetTradePage(12);
         frame_->Panel7Resize(nullptr);
@@ -240,6 +240,25 @@ TEST_F(OrderPanelsOnScreen, ALinkFromAViewMovesPanelB) {
     EXPECT_TRUE(GetViewServices()->LinkContractToOrderPanel(STKPTR(GetMarket(0)->nameTable + 1), 1));
     EXPECT_EQ(Text(frame_->ComboBox1), "cu2605");
     EXPECT_EQ(frame_->Trade->Entry.Contract, Quote(1));
+}
+
+// F12 with the program's keys loaded hides the area the creation opened, and shows it again in keyboard ordering
+// with the area unfolded: the click F12 gives panel B's button strip takes the keyboard there.
+TEST_F(OrderPanelsOnScreen, F12HidesTheAreaAndShowingItInKeyboardOrderingGivesPanelBTheKeyboard) {
+    LoadHotKeys();
+    ASSERT_NO_FATAL_FAILURE(OpenArea(1));
+    PressKey(frame_->GetHandle(), VK_F12);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(frame_->Panel7->Handle); }));
+    EXPECT_FALSE(frame_->N37->Checked);
+    SetFocus(frame_->GetHandle());
+    PressKey(frame_->GetHandle(), VK_F12);
+    TWinControl* strip = frame_->OwnerDrawPanel1;
+    ASSERT_TRUE(PumpUntil([&] {
+        const HWND focus = GetFocus();
+        return frame_->N37->Checked && focus && (focus == strip->Handle || IsChild(strip->Handle, focus));
+    })) << "shown "
+        << frame_->N37->Checked;
+    EXPECT_TRUE(IsWindowVisible(frame_->Panel7->Handle));
 }
 
 // ---- contract boxes, offset and focus, driven as a trader does ----

@@ -17,6 +17,8 @@ namespace tradetest {
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 // The user folder beside the program folder, the library naming account 8001 (and, when given, a trading date);

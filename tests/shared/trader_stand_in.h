@@ -14,6 +14,8 @@ namespace vxtest {
 class WindowlessTradeFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 namespace standin {

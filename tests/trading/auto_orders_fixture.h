@@ -66,6 +66,8 @@ inline int Insert(const char* code, const char* exchange, double price, int volu
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 class AutoOrdersFixture : public ::testing::Test {

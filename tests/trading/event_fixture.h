@@ -128,6 +128,7 @@ class Frame : public TradeFrame {
     }
     ~Frame() override { DestroyWindow(window_); }
     HWND AreaWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
     HWND FrameWindow() const override { return window_; }
     // The messages posted to the frame since the last call, taken off its queue.
     std::vector<MSG> Posted() const {

@@ -71,6 +71,8 @@ int Action(CVexaOrderField* order, const char* reason) {
 class NoFrame : public TradeFrame {
   public:
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 class OrderScripts : public ::testing::Test {

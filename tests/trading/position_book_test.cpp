@@ -69,6 +69,7 @@ class SubscribingFrame : public TradeFrame {
   public:
     std::vector<std::string>* calls = nullptr;
     HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
     void UpdateSubscription(bool incremental) override {
         calls->push_back(incremental ? "subscribe incremental" : "subscribe");
     }

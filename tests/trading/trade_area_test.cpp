@@ -14,6 +14,8 @@ class PanelFrame : public TradeFrame {
   public:
     HWND area = nullptr;
     HWND AreaWindow() const override { return area; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
 };
 
 TEST(TradeArea, KeepsTheKeysOfItsPanelsAndTheirControlsOnly) {

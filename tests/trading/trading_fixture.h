@@ -95,6 +95,7 @@ class EventWindow : public TradeFrame {
     }
     ~EventWindow() override { DestroyWindow(window_); }
     HWND AreaWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
     HWND FrameWindow() const override { return window_; }
 
   private:
