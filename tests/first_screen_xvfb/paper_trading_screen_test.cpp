@@ -471,6 +471,73 @@ TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
     EXPECT_NE(books.orders[0][9], "4") << "the kept order was refused at the open";
 }
 
+// An order kept at lunch and cancelled from the order list by a double click stays cancelled over a restart: the
+// next run's login and the afternoon open send nothing of it, and an order typed after the open is the one sent.
+TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
+    ASSERT_TRUE(GrabUntil(
+        "pc_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at start-up";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
+    ASSERT_EQ(port_.Send("clock 113100"), "ok");
+    GrabUntil(
+        "pc_page12", area, [](const Grab&) { return false; }, 3);
+    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
+    Window question;
+    ASSERT_TRUE(WaitForAnotherBox(question)) << "no box for the refusal at lunch";
+    Key("Return");
+    Click(kAllOrdersX, kAllOrdersY);
+    Grab g;
+    ASSERT_TRUE(GrabUntil(
+        "pc_kept", g, [](const Grab& s) { return ListRows(s, kOrderRows) == 1; }, 30))
+        << "the kept order is not listed: " << ListRows(g, kOrderRows);
+    // The kept order's row double-clicked: cancelled at once, as the shipped settings ask no question.
+    DoubleClick(kOrderRows.left + 200, kOrderRows.top + 8);
+    EXPECT_TRUE(GrabUntil(
+        "pc_cancelled", g, [](const Grab& s) { return ListRows(s, kOrderRows) == 0; }, 30))
+        << "the cancelled order is still listed";
+    std::string pending, log;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(tree_.User())) {
+        if (f.path().filename() == "Pending.dat") pending = f.path().string();
+        if (f.path().extension() == ".phl") log += ReadPath(f.path().string());
+    }
+    ASSERT_FALSE(pending.empty()) << "no file of kept orders";
+    EXPECT_EQ(std::filesystem::file_size(pending), 6u) << "the cancelled order stayed in " << pending;
+    EXPECT_NE(log.find("|3008|"), std::string::npos) << "no record of the cancel";
+    ASSERT_TRUE(StopProgram());
+
+    // The next run: logged in at lunch, then the afternoon open; only the order typed after the open goes out.
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    ASSERT_TRUE(GrabUntil(
+        "pc_area_again", area, [](const Grab& s) { return s.Count(0xD8E9EC, 0, 810, s.width, 1040) > s.width * 20; },
+        60))
+        << "no trading area at the restart";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
+    ASSERT_EQ(port_.Send("clock 113100"), "ok");
+    const std::vector<std::string> before = Calls(Journal(), "OrderInsert");
+    // The afternoon: the broker's day moved on and SHFE told open at once (a first second seen after the restart
+    // would only set the states).
+    ASSERT_EQ(port_.Send("clock 133000"), "ok");
+    ASSERT_EQ(port_.Send("exchange open 0"), "ok");
+    const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
+    Click(kContractX, kContractY);
+    Key("ctrl+a");
+    Type("cu2601");
+    Key("Return");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask2, kBuyX));
+    std::vector<std::string> after = Calls(Journal(), "OrderInsert");
+    ASSERT_GE(after.size(), before.size());
+    after.erase(after.begin(), after.begin() + std::ptrdiff_t(before.size()));
+    EXPECT_EQ(after, (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask2 + "|2|0|0|1|2"}))
+        << "the cancelled order went out again";
+}
+
 TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheBooks) {
     ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pl", "100000"));
     Grab area;
