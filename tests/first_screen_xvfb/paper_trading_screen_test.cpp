@@ -474,20 +474,9 @@ TEST_F(PaperTradingScreen, AnOrderKeptAtLunchGoesOutAtTheAfternoonOpen) {
 // An order kept at lunch and cancelled from the order list by a double click stays cancelled over a restart: the
 // next run's login and the afternoon open send nothing of it, and an order typed after the open is the one sent.
 TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart) {
-    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
-    Grab area;
-    ASSERT_TRUE(GrabUntil(
-        "pc_area", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
-        << "no trading area at start-up";
-    ASSERT_NO_FATAL_FAILURE(TradingLogIn("135790"));
-    ASSERT_EQ(port_.Send("clock 113100"), "ok");
-    GrabUntil(
-        "pc_page12", area, [](const Grab&) { return false; }, 3);
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pc", "113100"));
     const std::string ask = Fields(port_.Send("quote cu2601"))[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
+    TypeContract("cu2601");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(1, ask, kBuyX));
     Window question;
     ASSERT_TRUE(WaitForAnotherBox(question)) << "no box for the refusal at lunch";
@@ -514,6 +503,7 @@ TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart)
 
     // The next run: logged in at lunch, then the afternoon open; only the order typed after the open goes out.
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    Grab area;
     ASSERT_TRUE(GrabUntil(
         "pc_area_again", area, [](const Grab& s) { return s.Count(0xD8E9EC, 0, 810, s.width, 1040) > s.width * 20; },
         60))
@@ -526,10 +516,7 @@ TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart)
     ASSERT_EQ(port_.Send("clock 133000"), "ok");
     ASSERT_EQ(port_.Send("exchange open 0"), "ok");
     const std::string ask2 = Fields(port_.Send("quote cu2601"))[1];
-    Click(kContractX, kContractY);
-    Key("ctrl+a");
-    Type("cu2601");
-    Key("Return");
+    TypeContract("cu2601");
     ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, ask2, kBuyX));
     std::vector<std::string> after = Calls(Journal(), "OrderInsert");
     ASSERT_GE(after.size(), before.size());
