@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "win32/winuser.h"
 
@@ -30,6 +32,62 @@ bool PumpUntil(const std::function<bool()>& cond, int limitMs) {
         // Block briefly for the next event instead of spinning; timers and socket events wake the loop.
         VxWaitServing([] { return false; }, 1);
         VxProcessEvents();
+    }
+    return true;
+}
+
+namespace {
+
+// The markers Drain posts go to a hidden window of the harness's own on the caller's thread, which counts them:
+// the thread has one queue, so a marker comes through after everything queued before it, whichever window it was
+// for, and no filter or hook of the application's has to be shared.
+constexpr UINT kDrainMarker = WM_APP + 0x3FF0;
+thread_local uint64_t drainMarkers = 0;
+
+LRESULT CALLBACK DrainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kDrainMarker) {
+        ++drainMarkers;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND DrainWindow() {
+    thread_local HWND window = nullptr;
+    if (window && IsWindow(window)) return window;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DrainProc;
+    wc.lpszClassName = "VxTestDrain";
+    RegisterClassExA(&wc);
+    window = CreateWindowExA(0, "VxTestDrain", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    return window;
+}
+
+}  // namespace
+
+bool Drain(HWND hwnd, int limitMs) {
+    // The window only names the queue; a window the input has closed already leaves the caller's.
+    if (hwnd && IsWindow(hwnd)) {
+        EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), GetCurrentThreadId());
+    }
+    const uint64_t before = drainMarkers;
+    HWND marker = DrainWindow();
+    const bool posted = marker && PostMessageA(marker, kDrainMarker, 0, 0);
+    EXPECT_TRUE(posted) << "no marker could be posted";
+    const bool drained = posted && PumpUntil([before] { return drainMarkers > before; }, limitMs);
+    EXPECT_TRUE(!posted || drained) << "the queue was not drained within " << limitMs << " ms";
+    return drained;
+}
+
+bool WaitFor(const std::function<bool()>& cond, int limitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto pause = std::chrono::milliseconds(1);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) return cond();
+        std::this_thread::sleep_for(pause);
+        // Quick for what comes at once, light on the machine for what takes seconds.
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     return true;
 }

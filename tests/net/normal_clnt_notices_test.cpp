@@ -38,7 +38,6 @@ std::string U16Bytes(uint16_t v) {
 
 using nettest::Posted;
 std::vector<Posted>& gPosted = nettest::Recorded();
-constexpr UINT kMarker = WM_USER + 78;
 
 vxtest::MarketSetup Market(int16_t id, uint8_t kind, const char* folder, uint8_t varietyKind) {
     vxtest::MarketSetup m;
@@ -117,9 +116,7 @@ class NormalClntNotices : public testing::Test {
         end[2] = 20;
         ASSERT_TRUE(sim_.SendBytes(Channel::Info, frames + Packet(kFrameNotice, end + endText)));
         ASSERT_TRUE(vxtest::PumpUntil([&] { return endText == client_->ErrorText(); }));
-        PostMessage(frame_, kMarker, 0, 0);
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return !Of(kMarker).empty(); }));
-        gPosted.pop_back();  // the marker
+        vxtest::Drain(frame_);
         for (size_t i = gPosted.size(); i-- > 0;)
             if (gPosted[i].message == WM_SERVER_NOTICE) {
                 gPosted.erase(gPosted.begin() + long(i));

@@ -21,12 +21,9 @@ namespace {
 using quotesim::Channel;
 
 int gConnectionLost = 0;
-int gMarkers = 0;
-constexpr UINT kMarker = WM_USER + 77;
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_CONNECTION_LOST) ++gConnectionLost;
-    if (msg == kMarker) ++gMarkers;
     return DefWindowProcA(hwnd, msg, w, l);
 }
 
@@ -36,7 +33,7 @@ class NormalClntReceive : public testing::Test {
         ESockWnd::CreateShared();
         frame_ = nettest::MakeTestWindow("VxInfoReceiveTest", FrameProc);
         MainFrameHandle = frame_;
-        gConnectionLost = gMarkers = 0;
+        gConnectionLost = 0;
         SetInfoClient(nullptr);
         TheRequestQueue.Reset();
         ASSERT_TRUE(sim_.Start());
@@ -73,11 +70,7 @@ class NormalClntReceive : public testing::Test {
         ASSERT_EQ(TheRequestQueue.InFlight(), requests);
     }
     // Everything posted before this call has been handled once it returns.
-    void Drain() {
-        int seen = gMarkers;
-        PostMessage(frame_, kMarker, 0, 0);
-        ASSERT_TRUE(vxtest::PumpUntil([&] { return gMarkers > seen; }));
-    }
+    void Drain() { vxtest::Drain(frame_); }
 
     quotesim::QuoteSim sim_;
     std::unique_ptr<TNormalClnt> client_;
