@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "board/board_services.h"
 #include "board/user_block_editor.h"
 #include "controls/xp_button.h"
 #include "controls/xp_list_box.h"
@@ -14,6 +13,7 @@
 #include "marketdata/market_data.h"
 #include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
+#include "views/board_services.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 

@@ -1,8 +1,8 @@
 // The ranking board's popup menu: a right click on any cell offers 联动(&S), the board's link to the contracts
 // the linked views pass on.
-#include "board/board_services.h"
 #include "board/inte_sort.h"
 #include "vcl/menus.h"
+#include "views/board_services.h"
 
 void TInteSort::BuildPopupMenu() {
     PopupMenu1 = new TPopupMenu(this);

@@ -7,7 +7,6 @@
 
 #include "board/block_picker.h"
 #include "board/board_rows.h"
-#include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "controls/vexa_tab_set.h"
@@ -16,6 +15,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "views/board_services.h"
 #include "views/contract_step_list.h"
 #include "views/page_record_handover.h"
 #include "views/view_attr.h"

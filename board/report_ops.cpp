@@ -9,9 +9,7 @@
 
 #include "analytics/data_center.h"
 #include "analytics/options_data_center.h"
-#include "views/view_print.h"
 #include "board/board_rows.h"
-#include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
@@ -22,9 +20,11 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "net/real_clnt.h"
-#include "views/mv_main.h"
+#include "views/board_services.h"
 #include "views/hot_key_captions.h"
+#include "views/mv_main.h"
 #include "views/view_dialogs.h"
+#include "views/view_print.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "board/block_picker.h"
-#include "controls/scoped_gdi.h"
 #include "board/board_rows.h"
-#include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
+#include "controls/scoped_gdi.h"
 #include "controls/tab_set_colours.h"
 #include "controls/vexa_tab_set.h"
 #include "core/colour_blend.h"
@@ -19,6 +18,7 @@
 #include "core/util_globals.h"
 #include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
+#include "views/board_services.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "board/board_services.h"
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "info/f10_form.h"
@@ -11,15 +10,15 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/real_clnt.h"
-#include "options/tboard_services.h"
 #include "vcl/application.h"
+#include "views/board_services.h"
 #include "views/mv_main.h"
 #include "win32/win32.h"
 
 namespace {
 
 // The quote boards', the T-boards' and the F10 views' services, one object.
-class FrameBoardServices : public QuoteBoardServices, public TBoardServices, public F10Services {
+class FrameBoardServices : public QuoteBoardServices, public F10Services {
   public:
     explicit FrameBoardServices(TMFrame& frame) : f_(frame) {}
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
@@ -52,13 +51,11 @@ TReport* CellBoard(TMultiViewChild* cell) {
 
 void AttachBoardServices(TMFrame* frame) {
     if (attached && GetQuoteBoardServices() == attached) SetQuoteBoardServices(nullptr);
-    if (attached && GetTBoardServices() == attached) SetTBoardServices(nullptr);
     if (attached && GetF10Services() == attached) SetF10Services(nullptr);
     delete attached;
     attached = nullptr;
     if (!frame) return;
     attached = new FrameBoardServices(*frame);
     SetQuoteBoardServices(attached);
-    SetTBoardServices(attached);
     SetF10Services(attached);
 }

@@ -16,7 +16,8 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
-#include "options/tboard_services.h"
+#include "views/board_services.h"
+#include "views/quote_fields.h"
 #include "win32/layer.h"
 
 namespace {
@@ -43,11 +44,11 @@ bool ReadRatio(bool on, const std::string& text, float& out) {
 
 int ReplyRecordSize(int column) {
     switch (column) {
-        case 6:
-        case 59:
+        case kFieldLast:
+        case kFieldOpenInterest:
             return 8;
-        case 7:
-        case 10:
+        case kFieldVolume:
+        case kFieldChange:
             return 12;
         default:
             return 0;
@@ -197,19 +198,19 @@ bool ApplyOptionFilterReply(const std::string& path, int column) {
         const size_t at = i * size + 4;
         QuoteRecord& q = *quotes[i];
         switch (column) {
-            case 6:
+            case kFieldLast:
                 q.last = At<int32_t>(bytes, at);
                 break;
-            case 7:
+            case kFieldVolume:
                 q.totalVolume = At<double>(bytes, at);
                 break;
-            case 10: {
+            case kFieldChange: {
                 const int32_t last = At<int32_t>(bytes, at), settlement = At<int32_t>(bytes, at + 4);
                 if (last != 0) q.last = last;
                 if (settlement != 0) q.prevSettlement = settlement;
                 break;
             }
-            case 59:
+            case kFieldOpenInterest:
                 q.openInterest = uint32_t(At<int32_t>(bytes, at));
                 break;
         }
@@ -255,7 +256,7 @@ int FindOptionFilterBlock(const std::vector<OptionFilterBlock>& list, const std:
 }
 
 bool SaveOptionFilterResults(const std::vector<STKPTR>& results, int listedBlockId, const std::string& name,
-                             TBoardServices* services) {
+                             QuoteBoardServices* services) {
     if (results.empty()) return false;
     int blockId = listedBlockId;
     if (blockId < 0) {

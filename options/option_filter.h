@@ -11,7 +11,7 @@
 #include "marketdata/stkptr.h"
 
 class OptionsCalculator;
-class TBoardServices;
+class QuoteBoardServices;
 
 // A ratio or level at -2 is switched off; anything from -1 up counts as switched on.
 struct OptionFilterCriteria {
@@ -77,4 +77,4 @@ int FindOptionFilterBlock(const std::vector<OptionFilterBlock>& list, const std:
 // again): members it holds already are skipped and a full block takes no more. The user group is then saved, the
 // menus made again and the views told. False when there is nothing to store or nowhere to store it.
 bool SaveOptionFilterResults(const std::vector<STKPTR>& results, int listedBlockId, const std::string& name,
-                             TBoardServices* services);
+                             QuoteBoardServices* services);

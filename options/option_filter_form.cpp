@@ -21,12 +21,12 @@
 #include "net/normal_clnt.h"
 #include "net/ranking_delivery.h"
 #include "options/option_filter_progress.h"
-#include "options/tboard_services.h"
 #include "vcl/dialog_setup.h"
 #include "vcl/formbuilder.h"
 #include "vcl/label.h"
 #include "vcl/panel.h"
 #include "vcl/timer.h"
+#include "views/board_services.h"
 #include "win32/win32.h"
 
 TOptionFilterForm* OptionFilterForm = nullptr;
@@ -210,7 +210,7 @@ void TOptionFilterForm::SyncTimer() {
 
 bool TOptionFilterForm::SaveResultBlock() {
     const std::string name = TextOf(XPComboBox1);
-    return SaveOptionFilterResults(Run->Results, FindOptionFilterBlock(BlockList, name), name, GetTBoardServices());
+    return SaveOptionFilterResults(Run->Results, FindOptionFilterBlock(BlockList, name), name, GetQuoteBoardServices());
 }
 
 void TOptionFilterForm::XPButton1Click(TObject*) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analytics/options_calculator.h"
+#include "views/quote_fields.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
                     }
             // No underlying to ask about: the run goes on at once and finds nothing.
             if (!Underlyings.empty()) {
-                SendBatch(10, Underlyings);
+                SendBatch(kFieldChange, Underlyings);
                 return;
             }
         }
@@ -106,11 +107,11 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
     if (Stage == FilterStage::UnderlyingPrices) {
         if (answered) {
             answered = false;
-            Read(10, reply);
+            Read(kFieldChange, reply);
             ++Batch;
             Progress(Batch * 250 / Batches(Underlyings.size()));
             if (size_t(Batch) * kBatchSize < Underlyings.size()) {
-                SendBatch(10, Underlyings);
+                SendBatch(kFieldChange, Underlyings);
                 return;
             }
         }
@@ -119,7 +120,7 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
         Stage = FilterStage::OptionPrices;
         Batch = 0;
         if (criteria_.ValueMode == 2 && CandidateTotal > 0) {
-            SendBatch(10, CandidateList());
+            SendBatch(kFieldChange, CandidateList());
             return;
         }
     }
@@ -132,8 +133,10 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
         int nextColumn;
     };
     const Step steps[] = {
-        {FilterStage::OptionPrices, 10, 500, FilterStage::Volumes, criteria_.VolumeRatio >= -1.0f, 7},
-        {FilterStage::Volumes, 7, 750, FilterStage::OpenInterest, criteria_.OpenInterestRatio >= -1.0f, 59},
+        {FilterStage::OptionPrices, kFieldChange, 500, FilterStage::Volumes, criteria_.VolumeRatio >= -1.0f,
+         kFieldVolume},
+        {FilterStage::Volumes, kFieldVolume, 750, FilterStage::OpenInterest, criteria_.OpenInterestRatio >= -1.0f,
+         kFieldOpenInterest},
     };
     for (const Step& s : steps) {
         if (Stage != s.stage) continue;
@@ -158,11 +161,11 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
     }
     if (Stage == FilterStage::OpenInterest) {
         if (answered) {
-            Read(59, reply);
+            Read(kFieldOpenInterest, reply);
             ++Batch;
             Progress(Batch * 1000 / Batches(size_t(CandidateTotal)));
             if (Batch * kBatchSize < CandidateTotal) {
-                SendBatch(59, CandidateList());
+                SendBatch(kFieldOpenInterest, CandidateList());
                 return;
             }
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "analytics/options_calculator.h"
 #include "core/color_scheme.h"
@@ -30,9 +31,14 @@ std::string PriceText(const NAMEITEM& item, double v) {
 }
 
 // Up above the reference, down below, unchanged when equal or without a price.
-int PriceColor(int32_t price, int32_t reference) {
+ColorSlot PriceColor(int32_t price, int32_t reference) {
     if (price == 0 || price == reference) return kColorUnchanged;
     return price > reference ? kColorUp : kColorDown;
+}
+
+// A price's colour while it flashes without the highlight background.
+ColorSlot Flashed(ColorSlot color) {
+    return color == kColorUp ? kColorChangedUp : color == kColorDown ? kColorChangedDown : kColorChangedUnchanged;
 }
 
 std::string DateText(bool ok, const PackedDateTime& d) {
@@ -60,7 +66,7 @@ TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& s) {
         look.fill = kColorSelectedRow;
         if (s.current) look.tint = 50;
     } else if (calc && calc->GetMoneyness(contract, moneyness)) {
-        look.fill = moneyness > 0 ? 64 : moneyness < 0 ? 66 : 65;
+        look.fill = moneyness > 0 ? kColorInTheMoney : moneyness < 0 ? kColorOutOfTheMoney : kColorAtTheMoney;
     }
     return look;
 }
@@ -86,16 +92,16 @@ struct SideCell {
 // The row number, name and code.
 bool SideIdentity(const SideCell& c, TBoardCellLook& look) {
     switch (c.id) {
-        case 0:
+        case kFieldSerial:
             look.text = std::to_string(c.s.gridRow);
             look.color = kColorSerialText;
             return true;
-        case 1:
+        case kFieldName:
             look.text = c.item.name;
             look.color = kColorBoardNameText;
             look.font = TBoardCellLook::Font::Name;
             return true;
-        case 9: {
+        case kFieldCode: {
             const TMarketData& market = c.market;
             const int index = c.contract.index;
             look.text = market.extraCodes && index < market.instrumentCount && market.extraCodes[index][0]
@@ -115,37 +121,37 @@ void SideDayPrice(const SideCell& c, TBoardCellLook& look) {
     const int id = c.id;
     const QuoteRecord& q = c.q;
     if (c.has) {
-        if (id == 11)
+        if (id == kFieldChangePercent)
             look.text = Format("%.2f", c.v);
-        else if (c.v != 0 || id == 10)
+        else if (c.v != 0 || id == kFieldChange)
             look.text = PriceText(c.item, c.v);
     }
     int32_t raw = q.last;
-    if (id == 3) raw = q.open;
-    if (id == 4) raw = q.high;
-    if (id == 5) raw = q.low;
-    if (id == 25) raw = q.bid[0].price;
-    if (id == 26) raw = q.ask[0].price;
-    if (id == 60) raw = q.averagePrice;
+    if (id == kFieldOpen) raw = q.open;
+    if (id == kFieldHigh) raw = q.high;
+    if (id == kFieldLow) raw = q.low;
+    if (id == kFieldBid) raw = q.bid[0].price;
+    if (id == kFieldAsk) raw = q.ask[0].price;
+    if (id == kFieldAveragePrice) raw = q.averagePrice;
     if (raw != 0) look.color = PriceColor(raw, c.reference);
-    if ((c.s.rowStyle & 4) && raw != 0 && (id == 4 || id == 5 || id == 6)) {
-        int limit = 0;
-        if ((id == 6 || id == 4) && raw == q.limitUp) limit = 20;
-        if ((id == 6 || id == 5) && raw == q.limitDown) limit = 18;
+    if ((c.s.rowStyle & 4) && raw != 0 && (id == kFieldHigh || id == kFieldLow || id == kFieldLast)) {
+        std::optional<ColorSlot> limit;
+        if ((id == kFieldLast || id == kFieldHigh) && raw == q.limitUp) limit = kColorUp;
+        if ((id == kFieldLast || id == kFieldLow) && raw == q.limitDown) limit = kColorDown;
         if (limit) {
-            look.fill = limit;
+            look.fill = *limit;
             look.tint = 0;
             look.color = kColorHighlightText;
             return;
         }
     }
-    if ((id == 6 || id == 25 || id == 26) && c.flash.IsFieldFlashing(id, c.record)) {
-        if (c.s.invertDisplay || id == 6) {
+    if ((id == kFieldLast || id == kFieldBid || id == kFieldAsk) && c.flash.IsFieldFlashing(id, c.record)) {
+        if (c.s.invertDisplay || id == kFieldLast) {
             look.fill = kColorChangedBackground;
             look.tint = 0;
             look.color = kColorHighlightText;
         } else {
-            look.color = look.color == 20 ? 37 : look.color == 18 ? 35 : 36;
+            look.color = Flashed(look.color);
         }
     }
 }
@@ -166,51 +172,52 @@ namespace {
 bool SidePrice(const SideCell& c, TBoardCellLook& look) {
     const QuoteRecord& q = c.q;
     switch (c.id) {
-        case 2:
-        case 45: {
+        case kFieldPrevSettlement:
+        case kFieldPrevClose: {
             const double scale = c.item.divisor ? double(c.item.divisor) : 1000.0;
-            const int32_t raw = c.id == 2 ? q.prevSettlement : q.prevClose;
+            const int32_t raw = c.id == kFieldPrevSettlement ? q.prevSettlement : q.prevClose;
             if (raw != 0) look.text = PriceText(c.item, raw / scale);
             return true;
         }
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 10:
-        case 11:
-        case 25:
-        case 26:
-        case 60:
+        case kFieldOpen:
+        case kFieldHigh:
+        case kFieldLow:
+        case kFieldLast:
+        case kFieldChange:
+        case kFieldChangePercent:
+        case kFieldBid:
+        case kFieldAsk:
+        case kFieldAveragePrice:
             SideDayPrice(c, look);
             return true;
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
+        case kFieldLongShortBalance:
+        case kFieldLongTakeProfit:
+        case kFieldLongStopLoss:
+        case kFieldShortCover:
+        case kFieldShortStopLoss:
             if (c.has) {
                 look.text = PriceText(c.item, c.v);
                 look.color = PriceColor(int32_t(c.v * 1000), c.reference);
             }
             return true;
-        case 27:
+        case kFieldSettlement:
             if (c.has) look.text = PriceText(c.item, c.v);
             look.color = PriceColor(q.settlement, q.prevSettlement);
             return true;
-        case 34:
-        case 35:
-        case 36:
-        case 37:
-        case 38:
+        case kFieldRecentTrade1:
+        case kFieldRecentTrade2:
+        case kFieldRecentTrade3:
+        case kFieldRecentTrade4:
+        case kFieldRecentTrade5:
             if (c.has) look.text = PriceText(c.item, c.v);
             if (c.market.recentTrades && c.contract.index < c.market.instrumentCount)
-                look.color = PriceColor(c.market.recentTrades[c.contract.index].price[c.id - 34], c.reference);
+                look.color =
+                    PriceColor(c.market.recentTrades[c.contract.index].price[c.id - kFieldRecentTrade1], c.reference);
             return true;
-        case 39:
-        case 40:
+        case kFieldLimitUp:
+        case kFieldLimitDown:
             if (c.has) look.text = PriceText(c.item, c.v);
-            look.color = PriceColor(c.id == 39 ? q.limitUp : q.limitDown, c.reference);
+            look.color = PriceColor(c.id == kFieldLimitUp ? q.limitUp : q.limitDown, c.reference);
             return true;
         default:
             return false;
@@ -220,14 +227,14 @@ bool SidePrice(const SideCell& c, TBoardCellLook& look) {
 // Volumes, open interest and amounts; volumes flash when they change.
 bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
     switch (c.id) {
-        case 7:
-        case 24:
-        case 28:
-        case 29:
+        case kFieldVolume:
+        case kFieldCurrentVolume:
+        case kFieldBidVolume:
+        case kFieldAskVolume:
             if (c.has) look.text = Format("%.0f", c.v / c.unit);
-            look.color = c.id == 24 ? kColorCurrentVolume : kColorVolume;
+            look.color = c.id == kFieldCurrentVolume ? kColorCurrentVolume : kColorVolume;
             if (c.flash.IsFieldFlashing(c.id, c.record)) {
-                if (c.s.invertDisplay || c.id == 24) {
+                if (c.s.invertDisplay || c.id == kFieldCurrentVolume) {
                     look.fill = kColorChangedBackground;
                     look.tint = 0;
                     look.color = kColorHighlightText;
@@ -236,13 +243,13 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
                 }
             }
             return true;
-        case 59:
-        case 61:
+        case kFieldOpenInterest:
+        case kFieldPrevOpenInterest:
             if (c.has) look.text = Format("%.0f", c.v / c.unit);
             look.color = kColorAmount;
             return true;
-        case 8:
-        case 30:
+        case kFieldAmount:
+        case kFieldInterestChange:
             if (c.has) {
                 const int kind = c.market.info.kind;
                 look.text = kind == 0 || kind == 6 ? LargeAmountText(c.v) : Format("%.0f", c.v / c.unit);
@@ -257,25 +264,25 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
 // Ratios, strengths, the quote time and the option's derived figures.
 bool SideIndicator(const SideCell& c, TBoardCellLook& look) {
     switch (c.id) {
-        case 12:
-        case 13:
-        case 82:
-        case 83:
-        case 84:
-        case 85:
-        case 86:
-        case 87:
+        case kFieldAmplitude:
+        case kFieldVolumeRatio:
+        case kFieldLeverage:
+        case kFieldPremium:
+        case kFieldHistoricalVolatility:
+        case kFieldImpliedVolatility:
+        case kFieldMoneyness:
+        case kFieldEffectiveLeverage:
             if (c.has) look.text = Format("%.2f", c.v);
             return true;
-        case 14:
-        case 20:
-        case 21:
+        case kFieldRelativeStrength:
+        case kFieldOrderRatio:
+        case kFieldFastChange:
             if (c.has) {
                 look.text = Format("%+.2f", c.v);
                 look.color = PriceColor(int32_t(c.v * 100 + 1000000), 1000000);
             }
             return true;
-        case 31:
+        case kFieldTime:
             if (c.has) {
                 uint32_t raw;
                 memcpy(&raw, &c.v, sizeof raw);
@@ -297,25 +304,25 @@ bool SideIndicator(const SideCell& c, TBoardCellLook& look) {
 bool SideOptionTerms(const SideCell& c, TBoardCellLook& look) {
     const OptionsCalculator* calc = GetOptionsCalculator();
     switch (c.id) {
-        case 74:
-        case 75:
-        case 81:
+        case kFieldIntrinsicValue:
+        case kFieldTimeValue:
+        case kFieldStrike:
             if (c.has && c.v > 0) look.text = PriceText(c.item, c.v);
             return true;
-        case 76:
-        case 77:
-        case 78: {
+        case kFieldOptionExpiry:
+        case kFieldExerciseStart:
+        case kFieldExerciseEnd: {
             PackedDateTime d = PackedDateTime::FromValue(0);
             bool ok = false;
             if (calc) {
-                if (c.id == 76) ok = calc->GetExpiryDate(c.contract, d);
-                if (c.id == 77) ok = calc->GetExerciseStartDate(c.contract, d);
-                if (c.id == 78) ok = calc->GetExerciseEndDate(c.contract, d);
+                if (c.id == kFieldOptionExpiry) ok = calc->GetExpiryDate(c.contract, d);
+                if (c.id == kFieldExerciseStart) ok = calc->GetExerciseStartDate(c.contract, d);
+                if (c.id == kFieldExerciseEnd) ok = calc->GetExerciseEndDate(c.contract, d);
             }
             look.text = DateText(ok, d);
             return true;
         }
-        case 79: {
+        case kFieldOptionType: {
             int32_t style = -1;
             if (calc && calc->GetExerciseStyle(c.contract, style)) {
                 if (style == 0) look.text = "欧式";
@@ -324,7 +331,7 @@ bool SideOptionTerms(const SideCell& c, TBoardCellLook& look) {
             }
             return true;
         }
-        case 80: {
+        case kFieldExerciseRatio: {
             int32_t ratio = 0;
             if (calc && calc->GetExerciseRatio(c.contract, ratio)) look.text = std::to_string(ratio);
             return true;
@@ -336,25 +343,25 @@ bool SideOptionTerms(const SideCell& c, TBoardCellLook& look) {
 
 // The two-value cells: bid/ask prices and bid/ask volumes, each half flashing on its own field.
 bool SidePair(const SideCell& c, TBoardCellLook& look) {
-    if (c.id != 32 && c.id != 33) return false;
+    if (c.id != kFieldBidAsk && c.id != kFieldBidAskVolume) return false;
     look.pair = true;
-    const int first = c.id == 32 ? 25 : 28, second = c.id == 32 ? 26 : 29;
+    const int first = c.id == kFieldBidAsk ? kFieldBid : kFieldBidVolume,
+              second = c.id == kFieldBidAsk ? kFieldAsk : kFieldAskVolume;
     double a = 0, b = 0;
     const bool hasA = GetStockFieldValue(c.contract, first, &a) != 0;
     const bool hasB = GetStockFieldValue(c.contract, second, &b) != 0;
-    if (c.id == 32) {
+    if (c.id == kFieldBidAsk) {
         look.text = hasA ? PriceText(c.item, a) : "-";
         look.text2 = hasB ? PriceText(c.item, b) : "-";
         look.color = PriceColor(c.q.bid[0].price, c.reference);
         look.color2 = PriceColor(c.q.ask[0].price, c.reference);
-        auto flashed = [](int color) { return color == 20 ? 37 : color == 18 ? 35 : 36; };
-        if (c.flash.IsFieldFlashing(25, c.record)) look.color = flashed(look.color);
-        if (c.flash.IsFieldFlashing(26, c.record)) look.color2 = flashed(look.color2);
+        if (c.flash.IsFieldFlashing(kFieldBid, c.record)) look.color = Flashed(look.color);
+        if (c.flash.IsFieldFlashing(kFieldAsk, c.record)) look.color2 = Flashed(look.color2);
     } else {
         look.text = hasA ? Format("%.0f", a / c.unit) : "-";
         look.text2 = hasB ? Format("%.0f", b / c.unit) : "-";
-        look.color = c.flash.IsFieldFlashing(28, c.record) ? 38 : 47;
-        look.color2 = c.flash.IsFieldFlashing(29, c.record) ? 38 : 47;
+        look.color = c.flash.IsFieldFlashing(kFieldBidVolume, c.record) ? kColorChangedVolume : kColorVolume;
+        look.color2 = c.flash.IsFieldFlashing(kFieldAskVolume, c.record) ? kColorChangedVolume : kColorVolume;
     }
     return true;
 }
@@ -387,7 +394,8 @@ TBoardCellLook SideCellLook(int id, BLKSTKPTR& record, const TBoardFlash& flash,
     look.text = "---";
     for (auto fill : {SideIdentity, SidePrice, SideQuantity, SideIndicator, SideOptionTerms, SidePair})
         if (fill(cell, look)) break;
-    if ((id == 25 || id == 26 || id == 28 || id == 29) && s.zoom > 0 && s.focusRow)
+    if ((id == kFieldBid || id == kFieldAsk || id == kFieldBidVolume || id == kFieldAskVolume) && s.zoom > 0 &&
+        s.focusRow)
         look.font = TBoardCellLook::Font::Big;
     return look;
 }
@@ -398,47 +406,47 @@ std::vector<TBoardHeaderItem> HeaderItems(const STKPTR& underlying, PackedDateTi
     TMarketData* market = GetMarket(underlying.market);
     if (!item || !market || !market->quotes || underlying.index >= market->instrumentCount) return items;
     const QuoteRecord& q = market->quotes[underlying.index];
-    std::vector<int> ids = {76, 9, 6, 10, 11};
+    std::vector<int> ids = {kFieldOptionExpiry, kFieldCode, kFieldLast, kFieldChange, kFieldChangePercent};
     if (strcmp(item->code, "000300") == 0)
-        ids.push_back(8);
+        ids.push_back(kFieldAmount);
     else
-        ids.insert(ids.end(), {7, 59});
+        ids.insert(ids.end(), {kFieldVolume, kFieldOpenInterest});
     const int32_t base = GetBasePrice(item);
     for (int id : ids) {
-        if (id == 6 && q.last == 0) id = UsesSettlementPrice(item) ? 2 : 45;
+        if (id == kFieldLast && q.last == 0) id = UsesSettlementPrice(item) ? kFieldPrevSettlement : kFieldPrevClose;
         TBoardHeaderItem h;
         h.id = id;
-        h.label = std::string(id == 76 ? "到期日" : QuoteColumnTitles[id]) + ": ";
+        h.label = std::string(id == kFieldOptionExpiry ? "到期日" : QuoteColumnTitles[id]) + ": ";
         double v = 0;
         const bool has = GetStockFieldValue(underlying, id, &v) != 0;
         switch (id) {
-            case 2:
-            case 6:
-            case 10:
-            case 45:
+            case kFieldPrevSettlement:
+            case kFieldLast:
+            case kFieldChange:
+            case kFieldPrevClose:
                 h.value = has ? PriceText(*item, v) : "---";
-                h.color = UpDownColorIndex(q.last, base);
+                h.color = ColorSlot(UpDownColorIndex(q.last, base));
                 break;
-            case 11:
+            case kFieldChangePercent:
                 h.value = has ? Format("%.2f", v) : "---";
-                h.color = UpDownColorIndex(q.last, base);
+                h.color = ColorSlot(UpDownColorIndex(q.last, base));
                 break;
-            case 7:
-            case 59:
+            case kFieldVolume:
+            case kFieldOpenInterest:
                 h.value = has ? Format("%.0f", v) : "---";
                 break;
-            case 8:
+            case kFieldAmount:
                 h.value = has ? LargeAmountText(v) : "---";
                 h.wide = true;
                 break;
-            case 9:
+            case kFieldCode:
                 h.value = market->extraCodes && market->extraCodes[underlying.index][0]
                               ? std::string(market->extraCodes[underlying.index],
                                             strnlen(market->extraCodes[underlying.index], 21))
                               : std::string(item->code);
                 h.wide = true;
                 break;
-            case 76:
+            case kFieldOptionExpiry:
                 h.value = DateText(true, expiry);
                 break;
             default:

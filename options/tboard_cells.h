@@ -13,10 +13,10 @@
 #include "options/tboard_sort.h"
 
 struct TBoardCellLook {
-    int fill = kColorBoardBackground;
+    ColorSlot fill = kColorBoardBackground;
     int tint = 0;  // added to the fill's blue byte, modulo 256 (the selected row's current contract)
-    int color = kColorUnchanged;
-    int color2 = kColorUnchanged;  // the second half of a pair cell
+    ColorSlot color = kColorUnchanged;
+    ColorSlot color2 = kColorUnchanged;  // the second half of a pair cell
     bool pair = false;
     std::string text, text2;
     enum class Font { Digit, Name, Big } font = Font::Digit;
@@ -32,7 +32,7 @@ struct TBoardCellState {
 };
 
 // The fill of a data cell of the side's contract: the selected row's (tinted for the current contract), else its
-// moneyness, else 16.
+// moneyness, else the board background.
 TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& state);
 
 // The look of a data cell of the side's contract (record: its flash is ended when it has expired).
@@ -51,7 +51,7 @@ std::string LargeAmountText(double v);
 struct TBoardHeaderItem {
     int id = 0;
     std::string label, value;
-    int color = kColorAmount;
+    ColorSlot color = kColorAmount;
     bool wide = false;
 };
 // The underlying's items after the first (the name, whose place the two lists take): for "000300" the amount last,

@@ -15,6 +15,7 @@
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
+#include "views/quote_fields.h"
 #include "views/ranking_columns.h"
 #include "win32/layer.h"
 
@@ -64,72 +65,72 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
     const int32_t a = FieldAt<int32_t>(record + 4), b = size >= 12 ? FieldAt<int32_t>(record + 8) : 0;
     const double x = size >= 12 ? FieldAt<double>(record + 4) : 0.0;
     switch (column) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 25:
-        case 26:
-        case 27:
-        case 45:
-        case 60:
+        case kFieldPrevSettlement:
+        case kFieldOpen:
+        case kFieldHigh:
+        case kFieldLow:
+        case kFieldLast:
+        case kFieldBid:
+        case kFieldAsk:
+        case kFieldSettlement:
+        case kFieldPrevClose:
+        case kFieldAveragePrice:
             return div != 0 && a != 0 ? V(a) / div : sentinel;
-        case 59:
-        case 61:
+        case kFieldOpenInterest:
+        case kFieldPrevOpenInterest:
             return a;
-        case 7:
-        case 8:
-        case 24:
-        case 28:
-        case 29:
-        case 84:
-        case 85:
-        case 86:
+        case kFieldVolume:
+        case kFieldAmount:
+        case kFieldCurrentVolume:
+        case kFieldBidVolume:
+        case kFieldAskVolume:
+        case kFieldHistoricalVolatility:
+        case kFieldImpliedVolatility:
+        case kFieldMoneyness:
             return x;
-        case 10:
+        case kFieldChange:
             return a != 0 && div != 0 ? (V(a) - V(b)) / div : sentinel;
-        case 11:
+        case kFieldChangePercent:
             return a != 0 && b != 0 ? (V(a) - V(b)) * 100 / b : sentinel;
-        case 14: {
+        case kFieldRelativeStrength: {
             if (a == 0 || b == 0 || V(b) == 0) return sentinel;
             double change = (V(a) - V(b)) * 100 / V(b);
             if (market && market->marketId == 1000) change -= indexChanges[0];
             if (market && market->marketId == 1001) change -= indexChanges[1];
             return change;
         }
-        case 21: {
+        case kFieldFastChange: {
             const double key = a != 0 && b != 0 && V(b) != 0 ? (V(a) - V(b)) * 100 / V(b) : sentinel;
             if (QuoteRecord* quote = NamedQuote(record)) quote->fastChange = float(key);
             return key;
         }
-        case 30: {
+        case kFieldInterestChange: {
             const int kind = market ? market->info.kind : -1;
             return kind == 1 || kind == 4 || kind == 5 ? double(a) - double(b) : sentinel;
         }
-        case 13: {
+        case kFieldVolumeRatio: {
             const double y = FieldAt<double>(record + 12);
             if (!(y > 0.01 && y < 1e8) || !market || item.variety >= kMaxVarieties) return sentinel;
             const VARIETYINFO& v = market->info.varieties[item.variety];
             return (double(v.totalMinutes) * x / y) / (v.currentPosition + 1.0);
         }
-        case 20: {
+        case kFieldOrderRatio: {
             const double y = FieldAt<double>(record + 12);
             return x + y != 0 ? (x - y) * 100 / (x + y) : sentinel;
         }
-        case 12: {
+        case kFieldAmplitude: {
             const int32_t ref = FieldAt<int32_t>(record + 12);
             return a != 0 && b != 0 && ref != 0 && V(ref) != 0 ? (V(a) - V(b)) * 100 / V(ref) : sentinel;
         }
-        case 75:
-        case 82:
-        case 83:
-        case 87: {
+        case kFieldTimeValue:
+        case kFieldLeverage:
+        case kFieldPremium:
+        case kFieldEffectiveLeverage: {
             if (a == 0 && b == 0) return sentinel;
             if (QuoteRecord* quote = NamedQuote(record)) {
                 if (a != 0) quote->last = a;
                 if (b != 0) quote->prevSettlement = b;
-                if (column == 87) {
+                if (column == kFieldEffectiveLeverage) {
                     const double delta = FieldAt<double>(record + 12);
                     if (OptionsDataCenter* center = OptionCenter())
                         center->SetOptionsField(contract, &delta, kOptionsFieldDelta, sizeof delta);
@@ -138,9 +139,9 @@ double ReplyKey(int column, const STKPTR& contract, const NAMEITEM& item, const 
             const OptionsCalculator* calc = GetOptionsCalculator();
             double v = 0;
             if (!calc) return sentinel;
-            if (column == 75) return calc->GetTimeValue(contract, v) && v > 0 ? v : sentinel;
-            if (column == 82) return calc->GetLeverage(contract, v) ? v : sentinel;
-            if (column == 83) return calc->GetPremiumRate(contract, v) ? v : sentinel;
+            if (column == kFieldTimeValue) return calc->GetTimeValue(contract, v) && v > 0 ? v : sentinel;
+            if (column == kFieldLeverage) return calc->GetLeverage(contract, v) ? v : sentinel;
+            if (column == kFieldPremium) return calc->GetPremiumRate(contract, v) ? v : sentinel;
             return calc->GetRealLeverage(contract, v) ? v : sentinel;
         }
         default:
@@ -205,22 +206,22 @@ double TBoardSorter::LocalKey(const TStlStk& row, int c, bool descending) const 
     int32_t i = 0;
     PackedDateTime date = PackedDateTime::FromValue(0);
     switch (c) {
-        case 74:
+        case kFieldIntrinsicValue:
             return calc->GetIntrinsicValue(contract, v) && v > 0 ? v : sentinel;
-        case 76:
-        case 77:
-        case 78: {
+        case kFieldOptionExpiry:
+        case kFieldExerciseStart:
+        case kFieldExerciseEnd: {
             const bool found = c == 76   ? calc->GetExpiryDate(contract, date)
                                : c == 77 ? calc->GetExerciseStartDate(contract, date)
                                          : calc->GetExerciseEndDate(contract, date);
             if (!found || !IsValidDay(date)) return sentinel;
             return double(date.year) * 10000 + date.month * 100 + date.day;
         }
-        case 79:
+        case kFieldOptionType:
             return calc->GetExerciseStyle(contract, i) ? double(i) : sentinel;
-        case 80:
+        case kFieldExerciseRatio:
             return calc->GetExerciseRatio(contract, i) && i > 0 ? double(i) : sentinel;
-        case 81:
+        case kFieldStrike:
             i = calc->GetStrikePrice(contract);
             return i > 0 ? double(i) : sentinel;
         default:
@@ -352,25 +353,25 @@ bool TBoardFlash::IsFlashing(BLKSTKPTR& record) const {
 bool TBoardFlash::IsFieldFlashing(int column, BLKSTKPTR& record) const {
     int32_t bit;
     switch (column) {
-        case 6:
+        case kFieldLast:
             bit = 0x01;
             break;
-        case 7:
+        case kFieldVolume:
             bit = 0x80;
             break;
-        case 24:
+        case kFieldCurrentVolume:
             bit = 0x02;
             break;
-        case 25:
+        case kFieldBid:
             bit = 0x08;
             break;
-        case 26:
+        case kFieldAsk:
             bit = 0x10;
             break;
-        case 28:
+        case kFieldBidVolume:
             bit = 0x20;
             break;
-        case 29:
+        case kFieldAskVolume:
             bit = 0x40;
             break;
         default:

@@ -8,31 +8,17 @@
 #include "core/dialog_hold.h"
 #include "core/string_helpers.h"
 #include "core/window_messages.h"
-#include "marketdata/blocks.h"
 #include "marketdata/block_menus.h"
+#include "marketdata/blocks.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
-#include "options/tboard_services.h"
 #include "options/tboard_view.h"
+#include "views/board_services.h"
 #include "views/hot_key_captions.h"
 #include "views/view_dialogs.h"
 #include "views/view_print.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
-
-namespace {
-
-TBoardServices* registered = nullptr;
-
-}  // namespace
-
-TBoardServices* GetTBoardServices() {
-    return registered;
-}
-
-void SetTBoardServices(TBoardServices* services) {
-    registered = services;
-}
 
 void TReportTStl::BuildPopupMenu() {
     auto add = [this](TMenuItem* parent, const char* caption, std::function<void(TObject*)> click) {
@@ -87,7 +73,7 @@ void TReportTStl::AddToBlock(int blockId) {
         block->members[block->memberCount++] = added;
         BlockSaveUserGroup();
     }
-    if (TBoardServices* services = GetTBoardServices())
+    if (QuoteBoardServices* services = GetQuoteBoardServices())
         services->NotifyViews(ViewCommand::BlocksChanged, contract, blockId, 0);
 }
 
@@ -122,7 +108,7 @@ void TReportTStl::NSyncClick(TObject*) {
     const bool was = linked != 0;
     linked = was ? 0 : 1;
     if (was)
-        if (TBoardServices* services = GetTBoardServices()) services->ClearLinkedMenuCheck();
+        if (QuoteBoardServices* services = GetQuoteBoardServices()) services->ClearLinkedMenuCheck();
 }
 
 void TReportTStl::UpdateHotkeyCaptions() {
@@ -137,7 +123,7 @@ void TReportTStl::UpdateHotkeyCaptions() {
 
 void TReportTStl::SyncMainToolbar() {
     TChildView::SyncMainToolbar();
-    if (TBoardServices* services = GetTBoardServices()) services->PressReportButton();
+    if (QuoteBoardServices* services = GetQuoteBoardServices()) services->PressReportButton();
 }
 
 void TReportTStl::PrintView() {

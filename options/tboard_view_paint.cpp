@@ -49,7 +49,7 @@ void TReportTStl::DrawColumnTitle(const TRect& rect, int column, TMsgDrawGrid* g
     const bool sorted = id == Layout.SortColumn && ((grid == DrawGrid1 && Layout.SortSide == kCallSide) ||
                                                     (grid == DrawGrid2 && Layout.SortSide == kPutSide));
     if (sorted) strncat(text, Layout.SortDescending ? "↓" : "↑", sizeof text - strlen(text) - 1);
-    SetTextColor(dc, SchemeColor(sorted ? 22 : 21));
+    SetTextColor(dc, SchemeColor(sorted ? kColorSortedColumnTitle : kColorColumnTitle));
     HGDIOBJ old = TitleFont ? SelectObject(dc, TitleFont) : nullptr;
     RECT r = rect;
     DrawCellText(this, dc, r, text, 2, 0);
@@ -177,15 +177,15 @@ void TReportTStl::DrawMidGrid1DrawCell(TObject*, int, int ARow, TRect Rect, TGri
     HDC dc = DrawMidGrid1->GetCanvas()->GetHandle();
     const bool focus = ARow == FocusRow && ARow >= 1 && (BoardRowStyle & 1);
     RECT cell{Rect.left, Rect.top, Rect.right + 1, Rect.bottom};
-    FillCell(dc, cell, SchemeColor(focus ? 63 : 33));
+    FillCell(dc, cell, SchemeColor(focus ? kColorSelectedRow : kColorTitleRow));
     SetBkMode(dc, TRANSPARENT);
     char text[40];
-    int color = 21;
+    ColorSlot color = kColorColumnTitle;
     if (ARow == 0) {
         snprintf(text, sizeof text, "购<行权价格>沽");
         if (Sorter.NewSortSide == kStrikeSide) {
             strncat(text, Sorter.NewSortDescending ? "↓" : "↑", sizeof text - strlen(text) - 1);
-            color = 22;
+            color = kColorSortedColumnTitle;
         }
     } else {
         const NAMEITEM* underlying = GetNameItem(SideContract(Chain.Underlying));
@@ -243,20 +243,20 @@ void TReportTStl::DrawHeader() {
     RECT band{0, 0, ClientWidth, HeaderHeight};
     FillCell(dc, band, SchemeColor(kColorTBoardFill));
     SetBkMode(dc, TRANSPARENT);
-    auto text = [&](int x, const std::string& s, int color) {
+    auto text = [&](int x, const std::string& s, ColorSlot color) {
         SetTextColor(dc, SchemeColor(color));
         TextOutA(dc, x, y, s.c_str(), int(s.size()));
     };
     int x = 5 * h;
     const char* nameLabel = "标的名称: ";
-    text(x, nameLabel, 21);
+    text(x, nameLabel, kColorColumnTitle);
     x += int(strlen(nameLabel)) * h;
     if (XPComboBox2->Left != x) XPComboBox2->Left = x;
     x += XPComboBox2->Width + h;
     if (XPComboBox1->Left != x) XPComboBox1->Left = x;
     x += XPComboBox1->Width + 2 * h;
     for (const TBoardHeaderItem& item : items) {
-        text(x, item.label, 21);
+        text(x, item.label, kColorColumnTitle);
         x += int(item.label.size()) * h;
         text(x, item.value, item.color);
         // Never less than the value's own width and a gap: a face whose digits are wider than half its "测"

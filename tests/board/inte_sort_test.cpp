@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board_services.h"
 #include "board/inte_sort.h"
 #include "core/login_result.h"
 #include "core/user_path.h"
@@ -20,6 +19,7 @@
 #include "net/request_queue.h"
 #include "tests/board/report_fixture.h"
 #include "vcl/menus.h"
+#include "views/board_services.h"
 #include "views/mv_main.h"
 
 namespace {

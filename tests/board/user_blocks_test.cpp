@@ -9,7 +9,6 @@
 
 #include "board/block_market_tree.h"
 #include "board/block_picker.h"
-#include "board/board_services.h"
 #include "board/user_block_editor.h"
 #include "controls/msg_draw_grid.h"
 #include "controls/xp_button.h"
@@ -20,6 +19,7 @@
 #include "marketdata/blocks.h"
 #include "report_fixture.h"
 #include "tests/shared/edit_typing.h"
+#include "views/board_services.h"
 
 namespace {
 

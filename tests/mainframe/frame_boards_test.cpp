@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board_services.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -16,6 +15,7 @@
 #include "testing/harness.h"
 #include "tests/shared/frame_services.h"
 #include "vcl/menus.h"
+#include "views/board_services.h"
 
 namespace {
 

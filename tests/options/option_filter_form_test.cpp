@@ -22,17 +22,17 @@
 #include "options/option_filter.h"
 #include "options/option_filter_form.h"
 #include "options/option_filter_progress.h"
-#include "options/tboard_services.h"
 #include "testing/harness.h"
 #include "tests/shared/options_fixture.h"
 #include "vcl/form.h"
+#include "views/board_services.h"
 #include "win32/win32.h"
 
 namespace {
 
 using namespace vxtest;
 
-class RecordingServices : public TBoardServices {
+class RecordingServices : public QuoteBoardServices {
   public:
     void NotifyViews(ViewCommand code, const STKPTR&, int32_t a, int32_t b) override {
         notices.push_back({int32_t(code), a, b});
@@ -58,10 +58,10 @@ class OptionFilterScreen : public OptionTable {
         tree.Tree().WriteFile("VexaUser/blocks.ini", "[FileInfo]\r\nVersion=1\r\n[Opt]\r\nI1=dce m1707-C-3000\r\n");
         BlockClearAll(true);
         BlockLoadGroups();
-        SetTBoardServices(&services);
+        SetQuoteBoardServices(&services);
     }
     ~OptionFilterScreen() override {
-        SetTBoardServices(nullptr);
+        SetQuoteBoardServices(nullptr);
         SetModalFormResponder(nullptr);
         BlockClearAll(true);
     }
@@ -80,7 +80,7 @@ class OptionFilterScreen : public OptionTable {
     }
     static void ClickBox(TWinControl* box) {
         Click(box->Handle, 6, 8);
-        PumpFor(30);
+        Drain(box->Handle);
     }
     // The name typed into the combo box's edit, as a user types it.
     static void TypeName(TXPComboBox* combo, const std::string& name) {
@@ -88,7 +88,7 @@ class OptionFilterScreen : public OptionTable {
         HWND edit = GetWindow(combo->Handle, GW_CHILD);
         HWND target = edit ? edit : combo->Handle;
         Click(target, 10, 8);
-        PumpFor(30);
+        Drain(target);
         for (size_t i = 0; i < name.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(name[i]);
             if (c >= 0x81 && i + 1 < name.size()) {
@@ -108,7 +108,7 @@ class OptionFilterScreen : public OptionTable {
 TEST_F(OptionFilterScreen, EachEditFollowsItsBoxAndTheKindBoxesFillTheList) {
     TOptionFilterForm form(nullptr);
     form.Show();
-    PumpFor(30);
+    Drain(form.Handle);
     EXPECT_EQ(form.Alive, 1);
     EXPECT_EQ(form.FormStyle, fsStayOnTop);
     ASSERT_EQ(form.UnderlyingCodes.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(OptionFilterScreen, EachEditFollowsItsBoxAndTheKindBoxesFillTheList) {
 TEST_F(OptionFilterScreen, ANameOfSeventeenBytesStartsNothing) {
     TOptionFilterForm form(nullptr);
     form.Show();
-    PumpFor(30);
+    Drain(form.Handle);
     int dialogs = 0;
     SetModalFormResponder([&](TCustomForm*) {
         ++dialogs;
@@ -171,7 +171,7 @@ TEST_F(OptionFilterScreen, ANameOfSeventeenBytesStartsNothing) {
 TEST_F(OptionFilterScreen, ARunStoresItsOptionsInANewBlockOrAddsWhatAListedBlockLacks) {
     TOptionFilterForm form(nullptr);
     form.Show();
-    PumpFor(30);
+    Drain(form.Handle);
     ClickBox(form.XPCheckBox4);  // calls only
     ASSERT_FALSE(form.XPCheckBox4->Checked);
     int progressShown = 0;
@@ -208,7 +208,7 @@ TEST_F(OptionFilterScreen, ARunStoresItsOptionsInANewBlockOrAddsWhatAListedBlock
     EXPECT_NE(tree.Tree().ReadFile("VexaUser/blocks.ini").find("[" + sixteen + "]"), std::string::npos);
 
     form.Show();
-    PumpFor(30);
+    Drain(form.Handle);
     ASSERT_EQ(form.XPComboBox1->Items->Count, 2) << "the list is made again on show";
     const int blocks = BlockCount;
     {
@@ -228,7 +228,7 @@ TEST_F(OptionFilterScreen, ARunStoresItsOptionsInANewBlockOrAddsWhatAListedBlock
 TEST_F(OptionFilterScreen, WithoutUnderlyingsARunFindsNoOption) {
     TOptionFilterForm form(nullptr);
     form.Show();
-    PumpFor(30);
+    Drain(form.Handle);
     ClickBox(form.XPCheckBox1);
     ClickBox(form.XPCheckBox2);
     ASSERT_TRUE(form.UnderlyingCodes.empty());

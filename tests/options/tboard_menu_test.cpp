@@ -11,14 +11,14 @@
 
 #include "core/hot_keys.h"
 #include "marketdata/blocks.h"
-#include "options/tboard_services.h"
 #include "tboard_view_fixture.h"
+#include "views/board_services.h"
 
 namespace {
 
 using namespace vxtest;
 
-class RecordingServices : public TBoardServices {
+class RecordingServices : public QuoteBoardServices {
   public:
     void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t) override {
         told.push_back({int(code), contract.ToInt(), a});
@@ -43,10 +43,10 @@ class TBoardMenu : public TBoardView {
     TBoardMenu() {
         savedKeys = std::vector<HotKeyEntry>(HotKeyTable, HotKeyTable + kHotKeySlots);
         BlockClearAll(true);
-        SetTBoardServices(&recorded);
+        SetQuoteBoardServices(&recorded);
     }
     ~TBoardMenu() override {
-        SetTBoardServices(nullptr);
+        SetQuoteBoardServices(nullptr);
         std::copy(savedKeys.begin(), savedKeys.end(), HotKeyTable);
         BlockClearAll(true);
     }
@@ -60,7 +60,7 @@ class TBoardMenu : public TBoardView {
         });
         Click(view->DrawGrid1->GetHandle(), 30, 60, 2);
         EXPECT_TRUE(PumpUntil([&] { return shown; }));
-        PumpFor(50);
+        Drain(view->DrawGrid1->GetHandle());
         InstallDefaultPopupMenuChooser();
     }
     // The command of the item whose caption starts with the text, 0 when there is none.

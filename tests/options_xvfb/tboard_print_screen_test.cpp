@@ -74,7 +74,7 @@ TEST_F(TBoardEdges, PastTheLastColumnEachCallsRowFillRunsOnToTheEdge) {
     for (int left = -1; left != view->DrawGrid1->LeftCol;) {
         left = view->DrawGrid1->LeftCol;
         Click(bar, r.right - 5, r.bottom / 2);
-        PumpFor(30);
+        Drain(bar);
     }
     TMsgDrawGrid* calls = view->DrawGrid1;
     int used = 0;
@@ -101,7 +101,7 @@ TEST_F(TBoardEdges, PastTheLastColumnEachCallsRowFillRunsOnToTheEdge) {
 // right edge), the title and empty fills white, everything else black.
 TEST_F(TBoardEdges, AWideViewsPrintComesOutTurnedBlackOnWhite) {
     Make(Ref(1, "m1707-C-2100"), 800, 460);
-    PumpFor(200);
+    Drain(host.GetHandle());
     const std::string pdf = tree.Tree().Root() + "/tboard.pdf";
     {
         CommonDialogs dialogs;
@@ -150,16 +150,16 @@ TEST_F(TBoardEdges, AWideViewsPrintComesOutTurnedBlackOnWhite) {
 // the stored order, and the keys still in the list.
 TEST_F(TBoardEdges, ANewUnderlyingShowsItsFirstExpiryInTheStoredSort) {
     Make(Ref(1, "m1709-C-3000"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     EXPECT_EQ(view->XPComboBox1->ItemIndex, 1) << "the later month of 豆粕";
     const POINT title{view->DrawMidGrid1->Width / 2, view->DrawMidGrid1->RowHeights[0] / 2};
     DoubleClick(view->DrawMidGrid1->GetHandle(), title.x, title.y);
     ASSERT_TRUE(PumpUntil([&] { return view->Layout.SortSide == kStrikeSide && view->Layout.SortDescending == 1; }));
     HWND list = view->XPComboBox2->GetHandle();
     Click(list, 10, view->XPComboBox2->Height / 2);
-    PumpFor(100);
+    Drain(list);
     PressKey(list, VK_ESCAPE);
-    PumpFor(50);
+    Drain(list);
     ASSERT_TRUE(view->XPComboBox2->Focused());
     PressKey(list, VK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return SideCode(1, kCallSide).rfind("y", 0) == 0; }));
@@ -169,9 +169,8 @@ TEST_F(TBoardEdges, ANewUnderlyingShowsItsFirstExpiryInTheStoredSort) {
     EXPECT_EQ(SideCode(2, kPutSide), "y1707-P-6000");
     EXPECT_EQ(view->DrawGrid1->RowCount, 3);
     EXPECT_TRUE(view->XPComboBox2->Focused()) << "the keys stay in the list";
-    PumpFor(100);
     packgrab::ScreenShot shot(host.GetHandle(), 800, 460);
-    ASSERT_TRUE(shot.Grab());
+    ASSERT_TRUE(PumpUntil([&] { return shot.Shows(view); })) << "the display never caught up with the view";
     shot.Save("tboard_new_underlying");
 }
 

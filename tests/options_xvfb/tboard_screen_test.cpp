@@ -51,6 +51,12 @@ class TBoardOnScreen : public TBoardView {
         return shot.AtWindow(c->GetHandle(), x, y);
     }
     // The client point at the middle of a grid cell.
+    // The host grabbed once the display shows what the view's window holds.
+    packgrab::ScreenShot Shot(int width, int height) {
+        packgrab::ScreenShot shot(host.GetHandle(), width, height);
+        EXPECT_TRUE(PumpUntil([&] { return shot.Shows(view); })) << "the display never caught up with the view";
+        return shot;
+    }
     static POINT Middle(TMsgDrawGrid* grid, int col, int row) {
         const TRect r = grid->CellRect(col, row);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -58,20 +64,18 @@ class TBoardOnScreen : public TBoardView {
     void ClickCell(TMsgDrawGrid* grid, int col, int row) {
         const POINT p = Middle(grid, col, row);
         Click(grid->GetHandle(), p.x, p.y);
-        PumpFor(50);
+        Drain(grid->GetHandle());
     }
     void Key(TMsgDrawGrid* grid, int key) {
         PressKey(grid->GetHandle(), key);
-        PumpFor(30);
+        Drain(grid->GetHandle());
     }
 };
 
 TEST_F(TBoardOnScreen, ThreeGridsSideBySideAndAThumbDragScrollsThemTogether) {
     Make(Ref(1, "m1707-C-2050"), 800, 460);
     ASSERT_TRUE(PumpUntil([&] { return view->Panel1->Visible && view->ScrollBar1->Visible; }));
-    PumpFor(200);
-    packgrab::ScreenShot first(host.GetHandle(), 800, 460);
-    ASSERT_TRUE(first.Grab());
+    packgrab::ScreenShot first = Shot(800, 460);
     first.Save("tboard_both_bars");
     // Calls left, strikes in the middle, puts right, side by side under the header band.
     EXPECT_EQ(view->DrawGrid1->Left, 0);
@@ -91,22 +95,21 @@ TEST_F(TBoardOnScreen, ThreeGridsSideBySideAndAThumbDragScrollsThemTogether) {
     EXPECT_EQ(view->DrawGrid2->TopRow, view->DrawGrid1->TopRow);
     EXPECT_EQ(view->DrawMidGrid1->TopRow, view->DrawGrid1->TopRow);
     EXPECT_EQ(host.subscriptionUpdates, before + 1);
-    packgrab::ScreenShot scrolled(host.GetHandle(), 800, 460);
-    ASSERT_TRUE(scrolled.Grab());
+    packgrab::ScreenShot scrolled = Shot(800, 460);
     scrolled.Save("tboard_scrolled");
 }
 
 TEST_F(TBoardOnScreen, AColumnDraggedOrWidenedInThePutsGridChangesBoth) {
     host.SetBounds(100, 100, 1700, 460);
     Make(Ref(1, "m1707-C-3000"), 1600, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     HWND puts = view->DrawGrid2->GetHandle();
     const int title = view->DrawGrid2->RowHeights[0] / 2;
     const TRect third = view->DrawGrid2->CellRect(3, 0), first = view->DrawGrid2->CellRect(0, 0);
     MouseDown(puts, (third.left + third.right) / 2, title);
     for (int x = (third.left + third.right) / 2; x > first.left + 5; x -= 15) MouseMove(puts, x, title, MK_LBUTTON);
     MouseUp(puts, first.left + 5, title);
-    PumpFor(100);
+    Drain(puts);
     // 成交量 (7) was fourth: it leads both grids now.
     EXPECT_EQ(view->Layout.ColumnIds[0], 7);
     EXPECT_EQ(view->Layout.ColumnIds[1], 6);
@@ -120,7 +123,7 @@ TEST_F(TBoardOnScreen, AColumnDraggedOrWidenedInThePutsGridChangesBoth) {
     MouseMove(puts, last.right + 4, title, MK_LBUTTON);
     MouseMove(puts, last.right + 8, title, MK_LBUTTON);
     MouseUp(puts, last.right + 8, title);
-    PumpFor(100);
+    Drain(puts);
     EXPECT_EQ(view->Layout.ColumnWidths[1], DraggedColumnChars(width + 9, chars, width));
     EXPECT_GT(view->DrawGrid2->ColWidths[1], width);
     EXPECT_EQ(view->DrawGrid1->ColWidths[1], view->DrawGrid2->ColWidths[1]);
@@ -131,7 +134,7 @@ TEST_F(TBoardOnScreen, AColumnDraggedOrWidenedInThePutsGridChangesBoth) {
 
 TEST_F(TBoardOnScreen, ClicksAndArrowsMoveTheSelection) {
     Make(Ref(1, "m1707-C-2100"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -165,7 +168,7 @@ TEST_F(TBoardOnScreen, ClicksAndArrowsMoveTheSelection) {
 
 TEST_F(TBoardOnScreen, TheWheelMovesTheSelectionAndWrapsAtTheEnds) {
     Make(Ref(1, "m1707-C-3900"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     ASSERT_EQ(view->FocusRow, 39);
     ClickCell(view->DrawGrid1, 1, 39);
     HWND calls = view->DrawGrid1->GetHandle();
@@ -183,7 +186,7 @@ TEST_F(TBoardOnScreen, TheWheelMovesTheSelectionAndWrapsAtTheEnds) {
 // through, calls and puts in display order; the trend chart when it is preferred, else the candlestick chart.
 TEST_F(TBoardOnScreen, EnterAndADoubleClickOpenAChartPagingThroughTheBoard) {
     Make(Ref(1, "m1707-C-2100"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     ClickCell(view->DrawGrid1, 1, 3);
     Key(view->DrawGrid1, VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return host.opened.size() == 1; }));
@@ -206,7 +209,7 @@ TEST_F(TBoardOnScreen, EnterAndADoubleClickOpenAChartPagingThroughTheBoard) {
 
 TEST_F(TBoardOnScreen, ATitleDoubleClickOnTheStrikesSortsThemAndShowsTheArrow) {
     Make(Ref(1, "m1707-C-3000"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     const POINT title = Middle(view->DrawMidGrid1, 0, 0);
     POINT screen = title;
     ClientToScreen(view->DrawMidGrid1->GetHandle(), &screen);
@@ -216,9 +219,7 @@ TEST_F(TBoardOnScreen, ATitleDoubleClickOnTheStrikesSortsThemAndShowsTheArrow) {
     EXPECT_EQ(view->Layout.SortSide, kStrikeSide);
     EXPECT_EQ(SideCode(1, kCallSide), "m1707-C-3950") << "the highest strike first";
     EXPECT_EQ(view->FocusRow, 1) << "a sort selects row 1";
-    PumpFor(100);
-    packgrab::ScreenShot shot(host.GetHandle(), 800, 460);
-    ASSERT_TRUE(shot.Grab());
+    packgrab::ScreenShot shot = Shot(800, 460);
     shot.Save("tboard_strikes_descending");
     // The title is drawn in the sorted colour.
     int sortedInk = 0;
@@ -230,21 +231,19 @@ TEST_F(TBoardOnScreen, ATitleDoubleClickOnTheStrikesSortsThemAndShowsTheArrow) {
 
 TEST_F(TBoardOnScreen, TheExpiryListChangesTheSeriesAndKeepsTheFocus) {
     Make(Ref(1, "m1707-C-3000"), 800, 460);
-    PumpFor(100);
+    Drain(host.GetHandle());
     HWND list = view->XPComboBox1->GetHandle();
     Click(list, 10, view->XPComboBox1->Height / 2);
-    PumpFor(100);
+    Drain(list);
     PressKey(list, VK_ESCAPE);
-    PumpFor(50);
+    Drain(list);
     ASSERT_TRUE(view->XPComboBox1->Focused());
     PressKey(list, VK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return view->Chain.Rows.size() == 2; }));
     EXPECT_EQ(CurrentCode(), "m1709-C-3000") << "the first row's call, never the old contract";
     EXPECT_TRUE(view->XPComboBox1->Focused()) << "the focus stays in the list";
     EXPECT_EQ(view->DrawGrid1->RowCount, 3);
-    PumpFor(100);
-    packgrab::ScreenShot shot(host.GetHandle(), 800, 460);
-    ASSERT_TRUE(shot.Grab());
+    packgrab::ScreenShot shot = Shot(800, 460);
     shot.Save("tboard_second_expiry");
 }
 

@@ -1,12 +1,13 @@
-// What the quote boards need of the main window beyond the views' services: telling every view of a changed
-// block, market rights, the "走势图优先" check, the block editor and the link item. None set: the boards run
-// without them (every right granted, the K-line chart preferred, nothing told).
+// What the quote boards, the T-boards and the option filter need of the main window beyond the views' services:
+// telling every view of a changed block, market rights, the "走势图优先" check, the block editor, the user block
+// menu, the link item and the "报价" tool button. None set: they run without them (every right granted, the K-line
+// chart preferred, nothing told).
 #pragma once
 
 #include <cstdint>
 
-#include "views/view_command.h"
 #include "marketdata/stkptr.h"
+#include "views/view_command.h"
 
 class QuoteBoardServices {
   public:
@@ -17,10 +18,11 @@ class QuoteBoardServices {
     virtual bool TrendChartFirst() { return false; }
     // The main window's block editor command.
     virtual void EditBlocks() {}
-    // The main menu's user block menu, made again after a user block was created or deleted.
+    // The main menu's user block menu, made again after a user block was created, deleted or filled by the option
+    // filter.
     virtual void BuildUserBlockMenu() {}
     virtual void ClearLinkedMenuCheck() {}
-    // The main toolbar's "报价" button pressed while a board is the active cell.
+    // The main toolbar's "报价" button pressed while a board or a T-board is the active cell.
     virtual void PressReportButton() {}
 };
 

@@ -1,5 +1,5 @@
 // The main window's services for the quote boards, registered by the main window.
-#include "board/board_services.h"
+#include "views/board_services.h"
 
 namespace {
 QuoteBoardServices* registered = nullptr;
