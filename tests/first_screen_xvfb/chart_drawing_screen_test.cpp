@@ -264,12 +264,22 @@ TEST_F(ChartDrawingScreen, DrawingsPlacedWithTheToolBoxStayOnTheirBarsAcrossARes
     EXPECT_EQ(Changed(bare, daily, segmentMiddle), 0);
 
     // Stopped and started again on the same tree: the terminal closed as a quit does, so the trading area the trader
-    // hid stays hidden, and the same chart shows the same drawings in the same pixels.
+    // hid stays hidden, and the start page, saved as it was left, brings back the same chart with the same drawings
+    // in the same pixels.
     ASSERT_TRUE(StopProgram());
     ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
-    ASSERT_NO_FATAL_FAILURE(OpenCandlestickChart(frame, "second"));
-    Grab second;
-    ASSERT_TRUE(second.Load(GrabScreen("second_chart")));
+    const uint32_t title = SchemeColour(33), background = SchemeColour(0);
+    Grab second, last;
+    ASSERT_TRUE(GrabUntil(
+        "second_chart", second,
+        [&](const Grab& s) {
+            const bool settled = last.width == s.width && CandlesShown(s, title, background) &&
+                                 CandlesShown(last, title, background) && s.SameAs(last, 100, 100, 1100, 1000);
+            last = s;
+            return settled;
+        },
+        90))
+        << "the start page did not bring back its candlestick chart after the restart";
     EXPECT_FALSE(TradingAreaShown(second)) << "the hidden trading area came back";
     MoveTo(kAway[0], kAway[1]);
     Grab again;
