@@ -29,6 +29,7 @@
 #include "net/esock_wnd.h"
 #include "tests/shared/test_frame.h"
 #include "trading/trade_area.h"
+#include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
 #include "trading/trade_stores.h"
 #include "trading/trader_api.h"
@@ -63,22 +64,22 @@ void FreeBlock(void* block) {
 }
 
 template <typename T>
-void Post(int code, const T& record) {
+void Post(TradeEventCode code, const T& record) {
     void* b = malloc(sizeof record);
     memcpy(b, &record, sizeof record);
     g_blocks.insert(b);
-    PostMessageA(g_window, WM_TRADE_EVENT, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(b));
+    PostMessageA(g_window, WM_TRADE_EVENT, TradeEventParam(code), reinterpret_cast<LPARAM>(b));
 }
 
-void PostEnd(int code) {
-    PostMessageA(g_window, WM_TRADE_EVENT, MAKEWPARAM(code, 0), 0);
+void PostEnd(TradeEventCode code) {
+    PostMessageA(g_window, WM_TRADE_EVENT, TradeEventParam(code), 0);
 }
 
 int Contracts() {
     for (int i = 0; i < kContracts; ++i) {
-        Post(8, bench::InstrumentField(i));
+        Post(TradeEventCode::Instrument, bench::InstrumentField(i));
     }
-    PostEnd(8);
+    PostEnd(TradeEventCode::Instrument);
     return 0;
 }
 
@@ -101,9 +102,9 @@ int Orders(int) {
         o.price = 3000 + i % 50;
         o.volume = 2;
         o.tradedVolume = i % 2 ? 0 : 2;
-        Post(13, o);
+        Post(TradeEventCode::OrdersReply, o);
     }
-    PostEnd(13);
+    PostEnd(TradeEventCode::OrdersReply);
     return 0;
 }
 
@@ -122,13 +123,13 @@ int Trades(const char*, const char*, int) {
         t.hedgeFlag = '1';
         t.price = 3000 + i % 50;
         t.volume = 1;
-        Post(12, t);
+        Post(TradeEventCode::TradesReply, t);
     }
-    PostEnd(12);
+    PostEnd(TradeEventCode::TradesReply);
     return 0;
 }
 
-void PostPositions(int code) {
+void PostPositions(TradeEventCode code) {
     for (int i = 0; i < kPositions; ++i) {
         TradeLibPositionRecord p;
         memset(&p, 0, sizeof p);
@@ -145,12 +146,12 @@ void PostPositions(int code) {
 }
 
 int Positions(int) {
-    PostPositions(17);
+    PostPositions(TradeEventCode::PositionsReply);
     return 0;
 }
 
 int PositionDetails() {
-    PostPositions(11);
+    PostPositions(TradeEventCode::PositionDetailReply);
     return 0;
 }
 

@@ -52,7 +52,9 @@ const char kLinkLostWarning[] =
 }  // namespace
 
 bool IsHandledTradeEvent(unsigned code) {
-    return code >= 2 && code <= 41 && !(code >= 18 && code <= 20) && !(code >= 31 && code <= 34);
+    for (TradeEventCode c : kTradeEventCodes)
+        if (unsigned(c) == code) return true;
+    return false;
 }
 
 TradeEvents::TradeEvents(TradeArea& area)
@@ -493,7 +495,7 @@ void TradeEvents::OnOrderPush(LPARAM record) {
             }
             MergeOrder(p, s);
         }
-        OnTradeEvent(MAKEWPARAM(uint16_t(TradeEventCode::TradePush), 1), reinterpret_cast<LPARAM>(&t));
+        OnTradeEvent(TradeEventParam(TradeEventCode::TradePush, 1), reinterpret_cast<LPARAM>(&t));
     }
     OrderTimeOf(p, true);
     const int i = find();

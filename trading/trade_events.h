@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "trading/contract_list.h"
+#include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
 #include "win32/wintypes.h"
 
@@ -17,42 +18,6 @@ class TradeArea;
 class TradeFrame;
 class TradeLog;
 struct TradeStores;
-
-enum class TradeEventCode : uint16_t {
-    ConnectionState = 2,
-    ServerIndex = 3,
-    SettlementInfo = 4,
-    SettlementConfirmed = 5,
-    OrderInsertReply = 6,
-    OrderActionReply = 7,
-    Instrument = 8,
-    LoginComplete = 9,
-    Funds = 10,
-    PositionDetailReply = 11,
-    TradesReply = 12,
-    OrdersReply = 13,
-    PasswordChanged = 14,
-    MaxVolumeReply = 15,
-    TradingAccountReply = 16,
-    PositionsReply = 17,
-    OrderPush = 21,
-    TradePush = 22,
-    BankList = 23,
-    BankBalance = 24,
-    TransferDetails = 25,
-    BankToFutureResult = 26,
-    FutureToBankResult = 27,
-    BrokerNotice = 28,
-    SystemMessage = 29,
-    SessionState = 30,
-    CfmmcReply = 35,
-    LoginSequenceDone = 36,
-    BankAccount = 37,
-    BankRecordUpdate = 38,
-    IOFundPasswordChanged = 39,
-    IOFundPasswordChecked = 40,
-    AccountFlag = 41,
-};
 
 // Whether the dispatcher has a handler for the code; the others end unread.
 bool IsHandledTradeEvent(unsigned code);

@@ -108,7 +108,7 @@ void TradeEvents::QueryFloor() {
         }
     }
     if (HWND w = frame_.FrameWindow())
-        PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::LoginSequenceDone), 4), 0);
+        PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::LoginSequenceDone, 4), 0);
 }
 
 void TradeEvents::OnBankList(unsigned status, LPARAM record) {
@@ -133,7 +133,7 @@ void TradeEvents::OnBankList(unsigned status, LPARAM record) {
     if (s_.BankBox.empty()) {
         ShowBankPage();
         if (HWND w = frame_.FrameWindow())
-            PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::LoginSequenceDone), 4), 0);
+            PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::LoginSequenceDone, 4), 0);
         return;
     }
     s_.BankIndex = 0;

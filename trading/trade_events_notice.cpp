@@ -56,7 +56,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
             ShowLabel10(LibraryText(record, "查询结算单失败，系统内存不足。"));
             HandBack(record);
             if (HWND w = frame_.FrameWindow())
-                PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::SettlementConfirmed), 0), 0);
+                PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::SettlementConfirmed, 0), 0);
             return;
         }
         s_.TradingPage = 1;

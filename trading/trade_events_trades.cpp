@@ -211,7 +211,7 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
     InvestorPosition_Lite p = MakePositionLite(r);
     p.code[31] = 0;
     bool lost = false, split = false;
-    if (code == 17) {
+    if (code == unsigned(TradeEventCode::PositionsReply)) {
         lost = AddPosition(stores_.positions, p) < 0;
     } else {
         p.changedFlag = 0;
@@ -330,7 +330,7 @@ void TradeEvents::PositionsEnd(unsigned code) {
     area_.TradingLists().RebuildPositions();
     frame_.UpdateSubscription(true);
     // The detail lines the query page asked for go into its memo; the position list shows them too.
-    if (code == 11 && s_.PositionDetailForQueryPage) {
+    if (code == unsigned(TradeEventCode::PositionDetailReply) && s_.PositionDetailForQueryPage) {
         s_.PositionDetailForQueryPage = false;
         if (s_.TradingPage == 16) {
             area_.Account.View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
@@ -348,7 +348,7 @@ void TradeEvents::PositionsEnd(unsigned code) {
         if (r == 0) {
             ShowLabel10("正在查询转帐银行...");
         } else if (HWND w = frame_.FrameWindow()) {
-            PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(uint16_t(TradeEventCode::BankList), 4), 0);
+            PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::BankList, 4), 0);
         }
     }
     // A refresh asked for after this list was asked still runs.

@@ -101,7 +101,8 @@ void SettlementPageStep(TradeArea& area) {
                 if (calls.PlainStatement) calls.PlainStatement();
                 const unsigned first = unsigned(s.StatementDigits) & 0xFFFF, second = unsigned(s.StatementDigits) >> 16;
                 if (s.AutoRelogin || first == 0 || second != 0) {
-                    if (HWND w = area.Frame().FrameWindow()) PostMessageA(w, WM_TRADE_EVENT, MAKEWPARAM(5, 0), 0);
+                    if (HWND w = area.Frame().FrameWindow())
+                        PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::SettlementConfirmed), 0);
                     return;
                 }
                 const int r = TraderApi.QuerySettlementInfo ? TraderApi.QuerySettlementInfo("", 1, 1) : -1;

@@ -6,6 +6,7 @@
 
 #include "core/window_messages.h"
 #include "marketdata/safe_name.h"
+#include "trading/trade_event_codes.h"
 #include "trading/trader_seats.h"
 #include "win32/process.h"
 #include "win32/winuser.h"
@@ -98,17 +99,17 @@ void* TraderApiSlotValue(int slot) {
 bool TradeEventCarriesRecord(WPARAM wParam, LPARAM lParam) {
     if (!lParam) return false;
     const unsigned code = LOWORD(wParam), status = HIWORD(wParam);
-    switch (code) {
-        case 2:
-        case 3:
-        case 30:
+    switch (TradeEventCode(code)) {
+        case TradeEventCode::ConnectionState:
+        case TradeEventCode::ServerIndex:
+        case TradeEventCode::SessionState:
             return false;  // an int, or nothing
-        case 14:
-        case 39:
-        case 40:
+        case TradeEventCode::PasswordChanged:
+        case TradeEventCode::IOFundPasswordChanged:
+        case TradeEventCode::IOFundPasswordChecked:
             return status != 0;  // success carries an int, failure a text
         default:
-            return code <= 41;
+            return code <= unsigned(TradeEventCode::AccountFlag);
     }
 }
 

@@ -27,21 +27,21 @@ int CloseToday(const char* exchange) {
 
 // The paper library's answers to the list queries, queued behind what is already on the wire.
 void Answer(const std::string& call) {
-    auto list = [](int code, const std::vector<std::string>& records) {
+    auto list = [](TradeEventCode code, const std::vector<std::string>& records) {
         for (const auto& r : records) Wire->push_back({code, 0, true, r, 0});
         Wire->push_back({code, 0, false, {}, 0});
     };
     std::vector<std::string> records;
     if (call.rfind("QueryOrder", 0) == 0) {
         for (const auto& o : Paper->Orders()) records.push_back(Paper->OrderRecord(o));
-        list(13, records);
+        list(TradeEventCode::OrdersReply, records);
     } else if (call.rfind("QueryTrade", 0) == 0) {
         for (const auto& f : Paper->Fills()) records.push_back(Paper->TradeRecord(f));
-        list(12, records);
+        list(TradeEventCode::TradesReply, records);
     } else if (call == "QueryInvestorPositionDetail") {
         for (const auto& p : Paper->Positions())
             if (p.Volume() > 0) records.push_back(Paper->PositionRecord(p));
-        list(11, records);
+        list(TradeEventCode::PositionDetailReply, records);
     }
 }
 
@@ -82,7 +82,7 @@ class MoneyPath : public EventsTest, public ::testing::WithParamInterface<Flavou
     void Deliver(const simtrader::Event& e) {
         LPARAM lp = e.value;
         if (e.hasRecord) lp = reinterpret_cast<LPARAM>(Block(e.record.data(), e.record.size()));
-        Send(e.code, lp, e.status);
+        Send(int(e.code), lp, e.status);
         // The library's own answers to the refresh chain follow on the wire.
         while (!Lib().pending.empty()) {
             const std::string call = Lib().pending.front();
@@ -176,12 +176,12 @@ TEST_P(MoneyPath, RandomRunsEndWithTheBooksOfThePaperExchange) {
                 ++second;
                 ex.MatchSecond(second, out);
             } else if (chance(30)) {
-                out.push_back({2, 0, false, {}, -1});
-                out.push_back({2, 0, false, {}, 1});
+                out.push_back({TradeEventCode::ConnectionState, 0, false, {}, -1});
+                out.push_back({TradeEventCode::ConnectionState, 0, false, {}, 1});
             }
             // Pushes repeated or swapped with the next one, as a link that resends or reorders.
             for (size_t i = 0; i < out.size(); ++i) {
-                const bool push = out[i].code == 21 || out[i].code == 22;
+                const bool push = out[i].code == TradeEventCode::OrderPush || out[i].code == TradeEventCode::TradePush;
                 if (push && i + 1 < out.size() && chance(10)) std::swap(out[i], out[i + 1]);
                 wire.push_back(out[i]);
                 if (push && chance(15)) wire.push_back(out[i]);
@@ -201,9 +201,9 @@ TEST_P(MoneyPath, RandomRunsEndWithTheBooksOfThePaperExchange) {
         ASSERT_GT(ex.Fills().size(), 10u) << "the run should trade";
         EXPECT_EQ(Differences(ex), "") << "after the pushes";
         // A lost link and its return: the refresh chain rebuilds the same books.
-        Deliver({2, 0, false, {}, -1});
+        Deliver({TradeEventCode::ConnectionState, 0, false, {}, -1});
         S().LastQueryTick = 0;
-        Deliver({2, 0, false, {}, 1});
+        Deliver({TradeEventCode::ConnectionState, 0, false, {}, 1});
         while (!wire.empty()) {
             const simtrader::Event e = wire.front();
             wire.pop_front();

@@ -36,7 +36,7 @@ class Matching : public ::testing::Test {
     std::vector<PackedTradeRecord> Trades() const {
         std::vector<PackedTradeRecord> trades;
         for (const Event& e : out_)
-            if (e.code == 22) {
+            if (e.code == TradeEventCode::TradePush) {
                 PackedTradeRecord t;
                 memcpy(&t, e.record.data(), sizeof t);
                 trades.push_back(t);
@@ -47,7 +47,7 @@ class Matching : public ::testing::Test {
     CVexaOrderField LastOrder() const {
         CVexaOrderField o{};
         for (const Event& e : out_)
-            if (e.code == 21) {
+            if (e.code == TradeEventCode::OrderPush) {
                 EXPECT_EQ(e.record.size(), sizeof(PackedOrderRecord));
                 PackedOrderRecord p;
                 memcpy(&p, e.record.data(), sizeof p);
@@ -123,7 +123,8 @@ TEST_F(Matching, MarginFeeAndCloseProfitPerContractAndTheSeparateTodayPart) {
     ASSERT_EQ(Insert("cu2601", Bid(cu_, kTen + 1), 1, '1', '1', kTen + 1, &why), 0);
     ASSERT_GE(out_.size(), 2u);
     bool refused = false;
-    for (const Event& e : out_) refused |= e.code == 6 && e.record.find("超过可平数量") != std::string::npos;
+    for (const Event& e : out_)
+        refused |= e.code == TradeEventCode::OrderInsertReply && e.record.find("超过可平数量") != std::string::npos;
     EXPECT_TRUE(refused);
     out_.clear();
     const double close = Bid(cu_, kTen + 1);
@@ -170,7 +171,7 @@ TEST_F(Matching, RefusalsBeforeAndAfterAcceptance) {
             continue;
         }
         ASSERT_EQ(out_.size(), 2u);
-        EXPECT_EQ(out_[0].code, 6);
+        EXPECT_EQ(out_[0].code, TradeEventCode::OrderInsertReply);
         EXPECT_EQ(std::string(out_[0].record.c_str()), c.reason);
         const CVexaOrderField o = LastOrder();
         EXPECT_EQ(o.orderStatus, '4');
@@ -187,7 +188,7 @@ TEST_F(Matching, TheGnntFlavourCarriesCloseProfitAndFee) {
     out_.clear();
     ASSERT_EQ(Insert("m2601", Ask(m_, kTen), 1, '0', '0', kTen), 0);
     for (const Event& e : out_)
-        if (e.code == 22) {
+        if (e.code == TradeEventCode::TradePush) {
             ASSERT_EQ(e.record.size(), sizeof(TradeLibTradeRecord));
             TradeLibTradeRecord t;
             memcpy(&t, e.record.data(), sizeof t);

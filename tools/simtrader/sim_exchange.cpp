@@ -134,8 +134,8 @@ void Exchange::Reject(Order& o, const std::string& text, std::vector<Event>& out
     o.submit = '4';
     std::string t = text;
     t.push_back('\0');
-    out.push_back({6, 1, true, t});
-    out.push_back({21, 0, true, OrderRecord(o)});
+    out.push_back({TradeEventCode::OrderInsertReply, 1, true, t});
+    out.push_back({TradeEventCode::OrderPush, 0, true, OrderRecord(o)});
 }
 
 int Exchange::Insert(const std::string& code, const std::string& exchange, double price, int volume, char direction,
@@ -193,7 +193,7 @@ int Exchange::Insert(const std::string& code, const std::string& exchange, doubl
     placed.fillCap = nextCap_;
     nextCap_ = -1;
     working_.push_back(orders_.size() - 1);
-    out.push_back({21, 0, true, OrderRecord(placed)});
+    out.push_back({TradeEventCode::OrderPush, 0, true, OrderRecord(placed)});
     if (matchOnInsert_) MatchSecond(second, out);
     return 0;
 }
@@ -207,7 +207,7 @@ int Exchange::Cancel(const std::string& ref, int second, std::vector<Event>& out
         o.status = '5';
         o.cancelTime = TimeText(second);
         working_.erase(it);
-        out.push_back({21, 0, true, OrderRecord(o)});
+        out.push_back({TradeEventCode::OrderPush, 0, true, OrderRecord(o)});
         return 0;
     }
     return 1;
@@ -272,9 +272,9 @@ void Exchange::Execute(Order& o, double price, int volume, int second, std::vect
     o.traded += volume;
     o.status = o.traded >= o.volume ? '0' : '1';
     fills_.push_back(f);
-    if (telling_ != FillTelling::FillReport) out.push_back({22, 0, true, TradeRecord(f)});
-    if (telling_ != FillTelling::TradePush) out.push_back({21, 0, true, FillReportRecord(o, f)});
-    out.push_back({21, 0, true, OrderRecord(o)});
+    if (telling_ != FillTelling::FillReport) out.push_back({TradeEventCode::TradePush, 0, true, TradeRecord(f)});
+    if (telling_ != FillTelling::TradePush) out.push_back({TradeEventCode::OrderPush, 0, true, FillReportRecord(o, f)});
+    out.push_back({TradeEventCode::OrderPush, 0, true, OrderRecord(o)});
 }
 
 void Exchange::MatchSecond(int second, std::vector<Event>& out) {
@@ -310,7 +310,7 @@ void Exchange::MatchSecond(int second, std::vector<Event>& out) {
                 o.frozenMargin = 0;
                 o.status = '5';
                 o.cancelTime = TimeText(second);
-                out.push_back({21, 0, true, OrderRecord(o)});
+                out.push_back({TradeEventCode::OrderPush, 0, true, OrderRecord(o)});
             }
             continue;
         }

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "tools/marketgen/quote_book.h"
-#include "tools/simtrader/sim_records.h"
 #include "tools/marketgen/synthetic_market.h"
+#include "tools/simtrader/sim_records.h"
+#include "trading/trade_event_codes.h"
 
 namespace simtrader {
 
@@ -66,7 +67,7 @@ struct Position {
 // One event for the window: code, status (high word), and the record or text bytes (none: a null LParam; text:
 // the bytes end with their zero).
 struct Event {
-    int code = 0;
+    TradeEventCode code{};
     int status = 0;
     bool hasRecord = false;
     std::string record;
@@ -75,8 +76,8 @@ struct Event {
 
 // Which records the flavour hands over.
 enum class Flavour { Default, Gnnt, Forlink, Wxbxg, Zhengda };
-// How a fill is told: a trade push (22), a fill report inside an order push (21 of volume 0), or both with one
-// trade number.
+// How a fill is told: a trade push, a fill report inside an order push (of volume 0), or both with one trade
+// number.
 enum class FillTelling { TradePush, FillReport, Both };
 
 // The figures of one day of the account, as its statement prints them.

@@ -177,7 +177,7 @@ void Post(const Event& e) {
     State& s = S();
     LPARAM lp = e.value;
     if (e.hasRecord) lp = reinterpret_cast<LPARAM>(Block(e.record));
-    if (!PostMessageA(s.window, s.message, MAKEWPARAM(e.code, e.status), lp) && lp) {
+    if (!PostMessageA(s.window, s.message, TradeEventParam(e.code, unsigned(e.status)), lp) && lp) {
         std::lock_guard g(s.blocksLock);
         s.blocks.erase(reinterpret_cast<void*>(lp));
         free(reinterpret_cast<void*>(lp));
@@ -193,20 +193,20 @@ void Queue(std::vector<Event> events) {
     s.wake.notify_one();
 }
 
-Event TextEvent(int code, int status, const std::string& text) {
+Event TextEvent(TradeEventCode code, int status, const std::string& text) {
     std::string t = text;
     t.push_back('\0');
     return {code, status, true, t};
 }
 
-Event IntEvent(int code, int status, intptr_t value = 0) {
+Event IntEvent(TradeEventCode code, int status, intptr_t value = 0) {
     return {code, status, false, {}, value};
 }
 
 // A push goes out as the test controls say: twice, or after the push that follows it.
 void PostPush(const Event& e) {
     State& s = S();
-    const bool push = e.code == 21 || e.code == 22;
+    const bool push = e.code == TradeEventCode::OrderPush || e.code == TradeEventCode::TradePush;
     if (push && s.holding) {
         Post(e);
         Post(s.held);
@@ -225,7 +225,7 @@ void PostPush(const Event& e) {
         return;
     }
     Post(e);
-    if (push && (s.duplicateNext == 0 || s.duplicateNext == e.code)) {
+    if (push && (s.duplicateNext == 0 || s.duplicateNext == int(e.code))) {
         s.duplicateNext = -1;
         Post(e);
     }
@@ -327,7 +327,7 @@ void TellSessions(int second, std::vector<Event>& out) {
                 isOpen |= now[c] != 0;
             }
             if (opened || (wasOpen && !isOpen)) {
-                out.push_back(IntEvent(30, 0, MAKELONG(opened ? 1 : 2, i)));
+                out.push_back(IntEvent(TradeEventCode::SessionState, 0, MAKELONG(opened ? 1 : 2, i)));
                 Journal(std::string("ExchangeState|") + kExchangeIds[i] + (opened ? "|open" : "|closed"));
             }
         }
@@ -418,12 +418,12 @@ simtrader::Exchange* Ex() {
     return S().exchange.get();
 }
 
-// An account query answered as a text file, as statements are: event 4 with the file's path.
+// An account query answered as a text file, as statements are: the settlement-info event with the file's path.
 void QueueTextAnswer(const std::string& name, const std::string& content) {
-    Queue({TextEvent(4, 0, WriteFile(name + "_" + S().account + ".txt", content))});
+    Queue({TextEvent(TradeEventCode::SettlementInfo, 0, WriteFile(name + "_" + S().account + ".txt", content))});
 }
 
-std::vector<Event> ListEvents(int code, const std::vector<std::string>& records) {
+std::vector<Event> ListEvents(TradeEventCode code, const std::vector<std::string>& records) {
     std::vector<Event> out;
     for (const auto& r : records) out.push_back({code, 0, true, r});
     out.push_back(IntEvent(code, 0));
@@ -553,15 +553,15 @@ SIM_EXPORT int SimControl(const char* command) {
     std::string verb, arg;
     in >> verb >> arg;
     if (verb == "drop") {
-        Queue({IntEvent(30, 0, 0)});
+        Queue({IntEvent(TradeEventCode::SessionState, 0, 0)});
     } else if (verb == "linkloss" || verb == "linkback") {
         // A link restored reports a state above 0, the mark the terminal refreshes its lists on; 0 is only the
         // first state of a session.
-        Queue({IntEvent(2, 0, verb == "linkloss" ? -1 : 1)});
+        Queue({IntEvent(TradeEventCode::ConnectionState, 0, verb == "linkloss" ? -1 : 1)});
     } else if (verb == "exchange" && (arg == "open" || arg == "close")) {
         int index = 0;
         in >> index;
-        Queue({IntEvent(30, 0, MAKELONG(arg == "open" ? 1 : 2, index))});
+        Queue({IntEvent(TradeEventCode::SessionState, 0, MAKELONG(arg == "open" ? 1 : 2, index))});
     } else if (verb == "refuse" && !arg.empty()) {
         std::lock_guard g(s.lock);
         s.refuse.insert(arg);
@@ -595,7 +595,7 @@ SIM_EXPORT int SimControl(const char* command) {
     } else if (verb == "raw" && !arg.empty()) {
         std::string hex;
         in >> hex;
-        Queue({Event{atoi(arg.c_str()), 0, true, Unhex(hex)}});
+        Queue({Event{TradeEventCode(atoi(arg.c_str())), 0, true, Unhex(hex)}});
     } else if (verb == "refuseorder" && !arg.empty()) {
         const std::string line = command;
         std::lock_guard g(s.lock);
@@ -769,7 +769,8 @@ int StartSession(HWND window, UINT message, int server, const char* account, con
     simtrader::PutText(login, {32, 259}, statement);
     s.poster = std::thread(PosterLoop);
     StartControlPort();
-    Queue({IntEvent(3, server), IntEvent(2, 0), Event{9, 0, true, login}});
+    Queue({IntEvent(TradeEventCode::ServerIndex, server), IntEvent(TradeEventCode::ConnectionState, 0),
+           Event{TradeEventCode::LoginComplete, 0, true, login}});
     return 0;
 }
 
@@ -857,29 +858,30 @@ SIM_EXPORT int QuerySettlementInfo(const char* date, int period, int forConfirma
     const std::string day = Text(date);
     const auto settled = s.statements.find(atoi(day.c_str()));
     if (period == 1 && !forConfirmation && settled != s.statements.end() && !s.statementsFail) {
-        Queue({TextEvent(4, 0, WriteFile("settle_" + day + ".txt", settled->second))});
+        Queue({TextEvent(TradeEventCode::SettlementInfo, 0, WriteFile("settle_" + day + ".txt", settled->second))});
         return 0;
     }
     // A past day the book never settled has no statement; the day in progress answers with the login's statement.
     if (period == 1 && !forConfirmation && day.size() == 8 && s.statementClass < 0 && atoi(day.c_str()) < s.bookDay) {
-        Queue({TextEvent(4, 0, day + "结算单未生成")});
+        Queue({TextEvent(TradeEventCode::SettlementInfo, 0, day + "结算单未生成")});
         return 0;
     }
     if (s.statementClass >= 0 && period == 1 && !forConfirmation && day.size() == 8) {
         if (s.statementsFail) {
-            Queue({TextEvent(4, 1, "结算单查询失败：结算系统忙")});
+            Queue({TextEvent(TradeEventCode::SettlementInfo, 1, "结算单查询失败：结算系统忙")});
         } else if (s.unpublished.count(atoi(day.c_str()))) {
-            Queue({TextEvent(4, 0, day + "结算单未生成")});
+            Queue({TextEvent(TradeEventCode::SettlementInfo, 0, day + "结算单未生成")});
         } else {
             const std::string path = WriteFile(
                 "settle_" + day + ".txt",
                 simtrader::DailyStatement(s.statementClass, atoi(day.c_str()), *Ex(), s.account, s.name, s.funds));
-            Queue({TextEvent(4, 0, path)});
+            Queue({TextEvent(TradeEventCode::SettlementInfo, 0, path)});
         }
         return 0;
     }
     // The caller deletes the file it was handed: each answer writes it again.
-    Queue({TextEvent(4, 0, WriteFile("statement_" + S().account + ".txt", S().statement))});
+    Queue(
+        {TextEvent(TradeEventCode::SettlementInfo, 0, WriteFile("statement_" + S().account + ".txt", S().statement))});
     return 0;
 }
 SIM_EXPORT int SettlementInfoConfirm() {
@@ -887,7 +889,7 @@ SIM_EXPORT int SettlementInfoConfirm() {
     Journal("SettlementInfoConfirm");
     if (Refused("SettlementInfoConfirm")) return 99;
     if (!Ex()) return 1;
-    Queue({IntEvent(5, 0)});
+    Queue({IntEvent(TradeEventCode::SettlementConfirmed, 0)});
     return 0;
 }
 SIM_EXPORT int QueryContract() {
@@ -897,7 +899,7 @@ SIM_EXPORT int QueryContract() {
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& c : Ex()->Contracts()) records.push_back(Ex()->ContractRecord(c));
-    Queue(ListEvents(8, records));
+    Queue(ListEvents(TradeEventCode::Instrument, records));
     return 0;
 }
 SIM_EXPORT int QueryMaxOrderVolume(const char* code, const char* exchange, double price, char direction, char offset,
@@ -917,7 +919,7 @@ SIM_EXPORT int QueryMaxOrderVolume(const char* code, const char* exchange, doubl
     simtrader::PutChar(r, simtrader::maxvolume::kOffset, offset);
     simtrader::PutChar(r, simtrader::maxvolume::kHedge, hedge);
     simtrader::PutInt(r, simtrader::maxvolume::kVolume, int32_t(Ex()->Available() / per));
-    Queue({Event{15, 0, true, r}});
+    Queue({Event{TradeEventCode::MaxVolumeReply, 0, true, r}});
     return 0;
 }
 SIM_EXPORT int OrderInsert(const char* code, const char* exchange, double price, int volume, char direction,
@@ -964,7 +966,7 @@ SIM_EXPORT int OrderAction(void* order, const char* reason) {
         std::string r(ref, 32);
         r += text;
         r.push_back('\0');
-        return Event{7, 1, true, r};
+        return Event{TradeEventCode::OrderActionReply, 1, true, r};
     };
     State& s = S();
     if (!s.cancelRefusal.empty()) {
@@ -1021,7 +1023,7 @@ SIM_EXPORT int QueryTradingAccount(const char* date, int ownRefresh) {
     r.append(reinterpret_cast<const char*>(&available), 8);
     r += "0.00%";
     r.push_back('\0');
-    Queue({Event{10, 0, true, r}});
+    Queue({Event{TradeEventCode::Funds, 0, true, r}});
     return 0;
 }
 SIM_EXPORT int QueryInvestorPosition(int inLogin) {
@@ -1032,7 +1034,7 @@ SIM_EXPORT int QueryInvestorPosition(int inLogin) {
     std::vector<std::string> records;
     for (const auto& p : Ex()->Positions())
         if (p.Volume() > 0) records.push_back(Ex()->PositionRecord(p));
-    Queue(ListEvents(17, records));
+    Queue(ListEvents(TradeEventCode::PositionsReply, records));
     return 0;
 }
 SIM_EXPORT int QuerySinglePosition(void* position, char direction, char hedge, int one) {
@@ -1043,10 +1045,10 @@ SIM_EXPORT int QuerySinglePosition(void* position, char direction, char hedge, i
     Journal("QuerySinglePosition|" + std::string(code) + "|" + direction + "|" + hedge + "|" + std::to_string(one));
     for (const auto& p : Ex()->Positions())
         if (Ex()->Contracts()[size_t(p.contract)].code == code && p.direction == direction && p.hedge == hedge) {
-            Queue({Event{16, 0, true, Ex()->PositionRecord(p)}});
+            Queue({Event{TradeEventCode::TradingAccountReply, 0, true, Ex()->PositionRecord(p)}});
             return 0;
         }
-    Queue({IntEvent(16, 0)});
+    Queue({IntEvent(TradeEventCode::TradingAccountReply, 0)});
     return 0;
 }
 SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
@@ -1064,7 +1066,7 @@ SIM_EXPORT int QueryTrade(const char* from, const char* to, int inLogin) {
     }
     std::vector<std::string> records;
     for (const auto& f : Ex()->Fills()) records.push_back(Ex()->TradeRecord(f));
-    Queue(ListEvents(12, records));
+    Queue(ListEvents(TradeEventCode::TradesReply, records));
     return 0;
 }
 #ifndef SIMTRADER_MISSING_EXPORT
@@ -1075,7 +1077,7 @@ SIM_EXPORT int QueryOrder(int inLogin) {
     if (!Ex()) return 1;
     std::vector<std::string> records;
     for (const auto& o : Ex()->Orders()) records.push_back(Ex()->OrderRecord(o));
-    Queue(ListEvents(13, records));
+    Queue(ListEvents(TradeEventCode::OrdersReply, records));
     return 0;
 }
 #endif
@@ -1089,31 +1091,31 @@ SIM_EXPORT int ChangePassword(int kind, const char* current, const char* fresh) 
     if (!Ex()) return 1;
     if (kind != 0) {
         // The paper account has no funds password of its own to keep.
-        Queue({IntEvent(14, 0, kind)});
+        Queue({IntEvent(TradeEventCode::PasswordChanged, 0, kind)});
         return 0;
     }
     simtrader::AccountLine a;
     if (!current || !fresh || !*fresh || !simtrader::FindAccount(AccountsFile(), S().account, a) ||
         crypto_pwhash_str_verify(a.hash.c_str(), current, strlen(current)) != 0) {
-        Queue({TextEvent(14, 1, "原交易密码错误")});
+        Queue({TextEvent(TradeEventCode::PasswordChanged, 1, "原交易密码错误")});
         return 0;
     }
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, fresh, strlen(fresh), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        Queue({TextEvent(14, 1, "修改交易密码失败：内存不足")});
+        Queue({TextEvent(TradeEventCode::PasswordChanged, 1, "修改交易密码失败：内存不足")});
         return 0;
     }
     SaveBook(hash);
     simtrader::AccountLine saved;
     if (!simtrader::FindAccount(AccountsFile(), S().account, saved) || saved.hash != hash) {
-        Queue({TextEvent(14, 1, "修改交易密码失败：帐户文件无法写入")});
+        Queue({TextEvent(TradeEventCode::PasswordChanged, 1, "修改交易密码失败：帐户文件无法写入")});
         return 0;
     }
     // A dropped session logs in again with the password it now has.
     sodium_memzero(S().password.data(), S().password.size());
     S().password = fresh;
-    Queue({IntEvent(14, 0, kind)});
+    Queue({IntEvent(TradeEventCode::PasswordChanged, 0, kind)});
     return 0;
 }
 SIM_EXPORT int IOfundChangePassword(const char*, const char*) {
@@ -1121,14 +1123,14 @@ SIM_EXPORT int IOfundChangePassword(const char*, const char*) {
     Journal("IOfundChangePassword|***|***");
     if (Refused("IOfundChangePassword")) return 99;
     if (!Ex()) return 1;
-    Queue({IntEvent(39, 0, 0)});
+    Queue({IntEvent(TradeEventCode::IOFundPasswordChanged, 0, 0)});
     return 0;
 }
 SIM_EXPORT int IOfundPwdValidate(const char*) {
     std::lock_guard g(S().lock);
     Journal("IOfundPwdValidate|***");
     if (!Ex()) return 1;
-    Queue({TextEvent(40, 1, "模拟账户没有出入金平台")});
+    Queue({TextEvent(TradeEventCode::IOFundPasswordChecked, 1, "模拟账户没有出入金平台")});
     return 0;
 }
 SIM_EXPORT int ProcessCloseToday(const char* exchange) {
@@ -1142,7 +1144,7 @@ SIM_EXPORT int QueryInvestorPositionDetail() {
     std::vector<std::string> records;
     for (const auto& p : Ex()->Positions())
         if (p.Volume() > 0) records.push_back(Ex()->PositionRecord(p));
-    Queue(ListEvents(11, records));
+    Queue(ListEvents(TradeEventCode::PositionDetailReply, records));
     return 0;
 }
 SIM_EXPORT int QueryBrokerNotice() {
@@ -1151,7 +1153,8 @@ SIM_EXPORT int QueryBrokerNotice() {
     if (Refused("QueryBrokerNotice")) return 99;
     if (!Ex()) return 1;
     WriteFile("BrokerNote.txt", "模拟交易：成交按行情报价撮合，仅供练习。\r\n");
-    Queue({IntEvent(28, 0), Event{41, 0, true, std::string("1\0", 2)}});
+    Queue({IntEvent(TradeEventCode::BrokerNotice, 0),
+           Event{TradeEventCode::AccountFlag, 0, true, std::string("1\0", 2)}});
     return 0;
 }
 SIM_EXPORT int GetExchangeID(int index, char* id) {
@@ -1179,14 +1182,15 @@ int BankAnswer(const char* call, const std::vector<Event>& events) {
 }
 }  // namespace
 SIM_EXPORT int QueryBank() {
-    return BankAnswer("QueryBank", ListEvents(23, {BankRecord()}));
+    return BankAnswer("QueryBank", ListEvents(TradeEventCode::BankList, {BankRecord()}));
 }
 SIM_EXPORT int QueryBankAccount(void* bank) {
     // The paper bank binds one account to its one bank; any other bank asked for has none.
     std::string r = BankRecord();
-    if (bank && memcmp(bank, r.data(), 4) != 0) return BankAnswer("QueryBankAccount", {IntEvent(37, 0)});
+    if (bank && memcmp(bank, r.data(), 4) != 0)
+        return BankAnswer("QueryBankAccount", {IntEvent(TradeEventCode::BankAccount, 0)});
     simtrader::PutText(r, simtrader::bank::kAccount, "6222000000000001");
-    return BankAnswer("QueryBankAccount", ListEvents(37, {r}));
+    return BankAnswer("QueryBankAccount", ListEvents(TradeEventCode::BankAccount, {r}));
 }
 SIM_EXPORT int QueryBankBalance(void*, const char* account, const char*, const char*) {
     // The balance record: the bank balance as a double at 16.
@@ -1197,7 +1201,7 @@ SIM_EXPORT int QueryBankBalance(void*, const char* account, const char*, const c
         balance = S().bankBalance;
     }
     memcpy(r.data() + 16, &balance, 8);
-    return BankAnswer(("QueryBankBalance|" + Text(account)).c_str(), {Event{24, 0, true, r}});
+    return BankAnswer(("QueryBankBalance|" + Text(account)).c_str(), {Event{TradeEventCode::BankBalance, 0, true, r}});
 }
 SIM_EXPORT int QueryBankTransferDetail(void*, const char* account) {
     std::string path;
@@ -1216,16 +1220,19 @@ SIM_EXPORT int QueryBankTransferDetail(void*, const char* account) {
         }
         path = WriteFile("transfers_" + S().account + ".txt", text);
     }
-    return BankAnswer(("QueryBankTransferDetail|" + Text(account)).c_str(), {TextEvent(25, 0, path)});
+    return BankAnswer(("QueryBankTransferDetail|" + Text(account)).c_str(),
+                      {TextEvent(TradeEventCode::TransferDetails, 0, path)});
 }
 SIM_EXPORT int QueryFutureToBankLimit(void*, const char*) {
     // The floor of a withdrawal during trading hours, in yuan.
     const int32_t floor = 100;
     return BankAnswer("QueryFutureToBankLimit",
-                      {Event{36, 0, true, std::string(reinterpret_cast<const char*>(&floor), sizeof floor)}});
+                      {Event{TradeEventCode::LoginSequenceDone, 0, true,
+                             std::string(reinterpret_cast<const char*>(&floor), sizeof floor)}});
 }
 // A transfer moves the amount between the paper bank and the account's funds; the funds password must be given.
-int PaperTransfer(const char* call, int code, const char* account, const char* fundsPassword, double amount) {
+int PaperTransfer(const char* call, TradeEventCode code, const char* account, const char* fundsPassword,
+                  double amount) {
     {
         std::lock_guard g(S().lock);
         char text[96];
@@ -1233,7 +1240,7 @@ int PaperTransfer(const char* call, int code, const char* account, const char* f
         Journal(text);
         if (Refused(call)) return 99;
         if (!Ex()) return 1;
-        const bool toFutures = code == 26;
+        const bool toFutures = code == TradeEventCode::BankToFutureResult;
         std::string refusal;
         if (!fundsPassword || !*fundsPassword)
             refusal = "资金密码错误";
@@ -1255,10 +1262,10 @@ int PaperTransfer(const char* call, int code, const char* account, const char* f
     return 0;
 }
 SIM_EXPORT int TransferBankToFuture(void*, const char* account, const char* fundsPassword, const char*, double amount) {
-    return PaperTransfer("TransferBankToFuture", 26, account, fundsPassword, amount);
+    return PaperTransfer("TransferBankToFuture", TradeEventCode::BankToFutureResult, account, fundsPassword, amount);
 }
 SIM_EXPORT int TransferFutureToBank(void*, const char* account, const char* fundsPassword, const char*, double amount) {
-    return PaperTransfer("TransferFutureToBank", 27, account, fundsPassword, amount);
+    return PaperTransfer("TransferFutureToBank", TradeEventCode::FutureToBankResult, account, fundsPassword, amount);
 }
 #endif
 SIM_EXPORT int QueryCFMMC() {
@@ -1267,8 +1274,8 @@ SIM_EXPORT int QueryCFMMC() {
     if (Refused("QueryCFMMC")) return 99;
     if (!Ex()) return 1;
     if (S().cfmmc.empty())
-        Queue({TextEvent(35, 1, "模拟账户没有监控中心查询")});
+        Queue({TextEvent(TradeEventCode::CfmmcReply, 1, "模拟账户没有监控中心查询")});
     else
-        Queue({Event{35, 0, true, S().cfmmc}});
+        Queue({Event{TradeEventCode::CfmmcReply, 0, true, S().cfmmc}});
     return 0;
 }
