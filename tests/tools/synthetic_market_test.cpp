@@ -2,6 +2,7 @@
 // option markets list calls and puts over strike ladders in each exchange's code form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -9,6 +10,7 @@
 #include <tuple>
 #include <string>
 
+#include "tools/marketgen/quote_book.h"
 #include "tools/marketgen/synthetic_market.h"
 
 TEST(SyntheticMarket, SameSeedSameMarketAndPrices) {
@@ -294,4 +296,45 @@ TEST(SyntheticMarket, FundOptionNamesFitTheStockBoardsNameColumn) {
         if (i.name == expected) found = true;
     }
     EXPECT_TRUE(found);
+}
+
+// A day of the quote book, 09:00 to 15:00, moves as an exchange's day does: a contract's range from high to low
+// stays within about 1-3 % of its open (the limit band only on rare days), an option premium's within a few times
+// that, and no contract runs far in its first hour.
+TEST(SyntheticMarket, ADayOfQuotesKeepsAnExchangesTypicalRange) {
+    marketgen::SyntheticMarket market(20260105, 20261216);
+    marketgen::QuoteBook books(market);
+    std::vector<double> contracts, options;
+    int limited = 0;
+    double worstFirstHour = 0;
+    for (const auto& m : market.Markets()) {
+        if (m.kind == marketgen::MarketKind::DomesticStock) continue;
+        for (size_t i = 0; i < m.instruments.size(); ++i) {
+            const uint8_t kind = m.varieties[m.instruments[i].variety].kind;
+            const bool option = kind == marketgen::kVarietyFuturesOption || kind == marketgen::kVarietyIndexOption;
+            const marketgen::Book open = books.At(m.id, int(i), 9 * 3600);
+            if (open.last <= 0) continue;
+            int32_t high = open.last, low = open.last;
+            for (int second = 9 * 3600; second <= 15 * 3600; ++second) {
+                const marketgen::Book b = books.At(m.id, int(i), second);
+                high = std::max(high, b.last);
+                low = std::min(low, b.last);
+                limited += b.last >= b.upper || b.last <= b.lower ? 1 : 0;
+                if (second == 10 * 3600 && !option)
+                    worstFirstHour = std::max(worstFirstHour, double(high - low) / open.last);
+            }
+            (option ? options : contracts).push_back(double(high - low) / open.last);
+        }
+    }
+    ASSERT_GT(contracts.size(), 20u);
+    ASSERT_GT(options.size(), 20u);
+    std::sort(contracts.begin(), contracts.end());
+    std::sort(options.begin(), options.end());
+    const double median = contracts[contracts.size() / 2];
+    EXPECT_GT(median, 0.005);
+    EXPECT_LT(median, 0.03);
+    EXPECT_LT(contracts[contracts.size() * 9 / 10], 0.04) << "nine in ten days within 4 %";
+    EXPECT_LT(worstFirstHour, 0.05);
+    EXPECT_LT(options[options.size() / 2], 0.20);
+    EXPECT_LT(limited, 6 * 3600) << "the limit band is rare";
 }

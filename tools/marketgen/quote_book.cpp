@@ -19,7 +19,7 @@ Book QuoteBook::At(uint16_t marketId, int instrument, int second) {
     auto key = std::make_pair(marketId, instrument);
     auto it = walks_.find(key);
     if (it == walks_.end() || it->second.step > step)
-        it = walks_.insert_or_assign(key, Walked{market_.WalkOf(*market, def), 0}).first;
+        it = walks_.insert_or_assign(key, Walked{market_.SecondWalkOf(*market, def), 0}).first;
     Walked& w = it->second;
     while (w.step < step) {
         w.walk.Next();

@@ -492,4 +492,14 @@ PriceWalk SyntheticMarket::WalkOf(const MarketDef& market, const InstrumentDef& 
     return PriceWalk(instrument.walkSeed, instrument.basePrice, variety.tick, variety.limitPercent);
 }
 
+PriceWalk SyntheticMarket::SecondWalkOf(const MarketDef& market, const InstrumentDef& instrument) const {
+    const VarietyDef& variety = market.varieties[instrument.variety];
+    const bool option = variety.kind == kVarietyFuturesOption || variety.kind == kVarietyIndexOption ||
+                        variety.kind == kVarietyStockOption;
+    // The seconds from 09:00 to 15:00 the book walks through in a day.
+    constexpr int kSecondsADay = 6 * 3600;
+    return PriceWalk(instrument.walkSeed, instrument.basePrice, variety.tick, variety.limitPercent, kSecondsADay,
+                     option ? 5.0 : 1.0);
+}
+
 }  // namespace marketgen

@@ -91,6 +91,9 @@ class SyntheticMarket {
     const MarketDef* FindMarket(uint16_t id) const;
     const InstrumentDef* FindInstrument(uint16_t marketId, const std::string& code) const;
     PriceWalk WalkOf(const MarketDef& market, const InstrumentDef& instrument) const;
+    // The walk a trading day's quotes take, a step a second: an exchange's typical day, about 1 % for the
+    // contracts (the limit band only on rare days) and a few times that for option premiums.
+    PriceWalk SecondWalkOf(const MarketDef& market, const InstrumentDef& instrument) const;
 
   private:
     uint64_t seed_;
