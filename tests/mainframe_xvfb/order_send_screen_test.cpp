@@ -107,7 +107,10 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
         boxes.Answer(IDYES).Answer(IDYES);
         ClickOn(f.XPButton1032, [&] { return boxes.Count() == 2; });
         if (asked) *asked = boxes.Asked();
-        ASSERT_TRUE(f.Trade->Pending.HasPendingOrders());
+        std::string texts;
+        for (const VxMessageBoxRequest& box : boxes.Asked())
+            texts += "[" + box.captionUtf8 + "] " + box.textUtf8 + "\n";
+        ASSERT_TRUE(f.Trade->Pending.HasPendingOrders()) << texts << "trade log:\n" << TradeLogText();
     }
     // The account's trade log as the logging library wrote it.
     std::string TradeLogText() const {
@@ -219,7 +222,8 @@ TEST_F(OrderSendOnScreen, ARefusalsTextIsCutAtTheServersMessageAndShownUnderErro
 }
 
 TEST_F(OrderSendOnScreen, AnOrderTheClosedExchangeRefusesIsKeptForTheOpenWhenTheTraderAgrees) {
-    TestClock clock(2026, 1, 5, 10, 0, 0);
+    // The midday break: the broker's own clock opens no exchange to send the kept order out under the test.
+    TestClock clock(2026, 1, 5, 12, 0, 0);
     TMFrame& f = *frame_;
     std::vector<VxMessageBoxRequest> asked;
     ASSERT_NO_FATAL_FAILURE(KeepAnOrderForTheOpen(&asked));
@@ -239,7 +243,8 @@ TEST_F(OrderSendOnScreen, AnOrderTheClosedExchangeRefusesIsKeptForTheOpenWhenThe
 }
 
 TEST_F(OrderSendOnScreen, AKeptOrderCancelledFromTheListIsLoggedAndSavedSoARefreshDoesNotBringItBack) {
-    TestClock clock(2026, 1, 5, 10, 0, 0);
+    // The midday break: the broker's own clock opens no exchange to send the kept order out under the test.
+    TestClock clock(2026, 1, 5, 12, 0, 0);
     TMFrame& f = *frame_;
     ASSERT_NO_FATAL_FAILURE(KeepAnOrderForTheOpen());
     ASSERT_EQ(std::filesystem::file_size(PendingFile()), 6u + sizeof(CVexaOrderField));
