@@ -120,31 +120,7 @@ TOptionFilterForm::TOptionFilterForm(TComponent* owner) : TForm(owner) {
     Timer1->Interval = 10;
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
 
-    OptionFilterRun::Hooks hooks;
-    hooks.send = [this](int request, int column, const std::vector<STKMS>& entries) {
-        auto* client = dynamic_cast<TNormalClnt*>(GetInfoClient());
-        if (!client || entries.empty()) return false;
-        auto* list = static_cast<STKMS*>(GuardedAlloc(sizeof(STKMS) * entries.size()));
-        if (!list) return false;
-        memcpy(list, entries.data(), sizeof(STKMS) * entries.size());
-        // The client owns the list from here; the reply comes back to this window.
-        client->RequestSortData(uint32_t(request), column, int(entries.size()), list, uint32_t(uintptr_t(GetHandle())),
-                                2);
-        return true;
-    };
-    hooks.replyPath = [](int reply) {
-        char path[300];
-        snprintf(path, sizeof path, "%s%d.tmp", TempFolder, reply);
-        return std::string(path);
-    };
-    hooks.progress = [this](int position) {
-        if (Progress) Progress->SetPosition(position);
-    };
-    hooks.save = [this](const std::vector<STKPTR>&) { return SaveResultBlock(); };
-    hooks.close = [this]() {
-        if (Progress && Progress->IsModal()) Progress->Close();
-    };
-    Run = std::make_unique<OptionFilterRun>(Calculator(), std::move(hooks));
+    Run = std::make_unique<OptionFilterRun>(Calculator(), static_cast<OptionFilterRunSide&>(*this));
     FillUnderlyings();
     Alive = 1;
     DoCreate();
@@ -152,6 +128,35 @@ TOptionFilterForm::TOptionFilterForm(TComponent* owner) : TForm(owner) {
 
 TOptionFilterForm::~TOptionFilterForm() {
     if (OptionFilterForm == this) OptionFilterForm = nullptr;
+}
+
+bool TOptionFilterForm::SendQuoteRequest(int request, int column, const std::vector<STKMS>& entries) {
+    auto* client = dynamic_cast<TNormalClnt*>(GetInfoClient());
+    if (!client || entries.empty()) return false;
+    auto* list = static_cast<STKMS*>(GuardedAlloc(sizeof(STKMS) * entries.size()));
+    if (!list) return false;
+    memcpy(list, entries.data(), sizeof(STKMS) * entries.size());
+    // The client owns the list from here; the reply comes back to this window.
+    client->RequestSortData(uint32_t(request), column, int(entries.size()), list, uint32_t(uintptr_t(GetHandle())), 2);
+    return true;
+}
+
+std::string TOptionFilterForm::ReplyPath(int reply) {
+    char path[300];
+    snprintf(path, sizeof path, "%s%d.tmp", TempFolder, reply);
+    return std::string(path);
+}
+
+void TOptionFilterForm::ShowProgress(int position) {
+    if (Progress) Progress->SetPosition(position);
+}
+
+bool TOptionFilterForm::StoreResults(const std::vector<STKPTR>&) {
+    return SaveResultBlock();
+}
+
+void TOptionFilterForm::CloseProgress() {
+    if (Progress && Progress->IsModal()) Progress->Close();
 }
 
 void TOptionFilterForm::FillUnderlyings() {

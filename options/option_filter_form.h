@@ -24,7 +24,7 @@ class TXPEdit;
 class TXPRadioButton;
 class TXPUpDown;
 
-class TOptionFilterForm : public TForm {
+class TOptionFilterForm : public TForm, private OptionFilterRunSide {
   public:
     explicit TOptionFilterForm(TComponent* owner);
     ~TOptionFilterForm() override;
@@ -68,6 +68,14 @@ class TOptionFilterForm : public TForm {
 
   protected:
     void DoShow() override;
+
+  private:
+    // The run's side: the info client's requests, the progress dialog and the result block.
+    bool SendQuoteRequest(int request, int column, const std::vector<STKMS>& entries) override;
+    std::string ReplyPath(int reply) override;
+    void ShowProgress(int position) override;
+    bool StoreResults(const std::vector<STKPTR>& results) override;
+    void CloseProgress() override;
 
   private:
     OptionFilterInput ReadInput() const;

@@ -32,7 +32,7 @@ void OptionFilterRun::Start(const OptionFilterCriteria& criteria, const std::vec
 
 void OptionFilterRun::Progress(int position) {
     if (position == 1000) Done = true;
-    if (hooks_.progress) hooks_.progress(position);
+    side_.ShowProgress(position);
 }
 
 // Nothing can be asked: the run ends at once as a time-out does, rather than waiting for 取消.
@@ -40,7 +40,7 @@ void OptionFilterRun::Fail() {
     ++RequestSeq;
     Status = FilterStatus::TimedOut;
     TimerEnabled = false;
-    if (hooks_.close) hooks_.close();
+    side_.CloseProgress();
 }
 
 bool OptionFilterRun::SendBatch(int column, const std::vector<STKPTR>& list) {
@@ -48,7 +48,7 @@ bool OptionFilterRun::SendBatch(int column, const std::vector<STKPTR>& list) {
     const size_t end = std::min(first + kBatchSize, list.size());
     std::vector<STKMS> entries;
     for (size_t i = first; i < end; ++i) entries.push_back(STKMS(list[i]));
-    if (!hooks_.send || !hooks_.send(RequestSeq + 1, column, entries)) {
+    if (!side_.SendQuoteRequest(RequestSeq + 1, column, entries)) {
         Fail();
         return false;
     }
@@ -69,18 +69,16 @@ std::vector<STKPTR> OptionFilterRun::CandidateList() const {
 
 void OptionFilterRun::Read(int column, int reply) {
     Status = FilterStatus::Idle;
-    if (hooks_.replyPath) ApplyOptionFilterReply(hooks_.replyPath(reply), column);
+    ApplyOptionFilterReply(side_.ReplyPath(reply), column);
 }
 
 void OptionFilterRun::OnSortResult(int reply, int request) {
     if (request != RequestSeq) {
         // A stale reply: its file is of no use to anyone.
-        if (hooks_.replyPath) {
-            std::error_code error;
-            const std::string path = hooks_.replyPath(reply);
-            if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular)
-                std::filesystem::remove(path, error);
-        }
+        std::error_code error;
+        const std::string path = side_.ReplyPath(reply);
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(path, error);
         return;
     }
     if (Status == FilterStatus::TimedOut) return;
@@ -170,10 +168,10 @@ void OptionFilterRun::OnSortResult(int reply, int request) {
             }
         }
         Results = FilterAll(calc_, criteria_, Candidates);
-        if (!hooks_.save || !hooks_.save(Results)) Status = FilterStatus::NotStored;
+        if (!side_.StoreResults(Results)) Status = FilterStatus::NotStored;
         Progress(1000);
         TimerEnabled = false;
-        if (hooks_.close) hooks_.close();
+        side_.CloseProgress();
     }
 }
 
@@ -183,7 +181,7 @@ void OptionFilterRun::Tick() {
     ++RequestSeq;
     Status = FilterStatus::TimedOut;
     TimerEnabled = false;
-    if (hooks_.close) hooks_.close();
+    side_.CloseProgress();
 }
 
 std::string OptionFilterRun::Finish(const std::string& blockName) {

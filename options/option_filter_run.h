@@ -2,7 +2,6 @@
 // the two passes, the progress they show, the reply time-out counted in timer ticks, and the outcome's message.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,21 +13,25 @@ class OptionsCalculator;
 enum class FilterStage { Start, UnderlyingPrices, OptionPrices, Volumes, OpenInterest };
 enum class FilterStatus { Idle, Waiting, TimedOut, NotStored };
 
+// What the run asks of its dialog: the info client's quote requests and their reply files, the progress dialog and
+// the result block.
+class OptionFilterRunSide {
+  public:
+    virtual ~OptionFilterRunSide() = default;
+    // A quote request (number, column, entries); false when it could not be sent (no info client, no memory).
+    virtual bool SendQuoteRequest(int request, int column, const std::vector<STKMS>& entries) = 0;
+    // The reply file of a reply number.
+    virtual std::string ReplyPath(int reply) = 0;
+    virtual void ShowProgress(int position) = 0;
+    // Stores the results in the block; false when that failed.
+    virtual bool StoreResults(const std::vector<STKPTR>& results) = 0;
+    // Closes the progress dialog (the run is over, done or not).
+    virtual void CloseProgress() = 0;
+};
+
 class OptionFilterRun {
   public:
-    struct Hooks {
-        // A quote request (number, column, entries); false when it could not be sent (no info client, no memory).
-        std::function<bool(int request, int column, const std::vector<STKMS>& entries)> send;
-        // The reply file of a reply number.
-        std::function<std::string(int reply)> replyPath;
-        std::function<void(int position)> progress;
-        // Stores the results in the block; false when that failed.
-        std::function<bool(const std::vector<STKPTR>& results)> save;
-        // Closes the progress dialog (the run is over, done or not).
-        std::function<void()> close;
-    };
-
-    OptionFilterRun(const OptionsCalculator& calc, Hooks hooks) : calc_(calc), hooks_(std::move(hooks)) {}
+    OptionFilterRun(const OptionsCalculator& calc, OptionFilterRunSide& side) : calc_(calc), side_(side) {}
 
     // A new run over the ticked products: everything emptied; the caller then posts the first message with
     // RequestSeq as both its reply and request number.
@@ -62,7 +65,7 @@ class OptionFilterRun {
     static int Batches(size_t length) { return int(length / 500 + 1); }
 
     const OptionsCalculator& calc_;
-    Hooks hooks_;
+    OptionFilterRunSide& side_;
     OptionFilterCriteria criteria_;
     std::vector<std::string> products_;
 };

@@ -292,29 +292,25 @@ TEST_F(OptionFilter, AReplyIsAppliedOnlyWhenEveryRecordIsWholeAndKnown) {
     EXPECT_TRUE(std::filesystem::is_directory(tree.Tree().User() + "/temp/6.tmp"));
 }
 
-// The run with its hooks recorded: requests, progress positions, what was stored, whether the dialog closed.
-class FilterRun : public OptionFilter {
+// The run's side recorded: requests, progress positions, what was stored, whether the dialog closed.
+class FilterRun : public OptionFilter, public OptionFilterRunSide {
   protected:
     struct Request {
         int number, column;
         std::vector<STKMS> entries;
     };
-    OptionFilterRun::Hooks Hooks() {
-        OptionFilterRun::Hooks h;
-        h.send = [this](int number, int column, const std::vector<STKMS>& entries) {
-            if (!client) return false;
-            requests.push_back({number, column, entries});
-            return true;
-        };
-        h.replyPath = [this](int reply) { return tree.Tree().User() + "/temp/" + std::to_string(reply) + ".tmp"; };
-        h.progress = [this](int position) { positions.push_back(position); };
-        h.save = [this](const std::vector<STKPTR>& results) {
-            stored = results;
-            return storable;
-        };
-        h.close = [this] { closed = true; };
-        return h;
+    bool SendQuoteRequest(int number, int column, const std::vector<STKMS>& entries) override {
+        if (!client) return false;
+        requests.push_back({number, column, entries});
+        return true;
     }
+    std::string ReplyPath(int reply) override { return tree.Tree().User() + "/temp/" + std::to_string(reply) + ".tmp"; }
+    void ShowProgress(int position) override { positions.push_back(position); }
+    bool StoreResults(const std::vector<STKPTR>& results) override {
+        stored = results;
+        return storable;
+    }
+    void CloseProgress() override { closed = true; }
     // The reply to the last request, as the info client writes and posts it.
     void Answer(OptionFilterRun& run, const std::string& bytes) {
         tree.Tree().WriteFile("VexaUser/temp/9.tmp", bytes);
@@ -328,7 +324,7 @@ class FilterRun : public OptionFilter {
 
 TEST_F(FilterRun, WithoutACriterionNeedingQuotesTheFirstMessageEndsTheRun) {
     Quote("m1707").last = 3050000;
-    OptionFilterRun run(*Calculator(), Hooks());
+    OptionFilterRun run(*Calculator(), *this);
     run.Start(OptionFilterCriteria{}, Calculator()->GetProducts());
     run.OnSortResult(run.RequestSeq, run.RequestSeq);
     EXPECT_TRUE(requests.empty());
@@ -359,7 +355,7 @@ TEST_F(FilterRun, EachStageAsksItsColumnAndReadsTheReplyBeforeThePassThatNeedsIt
     c.OpenInterestRatio = 0;
     c.ValueMode = 2;
     c.PremiumLimit = 100;
-    OptionFilterRun run(*Calculator(), Hooks());
+    OptionFilterRun run(*Calculator(), *this);
     run.Start(c, Calculator()->GetProducts());
     run.OnSortResult(run.RequestSeq, run.RequestSeq);
     ASSERT_EQ(requests.size(), 1u);
@@ -407,7 +403,7 @@ TEST_F(FilterRun, ATimeOutOrNoClientFailsTheRunAndACancelSaysNothing) {
     c.AtmLevels = 1;
     Quote("m1707").last = 3050000;
     {
-        OptionFilterRun run(*Calculator(), Hooks());
+        OptionFilterRun run(*Calculator(), *this);
         run.Start(c, Calculator()->GetProducts());
         run.OnSortResult(run.RequestSeq, run.RequestSeq);
         for (int tick = 0; tick < 999; ++tick) run.Tick();
@@ -419,7 +415,7 @@ TEST_F(FilterRun, ATimeOutOrNoClientFailsTheRunAndACancelSaysNothing) {
     closed = false;
     client = false;
     {
-        OptionFilterRun run(*Calculator(), Hooks());
+        OptionFilterRun run(*Calculator(), *this);
         run.Start(c, Calculator()->GetProducts());
         run.OnSortResult(run.RequestSeq, run.RequestSeq);
         EXPECT_TRUE(closed) << "at once, not left to 取消";
@@ -429,7 +425,7 @@ TEST_F(FilterRun, ATimeOutOrNoClientFailsTheRunAndACancelSaysNothing) {
     closed = false;
     requests.clear();
     {
-        OptionFilterRun run(*Calculator(), Hooks());
+        OptionFilterRun run(*Calculator(), *this);
         run.Start(c, Calculator()->GetProducts());
         run.OnSortResult(run.RequestSeq, run.RequestSeq);
         EXPECT_EQ(run.Finish("期权"), "") << "cancelled";
@@ -463,18 +459,26 @@ class ManyUnderlyings : public OptionTable {
 };
 
 TEST_F(ManyUnderlyings, TwelveHundredUnderlyingsGoOutInThreeBatchesWithTheBarAtItsThirds) {
-    std::vector<size_t> sizes;
-    std::vector<int> positions;
-    int number = 0;
-    OptionFilterRun::Hooks hooks;
-    hooks.send = [&](int request, int, const std::vector<STKMS>& entries) {
-        sizes.push_back(entries.size());
-        number = request;
-        return true;
-    };
-    hooks.replyPath = [](int) { return std::string("/nonexistent/reply.tmp"); };
-    hooks.progress = [&](int position) { positions.push_back(position); };
-    OptionFilterRun run(*Calculator(), hooks);
+    // The batches' sizes and the bar's positions; no reply file, so every batch comes back empty.
+    class Batches : public OptionFilterRunSide {
+      public:
+        bool SendQuoteRequest(int request, int, const std::vector<STKMS>& entries) override {
+            sizes.push_back(entries.size());
+            number = request;
+            return true;
+        }
+        std::string ReplyPath(int) override { return "/nonexistent/reply.tmp"; }
+        void ShowProgress(int position) override { positions.push_back(position); }
+        bool StoreResults(const std::vector<STKPTR>&) override { return true; }
+        void CloseProgress() override {}
+        std::vector<size_t> sizes;
+        std::vector<int> positions;
+        int number = 0;
+    } side;
+    std::vector<size_t>& sizes = side.sizes;
+    std::vector<int>& positions = side.positions;
+    const int& number = side.number;
+    OptionFilterRun run(*Calculator(), side);
     OptionFilterCriteria c;
     c.AtmLevels = 1;
     run.Start(c, Calculator()->GetProducts());
