@@ -34,7 +34,7 @@ class DisplayOptionsFrame {
     // Every chart repaints its side quote panel and its price-volume box.
     virtual void RefreshChartSidePanels() = 0;
     // Starts the colour tool (".\acctool.exe HWND:%d MSG:%d THEME:%d"); false when it could not be started.
-    virtual bool StartColourTool() { return false; }
+    virtual bool StartColourTool() = 0;
 };
 
 class TQuoteOptionDlg : public TForm {

@@ -18,6 +18,7 @@
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
 #include "tests/board/report_fixture.h"
+#include "tests/shared/board_services_fake.h"
 #include "vcl/menus.h"
 #include "views/board_services.h"
 #include "views/mv_main.h"
@@ -334,14 +335,8 @@ TEST_F(RankingBoard, ADoubleClickOnARowOpensItsChartAndEnterOnARowPastTheListNot
 
 namespace {
 
-class LinkItem : public QuoteBoardServices {
-  public:
-    int cleared = 0;
-    void ClearLinkedMenuCheck() override { ++cleared; }
-};
-
 TEST_F(RankingBoard, ARightClickOnACellOffersTheLinkItemCheckedAsTheBoardFollows) {
-    LinkItem link;
+    vxtest::RecordingBoardServices link;
     SetQuoteBoardServices(&link);
     Make(shA);
     board->linked = 1;
@@ -350,12 +345,12 @@ TEST_F(RankingBoard, ARightClickOnACellOffersTheLinkItemCheckedAsTheBoardFollows
     vxtest::Click(board->cells[4]->hwnd, 30, 30, 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return board->linked == 0; }));
     EXPECT_EQ(menus.Shown().size(), 1u);
-    EXPECT_EQ(link.cleared, 1) << "the main window's link item unchecked";
+    EXPECT_EQ(link.linkChecksCleared, 1) << "the main window's link item unchecked";
 
     menus.Choose(board->NISS1->GetCommand(), [&] { return !board->NISS1->Checked; });
     vxtest::Click(board->cells[0]->hwnd, 30, 30, 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return board->linked == 1; }));
-    EXPECT_EQ(link.cleared, 1) << "turning the link on leaves the main window's item alone";
+    EXPECT_EQ(link.linkChecksCleared, 1) << "turning the link on leaves the main window's item alone";
     SetQuoteBoardServices(nullptr);
 }
 

@@ -18,22 +18,13 @@
 #include "core/window_messages.h"
 #include "marketdata/blocks.h"
 #include "report_fixture.h"
+#include "tests/shared/board_services_fake.h"
 #include "tests/shared/edit_typing.h"
 #include "views/board_services.h"
 
 namespace {
 
 using namespace vxtest;
-
-class RecordingBoardServices : public QuoteBoardServices {
-  public:
-    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) override {
-        notices.push_back({int32_t(code), int32_t(contract.ToInt()), a, b});
-    }
-    void BuildUserBlockMenu() override { ++menuBuilds; }
-    std::vector<std::vector<int32_t>> notices;
-    int menuBuilds = 0;
-};
 
 std::vector<std::string> Items(TXPListBox* list) {
     std::vector<std::string> out;
@@ -265,8 +256,8 @@ TEST_F(UserBlocks, NewChangedAndDeletedUserBlocksAreSavedAndTold) {
     ASSERT_GE(id, 0);
     EXPECT_EQ(Items(picker.ListBox1).back(), "OldCu");
     ASSERT_EQ(boardServices.notices.size(), 1u);
-    EXPECT_EQ(boardServices.notices[0][0], 10);
-    EXPECT_EQ(boardServices.notices[0][2], id);
+    EXPECT_EQ(boardServices.notices[0].code, 10);
+    EXPECT_EQ(boardServices.notices[0].a, id);
 
     // 删除 after Yes: gone from the list, the group and the file; the frame hears of it.
     MessageBoxes boxes;
@@ -342,8 +333,8 @@ TEST_F(UserBlocks, AltZPutsTheCurrentRowIntoTheBlockChosenInThePicker) {
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(Members("Fav"), (std::vector<std::string>{"cu2405", "cu2406", "cu2407"}));
     ASSERT_FALSE(boardServices.notices.empty());
-    EXPECT_EQ(boardServices.notices.back()[0], 10);
-    EXPECT_EQ(boardServices.notices.back()[2], Id("Fav"));
+    EXPECT_EQ(boardServices.notices.back().code, 10);
+    EXPECT_EQ(boardServices.notices.back().a, Id("Fav"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "options/option_filter_form.h"
 #include "options/option_filter_progress.h"
 #include "testing/harness.h"
+#include "tests/shared/board_services_fake.h"
 #include "tests/shared/options_fixture.h"
 #include "vcl/form.h"
 #include "views/board_services.h"
@@ -31,16 +32,6 @@
 namespace {
 
 using namespace vxtest;
-
-class RecordingServices : public QuoteBoardServices {
-  public:
-    void NotifyViews(ViewCommand code, const STKPTR&, int32_t a, int32_t b) override {
-        notices.push_back({int32_t(code), a, b});
-    }
-    void BuildUserBlockMenu() override { ++menuBuilds; }
-    std::vector<std::vector<int32_t>> notices;
-    int menuBuilds = 0;
-};
 
 // 豆粕1707's options at 2900 … 3200 and the user's block "Opt" holding the 3000 call.
 class OptionFilterScreen : public OptionTable {
@@ -102,7 +93,7 @@ class OptionFilterScreen : public OptionTable {
             << AnsiString(combo->Text).c_str();
     }
 
-    RecordingServices services;
+    RecordingBoardServices services;
 };
 
 TEST_F(OptionFilterScreen, EachEditFollowsItsBoxAndTheKindBoxesFillTheList) {
@@ -203,7 +194,9 @@ TEST_F(OptionFilterScreen, ARunStoresItsOptionsInANewBlockOrAddsWhatAListedBlock
     EXPECT_EQ(BlockCodes(sixteen.c_str()), calls);
     EXPECT_GE(services.menuBuilds, 1);
     ASSERT_FALSE(services.notices.empty());
-    EXPECT_EQ(services.notices.back(), (std::vector<int32_t>{10, made->blockId, 0}));
+    EXPECT_EQ(services.notices.back().code, 10);
+    EXPECT_EQ(services.notices.back().a, made->blockId);
+    EXPECT_EQ(services.notices.back().b, 0);
     // The user's file holds the new block under its whole name.
     EXPECT_NE(tree.Tree().ReadFile("VexaUser/blocks.ini").find("[" + sixteen + "]"), std::string::npos);
 

@@ -12,25 +12,12 @@
 #include "core/hot_keys.h"
 #include "marketdata/blocks.h"
 #include "tboard_view_fixture.h"
+#include "tests/shared/board_services_fake.h"
 #include "views/board_services.h"
 
 namespace {
 
 using namespace vxtest;
-
-class RecordingServices : public QuoteBoardServices {
-  public:
-    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t) override {
-        told.push_back({int(code), contract.ToInt(), a});
-    }
-    struct Told {
-        int code;
-        uint32_t contract;
-        int block;
-        bool operator==(const Told&) const = default;
-    };
-    std::vector<Told> told;
-};
 
 std::string Caption(HMENU menu, int position) {
     char text[128] = {};
@@ -94,7 +81,7 @@ class TBoardMenu : public TBoardView {
     }
 
     std::vector<HotKeyEntry> savedKeys;
-    RecordingServices recorded;
+    RecordingBoardServices recorded;
 };
 
 TEST_F(TBoardMenu, TheCaptionsCarryTheHotKeysOrTheirPlainText) {
@@ -148,14 +135,15 @@ TEST_F(TBoardMenu, AddingTheContractToAUserBlockAppendsItOnceAndTellsTheViews) {
         const BlockRecord* block = BlockFindById(int16_t(c.block));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->memberCount, c.count);
-        ASSERT_FALSE(recorded.told.empty());
-        EXPECT_EQ(recorded.told.back(),
-                  (RecordingServices::Told{int(ViewCommand::BlocksChanged), current.ToInt(), c.block}));
+        ASSERT_FALSE(recorded.notices.empty());
+        EXPECT_EQ(recorded.notices.back().code, int(ViewCommand::BlocksChanged));
+        EXPECT_EQ(recorded.notices.back().contract, current.ToInt());
+        EXPECT_EQ(recorded.notices.back().a, c.block);
     }
     const BLKSTKPTR& added = BlockFindById(int16_t(fresh))->members[3];
     EXPECT_EQ(added.index, int16_t(current.index));
     EXPECT_EQ(added.position, 3);
-    EXPECT_EQ(recorded.told.size(), 3u);
+    EXPECT_EQ(recorded.notices.size(), 3u);
 }
 
 // 打印 asks the print dialog first: cancelled, nothing is printed; to a file, the page comes out; a page that cannot
