@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -44,6 +45,10 @@ constexpr Rect kFundsLine{124, 886, 448, 901};
 
 // The trading tree's lines at the area's left.
 constexpr int kTreeX = 45, kTreeTradeY = 838, kTreeOrdersY = 855, kTreeTradesY = 872;
+// The statistics report's 生成报告 and 关闭 inside its window.
+constexpr int kReportButtonX = 660, kReportCloseX = 768, kReportButtonY = 37;
+// Its range, on the same line: the radio button 从 and the edits of the first and the last day.
+constexpr int kReportFromX = 270, kReportFirstDayX = 340, kReportLastDayX = 488;
 // The order page's lists, below their headers: positions over orders.
 constexpr Rect kPositionRows{460, 875, 1880, 930};
 constexpr Rect kOrderRows{460, 981, 1880, 1045};
@@ -446,6 +451,92 @@ TEST_F(PaperTradingScreen, EveryOrderAboveTheLimitIsRefusedInABox) {
         Key("Return");
         ASSERT_TRUE(WindowGone(refusal.id)) << "Enter left refusal " << n << " open";
     }
+}
+
+// The broker settles the book's last day when it logs in on a later one, and 交易统计 reports that day from the
+// statement: the program's first run buys two lots, its book is left on an earlier trading day, and the second run
+// finds the position carried and the day's start equity in the report.
+TEST_F(PaperTradingScreen, TheDayTheBrokerSettledIsReportedByTradeStatistics) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("ps", "100000"));
+    Grab area;
+    Books bought;
+    ASSERT_NO_FATAL_FAILURE(BuyCopperAtTheAsk(2, bought));
+    ASSERT_TRUE(StopProgram());
+
+    // The book's day moved back to a trading day before the simulated quotes' 20260105 (2 January is a holiday), as
+    // if the run had been then: the report asks only for trading days before the quotes' trading day.
+    const std::string accounts = tree_.Program() + "/simtrader.acc";
+    std::string text = ReadPath(accounts);
+    const std::string mark = "@" + tradeAccount_ + "\tday\t";
+    const size_t at = text.find(mark);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string past = "20251231";
+    text.replace(at + mark.size(), 8, past);
+    {
+        std::ofstream out(accounts, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    // The second run: the login settles that day, the position comes back as yesterday's.
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame_));
+    ASSERT_TRUE(GrabUntil(
+        "ps_area2", area, [](const Grab& g) { return g.Count(0xD8E9EC, 0, 810, g.width, 1040) > g.width * 20; }, 60))
+        << "no trading area at the second start";
+    ASSERT_NO_FATAL_FAILURE(TradingLogIn("246802"));
+    ASSERT_TRUE(WaitForCall("Settle|" + std::string(past))) << Journal();
+    Books carried;
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.positions.size() == 1; }, carried));
+    EXPECT_EQ(carried.positions[0][4], "0") << "today's volume after the settlement";
+    EXPECT_EQ(carried.positions[0][5], bought.positions[0][4]) << "the volume carried as yesterday's";
+
+    // 交易统计 in the trading tree, then 生成报告 for that day typed as the range: its statement is asked for and
+    // reported.
+    const std::string report = tree_.User() + "/" + tradeAccount_ + "/toji.html";
+    std::filesystem::remove(report);
+    // The tree's last line, 交易统计: the lowest row of text at the area's left, once the tree shows its lines.
+    int lastLine = 0;
+    auto lowestText = [](const Grab& g) {
+        int lowest = 0;
+        for (int y = 800; y < g.height - 30; ++y) {
+            // A row of text has a few dark pixels; a frame runs dark across.
+            int dark = 0;
+            for (int x = 20; x < 100; ++x)
+                if (const uint32_t c = g.At(x, y); (c & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c >> 16) < 0x60)
+                    ++dark;
+            if (dark > 0 && dark < 40) lowest = y;
+        }
+        return lowest;
+    };
+    Grab tree;
+    ASSERT_TRUE(GrabUntil(
+        "ps_tree", tree, [&](const Grab& g) { return (lastLine = lowestText(g)) > 900; }, 30))
+        << "no tree lines";
+    Click(kTreeX, lastLine - 5);
+    Window dialog;
+    const bool opened = WaitForOther({frame_.id}, 800, 600, dialog);
+    GrabScreen("ps_statistics");
+    ASSERT_TRUE(opened) << "交易统计 opened no report dialog; clicked at " << lastLine - 5;
+    Click(dialog.x + kReportFromX, dialog.y + kReportButtonY);
+    for (const int x : {kReportFirstDayX, kReportLastDayX}) {
+        Click(dialog.x + x, dialog.y + kReportButtonY);
+        Shell("xdotool key End key --repeat 12 BackSpace");
+        Type("2025-12-31");
+    }
+    GrabScreen("ps_range");
+    Click(dialog.x + kReportButtonX, dialog.y + kReportButtonY);
+    const bool asked = WaitForCall("QuerySettlementInfo|" + std::string(past));
+    GrabScreen("ps_asked");
+    ASSERT_TRUE(asked) << Journal();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(report)) << "no report";
+    GrabScreen("ps_report");
+    EXPECT_NE(ReadPath(report).find(">1000000.00</td>"), std::string::npos) << "the day's start equity";
+    EXPECT_TRUE(std::filesystem::exists(tree_.User() + "/" + tradeAccount_ + "/settle/" + past));
+    // Its own 关闭 closes it.
+    Click(dialog.x + kReportCloseX, dialog.y + kReportButtonY);
+    EXPECT_TRUE(WindowGone(dialog.id)) << "关闭 left the report open";
 }
 
 // An order refused at lunch is kept when the trader agrees, and goes out by itself when the broker's clock reaches
