@@ -415,8 +415,9 @@ void TMFrame::BindConditionOrderPage() {
 }
 
 void TMFrame::XPTabControl4Resize(TObject*) {
-    PanelConditionOrder->SetBounds(PanelConditionOrder->Left, PanelConditionOrder->Top, XPTabControl4->Width - 10,
-                                   XPTabControl4->Height - 28);
+    // Below the tabs, inside the strip's frame: at the tabs' own top it covered them.
+    const TRect r = XPTabControl4->GetDisplayRect();
+    PanelConditionOrder->SetBounds(r.left, r.top, XPTabControl4->Width - 10, XPTabControl4->Height - 28);
 }
 
 void TMFrame::PanelConditionOrderResize(TObject*) {

@@ -218,6 +218,10 @@ class TradeLoginFlowOnScreen : public testing::Test {
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tabs->Handle); }));
         const TRect r = tabs->TabRect(index);
         ASSERT_GT(r.right, r.left) << "tab " << index << " is shown";
+        // Where a mouse would press it: a window laid over the tab would take the click.
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(tabs->Handle, &at);
+        ASSERT_EQ(WindowFromPoint(at), tabs->Handle) << "tab " << index << " is covered";
         Click(tabs->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ASSERT_TRUE(PumpUntil(answered, 20000));
     }
