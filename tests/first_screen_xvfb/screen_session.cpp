@@ -266,7 +266,7 @@ void ScreenSession::StartAndLogIn(Window& frame) {
     ASSERT_NE(getenv("DISPLAY"), nullptr);
     StartProgram();
     Window form;
-    ASSERT_TRUE(WaitForWindow(program_, 700, 400, form, 120)) << "no login form";
+    ASSERT_TRUE(WaitForWindow(program_, 700, 400, form, 120)) << "no login form; the program said:\n" << ProgramLog();
     // The name field (a name kept from an earlier login cleared), Enter, the password, Enter: the server queues the
     // click before the keys, in that order.
     Click(form.x + 566, form.y + 123);
