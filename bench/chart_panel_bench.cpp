@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/application_main.h"
+#include "bench/paint_fixtures.h"
 #include "bench/bench_tree.h"
 #include "bench/view_page.h"
 #include "charts/draw_view.h"
@@ -129,6 +130,7 @@ void BM_QuotePanelRepaintOnAQuote(benchmark::State& state) {
     BenchChart* chart = day.Chart();
     QuoteRecord& q = GetMarket(0)->quotes[0];
     int sequence = 0;
+    const uint64_t paints = VxPaintCount(chart->Panel1->GetHandle());
     for (auto _ : state) {
         q.last = 50000000 + (++sequence % 20) * 10000;
         q.bid[0].volume = static_cast<uint32_t>(sequence % 50);
@@ -136,6 +138,7 @@ void BM_QuotePanelRepaintOnAQuote(benchmark::State& state) {
         // The quote only marks the panel; its paint is what the trader waits for.
         UpdateWindow(chart->Panel1->GetHandle());
     }
+    bench::ReportPaints(state, chart->Panel1->GetHandle(), paints);
 }
 BENCHMARK(BM_QuotePanelRepaintOnAQuote)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 
 #include "analytics/data_center.h"
 #include "bench/application_main.h"
+#include "bench/paint_fixtures.h"
 #include "bench/frame_fixtures.h"
 #include "bench/market_fixtures.h"
 #include "core/current_packed_time.h"
@@ -45,6 +46,7 @@ void BM_QuoteEventWithStrip(benchmark::State& state) {
     HWND strip = frame->DrawGrid1->Handle;
     QuoteRecord& q = GetMarket(0)->quotes[kCards - 1];
     uint32_t sequence = 0;
+    const uint64_t paints = VxPaintCount(strip);
     for (auto _ : state) {
         ++sequence;
         q.last = 3500000 + int32_t(sequence % 50) * 200;
@@ -56,6 +58,7 @@ void BM_QuoteEventWithStrip(benchmark::State& state) {
         SendMessageA(hwnd, WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventRecord, 1), reinterpret_cast<LPARAM>(&slot));
         UpdateWindow(strip);
     }
+    bench::ReportPaints(state, strip, paints);
 }
 BENCHMARK(BM_QuoteEventWithStrip)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench/application_main.h"
+#include "bench/paint_fixtures.h"
 #include "bench/frame_fixtures.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
@@ -54,11 +55,13 @@ void BM_StripCardAfterQuote(benchmark::State& state) {
     const int packed = 0 | ((kCards - 1) << 16);
     HWND grid = frame->DrawGrid1->Handle;
     int32_t step = 0;
+    const uint64_t paints = VxPaintCount(grid);
     for (auto _ : state) {
         q.last = 3500000 + (++step % 50) * 200;
         frame->RedrawQuoteStripCell(packed);
         UpdateWindow(grid);
     }
+    bench::ReportPaints(state, grid, paints);
 }
 BENCHMARK(BM_StripCardAfterQuote)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 // 100,000-deal tick chart built from the deals and painted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,7 @@ void BM_TrendTenDaysSevenOverlaysRepaint(benchmark::State& state) {
     TRendForm* chart = day.Chart();
     for (int c = 1; c < kContracts; ++c) chart->AddOverlay(STKPTR(0, 0, static_cast<uint16_t>(c)), true);
     chart->RecentDays[8]->Click();
+    RunPending();
     const _TickData* oldest = chart->MultiTrend.GetDay(0);
     if (chart->OverlayCount() != 7 || chart->MultiTrend.GetDayCount() != 10 || !oldest ||
         oldest->GetPointCount() != kDayPoints || oldest->GetOverlayPointCount(6) != kDayPoints)
@@ -190,6 +192,30 @@ void BM_TrendTenDaysSevenOverlaysRepaint(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(chart->LayoutAndPaint(true));
 }
 BENCHMARK(BM_TrendTenDaysSevenOverlaysRepaint)->Unit(benchmark::kMillisecond);
+
+// Day keys arriving faster than the chart paints (a held key on a loaded machine): two days added and dropped
+// again in one turn of the queue, laid out and painted once at its end; paints counts the layouts of a turn.
+void BM_TrendDayKeysInOneTurn(benchmark::State& state) {
+    TrendDay day;
+    if (!day.Ok()) return state.SkipWithError("the trend day could not be set up");
+    TRendForm* chart = day.Chart();
+    const HWND window = chart->GetHandle();
+    const uint32_t before = chart->paintCount;
+    int most = 0;
+    for (auto _ : state) {
+        for (WPARAM key : {VK_DOWN, VK_DOWN, VK_UP, VK_UP}) PostMessageA(window, WM_KEYDOWN, key, 0);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            most = std::max(most, chart->MultiTrend.GetDayCount());
+        }
+    }
+    if (most != 3) return state.SkipWithError("the keys did not add the days");
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(chart->paintCount - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TrendDayKeysInOneTurn)->Unit(benchmark::kMillisecond);
 
 // The pointer stepping a pixel at a time across the day and back with the cursor box shown: each move takes the
 // point under it, moves the cross and redraws the box and the readouts, and lays out nothing.
@@ -222,6 +248,7 @@ void BM_TickWindowBuiltAndPainted(benchmark::State& state) {
     if (!day.Ok()) return state.SkipWithError("the trend day could not be set up");
     TRendForm* chart = day.Chart();
     chart->ToggleTickChart();
+    RunPending();
     if (chart->Tick.GetTickCount() != kTicks) return state.SkipWithError("the deals were not loaded");
     int left = 0, right = 0, top = 0, bottom = 0;
     chart->Tick.GetInnerBounds(left, right, top, bottom);

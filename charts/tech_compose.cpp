@@ -94,7 +94,7 @@ void TTechForm::FormPaint(TObject*) {
 void TTechForm::Compose() {
     if (!offscreen || !offscreen->bitmap || !HandleAllocated()) return;
     // A paint before the queue turns shows the picture with what is noted for it.
-    if ((renderFlags & 2) || (dirty & kDirtyPictureBit)) {
+    if ((renderFlags & 2) || (render.due & kDirtyPictureBit)) {
         renderFlags &= ~2u;
         RenderChart();
     }

@@ -369,7 +369,7 @@ void TTechForm::WndProc(TMessage& message) {
     // the queue's turn is drawn first; the moves of a time-axis drag only scroll the bars and coalesce.
     const bool pointer = (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) ||
                          message.Msg == WM_MOUSEHOVER || message.Msg == WM_MOUSELEAVE || message.Msg == WM_CONTEXTMENU;
-    if (pointer && dirty && !axisDrag) RenderNow();
+    if (pointer && render.due && !axisDrag) RenderNow();
     switch (message.Msg) {
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(message.WParam) == (HandleAllocated() ? GetHandle() : nullptr)) {

@@ -11,6 +11,7 @@
 #include "charts/line_tool_host.h"
 #include "charts/tech_exrights.h"
 #include "charts/tech_geometry.h"
+#include "charts/tech_invalidate.h"
 
 class CVxIndex;
 class COverlappedStock;
@@ -206,7 +207,7 @@ class TTechForm : public TDrawView, public LineChart {
     // What is noted, drawn now: for a caller that reads the picture or what its render works out (the value ranges,
     // the line places, the bar under the crosshair) before the queue turns.
     void RenderNow();
-    bool RenderPosted() const { return renderPosted; }
+    bool RenderPosted() const { return render.Posted(); }
 
     // Rendering into the off-screen bitmap; a null device context means the window's own.
     void RenderChart();
@@ -318,9 +319,7 @@ class TTechForm : public TDrawView, public LineChart {
     uint32_t redrawCount = 0;
     uint32_t infoUpdates = 0;
     // What is noted for the next turn of the message queue (ChartDirty flags), and whether its message is posted.
-    uint8_t dirty = 0;
-    bool renderPosted = false;
-    HWND renderWindow = nullptr;
+    ChartRenderQueue render;
 
     TLine* lines[128] = {};
     uint32_t lineCount = 0;

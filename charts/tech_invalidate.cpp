@@ -13,25 +13,28 @@ constexpr uint8_t kDirtyInfo = static_cast<uint8_t>(ChartDirty::Info);
 
 static_assert((static_cast<uint8_t>(ChartDirty::Picture) & ~kDirtyWindow) == 2, "the picture's own flag");
 
-void TTechForm::Invalidate(ChartDirty what) {
-    dirty |= static_cast<uint8_t>(what);
+bool ChartRenderQueue::Note(uint8_t what, HWND to) {
+    due |= what;
     // A message posted to a window since made again never comes: the one there is now is asked.
-    if (renderPosted && HandleAllocated() && renderWindow == GetHandle()) return;
-    renderWindow = HandleAllocated() ? GetHandle() : nullptr;
-    renderPosted = renderWindow && PostMessageA(renderWindow, WM_CHART_RENDER, 0, 0);
+    if (posted && to && to == window) return true;
+    window = to;
+    posted = to && PostMessageA(to, WM_CHART_RENDER, 0, 0);
+    return posted;
+}
+
+void TTechForm::Invalidate(ChartDirty what) {
     // Without a window there is no queue to wait for.
-    if (!renderPosted) RenderNow();
+    if (!render.Note(static_cast<uint8_t>(what), HandleAllocated() ? GetHandle() : nullptr)) RenderNow();
 }
 
 void TTechForm::RenderNow() {
-    const uint8_t due = dirty;
-    dirty = 0;
+    const uint8_t due = render.Take();
     if (due & kDirtyPictureBit) RenderChart();
     if (due & kDirtyWindow) RedrawChart(true);
     if (due & kDirtyInfo) UpdateInfoWindow();
 }
 
 void TTechForm::OnChartRender() {
-    renderPosted = false;
+    render.Arrived();
     RenderNow();
 }

@@ -49,7 +49,7 @@ void TTechForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     }
     const WORD pressed = key;
     key = 0;
-    if (dirty && !ScrollOrZoomKey(pressed, shift)) RenderNow();
+    if (render.due && !ScrollOrZoomKey(pressed, shift)) RenderNow();
     const bool ctrl = shift & ssCtrl, shifted = shift & ssShift;
     const bool idle = ChartIdle();
     switch (pressed) {

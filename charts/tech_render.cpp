@@ -111,7 +111,7 @@ int TTechForm::BarAreaRight(const RECT& pane) const {
 
 void TTechForm::RenderChart() {
     ++renderCount;
-    dirty &= static_cast<uint8_t>(~kDirtyPictureBit);
+    render.due &= static_cast<uint8_t>(~kDirtyPictureBit);
     // While the bar table is shown, rendering only refreshes it.
     if (DrawGrid1 && DrawGrid1->GetVisible()) {
         RefreshBarGrid();

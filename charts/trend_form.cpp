@@ -269,6 +269,7 @@ void TRendForm::OnViewShown() {
     OnResize = [this](TObject* s) { FormResize(s); };
     FormResize(this);
     if (!MeasureAxisText()) return;
+    // The first picture before the pointer's readouts are attached; the resize's layout comes with it.
     LayoutAndPaint(true);
     PaintQuotePanel();
     PriceVolume->Invalidate();
@@ -286,7 +287,17 @@ void TRendForm::OnViewShown() {
 }
 
 void TRendForm::WndProc(TMessage& message) {
+    // The pointer reads the last layout (the points' places, the tick window), so a change noted for the queue's
+    // turn is painted first.
+    const bool pointer = (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) ||
+                         message.Msg == WM_MOUSEHOVER || message.Msg == WM_MOUSELEAVE || message.Msg == WM_CONTEXTMENU;
+    if (pointer && render.due) RenderNow();
     switch (message.Msg) {
+        case WM_CHART_RENDER:
+            render.Arrived();
+            RenderNow();
+            message.Result = 0;
+            return;
         case WM_DATA_AGENT: {
             const int code = static_cast<int>(message.WParam);
             const int agent = static_cast<int>(message.LParam);
@@ -304,7 +315,7 @@ void TRendForm::WndProc(TMessage& message) {
                     PriceVolume->Invalidate();
                 }
                 if (attr.modeBits & kTrendDealPage)
-                    LayoutAndPaint(true);
+                    Invalidate(TrendDirty::Ticks);
                 else
                     RepaintPending = 1;
             } else {
@@ -373,7 +384,7 @@ int32_t TRendForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
             SubscribeData(0);
             ReloadOlderDays();
             Tick.windowStart = -1;
-            LayoutAndPaint(true);
+            Invalidate(TrendDirty::Ticks);
             ResetSidePanel();
             PaintQuotePanel();
             PriceVolume->Invalidate();
@@ -418,7 +429,7 @@ int32_t TRendForm::ViewCommand(::ViewCommand code, const STKPTR& contract, int32
                     }
                     day->SetOverlayPointCount(slot, std::max(day->GetOverlayPointCount(slot), 0));
                 }
-                LayoutAndPaint(false);
+                Invalidate(TrendDirty::Layout);
                 break;
             }
             return 0;
@@ -465,7 +476,7 @@ void TRendForm::FormResize(TObject* sender) {
         ChartRect.bottom - ChartRect.top != GetClientHeight())
         LayoutChartRect(false);
     if (Tick.followNewest) Tick.windowStart = -1;
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::N5Click(TObject* sender) {
@@ -473,10 +484,12 @@ void TRendForm::N5Click(TObject* sender) {
     const int panelWidth = Panel1->GetVisible() ? Panel1->GetWidth() : 0;
     if (ChartRect.right - ChartRect.left == GetClientWidth() - panelWidth) return;
     LayoutChartRect(true);
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::FormPaint(TObject*) {
+    // A paint before the queue turns shows the chart with what is noted for it.
+    if (render.due) RenderNow();
     if (BackBuffer) CopyBackBufferToWindow();
 }
 
@@ -492,7 +505,7 @@ void TRendForm::N7Click(TObject* sender) {
     MultiTrend.SetPaneRatio(ratio);
     SetPriceVolumeRatio(ratio);
     Tick.paneRatio = ratio;
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::ToggleTickChart() {
@@ -528,7 +541,7 @@ void TRendForm::N16Click(TObject* sender) {
     TabChooser->SetTabIndex(0);
     ReleaseOverlays();
     CursorBoxShown = false;
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
     SyncMainToolbar();
     const bool tick = (attr.modeBits & kTrendTickChart) != 0;
     N13->SetVisible(!tick);
@@ -565,7 +578,7 @@ void TRendForm::ShowSubPage(uint8_t command) {
     WatchPage->SetVisible(false);
     CursorBoxShown = false;
     EraseCursorLines();
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
     if (drawCmdBox && drawCmdBox->hwnd) ShowWindow(drawCmdBox->hwnd, SW_HIDE);
 }
 

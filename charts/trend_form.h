@@ -11,6 +11,7 @@
 #include "charts/draw_view.h"
 #include "charts/multi_trend.h"
 #include "charts/overlay_day_cache.h"
+#include "charts/tech_invalidate.h"
 #include "charts/tick_chart.h"
 #include "charts/trend_day_view.h"
 #include "vcl/label.h"
@@ -44,6 +45,12 @@ void RegisterTrendChart();
 void SetTrendAverageModeChecks(bool serverFirst, bool amount, bool cumulative);
 // The average-price mode those checks give for a market: its own mode with the server first, else 1, 2 or 0.
 int TrendAveragePriceMode(int market);
+
+// What a change asks of the chart's repaint: laid out and painted again, or its deals read again first.
+enum class TrendDirty : uint8_t {
+    Layout = 1,
+    Ticks = 3,
+};
 
 class TRendForm : public TDrawView, public TrendDayView {
   public:
@@ -83,8 +90,17 @@ class TRendForm : public TDrawView, public TrendDayView {
     bool HasOverlays() const;
     int OverlayCount() const;
 
-    // Layout and painting.
+    // Layout and painting. Every change of the picture goes through Invalidate: noted, and laid out and painted once
+    // when the message queue turns, so a burst of changes (deals, keys, a resize with its layout) costs one paint.
+    using TDrawView::Invalidate;
+    void Invalidate(TrendDirty what);
+    // What is noted, painted now: for a caller that reads the layout (the points' places, the tick window) first.
+    void RenderNow();
+    bool RenderPosted() const { return render.Posted(); }
+    // Lays out and paints at once, with whatever was noted for the queue's turn.
     int LayoutAndPaint(bool reloadTicks);
+    // Layouts painted, for tests.
+    uint32_t paintCount = 0;
     void PaintTrend();
     void PaintTick();
     // Price rows of the day in price steps to y, as the day places prices; for the marks and the estimate.
@@ -264,4 +280,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     // next: the crosshair's readouts ask for it at every pointer move, and working it out reads the settings file.
     DateTimeParts SessionOpenDate(const TMarketData& market, const DateTimeParts& tradingDate);
     std::vector<std::pair<DateTimeParts, DateTimeParts>> sessionOpenDates;
+    // What is noted for the next turn of the message queue (TrendDirty flags), and whether its message is posted.
+    ChartRenderQueue render;
+    // Keys that only add and drop days read no layout, so their bursts coalesce.
+    bool LayoutFreeKey(WORD key) const;
 };

@@ -49,7 +49,7 @@ void TRendForm::N15Click(TObject*) {
         Overlays = nullptr;
     }
     SubscribeData(0);
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
     if (ViewServices* services = GetViewServices())
         if (HWND frame = services->MainWindow()) PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 0, 0);
 }
@@ -61,12 +61,13 @@ void TRendForm::RemoveOverlays() {
 void TRendForm::Timer1Timer(TObject*) {
     if (!RepaintPending || Busy) return;
     RepaintPending = 0;
+    // The timer is itself the turn the live data's repaints wait for.
     LayoutAndPaint(true);
 }
 
 void TRendForm::SetTickZoom(unsigned level) {
     Tick.zoom = TickZoomOfLevel(static_cast<int>(level));
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
 }
 
 int TRendForm::GetAveragePriceMode(const _TickData*, int market) {
@@ -121,7 +122,7 @@ void TRendForm::AfterMarketReload() {
         day->historyDay = 0;
         if (const TMarketData* market = GetMarket(contract.market)) day->date = market->TradingDayOfNow();
     }
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
     PaintQuotePanel();
     PriceVolume->Invalidate();
 }

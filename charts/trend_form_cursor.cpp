@@ -7,13 +7,15 @@
 #include "win32/win32.h"
 
 void TRendForm::PageTickWindow(int delta) {
+    // A page steps from the window as laid out.
+    RenderNow();
     int start = FirstShownTick(Tick) + delta;
     if (delta < 0)
         start = std::max(start, 0);
     else if (start >= Tick.GetTickCount())
         start -= 1;  // the layout brings a start past the end back to a window ending at the last deal
     Tick.windowStart = std::max(start, 0);
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::TickPageBack() {

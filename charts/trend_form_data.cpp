@@ -129,7 +129,7 @@ void TRendForm::AddOverlay(const STKPTR& contract, bool apply) {
         for (COverlappedStock* o = Overlays; o && slot < kTrendOverlaySlots; o = o->next, ++slot)
             if (only->GetOverlayPoints(slot))
                 only->SetOverlayPointCount(slot, std::max(LoadOverlayDay(only, requestBase, o->contract, slot), 0));
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
         return;
     }
     if (!apply) return;
@@ -198,7 +198,7 @@ void TRendForm::ReloadData() {
     SubscribeData(1);
     ReloadOlderDays();
     PostToMainFrame(WM_UPDATE_SUBSCRIPTION, 1);
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
 }
 
 bool TRendForm::MeasureAxisText() {

@@ -75,6 +75,7 @@ void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     // The related list holds the paging keys while it is browsed, and the arrows too while it can be seen.
     const bool listHoldsPaging = browseMode;
     const bool listHoldsArrows = browseMode && SidePanelShown();
+    if (render.due && !LayoutFreeKey(key)) RenderNow();
     switch (key) {
         case VK_RETURN:
             if (pages) return;
@@ -133,6 +134,11 @@ void TRendForm::FormKeyDown(TObject*, WORD& key, TShiftState shift) {
     }
 }
 
+bool TRendForm::LayoutFreeKey(WORD key) const {
+    // The tick chart's zoom stops where the window holds every deal, which the layout works out.
+    return (key == VK_UP || key == VK_DOWN) && !(attr.modeBits & kTrendTickChart);
+}
+
 void TRendForm::FormKeyUp(TObject*, WORD& key, TShiftState) {
     if (key != VK_PRIOR && key != VK_NEXT) return;
     ScrollingInProgress = 0;
@@ -185,7 +191,7 @@ void TRendForm::EscapeKey() {
     }
     Panel2->SetVisible(false);
     Panel3->SetVisible(false);
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
     if (drawCmdBox && drawCmdBox->hwnd) ShowWindow(drawCmdBox->hwnd, SW_SHOW);
     SetFocus();
 }
@@ -203,7 +209,7 @@ void TRendForm::ZoomTick(bool in) {
         if (Tick.windowStart == 0 && Tick.GetVisibleCount() >= Tick.GetTickCount()) return;
         zoom /= 2;
     }
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
 }
 
 void TRendForm::StepTrendDays(bool up) {
@@ -214,7 +220,7 @@ void TRendForm::StepTrendDays(bool up) {
     } else if (up) {
         if (n <= 1) return;
         MultiTrend.DropOldestDay();
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
     } else if (n < kMaxTrendDays) {
         AddOlderDay();
     }
@@ -237,7 +243,7 @@ void TRendForm::StepRecalledDay(_TickData& day, bool back) {
     if (!market || !StepToTradingDay(*market, day.date, back)) return;
     if (back || !day.date.IsSameDate(market->TradingDayOf(market->marketClock))) {
         ReloadPastDay(day);
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
         return;
     }
     // Today again: the day is fed by the live agents from now on.
@@ -253,7 +259,7 @@ void TRendForm::StepRecalledDay(_TickData& day, bool back) {
         if (CDataAgent* agent = GetDataAgent(o->agent1)) agent->GetData(&points, &k);
         MultiTrend.SetOverlay(static_cast<const TrendPoint*>(points), points ? k : 0, o->contract, slot);
     }
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::AddOlderDay() {
@@ -285,7 +291,7 @@ void TRendForm::AddOlderDay() {
         const int got = LoadOverlayDay(day, requestBase, o->contract, slot);
         if (got >= 0) day->SetOverlayPointCount(slot, got);
     }
-    LayoutAndPaint(false);
+    Invalidate(TrendDirty::Layout);
 }
 
 void TRendForm::MovePointerTo(int x, int y) {

@@ -138,7 +138,7 @@ void TRendForm::RemoveOverlay(const STKPTR& contract) {
     if (HandleAllocated()) node->ReleaseData(GetHandle());
     delete node;
     SubscribeData(0);
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
     if (ViewServices* services = GetViewServices())
         if (HWND frame = services->MainWindow()) PostMessageA(frame, WM_UPDATE_SUBSCRIPTION, 0, 0);
 }
@@ -178,9 +178,9 @@ void TRendForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int y) {
     auto repaint = [this] {
         if (PaintHold) {
             PaintHold = 0;
-            LayoutAndPaint(true);
+            Invalidate(TrendDirty::Ticks);
         } else {
-            LayoutAndPaint(false);
+            Invalidate(TrendDirty::Layout);
         }
         DragLineY = 0;
     };

@@ -45,7 +45,7 @@ void TRendForm::ApplyDisplayProperty() {
     if (changed & kPropertyNoTickAverage) Tick.showAverage = (attr.property & kPropertyNoTickAverage) ? 0 : 1;
     if (changed &
         (kPropertyNotCentred | kPropertyNoTickAverage | kPropertyVolumeByDirection | kPropertyFlatOpenInterest)) {
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
         if (changed & kPropertyNotCentred) PriceVolume->Invalidate();
     }
     if (change.detailItemsChanged) {
@@ -59,5 +59,5 @@ void TRendForm::ApplyDisplayProperty() {
         StringGrid1->Update();
         PriceVolume->Invalidate();
     }
-    if (changed & kPropertyNoMarks) LayoutAndPaint(true);
+    if (changed & kPropertyNoMarks) Invalidate(TrendDirty::Ticks);
 }

@@ -60,7 +60,28 @@ int TRendForm::MarkPriceToY(const _TickData& day, double v) {
     return rows[n - 1].y1 - 2;
 }
 
+namespace {
+
+constexpr uint8_t kTrendReloadTicksBit = 2;
+static_assert((static_cast<uint8_t>(TrendDirty::Ticks) & ~static_cast<uint8_t>(TrendDirty::Layout)) ==
+                  kTrendReloadTicksBit,
+              "the deals' own flag");
+
+}  // namespace
+
+void TRendForm::Invalidate(TrendDirty what) {
+    // Without a window there is no queue to wait for.
+    if (!render.Note(static_cast<uint8_t>(what), HandleAllocated() ? GetHandle() : nullptr)) RenderNow();
+}
+
+void TRendForm::RenderNow() {
+    if (render.due) LayoutAndPaint(false);
+}
+
 int TRendForm::LayoutAndPaint(bool reloadTicks) {
+    // A repaint now takes what was noted for the queue's turn with it, so the message finds nothing left to do.
+    if (render.Take() & kTrendReloadTicksBit) reloadTicks = true;
+    ++paintCount;
     // The days' session opening dates are worked out afresh at each layout, so an edited setting counts from the
     // next one.
     if (!PaintHold) sessionOpenDates.clear();

@@ -76,13 +76,13 @@ void TRendForm::HistoryRecall(TObject* sender) {
         _TickData* day = MultiTrend.GetDay(0);
         if (!day->historyDay && day->date.IsSameDate(CurrentTradingDay())) return;
         MakeCurrentDay(*day);
-        LayoutAndPaint(true);
+        Invalidate(TrendDirty::Ticks);
         return;
     }
     if (held == 0 || held == wanted) return;
     if (wanted < held) {
         while (MultiTrend.GetDayCount() > wanted) MultiTrend.DropOldestDay();
-        LayoutAndPaint(true);
+        Invalidate(TrendDirty::Ticks);
         return;
     }
     if (held == 1 && MultiTrend.GetDay(0)->historyDay) MakeCurrentDay(*MultiTrend.GetDay(0));
@@ -104,7 +104,7 @@ void TRendForm::HistoryRecall(TObject* sender) {
         ++added;
     }
     if (added == 0) return;
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
 }
 
 void TRendForm::ShowTrendOfDate(uint32_t packedDate) {
@@ -143,5 +143,5 @@ void TRendForm::ShowTrendOfDate(const DateTimeParts& date) {
         day->historyDay = 1;
         FillPastDay(*day, 0);
     }
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
 }

@@ -373,7 +373,7 @@ void TRendForm::ShowTickReadout(int x, int y, const BarRecord* record, bool from
                 if (start >= Tick.GetTickCount()) start = Tick.GetTickCount() - 1;
                 Tick.windowStart = start;
                 Tick.dragStartX = x;
-                LayoutAndPaint(false);
+                Invalidate(TrendDirty::Layout);
             }
         }
     }

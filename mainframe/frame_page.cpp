@@ -127,7 +127,7 @@ class FramePage : public ShellPage {
         TMultiViewChild* view = Cell(cell);
         if (auto* trend = dynamic_cast<TRendForm*>(view)) {
             trend->LoadPositionMarks();
-            trend->LayoutAndPaint(false);
+            trend->Invalidate(TrendDirty::Layout);
         } else if (auto* candles = dynamic_cast<TTechForm*>(view)) {
             candles->LoadPositionMarks();
             candles->Invalidate(ChartDirty::Picture);

@@ -31,6 +31,7 @@ class TrendCursor : public TrendFormTest {
         if (!chart) return nullptr;
         chart->ToggleTickChart();
         chart->SetTickZoom(3);
+        Drain();
         return chart;
     }
 };

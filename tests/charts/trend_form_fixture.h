@@ -28,6 +28,8 @@ class TrendFormTest : public ChartTest {
         if (!chart) return nullptr;
         EXPECT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
         Drain();
+        // Laid out and painted as the page placed it.
+        EXPECT_TRUE(PumpUntil([&] { return !chart->RenderPosted(); }));
         return chart;
     }
     // A day of minute points of the futures contract cu2405 from 09:00, rising by a step a minute, on the trend

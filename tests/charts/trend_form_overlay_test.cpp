@@ -113,6 +113,7 @@ TEST_F(TrendFormTest, TheOverlayButtonTakesTheOptionPlaceAndLeavesTheTickChart) 
     chart->LayoutAndPaint(false);
     ASSERT_NE(chart->OverlayButtonRect.right, 0);
     chart->N16Click(nullptr);
+    Drain();
     EXPECT_EQ(chart->OverlayButtonRect.right, 0);
 }
 

@@ -186,6 +186,7 @@ TEST_F(TrendRecall, AChosenDateShowsItsTradingDayAndTodayComesBackLive) {
     chart->D1->Click();
     EXPECT_EQ(Days(chart), (std::vector<int>{-11}));
     chart->C1->Click();
+    Drain();
     EXPECT_EQ(Days(chart), (std::vector<int>{12}));
     EXPECT_EQ(chart->MultiTrend.GetDay(0)->GetPointCount(), liveCount);
 }
@@ -199,6 +200,7 @@ TEST_F(TrendRecall, APastDaysOverlayIsReadOnceUntilItsHistoryFileChanges) {
                                                              {Point(50000000, 10.0), Point(50010000, 20.0)}));
     chart->AddOverlay(Ref(kFutures, 1), true);
     Recent(chart, 2)->Click();
+    Drain();
     const _TickData* monday = chart->MultiTrend.GetDay(0);
     ASSERT_EQ(monday->GetOverlayPointCount(0), static_cast<int>(kCuPoints));
     EXPECT_EQ(monday->GetOverlayPoints(0)[0].price, 5011);

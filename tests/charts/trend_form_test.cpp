@@ -78,11 +78,13 @@ TEST_F(TrendFormTest, DataNotificationsShowProgressAndCoalesceRepaintsOutsideThe
     chart->Timer1Timer(chart->Timer1);
     EXPECT_EQ(chart->RepaintPending, 0);
 
-    // On the deal page a notification repaints at once.
+    // On the deal page a notification repaints when the queue turns, not at the timer.
     chart->ShowSubPage(28);
+    Drain();
     EXPECT_TRUE(chart->Panel2->GetVisible());
     SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 0, chart->dealsAgent);
     EXPECT_EQ(chart->RepaintPending, 0);
+    EXPECT_TRUE(chart->RenderPosted());
 }
 
 TEST_F(TrendFormTest, ForcedReloadDeletesTheCacheFilesOnceWithinTwoSecondsOfTheSameContract) {
@@ -183,6 +185,7 @@ TEST_F(TrendFormTest, PageTitlesNameTheContractOrShowTheLoadProgress) {
     chart->ShowDistributionPageTitle(100);
     EXPECT_EQ(AnsiString(chart->Panel4->GetText()), " 价量分布－沪铜2405(cu2405)");
     chart->ShowSubPage(30);
+    Drain();
     SendMessageA(chart->GetHandle(), WM_DATA_AGENT, 37, chart->trendAgent);
     EXPECT_EQ(AnsiString(chart->Panel4->GetText()), " 正在读取数据: 37%");
 }

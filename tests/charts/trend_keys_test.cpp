@@ -70,6 +70,33 @@ TEST_F(TrendKeys, DownAddsTheTradingDayBeforeTheOldestAndUpDropsIt) {
     EXPECT_EQ(chart->MultiTrend.GetDayCount(), 10);
 }
 
+// Keys arriving faster than the chart paints (a held key on a loaded machine) all take effect and are painted once,
+// when the message queue turns; the keys that read the layout find it painted.
+TEST_F(TrendKeys, ABurstOfDayKeysIsPaintedOnceWhenTheQueueTurns) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    ASSERT_FALSE(chart->RenderPosted());
+    const uint32_t paints = chart->paintCount;
+    const HWND window = chart->GetHandle();
+    for (int i = 0; i < 4; ++i) KeyDown(window, VK_DOWN);
+    KeyUp(window, VK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return chart->MultiTrend.GetDayCount() == 5 && !chart->RenderPosted(); }));
+    Drain();
+    EXPECT_EQ(chart->paintCount, paints + 1);
+    // End right after the days are dropped again: the cursor goes to the last point of today as now laid out.
+    for (int i = 0; i < 4; ++i) KeyDown(window, VK_UP);
+    KeyDown(window, VK_END);
+    KeyUp(window, VK_END);
+    ASSERT_TRUE(PumpUntil([&] { return chart->MultiTrend.GetDayCount() == 1 && !chart->RenderPosted(); }));
+    Drain();
+    EXPECT_EQ(chart->paintCount, paints + 2);
+    const _TickData* day = chart->MultiTrend.GetDay(0);
+    ASSERT_TRUE(day && day->GetGeometry() && day->GetPointCount() > 0);
+    EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[day->GetPointCount() - 1].x);
+}
+
 // The cell's step buttons reach the chart as the arrows with Shift: on the minute trend ◀ adds the day before and
 // ▶ drops it again; on the tick chart they page half a window.
 TEST_F(TrendKeys, TheCellsStepButtonsStepDaysOrHalfPages) {

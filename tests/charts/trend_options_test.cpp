@@ -21,6 +21,7 @@ class TrendOptions : public TrendFormTest {
     void Store(TRendForm* chart, uint32_t property) {
         ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Property", static_cast<int32_t>(property));
         SendMessageA(chart->GetHandle(), WM_OPTIONS_CHANGED, 0, 0);
+        Drain();
     }
 };
 
