@@ -488,12 +488,18 @@ class Evaluator {
         // The bar-by-bar evaluation sums the window afresh at every multiple of n, and so here; the multiples are
         // counted down rather than found by a division at every bar.
         uint32_t untilAfresh = j < n_ ? (n - j % n) % n : 0;
+        // The fresh sum is taken as the bars pass, in the same order from zero, so it is the same to the bit; summed
+        // all at once at the multiple, a long window's additions would wait on each other there.
+        double fresh = 0;
+        if (j < n_)
+            for (uint32_t u = j + untilAfresh + 1 - n; u < j; ++u) fresh += x[u];
         for (; j < n_; ++j) {
             // The step taken as one difference: the running total waits on one addition a bar, not two.
             running += x[j] - x[j - n];
+            fresh += x[j];
             if (untilAfresh == 0) {
-                running = 0;
-                for (uint32_t u = j - n + 1; u <= j; ++u) running += x[u];
+                running = fresh;
+                fresh = 0;
                 untilAfresh = n;
             }
             --untilAfresh;
