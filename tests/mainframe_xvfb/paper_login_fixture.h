@@ -169,14 +169,17 @@ class TradeLoginFlowOnScreen : public testing::Test {
                 return &positions.GetItems()[i];
         return nullptr;
     }
-    // Lots of a SHFE contract bought at the paper broker's 10:00 ask (the test clock at 10:00), held once its push
-    // has come.
+    // Lots of a SHFE contract bought at the paper broker's ask of the test clock's second, held once its push has
+    // come.
     void BuyShfe(const char* code, int lots, int& ask) {
         const marketgen::SyntheticMarket market(20260105, 20260105);
         marketgen::QuoteBook board(market);
         const marketgen::InstrumentDef* k = market.FindInstrument(2100, code);
         ASSERT_NE(k, nullptr) << code;
-        ask = board.At(2100, int(k - market.FindMarket(2100)->instruments.data()), 10 * 3600).asks[0].price;
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        const int second = now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+        ask = board.At(2100, int(k - market.FindMarket(2100)->instruments.data()), second).asks[0].price;
         char ref[32] = {}, message[1024] = {};
         ASSERT_EQ(TraderApi.OrderInsert(code, "SHFE", ask, lots, '0', '0', '1', '2', ref, message), 0) << message;
         ASSERT_TRUE(PumpUntil([&] { return Held(code) != nullptr; }));
