@@ -349,7 +349,6 @@ void TMFrame::Panel4Resize(TObject*) {
         panels[fill]->Align = alClient;
         panels[fill]->Visible = true;
     }
-    if (Trade->Hooks.Panel4Resize) Trade->Hooks.Panel4Resize();
 }
 
 void TMFrame::SetPositionLeftOrNot() {
@@ -758,7 +757,7 @@ void TMFrame::RunTradeOptions() {
     TradingSettings& w = TradingOptions;
     OptionsChange change{w.OrderPanelMode, 0, w.FloatUI, false, w.QuickDeal, false};
     const bool sideBySide = Trade->Lists.sideBySide;
-    const bool ok = Trade->Hooks.OptionsDialog ? Trade->Hooks.OptionsDialog() : RunTradeOptionsDialog(*Trade, this);
+    const bool ok = RunTradeOptionsDialog(*Trade, this);
     // The dialog changes the settings record; the session follows its order-panel mode.
     session.OrderPanelMode = w.OrderPanelMode;
     if (ok) {

@@ -74,7 +74,6 @@ class TradeArea {
     AccountPages Account{*this};
     // The orders kept for the open, among today's orders and in the account's Pending.dat.
     PendingOrders Pending{*this};
-    TradeAreaHooks Hooks;
     // The account's expiry setting for stop orders, and the byte of the account-flag event.
     int StopExpiredDefault = 1;
     char AccountCalcFlag = 0;

@@ -2,7 +2,6 @@
 // navigation index when items are hidden, what selecting an item does, and the addresses the area may open.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,11 +80,3 @@ struct OptionsAftermath {
 OptionsAftermath OptionsAftermathOf(const OptionsChange& c);
 constexpr const char* kKeyboardOrdersWarning =
     "您已启用“键盘下单”。当下单区域激活时，按下“1”至“6”中任一按键委托将立即发出。  ";
-
-// The parts of the area other screens provide; an empty one does nothing (a dialog left out counts as cancelled).
-struct TradeAreaHooks {
-    std::function<void()> Panel4Resize;       // the list panels' own layouts, after Panel4 arranged them
-    std::function<void()> RunTradingProgram;  // the trading-program menu, when no broker library is bound
-    // The options dialog: true for OK; it changes the order-panel mode, FloatUI, QuickDeal and the lists' settings.
-    std::function<bool()> OptionsDialog;
-};

@@ -29,6 +29,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
 #include "tests/shared/trade_area_frame.h"
+#include "tests/shared/trade_options_answer.h"
 #include "trading/trade_area.h"
 #include "trading/trade_hooks.h"
 #include "trading/trade_layout.h"
@@ -313,7 +314,7 @@ TEST_F(TradeAreaFrame, TheTreeGoesFromPageTwelveToFifteenAndRefusesConditionOrde
     EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 22);
     // The options item runs its dialog and keeps the page and the node.
     int dialogs = 0;
-    frame_->Trade->Hooks.OptionsDialog = [&] { return ++dialogs, false; };
+    const vxtest::TradeOptionsAnswer answer([&](TOptionDlg&) { return ++dialogs, false; });
     TreeKey(VK_DOWN, 5);
     EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
     vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_DOWN);
@@ -364,7 +365,7 @@ TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAs
     ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 22; }));
     EXPECT_EQ(tabs->TabIndex, 4);
     int dialogs = 0;
-    frame_->Trade->Hooks.OptionsDialog = [&] { return ++dialogs, false; };
+    const vxtest::TradeOptionsAnswer answer([&](TOptionDlg&) { return ++dialogs, false; });
     clickTab(6);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
     EXPECT_EQ(tabs->TabIndex, 4);
@@ -390,12 +391,12 @@ TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheCo
     // The keyboard is in panel A's box, as after typing the code there.
     ::SetFocus(GetWindow(frame_->ComboBox1001->GetHandle(), GW_CHILD));
     int mode = 1, dialogs = 0;
-    frame_->Trade->Hooks.OptionsDialog = [&] {
+    const vxtest::TradeOptionsAnswer answer([&](TOptionDlg& d) {
         ++dialogs;
-        TradingOptions.OrderPanelMode = mode;
-        TradingOptions.DefaultPrice = 1;
+        vxtest::LeaveOrderPanelMode(d, mode);
+        d.XPComboBoxF5->ItemIndex = 1;
         return true;
-    };
+    });
     auto clickOptions = [&] {
         const TRect r = frame_->XPTreeView1->Items->Roots()[6]->DisplayRect(true);
         vxtest::Click(frame_->XPTreeView1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);

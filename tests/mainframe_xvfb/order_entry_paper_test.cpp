@@ -22,6 +22,7 @@
 #include "tests/mainframe_xvfb/order_panel_band.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "tests/shared/trade_options_answer.h"
 #include "tests/shared/pushed_feed.h"
 #include "tools/quotesim/price_path.h"
 #include "tools/quotesim/realtime_feed.h"
@@ -82,12 +83,11 @@ class PanelAAtThePaperBroker : public TradeLoginFlowOnScreen {
     }
     // The panel mode as the trading options dialog leaves it, the area laid out again.
     void ChooseMode(int mode) {
-        frame_->Trade->Hooks.OptionsDialog = [mode] {
-            TradingOptions.OrderPanelMode = mode;
+        const TradeOptionsAnswer answer([mode](TOptionDlg& d) {
+            LeaveOrderPanelMode(d, mode);
             return true;
-        };
+        });
         frame_->RunTradeOptions();
-        frame_->Trade->Hooks.OptionsDialog = nullptr;
     }
     // The page's active cell turned into a board of the broker's tradable contracts.
     TReport* ShowBoard() {

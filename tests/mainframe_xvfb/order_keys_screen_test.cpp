@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "tests/shared/trade_options_answer.h"
 #include "views/view_services.h"
 #include "win32/layer.h"
 
@@ -29,17 +30,16 @@ class OrderKeysOnScreen : public TradeLoginFlowOnScreen {
             if (strcmp(contracts.GetItems()[i].code, "cu2601") == 0) contract_ = contracts.GetItems()[i];
         ASSERT_STREQ(contract_.code, "cu2601");
         // Keyboard ordering: panel B, its contract linked as a board's click links it.
-        frame_->Trade->Hooks.OptionsDialog = [] {
-            TradingOptions.OrderPanelMode = 1;
-            return true;
-        };
         {
             // Choosing keyboard ordering warns that the digits send at once.
+            const TradeOptionsAnswer answer([](TOptionDlg& d) {
+                LeaveOrderPanelMode(d, 1);
+                return true;
+            });
             MessageBoxes boxes;
             boxes.AnswerAllWith(IDOK);
             frame_->RunTradeOptions();
         }
-        frame_->Trade->Hooks.OptionsDialog = nullptr;
         ASSERT_TRUE(GetViewServices());
         GetViewServices()->LinkContractToOrderPanel(STKPTR(contract_.stkptr), 1);
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->XPButton32->Handle) != 0; }));

@@ -16,6 +16,7 @@
 #include "controls/xp_push_radio_button.h"
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
+#include "tests/shared/trade_options_answer.h"
 #include "trading/order_send.h"
 #include "trading/pending_orders.h"
 #include "views/view_services.h"
@@ -46,12 +47,11 @@ class OrderSendOnScreen : public TradeLoginFlowOnScreen {
     }
     // The panel mode as the trading options dialog leaves it, the area laid out again.
     void ChooseMode(int mode) {
-        frame_->Trade->Hooks.OptionsDialog = [mode] {
-            TradingOptions.OrderPanelMode = mode;
+        const TradeOptionsAnswer answer([mode](TOptionDlg& d) {
+            LeaveOrderPanelMode(d, mode);
             return true;
-        };
+        });
         frame_->RunTradeOptions();
-        frame_->Trade->Hooks.OptionsDialog = nullptr;
     }
     // The contract brought into the active panel as a quote board's click brings it.
     void LinkContract() {
