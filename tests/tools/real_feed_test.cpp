@@ -474,6 +474,68 @@ TEST(RealtimeFeed, TheMarketClockFollowsItsClockNotTheRecordsPushed) {
     EXPECT_EQ(stateClock(feed.Greeting(), 1000), 103005u);
 }
 
+// --rate N is N quote records in each second of the feed's clock, however unevenly the pushes fall in it (a late
+// wake-up sends what the clock owes by then); contracts that have fewer give all they have, and what they could
+// not give is not sent in a burst later.
+TEST(RealtimeFeed, TheRateIsThatManyQuoteRecordsInEachSecondOfTheClock) {
+    struct Case {
+        int rate;
+        std::vector<std::pair<uint16_t, uint16_t>> contracts;
+        int perSecond;
+        // Whether the contracts have more than the rate asks: then every second's pushes send exactly the rate.
+        bool plenty;
+    };
+    std::vector<std::pair<uint16_t, uint16_t>> stocks;
+    for (uint16_t i = 0; i < 10; ++i) stocks.push_back({1000, i});
+    const Case cases[] = {{200, stocks, 200, true},
+                          {2000, stocks, 2000, true},
+                          {20000, stocks, 20000, true},
+                          // Two futures give two snapshots a second each.
+                          {200, {{2100, 0}, {2100, 7}}, 4, false}};
+    // The pushes' times in milliseconds: ten a second, then uneven ones, a late one and a second with none.
+    const std::vector<uint64_t> pushes = {0,    100,  200,  300,  400,  500,  600,  700,  800,  900,  1000, 1130,
+                                          1250, 1999, 2000, 2400, 2401, 3000, 3700, 5000, 5001, 5999, 6000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        marketgen::SyntheticMarket market(7, 20260105);
+        uint64_t ms = 0;
+        FeedOptions options;
+        options.recordsPerSecond = c.rate;
+        options.time = 93000;
+        options.elapsedMs = [&ms] { return ms; };
+        RealtimeFeed feed(market, options);
+        ASSERT_TRUE(feed.Subscribe(0, SubscriptionBody(c.contracts)));
+        std::vector<std::string> frames;
+        std::vector<size_t> framesBy;  // frames sent by each push
+        for (uint64_t at : pushes) {
+            ms = at;
+            for (auto& f : feed.DueFrames(0)) frames.push_back(f);
+            framesBy.push_back(frames.size());
+        }
+        const std::vector<std::string> bodies = Unpacked(frames);
+        // Quote records sent up to each whole second, and by the pushes within each second.
+        std::map<uint64_t, int> upTo, within;
+        size_t frame = 0;
+        int counted = 0;
+        for (size_t p = 0; p < pushes.size(); ++p) {
+            const int before = counted;
+            for (; frame < framesBy[p]; ++frame)
+                for (auto& [kind, record] : Records(bodies[frame])) counted += (kind >= 1 && kind <= 6) || kind == 10;
+            within[pushes[p] / 1000] += counted - before;
+            if (pushes[p] % 1000 == 0) upTo[pushes[p] / 1000] = counted;
+        }
+        if (c.plenty) {
+            EXPECT_EQ(upTo[0], 0);
+            for (uint64_t second : {1, 2, 3, 6}) EXPECT_EQ(upTo[second] - upTo[second - 1], c.perSecond) << second;
+            EXPECT_EQ(upTo[5] - upTo[3], 2 * c.perSecond) << "the late push sends what the clock owes";
+        } else {
+            // Every second with its pushes gives all the contracts have (the last second is one push at its start).
+            within.erase(6);
+            for (auto [second, sent] : within) EXPECT_EQ(sent, c.perSecond) << second;
+        }
+    }
+}
+
 TEST(RealtimeLogin, EveryInfoLoginIsGivenItsOwnRandomToken) {
     quotesim::QuoteSim sim;
     ASSERT_TRUE(sim.Start());

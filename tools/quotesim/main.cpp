@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
             fprintf(stderr,
                     "usage: quotesim [--serve-dir <shipped settings folder>] [--account-file <file, mode 0600>] "
                     "[--rate <records a second>] [--message-every <seconds>]\n"
-                    "--rate: at most that many quote turns a second for each subscribed terminal, in ten pushes "
-                    "(default 200); a turn sends no record for a contract outside its sessions (its quote went once) "
-                    "or a future that has had its quotes of the second, so fewer records arrive than turns.\n"
+                    "--rate: that many quote records a second for each subscribed terminal, in ten pushes "
+                    "(default 200), or all its contracts give when fewer: a contract outside its sessions sends its "
+                    "quote once, a future two snapshots a second.\n"
                     "The test accounts (user=password, ';' between) come from VX_SIM_ACCOUNT or the file, never "
                     "from the command line, which every local user can read.\n");
             return 2;

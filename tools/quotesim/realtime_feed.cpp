@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "tools/quotesim/frame_writer.h"
 #include "tools/quotesim/info_downloads.h"
@@ -349,13 +350,14 @@ bool RealtimeFeed::LogIn(int client, const std::string& body, const QuoteSim& si
     return true;
 }
 
+uint64_t RealtimeFeed::ElapsedMs() const {
+    if (options_.elapsedMs) return options_.elapsedMs();
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - servedSince_).count());
+}
+
 uint64_t RealtimeFeed::SecondsAt(uint64_t serial) const {
-    if (options_.elapsedMs) return options_.elapsedMs() / 1000;
-    if (wallClock_)
-        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                              servedSince_)
-                            .count()) /
-               1000;
+    if (options_.elapsedMs || wallClock_) return ElapsedMs() / 1000;
     return serial / uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
 }
 
@@ -476,12 +478,38 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
 
 std::vector<std::string> RealtimeFeed::NextFrames(int client, int records, int* quotes) {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> frames;
     if (quotes) *quotes = 0;
     auto it = clients_.find(client);
-    if (it == clients_.end() || it->second.entries.empty()) return frames;
+    if (it == clients_.end() || it->second.entries.empty()) return {};
+    return FramesOf(it->second, records, false, quotes);
+}
+
+std::vector<std::string> RealtimeFeed::DueFrames(int client, int* quotes) {
+    std::lock_guard lock(mutex_);
+    if (quotes) *quotes = 0;
+    auto it = clients_.find(client);
+    if (it == clients_.end() || it->second.entries.empty() || (!options_.elapsedMs && !wallClock_)) return {};
     ClientState& state = it->second;
-    while (records > 0) {
+    const uint64_t ms = ElapsedMs();
+    if (!state.pacing) {
+        state.pacing = true;
+        state.pacedSince = ms;
+        state.paced = 0;
+    }
+    // The records the rate asks for since the client's first push; what its contracts cannot give now is not
+    // owed later, so a quiet spell never ends in a burst.
+    const uint64_t rate = uint64_t(options_.recordsPerSecond > 0 ? options_.recordsPerSecond : 1);
+    const uint64_t target = ms > state.pacedSince ? (ms - state.pacedSince) * rate / 1000 : 0;
+    if (target <= state.paced) return {};
+    const int wanted = int(std::min<uint64_t>(target - state.paced, uint64_t(std::numeric_limits<int>::max())));
+    state.paced = target;
+    return FramesOf(state, wanted, true, quotes);
+}
+
+std::vector<std::string> RealtimeFeed::FramesOf(ClientState& state, int records, bool quoteRecords, int* quotes) {
+    std::vector<std::string> frames;
+    bool exhausted = false;
+    while (records > 0 && !exhausted) {
         const int take = records < kRecordsPerFrame ? records : kRecordsPerFrame;
         records -= take;
         std::string body;
@@ -513,41 +541,23 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records, int* 
         }
         for (uint16_t command : state.commands) body += ServerCommandBytes(command);
         state.commands.clear();
-        for (int i = 0; i < take; ++i) {
+        // Counting quote records, a turn that sends none is not counted, and a whole round of the subscription
+        // without one ends the push: its contracts have nothing more at this second.
+        size_t idle = 0;
+        for (int i = 0; i < take;) {
             // A frame's body stays within what a client takes (8192 bytes, packed or not): the rest goes next.
             if (body.size() > kFrameBodyLimit) {
                 records += take - i;
                 break;
             }
-            const FeedEntry& e = state.entries[state.next % state.entries.size()];
-            ++state.next;
-            const uint64_t serial = serial_++;
-            // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
-            // until its market opens again.
-            const bool trading = Trading(e, SecondsAt(serial));
-            // A market that opens on a new trading day (a night market at its night open) starts its day's figures
-            // again, base fields first.
-            const auto key = std::make_pair(e.marketId, e.index);
-            if (auto found = instruments_.find(key);
-                trading && found != instruments_.end() &&
-                found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) {
-                instruments_.erase(found);
-                for (auto& [id, other] : clients_) {
-                    other.baseSent.erase(key);
-                    other.quoted.erase(key);
-                }
+            const bool quoted = Turn(state, body);
+            if (quoted && quotes) ++*quotes;
+            if (quoted || !quoteRecords) ++i;
+            idle = quoted ? 0 : idle + 1;
+            if (quoteRecords && idle >= state.entries.size()) {
+                exhausted = true;
+                break;
             }
-            if (!state.quoted.insert(key).second && !trading) continue;
-            if (InstrumentOf(e).futures) {
-                // A futures instrument past its snapshots of this second lets its turn go by.
-                const uint64_t second = SecondsAt(serial);
-                auto& [at, count] = state.snapshots[{e.marketId, e.index}];
-                if (at != second || count == 0) at = second, count = 0;
-                if (count >= kSnapshotsPerSecond) continue;
-                ++count;
-            }
-            body += QuoteOf(state, e, serial);
-            if (quotes) ++*quotes;
         }
         const Packing packing = Packing(state.frames % 3);
         const bool slow = options_.slowNetworkEvery > 0 &&
@@ -556,6 +566,37 @@ std::vector<std::string> RealtimeFeed::NextFrames(int client, int records, int* 
         ++state.frames;
     }
     return frames;
+}
+
+bool RealtimeFeed::Turn(ClientState& state, std::string& body) {
+    const FeedEntry& e = state.entries[state.next % state.entries.size()];
+    ++state.next;
+    const uint64_t serial = serial_++;
+    // Outside its sessions a contract trades nothing: a client gets its quote as it stands once, then no more
+    // until its market opens again.
+    const bool trading = Trading(e, SecondsAt(serial));
+    // A market that opens on a new trading day (a night market at its night open) starts its day's figures
+    // again, base fields first.
+    const auto key = std::make_pair(e.marketId, e.index);
+    if (auto found = instruments_.find(key);
+        trading && found != instruments_.end() && found->second.day != ClockAt(e.marketId, SecondsAt(serial)).first) {
+        instruments_.erase(found);
+        for (auto& [id, other] : clients_) {
+            other.baseSent.erase(key);
+            other.quoted.erase(key);
+        }
+    }
+    if (!state.quoted.insert(key).second && !trading) return false;
+    if (InstrumentOf(e).futures) {
+        // A futures instrument past its snapshots of this second lets its turn go by.
+        const uint64_t second = SecondsAt(serial);
+        auto& [at, count] = state.snapshots[{e.marketId, e.index}];
+        if (at != second || count == 0) at = second, count = 0;
+        if (count >= kSnapshotsPerSecond) return false;
+        ++count;
+    }
+    body += QuoteOf(state, e, serial);
+    return true;
 }
 
 std::string RealtimeFeed::CommandFrame(uint16_t command) {
@@ -655,20 +696,29 @@ void RealtimeFeed::Serve(QuoteSim& sim) {
     }
     if (!options_.timed) return;
     pusher_ = std::thread([this, &sim] {
-        const int perPush =
-            options_.recordsPerSecond / kPushesPerSecond > 0 ? options_.recordsPerSecond / kPushesPerSecond : 1;
+        constexpr uint64_t kPushEvery = 1000 / kPushesPerSecond;
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait_for(lock, std::chrono::milliseconds(1000 / kPushesPerSecond), [this] { return stopping_; });
+                // On the tenths of the feed's clock; a late wake-up sends what the clock owes by then.
+                const auto wait = std::chrono::milliseconds(kPushEvery - ElapsedMs() % kPushEvery);
+                wake_.wait_for(lock, wait, [this] { return stopping_; });
                 if (stopping_) return;
             }
-            Push(sim, perPush);
+            PushDue(sim);
         }
     });
 }
 
 int RealtimeFeed::Push(QuoteSim& sim, int records) {
+    return Deliver(sim, records, false);
+}
+
+int RealtimeFeed::PushDue(QuoteSim& sim) {
+    return Deliver(sim, 0, true);
+}
+
+int RealtimeFeed::Deliver(QuoteSim& sim, int records, bool due) {
     std::vector<int> subscribed;
     {
         std::lock_guard lock(mutex_);
@@ -679,7 +729,7 @@ int RealtimeFeed::Push(QuoteSim& sim, int records) {
     for (int client : subscribed) {
         std::string bytes;
         int quotes = 0;
-        for (auto& frame : NextFrames(client, records, &quotes)) bytes += frame;
+        for (auto& frame : due ? DueFrames(client, &quotes) : NextFrames(client, records, &quotes)) bytes += frame;
         if (bytes.empty()) continue;
         if (sim.SendBytes(Channel::Realtime, bytes, client)) {
             sent_ += uint64_t(quotes);

@@ -129,6 +129,10 @@ class RealtimeFeed {
     // quotes, how many quote records the frames hold (a contract outside its session, or past its snapshots of the
     // second, lets its turn go by).
     std::vector<std::string> NextFrames(int client, int records, int* quotes = nullptr);
+    // The frames the rate owes a client by the feed's clock: recordsPerSecond quote records a second from its first
+    // push, or all its contracts give at the moment when that is fewer (one quote outside the sessions, two
+    // snapshots a second of a future). Nothing without a clock (a served timed feed or one injected).
+    std::vector<std::string> DueFrames(int client, int* quotes = nullptr);
     // The frame with command 12230 (forced restart) or any other.
     static std::string CommandFrame(uint16_t command);
     // Sends a command to every subscribed client with their next frames.
@@ -136,10 +140,13 @@ class RealtimeFeed {
 
     // Serves the real-time channel of sim: a login that carries the token the info login issued gets the greeting
     // (any other is closed, as a server does), a logged-in client's subscription is taken, and a thread pushes
-    // recordsPerSecond records to every subscribed client until Stop (with timed set).
+    // recordsPerSecond quote records a second to every subscribed client until Stop (with timed set).
     void Serve(QuoteSim& sim);
     // Sends the next frames of that many records to every subscribed client; the clients it reached.
     int Push(QuoteSim& sim, int records);
+    // Sends every subscribed client its due frames; the clients it reached. The served feed's thread calls it ten
+    // times a second.
+    int PushDue(QuoteSim& sim);
     void Stop();
     // Quote records that reached a client's socket.
     uint64_t RecordsSent() const { return sent_.load(); }
@@ -179,7 +186,17 @@ class RealtimeFeed {
         std::vector<uint16_t> commands;
         // Per futures instrument: the feed second of its last snapshots and how many it had in it.
         std::map<std::pair<uint16_t, uint16_t>, std::pair<uint64_t, int>> snapshots;
+        // The rate's pacing: the clock's milliseconds at the first due push and the records counted since.
+        bool pacing = false;
+        uint64_t pacedSince = 0, paced = 0;
     };
+    // That many turns of the subscription, or with quoteRecords that many quote records, in frames. Under mutex_.
+    std::vector<std::string> FramesOf(ClientState& state, int records, bool quoteRecords, int* quotes);
+    // The client's next subscribed contract takes its turn; whether it added a quote record to the body.
+    bool Turn(ClientState& state, std::string& body);
+    int Deliver(QuoteSim& sim, int records, bool due);
+    // Milliseconds of the feed's clock: the injected one, or the wall clock since it was served.
+    uint64_t ElapsedMs() const;
     Instrument& InstrumentOf(const FeedEntry& entry);
     const marketgen::InstrumentDef* DefOf(const FeedEntry& entry, const marketgen::MarketDef** market) const;
     std::string QuoteOf(ClientState& client, const FeedEntry& entry, uint64_t serial);
