@@ -141,9 +141,10 @@ StripMetrics MeasureStripCards(HDC dc) {
     const SIZE time = FontExtent(dc, kTimeFont, "00:00:00");
     const SIZE digits = FontExtent(dc, kDigitsFont, "0000");
     const SIZE decimal = FontExtent(dc, kDecimalFont, "0.0");
-    // Room in each half of a card for an index's five-figure low or high with two decimals ("H:10500.00") and a
-    // blank between them.
-    const SIZE range = FontExtent(dc, kRangeFont, "L:00000.00 ");
+    // Room in each half of a card for an index's five-figure low or high with two decimals ("H:10500.00", H being
+    // the wider letter), and a digit's width between them, so the two never read as one figure.
+    const SIZE figure = FontExtent(dc, kRangeFont, "H:00000.00"), digit = FontExtent(dc, kRangeFont, "0");
+    const SIZE range{figure.cx + digit.cx, figure.cy};
     StripMetrics m;
     m.rowHeight = StripSpaced(std::max(digits.cy, decimal.cy) + name.cy + time.cy + range.cy);
     m.colWidth = std::max({digits.cx + decimal.cx, name.cx, time.cx, 2 * range.cx, m.rowHeight});

@@ -141,19 +141,24 @@ TEST(StripMeasure, CardNeverNarrowerThanTall) {
     }
 }
 
-// An index card of the strip (深证成指 near 10500.00) shows its low and high whole, each in its half of the card.
-TEST(StripMeasure, EachHalfOfACardHoldsAnIndexsLowOrHigh) {
+// An index card of the strip (深证成指 near 10034.47) shows its low and high whole, each centred in its half of the
+// card and a digit's width apart at least: they ran together ("L:10034.47H:10034.94").
+TEST(StripMeasure, EachHalfOfACardHoldsAnIndexsLowOrHighApartFromTheOther) {
     DistinctScheme();
     ColorScheme.fonts[14].height = 16;
     Surface s(10, 10);
     const StripMetrics m = MeasureStripCards(s.dc);
     HFONT font = CreateFontA(-16, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "宋体");
     HGDIOBJ old = SelectObject(s.dc, font);
-    for (const char* text : {"H:10500.00", "L:10395.55"}) {
+    auto width = [&](const char* text) {
         SIZE size{0, 0};
         GetTextExtentPoint32A(s.dc, text, int(strlen(text)), &size);
-        EXPECT_LT(size.cx, m.colWidth / 2) << text;
-    }
+        return int(size.cx);
+    };
+    const int half = m.colWidth / 2, low = width("L:10500.00"), high = width("H:10500.00");
+    EXPECT_LT(low, half);
+    EXPECT_LT(high, half);
+    EXPECT_GE((half - low) / 2 + (half - high) / 2, width("0")) << "the gap between the low and the high";
     SelectObject(s.dc, old);
     DeleteObject(font);
 }
