@@ -220,11 +220,14 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
     Splitter1->Visible = false;
     Splitter2->Align = alBottom;
     Panel7->Align = alBottom;
-    // The toolbar buttons' places in the skin's image strip, as the form gives them.
+    // The toolbar buttons' places in the skin's image strip, as the form gives them: every button has its own.
     int image = 0;
-    for (TToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton4, ToolButton5, ToolButton14, ToolButton9,
-                           ToolButton6, ToolButton7, ToolButton15, ToolButton23, LineBtn, ToolButton19, ToolButton18,
-                           ToolButton17, ToolButton8, CycleReport})
+    for (TToolButton* b :
+         {ToolButton1,  ToolButton2, ToolButton3,  ToolButton4,  ToolButton5, ToolButton14, ToolButton9,
+          ToolButton6,  ToolButton7, ToolButton15, ToolButton23, LineBtn,     ToolButton19, ToolButton18,
+          ToolButton17, ToolButton8, CycleReport,  CycleTrend,   CycleTick,   Cycle1,       Cycle2,
+          Cycle3,       Cycle4,      Cycle5,       Cycle6,       Cycle7,      Cycle8,       Cycle9,
+          Cycle10,      Cycle11,     Cycle12,      Cycle13,      Cycle14})
         b->ImageIndex = image++;
     ToolBar1->PopupMenu = PopupMenu1;
     // The price alarms are evaluated from the start.

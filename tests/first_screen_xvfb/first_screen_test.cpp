@@ -57,6 +57,16 @@ TEST_F(FirstScreen, LoggingInShowsTheSkinnedMainWindowWhoseStripFollowsTheFeed) 
         << std::hex << "the menu and status bars in the skin's pixels and the strip's framed cards never showed: menu "
         << first.At(4, 4) << " for " << menuColour << ", status " << first.At(2, statusTop + 1) << " for " << statusLeft
         << " and " << first.At(1920 - 2, statusTop + 1) << " for " << statusRight;
+    // Every button of the toolbar shows its own picture: the view and period buttons from 报价 (the strip's 17th)
+    // to 240分钟 as well, left to right.
+    constexpr int kQuoteBoardImage = 16, kViewButtons = 17;
+    int lastX = -1;
+    for (int image = kQuoteBoardImage; image < kQuoteBoardImage + kViewButtons; ++image) {
+        int x = 0, y = 0;
+        EXPECT_TRUE(FindToolButton(first, image, x, y)) << "image " << image;
+        EXPECT_GT(x, lastX) << "image " << image;
+        lastX = x;
+    }
     ASSERT_TRUE(GrabUntil(
         "first_screen_2", second, [&](const Grab& g) { return stripMoved(first, g); }, 60))
         << "the quote strip did not change with the feed";

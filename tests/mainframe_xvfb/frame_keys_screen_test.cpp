@@ -10,7 +10,11 @@
 #include "board/report_form.h"
 #include "controls/msg_draw_grid.h"
 #include "core/hot_keys.h"
+#include "marketdata/market_data.h"
+#include "board/sel_stock_dlg.h"
+#include "board/smart_kb.h"
 #include "info/alarm_list_form.h"
+#include "info/alarm_modify.h"
 #include "info/alarm_windows.h"
 #include "charts/trend_form.h"
 #include "mainframe/frame_page.h"
@@ -172,6 +176,58 @@ TEST_F(KeysOnSimulator, EscHidesTheAlarmListOpenedFromTheMenu) {
     Press(VK_ESCAPE);
     EXPECT_TRUE(PumpUntil([&] { return !list->Visible; }));
     ASSERT_NO_FATAL_FAILURE(ExpectArrowsMoveTheBoard("the alarm list"));
+}
+
+// 添加 in the alarm list opens the contract picker; a contract's code typed there opens the keyboard wizard where it
+// opens over the main window (its bottom right corner), and Enter in it picks the contract: the picker closes with
+// it and the alarm editor comes up for it.
+TEST_F(KeysOnSimulator, TheWizardInTheAlarmPickerOpensAtTheMainWindowAndEnterPicksTheContract) {
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDNO);
+    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->S1));
+    ASSERT_TRUE(PumpUntil([&] {
+        TAlartfm* list = frame_->AlarmForms->ListForm();
+        return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
+    }));
+    TAlartfm* list = frame_->AlarmForms->ListForm();
+    const STKPTR wanted = RowContract(Board()->rows[3]);
+    const NAMEITEM* item = GetNameItem(wanted);
+    ASSERT_NE(item, nullptr);
+    const std::string code = item->code;
+    RECT frameRect{}, wizardRect{};
+    bool pickerShown = false, wizardShown = false;
+    STKPTR edited(0, 0, 0);
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        if (auto* picker = dynamic_cast<TSelStockDlg*>(form)) {
+            pickerShown = true;
+            // The code typed into the picker's list, as a trader types it.
+            for (char c : code) PressKey(picker->ListBox1->Handle, toupper(uint8_t(c)), std::string(1, c));
+            return mrRunModalLoop;
+        }
+        if (auto* wizard = dynamic_cast<TSmartKB*>(form)) {
+            wizardShown = true;
+            GetWindowRect(main_, &frameRect);
+            GetWindowRect(wizard->GetHandle(), &wizardRect);
+            PressKey(wizard->Edit1->Handle, VK_RETURN);
+            return mrRunModalLoop;
+        }
+        if (auto* editor = dynamic_cast<TModifyAlert*>(form)) {
+            edited = editor->Record.contract;
+            return mrCancel;
+        }
+        ADD_FAILURE() << "unexpected " << form->Caption.c_str();
+        return mrCancel;
+    });
+    Click(list->ToolBar1->Handle, list->BAdd->Left + list->BAdd->Width / 2, list->BAdd->Top + list->BAdd->Height / 2);
+    EXPECT_TRUE(PumpUntil([&] { return edited.ToInt() != 0; }))
+        << "picker " << pickerShown << ", wizard " << wizardShown;
+    SetModalFormResponder(nullptr);
+    InstallDefaultModalFormResponder();
+    ASSERT_TRUE(wizardShown);
+    EXPECT_EQ(edited, wanted) << code;
+    // Its bottom right corner over the main window's, as the wizard opens on the board.
+    EXPECT_NEAR(wizardRect.right, frameRect.right, 30) << wizardRect.left << "," << wizardRect.top;
+    EXPECT_NEAR(wizardRect.bottom, frameRect.bottom, 40) << wizardRect.left << "," << wizardRect.top;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -298,9 +300,39 @@ struct Icon {
 constexpr Rgb kWhite{236, 242, 250}, kGold{255, 200, 60}, kCyan{96, 200, 255}, kRed{236, 70, 60}, kGreen{60, 210, 120},
     kOrange{255, 150, 40};
 
+// A period's label in a 3 by 5 pixel font (letters and digits; W, M and N wider), centred at the top of an image.
+void PeriodLabel(Icon& i, const std::string& text, Rgb c) {
+    static const std::map<char, std::vector<const char*>> glyphs = {
+        {'0', {"111", "101", "101", "101", "111"}},           {'1', {"01", "11", "01", "01", "01"}},
+        {'2', {"111", "001", "111", "100", "111"}},           {'3', {"111", "001", "111", "001", "111"}},
+        {'4', {"101", "101", "111", "001", "001"}},           {'5', {"111", "100", "111", "001", "111"}},
+        {'6', {"111", "100", "111", "101", "111"}},           {'D', {"110", "101", "101", "101", "110"}},
+        {'Q', {"111", "101", "101", "111", "011"}},           {'N', {"1001", "1101", "1011", "1001", "1001"}},
+        {'W', {"10001", "10001", "10101", "10101", "01010"}}, {'M', {"10001", "11011", "10101", "10001", "10001"}},
+    };
+    int width = -1;
+    for (char ch : text) width += int(strlen(glyphs.at(ch)[0])) + 1;
+    int x = (16 - width) / 2;
+    for (char ch : text) {
+        const auto& rows = glyphs.at(ch);
+        for (int y = 0; y < 5; ++y)
+            for (int k = 0; rows[y][k]; ++k)
+                if (rows[y][k] == '1') i.Px(x + k, 1 + y, c);
+        x += int(strlen(rows[0])) + 1;
+    }
+}
+
+// A chart period's picture: its label over two small candles, rising and falling.
+void PeriodIcon(Icon& i, const std::string& label) {
+    PeriodLabel(i, label, kWhite);
+    i.Line(5, 8, 5, 15, kWhite), i.Box(4, 10, 7, 14, kRed);
+    i.Line(11, 7, 11, 14, kWhite), i.Box(10, 8, 13, 12, kGreen);
+}
+
 // The images in the order of the main toolbar's buttons: back, trend chart, candlestick chart, start page, news,
 // background information, refresh, zoom in, zoom out, display style, page cycling, drawing tools, alarms, online
-// support, trading; then option filter and the quote board.
+// support, trading; then option filter, the quote board and the view and period buttons after it: trend, tick
+// chart, day, week, month, quarter, any days, 1, 3, 5, 15, 30 and 60 minutes, any minutes, 120 and 240 minutes.
 std::vector<Image> ToolbarIcons() {
     std::vector<std::function<void(Icon&)>> draw = {
         [](Icon& i) {  // back
@@ -373,7 +405,19 @@ std::vector<Image> ToolbarIcons() {
             for (int y : {5, 9}) i.Line(1, y, 14, y, kWhite);
             i.Box(3, 3, 7, 4, kRed), i.Box(9, 7, 13, 8, kGreen), i.Box(3, 11, 7, 12, kRed);
         },
+        [](Icon& i) {  // trend (the period button): the day's line over its previous close
+            i.Line(1, 14, 14, 14, kWhite), i.Line(1, 1, 1, 14, kWhite);
+            for (int x = 2; x < 15; x += 2) i.Px(x, 8, kGold);
+            i.Line(2, 9, 5, 5, kCyan), i.Line(5, 5, 8, 10, kCyan), i.Line(8, 10, 11, 4, kCyan),
+                i.Line(11, 4, 14, 6, kCyan);
+        },
+        [](Icon& i) {  // tick chart: a flash
+            i.Line(10, 0, 4, 8, kGold), i.Line(4, 8, 11, 8, kGold), i.Line(11, 8, 5, 15, kGold);
+            i.Line(9, 0, 3, 8, kGold);
+        },
     };
+    for (const char* label : {"D", "W", "M", "Q", "ND", "1", "3", "5", "15", "30", "60", "NM", "120", "240"})
+        draw.push_back([label](Icon& i) { PeriodIcon(i, label); });
     std::vector<Image> icons;
     for (auto& d : draw) {
         Icon i;
