@@ -18,6 +18,7 @@
 #include "info/alarm_windows.h"
 #include "charts/trend_form.h"
 #include "mainframe/frame_page.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe.h"
 #include "testing/harness.h"
 #include "tests/mainframe_xvfb/frame_on_simulator.h"
@@ -33,6 +34,8 @@ using namespace vxtest;
 
 class KeysOnSimulator : public FrameOnSimulator {
   protected:
+    // The frame with its keyboard wizard, as the program makes it.
+    KeysOnSimulator() : FrameOnSimulator([] { UseKeyboardWizard(); }) {}
     void SetUp() override {
         memcpy(savedKeys_, HotKeyTable, sizeof savedKeys_);
         LoadHotKeys();  // the built-in keys, as the program's start loads them
@@ -178,6 +181,8 @@ TEST_F(KeysOnSimulator, EscHidesTheAlarmListOpenedFromTheMenu) {
     ASSERT_NO_FATAL_FAILURE(ExpectArrowsMoveTheBoard("the alarm list"));
 }
 
+TSelStockDlg* OpenPicker = nullptr;
+
 // 添加 in the alarm list opens the contract picker; a contract's code typed there opens the keyboard wizard where it
 // opens over the main window (its bottom right corner), and Enter in it picks the contract: the picker closes with
 // it and the alarm editor comes up for it.
@@ -200,27 +205,35 @@ TEST_F(KeysOnSimulator, TheWizardInTheAlarmPickerOpensAtTheMainWindowAndEnterPic
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         if (auto* picker = dynamic_cast<TSelStockDlg*>(form)) {
             pickerShown = true;
-            // The code typed into the picker's list, as a trader types it.
-            for (char c : code) PressKey(picker->ListBox1->Handle, toupper(uint8_t(c)), std::string(1, c));
+            // The code's first character typed into the picker's list opens the wizard, which takes the rest.
+            PressKey(picker->ListBox1->Handle, toupper(uint8_t(code[0])), code.substr(0, 1));
+            // A picker the wizard never confirms is cancelled after a generous while, so the test fails, not hangs.
+            OpenPicker = picker;
+            SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR id, DWORD) {
+                KillTimer(nullptr, id);
+                if (OpenPicker) OpenPicker->ModalResult = mrCancel;
+            });
             return mrRunModalLoop;
         }
         if (auto* wizard = dynamic_cast<TSmartKB*>(form)) {
             wizardShown = true;
             GetWindowRect(main_, &frameRect);
             GetWindowRect(wizard->GetHandle(), &wizardRect);
-            PressKey(wizard->Edit1->Handle, VK_RETURN);
+            for (char c : code.substr(1)) PressKey(wizard->Edit1->Handle, toupper(uint8_t(c)), std::string(1, c));
+            PressKey(wizard->Edit1->Handle, VK_RETURN, "\r");
             return mrRunModalLoop;
         }
         if (auto* editor = dynamic_cast<TModifyAlert*>(form)) {
             edited = editor->Record.contract;
             return mrCancel;
         }
-        ADD_FAILURE() << "unexpected " << form->Caption.c_str();
+        ADD_FAILURE() << "unexpected " << AnsiString(form->Caption).c_str();
         return mrCancel;
     });
     Click(list->ToolBar1->Handle, list->BAdd->Left + list->BAdd->Width / 2, list->BAdd->Top + list->BAdd->Height / 2);
     EXPECT_TRUE(PumpUntil([&] { return edited.ToInt() != 0; }))
         << "picker " << pickerShown << ", wizard " << wizardShown;
+    OpenPicker = nullptr;
     SetModalFormResponder(nullptr);
     InstallDefaultModalFormResponder();
     ASSERT_TRUE(wizardShown);
