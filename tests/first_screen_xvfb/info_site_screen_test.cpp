@@ -16,8 +16,9 @@ constexpr int kHelpX = 428;
 // 帮助's 免责条款(&N): after two items and a separator.
 constexpr int kMenuBorder = 3, kMenuItem = 23, kSeparator = 9;
 constexpr int kDisclaimerY = kMenuBorder + 2 * kMenuItem + kSeparator + kMenuItem / 2;
-// Inside the cell, clear of its frame: the F10 text below its title tabs, the news page from the top.
-constexpr int kCellLeft = 40, kCellRight = 1590, kCellBottom = 1040;
+// Inside the cell, clear of its frame (the quote strip takes the right of the screen): the F10 text below its title
+// tabs, the news page from the top.
+constexpr int kCellLeft = 40, kCellRight = 1540, kCellBottom = 1040;
 constexpr int kF10Top = 140, kNewsTop = 80;
 // Two futures rows of the start board (the Shanghai exchange's), and its row-number column.
 constexpr int kFirstRowY = 300, kSecondRowY = 600;
