@@ -57,6 +57,11 @@ constexpr int kAllOrdersX = 428, kAllOrdersY = 964;
 // The float button in the title strip at the area's right, docked; floating, from the title band's right and top.
 constexpr int kFloatDockedX = 1909, kFloatDockedY = 859;
 constexpr int kFloatFromRight = 12, kFloatBelowTop = 70;
+// The position list's 止损/数量 column; in the stop dialog (from its window's corner) the first row's 止损价 cell,
+// 保存 and 取消.
+constexpr int kStopColumnX = 820;
+constexpr int kStopCellX = 200, kStopCellY = 80;
+constexpr int kSaveX = 303, kCancelX = 384, kAnswerY = 352;
 // Across the area right of panel A, where pages 13 and 14 show one list under its header.
 constexpr Rect kPageList{500, 845, 1880, 1045};
 
@@ -614,6 +619,89 @@ TEST_F(PaperTradingScreen, AKeptOrderCancelledFromTheListIsNotSentAfterARestart)
     after.erase(after.begin(), after.begin() + std::ptrdiff_t(before.size()));
     EXPECT_EQ(after, (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask2 + "|2|0|0|1|2"}))
         << "the cancelled order went out again";
+}
+
+// A stop whose position the stop dialog is editing waits for the dialog: the feed's price goes through it while the
+// trader edits the stop's price in place, and nothing is sent; 取消 lets the same price fire it.
+TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialogCloses) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("ps", "100000"));
+    const marketgen::InstrumentDef* cu = sim_.Market().FindInstrument(2100, "cu2601");
+    ASSERT_NE(cu, nullptr);
+    const marketgen::VarietyDef& variety = sim_.Market().FindMarket(2100)->varieties[cu->variety];
+    const int scale = variety.priceScale, tick = variety.tick / variety.priceScale;
+    ASSERT_GT(tick, 0);
+    // The feed's deals held at the broker's ask, one a second, so that nothing but the test moves the price.
+    const int ask = int(atof(Fields(port_.Send("quote cu2601"))[1].c_str()) + 0.5);
+    auto holdPrice = [&](int price) {
+        std::vector<quotesim::PathPoint> deals;
+        for (int second = 9 * 3600; second < 15 * 3600; ++second)
+            deals.push_back(
+                {uint32_t(second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60), int32_t(price * scale), 1});
+        feed_->SetPricePath(2100, "cu2601", quotesim::PricePath(std::move(deals)));
+    };
+    holdPrice(ask);
+    Books books;
+    TypeContract("cu2601");
+    ASSERT_NO_FATAL_FAILURE(SendFromPanelA(2, std::to_string(ask), kBuyX));
+    ASSERT_TRUE(WaitForBooks([](const Books& b) { return b.trades.size() == 1 && b.positions.size() == 1; }, books));
+    Grab g;
+    ASSERT_TRUE(GrabUntil(
+        "ps_bought", g, [](const Grab& s) { return ListRows(s, kPositionRows) == 1; }, 30))
+        << "the position is not listed";
+
+    // The 止损/数量 cell of the position's row clicked: the dialog, its one row standing for the two lots.
+    Window dialog;
+    auto openDialog = [&](const std::string& name) {
+        Click(kStopColumnX, kPositionRows.top + 8);
+        ASSERT_TRUE(WaitForPopup(frame_, 600, 500, dialog, 30, 400, 300)) << "no stop dialog";
+        ASSERT_TRUE(WaitForFocus(dialog));
+        GrabScreen(name);
+    };
+    // The stop's price typed into its cell of the dialog's row.
+    auto typeStop = [&](int price) {
+        Click(dialog.x + kStopCellX, dialog.y + kStopCellY);
+        Key("ctrl+a");
+        Type(std::to_string(price));
+    };
+    ASSERT_NO_FATAL_FAILURE(openDialog("ps_dialog"));
+    const int stop = ask - 30 * tick;
+    typeStop(stop);
+    GrabScreen("ps_stop_typed");
+    Click(dialog.x + kSaveX, dialog.y + kAnswerY);
+    ASSERT_TRUE(WindowGone(dialog.id)) << "保存 left the dialog open";
+
+    // Open again on the same position, the stop's price being edited (to one the fall stays above, so leaving the
+    // edit asks nothing): the feed's deals fall under the saved stop.
+    ASSERT_NO_FATAL_FAILURE(openDialog("ps_dialog_again"));
+    typeStop(stop - 10 * tick);
+    Grab held;
+    held.Load(GrabScreen("ps_held_under_the_dialog"));
+    holdPrice(stop - 5 * tick);
+    // The fall has reached the program: the position's floating profit moves in its row under the dialog; then
+    // several more seconds of the feed's deals under the stop.
+    ASSERT_TRUE(GrabUntil(
+        "ps_fall_shown", g,
+        [&](const Grab& s) {
+            return !s.SameAs(held, kPositionRows.left, kPositionRows.top, kPositionRows.right, kPositionRows.top + 16);
+        },
+        60))
+        << "the fall did not reach the position list";
+    const uint64_t sent = feed_->RecordsSent();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (feed_->RecordsSent() < sent + 2000 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(feed_->RecordsSent(), sent + 2000) << "the feed stalled";
+    GrabScreen("ps_fallen_under_the_dialog");
+    EXPECT_EQ(Calls(Journal(), "OrderInsert").size(), 1u) << "the stop fired while the dialog edited it";
+    EXPECT_EQ(ReadBooks().orders.size(), 1u);
+
+    // 取消: the edit dropped, the stop saved before stands, and the price under it fires it.
+    Click(dialog.x + kCancelX, dialog.y + kAnswerY);
+    ASSERT_TRUE(WindowGone(dialog.id)) << "取消 left the dialog open";
+    ASSERT_TRUE(WaitForCall("OrderInsert", 2)) << "the stop did not fire after the dialog closed\n" << Journal();
+    const std::vector<std::string> inserts = Calls(Journal(), "OrderInsert");
+    EXPECT_EQ(inserts.back().rfind("OrderInsert|cu2601|SHFE|", 0), 0u) << inserts.back();
+    EXPECT_EQ(Fields(inserts.back())[4], "2") << "the stop closes both lots";
 }
 
 TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheBooks) {
