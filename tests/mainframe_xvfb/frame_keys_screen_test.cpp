@@ -83,6 +83,15 @@ class KeysOnSimulator : public FrameOnSimulator {
         Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
     }
 
+    // 工具 › 预警设置 clicked on the menu, its question answered; the list shown.
+    void OpenAlarmList() {
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->S1));
+        ASSERT_TRUE(PumpUntil([&] {
+            TAlartfm* list = frame_->AlarmForms->ListForm();
+            return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
+        }));
+    }
+
     void TearDown() override { memcpy(HotKeyTable, savedKeys_, sizeof savedKeys_); }
 
     HWND main_ = nullptr;
@@ -168,11 +177,7 @@ TEST_F(KeysOnSimulator, F1AndF2OnABoardOpenTheSelectedContractsDealsAndPriceVolu
 TEST_F(KeysOnSimulator, EscHidesTheAlarmListOpenedFromTheMenu) {
     MessageBoxes boxes;
     boxes.AnswerAllWith(IDNO);
-    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->S1));
-    ASSERT_TRUE(PumpUntil([&] {
-        TAlartfm* list = frame_->AlarmForms->ListForm();
-        return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenAlarmList());
     TAlartfm* list = frame_->AlarmForms->ListForm();
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetHandle(); }))
         << "the active window is " << GetActiveWindow() << ", the keyboard at " << GetFocus();
@@ -189,11 +194,7 @@ TSelStockDlg* OpenPicker = nullptr;
 TEST_F(KeysOnSimulator, TheWizardInTheAlarmPickerOpensAtTheMainWindowAndEnterPicksTheContract) {
     MessageBoxes boxes;
     boxes.AnswerAllWith(IDNO);
-    ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->S1));
-    ASSERT_TRUE(PumpUntil([&] {
-        TAlartfm* list = frame_->AlarmForms->ListForm();
-        return list && list->Visible && list->HandleAllocated() && IsWindowVisible(list->GetHandle());
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenAlarmList());
     TAlartfm* list = frame_->AlarmForms->ListForm();
     const STKPTR wanted = RowContract(Board()->rows[3]);
     const NAMEITEM* item = GetNameItem(wanted);
