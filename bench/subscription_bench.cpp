@@ -120,6 +120,7 @@ class Sources : public SubscriptionSources {
     SubscriptionClient* RealtimeClient() override { return &client_; }
     bool Connected() const { return client_.Connected(); }
     bool PageExists() const override { return true; }
+    std::string LocalLinkSsb() const override { return {}; }
     std::vector<STKPTR> PositionInstruments() const override { return positions_; }
     std::vector<STKMS> ConditionOrderInstruments() const override { return orders_; }
     std::vector<STKPTR> PendingAlarmInstruments() const override { return alarms_; }

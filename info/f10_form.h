@@ -25,7 +25,7 @@ int F10RightIndent(int boxWidth);
 class F10Services {
   public:
     virtual ~F10Services() = default;
-    virtual void ClearLinkedMenuCheck() {}
+    virtual void ClearLinkedMenuCheck() = 0;
 };
 F10Services* GetF10Services();
 void SetF10Services(F10Services* services);

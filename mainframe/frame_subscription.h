@@ -9,6 +9,7 @@ class TMFrame;
 class FrameSubscriptionSources : public SubscriptionSources {
   public:
     explicit FrameSubscriptionSources(TMFrame& frame) : frame_(frame) {}
+    SubscriptionClient* RealtimeClient() override { return LiveRealtimeClient(); }
     bool PageExists() const override;
     int CellCount() const override;
     void CollectStocks(int cell, EArray<STKMS>& list) override;

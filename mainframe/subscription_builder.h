@@ -27,27 +27,27 @@ class SubscriptionClient {
 // there is none.
 SubscriptionClient* LiveRealtimeClient();
 
-// The frame's parts that need live quotes. Those not built yet answer with nothing.
+// The frame's parts that need live quotes.
 class SubscriptionSources {
   public:
     virtual ~SubscriptionSources() = default;
     // The real-time client, or null while the connection is down.
-    virtual SubscriptionClient* RealtimeClient() { return LiveRealtimeClient(); }
+    virtual SubscriptionClient* RealtimeClient() = 0;
     virtual bool PageExists() const = 0;
     // The companion program's SSB table, copied under the link's lock: rows of 44 bytes.
-    virtual std::string LocalLinkSsb() const { return {}; }
+    virtual std::string LocalLinkSsb() const = 0;
     // The instrument references of the trading positions (market 255: none).
-    virtual std::vector<STKPTR> PositionInstruments() const { return {}; }
+    virtual std::vector<STKPTR> PositionInstruments() const = 0;
     // Market index and instrument index stored in each condition order.
-    virtual std::vector<STKMS> ConditionOrderInstruments() const { return {}; }
-    // The instruments of the alarms that have not fired; none without an alarm engine.
-    virtual std::vector<STKPTR> PendingAlarmInstruments() const { return {}; }
+    virtual std::vector<STKMS> ConditionOrderInstruments() const = 0;
+    // The instruments of the alarms that have not fired.
+    virtual std::vector<STKPTR> PendingAlarmInstruments() const = 0;
     // The page's cells; CollectStocks appends what the cell's view shows.
-    virtual int CellCount() const { return 0; }
-    virtual void CollectStocks(int /*cell*/, EArray<STKMS>& /*list*/) {}
+    virtual int CellCount() const = 0;
+    virtual void CollectStocks(int cell, EArray<STKMS>& list) = 0;
     // The block the quote strip shows and its number of cards (columns x rows); null when the strip is hidden or
     // shows no block.
-    virtual const BlockRecord* QuoteStripBlock(int& /*cellCount*/) const { return nullptr; }
+    virtual const BlockRecord* QuoteStripBlock(int& cellCount) const = 0;
 };
 
 class SubscriptionBuilder {

@@ -41,12 +41,18 @@ namespace {
 
 using quotesim::Channel;
 
-// What the page shows: one instrument.
+// What the page shows: one instrument; no strip, trading area or alarms.
 class OneInstrument : public SubscriptionSources {
   public:
+    SubscriptionClient* RealtimeClient() override { return LiveRealtimeClient(); }
     bool PageExists() const override { return true; }
+    std::string LocalLinkSsb() const override { return {}; }
+    std::vector<STKPTR> PositionInstruments() const override { return {}; }
+    std::vector<STKMS> ConditionOrderInstruments() const override { return {}; }
+    std::vector<STKPTR> PendingAlarmInstruments() const override { return {}; }
     int CellCount() const override { return 1; }
     void CollectStocks(int, EArray<STKMS>& list) override { list.Add(stock); }
+    const BlockRecord* QuoteStripBlock(int&) const override { return nullptr; }
     STKMS stock{0, 0};
 };
 

@@ -55,7 +55,7 @@ class FakeClient : public SubscriptionClient {
 class FakeSources : public SubscriptionSources {
   public:
     // Without a fake, the live client.
-    SubscriptionClient* RealtimeClient() override { return client ? client : SubscriptionSources::RealtimeClient(); }
+    SubscriptionClient* RealtimeClient() override { return client ? client : LiveRealtimeClient(); }
     bool PageExists() const override { return page; }
     std::string LocalLinkSsb() const override { return ssb; }
     std::vector<STKPTR> PositionInstruments() const override { return positions; }
