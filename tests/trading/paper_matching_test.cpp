@@ -75,15 +75,16 @@ TEST_F(Matching, AMarketableLimitFillsAtTheOppositeBestUpToItsVolume) {
 }
 
 TEST_F(Matching, ARestingLimitFillsAtItsOwnPriceOnceTheMarketReachesIt) {
-    // The lowest ask of the next minute, above this second's: the order rests, then is reached.
+    // The lowest ask of the next half hour, below this second's: the order rests, then is reached. (The walk moves a
+    // contract about 1 % a day, so a minute or two may not fall at all.)
     int reachedAt = -1;
     double low = Ask(cu_, kTen);
-    for (int s = kTen + 1; s < kTen + 120; ++s)
+    for (int s = kTen + 1; s < kTen + 1800; ++s)
         if (Ask(cu_, s) < low) {
             low = Ask(cu_, s);
             reachedAt = s;
         }
-    ASSERT_GT(reachedAt, 0) << "the walk never fell within two minutes";
+    ASSERT_GT(reachedAt, 0) << "the walk never fell within half an hour";
     // A limit one tick above the lowest ask, still below the first ask.
     const double limit = low + 10 < Ask(cu_, kTen) ? low + 10 : low;
     ASSERT_EQ(Insert("cu2601", limit, 1, '0', '0', kTen), 0);
