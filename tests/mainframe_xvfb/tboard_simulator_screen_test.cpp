@@ -117,8 +117,13 @@ class TBoardOnSimulator : public TerminalOnSimulator {
             RECT p, f;
             GetWindowRect(page->GetHandle(), &p);
             GetWindowRect(frame_->GetHandle(), &f);
-            return page->Width == width && p.right <= f.right && p.bottom <= f.bottom;
-        }));
+            // Nothing of the frame (the quote strip on its right) over the page's right edge, as a grab reads it.
+            const POINT edge{p.right - 2, (p.top + p.bottom) / 2};
+            const HWND hit = WindowFromPoint(edge);
+            return page->Width == width && p.right <= f.right && p.bottom <= f.bottom &&
+                   (hit == page->GetHandle() || IsChild(page->GetHandle(), hit));
+        })) << "the page of "
+            << width << " pixels is covered at its right edge";
         TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
         VIEW_ATTR_15 a;
         InitViewAttr(ViewKind::OptionTBoard, a);
@@ -221,7 +226,7 @@ TEST_F(TBoardOnSimulator, AColumnDraggedInThePutsGridMovesInBoth) {
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
     ASSERT_EQ(chain.size(), 78u);
     ASSERT_NO_FATAL_FAILURE(Connect());
-    TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
+    TReportTStl* view = ShowTBoard(Contract(chain[40]), 900, 460);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
     const HWND puts = view->DrawGrid2->GetHandle();
@@ -245,7 +250,7 @@ TEST_F(TBoardOnSimulator, ThePopupsAlarmItemOpensTheEditDialogForTheClickedOptio
     const std::vector<const marketgen::InstrumentDef*> chain = IronOreChain();
     ASSERT_EQ(chain.size(), 78u);
     ASSERT_NO_FATAL_FAILURE(Connect());
-    TReportTStl* view = ShowTBoard(Contract(chain[40]), 960, 460);
+    TReportTStl* view = ShowTBoard(Contract(chain[40]), 900, 460);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
     ASSERT_NE(frame_->AlarmForms, nullptr);
@@ -323,7 +328,7 @@ TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndA
     TMultiViewMain* page = FramePageView(frame_->Page);
     ASSERT_TRUE(page && page->CellCount() > 0);
     frame_->SetBounds(0, 0, 1900, 1000);
-    page->SetBounds(0, 0, 960, 460);
+    page->SetBounds(0, 0, 900, 460);  // left of the quote strip, which a grab would read over the page
     TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
     MVCDATA_16* data = cell->data;
     data->blockCount = 1;
