@@ -20,7 +20,8 @@ class FrameAlarmSide : public AlarmFrame {
     TComponent* DialogOwner() override { return &f_; }
 
     bool PickContract(STKPTR& picked) override {
-        auto* picker = new TSelStockDlg(&f_, 3, -1);
+        // No option panel, opened on the first block.
+        auto* picker = new TSelStockDlg(&f_, 0, 0);
         ActiveContractPicker = picker;
         const bool ok = picker->ShowModal() == mrOk && picker->Chosen.ToInt() != 0;
         ActiveContractPicker = nullptr;

@@ -202,10 +202,13 @@ TEST_F(KeysOnSimulator, TheWizardInTheAlarmPickerOpensAtTheMainWindowAndEnterPic
     const std::string code = item->code;
     RECT frameRect{}, wizardRect{};
     bool pickerShown = false, wizardShown = false;
+    int hintBelowTree = -1;
     STKPTR edited(0, 0, 0);
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         if (auto* picker = dynamic_cast<TSelStockDlg*>(form)) {
             pickerShown = true;
+            // No option panel: the hint right under the tree.
+            hintBelowTree = picker->Label1->Top - (picker->XPTreeView1->Top + picker->XPTreeView1->Height);
             // The code's first character typed into the picker's list opens the wizard, which takes the rest.
             PressKey(picker->ListBox1->Handle, toupper(uint8_t(code[0])), code.substr(0, 1));
             // A picker the wizard never confirms is cancelled after a generous while, so the test fails, not hangs.
@@ -239,6 +242,7 @@ TEST_F(KeysOnSimulator, TheWizardInTheAlarmPickerOpensAtTheMainWindowAndEnterPic
     InstallDefaultModalFormResponder();
     ASSERT_TRUE(wizardShown);
     EXPECT_EQ(edited, wanted) << code;
+    EXPECT_EQ(hintBelowTree, 14);
     // Its bottom right corner over the main window's, as the wizard opens on the board.
     EXPECT_NEAR(wizardRect.right, frameRect.right, 30) << wizardRect.left << "," << wizardRect.top;
     EXPECT_NEAR(wizardRect.bottom, frameRect.bottom, 40) << wizardRect.left << "," << wizardRect.top;
