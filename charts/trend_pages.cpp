@@ -34,6 +34,12 @@ SIZE Measure(HDC dc, HFONT font, const char* text) {
     return MeasureSideText(dc, font, text);
 }
 
+// What a bar row keeps right of its longest bar: the volume's ten digits left of the bars, and after the bars the
+// gaps and the widest share, "100.00%", whole in the font drawn.
+int BarRowReserve(HDC dc, int digitWidth) {
+    return std::max(120, 10 * digitWidth + 2 + 5 + Measure(dc, nullptr, "100.00%").cx + 2);
+}
+
 int SideSlot(uint8_t side) {
     return side == 1 ? kColorUp : side == 2 ? kColorDown : kColorUnchanged;
 }
@@ -264,7 +270,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
         if (col == 0) out(dc, cell.left + 2, textY, "成交价", kColorColumnTitle);
         if (col == 1) {
             out(dc, cell.left + 2, textY, "成交量--占比", kColorColumnTitle);
-            out(dc, cell.right - 120 + 10 * w8, textY, "最活跃", kColorBusiestLevel);
+            out(dc, cell.right - BarRowReserve(dc, w8) + 10 * w8, textY, "最活跃", kColorBusiestLevel);
         }
         if (col == 2) out(dc, cell.left + 2, textY, "竞买率", kColorColumnTitle);
         return;
@@ -289,7 +295,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
         snprintf(text, sizeof text, "%d", static_cast<int>(both / unit));
         const int x0 = cell.left + (10 - static_cast<int>(strlen(text))) * w8 - 2;
         out(dc, x0, textY, text, PriceBarVolumeSlot(both, d.largestLevel));
-        const int span = cell.right - cell.left - 120;
+        const int span = std::max(cell.right - cell.left - BarRowReserve(dc, w8), 0);
         const int sell = d.largestLevel ? static_cast<int>(double(bar.sellVolume) / d.largestLevel * span) : 0;
         const int buy = d.largestLevel ? static_cast<int>(double(bar.buyVolume) / d.largestLevel * span) : 0;
         int x = cell.left + 10 * w8;
@@ -336,7 +342,7 @@ void TRendForm::DrawDealNatureCell(TRendForm* view, int col, int row, const RECT
         SetTextColor(dc, SchemeColor(kColorVolume));
         TextOutA(dc, cell.left + (10 - static_cast<int>(strlen(text))) * w8 - 2, textY, text,
                  static_cast<int>(strlen(text)));
-        const int span = cell.right - cell.left - 120;
+        const int span = std::max(cell.right - cell.left - BarRowReserve(dc, w8), 0);
         const int total = d.totalVolume;
         const int length = total > 0 ? static_cast<int>(double(volume) / total * span) : 0;
         const int x = cell.left + 10 * w8;

@@ -2,8 +2,14 @@
 // by Esc: rows of deals and bars in their colours over colour 0 (saved as PNG files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "charts/trend_form.h"
+#include "controls/scheme_font.h"
+#include "controls/scoped_gdi.h"
+#include "core/color_scheme.h"
 #include "marketdata/market_data.h"
 #include "tests/charts/trend_form_fixture.h"
 #include "tests/shared/png_grab.h"
@@ -60,6 +66,74 @@ TEST_F(TrendPagesOnScreen, DealAndDistributionPagesFillTheChartAreaAndEscReturns
         ASSERT_TRUE(PumpUntil([&] { return !chart->Panel2->GetVisible() && !chart->Panel3->GetVisible(); }));
         EXPECT_EQ(chart->attr.modeBits, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// Nearly every deal at one price: that price's bar is the longest, and its share of the day (above 90 %) still
+// stands whole after it, inside the column, as every shorter bar's does.
+TEST_F(TrendPagesOnScreen, TheLongestPriceBarsShareStandsWholeInItsColumn) {
+    ASSERT_TRUE(ready);
+    ColorScheme.colors[kColorVolume] = static_cast<int32_t>(RGB(0, 128, 255));
+    TMarketData* m = GetMarket(kFutures);
+    m->marketState = kMarketRunning;
+    m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
+    m->ComputeTradeDate();
+    SeedTrendDay(60);
+    std::vector<TickSetup> ticks;
+    for (int i = 0; i < 200; ++i)
+        ticks.push_back({i % 40 == 0 ? 50010000 : 50000000, 3.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
+                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
+    markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->ShowSubPage(30);
+    ASSERT_TRUE(PumpUntil([&] {
+        chart->LayoutAndPaint(true);
+        return chart->Panel3->GetVisible() && !chart->Distribute.bars.empty();
+    }));
+    const CDistributePrice& d = chart->Distribute;
+    int busiest = -1;
+    for (size_t i = 0; i < d.bars.size(); ++i)
+        if (d.bars[i].sellVolume + d.bars[i].buyVolume == d.largestLevel) busiest = static_cast<int>(i);
+    ASSERT_GE(busiest, 0);
+    ASSERT_GT(double(d.largestLevel) / d.totalVolume, 0.9);
+
+    TDrawGrid* grid = chart->DrawGrid2;
+    const TRect cell = grid->CellRect(1, busiest + 1);
+    ASSERT_GT(cell.right - cell.left, 200);
+    packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
+    const COLORREF share = RGB(0, 128, 255);
+    // The share's pixels right of the bars: from the first one to the last.
+    int first = -1, last = -1;
+    auto shareSpan = [&] {
+        first = last = -1;
+        const int barsEnd = cell.left + (cell.right - cell.left) / 2;
+        for (int x = barsEnd; x < cell.right; ++x)
+            for (int y = cell.top; y < cell.bottom; ++y)
+                if (shot.AtWindow(grid->GetHandle(), x, y) == share) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return first >= 0;
+    };
+    const bool painted = PumpUntil([&] { return shot.Grab() && shareSpan(); }, 5000);
+    shot.Save("trend_distribution_longest_bar");
+    ASSERT_TRUE(painted) << "no share after the longest bar";
+    char text[32];
+    snprintf(text, sizeof text, "%.02f%%", double(d.largestLevel) / d.totalVolume * 100);
+    HDC dc = GetDC(grid->GetHandle());
+    const ScopedFont font(dc, MakeSchemeFont(kFontPriceBars));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    ReleaseDC(grid->GetHandle(), dc);
+    EXPECT_LT(last, cell.right - 1) << text << " runs to the column's edge";
+    EXPECT_GE(last - first + 1, size.cx - 3)
+        << text << " is cut: " << last - first + 1 << " of " << size.cx << " pixels";
 }
 
 }  // namespace
