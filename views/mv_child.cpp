@@ -282,6 +282,8 @@ void TMultiViewChild::FormPaint(TObject*) {
     FillSolid(dc, client, background);
     const COLORREF text = ~background & 0xFFFFFF;
     RECT rect = BlankHintRect(client.right);
+    // The cell's 11-pixel Tahoma draws Chinese as broken fragments: the hint is set in a 12-pixel Song face.
+    const ScopedFont font(dc, CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "宋体"));
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, kBlankCellHint, -1, &rect, DT_CALCRECT | DT_WORDBREAK);

@@ -6,6 +6,10 @@
 #include "tests/shared/png_grab.h"
 #include "tests/shared/page_fixture.h"
 
+#include <vector>
+
+#include "core/color_scheme.h"
+
 namespace {
 
 using namespace vxtest;
@@ -115,6 +119,50 @@ TEST_F(PageOnScreen, SplitPageBordersDragLinesAndZoom) {
     };
     EXPECT_TRUE(PumpUntil(chart, 5000));
     shot.s.Save("chart_box");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// The blank cell's hint on a new page, read back from the screen (saved as blank_hint): two lines of Chinese glyphs
+// inside its frame, each line's ink 12 pixels high, as a 12-pixel Song face draws them whole (the cell's 11-pixel
+// Tahoma broke them into fragments).
+TEST_F(PageOnScreen, TheBlankCellsHintIsSetInGlyphsTallEnoughToRead) {
+    host.SetBounds(100, 100, kWidth, kHeight);
+    MakePage(kWidth, kHeight);
+    TMultiViewChild* cell = Cell(0);
+    Settle();
+    const COLORREF background = static_cast<COLORREF>(ColorScheme.colors[kColorBackground]) & 0xFFFFFF;
+    const COLORREF ink = ~background & 0xFFFFFF;
+    WindowImage image;
+    ASSERT_TRUE(PumpUntil([&] {
+        image = GrabWindow(cell->GetHandle());
+        return image.Valid() && image.At(10, 10) == ink;
+    }));
+    // Inside the frame (from 10, 10): the runs of rows holding ink, one per line of the hint.
+    int frameBottom = 11;
+    while (frameBottom < image.height && image.At(10, frameBottom) == ink) ++frameBottom;
+    int frameRight = 11;
+    while (frameRight < image.width && image.At(frameRight, 10) == ink) ++frameRight;
+    std::vector<int> lineHeights;
+    int run = 0;
+    for (int y = 12; y < frameBottom - 1; ++y) {
+        bool inked = false;
+        for (int x = 12; x < frameRight - 2 && !inked; ++x) inked = image.At(x, y) == ink;
+        if (inked) {
+            ++run;
+        } else if (run > 0) {
+            lineHeights.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) lineHeights.push_back(run);
+    packgrab::SavePng("blank_hint", image.pixels, image.width, image.height);
+    ASSERT_EQ(lineHeights.size(), 2u) << "frame bottom " << frameBottom;
+    for (int h : lineHeights) EXPECT_GE(h, 12);
 }
 
 }  // namespace
