@@ -408,7 +408,12 @@ bool TReport::ShowBlockTab(int blockId) {
     const BlockRecord* b = BlockFindById(int16_t(blockId));
     if (!b) return true;
     const int parent = ParentBlock(blockId);
-    for (int i = 0; i < tabCount; ++i) {
+    // A tab that shows the block itself is its tab: a page may keep several sub-blocks of one parent side by side
+    // (the exchanges of the futures group), and putting the block into the first of them would show it twice.
+    int own = -1;
+    for (int i = 0; i < tabCount && own < 0; ++i)
+        if (tabBlockIds[i] == uint16_t(blockId)) own = i;
+    for (int i = own >= 0 ? own : 0; i < tabCount; ++i) {
         if (ParentBlock(tabBlockIds[i]) != parent) continue;
         if (blockId != parent) {
             tabBlockIds[i] = uint16_t(blockId);

@@ -24,6 +24,9 @@ constexpr int kBlockSetupItem = 15;
 // 系统's 退出系统, the fifth item.
 constexpr int kExitItem = 4;
 constexpr int kUserBlocksY = kMenuBorder + 16 * kMenuItem + 2 * kSeparator + kMenuItem / 2;
+// 板块's 期货板块, after the market tree's fifteen items and a separator; its third block, 郑州商品期交所.
+constexpr int kFuturesGroupY = kMenuBorder + 15 * kMenuItem + kSeparator + kMenuItem / 2;
+constexpr int kZhengzhouItem = 2;
 // In the block list: 新建 and 确定.
 constexpr int kNewX = 8 + 35, kNewY = 292 + 11, kListOkX = 405 + 35, kListOkY = 292 + 11;
 // In the block editor: the name, the code, the market tree's rows (16 pixels from the first), 添加 and 确定.
@@ -167,6 +170,57 @@ TEST_F(BlockMenuScreen, AUserBlockMadeInTheEditorShowsOnTheBoardAndStaysInTheStr
     Grab again;
     EXPECT_TRUE(GrabUntil("strip_after_restart", again, FourCards(), 60))
         << "the strip's block was lost at the restart";
+}
+
+// The board's block tabs along its bottom, under the trading area's place: tabs of "^" and seven Chinese
+// characters, 114 pixels wide from the first's left edge; the selected one in a near-white gradient, the others
+// dark blue.
+constexpr int kTabsLeft = 33, kTabWidth = 114, kTabsTop = 1000, kTabsBottom = 1070;
+
+// The selected tab's place (0 the first), from the near-white run along the strip's top rows; -1 when no one run.
+int SelectedTab(const Grab& g) {
+    for (int y = kTabsTop; y < kTabsBottom; ++y) {
+        std::vector<int> starts;
+        int length = 0;
+        for (int x = kTabsLeft - 4; x <= 1200; ++x) {
+            const uint32_t c = x < 1200 ? g.At(x, y) : 0;
+            if ((c & 0xFF) > 240 && (c >> 8 & 0xFF) > 240 && (c >> 16 & 0xFF) > 240) {
+                ++length;
+                continue;
+            }
+            if (length > kTabWidth / 2) starts.push_back(x - length);
+            length = 0;
+        }
+        if (starts.size() == 1) return (starts[0] - kTabsLeft + kTabWidth / 2) / kTabWidth;
+    }
+    return -1;
+}
+
+// 板块 > 期货板块 > 郑州商品期交所 with the start board keeping each exchange in a tab of its own: its own tab, the
+// third, is selected; the first keeps 上海期货交易所, so no exchange shows in two tabs.
+TEST_F(BlockMenuScreen, AnExchangeFromTheFuturesGroupSelectsItsOwnTab) {
+    Window frame;
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn(frame));
+    ASSERT_NO_FATAL_FAILURE(HideTradingArea());
+    Grab start;
+    ASSERT_TRUE(GrabUntil(
+        "futures_tabs_start", start, [](const Grab& g) { return SelectedTab(g) == 0; }, 30))
+        << "the start board's first tab is not the selected one";
+
+    Window blocks, futures;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kBlocksX, blocks));
+    GrabScreen("futures_block_menu");
+    MoveTo(blocks.x + 40, blocks.y + kFuturesGroupY);
+    Click(blocks.x + 40, blocks.y + kFuturesGroupY);
+    ASSERT_TRUE(WaitForOther({frame.id, blocks.id}, 50, 4 * kMenuItem, futures)) << "no 期货板块 sub-menu";
+    GrabScreen("futures_group_menu");
+    const int zhengzhouY = futures.y + kMenuBorder + kZhengzhouItem * kMenuItem + kMenuItem / 2;
+    MoveTo(futures.x + 30, zhengzhouY);
+    Click(futures.x + 30, zhengzhouY);
+    Grab shown;
+    EXPECT_TRUE(GrabUntil(
+        "futures_tabs_zhengzhou", shown, [](const Grab& g) { return SelectedTab(g) == 2; }, 30))
+        << "the exchange's own tab is not selected; the selected tab is " << SelectedTab(shown);
 }
 
 }  // namespace
