@@ -328,6 +328,21 @@ void TReport::TabsChange(TObject* Sender, int NewTab, bool& AllowChange) {
             AllowChange = false;
             return;
         }
+        // A sibling another tab already shows is shown in that tab, not put into this one as well.
+        for (int j = 0; j < tabCount; ++j) {
+            if (j == NewTab || tabBlockIds[j] != uint16_t(command)) continue;
+            AllowChange = false;
+            const bool chosenBefore = tabChosenByUser;
+            tabChosenByUser = false;
+            if (Tabs->TabIndex == j) {
+                bool allow = true;
+                TabsChange(Tabs, j, allow);
+            } else {
+                Tabs->TabIndex = j;
+            }
+            tabChosenByUser = chosenBefore;
+            return;
+        }
         tabBlockIds[NewTab] = uint16_t(command);
         attr.blockIds[NewTab] = uint16_t(command);
         attr.blockShown = command;

@@ -328,6 +328,25 @@ TEST_F(BoardSubBlocks, AClickNearASubBlockTabsRightEdgeOffersItsSiblings) {
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
 }
 
+// Two sibling sub-blocks, each in a tab of its own: the second picked from the first tab's list is shown in its own
+// tab, and the first tab keeps its block, so no block shows in two tabs.
+TEST_F(BoardSubBlocks, ASiblingPickedThatAnotherTabShowsIsShownInThatTab) {
+    const int near = SubBlock("近月", {0, 1});
+    const int far = SubBlock("远月", {2, 3});
+    Make({near, far}, near, Contract(0, 0));
+    ASSERT_EQ(board->Tabs->TabIndex, 0);
+    PopupMenus menus;
+    menus.Choose(UINT(far));
+    ClickTabEdge(0);
+    ASSERT_TRUE(PumpUntil([&] { return board->attr.blockShown == far; }));
+    EXPECT_EQ(menus.Shown().size(), 1u);
+    EXPECT_EQ(board->Tabs->TabIndex, 1);
+    EXPECT_EQ(board->tabBlockIds[0], near);
+    EXPECT_EQ(board->attr.blockIds[0], near);
+    EXPECT_EQ(std::string(AnsiString(board->Tabs->Tabs->Strings[0]).c_str()), "^近月");
+    EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
+}
+
 // Thirty-four sub-blocks: the 17th and the 33rd each start a new column at the menu's top.
 TEST_F(BoardSubBlocks, EverySeventeenthSiblingStartsANewMenuColumn) {
     const int index = ListBlock("股指", 1, {0, 1});
