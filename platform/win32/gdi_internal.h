@@ -2,6 +2,7 @@
 // window's backing image), GDI objects with their handles, and device contexts with their saved states.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ struct GdiObject {
     HDC selectedInto = nullptr;
     // region
     std::shared_ptr<QRegion> region;
+    // Set when the handle is deleted: a thread's cache of recent handles may still hold the object.
+    std::atomic<bool> removed{false};
     ~GdiObject();
 };
 
@@ -112,6 +115,8 @@ struct VxDc {
     // that ReleaseDC hands only that to the screen.
     bool trackDrawn = false;
     std::vector<RECT> drawn;
+    // Set when the DC is deleted or released: a thread's cache of recent handles may still hold it.
+    std::atomic<bool> removed{false};
     ~VxDc();
 };
 

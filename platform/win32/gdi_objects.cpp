@@ -30,6 +30,61 @@ uintptr_t Key(const void* h) {
     return reinterpret_cast<uintptr_t>(h);
 }
 
+// The handles a thread looked up last, so that a paint's many lookups of the same DC and objects take neither the
+// tables' lock nor their hash. An entry keeps its object alive, so its removed mark can be read; a deleted handle is
+// found marked and goes back to the table, which no longer has it. Handles are never reused, so a key that matches
+// is the same object.
+template <typename T>
+class RecentHandles {
+  public:
+    struct Entry {
+        uintptr_t key = 0;
+        std::shared_ptr<T> object;
+    };
+    Entry& At(uintptr_t key) { return entries_[(key >> 2) % kSize]; }
+    std::shared_ptr<T> Find(uintptr_t key) {
+        Entry& e = At(key);
+        if (e.key == key && !e.object->removed.load(std::memory_order_acquire)) return e.object;
+        return nullptr;
+    }
+    void Keep(uintptr_t key, std::shared_ptr<T> object) {
+        Entry& e = At(key);
+        e.key = key;
+        std::swap(e.object, object);  // the evicted one is let go after the entry is whole
+    }
+    // Lets go of the entry, if it is the key's, so a deleted object is freed now rather than at its eviction.
+    void Drop(uintptr_t key) {
+        Entry& e = At(key);
+        if (e.key != key) return;
+        e.key = 0;
+        std::shared_ptr<T> gone = std::move(e.object);
+    }
+
+  private:
+    static constexpr size_t kSize = 256;
+    Entry entries_[kSize];
+};
+
+thread_local RecentHandles<GdiObject> tRecentObjects;
+thread_local RecentHandles<VxDc> tRecentDcs;
+
+template <typename T>
+std::shared_ptr<T> FindInTable(const std::unordered_map<uintptr_t, std::shared_ptr<T>>& table, RecentHandles<T>& recent,
+                               uintptr_t key) {
+    if (auto kept = recent.Find(key)) return kept;
+    std::shared_ptr<T> found;
+    {
+        std::lock_guard lock(gTableMutex);
+        auto it = table.find(key);
+        if (it != table.end()) found = it->second;
+    }
+    if (found)
+        recent.Keep(key, found);
+    else
+        recent.Drop(key);
+    return found;
+}
+
 HGDIOBJ gStock[20] = {};
 std::once_flag gStockOnce;
 
@@ -145,6 +200,7 @@ VxDc::~VxDc() = default;
 
 HGDIOBJ VxAddGdiObject(std::shared_ptr<GdiObject> object) {
     auto h = reinterpret_cast<HGDIOBJ>(gNextHandle.fetch_add(4));
+    tRecentObjects.Keep(Key(h), object);
     std::lock_guard lock(gTableMutex);
     gObjects[Key(h)] = std::move(object);
     return h;
@@ -152,9 +208,7 @@ HGDIOBJ VxAddGdiObject(std::shared_ptr<GdiObject> object) {
 
 std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle) {
     if (!handle) return nullptr;
-    std::lock_guard lock(gTableMutex);
-    auto it = gObjects.find(Key(handle));
-    return it == gObjects.end() ? nullptr : it->second;
+    return FindInTable(gObjects, tRecentObjects, Key(handle));
 }
 
 std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle, GdiKind kind) {
@@ -172,6 +226,7 @@ HDC VxAddDc(std::shared_ptr<VxDc> dc) {
         dc->state.bitmap = Stock(DEFAULT_PALETTE);
         dc->surface = VxFindGdiObject(dc->state.bitmap)->surface;
     }
+    tRecentDcs.Keep(Key(h), dc);
     std::lock_guard lock(gTableMutex);
     gDcs[Key(h)] = std::move(dc);
     return h;
@@ -179,9 +234,7 @@ HDC VxAddDc(std::shared_ptr<VxDc> dc) {
 
 std::shared_ptr<VxDc> VxFindDc(HDC dc) {
     if (!dc) return nullptr;
-    std::lock_guard lock(gTableMutex);
-    auto it = gDcs.find(Key(dc));
-    return it == gDcs.end() ? nullptr : it->second;
+    return FindInTable(gDcs, tRecentDcs, Key(dc));
 }
 
 void VxRemoveDc(HDC dc) {
@@ -191,8 +244,10 @@ void VxRemoveDc(HDC dc) {
         auto it = gDcs.find(Key(dc));
         if (it == gDcs.end()) return;
         d = it->second;
+        d->removed.store(true, std::memory_order_release);
         gDcs.erase(it);
     }
+    tRecentDcs.Drop(Key(dc));
     if (d->surface && d->surface->painterDc == dc) VxEndSurfacePainter(*d->surface);
     if (auto b = VxFindGdiObject(d->state.bitmap, GdiKind::Bitmap); b && b->selectedInto == dc)
         b->selectedInto = nullptr;
@@ -427,8 +482,12 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (o->stock) return TRUE;
     // A bitmap selected into a DC stays until the DC lets it go, as Win32 refuses to delete it.
     if (o->kind == GdiKind::Bitmap && o->selectedInto && VxFindDc(o->selectedInto)) return FALSE;
-    std::lock_guard lock(gTableMutex);
-    gObjects.erase(Key(object));
+    {
+        std::lock_guard lock(gTableMutex);
+        o->removed.store(true, std::memory_order_release);
+        gObjects.erase(Key(object));
+    }
+    tRecentObjects.Drop(Key(object));
     return TRUE;
 }
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/harness.h"
@@ -661,6 +663,64 @@ TEST(GdiObjects, HandlesAreObjectsThatSelectAndDelete) {
     EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
     DeleteObject(f);
     DeleteDC(dc);
+}
+
+// A thread keeps the handles it used last; one deleted on another thread must be gone there too.
+TEST(GdiObjects, AHandleDeletedOnOneThreadIsGoneOnAThreadThatUsedIt) {
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(9, 8, 7));
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::latch used(1), deleted(1);
+    bool foundBefore = false, penAfter = true, dcAfter = true, selectAfter = true;
+    std::thread worker([&] {
+        foundBefore = GetObjectType(pen) == OBJ_PEN && SetTextColor(dc, RGB(1, 1, 1)) != CLR_INVALID &&
+                      SelectObject(dc, pen) != nullptr;
+        used.count_down();
+        deleted.wait();
+        penAfter = GetObjectType(pen) != 0;
+        dcAfter = SetTextColor(dc, RGB(2, 2, 2)) != CLR_INVALID || GetObjectType(dc) != 0;
+        HDC other = CreateCompatibleDC(nullptr);
+        selectAfter = SelectObject(other, pen) != nullptr;
+        DeleteDC(other);
+    });
+    used.wait();
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(pen));
+    deleted.count_down();
+    worker.join();
+    EXPECT_TRUE(foundBefore);
+    EXPECT_FALSE(penAfter);
+    EXPECT_FALSE(dcAfter);
+    EXPECT_FALSE(selectAfter);
+}
+
+// Threads making, selecting, drawing with and deleting their own DCs and objects while all select the same shared
+// ones: each sees its own drawing, and no handle is lost or found after its deletion.
+TEST(GdiObjects, ThreadsDrawingWithTheirOwnAndSharedObjectsKeepTheirHandlesApart) {
+    HBRUSH shared = CreateSolidBrush(RGB(0, 0, 200));
+    constexpr int kThreads = 4, kRounds = 300;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
+                HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+                HBRUSH own = CreateSolidBrush(RGB(t * 40, round % 200, 7));
+                RECT all{0, 0, 8, 8}, corner{0, 0, 2, 2};
+                FillRect(dc, &all, own);
+                FillRect(dc, &corner, shared);
+                if (GetPixel(dc, 5, 5) != RGB(t * 40, round % 200, 7) || GetPixel(dc, 0, 0) != RGB(0, 0, 200))
+                    ++faults[size_t(t)];
+                SelectObject(dc, oldBitmap);
+                if (!DeleteObject(own) || !DeleteObject(bitmap) || !DeleteDC(dc)) ++faults[size_t(t)];
+                if (GetObjectType(own) != 0 || GetObjectType(bitmap) != 0 || GetObjectType(dc) != 0)
+                    ++faults[size_t(t)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[size_t(t)], 0) << "thread " << t;
+    EXPECT_TRUE(DeleteObject(shared));
 }
 
 TEST(MultiByteToWideChar, AnsiTextToWideCharacters) {
