@@ -226,8 +226,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 // ---- selection ----
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    auto d = VxFindDc(dc);
-    auto o = VxFindGdiObject(object);
+    // A tool's selection is the hot path of every paint: no shared copies. A bitmap's looks up further DCs and
+    // objects, which may take these two's cache entries, so it holds copies of its own.
+    VxDc* d = VxDcHere(dc);
+    GdiObject* o = VxGdiObjectHere(object);
     if (!d || !o) return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
@@ -244,6 +246,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
             d->state.font = object;
             break;
         case GdiKind::Bitmap: {
+            const auto dcKept = VxFindDc(dc);
+            const auto objectKept = VxFindGdiObject(object);
+            if (!dcKept || !objectKept) return nullptr;
+            d = dcKept.get();
+            o = objectKept.get();
             if (d->kind != DcKind::Memory) return nullptr;
             if (o->selectedInto && o->selectedInto != dc && VxFindDc(o->selectedInto) && !o->stock) return nullptr;
             old = d->state.bitmap;
@@ -328,7 +335,7 @@ int GetDeviceCaps(HDC, int index) {
 
 #define VX_DC_SETTER(Name, Type, field) \
     Type Name(HDC dc, Type value) {     \
-        auto d = VxFindDc(dc);          \
+        VxDc* d = VxDcHere(dc);         \
         if (!d) return 0;               \
         Type old = d->state.field;      \
         d->state.field = value;         \
@@ -336,19 +343,19 @@ int GetDeviceCaps(HDC, int index) {
     }
 #define VX_DC_GETTER(Name, Type, field) \
     Type Name(HDC dc) {                 \
-        auto d = VxFindDc(dc);          \
+        VxDc* d = VxDcHere(dc);         \
         return d ? d->state.field : 0;  \
     }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    auto d = VxFindDc(dc);
+    VxDc* d = VxDcHere(dc);
     if (!d) return CLR_INVALID;
     COLORREF old = d->state.textColor;
     d->state.textColor = color & 0xFFFFFF;
     return old;
 }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    auto d = VxFindDc(dc);
+    VxDc* d = VxDcHere(dc);
     if (!d) return CLR_INVALID;
     COLORREF old = d->state.bkColor;
     d->state.bkColor = color & 0xFFFFFF;
@@ -521,7 +528,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
 }
 
 BOOL RectVisible(HDC dc, const RECT* rect) {
-    auto d = VxFindDc(dc);
+    VxDc* d = VxDcHere(dc);
     if (!d || !rect) return FALSE;
     POINT a = VxToSurface(*d, rect->left, rect->top), b = VxToSurface(*d, rect->right, rect->bottom);
     for (const RECT& r : VxDcClip(*d))

@@ -72,6 +72,9 @@ struct GdiObject {
 
 std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle);
 std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle, GdiKind kind);
+// The object without a shared copy: the thread's cache of recent handles keeps it alive until the thread's next
+// object lookup, so only a call that looks up no other object while it uses it may take it.
+GdiObject* VxGdiObjectHere(HGDIOBJ handle);
 HGDIOBJ VxAddGdiObject(std::shared_ptr<GdiObject> object);
 
 enum class DcKind { Memory, Client, Window, Paint, Screen };
@@ -121,6 +124,8 @@ struct VxDc {
 };
 
 std::shared_ptr<VxDc> VxFindDc(HDC dc);
+// The DC without a shared copy, kept alive as VxGdiObjectHere's object is: until the thread's next DC lookup.
+VxDc* VxDcHere(HDC dc);
 HDC VxAddDc(std::shared_ptr<VxDc> dc);
 void VxRemoveDc(HDC dc);
 // Builds (if stale) and returns the DC's effective clip, surface coordinates.

@@ -47,6 +47,11 @@ class RecentHandles {
         if (e.key == key && !e.object->removed.load(std::memory_order_acquire)) return e.object;
         return nullptr;
     }
+    T* FindHere(uintptr_t key) {
+        Entry& e = At(key);
+        if (e.key == key && !e.object->removed.load(std::memory_order_acquire)) return e.object.get();
+        return nullptr;
+    }
     void Keep(uintptr_t key, std::shared_ptr<T> object) {
         Entry& e = At(key);
         e.key = key;
@@ -83,6 +88,13 @@ std::shared_ptr<T> FindInTable(const std::unordered_map<uintptr_t, std::shared_p
     else
         recent.Drop(key);
     return found;
+}
+
+// The cache entry holds what it returns.
+template <typename T>
+T* FindHere(const std::unordered_map<uintptr_t, std::shared_ptr<T>>& table, RecentHandles<T>& recent, uintptr_t key) {
+    if (T* kept = recent.FindHere(key)) return kept;
+    return FindInTable(table, recent, key).get();
 }
 
 HGDIOBJ gStock[20] = {};
@@ -211,6 +223,11 @@ std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle) {
     return FindInTable(gObjects, tRecentObjects, Key(handle));
 }
 
+GdiObject* VxGdiObjectHere(HGDIOBJ handle) {
+    if (!handle) return nullptr;
+    return FindHere(gObjects, tRecentObjects, Key(handle));
+}
+
 std::shared_ptr<GdiObject> VxFindGdiObject(HGDIOBJ handle, GdiKind kind) {
     auto o = VxFindGdiObject(handle);
     return o && o->kind == kind ? o : nullptr;
@@ -235,6 +252,11 @@ HDC VxAddDc(std::shared_ptr<VxDc> dc) {
 std::shared_ptr<VxDc> VxFindDc(HDC dc) {
     if (!dc) return nullptr;
     return FindInTable(gDcs, tRecentDcs, Key(dc));
+}
+
+VxDc* VxDcHere(HDC dc) {
+    if (!dc) return nullptr;
+    return FindHere(gDcs, tRecentDcs, Key(dc));
 }
 
 void VxRemoveDc(HDC dc) {
