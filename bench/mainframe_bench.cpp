@@ -59,12 +59,31 @@ namespace {
 constexpr int kInstruments = 64;
 constexpr int kQuoted = 7;
 
+// The fan-out measured alone: the frame's panels and strip take nothing.
 class Frame : public ShellFrame {
   public:
     HWND Handle() const override { return nullptr; }
+    ShellPage* Page() override { return nullptr; }
+    void InvalidateClock() override {}
+    void InvalidateStatusStocks() override {}
     int32_t IndicatorTag() const override { return 0; }
     void SetIndicatorTag(int32_t) override {}
     void SetIndicatorHint(const char*) override {}
+    void RepaintIndicator() override {}
+    int TickerPanelWidth() const override { return 0; }
+    void RepaintTicker() override {}
+    bool QuoteStripVisible() const override { return false; }
+    void QuoteStripUpdate(const STKPTR&) override {}
+    int32_t StripBlockId() const override { return -1; }
+    void ResizeQuoteStrip(bool) override {}
+    void InvalidateQuoteStrip() override {}
+    bool TickFirst() const override { return false; }
+    void SetReconnectWatchdog(bool) override {}
+    void CloseForm() override {}
+    void UpdateSubscription(bool) override {}
+    void StartLocalLink() override {}
+    void WriteTradeLog(int, const char*) override {}
+    void ResetAlarmDay() override {}
 };
 
 class FanOutMarket {

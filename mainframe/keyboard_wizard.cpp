@@ -72,18 +72,18 @@ void UseKeyboardWizard() {
         delete Wizard;
         Wizard = nullptr;
     };
-    // The open contract picker takes the chosen instrument and is confirmed.
-    MainFrameLaterEntries().ContractPickerTake = [](TMFrame&, const STKPTR& instrument) {
-        TSelStockDlg* picker = ActiveContractPicker;
-        if (!picker) return false;
-        picker->Chosen = instrument;
-        picker->Button1Click(picker->Button1);
-        return true;
-    };
-    // A market reload renumbers the blocks: the open picker lists them anew.
-    MainFrameLaterEntries().RefreshPickerMarketTree = [](TMFrame&) {
-        if (ActiveContractPicker) ActiveContractPicker->FillMarketTree(-1);
-    };
+}
+
+bool TakeIntoOpenContractPicker(const STKPTR& instrument) {
+    TSelStockDlg* picker = ActiveContractPicker;
+    if (!picker) return false;
+    picker->Chosen = instrument;
+    picker->Button1Click(picker->Button1);
+    return true;
+}
+
+void RefreshOpenPickerMarketTree() {
+    if (ActiveContractPicker) ActiveContractPicker->FillMarketTree(-1);
 }
 
 bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg) {
@@ -147,8 +147,7 @@ void ActOnWizardChoice(TMFrame& frame, TSmartKB& wizard) {
 }
 
 void ShowChosenInstrument(TMFrame& frame, const STKPTR& instrument) {
-    FrameLaterEntries& later = MainFrameLaterEntries();
-    if (later.ContractPickerTake && later.ContractPickerTake(frame, instrument)) return;
+    if (TakeIntoOpenContractPicker(instrument)) return;
     ShellPage* page = frame.Page;
     if (!page) return;
     const int block = BlockFindByInstrument(instrument);

@@ -14,6 +14,10 @@ void UseKeyboardWizard();
 void UseContractPicker();
 // The frame's wizard, or null before it is made.
 TSmartKB* KeyboardWizard();
+// The open contract picker takes the instrument and is confirmed; false when none is open.
+bool TakeIntoOpenContractPicker(const STKPTR& instrument);
+// A market reload renumbers the blocks: the open picker lists them anew.
+void RefreshOpenPickerMarketTree();
 
 // Opens the wizard when the message is a character that should; true when it did (the message is then taken).
 bool OpenKeyboardWizard(TMFrame& frame, const MSG& msg);

@@ -157,7 +157,7 @@ void ShellState::OnServerClock(int32_t minutes) {
     frame_.InvalidateClock();
     // Midnight in China time, from the UTC minutes of the day.
     if ((PreviousServerClock / 60 + 8) % 24 == 23 && (minutes / 60 + 8) % 24 == 0) {
-        if (AlarmDayReset) AlarmDayReset();
+        frame_.ResetAlarmDay();
         frame_.UpdateSubscription(true);
     }
     PreviousServerClock = minutes;

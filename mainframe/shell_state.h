@@ -91,8 +91,6 @@ class ShellState : public ConnectionControl {
     // The fan-out and timer stages the other areas fill.
     QuoteSteps QuoteFanOut;
     TimerSteps Timer1Steps;
-    // The alarm engine's reset of every alarm's daily state at midnight China time; empty without an engine.
-    std::function<void()> AlarmDayReset;
 
     // Quote events (WM_QUOTE_EVENT); the view command to every cell that holds a view.
     void OnQuoteEvent(WPARAM wParam, LPARAM lParam);

@@ -135,7 +135,7 @@ struct FrameEntries {
 #undef VX_FRAME_ENTRY
 };
 FrameEntries& MainFrameEntries();
-// The entries of both tables (FrameEntries, FrameLaterEntries) that are empty now, by name, in table order.
+// The entries that are empty now, by name, in table order.
 std::vector<std::string> EmptyFrameEntries();
 // The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
 // T-board's tables): each does nothing until its folder fills it. A start-up

@@ -1,5 +1,5 @@
 // The price alarms in the main frame: the engine made after the login with its windows, its steps in the quote
-// fan-out, the one-second timer and the day reset, and its end at the frame's close (which saves ALARM.SET).
+// fan-out and the one-second timer, and its end at the frame's close (which saves ALARM.SET).
 #include "info/alarm_engine.h"
 #include "info/alarm_frame.h"
 #include "info/alarm_windows.h"
@@ -21,9 +21,6 @@ void TMFrame::CreateAlarms() {
     Shell->Timer1Steps.Add(TimerStage::Alarms, [this](uint32_t) {
         if (Alarm) Alarm->OnTimer();
     });
-    Shell->AlarmDayReset = [this] {
-        if (Alarm) Alarm->DayReset();
-    };
 }
 
 void TMFrame::CloseAlarmWindows() {
@@ -34,7 +31,6 @@ void TMFrame::DestroyAlarms() {
     if (!Alarm) return;
     Shell->QuoteFanOut.Remove(QuoteStage::Alarms);
     Shell->Timer1Steps.Remove(TimerStage::Alarms);
-    Shell->AlarmDayReset = nullptr;
     if (GetAlarmEditor() == AlarmForms.get()) SetAlarmEditor(nullptr);
     AlarmForms.reset();
     Alarm.reset();

@@ -50,14 +50,9 @@ FrameEntries& MainFrameEntries() {
 std::vector<std::string> EmptyFrameEntries() {
     std::vector<std::string> empty;
     const FrameEntries& entries = MainFrameEntries();
-    const FrameLaterEntries& later = MainFrameLaterEntries();
 #define VX_FRAME_ENTRY(name, ...) \
     if (!entries.name) empty.push_back(#name);
 #include "mainframe/tmframe_entries.inc"
-#undef VX_FRAME_ENTRY
-#define VX_FRAME_ENTRY(name, ...) \
-    if (!later.name) empty.push_back(#name);
-#include "mainframe/tmframe_later_entries.inc"
 #undef VX_FRAME_ENTRY
     return empty;
 }

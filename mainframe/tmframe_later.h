@@ -1,25 +1,8 @@
-// What the main frame's window procedure and its creation after the login ask of subsystems built later than the
-// frame (trading, web and block menus): one entry each, empty until that folder fills it.
-// A handler or creation step whose entry is empty does nothing; tmframe.h lists the entries still waiting.
+// The main frame's helpers its window procedure and its creation after the login share: the quote strip's
+// measuring and resizing, the page menu's rebuilding and the frame's process-wide geometry.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "marketdata/stkptr.h"
-#include "win32/wintypes.h"
-
 class TMFrame;
-class TMenuItem;
-class TObject;
-
-struct FrameLaterEntries {
-#define VX_FRAME_ENTRY(name, ...) std::function<__VA_ARGS__> name;
-#include "mainframe/tmframe_later_entries.inc"
-#undef VX_FRAME_ENTRY
-};
-FrameLaterEntries& MainFrameLaterEntries();
 
 // The quote strip's measuring and resizing, and the page menu's rebuilding, wherever the frame has them.
 void MeasureStrip(TMFrame& frame);

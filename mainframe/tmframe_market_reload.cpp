@@ -11,6 +11,7 @@
 #include "mainframe/shell_frame.h"
 #include "mainframe/tmframe.h"
 #include "info/alarm_engine.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/tmframe_later.h"
 #include "marketdata/blocks.h"
 #include "marketdata/bond_reference.h"
@@ -23,11 +24,6 @@
 #include "win32/systime.h"
 
 namespace {
-
-template <class F, class... A>
-void Call(const F& entry, A&&... args) {
-    if (entry) entry(std::forward<A>(args)...);
-}
 
 constexpr int kAlarmMarketId = 2000;
 // Where the notice points for the upgrade log; the maker's page in the shipped program.
@@ -50,7 +46,6 @@ void TMFrame::ReloadStatusBarStocks(int market) {
 void TMFrame::ReloadMarket(int m) {
     TMarketData* market = GetMarket(m);
     if (!market) return;
-    FrameLaterEntries& later = MainFrameLaterEntries();
     ConfigureMgr* settings = ConfigureMgr::Instance();
     const bool strip = DrawGrid1->Visible;
     const bool alarms = market->marketId == kAlarmMarketId && Alarm;
@@ -68,7 +63,7 @@ void TMFrame::ReloadMarket(int m) {
     for (ViewKind kind : {ViewKind::Trend, ViewKind::KLine})
         ForEachCell(kind, [&](int cell) { Page->ChartBeforeMarketReload(cell); });
     BlockReloadAll();
-    Call(later.RefreshPickerMarketTree, *this);
+    RefreshOpenPickerMarketTree();
     for (int v = 0; v < market->info.varietyCount && v < kMaxVarieties; ++v)
         DataAgentReloadMarket(uint8_t(m), uint8_t(v));
     if (Page) {

@@ -4,6 +4,7 @@
 
 #include "controls/banner_splitter.h"
 #include "controls/owner_draw_panel.h"
+#include "info/alarm_engine.h"
 #include "core/window_messages.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
@@ -42,6 +43,9 @@ class FrameShellSide : public ShellFrame {
     void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
     void StartLocalLink() override { LocalLinkStart(); }
     void WriteTradeLog(int record, const char* text) override { f_.Trade->WriteTradeLog(record, text); }
+    void ResetAlarmDay() override {
+        if (f_.Alarm) f_.Alarm->DayReset();
+    }
 
   private:
     TMFrame& f_;

@@ -41,11 +41,6 @@
 bool FirstMinMax = true;
 bool RestoredOnce = false;
 
-FrameLaterEntries& MainFrameLaterEntries() {
-    static FrameLaterEntries entries;
-    return entries;
-}
-
 void MeasureStrip(TMFrame& frame) {
     frame.MeasureQuoteStrip();
 }

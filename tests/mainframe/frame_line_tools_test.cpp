@@ -65,7 +65,6 @@ class FrameLineTools : public testing::Test {
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }

@@ -52,7 +52,6 @@ class FrameSmallDialogs : public testing::Test {
         CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
     // Answers the next modal form with what the check gives, noting the flags it was shown under.

@@ -93,7 +93,6 @@ class FrameMarkets : public paneltest::FrameWithPanels {
     ~FrameMarkets() override {
         if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
         Application->OnMessage = nullptr;
-        MainFrameLaterEntries() = FrameLaterEntries();
         vxtest::InstallDefaultModalFormResponder();
         BlockClearAll(true);
     }

@@ -62,7 +62,6 @@ class FrameWizard : public paneltest::FrameWithPanels {
     ~FrameWizard() override {
         if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
         Application->OnMessage = nullptr;
-        MainFrameLaterEntries() = FrameLaterEntries();
         vxtest::InstallDefaultModalFormResponder();
         HotKeysBlocked = 0;
     }
@@ -155,40 +154,19 @@ TEST_F(FrameWizard, AChineseCharacterOpensTheWizardWhole) {
     EXPECT_EQ(seen, copper);
 }
 
-// (Over a board, the chosen instrument goes to the linked charts: the page's own tests, with the real page.)
-TEST_F(FrameWizard, AChosenInstrumentGoesToThePickerOrTheActiveChart) {
-    struct Case {
-        const char* what;
-        ViewKind active;
-        bool picker;
-        // The cell that saw a view command (-1: none).
-        int commandCell;
-    };
-    const Case cases[] = {
-        {"open picker", ViewKind::Trend, true, -1},
-        {"active trend", ViewKind::Trend, false, 0},
-        {"active F10", ViewKind::F10Text, false, 0},
-    };
-    for (const Case& c : cases) {
-        page_.kinds = {c.active};
+// (Over a board, the chosen instrument goes to the linked charts: the page's own tests, with the real page; an open
+// contract picker takes it: AnOpenContractPickerTakesTheChosenInstrumentAndIsConfirmed.)
+TEST_F(FrameWizard, AChosenInstrumentGoesToTheActiveChartOrF10View) {
+    for (ViewKind active : {ViewKind::Trend, ViewKind::F10Text}) {
+        page_.kinds = {active};
         page_.commands.clear();
         page_.records.clear();
-        std::vector<std::string> picked;
-        MainFrameLaterEntries().ContractPickerTake = [&](TMFrame&, const STKPTR& p) {
-            if (c.picker) picked.push_back(GetMarket(p.market)->nameTable[p.index].code);
-            return c.picker;
-        };
-        ASSERT_EQ(TypeIntoFrame('5', "19"), 1) << c.what;
-        EXPECT_EQ(picked, c.picker ? std::vector<std::string>{"600519"} : std::vector<std::string>{}) << c.what;
-        if (c.commandCell >= 0) {
-            ASSERT_EQ(page_.commands.size(), 1u) << c.what;
-            EXPECT_EQ(page_.commands[0].cell, c.commandCell) << c.what;
-            EXPECT_EQ(page_.commands[0].code, 1) << c.what;
-            EXPECT_EQ(page_.commands[0].code6, "600519") << c.what;
-        } else {
-            EXPECT_TRUE(page_.commands.empty()) << c.what;
-        }
-        EXPECT_TRUE(page_.records.empty()) << c.what;
+        ASSERT_EQ(TypeIntoFrame('5', "19"), 1) << int(active);
+        ASSERT_EQ(page_.commands.size(), 1u) << int(active);
+        EXPECT_EQ(page_.commands[0].cell, 0) << int(active);
+        EXPECT_EQ(page_.commands[0].code, 1) << int(active);
+        EXPECT_EQ(page_.commands[0].code6, "600519") << int(active);
+        EXPECT_TRUE(page_.records.empty()) << int(active);
     }
 }
 

@@ -107,6 +107,7 @@ class FakeFrame : public ShellFrame {
     void WriteTradeLog(int record, const char* text) override {
         tradeLog.push_back(std::to_string(record) + " " + text);
     }
+    void ResetAlarmDay() override { ++alarmDayResets; }
 
     HWND window;
     FakePage page;
@@ -126,6 +127,7 @@ class FakeFrame : public ShellFrame {
     std::vector<bool> subscriptions;
     int localLinks = 0;
     std::vector<std::string> tradeLog;
+    int alarmDayResets = 0;
 };
 
 // The messages the frame's window handled, of one kind.

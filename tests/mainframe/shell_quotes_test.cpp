@@ -190,8 +190,7 @@ TEST_F(ShellQuotes, AQuoteTellsTheViewsItsChangeMask) {
 }
 
 TEST_F(ShellQuotes, MidnightChinaTimeResetsTheAlarmsDailyStateOnce) {
-    int resets = 0;
-    shell_.AlarmDayReset = [&] { ++resets; };
+    const int& resets = frame_.alarmDayResets;
     struct Case {
         int32_t minutes;  // UTC minutes of the day
         int resets;

@@ -45,7 +45,6 @@ class AfterLogin : public testing::Test {
         CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1, std::function<void()> atLogin = nullptr) {

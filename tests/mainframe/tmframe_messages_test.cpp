@@ -78,7 +78,6 @@ class FrameMessages : public testing::Test {
         if (frame_) CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
 

@@ -614,7 +614,6 @@ TEST_F(Frame, TheAlarmEngineJoinsQuotesTimerSubscriptionAndViewsAndLeavesWithIts
     ASSERT_TRUE(frame_->Alarm);
     EXPECT_TRUE(frame_->Shell->QuoteFanOut.Has(QuoteStage::Alarms));
     EXPECT_TRUE(frame_->Shell->Timer1Steps.Has(TimerStage::Alarms));
-    EXPECT_TRUE(frame_->Shell->AlarmDayReset);
     EXPECT_EQ(GetAlarmEditor(), static_cast<AlarmEditor*>(frame_->AlarmForms.get()));
     AlarmData item = NewAlarmItem(STKPTR(uint32_t(0x00070000)));
     item.limits[kLimitPriceUp] = 1;
@@ -631,9 +630,25 @@ TEST_F(Frame, TheAlarmEngineJoinsQuotesTimerSubscriptionAndViewsAndLeavesWithIts
     EXPECT_FALSE(frame_->Alarm);
     EXPECT_FALSE(frame_->Shell->QuoteFanOut.Has(QuoteStage::Alarms));
     EXPECT_FALSE(frame_->Shell->Timer1Steps.Has(TimerStage::Alarms));
-    EXPECT_FALSE(frame_->Shell->AlarmDayReset);
     EXPECT_EQ(GetAlarmEditor(), nullptr);
     EXPECT_EQ(tree_.ReadFile("VexaUser/ALARM.SET").size(), 10u + 312) << "the engine saves its item as it goes";
+}
+
+TEST_F(Frame, MidnightOnTheServerClockArmsTheFiredAlarmsAgain) {
+    Make();
+    frame_->CreateAlarms();
+    ASSERT_TRUE(frame_->Alarm);
+    AlarmData fired = NewAlarmItem(STKPTR(uint32_t(0x00070000)));
+    fired.limits[kLimitPriceUp] = 1;
+    fired.flags = kAlarmPriceUp;
+    frame_->Alarm->AppendEdited(fired);
+    // 15:58 and 15:59 UTC are 23:58 and 23:59 in China: the day goes on.
+    for (int32_t minutes : {958, 959})
+        SendMessageA(frame_->GetHandle(), WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventServerClock, 0), minutes);
+    EXPECT_EQ(frame_->Alarm->Item(0).flags, uint32_t(kAlarmPriceUp));
+    SendMessageA(frame_->GetHandle(), WM_QUOTE_EVENT, MAKEWPARAM(kQuoteEventServerClock, 0), 960);
+    EXPECT_EQ(frame_->Alarm->Item(0).flags, 0u) << "00:00 in China arms the fired item again";
+    frame_->DestroyAlarms();
 }
 
 TEST_F(Frame, ViewToolGroupsFollowTheLayout) {

@@ -52,7 +52,6 @@ class FrameProc : public testing::Test {
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1) {

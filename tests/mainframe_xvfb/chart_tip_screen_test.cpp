@@ -51,7 +51,6 @@ class ChartTipOnScreen : public testing::Test {
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         CVxIndexManager::Instance()->Clear();
         OleUninitialize();
     }

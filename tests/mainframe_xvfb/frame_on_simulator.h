@@ -60,7 +60,6 @@ class TerminalOnSimulator : public testing::Test {
         InstallDefaultModalFormResponder();
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
         ColorScheme = savedScheme_;
     }

@@ -78,7 +78,6 @@ class ShippedSettingsFrame {
         CloseTestFrame(frame, forgetPage);
         SetLoginFormEntry(nullptr);
         MainFrameEntries() = FrameEntries();
-        MainFrameLaterEntries() = FrameLaterEntries();
         ESockWnd::DeleteShared();
     }
     const RuntimeTree& Tree() const { return tree_; }

@@ -20,7 +20,6 @@ TEST(ProgramEntries, TheEntriesLeftEmptyAreThoseWaitingForALaterArea) {
     std::sort(waiting.begin(), waiting.end());
     EXPECT_EQ(empty, waiting);
     MainFrameEntries() = FrameEntries();
-    MainFrameLaterEntries() = FrameLaterEntries();
 }
 
 }  // namespace
