@@ -1,5 +1,5 @@
 // What the chart views need of the main frame and of the subsystems above them (order panel, trading stores,
-// contract picker), declared here and filled by the main frame. None set: the charts run on their
+// contract picker), declared here and answered whole by the main frame. None set: the charts run on their
 // own (nothing is linked, no position marks, no picker). The dialogs views share are in views/view_dialogs.h.
 #pragma once
 
@@ -16,25 +16,24 @@ class ChartServices {
   public:
     virtual ~ChartServices() = default;
     // The view command to every view of the page (block changes).
-    virtual void NotifyViews(ViewCommand /*code*/, const STKPTR& /*contract*/, int32_t /*a*/, int32_t /*b*/) {}
+    virtual void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t b) = 0;
     // Fills at most the given rows of the contract's positions and working orders.
-    virtual void GetContractPositionsAndOrders(const char* /*account*/, const char* /*tradeCode*/,
-                                               const char* /*secondCode*/, LinkPositionRow* /*positions*/,
-                                               int /*positionRoom*/, LinkOrderRow* /*orders*/, int /*orderRoom*/,
-                                               const STKPTR& /*contract*/) {}
+    virtual void GetContractPositionsAndOrders(const char* account, const char* tradeCode, const char* secondCode,
+                                               LinkPositionRow* positions, int positionRoom, LinkOrderRow* orders,
+                                               int orderRoom, const STKPTR& contract) = 0;
     // A price taken from a chart into the order panel; side 0 leaves the direction to the panel.
-    virtual void LinkContractWithPrice(const STKPTR& /*contract*/, double /*price*/, int /*side*/) {}
+    virtual void LinkContractWithPrice(const STKPTR& contract, double price, int side) = 0;
     // The order panel's double-click order from a chart.
-    virtual void ChartDoubleClickOrder(const STKPTR& /*contract*/) {}
-    virtual bool HasMarketRight(int /*market*/, int /*variety*/) { return true; }
+    virtual void ChartDoubleClickOrder(const STKPTR& contract) = 0;
+    virtual bool HasMarketRight(int market, int variety) = 0;
     // Hides the main frame's tooltip.
-    virtual void HideToolTip() {}
+    virtual void HideToolTip() = 0;
     // Shows the main frame's tooltip with the text at a screen point.
-    virtual void ShowToolTip(int /*x*/, int /*y*/, const char* /*text*/) {}
+    virtual void ShowToolTip(int x, int y, const char* text) = 0;
     // Removes the check of the main frame's "联动(&S)" item.
-    virtual void ClearLinkedMenuCheck() {}
+    virtual void ClearLinkedMenuCheck() = 0;
     // The check of the main frame's "走势图优先(&M)": charts open as trend charts rather than candlesticks.
-    virtual bool TrendFirst() { return true; }
+    virtual bool TrendFirst() = 0;
 };
 
 // What the picker's option panels say beyond the contract: 相对坐标 of the axis panel, the type (1 差价, 2 差价及
@@ -53,11 +52,9 @@ class ContractPicker {
     // Shows the picker owned by owner on the block with current selected; true with chosen on OK. layout 1 shows
     // the axis choice, 2 the data-item and type choices, 3 (a trend overlay) and 0 none.
     virtual bool Pick(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout = 0) = 0;
-    // As Pick, with the option panels' choices; a picker without them leaves the defaults.
+    // As Pick, with the option panels' choices.
     virtual bool PickWithChoices(TComponent* owner, int blockId, const STKPTR& current, STKPTR& chosen, int layout,
-                                 PickerChoices& /*choices*/) {
-        return Pick(owner, blockId, current, chosen, layout);
-    }
+                                 PickerChoices& choices) = 0;
 };
 
 ChartServices* GetChartServices();

@@ -18,7 +18,7 @@ class LineChart {
     // Shows or hides the Luoli panel and repaints.
     virtual void SetLuoliPanel(bool shown) = 0;
     // The tick of the chart's own drawing-tools menu item, which follows whether the tool box is shown.
-    virtual void SetLineToolsChecked(bool /*checked*/) {}
+    virtual void SetLineToolsChecked(bool checked) = 0;
 };
 
 class LineToolHost {
@@ -36,7 +36,7 @@ class LineToolHost {
     // The tool box was closed: the frame raises its drawing-tool button and unchecks the charts' NLine items.
     virtual void LineToolBoxClosed() = 0;
     // A chart's 画线工具 item: the frame's drawing-tool button clicked.
-    virtual void ToggleLineToolBox() {}
+    virtual void ToggleLineToolBox() = 0;
 };
 
 LineToolHost* GetLineToolHost();

@@ -6,34 +6,17 @@
 #include "charts/line_tool_host.h"
 #include "core/config_manager.h"
 #include "platform/testing/harness.h"
+#include "tests/shared/chart_host_fakes.h"
 #include "vcl/form.h"
 #include "win32/winuser.h"
 
 namespace {
 
-class FakeChart : public LineChart {
+// The frame's side with a candlestick chart as its active cell.
+class FakeFrame : public vxtest::RecordingLineToolHost {
   public:
-    void DeleteAllLines() override { ++deletes; }
-    void SetLuoliPanel(bool shown) override { luoli = shown; }
-    int deletes = 0;
-    bool luoli = false;
-};
-
-class FakeFrame : public LineToolHost {
-  public:
-    int32_t GetArmedTool() override { return armed; }
-    void SetArmedTool(int32_t kind) override { armed = kind; }
-    TLineToolBox* GetLineToolBox() override { return box; }
-    LineChart* GetActiveLineChart() override { return activeIsChart ? &chart : nullptr; }
-    HWND GetFrameWindow() override { return window; }
-    void LineToolBoxClosed() override { ++closed; }
-
-    int32_t armed = -1;
-    TLineToolBox* box = nullptr;
-    bool activeIsChart = true;
-    FakeChart chart;
-    HWND window = nullptr;
-    int closed = 0;
+    FakeFrame() { activeChart = &chart; }
+    vxtest::RecordingLineChart chart;
 };
 
 class ToolBox : public ::testing::Test {
@@ -114,7 +97,7 @@ TEST_F(ToolBox, DeleteAllAsksOnlyOnACandlestickChart) {
         EXPECT_FALSE(frame.box->B19->Down);
         EXPECT_EQ(frame.armed, -1);
     }
-    frame.activeIsChart = false;
+    frame.activeChart = nullptr;
     ClickButton(frame.box->B19);  // no box expected: an unexpected one fails the test
     EXPECT_EQ(frame.chart.deletes, 1);
 }

@@ -33,12 +33,6 @@ class FrameStub : public HostForm {
     }
 };
 
-class TrendFirstServices : public ChartServices {
-  public:
-    bool TrendFirst() override { return trendFirst; }
-    bool trendFirst = true;
-};
-
 class RelatedGrid : public OptionTable {
   protected:
     RelatedGrid() : services(&host) {
@@ -91,7 +85,7 @@ class RelatedGrid : public OptionTable {
     bool ready = false;
     FrameStub host;
     RecordingServices services;
-    TrendFirstServices chartServices;
+    RecordingChartServices chartServices;
     TMultiViewMain* page = nullptr;
 };
 

@@ -28,6 +28,8 @@
 #include "marketdata/data_records.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "tests/shared/chart_host_fakes.h"
+#include "tests/shared/chart_services_fake.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/page_fixture.h"
 #include "views/mv_main.h"
@@ -60,16 +62,6 @@ inline std::string ReadProjectFile(const std::string& relative) {
     s << in.rdbuf();
     return s.str();
 }
-
-class RecordingTechHost : public TechChartHost {
-  public:
-    unsigned ConnectionState() override { return connected ? 1 : 0; }
-    void ShowChartPeriod(int code) override { periods.push_back(code); }
-    void CheckValueAxisMode(int mode) override { axisModes.push_back(mode); }
-    bool connected = true;
-    std::vector<int> periods;
-    std::vector<int> axisModes;
-};
 
 inline BarRecord DayBar(int y, int m, int d, int32_t close) {
     BarRecord b{};
@@ -188,7 +180,7 @@ class TechTest : public ::testing::Test {
     COLORSCHEME savedScheme;
     HostForm host;
     RecordingServices services;
-    ChartServices chartServices;
+    RecordingChartServices chartServices;
     RecordingTechHost techHost;
     TMultiViewMain* page = nullptr;
 };

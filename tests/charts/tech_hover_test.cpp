@@ -13,18 +13,6 @@
 namespace vxtest {
 namespace {
 
-class TipServices : public ChartServices {
-  public:
-    void ShowToolTip(int x, int y, const char* text) override { shown.push_back({x, y, text}); }
-    void HideToolTip() override { ++hidden; }
-    struct Tip {
-        int x, y;
-        std::string text;
-    };
-    std::vector<Tip> shown;
-    int hidden = 0;
-};
-
 class TechHover : public TechTest {
   protected:
     TechHover() { SetChartServices(&tips); }
@@ -39,7 +27,7 @@ class TechHover : public TechTest {
         ASSERT_TRUE(PumpUntil([&] { return !chart->hoverArmed; }));
     }
     TestClock clock{2024, 6, 2, 12, 0, 0};  // a Sunday: no session runs
-    TipServices tips;
+    RecordingChartServices tips;
 };
 
 TEST_F(TechHover, TheExRightsStripTellsTheEventsOfTheBarsNearThePointer) {

@@ -161,21 +161,9 @@ TEST_F(TechMenus, TheRelativeItemWhileRelativeChangesNothing) {
     EXPECT_TRUE(chart->R2->GetChecked());
 }
 
-class ToolBoxToggles : public LineToolHost {
-  public:
-    int32_t GetArmedTool() override { return -1; }
-    void SetArmedTool(int32_t) override {}
-    TLineToolBox* GetLineToolBox() override { return nullptr; }
-    LineChart* GetActiveLineChart() override { return nullptr; }
-    HWND GetFrameWindow() override { return nullptr; }
-    void LineToolBoxClosed() override {}
-    void ToggleLineToolBox() override { ++toggles; }
-    int toggles = 0;
-};
-
 TEST_F(TechMenus, TheDrawingToolsItemClicksTheFramesButton) {
     ASSERT_TRUE(ready);
-    ToolBoxToggles frame;
+    RecordingLineToolHost frame;
     SetLineToolHost(&frame);
     TTechForm* chart = Open(Ref(kStock, 0), 8);
     ChooseFromPopup(chart, chart->NLine);

@@ -14,17 +14,6 @@
 namespace vxtest {
 namespace {
 
-class ArmedTools : public LineToolHost {
-  public:
-    int32_t GetArmedTool() override { return armed; }
-    void SetArmedTool(int32_t kind) override { armed = kind; }
-    TLineToolBox* GetLineToolBox() override { return nullptr; }
-    LineChart* GetActiveLineChart() override { return nullptr; }
-    HWND GetFrameWindow() override { return nullptr; }
-    void LineToolBoxClosed() override {}
-    int32_t armed = -1;
-};
-
 class TechMouse : public TechTest {
   protected:
     TechMouse() { SetLineToolHost(&tools); }
@@ -32,7 +21,7 @@ class TechMouse : public TechTest {
     static void Settle(TTechForm* chart, int x, int y) {
         PumpUntil([&] { return chart->mousePoint.x == x && chart->mousePoint.y == y; }, 2000);
     }
-    ArmedTools tools;
+    RecordingLineToolHost tools;
 };
 
 TEST_F(TechMouse, ABoundaryDragKeepsBothPanesAtLeast32Pixels) {

@@ -12,22 +12,13 @@ namespace vxtest {
 namespace {
 
 // The frame's side: the page's active cell is the chart when it is a candlestick chart.
-class PageFrame : public LineToolHost {
+class PageFrame : public RecordingLineToolHost {
   public:
-    int32_t GetArmedTool() override { return armed; }
-    void SetArmedTool(int32_t kind) override { armed = kind; }
-    TLineToolBox* GetLineToolBox() override { return box; }
     LineChart* GetActiveLineChart() override {
         TMultiViewChild* cell = page ? page->Cells->GetAt(0) : nullptr;
         return cell && cell->Kind() == ViewKind::KLine ? dynamic_cast<LineChart*>(cell) : nullptr;
     }
-    HWND GetFrameWindow() override { return window; }
-    void LineToolBoxClosed() override {}
-
-    int32_t armed = -1;
-    TLineToolBox* box = nullptr;
     TMultiViewMain* page = nullptr;
-    HWND window = nullptr;
 };
 
 int FindSlot(const TTechForm* chart, uint32_t time) {

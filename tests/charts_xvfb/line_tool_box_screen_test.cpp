@@ -5,26 +5,10 @@
 
 #include "charts/line_tool_box.h"
 #include "charts/line_tool_host.h"
+#include "tests/shared/chart_host_fakes.h"
 #include "tests/shared/png_grab.h"
 #include "vcl/panel.h"
 #include "vcl/form.h"
-
-namespace {
-
-class TestFrame : public LineToolHost {
-  public:
-    int32_t GetArmedTool() override { return armed; }
-    void SetArmedTool(int32_t kind) override { armed = kind; }
-    TLineToolBox* GetLineToolBox() override { return box; }
-    LineChart* GetActiveLineChart() override { return nullptr; }
-    HWND GetFrameWindow() override { return window; }
-    void LineToolBoxClosed() override {}
-    int32_t armed = -1;
-    TLineToolBox* box = nullptr;
-    HWND window = nullptr;
-};
-
-}  // namespace
 
 TEST(LineToolBoxOnScreen, ClickArmsAndDisarmsWhileTheFrameStaysActive) {
     TForm* frame = new TForm(nullptr);
@@ -35,7 +19,7 @@ TEST(LineToolBoxOnScreen, ClickArmsAndDisarmsWhileTheFrameStaysActive) {
     chart->SetBounds(0, 40, 780, 520);
     chart->Color = clBlack;
     frame->Show();
-    TestFrame host;
+    vxtest::RecordingLineToolHost host;
     host.window = frame->Handle;
     SetLineToolHost(&host);
     host.box = OpenLineToolBox(frame, frame->Handle, frame->Width);

@@ -17,6 +17,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/chart_host_fakes.h"
 #include "tests/shared/test_frame.h"
 #include "views/mv_child.h"
 #include "views/mv_main.h"
@@ -27,17 +28,12 @@
 namespace {
 
 // The candlestick chart as the frame sees it: a view of kind 0x1002 with the drawing tools' side.
-class ChartStandIn : public TChildView, public LineChart {
+class ChartStandIn : public TChildView, public vxtest::RecordingLineChart {
   public:
     ChartStandIn(TMultiViewMain* owner, const VIEW_ATTR_15* a, MVCDATA_16* d, EArray<VIEW_ATTR_15>* h, PageNode* n)
         : TChildView(owner, a, d, h, n) {
         if (a) attr = *a;
     }
-    void DeleteAllLines() override { ++deletes; }
-    void SetLuoliPanel(bool shown) override { luoli = shown; }
-    void SetLineToolsChecked(bool checked) override { toolsChecked = checked; }
-    int deletes = 0;
-    bool luoli = false, toolsChecked = false;
 };
 
 TMultiViewChild* MakeChartStandIn(TMultiViewMain* page, uint8_t, const VIEW_ATTR_15* a, MVCDATA_16* d,

@@ -16,6 +16,7 @@
 #include "marketdata/data_agent.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "tests/shared/chart_services_fake.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/page_fixture.h"
 #include "views/mv_main.h"
@@ -59,39 +60,6 @@ inline SIZE FixedMeasure(HDC, HFONT, const char* text) {
     }
     return SIZE{width, 14};
 }
-
-class RecordingChartServices : public ChartServices {
-  public:
-    struct Notice {
-        int32_t code;
-        uint32_t contract;
-        int32_t a;
-    };
-    void NotifyViews(ViewCommand code, const STKPTR& contract, int32_t a, int32_t) override {
-        notices.push_back({int32_t(code), contract.ToInt(), a});
-    }
-    // The trading side's rows for the contract, as many as the chart has room for.
-    void GetContractPositionsAndOrders(const char*, const char* tradeCode, const char* secondCode,
-                                       LinkPositionRow* positions, int positionRoom, LinkOrderRow* orders,
-                                       int orderRoom, const STKPTR&) override {
-        asked.push_back({tradeCode, secondCode});
-        for (size_t i = 0; i < positionRows.size() && int(i) < positionRoom; ++i) positions[i] = positionRows[i];
-        for (size_t i = 0; i < orderRows.size() && int(i) < orderRoom; ++i) orders[i] = orderRows[i];
-    }
-    void LinkContractWithPrice(const STKPTR& contract, double price, int side) override {
-        prices.push_back({contract.ToInt(), price, side});
-    }
-    struct Price {
-        uint32_t contract;
-        double price;
-        int side;
-    };
-    std::vector<Notice> notices;
-    std::vector<std::pair<std::string, std::string>> asked;
-    std::vector<Price> prices;
-    std::vector<LinkPositionRow> positionRows;
-    std::vector<LinkOrderRow> orderRows;
-};
 
 class TestChart : public TDrawView {
   public:
