@@ -1,13 +1,15 @@
 // A candlestick chart on the main window's page, on a real display: the pointer resting on an ex-rights mark brings
 // the main window's tooltip up below it, light yellow with a black frame and the event's text, over the chart; a
 // move of four pixels takes it away. The hover time runs on the test clock (the place saved as a PNG file when
-// VX_GRAB_DIR is set).
+// VX_GRAB_DIR is set). The chart's 画线工具 item works the main window's drawing-tool button, and its tick follows
+// the tool box.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "charts/line_tool_box.h"
 #include "controls/tool_tip.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/shell_state.h"
@@ -18,7 +20,9 @@
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "vcl/menus.h"
 #include "vcl/screen_grab.h"
+#include "vcl/toolbar.h"
 
 namespace {
 
@@ -124,6 +128,28 @@ TEST_F(ChartTipOnScreen, APointerRestingOnAnExRightsMarkShowsTheFramesTipBelowIt
     // Four pixels away the tip goes.
     MouseMove(window, x, y + 4);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+}
+
+TEST_F(ChartTipOnScreen, TheChartsDrawingToolsItemWorksTheFramesButtonAndItsTickFollowsTheBox) {
+    TTechForm* chart = ShowChart();
+    ASSERT_NE(chart, nullptr);
+    auto choose = [&](TMenuItem* item) {
+        PopupMenus menus;
+        menus.Choose(item->GetCommand());
+        POINT at{200, 150};
+        ClientToScreen(chart->GetHandle(), &at);
+        SendMessageA(chart->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(chart->GetHandle()),
+                     MAKELPARAM(at.x, at.y));
+    };
+    choose(chart->NLine);
+    ASSERT_NE(frame_->LineToolBox, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->LineToolBox->Handle) != FALSE; }));
+    EXPECT_TRUE(frame_->LineBtn->Down);
+    EXPECT_TRUE(chart->NLine->GetChecked());
+    choose(chart->NLine);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(frame_->LineToolBox->Handle) == FALSE; }));
+    EXPECT_FALSE(frame_->LineBtn->Down);
+    EXPECT_FALSE(chart->NLine->GetChecked());
 }
 
 }  // namespace
