@@ -58,8 +58,8 @@ bool ShowLoggedInArea(ShownFrame& frame) {
     TradingOptions = {};
     TradingOptions.OrderPanelMode = 1;
     if (!frame->Panel7->Visible) SendMessageA(frame->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-    frame->Trade->Events().Session().TradingPage = 12;
-    frame->SetTradePage(12);
+    frame->Trade->Events().Session().TradingPage = TradingPage::Trade;
+    frame->SetTradePage(TradingPage::Trade);
     Application->ProcessMessages();
     return frame->Panel7->Visible && frame->AppHook;
 }

@@ -182,11 +182,13 @@ void BM_BuyKeyToOrderInsert(benchmark::State& state) {
     f.XPEdit5->Text = "paper-pass";
     f.XPEditSK1->Text = f.Trade->Login().VerifyCode();
     f.XPButton5Click(f.XPButton5);
-    if (!PumpUntil([&] { return session.TradingPage == 7; })) return end("no broker's notice after the login");
+    if (!PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
+        return end("no broker's notice after the login");
     f.XPButton19Click(f.XPButton19);
-    if (!PumpUntil([&] { return session.TradingPage == 8; })) return end("no notice after 认可");
+    if (!PumpUntil([&] { return session.TradingPage == TradingPage::SystemNotice; }))
+        return end("no notice after 认可");
     f.XPButton19Click(f.XPButton19);
-    if (!PumpUntil([&] { return session.TradingPage == 12; })) return end("no trading pages");
+    if (!PumpUntil([&] { return session.TradingPage == TradingPage::Trade; })) return end("no trading pages");
 
     // Panel A on cu2601, a buy below the bid so every order rests, one lot (25 within the funds); no confirmation.
     const marketgen::SyntheticMarket market(20260105, 20260105);

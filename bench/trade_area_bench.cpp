@@ -31,7 +31,7 @@ bool ShowOrderPage(ShownFrame& frame) {
     TradingOptions = {};
     frame->Trade->Lists = {false, 0, 1, 500000, 500000};
     if (!frame->Panel7->Visible) SendMessageA(frame->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-    frame->Trade->Events().Session().TradingPage = 12;
+    frame->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame->Panel7->Height = 300;
     frame->Panel7Resize(nullptr);
     Application->ProcessMessages();

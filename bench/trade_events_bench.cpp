@@ -66,7 +66,7 @@ struct Session {
             area.Stores().contracts.Add(k);
         }
         for (int i = 0; i < orders; ++i) AddOrderMerged(area.Stores().orders, Order(i + 1, i % contracts));
-        area.Events().Session().TradingPage = 12;
+        area.Events().Session().TradingPage = TradingPage::Trade;
     }
     ~Session() {
         IsForlinkSystem = 0;
@@ -194,7 +194,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
     vxtest::WindowlessTradeFrame frame;
     TradeArea area(frame);
     for (auto _ : state) {
-        area.Events().Session().TradingPage = 2;
+        area.Events().Session().TradingPage = TradingPage::LoginComplete;
         for (int i = 0; i < 10000; ++i) {
             area.OnTradeEvent(MAKEWPARAM(8, 0), Block(bench::InstrumentField(i)));
         }

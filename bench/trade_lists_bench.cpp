@@ -78,7 +78,7 @@ struct Lists {
             t.volume = 1;
             s.trades.Add(t);
         }
-        area.Events().Session().TradingPage = 12;
+        area.Events().Session().TradingPage = TradingPage::Trade;
     }
     ~Lists() { TraderApi = {}; }
 };

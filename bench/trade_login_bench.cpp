@@ -240,7 +240,8 @@ void BM_LoginToTradingPages(benchmark::State& state) {
     TradeSession& session = f.Trade->Events().Session();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!PumpUntil([&] { return session.TradingPage == 0 && IsWindowVisible(f.XPButton5->Handle); }))
+        if (!PumpUntil(
+                [&] { return session.TradingPage == TradingPage::Login && IsWindowVisible(f.XPButton5->Handle); }))
             return end("no login page");
         // The day's statement waits for confirmation: every page of the sequence shows.
         control("unconfirmed");
@@ -252,17 +253,19 @@ void BM_LoginToTradingPages(benchmark::State& state) {
         answerTheLists();
         int answered = 0;
         const bool entered = PumpUntil([&] {
-            const int page = session.TradingPage;
-            if (page == 2 || page == 7 || page == 8 || page == 1) {
+            using P = TradingPage;
+            const TradingPage page = session.TradingPage;
+            if (page == P::LoginComplete || page == P::BrokerNote || page == P::SystemNotice ||
+                page == P::StatementShown) {
                 ++answered;
                 f.XPButton19Click(f.XPButton19);
             }
-            return session.TradingPage == 12;
+            return session.TradingPage == TradingPage::Trade;
         });
         state.PauseTiming();
         if (!entered) {
             static std::string why;
-            why = "the login stopped on page " + std::to_string(session.TradingPage) + ": " +
+            why = "the login stopped on page " + std::to_string(int(session.TradingPage)) + ": " +
                   AnsiString(f.Label10->Caption).c_str();
             return end(why.c_str());
         }

@@ -28,7 +28,7 @@ void BM_PollUnflaggedPositions(benchmark::State& state) {
     TraderApi.QuerySinglePosition = Query;
     NoFrame frame;
     TradeArea area(frame);
-    area.Events().Session().TradingPage = 12;
+    area.Events().Session().TradingPage = TradingPage::Trade;
     for (int i = 0; i < 500; ++i) {
         InvestorPosition_Lite p;
         memset(&p, 0, sizeof p);

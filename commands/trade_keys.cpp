@@ -399,7 +399,7 @@ const char* TradeCtlName(TradeCtl ctl) {
 }
 
 TradeKeyResult TradeKeyRule(const TradeKeyState& s, UINT key) {
-    const bool open = !s.locked && s.pageCode >= 12;
+    const bool open = !s.locked && TradingLoggedIn(s.page);
     if (open && s.inPanel7) {
         if (TradeKeyResult r = TreeKeys(s, key); r.Consumed()) return r;
     }

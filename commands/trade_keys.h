@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
 // The trading area's controls the keys know by name; None for any other window.
@@ -58,9 +59,9 @@ const char* TradeCtlName(TradeCtl ctl);
 
 // What the frame reads when a key goes down.
 struct TradeKeyState {
-    int mode = 0;                     // the order panel: 0 and 3 panel A, 1 panel B (keyboard ordering), 2 quick order
-    bool locked = false;              // the area waits for the trading password
-    int pageCode = 0;                 // 12 or more after a trading login
+    int mode = 0;         // the order panel: 0 and 3 panel A, 1 panel B (keyboard ordering), 2 quick order
+    bool locked = false;  // the area waits for the trading password
+    TradingPage page = TradingPage::Login;
     TradeCtl focus = TradeCtl::None;  // the named control holding the focus (a combo's own edit counts as the combo)
     bool inPanel7 = false, inLogin = false, inQuickDeal = false, inPanelB = false, inPanelA = false;
     bool inButtons = false;             // in OwnerDrawPanel1

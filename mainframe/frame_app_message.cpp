@@ -24,6 +24,7 @@
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/ansistring.h"
 #include "vcl/extctrls.h"
@@ -79,7 +80,7 @@ class FrameAppHook : public AppHookFrame {
         s.inQuickOrder = WithinControl(f_.PanelF22, focus);
         s.mode = TradingOptions.OrderPanelMode;
         s.locked = f_.Trade->TradingLocked;
-        s.pageCode = f_.TradePage();
+        s.page = f_.TradePage();
         for (size_t i = 1; i < controls_.size(); ++i)
             if (WithinControl(controls_[i], focus)) {
                 s.focus = TradeCtl(i);

@@ -20,6 +20,7 @@
 
 // The components' classes: the form holds pointers only, so the files that reach into a component include its
 // header themselves (this one is included by every part of the form).
+enum class TradingPage : int32_t;
 class EMenuBar;
 class TBannerSplitter;
 class TButton;
@@ -373,8 +374,8 @@ class TMFrame : public TForm {
     void BindTradeArea();
     void FillTradeNavigation();
     void SubclassTradeWindows();
-    int TradePage() const;
-    void SetTradePage(int page);
+    TradingPage TradePage() const;
+    void SetTradePage(TradingPage page);
     void Panel7Resize(TObject* Sender);
     void Panel4Resize(TObject* Sender);
     void SetPositionLeftOrNot();

@@ -35,6 +35,7 @@
 #include "trading/quick_close.h"
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "views/shell_page.h"
 #include "vcl/extctrls.h"
@@ -117,7 +118,8 @@ void TMFrame::BindAutoOrders() {
     calls.LoadAutoStopDefaults = [this] { Trade->Monitor().LoadAutoStopDefaults(); };
     calls.ShowAutoOrderConfirmList = [this] { ShowAutoOrderConfirmList(); };
     Trade->Scripts().ConditionOrdersFired = [this] {
-        if (Trade->Events().Session().TradingPage == 22 && XPTabControl4->TabIndex == 0) XPTabControl4Change(nullptr);
+        if (Trade->Events().Session().TradingPage == TradingPage::ConditionOrders && XPTabControl4->TabIndex == 0)
+            XPTabControl4Change(nullptr);
     };
     BindConditionOrderPage();
     XPListView5->ViewStyle = vsReport;
@@ -707,7 +709,7 @@ void TMFrame::XPButton128Click(TObject*) {
     }
     XPTabControl4->TabIndex = 0;
     XPTabControl4Change(nullptr);
-    SetTradePage(22);
+    SetTradePage(TradingPage::ConditionOrders);
     Panel7Resize(nullptr);
     Focus(XPListViewConditionOrder);
 }

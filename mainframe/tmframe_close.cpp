@@ -44,6 +44,7 @@
 #include "win32/winuser.h"
 #include "trading/local_link.h"
 #include "trading/trade_area.h"
+#include "trading/trading_page.h"
 
 namespace {
 
@@ -203,8 +204,9 @@ void SaveDisplaySwitches(TMFrame& frame) {
     settings->WriteInt(CFG_SETTING, "Parameter", "TickFirst", frame.T1->Checked ? 1 : 0);
     settings->WriteInt(CFG_SETTING, "Parameter", "TrendFirst", frame.MenuItem94->Checked ? 1 : 0);
     const bool floatingScript = frame.FloatingTradeWindow();
-    settings->WriteInt(CFG_SETTING, "Parameter", "Directbysell",
-                       (frame.N37->Checked || (frame.Panel11->Tag > 10 && floatingScript)) ? 1 : 0);
+    settings->WriteInt(
+        CFG_SETTING, "Parameter", "Directbysell",
+        (frame.N37->Checked || (TradingLoggedIn(TradingPage(frame.Panel11->Tag)) && floatingScript)) ? 1 : 0);
     settings->WriteInt(CFG_SETTING, "Parameter", "LastTheme", LastTheme);
     settings->WriteInt(CFG_SETTING, "Parameter", "QuoteBoard", frame.Q1->Checked ? 1 : 0);
     settings->WriteInt(CFG_SETTING, "Parameter", "QuoteCol", frame.DrawGrid1->ColCount);

@@ -18,6 +18,7 @@
 #include "mainframe/tmframe.h"
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/listbox.h"
@@ -154,7 +155,7 @@ void TMFrame::ClickKeyboardOrderPanel() {
 }
 
 void TMFrame::RestoreTradeAreaFocus() {
-    switch (TradeAreaFocusTarget(TradingOptions.OrderPanelMode, int(Panel11->Tag), XPButton48->Tag != 0,
+    switch (TradeAreaFocusTarget(TradingOptions.OrderPanelMode, TradingPage(Panel11->Tag), XPButton48->Tag != 0,
                                  Panel7->Align == alBottom)) {
         case TradeFocusTarget::OrderPanel:
             RestoreOrderPanelFocus();

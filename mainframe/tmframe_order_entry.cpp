@@ -32,6 +32,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_focus.h"
 #include "trading/trade_words.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
@@ -47,7 +48,6 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x008000, kBlue = 0xFF0000, kGrey =
 constexpr COLORREF kStripFocused = 0x8BDEFC;
 // A contract box's Tag while its list waits to be shown again on a product's contracts (then 2).
 constexpr int kReopeningOnContracts = 3;
-constexpr int kTradingLoggedInPage = 12;
 
 bool IsValid(uint32_t contract) {
     return (contract & 0xFF) != 255;
@@ -180,7 +180,7 @@ const FrameHandlerBlock& OrderEntryHandlerBlock() {
 OrderEntry& TMFrame::Entry() {
     OrderEntry& e = Trade->Entry;
     TradeStores& stores = Trade->Stores();
-    const bool loggedIn = Trade->Events().Session().TradingPage >= kTradingLoggedInPage;
+    const bool loggedIn = TradingLoggedIn(Trade->Events().Session().TradingPage);
     e.Sources.contracts = loggedIn ? &stores.contracts : nullptr;
     e.Sources.positions = &stores.positions;
     e.Sources.orders = &stores.orders;
@@ -1106,7 +1106,7 @@ bool TMFrame::LinkContractWithPrice(const STKPTR& contract, double price, int si
 void TMFrame::GetContractPositionsAndOrders(const char* code, const char* secondCode, LinkPositionRow* positions,
                                             int positionRoom, LinkOrderRow* orders, int orderRoom,
                                             const STKPTR& contract) {
-    if (Trade->Events().Session().TradingPage <= 0) {
+    if (Trade->Events().Session().TradingPage == TradingPage::Login) {
         LocalLinkSelectRows(code, secondCode, positions, positionRoom, orders, orderRoom);
         return;
     }
@@ -1190,8 +1190,8 @@ bool TMFrame::SendPanelOrder(bool buy, char offset, int volume) {
 }
 
 void TMFrame::AfterPanelSend() {
-    if (TradingOptions.ResetUI && TradePage() != 12 && TradePage() != 13) {
-        SetTradePage(12);
+    if (TradingOptions.ResetUI && TradePage() != TradingPage::Trade && TradePage() != TradingPage::TodayOrders) {
+        SetTradePage(TradingPage::Trade);
         Panel7Resize(nullptr);
     }
 }

@@ -18,6 +18,7 @@
 #include "mainframe/tmframe.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/label.h"
@@ -192,14 +193,14 @@ void TMFrame::XPButton48Click(TObject* sender) {
     if (XPButton48->Tag != 1 || !sender) return;
     TWinControl* list = nullptr;
     switch (TradePage()) {
-        case 12:
-        case 15:
+        case TradingPage::Trade:
+        case TradingPage::Positions:
             list = XPListView3;
             break;
-        case 13:
+        case TradingPage::TodayOrders:
             list = XPListView1;
             break;
-        case 14:
+        case TradingPage::TodayTrades:
             list = XPListView2;
             break;
         default:

@@ -35,6 +35,7 @@
 #include "trading/trade_window.h"
 #include "trading/tongji_dlg.h"
 #include "trading/trade_words.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "trading/trader_api.h"
 #include "vcl/application.h"
@@ -231,13 +232,13 @@ void TMFrame::FillTradeNavigation() {
         XPTabControl1->Tabs->Add(("￥ " + (transfer.empty() ? std::string("银期转帐") : transfer)).c_str());
 }
 
-int TMFrame::TradePage() const {
+TradingPage TMFrame::TradePage() const {
     return Trade->Events().Session().TradingPage;
 }
 
-void TMFrame::SetTradePage(int page) {
+void TMFrame::SetTradePage(TradingPage page) {
     Trade->Events().Session().TradingPage = page;
-    Panel11->Tag = page;
+    Panel11->Tag = int(page);
 }
 
 void TMFrame::Panel7Resize(TObject*) {
@@ -253,13 +254,13 @@ void TMFrame::Panel7Resize(TObject*) {
     XPTabControl1->OnChange = nullptr;
 
     const TradeSession& session = Trade->Events().Session();
-    Panel11->Tag = session.TradingPage;
+    Panel11->Tag = int(session.TradingPage);
     TradePageInput in;
     in.page = session.TradingPage;
     in.mode = session.OrderPanelMode;
     in.docked = Panel7->Align == alBottom;
     in.collapsed = XPButton48->Tag != 0;
-    if (in.page == 17) {
+    if (in.page == TradingPage::BankTransfer) {
         char system[8] = {};
         TradeSystemShortName(system);
         in.forlink = strcmp(system, "FORLINK") == 0;
@@ -328,13 +329,13 @@ void TMFrame::Panel7Resize(TObject*) {
     Panel7->Invalidate();
 }
 
-// The list area by page: page 12 shows two panels as the investor arranged them, the other order pages one panel
+// The list area by page: 交易 shows two panels as the investor arranged them, the other order pages one panel
 // over the whole area.
 void TMFrame::Panel4Resize(TObject*) {
     if (!Trade) return;
-    const int page = TradePage();
+    const TradingPage page = TradePage();
     TControl* const panels[4] = {OwnerDrawPanel3, OwnerDrawPanel2, Panel14, XPTabControl4};
-    if (page == 12) {
+    if (page == TradingPage::Trade) {
         for (TControl* c : panels) {
             c->Visible = false;
             c->Align = alNone;
@@ -562,7 +563,7 @@ void TMFrame::XPButtonCmdCloseDrawCaption(TObject* Sender, HDC DC, RECT*) {
 
 void TMFrame::OnTradeLockClick(TObject*) {
     Trade->TradingLocked = true;
-    SetTradePage(0);
+    SetTradePage(TradingPage::Login);
     Panel7Resize(nullptr);
     Label10->Caption = "交易已锁定，请输入交易密码解锁。";
     XPButton5->Caption = "解锁";
@@ -576,7 +577,7 @@ void TMFrame::OnTradeLockClick(TObject*) {
 
 void TMFrame::AutoLockTradeArea(uint32_t now) {
     const int minutes = TradingOptions.AutoLockSystem;
-    if (Trade->TradingLocked || minutes <= 0 || TradePage() < 12) return;
+    if (Trade->TradingLocked || minutes <= 0 || !TradingLoggedIn(TradePage())) return;
     LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
     if (!GetLastInputInfo(&input)) return;
     if (AutoLockDue(Trade->TradingLocked, TradePage(), minutes, now - input.dwTime)) OnTradeLockClick(XPButtonCmdLock);
@@ -586,7 +587,7 @@ void TMFrame::OnTradeCloseClick(TObject* Sender) {
     TradeSession& session = Trade->Events().Session();
     if (CloseAsks(session.AutoRelogin, session.TradingPage) &&
         MessageBoxA(GetHandle(), "关闭交易系统？  ", "确认", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES) {
-        if (session.TradingPage > 10) RestoreTradeAreaFocus();
+        if (TradingLoggedIn(session.TradingPage)) RestoreTradeAreaFocus();
         return;
     }
     Application->Title = ConfigureMgr::Instance()->GetString(CFG_USERSETTING, "AppTitle", "Title", "衡舟").c_str();
@@ -605,7 +606,7 @@ void TMFrame::OnTradeCloseClick(TObject* Sender) {
     Trade->Log().Close();
     PanelQuickDeal->Visible = false;
     if (Panel7->Align != alBottom) OnTradeFloatClick(nullptr);
-    SetTradePage(0);
+    SetTradePage(TradingPage::Login);
     Panel7Resize(nullptr);
     if (Sender && (Sender == XPButtonCmdClose || Sender == XPButton6 || Sender == XPButton18 || Sender == XPButton52)) {
         // The layout is stored for the investor the released library had.
@@ -765,7 +766,7 @@ void TMFrame::RunTradeOptions() {
             Panel7->Height = Panel7->Height + 1;
         else
             Panel7Resize(nullptr);
-        SetTradePage(12);
+        SetTradePage(TradingPage::Trade);
         // Both panels start again from the configured price kind.
         OrderEntry& entry = Entry();
         entry.PriceKindA = entry.PriceKindB = w.DefaultPrice;
@@ -836,9 +837,9 @@ void TMFrame::OpenTradePage(TTreeNode* Parent, int Index) {
         PanelBank3->Caption = "待查";
         if (XPTabControl3->OnChange) XPTabControl3->OnChange(XPTabControl3);
     }
-    const int page = TradePageOf(nav, false);
-    if (page < 0) return;
-    SetTradePage(page);
+    const std::optional<TradingPage> page = TradePageOf(nav, false);
+    if (!page) return;
+    SetTradePage(*page);
     Panel7Resize(nullptr);
 }
 

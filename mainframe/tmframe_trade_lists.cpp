@@ -29,6 +29,7 @@
 #include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_words.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/extctrls.h"
 #include "vcl/imagelist.h"
@@ -851,16 +852,16 @@ void TMFrame::Splitter3Moved(TObject*) {
 }
 
 void TMFrame::Panel13Resize(TObject*) {
-    const int page = TradePage();
+    const TradingPage page = TradePage();
     const int w = Panel13->Width, h = Panel13->Height;
     const int top = h - 27 - int(XPButton19->Height) / 2 - int(XPButton19->Height) / 2;
-    if (page == 19 || page == 21) {
+    if (page == TradingPage::Help || page == TradingPage::TextPage) {
         XPButton19->Visible = false;
         XPButton18->Visible = false;
         XPRichEdit1->SetBounds(0, 0, w, h);
         return;
     }
-    if (page == 20) {
+    if (page == TradingPage::ScriptLog) {
         XPButton19->SetBounds((w - int(XPButton19->Width)) / 2, top, XPButton19->Width, XPButton19->Height);
         XPButton19->Visible = true;
         XPButton18->Visible = false;

@@ -217,7 +217,7 @@ void TMFrame::ShowTradePanelState() {
     (mode == 1 ? XPRadioButtonUI2 : mode == 2 ? XPRadioButtonUI3 : XPRadioButtonUI1)->Checked = true;
     Label18->Caption = p.bankHint.c_str();
     XPButtonCFMMC->Visible = p.cfmmcShown;
-    Panel11->Tag = Trade->Events().Session().TradingPage;
+    Panel11->Tag = int(Trade->Events().Session().TradingPage);
 }
 
 void TMFrame::ShowStage1() {
@@ -308,7 +308,7 @@ void TMFrame::XPButton5Click(TObject*) {
     Trade->Events().Session().Label10.text = r.text;
     if (r.newCode) PanelVerifyClick(nullptr);
     if (r.unlocked) {
-        Panel11->Tag = Trade->Events().Session().TradingPage;
+        Panel11->Tag = int(Trade->Events().Session().TradingPage);
         XPButton5->Caption = "登录";
     }
     if (r.controlsDisabled) EnableLoginControls(false);

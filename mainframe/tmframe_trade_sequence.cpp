@@ -20,6 +20,7 @@
 #include "trading/trade_area.h"
 #include "trading/trade_settle.h"
 #include "trading/tongji_dlg.h"
+#include "trading/trading_page.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
 #include "vcl/panel.h"
@@ -169,7 +170,7 @@ void TMFrame::XPButton19Click(TObject*) {
 void TMFrame::XPButton50Click(TObject*) {
     TradeSession& s = Trade->Events().Session();
     s.AutoRelogin = false;
-    SetTradePage(12);
+    SetTradePage(TradingPage::Trade);
     if (TradingOptions.FloatUI) {
         TradingOptions.FloatUI = false;
         OnTradeFloatClick(nullptr);

@@ -205,7 +205,7 @@ void AutoOrders::StartOrderScript() {
     if (!area_.TradingLocked) {
         TradeSession& s = area_.Events().Session();
         s.ScriptReturnPage = s.TradingPage;
-        s.TradingPage = 20;
+        s.TradingPage = TradingPage::ScriptLog;
         if (calls.Panel7Resize) calls.Panel7Resize();
     }
     RunOrderScript();
@@ -241,7 +241,7 @@ void AutoOrders::EndOfPass() {
         return;
     }
     area_.WriteTradeLog(3015, "0||0|所有任务均已结束");
-    if (area_.Events().Session().TradingPage == 20) SettlementPageStep(area_);
+    if (area_.Events().Session().TradingPage == TradingPage::ScriptLog) SettlementPageStep(area_);
 }
 
 namespace {

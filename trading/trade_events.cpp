@@ -205,7 +205,7 @@ LRESULT TradeEvents::OnTradeEvent(WPARAM wParam, LPARAM lParam) {
 
 void TradeEvents::OnConnectionState(int state) {
     s_.RefreshChainActive = 0;
-    if (s_.TradingPage < 12) return;
+    if (!TradingLoggedIn(s_.TradingPage)) return;
     const bool reconnected = s_.TradeLinkState < 0 && state > 0;
     s_.TradeLinkState = state;
     if (calls_.ShowAreaIfFloating) calls_.ShowAreaIfFloating();
@@ -276,7 +276,7 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
         if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
         area_.Pending.LoadPendingOrders();
         if (calls_.LoadConditionOrders) calls_.LoadConditionOrders(atoi(day));
-        s_.TradingPage = 3;
+        s_.TradingPage = TradingPage::OrdersAwaited;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
         if (area_.Panels().positionGrouping && calls_.ChooseProductView) calls_.ChooseProductView();
         QueryOrders();
@@ -374,9 +374,9 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     if (!CurrentListReply(s_.OrderListsAwaited, status, record)) return;
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : "查询当日委托失败，系统内存不足。";
-        if (s_.TradingPage == 3) {
+        if (s_.TradingPage == TradingPage::OrdersAwaited) {
             CloseSession(text);
-        } else if (s_.TradingPage != 13) {
+        } else if (s_.TradingPage != TradingPage::TodayOrders) {
             Box(text, "提示", MB_ICONERROR);
             if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
         }
@@ -401,9 +401,10 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
             index = AddOrderMerged(orders, o);
         }
         if (index < 0) {
-            if (s_.TradingPage == 3) s_.Label10.text = "内存不足，部分委托未能保存，程序可能无法正常运行。";
+            if (s_.TradingPage == TradingPage::OrdersAwaited)
+                s_.Label10.text = "内存不足，部分委托未能保存，程序可能无法正常运行。";
             s_.OrderLossFlag = 1;
-        } else if (s_.TradingPage == 3) {
+        } else if (s_.TradingPage == TradingPage::OrdersAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日委托...%i", orders.GetCount());
             s_.Label10.text = text;
@@ -415,8 +416,8 @@ void TradeEvents::OnOrdersReply(unsigned status, LPARAM record) {
     area_.TradingLists().RecalcFrozenVolumes();
     area_.Pending.LoadPendingOrders();
     area_.TradingLists().OnOrderRadioClick(s_.TradingPage);
-    if (s_.TradingPage == 3) {
-        s_.TradingPage = 4;
+    if (s_.TradingPage == TradingPage::OrdersAwaited) {
+        s_.TradingPage = TradingPage::TradesAwaited;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
         QueryTrades();
     } else if (s_.RefreshChainActive == 1) {

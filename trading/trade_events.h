@@ -12,6 +12,7 @@
 #include "trading/contract_list.h"
 #include "trading/trade_event_codes.h"
 #include "trading/trade_records.h"
+#include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
 class TradeArea;
@@ -45,7 +46,7 @@ std::string BankItemText(const CVexaTransferBankField& bank, bool masked);
 
 // The trading session's state and what the dispatcher shows of it.
 struct TradeSession {
-    int TradingPage = 0;  // login stage below 12, a trading page from 12
+    ::TradingPage TradingPage = ::TradingPage::Login;
     int TradeLinkState = 0;
     int Splitter2Height = 10;
     bool AutoRelogin = false;
@@ -92,7 +93,7 @@ struct TradeSession {
     // '0' in the low 16 bits, the second in the high).
     std::string InvestorName, InvestorId;
     int StatementDigits = 0;
-    int ScriptReturnPage = 0;  // Panel7's Tag: the page the order-script log returns to
+    ::TradingPage ScriptReturnPage = ::TradingPage::Login;  // Panel7's Tag: the page the order-script log returns to
     bool PlayDealSound = true;
     std::string DealSound = ".\\成交.wav";
 };

@@ -316,7 +316,7 @@ void TradeEvents::OnPasswordEvent(unsigned code, unsigned status, LPARAM record)
         Box("修改出入金密码成功，下次请使用新密码。  ", "修改密码成功", MB_ICONINFORMATION);
     } else {
         Box("验证出入金密码成功。  ", "验证密码成功", MB_ICONINFORMATION);
-        if (calls_.OpenTradePage) calls_.OpenTradePage(8);
+        if (calls_.OpenTradePage) calls_.OpenTradePage(NavigationIndexOfPage(TradingPage::BankTransfer));
         if (calls_.ShowFundsTabs) calls_.ShowFundsTabs(true);
     }
     if (calls_.RestoreTradeAreaFocus) calls_.RestoreTradeAreaFocus();

@@ -105,7 +105,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
     for (int code : {3008, 3009, 3010}) log_.Write(code, "3|");
     if (calls_.InitTradePanel) calls_.InitTradePanel(1);
     if (calls_.SetupQuickOrderPanel) calls_.SetupQuickOrderPanel();
-    s_.TradingPage = 2;
+    s_.TradingPage = TradingPage::LoginComplete;
     if (calls_.Panel7Resize) calls_.Panel7Resize();
 
     const unsigned digitA = unsigned(uint8_t(bytes[0]) - '0') & 0xFFFF,
@@ -129,7 +129,7 @@ void TradeEvents::OnLoginComplete(unsigned status, LPARAM record) {
 }
 
 void TradeEvents::OnSessionDropped() {
-    if (s_.TradingPage < 12) return;
+    if (!TradingLoggedIn(s_.TradingPage)) return;
     log_.Write(3016, "0|");
     char investor[16] = {}, password[64] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, password);
@@ -153,6 +153,6 @@ void TradeEvents::OnLoginSequenceDone(unsigned status, LPARAM record) {
     }
     area_.Confirm().FillAutoOrderConfirmList();
     if (calls_.ShowAutoOrderConfirmList) calls_.ShowAutoOrderConfirmList();
-    s_.TradingPage = 9;
+    s_.TradingPage = TradingPage::AutoOrderConfirm;
     if (calls_.Panel7Resize) calls_.Panel7Resize();
 }

@@ -50,7 +50,7 @@ std::string TakeStatementFile(LPARAM record) {
 void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
     const bool failed = status != 0 || !record;
     HWND dialog = calls_.StatisticsDialog ? calls_.StatisticsDialog() : nullptr;
-    if (!dialog && s_.TradingPage == 0) {
+    if (!dialog && s_.TradingPage == TradingPage::Login) {
         if (failed) {
             // The login goes on as after a confirmation; the failure stays in view.
             ShowLabel10(LibraryText(record, "查询结算单失败，系统内存不足。"));
@@ -59,7 +59,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
                 PostMessageA(w, WM_TRADE_EVENT, TradeEventParam(TradeEventCode::SettlementConfirmed, 0), 0);
             return;
         }
-        s_.TradingPage = 1;
+        s_.TradingPage = TradingPage::StatementShown;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
         if (calls_.ShowStatement) calls_.ShowStatement("");
         if (calls_.StatementFontSize) calls_.StatementFontSize(12);
@@ -69,7 +69,7 @@ void TradeEvents::OnSettlementInfo(unsigned status, LPARAM record) {
         HandBack(record);
         return;
     }
-    if (!dialog && s_.TradingPage == 16) {
+    if (!dialog && s_.TradingPage == TradingPage::Query) {
         if (failed) {
             s_.Label22 = {LibraryText(record, "查询结算单失败，系统内存不足。"), kRed, true};
             HandBack(record);
@@ -113,7 +113,7 @@ void TradeEvents::OnSettlementConfirmed(unsigned status, LPARAM record) {
         return;
     }
     ShowLabel10("更新商品列表...");
-    s_.TradingPage = 0;
+    s_.TradingPage = TradingPage::Login;
     if (calls_.Panel7Resize) calls_.Panel7Resize();
     if (calls_.ShowStatement) calls_.ShowStatement("");
 }
@@ -123,14 +123,14 @@ void TradeEvents::OnBrokerNotice(unsigned status, LPARAM record) {
     if (status != 0 || !ReadShownText(VxResolvePath(".\\BrokerNote.txt"), text)) {
         // An unreadable notice is passed over.
         HandBack(record);
-        s_.TradingPage = 8;
+        s_.TradingPage = TradingPage::SystemNotice;
         if (calls_.XPButton19Click) calls_.XPButton19Click();
         return;
     }
     if (calls_.ShowStatement) calls_.ShowStatement(text);
     if (calls_.NoticeStatement) calls_.NoticeStatement();
     HandBack(record);
-    s_.TradingPage = 8;
+    s_.TradingPage = TradingPage::SystemNotice;
     if (calls_.Panel7Resize) calls_.Panel7Resize();
     if (calls_.FocusStatement) calls_.FocusStatement();
     if (s_.AutoRelogin && calls_.XPButton19Click) calls_.XPButton19Click();
@@ -145,7 +145,8 @@ void TradeEvents::OnSystemMessage(LPARAM record) {
 void TradeEvents::OnCfmmcReply(unsigned status, LPARAM record) {
     if (status != 0) {
         const int tab = calls_.QueryPageTab ? calls_.QueryPageTab() : -1;
-        if (s_.TradingPage == 16 && tab == 1) s_.Label22 = {LibraryText(record, "系统内存不足。"), kRed, true};
+        if (s_.TradingPage == TradingPage::Query && tab == 1)
+            s_.Label22 = {LibraryText(record, "系统内存不足。"), kRed, true};
         HandBack(record);
         return;
     }

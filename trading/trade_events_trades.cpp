@@ -136,7 +136,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
     if (!CurrentListReply(s_.TradeListsAwaited, status, record)) return;
     if (status != 0) {
         const char* text = record ? reinterpret_cast<const char*>(record) : nullptr;
-        if (s_.TradingPage == 4) {
+        if (s_.TradingPage == TradingPage::TradesAwaited) {
             CloseSession(text ? text : "查询当日成交失败，系统内存不足。");
         } else {
             std::string shown = text ? text : "";
@@ -147,7 +147,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
             }
             s_.Label15 = {shown, kRed, true};
             if (calls_.Panel14Resize) calls_.Panel14Resize();
-            if (s_.TradingPage != 14) {
+            if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(shown.c_str(), "提示", MB_ICONERROR);
                 if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
             }
@@ -177,11 +177,11 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         NormaliseOffset(t);
         if (TradeKnown(t)) return;
         if (stores_.trades.Add(t) < 0) {
-            if (s_.TradingPage == 4) s_.Label10.text = kTradeLost;
+            if (s_.TradingPage == TradingPage::TradesAwaited) s_.Label10.text = kTradeLost;
             s_.TradeLossFlag = 1;
             s_.Label15 = {kTradeLost, kRed, true};
             if (calls_.Panel14Resize) calls_.Panel14Resize();
-        } else if (s_.TradingPage == 4) {
+        } else if (s_.TradingPage == TradingPage::TradesAwaited) {
             char text[64];
             snprintf(text, sizeof text, "正在查询当日成交...%i", stores_.trades.GetCount());
             s_.Label10.text = text;
@@ -196,8 +196,8 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
     }
     qsort(stores_.trades.GetItems(), size_t(stores_.trades.GetCount()), sizeof(Trade_Lite), CompareTradesByTime);
     area_.TradingLists().RebuildTrades();
-    if (s_.TradingPage == 4) {
-        s_.TradingPage = 5;
+    if (s_.TradingPage == TradingPage::TradesAwaited) {
+        s_.TradingPage = TradingPage::PositionsAwaited;
         if (calls_.Panel7Resize) calls_.Panel7Resize();
         QueryPositions();
     } else if (s_.RefreshChainActive == 1) {
@@ -267,7 +267,7 @@ void TradeEvents::AddPositionLine(unsigned code, const TradeLibPositionRecord& r
         }
     }
     if (lost) {
-        if (s_.TradingPage == 5) {
+        if (s_.TradingPage == TradingPage::PositionsAwaited) {
             char text[160];
             if (split)
                 snprintf(text, sizeof text, "内存不足，部分%s未能保存，程序可能无法正常运行。", PositionText().c_str());
@@ -293,9 +293,9 @@ void TradeEvents::OnPositions(unsigned code, unsigned status, LPARAM record) {
             snprintf(b, sizeof b, "查询%s失败，系统内存不足.", PositionText().c_str());
             text = b;
         }
-        if (s_.TradingPage == 5) {
+        if (s_.TradingPage == TradingPage::PositionsAwaited) {
             CloseSession(text.c_str());
-        } else if (s_.TradingPage != 15) {
+        } else if (s_.TradingPage != TradingPage::Positions) {
             Box(text.c_str(), "提示", MB_ICONERROR);
             if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
         }
@@ -332,14 +332,14 @@ void TradeEvents::PositionsEnd(unsigned code) {
     // The detail lines the query page asked for go into its memo; the position list shows them too.
     if (code == unsigned(TradeEventCode::PositionDetailReply) && s_.PositionDetailForQueryPage) {
         s_.PositionDetailForQueryPage = false;
-        if (s_.TradingPage == 16) {
+        if (s_.TradingPage == TradingPage::Query) {
             area_.Account.View().ShowQueryAnswer(area_.TradingLists().PositionDetailText());
             s_.Label22 = {"", kBlue, true};
         }
     }
     // Both position lists move the login on to the banks (with positions per contract the login would otherwise
     // wait for an end-of-login event no query asked for).
-    if (s_.TradingPage == 5) {
+    if (s_.TradingPage == TradingPage::PositionsAwaited) {
         stores_.banks.SetCount(0);
         s_.BankBox.clear();
         s_.BankIndex = -1;
@@ -530,20 +530,20 @@ void TradeEvents::QueryOrders() {
     s_.OrderLossFlag = 0;
     stores_.orders.SetCount(0);
     area_.TradingLists().RebuildOrders();
-    const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(s_.TradingPage <= 10) : -1;
+    const int r = TraderApi.QueryOrder ? TraderApi.QueryOrder(!TradingLoggedIn(s_.TradingPage)) : -1;
     if (r == 0) ++s_.OrderListsAwaited;
     if (r != 0) {
         char text[64];
         snprintf(text, sizeof text, "查询当日委托失败 (%i) ", r);
         s_.PositionsAwaited = s_.PositionListsAwaited > 0;
-        if (s_.TradingPage == 3) {
+        if (s_.TradingPage == TradingPage::OrdersAwaited) {
             CloseSession(text);
-        } else if (s_.TradingPage != 13) {
+        } else if (s_.TradingPage != TradingPage::TodayOrders) {
             Box(text, "提示", MB_ICONERROR);
             if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
         }
         s_.RefreshChainActive = 0;
-    } else if (s_.TradingPage == 3) {
+    } else if (s_.TradingPage == TradingPage::OrdersAwaited) {
         s_.Label10.text = "正在查询当日委托...";
     }
 }
@@ -553,24 +553,24 @@ void TradeEvents::QueryTrades() {
     stores_.trades.SetCount(0);
     tradeRows_.clear();
     area_.TradingLists().RebuildTrades();
-    const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, s_.TradingPage <= 10) : -1;
+    const int r = TraderApi.QueryTrade ? TraderApi.QueryTrade(nullptr, nullptr, !TradingLoggedIn(s_.TradingPage)) : -1;
     if (r == 0) ++s_.TradeListsAwaited;
     if (r != 0) {
         char text[64];
         snprintf(text, sizeof text, "查询当日成交失败 (%i) ", r);
         s_.PositionsAwaited = s_.PositionListsAwaited > 0;
-        if (s_.TradingPage == 4) {
+        if (s_.TradingPage == TradingPage::TradesAwaited) {
             CloseSession(text);
         } else {
             s_.Label15 = {text, kRed, true};
             if (calls_.Panel14Resize) calls_.Panel14Resize();
-            if (s_.TradingPage != 14) {
+            if (s_.TradingPage != TradingPage::TodayTrades) {
                 Box(text, "错误", MB_ICONERROR);
                 if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
             }
         }
         s_.RefreshChainActive = 0;
-    } else if (s_.TradingPage == 4) {
+    } else if (s_.TradingPage == TradingPage::TradesAwaited) {
         s_.Label10.text = "正在查询当日成交...";
     } else {
         s_.Label15 = {"正在查询当日成交...", kBlue, true};
@@ -601,7 +601,7 @@ void TradeEvents::QueryPositions() {
     area_.TradingLists().RebuildPositions();
     int r = -1;
     if (s_.PositionViewByProduct == 1) {
-        if (TraderApi.QueryInvestorPosition) r = TraderApi.QueryInvestorPosition(s_.TradingPage <= 10);
+        if (TraderApi.QueryInvestorPosition) r = TraderApi.QueryInvestorPosition(!TradingLoggedIn(s_.TradingPage));
     } else if (TraderApi.QueryInvestorPositionDetail) {
         r = TraderApi.QueryInvestorPositionDetail();
     }
@@ -610,14 +610,14 @@ void TradeEvents::QueryPositions() {
         char text[64];
         snprintf(text, sizeof text, "查询持仓失败 (%i) ", r);
         s_.PositionsAwaited = s_.PositionListsAwaited > 0;
-        if (s_.TradingPage == 5) {
+        if (s_.TradingPage == TradingPage::PositionsAwaited) {
             CloseSession(text);
-        } else if (s_.TradingPage != 15) {
+        } else if (s_.TradingPage != TradingPage::Positions) {
             Box(text, "提示", MB_ICONERROR);
             if (calls_.RestoreOrderPanelFocus) calls_.RestoreOrderPanelFocus();
         }
         s_.RefreshChainActive = 0;
-    } else if (s_.TradingPage == 5) {
+    } else if (s_.TradingPage == TradingPage::PositionsAwaited) {
         s_.Label10.text = "正在查询持仓...";
     }
 }

@@ -20,8 +20,8 @@ void ClickAtScreenPoint(POINT at) {
     SetCursorPos(was.x, was.y);
 }
 
-TradeFocusTarget TradeAreaFocusTarget(int mode, int page, bool collapsed, bool docked) {
+TradeFocusTarget TradeAreaFocusTarget(int mode, TradingPage page, bool collapsed, bool docked) {
     if (mode != 0 && mode != 1) return TradeFocusTarget::None;
-    if (page >= 12 && page <= 15 && !collapsed) return TradeFocusTarget::OrderPanel;
+    if (OrderPage(page) && page != TradingPage::ConditionOrders && !collapsed) return TradeFocusTarget::OrderPanel;
     return docked ? TradeFocusTarget::Tree : TradeFocusTarget::Tabs;
 }

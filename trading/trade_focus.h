@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win32/wintypes.h"
+#include "trading/trading_page.h"
 
 // Where the click lands in a control's screen rectangle: the order panels and the navigation take it one pixel
 // inside their top-right corner, an edit two pixels inside. False when the control is off the left of the screen.
@@ -12,4 +13,4 @@ void ClickAtScreenPoint(POINT at);
 
 // Which control RestoreTradeAreaFocus clicks.
 enum class TradeFocusTarget { None, OrderPanel, Tree, Tabs };
-TradeFocusTarget TradeAreaFocusTarget(int mode, int page, bool collapsed, bool docked);
+TradeFocusTarget TradeAreaFocusTarget(int mode, TradingPage page, bool collapsed, bool docked);

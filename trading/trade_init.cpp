@@ -317,7 +317,7 @@ void TradeArea::PrepareLoginPage() {
     p.cfmmcShown = TraderApi.QueryCFMMC != nullptr;
 
     // Back to the login page, the session closed.
-    events_.Session().TradingPage = 0;
+    events_.Session().TradingPage = TradingPage::Login;
     EndSession();
 }
 

@@ -7,37 +7,13 @@ namespace {
 
 using B = TradeBox;
 
-bool LoginPage(int page) {
-    return page == 0 || page == 3 || page == 4 || page == 5;
-}
-bool StatementPage(int page) {
-    return page == 1 || page == 2 || page == 7 || page == 8;
-}
-bool OrderPage(int page) {
-    return page == 12 || page == 13 || page == 14 || page == 15 || page == 22;
-}
+using P = TradingPage;
 
-int NavigationIndex(int page) {
-    switch (page) {
-        case 12:
-            return 0;
-        case 13:
-            return 1;
-        case 14:
-            return 2;
-        case 15:
-            return 3;
-        case 22:
-            return 4;
-        case 16:
-            return 5;
-        case 19:
-            return 7;
-        case 17:
-            return 8;
-        default:
-            return -1;
-    }
+bool LoginPage(TradingPage page) {
+    return page == P::Login || page == P::OrdersAwaited || page == P::TradesAwaited || page == P::PositionsAwaited;
+}
+bool StatementPage(TradingPage page) {
+    return page == P::StatementShown || page == P::LoginComplete || page == P::BrokerNote || page == P::SystemNotice;
 }
 
 void Hide(TradePageLayout& out, std::initializer_list<TradeBox> boxes) {
@@ -57,7 +33,7 @@ void ShowNavigation(TradePageLayout& out, const TradePageInput& in, const TradeA
         Place(out, B::XPTabControl1, 3, 24, in.areaWidth - 6, in.tabHeight);
     }
     Place(out, B::PanelCmdBtn, in.areaWidth - in.cmdWidth - m.F, m.y0, in.cmdWidth, m.Hfree);
-    out.navIndex = NavigationIndex(in.page);
+    out.navIndex = NavigationIndexOfPage(in.page);
 }
 
 // The login, statement and confirmation pages fill the area alone.
@@ -74,14 +50,14 @@ void LayOutLoginStage(TradePageLayout& out, const TradePageInput& in, TradeBox o
 }
 
 void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
-    const int page = in.page;
+    const TradingPage page = in.page;
     Hide(out, {B::Panel25, B::Panel11, B::XPTabControl3, B::XPTabControl6, B::XPTabControl2, B::Panel13, B::Panel21,
                B::XPTabControl5});
-    if (page == 13 || page == 15 || page == 22) Hide(out, {B::Panel14});
-    if (page == 14) out[B::Panel14] = {TradeBoxPlace::Show, {}};
-    if (page == 13 || page == 14 || page == 15) Hide(out, {B::XPTabControl4});
-    if (page == 12 || page == 13 || page == 14) {
-        int digit = page == 12 ? in.orderTag / 10 % 10 : in.orderTag % 10;
+    if (page == P::TodayOrders || page == P::Positions || page == P::ConditionOrders) Hide(out, {B::Panel14});
+    if (page == P::TodayTrades) out[B::Panel14] = {TradeBoxPlace::Show, {}};
+    if (page == P::TodayOrders || page == P::TodayTrades || page == P::Positions) Hide(out, {B::XPTabControl4});
+    if (page == P::Trade || page == P::TodayOrders || page == P::TodayTrades) {
+        int digit = page == P::Trade ? in.orderTag / 10 % 10 : in.orderTag % 10;
         out.filter = digit == 1 ? TradeFilter::Cancellable : TradeFilter::All;
     }
     ShowNavigation(out, in, m);
@@ -94,9 +70,10 @@ void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const Trade
     Hide(out, {B::PanelF22, B::Panel1012, B::Panel12});
     switch (mode) {
         case 2: {
-            static constexpr int kStripOffset[] = {0, 2, 0, 2, 2};  // pages 12, 13, 14, 15, 22
+            // By navigation index: 交易, 当日委托, 当日成交, 持仓, 条件单.
+            static constexpr int kStripOffset[] = {0, 2, 0, 2, 2};
             static constexpr int kListOffset[] = {2, 1, 2, 1, 0};
-            int row = page == 22 ? 4 : page - 12;
+            const int row = NavigationIndexOfPage(page);
             int width = w - m.R - cmd - 2;
             Hide(out, {B::XPButton48});
             Place(out, B::PanelF22, m.x0 + kStripOffset[row], m.y0, width, in.stripHeight);
@@ -127,16 +104,16 @@ void LayOutSinglePage(TradePageLayout& out, const TradePageInput& in, const Trad
                B::Panel13, B::Panel11, B::XPTabControl2, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
                B::XPTabControl5});
     ShowNavigation(out, in, m);
-    TradeBox page = in.page == 16   ? B::XPTabControl2
-                    : in.page == 19 ? B::Panel25
-                    : in.forlink    ? B::XPTabControl6
-                                    : B::XPTabControl3;
+    TradeBox page = in.page == P::Query  ? B::XPTabControl2
+                    : in.page == P::Help ? B::Panel25
+                    : in.forlink         ? B::XPTabControl6
+                                         : B::XPTabControl3;
     Place(out, page, m.x0 + 1, m.y0, in.areaWidth - m.R - in.cmdWidth, m.Hfree);
 }
 
 // The order-script log and the text page: Panel13 beside the title buttons, no navigation.
 void LayOutLogPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
-    // The help page is hidden too: coming from page 19 it would otherwise stay under the log.
+    // The help page is hidden too: when the log follows it, it would otherwise stay under the log.
     Hide(out, {B::PanelF22, B::Panel21, B::Panel1012, B::Panel12, B::XPButton48, B::Panel4, B::Panel14, B::Panel11,
                B::XPTabControl2, B::XPTreeView1, B::XPTabControl1, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
                B::XPTabControl5, B::Panel25});
@@ -171,13 +148,13 @@ TradePageLayout LayOutTradePage(const TradePageInput& in) {
         LayOutLoginStage(out, in, B::Panel11);
     else if (StatementPage(in.page))
         LayOutLoginStage(out, in, B::Panel13);
-    else if (in.page == 9)
+    else if (in.page == P::AutoOrderConfirm)
         LayOutLoginStage(out, in, B::Panel21);
     else if (OrderPage(in.page))
         LayOutOrderPage(out, in, m);
-    else if (in.page == 16 || in.page == 17 || in.page == 19)
+    else if (in.page == P::Query || in.page == P::BankTransfer || in.page == P::Help)
         LayOutSinglePage(out, in, m);
-    else if (in.page == 20 || in.page == 21)
+    else if (in.page == P::ScriptLog || in.page == P::TextPage)
         LayOutLogPage(out, in, m);
     return out;
 }
@@ -216,15 +193,15 @@ ListLayout LayOutLists(const ListLayoutInput& in) {
     return out;
 }
 
-int ListPanelFillingPage(int page) {
+int ListPanelFillingPage(TradingPage page) {
     switch (page) {
-        case 13:
+        case P::TodayOrders:
             return 1;
-        case 14:
+        case P::TodayTrades:
             return 2;
-        case 15:
+        case P::Positions:
             return 0;
-        case 22:
+        case P::ConditionOrders:
             return 3;
         default:
             return -1;

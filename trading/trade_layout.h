@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "trading/trading_page.h"
+
 // The containers of the trading area the layout moves, shows or hides.
 enum class TradeBox : uint8_t {
     Panel11,        // login page
@@ -42,12 +44,12 @@ struct TradeBoxPlace {
 
 // The sizes and states one layout run derives every position from.
 struct TradePageInput {
-    int page = 0;  // TradingPage (the Tag of Panel11)
+    TradingPage page = TradingPage::Login;
     int mode = 0;  // OrderPanelMode: 0 panel A, 1 panel B, 2 quick-order strip, 3 arbitrage
     bool docked = true;
     bool collapsed = false;  // the Tag of XPButton48 non-zero
     bool forlink = false;    // the bound trading system is FORLINK
-    int orderTag = 10;       // OrderTag: tens digit the "可撤" filter of page 12, units digit of pages 13 and 14
+    int orderTag = 10;  // OrderTag: tens digit the "可撤" filter of 交易, units digit of 当日委托 and 当日成交
     int areaWidth = 0, areaHeight = 0;  // Panel7
     int treeWidth = 121;                // XPTreeView1
     int tabHeight = 23;                 // XPTabControl1
@@ -123,9 +125,10 @@ int KeptListShare(int64_t share);
 
 ListLayout LayOutLists(const ListLayoutInput& in);
 
-// The list panel (ListPanelCode) that fills Panel4 alone on a page: orders on 13, trades on 14, positions on 15,
-// the condition-order tabs on 22; -1 on page 12, where two panels share it by the settings, and on any other page.
-int ListPanelFillingPage(int page);
+// The list panel (ListPanelCode) that fills Panel4 alone on a page: orders on 当日委托, trades on 当日成交, positions
+// on 持仓, the condition-order tabs on 条件单; -1 on 交易, where two panels share it by the settings, and on any
+// other page.
+int ListPanelFillingPage(TradingPage page);
 
 // The order list under its buttons in Panel8.
 TradeRect OrderListRect(int panel8Width, int panel8Height);

@@ -230,10 +230,10 @@ int TradeLists::Box(const char* text, const char* title, UINT flags) {
 
 // The order list ---------------------------------------------------------------------------------------------------
 
-void TradeLists::OnOrderRadioClick(int page) {
+void TradeLists::OnOrderRadioClick(TradingPage page) {
     const int digit = CancellableOnly ? 1 : 0;
-    if (page == 12) OrderTag = digit * 10 + OrderTag % 10;
-    if (page == 13) OrderTag = OrderTag / 10 * 10 + digit;
+    if (page == TradingPage::Trade) OrderTag = digit * 10 + OrderTag % 10;
+    if (page == TradingPage::TodayOrders) OrderTag = OrderTag / 10 * 10 + digit;
     RebuildOrders();
 }
 
@@ -281,7 +281,7 @@ int TradeLists::FindOrder(const CVexaOrderField& key) const {
 }
 
 // One order of a cancel: false when a refused cancel ends the walk.
-bool TradeLists::CancelOne(int index, int page, int& cancelled, int& refused) {
+bool TradeLists::CancelOne(int index, TradingPage page, int& cancelled, int& refused) {
     CVexaOrderField& o = area_.Stores().orders.GetItems()[index];
     if (o.orderStatus == 'p') {
         o.submitStatus = '1';
@@ -302,7 +302,7 @@ bool TradeLists::CancelOne(int index, int page, int& cancelled, int& refused) {
     PurgeCancelledPendingOrders();
     snprintf(text, sizeof text, "1|%i", r);
     area_.WriteTradeLog(3014, text);
-    if (page == 12) {
+    if (page == TradingPage::Trade) {
         snprintf(text, sizeof text, "撤单出错 (%i) ", r);
         Box(text, "提示", MB_ICONERROR);
         View().RestoreOrderPanelFocus();
@@ -310,7 +310,7 @@ bool TradeLists::CancelOne(int index, int page, int& cancelled, int& refused) {
     return false;
 }
 
-void TradeLists::CancelOrders(const std::vector<int>& indices, int page) {
+void TradeLists::CancelOrders(const std::vector<int>& indices, TradingPage page) {
     if (indices.empty()) {
         Box("请先选择需要撤单的委托。  ", "提示", MB_ICONINFORMATION);
         View().RestoreTradeAreaFocus();
@@ -337,7 +337,7 @@ void TradeLists::CancelOrders(const std::vector<int>& indices, int page) {
     }
 }
 
-void TradeLists::CancelAll(int page) {
+void TradeLists::CancelAll(TradingPage page) {
     const EArray<CVexaOrderField>& orders = area_.Stores().orders;
     std::vector<CVexaOrderField> keys(orders.GetItems(), orders.GetItems() + orders.GetCount());
     int cancelled = 0, refused = 0;
@@ -428,7 +428,7 @@ void TradeLists::OrderDoubleClick(int index) {
         if (r != 0) {
             snprintf(text, sizeof text, "1|%i", r);
             area_.WriteTradeLog(3014, text);
-            if (area_.Events().Session().TradingPage == 12) {
+            if (area_.Events().Session().TradingPage == TradingPage::Trade) {
                 snprintf(text, sizeof text, "撤单出错 (%i) ", r);
                 Box(text, "提示", MB_ICONERROR);
             }

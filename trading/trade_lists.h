@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trading/trade_records.h"
+#include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
 class TradeArea;
@@ -90,10 +91,10 @@ class TradeLists {
     // The order list -------------------------------------------------------------------------------------------------
     // 可撤 checked: only cancellable orders are listed.
     bool CancellableOnly = false;
-    // The filter kept for the pages (XPListView1's Tag): tens for page 12, units for page 13, 1 meaning 可撤.
+    // The filter kept for the pages (XPListView1's Tag): tens for 交易, units for 当日委托, 1 meaning 可撤.
     int OrderTag = 10;
     // The filter remembered for the page, then the list rebuilt from the store, the newest order on top.
-    void OnOrderRadioClick(int page);
+    void OnOrderRadioClick(TradingPage page);
     void RebuildOrders();
     // An order pushed into the store at index: its row rewritten, or added on top when it has none and the filter
     // lets it in.
@@ -101,9 +102,9 @@ class TradeLists {
     const std::vector<OrderListRow>& OrderRows() const { return orderRows_; }
 
     // 撤单 of the orders at these store indices, in list order.
-    void CancelOrders(const std::vector<int>& indices, int page);
+    void CancelOrders(const std::vector<int>& indices, TradingPage page);
     // 全部撤单: every cancellable order, pending ones marked and purged.
-    void CancelAll(int page);
+    void CancelAll(TradingPage page);
     // 改单 of the order at the store index, for the panel mode.
     void ModifyOrder(int index, int panelMode);
     // A double click on the order at the store index (-1: none under the point).
@@ -145,7 +146,7 @@ class TradeLists {
   private:
     int Box(const char* text, const char* title, UINT flags);
     int FindOrder(const CVexaOrderField& key) const;
-    bool CancelOne(int index, int page, int& cancelled, int& refused);
+    bool CancelOne(int index, TradingPage page, int& cancelled, int& refused);
     void FillPositionRow(int index, PositionListRow& row);
     void WriteClosable(int index);
     void RecountFrozen(const char* code, char hedge, bool all);

@@ -99,7 +99,7 @@ TradeLoginResult TradeLogin::Press(const TradeLoginInput& in) {
         }
         r.colour = TradeLoginResult::Blue;
         r.unlocked = true;
-        s.TradingPage = 12;
+        s.TradingPage = TradingPage::Trade;
         if (area_.Events().Calls().Panel7Resize) area_.Events().Calls().Panel7Resize();
         area_.TradingLocked = false;
         return r;

@@ -56,27 +56,13 @@ bool NavigationAllows(NavigationStep step) {
     return step == NavigationStep::Allow || step == NavigationStep::FundsProgram;
 }
 
-int TradePageOf(int navIndex, bool fundsTransfer) {
-    switch (navIndex) {
-        case 0:
-            return 12;
-        case 1:
-            return 13;
-        case 2:
-            return 14;
-        case 3:
-            return 15;
-        case 4:
-            return 22;
-        case 5:
-            return 16;
-        case 7:
-            return 19;
-        case 8:
-            return fundsTransfer ? -1 : 17;
-        default:
-            return -1;
-    }
+std::optional<TradingPage> TradePageOf(int navIndex, bool fundsTransfer) {
+    for (const NavigationPage& p : kNavigationPages)
+        if (p.navIndex == navIndex) {
+            if (p.page == TradingPage::BankTransfer && fundsTransfer) return std::nullopt;
+            return p.page;
+        }
+    return std::nullopt;
 }
 
 std::string WebPostCommandLine(const TreeItemValue& item, const std::string& account, int tradeModuleId,

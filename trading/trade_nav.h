@@ -2,10 +2,12 @@
 // navigation index when items are hidden, what selecting an item does, and the addresses the area may open.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/openable_address.h"
+#include "trading/trading_page.h"
 
 // The settings of ..\cfg\Consign.ini that hide the transfer and statistics items.
 struct NavigationItems {
@@ -49,8 +51,8 @@ NavigationStep NavigationStepOf(int navIndex, const NavigationSettings& s);
 // Whether the step lets the selection move (the page routine runs).
 bool NavigationAllows(NavigationStep step);
 
-// The page a navigation index opens (TradingPage), -1 for none; the transfer item with FundsTransfer only lays out.
-int TradePageOf(int navIndex, bool fundsTransfer);
+// The page a navigation index opens, none for a dialog's item; the transfer item with FundsTransfer only lays out.
+std::optional<TradingPage> TradePageOf(int navIndex, bool fundsTransfer);
 
 // A link in the statement page is fetched only below this many characters.
 constexpr int kLinkTextLimit = 512;

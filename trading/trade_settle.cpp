@@ -72,9 +72,9 @@ void SettlementPageStep(TradeArea& area) {
     TradeCalls& calls = area.Events().Calls();
     for (;;) {
         switch (s.TradingPage) {
-            case 2: {
+            case TradingPage::LoginComplete: {
                 std::string text;
-                s.TradingPage = 7;
+                s.TradingPage = TradingPage::BrokerNote;
                 if (s.AutoRelogin || !ReadShownText(VxResolvePath("..\\cfg\\brokernote.txt"), text)) continue;
                 Clear(calls);
                 if (calls.ShowStatement) calls.ShowStatement(text);
@@ -83,20 +83,20 @@ void SettlementPageStep(TradeArea& area) {
                 if (calls.FocusStatement) calls.FocusStatement();
                 return;
             }
-            case 7: {
+            case TradingPage::BrokerNote: {
                 Captions(calls, "确认", "退出");
                 const int r = TraderApi.QueryBrokerNotice ? TraderApi.QueryBrokerNotice() : -1;
                 if (r != 0) {
-                    s.TradingPage = 8;
+                    s.TradingPage = TradingPage::SystemNotice;
                     continue;
                 }
                 ShowMessage(area, "正在查询系统通知...");
-                s.TradingPage = 0;
+                s.TradingPage = TradingPage::Login;
                 Layout(calls);
                 Clear(calls);
                 return;
             }
-            case 8: {
+            case TradingPage::SystemNotice: {
                 Clear(calls);
                 if (calls.PlainStatement) calls.PlainStatement();
                 const unsigned first = unsigned(s.StatementDigits) & 0xFFFF, second = unsigned(s.StatementDigits) >> 16;
@@ -108,22 +108,22 @@ void SettlementPageStep(TradeArea& area) {
                 const int r = TraderApi.QuerySettlementInfo ? TraderApi.QuerySettlementInfo("", 1, 1) : -1;
                 if (r != 0) return Fail(area, "查询结算单失败 (%i) ", r);
                 ShowMessage(area, "正在查询结算单...");
-                s.TradingPage = 0;
+                s.TradingPage = TradingPage::Login;
                 Layout(calls);
                 Clear(calls);
                 return;
             }
-            case 1: {
+            case TradingPage::StatementShown: {
                 Clear(calls);
                 if (calls.StatementFontSize) calls.StatementFontSize(11);
                 const int r = TraderApi.SettlementInfoConfirm ? TraderApi.SettlementInfoConfirm() : -1;
                 if (r != 0) return Fail(area, "确认结算单失败 (%i) ", r);
                 ShowMessage(area, "确认结算单...");
-                s.TradingPage = 0;
+                s.TradingPage = TradingPage::Login;
                 Layout(calls);
                 return;
             }
-            case 20: {
+            case TradingPage::ScriptLog: {
                 if (area.Scripts().Running()) {
                     if (MessageBoxA(area.Frame().FrameWindow(), "中止所有的任务吗？  ", "确认",
                                     MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
@@ -134,8 +134,10 @@ void SettlementPageStep(TradeArea& area) {
                 Clear(calls);
                 Captions(calls, "确认", nullptr);
                 if (area.TradingLocked) return;
-                s.TradingPage = s.ScriptReturnPage == 12 || s.ScriptReturnPage == 15 ? s.ScriptReturnPage : 12;
-                s.ScriptReturnPage = 0;
+                s.TradingPage = s.ScriptReturnPage == TradingPage::Trade || s.ScriptReturnPage == TradingPage::Positions
+                                    ? s.ScriptReturnPage
+                                    : TradingPage::Trade;
+                s.ScriptReturnPage = TradingPage::Login;
                 Layout(calls);
                 return;
             }

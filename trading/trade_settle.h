@@ -8,7 +8,8 @@
 
 class TradeArea;
 
-// One step of the page by its tag (TradingPage): 2, 7, 8, 1 and 20; any other tag does nothing.
+// One step of the statement page by the trading page: the login's notices and statement, and the order scripts' log;
+// any other page does nothing.
 void SettlementPageStep(TradeArea& area);
 
 // A text file as the statement page shows it: at most a few megabytes, cut at its first zero byte.

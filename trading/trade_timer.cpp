@@ -7,12 +7,11 @@
 #include "trading/trader_api.h"
 
 namespace {
-constexpr int kFirstTradingPage = 12;
 constexpr int32_t kPollEvery = 3;
 }  // namespace
 
-int PositionPoller::Tick(int tradingPage, EArray<InvestorPosition_Lite>& positions) {
-    if (tradingPage < kFirstTradingPage) return 0;
+int PositionPoller::Tick(TradingPage page, EArray<InvestorPosition_Lite>& positions) {
+    if (!TradingLoggedIn(page)) return 0;
     if (++ticks_ < kPollEvery) return 0;
     ticks_ = 0;
     if (!TraderApi.QuerySinglePosition) return 0;

@@ -6,14 +6,16 @@
 
 #include "core/earray.h"
 #include "trading/trade_records.h"
+#include "trading/trading_page.h"
 
 // Re-queries flagged position lines every third second while a trading page shows.
 class PositionPoller {
   public:
-    // One tick of the timer. Below page 12 nothing is sent and the counter keeps its value. Every third tick each
-    // line with requeryFlag or changedFlag is queried (code, direction, hedge flag, 1) without waiting for answers;
-    // requeryFlag is cleared when sent, changedFlag waits for the line's own answer. The number of queries sent.
-    int Tick(int tradingPage, EArray<InvestorPosition_Lite>& positions);
+    // One tick of the timer. Before the trading pages nothing is sent and the counter keeps its value. Every third tick
+    // each line with requeryFlag or changedFlag is queried (code, direction, hedge flag, 1) without waiting for
+    // answers; requeryFlag is cleared when sent, changedFlag waits for the line's own answer. The number of queries
+    // sent.
+    int Tick(TradingPage page, EArray<InvestorPosition_Lite>& positions);
     int Counter() const { return ticks_; }
 
   private:

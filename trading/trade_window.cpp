@@ -130,12 +130,13 @@ int InvestorNamePieceY(int stripBottom, int pieces, int k, bool sideBySide) {
     return stripBottom - (pieces - k) * 14 - (sideBySide ? 36 : 18);
 }
 
-bool AutoLockDue(bool locked, int page, int autoLockMinutes, uint32_t idleMs) {
-    return !locked && page >= 12 && autoLockMinutes > 0 && uint64_t{idleMs} >= uint64_t(autoLockMinutes) * 60000;
+bool AutoLockDue(bool locked, TradingPage page, int autoLockMinutes, uint32_t idleMs) {
+    return !locked && TradingLoggedIn(page) && autoLockMinutes > 0 &&
+           uint64_t{idleMs} >= uint64_t(autoLockMinutes) * 60000;
 }
 
-bool CloseAsks(bool autoRelogin, int page) {
-    return !autoRelogin && page > 10;
+bool CloseAsks(bool autoRelogin, TradingPage page) {
+    return !autoRelogin && TradingLoggedIn(page);
 }
 
 bool TradePasswordMatches(const char* entered, const char* session) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trading/trade_layout.h"
+#include "trading/trading_page.h"
 #include "win32/wintypes.h"
 
 // The floating area's border and title bar, and the smallest size it may be dragged to.
@@ -45,9 +46,9 @@ std::vector<std::string> InvestorNamePieces(const char* name);
 int InvestorNamePieceY(int stripBottom, int pieces, int k, bool sideBySide);
 
 // The automatic lock: only on the trading pages, after AutoLockSystem minutes without input.
-bool AutoLockDue(bool locked, int page, int autoLockMinutes, uint32_t idleMs);
+bool AutoLockDue(bool locked, TradingPage page, int autoLockMinutes, uint32_t idleMs);
 // Closing trading asks first only from the trading pages and not while the dispatcher logs in again by itself.
-bool CloseAsks(bool autoRelogin, int page);
+bool CloseAsks(bool autoRelogin, TradingPage page);
 // The unlock password compared in time independent of where the texts differ.
 bool TradePasswordMatches(const char* entered, const char* session);
 

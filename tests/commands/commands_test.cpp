@@ -502,7 +502,7 @@ TEST_F(MessageHook, KeysGoToTheTradingRulesThenTheHotKeysUnlessAnEditOrTheAreaKe
         side.trade = TradeKeyState{};
         if (c.tradeTakes) {
             side.trade.mode = 2;
-            side.trade.pageCode = 12;
+            side.trade.page = TradingPage::Trade;
             side.trade.blockQuoteKeys = true;
         }
         side.done.clear();
@@ -527,7 +527,7 @@ TEST_F(MessageHook, AConsumedKeyClosesTheWizardAndHeldOffHotKeysDoNothing) {
     // An order key held down arrives repeated: the rules see it so and press nothing.
     side.trade = TradeKeyState{};
     side.trade.mode = 1;
-    side.trade.pageCode = 12;
+    side.trade.page = TradingPage::Trade;
     side.trade.inPanel7 = side.trade.inPanelB = side.trade.inButtons = true;
     side.trade.focus = TradeCtl::XPButton32;
     side.done.clear();

@@ -17,7 +17,7 @@ using Do = TradeKeyDo;
 TradeKeyState At(int mode, C focus) {
     TradeKeyState s;
     s.mode = mode;
-    s.pageCode = 12;
+    s.page = TradingPage::Trade;
     s.focus = focus;
     s.inPanel7 = true;
     s.treeCount = 9;
@@ -77,7 +77,7 @@ TradeKeyState At(int mode, C focus) {
         case C::XPButton46:
             s.inPanel7 = false;  // the strip lies above the area
             s.inQuickDeal = true;
-            s.pageCode = 0;
+            s.page = TradingPage::Login;
             break;
         default:
             break;
@@ -128,7 +128,7 @@ TEST(TradeKeys, TheTreeFunctionKeysPickItemsAndF7KeepsTheSelection) {
     s.locked = true;
     EXPECT_FALSE(TradeKeyRule(s, VK_F1).Consumed());
     s = At(1, C::XPEdit1);
-    s.pageCode = 0;
+    s.page = TradingPage::Login;
     EXPECT_FALSE(TradeKeyRule(s, VK_F1).Consumed());
     s = At(1, C::XPEdit1);
     s.treeCount = 3;
@@ -259,7 +259,7 @@ TEST(TradeKeys, QuickOrderTableAndTheBlockingOfQuoteKeys) {
 }
 
 TEST(TradeKeys, LoginPageAndQuickDealStrip) {
-    auto locked = [](TradeKeyState& s) { s.pageCode = 0; };
+    auto locked = [](TradeKeyState& s) { s.page = TradingPage::Login; };
     ExpectRows({{1, C::XPEdit5, VK_RETURN, Do::Focus, C::XPEditSK1},
                 {1, C::XPComboBox1, VK_RETURN, Do::Pass},
                 {1, C::XPEditSK1, VK_UP, Do::Focus, C::XPEdit5},

@@ -54,8 +54,8 @@ class ConditionPage : public vxtest::TradeAreaFrameTest {
     void Show() {
         frame_->Show();
         SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-        frame_->Trade->Events().Session().TradingPage = 22;
-        frame_->SetTradePage(22);
+        frame_->Trade->Events().Session().TradingPage = TradingPage::ConditionOrders;
+        frame_->SetTradePage(TradingPage::ConditionOrders);
         frame_->Panel7->Height = 300;
         frame_->Panel7Resize(nullptr);
         frame_->XPTabControl4->TabIndex = 0;

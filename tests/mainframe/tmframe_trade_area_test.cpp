@@ -64,7 +64,7 @@ class TradeAreaFrame : public vxtest::TradeAreaFrameTest {
     }
 
     // The area shown by F12's message, on a trading page, at a height the user dragged it to.
-    void ShowOnPage(int page, int height = 300) {
+    void ShowOnPage(TradingPage page, int height = 300) {
         frame_->Show();
         SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
         ASSERT_TRUE(frame_->Panel7->Visible);
@@ -100,7 +100,7 @@ class TradeAreaFrame : public vxtest::TradeAreaFrameTest {
 };
 
 TEST_F(TradeAreaFrame, TheOrderPageDockedPlacesTreeOrderPanelListsAndTitleButtonsAndSelectsItsNode) {
-    ShowOnPage(15);
+    ShowOnPage(TradingPage::Positions);
     const int w = frame_->Panel7->Width;
     ASSERT_GT(w, 600);
     EXPECT_EQ(Bounds(frame_->XPTreeView1), (TradeRect{0, 0, 121, 300}));
@@ -125,9 +125,9 @@ TEST_F(TradeAreaFrame, TheOrderPageDockedPlacesTreeOrderPanelListsAndTitleButton
     EXPECT_STREQ(AnsiString(frame_->XPButton48->Hint).c_str(), "显示");
 }
 
-TEST_F(TradeAreaFrame, PageTwelveStacksTheListsByTheStoredShare) {
+TEST_F(TradeAreaFrame, TheTradePageStacksTheListsByTheStoredShare) {
     frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
-    ShowOnPage(12, 400);
+    ShowOnPage(TradingPage::Trade, 400);
     const int h = frame_->Panel4->Height;
     EXPECT_TRUE(frame_->OwnerDrawPanel3->Visible);
     EXPECT_TRUE(frame_->OwnerDrawPanel2->Visible);
@@ -138,22 +138,29 @@ TEST_F(TradeAreaFrame, PageTwelveStacksTheListsByTheStoredShare) {
     EXPECT_FALSE(frame_->Panel14->Visible);
 }
 
-TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndPageTwelveSharesItAgain) {
+TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndTheTradePageSharesItAgain) {
     frame_->Trade->Lists = {false, 0, 1, 500000, 500000};
-    ShowOnPage(12, 400);
+    ShowOnPage(TradingPage::Trade, 400);
     TControl* const panels[4] = {frame_->OwnerDrawPanel3, frame_->OwnerDrawPanel2, frame_->Panel14,
                                  frame_->XPTabControl4};
-    const struct { int page, shown; } cases[] = {{13, 1}, {14, 2}, {15, 0}, {22, 3}};
+    const struct {
+        TradingPage page;
+        int shown;
+    } cases[] = {{TradingPage::TodayOrders, 1},
+                 {TradingPage::TodayTrades, 2},
+                 {TradingPage::Positions, 0},
+                 {TradingPage::ConditionOrders, 3}};
     for (const auto& c : cases) {
         frame_->Trade->Events().Session().TradingPage = c.page;
         frame_->Panel7Resize(nullptr);
         const TradeRect whole{0, 0, int(frame_->Panel4->ClientWidth), int(frame_->Panel4->ClientHeight)};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(panels[i]->Visible, i == c.shown) << "page " << c.page << " panel " << i;
-        EXPECT_EQ(Bounds(panels[c.shown]), whole) << "page " << c.page;
-        EXPECT_FALSE(frame_->Splitter3->Visible) << "page " << c.page;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(panels[i]->Visible, i == c.shown) << "page " << int(c.page) << " panel " << i;
+        EXPECT_EQ(Bounds(panels[c.shown]), whole) << "page " << int(c.page);
+        EXPECT_FALSE(frame_->Splitter3->Visible) << "page " << int(c.page);
     }
-    // Back on page 12 the filling panel of page 22 is hidden and the two panels are stacked again.
-    frame_->Trade->Events().Session().TradingPage = 12;
+    // Back on 交易 the filling panel of 条件单 is hidden and the two panels are stacked again.
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Panel7Resize(nullptr);
     EXPECT_FALSE(frame_->XPTabControl4->Visible);
     EXPECT_TRUE(frame_->Splitter3->Visible);
@@ -162,7 +169,7 @@ TEST_F(TradeAreaFrame, EveryOtherOrderPageFillsTheListAreaWithItsOwnPanelAndPage
 }
 
 TEST_F(TradeAreaFrame, TheFloatButtonFloatsCentredWithATitleFrameAndDocksAgainStoringBothPlaces) {
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
     const int cw = frame_->ClientWidth, ch = frame_->ClientHeight;
     EXPECT_EQ(Bounds(frame_->Panel7), (TradeRect{(cw - 800) / 2, (ch - 269) / 2, 800, 269}));
@@ -237,9 +244,9 @@ TEST_F(TradeAreaFrame, ThePageFillsWhatTheDockedAreaLeavesAsItComesMovesAndGoes)
 }
 
 TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
-    ShowOnPage(13);
+    ShowOnPage(TradingPage::TodayOrders);
     ClickButton(frame_->XPButtonCmdLock, [&] { return frame_->Trade->TradingLocked; });
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Login);
     EXPECT_TRUE(frame_->Panel11->Visible);
     EXPECT_FALSE(frame_->PanelCmdBtn->Visible);
     EXPECT_STREQ(AnsiString(frame_->Label10->Caption).c_str(), "交易已锁定，请输入交易密码解锁。");
@@ -251,19 +258,19 @@ TEST_F(TradeAreaFrame, TheLockButtonAndTheIdleTimeShowTheLoginPageLocked) {
     TradingOptions.AutoLockSystem = 5;
     LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
     ASSERT_TRUE(GetLastInputInfo(&input));
-    frame_->Trade->Events().Session().TradingPage = 0;
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Login;
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
     EXPECT_FALSE(frame_->Trade->TradingLocked) << "the login page does not lock";
-    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000 - 1);
     EXPECT_FALSE(frame_->Trade->TradingLocked);
     frame_->Shell->Timer1Steps.Run(TimerStage::IdleRules, input.dwTime + 5 * 60000);
     EXPECT_TRUE(frame_->Trade->TradingLocked);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Login);
 }
 
 TEST_F(TradeAreaFrame, TheCloseButtonAsksOnATradingPageThenEndsDockedHiddenAndKeepsFloatUI) {
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
     {
         vxtest::MessageBoxes boxes;
@@ -272,14 +279,14 @@ TEST_F(TradeAreaFrame, TheCloseButtonAsksOnATradingPageThenEndsDockedHiddenAndKe
         EXPECT_EQ(boxes.Asked().back().textGbk, "关闭交易系统？  ");
     }
     EXPECT_EQ(Finalized, 0);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Trade);
     {
         vxtest::MessageBoxes boxes;
         boxes.Answer(IDYES);
         ClickButton(frame_->XPButtonCmdClose, [&] { return Finalized == 1; });
     }
     EXPECT_EQ(Finalized, 1);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 0);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Login);
     EXPECT_EQ(frame_->Panel7->Align, alBottom);
     EXPECT_FALSE(frame_->Panel7->Visible);
     EXPECT_FALSE(frame_->N37->Checked);
@@ -292,13 +299,13 @@ TEST_F(TradeAreaFrame, TheCloseButtonAsksOnATradingPageThenEndsDockedHiddenAndKe
     EXPECT_EQ(none.Count(), 0u);
 }
 
-TEST_F(TradeAreaFrame, TheTreeGoesFromPageTwelveToFifteenAndRefusesConditionOrdersWithoutTheRight) {
-    ShowOnPage(12);
+TEST_F(TradeAreaFrame, TheTreeGoesFromTheTradePageToThePositionsAndRefusesConditionOrdersWithoutTheRight) {
+    ShowOnPage(TradingPage::Trade);
     TreeKey(VK_DOWN, 1);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 13);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::TodayOrders);
     TreeKey(VK_DOWN, 2);
     TreeKey(VK_DOWN, 3);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 15);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Positions);
     {
         vxtest::MessageBoxes boxes;
         boxes.Answer(IDOK);
@@ -307,24 +314,24 @@ TEST_F(TradeAreaFrame, TheTreeGoesFromPageTwelveToFifteenAndRefusesConditionOrde
         ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
         EXPECT_EQ(boxes.Asked().back().textGbk, "您没有使用条件单的权限。  ");
     }
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 15);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Positions);
     EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 3);
     FeatureRightBytes[0] = 0x08;
     TreeKey(VK_DOWN, 4);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 22);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::ConditionOrders);
     // The options item runs its dialog and keeps the page and the node.
     int dialogs = 0;
     const vxtest::TradeOptionsAnswer answer([&](TOptionDlg&) { return ++dialogs, false; });
     TreeKey(VK_DOWN, 5);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Query);
     vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_DOWN);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
     EXPECT_EQ(frame_->XPTreeView1->Selected->GetIndex(), 5);
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 16);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Query);
 }
 
 TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAsTheTreeDoes) {
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     ClickButton(frame_->XPButtonCmdFloat, [&] { return frame_->Panel7->Align != alBottom; });
     TXPTabControl* tabs = frame_->XPTabControl1;
     ASSERT_TRUE(tabs->Visible);
@@ -338,7 +345,7 @@ TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAs
     auto page = [&] { return frame_->Trade->Events().Session().TradingPage; };
 
     clickTab(3);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 15; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == TradingPage::Positions; }));
     EXPECT_EQ(tabs->TabIndex, 3);
     EXPECT_TRUE(frame_->Panel1012->Visible);
     EXPECT_FALSE(frame_->XPTreeView1->Visible) << "floating, the strip stands for the tree";
@@ -356,28 +363,28 @@ TEST_F(TradeAreaFrame, TheFloatingTabStripSwitchesPagesByClickAndKeyAndRefusesAs
         for (const VxMessageBoxRequest& asked : boxes.Asked()) EXPECT_EQ(asked.textGbk, "您没有使用条件单的权限。  ");
     }
     EXPECT_EQ(tabs->TabIndex, 3);
-    EXPECT_EQ(page(), 15);
+    EXPECT_EQ(page(), TradingPage::Positions);
 
     // With the right the key goes on to it; the options tab runs its dialog and stays where it was.
     FeatureRightBytes[0] = 0x08;
     ::SetFocus(tabs->GetHandle());
     vxtest::PressKey(tabs->GetHandle(), VK_RIGHT);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 22; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == TradingPage::ConditionOrders; }));
     EXPECT_EQ(tabs->TabIndex, 4);
     int dialogs = 0;
     const vxtest::TradeOptionsAnswer answer([&](TOptionDlg&) { return ++dialogs, false; });
     clickTab(6);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialogs == 1; }));
     EXPECT_EQ(tabs->TabIndex, 4);
-    EXPECT_EQ(page(), 22);
+    EXPECT_EQ(page(), TradingPage::ConditionOrders);
     clickTab(7);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == 19; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return page() == TradingPage::Help; }));
     EXPECT_TRUE(frame_->Panel25->Visible);
 }
 
 TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheContractBetweenThePanels) {
     frame_->Trade->Events().Session().OrderPanelMode = 0;
-    ShowOnPage(15);
+    ShowOnPage(TradingPage::Positions);
     // Panel A holds a tradable contract.
     CContractInfo cu{};
     strcpy(cu.code, "cu2605");
@@ -409,7 +416,7 @@ TEST_F(TradeAreaFrame, TheOptionsDialogTurningKeyboardOrdersOnAndOffCarriesTheCo
         ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
         EXPECT_EQ(boxes.Asked().back().textGbk, kKeyboardOrdersWarning);
     }
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Trade);
     EXPECT_EQ(frame_->Trade->Events().Session().OrderPanelMode, 1);
     EXPECT_TRUE(TradingOptions.KeyboardOrderMode);
     EXPECT_TRUE(frame_->Panel12->Visible);
@@ -444,7 +451,7 @@ TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputO
     WritePrivateProfileStringA("treeView", "treeItem1T_M_ID", "7", "..\\cfg\\usersetting.ini");
     TraderApi.GetShortNameOfTradeSystem = [](char* name) { return strcpy(name, "GNNT"), 0; };
     frame_->FillTradeNavigation();
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     ASSERT_EQ(frame_->XPTreeView1->Items->Roots().size(), 11u);
     EXPECT_STREQ(AnsiString(frame_->XPTreeView1->Items->Roots()[10]->Text).c_str(), "网上交易");
     // The session's account and password, as the login button leaves them; it opens the day's log first.
@@ -458,7 +465,7 @@ TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputO
     in.password = "s3cret-pw";
     in.second = "1234";
     ASSERT_TRUE(login.Press(in).called);
-    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Panel7Resize(nullptr);
     auto selectWebItem = [&] {
         ::SetFocus(frame_->XPTreeView1->GetHandle());
@@ -491,7 +498,7 @@ TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputO
 }
 
 TEST_F(TradeAreaFrame, AnEmptyContractBoxShowsItsGreyHintAndALongLinkIsRefused) {
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     HWND edit = GetWindow(frame_->ComboBox1001->GetHandle(), GW_CHILD);
     ASSERT_NE(edit, nullptr);
     auto hintPixels = [&] {
@@ -550,7 +557,7 @@ TEST_F(TradeAreaFrame, TheTransferItemAsksTheFundsPasswordAndShowsTheLibrarysRef
         FundsPasswordSeen = password;
         return FundsPasswordAnswer;
     };
-    ShowOnPage(12);
+    ShowOnPage(TradingPage::Trade);
     TTreeNode* transfer = nullptr;
     for (int i = 0; i < frame_->XPTreeView1->Items->Count; ++i)
         if (TTreeNode* node = frame_->XPTreeView1->Items->GetItem(i);
@@ -580,7 +587,7 @@ TEST_F(TradeAreaFrame, TheTransferItemAsksTheFundsPasswordAndShowsTheLibrarysRef
     SetModalFormResponder(nullptr);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(FundsPasswordSeen, "fund8");
-    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, 12);
+    EXPECT_EQ(frame_->Trade->Events().Session().TradingPage, TradingPage::Trade);
     TraderApi.IOfundPwdValidate = nullptr;
 }
 

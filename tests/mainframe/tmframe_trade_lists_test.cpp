@@ -76,7 +76,7 @@ class TradeListsFrame : public vxtest::TradeAreaFrameTest {
         };
     }
     ~TradeListsFrame() override { VxSetMessageBoxResponder(nullptr); }
-    void ShowOnPage(int page) {
+    void ShowOnPage(TradingPage page) {
         frame_->Show();
         SendMessageA(frame_->GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
         ASSERT_TRUE(frame_->Panel7->Visible);
@@ -116,7 +116,7 @@ class TradeListsFrame : public vxtest::TradeAreaFrameTest {
 };
 
 TEST_F(TradeListsFrame, OrdersFillTheListAndThePushButtonsFilterItKeepingThePageDigit) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(13));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::TodayOrders));
     TradeStores& stores = frame_->Trade->Stores();
     stores.orders.Add(Order("1", '0', 2, 2));
     stores.orders.Add(Order("2", '3', 2, 0));
@@ -132,7 +132,7 @@ TEST_F(TradeListsFrame, OrdersFillTheListAndThePushButtonsFilterItKeepingThePage
 }
 
 TEST_F(TradeListsFrame, ADoubleClickCancelsTheWorkingOrderAskingFirstOnlyWhenTheSettingSaysSo) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(13));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::TodayOrders));
     struct Case {
         bool direct;
         std::vector<std::string> asked;
@@ -162,7 +162,7 @@ TEST_F(TradeListsFrame, ADoubleClickCancelsTheWorkingOrderAskingFirstOnlyWhenThe
 
 TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClamped) {
     frame_->Trade->Lists = {true, 0, 1, 500000, 400000};
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     // The frame resized once, so the lists lay themselves out on the page's width.
     frame_->SetBounds(0, 0, 1600, 901);
     ASSERT_TRUE(vxtest::PumpUntil([&] {
@@ -188,7 +188,7 @@ TEST_F(TradeListsFrame, TheSplitterDraggedByTheMouseStoresTheSideBySideShareClam
 }
 
 TEST_F(TradeListsFrame, ALostLinkRaisesTheBannerOnTheAreasSplitter) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     // The link back asks the lists again; the broker takes the query.
     static int queries;
     queries = 0;
@@ -206,7 +206,7 @@ TEST_F(TradeListsFrame, ALostLinkRaisesTheBannerOnTheAreasSplitter) {
 }
 
 TEST_F(TradeListsFrame, OrderAndTradeRowsPickedByClicksAndKeysBringTheirCodeIntoTheQuickOrderPanel) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     ASSERT_NO_FATAL_FAILURE(UseQuickOrderPanel());
     TMFrame& f = *frame_;
     TradeStores& stores = f.Trade->Stores();
@@ -250,7 +250,7 @@ TEST_F(TradeListsFrame, OrderAndTradeRowsPickedByClicksAndKeysBringTheirCodeInto
 }
 
 TEST_F(TradeListsFrame, APositionPickedByClicksAndKeysSetsTheQuickOrderPanelToCloseIt) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     ASSERT_NO_FATAL_FAILURE(UseQuickOrderPanel());
     TMFrame& f = *frame_;
     TradeStores& stores = f.Trade->Stores();
@@ -300,7 +300,7 @@ TEST_F(TradeListsFrame, APositionPickedByClicksAndKeysSetsTheQuickOrderPanelToCl
 // A contract linked into the order panel scrolls the position list to its rows, also when the panel holds it
 // already.
 TEST_F(TradeListsFrame, ALinkedContractsPositionRowsAreScrolledIntoView) {
-    ASSERT_NO_FATAL_FAILURE(ShowOnPage(12));
+    ASSERT_NO_FATAL_FAILURE(ShowOnPage(TradingPage::Trade));
     TMFrame& f = *frame_;
     TradingOptions.OrderPanelMode = 0;
     TradeStores& stores = f.Trade->Stores();

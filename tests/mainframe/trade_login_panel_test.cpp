@@ -150,11 +150,12 @@ TEST_F(TradeLoginPanel, TheRightPasswordStartsTheLoginAndTheCloseWipesIt) {
 TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticesAndTheEndOfTheQueriesEntersTheTradingPages) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 7; })) << session.Label10.text;
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
+        << session.Label10.text;
     EXPECT_NE(Text(frame_->XPRichEdit1).find("经纪公司告知书"), std::string::npos);
     EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "认可");
     EXPECT_STREQ(AnsiString(frame_->XPButton18->Caption).c_str(), "不认可");
-    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == 8; });
+    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
     EXPECT_NE(Text(frame_->XPRichEdit1).find("模拟交易：成交按行情报价撮合"), std::string::npos);
     EXPECT_STREQ(AnsiString(frame_->XPButton19->Caption).c_str(), "确认");
     EXPECT_FALSE(fs::exists(fs::path(tree_.Program()) / "statement_8001.txt"));
@@ -164,7 +165,7 @@ TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticesAndTheEndOfTheQueriesEnte
 
     session.AutoRelogin = true;
     PostMessageA(frame_->GetHandle(), WM_TRADE_EVENT, MAKEWPARAM(36, 4), 0);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 12; }));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::Trade; }));
     EXPECT_EQ(frame_->Panel11->Tag, 12);
     EXPECT_TRUE(session.AutoOrdersArmed);
     EXPECT_FALSE(session.AutoRelogin) << "entering the trading pages ends the automatic login";
@@ -176,10 +177,11 @@ TEST_F(TradeLoginPanel, TheLoginCompleteShowsTheNoticesAndTheEndOfTheQueriesEnte
 TEST_F(TradeLoginPanel, ConfirmingTheNoticeQueriesTheContracts) {
     LogIn("paper-pass");
     TradeSession& session = frame_->Trade->Events().Session();
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == 7; })) << session.Label10.text;
-    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == 8; });
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return session.TradingPage == TradingPage::BrokerNote; }))
+        << session.Label10.text;
+    ClickOn(frame_->XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
     ClickOn(frame_->XPButton19, [&] { return Label10Is("没有可以交易的商品。"); });
-    EXPECT_EQ(session.TradingPage, 0);
+    EXPECT_EQ(session.TradingPage, TradingPage::Login);
     EXPECT_TRUE(frame_->XPButton5->Enabled) << "the login page takes the controls back";
 }
 

@@ -81,7 +81,7 @@ class AccountPagesOnScreen : public TradeLoginFlowOnScreen {
     std::string Memo() const { return AnsiString(frame_->XPMemo3->Text).c_str(); }
     void OpenQueryPage() {
         TMFrame& f = *frame_;
-        ClickNode("查询", [&] { return f.Trade->Events().Session().TradingPage == 16; });
+        ClickNode("查询", [&] { return f.Trade->Events().Session().TradingPage == TradingPage::Query; });
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPTabControl2->Handle); }));
     }
 };
@@ -201,7 +201,7 @@ TEST_F(AccountPagesOnScreen, APasswordChangeIsAnsweredByTheBrokerAndItsPasswords
 TEST_F(AccountPagesOnScreen, ADepositMovesMoneyFromThePaperBank) {
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
-    ClickNode("银期转帐", [&] { return session.TradingPage == 17; });
+    ClickNode("银期转帐", [&] { return session.TradingPage == TradingPage::BankTransfer; });
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPButtonBank1->Handle); }));
     EXPECT_EQ(Caption(f.LabelBankNotice), "交易期间，出金下限为100元。");
     ClickOn(f.XPButtonBank1, [&] { return Caption(f.LabelBankNotice) == "请正确填写转帐金额。"; });

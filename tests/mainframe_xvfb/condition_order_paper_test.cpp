@@ -97,7 +97,7 @@ TEST_F(ConditionOrderAtThePaperBroker, APanelsOrderTypedInTheDialogFiresWhereThe
     });
     {
         MessageBoxes none;
-        ClickOn(f.XPButton128, [&] { return session.TradingPage == 22; });
+        ClickOn(f.XPButton128, [&] { return session.TradingPage == TradingPage::ConditionOrders; });
         EXPECT_EQ(none.Count(), 0u) << none.LastText();
     }
     InstallDefaultModalFormResponder();
@@ -172,7 +172,7 @@ TEST_F(ConditionOrderAtThePaperBroker, APanelsOrderTypedInTheDialogFiresWhereThe
     EXPECT_EQ(orders, 1) << "fired once";
 
     // The condition-order page: nothing left to fire; the fired tab lists it as fired by itself.
-    ClickNode("条件单", [&] { return session.TradingPage == 22; });
+    ClickNode("条件单", [&] { return session.TradingPage == TradingPage::ConditionOrders; });
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPListViewConditionOrder->Handle); }));
     EXPECT_EQ(f.XPListViewConditionOrder->Items->Count, 0);
     ClickTab(f.XPTabControl4, 1, [&] { return f.XPListViewConditionOrder->Items->Count == 1; });

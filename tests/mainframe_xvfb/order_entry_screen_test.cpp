@@ -138,7 +138,7 @@ class OrderPanelsOnScreen : public testing::Test {
         TradingOptions.KeyboardOrderMode = mode == 1;
         frame_->Trade->Events().Session().OrderPanelMode = mode;
         ASSERT_TRUE(PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(frame_->Panel7->GetHandle()); }));
-        frame_->SetTradePage(12);
+        frame_->SetTradePage(TradingPage::Trade);
         frame_->Panel7Resize(nullptr);
         ASSERT_TRUE(PumpUntil([&] { return !frame_->Panel11->Visible; })) << "the order page, not the login page";
     }
@@ -574,7 +574,7 @@ TEST_F(OrderPanelsOnScreen, TheCollapseChevronIsDrawnPixelByPixelPointingLeftThe
 
 TEST_F(OrderPanelsOnScreen, CollapsingOnTheCancelPageFocusesTheOrderList) {
     OpenArea(0);
-    frame_->SetTradePage(13);
+    frame_->SetTradePage(TradingPage::TodayOrders);
     frame_->Panel7Resize(nullptr);
     TXPButton* b = frame_->XPButton48;
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(b->Handle) != 0; }));
@@ -585,7 +585,7 @@ TEST_F(OrderPanelsOnScreen, CollapsingOnTheCancelPageFocusesTheOrderList) {
 
 TEST_F(OrderPanelsOnScreen, TheLowerHalfOfTheFilterStripShowsOnlyCancellableOrders) {
     OpenArea(0);
-    frame_->SetTradePage(13);
+    frame_->SetTradePage(TradingPage::TodayOrders);
     frame_->Panel7Resize(nullptr);
     TWinControl* strip = frame_->OwnerDrawPanel2;
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(strip->Handle) != 0; }));

@@ -128,14 +128,15 @@ class ScriptsAtThePaperBroker : public TradeLoginFlowOnScreen {
     }
     // The run ended without a failure: the order page is back.
     void WaitForTheOrderPage() {
-        ASSERT_TRUE(PumpUntil([&] { return !Engine().Running() && Session().TradingPage == 12; })) << Page();
+        ASSERT_TRUE(PumpUntil([&] { return !Engine().Running() && Session().TradingPage == TradingPage::Trade; }))
+            << Page();
     }
     // The run ended with a failure: the page stays with 确定 until the trader clicks it.
     void ConfirmTheFailure() {
         ASSERT_TRUE(PumpUntil([&] { return !Engine().Running(); })) << Page();
         EXPECT_EQ(Caption(frame_->XPButton19), "确定");
-        EXPECT_EQ(Session().TradingPage, 20);
-        ClickOn(frame_->XPButton19, [&] { return Session().TradingPage == 12; });
+        EXPECT_EQ(Session().TradingPage, TradingPage::ScriptLog);
+        ClickOn(frame_->XPButton19, [&] { return Session().TradingPage == TradingPage::Trade; });
     }
 
     TestClock clock_{2026, 1, 5, 10, 0, 0};
@@ -168,7 +169,7 @@ TEST_F(ScriptsAtThePaperBroker, APartFilledStepIsCancelledOnceThenItsRestEntered
         Engine().StartOrderScript();
         const std::string ref = FollowedHead();
         ASSERT_TRUE(PumpUntil([&] { return Order(ref) && Order(ref)->tradedVolume == 1; })) << Page();
-        EXPECT_EQ(Session().TradingPage, 20);
+        EXPECT_EQ(Session().TradingPage, TradingPage::ScriptLog);
         EXPECT_EQ(Caption(frame_->XPButton19), "中止");
 
         // The wait over: one cancel, however many seconds pass while it is outstanding; the rest at the new ask.

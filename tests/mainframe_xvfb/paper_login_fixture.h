@@ -198,19 +198,21 @@ class TradeLoginFlowOnScreen : public testing::Test {
         f.XPComboBox1->Text = "8001";
         TypeInto(f.XPEdit5, "paper-pass");
         TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-        ClickOn(f.XPButton5, [&] { return session.TradingPage == 7 && IsWindowVisible(f.XPButton19->Handle); });
+        ClickOn(f.XPButton5, [&] {
+            return session.TradingPage == TradingPage::BrokerNote && IsWindowVisible(f.XPButton19->Handle);
+        });
         ASSERT_EQ(Caption(f.XPButton19), "认可") << Caption(f.Label10);
     }
     // The login typed, the broker's notice agreed to with 认可 and the system notice's 确认 clicked: the trading
-    // pages, or the automatic orders' confirmation page (9) when the account has some.
-    void LogInToTradingPages(int page = 12) {
+    // pages, or the automatic orders' confirmation page when the account has some.
+    void LogInToTradingPages(TradingPage page = TradingPage::Trade) {
         TMFrame& f = *frame_;
         TradeSession& session = f.Trade->Events().Session();
         ASSERT_NO_FATAL_FAILURE(TypeLogin());
-        ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
+        ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
         ClickOn(f.XPButton19,
                 [&] { return session.TradingPage == page || Caption(f.Label10) == "没有可以交易的商品。"; });
-        ASSERT_EQ(session.TradingPage, page) << Caption(f.Label10);
+        ASSERT_EQ(int(session.TradingPage), int(page)) << Caption(f.Label10);
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {
         Click(c->Handle, c->Width / 2, c->Height / 2);

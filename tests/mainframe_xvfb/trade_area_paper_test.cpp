@@ -154,7 +154,7 @@ TEST_F(TradeAreaAtThePaperBroker, AfterABoxOfTheAreaTheFocusIsBackInTheOrderPane
         ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
         EXPECT_EQ(boxes.Asked()[0].textGbk, c.box);
         EXPECT_TRUE(PumpUntil([&] { return FocusWithin(f.Panel1012); })) << "the focus stayed away";
-        EXPECT_EQ(f.Trade->Events().Session().TradingPage, 12);
+        EXPECT_EQ(f.Trade->Events().Session().TradingPage, TradingPage::Trade);
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(TradeAreaAtThePaperBroker, ABoxOnThePasswordPageLeavesTheAreaOnThatPage) 
     ASSERT_NO_FATAL_FAILURE(LogIn());
     TMFrame& f = *frame_;
     TradeSession& session = f.Trade->Events().Session();
-    ClickNode("查询", [&] { return session.TradingPage == 16; });
+    ClickNode("查询", [&] { return session.TradingPage == TradingPage::Query; });
     int tab = -1;
     for (int i = 0; i < f.XPTabControl2->Tabs->Count; ++i)
         if (AnsiString(f.XPTabControl2->Tabs->Strings[i]) == "修改密码") tab = i;
@@ -173,7 +173,7 @@ TEST_F(TradeAreaAtThePaperBroker, ABoxOnThePasswordPageLeavesTheAreaOnThatPage) 
     boxes.AnswerAllWith(IDOK);
     ClickOn(f.XPButton25, [&] { return boxes.Count() == 1; });
     ASSERT_TRUE(PumpUntil([&] { return FocusWithin(f.XPEdit8); })) << "the focus is not back in the form";
-    EXPECT_EQ(session.TradingPage, 16) << "the box moved the area to another page";
+    EXPECT_EQ(session.TradingPage, TradingPage::Query) << "the box moved the area to another page";
     EXPECT_TRUE(IsWindowVisible(f.XPButton25->Handle));
 }
 

@@ -65,7 +65,7 @@ class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
 TEST_F(TradeAreaScreen, DockedThenFloatingWithItsFramesAndTheLinkWarningDraggedAndSizedByTheMouse) {
     // The area opens docked under the board at start-up; shown on the order page.
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
-    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Panel7Resize(nullptr);
     EXPECT_EQ(frame_->Panel7->Align, alBottom);
     EXPECT_EQ(frame_->Panel7->Width, frame_->ClientWidth);
@@ -130,13 +130,14 @@ TEST_F(TradeAreaScreen, F12HidesAndShowsTheAreaThenATreeClickGoesToPositionsAndT
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(Area()) != 0; })) << "F12 did not show the area";
     EXPECT_TRUE(frame_->N37->Checked);
     Shot().Save("trade_area_shown_by_f12");
-    frame_->Trade->Events().Session().TradingPage = 12;
+    frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Panel7Resize(nullptr);
     // The fourth node, "持仓", clicked where the tree draws it.
     TTreeNode* node = frame_->XPTreeView1->Items->Roots()[3];
     const TRect r = node->DisplayRect(true);
     vxtest::Click(frame_->XPTreeView1->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradingPage == 15; }));
+    ASSERT_TRUE(
+        vxtest::PumpUntil([&] { return frame_->Trade->Events().Session().TradingPage == TradingPage::Positions; }));
     Shot().Save("trade_area_positions");
 
     // 交易 on the tool bar hides and shows the area.

@@ -37,14 +37,15 @@ TEST_F(TradeLoginFlowOnScreen, ALoginTypedOnThePageReachesTheTradingPagesByItsel
     EXPECT_NE(AnsiString(f.XPRichEdit1->Text).Pos("经纪公司告知书"), 0) << "the shipped notice file";
     EXPECT_EQ(Caption(f.XPButton18), "不认可");
     Save(f.Panel7, "trade_login_flow_broker_note");
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
     EXPECT_NE(AnsiString(f.XPRichEdit1->Text).Pos("模拟交易"), 0) << "the paper broker's notice";
     EXPECT_EQ(Caption(f.XPButton19), "确认");
     EXPECT_EQ(Caption(f.XPButton18), "退出");
     Save(f.Panel7, "trade_login_flow_notice");
 
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
-    ASSERT_EQ(session.TradingPage, 12) << Caption(f.Label10);
+    ClickOn(f.XPButton19,
+            [&] { return session.TradingPage == TradingPage::Trade || Caption(f.Label10) == "没有可以交易的商品。"; });
+    ASSERT_EQ(session.TradingPage, TradingPage::Trade) << Caption(f.Label10);
     EXPECT_EQ(f.Panel11->Tag, 12);
     EXPECT_TRUE(session.AutoOrdersArmed);
     EXPECT_GT(f.Trade->Stores().contracts.GetCount(), 0);
@@ -69,7 +70,9 @@ TEST_F(TradeLoginFlowOnScreen, AStatementToConfirmShowsWithTheLoginAndItsConfirm
     f.XPComboBox1->Text = "8001";
     TypeInto(f.XPEdit5, "paper-pass");
     TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
-    ClickOn(f.XPButton5, [&] { return session.TradingPage == 2 && IsWindowVisible(f.XPRichEdit1->Handle); });
+    ClickOn(f.XPButton5, [&] {
+        return session.TradingPage == TradingPage::LoginComplete && IsWindowVisible(f.XPRichEdit1->Handle);
+    });
     auto shown = [&] { return std::string(AnsiString(f.XPRichEdit1->Text).c_str()); };
     EXPECT_NE(shown().find("交易结算单"), std::string::npos) << shown();
     EXPECT_NE(shown().find("客户号: 8001"), std::string::npos) << shown();
@@ -81,19 +84,20 @@ TEST_F(TradeLoginFlowOnScreen, AStatementToConfirmShowsWithTheLoginAndItsConfirm
     EXPECT_EQ(journal().find("QueryBrokerNotice"), std::string::npos) << "the page waits for the trader";
     Save(f.Panel7, "trade_login_statement_with_login");
 
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 7; });
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::BrokerNote; });
     EXPECT_EQ(Caption(f.XPButton19), "认可");
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 8; });
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
     EXPECT_EQ(journal().find("QuerySettlementInfo"), std::string::npos);
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 1; });
+    ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::StatementShown; });
     EXPECT_NE(shown().find("期初权益: 1000000"), std::string::npos) << shown();
     EXPECT_EQ(Caption(f.XPButton19), "确认");
     EXPECT_EQ(Caption(f.XPButton18), "退出");
     EXPECT_EQ(journal().find("QueryContract"), std::string::npos) << "nothing before the confirmation";
     Save(f.Panel7, "trade_login_statement_to_confirm");
 
-    ClickOn(f.XPButton19, [&] { return session.TradingPage == 12 || Caption(f.Label10) == "没有可以交易的商品。"; });
-    ASSERT_EQ(session.TradingPage, 12) << Caption(f.Label10);
+    ClickOn(f.XPButton19,
+            [&] { return session.TradingPage == TradingPage::Trade || Caption(f.Label10) == "没有可以交易的商品。"; });
+    ASSERT_EQ(session.TradingPage, TradingPage::Trade) << Caption(f.Label10);
     const std::string calls = journal();
     const size_t query = calls.find("QuerySettlementInfo||1|1\n"), confirm = calls.find("SettlementInfoConfirm\n"),
                  contracts = calls.find("QueryContract\n");
@@ -109,7 +113,7 @@ TEST_F(TradeLoginFlowOnScreen, DisagreeingWithTheBrokersNoticeEndsTheSession) {
     TradeSession& session = f.Trade->Events().Session();
     const JournalSince journal;
     ASSERT_NO_FATAL_FAILURE(TypeLogin());
-    ClickOn(f.XPButton18, [&] { return session.TradingPage == 0 && bool(f.XPButton5->Enabled); });
+    ClickOn(f.XPButton18, [&] { return session.TradingPage == TradingPage::Login && bool(f.XPButton5->Enabled); });
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(f.Panel7->Handle); }));
     const std::string calls = journal();
     EXPECT_NE(calls.find("TradeFinalize"), std::string::npos) << calls;
@@ -241,10 +245,12 @@ TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbo
         engine.Queue().Add(step);
     }
     engine.StartOrderScript();
-    ASSERT_TRUE(PumpUntil([&] { return session.TradingPage == 20 && IsWindowVisible(f.XPButton19->Handle); }))
-        << session.TradingPage << " queue " << engine.Queue().GetCount() << " shown "
-        << IsWindowVisible(f.XPButton19->Handle) << " " << f.XPButton19->Visible << " "
-        << IsWindowVisible(f.Panel13->Handle) << " " << IsWindowVisible(f.Panel11->Handle);
+    ASSERT_TRUE(PumpUntil([&] {
+        return session.TradingPage == TradingPage::ScriptLog && IsWindowVisible(f.XPButton19->Handle);
+    })) << int(session.TradingPage)
+        << " queue " << engine.Queue().GetCount() << " shown " << IsWindowVisible(f.XPButton19->Handle) << " "
+        << f.XPButton19->Visible << " " << IsWindowVisible(f.Panel13->Handle) << " "
+        << IsWindowVisible(f.Panel11->Handle);
     EXPECT_EQ(Caption(f.XPButton19), "中止");
     ASSERT_TRUE(PumpUntil([&] { return engine.Queue().GetCount() == 2 && engine.Queue().GetItems()[1].orderRef[0]; }));
     const std::string page = AnsiString(f.XPRichEdit1->Text).c_str();
@@ -260,8 +266,8 @@ TEST_F(TradeLoginFlowOnScreen, AutomaticStepsRunOnTheScriptPageUntilTheTraderAbo
         boxes.Answer(IDNO).Answer(IDYES);
         ClickOn(f.XPButton19, [&] { return boxes.Count() == 1; });
         EXPECT_EQ(engine.Queue().GetCount(), 2);
-        EXPECT_EQ(session.TradingPage, 20);
-        ClickOn(f.XPButton19, [&] { return session.TradingPage == 12; });
+        EXPECT_EQ(session.TradingPage, TradingPage::ScriptLog);
+        ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::Trade; });
         ASSERT_EQ(boxes.Count(), 2u);
         EXPECT_EQ(boxes.Asked()[1].textGbk, "中止所有的任务吗？  ");
     }
@@ -299,7 +305,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     {
         MessageBoxes boxes;
         boxes.Answer(IDYES);
-        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < 12; });
+        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < TradingPage::Trade; });
         EXPECT_EQ(boxes.Count(), 1u);
     }
     clock.SetLocal(2026, 1, 6, 10, 0, 0);
@@ -307,7 +313,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
     // The area brought back as the 交易 item does.
     if (!f.Panel7->Visible) SendMessageA(f.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
     // The standing stop waits on the confirmation page, unarmed, until 确认.
-    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(9));
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(TradingPage::AutoOrderConfirm));
     EXPECT_FALSE(session.AutoOrdersArmed);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPListView5->Handle); }));
     ASSERT_EQ(f.XPListView5->Items->Count, 1);
@@ -330,7 +336,7 @@ TEST_F(TradeLoginFlowOnScreen, APositionsStopsComeBackAfterTheNextDaysLoginWitho
                 blue += list.pixels[size_t(y) * size_t(list.width) + size_t(x)] == RGB(0, 0, 255);
         EXPECT_GT(blue, 10);
     }
-    ClickOn(f.XPButton50, [&] { return session.TradingPage == 12; });
+    ClickOn(f.XPButton50, [&] { return session.TradingPage == TradingPage::Trade; });
     EXPECT_TRUE(session.AutoOrdersArmed);
     ASSERT_TRUE(held() != nullptr && held()->stopList != nullptr) << (held() ? "no stops" : "no position");
     EXPECT_EQ(CountPositionStopOrders(*held()), 1);
@@ -395,16 +401,16 @@ TEST_F(TradeLoginFlowOnScreen, APositionBoughtInPanelAGetsItsAutomaticStopWhichA
     {
         MessageBoxes boxes;
         boxes.Answer(IDYES);
-        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < 12; });
+        ClickOn(f.XPButtonCmdClose, [&] { return session.TradingPage < TradingPage::Trade; });
     }
     if (!f.Panel7->Visible) SendMessageA(f.GetHandle(), WM_TOGGLE_TRADE_PANEL, 0, 0);
-    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(9));
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages(TradingPage::AutoOrderConfirm));
     EXPECT_FALSE(session.AutoOrdersArmed);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(f.XPListView5->Handle); }));
     ASSERT_EQ(f.XPListView5->Items->Count, 1);
     EXPECT_STREQ(AnsiString(f.XPListView5->Items->Item[0]->Caption).c_str(), "止损止盈");
     Save(f.Panel21, "trade_auto_stop_confirm_page");
-    ClickOn(f.XPButton50, [&] { return session.TradingPage == 12; });
+    ClickOn(f.XPButton50, [&] { return session.TradingPage == TradingPage::Trade; });
     EXPECT_TRUE(session.AutoOrdersArmed);
     ASSERT_TRUE(held() && held()->stopList);
     const STKPTR contract(held()->stkptr);

@@ -118,7 +118,7 @@ class AutoOrdersFixture : public ::testing::Test {
         TradingOptions.StopTriggerMethodP = 0;
         TradingOptions.StopLPrice = 0;
         TradingOptions.StopPPrice = 0;
-        area_->Events().Session().TradingPage = 15;
+        area_->Events().Session().TradingPage = TradingPage::Positions;
         area_->Events().Session().AutoOrdersArmed = true;
         savedRights_ = FeatureRightBytes[0];
         FeatureRightBytes[0] = 0x04 | 0x08;

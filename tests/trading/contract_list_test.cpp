@@ -78,7 +78,7 @@ class ContractListing : public ::testing::Test {
         markets_.Tree().WriteFile("VexaUser/8001/.keep", "");
         area_ = std::make_unique<TradeArea>(frame_);
         area_->Events().Calls().OnTradeCloseClick = [this] { closed_ = true; };
-        S().TradingPage = 2;
+        S().TradingPage = TradingPage::LoginComplete;
     }
     ~ContractListing() override {
         area_.reset();
@@ -133,7 +133,7 @@ TEST_F(ContractListing, KnownContractsAreLoadedSortedWithTheAccountsDefaultsAndT
     EXPECT_EQ(meal.sellStopTicks, 4u);
     EXPECT_EQ(meal.sellTrailTicks, 2u);
     EXPECT_EQ(area_->Events().Contracts().BoxCodes(), (std::vector<std::string>{"cu2601", "m2601"}));
-    EXPECT_EQ(S().TradingPage, 3);
+    EXPECT_EQ(S().TradingPage, TradingPage::OrdersAwaited);
     EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|1"});
     EXPECT_EQ(S().Label10.text, "正在查询当日委托...");
     EXPECT_TRUE(Lib().blocks.empty());

@@ -59,7 +59,7 @@ class MoneyPath : public EventsTest, public ::testing::WithParamInterface<Flavou
         // FORLINK and WXBXG hand over full order and trade records, the other systems packed ones.
         const simtrader::Flavour f = GetParam().flavour;
         IsForlinkSystem = f == simtrader::Flavour::Forlink || f == simtrader::Flavour::Wxbxg;
-        S().TradingPage = 12;
+        S().TradingPage = TradingPage::Trade;
     }
     void TearDown() override {
         IsForlinkSystem = 0;
@@ -138,7 +138,7 @@ TEST_P(MoneyPath, RandomRunsEndWithTheBooksOfThePaperExchange) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         area_ = std::make_unique<TradeArea>(frame_);
-        S().TradingPage = 12;
+        S().TradingPage = TradingPage::Trade;
         simtrader::Exchange ex(20260105, 20260105, 5000000);
         ex.SetFlavour(GetParam().flavour);
         ex.SetFillTelling(GetParam().telling);

@@ -117,7 +117,7 @@ class OrderScripts : public ::testing::Test {
         TradingOptions.PriceOffset = 0;
         TradingOptions.ReInputOrder = true;
         TradingOptions.ActionOnLimit = false;
-        area_->Events().Session().TradingPage = 15;
+        area_->Events().Session().TradingPage = TradingPage::Positions;
     }
     void TearDown() override {
         TradingOptions = savedOptions_;
@@ -207,7 +207,7 @@ TEST_F(OrderScripts, AReversesOpeningStepWaitsForTheCloseToBeAllTraded) {
     Queue(open);
     Engine().StartOrderScript();
     EXPECT_EQ(Sent(), "rb2510 11 2 3100.000 2;");
-    EXPECT_EQ(area_->Events().Session().TradingPage, 20);
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::ScriptLog);
     EXPECT_EQ(captions_, std::vector<std::string>{"中止"});
     Push("1", '1', 1);
     EXPECT_EQ(broker_.sent.size(), 1u) << "half traded: the opening step still waits";
@@ -215,7 +215,8 @@ TEST_F(OrderScripts, AReversesOpeningStepWaitsForTheCloseToBeAllTraded) {
     EXPECT_EQ(Sent(), "rb2510 11 2 3100.000 2;rb2510 10 2 3100.000 2;");
     Push("2", '0', 2);
     EXPECT_EQ(Engine().Queue().GetCount(), 0);
-    EXPECT_EQ(area_->Events().Session().TradingPage, 15) << "a run without failures returns to the page";
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::Positions)
+        << "a run without failures returns to the page";
     EXPECT_EQ(Logged(3015).substr(Logged(3015).rfind("0||")), "0||0|所有任务均已结束;");
 }
 
@@ -232,7 +233,7 @@ TEST_F(OrderScripts, AFailedCloseDropsItsOpeningStepUncounted) {
               "/平仓。/自动下单: rb2510 卖出 转让 2手 价格: 3100.000。/错误: 任务无法完成。资金不足/"
               "由于前一任务未能完成，[反手开仓]已被撤销。//所有任务均已结束，其中 1 个任务失败。/");
     EXPECT_EQ(captions_.back(), "确定");
-    EXPECT_EQ(area_->Events().Session().TradingPage, 20) << "the page stays until the button";
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::ScriptLog) << "the page stays until the button";
     const std::string log = Logged(3015);
     EXPECT_NE(log.find("0|0|2||资金不足;"), std::string::npos) << log;
     EXPECT_NE(log.find("0|0|2|因前置任务未完成而撤销;"), std::string::npos) << log;

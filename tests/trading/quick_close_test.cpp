@@ -69,7 +69,7 @@ TEST_F(QuickCloseTest, PositionOperationsQueueTheirSteps) {
         Quick().OnPositions(c.op, {p}, 1, true);
         EXPECT_EQ(Steps(), c.steps);
     }
-    EXPECT_EQ(area_->Events().Session().TradingPage, 20) << "the engine runs on the script page";
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::ScriptLog) << "the engine runs on the script page";
 }
 
 TEST_F(QuickCloseTest, FrozenPositionsSayWhyNothingWasClosed) {

@@ -58,7 +58,7 @@ class BankEvents : public EventsTest {
         TradeCalls& c = Ev().Calls();
         c.XPButton50Click = [this] {
             calls.push_back("enter");
-            S().TradingPage = 12;
+            S().TradingPage = TradingPage::Trade;
         };
         c.ClearTransferAmount = [this](TransferAmountEdit e) { calls.push_back("clear " + std::to_string(int(e))); };
         c.ShowFundsTabs = [this](bool shown) { calls.push_back(shown ? "tabs shown" : "tabs hidden"); };
@@ -107,7 +107,7 @@ TEST_F(BankEvents, TheLoginGoesFromThePositionsThroughTheBanksToTheTradingPages)
             Send(36, Record(floor));
         }
     };
-    S().TradingPage = 5;
+    S().TradingPage = TradingPage::PositionsAwaited;
     Send(11, 0);
     EXPECT_EQ(S().Label10.text, "正在查询转帐银行...");
     Drain();
@@ -118,7 +118,7 @@ TEST_F(BankEvents, TheLoginGoesFromThePositionsThroughTheBanksToTheTradingPages)
     EXPECT_EQ(S().BankBox, (std::vector<std::string>{"工商银行 ************7890"}));
     EXPECT_EQ(S().BankIndex, 0);
     EXPECT_EQ(S().WithdrawalFloor, 3000);
-    EXPECT_EQ(S().TradingPage, 12);
+    EXPECT_EQ(S().TradingPage, TradingPage::Trade);
     EXPECT_EQ(calls, (std::vector<std::string>{"enter"}));
     EXPECT_GT(bankPageShown, 0);
     // The bank names are kept in the account's settings.
@@ -174,13 +174,13 @@ TEST_F(BankEvents, AQueryThatCannotRunMovesTheLoginOn) {
 // login's queries.
 TEST_F(BankEvents, WithoutTheBankQueryTheListFailsInRedAndTheLoginGoesOn) {
     TraderApi.QueryBank = nullptr;
-    S().TradingPage = 5;
+    S().TradingPage = TradingPage::PositionsAwaited;
     Send(11, 0);
     RunPosted();
     EXPECT_EQ(S().BankNotice, "查询银行列表失败，系统内存不足。");
     EXPECT_EQ(S().BankNoticeColour, COLORREF(0x0000FF));
     RunPosted();
-    EXPECT_EQ(S().TradingPage, 12) << "the posted end entered the trading pages";
+    EXPECT_EQ(S().TradingPage, TradingPage::Trade) << "the posted end entered the trading pages";
     EXPECT_EQ(S().WithdrawalFloor, 0);
 }
 

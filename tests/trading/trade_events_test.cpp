@@ -66,7 +66,7 @@ TEST_F(Dispatcher, CodesWithoutAHandlerKeepTheirBlockAndEveryOtherBlockGoesBackO
         free(reinterpret_cast<void*>(b));
     }
     // Every handled code, a failure text each, and the records of the lists: back once, on every path.
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     for (int code = 4; code <= 41; ++code) {
         // 22 with a failure status is the dispatcher's own fill trade, never the library's.
         if ((code >= 18 && code <= 20) || (code >= 30 && code <= 34) || code == 8 || code == 22) continue;
@@ -81,7 +81,7 @@ TEST_F(Dispatcher, CodesWithoutAHandlerKeepTheirBlockAndEveryOtherBlockGoesBackO
 
 TEST_F(Dispatcher, LinkStateBelowTheTradingPagesOnlyEndsTheRefreshChain) {
     S().RefreshChainActive = 1;
-    S().TradingPage = 5;
+    S().TradingPage = TradingPage::PositionsAwaited;
     Send(2, -1);
     EXPECT_EQ(S().RefreshChainActive, 0);
     EXPECT_EQ(S().TradeLinkState, 0);
@@ -90,7 +90,7 @@ TEST_F(Dispatcher, LinkStateBelowTheTradingPagesOnlyEndsTheRefreshChain) {
 }
 
 TEST_F(Dispatcher, ALostLinkWarnsOncePerDayAndAccountAndItsReturnRefreshesEveryList) {
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     Send(2, -1);
     Send(2, 0);
     Send(2, -1);
@@ -133,7 +133,7 @@ TEST_F(Dispatcher, SessionStatesLogTheExchangeFireItsOrdersAndWarnOfALoginElsewh
 }
 
 TEST_F(Dispatcher, AnOrderPushOlderThanTheStoredOrderChangesNothing) {
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     struct Case {
         CVexaOrderField stored, push;
         int traded;
@@ -263,14 +263,14 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
     Ev().Calls().OnTradeCloseClick = [&] { calls.push_back("close|" + S().Label10.text); };
     Ev().Calls().InitTradePanel = [&](int stage) { calls.push_back("init " + std::to_string(stage)); };
     Lib().queryResult = 7;
-    S().TradingPage = 3;
+    S().TradingPage = TradingPage::OrdersAwaited;
     Ev().QueryOrders();
     EXPECT_EQ(calls, (std::vector<std::string>{"close|", "init 0"}));
     EXPECT_EQ(S().Label10.text, "查询当日委托失败 (7) ");
-    S().TradingPage = 13;
+    S().TradingPage = TradingPage::TodayOrders;
     Ev().QueryOrders();
     EXPECT_TRUE(boxes_.shown.empty()) << "on its own page no box";
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     S().RefreshChainActive = 1;
     Ev().QueryTrades();
     EXPECT_EQ(boxes_.shown.back(), std::make_pair(std::string("错误"), std::string("查询当日成交失败 (7) ")));
@@ -283,7 +283,7 @@ TEST_F(Dispatcher, ARefusedQueryClosesTheLoginOrIsShownByThePageRules) {
 // Two queries of a list in flight: the first one's records and its failure are handed back unread, and only the
 // second's list stands.
 TEST_F(Dispatcher, AListReplyThatALaterQuerySupersedesIsHandedBackUnread) {
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     Ev().QueryOrders();
     Ev().QueryOrders();
     Send(13, Record(Order("1", 2, 0, '3')));
@@ -307,13 +307,13 @@ TEST_F(Dispatcher, TheLoginRunsOrdersTradesPositionsThenTheBanks) {
         if (call == "QueryTrade|1") Send(12, 0);
         if (call == "QueryInvestorPositionDetail") Send(11, 0);
     };
-    S().TradingPage = 3;
+    S().TradingPage = TradingPage::OrdersAwaited;
     Ev().QueryOrders();
     EXPECT_EQ(S().Label10.text, "正在查询当日委托...");
     Drain();
     EXPECT_EQ(Lib().journal,
               (std::vector<std::string>{"QueryOrder|1", "QueryTrade|1", "QueryInvestorPositionDetail", "QueryBank"}));
-    EXPECT_EQ(S().TradingPage, 5);
+    EXPECT_EQ(S().TradingPage, TradingPage::PositionsAwaited);
     EXPECT_EQ(S().Label10.text, "正在查询转帐银行...");
     EXPECT_EQ(Stores().orders.GetCount(), 1);
     // Per contract the banks follow too.
@@ -329,7 +329,7 @@ TEST_F(Dispatcher, TheLoginRunsOrdersTradesPositionsThenTheBanks) {
 }
 
 TEST_F(Dispatcher, AUserRefreshKeepsTheIntervalAndWaitsForTheChainToEnd) {
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     Ev().RefreshAll();
     EXPECT_EQ(S().RefreshChainActive, 1);
     EXPECT_EQ(Lib().journal, std::vector<std::string>{"QueryOrder|0"});

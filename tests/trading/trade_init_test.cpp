@@ -302,10 +302,10 @@ TEST_F(TradeInit, UnderForlinkThePriceWordsStartAtTheRestingPriceAndAnotherSeats
 }
 
 TEST_F(TradeInit, StageZeroEndsOnTheLoginPageWithTheSessionClosedAndItsPasswordWiped) {
-    area_->Events().Session().TradingPage = 12;
+    area_->Events().Session().TradingPage = TradingPage::Trade;
     area_->TradingLocked = true;
     Stage0();
-    EXPECT_EQ(area_->Events().Session().TradingPage, 0);
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::Login);
     EXPECT_FALSE(area_->TradingLocked);
     EXPECT_EQ(Lib().finalized, 1);
     EXPECT_STREQ(area_->Login().SessionPassword(), "");

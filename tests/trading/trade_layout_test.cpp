@@ -13,7 +13,7 @@ using B = TradeBox;
 
 TradePageInput Area(int page, int mode, bool docked, bool collapsed, int width, int height) {
     TradePageInput in;
-    in.page = page;
+    in.page = TradingPage(page);
     in.mode = mode;
     in.docked = docked;
     in.collapsed = collapsed;

@@ -160,15 +160,15 @@ TEST_F(TradeListsTest, CancellableFilterHidesFinishedAndRejectedOrdersAndIsKeptP
     AddOrder(Order("4", "cu2405", '0', '0', '3', 1));
     Lists().OrderTag = 10;
     Lists().CancellableOnly = true;
-    Lists().OnOrderRadioClick(13);
+    Lists().OnOrderRadioClick(TradingPage::TodayOrders);
     ASSERT_EQ(Lists().OrderRows().size(), 1u);
     EXPECT_EQ(Lists().OrderRows()[0].columns[12], "4");
     EXPECT_EQ(Lists().OrderTag, 11);
     Lists().CancellableOnly = false;
-    Lists().OnOrderRadioClick(12);
+    Lists().OnOrderRadioClick(TradingPage::Trade);
     EXPECT_EQ(Lists().OrderTag, 1);
     EXPECT_EQ(Lists().OrderRows().size(), 4u);
-    Lists().OnOrderRadioClick(14);
+    Lists().OnOrderRadioClick(TradingPage::TodayTrades);
     EXPECT_EQ(Lists().OrderTag, 1);
 }
 
@@ -176,7 +176,7 @@ TEST_F(TradeListsTest, CancellingThreeWhereTheSecondIsTradedCancelsTheOthersAndS
     AddOrder(Order("1", "cu2405", '0', '0', '3', 1));
     AddOrder(Order("2", "cu2405", '0', '0', '0', 1, 1));
     AddOrder(Order("3", "cu2405", '0', '0', '1', 2, 1));
-    Lists().CancelOrders({0, 1, 2}, 13);
+    Lists().CancelOrders({0, 1, 2}, TradingPage::TodayOrders);
     EXPECT_EQ(Actions(), (std::vector<std::string>{"1|手工撤单", "3|手工撤单"}));
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].first, "失败");
@@ -187,7 +187,7 @@ TEST_F(TradeListsTest, ASelectedPendingOrderLeavesStoreAndFileWithoutTheBroker) 
     AddOrder(Order("5", "cu2405", '0', '0', '3', 1));
     AddOrder(Order("10000001", "cu2405", '0', '0', 'p', 1));
     Lists().RebuildOrders();
-    Lists().CancelOrders({1}, 13);
+    Lists().CancelOrders({1}, TradingPage::TodayOrders);
     EXPECT_TRUE(Actions().empty());
     EXPECT_EQ(Refs(), (std::vector<std::string>{"5"}));
     EXPECT_EQ(Lists().OrderRows().size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(TradeListsTest, ASelectedPendingOrderLeavesStoreAndFileWithoutTheBroker) 
 }
 
 TEST_F(TradeListsTest, NothingSelectedAsksForASelection) {
-    Lists().CancelOrders({}, 12);
+    Lists().CancelOrders({}, TradingPage::Trade);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].second, "请先选择需要撤单的委托。  ");
 }
@@ -206,7 +206,7 @@ TEST_F(TradeListsTest, CancelAllStopsAtTheFirstRefusalAndStillPurgesMarkedPendin
     AddOrder(Order("7", "cu2405", '0', '0', '3', 1));
     AddOrder(Order("8", "cu2405", '0', '0', '3', 1));
     ActionResult() = 42;
-    Lists().CancelAll(12);
+    Lists().CancelAll(TradingPage::Trade);
     EXPECT_EQ(Actions(), (std::vector<std::string>{"7|手工撤单"}));
     EXPECT_EQ(Refs(), (std::vector<std::string>{"7", "8"}));
     ASSERT_EQ(boxes_.shown.size(), 1u);

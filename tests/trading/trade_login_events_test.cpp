@@ -51,7 +51,7 @@ class LoginEvents : public EventsTest {
         c.OnTradeCloseClick = [this] { calls.push_back("close"); };
         c.InitTradePanel = [this](int stage) { calls.push_back("stage " + std::to_string(stage)); };
         c.SetupQuickOrderPanel = [this] { calls.push_back("quick order"); };
-        c.Panel7Resize = [this] { calls.push_back("layout " + std::to_string(S().TradingPage)); };
+        c.Panel7Resize = [this] { calls.push_back("layout " + std::to_string(int(S().TradingPage))); };
         c.SetAppTitle = [this](const char* name) { calls.push_back(std::string("title ") + name); };
         c.ShowStatement = [this](const std::string& text) { calls.push_back("statement " + text); };
         c.FocusStatement = [this] { calls.push_back("focus"); };
@@ -161,7 +161,7 @@ TEST_F(LoginEvents, AFailedLoginCompleteOrTradeLogEndsTheSession) {
     LoginComplete('1', '1', "");
     EXPECT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(calls, (std::vector<std::string>{"title 模拟账户", "close", "stage 0"}));
-    EXPECT_EQ(S().TradingPage, 0);
+    EXPECT_EQ(S().TradingPage, TradingPage::Login);
     ExpectAllHandedBack();
 }
 
@@ -169,7 +169,7 @@ TEST_F(LoginEvents, ADroppedSessionLogsInAgainWithoutAQuestion) {
     Send(30, 0);
     EXPECT_TRUE(calls.empty()) << "on the login page nothing happens";
     ASSERT_EQ(area_->Log().Open("8001", 20260105), 1);
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     Send(30, 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"close button", "fill 8001 paper-pass", "login again"}));
     EXPECT_NE(TradeLogText().find("|3016|0|"), std::string::npos);

@@ -200,7 +200,7 @@ TEST_F(TradeLoginButton, UnlockingComparesThePasswordAlone) {
     EXPECT_TRUE(r.unlocked);
     EXPECT_EQ(r.colour, TradeLoginResult::Blue);
     EXPECT_FALSE(area_->TradingLocked);
-    EXPECT_EQ(area_->Events().Session().TradingPage, 12);
+    EXPECT_EQ(area_->Events().Session().TradingPage, TradingPage::Trade);
     EXPECT_EQ(Lib().calls.size(), 1u);
 }
 

@@ -95,19 +95,13 @@ TEST(TradeNavigation, ItemsOpenTheirPages) {
         bool fundsTransfer;
         int page;
     };
-    for (Case c : std::vector<Case>{{0, false, 12},
-                                    {1, false, 13},
-                                    {2, false, 14},
-                                    {3, false, 15},
-                                    {4, false, 22},
-                                    {5, false, 16},
-                                    {6, false, -1},
-                                    {7, false, 19},
-                                    {8, false, 17},
-                                    {8, true, -1},
-                                    {9, false, -1},
-                                    {11, false, -1}})
-        EXPECT_EQ(TradePageOf(c.nav, c.fundsTransfer), c.page) << c.nav;
+    const std::vector<Case> cases{{0, false, 12}, {1, false, 13}, {2, false, 14}, {3, false, 15},
+                                  {4, false, 22}, {5, false, 16}, {6, false, -1}, {7, false, 19},
+                                  {8, false, 17}, {8, true, -1},  {9, false, -1}, {11, false, -1}};
+    for (Case c : cases) {
+        const std::optional<TradingPage> page = TradePageOf(c.nav, c.fundsTransfer);
+        EXPECT_EQ(page ? int(*page) : -1, c.page) << c.nav;
+    }
 }
 
 TEST(TradeNavigation, WebProgramNeverSeesThePasswordOnItsCommandLine) {

@@ -156,12 +156,12 @@ TEST_F(NoticeEvents, EachEventTakesItsBranch) {
         std::filesystem::remove(tree_.Program() + "/BrokerNote.txt");
         if (c.noticeFile) tree_.WriteFile("vexa/program/BrokerNote.txt", "今日通知");
         S() = TradeSession{};
-        S().TradingPage = c.tag;
+        S().TradingPage = TradingPage(c.tag);
         S().AutoRelogin = c.autoRelogin;
         LPARAM lp = c.lp == WithText ? Text(c.text) : c.lp == File ? Text(Statement(c.text)) : 0;
         Send(c.code, lp, c.status);
         calls.insert(calls.end(), account_.calls.begin(), account_.calls.end());
-        EXPECT_EQ(S().TradingPage, c.nextTag);
+        EXPECT_EQ(int(S().TradingPage), c.nextTag);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(S().Label10.text, c.label10);
         bool posted5 = false;
@@ -196,11 +196,11 @@ TEST_F(NoticeEvents, ASystemMessageIsShownInItsBoxAndHandedBack) {
 // statement too) is passed to it, another failure is posted for it to show and hand back.
 TEST_F(NoticeEvents, TheStatisticsDialogTakesTheStatements) {
     OpenDialog();
-    S().TradingPage = 0;
+    S().TradingPage = TradingPage::Login;
     Send(4, Text("20260102未生成"), 1);
     Send(4, Text(Statement("结算")));
     EXPECT_EQ(calls, (std::vector<std::string>{"dialog 20260102未生成", "dialog " + Statement("结算")}));
-    EXPECT_EQ(S().TradingPage, 0);
+    EXPECT_EQ(S().TradingPage, TradingPage::Login);
     ExpectAllHandedBack();
 
     const LPARAM failure = Text("查询失败");
@@ -215,7 +215,7 @@ TEST_F(NoticeEvents, TheStatisticsDialogTakesTheStatements) {
 }
 
 TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
-    S().TradingPage = 16;
+    S().TradingPage = TradingPage::Query;
     Send(4, 0, 1);
     EXPECT_EQ(S().Label22.text, "查询结算单失败，系统内存不足。");
     EXPECT_EQ(S().Label22.colour, COLORREF(0x0000FF));
@@ -228,7 +228,7 @@ TEST_F(NoticeEvents, AFailureOnTheQueryPageShowsInRed) {
 TEST_F(NoticeEvents, TheMonitoringCentresAnswerGoesToItsTabOrItsForm) {
     int tab = 0;
     Ev().Calls().QueryPageTab = [&] { return tab; };
-    S().TradingPage = 16;
+    S().TradingPage = TradingPage::Query;
     Send(35, Text("查询失败"), 1);
     EXPECT_EQ(S().Label22.text, "") << "another tab shows nothing";
     tab = 1;

@@ -88,7 +88,7 @@ class TradesAndPositions : public EventsTest {
             k.priceTick = 1;
             Stores().contracts.Add(k);
         }
-        S().TradingPage = 12;
+        S().TradingPage = TradingPage::Trade;
     }
     void TearDown() override {
         IsForlinkSystem = 0;
@@ -165,7 +165,7 @@ TEST_F(TradesAndPositions, AFillPlaysTheSoundAndATradeOfNoVolumeChangesNothing) 
 
 TEST_F(TradesAndPositions, APositionOnASeparatingExchangeSplitsIntoYesterdaysAndTodaysPart) {
     Send(22, Record(Trade("1", "7", "cu2601", '0', '0', 2, 70000)));
-    S().TradingPage = 5;
+    S().TradingPage = TradingPage::PositionsAwaited;
     Ev().QueryPositions();
     Send(11, Record(Position("cu2601", '2', 5, 69000, 69000)));
     Send(11, Record(Position("m2601", '3', 0, 3000, 3000)));  // no volume: skipped

@@ -129,7 +129,7 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
         std::filesystem::remove(tree_.Cfg() + "/brokernote.txt");
         if (c.noticeFile) tree_.WriteFile("vexa/cfg/brokernote.txt", "经纪公司通知");
         S() = TradeSession{};
-        S().TradingPage = c.tag;
+        S().TradingPage = TradingPage(c.tag);
         S().AutoRelogin = c.autoRelogin;
         S().StatementDigits = c.digits;
         noticeResult = c.notice;
@@ -137,7 +137,7 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
         confirmResult = c.confirm;
         SettlementPageStep(*area_);
         const bool failed = c.label10.find("失败") != std::string::npos;
-        EXPECT_EQ(S().TradingPage, failed ? c.tag : c.nextTag);
+        EXPECT_EQ(int(S().TradingPage), failed ? c.tag : c.nextTag);
         EXPECT_EQ(Lib().journal, c.libraryCalls);
         EXPECT_EQ(S().Label10.text, c.label10);
         bool posted5 = false;
@@ -154,19 +154,21 @@ TEST_F(SettlementPage, EachTagTakesItsStep) {
 }
 
 TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStoppingScripts) {
-    for (auto [from, to] : {std::pair{15, 15}, std::pair{13, 12}, std::pair{0, 12}}) {
-        S().TradingPage = 20;
+    using P = TradingPage;
+    for (auto [from, to] :
+         {std::pair{P::Positions, P::Positions}, std::pair{P::TodayOrders, P::Trade}, std::pair{P::Login, P::Trade}}) {
+        S().TradingPage = TradingPage::ScriptLog;
         S().ScriptReturnPage = from;
         SettlementPageStep(*area_);
-        EXPECT_EQ(S().TradingPage, to) << from;
-        EXPECT_EQ(S().ScriptReturnPage, 0);
+        EXPECT_EQ(S().TradingPage, to) << int(from);
+        EXPECT_EQ(S().ScriptReturnPage, TradingPage::Login);
     }
     area_->TradingLocked = true;
-    S().TradingPage = 20;
-    S().ScriptReturnPage = 15;
+    S().TradingPage = TradingPage::ScriptLog;
+    S().ScriptReturnPage = TradingPage::Positions;
     calls.clear();
     SettlementPageStep(*area_);
-    EXPECT_EQ(S().TradingPage, 20) << "while locked the button only clears the log";
+    EXPECT_EQ(S().TradingPage, TradingPage::ScriptLog) << "while locked the button only clears the log";
     EXPECT_EQ(calls, std::vector<std::string>{"确认/-"});
     area_->TradingLocked = false;
 
@@ -177,12 +179,12 @@ TEST_F(SettlementPage, TheScriptLogReturnsToItsPageUnlessLockedAndAsksBeforeStop
     boxes.AnswerAllWith(IDNO);
     calls.clear();
     SettlementPageStep(*area_);
-    EXPECT_EQ(S().TradingPage, 20) << "No keeps the scripts running";
+    EXPECT_EQ(S().TradingPage, TradingPage::ScriptLog) << "No keeps the scripts running";
     EXPECT_TRUE(calls.empty());
     boxes.AnswerAllWith(IDYES);
     SettlementPageStep(*area_);
     EXPECT_EQ(area_->Scripts().Queue().GetCount(), 0) << "Yes empties the queue";
-    EXPECT_EQ(S().TradingPage, 15);
+    EXPECT_EQ(S().TradingPage, TradingPage::Positions);
 }
 
 }  // namespace

@@ -46,33 +46,40 @@ class TradeTimerTest : public EventsTest {
 
 struct PollCase {
     const char* name;
-    std::vector<int> pages;  // the trading page at each tick
+    std::vector<TradingPage> pages;  // the trading page at each tick
     std::vector<std::string> sent;
     const char* flagsAfter;  // lines a (requery), b (changed), c (neither)
     int counterAfter;
 };
 
 TEST_F(TradeTimerTest, PollSendsEveryThirdTickOnATradingPage) {
+    using P = TradingPage;
     const std::vector<PollCase> cases = {
-        {"two ticks send nothing", {12, 12}, {}, "r- -c --", 2},
+        {"two ticks send nothing", {P::Trade, P::Trade}, {}, "r- -c --", 2},
         {"third tick asks flagged lines in store order",
-         {12, 12, 12},
+         {P::Trade, P::Trade, P::Trade},
          {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
          "-- -c --",
          0},
         {"login page holds the counter, then it goes on from it",
-         {12, 12, 5, 5, 5, 5, 12},
+         {P::Trade, P::Trade, P::PositionsAwaited, P::PositionsAwaited, P::PositionsAwaited, P::PositionsAwaited,
+          P::Trade},
          {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
          "-- -c --",
          0},
-        {"login page never sends", {3, 3, 3, 3, 3, 3, 3}, {}, "r- -c --", 0},
+        {"login page never sends",
+         {P::OrdersAwaited, P::OrdersAwaited, P::OrdersAwaited, P::OrdersAwaited, P::OrdersAwaited, P::OrdersAwaited,
+          P::OrdersAwaited},
+         {},
+         "r- -c --",
+         0},
         {"an unanswered changed line is asked again; requery only once",
-         {12, 12, 12, 12, 12, 12},
+         {P::Trade, P::Trade, P::Trade, P::Trade, P::Trade, P::Trade},
          {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1", "QuerySinglePosition|b2601|3|1|1"},
          "-- -c --",
          0},
         {"the page just after the last login stage counts",
-         {13, 14, 12, 12},
+         {P::TodayOrders, P::TodayTrades, P::Trade, P::Trade},
          {"QuerySinglePosition|a2601|2|1|1", "QuerySinglePosition|b2601|3|1|1"},
          "-- -c --",
          1},
@@ -85,7 +92,7 @@ TEST_F(TradeTimerTest, PollSendsEveryThirdTickOnATradingPage) {
         Stores().positions.Add(Line("a2601", '2', true, false));
         Stores().positions.Add(Line("b2601", '3', false, true));
         Stores().positions.Add(Line("c2601", '2', false, false));
-        for (int page : c.pages) {
+        for (TradingPage page : c.pages) {
             S().TradingPage = page;
             area_->PollDirtyPositions();
         }
@@ -96,7 +103,7 @@ TEST_F(TradeTimerTest, PollSendsEveryThirdTickOnATradingPage) {
 }
 
 TEST_F(TradeTimerTest, NoFlaggedLineSendsNothing) {
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     for (int i = 0; i < 3; ++i) Stores().positions.Add(Line("a2601", '2', false, false));
     for (int i = 0; i < 9; ++i) area_->PollDirtyPositions();
     EXPECT_TRUE(Lib().journal.empty());
@@ -122,11 +129,11 @@ TEST_F(TradeTimerTest, StepRunsTimeoutsPollAndTimedOrdersInOrderEveryTick) {
         return fake::Call(std::string("poll|") + p->code);
     };
     Stores().positions.Add(Line("a2601", '2', true, false));
-    S().TradingPage = 2;  // the login page: the callees still run
+    S().TradingPage = TradingPage::LoginComplete;  // the login page: the callees still run
     queueStep();
     area_->TradeTimerStep();
     EXPECT_EQ(order, (std::vector<std::string>{"timeouts", "timed"}));
-    S().TradingPage = 12;
+    S().TradingPage = TradingPage::Trade;
     order.clear();
     for (int i = 0; i < 3; ++i) {
         queueStep();

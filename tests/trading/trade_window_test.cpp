@@ -116,25 +116,28 @@ TEST(TradeWindow, InvestorNameIsCutByCharacter) {
 TEST(TradeWindow, AutomaticLockOnlyOnTradingPagesAfterTheIdleMinutes) {
     struct Case {
         bool locked;
-        int page, minutes;
+        TradingPage page;
+        int minutes;
         uint32_t idle;
         bool due;
     };
-    for (Case c : std::vector<Case>{{false, 12, 5, 300000, true},
-                                    {false, 15, 5, 299999, false},
-                                    {false, 0, 5, 900000, false},
-                                    {false, 9, 5, 900000, false},
-                                    {true, 12, 5, 900000, false},
-                                    {false, 12, 0, 900000, false},
-                                    {false, 22, 100000, 0xFFFFFFFFu, false}})
-        EXPECT_EQ(AutoLockDue(c.locked, c.page, c.minutes, c.idle), c.due) << c.page << " " << c.idle;
+    using P = TradingPage;
+    for (Case c : std::vector<Case>{{false, P::Trade, 5, 300000, true},
+                                    {false, P::Positions, 5, 299999, false},
+                                    {false, P::Login, 5, 900000, false},
+                                    {false, P::AutoOrderConfirm, 5, 900000, false},
+                                    {true, P::Trade, 5, 900000, false},
+                                    {false, P::Trade, 0, 900000, false},
+                                    {false, P::ConditionOrders, 100000, 0xFFFFFFFFu, false}})
+        EXPECT_EQ(AutoLockDue(c.locked, c.page, c.minutes, c.idle), c.due) << int(c.page) << " " << c.idle;
 }
 
 TEST(TradeWindow, CloseAsksOnlyFromTheTradingPages) {
-    EXPECT_FALSE(CloseAsks(false, 0));
-    EXPECT_FALSE(CloseAsks(false, 10));
-    EXPECT_TRUE(CloseAsks(false, 11));
-    EXPECT_FALSE(CloseAsks(true, 12));
+    EXPECT_FALSE(CloseAsks(false, TradingPage::Login));
+    EXPECT_FALSE(CloseAsks(false, TradingPage::AutoOrderConfirm));
+    EXPECT_TRUE(CloseAsks(false, TradingPage::Trade));
+    EXPECT_TRUE(CloseAsks(false, TradingPage::ScriptLog));
+    EXPECT_FALSE(CloseAsks(true, TradingPage::Trade));
 }
 
 TEST(TradeWindow, UnlockComparesTheWholePassword) {
