@@ -47,14 +47,18 @@ class TrendFormTest : public ChartTest {
     // The futures market running on Tuesday 2024-03-12 10:00 with the day's trend and n deals of cu2405, one a
     // second from 09:00.
     void SeedRunningDay(int deals) {
+        std::vector<TickSetup> ticks;
+        for (int i = 0; i < deals; ++i)
+            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
+        SeedRunningDay(ticks);
+    }
+    // The same day with the deals given.
+    void SeedRunningDay(const std::vector<TickSetup>& ticks) {
         TMarketData* m = GetMarket(kFutures);
         m->marketState = kMarketRunning;
         m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
         m->ComputeTradeDate();
         SeedTrendDay(60);
-        std::vector<TickSetup> ticks;
-        for (int i = 0; i < deals; ++i)
-            ticks.push_back({50000000 + (i % 7) * 10000, 1.0 + i, 3, 100, 9, i / 60 % 60, i % 60});
         markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
     }
     // A tick chart of cu2405 on the running day whose deals are in.

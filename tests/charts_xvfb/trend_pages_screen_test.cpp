@@ -33,16 +33,11 @@ class TrendPagesOnScreen : public TrendFormTest {
 
 TEST_F(TrendPagesOnScreen, DealAndDistributionPagesFillTheChartAreaAndEscReturnsToTheTrend) {
     ASSERT_TRUE(ready);
-    TMarketData* m = GetMarket(kFutures);
-    m->marketState = kMarketRunning;
-    m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
-    m->ComputeTradeDate();
-    SeedTrendDay(60);
     std::vector<TickSetup> ticks;
     for (int i = 0; i < 300; ++i)
         ticks.push_back({50000000 + (i % 9) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 3),
                          static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
+    SeedRunningDay(ticks);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     packgrab::ScreenShot trend(chart->GetHandle(), chart->ChartRect.right, chart->ChartRect.bottom);
@@ -79,16 +74,11 @@ using namespace vxtest;
 TEST_F(TrendPagesOnScreen, TheLongestPriceBarsShareStandsWholeInItsColumn) {
     ASSERT_TRUE(ready);
     ColorScheme.colors[kColorVolume] = static_cast<int32_t>(RGB(0, 128, 255));
-    TMarketData* m = GetMarket(kFutures);
-    m->marketState = kMarketRunning;
-    m->SetServerTime(DateTimeParts(2024, 3, 12, 10, 0, 0));
-    m->ComputeTradeDate();
-    SeedTrendDay(60);
     std::vector<TickSetup> ticks;
     for (int i = 0; i < 200; ++i)
         ticks.push_back({i % 40 == 0 ? 50010000 : 50000000, 3.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
                          static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    markets.DataFile("shfe/tick/cu2405.tk1", TickFileBytes(DateTimeParts(2024, 3, 12, 9, 0, 0), ticks));
+    SeedRunningDay(ticks);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     chart->ShowSubPage(30);
