@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxtest::standin::QueryAnswer = (data[0] >> 1) & 1;
     vxtest::WindowlessTradeFrame frame;
     TradeArea area(frame);
-    area.Events().Session().TradingPage = (data[0] >> 2) & 1 ? 12 : 3;
+    area.Events().Session().TradingPage = (data[0] >> 2) & 1 ? TradingPage::Trade : TradingPage::OrdersAwaited;
     size_t at = 1;
     while (at + 4 <= size) {
         const unsigned code = data[at] % 48;
