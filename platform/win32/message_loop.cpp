@@ -49,7 +49,6 @@ class Dispatcher;
 // A posted message, and for keyboard input the modifier state it was typed with.
 struct QueuedMessage : MSG {
     bool input = false;
-    TypedCharTarget to = TypedCharTarget::Window;  // keyboard input: whom it is for when it is taken
     uint32_t modifiers = 0;
 };
 
@@ -211,24 +210,10 @@ std::deque<QueuedMessage>::iterator InputAheadOfBacklog(ThreadQueue& q, std::deq
     return first;
 }
 
-// A key goes to the focus of the moment it leaves the queue; its characters follow it there, as characters translated
-// from a key do, so a Tab that moved the focus does not type into the window it moved to.
-void RetargetKeyboardInput(MSG& m, TypedCharTarget to) {
-    thread_local HWND keyPosted = nullptr, keyTaken = nullptr;
-    if (to == TypedCharTarget::ItsKey) {
-        if (m.hwnd == keyPosted) m.hwnd = keyTaken;
-        return;
-    }
-    const HWND posted = m.hwnd;
-    m.hwnd = VxKeyboardTargetNow(posted);
-    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) keyPosted = posted, keyTaken = m.hwnd;
-}
-
 // Takes the first queued message that matches, or input stuck behind a backlog; clears a timer's pending mark as its
 // WM_TIMER leaves.
 bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
     bool input = false;
-    TypedCharTarget to = TypedCharTarget::Window;
     uint32_t modifiers = 0;
     {
         std::lock_guard lock(q.mutex);
@@ -244,12 +229,10 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filte
                 if (t.hwnd == it->hwnd && t.id == it->wParam) t.pending = false;
         }
         input = it->input;
-        to = it->to;
         modifiers = it->modifiers;
         if (IsUserInput(it->message)) --q.inputPosted;
         q.posted.erase(it);
     }
-    if (to != TypedCharTarget::Window) RetargetKeyboardInput(*out, to);
     if (input) VxInputMessageTaken(modifiers);
     return true;
 }
@@ -611,9 +594,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return PostToQueue(q, m) ? TRUE : FALSE;
 }
 
-namespace {
-bool PostKeyboardInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool input, uint32_t modifiers,
-                       TypedCharTarget to) {
+bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
     auto w = VxFindWindowData(hwnd);
     if (!w) return false;
     QueuedMessage m{};
@@ -622,19 +603,9 @@ bool PostKeyboardInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool i
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = SteadyMillis32();
-    m.input = input;
-    m.to = to;
+    m.input = true;
     m.modifiers = modifiers;
     return PostToQueue(QueueOf(w->thread, true), m);
-}
-}  // namespace
-
-bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
-    return PostKeyboardInput(hwnd, msg, wParam, lParam, true, modifiers, TypedCharTarget::Focus);
-}
-
-bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to) {
-    return PostKeyboardInput(hwnd, msg, wParam, lParam, false, 0, to);
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {

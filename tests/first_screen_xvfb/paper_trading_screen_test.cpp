@@ -658,14 +658,23 @@ TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialo
         GrabScreen(name);
     };
     // The stop's price typed into its cell of the dialog's row.
+    // The keys wait until the cell's editor is up (its spin button painted beside the cell): typed while the click
+    // is still queued, they go to the list.
     auto typeStop = [&](int price) {
+        constexpr uint32_t kSpinButton = 0xFBCFB7;  // as the grab reads it: blue in the high byte
+        const int left = dialog.x + kStopCellX, top = dialog.y + kStopCellY - 8;
         Click(dialog.x + kStopCellX, dialog.y + kStopCellY);
+        Grab editing;
+        ASSERT_TRUE(GrabUntil(
+            "ps_cell_editing", editing,
+            [&](const Grab& s) { return s.Count(kSpinButton, left, top, left + 60, top + 16) > 20; }, 30))
+            << "the stop cell's editor did not open";
         Key("ctrl+a");
         Type(std::to_string(price));
     };
     ASSERT_NO_FATAL_FAILURE(openDialog("ps_dialog"));
     const int stop = ask - 30 * tick;
-    typeStop(stop);
+    ASSERT_NO_FATAL_FAILURE(typeStop(stop));
     GrabScreen("ps_stop_typed");
     Click(dialog.x + kSaveX, dialog.y + kAnswerY);
     ASSERT_TRUE(WindowGone(dialog.id)) << "保存 left the dialog open";
@@ -673,7 +682,7 @@ TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialo
     // Open again on the same position, the stop's price being edited (to one the fall stays above, so leaving the
     // edit asks nothing): the feed's deals fall under the saved stop.
     ASSERT_NO_FATAL_FAILURE(openDialog("ps_dialog_again"));
-    typeStop(stop - 10 * tick);
+    ASSERT_NO_FATAL_FAILURE(typeStop(stop - 10 * tick));
     Grab held;
     held.Load(GrabScreen("ps_held_under_the_dialog"));
     holdPrice(stop - 5 * tick);
