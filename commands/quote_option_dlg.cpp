@@ -272,7 +272,8 @@ void TQuoteOptionDlg::ShowStatusBarStock(int row, const NAMEITEM* item) {
 void TQuoteOptionDlg::StatusBarStockSelectClick(TObject* Sender) {
     const int row = StatusRowOf(StatusBarRows, Sender);
     if (row < 0) return;
-    auto* picker = new TSelStockDlg(this, 3, -1);
+    // The plain picker, no market chosen beforehand.
+    auto* picker = new TSelStockDlg(this, 0, -1);
     ActiveContractPicker = picker;
     bool ok;
     {

@@ -349,13 +349,17 @@ TEST_F(QuoteOptionDialog, StatusBarRowsShowWhatTheyCanAndKeepWhatTheyCannot) {
         EXPECT_EQ(r.column->ItemIndex, r.index) << r.shown;
     }
 
-    // A contract picked for the unreadable row: its column box comes on at the first column.
+    // A contract picked for the unreadable row: its column box comes on at the first column. The picker is the
+    // plain one: no option panels, the hint and buttons right under the tree, no block chosen beforehand.
     const STKPTR csi300 = Ref(0, "000300");
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* picker = dynamic_cast<TSelStockDlg*>(form);
         EXPECT_NE(picker, nullptr);
         EXPECT_EQ(ModalDialogActive, 1);
-        if (picker) picker->Chosen = csi300;
+        if (!picker) return mrCancel;
+        EXPECT_EQ(picker->Label1->Top, picker->XPTreeView1->Top + picker->XPTreeView1->Height + 14);
+        EXPECT_EQ(picker->XPTreeView1->Selected, nullptr);
+        picker->Chosen = csi300;
         return mrOk;
     });
     ClickOn(d.StatusBarStock3Select);
