@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/guarded_heap.h"
 #include "core/gui_thread.h"
@@ -21,6 +22,8 @@ namespace {
 // Longer expressions are left to the bar-by-bar evaluation, so the operand stack stays a local array.
 constexpr uint32_t kMaxTokens = 64;
 constexpr int kMaxDepth = 16;
+// The lines after a line that one walk over the bars forms with it.
+constexpr uint32_t kMostFollowers = 4;
 
 enum class CallKind {
     None,
@@ -289,7 +292,164 @@ class Evaluator {
         return stack[0];
     }
 
+    // A line of two recursive averages joined by an operator, together with the lines right after it that are each
+    // a recursive average of it (MACD's DIF and DEA): one walk over the bars forms them all, so the followers'
+    // chains overlap the line's own instead of waiting for a walk of their own. Each value is formed by the same
+    // operations as apart. The followers' series are written here; how many there are is returned (0: nothing
+    // done, the line goes the usual way).
+    uint32_t Fused(const CVxIndexExpression* e, double* out, Chain (&followers)[kMostFollowers]) {
+        if (e->tokenCount != 3 || e->tokens[0].kind != kTokenFunction || e->tokens[1].kind != kTokenFunction ||
+            e->tokens[2].kind != kTokenOperator)
+            return 0;
+        CVxIndexFunction* first = e->GetFunction(TokenIndex(e->tokens[0]));
+        CVxIndexFunction* second = e->GetFunction(TokenIndex(e->tokens[1]));
+        const CallKind kindA = first ? KindOf(first->proc) : CallKind::None;
+        const CallKind kindB = second ? KindOf(second->proc) : CallKind::None;
+        if (!IsChain(kindA) || !IsChain(kindB)) return 0;
+        const CVxIndex* index = context_->index;
+        const CVxIndexVariable* line = index->currentVariable;
+        int32_t position = 0;
+        for (const CVxIndexVariable* v = index->variables; v && v != line; v = v->next) ++position;
+        uint32_t count = 0;
+        for (CVxIndexVariable* w = line ? line->next : nullptr; w && count < kMostFollowers; w = w->next) {
+            CVxIndexFunction* call = FollowerCall(w, position);
+            if (!call) break;
+            followers[count] =
+                PrepareOver(KindOf(call->proc), call->arguments, Series::Of(out), static_cast<double*>(w->series));
+            if (followers[count].kind == CallKind::Sma && followers[count].k == 0) break;
+            ++count;
+        }
+        if (count == 0) return 0;
+        const Chain a = Prepare(kindA, first->arguments, nullptr);
+        const Chain b = Prepare(kindB, second->arguments, nullptr);
+        const uint8_t op = e->tokens[2].value[0];
+        switch (op) {
+            case kOpSub:
+                RunFused(a, b, out, followers, count, [](double l, double r) { return l - r; });
+                break;
+            case kOpAdd:
+                RunFused(a, b, out, followers, count, [](double l, double r) { return l + r; });
+                break;
+            default:
+                RunFused(a, b, out, followers, count, [op](double l, double r) { return Apply(op, l, r); });
+                break;
+        }
+        if (!(a.kind == CallKind::Sma && a.k == 0)) Record(a);
+        if (!(b.kind == CallKind::Sma && b.k == 0)) Record(b);
+        return count;
+    }
+
+    // The last bars' values for the line's next pass, as the bar-by-bar evaluation keeps them.
+    void Record(const Chain& c) {
+        if (c.kind == CallKind::Sma && c.k == 0) return;
+        IndexEvalContext at = *context_;
+        for (uint32_t j = n_ > BarCheckpoints::kCapacity ? n_ - BarCheckpoints::kCapacity : 0; j < n_; ++j) {
+            at.current = j;
+            RecordCheckpoint(c.args, &at, c.out[j]);
+        }
+    }
+
   private:
+    // The call of a line that is one recursive average of line number `of` with constant periods and weights, into
+    // a series of doubles for every bar; null for any other line.
+    CVxIndexFunction* FollowerCall(const CVxIndexVariable* w, int32_t of) const {
+        const CVxIndexExpression* e = w->expression;
+        if (!e || !e->tokens || e->tokenCount != 1 || e->tokens[0].kind != kTokenFunction) return nullptr;
+        if (!w->series || w->lineKind > kLineSslInternal || IndexSeriesElementSize(w->lineKind) != sizeof(double) ||
+            GuardedSize(w->series) / sizeof(double) < n_)
+            return nullptr;
+        CVxIndexFunction* call = e->GetFunction(TokenIndex(e->tokens[0]));
+        const CallKind kind = call ? KindOf(call->proc) : CallKind::None;
+        if (!IsChain(kind)) return nullptr;
+        const CVxIndexFunctionParam* x = call->arguments;
+        if (!x || !x->tokens || x->tokenCount != 1 || x->tokens[0].kind != kTokenVariable ||
+            TokenIndex(x->tokens[0]) != of)
+            return nullptr;
+        if (!ConstantExpression(NthArg(call->arguments, 1))) return nullptr;
+        if (kind == CallKind::Sma && !ConstantExpression(NthArg(call->arguments, 2))) return nullptr;
+        return call;
+    }
+
+    // An EMA of a constant period over more than one day: its step is Y + f(X - Y) at every bar.
+    static bool PlainEma(const Chain& c) {
+        return c.kind == CallKind::Ema && c.period.form == Series::Form::Constant && c.days > 1;
+    }
+
+    template <typename F>
+    void RunFused(const Chain& a, const Chain& b, double* out, const Chain* followers, uint32_t count, F f) {
+        bool plain = PlainEma(a) && PlainEma(b) && a.x.form == Series::Form::Price && b.x.form == Series::Form::Price &&
+                     a.x.bars == b.x.bars;
+        for (uint32_t c = 0; c < count; ++c) plain = plain && PlainEma(followers[c]);
+        if (plain) return RunFusedEma(a, b, out, followers, count, f);
+        double va = a.x.At(0), vb = b.x.At(0);
+        a.out[0] = va;
+        b.out[0] = vb;
+        out[0] = f(va, vb);
+        double vf[kMostFollowers];
+        for (uint32_t c = 0; c < count; ++c) followers[c].out[0] = vf[c] = out[0];
+        for (uint32_t j = 1; j < n_; ++j) {
+            va = a.Next(j, va);
+            vb = b.Next(j, vb);
+            a.out[j] = va;
+            b.out[j] = vb;
+            out[j] = f(va, vb);
+            for (uint32_t c = 0; c < count; ++c) {
+                vf[c] = followers[c].Next(j, vf[c]);
+                followers[c].out[j] = vf[c];
+            }
+        }
+    }
+
+    // RunFused for EMAs of prices (MACD's form): the steps written out, so no step is a call or asks its kind. The
+    // operations are EmaStepFactor's and the price's as At reads it, in the same order.
+    template <typename F>
+    void RunFusedEma(const Chain& a, const Chain& b, double* out, const Chain* followers, uint32_t count, F f) {
+        const BarRecord* bars = a.x.bars;
+        int32_t BarRecord::*const fieldA = a.x.field;
+        int32_t BarRecord::*const fieldB = b.x.field;
+        const double scaleA = a.x.constant, scaleB = b.x.constant;
+        const double factorA = a.factor, factorB = b.factor;
+        double factors[kMostFollowers] = {};
+        double* outs[kMostFollowers] = {};
+        double vf[kMostFollowers] = {};
+        double va = bars[0].*fieldA / scaleA, vb = bars[0].*fieldB / scaleB;
+        a.out[0] = va;
+        b.out[0] = vb;
+        out[0] = f(va, vb);
+        for (uint32_t c = 0; c < count; ++c) {
+            factors[c] = followers[c].factor;
+            outs[c] = followers[c].out;
+            outs[c][0] = vf[c] = out[0];
+        }
+        auto walk = [&](auto followersCount) {
+            for (uint32_t j = 1; j < n_; ++j) {
+                const double xa = bars[j].*fieldA / scaleA;
+                const double xb = bars[j].*fieldB / scaleB;
+                va = va + factorA * (xa - va);
+                vb = vb + factorB * (xb - vb);
+                a.out[j] = va;
+                b.out[j] = vb;
+                const double v = f(va, vb);
+                out[j] = v;
+                for (uint32_t c = 0; c < decltype(followersCount)::value; ++c) {
+                    vf[c] = vf[c] + factors[c] * (v - vf[c]);
+                    outs[c][j] = vf[c];
+                }
+            }
+        };
+        static_assert(kMostFollowers == 4, "a walk for each count of followers");
+        switch (count) {
+            case 1:
+                return walk(std::integral_constant<uint32_t, 1>());
+            case 2:
+                return walk(std::integral_constant<uint32_t, 2>());
+            case 3:
+                return walk(std::integral_constant<uint32_t, 3>());
+            default:
+                return walk(std::integral_constant<uint32_t, 4>());
+        }
+    }
+
     double* Take() {
         double* p = scratch_ + used_;
         used_ += n_;
@@ -610,11 +770,16 @@ class Evaluator {
     }
 
     Chain Prepare(CallKind kind, CVxIndexFunctionParam* args, double* into) {
+        double* out = into ? into : Take();
+        return PrepareOver(kind, args, Argument(args), out);
+    }
+
+    Chain PrepareOver(CallKind kind, CVxIndexFunctionParam* args, const Series& x, double* out) {
         Chain c;
         c.kind = kind;
         c.args = args;
-        c.out = into ? into : Take();
-        c.x = Argument(args);
+        c.out = out;
+        c.x = x;
         if (kind == CallKind::Sma) {
             const double period = Argument(NthArg(args, 1)).constant;
             c.weight = Argument(NthArg(args, 2)).constant;
@@ -661,16 +826,6 @@ class Evaluator {
         return Series::Of(c.out);
     }
 
-    // The last bars' values for the line's next pass, as the bar-by-bar evaluation keeps them.
-    void Record(const Chain& c) {
-        if (c.kind == CallKind::Sma && c.k == 0) return;
-        IndexEvalContext at = *context_;
-        for (uint32_t j = n_ > BarCheckpoints::kCapacity ? n_ - BarCheckpoints::kCapacity : 0; j < n_; ++j) {
-            at.current = j;
-            RecordCheckpoint(c.args, &at, c.out[j]);
-        }
-    }
-
     IndexEvalContext* context_;
     uint32_t n_;
     double* scratch_;
@@ -682,6 +837,30 @@ class Evaluator {
 double* scratch = nullptr;
 size_t scratchDoubles = 0;
 
+// The lines a fused walk formed ahead of their turn: each is taken at its own evaluation, which is the pass right
+// after the line before it, over the same bars.
+struct Formed {
+    const CVxIndexExpression* expression = nullptr;
+    uint64_t pass = 0;
+    const BarRecord* bars = nullptr;
+    uint32_t count = 0;
+    Chain chain;
+};
+Formed formed[kMostFollowers];
+
+// A line formed ahead: its chain's last values are kept for its next pass, as its own walk would keep them.
+bool TakeFormed(const CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out) {
+    for (Formed& f : formed) {
+        if (f.expression != expression) continue;
+        const bool same = f.pass == context->pass && f.bars == context->bars && f.count == count && f.chain.out == out;
+        f.expression = nullptr;
+        if (!same) return false;
+        Evaluator(context, count, nullptr).Record(f.chain);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* context, uint32_t count, double* out) {
@@ -689,6 +868,7 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
     if (!expression || !context || !context->bars || !context->index || count == 0 || context->current != 0 ||
         context->barCount != count)
         return false;
+    if (TakeFormed(expression, context, count, out)) return true;
     uint32_t series = 0;
     if (!Plan(expression, context, series, 0, false)) return false;
     const size_t need = static_cast<size_t>(series) * count;
@@ -700,6 +880,15 @@ bool EvaluateLineSeries(CVxIndexExpression* expression, IndexEvalContext* contex
         scratchDoubles = need;
     }
     Evaluator evaluator(context, count, scratch);
+    Chain followers[kMostFollowers];
+    const uint32_t ahead = evaluator.Fused(expression, out, followers);
+    for (uint32_t i = 0; i < kMostFollowers; ++i) formed[i].expression = nullptr;
+    if (ahead > 0) {
+        const CVxIndexVariable* w = context->index->currentVariable->next;
+        for (uint32_t i = 0; i < ahead; ++i, w = w->next)
+            formed[i] = Formed{w->expression, context->pass + 1 + i, context->bars, count, followers[i]};
+        return true;
+    }
     const Series result = evaluator.Expression(expression, out);
     if (result.data != out)
         for (uint32_t j = 0; j < count; ++j) out[j] = result.At(j);

@@ -422,8 +422,9 @@ TEST(CalcIndex, RecursiveAveragesContinueFromTheValueBeforeTheRestartBar) {
     // Bar 0 is changed under the incremental passes: a pass that carries the averages over from its previous one
     // never sees it, one that starts them again from bar 0 does (over a dozen bars its weight is far from gone).
     const std::vector<double> closes = {50, 52, 49, 55, 60, 58, 57, 61, 66, 64, 63, 70, 68, 72, 71, 75};
-    for (const char* formula : {"E:EMA(C,12);", "S:SMA(C,6,2);", "D:DMA(C,0.3);", "A:(C+H)/2;E:EMA(A*2,5);",
-                                "E:EMA(EMA(C,5),3)+SMA(MAX(C-REF(C,1),0),6,1)+DMA(H,0.5);"}) {
+    for (const char* formula :
+         {"E:EMA(C,12);", "S:SMA(C,6,2);", "D:DMA(C,0.3);", "A:(C+H)/2;E:EMA(A*2,5);",
+          "E:EMA(EMA(C,5),3)+SMA(MAX(C-REF(C,1),0),6,1)+DMA(H,0.5);", "DIF:EMA(C,5)-EMA(C,9);DEA:SMA(DIF,4,1);"}) {
         Chart chart;
         Compiled stepwise(formula), whole(formula);
         chart.bars = Closes(std::vector<double>(closes.begin(), closes.begin() + 10));
@@ -541,6 +542,12 @@ TEST(CalcIndex, WholeEvaluationGivesExactlyTheBarByBarValues) {
         "A:HHV(H,5);B:LLV(L,20);C1:HHV(C,0)-LLV(C,0);D:HHV(MA(C,3),1)+LLV(7,4);E:COUNT(C>O,7)+COUNT(C>O,0);",
         "A:WMA(C,5);B:EMA2(C,0);C1:WMA(C,1);D:VAR(C,4);E:VARP(C,0);F:STD(C,6);G:STDP(C,3);H1:DEVSQ(C,5);",
         "A:AVEDEV(C,4);B:AVEDEV(C,0);C1:AVEDEV(C,1);D:STD(C,1);E:VAR(5,3);F:AVEDEV(H-L,9);G:STD(C,2000);",
+        // Averages of the line just before, formed in its walk: every kind, more of them than one walk takes,
+        // and lines that break the run (a period that varies, an SMA that is 0, an average of another line).
+        "A:EMA(C,5)+SMA(H,4,1);B:SMA(A,6,2);D:DMA(A,0.4);E:EMA(A,3);F:EMA(A,0);G:EMA(A,1);H1:G-A;",
+        "A:EMA(C,5)/DMA(L,0.5);B:SMA(A,0,1);E:EMA(A,4);",
+        "A:EMA(C,5)*EMA(O,7);B:EMA(A,V/1000);C1:EMA(A,3);",
+        "A:EMA(C,5)>SMA(O,3,1);B:EMA(C,9);C1:EMA(A,3);",
     };
     Chart chart;
     chart.bars = MarketBars(300);
