@@ -49,6 +49,7 @@ class Dispatcher;
 // A posted message, and for keyboard input the modifier state it was typed with.
 struct QueuedMessage : MSG {
     bool input = false;
+    TypedCharTarget to = TypedCharTarget::Window;  // keyboard input: whom it is for when it is taken
     uint32_t modifiers = 0;
 };
 
@@ -210,10 +211,24 @@ std::deque<QueuedMessage>::iterator InputAheadOfBacklog(ThreadQueue& q, std::deq
     return first;
 }
 
+// A key goes to the focus of the moment it leaves the queue; its characters follow it there, as characters translated
+// from a key do, so a Tab that moved the focus does not type into the window it moved to.
+void RetargetKeyboardInput(MSG& m, TypedCharTarget to) {
+    thread_local HWND keyPosted = nullptr, keyTaken = nullptr;
+    if (to == TypedCharTarget::ItsKey) {
+        if (m.hwnd == keyPosted) m.hwnd = keyTaken;
+        return;
+    }
+    const HWND posted = m.hwnd;
+    m.hwnd = VxKeyboardTargetNow(posted);
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) keyPosted = posted, keyTaken = m.hwnd;
+}
+
 // Takes the first queued message that matches, or input stuck behind a backlog; clears a timer's pending mark as its
 // WM_TIMER leaves.
 bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, bool remove) {
     bool input = false;
+    TypedCharTarget to = TypedCharTarget::Window;
     uint32_t modifiers = 0;
     {
         std::lock_guard lock(q.mutex);
@@ -229,10 +244,12 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hwnd, UINT filterMin, UINT filte
                 if (t.hwnd == it->hwnd && t.id == it->wParam) t.pending = false;
         }
         input = it->input;
+        to = it->to;
         modifiers = it->modifiers;
         if (IsUserInput(it->message)) --q.inputPosted;
         q.posted.erase(it);
     }
+    if (to != TypedCharTarget::Window) RetargetKeyboardInput(*out, to);
     if (input) VxInputMessageTaken(modifiers);
     return true;
 }
@@ -604,7 +621,21 @@ bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint3
     m.lParam = lParam;
     m.time = SteadyMillis32();
     m.input = true;
+    m.to = TypedCharTarget::Focus;
     m.modifiers = modifiers;
+    return PostToQueue(QueueOf(w->thread, true), m);
+}
+
+bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to) {
+    auto w = VxFindWindowData(hwnd);
+    if (!w) return false;
+    QueuedMessage m{};
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = SteadyMillis32();
+    m.to = to;
     return PostToQueue(QueueOf(w->thread, true), m);
 }
 

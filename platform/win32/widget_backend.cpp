@@ -162,7 +162,7 @@ std::shared_ptr<VxSurface> FittedSurface(HWND hwnd);
 void MouseInput(HWND hwnd, QEvent::Type type, Qt::MouseButton button, QPoint windowPos, UINT keys);
 void KeyInput(HWND hwnd, QKeyEvent* e);
 POINT ScreenOf(HWND hwnd, QPoint windowPos);
-void TextInput(HWND hwnd, const QString& text, bool alt);
+void TextInput(HWND hwnd, const QString& text, bool alt, TypedCharTarget to = TypedCharTarget::Window);
 
 int VirtualKeyOf(int key, Qt::KeyboardModifiers mods);
 void NoteActivation(HWND hwnd, bool active, WORD how, HWND other);
@@ -1083,15 +1083,20 @@ bool IsExtendedKey(int vk) {
 }
 
 // Text reaches an ANSI window as GBK: a double-byte character is two WM_CHARs, lead byte first.
-void TextInput(HWND hwnd, const QString& text, bool alt) {
+void TextInput(HWND hwnd, const QString& text, bool alt, TypedCharTarget to) {
     std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
     std::string gbk = VxUtf16ToGbk(wide);
-    for (unsigned char c : gbk) PostMessageA(hwnd, alt ? WM_SYSCHAR : WM_CHAR, c, 1);
+    for (unsigned char c : gbk) VxPostTypedChar(hwnd, alt ? WM_SYSCHAR : WM_CHAR, c, 1, to);
+}
+
+HWND KeyboardTarget(HWND hwnd) {
+    HWND target = gFocus && IsWindow(gFocus) ? gFocus : hwnd;
+    if (HWND menu = VxMenuKeyTarget()) target = menu;
+    return target;
 }
 
 void KeyInput(HWND hwnd, QKeyEvent* e) {
-    HWND target = gFocus && IsWindow(gFocus) ? gFocus : hwnd;
-    if (HWND menu = VxMenuKeyTarget()) target = menu;
+    HWND target = KeyboardTarget(hwnd);
     if (!IsWindow(target) || !AcceptsInput(target)) return;
     bool down = e->type() == QEvent::KeyPress;
     VxNoteUserInput();
@@ -1143,7 +1148,7 @@ void KeyInput(HWND hwnd, QKeyEvent* e) {
     }
     if (down && !text.isEmpty()) {
         if (text.size() == 1 && text[0].unicode() == 0x7F) return;  // Delete types nothing
-        TextInput(target, text, alt);
+        TextInput(target, text, alt, vk ? TypedCharTarget::ItsKey : TypedCharTarget::Focus);
     }
 }
 
@@ -1189,6 +1194,13 @@ Qt::CursorShape ShapeOf(uintptr_t id) {
 HCURSOR gCursorHandle = nullptr;
 
 }  // namespace
+
+HWND VxKeyboardTargetNow(HWND posted) {
+    if (!VxIsGuiThread()) return posted;
+    HWND target = KeyboardTarget(posted);
+    // A focus gone or shut off since the key was typed leaves the key where it was typed.
+    return IsWindow(target) && AcceptsInput(target) ? target : posted;
+}
 
 // ---- the window table's calls into the GUI half ----
 

@@ -63,6 +63,13 @@ VX_API LRESULT VxCallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // the queue, so GetKeyState answers as of the message being handled. modifiers: bit 0 Shift, 1 Ctrl, 2 Alt.
 bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers);
 void VxInputMessageTaken(uint32_t modifiers);
+// A typed character: for the window posted to, for the window its key went to (as a translated key's character
+// follows the key), or for the focus of the moment it is taken.
+enum class TypedCharTarget { Window, ItsKey, Focus };
+bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to);
+// Keyboard input goes to the window that has the focus when it leaves the queue, not when it was typed: a click
+// queued ahead of it may move the focus (a cell's editor opening), and the keys typed after the click belong there.
+HWND VxKeyboardTargetNow(HWND posted);
 
 // Window geometry helpers shared by the window table and the GUI half.
 VX_API POINT VxClientOriginOnScreen(HWND hwnd);
