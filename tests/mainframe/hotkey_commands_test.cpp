@@ -187,6 +187,9 @@ TEST_F(HotkeyCommands, AddingToAUserBlockTakesTheBoardsCurrentRowIntoTheChosenBl
         return mrOk;
     });
     vxtest::PressKey(board->DrawGrid1->GetHandle(), VK_DOWN);
+    // The row moves before the command is given, as the user sees it move; a key still queued when the picker opens
+    // goes to the picker.
+    ASSERT_TRUE(vxtest::Drain(board->DrawGrid1->GetHandle()));
     frame_->Command->Execute(65);
     EXPECT_EQ(caption, "加入自选板块");
     ASSERT_EQ(fav->memberCount, 1);

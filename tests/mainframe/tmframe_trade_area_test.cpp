@@ -71,6 +71,8 @@ class TradeAreaFrame : public vxtest::TradeAreaFrameTest {
         frame_->Trade->Events().Session().TradingPage = page;
         frame_->Panel7->Height = height;
         frame_->Panel7Resize(nullptr);
+        // What showing the area queued (the focus going back to the active cell among it) runs before the user acts.
+        ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
     }
     static TradeRect Bounds(TControl* c) { return {int(c->Left), int(c->Top), int(c->Width), int(c->Height)}; }
     static void ClickButton(TWinControl* c, const std::function<bool()>& done) {
@@ -87,6 +89,7 @@ class TradeAreaFrame : public vxtest::TradeAreaFrameTest {
     // A key on the tree, as the user presses it, and the node it leads to.
     void TreeKey(int key, int selected) {
         HWND tree = frame_->XPTreeView1->GetHandle();
+        ASSERT_TRUE(vxtest::Drain(tree));
         ::SetFocus(tree);
         vxtest::PressKey(tree, key);
         ASSERT_TRUE(vxtest::PumpUntil(
@@ -309,6 +312,7 @@ TEST_F(TradeAreaFrame, TheTreeGoesFromTheTradePageToThePositionsAndRefusesCondit
     {
         vxtest::MessageBoxes boxes;
         boxes.Answer(IDOK);
+        ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
         ::SetFocus(frame_->XPTreeView1->GetHandle());
         vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_DOWN);
         ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
@@ -468,6 +472,7 @@ TEST_F(TradeAreaFrame, TheWebItemStartsItsProgramWithThePasswordOnStandardInputO
     frame_->Trade->Events().Session().TradingPage = TradingPage::Trade;
     frame_->Panel7Resize(nullptr);
     auto selectWebItem = [&] {
+        ASSERT_TRUE(vxtest::Drain(frame_->GetHandle()));
         ::SetFocus(frame_->XPTreeView1->GetHandle());
         vxtest::PressKey(frame_->XPTreeView1->GetHandle(), VK_END);
     };
