@@ -159,6 +159,16 @@ void WriteBmp(const fs::path& file, int w, int h, COLORREF top, COLORREF bottom)
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
 }
 
+// The status bar alone: no page window, no view tools.
+class NoPage : public MainSkinSide {
+  public:
+    bool PageWindowExists() override { return false; }
+    void SetPageBorders(COLORREF, COLORREF, COLORREF) override {}
+    void InvalidatePageWindow() override {}
+    ViewKind ActiveViewKind() override { return ViewKind::Blank; }
+    void ShowViewTools(bool, int) override {}
+};
+
 // The status bar's background for a full-HD width: both end images read from the skin folder, the gradient
 // between them composed, Panel2 sized.
 void BM_StatusBackground(benchmark::State& state) {
@@ -177,7 +187,8 @@ void BM_StatusBackground(benchmark::State& state) {
     parts.StatusBar = status;
     parts.Panel2 = new TOwnerDrawPanel(form);
     parts.Panel2->Parent = status;
-    MainSkin skin;
+    NoPage side;
+    MainSkin skin(side);
     int width = kBarWidth;
     for (auto _ : state) {
         width = width == kBarWidth ? kBarWidth - 1 : kBarWidth;  // a new width each time: rebuilt

@@ -125,9 +125,9 @@ void MainSkin::LoadSkin(MainSkinParts& p) {
     MenuDarkColor = Colour("MenuDark", 8937485, ini);
     MenuLightColor = Colour("MenuLight", 13680799, ini);
 
-    if (p.pageWindowExists && p.pageWindowExists() && p.setPageBorders)
-        p.setPageBorders(Colour("ActiveSubWndBorder", 0, ini), Colour("SubWndBorder", 0, ini),
-                         Colour("SubWndBorderInner", 0, ini));
+    if (side_.PageWindowExists())
+        side_.SetPageBorders(Colour("ActiveSubWndBorder", 0, ini), Colour("SubWndBorder", 0, ini),
+                             Colour("SubWndBorderInner", 0, ini));
 
     ToolBarTop = Colour("ToolBarTop", 0xFFFFFF, ini);
     ToolBarBottom = Colour("ToolBarBottom", 0xFFFFFF, ini);
@@ -195,7 +195,7 @@ void MainSkin::LoadSkin(MainSkinParts& p) {
          {static_cast<TControl*>(p.Panel2), static_cast<TControl*>(p.Panel1), static_cast<TControl*>(p.Panel5),
           static_cast<TControl*>(p.Panel6), static_cast<TControl*>(p.ToolBar1)})
         if (c) c->Invalidate();
-    if (p.pageWindowExists && p.pageWindowExists() && p.invalidatePageWindow) p.invalidatePageWindow();
+    if (side_.PageWindowExists()) side_.InvalidatePageWindow();
     if (p.MenuBar) {
         p.MenuBar->ForgetBackground();
         if (p.MenuBar->hwnd) InvalidateRect(p.MenuBar->hwnd, nullptr, FALSE);
@@ -239,11 +239,7 @@ void MainSkin::ApplyLayout(MainSkinParts& p) {
         if (p.PageBar) p.PageBar->Align = alClient;
     }
     if (p.MenuBar) p.MenuBar->LayoutItems();
-    if (p.showViewTools) {
-        bool show =
-            p.pageWindowExists && p.pageWindowExists() && p.activeViewKind && ShowsViewTools(p.activeViewKind());
-        p.showViewTools(show, 2);
-    }
+    side_.ShowViewTools(side_.PageWindowExists() && ShowsViewTools(side_.ActiveViewKind()), 2);
 }
 
 void MainSkin::BuildStatusBackground(int w, int h) {

@@ -1,10 +1,10 @@
 // The main window's skin: the bitmaps and colours of ".\skin\<layout>\<number>\", the toolbar layout of the two
 // layouts (toolbar left or on top), the status bar's background, and the skinned drawing of the toolbar and the
 // page bar's left cap. The state lives in one MainSkin object; the frame's handlers call its routines on the
-// frame's components, which it reaches through MainSkinParts.
+// frame's components, which it reaches through MainSkinParts, and on the page and view tools, which it asks of the
+// frame through MainSkinSide.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,12 +38,19 @@ struct MainSkinParts {
     TOwnerDrawPanel* Panel6 = nullptr;
     TSplitter* Splitter1 = nullptr;
     TSplitter* Splitter2 = nullptr;
-    // The page window, when it exists: its three border colours, a repaint, and its active cell's view kind.
-    std::function<bool()> pageWindowExists;
-    std::function<void(COLORREF active, COLORREF border, COLORREF inner)> setPageBorders;
-    std::function<void()> invalidatePageWindow;
-    std::function<ViewKind()> activeViewKind;
-    std::function<void(bool show, int group)> showViewTools;
+};
+
+// What the skin asks of the main frame beyond its components: the page window, when it exists (its three border
+// colours, a repaint without erasing, its active cell's view kind), and the frame's view tool groups.
+class MainSkinSide {
+  public:
+    virtual ~MainSkinSide() = default;
+    virtual bool PageWindowExists() = 0;
+    virtual void SetPageBorders(COLORREF active, COLORREF border, COLORREF inner) = 0;
+    virtual void InvalidatePageWindow() = 0;
+    // Blank when the page has no active cell.
+    virtual ViewKind ActiveViewKind() = 0;
+    virtual void ShowViewTools(bool show, int group) = 0;
 };
 
 // The skin folder and its skin.ini for the current SkinLayout and SkinNumber.
@@ -52,7 +59,7 @@ std::string SkinIniPath();
 
 class MainSkin {
   public:
-    MainSkin() = default;
+    explicit MainSkin(MainSkinSide& side) : side_(side) {}
     MainSkin(const MainSkin&) = delete;
     MainSkin& operator=(const MainSkin&) = delete;
     ~MainSkin();
@@ -83,6 +90,7 @@ class MainSkin {
 
   private:
     void BuildStatusBackground(int width, int height);
+    MainSkinSide& side_;
     HBITMAP statusBackground_ = nullptr;
     int statusBuilds_ = 0;
 };

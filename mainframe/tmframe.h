@@ -93,6 +93,9 @@ class AppMessageHook;
 struct MSG;
 struct PasswordOutcome;
 
+// The skin's side of the frame: its page and view tools (mainframe/tmframe_shell.cpp).
+std::unique_ptr<MainSkinSide> MakeFrameSkinSide(TMFrame& frame);
+
 // Flags of a component row.
 constexpr int kHidden = 1;   // not visible in the form
 constexpr int kUnnamed = 2;  // a submenu the form leaves unnamed
@@ -731,7 +734,9 @@ class TMFrame : public TForm {
     ShellFrame& ShellSide() {
         return *shellSide_;
     }
-    MainSkin Skin;
+    // The skin's side is made before the skin, which holds it.
+    std::unique_ptr<MainSkinSide> SkinSide = MakeFrameSkinSide(*this);
+    MainSkin Skin{*SkinSide};
     MainSkinParts SkinParts;
     std::unique_ptr<EMenuBar> MenuBar;
     std::unique_ptr<TradeArea> Trade;

@@ -6,6 +6,7 @@
 #include "controls/owner_draw_panel.h"
 #include "info/alarm_engine.h"
 #include "core/window_messages.h"
+#include "mainframe/frame_page.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
@@ -13,6 +14,7 @@
 #include "trading/trade_area.h"
 #include "vcl/menus.h"
 #include "vcl/timer.h"
+#include "views/mv_main.h"
 
 namespace {
 
@@ -51,10 +53,41 @@ class FrameShellSide : public ShellFrame {
     TMFrame& f_;
 };
 
+// The page as the skin reaches it: a skin loaded later (显示设置) recolours and repaints the open page's borders,
+// and a layout change keeps the period buttons while the active cell is a chart or a board.
+class FrameSkinSide : public MainSkinSide {
+  public:
+    explicit FrameSkinSide(TMFrame& frame) : f_(frame) {}
+
+    bool PageWindowExists() override { return f_.Page && f_.Page->Window(); }
+    void SetPageBorders(COLORREF active, COLORREF border, COLORREF inner) override {
+        if (TMultiViewMain* page = FramePageView(f_.Page)) {
+            page->ActiveSubWndBorder = active;
+            page->SubWndBorder = border;
+            page->SubWndBorderInner = inner;
+        }
+    }
+    void InvalidatePageWindow() override {
+        if (HWND window = f_.Page ? f_.Page->Window() : nullptr) InvalidateRect(window, nullptr, FALSE);
+    }
+    ViewKind ActiveViewKind() override {
+        const int cell = f_.Page ? f_.Page->ActiveCell() : -1;
+        return cell >= 0 ? f_.Page->CellViewKind(cell) : ViewKind::Blank;
+    }
+    void ShowViewTools(bool show, int group) override { f_.ShowViewTools(show, group); }
+
+  private:
+    TMFrame& f_;
+};
+
 }  // namespace
 
 std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame) {
     return std::make_unique<FrameShellSide>(frame);
+}
+
+std::unique_ptr<MainSkinSide> MakeFrameSkinSide(TMFrame& frame) {
+    return std::make_unique<FrameSkinSide>(frame);
 }
 
 void TMFrame::AddShellMessages() {
@@ -118,12 +151,6 @@ void TMFrame::FillSkinParts() {
     p.Panel6 = Panel6;
     p.Splitter1 = Splitter1;
     p.Splitter2 = Splitter2;
-    p.pageWindowExists = [this] { return Page != nullptr; };
-    p.activeViewKind = [this]() -> ViewKind {
-        // The view kind of the page's active cell is the views' to tell; none is known yet.
-        return ViewKind::Blank;
-    };
-    p.showViewTools = [this](bool show, int group) { ShowViewTools(show, group); };
 }
 
 void TMFrame::ApplyLayout() {

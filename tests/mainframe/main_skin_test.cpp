@@ -16,6 +16,7 @@
 #include "controls/tab_set_colours.h"
 #include "testing/harness.h"
 #include "tests/shared/bmp_file.h"
+#include "tests/shared/main_skin_side_fake.h"
 #include "vcl/extctrls.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
@@ -61,6 +62,7 @@ struct SkinForm {
     TMainMenu* menu = new TMainMenu(form);
     EMenuBar bar{menu};
     MainSkinParts p;
+    vxtest::RecordingSkinSide side;
     explicit SkinForm(int width = 1000) {
         form->BorderStyle = bsNone;
         form->SetBounds(20, 20, width, 500);
@@ -114,7 +116,7 @@ TEST_F(MainSkinLoad, WithoutSkinIniEveryDefaultAndAMissingLeftImageHidesTheMenuB
     SkinForm f;  // the bar's constructor picks the configured skin; the test then names its own
     SkinLayout = 1;
     SkinNumber = 7;
-    MainSkin skin;
+    MainSkin skin(f.side);
     skin.LoadSkin(f.p);
     EXPECT_EQ(skin.HotBackground, 13041111u);
     EXPECT_EQ(f.bar.hotBackgroundColour, 13041111u);
@@ -140,14 +142,24 @@ TEST_F(MainSkinLoad, KeysReadFromTheSkinFolderWithNegativeSizesKeepingTheCurrent
         Skin(1, 2,
              "[UI]\nMenuBarMargin=12\nToolBarButtonWidth=30\nToolBarButtonHeight=-4\nPageBarHeight=24\n"
              "[Color]\nHotBackground=255\nMenuDark=65280\nMenuLight=65280\nTabSet=123\nSplitter=16711680\n"
+             "ActiveSubWndBorder=4259584\nSubWndBorder=64\nSubWndBorderInner=16448\n"
              "[Font]\nName=黑体\nSize=14\n");
     WriteBmp(folder / "lefttop.bmp", 200, 36, RGB(10, 20, 30));
     std::ofstream(folder / "righttop.bmp") << "not a bitmap";
     SkinForm f;
     SkinLayout = 1;
     SkinNumber = 2;
-    MainSkin skin;
+    MainSkin skin(f.side);
     skin.LoadSkin(f.p);
+    EXPECT_TRUE(f.side.borders.empty()) << "no page window, no borders";
+    EXPECT_EQ(f.side.pageRepaints, 0);
+    f.side.pageExists = true;
+    skin.LoadSkin(f.p);
+    ASSERT_EQ(f.side.borders.size(), 1u);
+    EXPECT_EQ(f.side.borders[0].active, 4259584u);
+    EXPECT_EQ(f.side.borders[0].border, 64u);
+    EXPECT_EQ(f.side.borders[0].inner, 16448u);
+    EXPECT_EQ(f.side.pageRepaints, 1);
     EXPECT_EQ(f.p.Panel9->Height, 36);
     ASSERT_NE(f.bar.leftImage, nullptr);
     EXPECT_EQ(f.bar.rightImage, nullptr) << "an unloadable bitmap counts as missing";
@@ -192,7 +204,7 @@ TEST_F(MainSkinLoad, StatusBackgroundRebuiltForAnotherWidthAndByEveryLoad) {
     SkinNumber = 3;
     f.p.StatusBar->Align = alNone;
     f.p.StatusBar->Width = 1000;
-    MainSkin skin;
+    MainSkin skin(f.side);
     f.p.StatusBar->OnResize = [&](TObject*) { skin.StatusBarResize(f.p); };
     skin.LoadSkin(f.p);  // StatusBarHeight equals the current height: rebuilt all the same
     ASSERT_NE(skin.StatusBackground(), nullptr);
@@ -240,11 +252,9 @@ TEST_F(MainSkinLayout, ToolbarLeftOrOnTop) {
         SkinLayout = c.layout;
         f.p.ToolBar1->Align = alNone;
         f.p.ToolBar1->Width = 34;
-        std::vector<std::pair<bool, int>> viewTools;
-        f.p.pageWindowExists = [] { return true; };
-        f.p.activeViewKind = [] { return ViewKind::QuoteBoard; };
-        f.p.showViewTools = [&](bool show, int group) { viewTools.push_back({show, group}); };
-        MainSkin skin;
+        f.side.pageExists = true;
+        f.side.activeKind = ViewKind::QuoteBoard;
+        MainSkin skin(f.side);
         skin.ApplyLayout(f.p);
         for (TToolButton* b : f.p.wrapList) EXPECT_EQ(b->Wrap, c.wrap) << c.layout;
         EXPECT_EQ(f.p.ToolButton2->Visible, c.extraButtons);
@@ -264,7 +274,7 @@ TEST_F(MainSkinLayout, ToolbarLeftOrOnTop) {
             EXPECT_EQ(f.p.PageLeftPanel->Align, alNone);
             EXPECT_EQ(f.p.PageLeftPanel->Left, 26);
         }
-        EXPECT_EQ(viewTools, (std::vector<std::pair<bool, int>>{{true, 2}}));
+        EXPECT_EQ(f.side.viewTools, (std::vector<std::pair<bool, int>>{{true, 2}}));
     }
 }
 
@@ -273,7 +283,7 @@ using MainSkinToolBar = SkinFolderFixture;
 TEST_F(MainSkinToolBar, HotFramesForTheStateOrTheCursorAndNothingPastTheEdge) {
     SkinForm f;
     SkinLayout = 1;
-    MainSkin skin;
+    MainSkin skin(f.side);
     skin.ApplyLayout(f.p);
     skin.HotBackground = RGB(215, 253, 198);
     skin.CtrlBorder = RGB(0, 120, 0);
@@ -310,7 +320,8 @@ TEST_F(MainSkinToolBar, HotFramesForTheStateOrTheCursorAndNothingPastTheEdge) {
 }
 
 TEST_F(MainSkinToolBar, BackgroundRowsFromTopToBottomColourAndOneRowTakesTheTop) {
-    MainSkin skin;
+    vxtest::RecordingSkinSide side;
+    MainSkin skin(side);
     skin.ToolBarTop = RGB(200, 100, 0);
     skin.ToolBarBottom = RGB(0, 100, 200);
     struct Case {
@@ -406,7 +417,7 @@ TEST_F(ShippedSkins, EachLoadsWholeSizedForItsLayoutAndReadable) {
                 EXPECT_STRNE(value, "") << "[" << section << "] " << key;
             }
         f.p.StatusBar->Height = 30;
-        MainSkin skin;
+        MainSkin skin(f.side);
         f.p.StatusBar->OnResize = [&](TObject*) { skin.StatusBarResize(f.p); };
         f.form->Show();
         skin.ApplyLayout(f.p);  // as the frame's constructor does, before the skin

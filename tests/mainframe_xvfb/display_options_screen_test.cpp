@@ -1,12 +1,13 @@
 // The display options dialog from the terminal's own menus on a real display: "选项(&O)" shows the page list, and
 // the bid/ask zoom typed on the quote-window page grows the board's current row at once; the board's popup 属性 and
 // a candlestick chart's properties item open it on their one page, the chart's "确定" leaving the trend settings
-// alone; the bars' 自定义(&C) renews the status bar's rows with a contract picked; after every close the dialog
-// flags are as they were, so keys reach the views again (grabs saved as PNG
-// files when VX_GRAB_DIR names a folder).
+// alone; the bars' 自定义(&C) renews the status bar's rows with a contract picked; a skin chosen there recolours the
+// open page's borders and keeps the period buttons of an active chart; after every close the dialog flags are as
+// they were, so keys reach the views again (grabs saved as PNG files when VX_GRAB_DIR names a folder).
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "analytics/data_center.h"
@@ -17,14 +18,17 @@
 #include "charts/tick_chart.h"
 #include "charts/trend_form.h"
 #include "commands/quote_option_dlg.h"
+#include "controls/menu_bar.h"
 #include "controls/msg_draw_grid.h"
 #include "core/color_scheme.h"
+#include "core/config_manager.h"
 #include "controls/xp_button.h"
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
 #include "controls/xp_list_box.h"
 #include "core/util_globals.h"
 #include "mainframe/frame_page.h"
+#include "mainframe/main_skin.h"
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
@@ -34,6 +38,7 @@
 #include "tests/shared/png_grab.h"
 #include "vcl/menus.h"
 #include "vcl/panel.h"
+#include "vcl/toolbar.h"
 #include "views/mv_main.h"
 #include "views/view_attr.h"
 #include "views/view_factory.h"
@@ -266,6 +271,71 @@ TEST_F(DisplayOptionsOnScreen, TheBarsCustomiseItemRenewsTheStatusBarRowsWithThe
     const NAMEITEM* item = rows->GetNameItem(0);
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->code, "cu2405");
+}
+
+// The shipped skins in the program folder, the frame started on 1\0 (toolbar on top).
+class SkinChoiceOnScreen : public FrameOverCopper {
+  protected:
+    SkinChoiceOnScreen() : FrameOverCopper(5), savedLayout_(SkinLayout), savedSkin_(SkinNumber) {
+        std::filesystem::copy(
+            VX_GENERATED_SKINS, std::filesystem::path(markets_.Tree().Program()) / "skin",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Layout", 1);
+        ConfigureMgr::Instance()->WriteInt(CFG_DEFUI, "UI", "Skin", 0);
+        ShowFrame();
+    }
+    ~SkinChoiceOnScreen() override {
+        CloseTestFrame(frame_, false);
+        SkinLayout = savedLayout_;
+        SkinNumber = savedSkin_;
+    }
+    int32_t savedLayout_, savedSkin_;
+};
+
+TEST_F(SkinChoiceOnScreen, ASkinChosenInTheOptionsRecoloursThePagesBordersAndKeepsTheChartsPeriodButtons) {
+    ASSERT_EQ(SkinLayout, 1);
+    ASSERT_EQ(SkinNumber, 0);
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->CellCount(), 0);
+    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+    VIEW_ATTR_15 a;
+    InitViewAttr(ViewKind::KLine, a);
+    a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+    auto* chart = dynamic_cast<TTechForm*>(page->CreateView(cell->node, a, true, 1, false));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return chart->shown != 0 && frame_->Cycle1->Visible; }));
+
+    SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
+        auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
+        if (!d) return mrCancel;
+        ::SetFocus(d->XPComboBox5->Handle);
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == d->XPComboBox5->Handle; }));
+        PressKey(d->XPComboBox5->Handle, VK_HOME);
+        PressKey(d->XPComboBox5->Handle, VK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return d->XPComboBox5->ItemIndex == 1; }));
+        Click(d->XPButton1->Handle, d->XPButton1->Width / 2, d->XPButton1->Height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return d->ModalResult == mrOk; }));
+        return mrNone;
+    });
+    frame_->O2->Click();
+    ASSERT_EQ(SkinNumber, 1);
+    const std::string ini = SkinIniPath();
+    const auto active = COLORREF(GetPrivateProfileIntA("Color", "ActiveSubWndBorder", 0, ini.c_str()));
+    ASSERT_NE(active, COLORREF(GetPrivateProfileIntA(
+                          "Color", "ActiveSubWndBorder", 0,
+                          (std::filesystem::path(markets_.Tree().Program()) / "skin/1/0/skin.ini").c_str())))
+        << "the two skins frame the active cell in colours of their own";
+    EXPECT_EQ(page->ActiveSubWndBorder, active);
+    EXPECT_EQ(page->SubWndBorder, COLORREF(GetPrivateProfileIntA("Color", "SubWndBorder", 0, ini.c_str())));
+    EXPECT_EQ(page->SubWndBorderInner, COLORREF(GetPrivateProfileIntA("Color", "SubWndBorderInner", 0, ini.c_str())));
+    // The page shows it: the active cell's frame at the page's left edge.
+    EXPECT_TRUE(PumpUntil([&] {
+        const WindowImage shown = GrabWindow(page->GetHandle());
+        return shown.Valid() && (shown.At(0, shown.height / 2) & 0xFFFFFF) == active;
+    }));
+    EXPECT_TRUE(frame_->Cycle1->Visible) << "the active chart keeps its period buttons";
+    EXPECT_TRUE(frame_->CycleTrend->Visible);
 }
 
 }  // namespace

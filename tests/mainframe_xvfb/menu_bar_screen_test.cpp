@@ -16,6 +16,7 @@
 #include "controls/tool_tip.h"
 #include "mainframe/main_skin.h"
 #include "testing/harness.h"
+#include "tests/shared/main_skin_side_fake.h"
 #include "tests/shared/png_grab.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
@@ -56,7 +57,8 @@ struct FrameWithBar {
     TMainMenu* menu = new TMainMenu(&form);
     TPanel* panel9 = new TPanel(&form);
     std::unique_ptr<EMenuBar> bar;
-    MainSkin skin;
+    vxtest::RecordingSkinSide side;
+    MainSkin skin{side};
     MainSkinParts parts;
     std::vector<std::string> clicked;
 
