@@ -432,6 +432,15 @@ void TReportTStl::SelectRow(int row, TObject* control, bool scroll) {
     RedrawRow(row);
 }
 
+void TReportTStl::FocusView() {
+    // The grids take the board's keys; the cell window itself would drop them.
+    TMsgDrawGrid* grid = StrikeClickSide(Chain, attr.contract.Get(), FocusRow) == kPutSide ? DrawGrid2 : DrawGrid1;
+    if (grid && grid->HandleAllocated() && grid->Visible)
+        ::SetFocus(grid->GetHandle());
+    else
+        TChildView::FocusView();
+}
+
 void TReportTStl::SelectSide(TMsgDrawGrid* grid, int row, int referenceRow) {
     STKPTR chosen;
     int side = kCallSide;

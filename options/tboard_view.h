@@ -55,6 +55,7 @@ class TReportTStl : public TChildView {
     void UpdateHotkeyCaptions() override;
     void SyncMainToolbar() override;
     void PrintView() override;
+    void FocusView() override;
 
     // The popup menu.
     void BuildPopupMenu();

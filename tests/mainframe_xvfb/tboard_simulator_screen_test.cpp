@@ -371,6 +371,12 @@ TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndA
     EXPECT_TRUE(call || (focused->PutPresent && SideContract(focused->Put) == option)) << "the option's row";
     EXPECT_GT(view->DrawGrid1->RowHeights[view->FocusRow], view->DrawGrid1->DefaultRowHeight) << "BSZoom2 set";
     EXPECT_TRUE(std::is_sorted(view->Chain.RowOrder.begin(), view->Chain.RowOrder.end()));
+    // The keys work at once, without a click: the option's grid has the focus, and Down moves to the next row.
+    TMsgDrawGrid* optionGrid = call ? view->DrawGrid1 : view->DrawGrid2;
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == optionGrid->GetHandle(); })) << "the keys go nowhere";
+    const int openedRow = view->FocusRow;
+    PressKey(GetFocus(), VK_DOWN);
+    EXPECT_TRUE(PumpUntil([&] { return view->FocusRow == openedRow + 1; }));
     ASSERT_TRUE(FedUntilPriced(ShownOptions(view)));
 
     // Calls in the money below the underlying's price, out of it above: the fills of the rows in view.
