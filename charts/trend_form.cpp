@@ -117,6 +117,11 @@ void TRendForm::CreateChartPages() {
     Panel4->SetHeight(18);
     Panel4->SetBevelOuter(bvNone);
     Panel4->SetAlignment(taLeftJustify);
+    // The pages' titles are Chinese: the chart's 11-pixel Tahoma draws it as broken fragments.
+    for (TPanel* title : {Panel4, Panel5}) {
+        title->GetFont()->SetName("宋体");
+        title->GetFont()->SetHeight(-12);
+    }
     DrawGrid3 = new TDrawGrid(this);
     DrawGrid3->SetParent(Panel3);
     DrawGrid3->SetAlign(alBottom);

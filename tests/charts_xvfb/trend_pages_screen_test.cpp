@@ -127,3 +127,56 @@ TEST_F(TrendPagesOnScreen, TheLongestPriceBarsShareStandsWholeInItsColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// Each page's title ("成交明细－…", "价量分布－…") read back from the screen: its glyphs' ink stands at least 11
+// pixels high, as a 12-pixel Song face draws Chinese whole (the chart's 11-pixel Tahoma broke it into fragments).
+TEST_F(TrendPagesOnScreen, EachPagesTitleIsSetInGlyphsTallEnoughToRead) {
+    ASSERT_TRUE(ready);
+    std::vector<TickSetup> ticks;
+    for (int i = 0; i < 60; ++i)
+        ticks.push_back({50000000 + (i % 5) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
+                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
+    SeedRunningDay(ticks);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    const struct {
+        uint8_t command;
+        TPanel* title;
+        const char* name;
+    } pages[] = {{28, chart->Panel5, "trend_deal_title"}, {30, chart->Panel4, "trend_distribution_title"}};
+    for (const auto& page : pages) {
+        chart->ShowSubPage(page.command);
+        ASSERT_TRUE(PumpUntil([&] {
+            chart->LayoutAndPaint(true);
+            return page.title->GetVisible() && IsWindowVisible(page.title->GetHandle());
+        })) << page.name;
+        const COLORREF background = COLORREF(page.title->GetColor()) & 0xFFFFFF;
+        // The rows holding ink under the leading "成交明细" or "价量分布", from the first to the last.
+        int top = -1, bottom = -1;
+        WindowImage image;
+        const bool drawn = PumpUntil([&] {
+            image = GrabWindow(page.title->GetHandle());
+            if (!image.Valid()) return false;
+            top = bottom = -1;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width && x < 50; ++x)
+                    if ((image.At(x, y) & 0xFFFFFF) != background) {
+                        if (top < 0) top = y;
+                        bottom = y;
+                        break;
+                    }
+            return top >= 0;
+        });
+        packgrab::SavePng(page.name, image.pixels, image.width, image.height);
+        ASSERT_TRUE(drawn) << page.name << ": no title drawn";
+        EXPECT_GE(bottom - top + 1, 11) << page.name;
+        PressKey(chart->GetHandle(), VK_ESCAPE);
+        ASSERT_TRUE(PumpUntil([&] { return !chart->Panel2->GetVisible() && !chart->Panel3->GetVisible(); }));
+    }
+}
+
+}  // namespace
