@@ -80,14 +80,6 @@ int FindSiblingLine(const EArray<InvestorPosition_Lite>& positions, const char* 
     return -1;
 }
 
-void PointDialogAgain(TradeArea& area, const char* code, uint32_t stkptr, char direction, char hedge) {
-    PositionBookHooks& hooks = area.PositionHooks();
-    if (!hooks.StopDialogOpen()) return;
-    EArray<InvestorPosition_Lite>& positions = area.Stores().positions;
-    const int i = FindSiblingLine(positions, code, stkptr, direction, hedge);
-    hooks.PointStopDialogAt(i >= 0 ? &positions.GetItems()[i] : nullptr);
-}
-
 // Stops for m new contracts at price p: the order script's own, else the contract's automatic defaults for the
 // trade's side. True when one was attached; added then holds it for the stop dialog.
 bool AttachStops(TradeArea& area, InvestorPosition_Lite& line, const Trade_Lite& t, const CContractInfo& contract,
@@ -194,9 +186,7 @@ bool CloseFrom(TradeArea& area, int index, const Trade_Lite& t) {
     }
     if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&line, nullptr);
     SaveStopOrderFile(area, &line, stops > 0);
-    const InvestorPosition_Lite gone = line;
     positions.Delete(index, 1);
-    PointDialogAgain(area, gone.code, gone.stkptr, gone.direction, gone.hedgeFlag);
     return true;
 }
 
@@ -238,7 +228,6 @@ bool OpenNewLine(TradeArea& area, const Trade_Lite& t, const CContractInfo& cont
         if (hooks.StopDialogOpen()) hooks.StopDialogPositionChanged(&added, attached ? &attachedStop : nullptr);
     }
     qsort(positions.GetItems(), size_t(positions.GetCount()), sizeof(InvestorPosition_Lite), ComparePositions);
-    PointDialogAgain(area, line.code, line.stkptr, line.direction, line.hedgeFlag);
     return true;
 }
 
@@ -267,9 +256,6 @@ void ShowRow(TradeArea& area, int index, const CContractInfo& contract) {
         PositionProfitTexts(line, quoted ? &quote : nullptr, contract.contractMultiple, ReadTaxRate(),
                             area.AccountCalcFlag, row.floatingProfit, row.positionProfit);
     }
-    PositionBookHooks& hooks = area.PositionHooks();
-    hooks.ShowPositionRow(index, row);
-    hooks.UpdatePositionStopColumns(line, index);
     area.TradingLists().ShowBookRow(index, row);
 }
 
@@ -286,12 +272,15 @@ double NumberField(const char* from, const char* end) {
 
 }  // namespace
 
-bool PositionBookHooks::StopDialogOpen() {
-    return StopOrderDialogOpen();
-}
-
-void PositionBookHooks::StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added) {
-    StopOrderDialogPositionChanged(position, added);
+PositionBookHooks& ProgramStopDialog() {
+    class Dialog : public PositionBookHooks {
+        bool StopDialogOpen() override { return StopOrderDialogOpen(); }
+        void StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added) override {
+            StopOrderDialogPositionChanged(position, added);
+        }
+    };
+    static Dialog dialog;
+    return dialog;
 }
 
 void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
@@ -321,7 +310,6 @@ void UpdatePositionBook(TradeArea& area, const Trade_Lite& trade) {
         return;
     }
     if (linesChanged) {
-        area.PositionHooks().RebuildPositionList();
         area.TradingLists().RebuildPositions();
         area.Frame().UpdateSubscription(true);
     } else if (index >= 0) {

@@ -22,22 +22,17 @@ struct PositionRowTexts {
     char positionProfit[32];
 };
 
-// What the position book asks of the stop-order dialog and of the position list. The list's calls do nothing until its
-// area takes them over.
+// What the position book asks of the open stop-order dialog. The position list follows the book through the area's
+// lists; the dialog keeps its position's key and finds its line again itself.
 class PositionBookHooks {
   public:
     virtual ~PositionBookHooks() = default;
-    // By default the open stop dialog, if any.
-    virtual bool StopDialogOpen();
+    virtual bool StopDialogOpen() = 0;
     // added: the automatic stop an opening trade just attached (its expiry field holds the expiry kind), or null.
-    virtual void StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added);
-    // The open dialog follows its line to where it now stands (null: the line is gone).
-    virtual void PointStopDialogAt(InvestorPosition_Lite* /*position*/) {}
-    // The position list rebuilt from the store (a line came or went), or one row of it refreshed.
-    virtual void RebuildPositionList() {}
-    virtual void ShowPositionRow(int /*index*/, const PositionRowTexts& /*row*/) {}
-    virtual void UpdatePositionStopColumns(InvestorPosition_Lite& /*position*/, int /*index*/) {}
+    virtual void StopDialogPositionChanged(InvestorPosition_Lite* position, const StopOrder* added) = 0;
 };
+// The program's stop-order dialog.
+PositionBookHooks& ProgramStopDialog();
 
 // Applies one pushed trade to the area's positions. A contract missing from the tradable contracts, or a close
 // without a line that takes it, changes nothing.

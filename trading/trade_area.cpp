@@ -10,7 +10,10 @@
 #include "trading/trader_seats.h"
 #include "win32/winuser.h"
 
-TradeArea::TradeArea(TradeFrame& frame) : frame_(frame), log_(nullptr), lists_(std::make_unique<TradeLists>(*this)) {
+TradeArea::TradeArea(TradeFrame& frame) : TradeArea(frame, ProgramStopDialog()) {}
+
+TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
+    : frame_(frame), log_(nullptr), positionHooks_(positionHooks), lists_(std::make_unique<TradeLists>(*this)) {
     TradeCalls& calls = events_.Calls();
     calls.LoadConditionOrders = [this](int day) { scripts_.LoadConditionOrders(day); };
     calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_.FireOpenConditionOrders(exchange); };
@@ -51,11 +54,6 @@ bool TradeArea::ChooseSeat(int index) {
     seats->ApplySeatFile(index);
     seats->SetSelectedSeat(index);
     return BindSeatLibrary();
-}
-
-PositionBookHooks& TradeArea::PositionHooks() {
-    static PositionBookHooks none;
-    return positionHooks_ ? *positionHooks_ : none;
 }
 
 bool TradeArea::Bound() const {

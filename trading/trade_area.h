@@ -29,7 +29,9 @@ class TradeLists;
 
 class TradeArea {
   public:
+    // The stop dialog the position book tells of its changes: the program's own unless given.
     explicit TradeArea(TradeFrame& frame);
+    TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks);
     ~TradeArea();
     TradeArea(const TradeArea&) = delete;
     TradeArea& operator=(const TradeArea&) = delete;
@@ -63,9 +65,7 @@ class TradeArea {
     TradeStores& Stores() { return stores_; }
     TradeFrame& Frame() { return frame_; }
 
-    // The position book's callees in the automatic orders and the position list; empty ones unless set.
-    PositionBookHooks& PositionHooks();
-    void SetPositionHooks(PositionBookHooks* hooks) { positionHooks_ = hooks; }
+    PositionBookHooks& PositionHooks() { return positionHooks_; }
     // The list panels' arrangement, read at login and stored when the area is hidden or the frame closes.
     TradeListSettings Lists;
     // The order panels' shared state (their contract and price words) and rules.
@@ -121,7 +121,7 @@ class TradeArea {
     int selectedSeat_ = 0;
     TradeLog log_;
     TradeStores stores_;
-    PositionBookHooks* positionHooks_ = nullptr;
+    PositionBookHooks& positionHooks_;
     TradeEvents events_{*this};
     std::unique_ptr<TradeLists> lists_;
     PositionPoller poller_;

@@ -20,6 +20,7 @@
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "trading/trade_words.h"
 
 namespace {
@@ -41,27 +42,23 @@ std::string Stops(const InvestorPosition_Lite& p) {
     return text;
 }
 
-// Records every call the book makes into the stop dialog and the position list, in order.
-class RecordingHooks : public PositionBookHooks {
+// Records every call the book makes into the stop dialog, and what the position list is told, in order.
+class RecordingHooks : public PositionBookHooks, public TradeListsView {
   public:
     std::vector<std::string> calls;
     bool dialogOpen = false;
+    const TradeLists* lists = nullptr;
 
     bool StopDialogOpen() override { return dialogOpen; }
     void StopDialogPositionChanged(InvestorPosition_Lite* p, const StopOrder* added) override {
         calls.push_back(std::string("dialog ") + (p ? p->code : "none") +
                         (added ? " +" + std::to_string(added->volume) : ""));
     }
-    void PointStopDialogAt(InvestorPosition_Lite* p) override {
-        calls.push_back(std::string("point ") + (p ? p->code : "none"));
-    }
-    void RebuildPositionList() override { calls.push_back("rebuild"); }
-    void ShowPositionRow(int index, const PositionRowTexts& r) override {
-        calls.push_back("row " + std::to_string(index) + " " + r.volume + " " + r.closable + " " + r.openAvgPrice +
-                        " " + r.positionAvgPrice + " [" + r.floatingProfit + "|" + r.positionProfit + "]");
-    }
-    void UpdatePositionStopColumns(InvestorPosition_Lite&, int index) override {
-        calls.push_back("stopcols " + std::to_string(index));
+    void ShowPositionRows() override { calls.push_back("rebuild"); }
+    void ShowPositionRow(int index) override {
+        const auto& c = lists->PositionRows().at(size_t(index)).columns;
+        calls.push_back("row " + std::to_string(index) + " " + c[3] + " " + c[4] + " " + c[5] + " " + c[6] + " [" +
+                        c[7] + "|" + c[8] + "]");
     }
 };
 
@@ -151,7 +148,8 @@ class PositionBook : public ::testing::Test {
         // SHFE keeps today's positions apart, DCE does not.
         TraderApi.ProcessCloseToday = [](const char* exchange) { return strcmp(exchange, "SHFE") == 0 ? 1 : 0; };
         frame_.calls = &hooks_.calls;
-        area_.SetPositionHooks(&hooks_);
+        hooks_.lists = &area_.TradingLists();
+        area_.TradingLists().SetView(&hooks_);
         area_.Stores().contracts.Add(Contract("cu2405", "SHFE", 10));
         area_.Stores().contracts.Add(Contract("a2405", "DCE", 1));
     }
@@ -171,6 +169,8 @@ class PositionBook : public ::testing::Test {
                 ASSERT_TRUE(AddStopOrder(area_, p, 3, 1, 0, 0, 0, 0));
             }
         }
+        area_.TradingLists().RebuildPositions();
+        hooks_.calls.clear();
     }
     InvestorPosition_Lite& Last() {
         EArray<InvestorPosition_Lite>& p = area_.Stores().positions;
@@ -202,7 +202,7 @@ class PositionBook : public ::testing::Test {
     vxtest::RuntimeTree tree_;
     RecordingHooks hooks_;
     SubscribingFrame frame_;
-    TradeArea area_{frame_};
+    TradeArea area_{frame_, hooks_};
     char savedUserPath_[260];
     uint8_t savedRights_[100];
 };
@@ -223,31 +223,31 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
          {},
          {"a2405", '0', '0', 3, 110},
          "a2405 2 k0 v5 106.0000 106.0000 changed;",
-         "row 0 5 5 106 106 [|];stopcols 0;"},
+         "row 0 5 5 106 106 [|];"},
         {"a sell-close of a mixed line re-averages today's opens over the base",
          {{"a2405", '2', 0, 8, 104, 103, 100, 100}},
          {{"a2405", '0', '0', 4, 110}, {"a2405", '0', '0', 2, 120}, {"a2405", '1', '0', 5, 90}},
          {"a2405", '1', '1', 1, 130},
          "a2405 2 k0 v7 111.4286 111.4286 requery changed;",
-         "row 0 7 7 111.429 111.429 [|];stopcols 0;"},
+         "row 0 7 7 111.429 111.429 [|];"},
         {"a close-today of today's line takes today's remaining opens",
          {{"cu2405", '3', 2, 5, 70000, 70000}},
          {{"cu2405", '1', '0', 3, 70100}, {"cu2405", '1', '0', 2, 70300}, {"cu2405", '0', '3', 4, 70000}},
          {"CU2405", '0', '3', 1, 70000},
          "cu2405 3 k2 v4 70300.0000 70300.0000 changed;",
-         "row 0 4 4 70300 70300 [|];stopcols 0;"},
+         "row 0 4 4 70300 70300 [|];"},
         {"a close of yesterday's line asks for it again",
          {{"cu2405", '2', 1, 5, 70000, 69000}},
          {},
          {"cu2405", '1', '1', 2, 71000},
          "cu2405 2 k1 v3 70000.0000 69000.0000 requery changed;",
-         "row 0 3 3 70000 69000 [|];stopcols 0;"},
+         "row 0 3 3 70000 69000 [|];"},
         {"offset 6 closes a line of any kind",
          {{"cu2405", '2', 1, 5, 70000, 70000}},
          {},
          {"cu2405", '1', '6', 1, 71000},
          "cu2405 2 k1 v4 70000.0000 70000.0000 requery changed;",
-         "row 0 4 4 70000 70000 [|];stopcols 0;"},
+         "row 0 4 4 70000 70000 [|];"},
         {"a whole close deletes the line, releases its stops and rebuilds the list",
          {{"a2405", '2', 0, 2, 100, 100, 0, 0, true}, {"a2405", '3', 0, 1, 100, 100}},
          {},
@@ -302,13 +302,13 @@ TEST_F(PositionBook, TradesOpenAddToAndCloseLinesAsTheTableSays) {
     }
 }
 
-TEST_F(PositionBook, AWholeCloseOfASharedListTrimsItAndPointsTheDialogAtTheLineLeft) {
+TEST_F(PositionBook, AWholeCloseOfASharedListTrimsItAndTellsTheDialog) {
     hooks_.dialogOpen = true;
     SetLines({{"cu2405", '2', 1, 2, 69000, 69000, 0, 0, true}, {"cu2405", '2', 2, 1, 70000, 70000, 0, 0, true}});
     ASSERT_EQ(At(0).stopList, At(1).stopList);
     UpdatePositionBook(area_, MakeTrade({"cu2405", '1', '1', 2, 71000}));
     EXPECT_EQ(Lines(), "cu2405 2 k2 v1 70000.0000 70000.0000;");
-    EXPECT_EQ(Calls(), "dialog cu2405;point cu2405;rebuild;subscribe incremental;");
+    EXPECT_EQ(Calls(), "dialog cu2405;rebuild;subscribe incremental;");
     ASSERT_TRUE(At(0).stopList);
     EXPECT_EQ(At(0).stopList->Count(), 1);
     EXPECT_EQ(Stops(At(0)), "v1 s1 t0 p0 r0 e0;") << "cut down to the part left";
@@ -364,7 +364,7 @@ TEST_F(PositionStops, AnOrderScriptsOwnStopsComeFirst) {
     SetLines({{"a2405", '2', 0, 2, 100, 100}});
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 3, 110, "7"}));
     UpdatePositionBook(area_, MakeTrade({"a2405", '0', '0', 1, 100, "8"}));
-    EXPECT_EQ(Calls(), "row 0 5 5 106 106 [|];stopcols 0;row 0 6 6 105 105 [|];stopcols 0;");
+    EXPECT_EQ(Calls(), "row 0 5 5 106 106 [|];row 0 6 6 105 105 [|];");
     EXPECT_EQ(Stops(At(0)), "v3 s95 t2 p120 r110 e0;v1 s0 t0 p120 r100 e0;") << "a trail without a stop is dropped";
     EXPECT_EQ(tree_.ReadFile("VexaUser/8001/stoporder/a240521.sto").size(), 8u + 2 * 56u);
     EXPECT_EQ(Logged(), "0|条件单;0|条件单;");
@@ -434,8 +434,9 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     RecordingHooks hooks;
     SubscribingFrame frame;
     frame.calls = &hooks.calls;
-    TradeArea area(frame);
-    area.SetPositionHooks(&hooks);
+    TradeArea area(frame, hooks);
+    hooks.lists = &area.TradingLists();
+    area.TradingLists().SetView(&hooks);
     CContractInfo contract = Contract("cu2405", "SHFE", 10);
     contract.contractMultiple = 5;
     area.Stores().contracts.Add(contract);
@@ -443,6 +444,8 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     line.frozenVolume = 1;
     line.stkptr = STKPTR(&GetMarket(0)->nameTable[0]).ToInt();
     area.Stores().positions.Add(line);
+    area.TradingLists().RebuildPositions();
+    hooks.calls.clear();
 
     UpdatePositionBook(area, MakeTrade({"cu2405", '0', '0', 1, 70300}));
     quote.last = 0;
@@ -450,8 +453,8 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     std::string calls;
     for (const std::string& c : hooks.calls) calls += c + ";";
     EXPECT_EQ(calls,
-              "row 0 3 2 70100 69766.667 [13500|18500];stopcols 0;"
-              "row 0 2 1 70000 69500 [0|5000];stopcols 0;")
+              "row 0 3 2 70100 69766.667 [13500|18500];"
+              "row 0 2 1 70000 69500 [0|5000];")
         << "after the close the previous close stands in for the missing last price";
     memcpy(FeatureRightBytes, rights, sizeof rights);
 }

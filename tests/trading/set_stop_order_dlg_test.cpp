@@ -46,6 +46,18 @@ class StopDialogForm : public StopDialog {
         for (int c = 0; c < column; ++c) x += d.XPListView1->Columns->Items[c]->Width;
         return {x + d.XPListView1->Columns->Items[column]->Width / 2, (r.top + r.bottom) / 2};
     }
+    // A trade pushed by the library that closes part of the long speculative cu2405 line.
+    static Trade_Lite SellToClose(int volume) {
+        Trade_Lite t;
+        memset(&t, 0, sizeof t);
+        strcpy(t.code, "cu2405");
+        t.direction = '1';
+        t.offsetFlag = '1';
+        t.hedgeFlag = '1';
+        t.volume = volume;
+        t.price = 3000;
+        return t;
+    }
 };
 
 TEST_F(StopDialogForm, AStopTypedByTheWheelIsSavedToTheListAndFile) {
@@ -119,13 +131,11 @@ TEST_F(StopDialogForm, ATradeThatTrimsAPricedRowRebuildsAndTellsTheUser) {
         const POINT c = Cell(d, 0, 1);
         Click(d.XPListView1->Handle, c.x, c.y);
         EXPECT_TRUE(PumpUntil([&] { return d.XPEdit1->Visible; }));
-        At(0).volume = 1;
-        area_.PositionHooks().StopDialogPositionChanged(&At(0), nullptr);
+        UpdatePositionBook(area_, SellToClose(2));
         EXPECT_FALSE(d.XPEdit1->Visible) << "the open edit is dropped";
         EXPECT_EQ(Str(d.XPListView1->Items->Item[0]->SubItems->Strings[0]), "1");
         EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
-        At(0).volume = 0;  // the last unit closed: the dialog closes
-        area_.PositionHooks().StopDialogPositionChanged(&At(0), nullptr);
+        UpdatePositionBook(area_, SellToClose(1));  // the last unit closed: the dialog closes
         EXPECT_TRUE(PumpUntil([&] { return d.ModalResult != mrNone; }));
         return mrNone;
     });
