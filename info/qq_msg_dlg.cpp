@@ -83,6 +83,12 @@ TQQMsgDlg::~TQQMsgDlg() {
     delete artwork_;
 }
 
+void TQQMsgDlg::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    // Shown in front every few minutes while the user works: it never takes the keyboard; its buttons still click.
+    params.ExStyle |= WS_EX_NOACTIVATE;
+}
+
 void TQQMsgDlg::SetKind(int newKind) {
     kind = newKind;
     ShowCheckBox();

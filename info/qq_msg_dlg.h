@@ -28,6 +28,7 @@ class TQQMsgDlg : public TForm {
 
     void SetKind(int kind);
     void ShowCurrent();
+    void CreateParams(TCreateParams& params) override;
 
     void FormCreate(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);

@@ -359,7 +359,10 @@ void TCustomForm::SetVisible(bool visible) {
         DoShow();
         int cmd = windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
                                               : (windowState_ == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
-        if (handle_) {
+        // A window that never activates (a notice shown while the user works) leaves the keyboard where it is.
+        if (handle_ && (GetWindowLongA(handle_, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+            ShowWindow(handle_, SW_SHOWNOACTIVATE);
+        } else if (handle_) {
             ShowWindow(handle_, cmd);
             SetForegroundWindow(handle_);
             if (activeControl_ && activeControl_->CanFocus())

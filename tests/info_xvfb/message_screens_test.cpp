@@ -18,6 +18,7 @@
 #include "tests/shared/png_grab.h"
 #include "tests/shared/table_fixture.h"
 #include "vcl/button.h"
+#include "vcl/edit.h"
 #include "vcl/richedit.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
@@ -177,6 +178,43 @@ TEST_F(MessageScreens, TheNoticeAndThePopUpAtTheFramesCorner) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return popup.GetLeft() == left - 40 && popup.GetTop() == top - 6; }));
     vxtest::Click(popup.GetHandle(), 380, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !popup.GetVisible(); }));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace webtest;
+
+// A message pushed while the user types: the pop-up comes up in front, but the keyboard stays where it was, and the
+// next key lands there.
+TEST_F(MessageScreens, ThePopUpLeavesTheKeyboardWithTheUsersWork) {
+    WebTree web;
+    std::filesystem::create_directories(web.Tree().Program() + "/images");
+    std::filesystem::copy_file(std::string(VX_GENERATED_IMAGES) + "/qqmsg.bmp",
+                               web.Tree().Program() + "/images/qqmsg.bmp");
+    TForm main(nullptr);
+    main.SetBorderStyle(bsNone);
+    main.SetBounds(100, 80, 1000, 700);
+    auto* edit = new TEdit(&main);
+    edit->SetParent(&main);
+    edit->SetBounds(10, 10, 200, 22);
+    main.Show();
+    edit->SetFocus();
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit->GetHandle(); }));
+
+    TQQMsgDlg popup(&main);
+    popup.SetKind(2);
+    Shown(popup.GetHandle(), "popup_over_work.png");
+    ASSERT_TRUE(IsWindowVisible(popup.GetHandle()));
+    ASSERT_TRUE(vxtest::Drain(popup.GetHandle()));
+    ASSERT_TRUE(vxtest::Drain(main.GetHandle()));
+    EXPECT_EQ(GetFocus(), edit->GetHandle());
+    vxtest::PressKey(GetFocus(), 'A', "a");
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return std::string(edit->GetText().c_str()) == "a"; }));
+    // Its buttons still answer a click: the close box hides it.
+    vxtest::Click(popup.GetHandle(), 380, 10);
+    EXPECT_TRUE(vxtest::PumpUntil([&] { return !popup.GetVisible(); }));
 }
 
 }  // namespace
