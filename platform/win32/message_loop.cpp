@@ -611,7 +611,9 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return PostToQueue(q, m) ? TRUE : FALSE;
 }
 
-bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
+namespace {
+// Keyboard and mouse input for a window's thread queue, and whom a key or character is for when it is taken.
+bool PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to, bool input, uint32_t modifiers) {
     auto w = VxFindWindowData(hwnd);
     if (!w) return false;
     QueuedMessage m{};
@@ -620,23 +622,19 @@ bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint3
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = SteadyMillis32();
-    m.input = true;
-    m.to = TypedCharTarget::Focus;
+    m.input = input;
+    m.to = to;
     m.modifiers = modifiers;
     return PostToQueue(QueueOf(w->thread, true), m);
 }
+}  // namespace
+
+bool VxPostInputMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
+    return PostInput(hwnd, msg, wParam, lParam, TypedCharTarget::Focus, true, modifiers);
+}
 
 bool VxPostTypedChar(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TypedCharTarget to) {
-    auto w = VxFindWindowData(hwnd);
-    if (!w) return false;
-    QueuedMessage m{};
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = SteadyMillis32();
-    m.to = to;
-    return PostToQueue(QueueOf(w->thread, true), m);
+    return PostInput(hwnd, msg, wParam, lParam, to, false, 0);
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
