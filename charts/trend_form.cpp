@@ -106,6 +106,11 @@ void TRendForm::CreateChartPages() {
     OwnerDrawPanel1->SetAlign(alClient);
     OwnerDrawPanel1->SetBevelOuter(bvNone);
     OwnerDrawPanel1->Tag = -1;
+    // A click in the deal list gives the chart its keys back (PageUp, PageDown, Esc), as one on the chart does.
+    OwnerDrawPanel1->OnLButtonDown = [this](TObject*, int, int) {
+        Activate();
+        FocusView();
+    };
 
     Panel3 = new TPanel(this);
     Panel3->SetParent(this);

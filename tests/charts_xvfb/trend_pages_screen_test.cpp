@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charts/trend_form.h"
+#include "controls/owner_draw_panel.h"
 #include "controls/scheme_font.h"
 #include "controls/scoped_gdi.h"
 #include "core/color_scheme.h"
@@ -177,6 +178,37 @@ TEST_F(TrendPagesOnScreen, EachPagesTitleIsSetInGlyphsTallEnoughToRead) {
         PressKey(chart->GetHandle(), VK_ESCAPE);
         ASSERT_TRUE(PumpUntil([&] { return !chart->Panel2->GetVisible() && !chart->Panel3->GetVisible(); }));
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// The keyboard gone elsewhere (a window of another program took it): a click in the deal list brings it back, and
+// Esc pressed then leaves the page.
+TEST_F(TrendPagesOnScreen, AClickInTheDealListGivesItTheKeysBack) {
+    ASSERT_TRUE(ready);
+    std::vector<TickSetup> ticks;
+    for (int i = 0; i < 60; ++i)
+        ticks.push_back({50000000 + (i % 5) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
+                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
+    SeedRunningDay(ticks);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->ShowSubPage(28);
+    ASSERT_TRUE(PumpUntil([&] {
+        chart->LayoutAndPaint(true);
+        return chart->Panel2->GetVisible() && IsWindowVisible(chart->OwnerDrawPanel1->GetHandle());
+    }));
+    ::SetFocus(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == nullptr; }));
+    Click(chart->OwnerDrawPanel1->GetHandle(), 100, 100);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() != nullptr; })) << "the click left the keys nowhere";
+    PressKey(GetFocus(), VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !chart->Panel2->GetVisible(); })) << "Esc did not leave the deal page";
+    EXPECT_EQ(chart->attr.modeBits, 0);
 }
 
 }  // namespace
