@@ -131,28 +131,39 @@ bool MatchCodeRules(const char* candidate, const char* code, const std::vector<i
 }
 
 NAMEITEM* MapTradeCode(const char* tradeCode, int market) {
-    TMarketData* m = MarketAt(market);
-    if (!tradeCode || !*tradeCode || !m || !m->extraCodes || !m->nameTable) return nullptr;
-    ConfigureMgr* config = ConfigureMgr::Instance();
+    return MapTradeCodeFirst(tradeCode, &market, 1);
+}
 
+NAMEITEM* MapTradeCodeFirst(const char* tradeCode, const int* markets, size_t count) {
+    if (!tradeCode || !*tradeCode || !markets) return nullptr;
+    ConfigureMgr* config = nullptr;
     std::string wanted;
-    if (HasCodeMapping(config, tradeCode)) wanted = config->GetStringCached(CFG_TRADING, "CodeMapping", tradeCode, "");
-    if (wanted.empty())
-        wanted = tradeCode;
-    else if (wanted.size() > 31)
-        wanted.resize(31);
-
-    // The market's rules are read when its index is built, once per name table and trading codes.
-    const int position =
-        m->TradeCodes().Find(wanted.c_str(), m->nameTable, m->extraCodes, m->instrumentCount, [m, config] {
-            TradeCodeIndex::Settings s;
-            const char* defaultRules = m->marketId == 2200 || m->marketId == 2201 ? "0,1" : "0";
-            s.rules =
-                config->GetIntList(CFG_TRADING, "MarketCodeMapRule", std::to_string(m->marketId), defaultRules, ",");
-            s.byQuoteCode = config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
-            return s;
-        });
-    return position < 0 ? nullptr : &m->nameTable[position];
+    for (size_t i = 0; i < count; ++i) {
+        TMarketData* m = MarketAt(markets[i]);
+        if (!m || !m->extraCodes || !m->nameTable) continue;
+        if (!config) {
+            config = ConfigureMgr::Instance();
+            if (HasCodeMapping(config, tradeCode))
+                wanted = config->GetStringCached(CFG_TRADING, "CodeMapping", tradeCode, "");
+            if (wanted.empty())
+                wanted = tradeCode;
+            else if (wanted.size() > 31)
+                wanted.resize(31);
+        }
+        // The market's rules are read when its index is built, once per name table and trading codes.
+        const int position =
+            m->TradeCodes().Find(wanted.c_str(), m->nameTable, m->extraCodes, m->instrumentCount, [m, config] {
+                TradeCodeIndex::Settings s;
+                const char* defaultRules = m->marketId == 2200 || m->marketId == 2201 ? "0,1" : "0";
+                s.rules = config->GetIntList(CFG_TRADING, "MarketCodeMapRule", std::to_string(m->marketId),
+                                             defaultRules, ",");
+                s.byQuoteCode =
+                    config->IntListContains(CFG_TRADING, "Option", "ContractMapByVXCode", "", m->marketId, ",");
+                return s;
+            });
+        if (position >= 0) return &m->nameTable[position];
+    }
+    return nullptr;
 }
 
 NAMEITEM* MapTradeCodeAnyMarket(const char* tradeCode) {

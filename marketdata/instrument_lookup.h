@@ -3,6 +3,7 @@
 // stock index codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,9 @@ const char* GetExtCode(const STKPTR& p);
 
 // The quote entry of a trading-system contract code in one market, or null.
 NAMEITEM* MapTradeCode(const char* tradeCode, int market);
+// MapTradeCode over the markets (positions) in the order given, the first hit: the code's mapping is read once for
+// all of them.
+NAMEITEM* MapTradeCodeFirst(const char* tradeCode, const int* markets, size_t count);
 // The first mapping found over the markets in position order.
 NAMEITEM* MapTradeCodeAnyMarket(const char* tradeCode);
 // Whether candidate matches code under any of the rules: 0 equal; 1 equal once the longer code drops the decade

@@ -35,18 +35,60 @@ std::string Drop(const char* code, size_t length, size_t dropped) {
     return cut;
 }
 
-void Keep(std::unordered_map<std::string, int>& map, std::string key, int position) {
-    if (!key.empty()) map.emplace(std::move(key), position);  // an earlier entry keeps the key
-}
-
-int Earliest(int best, const std::unordered_map<std::string, int>& map, const std::string& key) {
+int Earliest(int best, const TradeCodeIndex::Map& map, const std::string& key) {
     if (key.empty()) return best;
-    auto it = map.find(key);
-    if (it == map.end()) return best;
-    return best < 0 || it->second < best ? it->second : best;
+    const int found = map.Find(key);
+    if (found < 0) return best;
+    return best < 0 || found < best ? found : best;
 }
 
 }  // namespace
+
+void TradeCodeIndex::Map::Reserve(size_t codes) {
+    size_t size = 16;
+    while (size < codes * 2) size *= 2;
+    slots_.assign(size, Slot{});
+    entries_.clear();
+    entries_.reserve(codes);
+}
+
+size_t TradeCodeIndex::Map::SlotOf(std::string_view key, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == 0) return i;
+        if (slot.tag != tag) continue;
+        const Entry& e = entries_[slot.entry - 1];
+        if (e.length == key.size() && memcmp(e.key, key.data(), key.size()) == 0) return i;
+    }
+}
+
+void TradeCodeIndex::Map::Keep(std::string_view key, int position) {
+    if (key.empty() || key.size() >= sizeof(Entry::key)) return;  // codes are 21 characters at most
+    // Kept at twice the entries at most, so a probe always meets an empty slot.
+    if (slots_.size() < (entries_.size() + 1) * 2) {
+        std::vector<Entry> entries = std::move(entries_);
+        Reserve(entries.size() * 2 + 8);
+        for (const Entry& e : entries) Keep(std::string_view(e.key, e.length), e.position);
+    }
+    const uint64_t hash = std::hash<std::string_view>()(key);
+    Slot& slot = slots_[SlotOf(key, hash)];
+    if (slot.entry != 0) return;  // an earlier entry keeps the key
+    Entry e{};
+    memcpy(e.key, key.data(), key.size());
+    e.length = static_cast<uint8_t>(key.size());
+    e.position = position;
+    entries_.push_back(e);
+    slot.tag = static_cast<uint32_t>(hash >> 32);
+    slot.entry = static_cast<uint32_t>(entries_.size());
+}
+
+int TradeCodeIndex::Map::Find(std::string_view key) const {
+    if (slots_.empty() || key.empty()) return -1;
+    const Slot& slot = slots_[SlotOf(key, std::hash<std::string_view>()(key))];
+    return slot.entry == 0 ? -1 : entries_[slot.entry - 1].position;
+}
 
 int TradeCodeIndex::Find(const char* code, const NAMEITEM* table, const char (*tradeCodes)[21], int count,
                          const std::function<Settings()>& settings) {
@@ -74,6 +116,8 @@ void TradeCodeIndex::Build() {
     scanOnly_ = false;
     for (Forms& f : forms_) f = Forms();
     try {
+        for (Forms& f : forms_)
+            for (Map* map : {&f.exact, &f.noDecade, &f.monthOnly}) map->Reserve(static_cast<size_t>(count_));
         for (int i = 0; i < count_; ++i) {
             const char* codes[2] = {tradeCodes_[i], settings_.byQuoteCode ? table_[i].code : nullptr};
             for (int kind = 0; kind < 2; ++kind) {
@@ -81,10 +125,10 @@ void TradeCodeIndex::Build() {
                 const size_t length = strnlen(codes[kind], 21);
                 if (length == 0) continue;  // an empty code matches no code under any rule
                 Forms& f = forms_[kind];
-                Keep(f.exact, Fold(codes[kind], length), i);
+                f.exact.Keep(Fold(codes[kind], length), i);
                 std::string noDecade = Drop(codes[kind], length, 1), monthOnly = Drop(codes[kind], length, 2);
-                Keep(f.noDecade, Fold(noDecade.data(), noDecade.size()), i);
-                Keep(f.monthOnly, Fold(monthOnly.data(), monthOnly.size()), i);
+                f.noDecade.Keep(Fold(noDecade.data(), noDecade.size()), i);
+                f.monthOnly.Keep(Fold(monthOnly.data(), monthOnly.size()), i);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 struct NAMEITEM;
@@ -32,8 +32,32 @@ class TradeCodeIndex {
     // equal exactly when the codes are under EqualsNoCase.
     static std::string Fold(const char* code, size_t length);
 
+    // Folded codes to the earliest position kept under each: open addressing over a table of twice the codes or
+    // more, a slot the key's hash and entry, so a lookup that misses reads one slot and no key; the keys lie in one
+    // array, not a node each.
+    class Map {
+      public:
+        void Reserve(size_t codes);
+        // The key keeps the position it was first kept with; an empty key is not kept.
+        void Keep(std::string_view key, int position);
+        int Find(std::string_view key) const;  // -1 when not kept
+
+      private:
+        struct Slot {
+            uint32_t tag = 0;
+            uint32_t entry = 0;  // 0: empty, else the entry's number + 1
+        };
+        struct Entry {
+            char key[23];
+            uint8_t length;
+            int32_t position;
+        };
+        size_t SlotOf(std::string_view key, uint64_t hash) const;
+        std::vector<Slot> slots_;
+        std::vector<Entry> entries_;
+    };
+
   private:
-    using Map = std::unordered_map<std::string, int>;
     // One set per kind of candidate code: [0] trading codes, [1] quote codes.
     struct Forms {
         Map exact;      // the code as it is

@@ -26,28 +26,47 @@ std::string Lower(std::string text) {
     return text;
 }
 
-void ReadStops(const std::string& text, uint32_t& stop, uint32_t& profit, uint32_t& trail) {
+// A contract without a setting keeps no stops.
+void ReadStops(const std::string* text, uint32_t& stop, uint32_t& profit, uint32_t& trail) {
     unsigned a = 0, b = 0, c = 0;
-    sscanf(text.c_str(), "%u,%u,%u", &a, &b, &c);
+    if (text) sscanf(text->c_str(), "%u,%u,%u", &a, &b, &c);
     stop = a;
     profit = b;
     trail = a == 0 ? 0 : c;
+}
+
+int32_t ReadNumber(const std::string* text, int32_t fallback) {
+    return text ? int32_t(atoi(text->c_str())) : fallback;
+}
+
+const char* const kSectionNames[] = {"DefVol", "DefCloseVol", "DefaultHeage", "AutoBuyStop", "AutoSellStop"};
+
+// The futures markets by position, in the order a trading code is mapped through them.
+std::vector<int> FuturesMarkets() {
+    std::vector<int> markets;
+    for (unsigned i = 0; i < GetFuturesMarketCount(); ++i) markets.push_back(GetFuturesMarketIndex(i));
+    return markets;
+}
+
+NAMEITEM* MapFuturesCode(const char* code, const std::vector<int>& markets) {
+    return MapTradeCodeFirst(code, markets.data(), markets.size());
 }
 
 }  // namespace
 
 // The five sections of the account's settings, read whole once a list, keys without regard to case.
 void ContractList::ReadSettings(const std::string& file) {
-    settings_.clear();
     twice_ = SelectContractTwice();
-    for (const char* section : {"DefVol", "DefCloseVol", "DefaultHeage", "AutoBuyStop", "AutoSellStop"}) {
+    for (int s = 0; s < kSections; ++s) {
+        const char* section = kSectionNames[s];
+        settings_[s].clear();
         std::vector<char> buffer(1 << 16);
         DWORD got = 0;
         while ((got = GetPrivateProfileSectionA(section, buffer.data(), DWORD(buffer.size()), file.c_str())) ==
                    buffer.size() - 2 &&
                buffer.size() < (1u << 26))
             buffer.resize(buffer.size() * 4);
-        auto& keys = settings_[section];
+        auto& keys = settings_[s];
         for (const char* line = buffer.data(); *line && line < buffer.data() + got; line += strlen(line) + 1) {
             const char* equals = strchr(line, '=');
             if (!equals) continue;
@@ -58,11 +77,11 @@ void ContractList::ReadSettings(const std::string& file) {
     }
 }
 
-std::string ContractList::Setting(const char* section, const std::string& key, const char* fallback) const {
-    auto s = settings_.find(section);
-    if (s == settings_.end()) return fallback;
-    auto k = s->second.find(Lower(key));
-    return k == s->second.end() ? fallback : k->second;
+const std::string* ContractList::Setting(Section section, const std::string& lowerKey) const {
+    const auto& keys = settings_[section];
+    if (keys.empty()) return nullptr;
+    auto k = keys.find(lowerKey);
+    return k == keys.end() ? nullptr : &k->second;
 }
 
 CContractInfo ContractList::MakeContract(const CVexaInstrumentField& record, const char* code, uint32_t stkptr) const {
@@ -72,12 +91,12 @@ CContractInfo ContractList::MakeContract(const CVexaInstrumentField& record, con
     memcpy(c.exchangeId, record.exchangeId, strnlen(record.exchangeId, 7));
     c.contractMultiple = record.contractMultiple;
     c.priceTick = record.priceTick;
-    const std::string key = ContractSettingKey(c, twice_);
-    c.DefVol = int32_t(atoi(Setting("DefVol", key, "1").c_str()));
-    c.DefCloseVol = int32_t(atoi(Setting("DefCloseVol", key, "0").c_str()));
-    c.DefaultHeage = int32_t(atoi(Setting("DefaultHeage", key, "0").c_str()));
-    ReadStops(Setting("AutoBuyStop", key, "0,0,0"), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
-    ReadStops(Setting("AutoSellStop", key, "0,0,0"), c.sellStopTicks, c.sellProfitTicks, c.sellTrailTicks);
+    const std::string key = Lower(ContractSettingKey(c, twice_));
+    c.DefVol = ReadNumber(Setting(kDefVol, key), 1);
+    c.DefCloseVol = ReadNumber(Setting(kDefCloseVol, key), 0);
+    c.DefaultHeage = ReadNumber(Setting(kDefaultHeage, key), 0);
+    ReadStops(Setting(kAutoBuyStop, key), c.buyStopTicks, c.buyProfitTicks, c.buyTrailTicks);
+    ReadStops(Setting(kAutoSellStop, key), c.sellStopTicks, c.sellProfitTicks, c.sellTrailTicks);
     c.stkptr = stkptr;
     return c;
 }
@@ -128,10 +147,7 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         loading_.push_back(*record);
         char code[33] = {};
         memcpy(code, record->code, 32);
-        NAMEITEM* hit = nullptr;
-        for (unsigned i = 0; i < GetFuturesMarketCount() && !hit; ++i)
-            hit = MapTradeCode(code, GetFuturesMarketIndex(i));
-        if (hit) {
+        if (NAMEITEM* hit = MapFuturesCode(code, FuturesMarkets())) {
             const CContractInfo c = MakeContract(*record, code, STKPTR(hit).ToInt());
             SetFilePointer(file_, 0, nullptr, FILE_END);
             ++count_;
@@ -228,12 +244,13 @@ bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores
     std::vector<CContractInfo> rebuilt, old;
     try {
         rebuilt.reserve(kept_.size());
+        const std::vector<int> markets = FuturesMarkets();
         for (const CVexaInstrumentField& record : kept_) {
             // A kept code may fill its whole field: it is cut there.
             char code[33] = {};
             memcpy(code, record.code, 32);
-            const uint32_t quote = FuturesQuoteContract(code);
-            if (quote != kInvalidStkPtr) rebuilt.push_back(MakeContract(record, code, quote));
+            if (NAMEITEM* hit = MapFuturesCode(code, markets))
+                rebuilt.push_back(MakeContract(record, code, STKPTR(hit).ToInt()));
         }
         old.assign(table.GetItems(), table.GetItems() + table.GetCount());
     } catch (const std::bad_alloc&) {

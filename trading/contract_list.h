@@ -59,13 +59,16 @@ class ContractList {
     void ReadSettings(const std::string& file);
     CContractInfo MakeContract(const CVexaInstrumentField& record, const char* code, uint32_t stkptr) const;
     void FillBoxesAndGroups(const EArray<CContractInfo>& table, EArray<ContractNameList>& groups);
-    std::string Setting(const char* section, const std::string& key, const char* fallback) const;
+    // The account's settings, a section each.
+    enum Section { kDefVol, kDefCloseVol, kDefaultHeage, kAutoBuyStop, kAutoSellStop, kSections };
+    // The section's value for a lower-cased key, null when it has none.
+    const std::string* Setting(Section section, const std::string& lowerKey) const;
 
     HANDLE file_ = INVALID_HANDLE_VALUE;  // open between the first contract and the list's end
     bool writeFailed_ = false;
     int count_ = 0;
     std::vector<CVexaInstrumentField> loading_, kept_;
     std::vector<std::string> boxCodes_;
-    std::map<std::string, std::map<std::string, std::string>> settings_;
+    std::map<std::string, std::string> settings_[kSections];
     bool twice_ = false;  // SelectContractTwice, read with the settings
 };
