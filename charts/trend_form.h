@@ -259,6 +259,8 @@ class TRendForm : public TDrawView, public TrendDayView {
     void ShowDealPage();
     void ShowPriceVolumePage();
     void LayOutPriceVolumeGrids(int kind);
+    // The width of the widest price of the price-distribution rows, in their font.
+    int WidestBarPrice();
     int LayoutAndPaintTrend();
     void LoadShownDays(const STKPTR& contract);
     void LoadPastDayOverlays(_TickData& day, const _TickData& newest, const STKPTR& contract);

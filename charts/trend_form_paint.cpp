@@ -143,12 +143,14 @@ void TRendForm::ShowPriceVolumePage() {
 // The price bars' grid fills the page; the futures' grid of the day's figures stands below it.
 void TRendForm::LayOutPriceVolumeGrids(int kind) {
     const int width = ChartRect.right - ChartRect.left;
+    // Fifty pixels, or what the widest price needs beside its 2-pixel indent: a longer price was cut at the edge.
+    const int priceWidth = std::max(50, WidestBarPrice() + 4);
     for (TDrawGrid* grid : {DrawGrid2, DrawGrid3}) {
         grid->SetColCount(3);
-        grid->SetColWidth(0, 50);
+        grid->SetColWidth(0, priceWidth);
         grid->SetColWidth(2, 50);
         grid->SetWidth(width);
-        grid->SetColWidth(1, std::max(width - 100 - 20, 0));
+        grid->SetColWidth(1, std::max(width - priceWidth - 50 - 20, 0));
     }
     DrawGrid2->SetRowCount(static_cast<int>(Distribute.bars.size()) + 1);
     if ((kind == kMarketFutures || kind == kMarketSpot) && !IsIndexContract()) {

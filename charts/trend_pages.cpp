@@ -40,6 +40,13 @@ int BarRowReserve(HDC dc, int digitWidth) {
     return std::max(120, 10 * digitWidth + 2 + 5 + Measure(dc, nullptr, "100.00%").cx + 2);
 }
 
+// A price bar's price as its row shows it.
+void BarPriceText(const CDistributePrice& d, const PriceBar& bar, char* text, size_t size) {
+    char format[16];
+    snprintf(format, sizeof format, "%%6.%df", std::clamp(d.decimals, 0, 9));
+    snprintf(text, size, format, bar.price / (d.priceScale > 0 ? d.priceScale : 1.0f));
+}
+
 int SideSlot(uint8_t side) {
     return side == 1 ? kColorUp : side == 2 ? kColorDown : kColorUnchanged;
 }
@@ -251,6 +258,19 @@ int PriceBarVolumeSlot(uint32_t volume, uint32_t largest) {
     return volume == largest ? kColorBusiestLevel : kColorVolume;
 }
 
+int TRendForm::WidestBarPrice() {
+    HDC dc = GetDC(DrawGrid2->GetHandle());
+    const ScopedFont font(dc, MakeSchemeFont(kFontPriceBars));
+    int widest = 0;
+    char text[64];
+    for (const PriceBar& bar : Distribute.bars) {
+        BarPriceText(Distribute, bar, text, sizeof text);
+        widest = std::max(widest, static_cast<int>(Measure(dc, nullptr, text).cx));
+    }
+    ReleaseDC(DrawGrid2->GetHandle(), dc);
+    return widest;
+}
+
 void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& cell) {
     HDC dc = view->DrawGrid2->GetCanvas()->GetHandle();
     FillSchemeBox(dc, cell.left, cell.top, cell.right, cell.bottom, kColorBackground);
@@ -281,9 +301,7 @@ void TRendForm::DrawPriceBarCell(TRendForm* view, int col, int row, const RECT& 
     const PriceBar& bar = d.bars[row - 1];
     const uint32_t both = bar.sellVolume + bar.buyVolume;
     if (col == 0) {
-        char format[16];
-        snprintf(format, sizeof format, "%%6.%df", std::clamp(d.decimals, 0, 9));
-        snprintf(text, sizeof text, format, bar.price / (d.priceScale > 0 ? d.priceScale : 1.0f));
+        BarPriceText(d, bar, text, sizeof text);
         const int slot = bar.relation == 1   ? kColorUp
                          : bar.relation == 2 ? kColorUnchanged
                          : bar.relation == 3 ? kColorDown

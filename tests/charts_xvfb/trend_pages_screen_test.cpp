@@ -212,3 +212,49 @@ TEST_F(TrendPagesOnScreen, AClickInTheDealListGivesItTheKeysBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// Five-digit prices in the price-distribution page: each price stands whole in its column, its last digit short of
+// the column's edge (the trailing 0 was cut to a "C").
+TEST_F(TrendPagesOnScreen, AFiveDigitPriceStandsWholeInItsColumn) {
+    ASSERT_TRUE(ready);
+    std::vector<TickSetup> ticks;
+    for (int i = 0; i < 40; ++i)
+        ticks.push_back({78780000 - (i % 4) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
+                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
+    SeedRunningDay(ticks);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->ShowSubPage(30);
+    ASSERT_TRUE(PumpUntil([&] {
+        chart->LayoutAndPaint(true);
+        return chart->Panel3->GetVisible() && !chart->Distribute.bars.empty();
+    }));
+    TDrawGrid* grid = chart->DrawGrid2;
+    const TRect cell = grid->CellRect(0, 1), title = grid->CellRect(0, 0);
+    const COLORREF background = SchemeColor(kColorBackground) & 0xFFFFFF;
+    const COLORREF titleFill = SchemeColor(kColorTitleRow) & 0xFFFFFF;
+    packgrab::ScreenShot shot(chart->GetHandle(), chart->GetClientWidth(), chart->GetClientHeight());
+    int last = -1;
+    const bool painted = PumpUntil(
+        [&] {
+            // The page painted: its title row's fill where the trend was.
+            if (!shot.Grab() ||
+                (shot.AtWindow(grid->GetHandle(), title.left + 1, title.bottom - 2) & 0xFFFFFF) != titleFill)
+                return false;
+            last = -1;
+            for (int x = cell.left; x < cell.right; ++x)
+                for (int y = cell.top; y < cell.bottom; ++y)
+                    if ((shot.AtWindow(grid->GetHandle(), x, y) & 0xFFFFFF) != background) last = x;
+            return last >= 0;
+        },
+        5000);
+    shot.Save("trend_distribution_five_digits");
+    ASSERT_TRUE(painted) << "no price drawn";
+    EXPECT_LT(last, cell.right - 1) << "the price runs into the column's edge";
+}
+
+}  // namespace
