@@ -188,6 +188,7 @@ class TMFrame : public TForm {
     void N37Click(TObject* Sender);
     void OnTradeHideClick(TObject* Sender);
     void ToggleTradeArea(const char* investor);
+    void ShowSplitterAboveArea();
     void SaveTradeAreaLayout(const char* investor);
     // The trading area's initialisation and its login page (mainframe/tmframe_trade_login.cpp).
     void InitTradePanel(int stage);

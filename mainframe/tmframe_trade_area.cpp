@@ -166,7 +166,7 @@ void TMFrame::ToggleTradeArea(const char* investor) {
     ToolButton17->SetDown(N37->Checked);
     if (N37->Checked) {
         Panel7->Visible = true;
-        if (Panel7->Align == alBottom) Splitter2->Visible = true;
+        if (Panel7->Align == alBottom) ShowSplitterAboveArea();
         return;
     }
     SaveTradeAreaLayout(investor);
@@ -174,6 +174,14 @@ void TMFrame::ToggleTradeArea(const char* investor) {
     Panel7->Visible = false;
     if (TMultiViewMain* view = FramePageView(Page); view && view->HandleAllocated()) ::SetFocus(view->GetHandle());
     UpdateSubscription(true);
+}
+
+// The frame lays its bottom-aligned children from the bottom up in their order: the splitter follows the area, so it
+// lies above it and a drag sizes the area, not the status bar under it.
+void TMFrame::ShowSplitterAboveArea() {
+    Splitter2->BringToFront();
+    Splitter2->Visible = true;
+    Realign();
 }
 
 void TMFrame::SaveTradeAreaLayout(const char* investor) {
@@ -434,8 +442,7 @@ void TMFrame::OnTradeFloatClick(TObject* Sender) {
         GetPrivateProfileStringA("UI", "WndHeight", "", stored, sizeof stored, investorFile.c_str());
         Panel7->Height = DockedHeight(stored, Splitter2->MinSize);
         Panel7->Align = alBottom;
-        Splitter2->Visible = Panel7->Visible;
-        Splitter2->Top = Panel7->Top - 1;
+        if (Panel7->Visible) ShowSplitterAboveArea();
     } else {
         w.FloatUI = true;
         WriteFloatUI(investorFile, true);

@@ -208,7 +208,17 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     if (!control_) return;
     dragging_ = true;
     downAt_ = ClientToScreen(TPoint(x, y));
-    startSize_ = (align_ == alLeft || align_ == alRight) ? control_->GetWidth() : control_->GetHeight();
+    const bool across = align_ == alLeft || align_ == alRight;
+    startSize_ = across ? control_->GetWidth() : control_->GetHeight();
+    // The control grows until the part of the parent left to the other side is MinSize, as the VCL's does.
+    maxSize_ = (across ? parent_->GetClientWidth() : parent_->GetClientHeight()) - MinSize + startSize_;
+    for (int i = 0; i < parent_->GetControlCount(); ++i) {
+        TControl* c = parent_->GetControl(i);
+        if (!c->GetVisible()) continue;
+        const TAlign a = c->GetAlign();
+        if (across && (a == alLeft || a == alRight)) maxSize_ -= c->GetWidth();
+        if (!across && (a == alTop || a == alBottom)) maxSize_ -= c->GetHeight();
+    }
 }
 
 void TSplitter::MouseMove(TShiftState shift, int x, int y) {
@@ -217,7 +227,7 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
     TPoint p = ClientToScreen(TPoint(x, y));
     int delta = (align_ == alLeft || align_ == alRight) ? p.x - downAt_.x : p.y - downAt_.y;
     if (align_ == alRight || align_ == alBottom) delta = -delta;
-    int size = std::max(startSize_ + delta, MinSize);
+    int size = std::max(std::min(startSize_ + delta, maxSize_), MinSize);
     bool accept = true;
     if (OnCanResize) OnCanResize(this, size, accept);
     if (!accept) return;

@@ -101,4 +101,5 @@ class TSplitter : public TGraphicControl {
     bool dragging_ = false;
     TPoint downAt_;
     int startSize_ = 0;
+    int maxSize_ = 0;
 };

@@ -27,35 +27,35 @@ struct Rect {
 };
 
 // The trading area's login page below the board (1920×1080, default skin).
-constexpr int kAccountX = 935, kAccountY = 873;
-constexpr int kPasswordX = 935, kPasswordY = 904;
-constexpr int kSecurityTypeX = 926, kSecondY = 933;  // the arrow of 安全方式
+constexpr int kAccountX = 935, kAccountY = 883;
+constexpr int kPasswordX = 935, kPasswordY = 914;
+constexpr int kSecurityTypeX = 926, kSecondY = 943;  // the arrow of 安全方式
 constexpr int kSecondX = 980;
-constexpr int kLoginX = 920, kLoginY = 973;
+constexpr int kLoginX = 920, kLoginY = 983;
 // The notice and statement pages' 确认 (认可 on a notice) below their text.
-constexpr int kConfirmX = 924, kConfirmY = 1008;
+constexpr int kConfirmX = 924, kConfirmY = 1018;
 // Panel A on the trading pages.
-constexpr int kContractX = 170, kContractY = 842;
-constexpr int kVolumeX = 192, kPriceX = 382, kVolumeY = 869;
-constexpr int kBuyX = 230, kSellX = 320, kSendY = 935;
-constexpr int kQueryX = 390, kQueryY = 842;
+constexpr int kContractX = 170, kContractY = 852;
+constexpr int kVolumeX = 192, kPriceX = 382, kVolumeY = 879;
+constexpr int kBuyX = 230, kSellX = 320, kSendY = 945;
+constexpr int kQueryX = 390, kQueryY = 852;
 constexpr int kOffsetX = 322;  // the offset box, in the contract's row
 // Panel A's message line, which 查可开数量 fills.
-constexpr Rect kFundsLine{124, 886, 448, 901};
+constexpr Rect kFundsLine{124, 896, 448, 911};
 
 // The trading tree's lines at the area's left.
-constexpr int kTreeX = 45, kTreeTradeY = 838, kTreeOrdersY = 855, kTreeTradesY = 872;
+constexpr int kTreeX = 45, kTreeTradeY = 848, kTreeOrdersY = 865, kTreeTradesY = 882;
 // The statistics report's 生成报告 and 关闭 inside its window.
 constexpr int kReportButtonX = 660, kReportCloseX = 768, kReportButtonY = 37;
 // Its range, on the same line: the radio button 从 and the edits of the first and the last day.
 constexpr int kReportFromX = 270, kReportFirstDayX = 340, kReportLastDayX = 488;
 // The order page's lists, below their headers: positions over orders.
-constexpr Rect kPositionRows{460, 875, 1880, 930};
-constexpr Rect kOrderRows{460, 981, 1880, 1045};
+constexpr Rect kPositionRows{460, 885, 1880, 940};
+constexpr Rect kOrderRows{460, 991, 1880, 1055};
 // The order list's filter tabs at its left: 全部 and 可撤.
-constexpr int kAllOrdersX = 428, kAllOrdersY = 964;
+constexpr int kAllOrdersX = 428, kAllOrdersY = 974;
 // The float button in the title strip at the area's right, docked; floating, from the title band's right and top.
-constexpr int kFloatDockedX = 1909, kFloatDockedY = 859;
+constexpr int kFloatDockedX = 1909, kFloatDockedY = 869;
 constexpr int kFloatFromRight = 12, kFloatBelowTop = 70;
 // The position list's 止损/数量 column; in the stop dialog (from its window's corner) the first row's 止损价 cell,
 // 保存 and 取消.
@@ -63,7 +63,7 @@ constexpr int kStopColumnX = 820;
 constexpr int kStopCellX = 200, kStopCellY = 80;
 constexpr int kSaveX = 303, kCancelX = 384, kAnswerY = 352;
 // Across the area right of panel A, where pages 13 and 14 show one list under its header.
-constexpr Rect kPageList{500, 845, 1880, 1045};
+constexpr Rect kPageList{500, 855, 1880, 1055};
 
 // A list's rows as the screen shows them: each row filled white or RGB(245,245,245) in turn, a row holding text.
 int ListRows(const Grab& g, const Rect& r) {

@@ -216,3 +216,30 @@ TEST_F(TradeAreaAtThePaperBroker, TheListsColumnsHoldTheirWholeTexts) {
     EXPECT_EQ(cut(f.XPListView2), "") << "trades";
     Save(f.Panel7, "trade_lists_columns");
 }
+
+// The docked area grows as the splitter above it is dragged up, until the page above it keeps the splitter's
+// minimum; the lists take the height, and nothing else below the page changes.
+TEST_F(TradeAreaAtThePaperBroker, TheSplitterAboveTheDockedAreaMakesItTaller) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    TMFrame& f = *frame_;
+    ASSERT_EQ(f.Splitter2->Top + f.Splitter2->Height, f.Panel7->Top) << "the splitter lies above the area";
+    const int height = f.Panel7->Height, lists = f.Panel4->Height, status = f.StatusBar->Height;
+    const HWND host = f.Splitter2->Parent->Handle;
+    auto drag = [&](int by) {
+        const int x = 200, y = f.Splitter2->Top + f.Splitter2->Height / 2;
+        MouseDown(host, x, y);
+        MouseMove(host, x, y - by / 2, MK_LBUTTON);
+        MouseMove(host, x, y - by, MK_LBUTTON);
+        MouseUp(host, x, y - by);
+    };
+    drag(100);
+    ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Height == height + 100; })) << f.Panel7->Height;
+    EXPECT_TRUE(PumpUntil([&] { return f.Panel4->Height == lists + 100; })) << f.Panel4->Height;
+    EXPECT_EQ(f.StatusBar->Height, status);
+    EXPECT_EQ(f.Splitter2->Top + f.Splitter2->Height, f.Panel7->Top);
+    // Up to the frame's top: the page above keeps the minimum.
+    drag(f.Splitter2->Top - 10);
+    ASSERT_TRUE(PumpUntil([&] { return f.Panel7->Height > height + 100; })) << f.Panel7->Height;
+    EXPECT_EQ(f.Splitter2->Top - (f.ToolBar1->Top + f.ToolBar1->Height), f.Splitter2->MinSize);
+    EXPECT_EQ(f.StatusBar->Height, status);
+}
