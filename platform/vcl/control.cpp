@@ -240,11 +240,15 @@ void TControl::Update() {
     if (parent_) parent_->Update();
 }
 
+// A windowed control's window moves in its parent's stacking too: the list alone only orders the painting of
+// graphic controls, so a window brought to the front would stay under the siblings made after it.
 void TControl::BringToFront() {
     if (!parent_) return;
     auto& list = parent_->controls_;
     std::erase(list, this);
     list.push_back(this);
+    if (auto* windowed = dynamic_cast<TWinControl*>(this); windowed && windowed->HandleAllocated())
+        SetWindowPos(windowed->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Invalidate();
 }
 
@@ -253,6 +257,8 @@ void TControl::SendToBack() {
     auto& list = parent_->controls_;
     std::erase(list, this);
     list.insert(list.begin(), this);
+    if (auto* windowed = dynamic_cast<TWinControl*>(this); windowed && windowed->HandleAllocated())
+        SetWindowPos(windowed->GetHandle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Invalidate();
 }
 
