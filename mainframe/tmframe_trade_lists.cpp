@@ -876,7 +876,15 @@ void TMFrame::Panel13Resize(TObject*) {
 }
 
 void TMFrame::Panel21Resize(TObject*) {
-    const ConfirmPageLayout l = LayOutConfirmPage(Panel21->Width, Panel21->Height, XPButton51->Height);
+    TEXTMETRICA metrics{};
+    if (HDC dc = GetDC(nullptr)) {
+        const HGDIOBJ old = SelectObject(dc, Label47->Font->GetHandle());
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    const ConfirmPageLayout l =
+        LayOutConfirmPage(Panel21->Width, Panel21->Height, XPButton51->Height, int(metrics.tmHeight));
     Label47->WordWrap = true;
     Label47->AutoSize = false;
     Label47->SetBounds(Label47->Left, Label47->Top, l.labelWidth, l.labelHeight);

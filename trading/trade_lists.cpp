@@ -202,11 +202,12 @@ const char* LinkBannerText(int state) {
     return "重新登录时出现错误。";
 }
 
-ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight) {
+ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight, int lineHeight) {
     ConfirmPageLayout l{};
     const bool wide = w >= 842;
     l.labelWidth = w - 38;
-    l.labelHeight = wide ? 12 : 24;
+    // A face whose lines are taller than 12 pixels would lose the bottom of its glyphs.
+    l.labelHeight = std::max(wide ? 12 : 24, (wide ? 1 : 2) * lineHeight);
     l.listTop = wide ? 26 : 38;
     l.listWidth = w - 16;
     l.listHeight = h - 72 + (wide ? 12 : 0);

@@ -78,7 +78,8 @@ struct ConfirmPageLayout {
     int listTop, listWidth, listHeight, conditionWidth;
     int buttonTop, confirmRight, leaveLeft;
 };
-ConfirmPageLayout LayOutConfirmPage(int width, int height, int buttonHeight);
+// lineHeight: the notice's line height in its font; the notice is never cut below a whole line.
+ConfirmPageLayout LayOutConfirmPage(int width, int height, int buttonHeight, int lineHeight);
 
 class TradeLists {
   public:

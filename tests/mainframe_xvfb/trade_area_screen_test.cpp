@@ -13,6 +13,7 @@
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
+#include "controls/xp_list_view.h"
 #include "controls/xp_tree_view.h"
 #include "core/hot_keys.h"
 #include "core/util_globals.h"
@@ -31,6 +32,7 @@
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "vcl/application.h"
+#include "vcl/label.h"
 #include "vcl/menus.h"
 #include "vcl/screen_grab.h"
 #include "vcl/toolbar.h"
@@ -255,6 +257,61 @@ TEST_F(TradeMenuScreen, TheMenuItemOfABoundLibraryHidesAndShowsTheArea) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->N37->Checked == shown; }));
     ASSERT_TRUE(vxtest::PumpUntil([&] { return (IsWindowVisible(area) != 0) == shown; }));
     EXPECT_EQ(frame_->ToolButton17->Down, shown);
+}
+
+// The confirmation page's notice, on one line in a wide area and on two in a narrow one, shows each line whole: the
+// screen holds the pixels of the text drawn with the label's font where nothing cuts it.
+TEST_F(TradeAreaScreen, TheConfirmationPagesNoticeShowsItsLinesWhole) {
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return frame_->Panel7->Visible && IsWindowVisible(Area()); }));
+    TLabel* notice = frame_->Label47;
+    for (const int width : {1300, 600}) {
+        SCOPED_TRACE(width);
+        frame_->Width = width;
+        frame_->Trade->Events().Session().TradingPage = TradingPage::AutoOrderConfirm;
+        frame_->Panel7Resize(nullptr);
+        ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->Panel21->GetHandle()) != 0; }));
+        const vxtest::WindowImage page = vxtest::GrabWindow(frame_->Panel21->GetHandle());
+        ASSERT_TRUE(page.Valid());
+        packgrab::SavePng(width >= 842 ? "trade_confirm_notice_wide" : "trade_confirm_notice_narrow", page.pixels,
+                          page.width, page.height);
+        // The text drawn alone, on the page's colour, with room below it.
+        const int w = notice->Width, h = frame_->XPListView5->Top - notice->Top;
+        ASSERT_GT(h, 0);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HBRUSH face = CreateSolidBrush(ColorToRGB(frame_->Panel21->Color));
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, face);
+        DeleteObject(face);
+        HGDIOBJ oldFont = SelectObject(dc, notice->Font->GetHandle());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ColorToRGB(notice->Font->Color));
+        const AnsiString text = notice->Caption;
+        DrawTextA(dc, text.c_str(), text.Length(), &all, DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT | DT_WORDBREAK);
+        int lines = 0;
+        bool inked = false;
+        for (int y = 0; y < h; ++y) {
+            bool ink = false;
+            for (int x = 0; x < w; ++x) {
+                const COLORREF drawn = GetPixel(dc, x, y);
+                ink = ink || drawn != ColorToRGB(frame_->Panel21->Color);
+                EXPECT_EQ(page.At(notice->Left + x, notice->Top + y), drawn) << x << "," << y;
+                if (HasFailure()) break;
+            }
+            if (HasFailure()) break;
+            if (ink && !inked) ++lines;
+            inked = ink;
+        }
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        EXPECT_EQ(lines, width >= 842 ? 1 : 2);
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

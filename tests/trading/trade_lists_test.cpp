@@ -495,7 +495,7 @@ TEST(TradeListArea, DraggedShareIsKeptInItsBounds) {
 }
 
 TEST(TradeListArea, ConfirmPageWrapsItsNoticeBelow842Pixels) {
-    const ConfirmPageLayout narrow = LayOutConfirmPage(841, 400, 21), wide = LayOutConfirmPage(842, 400, 21);
+    const ConfirmPageLayout narrow = LayOutConfirmPage(841, 400, 21, 12), wide = LayOutConfirmPage(842, 400, 21, 12);
     EXPECT_EQ(narrow.labelHeight, 24);
     EXPECT_EQ(narrow.listTop, 38);
     EXPECT_EQ(narrow.listHeight, 328);
@@ -503,7 +503,11 @@ TEST(TradeListArea, ConfirmPageWrapsItsNoticeBelow842Pixels) {
     EXPECT_EQ(wide.listTop, 26);
     EXPECT_EQ(wide.listHeight, 340);
     EXPECT_EQ(wide.conditionWidth, 360);
-    EXPECT_EQ(LayOutConfirmPage(500, 400, 21).conditionWidth, 268);
+    EXPECT_EQ(LayOutConfirmPage(500, 400, 21, 12).conditionWidth, 268);
+    // A face with 14-pixel lines keeps its one line or two whole; the list stays where it was.
+    EXPECT_EQ(LayOutConfirmPage(842, 400, 21, 14).labelHeight, 14);
+    EXPECT_EQ(LayOutConfirmPage(841, 400, 21, 14).labelHeight, 28);
+    EXPECT_EQ(LayOutConfirmPage(841, 400, 21, 14).listTop, 38);
 }
 
 TEST(TradeListArea, BannerTextByLinkState) {
