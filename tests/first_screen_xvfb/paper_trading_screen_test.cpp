@@ -458,6 +458,28 @@ TEST_F(PaperTradingScreen, EveryOrderAboveTheLimitIsRefusedInABox) {
     }
 }
 
+// Enter in panel A's price moves to 买入, and Enter on the focused 买入 sends as its click does: the keys are the
+// display server's, through the program's own key hook.
+TEST_F(PaperTradingScreen, EnterOnTheFocusedBuyButtonSendsTheOrder) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTradeAt("pe", "100000"));
+    const std::string ask = Fields(port_.Send("quote cu2601"))[1];
+    TypeContract("cu2601");
+    Click(kVolumeX, kVolumeY);
+    Key("ctrl+a");
+    Type("1");
+    Click(kPriceX, kVolumeY);
+    Key("ctrl+a");
+    Type(ask);
+    Key("Return");
+    GrabScreen("pe_buy_focused");
+    Key("Return");
+    ASSERT_TRUE(WaitForPopup(frame_, 800, 600, confirmation_, 30)) << "Enter on 买入 asked nothing";
+    Key("Return");
+    ASSERT_TRUE(WaitForCall("OrderInsert")) << Journal();
+    EXPECT_EQ(Calls(Journal(), "OrderInsert"),
+              (std::vector<std::string>{"OrderInsert|cu2601|SHFE|" + ask + "|1|0|0|1|2"}));
+}
+
 // The broker settles the book's last day when it logs in on a later one, and 交易统计 reports that day from the
 // statement: the program's first run buys two lots, its book is left on an earlier trading day, and the second run
 // finds the position carried and the day's start equity in the report.
