@@ -49,10 +49,20 @@ class ViewPage {
     TMultiViewMain* page = nullptr;
 
   private:
+    // The host as the main window; tools, buttons and links cost nothing, so the measure is the view's alone.
     class HostServices : public ViewServices {
       public:
         explicit HostServices(TForm* host) : host_(host) {}
         HWND MainWindow() override { return host_->GetHandle(); }
+        HWND PageHost() override { return host_->GetHandle(); }
+        void ShowViewTools(bool, int) override {}
+        void ShowLineTools(bool) override {}
+        bool LinkContractToOrderPanel(const STKPTR&, int) override { return false; }
+        void ReleasePeriodButtons() override {}
+        void PressTrendButton(bool) override {}
+        bool AutoSavePage() override { return false; }
+        void RebuildPageMenu(int) override {}
+        bool PreferTrendChart() override { return true; }
 
       private:
         TForm* host_;

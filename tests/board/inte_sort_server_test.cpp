@@ -109,7 +109,7 @@ class RankedBySimulator : public ::testing::Test {
 
     vxtest::MarketTree tree;
     vxtest::BoardHost host;
-    vxtest::BoardServices services;
+    vxtest::RecordingViewServices services;
     BoardOf delivery;
     MVCDATA_16 cellData{};
     EArray<VIEW_ATTR_15> history{20};

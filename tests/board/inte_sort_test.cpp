@@ -127,7 +127,7 @@ class RankingBoard : public ::testing::Test {
 
     MarketTree tree;
     vxtest::BoardHost host;
-    vxtest::BoardServices services;
+    vxtest::RecordingViewServices services;
     MVCDATA_16 cellData{};
     EArray<VIEW_ATTR_15> history{20};
     TMultiViewMain* page = nullptr;

@@ -14,6 +14,7 @@
 #include "core/window_messages.h"
 #include "testing/harness.h"
 #include "views/mv_main.h"
+#include "tests/shared/view_services_fake.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -31,20 +32,6 @@ class BoardHost : public TForm {
         if (m.Msg == WM_BLOCK_CHANGED) blockChanges.push_back(int(m.WParam));
         TForm::WndProc(m);
     }
-};
-
-class BoardServices : public ViewServices {
-  public:
-    explicit BoardServices(BoardHost* host) : host_(host) {}
-    HWND MainWindow() override { return host_->GetHandle(); }
-    bool LinkContractToOrderPanel(const STKPTR& p, int) override {
-        links.push_back(p.ToInt());
-        return true;
-    }
-    std::vector<uint32_t> links;
-
-  private:
-    BoardHost* host_;
 };
 
 // Reply records: the 4-byte contract id, then the column's numbers.
@@ -114,7 +101,7 @@ class BoardOn : public Tables {
     }
 
     BoardHost host;
-    BoardServices services;
+    RecordingViewServices services;
     MVCDATA_16 cell;
     EArray<VIEW_ATTR_15> history{20};
     TMultiViewMain* page = nullptr;

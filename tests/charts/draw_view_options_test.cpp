@@ -41,7 +41,7 @@ class OptionCharts : public OptionTable {
     }
     bool ready = false;
     HostForm host;
-    RecordingServices services;
+    RecordingViewServices services;
     TMultiViewMain* page = nullptr;
 };
 

@@ -84,7 +84,7 @@ class RelatedGrid : public OptionTable {
 
     bool ready = false;
     FrameStub host;
-    RecordingServices services;
+    RecordingViewServices services;
     RecordingChartServices chartServices;
     TMultiViewMain* page = nullptr;
 };

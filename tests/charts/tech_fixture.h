@@ -179,7 +179,7 @@ class TechTest : public ::testing::Test {
     char savedUserPath[260];
     COLORSCHEME savedScheme;
     HostForm host;
-    RecordingServices services;
+    RecordingViewServices services;
     RecordingChartServices chartServices;
     RecordingTechHost techHost;
     TMultiViewMain* page = nullptr;

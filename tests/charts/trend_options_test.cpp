@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "core/util_globals.h"
 #include "core/window_messages.h"
+#include "tests/shared/view_services_fake.h"
 #include "trend_form_fixture.h"
 #include "views/view_dialogs.h"
 
@@ -96,23 +97,14 @@ class FakeOptionsDialog : public DisplayOptionsDialog {
     uint32_t stored = 0;
 };
 
-// A frame that hands the options notice straight to one chart.
-class ChartAsFrame : public ViewServices {
-  public:
-    explicit ChartAsFrame(HWND chart) : chart_(chart) {}
-    HWND MainWindow() override { return chart_; }
-
-  private:
-    HWND chart_;
-};
-
 TEST_F(TrendOptions, ThePropertyItemRunsTheChartPageOfTheDialogAndOnOkEveryViewApplies) {
     ASSERT_TRUE(ready);
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     FakeOptionsDialog dialog;
     SetDisplayOptionsDialog(&dialog);
-    ChartAsFrame frame(chart->GetHandle());
+    // A main window that hands the options notice straight to the chart.
+    RecordingViewServices frame(chart->GetHandle());
     SetViewServices(&frame);
     dialog.ok = false, dialog.stored = kPropertyNoTickAverage;
     chart->NProperty->Click();

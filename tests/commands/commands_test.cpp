@@ -24,6 +24,7 @@
 #include "testing/harness.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/shell_page_fake.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/edit.h"
@@ -38,7 +39,7 @@
 namespace {
 
 // A page of one cell that records the views made in its active cell.
-class RecordingPage : public ShellPage {
+class RecordingPage : public vxtest::FakeShellPage {
   public:
     ViewKind kind = ViewKind::Trend;
     std::vector<VIEW_ATTR_15> made;

@@ -15,6 +15,7 @@
 #include "tests/formula/form_input.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/shell_page_fake.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "vcl/form.h"
@@ -26,19 +27,10 @@
 
 namespace {
 
-class EmptyPage : public ShellPage {
-  public:
-    int CellCount() const override { return 0; }
-    bool CellHasView(int) const override { return false; }
-    ViewKind CellViewKind(int) const override { return ViewKind::Blank; }
-    STKPTR CellInstrument(int) const override { return STKPTR(255, 255, 0xFFFF); }
-    void ViewCommand(int, ::ViewCommand, const STKPTR&, int32_t, int32_t) override {}
-};
-
 class PlainFrame : public CommandFrame, public TradeFrame {
   public:
     TForm* form = new TForm(nullptr);
-    EmptyPage page;
+    vxtest::FakeShellPage page;
     int cyclingRuns = 0;
 
     PlainFrame() {

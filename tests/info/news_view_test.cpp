@@ -25,6 +25,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
+#include "tests/shared/view_services_fake.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -35,15 +36,6 @@ using vxtest::PumpUntil;
 class NewsHost : public TForm {
   public:
     NewsHost() : TForm(nullptr) { SetBorderStyle(bsNone); }
-};
-
-class HostServices : public ViewServices {
-  public:
-    explicit HostServices(NewsHost* host) : host_(host) {}
-    HWND MainWindow() override { return host_->GetHandle(); }
-
-  private:
-    NewsHost* host_;
 };
 
 NewsIndexRecord Item(int type, int id, const char* title, int mmdd, int hhmm, bool highlighted = false) {
@@ -128,7 +120,7 @@ class NewsView : public ::testing::Test {
     vxtest::RuntimeTree tree;
     nettest::ScopedUserPath user;
     NewsHost host;
-    HostServices services;
+    vxtest::RecordingViewServices services;
     TNewsIndex index;
     EArray<VIEW_ATTR_15> history{20};
     std::vector<std::unique_ptr<MVCDATA_16>> cells;

@@ -20,6 +20,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
+#include "tests/shared/view_services_fake.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -28,15 +29,6 @@ namespace {
 class Host : public TForm {
   public:
     Host() : TForm(nullptr) { SetBorderStyle(bsNone); }
-};
-
-class Services : public ViewServices {
-  public:
-    explicit Services(Host* host) : host_(host) {}
-    HWND MainWindow() override { return host_->GetHandle(); }
-
-  private:
-    Host* host_;
 };
 
 vxtest::WindowImage Shown(HWND window, const char* name) {
@@ -70,7 +62,7 @@ TEST(NewsScreen, ListAndTypeDialog) {
     }
     SetNewsIndex(&index);
     Host host;
-    Services services(&host);
+    vxtest::RecordingViewServices services(&host);
     SetViewServices(&services);
     host.SetBounds(0, 0, 700, 500);
     host.Show();

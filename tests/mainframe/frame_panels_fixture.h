@@ -15,6 +15,7 @@
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/shell_page_fake.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
@@ -24,7 +25,7 @@
 namespace paneltest {
 
 // A page that records what the frame asks of it.
-class FakePage : public ShellPage {
+class FakePage : public vxtest::FakeShellPage {
   public:
     std::string name;
     std::vector<ViewKind> kinds{ViewKind::QuoteBoard};

@@ -7,6 +7,7 @@
 
 #include "mainframe/shell_frame.h"
 #include "tests/shared/posted_messages.h"
+#include "tests/shared/shell_page_fake.h"
 #include "win32/winuser.h"
 
 namespace shelltest {
@@ -26,7 +27,7 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
-class FakePage : public ShellPage {
+class FakePage : public vxtest::FakeShellPage {
   public:
     std::vector<Cell> cells;
     std::vector<Command> commands;

@@ -22,6 +22,7 @@
 #include "tests/shared/proxy_peers.h"
 #include "tests/shared/recording_opener.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/shell_page_fake.h"
 #include "tests/shared/test_frame.h"
 #include "vcl/application.h"
 #include "vcl/extctrls.h"
@@ -87,7 +88,7 @@ void WriteBlockType(const vxtest::RuntimeTree& tree, uint8_t type, const char* t
 }
 
 // A page without a quote board that records the blocks a new board of the active cell is to show.
-class BlockPage : public ShellPage {
+class BlockPage : public vxtest::FakeShellPage {
   public:
     std::vector<int> blocks;
     int CellCount() const override { return 1; }

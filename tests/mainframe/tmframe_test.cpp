@@ -39,6 +39,7 @@
 #include "net/ranking_delivery.h"
 #include "options/tboard_table_defs.h"
 #include "testing/harness.h"
+#include "tests/shared/shell_page_fake.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
 #include "trading/trader_api.h"
@@ -75,7 +76,7 @@ void BindAccountLibrary(std::vector<std::string>* order) {
 }
 
 // A page of cells whose kinds the test sets; records its saves.
-class TestPage : public ShellPage {
+class TestPage : public vxtest::FakeShellPage {
   public:
     std::string name;
     std::vector<ViewKind> kinds{ViewKind::QuoteBoard};

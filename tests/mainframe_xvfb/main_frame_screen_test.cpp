@@ -28,6 +28,7 @@
 #include "tests/shared/edit_typing.h"
 #include "tests/shared/login_servers.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/shell_page_fake.h"
 #include "tests/shared/test_frame.h"
 #include "tools/quotesim/account_server.h"
 #include "tools/quotesim/quote_sim.h"
@@ -44,7 +45,7 @@ namespace {
 using quotesim::Channel;
 
 // A page whose name and cells the test sets.
-class UserPage : public ShellPage {
+class UserPage : public vxtest::FakeShellPage {
   public:
     int CellCount() const override { return 1; }
     bool CellHasView(int) const override { return true; }

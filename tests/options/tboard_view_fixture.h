@@ -23,6 +23,7 @@
 #include "views/contract_step_list.h"
 #include "views/mv_main.h"
 #include "views/view_factory.h"
+#include "tests/shared/view_services_fake.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -60,22 +61,6 @@ class TBoardHost : public TForm {
         }
         TForm::WndProc(m);
     }
-};
-
-class TBoardViewServices : public ViewServices {
-  public:
-    explicit TBoardViewServices(TBoardHost* host) : host_(host) {}
-    HWND MainWindow() override { return host_->GetHandle(); }
-    bool PreferTrendChart() override { return trendFirst; }
-    bool trendFirst = true;
-    bool LinkContractToOrderPanel(const STKPTR& p, int) override {
-        links.push_back(p.ToInt());
-        return true;
-    }
-    std::vector<uint32_t> links;
-
-  private:
-    TBoardHost* host_;
 };
 
 class TBoardView : public OptionTable {
@@ -180,7 +165,7 @@ class TBoardView : public OptionTable {
 
     ScopedColorScheme savedScheme;
     TBoardHost host;
-    TBoardViewServices services;
+    RecordingViewServices services;
     MVCDATA_16 cell{};
     EArray<VIEW_ATTR_15> history{20};
     TMultiViewMain* page = nullptr;

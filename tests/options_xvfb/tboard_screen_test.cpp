@@ -162,8 +162,8 @@ TEST_F(TBoardOnScreen, ClicksAndArrowsMoveTheSelection) {
         EXPECT_TRUE(s.focused->Focused()) << s.what;
     }
     EXPECT_EQ(view->DrawGrid1->RowHeights[4], view->DrawGrid1->DefaultRowHeight);
-    EXPECT_FALSE(services.links.empty()) << "the order panel follows the selection";
-    EXPECT_EQ(services.links.back(), Ref(1, "m1707-P-2150").ToInt());
+    EXPECT_FALSE(services.linkedContracts.empty()) << "the order panel follows the selection";
+    EXPECT_EQ(services.linkedContracts.back(), Ref(1, "m1707-P-2150").ToInt());
 }
 
 TEST_F(TBoardOnScreen, TheWheelMovesTheSelectionAndWrapsAtTheEnds) {

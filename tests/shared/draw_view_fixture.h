@@ -150,7 +150,7 @@ class ChartTest : public ::testing::Test {
     bool ready = false;
     COLORSCHEME savedScheme;
     HostForm host;
-    RecordingServices services;
+    RecordingViewServices services;
     RecordingChartServices chartServices;
     TMultiViewMain* page = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "mainframe/tmframe_later.h"
 #include "net/esock_wnd.h"
 #include "testing/harness.h"
+#include "tests/shared/shell_page_fake.h"
 #include "vcl/menus.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
@@ -21,7 +22,7 @@
 namespace vxtest {
 
 // Cells of the given kinds, each view command recorded as "cell:code:a".
-class RecordingCellsPage : public ShellPage {
+class RecordingCellsPage : public vxtest::FakeShellPage {
   public:
     explicit RecordingCellsPage(std::vector<ViewKind> kinds) : kinds_(std::move(kinds)) {}
     std::vector<std::string> commands;

@@ -14,6 +14,7 @@
 #include "views/mv_child.h"
 #include "views/mv_cmd_box.h"
 #include "views/mv_main.h"
+#include "tests/shared/view_services_fake.h"
 #include "views/view_services.h"
 #include "win32/win32.h"
 
@@ -43,26 +44,6 @@ class HostForm : public TForm {
         if (m.Msg == kMarker) ++markers;
         TForm::WndProc(m);
     }
-};
-
-class RecordingServices : public ViewServices {
-  public:
-    explicit RecordingServices(HostForm* host) : host_(host) {}
-    HWND MainWindow() override { return host_->GetHandle(); }
-    void ShowViewTools(bool show, int group) override { tools.push_back(group * 2 + (show ? 1 : 0)); }
-    bool LinkContractToOrderPanel(const STKPTR&, int notify) override {
-        links.push_back(notify);
-        return true;
-    }
-    void ReleasePeriodButtons() override { ++periodReleases; }
-    bool AutoSavePage() override { return autoSave; }
-    bool autoSave = false;  // 自动保存页面
-    std::vector<int> tools;
-    std::vector<int> links;
-    int periodReleases = 0;
-
-  private:
-    HostForm* host_;
 };
 
 class PageTest : public ::testing::Test {
@@ -134,7 +115,7 @@ class PageTest : public ::testing::Test {
 
     RuntimeTree tree;
     HostForm host;
-    RecordingServices services;
+    RecordingViewServices services;
     TMultiViewMain* page = nullptr;
     int32_t savedLayout, savedSkin, savedBackground;
 };

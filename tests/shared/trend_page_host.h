@@ -47,7 +47,7 @@ class TrendPageHost {
 
     COLORSCHEME savedScheme;
     HostForm host;
-    RecordingServices services;
+    RecordingViewServices services;
     RecordingChartServices chartServices;
     TMultiViewMain* page = nullptr;
 };

@@ -27,7 +27,7 @@ class AnsweringDialog : public DisplayOptionsDialog {
 
 TEST(DisplayOptions, OnlyConfirmedOptionsReachTheMainWindowAndTheFlagsComeBackAsTheyWere) {
     vxtest::HostForm host;
-    vxtest::RecordingServices services(&host);
+    vxtest::RecordingViewServices services(&host);
     SetViewServices(&services);
     const uint8_t hotKeys = HotKeysBlocked, modal = ModalDialogActive;
     EXPECT_FALSE(RunDisplayOptions(&host, STKPTR(), 1, 7)) << "no dialog registered";
