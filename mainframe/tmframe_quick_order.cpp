@@ -20,6 +20,7 @@
 #include "mainframe/tmframe.h"
 #include "marketdata/market_data.h"
 #include "marketdata/market_table.h"
+#include "trading/insert_order.h"
 #include "trading/order_entry.h"
 #include "trading/quick_order.h"
 #include "trading/trade_area.h"
@@ -304,17 +305,19 @@ void TMFrame::XPButtonF53Click(TObject*) {
     const bool buy = XPComboBoxF9->ItemIndex == 0;
     const int offsetItem = XPComboBoxF10->ItemIndex;
     const char offset = offsetItem == 0 ? '0' : offsetItem == 2 ? '1' : '3';
-    // Libraries write the new order's reference without asking whether there is room for it.
-    char orderRef[44] = {};
-    char message[1024] = {};
-    const std::string code(c->code, strnlen(c->code, sizeof c->code));
-    const std::string exchange(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
-    const int result = TraderApi.OrderInsert(code.c_str(), exchange.c_str(), price, volume, buy ? '0' : '1', offset,
-                                             TradingOptions.HedgeFlag, '2', orderRef, message);
-    if (result != 0) {
-        message[sizeof message - 1] = 0;
-        MessageBoxA(GetHandle(), message, "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
-    }
+    OrderRequest request;
+    request.code.assign(c->code, strnlen(c->code, sizeof c->code));
+    request.exchange.assign(c->exchangeId, strnlen(c->exchangeId, sizeof c->exchangeId));
+    request.price = price;
+    request.volume = volume;
+    request.direction = buy ? '0' : '1';
+    request.offset = offset;
+    request.hedge = TradingOptions.HedgeFlag;
+    request.priceType = '2';
+    const InsertResult result = InsertOrder(Trade->Log(), request);
+    // The quick order shows the library's text whole, its server part included.
+    if (!result.Accepted())
+        MessageBoxA(GetHandle(), result.message.c_str(), "下单出错", MB_OK | MB_ICONERROR | MB_TOPMOST);
     if (TradingOptions.ResetToNow) {
         const PanelQuote q = PanelQuoteOf(c->stkptr);
         if (q.quote) {

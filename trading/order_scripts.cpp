@@ -15,6 +15,7 @@
 #include "marketdata/market_table.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/stkptr.h"
+#include "trading/insert_order.h"
 #include "trading/trade_area.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_settle.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr double kSet = 0.0001;
 constexpr uint32_t kNoNumberMs = 20000;
-constexpr size_t kMessageSize = 1024;
 
 int32_t OrZero(int32_t value) {
     return value == InvalidQuoteValue ? 0 : value;
@@ -66,20 +66,6 @@ const char* OffsetWord(char offset) {
         default:
             return OffsetFlagName('1');
     }
-}
-
-// The library's message without its server part.
-std::string BrokerMessage(const char* message) {
-    std::string text(message, strnlen(message, kMessageSize));
-    const size_t at = text.find("Server message:");
-    if (at != std::string::npos) text.resize(at);
-    return text;
-}
-
-bool ExchangeShut(const std::string& message) {
-    for (const char* word : {"未处于开盘状态", "不是交易时间", "交易状态是"})
-        if (message.find(word) != std::string::npos) return true;
-    return false;
 }
 
 // The next free pending number when the pending orders give none: above every pending order stored.
@@ -353,18 +339,23 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     area_.WriteTradeLog(3011, Format("%.31s|%c|%c|%c|%.3f|%i|自动|%d|%.3f", s.code, s.direction, s.offsetFlag,
                                      s.hedgeFlag, price, s.volume, s.priceMode, s.priceValue)
                                   .c_str());
-    char message[kMessageSize] = {};
-    snprintf(message, sizeof message, "%s", s.description);
+    OrderRequest request;
+    request.code.assign(contract->code, strnlen(contract->code, sizeof contract->code));
+    request.exchange.assign(contract->exchangeId, strnlen(contract->exchangeId, sizeof contract->exchangeId));
+    request.price = price;
+    request.volume = s.volume;
+    request.direction = s.direction;
+    request.offset = s.offsetFlag;
+    request.hedge = s.hedgeFlag;
+    request.priceType = priceType;
+    snprintf(request.message, sizeof request.message, "%s", s.description);
+    const InsertResult result = InsertOrder(area_.Log(), request);
+    // The step keeps what its field holds: a longer reference must not run into the step's own settings.
     memset(s.orderRef, 0, sizeof s.orderRef);
-    const int result = TraderApi.OrderInsert
-                           ? TraderApi.OrderInsert(contract->code, contract->exchangeId, price, s.volume, s.direction,
-                                                   s.offsetFlag, s.hedgeFlag, priceType, s.orderRef, message)
-                           : -1;
-    s.orderRef[sizeof s.orderRef - 1] = 0;
-    message[sizeof message - 1] = 0;
+    memcpy(s.orderRef, result.orderRef.data(), std::min(result.orderRef.size(), sizeof s.orderRef - 1));
     const uint32_t tick0 = GetTickCount();
     s.startTick = tick0 ? tick0 : 1;
-    return AfterInsert(index, result, message, *contract, price, pendingMade);
+    return AfterInsert(index, result.code, result.message.c_str(), *contract, price, pendingMade);
 }
 
 // An accepted order keeps its stop and profit prices and waits unless it needs not; a refusal while the exchange is
@@ -380,7 +371,6 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
                                            Format("%.3f,%.3f,%.3f", s.stopPrice, s.trailStop, s.profitPrice).c_str(),
                                            (folder + "scriptorder.ini").c_str());
         }
-        area_.Log().WriteArgs(3012, "0|", s.orderRef);
         if (s.priceMode == 2 || NoWait(s)) {
             Linef(s.priceMode == 2 ? "完成: 下单完毕，委托号-%s。" : "完成: 下单完毕（不保证成交），委托号-%s。",
                   s.orderRef);
@@ -390,10 +380,10 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
         Linef("下单完毕，委托号-%s。", s.orderRef);
         return true;
     }
-    const std::string text = BrokerMessage(message);
-    area_.Log().WriteArgs(3012, "1||", text.c_str());
+    const OrderRefusal refusal = ReadOrderRefusal(message, kInsertMessageSize);
+    const std::string& text = refusal.reason;
     const int systemClass = TraderApi.GetShortNameOfTradeSystem ? TraderApi.GetShortNameOfTradeSystem(nullptr) : 0;
-    if ((s.kind == 1 || s.kind == 2) && systemClass <= 1 && ExchangeShut(text)) {
+    if ((s.kind == 1 || s.kind == 2) && systemClass <= 1 && refusal.marketShut) {
         if (MakePending(index, contract, price, text.c_str())) pendingMade = true;
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/whole_number.h"
+#include "trading/insert_order.h"
 #include "trading/order_entry.h"
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
@@ -14,11 +15,6 @@
 #include "trading/trading_settings.h"
 #include "win32/systime.h"
 #include "win32/winuser.h"
-
-const char* const kCloseVolumeAdvice =
-    "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n2. "
-    "对于上海期货交易所商品，今仓请使用“转今”，昨仓请使用“转让”；\r\n3. 登录交易时，电信用户请选择电信站点，联通用户请"
-    "选择联通站点。";
 
 namespace {
 
@@ -38,10 +34,6 @@ const char* ZeroPriceText(int kind, bool buy) {
         default:
             return "跌停价为 0 ，请手工设定下单价格。";
     }
-}
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
 }
 
 // Sets Sending for the length of one send.
@@ -194,46 +186,36 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
     }
     if (!TraderApi.OrderInsert) return false;
 
-    char message[1024] = {};
+    OrderRequest request;
+    request.code = o.code;
+    request.exchange = o.exchange;
+    request.price = o.price;
+    request.volume = o.volume;
+    request.direction = o.direction;
+    request.offset = o.offset;
+    request.hedge = o.hedge;
+    request.priceType = o.priceType;
     const bool byOpenTrade = area.Events().Session().PositionViewByProduct == 0;
     if (byOpenTrade) {
         // An int32 0, then the open date and the opening trade number of the picked position row.
-        memcpy(message + 4, entry.SelectedPositionDetail.openDate, 32);
-        memcpy(message + 36, entry.SelectedPositionDetail.tradeId, 32);
+        memcpy(request.message + 4, entry.SelectedPositionDetail.openDate, 32);
+        memcpy(request.message + 36, entry.SelectedPositionDetail.tradeId, 32);
     } else {
-        memcpy(message, kManualOrigin, strlen(kManualOrigin));
+        memcpy(request.message, kManualOrigin, strlen(kManualOrigin));
     }
-    char origin[sizeof message];
-    memcpy(origin, message, sizeof message);
-    char ref[44] = {};
     if (sent) *sent = o;
-    const int result = TraderApi.OrderInsert(o.code.c_str(), o.exchange.c_str(), o.price, o.volume, o.direction,
-                                             o.offset, o.hedge, o.priceType, ref, message);
-    if (result == 0) {
-        ref[sizeof ref - 1] = 0;
-        area.Log().WriteArgs(3012, "0|", ref);
-        return true;
-    }
+    const InsertResult result = InsertOrder(area.Log(), request);
+    if (result.Accepted()) return true;
 
-    message[sizeof message - 1] = 0;
-    // The library that wrote nothing left the origin as it was: no text to show.
-    const bool untouched = memcmp(message, origin, sizeof message) == 0;
-    std::string reply(message);
-    if (const size_t at = reply.find("Server message:"); at != std::string::npos) reply.resize(at);
-    area.Log().WriteArgs(3012, "1||", reply.c_str());
-    if (o.offset != '0' &&
-        (Contains(reply, "过转让") || Contains(reply, "超过可转让数量") || Contains(reply, "超过可转今数量") ||
-         Contains(reply, "大于可转让数量") || Contains(reply, "超过可平数量")))
-        reply += kCloseVolumeAdvice;
+    std::string reply = result.refusal.reason;
+    if (result.refusal.closeVolume) reply += kCloseVolumeAdvice;
     bool kept = false;
-    const bool notOpen =
-        Contains(reply, "未处于开盘状态") || Contains(reply, "不是交易时间") || Contains(reply, "交易状态是");
-    if (TradingOptions.Autopending1 != 2 && notOpen) {
+    if (TradingOptions.Autopending1 != 2 && result.refusal.marketShut) {
         reply += "\r\n\r\n是否将该委托保存，待开盘后自动发出？";
         if (TradingOptions.Autopending1 == 1 ||
             host.Box(reply.c_str(), "下单出错", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES)
             kept = area.Pending.KeepPendingOrder(PendingRecord(o));
-    } else if (!untouched && reply != kManualOrigin) {
+    } else if (!result.untouched && reply != kManualOrigin) {
         host.Box(reply.c_str(), "错误", MB_OK | MB_ICONWARNING | MB_TOPMOST);
     }
     if (host.AreaShown()) host.RestoreTradeAreaFocus();

@@ -49,6 +49,3 @@ struct PanelOrder {
 // under way. sent receives the request when it reached the library.
 bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, char offset, int volume,
                     OrderSendHost& host, PanelOrder* sent = nullptr);
-
-// The advice appended to a refused closing order's volume text.
-extern const char* const kCloseVolumeAdvice;

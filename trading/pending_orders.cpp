@@ -12,12 +12,12 @@
 #include "core/text_case.h"
 #include "core/whole_file.h"
 #include "core/window_messages.h"
+#include "trading/insert_order.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trade_sort.h"
-#include "trading/trader_api.h"
 #include "win32/profile.h"
 #include "win32/winuser.h"
 
@@ -211,24 +211,6 @@ bool PendingOrders::KeepPendingOrder(CVexaOrderField order) {
     return true;
 }
 
-namespace {
-
-// The library's message without its server part.
-std::string WithoutServerPart(const char* message, size_t size) {
-    std::string text(message, strnlen(message, size));
-    const size_t at = text.find("Server message:");
-    if (at != std::string::npos) text.resize(at);
-    return text;
-}
-
-bool ExchangeStillShut(const std::string& message) {
-    for (const char* word : {"未处于开盘状态", "不是交易时间", "交易状态是"})
-        if (message.find(word) != std::string::npos) return true;
-    return false;
-}
-
-}  // namespace
-
 void PendingOrders::FirePendingOrders(const char* exchange) {
     if (!area_.Events().Session().AutoOrdersArmed) return;
     EArray<CVexaOrderField>& orders = area_.Stores().orders;
@@ -260,21 +242,18 @@ void PendingOrders::FirePendingOrders(const char* exchange) {
         }
         changed = true;
         if (!WritePendingFile()) area_.WriteTradeLog(0, "2|写文件失败，开盘触发单无法保存");
-        char orderRef[44] = {};
-        char message[1024] = {};
-        const int result = TraderApi.OrderInsert
-                               ? TraderApi.OrderInsert(o.code, o.exchangeId, o.price, o.volume, o.direction,
-                                                       o.offsetFlag, o.hedgeFlag, o.priceType, orderRef, message)
-                               : -1;
-        if (result == 0) {
-            orderRef[sizeof orderRef - 1] = 0;
-            area_.Log().WriteArgs(3012, "0|", orderRef);
-            continue;
-        }
-        message[sizeof message - 1] = 0;
-        const std::string reason = WithoutServerPart(message, sizeof message);
-        area_.Log().WriteArgs(3012, "1||", reason.c_str());
-        if (ExchangeStillShut(reason)) {
+        OrderRequest request;
+        request.code.assign(o.code, strnlen(o.code, sizeof o.code));
+        request.exchange.assign(o.exchangeId, strnlen(o.exchangeId, sizeof o.exchangeId));
+        request.price = o.price;
+        request.volume = o.volume;
+        request.direction = o.direction;
+        request.offset = o.offsetFlag;
+        request.hedge = o.hedgeFlag;
+        request.priceType = o.priceType;
+        const InsertResult result = InsertOrder(area_.Log(), request);
+        if (result.Accepted()) continue;
+        if (result.refusal.marketShut) {
             area_.WriteTradeLog(0, "0|开盘触发单下单出错，席位仍未开盘");
             if (orders.Add(o) < 0) {
                 area_.WriteTradeLog(0, "2|内存不足，开盘触发单未能保留");

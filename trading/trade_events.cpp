@@ -9,6 +9,7 @@
 
 #include "core/user_path.h"
 #include "core/window_messages.h"
+#include "trading/insert_order.h"
 #include "trading/trade_area.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
@@ -38,11 +39,6 @@ void CopyField(char (&to)[N], const char* from, size_t fromSize) {
 bool SameRef(const char* a, const char* b) {
     return strncasecmp(a, b, 32) == 0;
 }
-
-const char kCloseAdvice[] =
-    "\r\n\r\n\r\n解决方法：\r\n1. 如持仓数量显示不正确，请在持仓列表中点击鼠标右键，选择“刷新”；\r\n2. "
-    "对于上海期货交易所商品，今仓请使用“转今”，昨仓请使用“转让”；\r\n3. 登录交易时，电信用户请选择电信站点，联通用户请"
-    "选择联通站点。";
 
 const char kLinkLostWarning[] =
     "与交易服务器的网络连接已断开，正在重新连接。网络断开期间，止损止盈、条件单等功能将不可用。  \n\n要提高网络的可"
@@ -331,15 +327,10 @@ void TradeEvents::OnOrderInsertReply(unsigned status, LPARAM record) {
         return;
     }
     if (record) {
-        std::string text = reinterpret_cast<const char*>(record);
-        const size_t cut = text.find("Server message:");
-        if (cut != std::string::npos) text.resize(cut);
-        log_.WriteArgs(3012, "1||", text.c_str());
-        for (const char* word : {"过转让", "超过可转让数量", "超过可转今数量", "大于可转让数量", "超过可平数量"})
-            if (text.find(word) != std::string::npos) {
-                text += kCloseAdvice;
-                break;
-            }
+        const char* reply = reinterpret_cast<const char*>(record);
+        const OrderRefusal refusal = ReadOrderRefusal(reply, strlen(reply));
+        log_.WriteArgs(3012, "1||", refusal.reason.c_str());
+        const std::string text = refusal.closeVolume ? refusal.reason + kCloseVolumeAdvice : refusal.reason;
         Box(text.c_str(), "错误", MB_ICONWARNING);
         HandBack(record);
     } else {

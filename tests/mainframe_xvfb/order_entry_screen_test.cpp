@@ -879,6 +879,26 @@ TEST_F(QuickOrderPanelOnScreen, SendGivesTheLibraryARoomForTheOrdersReference) {
     ASSERT_TRUE(PumpUntil([&] { return sent == 1; }));
 }
 
+TEST_F(QuickOrderPanelOnScreen, ARefusedSendShowsTheLibrarysWholeText) {
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
+    TMFrame& f = *frame_;
+    TraderApi.OrderInsert = [](const char*, const char*, double, int, char, char, char, char, char*, char* message) {
+        strcpy(message, "交易状态是收盘Server message: 30");
+        return 1;
+    };
+    LinkRebar();
+    f.XPComboBoxF1->Text = "rb2510";
+    TypeIntoPanelEdit(f.XPPriceEditF7, "3500");
+    TypeIntoPanelEdit(f.XPEditF19, "2");
+    MessageBoxes boxes;
+    boxes.AnswerAllWith(IDOK);
+    Click(f.XPButtonF53->Handle, f.XPButtonF53->Width / 2, f.XPButtonF53->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
+    EXPECT_EQ(boxes.Asked()[0].textGbk, "交易状态是收盘Server message: 30") << "the quick order cuts nothing";
+    EXPECT_EQ(boxes.Asked()[0].captionGbk, "下单出错");
+    EXPECT_EQ(boxes.Asked()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+}
+
 TEST_F(OrderPanelsOnScreen, TheQuickOrderSpinsKeepTheVolumeFromOneAndStoreTickValuesBelowZeroWithTheirKeys) {
     OpenArea(2);
     TMFrame& f = *frame_;

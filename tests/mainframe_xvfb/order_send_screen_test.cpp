@@ -17,6 +17,7 @@
 #include "tests/mainframe_xvfb/panel_typing.h"
 #include "tests/mainframe_xvfb/paper_login_fixture.h"
 #include "tests/shared/trade_options_answer.h"
+#include "trading/insert_order.h"
 #include "trading/order_send.h"
 #include "trading/pending_orders.h"
 #include "views/view_services.h"

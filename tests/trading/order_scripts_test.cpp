@@ -431,4 +431,23 @@ TEST_F(OrderScripts, AnOpeningStepKeepsItsStopsForTheFill) {
               std::string::npos);
 }
 
+TEST_F(OrderScripts, AReferenceLongerThanTheStepsFieldIsCutAndSparesTheStep) {
+    // A library that writes more than the 31 characters a step keeps must not reach the step's own settings.
+    broker_.longRef = std::string(40, '8');
+    OrderScript s = Step("平空", '0', '1', 3, 1);
+    s.priceMode = 1;
+    s.dependsOnPrevious = 0;
+    s.reenter = 1;
+    Queue(s);
+    Engine().StartOrderScript();
+    ASSERT_EQ(Engine().Queue().GetCount(), 1);
+    const OrderScript& sent = Engine().Queue().GetItems()[0];
+    EXPECT_EQ(std::string(sent.orderRef), std::string(31, '8'));
+    EXPECT_EQ(sent.priceMode, 1);
+    EXPECT_EQ(sent.kind, 1);
+    EXPECT_EQ(sent.reenter, 1);
+    EXPECT_EQ(sent.volume, 3);
+    EXPECT_EQ(sent.dependsOnPrevious, 0);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/logger_library.h"
 #include "tests/trading/event_fixture.h"
 #include "tests/trading/trading_fixture.h"
+#include "trading/insert_order.h"
 #include "trading/order_send.h"
 #include "trading/trading_settings.h"
 
