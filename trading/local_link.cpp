@@ -8,6 +8,7 @@
 
 #include "core/config_manager.h"
 #include "core/guarded_heap.h"
+#include "core/text_case.h"
 #include "core/window_messages.h"
 #include "marketdata/instrument_lookup.h"
 #include "marketdata/market_data.h"
@@ -42,8 +43,7 @@ std::string_view Field(const char* field, size_t width) {
 }
 
 bool SameCode(std::string_view a, const char* b) {
-    const size_t length = strlen(b);
-    return length == a.size() && strncasecmp(a.data(), b, length) == 0;
+    return EqualsNoCase(a, std::string_view(b));
 }
 
 // Volumes travel as whole numbers; the 0.1 keeps a value held as x.99999 from losing one.

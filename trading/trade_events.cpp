@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "core/text_case.h"
 #include "core/user_path.h"
 #include "core/window_messages.h"
 #include "trading/insert_order.h"
@@ -37,7 +39,7 @@ void CopyField(char (&to)[N], const char* from, size_t fromSize) {
 }
 
 bool SameRef(const char* a, const char* b) {
-    return strncasecmp(a, b, 32) == 0;
+    return EqualsNoCase(std::string_view(a, strnlen(a, 32)), std::string_view(b, strnlen(b, 32)));
 }
 
 const char kLinkLostWarning[] =

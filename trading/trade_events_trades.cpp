@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/string_helpers.h"
+#include "core/text_case.h"
 #include "core/window_messages.h"
 #include "trading/position_book.h"
 #include "trading/set_stop_order_dlg.h"
@@ -82,8 +83,8 @@ bool TradeEvents::TradeKnown(const Trade_Lite& t) const {
     if (!t.tradeId[0]) return false;
     const Trade_Lite* items = stores_.trades.GetItems();
     for (int i = stores_.trades.GetCount() - 1; i >= 0; --i)
-        if (strcmp(items[i].tradeId, t.tradeId) == 0 && strcasecmp(items[i].orderRef, t.orderRef) == 0 &&
-            strcasecmp(items[i].code, t.code) == 0)
+        if (strcmp(items[i].tradeId, t.tradeId) == 0 && EqualsNoCase(items[i].orderRef, t.orderRef) &&
+            EqualsNoCase(items[i].code, t.code))
             return true;
     return false;
 }
@@ -168,7 +169,7 @@ void TradeEvents::OnTradesReply(unsigned status, LPARAM record) {
         if (!t.orderSysId[0]) {
             for (int i = 0; i < stores_.orders.GetCount(); ++i) {
                 const CVexaOrderField& o = stores_.orders.GetItems()[i];
-                if (strcasecmp(o.orderRef, t.orderRef) == 0) {
+                if (EqualsNoCase(o.orderRef, t.orderRef)) {
                     memcpy(t.orderSysId, o.orderSysId, sizeof t.orderSysId);
                     break;
                 }
@@ -433,7 +434,7 @@ void TradeEvents::OnMaxVolume(unsigned status, LPARAM record) {
     m.code[31] = 0;
     HandBack(record);
     TradeLabel* label = nullptr;
-    const bool sameCode = strcasecmp(m.code, s_.OrderPanelCode.c_str()) == 0 && m.hedgeFlag == s_.HedgeFlag;
+    const bool sameCode = EqualsNoCase(m.code, s_.OrderPanelCode.c_str()) && m.hedgeFlag == s_.HedgeFlag;
     if (s_.OrderPanelMode == 0 && sameCode &&
         ((m.offsetFlag == '0' || m.offsetFlag == '1' || m.offsetFlag == '6') && m.offsetFlag == s_.OrderPanelOffset))
         label = &s_.Label1005;
