@@ -1,7 +1,6 @@
 // The candlestick chart's picture rules that need no window.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -13,21 +12,12 @@
 #include "formula/index_calc.h"
 #include "formula/index_record.h"
 #include "formula/index_store.h"
+#include "vcl/sysutils.h"
 
 namespace {
 
 const char* const kPeriodNames[kPeriodCount] = {"即时", "1分",  "3分",  "任意分", "5分",    "15分",  "30分", "60分",
                                                 "日线", "周线", "月线", "季线",   "任意天", "120分", "240分"};
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 uint32_t DayStart(uint32_t time) {
     PackedDateTime t = PackedDateTime::FromValue(time);
@@ -55,15 +45,15 @@ int UnderscoredParam(const CVxIndex* index, const char* name, std::string* prefi
 }  // namespace
 
 std::string ChartPeriodText(int code, int n) {
-    if (code == kPeriodAnyMinutes) return Printf("%d分", n);
-    if (code == kPeriodAnyDays) return Printf("%d天", n);
+    if (code == kPeriodAnyMinutes) return Format("%d分", n).Str();
+    if (code == kPeriodAnyDays) return Format("%d天", n).Str();
     return code >= 0 && code < kPeriodCount ? kPeriodNames[code] : "";
 }
 
 std::string ChartTitleText(const char* contractText, const std::string& periodText, int exRightsMode) {
     if (exRightsMode == 1 || exRightsMode == 2)
-        return Printf("%s<%s %s>", contractText, periodText.c_str(), exRightsMode == 1 ? "前复权" : "后复权");
-    return Printf("%s<%s>", contractText, periodText.c_str());
+        return Format("%s<%s %s>", contractText, periodText.c_str(), exRightsMode == 1 ? "前复权" : "后复权").Str();
+    return Format("%s<%s>", contractText, periodText.c_str()).Str();
 }
 
 PaneHeadroom PaneHeadroomOf(int height, bool inverted) {
@@ -102,11 +92,11 @@ std::vector<AxisLabel> LayoutTimeLabels(const BarStrip& strip, const uint32_t* t
         const int major = static_cast<int>(dayPeriod ? t.year : t.month);
         std::string text;
         if (major == lastMajor)
-            text = Printf("%02u", static_cast<unsigned>(dayPeriod ? t.month : t.day));
+            text = Format("%02u", static_cast<unsigned>(dayPeriod ? t.month : t.day)).Str();
         else if (dayPeriod)
-            text = Printf("%u%02u", static_cast<unsigned>(t.year), static_cast<unsigned>(t.month));
+            text = Format("%u%02u", static_cast<unsigned>(t.year), static_cast<unsigned>(t.month)).Str();
         else
-            text = Printf("%02u%02u", static_cast<unsigned>(t.month), static_cast<unsigned>(t.day));
+            text = Format("%02u%02u", static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)).Str();
         const int width = textWidth(text.c_str());
         const int centre = strip.SlotCentre(k);
         int x = centre - width / 2;
@@ -158,7 +148,7 @@ std::string IndexTitleText(const CVxIndex* index) {
     const uint32_t n = std::min<uint32_t>(index->paramCount, 16);
     if (n == 0) return title;
     title += "(";
-    for (uint32_t i = 0; i < n; ++i) title += Printf("%.0f,", index->params[i].value);
+    for (uint32_t i = 0; i < n; ++i) title += Format("%.0f,", index->params[i].value).Str();
     title.back() = ')';
     return title;
 }
@@ -182,22 +172,24 @@ std::string OutputLegendName(const CVxIndex* index, const char* outputName) {
     std::string prefix;
     const int param = UnderscoredParam(index, outputName, &prefix);
     if (param < 0) return outputName;
-    return prefix + Printf("%.0f", index->params[param].value + 0.1);
+    return prefix + Format("%.0f", index->params[param].value + 0.1).Str();
 }
 
 std::string AmountText(double amount) {
-    if (amount >= 1e12) return Printf("%.2f万亿", amount * 1e-12);
-    if (amount >= 1e8) return Printf("%.2f亿", amount * 1e-8);
-    if (amount >= 1e4) return Printf("%.2f万", amount * 1e-4);
-    return Printf("%8.2f", amount);
+    if (amount >= 1e12) return Format("%.2f万亿", amount * 1e-12).Str();
+    if (amount >= 1e8) return Format("%.2f亿", amount * 1e-8).Str();
+    if (amount >= 1e4) return Format("%.2f万", amount * 1e-4).Str();
+    return Format("%8.2f", amount).Str();
 }
 
 std::string TimeTagText(uint32_t displayTime, int period) {
     const PackedDateTime t = PackedDateTime::FromValue(displayTime);
     if (IsMinutePeriod(period))
-        return Printf("%02u-%02u %02u:%02u", unsigned(t.month), unsigned(t.day), unsigned(t.hour), unsigned(t.minute));
+        return Format("%02u-%02u %02u:%02u", unsigned(t.month), unsigned(t.day), unsigned(t.hour), unsigned(t.minute))
+            .Str();
     static const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
     const int weekday = PackedDateTime::DayOfWeek(t);
-    return Printf("%u-%02u-%02u(%s)", unsigned(t.year), unsigned(t.month), unsigned(t.day),
-                  kWeekdays[weekday >= 0 && weekday < 7 ? weekday : 0]);
+    return Format("%u-%02u-%02u(%s)", unsigned(t.year), unsigned(t.month), unsigned(t.day),
+                  kWeekdays[weekday >= 0 && weekday < 7 ? weekday : 0])
+        .Str();
 }

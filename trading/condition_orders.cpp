@@ -2,11 +2,11 @@
 #include "trading/condition_orders.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "trading/trade_words.h"
+#include "vcl/sysutils.h"
 
 namespace {
 
@@ -23,16 +23,6 @@ const char* Unusable(const ConditionOrder& o) {
         return "下单价格方式";
     if (o.volume < 1) return "数量";
     return nullptr;
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char text[320];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
 }
 
 int Decimals(int decimals) {
@@ -77,7 +67,7 @@ ConditionReadResult ReadConditionRecords(const char* data, size_t size) {
         memcpy(&o, data + at, kConditionRecordSize);
         o.code[sizeof o.code - 1] = 0;
         if (const char* field = Unusable(o)) {
-            r.skipped.push_back(Printf("2|条件单%s的%s无效，未读入", o.code, field));
+            r.skipped.push_back(Format("2|条件单%s的%s无效，未读入", o.code, field).Str());
             continue;
         }
         r.records.push_back(o);
@@ -146,16 +136,18 @@ std::string ConditionText(const ConditionOrder& o, int decimals) {
     switch (o.triggerKind) {
         case 0:
         case 1: {
-            const std::string run = o.consecutive > 1 ? Printf(" 连续%i笔 ", int(o.consecutive)) : std::string();
-            return Printf("%s %s%s%s %.*f", code.c_str(), ConditionSourceWord(o).c_str(), run.c_str(),
-                          o.triggerKind == 0 ? ">=" : "<=", Decimals(decimals), o.trigger);
+            const std::string run = o.consecutive > 1 ? Format(" 连续%i笔 ", int(o.consecutive)).Str() : std::string();
+            return Format("%s %s%s%s %.*f", code.c_str(), ConditionSourceWord(o).c_str(), run.c_str(),
+                          o.triggerKind == 0 ? ">=" : "<=", Decimals(decimals), o.trigger)
+                .Str();
         }
         case 2:
             return code + " 开盘时";
         case 3: {
             const CTime32 t = ConditionTriggerTime(o);
-            return Printf("%s 时间到达 %02u:%02u:%02u", code.c_str(), unsigned(t.hour), unsigned(t.minute),
-                          unsigned(t.second));
+            return Format("%s 时间到达 %02u:%02u:%02u", code.c_str(), unsigned(t.hour), unsigned(t.minute),
+                          unsigned(t.second))
+                .Str();
         }
         default:
             return code + " 预埋";
@@ -165,7 +157,7 @@ std::string ConditionText(const ConditionOrder& o, int decimals) {
 std::string ConditionPriceText(const ConditionOrder& o, int decimals) {
     switch (o.priceKind) {
         case 2:
-            return Printf("%.*f", Decimals(decimals), o.orderPrice);
+            return Format("%.*f", Decimals(decimals), o.orderPrice).Str();
         case 3:
             return "挂单价";
         case 5:
@@ -174,22 +166,24 @@ std::string ConditionPriceText(const ConditionOrder& o, int decimals) {
             return "跌停价";
         default:
             if (o.adjustTicks == 0) return "对手价";
-            return Printf("%s %s调整%i个价位", "对手价", o.direction == '0' ? "向上" : "向下", int(o.adjustTicks));
+            return Format("%s %s调整%i个价位", "对手价", o.direction == '0' ? "向上" : "向下", int(o.adjustTicks))
+                .Str();
     }
 }
 
 std::string ConditionVolumeText(const ConditionOrder& o) {
-    return Printf("%s%s %i手", o.direction == '0' ? "买" : "卖", ConditionOffsetWord(o.offsetFlag), int(o.volume));
+    return Format("%s%s %i手", o.direction == '0' ? "买" : "卖", ConditionOffsetWord(o.offsetFlag), int(o.volume))
+        .Str();
 }
 
 std::string ConditionStopsText(const ConditionOrder& o, int decimals) {
     if (o.stopPrice <= kSet && o.profitPrice <= kSet) return "";
     const int n = Decimals(decimals);
-    return Printf("%.*f / %.*f / %.*f", n, o.stopPrice, n, o.trailStop, n, o.profitPrice);
+    return Format("%.*f / %.*f / %.*f", n, o.stopPrice, n, o.trailStop, n, o.profitPrice).Str();
 }
 
 std::string ConditionCancelText(const ConditionOrder& o) {
-    return o.seconds >= 1 ? Printf("%i秒", int(o.seconds)) : std::string();
+    return o.seconds >= 1 ? Format("%i秒", int(o.seconds)).Str() : std::string();
 }
 
 std::string ConditionReenterText(const ConditionOrder& o) {
@@ -208,16 +202,18 @@ std::string ConditionStepDescription(const ConditionOrder& o, int decimals) {
     switch (o.triggerKind) {
         case 0:
         case 1:
-            text = Printf("条件单: %s(%s) %s %.*f", code.c_str(), ConditionSourceWord(o).c_str(),
-                          o.triggerKind == 0 ? ">=" : "<=", n, o.trigger);
+            text = Format("条件单: %s(%s) %s %.*f", code.c_str(), ConditionSourceWord(o).c_str(),
+                          o.triggerKind == 0 ? ">=" : "<=", n, o.trigger)
+                       .Str();
             break;
         case 2:
             text = "条件单: " + code + "(开盘时)";
             break;
         case 3: {
             const CTime32 t = ConditionTriggerTime(o);
-            text = Printf("条件单: %s(%02u:%02u:%02u)", code.c_str(), unsigned(t.hour), unsigned(t.minute),
-                          unsigned(t.second));
+            text = Format("条件单: %s(%02u:%02u:%02u)", code.c_str(), unsigned(t.hour), unsigned(t.minute),
+                          unsigned(t.second))
+                       .Str();
             break;
         }
         default:
@@ -225,6 +221,6 @@ std::string ConditionStepDescription(const ConditionOrder& o, int decimals) {
             break;
     }
     if (o.stopPrice > kSet || o.profitPrice > kSet)
-        text += Printf(", 止损 %.*f 浮动 %.*f 止盈 %.*f", n, o.stopPrice, n, o.trailStop, n, o.profitPrice);
+        text += Format(", 止损 %.*f 浮动 %.*f 止盈 %.*f", n, o.stopPrice, n, o.trailStop, n, o.profitPrice).Str();
     return text;
 }

@@ -2,7 +2,6 @@
 #include "trading/order_scripts.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
+#include "vcl/sysutils.h"
 #include "win32/win32.h"
 
 namespace {
@@ -41,16 +41,6 @@ bool NoWait(const OrderScript& s) {
 
 int EffectiveWait(const OrderScript& s) {
     return s.waitSeconds > 0 ? s.waitSeconds : GetTimeOut(s);
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
 }
 
 const char* OffsetWord(char offset) {
@@ -124,17 +114,9 @@ void AutoOrders::Line(const std::string& text) {
     GetLocalTime(&st);
     if (text.empty()) return calls.AppendScriptLine("");
     calls.AppendScriptLine(Format("<%u-%02u-%02u %02u:%02u:%02u.%03u> ", st.wYear, st.wMonth, st.wDay, st.wHour,
-                                  st.wMinute, st.wSecond, st.wMilliseconds) +
+                                  st.wMinute, st.wSecond, st.wMilliseconds)
+                               .Str() +
                            text);
-}
-
-void AutoOrders::Linef(const char* format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    Line(text);
 }
 
 void AutoOrders::Log3015(const OrderScript& step, int level, const std::string& text) {
@@ -167,7 +149,7 @@ void AutoOrders::RemoveFailed(int index) {
     if (index >= queue_.GetCount()) return;
     const OrderScript& next = queue_.GetItems()[index];
     if (next.dependsOnPrevious != 1) return;
-    Linef("由于前一任务未能完成，[%s]已被撤销。", next.description);
+    Line(Format("由于前一任务未能完成，[%s]已被撤销。", next.description).Str());
     Log3015(next, 0, next.description);
     Log3015(next, 2, "因前置任务未完成而撤销");
     queue_.Delete(index, 1);
@@ -220,7 +202,7 @@ void AutoOrders::EndOfPass() {
     if (queue_.GetCount() > 0) return;
     if (failures_ > 0) {
         Line("");
-        Linef("所有任务均已结束，其中 %i 个任务失败。", failures_);
+        Line(Format("所有任务均已结束，其中 %i 个任务失败。", failures_).Str());
         area_.WriteTradeLog(3015, Format("0||1|所有任务均已结束，其中%i个任务失败", failures_).c_str());
         if (area_.Events().Calls().SetStatementButtons) area_.Events().Calls().SetStatementButtons("确定", nullptr);
         failures_ = 0;
@@ -304,11 +286,11 @@ bool AutoOrders::ReportMissingPrice(int index, const OrderScript& s, const Scrip
     }
     if (!missing) return false;
     if (!logged) {
-        Linef("错误: %s，任务无法完成。", missing);
+        Line(Format("错误: %s，任务无法完成。", missing).Str());
         area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), Format("%s，任务无法完成", missing).c_str());
     } else {
-        Linef("错误: %s为 0，任务无法完成。", missing);
-        Log3015(s, 2, Format("%s为0，任务无法完成", logged));
+        Line(Format("错误: %s为 0，任务无法完成。", missing).Str());
+        Log3015(s, 2, Format("%s为0，任务无法完成", logged).Str());
     }
     RemoveFailed(index);
     return true;
@@ -318,14 +300,14 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     OrderScript& s = queue_.GetItems()[index];
     const CContractInfo* contract = FindTradeContract(area_.Stores().contracts, s.code);
     if (!contract) {
-        Linef("错误: 商品不可交易，[%s]无法完成。", s.description);
+        Line(Format("错误: 商品不可交易，[%s]无法完成。", s.description).Str());
         Log3015(s, 0, s.description);
         Log3015(s, 2, "因商品不可交易而撤销");
         RemoveFailed(index);
         return false;
     }
     Line("");
-    Linef("%s。", s.description);
+    Line(Format("%s。", s.description).Str());
     Log3015(s, 0, s.description);
     ScriptQuote q;
     ReadScriptQuote(contract->stkptr, q);
@@ -334,10 +316,12 @@ bool AutoOrders::SendStep(int index, bool& pendingMade) {
     const double price = StepPrice(s, q, contract->priceTick);
     const bool buy = s.direction == '0';
     const char priceType = price != 0 ? '2' : '1';
-    Linef("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag), s.volume,
-          price);
+    Line(Format("自动下单: %s %s %s %i手 价格: %.3f。", s.code, buy ? "买入" : "卖出", OffsetWord(s.offsetFlag),
+                s.volume, price)
+             .Str());
     area_.WriteTradeLog(3011, Format("%.31s|%c|%c|%c|%.3f|%i|自动|%d|%.3f", s.code, s.direction, s.offsetFlag,
                                      s.hedgeFlag, price, s.volume, s.priceMode, s.priceValue)
+                                  .Str()
                                   .c_str());
     OrderRequest request;
     request.code.assign(contract->code, strnlen(contract->code, sizeof contract->code));
@@ -372,12 +356,13 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
                                            (folder + "scriptorder.ini").c_str());
         }
         if (s.priceMode == 2 || NoWait(s)) {
-            Linef(s.priceMode == 2 ? "完成: 下单完毕，委托号-%s。" : "完成: 下单完毕（不保证成交），委托号-%s。",
-                  s.orderRef);
+            Line(Format(s.priceMode == 2 ? "完成: 下单完毕，委托号-%s。" : "完成: 下单完毕（不保证成交），委托号-%s。",
+                        s.orderRef)
+                     .Str());
             queue_.Delete(index, 1);
             return false;
         }
-        Linef("下单完毕，委托号-%s。", s.orderRef);
+        Line(Format("下单完毕，委托号-%s。", s.orderRef).Str());
         return true;
     }
     const OrderRefusal refusal = ReadOrderRefusal(message, kInsertMessageSize);
@@ -387,7 +372,7 @@ bool AutoOrders::AfterInsert(int index, int result, const char* message, const C
         if (MakePending(index, contract, price, text.c_str())) pendingMade = true;
         return false;
     }
-    Linef(s.priceMode == 2 ? "错误: 下单出错，任务无法完成。%s" : "错误: 任务无法完成。%s", text.c_str());
+    Line(Format(s.priceMode == 2 ? "错误: 下单出错，任务无法完成。%s" : "错误: 任务无法完成。%s", text.c_str()).Str());
     area_.Log().WriteArgs(3015, Format("0|%i|2|", s.kind).c_str(), text.c_str());
     RemoveFailed(index);
     return false;
@@ -419,17 +404,18 @@ bool AutoOrders::MakePending(int index, const CContractInfo& contract, double pr
     snprintf(o.insertTime, sizeof o.insertTime, "%02u:%02u:%02u", st.wHour % 100u, st.wMinute % 100u,
              st.wSecond % 100u);
     if (orders.Add(o) < 0) {
-        Linef("错误: 下单出错。内存不足，添加开盘触发单失败。%s", message);
+        Line(Format("错误: 下单出错。内存不足，添加开盘触发单失败。%s", message).Str());
         area_.WriteTradeLog(0, "2|内存不足，添加开盘触发单失败");
         RemoveFailed(index);
         return false;
     }
     if (s.priceMode == 2)
-        Linef("下单出错，已添加为开盘触发单。%s", message);
+        Line(Format("下单出错，已添加为开盘触发单。%s", message).Str());
     else
-        Linef("下单出错，已添加为开盘触发单 %u。%s", number, message);
+        Line(Format("下单出错，已添加为开盘触发单 %u。%s", number, message).Str());
     area_.WriteTradeLog(3008, Format("0|自动|%u|%.31s|%.3f|%c|%c|%c|%i", number, o.code, price, s.direction,
                                      s.offsetFlag, s.hedgeFlag, s.volume)
+                                  .Str()
                                   .c_str());
     queue_.Delete(index, 1);
     return true;
@@ -446,7 +432,7 @@ void AutoOrders::CheckScriptTimeouts() {
         }
         if (s.startTick == 0) s.startTick = 1;
         if (NoWait(s)) {
-            Linef("完成: [%s]下单完毕（不保证成交），委托号-%s。", s.description, s.orderRef);
+            Line(Format("完成: [%s]下单完毕（不保证成交），委托号-%s。", s.description, s.orderRef).Str());
             Log3015(s, 0, "下单完毕（不保证成交）");
             state = RemoveFinished(i) ? 2 : std::max(state, 1);
             continue;
@@ -466,32 +452,32 @@ void AutoOrders::CheckScriptTimeouts() {
         bool failed = false;
         if (!order->orderSysId[0]) {
             if (late) {
-                Linef("错误: 由于委托号为空，%i 秒内未能撤单。[%s]无法完成。", least, s.description);
-                Log3015(s, 2, Format("委托号为空，%i秒内未能撤单，任务失败", least));
+                Line(Format("错误: 由于委托号为空，%i 秒内未能撤单。[%s]无法完成。", least, s.description).Str());
+                Log3015(s, 2, Format("委托号为空，%i秒内未能撤单，任务失败", least).Str());
                 failed = true;
             } else {
-                Linef("异常: %d 秒内未全部成交，但委托号为空，无法撤单。", w);
-                Log3015(s, 1, Format("%i秒内未全部成交，但委托号为空，无法撤单", w));
+                Line(Format("异常: %d 秒内未全部成交，但委托号为空，无法撤单。", w).Str());
+                Log3015(s, 1, Format("%i秒内未全部成交，但委托号为空，无法撤单", w).Str());
             }
         } else if (IsOrderCancellable(*order)) {
-            Linef("%d 秒内未全部成交，撤单。", w);
-            Log3015(s, 0, Format("%d秒内未全部成交，撤单", w));
+            Line(Format("%d 秒内未全部成交，撤单。", w).Str());
+            Log3015(s, 0, Format("%d秒内未全部成交，撤单", w).Str());
             area_.WriteTradeLog(3013, Format("%.31s|自动", s.orderRef).c_str());
             const int n = TraderApi.OrderAction ? TraderApi.OrderAction(order, "自动撤单") : -1;
             s.cancelSent = 1;
             if (n != 0) {
-                Linef("错误: 撤单出错 (%i)，[%s]无法完成。", n, s.description);
+                Line(Format("错误: 撤单出错 (%i)，[%s]无法完成。", n, s.description).Str());
                 area_.WriteTradeLog(3014, Format("1|%i", n).c_str());
-                Log3015(s, 2, Format("撤单出错，%i", n));
+                Log3015(s, 2, Format("撤单出错，%i", n).Str());
                 failed = true;
             }
         } else if (late) {
-            Linef("错误: %i 秒内未能撤单。[%s]无法完成。", least, s.description);
-            Log3015(s, 2, Format("%i秒内未能撤单，任务失败", least));
+            Line(Format("错误: %i 秒内未能撤单。[%s]无法完成。", least, s.description).Str());
+            Log3015(s, 2, Format("%i秒内未能撤单，任务失败", least).Str());
             failed = true;
         } else {
-            Linef("异常: %d 秒内未全部成交，但委托不可撤销。", w);
-            Log3015(s, 1, Format("%i秒内未全部成交，但委托不可撤销", w));
+            Line(Format("异常: %d 秒内未全部成交，但委托不可撤销。", w).Str());
+            Log3015(s, 1, Format("%i秒内未全部成交，但委托不可撤销", w).Str());
         }
         if (failed) {
             RemoveFailed(i);
@@ -516,7 +502,7 @@ void AutoOrders::TrackScriptOrderState(const CVexaOrderField* order) {
     };
     switch (order->orderStatus) {
         case '0':
-            Linef("委托 %s 已全部成交。", ref);
+            Line(Format("委托 %s 已全部成交。", ref).Str());
             Log3015(s, 0, "全部成交");
             finish();
             return;
@@ -529,14 +515,14 @@ void AutoOrders::TrackScriptOrderState(const CVexaOrderField* order) {
                 s.cancelSent = 0;
                 if (s.volume > 0) {
                     const bool again = GetReInputOrder(s);
-                    Linef("委托 %s 撤单成功%s。", ref, again ? "" : "，任务完成");
+                    Line(Format("委托 %s 撤单成功%s。", ref, again ? "" : "，任务完成").Str());
                     Log3015(s, 0, "撤单成功");
                     if (again)
                         RunOrderScript();
                     else
                         finish();
                 } else {
-                    Linef("委托 %s 已全部成交。", ref);
+                    Line(Format("委托 %s 已全部成交。", ref).Str());
                     Log3015(s, 0, "全部成交");
                     finish();
                 }
@@ -544,15 +530,15 @@ void AutoOrders::TrackScriptOrderState(const CVexaOrderField* order) {
             }
             {
                 const std::string remark(order->remark, strnlen(order->remark, sizeof order->remark));
-                Linef("%s", remark.c_str());
+                Line(Format("%s", remark.c_str()).Str());
                 Log3015(s, 2, remark);
             }
-            Linef("错误: 委托 %s 被系统撤销，[%s]无法完成。", ref, s.description);
+            Line(Format("错误: 委托 %s 被系统撤销，[%s]无法完成。", ref, s.description).Str());
             Log3015(s, 2, "委托被系统撤销，任务失败");
             break;
         case '2':
         case '4':
-            Linef("错误: 委托 %s 被系统挂起，[%s]无法完成。", ref, s.description);
+            Line(Format("错误: 委托 %s 被系统挂起，[%s]无法完成。", ref, s.description).Str());
             Log3015(s, 2, "委托被系统挂起，任务失败");
             break;
         default:
@@ -573,9 +559,9 @@ bool AutoOrders::HandleScriptCancelError(const void* record) {
         error.find("委托已全部成交，不可撤单") != std::string::npos)
         return true;  // the fill comes as an order push
     const OrderScript& s = queue_.GetItems()[i];
-    Linef("错误: 撤单出错，%s，[%s]无法完成。", error.c_str(), s.description);
+    Line(Format("错误: 撤单出错，%s，[%s]无法完成。", error.c_str(), s.description).Str());
     area_.WriteTradeLog(3014, Format("1|%s", error.c_str()).c_str());
-    Log3015(s, 2, Format("撤单出错，%s", error.c_str()));
+    Log3015(s, 2, Format("撤单出错，%s", error.c_str()).Str());
     RemoveFailed(i);
     if (queue_.GetCount() == 0) RunOrderScript();
     return true;

@@ -107,7 +107,6 @@ class AutoOrders {
 
   private:
     void Line(const std::string& text);
-    void Linef(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Log3015(const OrderScript& step, int level, const std::string& text);
     // Removes a failed step and a step right after it that depends on it; counts the failure.
     void RemoveFailed(int index);
