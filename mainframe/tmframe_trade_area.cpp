@@ -1,9 +1,11 @@
 // The trading area's show and hide: the 交易 tool button, its menu item N37 (F12) and the area's own hide button, and
 // the one writer of the area's layout for the investor, shared with the frame's close.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "commands/io_funds_validate_dlg.h"
 #include "controls/banner_splitter.h"
@@ -285,10 +287,28 @@ void TMFrame::Panel7Resize(TObject*) {
     const TradePageLayout out = LayOutTradePage(in);
     XPButton48->Hint = out.collapseHint;
 
-    TControl* const boxes[kTradeBoxCount] = {Panel11,       Panel13,       Panel21,       Panel1012,     Panel12,
-                                             PanelF22,      XPButton48,    Panel4,        Panel14,       XPTabControl2,
-                                             XPTabControl3, XPTabControl6, XPTabControl4, XPTabControl5, Panel25,
-                                             XPTreeView1,   XPTabControl1, PanelCmdBtn};
+    using B = TradeBox;
+    const std::pair<TradeBox, TControl*> controls[] = {{B::LoginPage, Panel11},
+                                                       {B::TextPage, Panel13},
+                                                       {B::AutoConfirm, Panel21},
+                                                       {B::OrderPanelA, Panel1012},
+                                                       {B::OrderPanelB, Panel12},
+                                                       {B::QuickOrderStrip, PanelF22},
+                                                       {B::CollapseButton, XPButton48},
+                                                       {B::Lists, Panel4},
+                                                       {B::TradePanel, Panel14},
+                                                       {B::QueryPage, XPTabControl2},
+                                                       {B::BankPage, XPTabControl3},
+                                                       {B::ForlinkFundsPage, XPTabControl6},
+                                                       {B::ConditionTabs, XPTabControl4},
+                                                       {B::TradeRecordTab, XPTabControl5},
+                                                       {B::HelpPage, Panel25},
+                                                       {B::NavigationTree, XPTreeView1},
+                                                       {B::NavigationTabs, XPTabControl1},
+                                                       {B::TitleButtons, PanelCmdBtn}};
+    static_assert(sizeof controls / sizeof controls[0] == kTradeBoxCount, "a trading-area box without its control");
+    std::array<TControl*, kTradeBoxCount> boxes{};
+    for (auto [box, control] : controls) boxes[static_cast<size_t>(box)] = control;
     // Panel4's own layout runs once, after it is placed, not at every move.
     auto listResize = std::move(Panel4->OnResize);
     Panel4->OnResize = nullptr;

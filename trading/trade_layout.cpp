@@ -26,36 +26,36 @@ void Place(TradePageLayout& out, TradeBox b, int x, int y, int width, int height
 // The tree while docked, the tab strip while floating; the title buttons beside the page; the page's node selected.
 void ShowNavigation(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
     if (in.docked) {
-        Hide(out, {B::XPTabControl1});
-        Place(out, B::XPTreeView1, 0, 0, in.treeWidth, in.areaHeight);
+        Hide(out, {B::NavigationTabs});
+        Place(out, B::NavigationTree, 0, 0, in.treeWidth, in.areaHeight);
     } else {
-        Hide(out, {B::XPTreeView1});
-        Place(out, B::XPTabControl1, 3, 24, in.areaWidth - 6, in.tabHeight);
+        Hide(out, {B::NavigationTree});
+        Place(out, B::NavigationTabs, 3, 24, in.areaWidth - 6, in.tabHeight);
     }
-    Place(out, B::PanelCmdBtn, in.areaWidth - in.cmdWidth - m.F, m.y0, in.cmdWidth, m.Hfree);
+    Place(out, B::TitleButtons, in.areaWidth - in.cmdWidth - m.F, m.y0, in.cmdWidth, m.Hfree);
     out.navIndex = NavigationIndexOfPage(in.page);
 }
 
 // The login, statement and confirmation pages fill the area alone.
 void LayOutLoginStage(TradePageLayout& out, const TradePageInput& in, TradeBox own) {
-    Hide(out, {B::PanelF22, B::Panel25, B::PanelCmdBtn, B::XPTreeView1, B::XPTabControl1, B::Panel1012, B::Panel12,
-               B::XPButton48, B::Panel11, B::Panel13, B::Panel21, B::XPTabControl2, B::XPTabControl3, B::XPTabControl6,
-               B::XPTabControl4, B::XPTabControl5, B::Panel14, B::Panel4});
+    Hide(out, {B::QuickOrderStrip, B::HelpPage, B::TitleButtons, B::NavigationTree, B::NavigationTabs, B::OrderPanelA,
+               B::OrderPanelB, B::CollapseButton, B::LoginPage, B::TextPage, B::AutoConfirm, B::QueryPage, B::BankPage,
+               B::ForlinkFundsPage, B::ConditionTabs, B::TradeRecordTab, B::TradePanel, B::Lists});
     if (in.docked)
         Place(out, own, 0, 0, in.areaWidth, in.areaHeight);
     else
         Place(out, own, 3, 24, in.areaWidth - 6, in.areaHeight - 27);
-    if (own == B::Panel13) out.focus = TradeFocus::XPButton19;
-    if (own == B::Panel21) out.focus = TradeFocus::XPButton50;
+    if (own == B::TextPage) out.focus = TradeFocus::XPButton19;
+    if (own == B::AutoConfirm) out.focus = TradeFocus::XPButton50;
 }
 
 void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
     const TradingPage page = in.page;
-    Hide(out, {B::Panel25, B::Panel11, B::XPTabControl3, B::XPTabControl6, B::XPTabControl2, B::Panel13, B::Panel21,
-               B::XPTabControl5});
-    if (page == P::TodayOrders || page == P::Positions || page == P::ConditionOrders) Hide(out, {B::Panel14});
-    if (page == P::TodayTrades) out[B::Panel14] = {TradeBoxPlace::Show, {}};
-    if (page == P::TodayOrders || page == P::TodayTrades || page == P::Positions) Hide(out, {B::XPTabControl4});
+    Hide(out, {B::HelpPage, B::LoginPage, B::BankPage, B::ForlinkFundsPage, B::QueryPage, B::TextPage, B::AutoConfirm,
+               B::TradeRecordTab});
+    if (page == P::TodayOrders || page == P::Positions || page == P::ConditionOrders) Hide(out, {B::TradePanel});
+    if (page == P::TodayTrades) out[B::TradePanel] = {TradeBoxPlace::Show, {}};
+    if (page == P::TodayOrders || page == P::TodayTrades || page == P::Positions) Hide(out, {B::ConditionTabs});
     if (page == P::Trade || page == P::TodayOrders || page == P::TodayTrades) {
         int digit = page == P::Trade ? in.orderTag / 10 % 10 : in.orderTag % 10;
         out.filter = digit == 1 ? TradeFilter::Cancellable : TradeFilter::All;
@@ -67,7 +67,7 @@ void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const Trade
     const int mode = in.mode == 3 ? 0 : in.mode;
     const bool collapsed = in.collapsed || in.mode == 3;
     const int shown = collapsed ? 0 : m.W;
-    Hide(out, {B::PanelF22, B::Panel1012, B::Panel12});
+    Hide(out, {B::QuickOrderStrip, B::OrderPanelA, B::OrderPanelB});
     switch (mode) {
         case 2: {
             // By navigation index: 交易, 当日委托, 当日成交, 持仓, 条件单.
@@ -75,24 +75,24 @@ void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const Trade
             static constexpr int kListOffset[] = {2, 1, 2, 1, 0};
             const int row = NavigationIndexOfPage(page);
             int width = w - m.R - cmd - 2;
-            Hide(out, {B::XPButton48});
-            Place(out, B::PanelF22, m.x0 + kStripOffset[row], m.y0, width, in.stripHeight);
+            Hide(out, {B::CollapseButton});
+            Place(out, B::QuickOrderStrip, m.x0 + kStripOffset[row], m.y0, width, in.stripHeight);
             int taken = in.docked ? in.stripHeight : in.tabHeight + in.stripHeight + 30;
-            Place(out, B::Panel4, m.x0 + kListOffset[row], m.y0 + in.stripHeight, width, h - taken);
+            Place(out, B::Lists, m.x0 + kListOffset[row], m.y0 + in.stripHeight, width, h - taken);
             break;
         }
         case 1:
-            Place(out, B::Panel4, m.x0, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
-            if (!collapsed) Place(out, B::Panel12, w - m.F - shown - btn - cmd, m.y0, m.W, m.Hop);
-            Place(out, B::XPButton48, w - m.F - btn - cmd, m.y0 - 1, btn, m.Hop + 1);
+            Place(out, B::Lists, m.x0, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
+            if (!collapsed) Place(out, B::OrderPanelB, w - m.F - shown - btn - cmd, m.y0, m.W, m.Hop);
+            Place(out, B::CollapseButton, w - m.F - btn - cmd, m.y0 - 1, btn, m.Hop + 1);
             break;
         default:
             if (!collapsed) {
-                Place(out, B::Panel1012, m.x0 + 1, m.y0, m.W, m.Hop);
+                Place(out, B::OrderPanelA, m.x0 + 1, m.y0, m.W, m.Hop);
                 out.volumeEditShown = true;
             }
-            Place(out, B::XPButton48, m.x0 + shown, m.y0 - 1, btn, m.Hop + 1);
-            Place(out, B::Panel4, m.x0 + shown + btn + 1, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
+            Place(out, B::CollapseButton, m.x0 + shown, m.y0 - 1, btn, m.Hop + 1);
+            Place(out, B::Lists, m.x0 + shown + btn + 1, m.y0, w - m.R - shown - btn - cmd - 2, m.Hfree);
             break;
     }
     out.listsResized = true;
@@ -100,29 +100,29 @@ void LayOutOrderPage(TradePageLayout& out, const TradePageInput& in, const Trade
 
 // The query, bank-transfer and help pages: one container in the page rectangle, the rest of the pages hidden.
 void LayOutSinglePage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
-    Hide(out, {B::Panel25, B::PanelF22, B::Panel21, B::Panel1012, B::Panel12, B::XPButton48, B::Panel4, B::Panel14,
-               B::Panel13, B::Panel11, B::XPTabControl2, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
-               B::XPTabControl5});
+    Hide(out, {B::HelpPage, B::QuickOrderStrip, B::AutoConfirm, B::OrderPanelA, B::OrderPanelB, B::CollapseButton,
+               B::Lists, B::TradePanel, B::TextPage, B::LoginPage, B::QueryPage, B::BankPage, B::ForlinkFundsPage,
+               B::ConditionTabs, B::TradeRecordTab});
     ShowNavigation(out, in, m);
-    TradeBox page = in.page == P::Query  ? B::XPTabControl2
-                    : in.page == P::Help ? B::Panel25
-                    : in.forlink         ? B::XPTabControl6
-                                         : B::XPTabControl3;
+    TradeBox page = in.page == P::Query  ? B::QueryPage
+                    : in.page == P::Help ? B::HelpPage
+                    : in.forlink         ? B::ForlinkFundsPage
+                                         : B::BankPage;
     Place(out, page, m.x0 + 1, m.y0, in.areaWidth - m.R - in.cmdWidth, m.Hfree);
 }
 
 // The order-script log and the text page: Panel13 beside the title buttons, no navigation.
 void LayOutLogPage(TradePageLayout& out, const TradePageInput& in, const TradeAreaMetrics& m) {
     // The help page is hidden too: when the log follows it, it would otherwise stay under the log.
-    Hide(out, {B::PanelF22, B::Panel21, B::Panel1012, B::Panel12, B::XPButton48, B::Panel4, B::Panel14, B::Panel11,
-               B::XPTabControl2, B::XPTreeView1, B::XPTabControl1, B::XPTabControl3, B::XPTabControl6, B::XPTabControl4,
-               B::XPTabControl5, B::Panel25});
+    Hide(out, {B::QuickOrderStrip, B::AutoConfirm, B::OrderPanelA, B::OrderPanelB, B::CollapseButton, B::Lists,
+               B::TradePanel, B::LoginPage, B::QueryPage, B::NavigationTree, B::NavigationTabs, B::BankPage,
+               B::ForlinkFundsPage, B::ConditionTabs, B::TradeRecordTab, B::HelpPage});
     const int w = in.areaWidth, cmd = in.cmdWidth;
     if (in.docked)
-        Place(out, B::Panel13, 1, 0, w - 2 - cmd, in.areaHeight);
+        Place(out, B::TextPage, 1, 0, w - 2 - cmd, in.areaHeight);
     else
-        Place(out, B::Panel13, 3, 24, w - 6 - cmd, in.areaHeight - 27);
-    Place(out, B::PanelCmdBtn, w - cmd - m.F, in.docked ? 0 : 24, cmd, m.Hfree);
+        Place(out, B::TextPage, 3, 24, w - 6 - cmd, in.areaHeight - 27);
+    Place(out, B::TitleButtons, w - cmd - m.F, in.docked ? 0 : 24, cmd, m.Hfree);
 }
 
 }  // namespace
@@ -145,11 +145,11 @@ TradePageLayout LayOutTradePage(const TradePageInput& in) {
     out.collapseHint = in.collapsed ? "显示" : "隐藏";
     const TradeAreaMetrics m = MeasureTradeArea(in);
     if (LoginPage(in.page))
-        LayOutLoginStage(out, in, B::Panel11);
+        LayOutLoginStage(out, in, B::LoginPage);
     else if (StatementPage(in.page))
-        LayOutLoginStage(out, in, B::Panel13);
+        LayOutLoginStage(out, in, B::TextPage);
     else if (in.page == P::AutoOrderConfirm)
-        LayOutLoginStage(out, in, B::Panel21);
+        LayOutLoginStage(out, in, B::AutoConfirm);
     else if (OrderPage(in.page))
         LayOutOrderPage(out, in, m);
     else if (in.page == P::Query || in.page == P::BankTransfer || in.page == P::Help)

@@ -7,26 +7,26 @@
 
 #include "trading/trading_page.h"
 
-// The containers of the trading area the layout moves, shows or hides.
+// The containers of the trading area the layout moves, shows or hides, each with the control it stands for.
 enum class TradeBox : uint8_t {
-    Panel11,        // login page
-    Panel13,        // statement page, order-script log and text page
-    Panel21,        // automatic-order confirmation
-    Panel1012,      // order panel A
-    Panel12,        // order panel B
-    PanelF22,       // quick-order strip
-    XPButton48,     // collapse button of the order panel
-    Panel4,         // list area
-    Panel14,        // trade panel
-    XPTabControl2,  // query page
-    XPTabControl3,  // bank-futures transfer page
-    XPTabControl6,  // funds in/out page under FORLINK
-    XPTabControl4,  // condition-order tabs
-    XPTabControl5,  // trade-record tab
-    Panel25,        // help page
-    XPTreeView1,    // navigation tree (docked)
-    XPTabControl1,  // navigation tab strip (floating)
-    PanelCmdBtn,    // title buttons
+    LoginPage,         // Panel11
+    TextPage,          // Panel13: the statement page, the order-script log and the text page
+    AutoConfirm,       // Panel21: the automatic orders' confirmation
+    OrderPanelA,       // Panel1012
+    OrderPanelB,       // Panel12
+    QuickOrderStrip,   // PanelF22
+    CollapseButton,    // XPButton48, which folds the order panel away
+    Lists,             // Panel4
+    TradePanel,        // Panel14
+    QueryPage,         // XPTabControl2
+    BankPage,          // XPTabControl3: bank-futures transfers
+    ForlinkFundsPage,  // XPTabControl6: funds in and out under FORLINK
+    ConditionTabs,     // XPTabControl4
+    TradeRecordTab,    // XPTabControl5
+    HelpPage,          // Panel25
+    NavigationTree,    // XPTreeView1, docked
+    NavigationTabs,    // XPTabControl1, floating
+    TitleButtons,      // PanelCmdBtn
     Count
 };
 constexpr int kTradeBoxCount = static_cast<int>(TradeBox::Count);
