@@ -25,6 +25,15 @@ class TrendPagesOnScreen : public TrendFormTest {
         SetSidePanelMeasure(nullptr);
         ColorScheme.colors[0] = static_cast<int32_t>(RGB(0, 0, 0));
     }
+    // count ticks a second apart from 09:00:00, the price stepping through levels prices step apart from first, the
+    // deal sides cycling from 1 to sides, the open interest through five values.
+    static std::vector<TickSetup> SteppedTicks(int count, int first, int step, int levels, int sides) {
+        std::vector<TickSetup> ticks;
+        for (int i = 0; i < count; ++i)
+            ticks.push_back({first + (i % levels) * step, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % sides),
+                             static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
+        return ticks;
+    }
     static int Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
         int n = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
@@ -34,11 +43,7 @@ class TrendPagesOnScreen : public TrendFormTest {
 
 TEST_F(TrendPagesOnScreen, DealAndDistributionPagesFillTheChartAreaAndEscReturnsToTheTrend) {
     ASSERT_TRUE(ready);
-    std::vector<TickSetup> ticks;
-    for (int i = 0; i < 300; ++i)
-        ticks.push_back({50000000 + (i % 9) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 3),
-                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    SeedRunningDay(ticks);
+    SeedRunningDay(SteppedTicks(300, 50000000, 10000, 9, 3));
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     packgrab::ScreenShot trend(chart->GetHandle(), chart->ChartRect.right, chart->ChartRect.bottom);
@@ -137,11 +142,7 @@ using namespace vxtest;
 // pixels high, as a 12-pixel Song face draws Chinese whole (the chart's 11-pixel Tahoma broke it into fragments).
 TEST_F(TrendPagesOnScreen, EachPagesTitleIsSetInGlyphsTallEnoughToRead) {
     ASSERT_TRUE(ready);
-    std::vector<TickSetup> ticks;
-    for (int i = 0; i < 60; ++i)
-        ticks.push_back({50000000 + (i % 5) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
-                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    SeedRunningDay(ticks);
+    SeedRunningDay(SteppedTicks(60, 50000000, 10000, 5, 2));
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     const struct {
@@ -190,11 +191,7 @@ using namespace vxtest;
 // Esc pressed then leaves the page.
 TEST_F(TrendPagesOnScreen, AClickInTheDealListGivesItTheKeysBack) {
     ASSERT_TRUE(ready);
-    std::vector<TickSetup> ticks;
-    for (int i = 0; i < 60; ++i)
-        ticks.push_back({50000000 + (i % 5) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
-                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    SeedRunningDay(ticks);
+    SeedRunningDay(SteppedTicks(60, 50000000, 10000, 5, 2));
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     chart->ShowSubPage(28);
@@ -221,11 +218,7 @@ using namespace vxtest;
 // the column's edge (the trailing 0 was cut to a "C").
 TEST_F(TrendPagesOnScreen, AFiveDigitPriceStandsWholeInItsColumn) {
     ASSERT_TRUE(ready);
-    std::vector<TickSetup> ticks;
-    for (int i = 0; i < 40; ++i)
-        ticks.push_back({78780000 - (i % 4) * 10000, 2.0 * (i + 1), static_cast<uint8_t>(1 + i % 2),
-                         static_cast<uint32_t>(1000 + i % 5), 9, i / 60 % 60, i % 60});
-    SeedRunningDay(ticks);
+    SeedRunningDay(SteppedTicks(40, 78780000, -10000, 4, 2));
     TRendForm* chart = OpenTrend(Ref(kFutures, 0));
     ASSERT_TRUE(chart);
     chart->ShowSubPage(30);
