@@ -728,7 +728,15 @@ TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialo
 
     // 取消: the edit dropped, the stop saved before stands, and the price under it fires it.
     Click(dialog.x + kCancelX, dialog.y + kAnswerY);
-    ASSERT_TRUE(WindowGone(dialog.id)) << "取消 left the dialog open";
+    if (!WindowGone(dialog.id)) {
+        // Say what held it: a box over the dialog (a refused edit) or a click that went nowhere.
+        std::string shown;
+        for (const Window& w : VisibleWindows(program_))
+            shown += " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+                     std::to_string(w.y);
+        GrabScreen("ps_cancel_left_open");
+        FAIL() << "取消 left the dialog open; windows shown:" << shown;
+    }
     ASSERT_TRUE(WaitForCall("OrderInsert", 2)) << "the stop did not fire after the dialog closed\n" << Journal();
     const std::vector<std::string> inserts = Calls(Journal(), "OrderInsert");
     EXPECT_EQ(inserts.back().rfind("OrderInsert|cu2601|SHFE|", 0), 0u) << inserts.back();
