@@ -49,6 +49,16 @@ namespace {
 
 using namespace vxtest;
 
+// A view of the market's first contract made on the page's active cell; null unless it comes to be shown.
+TMultiViewChild* OpenOnActiveCell(TMultiViewMain* page, ViewKind kind) {
+    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
+    VIEW_ATTR_15 a;
+    InitViewAttr(kind, a);
+    a.contract.Set(STKPTR(GetMarket(0)->nameTable));
+    TMultiViewChild* view = page->CreateView(cell->node, a, true, 1, false);
+    return view && PumpUntil([&] { return view->shown != 0; }) ? view : nullptr;
+}
+
 class DisplayOptionsOnScreen : public FrameOverCopper {
   protected:
     DisplayOptionsOnScreen() : FrameOverCopper(20) {
@@ -171,13 +181,8 @@ TEST_F(DisplayOptionsOnScreen, ACandlestickChartsPropertiesShowItsOnePageAndLeav
     TMultiViewMain* page = FramePageView(frame_->Page);
     ASSERT_NE(page, nullptr);
     ASSERT_GT(page->CellCount(), 0);
-    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
-    VIEW_ATTR_15 a;
-    InitViewAttr(ViewKind::KLine, a);
-    a.contract.Set(STKPTR(GetMarket(0)->nameTable));
-    auto* chart = dynamic_cast<TTechForm*>(page->CreateView(cell->node, a, true, 1, false));
+    auto* chart = dynamic_cast<TTechForm*>(OpenOnActiveCell(page, ViewKind::KLine));
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
     bool onePage = false;
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
@@ -203,15 +208,6 @@ TEST_F(DisplayOptionsOnScreen, ASavedChartWidthReachesTheOpenChart) {
     TMultiViewMain* page = FramePageView(frame_->Page);
     ASSERT_NE(page, nullptr);
     ASSERT_GT(page->CellCount(), 0);
-    auto open = [&](ViewKind kind) {
-        TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
-        VIEW_ATTR_15 a;
-        InitViewAttr(kind, a);
-        a.contract.Set(STKPTR(GetMarket(0)->nameTable));
-        TMultiViewChild* view = page->CreateView(cell->node, a, true, 1, false);
-        EXPECT_TRUE(view && PumpUntil([&] { return view->shown != 0; }));
-        return view;
-    };
     auto widest = [&](TMultiViewChild* view, auto combo) {
         SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
             auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
@@ -228,12 +224,12 @@ TEST_F(DisplayOptionsOnScreen, ASavedChartWidthReachesTheOpenChart) {
         if (auto* trend = dynamic_cast<TRendForm*>(view)) trend->NProperty->Click();
     };
 
-    auto* chart = dynamic_cast<TTechForm*>(open(ViewKind::KLine));
+    auto* chart = dynamic_cast<TTechForm*>(OpenOnActiveCell(page, ViewKind::KLine));
     ASSERT_NE(chart, nullptr);
     widest(chart, &TQuoteOptionDlg::XPComboBox3);
     EXPECT_TRUE(PumpUntil([&] { return chart->zoomLevel == 28; })) << chart->zoomLevel;
 
-    auto* trend = dynamic_cast<TRendForm*>(open(ViewKind::Trend));
+    auto* trend = dynamic_cast<TRendForm*>(OpenOnActiveCell(page, ViewKind::Trend));
     ASSERT_NE(trend, nullptr);
     widest(trend, &TQuoteOptionDlg::XPComboBox6);
     EXPECT_TRUE(PumpUntil([&] { return trend->Tick.zoom == TickZoomOfLevel(6); })) << trend->Tick.zoom;
@@ -298,13 +294,9 @@ TEST_F(SkinChoiceOnScreen, ASkinChosenInTheOptionsRecoloursThePagesBordersAndKee
     TMultiViewMain* page = FramePageView(frame_->Page);
     ASSERT_NE(page, nullptr);
     ASSERT_GT(page->CellCount(), 0);
-    TMultiViewChild* cell = page->ActiveCell ? page->ActiveCell : page->Cells->GetAt(0);
-    VIEW_ATTR_15 a;
-    InitViewAttr(ViewKind::KLine, a);
-    a.contract.Set(STKPTR(GetMarket(0)->nameTable));
-    auto* chart = dynamic_cast<TTechForm*>(page->CreateView(cell->node, a, true, 1, false));
+    auto* chart = dynamic_cast<TTechForm*>(OpenOnActiveCell(page, ViewKind::KLine));
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return chart->shown != 0 && frame_->Cycle1->Visible; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Cycle1->Visible; }));
 
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* d = dynamic_cast<TQuoteOptionDlg*>(form);
