@@ -55,6 +55,14 @@ struct Sock {
     bool acceptArmed = false;
     bool closeArmed = false;
     bool peerClosed = false;
+    // Read ahead: while a connected socket's reader asks for FD_READ, the poll thread reads what has arrived on its
+    // wake and posts once for all of it; the reader's recv takes the bytes from here without a system call.
+    std::unique_ptr<char[]> ahead;
+    int aheadBegin = 0, aheadEnd = 0;  // the bytes held, in order
+    bool aheadEof = false;             // the peer's end was read after them
+    int aheadError = 0;                // errno of a failed read after them, given to the reader once
+    bool aheadFull = false;            // stopped with the buffer full: the kernel sends no new edge for what it holds
+    int selecting = 0;                 // select calls waiting on it: they see readiness only if nothing reads ahead
 };
 using SockPtr = std::shared_ptr<Sock>;
 
@@ -193,6 +201,86 @@ void ReleaseFd(Sock& s) {
     s.fd = -1;
 }
 
+// ---- reading ahead ----
+
+constexpr int kAheadSize = 64 * 1024;
+
+int Held(const Sock& s) {
+    return s.aheadEnd - s.aheadBegin;
+}
+
+bool ReadsAhead(const Sock& s) {
+    return s.phase == Phase::Connected && !s.closed && s.fd >= 0 && s.hwnd && (s.events & kFdRead) && s.selecting == 0;
+}
+
+// Whether what the socket has to read is known from the bytes read ahead rather than from the system.
+bool AheadDecides(const Sock& s) {
+    return ReadsAhead(s) || Held(s) > 0 || s.aheadEof || s.aheadError;
+}
+
+// Reads whatever has arrived into the buffer, up to its size, without blocking. Called with s.m held, so the
+// reader's own recv never takes bytes between two of these reads and the order holds.
+void ReadAhead(Sock& s) {
+    if (!ReadsAhead(s) || s.aheadEof || s.aheadError) return;
+    if (!s.ahead) s.ahead = std::make_unique<char[]>(kAheadSize);
+    for (;;) {
+        if (s.aheadBegin > 0 && (s.aheadEnd == kAheadSize || s.aheadBegin == s.aheadEnd)) {
+            memmove(s.ahead.get(), s.ahead.get() + s.aheadBegin, static_cast<size_t>(Held(s)));
+            s.aheadEnd -= s.aheadBegin;
+            s.aheadBegin = 0;
+        }
+        const int room = kAheadSize - s.aheadEnd;
+        if (room == 0) {
+            s.aheadFull = true;
+            return;
+        }
+        ssize_t r = ::recv(s.fd, s.ahead.get() + s.aheadEnd, static_cast<size_t>(room), MSG_DONTWAIT);
+        if (r > 0) {
+            s.aheadEnd += static_cast<int>(r);
+            if (r < room) return;  // a short read emptied the socket; what comes later brings a new edge
+            continue;
+        }
+        if (r == 0) {
+            s.aheadEof = true;
+            s.peerClosed = true;
+            return;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+            s.aheadError = errno;
+            s.peerClosed = true;
+        }
+        return;
+    }
+}
+
+// The reader's recv from the bytes read ahead: -1 when it must ask the system (nothing was read ahead and the
+// socket is not at its end), else what recv returns, with err set for a failure.
+ssize_t TakeAhead(Sock& s, char* buf, int len, bool peek, int& err) {
+    err = 0;
+    const int held = Held(s);
+    if (held == 0) {
+        if (s.aheadError) {
+            err = s.aheadError;
+            if (!peek) {
+                s.aheadError = 0;
+                s.aheadEof = true;  // as a reset connection reads after its error
+            }
+            return -2;
+        }
+        if (s.aheadEof) return 0;
+        return -1;
+    }
+    const int n = std::min(held, len);
+    memcpy(buf, s.ahead.get() + s.aheadBegin, static_cast<size_t>(n));
+    if (!peek) s.aheadBegin += n;
+    if (!peek && s.aheadFull && Held(s) == 0) {
+        s.aheadFull = false;
+        ReadAhead(s);
+    }
+    return n;
+}
+
 // ---- WSAAsyncSelect: one poll thread for every socket, and the evaluation that posts ----
 
 void Post(Sock& s, long event, int error) {
@@ -227,7 +315,11 @@ void Evaluate(Sock& s) {
         }
         case Phase::Connected: {
             int pending = 0;
-            if (ioctl(s.fd, FIONREAD, &pending) < 0) pending = 0;
+            ReadAhead(s);
+            if (AheadDecides(s))
+                pending = Held(s);
+            else if (ioctl(s.fd, FIONREAD, &pending) < 0)
+                pending = 0;
             if (ready & (POLLRDHUP | POLLERR)) s.peerClosed = true;
             if (wants(kFdRead) && s.readArmed && pending > 0) {
                 s.readArmed = false;
@@ -240,7 +332,10 @@ void Evaluate(Sock& s) {
             // The close comes after the last of the peer's data has been read, so a reader never loses the tail.
             if (wants(kFdClose) && s.closeArmed && s.peerClosed && pending == 0) {
                 s.closeArmed = false;
-                Post(s, kFdClose, (ready & POLLERR) ? WsaFromErrno(PendingError(s.fd)) : 0);
+                int error = s.aheadError        ? WsaFromErrno(s.aheadError)
+                            : (ready & POLLERR) ? WsaFromErrno(PendingError(s.fd))
+                                                : 0;
+                Post(s, kFdClose, error);
             }
             return;
         }
@@ -262,7 +357,10 @@ void Evaluate(Sock& s) {
 void EvaluateAfterRead(Sock& s) {
     if (s.closed || !s.hwnd || !s.events || s.fd < 0 || s.phase != Phase::Connected) return Evaluate(s);
     int pending = 0;
-    if (ioctl(s.fd, FIONREAD, &pending) < 0) return Evaluate(s);
+    if (AheadDecides(s))
+        pending = Held(s);
+    else if (ioctl(s.fd, FIONREAD, &pending) < 0)
+        return Evaluate(s);
     // The close (with its error, if any) is the full evaluation's: it is rare.
     if (s.peerClosed && pending == 0) return Evaluate(s);
     if ((s.events & kFdRead) && s.readArmed && pending > 0) {
@@ -330,7 +428,20 @@ class Poller {
                 SockPtr s = Find(id);
                 if (!s) continue;
                 std::lock_guard lock(s->m);
-                if (!Unchanged(*s, events[i].events)) Evaluate(*s);
+                const uint32_t ready = events[i].events;
+                if (ReadsAhead(*s)) {
+                    ReadAhead(*s);
+                    // Plain data on a socket read ahead: one FD_READ for all that came, no look at the socket.
+                    if (!(ready & (EPOLLRDHUP | EPOLLERR | EPOLLHUP | EPOLLPRI)) && !s->aheadEof && !s->aheadError &&
+                        !(s->writeArmed && (ready & EPOLLOUT))) {
+                        if (s->readArmed && Held(*s) > 0) {
+                            s->readArmed = false;
+                            Post(*s, kFdRead, 0);
+                        }
+                        continue;
+                    }
+                }
+                if (!Unchanged(*s, ready)) Evaluate(*s);
             }
         }
     }
@@ -401,24 +512,31 @@ class InUse {
 
 enum class Rearm { Read, Write };
 
-// Ends a data call: a socket closed meanwhile fails with WSAEINTR, the call re-enables its event (even when it
-// failed, as Winsock does), and the error is set last so that nothing posted on the way can overwrite it.
+// Ends a data call, with s.m held: a socket closed meanwhile fails with WSAEINTR, and the call re-enables its event
+// (even when it failed, as Winsock does). Gives the error to set, or 0.
+int ConcludeLocked(Sock& s, ssize_t result, int err, Rearm rearm) {
+    int wsa = 0;
+    if (s.closed) {
+        if (result <= 0) wsa = kWsaEIntr;
+    } else {
+        if (result < 0) wsa = WsaFromErrno(err, s);
+        if (rearm == Rearm::Read) s.readArmed = true;
+        if (rearm == Rearm::Write && wsa == kWsaEWouldBlock) s.writeArmed = true;
+        if (rearm == Rearm::Read)
+            EvaluateAfterRead(s);
+        else
+            Evaluate(s);
+    }
+    return wsa;
+}
+
+// The same, taking s.m; the error is set last so that nothing posted on the way can overwrite it.
 int Conclude(InUse& use, ssize_t result, int err, Rearm rearm) {
     Sock& s = use.sock();
     int wsa = 0;
     {
         std::lock_guard lock(s.m);
-        if (s.closed) {
-            if (result <= 0) wsa = kWsaEIntr;
-        } else {
-            if (result < 0) wsa = WsaFromErrno(err, s);
-            if (rearm == Rearm::Read) s.readArmed = true;
-            if (rearm == Rearm::Write && wsa == kWsaEWouldBlock) s.writeArmed = true;
-            if (rearm == Rearm::Read)
-                EvaluateAfterRead(s);
-            else
-                Evaluate(s);
-        }
+        wsa = ConcludeLocked(s, result, err, rearm);
     }
     if (wsa) return Fail(wsa);
     return static_cast<int>(result);
@@ -434,6 +552,8 @@ void CloseRemoved(Sock& s) {
     {
         std::lock_guard lock(s.m);
         s.closed = true;
+        s.ahead.reset();
+        s.aheadBegin = s.aheadEnd = 0;
         if (s.watched && s.fd >= 0) Poller::Instance().Unwatch(s.fd);
         s.watched = false;
         if (s.uses > 0) {
@@ -711,6 +831,24 @@ int Recv(Id id, char* buf, int len, int flags) {
     if (BadBuffer(buf, len)) return Fail(kWsaEFault);
     if (VxFaultHit(VxFault::SocketCall)) return Fail(kWsaEConnReset);
     int err = 0;
+    if (!(flags & kMsgOob)) {
+        Sock& s = use.sock();
+        int wsa = 0;
+        ssize_t r = 0;
+        {
+            std::lock_guard lock(s.m);
+            if (!s.closed && AheadDecides(s)) {
+                r = TakeAhead(s, buf, len, (flags & kMsgPeek) != 0, err);
+                // Nothing read ahead yet: the system's bytes, still under the lock so none come before them.
+                if (r == -1) r = ::recv(use.fd(), buf, static_cast<size_t>(len), PosixFlags(flags) | MSG_DONTWAIT);
+                if (r == -1) err = errno;
+                if (r == -2) r = -1;
+                wsa = ConcludeLocked(s, r, err, Rearm::Read);
+                if (wsa) return Fail(wsa);
+                return static_cast<int>(r);
+            }
+        }
+    }
     ssize_t r = use.Run([&] { return ::recv(use.fd(), buf, static_cast<size_t>(len), PosixFlags(flags)); }, err);
     return Conclude(use, r, err, Rearm::Read);
 }
@@ -788,9 +926,14 @@ int PendingBytes(Id id, uint32_t& count) {
     if (!use) return use.Failure();
     int pending = 0;
     {
-        std::lock_guard lock(use.sock().m);
-        if (use.sock().phase == Phase::Listening || use.sock().phase == Phase::Fresh) {
+        Sock& s = use.sock();
+        std::lock_guard lock(s.m);
+        if (s.phase == Phase::Listening || s.phase == Phase::Fresh) {
             count = 0;
+            return 0;
+        }
+        if (Held(s) > 0 || s.aheadEof || s.aheadError) {
+            count = static_cast<uint32_t>(Held(s));
             return 0;
         }
     }
@@ -903,7 +1046,19 @@ int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>
     std::vector<std::unique_ptr<InUse>> uses;
     std::vector<pollfd> polls;
     std::vector<Phase> phases;
+    std::vector<char> heldReady;  // read ahead already: readable whatever the system says
     std::unordered_map<Id, size_t> slots;
+    // While select waits on a socket, nothing reads ahead from it, or the poll thread could take the bytes it waits
+    // for; afterwards the reading ahead takes up what came meanwhile.
+    struct Selecting {
+        std::vector<Sock*> socks;
+        ~Selecting() {
+            for (Sock* s : socks) {
+                std::lock_guard lock(s->m);
+                if (--s->selecting == 0) Evaluate(*s);
+            }
+        }
+    } selecting;
     auto add = [&](std::vector<Id>* ids, short events) -> bool {
         if (!ids) return true;
         for (Id id : *ids) {
@@ -915,8 +1070,12 @@ int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>
                     return false;
                 }
                 {
-                    std::lock_guard lock(use->sock().m);
-                    phases.push_back(use->sock().phase);
+                    Sock& s = use->sock();
+                    std::lock_guard lock(s.m);
+                    phases.push_back(s.phase);
+                    heldReady.push_back((events & POLLIN) && (Held(s) > 0 || s.aheadEof || s.aheadError));
+                    ++s.selecting;
+                    selecting.socks.push_back(&s);
                 }
                 polls.push_back(pollfd{use->fd(), 0, 0});
                 uses.push_back(std::move(use));
@@ -928,10 +1087,13 @@ int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>
     };
     if (!add(readable, POLLIN | POLLRDHUP) || !add(writable, POLLOUT) || !add(failed, POLLPRI)) return -1;
 
+    const bool anyHeld = readable && std::find(heldReady.begin(), heldReady.end(), 1) != heldReady.end();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         int wait = -1;
-        if (timeoutMs >= 0) {
+        if (anyHeld) {
+            wait = 0;
+        } else if (timeoutMs >= 0) {
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = left.count() < 0 ? 0 : static_cast<int>(left.count());
@@ -963,6 +1125,8 @@ int Select(std::vector<Id>* readable, std::vector<Id>* writable, std::vector<Id>
         std::lock_guard lock(s.m);
         if (s.phase == Phase::Connecting && !(s.hwnd && s.events)) s.phase = Phase::Connected;
     }
+    for (size_t i = 0; i < polls.size(); ++i)
+        if (heldReady[i]) polls[i].revents |= POLLIN;
     keep(readable, [](short r, Phase) { return (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP)) != 0; });
     keep(writable, [](short r, Phase phase) {
         if (phase == Phase::Connecting) return (r & POLLOUT) && !(r & (POLLERR | POLLHUP));

@@ -228,6 +228,25 @@ TEST_F(RealClnt, FramesAreCutFromTheStreamHoweverTheBytesArrive) {
     EXPECT_TRUE(Events(WM_CONNECTION_LOST).empty());
 }
 
+TEST_F(RealClnt, ABurstOfFramesIsAppliedWholeAndInOrder) {
+    Connect();
+    Settle();
+    // More than the socket layer reads ahead at once, pushed in one go, a frame split across every read.
+    constexpr int kFrames = 1500;
+    std::string burst;
+    for (int i = 1; i <= kFrames; ++i) burst += Frame(quotesim::QuoteRecordBytes(1, CopperQuote(1000 + i, 100.0 + i)));
+    const size_t before = FrameEvents().size();
+    Push(burst);
+    ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() >= before + kFrames; }));
+    Settle();
+    EXPECT_EQ(FrameEvents().size(), before + kFrames);
+    EXPECT_EQ(+Quote(0, 0).last, 1000 + kFrames);
+    // The last trades keep the price each record found, newest first.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(+Trades(0, 0).price[i], 1000 + kFrames - 1 - i) << i;
+    EXPECT_EQ(client_->BufferedBytes(), 0);
+    EXPECT_TRUE(Events(WM_CONNECTION_LOST).empty());
+}
+
 // Counts the reads a client makes and the write readiness it is told of.
 class CountingClient : public TRealDataClnt {
   public:

@@ -852,3 +852,72 @@ TEST_F(WinsockTest, InjectedSocketFaultsFailSendRecvAndConnect) {
     closesocket(p.client);
     closesocket(p.server);
 }
+
+// ---- the poll thread reading ahead for an FD_READ reader ----
+
+TEST_F(WinsockAsyncTest, ABurstLargerThanWhatIsReadAheadArrivesWholeAndInOrder) {
+    Pair p = Connected();
+    ASSERT_EQ(Select(p.client), 0);
+    std::string sent(1 << 20, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = char(i * 7 % 251);
+    // Sends of odd sizes from a thread of its own: the sender blocks while the reader's socket is full.
+    std::thread sender([&] {
+        for (size_t at = 0; at < sent.size();) {
+            const int n = int(std::min<size_t>(sent.size() - at, 1000 + at % 3777));
+            ASSERT_EQ(send(p.server, sent.data() + at, n, 0), n);
+            at += size_t(n);
+        }
+    });
+    // One recv per FD_READ, as a Winsock reader does, with a buffer that splits the sends.
+    std::string got;
+    char buf[4093];
+    for (int reads = 1; got.size() < sent.size(); ++reads) {
+        ASSERT_TRUE(WaitFor(p.client, FD_READ, reads)) << "stalled after " << got.size() << " bytes";
+        const int n = recv(p.client, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0) << WSAGetLastError();
+        got.append(buf, size_t(n));
+    }
+    sender.join();
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(Pending(p.client), 0u);
+    closesocket(p.client);
+    closesocket(p.server);
+}
+
+TEST_F(WinsockAsyncTest, SelectSeesBytesAlreadyReadAhead) {
+    Pair p = Connected();
+    ASSERT_EQ(Select(p.client), 0);
+    SendAll(p.server, "ready");
+    ASSERT_TRUE(WaitFor(p.client, FD_READ));
+    EXPECT_EQ(Pending(p.client), 5u);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(p.client, &readable);
+    timeval limit{10, 0};
+    EXPECT_EQ(select(0, &readable, nullptr, nullptr, &limit), 1);
+    char buf[16];
+    ASSERT_EQ(recv(p.client, buf, sizeof buf, MSG_PEEK), 5);
+    ASSERT_EQ(recv(p.client, buf, sizeof buf, 0), 5);
+    EXPECT_EQ(std::string(buf, 5), "ready");
+    EXPECT_EQ(recv(p.client, buf, sizeof buf, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    closesocket(p.client);
+    closesocket(p.server);
+}
+
+TEST_F(WinsockAsyncTest, AResetAfterDataGivesTheDataThenTheCloseWithItsError) {
+    Pair p = Connected();
+    ASSERT_EQ(Select(p.client), 0);
+    SendAll(p.client, "x");
+    SendAll(p.server, "abc");
+    ASSERT_TRUE(WaitFor(p.client, FD_READ));
+    closesocket(p.server);  // unread data: the peer resets
+    char buf[16];
+    ASSERT_EQ(recv(p.client, buf, sizeof buf, 0), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+    ASSERT_TRUE(WaitFor(p.client, FD_CLOSE));
+    EXPECT_EQ(gEvents.back().error, WSAECONNRESET);
+    EXPECT_EQ(recv(p.client, buf, sizeof buf, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    closesocket(p.client);
+}

@@ -126,11 +126,15 @@ class RealClientTest : public testing::Test {
         ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() >= before + events; }));
     }
     // Everything the socket has delivered so far has been handled: a marker record round trip.
+    // Events of frames pushed before it may still be on their way: the marker's own event is waited for.
     void Settle() {
         const size_t before = FrameEvents().size();
+        const WPARAM marker = WPARAM((2u << 16) | kForcedRestartCommand);
         Push(quotesim::RecordsFrame(quotesim::ServerCommandBytes(kForcedRestartCommand), quotesim::Packing::Plain));
-        ASSERT_TRUE(PumpUntil([&] { return FrameEvents().size() > before; }));
-        ASSERT_EQ(FrameEvents().back().w, WPARAM((2u << 16) | kForcedRestartCommand));
+        ASSERT_TRUE(PumpUntil([&] {
+            auto& events = FrameEvents();
+            return events.size() > before && events.back().message == WM_QUOTE_EVENT && events.back().w == marker;
+        }));
         FrameEvents().pop_back();
     }
     std::vector<FrameEvent> Events(UINT message) const {
