@@ -62,8 +62,9 @@ constexpr const char* kPassword = "pw4bench";
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 constexpr int kFramesPerSecond = 200;
 constexpr int kFeedSeconds = 10;
-// The keyboard wizard's window, known on the screen by its size.
-constexpr int kWizardWidth = 151, kWizardHeight = 167;
+// The keyboard wizard's window, known on the screen by its height and least width: it widens to fit the rows it
+// shows (151 px before its first showing, 161 and up after), so a later repetition finds it wider.
+constexpr int kWizardMinWidth = 151, kWizardHeight = 167;
 // Where a page node lies in its parent's rectangle, as page files store it.
 constexpr int32_t kLeft = 1, kRight = 2, kTop = 3, kBottom = 4;
 
@@ -202,25 +203,25 @@ class WindowWatch {
         XSync(display_, False);
         return Clock::now();
     }
-    // Watches the painting of the top-level windows of one size (mapped or not yet), so a window's first paint after
-    // a key is seen however soon it follows its map; what they painted so far is forgotten.
-    void WatchPaints(int width, int height) {
+    // Watches the painting of the top-level windows of that height and at least that width (mapped or not yet), so a
+    // window's first paint after a key is seen however soon it follows its map; what they painted so far is forgotten.
+    void WatchPaints(int minWidth, int height) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
         if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count; ++i) Watch(children[i], width, height);
+            for (unsigned int i = 0; i < count; ++i) Watch(children[i], minWidth, height);
             if (children) XFree(children);
         }
         for (auto& [window, damage] : damages_) XDamageSubtract(display_, damage, None, None);
         XSync(display_, False);
         Drain();
     }
-    // Waits (bounded) for a watched window of that size to paint; when its paint was seen.
-    bool WaitPainted(int width, int height, Clock::time_point limit, Clock::time_point& at) {
+    // Waits (bounded) for a watched window of that height and least width to paint; when its paint was seen.
+    bool WaitPainted(int minWidth, int height, Clock::time_point limit, Clock::time_point& at) {
         while (Next(limit)) {
             XEvent e;
             XNextEvent(display_, &e);
-            if (e.type == MapNotify) Watch(e.xmap.window, width, height);
+            if (e.type == MapNotify) Watch(e.xmap.window, minWidth, height);
             if (e.type == damageEvent_ + XDamageNotify) {
                 at = Clock::now();
                 return true;
@@ -239,9 +240,9 @@ class WindowWatch {
     }
 
   private:
-    void Watch(Window window, int width, int height) {
+    void Watch(Window window, int minWidth, int height) {
         XWindowAttributes a{};
-        if (damages_.count(window) || !XGetWindowAttributes(display_, window, &a) || a.width != width ||
+        if (damages_.count(window) || !XGetWindowAttributes(display_, window, &a) || a.width < minWidth ||
             a.height != height)
             return;
         damages_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
@@ -474,10 +475,10 @@ Phase FeedPhase(ProgramSession& session, WindowWatch& watch, int rate, bool type
     while (typeKeys && Clock::now() < end) {
         std::this_thread::sleep_until(nextKey);
         nextKey += std::chrono::milliseconds(500);
-        watch.WatchPaints(kWizardWidth, kWizardHeight);
+        watch.WatchPaints(kWizardMinWidth, kWizardHeight);
         const Clock::time_point typed = watch.Key(XK_6);
         Clock::time_point shown;
-        if (watch.WaitPainted(kWizardWidth, kWizardHeight, typed + std::chrono::seconds(30), shown)) {
+        if (watch.WaitPainted(kWizardMinWidth, kWizardHeight, typed + std::chrono::seconds(30), shown)) {
             const double ms = std::chrono::duration<double, std::milli>(shown - typed).count();
             phase.keyMs += ms;
             phase.worstKeyMs = std::max(phase.worstKeyMs, ms);
