@@ -386,6 +386,10 @@ bool VxIsGuiThread() {
 }
 
 void VxInitApplication(int& argc, char** argv) {
+    // Qt moves a widget by copying its old pixels from the window's backing store; when a window and its children
+    // move in one pass (the trading area floated), the children's old place still holds what lay under the window
+    // before, and they kept showing it. Every window paints from a backing image of its own, so a move repaints.
+    if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE")) qputenv("QT_NO_FAST_MOVE", "1");
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
     VxInstallDialogTexts();
     gGuiThread = GetCurrentThreadId();

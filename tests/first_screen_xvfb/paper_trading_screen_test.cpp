@@ -160,6 +160,26 @@ Title ReadTitle(const Grab& g) {
     return t;
 }
 
+// Panel A's contract box and 买入 in the floating area, from its title band's left and top.
+constexpr Rect kFloatingContractBox{9, 51, 83, 67};
+constexpr Rect kFloatingBuyButton{62, 120, 138, 178};
+
+// The share of a rectangle's pixels that are light (each channel above 200), in percent: a box or button face drawn,
+// not the dark board that lies under the floating area.
+int LightShare(const Grab& g, const Rect& r) {
+    int light = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t c = g.At(x, y);
+            light += (c & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c >> 16 & 0xFF) > 200;
+        }
+    return light * 100 / std::max(1, (r.right - r.left) * (r.bottom - r.top));
+}
+
+Rect Within(const Title& t, const Rect& r) {
+    return {t.band.left + r.left, t.band.top + r.top, t.band.left + r.right, t.band.top + r.bottom};
+}
+
 class PaperTradingScreen : public ScreenSession {
   protected:
     void SetUp() override {
@@ -758,6 +778,18 @@ TEST_F(PaperTradingScreen, ALostLinkAndADroppedSessionEndWithTheListsEqualToTheB
         "pl_floating", g, [](const Grab& s) { return ReadTitle(s).Found() && ReadTitle(s).white > 30; }, 30))
         << "the area did not float";
     EXPECT_EQ(ReadTitle(g).red, 0);
+    // Panel A's windows are drawn inside the floating area, not left showing the board that lay there.
+    int box = 0, buy = 0;
+    EXPECT_TRUE(GrabUntil(
+        "pl_floating_panel", g,
+        [&](const Grab& s) {
+            const Title t = ReadTitle(s);
+            box = LightShare(s, Within(t, kFloatingContractBox));
+            buy = LightShare(s, Within(t, kFloatingBuyButton));
+            return t.Found() && box > 60 && buy > 60;
+        },
+        30))
+        << "light pixels: contract box " << box << " %, 买入 " << buy << " %";
     // The broker loses its link: the day's warning once, and the title turns red.
     const std::string before = Journal();
     const size_t orders = Calls(before, "QueryOrder").size(), trades = Calls(before, "QueryTrade").size(),
