@@ -389,13 +389,27 @@ void TMFrame::XPEdit2Change(TObject* sender) {
     RefreshOrderPanel(Entry().Contract, nullptr);
 }
 
+namespace {
+
+// A price edit's word list is its drop-down: it closes when the focus leaves the edit for anything but the list,
+// or it would stay open over 卖出 while the keys work 买入.
+void CloseWordList(TWinControl* list) {
+    const HWND focus = ::GetFocus();
+    if (list->HandleAllocated() && focus && (focus == list->GetHandle() || IsChild(list->GetHandle(), focus))) return;
+    if (list->Visible) list->Visible = false;
+}
+
+}  // namespace
+
 void TMFrame::XPEdit1002Exit(TObject*) {
+    CloseWordList(XPListBox1012);
     std::string text = TextOf(XPEdit1002->Text);
     Entry().PriceEditLeft(text, false);
     if (text != TextOf(XPEdit1002->Text)) XPEdit1002->Text = text.c_str();
 }
 
 void TMFrame::XPEdit2Exit(TObject*) {
+    CloseWordList(XPListBox2);
     std::string text = TextOf(XPEdit2->Text);
     Entry().PriceEditLeft(text, true);
     if (text != TextOf(XPEdit2->Text)) XPEdit2->Text = text.c_str();

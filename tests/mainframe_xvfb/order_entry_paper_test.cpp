@@ -14,6 +14,7 @@
 #include "controls/msg_draw_grid.h"
 #include "controls/owner_draw_panel.h"
 #include "controls/xp_button.h"
+#include "controls/xp_list_box.h"
 #include "controls/xp_up_down.h"
 #include "core/login_result.h"
 #include "mainframe/frame_page.h"
@@ -209,4 +210,27 @@ TEST_F(PanelAAtThePaperBroker, InKeyboardModeABoardRowClickedMovesPanelB) {
         ASSERT_TRUE(PumpUntil([&] { return f.Trade->Entry.Contract == contract.ToInt(); })) << row;
         EXPECT_EQ(Text(f.ComboBox1), c->code);
     }
+}
+
+// The price edit's word list opens on a click into the edit and is its drop-down: a word clicked in it is taken,
+// and when Enter after a typed price moves the focus to 买入 the list is gone from over 卖出.
+TEST_F(PanelAAtThePaperBroker, ThePriceWordListClosesWhenTheFocusLeavesThePrice) {
+    TestClock clock(2026, 1, 5, 10, 0, 0);
+    TMFrame& f = *frame_;
+    ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
+    TXPListBox* words = f.XPListBox1012;
+    Click(f.XPEdit1002->Handle, f.XPEdit1002->Width / 2, f.XPEdit1002->Height / 2);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(words->Handle) != 0; })) << "no word list under the price";
+    const TRect latest = words->ItemRect(2);
+    Click(words->Handle, (latest.left + latest.right) / 2, (latest.top + latest.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return Text(f.XPEdit1002) == "最新价"; })) << Text(f.XPEdit1002);
+    EXPECT_FALSE(words->Visible);
+
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPanelEdit(f.XPEdit1002, "3500"));
+    ASSERT_TRUE(words->Visible) << "the click into the price shows the list";
+    PressKey(f.XPEdit1002->Handle, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == f.XPButton1032->Handle; })) << "Enter did not move to 买入";
+    ASSERT_TRUE(Drain(f.GetHandle()));
+    EXPECT_FALSE(words->Visible) << "the word list stayed open over 卖出";
+    EXPECT_FALSE(IsWindowVisible(words->Handle));
 }
