@@ -175,7 +175,7 @@ bool CMultiTrend::Layout(const STKPTR& contract, uint32_t displayProperty, int l
         PixelOffset(static_cast<float>(chartRect.bottom - chartRect.top - 2 * top - bottom) * paneRatio);
     int halfRows = 0, rowStep = 0;
     ScalePrices(contract, displayProperty, pricePane, halfRows, rowStep);
-    ScaleVolumeAndInterest(*item, *market, pricePane);
+    ScaleVolumeAndInterest(*item, *market, pricePane, displayProperty);
     return BuildDays(contract, displayProperty, halfRows, rowStep);
 }
 
@@ -285,19 +285,24 @@ void CMultiTrend::ScalePrices(const STKPTR& contract, uint32_t displayProperty, 
     lowestPrice = bottomSteps * s;
 }
 
-// The volume axis in whole rows (hundreds for stocks, funds and indexes), the open interest's over half of them.
-void CMultiTrend::ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane) {
+// The volume axis in whole rows (hundreds for stocks, funds and indexes), the open interest's over half of them (all
+// of them when the axis is raised). The rows are labelled in hands, so each scale is fitted in whole hands a row and
+// no two labels read alike.
+void CMultiTrend::ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane,
+                                         uint32_t displayProperty) {
     const int V = chartRect.bottom - chartRect.top - pricePane - 3 * topMargin - bottomMargin;
     const int R = std::max(2, 2 * (V / 60));
+    const int unit = std::max<int>(item.volumeUnit, 1);
     if (R > highestVolume) {
         const bool hundreds = market.info.kind == kMarketStocks || market.info.kind == kMarketGlobalIndex ||
                               market.IsIndexVariety(item.variety);
         highestVolume = hundreds ? R * 100.0 : R;
     }
-    const double remainder = std::fmod(std::trunc(highestVolume), R);
-    if (remainder > 0) highestVolume += R - remainder;
+    const double volumeStep = static_cast<double>(R) * unit;
+    const double remainder = std::fmod(std::trunc(highestVolume), volumeStep);
+    if (remainder > 0) highestVolume += volumeStep - remainder;
 
-    const int h = R / 2;
+    const int64_t h = int64_t{displayProperty & kPropertyFullOpenInterestAxis ? R : R / 2} * unit;
     int64_t hiOi = highestOpenInterest, loOi = lowestOpenInterest;
     if (hiOi == loOi) hiOi += h;
     if (hiOi - loOi < h) hiOi = hiOi > h ? 2 * hiOi - h : h;

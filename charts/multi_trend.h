@@ -62,7 +62,8 @@ class CMultiTrend {
     void GatherDayRanges(const STKPTR& contract);
     void WidenRangeToQuote(const STKPTR& contract, const NAMEITEM& item, TMarketData& market);
     void ScalePrices(const STKPTR& contract, uint32_t displayProperty, int pricePane, int& halfRows, int& rowStep);
-    void ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane);
+    void ScaleVolumeAndInterest(const NAMEITEM& item, const TMarketData& market, int pricePane,
+                                uint32_t displayProperty);
     bool BuildDays(const STKPTR& contract, uint32_t displayProperty, int halfRows, int rowStep);
     _TickData* NewDay();
     void DeleteDay(_TickData* day);

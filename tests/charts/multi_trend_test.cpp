@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "tests/charts/chart_fixture.h"
@@ -168,6 +169,34 @@ TEST_F(MultiTrend, VolumeScaleIsAtLeastTheRowCount) {
     trend.SetRect({0, 0, 900, 532});
     ASSERT_TRUE(trend.Layout(stock, 0, kLeft, kRight, kTop, 30, kBottom));
     EXPECT_EQ(trend.GetHighestVolume(), 400);
+}
+
+// The volume pane labels its rows in hands (volume and open interest over the contract's volume unit): a few lots
+// a minute and a flat open interest still give every labelled row a whole number of hands of its own.
+TEST_F(MultiTrend, VolumeAndOpenInterestRowsStepByWholeHands) {
+    ASSERT_TRUE(ok);
+    GetNameItem(cu)->volumeUnit = 5;
+    auto points = Points({{100000, 1, 0, 8000}, {100010, 3, 0, 8000}, {100020, 4, 0, 8000}});
+    for (uint32_t property : {0u, kPropertyFullOpenInterestAxis}) {
+        trend.RemoveAllDays();
+        trend.SetCurrentDay(points.data(), 3, cu);
+        trend.SetRect({0, 0, 900, 532});
+        ASSERT_TRUE(trend.Layout(cu, property, kLeft, kRight, kTop, 30, kBottom));
+        const _TickData* day = trend.GetDay(0);
+        const int rows = day->GetVolumeRowCount();
+        ASSERT_GE(rows, 3);
+        const int interestRows = property ? rows - 1 : (rows - 1) / 2;
+        for (int i = 0; i + 1 < rows - 1; ++i) {
+            const AxisRow &row = day->GetVolumeRows()[i], &below = day->GetVolumeRows()[i + 1];
+            EXPECT_EQ(std::fmod(row.value, 5.0f), 0) << property << " row " << i << " volume " << row.value;
+            EXPECT_GE(row.value - below.value, 5) << property << " row " << i;
+            if (i + 1 <= interestRows) {
+                EXPECT_EQ(row.secondValue % 5, 0) << property << " row " << i << " interest " << row.secondValue;
+                EXPECT_GE(row.secondValue - below.secondValue, 5) << property << " row " << i;
+            }
+        }
+        EXPECT_EQ(day->GetVolumeRows()[interestRows].secondValue, 8000) << property;
+    }
 }
 
 TEST_F(MultiTrend, CurrentDayBehindAHistoryDayOnlyFollowsTheContract) {
