@@ -394,7 +394,9 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     highestVolume = hands * unit;
     const double q = highestVolume / c;
 
-    const int h = c / 2;
+    // The open interest is labelled in hands too: its range is a whole number of hands a labelled row.
+    const int l = displayProperty & kPropertyFullOpenInterestAxis ? c : c / 2;
+    const int64_t h = int64_t{l} * static_cast<int64_t>(unit);
     int64_t hi = highestOpenInterest, lo = lowestOpenInterest;
     if (hi - lo < h) hi = h < hi ? 2 * hi - h + 1 : h - 1;
     if (h > 0 && hi >= lo && (hi - lo) % h != 0) hi += h - (hi - lo) % h;
@@ -403,7 +405,6 @@ void _Tick::BuildVolumePane(const STKPTR& contract, uint32_t displayProperty) {
     const TMarketData* market = item ? GetMarket(contract.market) : nullptr;
     const bool openInterest = market && (market->info.kind == kMarketFutures || market->info.kind == kMarketSpot) &&
                               !market->IsIndexVariety(item->variety);
-    const int l = displayProperty & kPropertyFullOpenInterestAxis ? c : c / 2;
     for (int i = 0; i <= c; ++i) {
         AxisRow& row = volumeRows[i];
         const bool last = i == c;

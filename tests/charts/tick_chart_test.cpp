@@ -210,6 +210,33 @@ TEST_F(TickChart, VolumeRowsStepByWholeHands) {
     GetNameItem(stock)->volumeUnit = 1;
 }
 
+// The open-interest labels are in hands as well: an open interest that has not come yet (0) or stands still gives
+// each labelled row a number of its own, on half the rows or on all of them.
+TEST_F(TickChart, OpenInterestRowsStepByWholeHands) {
+    ASSERT_TRUE(ok);
+    GetNameItem(cu)->volumeUnit = 5;
+    for (uint32_t interest : {0u, 5000u}) {
+        for (uint32_t property : {0u, kPropertyFullOpenInterestAxis}) {
+            auto ticks = Ticks(20, 100000, 5, 10);
+            for (TickRecord& tick : ticks) tick.openInterest = interest;
+            _Tick t;
+            ASSERT_TRUE(t.LoadTicks(ticks.data(), 20, cu));
+            t.SetRect({0, 0, 580, 800}, 40, 40, 8, 16);
+            ASSERT_TRUE(t.Build(cu, property));
+            const int count = t.GetVolumeRowCount();
+            ASSERT_GT(count, 3);
+            const int labelled = property ? count - 1 : (count - 1) / 2;
+            std::vector<std::string> labels;
+            for (int i = 0; i <= labelled; ++i) {
+                const std::string text = std::to_string(t.GetVolumeRows()[i].secondValue / 5);
+                for (const std::string& seen : labels)
+                    EXPECT_NE(seen, text) << interest << " " << property << " row " << i;
+                labels.push_back(text);
+            }
+        }
+    }
+}
+
 TEST_F(TickChart, CursorWalksTheShownDealsAndStopsAtTheEnds) {
     ASSERT_TRUE(ok);
     _Tick t;
