@@ -2,6 +2,8 @@
 // malformed frame refused by the header check or the decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,6 +59,29 @@ class SimulatorFrames : public testing::Test {
         quotesim::FrameFields fields;
         fields.type = kFrameTicks;
         return quotesim::FrameBytes(fields, body);
+    }
+
+    // The 44-byte records of the day's trend the info channel serves for one contract, across its packets.
+    static std::vector<std::string> ServedTrend(TNormalClnt& client, uint16_t market, const std::string& code) {
+        std::string body(26, '\0');
+        memcpy(&body[0], &market, 2);
+        memcpy(&body[2], code.data(), code.size());
+        quotesim::FrameFields fields;
+        fields.type = kFrameTrend;
+        const std::string request = quotesim::FrameBytes(fields, body);
+        std::vector<std::string> points;
+        if (client.Send(request.data(), static_cast<int>(request.size()), 0) != static_cast<int>(request.size()))
+            return points;
+        static char frame[kFrameHeaderSize + kMaxFrameBody];
+        for (int packet = 0; packet < 20; ++packet) {
+            if (ReceiveUpTo(client, frame, kFrameHeaderSize) != kFrameHeaderSize) break;
+            const FrameHeader header = ReadFrameHeader(frame);
+            if (ReceiveUpTo(client, frame, header.bodyLength) != static_cast<int>(header.bodyLength)) break;
+            const size_t skip = header.packetIndex == 0 ? 50 : 26;
+            for (size_t at = skip; at + 44 <= header.bodyLength; at += 44) points.emplace_back(frame + at, 44);
+            if (header.packetIndex + 1 >= header.packetCount) break;
+        }
+        return points;
     }
 
     // The times of the newest bars of a class (1 minute, 4 five minutes, 8 days), newest last; one packet's worth.
@@ -370,23 +395,9 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     for (int i = 0; i < 50; ++i) feed.NextFrames(0, 20);
     quotesim::LiveFigures shown;
     ASSERT_TRUE(sim_.DueFiguresOf(market, 0, shown));
-    std::string body(26, '\0');
-    memcpy(&body[0], &market, 2);
-    memcpy(&body[2], code.data(), code.size());
-    quotesim::FrameFields fields;
-    fields.type = kFrameTrend;
-    const std::string request = quotesim::FrameBytes(fields, body);
-    ASSERT_EQ(client->Send(request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
-    static char frame[kFrameHeaderSize + kMaxFrameBody];
-    std::string last;
-    for (int packet = 0; packet < 20; ++packet) {
-        ASSERT_EQ(ReceiveUpTo(*client, frame, kFrameHeaderSize), kFrameHeaderSize);
-        const FrameHeader header = ReadFrameHeader(frame);
-        ASSERT_EQ(ReceiveUpTo(*client, frame, header.bodyLength), header.bodyLength);
-        const size_t skip = header.packetIndex == 0 ? 50 : 26;
-        if (header.bodyLength >= skip + 44) last.assign(frame + skip + (header.bodyLength - skip) / 44 * 44 - 44, 44);
-        if (header.packetIndex + 1 >= header.packetCount) break;
-    }
+    const std::vector<std::string> points = ServedTrend(*client, market, code);
+    ASSERT_FALSE(points.empty());
+    const std::string& last = points.back();
     ASSERT_EQ(last.size(), 44u);
     int32_t price = 0;
     double volume = 0;
@@ -395,6 +406,35 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     EXPECT_EQ(price, shown.last);
     EXPECT_EQ(volume, shown.volume);
     feed.Stop();
+}
+
+// The server's average of each minute is the day's volume-weighted price so far, not the minute's own price, so the
+// trend's average line runs apart from its price line.
+TEST_F(SimulatorFrames, ATrendsServedAverageIsTheDaysVolumeWeightedPrice) {
+    const std::string code = sim_.Market().FindMarket(2100)->instruments.at(0).code;
+    auto client = Client(Channel::Info);
+    const std::vector<std::string> points = ServedTrend(*client, 2100, code);
+    ASSERT_GT(points.size(), 100u);
+    double weighted = 0, before = 0;
+    int32_t lowest = INT32_MAX, highest = 0;
+    int apart = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        int32_t price = 0, average = 0;
+        double volume = 0;
+        memcpy(&price, &points[i][0], 4);
+        memcpy(&volume, &points[i][8], 8);
+        memcpy(&average, &points[i][40], 4);
+        weighted += (volume - before) * price;
+        before = volume;
+        lowest = std::min(lowest, price);
+        highest = std::max(highest, price);
+        if (volume == 0) continue;
+        EXPECT_NEAR(average, weighted / volume, 1) << "minute " << i;
+        EXPECT_GE(average, lowest) << "minute " << i;
+        EXPECT_LE(average, highest) << "minute " << i;
+        apart += average != price;
+    }
+    EXPECT_GT(apart, static_cast<int>(points.size()) / 2);
 }
 
 // A future's deal list runs with the feed: each deal is the feed's quote book at its second, not a walk of its own

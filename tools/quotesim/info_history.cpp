@@ -372,9 +372,13 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
         points.back().second = live.volume;
     }
     std::vector<std::string> records;
-    double amount = 0;
+    // The day's amount and its volume-weighted average price so far, as the live quote counts them (each minute's
+    // volume at its price); the average is the server's own, not the minute's price.
+    double amount = 0, before = 0;
     for (const auto& [price, dayVolume] : points) {
-        amount += dayVolume * price;
+        amount += (dayVolume - before) * price;
+        before = dayVolume;
+        const int32_t average = dayVolume > 0 ? int32_t(std::lround(amount / dayVolume)) : price;
         std::string r(44, '\0');
         Put32(r, 0, uint32_t(price));
         Put32(r, 4, kServedOpenInterest);
@@ -385,7 +389,7 @@ std::vector<std::string> TrendRecords(const QuoteSim& sim, const Target& t) {
         Put32(r, 32, uint32_t(price - 1));
         const float separate = float(dayVolume / 3);
         memcpy(&r[36], &separate, 4);
-        Put32(r, 40, uint32_t(price));
+        Put32(r, 40, uint32_t(average));
         records.push_back(r);
     }
     return records;
