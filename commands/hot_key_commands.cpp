@@ -9,6 +9,7 @@
 #include "core/dialog_hold.h"
 #include "core/openable_address.h"
 #include "trading/trade_hooks.h"
+#include "views/mv_main.h"
 #include "win32/peer_channel.h"
 #include "win32/process.h"
 #include "win32/winuser.h"
@@ -35,7 +36,17 @@ void Commands::ToggleHotKeyHelp() {
         hotKeyHelp_ = nullptr;
         return;
     }
-    if (!hotKeyHelp_) hotKeyHelp_ = new Thotkeydlg(frame_.DialogOwner(), [this] { EditHotKeys(); });
+    if (!hotKeyHelp_) {
+        hotKeyHelp_ = new Thotkeydlg(frame_.DialogOwner(), [this] { EditHotKeys(); });
+        // A hidden window hands the keyboard to nobody: the page's active cell takes it back, as before the window
+        // came, or the arrows and Esc stay dead until a click.
+        hotKeyHelp_->OnClose = [this](TObject*, TCloseAction&) {
+            const HWND main = frame_.Handle();
+            if (!main || !IsWindowVisible(main) || !IsWindowEnabled(main)) return;
+            SetForegroundWindow(main);
+            if (TMultiViewMain* page = frame_.PageView()) page->FocusActiveCell();
+        };
+    }
     hotKeyHelp_->Show();
 }
 

@@ -1,6 +1,7 @@
 // The user's own keys end to end: 热键定义(&H) opened from the menu bar, a key typed into 全屏's row, OK; the key is
 // stored, turns full screen on and off (the check of 全屏显示 in 系统 > 视图), and the old key no longer does;
-// 快捷键(&K) shows the key help window above the frame and a second use removes it.
+// 快捷键(&K) shows the key help window above the frame, its 确定 gives the board the keys back, and a second use
+// removes it.
 #ifdef VX_FIRST_SCREEN_TESTS
 
 #include <chrono>
@@ -26,6 +27,10 @@ constexpr const char* kFullScreenEntry = "h59";
 // The dialog's grid and its OK button inside the dialog.
 constexpr int kKeyCellX = 14 + 100 + 40, kFirstRowY = 34 + 9;
 constexpr int kOkX = 268 + 37, kOkY = 414 + 12;
+// The help window's 确定 from its bottom right corner, and the board's row-number column, where only the current
+// row's bar changes.
+constexpr int kHelpOkFromRight = 45, kHelpOkFromBottom = 20;
+constexpr int kRowNumbersLeft = 30, kRowNumbersRight = 100, kBoardTop = 100, kBoardBottom = 700;
 
 int ItemY(const Window& menu, int item) {
     return menu.y + kMenuBorder + item * kMenuItem + kMenuItem / 2;
@@ -154,6 +159,23 @@ TEST_F(HotKeyScreen, AKeyTypedIntoItsRowIsStoredAndRunsFullScreenAndTheKeyHelpWi
     Click(help.x + 40, ItemY(help, kKeyHelpItem));
     ASSERT_TRUE(WaitForPopup(frame, 1000, 1000, keys, 20, 200, 200)) << "no 快捷键说明 window";
     GrabScreen("hk_key_help");
+    // Its 确定 hides it, and the board takes the arrow keys again.
+    Click(keys.x + keys.width - kHelpOkFromRight, keys.y + keys.height - kHelpOkFromBottom);
+    ASSERT_TRUE(WindowGone(keys.id)) << "确定 left the help window";
+    Grab closed, moved;
+    closed.Load(GrabScreen("hk_key_help_closed"));
+    Key("Down");
+    EXPECT_TRUE(GrabUntil(
+        "hk_key_help_row_moved", moved,
+        [&](const Grab& g) {
+            return closed.Differing(g, kRowNumbersLeft, kBoardTop, kRowNumbersRight, kBoardBottom) > 200;
+        },
+        20))
+        << "Down did not move the board's current row after the help window's 确定";
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kHelpX, help));
+    MoveTo(help.x + 40, ItemY(help, kKeyHelpItem));
+    Click(help.x + 40, ItemY(help, kKeyHelpItem));
+    ASSERT_TRUE(WaitForPopup(frame, 1000, 1000, keys, 20, 200, 200)) << "no 快捷键说明 window the second time";
     ASSERT_NO_FATAL_FAILURE(OpenMenu(frame, kHelpX, help));
     MoveTo(help.x + 40, ItemY(help, kKeyHelpItem));
     Click(help.x + 40, ItemY(help, kKeyHelpItem));
