@@ -77,7 +77,7 @@ class BoardEditColumns : public ReportTest {
             EXPECT_TRUE(PumpUntil([&] { return dialog->ListBox1->Selected[0]; }));
             for (TXPButton* button : {dialog->Button4, ok ? dialog->Button5 : dialog->Button2}) {
                 Click(button->GetHandle(), button->Width / 2, button->Height / 2);
-                PumpFor(30);
+                vxtest::Drain(button->GetHandle());
             }
             return ok ? mrOk : mrCancel;
         });

@@ -263,7 +263,7 @@ TEST_F(BoardSubBlocks, AGroupTabOffersItsSubBlocksAndACancelKeepsTheShownOne) {
     menus.Choose(0);
     ClickTabEdge(1);
     ASSERT_TRUE(PumpUntil([&] { return menus.Shown().size() == 2u; }));
-    PumpFor(50);
+    vxtest::Drain(board->GetHandle());
     EXPECT_EQ(board->attr.blockShown, far);
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2407", "cu2409"}));
 
@@ -287,7 +287,7 @@ TEST_F(BoardSubBlocks, ARefreshOfAShownGroupTabOpensNoMenu) {
     menus.Choose(0);
     board->ViewCommand(ViewCommand::BlocksChanged, kNone, near, 0);
     board->W1Click(nullptr);
-    PumpFor(50);
+    vxtest::Drain(board->GetHandle());
     EXPECT_TRUE(menus.Shown().empty());
     EXPECT_EQ(board->attr.blockShown, near);
     EXPECT_EQ(RowCodes(), (std::vector<std::string>{"cu2405", "cu2406"}));
@@ -310,7 +310,7 @@ TEST_F(BoardSubBlocks, AClickNearASubBlockTabsRightEdgeOffersItsSiblings) {
     menus.Choose(0);
     Click(strip, tab.right - 10, y);
     ASSERT_TRUE(PumpUntil([&] { return menus.Shown().size() == 1u; }));
-    PumpFor(50);
+    vxtest::Drain(strip);
     EXPECT_EQ(board->attr.blockShown, index) << "cancelled";
     EXPECT_EQ(board->Tabs->TabIndex, 0);
 

@@ -75,7 +75,7 @@ class BoardRowDrag : public ReportTest {
         PumpUntil([&] { return steps.empty(); });
         PumpUntil([&] { return !gDrops.empty(); }, 300);
         MouseUp(grid, x + 12, y);
-        PumpFor(30);
+        vxtest::Drain(grid);
         return gDrops.empty() ? 0 : gDrops.front();
     }
 

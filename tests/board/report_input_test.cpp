@@ -30,7 +30,7 @@ class BoardInput : public ReportTest {
     void Press(int key) {
         Focus();
         PressKey(Grid(), key);
-        PumpFor(30);
+        vxtest::Drain(Grid());
     }
     // A block of n rows cycling over the copper contracts.
     int Rows(int n) {
@@ -166,7 +166,7 @@ TEST_F(BoardInput, TheScrollBarStepsByRowsAndPages) {
 TEST_F(BoardInput, HoldingDownRenewsTheSubscriptionOnceOnRelease) {
     const int block = Rows(40);
     Make({block}, block, Contract(0, 0));
-    PumpFor(100);
+    vxtest::Drain(Grid());
     const int before = host.subscriptionUpdates;
     Focus();
     for (int i = 0; i < 30; ++i) KeyDown(Grid(), VK_DOWN);
@@ -195,7 +195,7 @@ TEST_F(BoardInput, AWheelTurnIsAKeyPressWithoutItsSubscription) {
         Make({block}, block, Contract(0, 0));
         board->attr.property = c.property;
         board->DrawGrid1->Row = c.fromRow;
-        PumpFor(50);
+        vxtest::Drain(Grid());
         const int before = host.subscriptionUpdates;
         board->WheelAsKeys(c.delta);
         EXPECT_EQ(board->wheelScrolling, 1);
@@ -213,11 +213,11 @@ TEST_F(BoardInput, AltWithThePagingKeysDoesNothing) {
     Focus();
     Press(VK_DOWN);
     ASSERT_EQ(board->DrawGrid1->Row, 2);
-    PumpFor(100);
+    vxtest::Drain(Grid());
     const int before = host.subscriptionUpdates;
     for (int key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}) {
         PressKey(Grid(), key, "", 0, true);
-        PumpFor(30);
+        vxtest::Drain(Grid());
         EXPECT_EQ(board->DrawGrid1->Row, 2) << key;
         EXPECT_EQ(board->DrawGrid1->TopRow, 1) << key;
     }
@@ -309,7 +309,7 @@ TEST_F(BoardInput, ADoubleClickOnASortableTitleSortsOrFlips) {
     const TRect sixteen = board->DrawGrid1->CellRect(2, 0);
     PumpFor(int(GetDoubleClickTime()) + 100);
     DoubleClick(Grid(), (sixteen.left + sixteen.right) / 2, (sixteen.top + sixteen.bottom) / 2);
-    PumpFor(100);
+    vxtest::Drain(Grid());
     EXPECT_EQ(board->attr.sortColumn, 9) << "column 16 does not sort";
 }
 

@@ -76,11 +76,11 @@ TEST_F(BoardOperations, AddToAlarmsAsksForTheCurrentRowsContractAndRenewsTheSubs
     Make({copper}, copper, Contract(0, 2));
     AskedAlarms alarms;
     SetAlarmEditor(&alarms);
-    PumpFor(30);
+    vxtest::Drain(board->GetHandle());
     const int before = host.subscriptionUpdates;
     alarms.confirm = false;
     board->N8->Click();
-    PumpFor(30);
+    vxtest::Drain(board->GetHandle());
     EXPECT_EQ(host.subscriptionUpdates, before);
     alarms.confirm = true;
     board->N8->Click();

@@ -34,14 +34,14 @@ std::vector<std::string> Items(TXPListBox* list) {
 
 void ClickButton(TXPButton* button) {
     Click(button->Handle, 5, 5);
-    PumpFor(30);
+    vxtest::Drain(button->Handle);
 }
 
 // Clicks an item of a list, with Ctrl to add it to the selection.
 void ClickItem(TXPListBox* list, int index, bool add = false) {
     const TRect r = list->ItemRect(index);
     Click(list->Handle, r.left + 4, r.top + 3, 1, add ? MK_CONTROL : 0);
-    PumpFor(30);
+    vxtest::Drain(list->Handle);
 }
 
 // The user's blocks "Fav" (cu2405, cu2406), "AllCu" (every copper contract) and "^Hid" (600000); a list block "铜"
@@ -76,7 +76,7 @@ class UserBlocks : public ReportTest {
         auto editor = std::make_unique<TModiBk>(nullptr);
         editor->LoadBlock(blockIndex);
         editor->Show();
-        PumpFor(30);
+        vxtest::Drain(editor->Handle);
         return editor;
     }
     // Selects the tree's node of the block by a click on it.
@@ -86,7 +86,7 @@ class UserBlocks : public ReportTest {
             TTreeNode* node = tree->Items->GetItem(i);
             if (std::string(node->GetText().c_str()) != name) continue;
             if (node->GetParent()) node->GetParent()->SetExpanded(true);
-            PumpFor(30);
+            vxtest::Drain(tree->Handle);
             const TRect r = node->DisplayRect(true);
             Click(tree->Handle, r.left + 2, r.top + 3);
             ASSERT_TRUE(PumpUntil([&] { return tree->Selected == node; }));
@@ -207,7 +207,7 @@ TEST_F(UserBlocks, ThePickerListsItsKindsWithoutTheCaretAndHandsBackTheChosenBlo
     EXPECT_NE(std::find(names.begin(), names.end(), "Hid"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "铜"), names.end());
     picker.Show();
-    PumpFor(30);
+    vxtest::Drain(picker.Handle);
     const int at = int(std::find(names.begin(), names.end(), "铜") - names.begin());
     const TRect r = picker.ListBox1->ItemRect(at);
     DoubleClick(picker.ListBox1->Handle, r.left + 4, r.top + 3);
@@ -224,7 +224,7 @@ TEST_F(UserBlocks, ThePickerListsItsKindsWithoutTheCaretAndHandsBackTheChosenBlo
 TEST_F(UserBlocks, NewChangedAndDeletedUserBlocksAreSavedAndTold) {
     TEdtBlk picker(nullptr, kBlockUser, kBlockUser, 1);
     picker.Show();
-    PumpFor(30);
+    vxtest::Drain(picker.Handle);
     // 新建: the editor takes the copper block's members under a name of its own.
     SetModalFormResponder([&](TCustomForm* form) -> TModalResult {
         auto* editor = dynamic_cast<TModiBk*>(form);
@@ -276,7 +276,7 @@ TEST_F(UserBlocks, NoNewBlockAtTheTableLimit) {
     BlockCount = kMaxBlocks;
     TEdtBlk picker(nullptr, kBlockUser, kBlockUser, 1);
     picker.Show();
-    PumpFor(30);
+    vxtest::Drain(picker.Handle);
     MessageBoxes boxes;
     boxes.Answer(IDOK);
     ClickButton(picker.Button3);

@@ -97,7 +97,7 @@ class ScreenCapture : public testing::Test {
         for (int i = 1; i <= 4; ++i)
             vxtest::MouseMove(Window(), x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, MK_LBUTTON);
         vxtest::MouseUp(Window(), x1, y1);
-        vxtest::PumpFor(30);
+        vxtest::Drain(Window());
     }
     // The saved file's pixels against the pattern, the region lying inside the frame line.
     void ExpectRegionSaved(const std::string& path, RECT frame) {
@@ -147,7 +147,7 @@ TEST_F(ScreenCapture, CoversTheScreenBorderlessWithThePanelAtTheTopLeft) {
 
 TEST_F(ScreenCapture, ABackwardDragIsNormalisedAndAClickLeavesNoFrame) {
     vxtest::Click(Window(), 400, 400);
-    vxtest::PumpFor(30);
+    vxtest::Drain(Window());
     EXPECT_FALSE(dialog_->FrameShown());
     Drag(250, 230, 130, 120);
     ASSERT_TRUE(dialog_->FrameShown());
@@ -167,7 +167,7 @@ TEST_F(ScreenCapture, ThePanelGoesBottomRightInTheTopLeftQuarterAndBack) {
     EXPECT_EQ(dialog_->statPanel->Left, w - 247);
     EXPECT_EQ(dialog_->statPanel->Top, h - 99);
     vxtest::MouseMove(Window(), w / 2, h / 2);  // on the halves: neither quarter
-    vxtest::PumpFor(30);
+    vxtest::Drain(Window());
     EXPECT_EQ(dialog_->PanelCorner(), 1);
     vxtest::MouseMove(Window(), w / 2 + 1, h / 2 + 1);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialog_->PanelCorner() == 0; }));
@@ -221,7 +221,7 @@ TEST_F(ScreenCapture, EscapeAndTheRightButtonCancel) {
 TEST_F(ScreenCapture, ADoubleClickWithoutAFrameOnlyHidesThePanel) {
     vxtest::DoubleClick(Window(), 400, 400);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog_->statPanel->Visible; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(Window());
     EXPECT_EQ(dialog_->ModalResult, mrNone);
     EXPECT_FALSE(dialog_->FrameShown());
 }
@@ -272,7 +272,7 @@ TEST_F(ScreenCapture, AFrameWithoutAnInsideSavesNothingAndTheDialogStays) {
     ASSERT_TRUE(dialog_->FrameShown());
     vxtest::DoubleClick(Window(), 300, 300);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog_->statPanel->Visible; }));
-    vxtest::PumpFor(50);
+    vxtest::Drain(Window());
     EXPECT_EQ(dialog_->ModalResult, mrNone);
     EXPECT_TRUE(FilesIn(tree_.Program()).empty());
 }
@@ -332,7 +332,7 @@ TEST(ScreenCaptureConverted, DISABLED_FourTypesPngAndJpgThroughATemporaryBitmapA
         vxtest::MouseDown(dialog.Handle, 130, 120);
         vxtest::MouseMove(dialog.Handle, 250, 230, MK_LBUTTON);
         vxtest::MouseUp(dialog.Handle, 250, 230);
-        vxtest::PumpFor(30);
+        vxtest::Drain(dialog.Handle);
         vxtest::CommonDialogs files;
         vxtest::MessageBoxes boxes;
         files.Choose(tree.Program() + "/shot");

@@ -65,7 +65,7 @@ class SetHotkeyDialog : public testing::Test {
     void ClickOk() {
         TXPButton* ok = dialog_->XPButton1;
         vxtest::Click(ok->GetHandle(), ok->Width / 2, ok->Height / 2);
-        vxtest::PumpFor(50);
+        vxtest::Drain(ok->GetHandle());
     }
 
     vxtest::RuntimeTree tree_;
@@ -214,7 +214,7 @@ TEST_F(SetHotkeyDialog, EscInTheGridUndoesTheTypingThenCancelsTheDialog) {
     HWND edit = Type(59, "ctrl+k");
     vxtest::PressKey(edit, VK_ESCAPE, "\x1b");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Cell(1, HotKeyTable[59 - 1].order) == "CTRL+P"; }));
-    vxtest::PumpFor(50);
+    vxtest::Drain(edit);
     EXPECT_EQ(dialog_->ModalResult, mrNone) << "the first Esc only undid the typing";
     vxtest::PressKey(GetFocus(), VK_ESCAPE, "\x1b");
     EXPECT_TRUE(vxtest::PumpUntil([&] { return dialog_->ModalResult == mrCancel; }));

@@ -25,7 +25,7 @@ class FundsPasswordPrompt : public testing::Test {
     void ClickOk() {
         TXPButton* ok = dialog_->XPButton1;
         vxtest::Click(ok->Handle, ok->Width / 2, ok->Height / 2);
-        vxtest::PumpFor(50);
+        vxtest::Drain(ok->Handle);
     }
     TIOfundsValidateDiag* dialog_ = new TIOfundsValidateDiag(nullptr);
 };
@@ -36,7 +36,7 @@ TEST_F(FundsPasswordPrompt, EchoesStarsAndRefusesTheFortyFirstCharacter) {
     const std::string forty(40, '7');
     vxtest::TypeInto(dialog_->XPEdit1, forty);
     vxtest::PressKey(dialog_->XPEdit1->Handle, '8', "8");
-    vxtest::PumpFor(50);
+    vxtest::Drain(dialog_->XPEdit1->Handle);
     EXPECT_EQ(vxtest::EditText(dialog_->XPEdit1), forty);
     const vxtest::WindowImage shown = vxtest::GrabWindow(dialog_->Handle);
     packgrab::SavePng("funds_password_prompt", shown.pixels, shown.width, shown.height);

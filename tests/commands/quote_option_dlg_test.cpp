@@ -69,7 +69,7 @@ class MainWindowStandIn {
     }
     HWND Handle() const { return hwnd_; }
     std::vector<LPARAM> Take() {
-        PumpFor(20);
+        vxtest::Drain(hwnd_);
         return std::exchange(changes_, {});
     }
 
@@ -169,11 +169,11 @@ class QuoteOptionDialog : public OptionTable {
             PressKey(edit->Handle, VK_END);
             PressKey(edit->Handle, std::toupper(static_cast<unsigned char>(c)), std::string(1, c));
         }
-        PumpFor(20);
+        vxtest::Drain(edit->Handle);
     }
     static void ClickOn(TWinControl* control, int x = -1, int y = -1) {
         Click(control->Handle, x < 0 ? control->Width / 2 : x, y < 0 ? control->Height / 2 : y);
-        PumpFor(20);
+        vxtest::Drain(control->Handle);
     }
     static void Choose(TXPComboBox* box, int index) {
         ::SetFocus(box->Handle);
@@ -185,7 +185,7 @@ class QuoteOptionDialog : public OptionTable {
     void ClickListItem(TListBox* list, int index, UINT keys = 0) {
         const TRect r = list->ItemRect(index);
         Click(list->Handle, r.left + 40, (r.top + r.bottom) / 2, 1, keys);
-        PumpFor(20);
+        vxtest::Drain(list->Handle);
     }
     void ClickTab(int index) {
         const TRect r = dialog_->XPTabControl1->TabRect(index);

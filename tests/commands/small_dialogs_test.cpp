@@ -134,7 +134,7 @@ TEST_F(MarketSelection, RowsShowNumberNameKindAndStateWithUnknownOutsideTheTable
 
     // OK without a row stays; a row then OK returns that market's own index.
     vxtest::Click(dialog.XPButton1->Handle, 10, 10);
-    vxtest::PumpFor(50);
+    vxtest::Drain(dialog.XPButton1->Handle);
     EXPECT_EQ(dialog.ModalResult, mrNone);
     ChooseRow(&dialog, 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialog.ModalResult == mrOk; }));
@@ -147,7 +147,7 @@ TEST_F(MarketSelection, WithNoMarketTheListIsEmptyAndOkDoesNothing) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(dialog.Handle) != 0; }));
     EXPECT_EQ(dialog.XPListView1->Items->Count, 0);
     vxtest::Click(dialog.XPButton1->Handle, 10, 10);
-    vxtest::PumpFor(50);
+    vxtest::Drain(dialog.XPButton1->Handle);
     EXPECT_EQ(dialog.ModalResult, mrNone);
     vxtest::Click(dialog.XPButton2->Handle, 10, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return dialog.ModalResult == mrCancel; }));

@@ -217,7 +217,7 @@ TEST(MenuBarClicks, AnItemOpensItsDropDownAndRunsTheChosenItem) {
 
     vxtest::Click(f.bar->hwnd, r.left + 3, r.top + 3);  // cancelled
     ASSERT_TRUE(vxtest::PumpUntil([&] { return menus.Shown().size() == 2; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.bar->hwnd);
     EXPECT_EQ(f.clicks[0] + f.clicks[1], 1);
 }
 
@@ -240,7 +240,7 @@ TEST(MenuBarClicks, AMenuLeftWithoutItemsRunsItsClickAndDropsNothingDown) {
         vxtest::Click(f.bar->hwnd, r.left + 3, r.top + 3);
     }
     ASSERT_TRUE(vxtest::PumpUntil([&] { return menus.Shown().size() == 1; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.bar->hwnd);
     EXPECT_EQ(menus.Shown().size(), 1u);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(f.bar->HotItem(), -1);
@@ -267,7 +267,7 @@ TEST(MenuBarClicks, AnItemPastTheRightImageIsNeitherDrawnNorClickable) {
     ASSERT_LT(past.left + 2, 400 - bartest::kRightWidth + 6);
     vxtest::Click(f.bar->hwnd, past.left + 2, 10);
     vxtest::MouseMove(f.bar->hwnd, past.left + 2, 10);
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.bar->hwnd);
     EXPECT_EQ(f.bar->HotItem(), -1);
     EXPECT_TRUE(none.Shown().empty());
 
@@ -312,7 +312,7 @@ TEST(MenuBarTitle, DoubleClicksCloseAtTheLeftEdgeAndMaximizeElsewhere) {
     ASSERT_GT(item.right, 25);
     f.frame.posted.clear();
     SendMessageA(f.bar->hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(item.right - 2, 10));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.bar->hwnd);
     EXPECT_TRUE(f.frame.posted.empty());
 }
 
@@ -338,7 +338,7 @@ TEST(MenuBarTitle, DraggingMovesTheFrameUnlessMaximized) {
     vxtest::MouseDown(f.bar->hwnd, 300, 10);
     vxtest::MouseMove(f.bar->hwnd, 340, 20, MK_LBUTTON);
     vxtest::MouseUp(f.bar->hwnd, 340, 20);
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.bar->hwnd);
     GetWindowRect(f.frame.hwnd, &after);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);

@@ -42,7 +42,7 @@ TEST(MsgDrawGridKeys, AHandlerLeavingHandledSwallowsTheKeyAndOneClearingItPasses
     int row = grid->Row;
     vxtest::PressKey(grid->Handle, VK_DOWN);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return keys.size() == 1; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(grid->Handle);
     EXPECT_EQ(grid->Row, row) << "no selection move";
     EXPECT_EQ(baseKeyDowns, 0);
     EXPECT_EQ(keys[0], VK_DOWN);
@@ -67,7 +67,7 @@ TEST(MsgDrawGridMouse, ButtonHandlersDecideAndWithoutThemTheGridSelects) {
     TRect other = grid->CellRect(3, 5);
     vxtest::Click(h, other.left + 5, other.top + 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return downs.size() == 2; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(h);
     EXPECT_EQ(downs, (std::vector<int>{other.left + 5, other.top + 5}));
     EXPECT_EQ(grid->Row, 3) << "swallowed: the selection stays";
 

@@ -103,7 +103,7 @@ TEST(OwnerDrawPanelMessages, LeftButtonHandlerTakesTheClickFromOnClick) {
     panel->OnLButtonDown = [&](TObject*, int x, int y) { downs.insert(downs.end(), {x, y}); };
     vxtest::Click(panel->Handle, 12, 14);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return downs.size() == 2; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(panel->Handle);
     EXPECT_EQ(downs, (std::vector<int>{12, 14}));
     EXPECT_EQ(clicks, 1);
 }

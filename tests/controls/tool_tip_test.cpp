@@ -130,6 +130,6 @@ TEST(ToolTipWindow, NeverKeepsTheFocus) {
     ASSERT_EQ(GetFocus(), edit);
     vxtest::Click(tip.hwnd, 4, 4);
     SetFocus(tip.hwnd);
-    vxtest::PumpFor(50);
+    vxtest::Drain(tip.hwnd);
     EXPECT_EQ(GetFocus(), edit);
 }

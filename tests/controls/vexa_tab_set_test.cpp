@@ -119,18 +119,18 @@ TEST(VexaTabSetClicks, ArrowCellsScrollByWholeTabsAndATabClickRaisesTheEventWith
     };
     for (Step s : std::vector<Step>{{190, 1}, {190, 2}, {190, 2}, {175, 1}, {175, 0}, {175, 0}}) {
         vxtest::Click(h, s.x, 10);
-        vxtest::PumpFor(10);
+        vxtest::Drain(h);
         EXPECT_EQ(ts->FirstItem(), s.first) << s.x;
     }
     vxtest::Click(h, 60, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !downs.empty(); }));
     EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{1, 41}}));
-    vxtest::PumpFor(10);
+    vxtest::Drain(h);
     EXPECT_EQ(ts->TabIndex, 0) << "the event decides; the tab set does not select";
 
     // A double click is two presses and a double click: each scrolls.
     vxtest::DoubleClick(h, 190, 10);
-    vxtest::PumpFor(20);
+    vxtest::Drain(h);
     EXPECT_EQ(ts->FirstItem(), 2);
 }
 
@@ -141,7 +141,7 @@ TEST(VexaTabSetClicks, WithoutTheClickEventOnlyDoubleClicksScrollAndTheBaseSelec
     ts->Repaint();
     HWND h = ts->Handle;
     vxtest::Click(h, 190, 10);
-    vxtest::PumpFor(20);
+    vxtest::Drain(h);
     EXPECT_EQ(ts->FirstItem(), 0);
     vxtest::DoubleClick(h, 190, 10);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return ts->FirstItem() == 1; }));

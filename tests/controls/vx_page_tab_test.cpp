@@ -139,7 +139,7 @@ TEST(VXPageTabClicks, ClicksOnButtonsAndTabsMoveFirstEndAndActive) {
                 break;
         }
         vxtest::Click(h, x, 12);
-        vxtest::PumpFor(20);
+        vxtest::Drain(h);
         if (c.where == CutLastTab) {
             EXPECT_EQ(tab->ActiveIndex(), before) << c.what;
             EXPECT_GT(tab->FirstIndex(), 0) << c.what;
@@ -178,17 +178,17 @@ TEST(VXPageTabScroll, TheRightButtonNeedsNineSlopesHiddenAndTheArrowKeyFive) {
 
         tab->SetFocus();
         vxtest::PressKey(tab->Handle, VK_RIGHT);
-        vxtest::PumpFor(5);
+        vxtest::Drain(tab->Handle);
         EXPECT_EQ(tab->FirstIndex(), key ? 1 : 0) << "key at width " << width;
         if (tab->FirstIndex() == 1) vxtest::PressKey(tab->Handle, VK_LEFT);
-        vxtest::PumpFor(5);
+        vxtest::Drain(tab->Handle);
         ASSERT_EQ(tab->FirstIndex(), 0);
 
         vxtest::Click(tab->Handle, width - 3, 12);
-        vxtest::PumpFor(5);
+        vxtest::Drain(tab->Handle);
         EXPECT_EQ(tab->FirstIndex(), button ? 1 : 0) << "button at width " << width;
         if (tab->FirstIndex() == 1) vxtest::Click(tab->Handle, 3, 12);
-        vxtest::PumpFor(5);
+        vxtest::Drain(tab->Handle);
         ASSERT_EQ(tab->FirstIndex(), 0);
         sawButtonOnly += button && !key;
         sawKeyOnly += key && !button;
@@ -205,7 +205,7 @@ TEST(VXPageTabScroll, AnEmptyStripReadsNoTabOnTheRightButtonOrKey) {
     vxtest::Click(tab->Handle, 295, 12);
     tab->SetFocus();
     vxtest::PressKey(tab->Handle, VK_RIGHT);
-    vxtest::PumpFor(20);
+    vxtest::Drain(tab->Handle);
     EXPECT_EQ(tab->FirstIndex(), 0);
     EXPECT_EQ(tab->EndIndex(), 0);
     // Only the buttons and the background.

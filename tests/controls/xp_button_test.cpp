@@ -268,7 +268,7 @@ TEST(XPButtonFocus, OneEnterAndOneExitPerFocusChange) {
         vxtest::PumpUntil([&] { return second->Focused(); });
         UpdateWindow(first->Handle);
     }
-    vxtest::PumpFor(50);
+    vxtest::Drain(first->Handle);
     EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit", "enter", "exit"}));
 }
 

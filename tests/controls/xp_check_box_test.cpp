@@ -135,7 +135,7 @@ TEST(XPCheckBoxFocus, NarrowBoxesRaiseNoFocusEventsFromPaintingButStillFromFocus
         vxtest::MouseMove(box->Handle, 5, 5);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return box->PressedFlag() == 1; }));
         UpdateWindow(box->Handle);
-        vxtest::PumpFor(30);
+        vxtest::Drain(box->Handle);
         EXPECT_EQ(enters, c.enterFromPainting) << c.width;
         vxtest::MouseUp(box->Handle, 5, 5);
         vxtest::MouseLeave(box->Handle);
@@ -145,7 +145,7 @@ TEST(XPCheckBoxFocus, NarrowBoxesRaiseNoFocusEventsFromPaintingButStillFromFocus
         enters = 0;
         box->SetFocus();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return box->Focused(); }));
-        vxtest::PumpFor(30);
+        vxtest::Drain(box->Handle);
         EXPECT_EQ(enters, 1) << c.width;
     }
 }

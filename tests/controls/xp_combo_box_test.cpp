@@ -101,14 +101,14 @@ TEST(XPComboBoxFrame, FlatFromXpOnPlainBefore) {
         if (c.flat) {
             EXPECT_EQ(WaitForPixel(h, 60, 0, controlpack::kFlatFrameColour), controlpack::kFlatFrameColour);
         } else {
-            vxtest::PumpFor(50);
+            vxtest::Drain(h);
             auto g = vxtest::GrabWindow(h);
             ASSERT_TRUE(g.Valid());
             EXPECT_NE(g.At(60, 0), controlpack::kFlatFrameColour);
             std::set<COLORREF> seen(g.pixels.begin(), g.pixels.end());
             EXPECT_FALSE(seen.count(kNormal)) << "no drawn drop button";
             vxtest::MouseMove(h, 30, 8);
-            vxtest::PumpFor(20);
+            vxtest::Drain(h);
             EXPECT_EQ(combo->ButtonState(), 0);
         }
     }

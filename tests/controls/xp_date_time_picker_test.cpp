@@ -67,7 +67,7 @@ TEST(XPDateTimePicker, SeparatorsEnterAHyphenLettersNothing) {
         HWND edit = picker->EditHandle();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == edit; }));
         vxtest::PressKey(edit, c.vk, std::string(1, c.typed));
-        vxtest::PumpFor(10);
+        vxtest::Drain(edit);
         EXPECT_EQ(ChildText(edit), c.text) << c.typed;
     }
 }
@@ -89,7 +89,7 @@ TEST(XPDateTimePicker, FocusSelectsAllAndBackspaceAndKeysReachTheChild) {
     SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 10u);
     vxtest::PressKey(edit, VK_BACK, "\b");
-    vxtest::PumpFor(10);
+    vxtest::Drain(edit);
     EXPECT_EQ(ChildText(edit), "2026-12-1");
 }
 

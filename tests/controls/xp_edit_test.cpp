@@ -48,19 +48,19 @@ struct EditOnForm {
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(form->Handle) != FALSE; }));
         edit->SetFocus();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Focused(); }));
-        vxtest::PumpFor(20);  // the focus messages are through
+        vxtest::Drain(edit->Handle);  // the focus messages are through
     }
     ~EditOnForm() { delete form; }
     TEdit* sink;
     // Types one character through the real input path.
     void Type(char c) {
         vxtest::PressKey(edit->Handle, VkFor(c), std::string(1, c));
-        vxtest::PumpFor(10);
+        vxtest::Drain(edit->Handle);
     }
     // Ctrl+letter types its control character, as a keyboard does.
     void TypeCtrl(char letter) {
         vxtest::PressCtrl(edit->Handle, letter);
-        vxtest::PumpFor(10);
+        vxtest::Drain(edit->Handle);
     }
     static int VkFor(char c) {
         if (c >= '0' && c <= '9') return c;
@@ -161,7 +161,7 @@ TEST(XPEditExInput, NumberOnlySwallowsEveryTypedCharacterButDigitsAndBackspace) 
         for (const char* p = c.typed; *p; ++p) f.Type(*p);
         EXPECT_EQ(f.Text(), c.text);
         vxtest::PressKey(f.edit->Handle, VK_BACK, "\b");
-        vxtest::PumpFor(10);
+        vxtest::Drain(f.edit->Handle);
         EXPECT_EQ(f.Text(), std::string(c.text).substr(0, strlen(c.text) - 1)) << "backspace passes";
     }
 }
@@ -191,7 +191,7 @@ TEST(XPEditExInput, EscRaisesOnCancelAndIsSwallowedWithEnterUnderNumberOnly) {
     f.edit->OnKeyPress = [&](TObject*, char&) { ++charsSeen; };
     vxtest::PressKey(f.edit->Handle, VK_ESCAPE, "\x1b");
     vxtest::PressKey(f.edit->Handle, VK_RETURN, "\r");
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.edit->Handle);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(accepts, 1) << "Enter's key-down accepts";
     EXPECT_EQ(charsSeen, 0) << "neither character reaches the edit";
@@ -213,10 +213,10 @@ TEST(XPEditExSteps, ArrowKeysAndWheelPostStepsAndLeaveTheCaret) {
     EXPECT_EQ(f.form->steps, want);
     EXPECT_EQ(f.edit->SelStart, 2) << "the arrows never move the caret";
     vxtest::PressKey(h, VK_HOME);
-    vxtest::PumpFor(10);
+    vxtest::Drain(h);
     EXPECT_EQ(f.edit->SelStart, 0);
     vxtest::PressKey(h, VK_END);
-    vxtest::PumpFor(10);
+    vxtest::Drain(h);
     EXPECT_EQ(f.edit->SelStart, 5);
 }
 
@@ -225,7 +225,7 @@ TEST(XPEditExAccept, EnterAndEachWayOfLeavingAccept) {
     int accepts = 0;
     f.edit->OnAccept = [&](TObject*) { ++accepts; };
     vxtest::PressKey(f.edit->Handle, VK_RETURN, "\r");
-    vxtest::PumpFor(10);
+    vxtest::Drain(f.edit->Handle);
     EXPECT_EQ(accepts, 1);
     vxtest::PressKey(f.edit->Handle, VK_TAB, "\t");
     EXPECT_TRUE(vxtest::PumpUntil([&] { return !f.edit->Focused(); }));

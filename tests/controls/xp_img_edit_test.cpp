@@ -149,7 +149,7 @@ TEST(XPImgEditStates, FocusShowsTheEditingPictureWithOneEnterDisabledWinsWithGre
     t.edit->SetFocus();
     EXPECT_EQ(WaitForPixel(h, 100, 3, kPictures[3]), kPictures[3]);
     vxtest::MouseMove(h, 90, 5);
-    vxtest::PumpFor(30);
+    vxtest::Drain(h);
     EXPECT_EQ(WaitForPixel(h, 100, 3, kPictures[3]), kPictures[3]) << "the pointer keeps the editing picture";
     EXPECT_EQ(enters, 1);
     t.edit->Enabled = false;
@@ -163,7 +163,7 @@ TEST(XPImgEditClipboard, PasswordNeverCopiedOrCutButPlainTextIs) {
     ImgEditOnForm t;
     t.edit->SetFocus();
     EXPECT_TRUE(vxtest::PumpUntil([&] { return t.edit->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(t.edit->Handle);
     struct Case {
         char password;
         bool reaches;
@@ -174,13 +174,13 @@ TEST(XPImgEditClipboard, PasswordNeverCopiedOrCutButPlainTextIs) {
         t.edit->Text = "secret";
         t.edit->SelectAll();
         vxtest::PressKey(t.edit->Handle, 'C', "\x03", MK_CONTROL);
-        vxtest::PumpFor(10);
+        vxtest::Drain(t.edit->Handle);
         EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
         SendMessageA(t.edit->Handle, WM_COPY, 0, 0);
         EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
         vxtest::SetClipboardText("before");
         vxtest::PressKey(t.edit->Handle, 'X', "\x18", MK_CONTROL);
-        vxtest::PumpFor(10);
+        vxtest::Drain(t.edit->Handle);
         EXPECT_EQ(vxtest::ClipboardText(), c.reaches ? "secret" : "before");
         EXPECT_EQ(std::string(t.edit->GetText().c_str()), c.reaches ? "" : "secret");
     }

@@ -105,7 +105,7 @@ TEST(XPListBoxScrolling, DraggingTheThumbRaisesOnVScrollAfterTheListScrolled) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !seen.empty(); }));
     vxtest::MouseUp(h, bar, 50);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetCapture() == nullptr; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(h);
     bool tracked = false, positioned = false;
     for (const auto& s : seen) {
         if (s.code == SB_THUMBTRACK) {

@@ -178,7 +178,7 @@ TEST(XPListViewScroll, AHandlerSettingHandledStopsTheScrollAndOneLeavingItFalseL
     const int downArrow = lv->ClientHeight - 8;
     vxtest::Click(h, bar, downArrow);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !seen.empty(); }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(h);
     EXPECT_EQ(seen[0].code, static_cast<UINT>(SB_LINEDOWN));
     EXPECT_EQ(seen[0].bar, nullptr) << "the window's own bar";
     EXPECT_EQ(lv->TopItem->Index, 0) << "swallowed";

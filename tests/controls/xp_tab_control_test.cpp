@@ -88,7 +88,7 @@ TEST(XPTabPaint, ThePointerOverAnInactiveTabGivesItTheOrangeEdge) {
     f.Show();
     TRect t2 = tc->TabRect(2);
     vxtest::MouseMove(tc->Handle, t2.left + 5, t2.top + 5);
-    vxtest::PumpFor(10);
+    vxtest::Drain(tc->Handle);
     MemDc dc(300, 150);
     tc->OnPaint(dc.dc);
     EXPECT_EQ(dc.At(t2.left + 6, t2.top + 1), kOrange);
@@ -139,7 +139,7 @@ TEST(XPTabClicking, APressOnATabIsKnownBeforeOnChangingAndAPressBesideTheTabsLea
     ASSERT_TRUE(vxtest::PumpUntil([&] { return tc->TabIndex == 1; }));
     EXPECT_EQ(seenInChanging, std::vector<int>{1});
     vxtest::Click(tc->Handle, t2.right + 30, t2.top + 5);
-    vxtest::PumpFor(20);
+    vxtest::Drain(tc->Handle);
     EXPECT_EQ(tc->TabClicking, 1);
     EXPECT_EQ(tc->TabIndex, 1);
 }

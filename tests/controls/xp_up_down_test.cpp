@@ -106,6 +106,6 @@ TEST(XPUpDownInput, DoubleClickOnTheUpperHalfStepsTwice) {
     f.Show();
     vxtest::DoubleClick(ud->Handle, 8, 3);
     EXPECT_TRUE(vxtest::PumpUntil([&] { return ud->Position >= 12; }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(ud->Handle);
     EXPECT_EQ(ud->Position, 12);
 }

@@ -38,7 +38,7 @@ T* Make(TForm* form, int left, int top, int width, int height) {
 
 void Ctrl(HWND h, char letter) {
     vxtest::PressCtrl(h, letter);
-    vxtest::PumpFor(10);
+    vxtest::Drain(h);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ TEST(EntryControlsOnScreen, TypingCopyPasteUndoMaskedImageEditAndHotUpDown) {
     // Typing, a GBK character among the keys.
     first->SetFocus();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return first->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(first->Handle);
     vxtest::PressKey(first->Handle, 'I', "I");
     vxtest::PressKey(first->Handle, 'F', "F");
     vxtest::PressKey(first->Handle, 0, "价");
@@ -113,7 +113,7 @@ TEST(EntryControlsOnScreen, TypingCopyPasteUndoMaskedImageEditAndHotUpDown) {
 
     price->SetFocus();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return price->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(price->Handle);
     for (char c : std::string("-3a.5.")) vxtest::PressKey(price->Handle, 0, std::string(1, c));
     EXPECT_TRUE(vxtest::PumpUntil([&] { return price->Text == "-3.5"; })) << price->GetText().c_str();
 

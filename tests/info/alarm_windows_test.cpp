@@ -43,7 +43,7 @@ class AlarmForms : public vxtest::AlarmTable {
     // A click on a tool button of the list window, where the user sees it.
     void ClickTool(TAlartfm* list, TToolButton* button) {
         vxtest::Click(list->ToolBar1->Handle, button->Left + button->Width / 2, button->Top + button->Height / 2);
-        vxtest::PumpFor(30);
+        vxtest::Drain(list->ToolBar1->Handle);
     }
     void ClickRow(TStringGrid* grid, int row) {
         const TRect r = grid->CellRect(0, row);
@@ -52,7 +52,7 @@ class AlarmForms : public vxtest::AlarmTable {
     }
     static void ClickButton(TWinControl* button) {
         vxtest::Click(button->Handle, button->Width / 2, button->Height / 2);
-        vxtest::PumpFor(30);
+        vxtest::Drain(button->Handle);
     }
     static std::vector<std::string> Row(TStringGrid* grid, int row) {
         std::vector<std::string> cells;

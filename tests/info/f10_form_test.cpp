@@ -146,7 +146,7 @@ class F10View : public testing::Test {
     void Key(WORD key) {
         SetFocus(view_->GetHandle());
         vxtest::PressKey(view_->GetHandle(), key);
-        vxtest::PumpFor(30);
+        vxtest::Drain(view_->GetHandle());
     }
 
     vxtest::ScriptedClient::Log log_;
@@ -237,7 +237,7 @@ TEST_F(F10View, ATabClickShowsItsTextAndTheSelectedOrEmptyTabDoesNothing) {
     // The selected tab, an empty tab of row 0, and one of row 1 (titles 8 on): nothing changes.
     for (Case c : std::vector<Case>{{95 + 75 + 30, 14}, {95 + 75 * 5 + 30, 14}, {95 + 30, 38}}) {
         vxtest::Click(view_->GetHandle(), c.x, c.y);
-        vxtest::PumpFor(50);
+        vxtest::Drain(view_->GetHandle());
         EXPECT_EQ(view_->titles.selected, 1) << c.x << "," << c.y;
         EXPECT_EQ(Text(), "{\\rtf1 产品}");
     }
@@ -325,9 +325,9 @@ TEST_F(F10View, EscBackZoomAndPeriodicScroll) {
     Make(Cu(0), 900, 300);
     // The first click makes the cell the active one, the second leaves the focus in the text.
     vxtest::Click(view_->RichEdit1->GetHandle(), 30, 5);
-    vxtest::PumpFor(20);
+    vxtest::Drain(view_->RichEdit1->GetHandle());
     vxtest::Click(view_->RichEdit1->GetHandle(), 30, 5);
-    vxtest::PumpFor(20);
+    vxtest::Drain(view_->RichEdit1->GetHandle());
     vxtest::PressKey(view_->RichEdit1->GetHandle(), VK_ESCAPE);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return PageMessages().size() == 1; }));
     view_->B1->Click();

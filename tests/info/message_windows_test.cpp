@@ -225,7 +225,7 @@ TEST_F(MessageWindows, TheNoticeIsLeftOnlyByItsButton) {
     EXPECT_EQ(Text(dialog->XPRichEdit1), "URL:http://x\r\n风险提示");
     EXPECT_FALSE(dialog->XPButton2->GetVisible());
     vxtest::PressKey(dialog->GetHandle(), VK_ESCAPE);
-    vxtest::PumpFor(50);
+    vxtest::Drain(dialog->GetHandle());
     EXPECT_TRUE(dialog->GetVisible());
     vxtest::Click(dialog->Button1->GetHandle(), 10, 10);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !dialog->GetVisible(); }));
@@ -298,7 +298,7 @@ TEST_F(MessageWindows, TheSlowNetworkNoticeRemembersTheDay) {
         TQQMsgDlg popup(&main_);
         popup.SetKind(2);
         vxtest::Click(popup.GetHandle(), 12, 266);
-        vxtest::PumpFor(50);
+        vxtest::Drain(popup.GetHandle());
         EXPECT_EQ(popup.remindOff, 0) << "kind 2 has no check box";
     }
     {

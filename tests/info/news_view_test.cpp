@@ -152,7 +152,7 @@ TEST_F(NewsView, ABusyIndexShowsOnlyItsLine) {
     TMsgForm* view = Make();
     EXPECT_EQ(Lines(view), (std::vector<std::string>{"◇ 正在补全新闻，请稍候..."}));
     PostMessageA(view->GetHandle(), WM_NEWS_OPEN_ITEM, 1, 1);
-    vxtest::PumpFor(50);
+    vxtest::Drain(view->GetHandle());
     EXPECT_EQ(view->SearchPageTab->ActiveIndex(), 0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(NewsFromServer, AnOpenedItemShowsItsArticleOrSaysItCouldNotBeFetched) {
         view->NewsList->SetFocus();
         vxtest::PressKey(view->NewsList->GetHandle(), VK_RETURN);
         if (c.shown.empty()) {
-            vxtest::PumpFor(50);
+            vxtest::Drain(view->NewsList->GetHandle());
             EXPECT_TRUE(view->NewsList->Visible) << c.line;
             EXPECT_FALSE(view->RichEdit1->Visible) << c.line;
             continue;
@@ -305,7 +305,7 @@ TEST_F(NewsView, OpenItemSelectsTheTypeTabAndTheLine) {
     for (const Case& c : std::vector<Case>{{1, 3, 2, 0}, {5, 4, 0, 0}, {2, 9, 1, -1}, {2, 2, 1, 0}, {1, 1, 2, 2}}) {
         PostMessageA(view->GetHandle(), WM_NEWS_OPEN_ITEM, WPARAM(c.type), LPARAM(c.id));
         ASSERT_TRUE(PumpUntil([&] { return view->SearchPageTab->ActiveIndex() == c.tab; })) << c.type << " " << c.id;
-        vxtest::PumpFor(20);
+        vxtest::Drain(view->GetHandle());
         EXPECT_EQ(view->NewsList->ItemIndex, c.line) << c.type << " " << c.id;
     }
 }

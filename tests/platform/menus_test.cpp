@@ -133,7 +133,7 @@ TEST(Menus, WithoutReturnCmdTheCommandArrivesAsWmCommand) {
         ASSERT_TRUE(vxtest::PumpUntil([&] { return owner.Count(WM_COMMAND) == 1; }));
         // Cancelled: nothing arrives.
         TrackPopupMenu(menu, TPM_LEFTALIGN, 0, 0, 0, owner.hwnd, nullptr);
-        vxtest::PumpFor(30);
+        vxtest::Drain(owner.hwnd);
     }
     EXPECT_EQ(owner.Count(WM_COMMAND), 1);
     for (auto& m : owner.log)

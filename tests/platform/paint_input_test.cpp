@@ -156,7 +156,7 @@ TEST(Paint, ChildrenSizedWhileTheirParentIsHiddenPaintWhenItShows) {
     TestWindow hidden(WS_CHILD, 60, 60, 10, 10, parent.hwnd);
     child.paintColor = RGB(255, 0, 0);
     inner.paintColor = RGB(0, 0, 255);
-    vxtest::PumpFor(30);
+    vxtest::Drain(parent.hwnd);
     for (int size = 30; size <= 70; size += 10)
         SetWindowPos(child.hwnd, nullptr, 0, 0, size, size - 20, SWP_NOZORDER | SWP_NOMOVE);
     SetWindowPos(inner.hwnd, nullptr, 40, 30, 30, 20, SWP_NOZORDER);
@@ -183,7 +183,7 @@ TEST(Paint, ChildInvalidatedWhileItsParentIsHiddenPaintsWhenShownAgain) {
     ShowWindow(panel.hwnd, SW_HIDE);
     child.paintColor = RGB(0, 200, 0);
     InvalidateRect(child.hwnd, nullptr, TRUE);
-    vxtest::PumpFor(30);
+    vxtest::Drain(parent.hwnd);
     ShowWindow(panel.hwnd, SW_SHOW);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return vxtest::GrabWindow(parent.hwnd).At(20, 20) == RGB(0, 200, 0); }));
 }
@@ -551,7 +551,7 @@ TEST(Windows, GeometryMessagesAndStates) {
     EXPECT_EQ(r.right - r.left, 120);
     EnableWindow(w.hwnd, FALSE);
     vxtest::Click(w.hwnd, 5, 5);
-    vxtest::PumpFor(30);
+    vxtest::Drain(w.hwnd);
     EXPECT_FALSE(w.Got(WM_LBUTTONDOWN));
 }
 
@@ -684,6 +684,7 @@ TEST(Windows, APostedPaintPaintsOnceAndInvalidationsCoalesce) {
     int before = w.paints;
     InvalidateRect(w.hwnd, nullptr, FALSE);
     PostMessageA(w.hwnd, WM_PAINT, 0, 0);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > before; }));
     vxtest::PumpFor(50);
     EXPECT_EQ(w.paints - before, 1);  // the posted paint took the pending update with it
     before = w.paints;
@@ -691,6 +692,7 @@ TEST(Windows, APostedPaintPaintsOnceAndInvalidationsCoalesce) {
         RECT r{i * 10, 0, i * 10 + 5, 5};
         InvalidateRect(w.hwnd, &r, FALSE);
     }
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return w.paints > before; }));
     vxtest::PumpFor(50);
     EXPECT_EQ(w.paints - before, 1);
 }

@@ -113,7 +113,7 @@ TEST_F(SyntheticInput, SendInputMovesToTheEditAndClicksTheCaretIntoPlace) {
     EXPECT_EQ(cursor.x, target.x);
     EXPECT_EQ(cursor.y, target.y);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return Find(edit->Handle, WM_LBUTTONUP) != nullptr; }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(edit->Handle);
     EXPECT_EQ(GetForegroundWindow(), form->Handle);
     EXPECT_EQ(GetFocus(), edit->Handle);
     EXPECT_EQ(GetCapture(), nullptr);
@@ -188,7 +188,7 @@ TEST_F(SyntheticInput, KeypadKeysAreDigitsWithNumLockOnAndNavigationWithItOff) {
     vxtest::PressKey(edit->Handle, VK_NUMPAD5, "5");
     vxtest::PressKey(edit->Handle, VK_DECIMAL, ".");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return seen.size() >= 3; }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(edit->Handle);
     std::vector<WPARAM> keys;
     for (const Seen& s : seen) {
         EXPECT_NE(s.msg, static_cast<UINT>(WM_CHAR)) << "a navigation key types nothing";

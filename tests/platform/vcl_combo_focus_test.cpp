@@ -36,7 +36,7 @@ struct ComboForm {
         form->Show();
         before->SetFocus();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return before->Focused(); }));
-        vxtest::PumpFor(20);
+        vxtest::Drain(form->Handle);
     }
     ~ComboForm() { delete form; }
     HWND Inner() const { return combo->EditHandle; }
@@ -73,7 +73,7 @@ TEST_P(ComboEnterExit, EntersOnceAndExitsWhenTheFocusLeavesTheInnerEdit) {
             break;
     }
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == f.Inner(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(f.log, "enter ") << "the inner edit taking the focus is no exit";
     EXPECT_TRUE(f.combo->Focused());
     EXPECT_EQ(f.form->ActiveControl, f.combo);
@@ -81,7 +81,7 @@ TEST_P(ComboEnterExit, EntersOnceAndExitsWhenTheFocusLeavesTheInnerEdit) {
     f.combo->DroppedDown = false;
     vxtest::Click(f.after->Handle, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.after->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(f.log, "enter exit ");
     EXPECT_FALSE(f.combo->Focused());
 }
@@ -107,7 +107,7 @@ TEST(ComboEnterExit, ChangeHandlerMovingTheFocusOnExitsTheBox) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return GetFocus() == f.Inner(); }));
     vxtest::PressKey(f.Inner(), 'R', "r");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.after->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(f.log, "enter exit ");
     EXPECT_EQ(textAtExit, "r");
 }
@@ -121,7 +121,7 @@ TEST(ComboEnterExit, FocusWithinTheBoxIsNoEnterOrExit) {
     f.ClickButton();
     f.combo->DroppedDown = false;
     vxtest::Click(f.Inner(), 5, 5);
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(GetFocus(), f.Inner());
     EXPECT_EQ(f.log, "enter ");
 }
@@ -135,7 +135,7 @@ TEST(ComboEnterExit, DropDownListTakesTheFocusOnAClick) {
     f.combo->DroppedDown = false;
     vxtest::Click(f.after->Handle, 5, 5);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.after->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(f.log, "enter exit ");
 }
 
@@ -177,7 +177,7 @@ TEST(ComboChange, TypingIsAChangeTextWrittenByTheProgramIsNot) {
     f.combo->OnChange = [&](TObject*) { ++changes; };
     f.combo->Text = "ag2512";
     f.combo->ItemIndex = 1;
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.form->Handle);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(std::string(AnsiString(f.combo->Text).c_str()), "cu2511");
     f.combo->SetFocus();

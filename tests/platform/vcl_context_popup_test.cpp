@@ -91,7 +91,7 @@ TEST(VclContextPopup, RightButtonReleaseRaisesTheEventBeforeTheMenuAndHandledKee
         HWND window = f.panel->Handle;
         vxtest::Click(window, x + (c.onBox ? f.box->Left : 0), y + (c.onBox ? f.box->Top : 0), 2);
         ASSERT_TRUE(vxtest::PumpUntil([&] { return !f.raised.empty(); }));
-        vxtest::PumpFor(50);
+        vxtest::Drain(window);
         std::string raised;
         for (const Popup& p : f.raised) raised += (raised.empty() ? "" : " ") + p.who;
         EXPECT_EQ(raised, c.raised);

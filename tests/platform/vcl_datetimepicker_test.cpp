@@ -47,11 +47,11 @@ struct PickerForm {
     ~PickerForm() { delete form; }
     void Key(int vk) {
         vxtest::PressKey(picker->Handle, vk);
-        vxtest::PumpFor(5);
+        vxtest::Drain(picker->Handle);
     }
     void Type(const std::string& digits) {
         for (char c : digits) vxtest::PressKey(picker->Handle, c, std::string(1, c));
-        vxtest::PumpFor(5);
+        vxtest::Drain(picker->Handle);
     }
     AnsiString Shown() const { return picker->DisplayText(); }
 };
@@ -93,7 +93,7 @@ TEST(DateTimePicker, DigitsTypeTheTimeFieldByFieldAndAClickPicksAField) {
     f.Key(VK_UP);
     EXPECT_EQ(f.Shown(), "21:30:06");
     vxtest::Click(f.picker->Handle, 4, 10);  // the hour
-    vxtest::PumpFor(5);
+    vxtest::Drain(f.picker->Handle);
     EXPECT_EQ(f.picker->GetField(), 0);
     f.Key(VK_DOWN);
     f.Key(VK_DOWN);

@@ -27,25 +27,25 @@ struct FormWith {
         form->Show();
         edit->SetFocus();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Focused(); }));
-        vxtest::PumpFor(20);  // the focus messages (and the select-all on entry) are through
+        vxtest::Drain(H());  // the focus messages (and the select-all on entry) are through
     }
     ~FormWith() { delete form; }
     HWND H() const { return edit->Handle; }
     // Ctrl+letter types its control character, as a keyboard does.
     void Ctrl(char letter) {
         vxtest::PressCtrl(H(), letter);
-        vxtest::PumpFor(5);
+        vxtest::Drain(H());
     }
     // The key is handled while Shift is still held.
     void Shifted(int vk) {
         vxtest::KeyDown(H(), vk, "", MK_SHIFT);
         vxtest::KeyUp(H(), vk, MK_SHIFT);
-        vxtest::PumpFor(5);
+        vxtest::Drain(H());
         vxtest::KeyUp(H(), VK_SHIFT);
     }
     void Type(const std::string& text) {
         vxtest::CommitText(H(), text);
-        vxtest::PumpFor(5);
+        vxtest::Drain(H());
     }
 };
 

@@ -232,7 +232,7 @@ TEST(Grids, DraggingAColumnLineInTheFixedRowSizesTheColumnOnce) {
     vxtest::MouseDown(f.H(), 101, 60);
     vxtest::MouseMove(f.H(), 121, 60);
     vxtest::MouseUp(f.H(), 121, 60);
-    vxtest::PumpFor(50);
+    vxtest::Drain(f.H());
     EXPECT_EQ(f.grid->ColWidths[1], 80);
 }
 
@@ -318,7 +318,7 @@ TEST(Grids, DraggingATitleOntoAnotherMovesTheColumnWithItsWidthAndCells) {
         vxtest::MouseMove(f.H(), (fromX + toX) / 2, y);
         vxtest::MouseMove(f.H(), toX, y);
         vxtest::MouseUp(f.H(), toX, y);
-        vxtest::PumpFor(50);
+        vxtest::Drain(f.H());
     };
     // Columns start at 0, 51, 102, 173, 224: column 1's title onto column 3's.
     drag(75, 200);

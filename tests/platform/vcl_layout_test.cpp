@@ -189,7 +189,7 @@ TEST(VclControls, EditLimitCountsBytesAndPasswordCharHidesText) {
     vxtest::PressKey(edit->Handle, 'B', "b");
     vxtest::PressKey(edit->Handle, 'C', "c");  // the limit is reached
     EXPECT_TRUE(vxtest::PumpUntil([&] { return edit->Text->Length() == 4; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(edit->Handle);
     EXPECT_EQ(edit->Text,
               "a\xD6\xD0"
               "b");
@@ -333,7 +333,7 @@ TEST(VclListBox, CheckListKeepsEachItemsCheckThroughInsertsAndClicks) {
     vxtest::Click(list->Handle, 5, row);   // on the box: toggles
     vxtest::Click(list->Handle, 60, row);  // on the text: selects only
     ASSERT_TRUE(vxtest::PumpUntil([&] { return checks == 1 && list->ItemIndex == 0; }));
-    vxtest::PumpFor(30);
+    vxtest::Drain(list->Handle);
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(list->Checked[0]);
     list->Items->Delete(0);

@@ -203,7 +203,7 @@ TEST(ListView, CustomDrawColoursARowOrTakesItsDrawingOver) {
         }
     };
     f.list->Invalidate();
-    vxtest::PumpFor(50);
+    vxtest::Drain(f.H());
     auto img = vxtest::GrabWindow(f.H());
     EXPECT_EQ(img.At(120, f.RowY(0) + 2), ColorToRGB(clWindow));
     EXPECT_EQ(img.At(200, f.RowY(1) + 2), ColorToRGB(clYellow));
@@ -247,7 +247,7 @@ TEST(ListView, SmallImagesShowBeforeTheCaption) {
     f.list->Items->Item[0]->ImageIndex = 1;
     f.list->Items->Item[1]->ImageIndex = 0;
     f.list->Update();
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.H());
     auto img = vxtest::GrabWindow(f.H());
     int h = f.list->GetRowHeight(), top = f.list->GetHeaderHeight();
     EXPECT_EQ(img.At(10, top + h / 2), ColorToRGB(clBlue));

@@ -91,7 +91,7 @@ TEST(MenuBar, AltWithAnItemsLetterOpensItFromTheFocusedControl) {
     EXPECT_EQ(menus.Shown()[0].menu, GetSubMenu(f.Bar(), 1));
     // A letter no item has opens nothing (an unexpected menu would fail the test) and types nothing.
     vxtest::PressKey(f.edit->Handle, 'Z', "z", 0, true);
-    vxtest::PumpFor(50);
+    vxtest::Drain(f.edit->Handle);
     EXPECT_EQ(menus.Shown().size(), 1u);
     EXPECT_EQ(f.edit->Text, "");
 }
@@ -100,7 +100,7 @@ TEST(MenuBar, TheAmpersandShowsAsAnUnderlineUnderItsLetter) {
     MenuForm f;
     int bar = f.BarHeight();
     auto grabBar = [&] {
-        vxtest::PumpFor(20);
+        vxtest::Drain(f.form->Handle);
         auto image = vxtest::GrabWindow(f.form->Handle);
         std::vector<COLORREF> rows(image.pixels.begin(), image.pixels.begin() + static_cast<size_t>(image.width) * bar);
         return std::make_pair(image.width, rows);

@@ -58,7 +58,7 @@ struct RichForm {
     HWND H() const { return rich->Handle; }
     // Waits until what the last change invalidated is painted.
     void Painted() const {
-        vxtest::PumpFor(10);
+        vxtest::Drain(H());
         ASSERT_TRUE(vxtest::PumpUntil([&] { return !GetUpdateRect(H(), nullptr, FALSE); }));
     }
     int LineHeight() const {
@@ -157,7 +157,7 @@ TEST(RichEdit, LinksPaintAsLinksAndReportTheMouseToTheParent) {
         return false;
     }));
     vxtest::MouseUp(f.H(), 5, linkY);
-    vxtest::PumpFor(10);
+    vxtest::Drain(f.H());
     EXPECT_EQ(f.rich->SelStart, 0);
     ASSERT_FALSE(f.links.empty());
     bool moved = false;
@@ -172,7 +172,7 @@ TEST(RichEdit, LinksPaintAsLinksAndReportTheMouseToTheParent) {
     // A press beside the link is the edit's own.
     size_t before = f.links.size();
     vxtest::Click(f.H(), 4, 1 + lh / 2);
-    vxtest::PumpFor(10);
+    vxtest::Drain(f.H());
     EXPECT_EQ(f.links.size(), before);
 
     auto image = vxtest::GrabWindow(f.H());

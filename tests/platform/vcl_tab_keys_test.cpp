@@ -80,7 +80,7 @@ TEST(VclTabKeys, TabInTheComboBoxEditLeavesTheBoxWithItsTextAsTyped) {
     for (char c : std::string("rb")) vxtest::PressKey(GetFocus(), toupper(c), std::string(1, c));
     TypeTab(false);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.listBox->Focused(); }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.combo->Handle);
     EXPECT_EQ(AnsiString(f.combo->Text), "rb");
     EXPECT_EQ(log, "exit ");
     TypeTab(true);
@@ -102,7 +102,7 @@ TEST(VclTabKeys, TheControlLeftByTabSeesNoTabCharacter) {
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.edit->Focused(); }));
     vxtest::PressKey(f.edit->Handle, 'B', "b");
     ASSERT_TRUE(vxtest::PumpUntil([&] { return pressed.size() >= 2; }));
-    vxtest::PumpFor(20);
+    vxtest::Drain(f.edit->Handle);
     EXPECT_EQ(pressed, "ab");
     EXPECT_EQ(AnsiString(f.edit->Text), "ab");
 }
@@ -160,7 +160,7 @@ TEST_P(MultiLineTab, TabMovesTheFocusOnOrTypesATabAsWantTabsSays) {
         vxtest::PressKey(after->Handle, VK_TAB, "\t", MK_SHIFT);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return memo->Focused(); }));
     }
-    vxtest::PumpFor(20);
+    vxtest::Drain(memo->Handle);
     EXPECT_EQ(std::string(AnsiString(memo->Text).c_str()), typed);
     delete form;
 }

@@ -98,7 +98,7 @@ TEST(UpDown, AHeldButtonRepeatsAndTheEditsArrowKeysStep) {
     vxtest::MouseDown(f.H(), 8, 4);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return f.ud->Position >= 5; }));
     vxtest::MouseUp(f.H(), 8, 4);
-    vxtest::PumpFor(30);
+    vxtest::Drain(f.H());
     int held = f.ud->Position;
     vxtest::PumpFor(150);
     EXPECT_EQ(f.ud->Position, held);

@@ -102,7 +102,7 @@ TEST(WebBrowserLocal, APageShowsInItsDeclaredCharsetWithItsImageAndStyleSheet) {
         // The path as the report window builds it: the current folder and a backslash.
         ASSERT_TRUE(b.Go(dir.string() + "\\toji.html"));
         EXPECT_NE(b.Text().find(c.expect), std::string::npos) << b.Text();
-        vxtest::PumpFor(20);
+        vxtest::Drain(b.browser->Handle);
         auto image = vxtest::GrabWindow(b.browser->Handle);
         EXPECT_GE(CountPixels(image, RGB(255, 0, 0)), 30 * 20) << c.expect;  // the image
         EXPECT_GT(CountPixels(image, RGB(0, 255, 0)), 100) << c.expect;      // the style sheet's background

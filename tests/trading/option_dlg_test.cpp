@@ -66,7 +66,7 @@ class OptionDialog : public StopDialog {
             const int vk = c == '-' ? VK_OEM_MINUS : std::toupper(static_cast<unsigned char>(c));
             PressKey(edit->Handle, vk, std::string(1, c));
         }
-        PumpFor(30);
+        vxtest::Drain(edit->Handle);
     }
     static void Tab(TOptionDlg& d, int index) {
         d.XPTabControl1->TabIndex = index;
@@ -188,7 +188,7 @@ TEST_F(OptionDialog, DefaultVolumePagesKeepTheirMinimum) {
             d.XPListBox1->OnClick(d.XPListBox1);
             Type(d.XPEdit16, "0");
             Click(d.XPButton34->Handle, 20, 12);
-            PumpFor(30);
+            vxtest::Drain(d.XPButton34->Handle);
         }
         Tab(d, 6);
         d.XPListBox1->ItemIndex = 1;
@@ -254,7 +254,7 @@ TEST_F(OptionDialog, AShortcutTypedInAnyCaseChangesItsEntry) {
         EXPECT_EQ(Str(d.XPButton34->Caption), "修改");
         Type(d.XPEdit18, "cu2406");
         Click(d.XPButton34->Handle, 20, 12);
-        PumpFor(30);
+        vxtest::Drain(d.XPButton34->Handle);
         EXPECT_EQ(d.XPListBox1->Items->Count, 1);
         EXPECT_EQ(Str(d.XPEdit17->Text), "CU") << "changing keeps them";
     });

@@ -66,7 +66,7 @@ class ConditionDialogTest : public AutoOrdersFixture {
     static void ClickOn(TWinControl* c) { vxtest::Click(c->Handle, 6, 8); }
     void Ok(TSetConditionOrderDlg& d) {
         ClickOn(d.XPButton1);
-        vxtest::PumpFor(20);
+        vxtest::Drain(d.XPButton1->Handle);
     }
     EArray<ConditionOrder>& Store() { return area_->Scripts().Conditions(); }
 };

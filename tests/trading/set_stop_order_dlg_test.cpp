@@ -105,7 +105,7 @@ TEST_F(StopDialogForm, ARefusedSaveKeepsTheDialogOpenAndCancelChangesNothing) {
         EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(d.XPButton4->Handle); }));
         Click(d.XPButton4->Handle, 30, 12);
         EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
-        PumpFor(50);
+        vxtest::Drain(d.XPButton4->Handle);
         EXPECT_EQ(d.ModalResult, mrNone) << "the dialog stays";
         Click(d.XPButton1->Handle, 30, 12);  // 全部删除, then 取消
         EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 2 && d.XPListView1->Items->Count == 1; }));
