@@ -280,7 +280,8 @@ void TRendForm::OnViewShown() {
     FormResize(this);
     if (!MeasureAxisText()) return;
     // The first picture before the pointer's readouts are attached; the resize's layout comes with it.
-    LayoutAndPaint(true);
+    Invalidate(TrendDirty::Ticks);
+    RenderNow();
     PaintQuotePanel();
     PriceVolume->Invalidate();
     OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyDown(s, k, sh); };

@@ -61,8 +61,8 @@ void TRendForm::RemoveOverlays() {
 void TRendForm::Timer1Timer(TObject*) {
     if (!RepaintPending || Busy) return;
     RepaintPending = 0;
-    // The timer is itself the turn the live data's repaints wait for.
-    LayoutAndPaint(true);
+    // The live data's repaint joins whatever else this turn of the queue brings (keys, a resize): one paint.
+    Invalidate(TrendDirty::Ticks);
 }
 
 void TRendForm::SetTickZoom(unsigned level) {

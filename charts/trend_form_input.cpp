@@ -345,11 +345,13 @@ void TRendForm::MoveTickCursor(bool next) {
     const int cursor = Tick.cursorTick;
     if (!next && Tick.cursorTick <= Tick.windowStart && Tick.windowStart > 0) {
         Tick.windowStart -= 1;
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
     } else if (next && Tick.cursorTick >= lastShown && lastShown >= 0) {
         Tick.windowStart = lastShown >= Tick.GetTickCount() - 1 ? -1 : Tick.windowStart + 1;
-        LayoutAndPaint(false);
+        Invalidate(TrendDirty::Layout);
     }
+    // The cursor reads the shifted window's places.
+    RenderNow();
     Tick.cursorTick = cursor;
     int x = 0, y = 0;
     const TickRecord* at = next ? Tick.CursorNext(x, y) : Tick.CursorPrev(x, y);

@@ -97,6 +97,28 @@ TEST_F(TrendKeys, ABurstOfDayKeysIsPaintedOnceWhenTheQueueTurns) {
     EXPECT_EQ(chart->LastMouseX, day->GetGeometry()[day->GetPointCount() - 1].x);
 }
 
+// The live data's repaint (the timer's, after a data notification) is noted like any other change and painted once,
+// when the queue turns, with whatever else was noted by then.
+TEST_F(TrendKeys, TheLiveDataRepaintIsPaintedOnceWhenTheQueueTurns) {
+    ASSERT_TRUE(ready);
+    SeedRunningDay(0);
+    TRendForm* chart = OpenTrend(Ref(kFutures, 0));
+    ASSERT_TRUE(chart);
+    chart->Timer1->SetEnabled(false);
+    Drain();
+    ASSERT_FALSE(chart->RenderPosted());
+    const uint32_t paints = chart->paintCount;
+    SendMessageA(chart->GetHandle(), WM_DATA_AGENT, kAgentUpdated, chart->trendAgent);
+    ASSERT_EQ(chart->RepaintPending, 1);
+    chart->Timer1Timer(chart->Timer1);
+    EXPECT_EQ(chart->RepaintPending, 0);
+    EXPECT_EQ(chart->paintCount, paints) << "painted when the queue turns, not in the timer";
+    EXPECT_TRUE(chart->RenderPosted());
+    Drain();
+    EXPECT_EQ(chart->paintCount, paints + 1);
+    EXPECT_FALSE(chart->RenderPosted());
+}
+
 // The cell's step buttons reach the chart as the arrows with Shift: on the minute trend ◀ adds the day before and
 // ▶ drops it again; on the tick chart they page half a window.
 TEST_F(TrendKeys, TheCellsStepButtonsStepDaysOrHalfPages) {
