@@ -60,7 +60,7 @@ TEST_F(BoardOnScreen, OverflowingRowsShowTheScrollBarAndAThumbDragRenewsOnce) {
     board->UpdateHorzScrollBar();
     ASSERT_TRUE(PumpUntil([&] { return board->Panel2->Visible; }));
     EXPECT_TRUE(board->Panel1->Visible) << "eighteen columns overflow 640 pixels";
-    PumpFor(200);
+    vxtest::Drain(board->GetHandle());
 
     const int before = host.subscriptionUpdates;
     const int top = board->DrawGrid1->TopRow;
@@ -82,17 +82,17 @@ TEST_F(BoardOnScreen, TheFramedRowStyleDrawsAYellowFrameAroundTheCurrentRow) {
     const int style = BoardRowStyle;
     BoardRowStyle = 1 | 2;
     Make({copper}, copper, Contract(0, 3), {0, 9, 1, 6});
-    PumpFor(200);
+    vxtest::Drain(board->GetHandle());
     packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
-    ASSERT_TRUE(shot.Grab());
-    shot.Save("board_yellow_frame");
     auto at = [&](int x, int y) { return shot.AtWindow(board->DrawGrid1->GetHandle(), x, y); };
     const COLORREF yellow = RGB(255, 255, 0);
     const int row = board->DrawGrid1->Row;
     ASSERT_EQ(row, 4);
     const TRect name = board->DrawGrid1->CellRect(2, row);
     const TRect other = board->DrawGrid1->CellRect(2, row + 1);
-    EXPECT_EQ(at((name.left + name.right) / 2, name.top), yellow);
+    // The screen has caught up once the frame's top shows.
+    EXPECT_TRUE(PumpUntil([&] { return shot.Grab() && at((name.left + name.right) / 2, name.top) == yellow; }));
+    shot.Save("board_yellow_frame");
     EXPECT_EQ(at((name.left + name.right) / 2, name.bottom - 1), yellow);
     EXPECT_NE(at((other.left + other.right) / 2, other.bottom - 1), yellow) << "the next row has none";
     BoardRowStyle = style;
@@ -105,14 +105,14 @@ TEST_F(BoardOnScreen, TheTabStripShowsItsGradientWidthsAndTheSubBlockTriangle) {
     Make({shfe, index}, shfe, Contract(0, 0));
     board->Tabs->Tabs->Strings[1] = "^股指期货";
     board->Tabs->Invalidate();
-    PumpFor(200);
+    vxtest::Drain(board->GetHandle());
     RECT first, second;
     ASSERT_TRUE(board->Tabs->GetItemRect(0, &first));
     ASSERT_TRUE(board->Tabs->GetItemRect(1, &second));
     EXPECT_EQ(first.right - first.left, 48) << "上海: 4 bytes";
     EXPECT_EQ(second.right - second.left, 78) << "^股指期货: 9 bytes";
     packgrab::ScreenShot shot(host.GetHandle(), 800, 500);
-    ASSERT_TRUE(shot.Grab());
+    ASSERT_TRUE(PumpUntil([&] { return shot.ShowsWindow(board->Tabs->GetHandle()); }));
     shot.Save("board_tabs");
     RECT tabs;
     GetWindowRect(board->Tabs->GetHandle(), &tabs);
@@ -137,7 +137,7 @@ TEST_F(BoardOnScreen, AWideBoardsPrintComesOutTurnedBlackOnWhite) {
     const int copper = ListBlock("铜", 0, all);
     host.SetBounds(100, 100, 800, 500);
     Make({copper}, copper, Contract(0, 0), {0, 9, 1, 6, 7, 10, 11});
-    PumpFor(200);
+    vxtest::Drain(board->GetHandle());
     const int W = board->Width, H = board->Height;
     const ViewPrintPlacement place = PlaceViewPrint(W, H, 2480, 3508);
     ASSERT_TRUE(place.turned);
@@ -170,7 +170,7 @@ TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
     };
     auto press = [](TWinControl* c) {
         Click(c->GetHandle(), c->Width / 2, c->Height / 2);
-        PumpFor(50);
+        vxtest::Drain(c->GetHandle());
     };
     // The available list is long: its last items are reached by scrolling.
     const int last = dialog->ListBox2->Items->Count - 1;
@@ -190,7 +190,7 @@ TEST_F(BoardOnScreen, TheColumnLayoutDialogDrivenByClicks) {
     SendMessageA(dialog->Edit1->GetHandle(), EM_SETSEL, 0, -1);
     PressKey(dialog->Edit1->GetHandle(), '6', "6");
     ASSERT_TRUE(PumpUntil([&] { return dialog->layouts[0].widths[1] == 6; }));
-    PumpFor(200);
+    vxtest::Drain(dialog->GetHandle());
 
     packgrab::ScreenShot shot(dialog->GetHandle(), 684, 508);
     ASSERT_TRUE(shot.Grab());

@@ -54,7 +54,7 @@ class FrameLineTools : public testing::Test {
         frame_->Show();
         frame_->ToolBar1->Visible = true;
         frame_->LineBtn->Visible = true;
-        vxtest::PumpFor(50);
+        vxtest::Drain(frame_->GetHandle());
     }
     ~FrameLineTools() override {
         CloseTestFrame(frame_, false);
@@ -75,7 +75,7 @@ class FrameLineTools : public testing::Test {
     void ClickLineBtn() {
         TToolButton* b = frame_->LineBtn;
         vxtest::Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
-        vxtest::PumpFor(50);
+        vxtest::Drain(frame_->ToolBar1->Handle);
     }
     bool BoxShown() const { return frame_->LineToolBox && IsWindowVisible(frame_->LineToolBox->GetHandle()); }
 
@@ -107,7 +107,7 @@ TEST_F(FrameLineTools, TheButtonOpensTheBoxOnceBesideTheRightEdgeAndClosesIt) {
     // A tool armed in the box; the second click hides the box, raises the tool's button and the frame's button.
     TSpeedButton* golden = box->ButtonOf(LTK_GOLDLINE);
     vxtest::Click(box->GetHandle(), golden->Left + 5, golden->Top + 5);
-    vxtest::PumpFor(50);
+    vxtest::Drain(box->GetHandle());
     ASSERT_EQ(frame_->LineToolKind, LTK_GOLDLINE);
     ClickLineBtn();
     EXPECT_FALSE(BoxShown());
@@ -157,7 +157,7 @@ TEST_F(FrameLineTools, ClosingTheBoxRaisesTheButtonAndUnticksTheCharts) {
     boxes.Answer(IDYES);
     TSpeedButton* all = frame_->LineToolBox->B19;
     vxtest::Click(frame_->LineToolBox->GetHandle(), all->Left + 5, all->Top + 5);
-    vxtest::PumpFor(50);
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(chart->deletes, 1);
 }
 

@@ -203,9 +203,9 @@ class FrameViewCommands : public testing::Test {
     void ClickToolButton(TToolButton* b) {
         frame_->ToolBar1->Visible = true;
         b->Visible = true;
-        vxtest::PumpFor(20);
+        vxtest::Drain(frame_->ToolBar1->Handle);
         vxtest::Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
-        vxtest::PumpFor(30);
+        vxtest::Drain(frame_->ToolBar1->Handle);
     }
     std::string CodeOf(const STKPTR& p) const { return GetMarket(p.market)->nameTable[p.index].code; }
 

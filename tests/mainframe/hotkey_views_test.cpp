@@ -170,11 +170,11 @@ class HotkeyViews : public testing::Test {
         HWND target = Active() ? Active()->GetHandle() : frame_->GetHandle();
         SetFocus(target);
         vxtest::KeyDown(target, vk, "", keys);
-        vxtest::PumpFor(30);
+        vxtest::Drain(target);
         vxtest::KeyUp(target, vk, keys);
         if (keys & MK_SHIFT) vxtest::KeyUp(target, VK_SHIFT);
         if (keys & MK_CONTROL) vxtest::KeyUp(target, VK_CONTROL);
-        vxtest::PumpFor(30);
+        vxtest::Drain(target);
     }
     // Types the key text of a command into the main window and confirms the wizard's first row with Enter.
     void Type(const std::string& text) {
@@ -195,7 +195,7 @@ class HotkeyViews : public testing::Test {
         vxtest::KeyDown(target, toupper(uint8_t(text[0])), text.substr(0, 1));
         EXPECT_TRUE(vxtest::PumpUntil([&] { return openings > 0; }, 5000)) << text;
         vxtest::KeyUp(target, toupper(uint8_t(text[0])));
-        vxtest::PumpFor(30);
+        vxtest::Drain(target);
         vxtest::InstallDefaultModalFormResponder();
     }
     static void SetCycle(std::vector<std::pair<int, bool>> order) {
@@ -381,7 +381,7 @@ TEST_F(HotkeyViews, TheMinuteTrendCommandShowsTheCellsTrendChartWithoutItsTickCh
     // On a minute trend nothing changes.
     const int toggles = Chart()->toggles;
     frame_->Command->Execute(82);
-    vxtest::PumpFor(30);
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(Chart()->toggles, toggles);
 }
 
@@ -451,9 +451,9 @@ class FrameChartHost : public HotkeyViews {
     void ClickToolButton(TToolButton* b) {
         frame_->ToolBar1->Visible = true;
         b->Visible = true;
-        vxtest::PumpFor(20);
+        vxtest::Drain(frame_->ToolBar1->Handle);
         vxtest::Click(frame_->ToolBar1->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
-        vxtest::PumpFor(30);
+        vxtest::Drain(frame_->ToolBar1->Handle);
     }
 };
 

@@ -149,7 +149,7 @@ TEST_F(FrameWizard, AChineseCharacterOpensTheWizardWhole) {
     SetFocus(frame_->GetHandle());
     vxtest::CommitText(frame_->GetHandle(), copper);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return openings > 0; }));
-    vxtest::PumpFor(200);
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(openings, 1) << "the trail byte opens no second wizard";
     EXPECT_EQ(seen, copper);
 }

@@ -436,7 +436,7 @@ TEST_F(StripQuotesOnFrame, ABurstOfRecordsMarksOnlyItsCardWhichIsPaintedOnceWith
         auto g = vxtest::GrabWindow(grid);
         return g.Valid() && g.width >= 2 * w && g.At(2, 2) == Slot(55) && g.At(w + 2, 2) == Slot(55);
     }));
-    vxtest::PumpFor(50);
+    vxtest::Drain(grid);
     const auto before = vxtest::GrabWindow(grid);
 
     // Twenty deals of the second card in one frame, read as the real-time client reads them.

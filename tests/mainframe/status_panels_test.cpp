@@ -304,7 +304,7 @@ TEST_F(StatusOnFrame, TickerDoubleClickNeedsANewsSourceAndFindsTheFlashedItem) {
     // The item's start a little left of the click, wherever the ticker has scrolled it from.
     frame_->Shell->TickerOffset = frame_->Panel1->Width + 15;
     vxtest::DoubleClick(ticker, 5, 5);
-    vxtest::PumpFor(100);
+    vxtest::Drain(ticker);
     EXPECT_TRUE(page_.records.empty()) << "web news on without an address: nothing";
     tree_.WriteFile("VexaUser/Setting.ini", "[News]\nWebNews=1\nURL=http://127.0.0.1/news\n");
     frame_->Shell->TickerOffset = frame_->Panel1->Width + 15;
@@ -347,7 +347,7 @@ TEST_F(StatusOnFrame, PageNameRightClickOpensThePageListBesideItAndNotTheBarsMen
     menus.Choose(0);
     vxtest::Click(name, 5, 5, 2);
     ASSERT_TRUE(vxtest::PumpUntil([&] { return !menus.Shown().empty(); }));
-    vxtest::PumpFor(50);
+    vxtest::Drain(name);
     ASSERT_EQ(menus.Shown().size(), 1u) << "the status bar's own menu stays shut";
     EXPECT_EQ(menus.Shown()[0].menu, frame_->PopupMenu2->GetHandle());
     POINT beside{frame_->Panel3->Width + 1, 0};

@@ -385,7 +385,7 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
         boxes.Answer(c.answer).Answer(IDOK);
         AskToClose();
         ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == c.boxes; })) << c.name;
-        vxtest::PumpFor(50);
+        vxtest::Drain(frame_->GetHandle());
         EXPECT_EQ(!frame_->Visible, c.closes) << c.name;
         EXPECT_EQ(page.saves, c.saves) << c.name;
         ASSERT_EQ(boxes.Count(), c.boxes) << c.name;
@@ -593,7 +593,7 @@ TEST_F(Frame, ActivationReachesThePagesActiveCellOnceThePageExists) {
     auto posted = [&](UINT message) { return nettest::RecordedOf(message, cell).size(); };
     nettest::Recorded().clear();
     PostMessageA(frame_->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
-    vxtest::PumpFor(100);
+    vxtest::Drain(frame_->GetHandle());
     EXPECT_EQ(posted(CM_ACTIVATE), 0u);
 
     TestPage page;

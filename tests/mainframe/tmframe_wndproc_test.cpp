@@ -173,7 +173,7 @@ TEST_F(FrameProc, DraggingTheBorderSizesTheFrameWithinItsTrackingLimits) {
         vxtest::MouseDown(hwnd, 897, 300);
         vxtest::MouseMove(hwnd, 897 + c.dx, 300, MK_LBUTTON);
         vxtest::MouseUp(hwnd, 897 + c.dx, 300);
-        vxtest::PumpFor(50);
+        vxtest::Drain(hwnd);
         EXPECT_EQ(frame_->Width, c.width) << c.dx;
         EXPECT_EQ(frame_->Left, 50);
         EXPECT_EQ(frame_->Height, 700);

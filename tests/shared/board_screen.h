@@ -32,7 +32,7 @@ inline void DragThumbHalfway(HWND bar) {
     for (int y = 30; y <= r.bottom / 2; y += 20) MouseMove(bar, r.right / 2, y, MK_LBUTTON);
     MouseUp(bar, r.right / 2, r.bottom / 2);
     ASSERT_TRUE(PumpUntil([&] { return ScrollingInProgress == 0; }));
-    PumpFor(100);
+    Drain(bar);
 }
 
 }  // namespace vxtest

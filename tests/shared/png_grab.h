@@ -121,6 +121,15 @@ struct ScreenShot {
                 if (At(c, x, y) != own.At(x, y)) return false;
         return true;
     }
+    // The screen has caught up with what a window anywhere inside the grabbed one holds.
+    bool ShowsWindow(HWND window) {
+        auto own = vxtest::GrabWindow(window);
+        if (!own.Valid() || !Grab()) return false;
+        for (int y = 0; y < own.height; ++y)
+            for (int x = 0; x < own.width; ++x)
+                if (AtWindow(window, x, y) != (own.At(x, y) & 0xFFFFFF)) return false;
+        return true;
+    }
     std::vector<COLORREF> Row(TControl* c, int y, int from, int to) const {
         std::vector<COLORREF> row;
         for (int x = from; x < to; ++x) row.push_back(At(c, x, y));

@@ -93,7 +93,7 @@ TEST_F(PageFilesOnScreen, APageOfThreeViewsOpensAgainAsItWasSaved) {
                    before.shot[50 * kWidth] == kActiveBorder;
         },
         5000));
-    PumpFor(100);
+    vxtest::Drain(host.GetHandle());
     ASSERT_TRUE(before.Grab());
     before.Save("page_three_saved");
 
@@ -141,8 +141,7 @@ TEST_F(ManagerOnScreen, SaveAsModeNamesANewPageFromTheKeyboard) {
     PressKey(dialog.Edit1->GetHandle(), 'X', "x");
     ASSERT_TRUE(PumpUntil([&] { return AnsiString(dialog.Edit1->Text) == "Tradex"; }));
     packgrab::ScreenShot shot(dialog.GetHandle(), dialog.Width, dialog.Height);
-    PumpFor(100);
-    ASSERT_TRUE(shot.Grab());
+    ASSERT_TRUE(PumpUntil([&] { return shot.ShowsWindow(dialog.Edit1->GetHandle()); }));
     shot.Save("page_manager_save_as");
     Click(dialog.Button1->GetHandle(), 10, 10);
     EXPECT_TRUE(PumpUntil([&] { return dialog.ModalResult == mrOk; }));
@@ -182,8 +181,7 @@ TEST_F(PageFilesOnScreen, TheWebAddressDialogTakesTheTypedAddress) {
         PressKey(dialog.Edit1->GetHandle(), c == '.' ? VK_OEM_PERIOD : c, std::string(1, c));
     ASSERT_TRUE(PumpUntil([&] { return AnsiString(dialog.Edit1->Text) == "http://127.0.0.1"; }));
     packgrab::ScreenShot shot(dialog.GetHandle(), dialog.Width, dialog.Height);
-    PumpFor(100);
-    ASSERT_TRUE(shot.Grab());
+    ASSERT_TRUE(PumpUntil([&] { return shot.ShowsWindow(dialog.Edit1->GetHandle()); }));
     shot.Save("news_url_dialog");
     Click(dialog.Button1->GetHandle(), 10, 10);
     ASSERT_TRUE(PumpUntil([&] { return dialog.ModalResult == mrOk; }));
