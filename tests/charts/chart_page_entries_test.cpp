@@ -34,7 +34,7 @@ TEST_F(ChartPageEntries, EnterOnADailyBarOpensTheTrendOfThatDay) {
     ASSERT_TRUE(PumpUntil([&] { return CellView<TRendForm>() != nullptr; }));
     TRendForm* trend = CellView<TRendForm>();
     ASSERT_TRUE(PumpUntil([&] { return trend->shown != 0; }));
-    PumpFor(20);
+    vxtest::Drain(trend->GetHandle());
     ASSERT_EQ(trend->MultiTrend.GetDayCount(), 1);
     const _TickData* day = trend->MultiTrend.GetDay(0);
     EXPECT_TRUE(day->date.IsSameDate(DateTimeParts(2023, 10, 18)))

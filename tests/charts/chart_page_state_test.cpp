@@ -34,7 +34,7 @@ class ChartPageState : public TechTest {
         page = new TMultiViewMain(&host, 0, path.c_str());
         ASSERT_EQ(page->CellCount(), 1);
         ASSERT_TRUE(PumpUntil([&] { return page->Cells->GetAt(0)->shown != 0; }));
-        PumpFor(20);
+        vxtest::Drain(page->GetHandle());
     }
     TTechForm* Chart() { return dynamic_cast<TTechForm*>(page->Cells->GetAt(0)); }
 };

@@ -74,7 +74,7 @@ TEST_F(CycleOrderDialog, SelectedBlocksMoveOneLineAndStopAtTheEnds) {
     for (int i = 0; i < list->Items->Count; ++i) list->Selected[i] = i == list->Items->Count - 1;
     const std::vector<std::string> before = Captions(dialog);
     forminput::ClickOn(dialog.Button2, [] { return true; });
-    vxtest::PumpFor(50);
+    vxtest::Drain(dialog.Button2->Handle);
     EXPECT_EQ(Captions(dialog), before);
     // A line above the last moves down past it.
     list->Selected[list->Items->Count - 1] = false;
@@ -92,7 +92,7 @@ TEST_F(CycleOrderDialog, OkWithOneCheckedPeriodWarnsAndStaysOpenWithTwoItSavesAn
     int result = mrNone;
     SetModalFormResponder([&](TCustomForm*) {
         forminput::ClickOn(dialog.Button3, [&] { return boxes.Asked().size() == 1; });
-        vxtest::PumpFor(50);
+        vxtest::Drain(dialog.Button3->Handle);
         EXPECT_EQ(dialog.ModalResult, mrNone);
         // The tables hold the copied lines though nothing was saved.
         EXPECT_TRUE(CycleOrderShown[2]);

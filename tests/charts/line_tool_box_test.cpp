@@ -38,7 +38,7 @@ class ToolBox : public ::testing::Test {
     // Clicks the middle of a button of the palette, as a user does.
     void ClickButton(TSpeedButton* b) {
         vxtest::Click(frame.box->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
-        vxtest::PumpFor(50);
+        vxtest::Drain(frame.box->Handle);
     }
 
     vxtest::RuntimeTree tree;
@@ -129,7 +129,7 @@ TEST_F(ToolBox, KeepsTheActivationAway) {
                            reinterpret_cast<WPARAM>(static_cast<HWND>(frameForm->Handle)), 0),
               MA_NOACTIVATE);
     SetActiveWindow(frame.box->Handle);
-    vxtest::PumpFor(50);
+    vxtest::Drain(frame.box->Handle);
     EXPECT_NE(GetActiveWindow(), frame.box->Handle);
 }
 

@@ -29,7 +29,7 @@ TEST_F(PriceVolumePanel, TheMouseMovesTheCursorOnlyOnceThePaneHasAHeight) {
     const int left = chart->PriceVolume->GetLeft(), top = chart->PriceVolume->GetTop();
 
     MouseMove(panel, left + 40, top + 100);
-    PumpFor(10);
+    vxtest::Drain(panel);
     EXPECT_FLOAT_EQ(chart->pvCursorRatio, -1.0f);  // no pane height yet
 
     chart->SetPriceVolumeRatio(0.7f);

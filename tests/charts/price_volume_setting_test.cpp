@@ -51,7 +51,7 @@ class PriceVolumeDialog : public ::testing::Test {
         dialog->Show();
         dialog->ModalResult = mrNone;
         vxtest::Click(dialog->OK->Handle, dialog->OK->Width / 2, dialog->OK->Height / 2);
-        PumpFor(20);
+        vxtest::Drain(dialog->OK->Handle);
         return dialog->ModalResult == mrOk;
     }
     MarketTree markets;
@@ -137,7 +137,7 @@ TEST_F(PriceVolumeDialog, TypingMinutesChoosesRecentAndMovingATimeChoosesTheRang
     forminput::TypeInto(dialog->TimeLimit, "5");
     EXPECT_TRUE(dialog->Near->GetChecked());
     Click(dialog->StartTime->Handle, 4, 4);
-    PumpFor(10);
+    vxtest::Drain(dialog->StartTime->Handle);
     PressKey(dialog->StartTime->Handle, VK_UP);
     EXPECT_TRUE(PumpUntil([&] { return dialog->Range->GetChecked(); }, 3000));
     delete dialog;

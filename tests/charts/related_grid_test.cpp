@@ -77,7 +77,7 @@ class RelatedGrid : public OptionTable {
         chart->TabChooserChange(chart->TabChooser, tabs->GetCount() - 1, allow);
         chart->TabChooser->SetTabIndex(tabs->GetCount() - 1);
         ASSERT_TRUE(PumpUntil([&] { return chart->StringGrid2->GetVisible(); }));
-        PumpFor(20);
+        vxtest::Drain(chart->StringGrid2->GetHandle());
     }
     std::vector<std::string> Order(TestChart* chart) { return Codes(chart->relatedContracts); }
     void Price(const char* code, int32_t last, int32_t base) { SetLast(Ref(4, code), last, base); }
@@ -155,7 +155,7 @@ TEST_F(RelatedGrid, HeaderDoubleClickFlipsOrMovesTheSort) {
     auto header = [&](int col) {
         const TRect r = chart->StringGrid2->CellRect(col, 0);
         DoubleClick(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        PumpFor(10);
+        vxtest::Drain(grid);
     };
     header(0);
     EXPECT_EQ(RelatedSort().column, 0);
@@ -179,7 +179,7 @@ TEST_F(RelatedGrid, FirstDoubleClickFramesTheRowAndTheSecondOpensTheOptionsChart
         ASSERT_GT(r.bottom, r.top);
         const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         DoubleClick(grid, x, y);
-        PumpFor(10);
+        vxtest::Drain(grid);
         EXPECT_TRUE(chart->browseMode);
         EXPECT_TRUE(host.opened.empty());
         const STKPTR second = chart->relatedContracts[1];
@@ -190,7 +190,7 @@ TEST_F(RelatedGrid, FirstDoubleClickFramesTheRowAndTheSecondOpensTheOptionsChart
         // A left click on the header leaves browse mode.
         const TRect h = chart->StringGrid2->CellRect(0, 0);
         Click(grid, h.left + 2, h.top + 2);
-        PumpFor(10);
+        vxtest::Drain(grid);
         EXPECT_FALSE(chart->browseMode);
     }
 }

@@ -97,7 +97,7 @@ TEST_F(TechBarGrid, ARightClickOpensTheChartsPopupThere) {
     menus.Choose(0);
     HWND grid = chart->DrawGrid1->GetHandle();
     SendMessageA(grid, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 30));
-    PumpFor(10);
+    vxtest::Drain(grid);
     ASSERT_GE(menus.Shown().size(), 1u);
     POINT p{40, 30};
     ClientToScreen(grid, &p);

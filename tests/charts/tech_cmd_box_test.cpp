@@ -19,7 +19,7 @@ void ClickBoxButton(TMVCmdBox* box, int32_t code) {
         const int index = box->ButtonAt(x);
         if (index >= 0 && box->codes[index] == code) {
             Click(box->hwnd, x + 2, box->boxHeight / 2);
-            PumpFor(50);
+            vxtest::Drain(box->hwnd);
             return;
         }
     }

@@ -28,7 +28,7 @@ class TechKeys : public TechTest {
         KeyDown(chart->GetHandle(), key, "", modifiers);
         PumpUntil([&] { return chart->renderCount != renders || chart->cursorBar != bar; }, 500);
         KeyUp(chart->GetHandle(), key, modifiers);
-        PumpFor(10);
+        vxtest::Drain(chart->GetHandle());
     }
 };
 
@@ -171,7 +171,7 @@ TEST_F(TechKeys, ABurstOfZoomKeysIsDrawnOnceWhenTheQueueTurns) {
     for (int i = 0; i < 20; ++i) KeyDown(window, VK_UP);
     KeyUp(window, VK_UP);
     ASSERT_TRUE(PumpUntil([&] { return chart->zoomLevel == 22 && !chart->RenderPosted(); }));
-    PumpFor(50);
+    vxtest::Drain(window);
     EXPECT_EQ(chart->renderCount, renders + 1);
 }
 
@@ -193,7 +193,7 @@ TEST_F(TechKeys, HeldPageDownStepsThroughTheMarketAndLoadsOnceOnRelease) {
     EXPECT_STREQ(chart->contractText, "600000");
     KeyUp(window, VK_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return chart->renderCount > renders; }));
-    PumpFor(20);
+    vxtest::Drain(window);
     EXPECT_STREQ(chart->contractText, "600001");
     EXPECT_EQ(chart->barCount, 0u);  // no file of its own
     PressKey(window, VK_PRIOR);
@@ -247,7 +247,7 @@ TEST_F(TechKeys, DeleteTakesTheLineUnderThePointerFirstAndNeverTheMainIndicator)
     MouseMove(window, kept->anchors[0].x + 40, chart->paneRects[0].top + 60);
     ClickLegend(chart, chart->panes[0]);
     PressKey(window, VK_DELETE);
-    PumpFor(50);
+    vxtest::Drain(window);
     EXPECT_EQ(Chain(chart->panes[0]), "K,MA");
     EXPECT_EQ(chart->lineCount, 1u);
 
@@ -278,7 +278,7 @@ TEST_F(TechKeys, DeletingTheOnlySubPaneAsksAndLeavesOnePaneFillingTheChart) {
     boxes.Answer(IDNO).Answer(IDYES);
     PressKey(window, VK_DELETE);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
-    PumpFor(20);
+    vxtest::Drain(window);
     EXPECT_EQ(boxes.LastText(), reinterpret_cast<const char*>(u8"删除副图？  "));
     EXPECT_EQ(chart->PaneCount(), 2);
 
@@ -300,7 +300,7 @@ TEST_F(TechKeys, TheBarTableKeepsItsKeysAndEscBringsThePictureBack) {
     EXPECT_TRUE(chart->attr.modeBits & 2);
     const int32_t zoom = chart->zoomLevel;
     PressKey(chart->GetHandle(), VK_UP);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     EXPECT_EQ(chart->zoomLevel, zoom);
     PressKey(chart->GetHandle(), VK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return !chart->DrawGrid1->GetVisible(); }));

@@ -128,7 +128,7 @@ TEST_F(TechMouse, RegressionToolsRefuseOutsideThePricePaneAndStayArmed) {
     tools.armed = 13;
     Click(window, x, chart->paneRects[1].top + 40);
     ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
-    PumpFor(20);
+    vxtest::Drain(window);
     EXPECT_EQ(boxes.LastText(), reinterpret_cast<const char*>(u8"线性回归带和回归通道只能在主图上绘制。  "));
     EXPECT_EQ(chart->lineCount, 0u);
     EXPECT_EQ(tools.armed, 13);
@@ -144,7 +144,7 @@ TEST_F(TechMouse, AClickInASubPaneMakesItActiveAndAClickInPaneZeroDoesNot) {
     Click(window, x, chart->paneRects[1].top + 30);
     ASSERT_TRUE(PumpUntil([&] { return chart->activeSubPane == 1; }));
     Click(window, x, chart->paneRects[0].top + 30);
-    PumpFor(50);
+    vxtest::Drain(window);
     EXPECT_EQ(chart->activeSubPane, 1);
     EXPECT_FALSE(chart->zoneSelecting);  // the click's band ended with the button
 }

@@ -40,7 +40,7 @@ class TechOverlays : public TechTest {
 TEST_F(TechOverlays, AddedOnceEachInTheOverlayColours) {
     ASSERT_TRUE(ready);
     TTechForm* chart = Open(Ref(kNight, 0), 8);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     const int updates = host.subscriptionUpdates;
     chart->AddOverlay(Ref(kNight, 1), false, true);
     chart->AddOverlay(Ref(kIndexFutures, 0), true, true);
@@ -51,7 +51,7 @@ TEST_F(TechOverlays, AddedOnceEachInTheOverlayColours) {
     EXPECT_EQ(FirstColour(chart->overlays->index), 4u);
     EXPECT_EQ(FirstColour(chart->overlays->next->index), 5u);
     EXPECT_EQ(chart->overlays->next->index->computedCount, 300u);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     EXPECT_EQ(host.subscriptionUpdates - updates, 2);
 }
 

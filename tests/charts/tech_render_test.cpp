@@ -35,7 +35,7 @@ class TechRender : public TechTest {
         if (!chart) return nullptr;
         if (chart->Panel1->GetVisible()) chart->N5Click(chart->N5);
         chart->FormResize(chart);
-        PumpFor(20);
+        vxtest::Drain(chart->GetHandle());
         return chart;
     }
     static COLORREF Picture(TTechForm* chart, int x, int y) {
@@ -45,7 +45,7 @@ class TechRender : public TechTest {
     }
     static COLORREF Colour(int slot) { return static_cast<COLORREF>(ColorScheme.colors[slot]) & 0xFFFFFF; }
     static WindowImage Shown(TTechForm* chart) {
-        PumpFor(10);
+        vxtest::Drain(chart->GetHandle());
         return GrabWindow(chart->GetHandle());
     }
 };
@@ -295,7 +295,7 @@ TEST_F(TechRender, DoubleClickTogglesTheCrosshairAndRestoresThePixels) {
     ASSERT_TRUE(PumpUntil([&] { return !chart->crosshairOn; }));
     EXPECT_FALSE(chart->Panel2->GetVisible());
     EXPECT_EQ(chart->cursorBar, -1);
-    PumpFor(30);
+    vxtest::Drain(window);
     EXPECT_EQ(Shown(chart).pixels, before.pixels);
 }
 
@@ -388,7 +388,7 @@ TEST_F(TechRender, AnEmptyAxisDrawsOnlyFrameTitleAndBands) {
     EXPECT_EQ(drawn, 0);
     // A double click on an empty chart does nothing.
     DoubleClick(chart->GetHandle(), 400, p0.top + 50);
-    PumpFor(30);
+    vxtest::Drain(chart->GetHandle());
     EXPECT_FALSE(chart->crosshairOn);
 }
 
@@ -430,7 +430,7 @@ TEST_F(TechRender, ATinyWindowStillDraws) {
     TTechForm* chart = Chart({"K", "VOL", "MACD"});
     ASSERT_NE(chart, nullptr);
     host.SetBounds(0, 0, 1, 1);
-    PumpFor(30);
+    vxtest::Drain(chart->GetHandle());
     chart->SetBounds(0, 0, 1, 1);
     chart->FormResize(chart);
     chart->crosshairOn = true;

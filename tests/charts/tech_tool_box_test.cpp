@@ -41,7 +41,7 @@ class TechToolBox : public TechTest {
     void TearDown() override { SetLineToolHost(nullptr); }
     void ClickButton(TSpeedButton* b) {
         Click(frame.box->Handle, b->Left + b->Width / 2, b->Top + b->Height / 2);
-        PumpFor(50);
+        vxtest::Drain(frame.box->Handle);
     }
     void PlaceSegment(TTechForm* chart, float price) {
         TLine* line = CreateLineObject(LTK_DOT_DOT);
@@ -90,11 +90,11 @@ TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
     const int slot1 = slot0 + 12;
     frame.armed = LTK_DDLINE;
     Click(chart->GetHandle(), chart->Strip().SlotCentre(slot0), y0);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     MouseMove(chart->GetHandle(), chart->Strip().SlotCentre(slot1) - 3, y1 + 4);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     Click(chart->GetHandle(), chart->Strip().SlotCentre(slot1), y1);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     ASSERT_EQ(chart->lineCount, 1u);
     TLine* line = chart->lines[0];
     ASSERT_EQ(line->state, LINE_PLACED);
@@ -103,7 +103,7 @@ TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
     EXPECT_EQ(t0, chart->timeAxis[slot0]);
     EXPECT_EQ(t1, chart->timeAxis[slot1]);
     MouseMove(chart->GetHandle(), pane.right - 5, pane.bottom - 5);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
 
     auto stays = [&](const char* after) {
         ASSERT_EQ(chart->lineCount, 1u) << after;
@@ -119,17 +119,17 @@ TEST_F(TechToolBox, DrawnAnchorsStayOnTheirBarsThroughZoomAndPeriod) {
     };
     for (int i = 0; i < 3; ++i) {
         PressKey(chart->GetHandle(), VK_UP);
-        PumpFor(20);
+        vxtest::Drain(chart->GetHandle());
         stays("zoom in");
     }
     for (int i = 0; i < 5; ++i) {
         PressKey(chart->GetHandle(), VK_DOWN);
-        PumpFor(20);
+        vxtest::Drain(chart->GetHandle());
         stays("zoom out");
     }
     chart->SetPeriod(9);
     chart->SetPeriod(8);
-    PumpFor(20);
+    vxtest::Drain(chart->GetHandle());
     stays("period change");
     chart = Open(Ref(kStock, 0), 8, &record);
     stays("reopened");

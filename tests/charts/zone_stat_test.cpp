@@ -68,7 +68,7 @@ class ZoneStat : public ::testing::Test {
     }
     static std::string Text(TXPPriceEdit* e) { return AnsiString(e->Text).c_str(); }
     std::vector<nettest::Posted> Results() {
-        vxtest::PumpFor(20);
+        vxtest::Drain(chart);
         return nettest::RecordedOf(WM_ZONE_STAT_RESULT, chart);
     }
 
@@ -181,7 +181,7 @@ TEST_F(ZoneStat, TheUpDownsMoveTheEndsOneBarButKeepTwoBarsAndStayInTheSeries) {
     dialog.Show();
     auto press = [&](TXPUpDown* u, bool up) {
         vxtest::Click(u->Handle, u->Width / 2, up ? 2 : u->Height - 3);
-        vxtest::PumpFor(20);
+        vxtest::Drain(u->Handle);
         EXPECT_EQ(u->GetPosition(), 0);
     };
     const struct {
