@@ -11,19 +11,12 @@
 #include "core/user_path.h"
 #include "marketdata/market_table.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace {
 
 constexpr int kMarkets = 5;
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 std::string Code(int market, int k) {
     return std::string(1, char('a' + market)) + std::to_string(2601 + k);
@@ -65,7 +58,7 @@ void BM_ReloadContractDefaults(benchmark::State& state) {
     strcpy(UserPath, "..\\..\\VexaUser\\");
     TraderApi = {};
     TraderApi.GetInvestor = Investor;
-    NoFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     ContractListSteps steps;
     for (int m = 0; m < kMarkets; ++m)

@@ -18,19 +18,12 @@
 #include "core/util_globals.h"
 #include "trading/position_book.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_sort.h"
 #include "trading/trader_api.h"
 #include "win32/win32.h"
 
 namespace {
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 Trade_Lite MakeTrade(int contract, char direction, char offset, int volume, double price, int number) {
     Trade_Lite t;
@@ -62,7 +55,7 @@ void BM_UpdatePositionBook(benchmark::State& state) {
         strcpy(id, "8001");
         return 0;
     };
-    NoFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     TradeStores& stores = area.Stores();
     constexpr int kLines = 500, kTrades = 5000;

@@ -18,18 +18,11 @@
 #include "trading/order_scripts.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 
 namespace {
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 std::filesystem::path MakeAccountFolder(const char* name) {
     namespace fs = std::filesystem;
@@ -45,7 +38,7 @@ std::filesystem::path MakeAccountFolder(const char* name) {
 
 void BM_StopsAfterATrailingMove(benchmark::State& state) {
     const auto folder = MakeAccountFolder("vx_stop_orders_bench_");
-    NoFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     InvestorPosition_Lite p;
     memset(&p, 0, sizeof p);
@@ -115,7 +108,7 @@ void BM_ScriptPassOver200CloseSteps(benchmark::State& state) {
     }
     // Above every bid: the closes stay working.
     const double ask = paper->PriceOf(cu, paper->BookOf(cu, kTen).upper);
-    NoFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     TradingOptions.TimeOut = 0;
     CContractInfo c;

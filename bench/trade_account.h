@@ -19,21 +19,14 @@
 #include "marketdata/stkptr.h"
 #include "trading/stop_monitor.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace bench {
 
-class NoTradeFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
-
 struct TradeAccount {
     Tree tree;
-    NoTradeFrame frame;
+    vxtest::TradeFrameStandIn frame;
     std::unique_ptr<TradeArea> area;
     bool made = false;
 

@@ -49,7 +49,7 @@ CVexaOrderField Order(int ref, int contract) {
 
 struct Session {
     bench::Tree tree{{}};
-    vxtest::WindowlessTradeFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area{frame};
     Session(int contracts, int orders) {
         snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
@@ -191,7 +191,7 @@ void BM_ContractListOfTenThousand(benchmark::State& state) {
     snprintf(UserPath, sizeof UserPath, "%s/VexaUser/", tree.Root().c_str());
     std::filesystem::create_directories(tree.Root() / "VexaUser/8001");
     vxtest::BindTraderStandIn();
-    vxtest::WindowlessTradeFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     for (auto _ : state) {
         area.Events().Session().TradingPage = TradingPage::LoginComplete;

@@ -24,7 +24,7 @@ std::string Code(int i) {
 
 struct Lists {
     bench::Tree tree{{}};
-    vxtest::WindowlessTradeFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area{frame};
     static constexpr int kContracts = 100;
     Lists(int orders, int trades) {

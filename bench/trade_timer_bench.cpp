@@ -6,17 +6,10 @@
 #include <cstring>
 
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace {
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 int sent = 0;
 int Query(InvestorPosition_Lite*, char, char, int) {
@@ -26,7 +19,7 @@ int Query(InvestorPosition_Lite*, char, char, int) {
 void BM_PollUnflaggedPositions(benchmark::State& state) {
     TraderApi = {};
     TraderApi.QuerySinglePosition = Query;
-    NoFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     area.Events().Session().TradingPage = TradingPage::Trade;
     for (int i = 0; i < 500; ++i) {

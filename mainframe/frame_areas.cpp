@@ -5,7 +5,9 @@
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
+#include "trading/account_pages.h"
 #include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
 #include "vcl/control.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
@@ -48,15 +50,20 @@ class FrameCommandSide : public CommandFrame {
 
 class FrameTradeSide : public TradeFrame {
   public:
-    explicit FrameTradeSide(TMFrame& frame) : f_(frame) {}
+    explicit FrameTradeSide(TMFrame& frame)
+        : f_(frame), lists_(MakeListsSide(frame)), account_(MakeAccountSide(frame)) {}
     HWND AreaWindow() const override {
         return f_.Panel7 && f_.Panel7->HandleAllocated() ? f_.Panel7->GetHandle() : nullptr;
     }
     HWND FrameWindow() const override { return f_.HandleAllocated() ? f_.GetHandle() : nullptr; }
     void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
+    TradeListsView& ListsView() override { return *lists_; }
+    AccountPagesView& AccountView() override { return *account_; }
 
   private:
     TMFrame& f_;
+    std::unique_ptr<TradeListsView> lists_;
+    std::unique_ptr<AccountPagesView> account_;
 };
 
 }  // namespace

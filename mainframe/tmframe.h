@@ -158,6 +158,9 @@ std::unique_ptr<ShellFrame> MakeShellSide(TMFrame& frame);
 std::unique_ptr<CommandFrame> MakeCommandSide(TMFrame& frame);
 std::unique_ptr<AppHookFrame> MakeAppHookSide(TMFrame& frame);
 std::unique_ptr<TradeFrame> MakeTradeSide(TMFrame& frame);
+// The trading area's list views and account pages as the frame's controls show them.
+std::unique_ptr<TradeListsView> MakeListsSide(TMFrame& frame);
+std::unique_ptr<AccountPagesView> MakeAccountSide(TMFrame& frame);
 // The frame's side of the price alarms (mainframe/frame_alarms.cpp).
 std::unique_ptr<AlarmFrame> MakeAlarmSide(TMFrame& frame);
 
@@ -808,8 +811,6 @@ class TMFrame : public TForm {
     std::unique_ptr<TradeFrame> tradeSide_;
     std::unique_ptr<CommandFrame> commandSide_;
     std::unique_ptr<AlarmFrame> alarmSide_;
-    std::unique_ptr<TradeListsView> listsSide_;
-    std::unique_ptr<AccountPagesView> accountSide_;
     std::unique_ptr<AppHookFrame> appHookSide_;
     // The installed hook's way to the frame; cleared when the frame goes, as other hooks may still wrap it.
     std::shared_ptr<TMFrame*> hookedFrame_;

@@ -140,6 +140,10 @@ void Place(TControl* c, int left, int top, int width, int height) {
 
 }  // namespace
 
+std::unique_ptr<AccountPagesView> MakeAccountSide(TMFrame& frame) {
+    return std::make_unique<FrameAccountSide>(frame);
+}
+
 const FrameHandlerBlock& AccountPagesHandlerBlock() {
     static const FrameHandlerBlock block = {
         {"XPButton1026Click", BindMemberClick<&TMFrame::XPButton1026Click>},
@@ -175,8 +179,6 @@ const FrameHandlerBlock& AccountPagesHandlerBlock() {
 }
 
 void TMFrame::BindAccountPages() {
-    accountSide_ = std::make_unique<FrameAccountSide>(*this);
-    Trade->Account.SetView(accountSide_.get());
     PrintDialog1 = new TPrintDialog(this);
     // The query page: the dates and buttons on the left, the answers beside them.
     Place(XPRadioButton6, 4, 6, 66, 18);

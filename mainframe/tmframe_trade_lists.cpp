@@ -198,6 +198,10 @@ std::string CodeOf(const CVexaOrderField& o) {
 
 }  // namespace
 
+std::unique_ptr<TradeListsView> MakeListsSide(TMFrame& frame) {
+    return std::make_unique<FrameListsSide>(frame);
+}
+
 const FrameHandlerBlock& TradeListsHandlerBlock() {
     static const FrameHandlerBlock block = {
         {"OnOrderRadioClick", BindMemberNotify<&TMFrame::OnOrderRadioClick>},
@@ -280,8 +284,6 @@ void TMFrame::BindTradeLists() {
     XPPushRadioButton1->Checked = true;
     XPRadioButton3->Checked = true;
     Splitter3->MinSize = 64;
-    listsSide_ = std::make_unique<FrameListsSide>(*this);
-    Trade->TradingLists().SetView(listsSide_.get());
     Splitter2->OnPaint = [this](TObject* sender) { Splitter2Paint(sender); };
     TradeCalls& calls = Trade->Events().Calls();
     calls.Panel14Resize = [this] { Panel14Resize(Panel14); };

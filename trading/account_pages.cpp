@@ -136,7 +136,7 @@ std::vector<PrintedLine> LayOutPrintedLines(const std::vector<int>& widths, cons
     return lines;
 }
 
-AccountPages::AccountPages(TradeArea& area) : area_(area) {}
+AccountPages::AccountPages(TradeArea& area, AccountPagesView& view) : area_(area), view_(view) {}
 
 std::string AccountPages::FloorNotice() const {
     const int floor = area_.Events().Session().WithdrawalFloor;

@@ -23,22 +23,22 @@ struct MaxVolumePanel {
     std::string price;         // XPEdit1002 or XPEdit2
 };
 
-// What the account pages ask of the frame; each does nothing until the frame takes it over.
+// What the account pages ask of the frame.
 class AccountPagesView {
   public:
     virtual ~AccountPagesView() = default;
-    virtual MaxVolumePanel MaxVolumeState() { return {}; }
+    virtual MaxVolumePanel MaxVolumeState() = 0;
     // Label1005 and Label9 as the session holds them.
-    virtual void ShowMaxVolumeLabels() {}
+    virtual void ShowMaxVolumeLabels() = 0;
     // Panel B's price edit remembered for the focus (Panel12's Tag), then the focus back to the trading area.
-    virtual void RememberPanelBPrice() {}
-    virtual void RestoreTradeAreaFocus() {}
+    virtual void RememberPanelBPrice() = 0;
+    virtual void RestoreTradeAreaFocus() = 0;
     // The query page's memo emptied and filled with an answer.
-    virtual void ShowQueryAnswer(const std::string& /*text*/) {}
+    virtual void ShowQueryAnswer(const std::string& text) = 0;
     // 日结单/月结单 clicked: the date labels for the checked kind.
-    virtual void DailyStatementLabels() {}
+    virtual void DailyStatementLabels() = 0;
     // The monitoring centre's form shown modally with its 52-byte login record.
-    virtual void ShowCfmmcForm(const uint8_t (&/*record*/)[52]) {}
+    virtual void ShowCfmmcForm(const uint8_t (&record)[52]) = 0;
 };
 
 // A status text and its colour (red for refusals, blue for progress); an empty text with colour 0: unchanged.
@@ -105,9 +105,8 @@ std::vector<PrintedLine> LayOutPrintedLines(const std::vector<int>& widths, cons
 
 class AccountPages {
   public:
-    explicit AccountPages(TradeArea& area);
-    void SetView(AccountPagesView* view) { view_ = view; }
-    AccountPagesView& View() { return view_ ? *view_ : none_; }
+    AccountPages(TradeArea& area, AccountPagesView& view);
+    AccountPagesView& View() { return view_; }
 
     // 查可开: with a button the shared interval per contract is checked; direction '0' buy, '1' sell.
     void QueryMaxVolume(bool button, char direction);
@@ -136,6 +135,5 @@ class AccountPages {
     bool IntervalRefused(uint32_t& now) const;
 
     TradeArea& area_;
-    AccountPagesView* view_ = nullptr;
-    AccountPagesView none_;
+    AccountPagesView& view_;
 };

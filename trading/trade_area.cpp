@@ -13,7 +13,11 @@
 TradeArea::TradeArea(TradeFrame& frame) : TradeArea(frame, ProgramStopDialog()) {}
 
 TradeArea::TradeArea(TradeFrame& frame, PositionBookHooks& positionHooks)
-    : frame_(frame), log_(nullptr), positionHooks_(positionHooks), lists_(std::make_unique<TradeLists>(*this)) {
+    : Account(*this, frame.AccountView()),
+      frame_(frame),
+      log_(nullptr),
+      positionHooks_(positionHooks),
+      lists_(std::make_unique<TradeLists>(*this, frame.ListsView())) {
     TradeCalls& calls = events_.Calls();
     calls.LoadConditionOrders = [this](int day) { scripts_.LoadConditionOrders(day); };
     calls.FireOpenConditionOrders = [this](const char* exchange) { scripts_.FireOpenConditionOrders(exchange); };

@@ -71,7 +71,7 @@ class TradeArea {
     // The order panels' shared state (their contract and price words) and rules.
     OrderEntry Entry;
     // The account pages: openable volumes, the query page, passwords, bank and funds in/out requests.
-    AccountPages Account{*this};
+    AccountPages Account;
     // The orders kept for the open, among today's orders and in the account's Pending.dat.
     PendingOrders Pending{*this};
     // The account's expiry setting for stop orders, and the byte of the account-flag event.

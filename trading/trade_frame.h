@@ -3,6 +3,9 @@
 
 #include "win32/wintypes.h"
 
+class AccountPagesView;
+class TradeListsView;
+
 class TradeFrame {
   public:
     virtual ~TradeFrame() = default;
@@ -12,4 +15,7 @@ class TradeFrame {
     virtual HWND FrameWindow() const = 0;
     // Renews the real-time subscription (a position line came or went).
     virtual void UpdateSubscription(bool incremental) = 0;
+    // The list views and the account pages' controls, handed to the area when it is made; they outlive it.
+    virtual TradeListsView& ListsView() = 0;
+    virtual AccountPagesView& AccountView() = 0;
 };

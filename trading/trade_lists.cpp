@@ -218,7 +218,7 @@ ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight, int lineHeig
     return l;
 }
 
-TradeLists::TradeLists(TradeArea& area) : area_(area) {
+TradeLists::TradeLists(TradeArea& area, TradeListsView& view) : area_(area), view_(view) {
     StopSummaryOf = [](const InvestorPosition_Lite& p, StopSummary& s) {
         GetStopSummary(p, s.stop, s.stopVolume, s.profit, s.profitVolume);
         return true;

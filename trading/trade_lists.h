@@ -35,22 +35,21 @@ struct StopSummary {
 };
 
 // What the lists ask of the frame: its list views follow the rows, and the order panels are filled from a row.
-// Each does nothing until the frame takes it over.
 class TradeListsView {
   public:
     virtual ~TradeListsView() = default;
-    virtual void ShowOrderRows() {}
-    virtual void ShowOrderRow(int /*row*/, bool /*inserted*/) {}
-    virtual void ShowTradeRows() {}
-    virtual void ShowPositionRows() {}
-    virtual void ShowPositionRow(int /*row*/) {}
+    virtual void ShowOrderRows() = 0;
+    virtual void ShowOrderRow(int row, bool inserted) = 0;
+    virtual void ShowTradeRows() = 0;
+    virtual void ShowPositionRows() = 0;
+    virtual void ShowPositionRow(int row) = 0;
     // 改单: the active panel filled with the order's code, offset and price and the volume proposed.
-    virtual void FillPanelFromOrder(const CVexaOrderField& /*order*/, int /*volume*/) {}
+    virtual void FillPanelFromOrder(const CVexaOrderField& order, int volume) = 0;
     // A double click on a filled opening order: the close of its position prepared in the active panel.
-    virtual void PrepareCloseFromOrder(const CVexaOrderField& /*order*/, bool /*closeToday*/) {}
-    virtual void ShowClosableVolumes() {}
-    virtual void RestoreTradeAreaFocus() {}
-    virtual void RestoreOrderPanelFocus() {}
+    virtual void PrepareCloseFromOrder(const CVexaOrderField& order, bool closeToday) = 0;
+    virtual void ShowClosableVolumes() = 0;
+    virtual void RestoreTradeAreaFocus() = 0;
+    virtual void RestoreOrderPanelFocus() = 0;
 };
 
 // Sums a trade into the trade list's rows (top first) by the mode: 0 a row of its own on top, 1 into the row of its
@@ -83,8 +82,7 @@ ConfirmPageLayout LayOutConfirmPage(int width, int height, int buttonHeight, int
 
 class TradeLists {
   public:
-    explicit TradeLists(TradeArea& area);
-    void SetView(TradeListsView* view) { view_ = view; }
+    TradeLists(TradeArea& area, TradeListsView& view);
 
     // The stop summary of a position's stop list; none until the stop lists are kept.
     std::function<bool(const InvestorPosition_Lite& position, StopSummary& summary)> StopSummaryOf;
@@ -153,9 +151,8 @@ class TradeLists {
     void RecountFrozen(const char* code, char hedge, bool all);
 
     TradeArea& area_;
-    TradeListsView* view_ = nullptr;
-    TradeListsView none_;
+    TradeListsView& view_;
     std::vector<OrderListRow> orderRows_;
     std::vector<PositionListRow> positionRows_;
-    TradeListsView& View() { return view_ ? *view_ : none_; }
+    TradeListsView& View() { return view_; }
 };

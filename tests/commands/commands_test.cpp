@@ -26,7 +26,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "vcl/listbox.h"
@@ -56,7 +56,7 @@ class RecordingPage : public vxtest::FakeShellPage {
 };
 
 // The frame's window, its trading panel and a panel of the page beside it, each able to hold the focus.
-class PlainFrame : public CommandFrame, public TradeFrame {
+class PlainFrame : public CommandFrame, public vxtest::TradeFrameStandIn {
   public:
     TForm* form = new TForm(nullptr);
     TPanel* tradePanel = new TPanel(form);
@@ -96,8 +96,6 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     }
     std::map<std::string, std::string> captions, hints;
     HWND AreaWindow() const override { return tradePanel->GetHandle(); }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
 };
 
 class CommandsWithoutAFrame : public testing::Test {

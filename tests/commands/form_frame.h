@@ -3,12 +3,12 @@
 #pragma once
 
 #include "commands/command_frame.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "vcl/form.h"
 
 namespace commandtest {
 
-class FormFrame : public CommandFrame, public TradeFrame {
+class FormFrame : public CommandFrame, public vxtest::TradeFrameStandIn {
   public:
     TForm* form = new TForm(nullptr);
     ~FormFrame() override { delete form; }
@@ -28,8 +28,6 @@ class FormFrame : public CommandFrame, public TradeFrame {
     void RunTradingProgram(int) override {}
     void SetCommandText(const char*, bool, const char*) override {}
     HWND AreaWindow() const override { return form->GetHandle(); }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
 };
 
 }  // namespace commandtest

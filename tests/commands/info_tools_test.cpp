@@ -17,7 +17,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "vcl/form.h"
 #include "vcl/menus.h"
 #include "views/shell_page.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-class PlainFrame : public CommandFrame, public TradeFrame {
+class PlainFrame : public CommandFrame, public vxtest::TradeFrameStandIn {
   public:
     TForm* form = new TForm(nullptr);
     vxtest::FakeShellPage page;
@@ -53,9 +53,6 @@ class PlainFrame : public CommandFrame, public TradeFrame {
     void RunTradingProgram(int) override {}
     void RunQuoteCycling() override { ++cyclingRuns; }
     void SetCommandText(const char*, bool, const char*) override {}
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
 };
 
 class InfoTools : public testing::Test {

@@ -32,7 +32,7 @@
 #include "trading/set_stop_order_dlg.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_shortcuts.h"
 #include "trading/trader_api.h"
 #include "vcl/label.h"
@@ -62,7 +62,7 @@ class TradeDialogsScreen : public ::testing::Test {
     RuntimeTree tree_;
     TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_;
-    tradetest::NoFrame frame_;
+    vxtest::TradeFrameStandIn frame_;
     TradeArea area_{frame_};
 };
 

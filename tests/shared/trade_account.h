@@ -1,5 +1,5 @@
-// Account 8001 of a test tree's user folder for a fixture's lifetime, a trading area's frame without windows, and
-// one position line and one condition order: the set-up the stop, dialog and shortcut tests share.
+// Account 8001 of a test tree's user folder for a fixture's lifetime, one position line and one condition order: the
+// set-up the stop, dialog and shortcut tests share.
 #pragma once
 
 #include <cstdio>
@@ -8,18 +8,10 @@
 #include "core/user_path.h"
 #include "marketdata/stkptr.h"
 #include "trading/condition_orders.h"
-#include "trading/trade_frame.h"
 #include "trading/trade_records.h"
 #include "trading/trader_api.h"
 
 namespace tradetest {
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 // The user folder beside the program folder, the library naming account 8001 (and, when given, a trading date);
 // what it replaced comes back with the object. Declare it before the trading area it serves.

@@ -6,17 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace vxtest {
-
-class WindowlessTradeFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 namespace standin {
 

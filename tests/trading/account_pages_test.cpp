@@ -59,6 +59,7 @@ int ToFutures(CVexaTransferBankField*, const char* account, const char* funds, c
 
 class AccountPagesTest : public EventsTest {
   protected:
+    AccountPagesTest() { frame_.account = &panel_; }
     void SetUp() override {
         EventsTest::SetUp();
         Sent.clear();
@@ -82,7 +83,6 @@ class AccountPagesTest : public EventsTest {
         quote_.prevClose = 70000;
         Entry().Sources.contracts = &Stores().contracts;
         Entry().Sources.quote = [this](uint32_t) { return PanelQuote{&quote_, 1, 0}; };
-        area_->Account.SetView(&panel_);
         S().QueryIntervalMs = 10000;
         TradingOptions = TradingSettings{};
     }
@@ -94,7 +94,7 @@ class AccountPagesTest : public EventsTest {
     AccountPages& Pages() { return area_->Account; }
 
     // A panel as the frame would read it.
-    struct Panel : AccountPagesView {
+    struct Panel : vxtest::UnseenAccountView {
         MaxVolumePanel state;
         int focusReturned = 0, priceRemembered = 0;
         MaxVolumePanel MaxVolumeState() override { return state; }

@@ -23,7 +23,7 @@
 #include "testing/harness.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 #include "tests/shared/trade_account.h"
@@ -62,13 +62,6 @@ inline int Insert(const char* code, const char* exchange, double price, int volu
     strcpy(message, "ok");
     return 0;
 }
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 class AutoOrdersFixture : public ::testing::Test {
   protected:
@@ -212,7 +205,7 @@ class AutoOrdersFixture : public ::testing::Test {
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     Broker broker_;
-    NoFrame frame_;
+    vxtest::TradeFrameStandIn frame_;
     std::unique_ptr<TradeArea> area_;
     TradingSettings savedOptions_;
     std::vector<std::string> lines_;

@@ -15,7 +15,7 @@
 #include "core/window_messages.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "win32/layer.h"
 #include "win32/win32.h"
@@ -116,7 +116,7 @@ inline void BindFake() {
     TraderApi.GetExchangeID = fake::ExchangeId;
 }
 
-class Frame : public TradeFrame {
+class Frame : public vxtest::TradeFrameStandIn {
   public:
     Frame() {
         WNDCLASSA wc{};
@@ -127,8 +127,6 @@ class Frame : public TradeFrame {
             CreateWindowExA(0, "VxTradeEventFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     ~Frame() override { DestroyWindow(window_); }
-    HWND AreaWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
     HWND FrameWindow() const override { return window_; }
     // The messages posted to the frame since the last call, taken off its queue.
     std::vector<MSG> Posted() const {
@@ -160,7 +158,7 @@ struct Boxes {
 };
 
 // The account pages' side of the frame as the dispatcher reaches it: what it was asked to show, in order.
-struct AccountCalls : AccountPagesView {
+struct AccountCalls : vxtest::UnseenAccountView {
     std::vector<std::string> calls;
     std::vector<uint8_t> cfmmcRecord;
     MaxVolumePanel MaxVolumeState() override {
@@ -175,6 +173,8 @@ struct AccountCalls : AccountPagesView {
 
 class EventsTest : public ::testing::Test {
   protected:
+    // A fixture watching another view sets it on the frame in its constructor.
+    EventsTest() { frame_.account = &account_; }
     void SetUp() override {
         Lib() = Library{};
         BindFake();
@@ -182,7 +182,6 @@ class EventsTest : public ::testing::Test {
         strcpy(UserPath, "..\\..\\VexaUser\\");
         tree_.WriteFile("VexaUser/8001/.keep", "");
         area_ = std::make_unique<TradeArea>(frame_);
-        area_->Account.SetView(&account_);
     }
     void TearDown() override {
         area_.reset();

@@ -20,7 +20,7 @@
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "trading/trading_settings.h"
 
@@ -67,13 +67,6 @@ int Action(CVexaOrderField* order, const char* reason) {
     broker->actions.push_back(std::string(order->orderRef) + " " + reason);
     return broker->actionResult;
 }
-
-class NoFrame : public TradeFrame {
-  public:
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
-};
 
 class OrderScripts : public ::testing::Test {
   protected:
@@ -193,7 +186,7 @@ class OrderScripts : public ::testing::Test {
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     Broker broker_;
-    NoFrame frame_;
+    vxtest::TradeFrameStandIn frame_;
     std::unique_ptr<TradeArea> area_;
     TradingSettings savedOptions_;
     std::vector<std::string> lines_, captions_;

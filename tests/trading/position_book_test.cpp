@@ -19,7 +19,7 @@
 #include "trading/position_book.h"
 #include "trading/stop_orders.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_lists.h"
 #include "trading/trade_words.h"
 
@@ -43,7 +43,7 @@ std::string Stops(const InvestorPosition_Lite& p) {
 }
 
 // Records every call the book makes into the stop dialog, and what the position list is told, in order.
-class RecordingHooks : public PositionBookHooks, public TradeListsView {
+class RecordingHooks : public PositionBookHooks, public vxtest::UnseenListsView {
   public:
     std::vector<std::string> calls;
     bool dialogOpen = false;
@@ -62,11 +62,11 @@ class RecordingHooks : public PositionBookHooks, public TradeListsView {
     }
 };
 
-class SubscribingFrame : public TradeFrame {
+// The hooks are the position list's view too, and hear of the subscription.
+class SubscribingFrame : public vxtest::TradeFrameStandIn {
   public:
-    std::vector<std::string>* calls = nullptr;
-    HWND AreaWindow() const override { return nullptr; }
-    HWND FrameWindow() const override { return nullptr; }
+    explicit SubscribingFrame(RecordingHooks& hooks) : calls(&hooks.calls) { lists = &hooks; }
+    std::vector<std::string>* calls;
     void UpdateSubscription(bool incremental) override {
         calls->push_back(incremental ? "subscribe incremental" : "subscribe");
     }
@@ -147,9 +147,7 @@ class PositionBook : public ::testing::Test {
         };
         // SHFE keeps today's positions apart, DCE does not.
         TraderApi.ProcessCloseToday = [](const char* exchange) { return strcmp(exchange, "SHFE") == 0 ? 1 : 0; };
-        frame_.calls = &hooks_.calls;
         hooks_.lists = &area_.TradingLists();
-        area_.TradingLists().SetView(&hooks_);
         area_.Stores().contracts.Add(Contract("cu2405", "SHFE", 10));
         area_.Stores().contracts.Add(Contract("a2405", "DCE", 1));
     }
@@ -201,7 +199,7 @@ class PositionBook : public ::testing::Test {
 
     vxtest::RuntimeTree tree_;
     RecordingHooks hooks_;
-    SubscribingFrame frame_;
+    SubscribingFrame frame_{hooks_};
     TradeArea area_{frame_, hooks_};
     char savedUserPath_[260];
     uint8_t savedRights_[100];
@@ -432,11 +430,9 @@ TEST(PositionRow, ShowsTheClosablePartAndTheProfitsAtTheQuote) {
     TraderApi = {};
 
     RecordingHooks hooks;
-    SubscribingFrame frame;
-    frame.calls = &hooks.calls;
+    SubscribingFrame frame(hooks);
     TradeArea area(frame, hooks);
     hooks.lists = &area.TradingLists();
-    area.TradingLists().SetView(&hooks);
     CContractInfo contract = Contract("cu2405", "SHFE", 10);
     contract.contractMultiple = 5;
     area.Stores().contracts.Add(contract);

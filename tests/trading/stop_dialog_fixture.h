@@ -21,12 +21,10 @@
 #include "testing/harness.h"
 #include "trading/stop_dialog_list.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace stopdialogtest {
-
-using tradetest::NoFrame;
 
 inline std::string Rows(const StopDialogList& list) {
     std::string text;
@@ -73,7 +71,7 @@ class StopDialog : public ::testing::Test {
     std::unique_ptr<vxtest::MarketTree> market_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_{true};
-    NoFrame frame_;
+    vxtest::TradeFrameStandIn frame_;
     TradeArea area_{frame_};
 };
 

@@ -22,7 +22,7 @@
 #include "tests/trading/trading_fixture.h"
 #include "testing/harness.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 
 namespace {
@@ -96,7 +96,7 @@ class StopLists : public ::testing::Test {
     vxtest::RuntimeTree tree_;
     vxtest::TestClock clock_{2024, 3, 12, 9, 30, 0};
     tradetest::Account8001 account_{true};
-    tradetest::NoFrame frame_;
+    vxtest::TradeFrameStandIn frame_;
     TradeArea area_{frame_};
 };
 

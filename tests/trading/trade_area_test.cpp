@@ -3,19 +3,17 @@
 
 #include <vector>
 
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trade_area.h"
-#include "trading/trade_frame.h"
 #include "vcl/form.h"
 #include "vcl/panel.h"
 
 namespace {
 
-class PanelFrame : public TradeFrame {
+class PanelFrame : public vxtest::TradeFrameStandIn {
   public:
     HWND area = nullptr;
     HWND AreaWindow() const override { return area; }
-    HWND FrameWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
 };
 
 TEST(TradeArea, KeepsTheKeysOfItsPanelsAndTheirControlsOnly) {

@@ -40,7 +40,7 @@ int CloseTodayOnShfe(const char* exchange) {
     return strcmp(exchange, "SHFE") == 0;
 }
 
-struct View : TradeListsView {
+struct View : vxtest::UnseenListsView {
     std::vector<std::string> calls;
     void FillPanelFromOrder(const CVexaOrderField& o, int volume) override {
         calls.push_back("fill " + std::string(o.orderRef) + " " + std::to_string(volume));
@@ -90,6 +90,7 @@ Trade_Lite Fill(const char* ref, const char* code, char direction, char offset, 
 
 class TradeListsTest : public EventsTest {
   protected:
+    TradeListsTest() { frame_.lists = &view_; }
     void SetUp() override {
         EventsTest::SetUp();
         TraderApi.OrderAction = OrderAction;
@@ -97,7 +98,6 @@ class TradeListsTest : public EventsTest {
         Actions().clear();
         ActionResult() = 0;
         TradingOptions = {};
-        Lists().SetView(&view_);
         AddContract("cu2405", "SHFE", 5);
         AddContract("a2405", "DCE", 10);
     }

@@ -11,7 +11,7 @@
 
 #include "core/window_messages.h"
 #include "testing/harness.h"
-#include "trading/trade_frame.h"
+#include "tests/shared/trade_frame_stand_in.h"
 #include "trading/trader_api.h"
 #include "win32/win32.h"
 
@@ -83,7 +83,7 @@ inline LRESULT CALLBACK EventProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
 }
 
-class EventWindow : public TradeFrame {
+class EventWindow : public vxtest::TradeFrameStandIn {
   public:
     EventWindow() {
         WNDCLASSA wc{};
@@ -94,8 +94,6 @@ class EventWindow : public TradeFrame {
         Events().clear();
     }
     ~EventWindow() override { DestroyWindow(window_); }
-    HWND AreaWindow() const override { return nullptr; }
-    void UpdateSubscription(bool) override {}
     HWND FrameWindow() const override { return window_; }
 
   private:

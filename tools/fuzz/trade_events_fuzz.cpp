@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     IsForlinkSystem = data[0] & 1;
     vxtest::standin::QueryAnswer = (data[0] >> 1) & 1;
-    vxtest::WindowlessTradeFrame frame;
+    vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
     area.Events().Session().TradingPage = (data[0] >> 2) & 1 ? TradingPage::Trade : TradingPage::OrdersAwaited;
     size_t at = 1;

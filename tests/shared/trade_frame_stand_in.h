@@ -1,0 +1,54 @@
+// A trading area's frame for tests: no windows, no subscription, and list views and account pages that show nothing.
+// A test that watches the lists or the account pages sets its own view before the area is made; a frame with windows
+// of its own overrides the window members. Header-only, so the benchmarks and the fuzz targets build on it too.
+#pragma once
+
+#include "trading/account_pages.h"
+#include "trading/trade_frame.h"
+#include "trading/trade_lists.h"
+
+namespace vxtest {
+
+class UnseenListsView : public TradeListsView {
+  public:
+    void ShowOrderRows() override {}
+    void ShowOrderRow(int, bool) override {}
+    void ShowTradeRows() override {}
+    void ShowPositionRows() override {}
+    void ShowPositionRow(int) override {}
+    void FillPanelFromOrder(const CVexaOrderField&, int) override {}
+    void PrepareCloseFromOrder(const CVexaOrderField&, bool) override {}
+    void ShowClosableVolumes() override {}
+    void RestoreTradeAreaFocus() override {}
+    void RestoreOrderPanelFocus() override {}
+};
+
+class UnseenAccountView : public AccountPagesView {
+  public:
+    MaxVolumePanel MaxVolumeState() override { return {}; }
+    void ShowMaxVolumeLabels() override {}
+    void RememberPanelBPrice() override {}
+    void RestoreTradeAreaFocus() override {}
+    void ShowQueryAnswer(const std::string&) override {}
+    void DailyStatementLabels() override {}
+    void ShowCfmmcForm(const uint8_t (&)[52]) override {}
+};
+
+class TradeFrameStandIn : public TradeFrame {
+  public:
+    HWND AreaWindow() const override { return nullptr; }
+    HWND FrameWindow() const override { return nullptr; }
+    void UpdateSubscription(bool) override {}
+    TradeListsView& ListsView() override { return lists ? *lists : unseenLists_; }
+    AccountPagesView& AccountView() override { return account ? *account : unseenAccount_; }
+
+    // The views handed to the area when it is made (set them first); none: views that show nothing.
+    TradeListsView* lists = nullptr;
+    AccountPagesView* account = nullptr;
+
+  private:
+    UnseenListsView unseenLists_;
+    UnseenAccountView unseenAccount_;
+};
+
+}  // namespace vxtest
