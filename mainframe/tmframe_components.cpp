@@ -61,14 +61,15 @@ template <class T>
         auto* owner = parent ? dynamic_cast<TWinControl*>(parent) : static_cast<TWinControl*>(&frame);
         if (row.flags & kHidden) c->Visible = false;
         if (owner) c->Parent = owner;
+        // The caption first: a label sizes itself to its caption, and a row's size is the size the control keeps.
+        if (*row.caption) c->Caption = row.caption;
+        if (*row.hint) c->Hint = row.hint;
         if (row.width >= 0 && row.height >= 0) {
             c->SetBounds(row.left, row.top, row.width, row.height);
         } else if (row.left || row.top) {
             c->Left = row.left;
             c->Top = row.top;
         }
-        if (*row.caption) c->Caption = row.caption;
-        if (*row.hint) c->Hint = row.hint;
     }
 }
 

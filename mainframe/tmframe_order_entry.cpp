@@ -190,70 +190,12 @@ OrderEntry& TMFrame::Entry() {
 }
 
 void TMFrame::SetUpOrderPanels() {
-    auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
-    // Panel A, within the panel's 287 pixels: contract, hedge, offset and the query in the first row; volume and
-    // price in the second; the message line; reset, the two send buttons and the condition order.
-    place(ComboBox1001, 4, 4, 80, 20);
-    place(ComboBoxHedge2, 88, 4, 52, 20);
-    place(ComboBox1002, 144, 4, 64, 20);
-    place(XPButton1026, 212, 3, 71, 22);
-    place(Label1003, 4, 35, 38, 14);
-    place(XPEdit1001, 44, 31, 48, 21);
-    place(UpDown1001, 92, 31, 16, 21);
-    place(ComboBox1005, 112, 31, 52, 20);
-    place(Label11, 168, 35, 38, 14);
-    place(XPEdit1002, 206, 31, 61, 21);
-    place(XPUpDown1003, 267, 31, 16, 21);
-    place(Panel22, 44, 53, 96, 66);
-    place(XPListBox1012, 206, 53, 77, 80);
-    place(Label1005, 4, 58, 279, 14);
-    place(XPButton1002, 4, 78, 48, 56);
-    place(XPButton1032, 56, 78, 84, 56);
-    place(XPButton1033, 144, 78, 84, 56);
-    place(XPButton128, 232, 78, 51, 56);
-    // Panel B, within the panel's 287 pixels: contract, hedge and funds; volume and openable volume; price kind and
-    // price; the quoted prices; the send strip, its keyed captions whole, over three rows.
-    place(ComboBox1, 4, 4, 92, 20);
-    place(ComboBoxHedge, 100, 4, 56, 20);
-    place(Label5, 162, 8, 36, 14);
-    place(XPEdit6, 198, 4, 85, 21);
-    place(Label3, 4, 35, 38, 14);
-    place(XPEdit1, 44, 31, 56, 21);
-    place(UpDown1, 100, 31, 16, 21);
-    place(Panel24, 44, 53, 96, 66);
-    place(Label9, 124, 35, 159, 14);
-    place(Label17, 4, 62, 38, 14);
-    place(ComboBox5, 44, 58, 72, 20);
-    place(Label2, 124, 62, 38, 14);
-    place(XPEdit2, 162, 58, 100, 21);
-    place(XPUpDown3, 262, 58, 16, 21);
-    place(XPListBox2, 162, 80, 100, 80);
-    place(XPButton127, 262, 58, 21, 21);
-    place(Label19, 4, 91, 40, 14);
-    place(Label20, 46, 85, 92, 24);
-    place(Label31, 142, 91, 40, 14);
-    place(Label36, 184, 85, 99, 24);
-    place(OwnerDrawPanel1, 4, 112, 279, 91);
-    TXPButton* sends[] = {XPButton32, XPButton33, XPButton34, XPButton2, XPButton37, XPButton35};
-    for (int i = 0; i < 6; ++i) place(sends[i], 2 + (i / 2) * 92, 2 + (i % 2) * 29, 90, 27);
-    place(XPButton38, 2, 60, 90, 27);
-    place(XPButton39, 94, 60, 90, 27);
-    place(XPButton58, 186, 60, 90, 27);
     // The strip is entered and left through any of its buttons: the toolkit tells a focus change to the focused
     // control only, not to the strip that holds it.
     for (TXPButton* b : {XPButton38, XPButton39, XPButton58}) {
         b->OnEnter = [this](TObject* sender) { OwnerDrawPanel1Enter(sender); };
         b->OnExit = [this](TObject* sender) { XPButton39Exit(sender); };
     }
-    int i = 0;
-    for (TXPButton* b :
-         {XPButton80, XPButton84, XPButton85, XPButton86, XPButton87, XPButton88, XPButton89, XPButton90, XPButton91})
-        place(b, (i % 3) * 32, (i / 3) * 22, 31, 21), ++i;
-    i = 0;
-    for (TXPButton* b : {XPButton118, XPButton119, XPButton120, XPButton121, XPButton122, XPButton123, XPButton124,
-                         XPButton125, XPButton126})
-        place(b, (i % 3) * 32, (i / 3) * 22, 31, 21), ++i;
-
     for (TComboBox* box : {static_cast<TComboBox*>(ComboBoxHedge2), static_cast<TComboBox*>(ComboBoxHedge),
                            static_cast<TComboBox*>(ComboBox1005), static_cast<TComboBox*>(ComboBox5)})
         box->Style = csDropDownList;
