@@ -68,6 +68,8 @@ if [ ! -s "$program"/simtrader.acc ]; then
 fi
 
 export TZ=Asia/Shanghai
+# The quote simulator runs on the clock's trading day; the paper broker's contracts follow the same day.
+export VX_SIM_MARKET_DAY=clock
 export QT_QPA_PLATFORM=xcb
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$root/run/.xdg"

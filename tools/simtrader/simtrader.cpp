@@ -253,7 +253,12 @@ void SaveBook(const std::string& hash = {}) {
 // The account's book from its file into a new exchange; false with the reason when it cannot be read.
 bool LoadBook(const simtrader::AccountLine& a, std::string& error) {
     State& s = S();
-    auto exchange = std::make_unique<simtrader::Exchange>(s.seed, s.tradingDate, a.funds);
+    // Beside the quote simulator on the wall clock (run.sh), the market is the clock's trading day's, so its
+    // contracts are those the quotes name; a held date or a test's market day stands otherwise.
+    const char* marketDay = getenv("VX_SIM_MARKET_DAY");
+    const int tradingDate =
+        marketDay && strcmp(marketDay, "clock") == 0 && s.dateOverride == 0 ? TradingDay() : s.tradingDate;
+    auto exchange = std::make_unique<simtrader::Exchange>(s.seed, tradingDate, a.funds);
     const std::string text = simtrader::AccountBook(AccountsFile(), a.id);
     int day = TradingDay();
     double bank = 50000;
