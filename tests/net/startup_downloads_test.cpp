@@ -522,6 +522,32 @@ TEST_F(StartupDownloads, NameTableInPartsIsStoredWithItsHead) {
     EXPECT_EQ(asks.back().body.substr(0, 4), U32Bytes(7));
 }
 
+// Copper's 8000 lots of open interest and gold's volume read as lots only when the table says what a lot holds
+// (the multiplier the amounts count) apart from what the volumes are counted in (shares for stocks, lots for the rest).
+TEST_F(StartupDownloads, ATablesEntriesCarryTheContractMultiplierApartFromTheVolumeUnit) {
+    LoadSimulatedMarkets();
+    struct Case {
+        uint16_t market;
+        const char* codeHead;
+        int multiplier, volumeUnit;
+    } const cases[] = {
+        {2100, "cu", 5, 1},    {2100, "au", 1000, 1}, {2300, "IF", 300, 1}, {2200, "i", 100, 1},
+        {1000, "600", 1, 100}, {1000, "019", 1, 10},  {2101, "cu", 5, 1},   {1002, "1000", 10000, 1},
+    };
+    for (const Case& c : cases) {
+        const int market = FindMarketByCode(c.market);
+        ASSERT_GE(market, 0) << c.market;
+        ASSERT_GT(client_->DownloadNameTable(market), 0) << c.market;
+        const TMarketData* m = GetMarket(market);
+        const NAMEITEM* found = nullptr;
+        for (int i = 0; i < m->instrumentCount && !found; ++i)
+            if (strncmp(m->nameTable[i].code, c.codeHead, strlen(c.codeHead)) == 0) found = &m->nameTable[i];
+        ASSERT_NE(found, nullptr) << c.market << " " << c.codeHead;
+        EXPECT_EQ(int(found->multiplier), c.multiplier) << found->code;
+        EXPECT_EQ(int(found->volumeUnit), c.volumeUnit) << found->code;
+    }
+}
+
 // A server that renumbered its instruments: the second start-up's heads carry the next table version, so the table
 // is marked and downloaded again, and each position now holds the instrument the renewed table lists there.
 TEST_F(StartupDownloads, ARenumberedCodeTableIsDownloadedAgainAtTheNextStartUp) {

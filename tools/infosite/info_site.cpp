@@ -182,9 +182,10 @@ bool WriteF10(Writer& out, const Ini& f10, int date) {
                 overview += std::string("标的：") + instrument.option.underlying + "\n类型：" +
                             (instrument.option.call ? "看涨期权" : "看跌期权") + "\n行权价：" +
                             Price(instrument.option.strike, variety.priceScale, variety.decimals) + "\n";
-            const std::string rules = "交易时间：" + SessionsText(variety) + "\n涨跌停板幅度：上一交易日结算价的" +
-                                      std::to_string(variety.limitPercent) + "%\n交易单位：" +
-                                      std::to_string(variety.volumeUnit) + "\n";
+            const std::string rules =
+                "交易时间：" + SessionsText(variety) + "\n涨跌停板幅度：上一交易日结算价的" +
+                std::to_string(variety.limitPercent) + "%\n交易单位：" +
+                std::to_string(variety.volumeUnit > 1 ? variety.volumeUnit : variety.contractUnit) + "\n";
             const std::string review =
                 DateText(date) + " " + instrument.name + "参考价 " + base + "，以上行情为模拟行情，仅供演示。\n";
             const std::string risk = "本资料由模拟行情生成，不构成投资建议。投资有风险，入市需谨慎。\n";

@@ -79,9 +79,10 @@ constexpr int kStocksPerBoard = 12;
 constexpr int kContractMonths = 6;
 
 std::vector<ExchangeSetup> Exchanges() {
-    const VarietyDef board{"A", "", 1, 100, 2, 100, 0, 10, kVarietyStock};
-    const VarietyDef index{"ZS", "指数", 1, 100, 2, 100, 0, 10, kVarietyIndex};
-    const VarietyDef fund{"ETF", "基金", 1, 1000, 3, 100, 0, 10, kVarietyStock};
+    // Stocks, funds and indexes count shares, shown in hands of a hundred.
+    const VarietyDef board{"A", "", 1, 100, 2, 1, 0, 10, kVarietyStock, kDaySessions, 100};
+    const VarietyDef index{"ZS", "指数", 1, 100, 2, 1, 0, 10, kVarietyIndex, kDaySessions, 100};
+    const VarietyDef fund{"ETF", "基金", 1, 1000, 3, 1, 0, 10, kVarietyStock, kDaySessions, 100};
     auto boardOf = [&](const char* code, const char* name, int32_t reference) {
         VarietyDef v = board;
         v.code = code;

@@ -33,13 +33,15 @@ struct VarietyDef {
     int32_t tick;      // price step in the price scale
     int32_t priceScale;
     uint8_t decimals;
-    uint16_t volumeUnit;
+    uint16_t contractUnit;   // what one lot holds (cu 5 tonnes, au 1000 grams): the contract multiplier
     int32_t referencePrice;  // the price around which the instruments' base prices are drawn
     int limitPercent;
     uint8_t kind = kVarietyStock;
     // Trading sessions, HHMM start and end. Copied from one table: an initializer list here trips -O2's
     // maybe-uninitialized check where the struct is built inside a lambda.
     std::vector<std::pair<uint16_t, uint16_t>> sessions = kDaySessions;
+    // The volumes sent are in these: 1 where they are lots already, 100 where they are shares traded by the hundred.
+    uint16_t volumeUnit = 1;
 };
 
 // What an option is written on; underlying empty for an instrument that is no option.

@@ -179,7 +179,7 @@ std::string NameTableReply(const marketgen::MarketDef& market, int first, int co
         PutText(entry, instrument.code, 21);
         PutText(entry, instrument.name, 21);
         Put<uint32_t>(entry, uint32_t(variety.priceScale));
-        Put<uint16_t>(entry, 10);
+        Put<uint16_t>(entry, variety.contractUnit);
         Put<uint16_t>(entry, variety.volumeUnit);
         out += entry;
     }

@@ -72,7 +72,7 @@ RankingDay RankingDayOf(const marketgen::SyntheticMarket& market, const marketge
     d.ask = d.last + variety.tick;
     d.average = int32_t((int64_t(d.open) + d.last) / 2);
     d.volume = 1000.0 + 37.0 * index + 10.0 * steps;
-    d.turnover = d.volume * d.average * std::max<int>(variety.volumeUnit, 1);
+    d.turnover = d.volume * d.average * std::max<int>(variety.contractUnit, 1);
     d.currentVolume = 1 + index % 9;
     d.bidVolume = 20 + index % 17;
     d.askVolume = 15 + index % 23;

@@ -51,7 +51,7 @@ Exchange::Exchange(uint64_t seed, int tradingDate, double funds)
             c.instrument = int(i);
             c.tick = v.tick;
             c.scale = v.priceScale > 0 ? v.priceScale : 1;
-            c.multiple = v.volumeUnit > 0 ? v.volumeUnit : 1;
+            c.multiple = v.contractUnit > 0 ? v.contractUnit : 1;
             c.marginRate = m.id == 2300 ? 0.12 : 0.1;
             c.feePerLot = m.id == 2300 ? 25.0 : 2.0;
             // The Shanghai futures exchange keeps today's positions apart from older ones.
