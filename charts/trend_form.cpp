@@ -278,12 +278,15 @@ void TRendForm::OnViewShown() {
     SubscribeData(0);
     OnResize = [this](TObject* s) { FormResize(s); };
     FormResize(this);
-    if (!MeasureAxisText()) return;
-    // The first picture before the pointer's readouts are attached; the resize's layout comes with it.
-    Invalidate(TrendDirty::Ticks);
-    RenderNow();
-    PaintQuotePanel();
-    PriceVolume->Invalidate();
+    // The first picture before the pointer's readouts are attached; the resize's layout comes with it. A contract
+    // whose code table comes in after the page (a start) is painted by the reload, but the keys and the pointer are
+    // attached now: nothing attaches them later.
+    if (MeasureAxisText()) {
+        Invalidate(TrendDirty::Ticks);
+        RenderNow();
+        PaintQuotePanel();
+        PriceVolume->Invalidate();
+    }
     OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyDown(s, k, sh); };
     OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { FormKeyUp(s, k, sh); };
     OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseDown(s, b, sh, x, y); };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "charts/trend_form.h"
@@ -248,6 +249,47 @@ TEST_F(TrendPagesOnScreen, AFiveDigitPriceStandsWholeInItsColumn) {
     shot.Save("trend_distribution_five_digits");
     ASSERT_TRUE(painted) << "no price drawn";
     EXPECT_LT(last, cell.right - 1) << "the price runs into the column's edge";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vxtest;
+
+// A page saved on the deal list or on the price distribution opens again on it: before or after the day's deals
+// are there, and at a start whose code tables come in only after the page is shown. Esc typed where the keyboard is
+// then leaves it for the trend, as on a page reached by its command.
+TEST_F(TrendPagesOnScreen, APageOpenedAgainOnItsSavedPageLeavesItByEsc) {
+    ASSERT_TRUE(ready);
+    enum class Start { NoDeals, Deals, TablesLater };
+    TMarketData* futures = GetMarket(kFutures);
+    const int instruments = futures->instrumentCount;
+    for (const Start start : {Start::NoDeals, Start::Deals, Start::TablesLater}) {
+        if (start == Start::Deals) SeedRunningDay(SteppedTicks(120, 50000000, 10000, 9, 3));
+        for (const int32_t saved : {kTrendDealPage, kTrendPriceVolumePage}) {
+            const std::string what = std::to_string(saved) + " start " + std::to_string(int(start));
+            if (start == Start::TablesLater) futures->instrumentCount = 0;
+            TRendForm* chart = OpenTrend(Ref(kFutures, 0), saved);
+            ASSERT_TRUE(chart);
+            if (start == Start::TablesLater) {
+                futures->instrumentCount = instruments;
+                chart->AfterMarketReload();
+            }
+            ASSERT_TRUE(PumpUntil([&] {
+                chart->LayoutAndPaint(false);
+                return chart->Panel2->GetVisible() || chart->Panel3->GetVisible();
+            })) << what;
+            const HWND focus = GetFocus();
+            ASSERT_TRUE(focus && (focus == chart->GetHandle() || IsChild(chart->GetHandle(), focus)))
+                << what << ": the keyboard is at " << focus;
+            PressKey(focus, VK_ESCAPE);
+            EXPECT_TRUE(PumpUntil([&] {
+                return (chart->attr.modeBits & (kTrendDealPage | kTrendPriceVolumePage)) == 0 &&
+                       !chart->Panel2->GetVisible() && !chart->Panel3->GetVisible();
+            })) << what;
+        }
+    }
 }
 
 }  // namespace
