@@ -228,7 +228,12 @@ class VxWidget : public QWidget {
         if (!surface) return;
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : e->region()) p.drawImage(r, *surface->image, r);
+        // Each rectangle is copied under a clip of its own: under the paint's whole region (rows apart, as a quote
+        // feed leaves it) Qt copies span by span and hands the spans to its helper threads, waking them every frame.
+        for (const QRect& r : e->region()) {
+            p.setClipRect(r);
+            p.drawImage(r, *surface->image, r);
+        }
     }
     void mousePressEvent(QMouseEvent* e) override {
         MouseInput(hwnd_, QEvent::MouseButtonPress, e->button(), e->position().toPoint(),
