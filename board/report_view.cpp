@@ -70,6 +70,9 @@ int32_t TReport::ViewCommand(::ViewCommand code, const STKPTR& contract, int32_t
             OptionsDataCenter* options =
                 (b & 1) ? static_cast<OptionsDataCenter*>(GetCenterByType(GetDataCenter(), kOptionsDataCenter))
                         : nullptr;
+            // Option rows follow their underlying's price; a contract no option is written on moves none of them,
+            // and asking each row for its underlying on every quote costs a lookup a row.
+            if (options && !options->IsUnderlying(contract)) options = nullptr;
             for (int i = 0; i < rowCount; ++i) {
                 if (RowIs(rows[i], contract)) {
                     if (b != 0) {
