@@ -1,6 +1,7 @@
 // The look of the T-board's quote cells.
 #include "options/tboard_cells.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,18 @@ std::string Format(const char* format, double v) {
     return text;
 }
 
+// A figure with that many decimals, as "%.*f" writes it (the same digits and rounding); a T-board repaint writes
+// some nine hundred of them, and printf's own parsing and digit generation were a tenth of the repaint.
+std::string Fixed(double v, int decimals) {
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (error == std::errc()) return std::string(text, end);
+    snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
 std::string PriceText(const NAMEITEM& item, double v) {
-    char format[16];
-    snprintf(format, sizeof format, "%%.%df", int(item.decimals));
-    return Format(format, v);
+    return Fixed(v, int(item.decimals));
 }
 
 // Up above the reference, down below, unchanged when equal or without a price.
@@ -52,10 +61,10 @@ std::string DateText(bool ok, const PackedDateTime& d) {
 
 std::string LargeAmountText(double v) {
     const double a = std::fabs(v);
-    if (a >= 1e12) return Format("%.2f万亿", v * 1e-12);
-    if (a >= 1e8) return Format("%.2f亿", v * 1e-8);
-    if (a >= 1e4) return Format("%.2f万", v * 1e-4);
-    return Format("%.2f", v);
+    if (a >= 1e12) return Fixed(v * 1e-12, 2) + "万亿";
+    if (a >= 1e8) return Fixed(v * 1e-8, 2) + "亿";
+    if (a >= 1e4) return Fixed(v * 1e-4, 2) + "万";
+    return Fixed(v, 2);
 }
 
 TBoardCellLook SideCellFill(const STKPTR& contract, const TBoardCellState& s) {
@@ -122,7 +131,7 @@ void SideDayPrice(const SideCell& c, TBoardCellLook& look) {
     const QuoteRecord& q = c.q;
     if (c.has) {
         if (id == kFieldChangePercent)
-            look.text = Format("%.2f", c.v);
+            look.text = Fixed(c.v, 2);
         else if (c.v != 0 || id == kFieldChange)
             look.text = PriceText(c.item, c.v);
     }
@@ -231,7 +240,7 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
         case kFieldCurrentVolume:
         case kFieldBidVolume:
         case kFieldAskVolume:
-            if (c.has) look.text = Format("%.0f", c.v / c.unit);
+            if (c.has) look.text = Fixed(c.v / c.unit, 0);
             look.color = c.id == kFieldCurrentVolume ? kColorCurrentVolume : kColorVolume;
             if (c.flash.IsFieldFlashing(c.id, c.record)) {
                 if (c.s.invertDisplay || c.id == kFieldCurrentVolume) {
@@ -245,14 +254,14 @@ bool SideQuantity(const SideCell& c, TBoardCellLook& look) {
             return true;
         case kFieldOpenInterest:
         case kFieldPrevOpenInterest:
-            if (c.has) look.text = Format("%.0f", c.v / c.unit);
+            if (c.has) look.text = Fixed(c.v / c.unit, 0);
             look.color = kColorAmount;
             return true;
         case kFieldAmount:
         case kFieldInterestChange:
             if (c.has) {
                 const int kind = c.market.info.kind;
-                look.text = kind == 0 || kind == 6 ? LargeAmountText(c.v) : Format("%.0f", c.v / c.unit);
+                look.text = kind == 0 || kind == 6 ? LargeAmountText(c.v) : Fixed(c.v / c.unit, 0);
             }
             look.color = kColorAmount;
             return true;
@@ -272,7 +281,7 @@ bool SideIndicator(const SideCell& c, TBoardCellLook& look) {
         case kFieldImpliedVolatility:
         case kFieldMoneyness:
         case kFieldEffectiveLeverage:
-            if (c.has) look.text = Format("%.2f", c.v);
+            if (c.has) look.text = Fixed(c.v, 2);
             return true;
         case kFieldRelativeStrength:
         case kFieldOrderRatio:
@@ -358,8 +367,8 @@ bool SidePair(const SideCell& c, TBoardCellLook& look) {
         if (c.flash.IsFieldFlashing(kFieldBid, c.record)) look.color = Flashed(look.color);
         if (c.flash.IsFieldFlashing(kFieldAsk, c.record)) look.color2 = Flashed(look.color2);
     } else {
-        look.text = hasA ? Format("%.0f", a / c.unit) : "-";
-        look.text2 = hasB ? Format("%.0f", b / c.unit) : "-";
+        look.text = hasA ? Fixed(a / c.unit, 0) : "-";
+        look.text2 = hasB ? Fixed(b / c.unit, 0) : "-";
         look.color = c.flash.IsFieldFlashing(kFieldBidVolume, c.record) ? kColorChangedVolume : kColorVolume;
         look.color2 = c.flash.IsFieldFlashing(kFieldAskVolume, c.record) ? kColorChangedVolume : kColorVolume;
     }
@@ -428,12 +437,12 @@ std::vector<TBoardHeaderItem> HeaderItems(const STKPTR& underlying, PackedDateTi
                 h.color = ColorSlot(UpDownColorIndex(q.last, base));
                 break;
             case kFieldChangePercent:
-                h.value = has ? Format("%.2f", v) : "---";
+                h.value = has ? Fixed(v, 2) : "---";
                 h.color = ColorSlot(UpDownColorIndex(q.last, base));
                 break;
             case kFieldVolume:
             case kFieldOpenInterest:
-                h.value = has ? Format("%.0f", v) : "---";
+                h.value = has ? Fixed(v, 0) : "---";
                 break;
             case kFieldAmount:
                 h.value = has ? LargeAmountText(v) : "---";
