@@ -4,8 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
+#include "bench/market_fixtures.h"
+#include "core/current_packed_time.h"
+#include "core/packed_date_time.h"
+#include "marketdata/data_io.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "trading/order_entry.h"
 #include "trading/trading_settings.h"
 
@@ -14,13 +19,22 @@ namespace {
 constexpr int kInstruments = 256;
 constexpr int kQuotes = 10000;
 
+// The instruments' quotes in the market table, where the real-time client writes them and the panel reads them.
 struct Market {
-    std::vector<QuoteRecord> quotes = std::vector<QuoteRecord>(kInstruments);
+    bench::Tree tree{{bench::IndexFutures(kInstruments)}};
     EArray<CContractInfo> contracts{kInstruments};
     OrderEntry entry;
+    QuoteRecord* quotes = nullptr;
+    bool ok = false;
     Market() {
+        CurrentPackedTime = PackedDateTime::Make(2024, 3, 12, 2, 0);
+        if (!tree.Made() || !InitMarkets(1, nullptr)) return;
+        TMarketData* market = GetMarket(0);
+        if (!market || market->instrumentCount < kInstruments) return;
+        quotes = market->quotes;
         for (int i = 0; i < kInstruments; ++i) {
-            QuoteRecord& q = quotes[size_t(i)];
+            market->nameTable[i].decimals = 2;
+            QuoteRecord& q = quotes[i];
             memset(&q, 0, sizeof q);
             q.bid[0].price = 3500000 + i;
             q.ask[0].price = 3501000 + i;
@@ -29,22 +43,26 @@ struct Market {
             memset(&c, 0, sizeof c);
             snprintf(c.code, sizeof c.code, "rb%04d", 2500 + i);
             c.priceTick = 1;
-            c.stkptr = uint32_t(i) << 16;
+            c.stkptr = STKPTR(&market->nameTable[i]).ToInt();
             contracts.Add(c);
         }
         entry.Sources.contracts = &contracts;
-        entry.Sources.quote = [this](uint32_t c) { return PanelQuote{&quotes[c >> 16], 1000, 2}; };
-        entry.Contract = 7u << 16;
+        entry.Contract = contracts.GetItems()[7].stkptr;
+        ok = true;
     }
 };
 
 void OrderPanelQuoteOfAnotherContract(benchmark::State& state) {
     Market m;
+    if (!m.ok) {
+        state.SkipWithError("the market did not load");
+        return;
+    }
     PanelAView view{"对手价", false, "", ""};
     for (auto _ : state) {
         for (int n = 0; n < kQuotes; ++n) {
             const int i = (n * 37) % kInstruments == 7 ? 8 : (n * 37) % kInstruments;
-            benchmark::DoNotOptimize(m.entry.RefreshA(view, uint32_t(i) << 16, &m.quotes[size_t(i)]));
+            benchmark::DoNotOptimize(m.entry.RefreshA(view, m.contracts.GetItems()[i].stkptr, &m.quotes[i]));
         }
     }
     state.SetItemsProcessed(state.iterations() * kQuotes);
@@ -53,11 +71,15 @@ BENCHMARK(OrderPanelQuoteOfAnotherContract)->Unit(benchmark::kMillisecond);
 
 void OrderPanelQuoteOfItsOwnContract(benchmark::State& state) {
     Market m;
+    if (!m.ok) {
+        state.SkipWithError("the market did not load");
+        return;
+    }
     PanelAView view{"对手价", false, "", ""};
     for (auto _ : state) {
         for (int n = 0; n < kQuotes; ++n) {
             m.quotes[7].ask[0].price = 3501000 + n % 50;
-            benchmark::DoNotOptimize(m.entry.RefreshA(view, 7u << 16, &m.quotes[7]));
+            benchmark::DoNotOptimize(m.entry.RefreshA(view, m.entry.Contract, &m.quotes[7]));
         }
     }
     state.SetItemsProcessed(state.iterations() * kQuotes);

@@ -1,5 +1,5 @@
-// Small helpers the order panels' handler files share: a control written with one handler held aside, a control's
-// text, and the live quote of a contract reference.
+// Small helpers the order panels' handler files share: a control written with one handler held aside and a
+// control's text.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,3 @@ void Detached(Handler& handler, Write&& write) {
 inline std::string TextOf(const AnsiString& text) {
     return text.c_str();
 }
-
-// The contract's quote and its price scale; empty for the invalid reference or one outside its market.
-PanelQuote PanelQuoteOf(uint32_t contract);

@@ -80,22 +80,6 @@ void ShowContractPositions(TMFrame& f, const STKPTR& contract) {
     }
 }
 
-}  // namespace
-
-PanelQuote PanelQuoteOf(uint32_t contract) {
-    PanelQuote q;
-    if (!IsValid(contract)) return q;
-    TMarketData* market = GetMarket(contract & 0xFF);
-    const unsigned index = contract >> 16;
-    if (!market || !market->quotes || !market->nameTable || index >= market->instrumentCount) return q;
-    q.quote = &market->quotes[index];
-    q.divisor = market->nameTable[index].divisor ? market->nameTable[index].divisor : 1000;
-    q.decimals = market->nameTable[index].decimals;
-    return q;
-}
-
-namespace {
-
 bool BindPanelMouseMove(TMFrame& f, TComponent* c, const std::string& event) {
     auto* panel = dynamic_cast<TControl*>(c);
     if (!panel || event != "OnMouseMove") return false;
@@ -184,7 +168,6 @@ OrderEntry& TMFrame::Entry() {
     e.Sources.contracts = loggedIn ? &stores.contracts : nullptr;
     e.Sources.positions = &stores.positions;
     e.Sources.orders = &stores.orders;
-    if (!e.Sources.quote) e.Sources.quote = PanelQuoteOf;
     e.Sources.forlink = IsForlinkSystem != 0;
     return e;
 }

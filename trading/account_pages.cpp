@@ -186,7 +186,7 @@ void AccountPages::QueryMaxVolume(bool button, char direction) {
         if (ParseWholeDecimal(panel.price.c_str(), typed) && typed > 0.0001) {
             price = typed;
         } else {
-            const PanelQuote q = entry.Sources.quote ? entry.Sources.quote(contract->stkptr) : PanelQuote{};
+            const PanelQuote q = PanelQuoteOf(contract->stkptr);
             price = QuotedWordPrice(panel.price, direction, q);
         }
         if (!(price > 0)) {

@@ -9,6 +9,8 @@
 #include "core/common_calculator.h"
 #include "core/text_case.h"
 #include "core/whole_number.h"
+#include "marketdata/market_data.h"
+#include "marketdata/market_table.h"
 #include "trading/trade_words.h"
 #include "trading/trading_settings.h"
 #include "vcl/strings.h"
@@ -44,6 +46,18 @@ std::string Cut31(const std::string& text) {
 }
 
 }  // namespace
+
+PanelQuote PanelQuoteOf(uint32_t contract) {
+    PanelQuote q;
+    if (!IsValid(contract)) return q;
+    TMarketData* market = GetMarket(contract & 0xFF);
+    const unsigned index = contract >> 16;
+    if (!market || !market->quotes || !market->nameTable || index >= market->instrumentCount) return q;
+    q.quote = &market->quotes[index];
+    q.divisor = market->nameTable[index].divisor ? market->nameTable[index].divisor : 1000;
+    q.decimals = market->nameTable[index].decimals;
+    return q;
+}
 
 int OrderPriceWordIndex(const std::string& text) {
     for (int i = 0; i < 5; ++i)
@@ -201,7 +215,7 @@ bool OrderEntry::RefreshA(PanelAView& v, uint32_t contract, const QuoteRecord* q
             v.buyCaption.clear();
             v.sellCaption.clear();
         } else {
-            PanelQuote pq = Sources.quote ? Sources.quote(Contract) : PanelQuote{};
+            PanelQuote pq = PanelQuoteOf(Contract);
             if (q) pq.quote = q;
             const bool tradable = ContractOf(Contract) != nullptr;
             double typed = 0;
@@ -232,7 +246,7 @@ bool OrderEntry::RefreshB(PanelBView& v, uint32_t contract, const QuoteRecord* q
         v.bid.clear();
         v.ask.clear();
     } else if (SameContract(contract, Contract)) {
-        PanelQuote pq = Sources.quote ? Sources.quote(Contract) : PanelQuote{};
+        PanelQuote pq = PanelQuoteOf(Contract);
         if (q) pq.quote = q;
         const bool last = TradingOptions.UseLastClose;
         double typed = 0;
@@ -257,7 +271,7 @@ bool OrderEntry::RefreshB(PanelBView& v, uint32_t contract, const QuoteRecord* q
 void OrderEntry::PriceTypedA(PanelAView& v) const {
     if (!IsValid(Contract) || v.marketPrice) return;
     const bool tradable = ContractOf(Contract) != nullptr;
-    const PanelQuote pq = Sources.quote ? Sources.quote(Contract) : PanelQuote{};
+    const PanelQuote pq = PanelQuoteOf(Contract);
     double typed = 0;
     const int word = OrderPriceWordIndex(v.price);
     if (TypedPrice(v.price, typed)) {
@@ -298,7 +312,7 @@ bool OrderEntry::Spin(int direction, const std::string& contractText, const std:
     const CContractInfo* c = FindContract(contractText.c_str());
     if (!c || !(c->priceTick > 0)) return false;  // no tick, no step
     const double tick = c->priceTick;
-    const PanelQuote pq = Sources.quote ? Sources.quote(Contract) : PanelQuote{};
+    const PanelQuote pq = PanelQuoteOf(Contract);
     const double divisor = pq.divisor ? pq.divisor : 1;
     double v = 0;
     if (!TypedPrice(priceText, v)) {

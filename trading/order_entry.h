@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/earray.h"
@@ -37,6 +36,9 @@ struct PanelQuote {
     unsigned divisor = 1;
     int decimals = 2;
 };
+// The contract's live quote in the market table, where the real-time client writes it, and its price scale; empty
+// for the invalid reference or one outside its market.
+PanelQuote PanelQuoteOf(uint32_t contract);
 // The price of a word for one side. The limits and the last price fall back to the previous close when 0 and
 // useLastClose is set; the two book words when both ask 1 and bid 1 are 0. With checkInvalid the last price (or its
 // fallback) counts the invalid marker as 0.
@@ -55,13 +57,12 @@ struct PanelBView {
     std::string bid, ask;
 };
 
-// Where the panels' rules look things up: the tradable contracts (null: nobody logged in), the positions, today's
-// orders and a contract's quote.
+// Where the panels' rules look things up: the tradable contracts (null: nobody logged in), the positions and today's
+// orders. A contract's quote is the market table's (PanelQuoteOf).
 struct OrderEntrySources {
     const EArray<CContractInfo>* contracts = nullptr;
     const EArray<InvestorPosition_Lite>* positions = nullptr;
     const EArray<CVexaOrderField>* orders = nullptr;
-    std::function<PanelQuote(uint32_t contract)> quote;
     bool forlink = false;  // the FORLINK trading system: its own word list and offset texts
 };
 

@@ -144,7 +144,7 @@ bool SendPanelOrder(TradeArea& area, const OrderPanelFields& panel, bool buy, ch
     if (panel.contract.empty()) return false;
     const CContractInfo* c = entry.FindContract(panel.contract.c_str());
     if (!c) return false;
-    const PanelQuote pq = entry.Sources.quote ? entry.Sources.quote(c->stkptr) : PanelQuote{};
+    const PanelQuote pq = PanelQuoteOf(c->stkptr);
 
     PanelOrder o;
     o.code.assign(c->code, strnlen(c->code, sizeof c->code));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "marketdata/quote_record.h"
+#include "tests/shared/quote_market.h"
 #include "tests/trading/event_fixture.h"
 #include "trading/account_pages.h"
 #include "trading/cfmmc_form.h"
@@ -75,14 +76,14 @@ class AccountPagesTest : public EventsTest {
         CContractInfo c{};
         strcpy(c.code, "cu2601");
         strcpy(c.exchangeId, "SHFE");
+        c.stkptr = market_.Contract(0);
         Stores().contracts.Add(c);
-        quote_ = QuoteRecord{};
+        market_.Scale(0, 1, 0);
         quote_.ask[0].price = 71010;
         quote_.bid[0].price = 71000;
         quote_.last = 71005;
         quote_.prevClose = 70000;
         Entry().Sources.contracts = &Stores().contracts;
-        Entry().Sources.quote = [this](uint32_t) { return PanelQuote{&quote_, 1, 0}; };
         S().QueryIntervalMs = 10000;
         TradingOptions = TradingSettings{};
     }
@@ -101,7 +102,8 @@ class AccountPagesTest : public EventsTest {
         void RememberPanelBPrice() override { ++priceRemembered; }
         void RestoreTradeAreaFocus() override { ++focusReturned; }
     } panel_;
-    QuoteRecord quote_;
+    vxtest::QuoteMarket market_;
+    QuoteRecord& quote_ = market_.Quote(0);  // cu2601's live quote
 };
 
 TEST_F(AccountPagesTest, TheSameContractWithinTheIntervalIsRefusedAnotherIsSent) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/common_calculator.h"
+#include "testing/harness.h"
+#include "tests/shared/quote_market.h"
 #include "trading/order_entry.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
@@ -59,11 +61,11 @@ class OrderPanels : public ::testing::Test {
         IsForlinkSystem = IsWxbxgSystem = CloseIsYesterday = 0;
         contracts_.Add(Contract("cu2605", "SHFE", kCopper, 10));
         contracts_.Add(Contract("rb2510", "SHFE", kRebar, 1));
+        market_.Scale(5, 1, 0);
         quote_ = Quote(70000, 70010, 70005, 69000);
         entry_.Sources.contracts = &contracts_;
         entry_.Sources.positions = &positions_;
         entry_.Sources.orders = &orders_;
-        entry_.Sources.quote = [this](uint32_t c) { return c == kCopper ? PanelQuote{&quote_, 1, 0} : PanelQuote{}; };
         entry_.Contract = kCopper;
     }
     void TearDown() override {
@@ -79,7 +81,9 @@ class OrderPanels : public ::testing::Test {
     EArray<CContractInfo> contracts_{8};
     EArray<InvestorPosition_Lite> positions_{8};
     EArray<CVexaOrderField> orders_{8};
-    QuoteRecord quote_;
+    vxtest::RuntimeTree tree_;
+    vxtest::QuoteMarket market_;
+    QuoteRecord& quote_ = market_.Quote(5);  // copper's live quote
     OrderEntry entry_;
 };
 

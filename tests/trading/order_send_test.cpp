@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/logger_library.h"
+#include "tests/shared/quote_market.h"
 #include "tests/trading/event_fixture.h"
 #include "tests/trading/trading_fixture.h"
 #include "trading/insert_order.h"
@@ -96,9 +97,7 @@ class OrderSend : public EventsTest {
         c.priceTick = 1;
         c.stkptr = 0x00070000;
         Stores().contracts.Add(c);
-        memset(&quote_, 0, sizeof quote_);
         area_->Entry.Sources.contracts = &Stores().contracts;
-        area_->Entry.Sources.quote = [this](uint32_t) { return PanelQuote{&quote_, 1000, decimals_}; };
         S().PositionViewByProduct = 1;
         panel_.contract = "rb2510";
         panel_.hasPriceKind = true;
@@ -123,8 +122,11 @@ class OrderSend : public EventsTest {
         return all;
     }
 
-    QuoteRecord quote_;
-    int decimals_ = 0;
+    // Where the real-time client keeps rb2510's quote; decimals as its name entry shows them.
+    QuoteRecord& Quote() { return market_.Quote(7); }
+    void SetDecimals(int decimals) { market_.Scale(7, 1000, decimals); }
+
+    vxtest::QuoteMarket market_;
     OrderPanelFields panel_;
     Host host_;
 };
@@ -137,10 +139,10 @@ TEST_F(OrderSend, PricesByWordTypedAndAdjusted) {
         int manualOffset, autoAdjust;
         const char* request;
     };
-    quote_.bid[0].price = 3499000;
-    quote_.ask[0].price = 3500000;
-    quote_.limitUp = 3600000;
-    quote_.last = 3499000;
+    Quote().bid[0].price = 3499000;
+    Quote().ask[0].price = 3500000;
+    Quote().limitUp = 3600000;
+    Quote().last = 3499000;
     for (const Case& c : {
              Case{"typed", "3500", true, 0, 0, "rb2510|SHFE|3500|1|0|0|1|2;"},
              Case{"opposite buy with two ticks over", "对手价", true, 2, 0, "rb2510|SHFE|3502|1|0|0|1|2;"},
@@ -183,7 +185,7 @@ TEST_F(OrderSend, RefusedPricesAskNothingAndLogNothing) {
          }) {
         host_ = Host{};
         SetTick(c.tick);
-        decimals_ = c.decimals;
+        SetDecimals(c.decimals);
         panel_.price = c.price;
         EXPECT_FALSE(Send(c.buy)) << c.price;
         EXPECT_EQ(host_.boxes, std::vector<std::string>{c.box}) << c.price;
@@ -195,7 +197,7 @@ TEST_F(OrderSend, RefusedPricesAskNothingAndLogNothing) {
 
 TEST_F(OrderSend, APriceOnTheGridOfAFractionalTickGoesAsTyped) {
     SetTick(0.2);
-    decimals_ = 1;
+    SetDecimals(1);
     panel_.price = "3500.2";
     EXPECT_TRUE(Send(true));
     EXPECT_EQ(Requests(), "rb2510|SHFE|3500.2|1|0|0|1|2;");
@@ -256,13 +258,13 @@ TEST_F(OrderSend, ADeclinedConfirmationSendsNothing) {
 }
 
 TEST_F(OrderSend, TheOrderSentIsTheOneConfirmedAndASecondPressMeanwhileDoesNothing) {
-    quote_.ask[0].price = 3500000;
-    quote_.bid[0].price = 3499000;
+    Quote().ask[0].price = 3500000;
+    Quote().bid[0].price = 3499000;
     panel_.price = "对手价";
     bool second = true;
     host_.whileAsking = [&] {
         host_.whileAsking = nullptr;
-        quote_.ask[0].price = 3520000;  // a quote handled while the box is open
+        Quote().ask[0].price = 3520000;  // a quote handled while the box is open
         second = Send(true);
     };
     EXPECT_TRUE(Send(true));
