@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -51,9 +53,12 @@ class OneInstrument : public SubscriptionSources {
     std::vector<STKMS> ConditionOrderInstruments() const override { return {}; }
     std::vector<STKPTR> PendingAlarmInstruments() const override { return {}; }
     int CellCount() const override { return 1; }
-    void CollectStocks(int, EArray<STKMS>& list) override { list.Add(stock); }
+    void CollectStocks(int, EArray<STKMS>& list) override { list.Add(shownElsewhere ? elsewhere : stock); }
     const BlockRecord* QuoteStripBlock(int&) const override { return nullptr; }
     STKMS stock{0, 0};
+    // Another page is shown: its instrument is followed instead.
+    bool shownElsewhere = false;
+    STKMS elsewhere{0, 1};
 };
 
 // The frame's window hands the shell its messages as the window procedure does.
@@ -120,6 +125,13 @@ class ShellEndToEnd : public testing::Test {
         quotesim::FeedOptions options;
         options.recordsPerSecond = 400;
         options.time = 103000;
+        // The feed's clock runs with the wall clock, and a test may move it on at once.
+        options.elapsedMs = [this] {
+            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  feedStart_)
+                                .count()) +
+                   feedJump_.load();
+        };
         ASSERT_TRUE(sim_.Start());
         feed_ = std::make_unique<quotesim::RealtimeFeed>(sim_.Market(), options);
         Serve();
@@ -229,6 +241,8 @@ class ShellEndToEnd : public testing::Test {
     }
 
     vxtest::TestClock clock_{2026, 1, 5, 10, 30, 0};
+    const std::chrono::steady_clock::time_point feedStart_ = std::chrono::steady_clock::now();
+    std::atomic<uint64_t> feedJump_{0};
     vxtest::RuntimeTree tree_;
     nettest::ScopedUserPath userPath_{tree_.User()};
     quotesim::QuoteSim sim_;
@@ -393,4 +407,40 @@ TEST_F(ShellEndToEnd, TheMenusReconnectAppliesTheMarketsStateAndTheRightsOnTheGu
     EXPECT_TRUE(sim_.WaitForClients(Channel::Realtime, 2, 20000));
     const size_t updatesBefore = AgentUpdates();
     EXPECT_TRUE(vxtest::PumpUntil([&] { return AgentUpdates() > updatesBefore; }, 60000));
+}
+
+// A trend shown again after twenty minutes on another page (its agent gone, its contract no longer followed) has the
+// minutes it missed as they traded, asked for again from the server, not drawn flat at the price it was left at.
+TEST_F(ShellEndToEnd, ATrendShownAgainAfterTwentyMinutesElsewhereHasTheMinutesItMissed) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    STKPTR stock;
+    ASSERT_NO_FATAL_FAILURE(ShowFirstInstrument(stock));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return TrendPrices().size() > 30; }, 60000));
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return TheRequestQueue.Pending() == 0; }, 60000));
+    const size_t left = TrendPrices().size();
+
+    // Another page: the agent goes and the page's other contract is followed.
+    DataAgentRelease(agent_, intptr_t(form_), 0);
+    agent_ = -1;
+    frame_.sources.shownElsewhere = true;
+    frame_.UpdateSubscription(false);
+    const TMarketData* market = GetMarket(stock.market);
+    auto clockMinutes = [&] { return market->marketClock.hour * 60 + market->marketClock.minute; };
+    const int leftAt = clockMinutes();
+    feedJump_ += 20 * 60 * 1000;
+    clock_.Advance(20 * 60 * 1000);
+    ASSERT_TRUE(vxtest::PumpUntil([&] { return clockMinutes() >= leftAt + 20; }, 60000))
+        << "the market clock stayed at " << clockMinutes();
+
+    // Shown again.
+    frame_.sources.shownElsewhere = false;
+    agent_ = DataAgentRequest({stock, kAgentTrend, 0, intptr_t(form_), 0});
+    ASSERT_GE(agent_, 0);
+    frame_.UpdateSubscription(false);
+    ASSERT_TRUE(
+        vxtest::PumpUntil([&] { return TrendPrices().size() >= left + 20 && TheRequestQueue.Pending() == 0; }, 60000))
+        << TrendPrices().size() << " points";
+    const std::vector<int32_t> after = TrendPrices();
+    const std::set<int32_t> missed(after.begin() + long(left), after.begin() + long(left + 19));
+    EXPECT_GT(missed.size(), 2u) << "the missed minutes are flat";
 }
