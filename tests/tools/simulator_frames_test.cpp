@@ -408,6 +408,34 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     feed.Stop();
 }
 
+// At night a market without a night session stands closed: its quote is the day's close, the price and volume its
+// trend ends at, whichever of its contracts is asked.
+TEST_F(SimulatorFrames, AtNightAClosedFuturesQuoteIsTheDaysCloseItsTrendEndsAt) {
+    quotesim::FeedOptions options;
+    options.date = 20261216;
+    options.time = 223000;
+    options.elapsedMs = [] { return uint64_t(0); };
+    quotesim::RealtimeFeed feed(sim_.Market(), options);
+    feed.Serve(sim_);
+    auto client = Client(Channel::Info);
+    const uint16_t market = 2100;
+    const auto& instruments = sim_.Market().FindMarket(market)->instruments;
+    for (uint16_t index : {uint16_t(0), uint16_t(3)}) {
+        const std::string code = instruments.at(index).code;
+        quotesim::LiveFigures shown;
+        ASSERT_TRUE(sim_.DueFiguresOf(market, index, shown)) << code;
+        const std::vector<std::string> points = ServedTrend(*client, market, code);
+        ASSERT_FALSE(points.empty()) << code;
+        int32_t price = 0;
+        double volume = 0;
+        memcpy(&price, &points.back()[0], 4);
+        memcpy(&volume, &points.back()[8], 8);
+        EXPECT_EQ(shown.last, price) << code << " after " << points.size() << " points";
+        EXPECT_EQ(shown.volume, volume) << code;
+    }
+    feed.Stop();
+}
+
 // The server's average of each minute is the day's volume-weighted price so far, not the minute's own price, so the
 // trend's average line runs apart from its price line.
 TEST_F(SimulatorFrames, ATrendsServedAverageIsTheDaysVolumeWeightedPrice) {

@@ -379,6 +379,19 @@ std::string RealtimeFeed::Greeting() const {
     return RecordsFrame(records, Packing::Plain);
 }
 
+namespace {
+
+// The calendar second whose book a future's quote shows: the clock's while it trades, the day's close once its last
+// session is over, so a market shut for the evening shows the close its trend ends at.
+int BookSecond(const marketgen::VarietyDef& variety, int second, bool trading) {
+    if (trading || variety.sessions.empty()) return second;
+    const uint16_t end = variety.sessions.back().second;
+    const int close = end / 100 * 3600 + end % 100 * 60;
+    return close < 86400 && second >= close ? close : second;
+}
+
+}  // namespace
+
 bool RealtimeFeed::Trading(const FeedEntry& e, uint64_t seconds) const {
     const marketgen::MarketDef* m = nullptr;
     const marketgen::InstrumentDef* def = DefOf(e, &m);
@@ -407,7 +420,10 @@ std::string RealtimeFeed::QuoteOf(ClientState& client, const FeedEntry& e, uint6
     const marketgen::MarketDef* sourceMarket = ins.futures ? source_.FindMarket(e.marketId) : nullptr;
     const bool booked = sourceMarket && e.index < sourceMarket->instruments.size() &&
                         sourceMarket->instruments[e.index].code == def->code;
-    const marketgen::Book book = booked ? books_.At(e.marketId, e.index, second) : marketgen::Book{};
+    const marketgen::Book book =
+        booked ? books_.At(e.marketId, e.index,
+                           BookSecond(m->varieties[def->variety], second, Trading(e, SecondsAt(serial))))
+               : marketgen::Book{};
     int32_t upper = ins.prevClose + ins.prevClose / 10, lower = ins.prevClose - ins.prevClose / 10;
     if (booked) upper = book.upper, lower = book.lower;
     // Yesterday's open interest a little below today's, so the day's change in it is a few hundred lots.
@@ -641,7 +657,9 @@ bool RealtimeFeed::DueFiguresOf(uint16_t marketId, uint16_t index, LiveFigures& 
     const bool booked =
         sourceMarket && index < sourceMarket->instruments.size() && sourceMarket->instruments[index].code == def->code;
     marketgen::PriceWalk walk = ins.walk;
-    const int32_t last = booked ? books_.At(marketId, index, second).last : walk.Next();
+    const int32_t last =
+        booked ? books_.At(marketId, index, BookSecond(m->varieties[def->variety], second, Trading(e, seconds))).last
+               : walk.Next();
     figures = LiveFigures{};
     figures.prevClose = figures.open = ins.prevClose;
     figures.high = std::max(ins.high, last);
