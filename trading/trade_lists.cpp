@@ -255,6 +255,12 @@ void TradeLists::OrderChanged(int index) {
     const CVexaOrderField& o = orders.GetItems()[index];
     for (size_t r = 0; r < orderRows_.size(); ++r) {
         if (orderRows_[r].data != index) continue;
+        // Under 可撤 an order that can no longer be cancelled leaves the list at once.
+        if (CancellableOnly && !IsOrderCancellable(o)) {
+            orderRows_.erase(orderRows_.begin() + std::ptrdiff_t(r));
+            View().ShowOrderRows();
+            return;
+        }
         orderRows_[r] = OrderRowOf(o, index);
         View().ShowOrderRow(int(r), false);
         return;

@@ -17,6 +17,7 @@
 #include "controls/xp_combo_box.h"
 #include "controls/xp_edit.h"
 #include "controls/xp_list_view.h"
+#include "controls/xp_push_radio_button.h"
 #include "controls/xp_rich_edit.h"
 #include "controls/xp_tab_control.h"
 #include "controls/xp_tree_view.h"

@@ -184,6 +184,8 @@ TEST_F(TradeAreaAtThePaperBroker, TheListsColumnsHoldTheirWholeTexts) {
     TestClock clock(2026, 1, 5, 10, 3, 4);
     ASSERT_NO_FATAL_FAILURE(LogIn());
     TMFrame& f = *frame_;
+    // 全部, so the filled orders stay listed.
+    ClickOn(f.XPPushRadioButton4, [&] { return f.XPPushRadioButton4->Checked; });
     int ask = 0;
     ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2601", 1, ask));
     ASSERT_NO_FATAL_FAILURE(BuyShfe("cu2602", 1, ask));

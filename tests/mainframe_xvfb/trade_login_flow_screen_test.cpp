@@ -127,6 +127,8 @@ TEST_F(TradeLoginFlowOnScreen, PaperOrdersFillTheListsADoubleClickCancelsAndALos
     TMFrame& f = *frame_;
     ASSERT_NO_FATAL_FAILURE(LogInToTradingPages());
     TradingOptions.DirectCancelOrder = false;
+    // 全部, so the filled order stays listed beside the working one.
+    ClickOn(f.XPPushRadioButton4, [&] { return f.XPPushRadioButton4->Checked; });
 
     // Through panel A: one buy at the paper board's ask fills; one far below the bid stays working.
     const marketgen::SyntheticMarket market(20260105, 20260105);

@@ -172,6 +172,25 @@ TEST_F(TradeListsTest, CancellableFilterHidesFinishedAndRejectedOrdersAndIsKeptP
     EXPECT_EQ(Lists().OrderTag, 1);
 }
 
+TEST_F(TradeListsTest, UnderTheCancellableFilterAnOrderLeavesTheListWhenItCanNoLongerBeCancelled) {
+    AddOrder(Order("1", "cu2405", '0', '0', '3', 1));
+    AddOrder(Order("2", "cu2405", '0', '0', '3', 1));
+    Lists().CancellableOnly = true;
+    Lists().RebuildOrders();
+    ASSERT_EQ(Lists().OrderRows().size(), 2u);
+    CVexaOrderField& traded = Stores().orders.GetItems()[0];
+    traded.orderStatus = '0';
+    traded.tradedVolume = 1;
+    Lists().OrderChanged(0);
+    ASSERT_EQ(Lists().OrderRows().size(), 1u) << "the traded order left the 可撤 list";
+    EXPECT_EQ(Lists().OrderRows()[0].data, 1);
+    Lists().CancellableOnly = false;
+    Lists().RebuildOrders();
+    Stores().orders.GetItems()[1].orderStatus = '5';
+    Lists().OrderChanged(1);
+    EXPECT_EQ(Lists().OrderRows().size(), 2u) << "under 全部 a finished order stays";
+}
+
 TEST_F(TradeListsTest, CancellingThreeWhereTheSecondIsTradedCancelsTheOthersAndSaysSo) {
     AddOrder(Order("1", "cu2405", '0', '0', '3', 1));
     AddOrder(Order("2", "cu2405", '0', '0', '0', 1, 1));
