@@ -61,6 +61,19 @@ class SimulatorFrames : public testing::Test {
         return quotesim::FrameBytes(fields, body);
     }
 
+    // A served trend record's price, cumulative volume and average.
+    struct TrendPoint {
+        int32_t price = 0;
+        double volume = 0;
+        int32_t average = 0;
+    };
+    static TrendPoint PointOf(const std::string& record) {
+        TrendPoint p;
+        memcpy(&p.price, &record[0], 4);
+        memcpy(&p.volume, &record[8], 8);
+        memcpy(&p.average, &record[40], 4);
+        return p;
+    }
     // The 44-byte records of the day's trend the info channel serves for one contract, across its packets.
     static std::vector<std::string> ServedTrend(TNormalClnt& client, uint16_t market, const std::string& code) {
         std::string body(26, '\0');
@@ -370,9 +383,6 @@ TEST_F(SimulatorFrames, MinuteBarsOfTheTradingDayEndAtTheFeedsClock) {
     feed.Stop();
 }
 
-// In the evening a served feed goes on showing every contract's quote: the day's ticks and trend of a market that
-// does not trade at night are its whole day, ended at that quote, and a night market's begin at its open and end at
-// the clock.
 // In the session a future's trend runs into the quote the feed shows, minute by minute on the feed's own book, and
 // ends at the volume the feed has traded, so the terminal's trend neither drops from the served morning to the live
 // price nor puts the feed's whole volume in its last minute.
@@ -397,14 +407,10 @@ TEST_F(SimulatorFrames, InTheSessionAFuturesTrendEndsAtTheQuoteTheFeedShows) {
     ASSERT_TRUE(sim_.DueFiguresOf(market, 0, shown));
     const std::vector<std::string> points = ServedTrend(*client, market, code);
     ASSERT_FALSE(points.empty());
-    const std::string& last = points.back();
-    ASSERT_EQ(last.size(), 44u);
-    int32_t price = 0;
-    double volume = 0;
-    memcpy(&price, &last[0], 4);
-    memcpy(&volume, &last[8], 8);
-    EXPECT_EQ(price, shown.last);
-    EXPECT_EQ(volume, shown.volume);
+    ASSERT_EQ(points.back().size(), 44u);
+    const TrendPoint last = PointOf(points.back());
+    EXPECT_EQ(last.price, shown.last);
+    EXPECT_EQ(last.volume, shown.volume);
     feed.Stop();
 }
 
@@ -426,12 +432,9 @@ TEST_F(SimulatorFrames, AtNightAClosedFuturesQuoteIsTheDaysCloseItsTrendEndsAt) 
         ASSERT_TRUE(sim_.DueFiguresOf(market, index, shown)) << code;
         const std::vector<std::string> points = ServedTrend(*client, market, code);
         ASSERT_FALSE(points.empty()) << code;
-        int32_t price = 0;
-        double volume = 0;
-        memcpy(&price, &points.back()[0], 4);
-        memcpy(&volume, &points.back()[8], 8);
-        EXPECT_EQ(shown.last, price) << code << " after " << points.size() << " points";
-        EXPECT_EQ(shown.volume, volume) << code;
+        const TrendPoint last = PointOf(points.back());
+        EXPECT_EQ(shown.last, last.price) << code << " after " << points.size() << " points";
+        EXPECT_EQ(shown.volume, last.volume) << code;
     }
     feed.Stop();
 }
@@ -447,11 +450,7 @@ TEST_F(SimulatorFrames, ATrendsServedAverageIsTheDaysVolumeWeightedPrice) {
     int32_t lowest = INT32_MAX, highest = 0;
     int apart = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-        int32_t price = 0, average = 0;
-        double volume = 0;
-        memcpy(&price, &points[i][0], 4);
-        memcpy(&volume, &points[i][8], 8);
-        memcpy(&average, &points[i][40], 4);
+        const auto [price, volume, average] = PointOf(points[i]);
         weighted += (volume - before) * price;
         before = volume;
         lowest = std::min(lowest, price);
