@@ -136,15 +136,11 @@ class ChartTest : public ::testing::Test {
         EXPECT_NE(chart, nullptr);
         if (!chart) return nullptr;
         EXPECT_TRUE(PumpUntil([&] { return chart->shown != 0; }));
-        PumpFor(20);
+        Drain();
         return chart;
     }
     // Waits until everything queued before now has been handled.
-    void Drain() {
-        const int before = host.markers;
-        PostMessageA(host.GetHandle(), HostForm::kMarker, 0, 0);
-        ASSERT_TRUE(PumpUntil([&] { return host.markers > before; }));
-    }
+    void Drain() { vxtest::Drain(host.GetHandle()); }
 
     MarketTree markets;
     bool ready = false;

@@ -29,14 +29,9 @@ class WindowMessages {
         return it == counts_.end() ? 0 : it->second;
     }
     // Whatever the window had queued has been handled: a marker posted behind it has come through.
-    void Drain() {
-        const int before = Count(kMarker);
-        PostMessageA(window_, kMarker, 0, 0);
-        EXPECT_TRUE(PumpUntil([&] { return Count(kMarker) > before; }));
-    }
+    void Drain() { vxtest::Drain(window_); }
 
   private:
-    static constexpr UINT kMarker = WM_APP + 0x3A1;
     HWND window_;
     decltype(Application->OnMessage) previous_;
     std::map<UINT, int> counts_;

@@ -68,7 +68,9 @@ class ShippedSettingsFrame {
             frame->WindowState = wsNormal;
             frame->SetBounds(40, 30, 1000, 700);
             frame->Show();
-            PumpFor(50);
+            // The page is made when the window is first shown; what the show posts runs after it.
+            EXPECT_TRUE(PumpUntil([&] { return frame->Page != nullptr; }));
+            Drain(frame->GetHandle());
         }
         return frame;
     }

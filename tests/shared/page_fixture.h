@@ -34,14 +34,11 @@ class HostForm : public TForm {
     HostForm() : TForm(nullptr) { SetBorderStyle(bsNone); }
     int subscriptionUpdates = 0;
     int optionsChanged = 0;
-    int markers = 0;
-    static constexpr UINT kMarker = WM_USER + 77;
 
   protected:
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_UPDATE_SUBSCRIPTION) ++subscriptionUpdates;
         if (m.Msg == WM_OPTIONS_CHANGED) ++optionsChanged;
-        if (m.Msg == kMarker) ++markers;
         TForm::WndProc(m);
     }
 };
@@ -81,14 +78,10 @@ class PageTest : public ::testing::Test {
                 if (!page->Cells->GetAt(i)->shown) return false;
             return true;
         }));
-        PumpFor(20);
+        Drain();
     }
     // Waits until everything queued before now has been handled.
-    void Drain() {
-        const int before = host.markers;
-        PostMessageA(host.GetHandle(), HostForm::kMarker, 0, 0);
-        ASSERT_TRUE(PumpUntil([&] { return host.markers > before; }));
-    }
+    void Drain() { vxtest::Drain(host.GetHandle()); }
     // Injected input is queued as it is sent, so a marker posted after the release is handled after it.
     void EndDrag(int x, int y) {
         MouseUp(Page(), x, y);
