@@ -95,6 +95,7 @@ class AnalysisMenuScreen : public testing::Test {
         if (index < 0) return {};
         std::vector<std::string> texts;
         bool seen = false;
+        HWND menuWindow = nullptr;
         // The chooser is asked again while the drop-down stays open: its texts are read at once, its picture once
         // it is painted (white item rows), then Escape closes it.
         VxSetPopupMenuChooser([&](const VxPopupMenuRequest& r, UINT&) {
@@ -114,13 +115,15 @@ class AnalysisMenuScreen : public testing::Test {
                 return false;
             packgrab::SavePng(grabName, pixels, w, h);
             seen = true;
+            menuWindow = r.menuWindow;
             PostMessageA(r.menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
             return false;
         });
         const RECT item = bar->ItemRects()[size_t(index)];
         vxtest::Click(bar->hwnd, item.left + 6, 12);
         EXPECT_TRUE(vxtest::PumpUntil([&] { return seen; }, 10000)) << "no drop-down";
-        vxtest::PumpFor(100);
+        // The chooser stays until Escape has closed the drop-down it answers.
+        EXPECT_TRUE(vxtest::PumpUntil([&] { return !menuWindow || !IsWindowVisible(menuWindow); }));
         vxtest::InstallDefaultPopupMenuChooser();
         return texts;
     }

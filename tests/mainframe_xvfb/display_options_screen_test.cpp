@@ -85,7 +85,7 @@ class DisplayOptionsOnScreen : public FrameOverCopper {
     }
     static void ClickOn(TWinControl* control) {
         Click(control->Handle, control->Width / 2, control->Height / 2);
-        PumpFor(20);
+        Drain(control->Handle);
     }
     static void TypeZoom(TXPEdit* edit, const std::string& text) {
         Click(edit->Handle, edit->Width / 2, edit->Height / 2);
@@ -144,7 +144,7 @@ TEST_F(DisplayOptionsOnScreen, TheBidAskZoomTypedInTheMenusDialogGrowsTheBoardsR
         return mrNone;
     });
     frame_->O2->Click();
-    PumpFor(100);
+    Drain(frame_->GetHandle());
     SaveGrab("display_options_board_after.png", board->DrawGrid1->GetHandle());
     EXPECT_TRUE(pageList);
     EXPECT_EQ(hotKeysInside, 1);

@@ -128,7 +128,7 @@ TEST_F(FrameBoardOnScreen, TheWheelOverTheBoardMovesItsRowThroughTheMainWindow) 
     SetFocus(frame_->GetHandle());
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == frame_->GetHandle(); }));
     Wheel(grid, 40, 60, -120);
-    PumpFor(100);
+    Drain(grid);
     EXPECT_EQ(board->wheelScrolling, 0);
     EXPECT_EQ(board->DrawGrid1->Row, before + 1);
 }

@@ -297,7 +297,7 @@ TEST_F(MainFrameOnScreen, ClosingWithAUserPageAsksTheExitQuestionAndWritesTheKey
     auto clickClose = [&] { vxtest::Click(frame_->MenuBar->hwnd, frame_->MenuBar->width - 6, 6); };
     clickClose();
     ASSERT_TRUE(vxtest::PumpUntil([&] { return boxes.Count() == 1; }));
-    vxtest::PumpFor(100);
+    vxtest::Drain(hwnd);
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(frame_->Page, &page);
     clickClose();

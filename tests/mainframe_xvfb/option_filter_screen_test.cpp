@@ -69,13 +69,13 @@ class OptionFilterOnSimulator : public FrameOnSimulator {
     }
     static void ClickBox(TWinControl* box) {
         Click(box->Handle, 6, 8);
-        PumpFor(30);
+        Drain(box->Handle);
     }
     static void TypeName(TXPComboBox* combo, const std::string& name) {
         HWND edit = GetWindow(combo->Handle, GW_CHILD);
         HWND target = edit ? edit : combo->Handle;
         Click(target, 10, 8);
-        PumpFor(30);
+        Drain(target);
         for (size_t i = 0; i < name.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(name[i]);
             if (c >= 0x81 && i + 1 < name.size()) {
@@ -191,9 +191,9 @@ TEST_F(OptionFilterOnSimulator, TheToolsItemRunsTheFilterAndANewBlockHoldsExactl
     std::sort(found.begin(), found.end());
     EXPECT_EQ(shown, found);
     board->Repaint();
-    PumpFor(500);
     packgrab::ScreenShot boardShot(frame_->GetHandle(), frame_->Width, frame_->Height);
-    if (PumpUntil([&] { return boardShot.Grab(); })) boardShot.Save("option_filter_block_board");
+    if (PumpUntil([&] { return boardShot.Grab() && boardShot.ShowsWindow(board->GetHandle()); }))
+        boardShot.Save("option_filter_block_board");
 }
 
 TEST_F(OptionFilterOnSimulator, AWithheldReplyEndsTheRunAfterTheTimersTicksAndAShortReplyChangesNoQuote) {

@@ -385,6 +385,7 @@ TEST_P(ContractBoxOfEachPanel, AnUnknownCodeIsRefusedWhenTheBoxIsLeft) {
         EXPECT_EQ(boxes.Asked()[0].textGbk, "指定的商品不存在或不可交易。  ");
         EXPECT_EQ(boxes.Asked()[0].captionGbk, "提示");
     }
+    Drain(frame_->GetHandle());
     PumpFor(50);
     EXPECT_EQ(boxes.Count(), asked);
 }
@@ -497,6 +498,7 @@ TEST_F(ContractBoxesOnScreen, LeavingPanelBsBoxForANewContractQueriesTheOpenable
     LeaveByEnter();
     ASSERT_TRUE(PumpUntil([&] { return !prices.empty(); }));
     EXPECT_EQ(prices, std::vector<double>{3501.0}) << "对手价 buys at ask 1";
+    Drain(frame_->GetHandle());
     PumpFor(50);
     EXPECT_EQ(boxes.Count(), 0u);
 }

@@ -91,7 +91,7 @@ TEST_F(OrderKeysOnScreen, LeavingTheHiddenPanelAsContractBoxKeepsPanelBsContract
         return focus == frame_->ComboBox1001->Handle || IsChild(frame_->ComboBox1001->Handle, focus);
     }));
     ASSERT_NO_FATAL_FAILURE(FocusBuyOpen());
-    PumpFor(300);
+    Drain(frame_->GetHandle());
     EXPECT_EQ(AnsiString(frame_->ComboBox1->Text), AnsiString("cu2601"));
     EXPECT_EQ(frame_->Trade->Entry.Contract, contract_.stkptr);
     EXPECT_EQ(std::string(AnsiString(frame_->XPEdit2->Text).c_str()), price_);
@@ -115,6 +115,7 @@ TEST_F(OrderKeysOnScreen, TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
         PressKey(frame_->XPButton32->Handle, '1', "1");
         ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
         EXPECT_EQ(boxes.Asked()[0].captionGbk, "确认") << boxes.LastText();
+        Drain(frame_->GetHandle());
         PumpFor(300);
         EXPECT_EQ(OrderRequests().size(), before) << "No sends nothing";
     }
@@ -131,6 +132,7 @@ TEST_F(OrderKeysOnScreen, TheDigitAsksTheConfirmationAndOnlyYesSendsTheOrder) {
     }
     EXPECT_TRUE(PumpUntil([&] { return frame_->Trade->Stores().orders.GetCount() == rows + 1; }))
         << "one new row in the order list";
+    Drain(frame_->GetHandle());
     PumpFor(300);
     EXPECT_EQ(frame_->Trade->Stores().orders.GetCount(), rows + 1);
 }
@@ -145,6 +147,7 @@ TEST_F(OrderKeysOnScreen, OneClickOrderingSendsOnceForAHeldKey) {
     for (int i = 0; i < 5; ++i) KeyDown(frame_->XPButton32->Handle, '1', "1");
     KeyUp(frame_->XPButton32->Handle, '1');
     ASSERT_TRUE(PumpUntil([&] { return OrderRequests().size() > before; }));
+    Drain(frame_->GetHandle());
     PumpFor(300);
     ASSERT_EQ(OrderRequests().size(), before + 1);
     EXPECT_EQ(WithoutPrice(OrderRequests().back()), Expected('0', '0'));
@@ -162,12 +165,14 @@ TEST_F(OrderKeysOnScreen, AKeyTypedWhileTheConfirmationIsUpSendsNothingMore) {
     VxSetMessageBoxResponder([&](const VxMessageBoxRequest&) {
         if (++boxes == 1) {
             PressKey(button, '1', "1");
+            Drain(frame_->GetHandle());
             PumpFor(300);
         }
         return IDYES;
     });
     PressKey(button, '1', "1");
     const bool sent = PumpUntil([&] { return OrderRequests().size() > before; });
+    Drain(frame_->GetHandle());
     PumpFor(300);
     VxSetMessageBoxResponder(nullptr);
     ASSERT_TRUE(sent);

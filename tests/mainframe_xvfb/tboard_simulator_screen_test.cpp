@@ -390,14 +390,14 @@ TEST_F(TBoardOnSimulator, ABoardRowsOptionQuoteItemOpensTheSeriesOnTheOptionAndA
     {
         const TRect focusCell = view->DrawGrid1->CellRect(view->DrawGrid1->LeftCol, view->FocusRow);
         Click(view->DrawGrid1->GetHandle(), focusCell.left + 4, (focusCell.top + focusCell.bottom) / 2);
-        PumpFor(50);
+        Drain(view->DrawGrid1->GetHandle());
     }
     for (int presses = 0; presses < 40; ++presses) {
         const int bottom = std::min<int>(view->DrawGrid1->TopRow + view->DrawGrid1->VisibleRowCount - 1,
                                          view->DrawGrid1->RowCount - 1);
         if (strikeOf(bottom) > s + 10 || bottom == view->DrawGrid1->RowCount - 1) break;
         PressKey(view->DrawGrid1->GetHandle(), VK_DOWN);
-        PumpFor(20);
+        Drain(view->DrawGrid1->GetHandle());
     }
     auto fill = [](int slot) { return COLORREF(ColorScheme.colors[slot]) & 0xFFFFFF; };
     auto cellPixel = [&](TMsgDrawGrid* g, int col, int row) {

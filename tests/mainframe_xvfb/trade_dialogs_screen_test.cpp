@@ -105,7 +105,7 @@ TEST_F(TradeDialogsScreen, TheOptionPagesAsTheTabsShowThem) {
         const TRect r = dialog.XPTabControl1->TabRect(tab);
         Click(dialog.XPTabControl1->Handle, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ASSERT_TRUE(PumpUntil([&] { return dialog.XPTabControl1->TabIndex == tab; })) << tab;
-        PumpFor(50);
+        Drain(dialog.Handle);
         const WindowImage image = GrabWindow(dialog.Handle);
         ASSERT_TRUE(image.Valid());
         SavePng(names[tab], image.pixels, image.width, image.height);
@@ -408,7 +408,7 @@ TEST_F(TradeDialogsAtThePaperBroker, AClickOnAPositionRowFocusesThePositionList)
     Click(f.XPListView3->Handle, cell.x, cell.y);
     ASSERT_TRUE(PumpUntil([&] { return AnsiString(f.ComboBox1001->Text) == "cu2601"; }))
         << AnsiString(f.ComboBox1001->Text).c_str();
-    PumpFor(100);
+    Drain(f.GetHandle());
     EXPECT_TRUE(f.XPListView3->Focused());
 }
 
