@@ -21,7 +21,7 @@
 #include "net/real_clnt.h"
 #include "net/request_queue.h"
 #include "tests/board/report_fixture.h"
-#include "tests/board/simulator_client.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 #include "views/mv_main.h"
@@ -79,7 +79,7 @@ class RankedBySimulator : public ::testing::Test {
         MainFrameHandle = host.GetHandle();
         TheRequestQueue.Reset();
         EXPECT_TRUE(sim.Start());
-        ConnectInfoClient(sim);
+        vxtest::ConnectInfoClient(sim);
         // The rights of the exchange a login granted (connecting starts without any).
         MarketRightTable[0] = {1000, 0xFFFFFFFFu};
     }

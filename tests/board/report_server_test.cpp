@@ -22,7 +22,7 @@
 #include "net/ranking_delivery.h"
 #include "net/request_queue.h"
 #include "report_fixture.h"
-#include "tests/board/simulator_client.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/info_rankings.h"
 #include "tools/quotesim/quote_sim.h"
 

@@ -23,6 +23,7 @@
 #include "tests/charts/tech_fixture.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/posted_messages.h"
+#include "tests/shared/simulator_login.h"
 #include "tools/quotesim/quote_sim.h"
 #include "tools/quotesim/realtime_feed.h"
 
@@ -142,12 +143,7 @@ class LiveChartOnScreen : private EveningClock, public TechTest {
         if (!PumpUntil([&] { return GetMarket(kEnergy)->marketClock.hour * 10000 >= int(hhmmss / 10000) * 10000; }))
             return nullptr;
         if (history) {
-            auto* info = new TNormalClnt;
-            EXPECT_TRUE(info->Create());
-            EXPECT_EQ(info->ConnectVia("127.0.0.1", sim_.Port(Channel::Info)), kPathOpen);
-            EXPECT_TRUE(sim_.WaitForClients(Channel::Info, 1, 20000));
-            EXPECT_TRUE(info->ArmEvents());
-            SetInfoClient(info);
+            ConnectInfoClient(sim_);
             // The info login's rights, which the history requests ask for.
             MarketRightTable[0] = {kEnergyId, 0xFFFFFFFFu};
         }

@@ -35,6 +35,7 @@
 #include "tests/shared/paper_trading.h"
 #include "tests/shared/png_grab.h"
 #include "tests/shared/scoped_user_path.h"
+#include "tests/shared/simulator_login.h"
 #include "tests/shared/table_fixture.h"
 #include "tests/shared/test_frame.h"
 #include "tools/marketgen/quote_book.h"
@@ -136,16 +137,7 @@ class TradeLoginFlowOnScreen : public testing::Test {
         // The markets as a start-up against the simulator builds them: the paper library trades its futures.
         ESockWnd::CreateShared();
         ASSERT_TRUE(sim_.Start());
-        {
-            TNormalClnt startUp;
-            ASSERT_TRUE(startUp.Create());
-            ASSERT_EQ(startUp.ConnectVia("127.0.0.1", sim_.Port(quotesim::Channel::Info)), kPathOpen);
-            ASSERT_GT(startUp.DownloadMarketInfo(), 0);
-            SetInfoClient(&startUp);
-            const bool built = markets_.Init();
-            SetInfoClient(nullptr);
-            ASSERT_TRUE(built);
-        }
+        ASSERT_TRUE(BuildMarketsFromSimulator(sim_, markets_));
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         ASSERT_TRUE(frame_->Trade->Bound());

@@ -59,6 +59,31 @@ inline bool LogInToSimulator(quotesim::QuoteSim& sim) {
     return sim.WaitForClients(Channel::Realtime, accepted + 1, 20000);
 }
 
+// The information client connected to a running simulator and set as the process's client, its events armed.
+inline void ConnectInfoClient(quotesim::QuoteSim& sim) {
+    auto* client = new TNormalClnt;
+    EXPECT_TRUE(client->Create());
+    EXPECT_EQ(client->ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)), kPathOpen);
+    EXPECT_TRUE(sim.WaitForClients(quotesim::Channel::Info, 1, 20000));
+    EXPECT_TRUE(client->ArmEvents());
+    SetInfoClient(client);
+}
+
+// The fixture's markets built from a running simulator's market information as the start-up builds them, through a
+// client of their own that is gone after.
+template <class Markets>
+bool BuildMarketsFromSimulator(quotesim::QuoteSim& sim, Markets& markets) {
+    TNormalClnt startUp;
+    if (!startUp.Create() || startUp.ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)) != kPathOpen)
+        return false;
+    const int served = startUp.DownloadMarketInfo();
+    EXPECT_EQ(served, int(sim.Market().Markets().size()));
+    SetInfoClient(&startUp);
+    const bool built = markets.Init();
+    SetInfoClient(nullptr);
+    return served > 0 && built;
+}
+
 // The simulator started with a feed that moves only as the test pushes it, from 5 January 2026 10:00, and the
 // fixture's markets built from the simulator's market information as the start-up builds them.
 template <class Markets>
@@ -70,13 +95,7 @@ std::unique_ptr<quotesim::RealtimeFeed> StartPausedSimulator(quotesim::QuoteSim&
     options.timed = false;
     auto feed = std::make_unique<quotesim::RealtimeFeed>(sim.Market(), options);
     feed->Serve(sim);
-    TNormalClnt startUp;
-    EXPECT_TRUE(startUp.Create());
-    EXPECT_EQ(startUp.ConnectVia("127.0.0.1", sim.Port(quotesim::Channel::Info)), kPathOpen);
-    EXPECT_EQ(startUp.DownloadMarketInfo(), int(sim.Market().Markets().size()));
-    SetInfoClient(&startUp);
-    EXPECT_TRUE(markets.Init());
-    SetInfoClient(nullptr);
+    EXPECT_TRUE(BuildMarketsFromSimulator(sim, markets));
     return feed;
 }
 
