@@ -106,9 +106,8 @@ TEST_F(ViewCommandsScreen, KLineButtonOpensTheClickedRowsChartPageDownStepsAndRe
     Key("Next");
     EXPECT_TRUE(WaitForBars(third, thirdBefore, 30)) << "PageDown did not step to the next row's contract";
 
-    // 数据刷新 by its hot key, given one in the user's keys: the chart's bars asked for again (past the two seconds
-    // a reload of one contract waits).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // 数据刷新 by its hot key, given one in the user's keys: the chart's bars asked for again. Only a reload holds
+    // off another of the same contract for two seconds; opening and stepping do not, so this one goes at once.
     const size_t reloadBefore = BarsOf(third);
     Click(900, 500);
     Key("ctrl+e");
