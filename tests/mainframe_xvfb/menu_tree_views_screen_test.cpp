@@ -4,11 +4,17 @@
 // window, and comes back to the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mainframe/page_bar.h"
 #include "tests/mainframe_xvfb/menu_tree_fixture.h"
 
 using namespace vxtest;
@@ -221,5 +227,114 @@ TEST_F(MenuTreeViews, TheRefreshItemReloadsATrendOrCandlestickChartAndLeavesABoa
             if ((!c.waitsFor || kind == c.waitsFor) && n > (before.count(kind) ? before.at(kind) : 0))
                 effect += "asked:" + kind + ";";
         EXPECT_EQ(effect.empty() ? "none" : effect, c.effect);
+    }
+}
+
+namespace {
+
+// Two pages of the user's own, PageA and PageB, copies of the start page under their names, beside the start page
+// in 页面 › 导入页面.
+void LayUserPages(const RuntimeTree& tree) {
+    std::ifstream in(tree.Cfg() + "/vavuri0.ppg", std::ios::binary);
+    const std::string start{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(start.size(), 72u);
+    std::filesystem::create_directories(tree.User());
+    int number = 0;
+    for (const char* name : {"PageA", "PageB"}) {
+        std::string page = start;
+        std::fill(page.begin() + 8, page.begin() + 72, '\0');  // the name field after the magic
+        page.replace(8, strlen(name), name);
+        std::ofstream(tree.User() + "/vxpage" + std::to_string(number++) + ".ppg", std::ios::binary) << page;
+    }
+}
+
+}  // namespace
+
+class PagesOnSimulator : public MenuTreeOnSimulator {
+  protected:
+    PagesOnSimulator() : MenuTreeOnSimulator([this] { LayUserPages(markets_.Tree()); }) {}
+
+    // 页面 › 导入页面 › the page of that name clicked; done once the page holds it.
+    void ImportPage(const std::string& name) {
+        int number = 0;
+        for (int i = 0; i < frame_->N8->Count; ++i)
+            if (AnsiString(frame_->N8->Items[i]->Caption).c_str() == name) number = int(frame_->N8->Items[i]->Tag);
+        ASSERT_GT(number, 0) << name << " is not listed";
+        const std::string path = GetPageSide()->PageAt(number - 1).path;
+        ASSERT_TRUE(PeekMenu(frame_->N7));
+        for (int i = 0; i < frame_->N8->Count; ++i)
+            if (frame_->N8->Items[i]->Tag == number) {
+                ASSERT_NO_FATAL_FAILURE(ClickMenuItem(frame_->N8->Items[i]));
+                break;
+            }
+        ASSERT_TRUE(PumpUntil([&] { return frame_->Page && frame_->Page->PageName() == path; })) << name;
+    }
+    // The page's cells by view, and the candlestick chart's indicators by pane: "board kline K+MA/VOL/KDJ".
+    std::string Cells() const {
+        std::string cells;
+        for (int i = 0; i < frame_->Page->CellCount(); ++i)
+            cells += (i ? " " : "") + ViewKindName(frame_->Page->CellViewKind(i));
+        TMultiViewMain* page = FramePageView(frame_->Page);
+        if (auto* chart = dynamic_cast<TTechForm*>(page ? page->FindView(ViewKind::KLine, true) : nullptr)) {
+            cells += " ";
+            bool first = true;
+            for (const CVxIndex* pane : chart->panes) {
+                if (!pane) continue;
+                cells += first ? "" : "/";
+                first = false;
+                for (const CVxIndex* index = pane; index; index = index->next)
+                    cells += std::string(index == pane ? "" : "+") + index->name;
+            }
+        }
+        return cells;
+    }
+    // The active cell switched through 页面 > 窗口内容.
+    void ShowInCell(TMenuItem* item, ViewKind kind) {
+        ASSERT_NO_FATAL_FAILURE(ClickMenuItem(item));
+        ASSERT_TRUE(PumpUntil([&] {
+            return frame_->Page->ActiveCell() >= 0 && frame_->Page->CellViewKind(frame_->Page->ActiveCell()) == kind;
+        }));
+    }
+    // 特色功能 › 选择指标 › the indicator, over the active cell's candlestick chart clicked into focus.
+    void ChooseIndicator(const std::string& name) {
+        HWND cell = frame_->Page->ActiveCellWindow();
+        RECT r{};
+        GetClientRect(cell, &r);
+        Click(cell, r.right / 2, r.bottom / 2);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == cell || IsChild(cell, GetFocus()); }));
+        ASSERT_TRUE(PeekMenu(frame_->N70));  // its opening builds the indicator groups
+        std::vector<std::vector<int>> leaves;
+        Leaves(frame_->N82, {frame_->MainMenu1->Items->IndexOf(frame_->N70), frame_->N70->IndexOf(frame_->N82)},
+               leaves);
+        for (const std::vector<int>& path : leaves) {
+            TMenuItem* item = Resolve(frame_->MainMenu1->Items, path);
+            const std::string caption = AnsiString(item->Caption).c_str();
+            if (caption.substr(0, caption.find(' ')) != name) continue;
+            ASSERT_NO_FATAL_FAILURE(ClickMenuItem(item));
+            ASSERT_TRUE(PeekMenu(frame_->MenuItem166));
+            return;
+        }
+        FAIL() << name << " is not in the menu";
+    }
+};
+
+// With 自动保存页面 ticked, a cell turned into a candlestick chart with KDJ in its last pane is still there after
+// 页面 › 导入页面 › another page and back: on the start page as on a page of the user's own.
+TEST_F(PagesOnSimulator, APageLeftThroughTheImportListKeepsItsChartAndIndicatorWithAutomaticSave) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Board() != nullptr; }));
+    ASSERT_TRUE(frame_->N17->Checked) << "自动保存页面 is ticked on a fresh start";
+    for (const char* name : {"起始页", "PageA"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(ImportPage(name));
+        const std::string shipped = Cells();
+        ASSERT_NO_FATAL_FAILURE(ShowInCell(frame_->N16, ViewKind::KLine));
+        ASSERT_NO_FATAL_FAILURE(ChooseIndicator("KDJ"));
+        ASSERT_TRUE(PumpUntil([&] { return Cells().find("/KDJ") != std::string::npos; })) << Cells();
+        const std::string changed = Cells();
+        ASSERT_NE(changed, shipped);
+        ASSERT_NO_FATAL_FAILURE(ImportPage("PageB"));
+        ASSERT_NO_FATAL_FAILURE(ImportPage(name));
+        EXPECT_TRUE(PumpUntil([&] { return Cells() == changed; })) << Cells() << " instead of " << changed;
     }
 }
