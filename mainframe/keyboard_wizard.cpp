@@ -63,15 +63,13 @@ TSmartKB* KeyboardWizard() {
     return Wizard;
 }
 
-void UseKeyboardWizard() {
-    FrameEntries& entries = MainFrameEntries();
-    entries.CreateKeyboardWizard = [](TMFrame& frame) {
-        if (!Wizard) Wizard = new TSmartKB(&frame);
-    };
-    entries.DestroyKeyboardWizard = [](TMFrame&) {
-        delete Wizard;
-        Wizard = nullptr;
-    };
+void CreateKeyboardWizard(TMFrame& frame) {
+    if (!Wizard) Wizard = new TSmartKB(&frame);
+}
+
+void DestroyKeyboardWizard() {
+    delete Wizard;
+    Wizard = nullptr;
 }
 
 bool TakeIntoOpenContractPicker(const STKPTR& instrument) {

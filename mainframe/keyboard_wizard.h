@@ -8,8 +8,9 @@ struct MSG;
 class TMFrame;
 class TSmartKB;
 
-// Fills the frame's entries that make and free the wizard and install the hook; before the frame is made.
-void UseKeyboardWizard();
+// The frame's create step makes the wizard; its close (or its end) frees it.
+void CreateKeyboardWizard(TMFrame& frame);
+void DestroyKeyboardWizard();
 // Sets the charts' contract picker service: the picker shown modally, registered as the open one meanwhile.
 void UseContractPicker();
 // The frame's wizard, or null before it is made.

@@ -131,21 +131,6 @@ struct FrameBinding {
     std::string handler;
 };
 
-// Entries of subsystems that the shell's steps call; empty until their folder fills them, and a step whose entry
-// is empty does nothing. Filled before the frame is made.
-struct FrameEntries {
-#define VX_FRAME_ENTRY(name, ...) std::function<__VA_ARGS__> name;
-#include "mainframe/tmframe_entries.inc"
-#undef VX_FRAME_ENTRY
-};
-FrameEntries& MainFrameEntries();
-// The entries that are empty now, by name, in table order.
-std::vector<std::string> EmptyFrameEntries();
-// The entries waiting for an area not built yet (trading, news and message windows, the web menus, the
-// T-board's tables): each does nothing until its folder fills it. A start-up
-// test holds the program to this list, so an entry leaves it when its area lands.
-inline constexpr const char* kEntriesAwaitingAreas[] = {"UpdateSubscription"};
-
 // The support client's windows are asked to quit (WM_PEER_CLOSE); the enumeration callback always goes on.
 void CloseSupportClient();
 BOOL PostPeerCloseToProcessWindows(HWND window, LPARAM processId);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analytics/data_center.h"
+#include "board/table_defs.h"
 #include "charts/line_tool_box.h"
 #include "controls/menu_bar.h"
 #include "controls/owner_draw_panel.h"
@@ -20,6 +21,8 @@
 #include "core/util_globals.h"
 #include "core/window_messages.h"
 #include "info/web_news_thread.h"
+#include "mainframe/frame_page.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/step_list.h"
@@ -47,10 +50,6 @@
 #include "trading/trading_page.h"
 
 namespace {
-
-void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
-    if (entry) entry(frame);
-}
 
 // A page under the default page's name keeps no changes: its close asks whether to save it as a new page.
 bool IsDefaultPageName(const char* name) {
@@ -188,7 +187,7 @@ void DropConnections(TMFrame& frame) {
 }
 
 void CloseToolWindows(TMFrame& frame) {
-    Run(MainFrameEntries().DestroyKeyboardWizard, frame);
+    DestroyKeyboardWizard();
     if (frame.LineToolBox) {
         SendMessageA(frame.LineToolBox->GetHandle(), WM_CLOSE, 0, 0);
         delete frame.LineToolBox;
@@ -218,7 +217,7 @@ void SaveDisplaySwitches(TMFrame& frame) {
 }
 
 void SaveTablesAndAlarms(TMFrame& frame) {
-    Run(MainFrameEntries().SaveTableDefs, frame);
+    SaveTableDefs();
     SaveOptionTableDefs();
     frame.CloseAlarmWindows();
     frame.DestroyAlarms();
@@ -229,7 +228,7 @@ void ClosePage(TMFrame& frame) {
     if (!frame.Page) return;
     const char* name = frame.Page->PageName();
     if (*name) WriteLastPageFile(name);
-    Run(MainFrameEntries().ClosePage, frame);
+    CloseFramePage(frame);
     frame.Page = nullptr;
     CloseSplitterOverlay();
 }
@@ -256,7 +255,7 @@ void FreeShared(TMFrame& frame) {
     delete frame.Blocks;
     frame.Blocks = nullptr;
     if (frame.MenuBar) frame.MenuBar->Destroy();
-    Run(MainFrameEntries().FreeTableDefs, frame);
+    FreeTableDefs();
     ESockWnd::DeleteShared();
 }
 

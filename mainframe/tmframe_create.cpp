@@ -18,6 +18,7 @@
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/frame_page_side.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/shell_state.h"
 #include "mainframe/tmframe.h"
 #include "net/esock_wnd.h"
@@ -45,14 +46,9 @@ int TitleWidth(HWND window, const char* title) {
     return size.cx;
 }
 
-void Run(const std::function<void(TMFrame&)>& entry, TMFrame& frame) {
-    if (entry) entry(frame);
-}
-
 }  // namespace
 
 void TMFrame::FormCreate(TObject*) {
-    FrameEntries& entries = MainFrameEntries();
     // 1. The trading area's subclassed windows.
     SubclassTradeWindows();
 
@@ -100,7 +96,7 @@ void TMFrame::FormCreate(TObject*) {
     InitAverageModeItems(*this);
     WindowState = wsMaximized;
     LoadViewTimings();
-    Run(entries.CreateKeyboardWizard, *this);
+    CreateKeyboardWizard(*this);
     Page = nullptr;
 
     // 13. The online-support item.

@@ -18,6 +18,7 @@
 #include "controls/tool_tip.h"
 #include "info/news_index.h"
 #include "mainframe/frame_line_tools.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_bar.h"
 #include "mainframe/quote_strip.h"
 #include "mainframe/shell_frame.h"
@@ -41,21 +42,6 @@
 const char* const kFrameFormEvents =
     "OnActivate=FormActivate OnClose=FormClose OnCloseQuery=FormCloseQuery OnCreate=FormCreate "
     "OnResize=FormResize OnShow=FormShow";
-
-FrameEntries& MainFrameEntries() {
-    static FrameEntries entries;
-    return entries;
-}
-
-std::vector<std::string> EmptyFrameEntries() {
-    std::vector<std::string> empty;
-    const FrameEntries& entries = MainFrameEntries();
-#define VX_FRAME_ENTRY(name, ...) \
-    if (!entries.name) empty.push_back(#name);
-#include "mainframe/tmframe_entries.inc"
-#undef VX_FRAME_ENTRY
-    return empty;
-}
 
 namespace {
 
@@ -260,6 +246,8 @@ TMFrame::TMFrame(TComponent* owner) : TForm(owner) {
 }
 
 TMFrame::~TMFrame() {
+    // The wizard is the frame's child: it goes with a frame closed without its shutdown too.
+    DestroyKeyboardWizard();
     if (Application->OnHint) Application->OnHint = nullptr;
     if (hookedFrame_) *hookedFrame_ = nullptr;
     delete ToolTip;

@@ -3,8 +3,5 @@
 #include "mainframe/tmframe.h"
 
 void TMFrame::UpdateSubscription(bool incremental) {
-    if (auto& entry = MainFrameEntries().UpdateSubscription)
-        entry(*this, incremental);
-    else
-        UpdateFrameSubscription(*this, incremental);
+    UpdateFrameSubscription(*this, incremental);
 }

@@ -7,10 +7,10 @@
 #include "core/current_packed_time.h"
 #include "core/refer_mgr.h"
 #include "core/workday_mgr.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/page_views.h"
 #include "options/tboard_view.h"
 #include "startup/process_entry.h"
-#include "startup/program_entries.h"
 #include "startup/util_data.h"
 #include "win32/layer.h"
 #include "win32/winuser.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         RegisterOptionsCalculator();
         RegisterPageViews();
         SetTBoardColumnEditor(EditTBoardColumns);
-        FillProgramEntries();
+        UseContractPicker();
         TUtilData utilData;
         code = WinMain();
     }

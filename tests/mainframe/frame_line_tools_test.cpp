@@ -60,7 +60,6 @@ class FrameLineTools : public testing::Test {
         CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }

@@ -17,6 +17,7 @@
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/shell_page_fake.h"
 #include "tests/shared/test_frame.h"
+#include "tests/shared/watched_subscription.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
 #include "views/contract_step_list.h"
@@ -132,18 +133,13 @@ class FrameWithPanels : public testing::Test {
         CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make() {
-        MainFrameEntries().UpdateSubscription = [this](TMFrame&, bool incremental) {
-            subscriptions_.push_back(incremental);
-        };
         SetLoginFormEntry([](HWND, bool) { return 1; });
         frame_ = new TMFrame(nullptr);
         frame_->Page = &page_;
         HideStrip(*frame_);
-        subscriptions_.clear();
         return frame_;
     }
     void WriteLastPage(const std::string& text) {
@@ -157,7 +153,6 @@ class FrameWithPanels : public testing::Test {
     FakePage page_;
     FakePageSide side_;
     TMFrame* frame_ = nullptr;
-    std::vector<bool> subscriptions_;
 };
 
 }  // namespace paneltest

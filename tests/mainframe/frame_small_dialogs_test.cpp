@@ -51,7 +51,6 @@ class FrameSmallDialogs : public testing::Test {
         VxSetPopupMenuChooser(nullptr);
         CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     // Answers the next modal form with what the check gives, noting the flags it was shown under.

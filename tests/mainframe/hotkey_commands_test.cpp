@@ -71,7 +71,6 @@ class CommandPage : public paneltest::FakePage {
 class FrameMarkets : public paneltest::FrameWithPanels {
   protected:
     FrameMarkets() {
-        UseKeyboardWizard();
         LoadHotKeys();
         Make();
         commandPage.active = 0;
@@ -91,7 +90,7 @@ class FrameMarkets : public paneltest::FrameWithPanels {
         szA = BlockMakeVariety("深证A股", 1, 0);
     }
     ~FrameMarkets() override {
-        if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
+        DestroyKeyboardWizard();
         Application->OnMessage = nullptr;
         vxtest::InstallDefaultModalFormResponder();
         BlockClearAll(true);

@@ -109,7 +109,6 @@ class HotkeyViews : public testing::Test {
         RegisterQuoteBoard();
         RegisterViewClass(ViewKind::Trend, MakeStandIn);
         RegisterViewClass(ViewKind::KLine, MakeStandIn);
-        UseKeyboardWizard();
         LoadHotKeys();
         frame_ = shipped_.Make(true);
         // Made after the frame: the markets' tree is a runtime tree of its own.
@@ -127,7 +126,7 @@ class HotkeyViews : public testing::Test {
         memcpy(CycleOrderIds, savedIds, sizeof savedIds);
         memcpy(CycleOrderShown, savedShown, sizeof savedShown);
         vxtest::InstallDefaultModalFormResponder();
-        if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
+        DestroyKeyboardWizard();
         Application->OnMessage = nullptr;
         shipped_.Close(false);
         BlockClearAll(true);

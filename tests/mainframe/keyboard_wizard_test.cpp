@@ -43,7 +43,6 @@ class WizardPage : public paneltest::FakePage {
 class FrameWizard : public paneltest::FrameWithPanels {
   protected:
     FrameWizard() {
-        UseKeyboardWizard();
         Make();
         page_.active = 0;
         frame_->Page = &page_;
@@ -60,7 +59,7 @@ class FrameWizard : public paneltest::FrameWithPanels {
         EXPECT_TRUE(Application->OnMessage != nullptr);
     }
     ~FrameWizard() override {
-        if (KeyboardWizard()) MainFrameEntries().DestroyKeyboardWizard(*frame_);
+        DestroyKeyboardWizard();
         Application->OnMessage = nullptr;
         vxtest::InstallDefaultModalFormResponder();
         HotKeysBlocked = 0;

@@ -240,17 +240,19 @@ using StripOnFrame = paneltest::FrameWithPanels;
 
 TEST_F(StripOnFrame, MenuSwitchShowsAndHidesStripAndSplitter) {
     Make();
+    vxtest::WatchedSubscription subscription;
+    subscription.Mark(*frame_, true);
     frame_->Q1->Click();
     EXPECT_TRUE(frame_->Q1->Checked);
     EXPECT_TRUE(frame_->DrawGrid1->Visible);
     EXPECT_TRUE(frame_->Splitter1->Visible);
-    ASSERT_EQ(subscriptions_.size(), 1u);
-    EXPECT_TRUE(subscriptions_[0]);
+    EXPECT_TRUE(subscription.Sent()) << "the shown strip's cards are subscribed";
+    subscription.Mark(*frame_, true);
     frame_->N41->Click();
     EXPECT_FALSE(frame_->Q1->Checked);
     EXPECT_FALSE(frame_->DrawGrid1->Visible);
     EXPECT_FALSE(frame_->Splitter1->Visible);
-    EXPECT_EQ(subscriptions_.size(), 2u);
+    EXPECT_TRUE(subscription.Sent()) << "the hidden strip's cards leave the subscription";
     frame_->Q1->Click();
     frame_->Q1->Click();
     EXPECT_FALSE(frame_->DrawGrid1->Visible);
@@ -277,14 +279,15 @@ TEST_F(StripOnFrame, TheStripsBlockIsChosenInThePickerOfTheUsersBlocks) {
         vxtest::PumpUntil([&] { return picker->chosen; });
         return mrOk;
     });
-    const size_t subscribed = subscriptions_.size();
+    vxtest::WatchedSubscription subscription;
+    subscription.Mark(*frame_, true);
     frame_->N34->Click();
     EXPECT_EQ(caption, "选择报价排板块");
     EXPECT_TRUE(held);
     EXPECT_FALSE(HotKeysBlocked);
     EXPECT_EQ(frame_->StripBlock, fav);
     EXPECT_EQ(frame_->StripBlockId, fav->blockId);
-    EXPECT_EQ(subscriptions_.size(), subscribed + 1) << "the strip's contracts are subscribed";
+    EXPECT_TRUE(subscription.Sent()) << "the strip's contracts are subscribed";
 
     SetModalFormResponder([](TCustomForm*) { return mrCancel; });
     frame_->N34->Click();
@@ -395,7 +398,6 @@ class StripQuotesOnFrame : public testing::Test {
         if (frame_) frame_->StripBlock = nullptr;
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     void SetUp() override { ASSERT_TRUE(markets_.Init()); }

@@ -86,7 +86,6 @@ class StatusTrend : public testing::Test {
         RegisterViewClass(ViewKind::Trend, nullptr);
         DataCenter::FreeInstance();
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     TMultiViewMain* Page() const { return FramePageView(frame_->Page); }

@@ -81,19 +81,20 @@ TEST_F(SystemTools, TheSchemeButtonCyclesThroughThreeSchemesAndTheCurrentItemCha
     config->WriteInt(CFG_CLRFONT, "Color1", "COLOR17", 0x00FF00);
     LastTheme = 0;
     Make();
+    vxtest::WatchedSubscription subscription;
     ASSERT_EQ(frame_->N33->Count, 3);
     const std::vector<std::pair<int, TColor>> steps = {{1, 0x00FF00}, {2, 0x123456}, {0, 0x0000FF}};
     for (const auto& [scheme, colour] : steps) {
-        subscriptions_.clear();
+        subscription.Mark(*frame_, false);
         frame_->ToolButton15->Click();
         EXPECT_EQ(LastTheme, scheme);
         EXPECT_TRUE(frame_->N33->Items[scheme]->Checked) << scheme;
         EXPECT_EQ(frame_->DrawGrid1->Color, colour) << scheme;
-        EXPECT_EQ(subscriptions_, std::vector<bool>{false}) << "the whole subscription again";
+        EXPECT_TRUE(subscription.Sent()) << "the whole subscription again";
     }
-    subscriptions_.clear();
+    subscription.Mark(*frame_, true);
     frame_->N33->Items[0]->Click();
-    EXPECT_TRUE(subscriptions_.empty()) << "the current scheme again";
+    EXPECT_FALSE(subscription.Sent()) << "the current scheme again";
     frame_->N33->Items[2]->Click();
     EXPECT_EQ(LastTheme, 2);
     EXPECT_EQ(frame_->DrawGrid1->Color, TColor(0x123456));

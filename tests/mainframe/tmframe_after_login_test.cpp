@@ -45,7 +45,6 @@ class AfterLogin : public testing::Test {
     ~AfterLogin() override {
         CloseTestFrame(frame_, false);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1, std::function<void()> atLogin = nullptr) {
@@ -174,7 +173,6 @@ TEST_F(AfterLogin, TheQuoteStripFollowsItsSettingsAndABlockNameNamingNoBlockGive
         EXPECT_GT(frame_->DrawGrid1->DefaultRowHeight, 10);
         EXPECT_EQ(frame_->DrawGrid1->Width, frame_->DrawGrid1->DefaultColWidth * c.expectedColumns);
         CloseTestFrame(frame_, false);
-        MainFrameEntries() = FrameEntries();
     }
 }
 

@@ -77,7 +77,6 @@ class FrameMessages : public testing::Test {
         client_.reset();
         if (frame_) CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
 

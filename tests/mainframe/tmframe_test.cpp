@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board/table_defs.h"
 #include "charts/chart_services.h"
 #include "charts/line_object.h"
 #include "charts/line_tool_box.h"
@@ -32,6 +34,7 @@
 #include "mainframe/frame_chart_links.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/frame_subscription.h"
+#include "mainframe/keyboard_wizard.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
 #include "marketdata/blocks.h"
@@ -46,6 +49,7 @@
 #include "tests/shared/posted_messages.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "tests/shared/watched_subscription.h"
 #include "vcl/application.h"
 #include "vcl/label.h"
 #include "vcl/listbox.h"
@@ -104,7 +108,6 @@ class Frame : public testing::Test {
     void TearDown() override {
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         TraderApi = {};
         FinalizeOrder = nullptr;
@@ -275,8 +278,10 @@ TEST_F(Frame, CreationReadsTheTradingHeightTheMenuCaptionTheTitleAndTheSupportMo
 
 TEST_F(Frame, ThePositionBooksLinesJoinTheSubscription) {
     Make();
-    std::vector<bool> resubscribed;
-    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { resubscribed.push_back(incremental); };
+    TestPage page;
+    frame_->Page = &page;
+    vxtest::WatchedSubscription subscription;
+    subscription.Mark(*frame_, true);
     TradeStores& stores = frame_->Trade->Stores();
     CContractInfo contract{};
     strcpy(contract.code, "cu2405");
@@ -290,7 +295,7 @@ TEST_F(Frame, ThePositionBooksLinesJoinTheSubscription) {
     trade.price = 70000;
     UpdatePositionBook(*frame_->Trade, trade);
     ASSERT_EQ(stores.positions.GetCount(), 1);
-    EXPECT_EQ(resubscribed, std::vector<bool>{true}) << "a new line renews the subscription incrementally";
+    EXPECT_TRUE(subscription.Sent()) << "a new line renews the subscription";
 
     InvestorPosition_Lite line = stores.positions.GetItems()[0];
     line.stkptr = 3u | 7u << 16;
@@ -411,29 +416,38 @@ TEST_F(Frame, TheCloseQuestionFollowsThePageName) {
 
 TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     std::vector<std::string> order;
-    FrameEntries& e = MainFrameEntries();
-    auto record = [&](const char* step) { return [&order, step](TMFrame&) { order.push_back(step); }; };
     BindAccountLibrary(&order);
-    e.DestroyKeyboardWizard = record("keyboard wizard");
-    e.SaveTableDefs = record("table defs");
     // The T-board's column layout is written between the boards' tables and the alarms.
     TBoardLayout layout;
     LoadOptionTableDefs(layout);
     layout.ColumnCount = 1;
     SyncTableDef(layout, true);
+    // The boards' shared column tables, as the first board loads them.
+    QuoteTableDefsBlock tables{};
+    tables.count[0] = 1;
+    tables.id[0][0] = 7;
+    QuoteTableDefs = &tables;
     // The alarms go after the T-board's columns and before the page, their file saved as they go.
-    e.ClosePage = [&](TMFrame& f) {
-        const bool saved = tree_.ReadFile("VexaUser/Setting.ini").find("[OpCTableDef]") != std::string::npos;
-        if (saved) order.push_back("option table defs");
-        if (!f.Alarm && tree_.Exists("VexaUser/ALARM.SET")) order.push_back("alarms");
+    struct ClosingPage : TestPage {
+        std::function<void()> closing;
+        HWND Window() const override {
+            if (closing) closing();
+            return nullptr;
+        }
+    } page;
+    page.closing = [&] {
+        if (order.empty() || order.back() != "trading") return;
+        const std::string settings = tree_.ReadFile("VexaUser/Setting.ini");
+        if (settings.find("[TableDef1]") != std::string::npos && QuoteTableDefs) order.push_back("table defs");
+        if (settings.find("[OpCTableDef]") != std::string::npos) order.push_back("option table defs");
+        if (!frame_->Alarm && tree_.Exists("VexaUser/ALARM.SET")) order.push_back("alarms");
         order.push_back("page");
     };
-    e.FreeTableDefs = record("table buffer");
     tree_.WriteFile("VexaUser/8001/Consign.ini", "");
     Make();
     frame_->CreateAlarms();
     frame_->Show();
-    TestPage page;
+    ASSERT_NE(KeyboardWizard(), nullptr);
     page.name = "..\\cfg\\mypage.ppg";
     frame_->Page = &page;
     frame_->Panel7->Visible = true;
@@ -441,8 +455,9 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
     frame_->Timer3->Enabled = true;  // a background reconnect's watchdog
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
-    EXPECT_EQ(order, (std::vector<std::string>{"trading", "keyboard wizard", "table defs", "option table defs",
-                                               "alarms", "page", "table buffer"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"trading", "table defs", "option table defs", "alarms", "page"}));
+    EXPECT_EQ(KeyboardWizard(), nullptr);
+    EXPECT_EQ(QuoteTableDefs, nullptr) << "the table buffer is freed";
     EXPECT_EQ(frame_->Page, nullptr);
     EXPECT_EQ(frame_->Blocks, nullptr) << "the block tables are freed";
     EXPECT_FALSE(frame_->Timer1->Enabled);
@@ -465,7 +480,6 @@ TEST_F(Frame, ShutdownRunsItsStepsInOrderAndWritesThePlacementAndTheLastPage) {
 // With 自动保存页面 on, the page the trader changed (its cell split in two) is saved in place as the program ends, so
 // the next start shows it as it was left.
 TEST_F(Frame, TheProgramsCloseSavesTheChangedPageInPlaceForTheNextStart) {
-    MainFrameEntries().ClosePage = CloseFramePage;
     std::filesystem::copy_file(tree_.Cfg() + "/vavuri0.ppg", tree_.User() + "/vxpage0.ppg");
     std::string last(260, '\0');
     const std::string page = "..\\..\\VexaUser\\vxpage0.ppg";
@@ -492,7 +506,6 @@ TEST_F(Frame, TheProgramsCloseSavesTheChangedPageInPlaceForTheNextStart) {
 
 // Nothing armed may fire while the trading side is released, and the page's splitter overlay goes with the page.
 TEST_F(Frame, TheCloseDisarmsTheAutomaticOrdersAndClosesTheSplitterOverlay) {
-    MainFrameEntries().ClosePage = CloseFramePage;
     Make()->Show();
     ASSERT_NE(frame_->Page, nullptr);
     ASSERT_NE(TranspWnd, nullptr);
@@ -511,11 +524,9 @@ TEST_F(Frame, TheCloseDisarmsTheAutomaticOrdersAndClosesTheSplitterOverlay) {
 }
 
 TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
-    std::vector<std::string> order;
-    FrameEntries& e = MainFrameEntries();
     BindAccountLibrary(nullptr);
-    e.ClosePage = [&](TMFrame&) { order.push_back("page"); };
-    e.FreeTableDefs = [&](TMFrame&) { order.push_back("table buffer"); };
+    QuoteTableDefsBlock tables{};
+    QuoteTableDefs = &tables;
     // Folders where the account's trading settings and the last page's file would go.
     std::filesystem::create_directories(tree_.User() + "/8001/Consign.ini");
     std::filesystem::create_directories(tree_.User() + "/LP3.DAT");
@@ -528,7 +539,8 @@ TEST_F(Frame, AFileThatCannotBeWrittenLosesItsOwnKeysAndShutdownGoesOn) {
     frame_->Panel7->Height = 300;
     frame_->Shell->SkipCloseConfirm = true;
     frame_->Close();
-    EXPECT_EQ(order, (std::vector<std::string>{"page", "table buffer"}));
+    EXPECT_EQ(frame_->Page, nullptr);
+    EXPECT_EQ(QuoteTableDefs, nullptr) << "the table buffer is freed";
     EXPECT_EQ(GetPrivateProfileIntA("UI", "WndHeight", 0, "..\\..\\VexaUser\\Consign.ini"), 300u);
     EXPECT_EQ(Setting("WndPos").substr(0, 2), "2,");
     EXPECT_TRUE(std::filesystem::is_directory(tree_.User() + "/LP3.DAT"));
@@ -572,8 +584,10 @@ TEST_F(Frame, ResizingFitsTheQuoteStripColumnsToTheWidth) {
         int width, columns, expected;
     };
     Make();
-    std::vector<bool> resubscribed;
-    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { resubscribed.push_back(incremental); };
+    TestPage page;
+    frame_->Page = &page;
+    vxtest::WatchedSubscription subscription;
+    subscription.Mark(*frame_, true);
     frame_->WindowState = wsNormal;
     frame_->DrawGrid1->Visible = true;
     frame_->DrawGrid1->DefaultColWidth = 130;
@@ -582,8 +596,7 @@ TEST_F(Frame, ResizingFitsTheQuoteStripColumnsToTheWidth) {
         frame_->SetBounds(0, 0, c.width, 600);
         EXPECT_EQ(frame_->DrawGrid1->ColCount, c.expected) << c.width;
     }
-    EXPECT_FALSE(resubscribed.empty());
-    EXPECT_TRUE(resubscribed.back());
+    EXPECT_TRUE(subscription.Sent()) << "the strip's new cards are subscribed";
 }
 
 TEST_F(Frame, ActivationReachesThePagesActiveCellOnceThePageExists) {

@@ -29,6 +29,7 @@
 #include "tests/mainframe/shell_fixture.h"
 #include "tests/shared/scoped_user_path.h"
 #include "tests/shared/test_frame.h"
+#include "tests/shared/watched_subscription.h"
 #include "trading/trade_area.h"
 #include "trading/trade_words.h"
 #include "trading/trader_api.h"
@@ -51,7 +52,6 @@ class FrameProc : public testing::Test {
     ~FrameProc() override {
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     TMFrame* Make(int loginResult = 1) {
@@ -464,8 +464,7 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
     frame_->Page = &page;
     std::vector<int>& removed = page.removedBlocks;
     int resized = 0;
-    std::vector<bool> subscriptions;
-    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) { subscriptions.push_back(incremental); };
+    vxtest::WatchedSubscription subscription;
     BlockRecord block{};
     block.blockId = 42;
     struct Case {
@@ -478,7 +477,7 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
         frame_->StripBlockId = 42;
         frame_->StripBlock = &block;
         removed.clear();
-        subscriptions.clear();
+        subscription.Mark(*frame_, true);
         // Fitted keeping its columns, the grid is as wide as its columns of cards.
         frame_->DrawGrid1->DefaultColWidth = 40;
         frame_->DrawGrid1->ColCount = 2;
@@ -488,7 +487,7 @@ TEST_F(FrameProc, ADeletedBlockLeavesAVisibleStripButNotAHiddenOneAndEveryBoardD
         EXPECT_EQ(frame_->StripBlockId, c.stripAfter);
         EXPECT_EQ(frame_->StripBlock == nullptr, c.stripAfter == -1);
         EXPECT_EQ(resized, c.stripAfter == -1 ? 1 : 0);
-        EXPECT_EQ(subscriptions, c.stripAfter == -1 ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(subscription.Sent(), c.stripAfter == -1) << "only a dropped strip block changes the subscription";
         EXPECT_EQ(removed, (std::vector<int>{0, c.changed, 2, c.changed}));
     }
 }
@@ -504,14 +503,19 @@ TEST_F(FrameProc, TheNameTableHeadIsFreedWithItsSendersAllocatorWithOrWithoutAnI
     Send(WM_CODE_TABLE_RENEWED, MAKEWPARAM(1, 0), 0);
 }
 
-TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsTradingCommandReachTheirEntries) {
+TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsTradingCommandReachTheFrame) {
     TMFrame* frame = Make();
+    shelltest::FakePage page;
+    frame->Page = &page;
+    vxtest::WatchedSubscription subscription;
+    // Asked for an incremental rebuild with nothing changed, the client is sent nothing; a complete one always goes.
     std::vector<std::string> calls;
-    MainFrameEntries().UpdateSubscription = [&](TMFrame&, bool incremental) {
-        calls.push_back(incremental ? "incremental" : "complete");
-    };
-    Send(WM_UPDATE_SUBSCRIPTION, 0, 0);
-    Send(WM_UPDATE_SUBSCRIPTION, 1, 0);
+    for (WPARAM wParam : {0, 1}) {
+        subscription.Mark(*frame, false);
+        Send(WM_UPDATE_SUBSCRIPTION, wParam, 0);
+        calls.push_back(subscription.Sent() ? "sent" : "nothing");
+    }
+    subscription.Mark(*frame, true);
     Send(WM_MENUBAR_COMMAND, 0, 0);
     // The menu bar's trading command and the toggle show the area only while a broker library is bound.
     Send(WM_MENUBAR_COMMAND, 1, 0);
@@ -525,7 +529,8 @@ TEST_F(FrameProc, SubscriptionRequestsAndTheMenuBarsTradingCommandReachTheirEntr
     Send(WM_MENUBAR_COMMAND, 1, 0);
     EXPECT_FALSE(frame->N37->Checked);
     EXPECT_FALSE(frame->Panel7->Visible);
-    EXPECT_EQ(calls, (std::vector<std::string>{"incremental", "complete", "incremental"}));
+    calls.push_back(subscription.Sent() ? "sent" : "nothing");
+    EXPECT_EQ(calls, (std::vector<std::string>{"nothing", "sent", "sent"})) << "the trading area's show renews it";
     TraderApi = {};
     // A message the frame does not handle goes to the form unchanged.
     EXPECT_EQ(Send(WM_USER + 999, 1, 2), 0);

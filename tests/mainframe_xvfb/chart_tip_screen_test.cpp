@@ -54,7 +54,6 @@ class ChartTipOnScreen : public testing::Test {
         CloseTestFrame(frame_, false);
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         CVxIndexManager::Instance()->Clear();
         OleUninitialize();
     }

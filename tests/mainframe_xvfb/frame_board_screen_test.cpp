@@ -63,7 +63,6 @@ class FrameBoardOnScreen : public FrameOverCopper {
         saved_ = ColorScheme;
         RegisterTrendChart();
         OleInitialize(nullptr);
-        UseKeyboardWizard();
         ShowFrame();
         // After the frame has read its scheme: a flash colour no other cell has.
         ColorScheme.colors[24] = int32_t(RGB(200, 0, 200));

@@ -34,8 +34,6 @@ using namespace vxtest;
 
 class KeysOnSimulator : public FrameOnSimulator {
   protected:
-    // The frame with its keyboard wizard, as the program makes it.
-    KeysOnSimulator() : FrameOnSimulator([] { UseKeyboardWizard(); }) {}
     void SetUp() override {
         memcpy(savedKeys_, HotKeyTable, sizeof savedKeys_);
         LoadHotKeys();  // the built-in keys, as the program's start loads them

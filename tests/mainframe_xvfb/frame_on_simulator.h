@@ -59,7 +59,6 @@ class TerminalOnSimulator : public testing::Test {
         Application->OnMessage = nullptr;
         InstallDefaultModalFormResponder();
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         ColorScheme = savedScheme_;
     }

@@ -98,7 +98,6 @@ class PanelsOnScreen : public testing::Test {
         CloseTestFrame(frame_, true);
         SetPageSide(nullptr);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         DataCenter::FreeInstance();
         SkinLayout = savedLayout_;

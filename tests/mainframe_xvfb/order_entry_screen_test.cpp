@@ -116,7 +116,6 @@ class OrderPanelsOnScreen : public testing::Test {
     ~OrderPanelsOnScreen() override {
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};

@@ -45,7 +45,6 @@ class TradeAreaScreen : public vxtest::TradeAreaFrameTest {
     TradeAreaScreen() {
         // The program's key hook over the frame and the built-in keys, as its start-up and creation set them.
         LoadHotKeys();
-        UseKeyboardWizard();
         frame_->InstallAppMessageHook();
         frame_->Show();
         EXPECT_TRUE(vxtest::PumpUntil([&] { return IsWindowVisible(frame_->GetHandle()) != 0; }));
@@ -176,7 +175,6 @@ class TradeMenuScreen : public testing::Test {
         vxtest::InstallDefaultPopupMenuChooser();
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};

@@ -60,7 +60,6 @@ class FrameOverCopper : public testing::Test {
         RegisterViewClass(ViewKind::QuoteBoard, nullptr);
         RegisterViewClass(ViewKind::KLine, nullptr);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
 

@@ -80,7 +80,6 @@ class ShippedSettingsFrame {
         if (!frame) return;
         CloseTestFrame(frame, forgetPage);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
     }
     const RuntimeTree& Tree() const { return tree_; }

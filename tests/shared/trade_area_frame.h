@@ -39,7 +39,6 @@ class TradeAreaFrameTest : public testing::Test {
     ~TradeAreaFrameTest() override {
         CloseTestFrame(frame_, true);
         SetLoginFormEntry(nullptr);
-        MainFrameEntries() = FrameEntries();
         ESockWnd::DeleteShared();
         TraderApi = {};
         TradingOptions = {};
