@@ -159,7 +159,9 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
         return n;
     }
-    // After a dialog: the focus is back in the trading area and keys typed there reach panel A's code box.
+    // After a dialog: the focus is back in the trading area and keys typed there reach panel A's code box. The box
+    // is emptied by keys first, so a code typed before cannot stand for this one, and every key is taken before the
+    // check passes: none is left queued for whatever window has the focus next.
     void KeysReachTheTradingArea(const char* code) {
         TMFrame& f = *frame_;
         ASSERT_TRUE(PumpUntil([&] {
@@ -167,6 +169,10 @@ class TradeDialogsAtThePaperBroker : public TradeLoginFlowOnScreen {
             return focus && IsChild(f.Panel7->Handle, focus);
         })) << "the focus stayed away from the trading area";
         const HWND focus = GetFocus();
+        PressKey(focus, VK_END);
+        for (int n = AnsiString(f.ComboBox1001->Text).Length(); n > 0; --n) PressKey(focus, VK_BACK, "\b");
+        ASSERT_TRUE(PumpUntil([&] { return AnsiString(f.ComboBox1001->Text).Length() == 0; }))
+            << AnsiString(f.ComboBox1001->Text).c_str();
         for (const char* c = code; *c; ++c)
             PressKey(focus, std::toupper(static_cast<unsigned char>(*c)), std::string(1, *c));
         ASSERT_TRUE(PumpUntil([&] {
