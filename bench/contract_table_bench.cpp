@@ -60,7 +60,12 @@ void BM_ReloadContractDefaults(benchmark::State& state) {
     TraderApi.GetInvestor = Investor;
     vxtest::TradeFrameStandIn frame;
     TradeArea area(frame);
-    ContractListSteps steps;
+    struct : ContractListSteps {
+        void CloseSession(const char*) override {}
+        void ShowProgress(const char*) override {}
+        void Loaded() override {}
+        void LoadAutoStopDefaults() override {}
+    } steps;
     for (int m = 0; m < kMarkets; ++m)
         for (int k = 0; k < kPerMarket; ++k) {
             CVexaInstrumentField r;

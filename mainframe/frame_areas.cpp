@@ -2,12 +2,16 @@
 // components and its page.
 #include "commands/command_frame.h"
 #include "controls/owner_draw_panel.h"
+#include "controls/xp_tab_control.h"
 #include "mainframe/frame_page.h"
 #include "mainframe/tmframe.h"
 #include "mainframe/tmframe_later.h"
 #include "trading/account_pages.h"
+#include "trading/trade_area.h"
+#include "trading/trade_events.h"
 #include "trading/trade_frame.h"
 #include "trading/trade_lists.h"
+#include "trading/trading_page.h"
 #include "vcl/control.h"
 #include "vcl/menus.h"
 #include "vcl/toolbar.h"
@@ -59,6 +63,10 @@ class FrameTradeSide : public TradeFrame {
     void UpdateSubscription(bool incremental) override { f_.UpdateSubscription(incremental); }
     TradeListsView& ListsView() override { return *lists_; }
     AccountPagesView& AccountView() override { return *account_; }
+    void ConditionOrdersFired() override {
+        if (f_.Trade->Events().Session().TradingPage == TradingPage::ConditionOrders && f_.XPTabControl4->TabIndex == 0)
+            f_.XPTabControl4Change(nullptr);
+    }
 
   private:
     TMFrame& f_;

@@ -117,10 +117,6 @@ void TMFrame::BindAutoOrders() {
     calls.AppendScriptLine = [this](const std::string& line) { XPRichEdit1->Lines->Add(line.c_str()); };
     calls.LoadAutoStopDefaults = [this] { Trade->Monitor().LoadAutoStopDefaults(); };
     calls.ShowAutoOrderConfirmList = [this] { ShowAutoOrderConfirmList(); };
-    Trade->Scripts().ConditionOrdersFired = [this] {
-        if (Trade->Events().Session().TradingPage == TradingPage::ConditionOrders && XPTabControl4->TabIndex == 0)
-            XPTabControl4Change(nullptr);
-    };
     BindConditionOrderPage();
     XPListView5->ViewStyle = vsReport;
     XPListView5->RowSelect = true;

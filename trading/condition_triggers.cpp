@@ -189,11 +189,11 @@ void AutoOrders::CheckConditionOrders(const STKPTR& instrument, const QuoteRecor
         fired = true;
         if (conditions_.GetCount() == before) ++i;  // kept: never fire it twice on one quote
     }
-    if (fired && ConditionOrdersFired) ConditionOrdersFired();
+    if (fired) area_.Frame().ConditionOrdersFired();
 }
 
 void AutoOrders::AfterConditionFirings(bool fired, bool queueWasEmpty) {
-    if (fired && ConditionOrdersFired) ConditionOrdersFired();
+    if (fired) area_.Frame().ConditionOrdersFired();
     if (queue_.GetCount() == 0) return;
     if (queueWasEmpty)
         StartOrderScript();

@@ -114,24 +114,24 @@ void ContractList::CloseFile() {
     file_ = INVALID_HANDLE_VALUE;
 }
 
-void ContractList::Fail(const std::string& path, const char* text, const ContractListSteps& steps) {
+void ContractList::Fail(const std::string& path, const char* text, ContractListSteps& steps) {
     CloseFile();
     count_ = 0;  // the next list counts afresh
     loading_.clear();
     DeleteFileA(path.c_str());
-    if (steps.closeSession) steps.closeSession(text);
+    steps.CloseSession(text);
 }
 
 void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText,
                            const char* investor, EArray<CContractInfo>& contracts, EArray<ContractNameList>& groups,
-                           const ContractListSteps& steps) {
+                           ContractListSteps& steps) {
     const std::string path = TempPath(investor);
     const std::string settings = std::string(UserPath) + investor + "\\Consign.ini";
     const bool end = status == 0 && !record;
     if (file_ == INVALID_HANDLE_VALUE && !end) {
         file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) {
-            if (steps.closeSession) steps.closeSession("查询商品失败，临时文件写入失败。");
+            steps.CloseSession("查询商品失败，临时文件写入失败。");
             return;
         }
         count_ = 0;
@@ -156,7 +156,7 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
         }
         char progress[64];
         snprintf(progress, sizeof progress, "更新商品列表...%i", count_);
-        if (steps.showProgress) steps.showProgress(writeFailed_ ? "写入临时文件失败。" : progress);
+        steps.ShowProgress(writeFailed_ ? "写入临时文件失败。" : progress);
         return;
     }
 
@@ -169,7 +169,7 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
     if (count <= 0) {
         // A list with no contract leaves no file behind either.
         DeleteFileA(path.c_str());
-        if (steps.closeSession) steps.closeSession("没有可以交易的商品。");
+        steps.CloseSession("没有可以交易的商品。");
         return;
     }
     const char* failure = nullptr;
@@ -196,15 +196,15 @@ void ContractList::OnEvent(unsigned status, const CVexaInstrumentField* record, 
     DeleteFileA(path.c_str());
     if (failure) {
         contracts.SetCount(0);
-        if (steps.closeSession) steps.closeSession(failure);
-        if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+        steps.CloseSession(failure);
+        steps.LoadAutoStopDefaults();
         return;
     }
     CContractInfo* items = contracts.GetItems();
     qsort(items, size_t(count), sizeof(CContractInfo), CompareContractsByStock);
     FillBoxesAndGroups(contracts, groups);
-    if (steps.loaded) steps.loaded();
-    if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+    steps.Loaded();
+    steps.LoadAutoStopDefaults();
 }
 
 // The contract boxes list the table's codes in table order; a product group runs over consecutive contracts of one
@@ -233,7 +233,7 @@ void ContractList::FillBoxesAndGroups(const EArray<CContractInfo>& table, EArray
     if (groups.GetCount() > 0) groups.GetItems()[groups.GetCount() - 1].last = count - 1;
 }
 
-bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores, const ContractRebuildSteps& steps) {
+bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores, ContractRebuildSteps& steps) {
     if (!investor || !*investor) return false;
     bool futures = false;
     for (unsigned i = 0; i < GetFuturesMarketCount() && !futures; ++i) futures = GetFuturesMarketIndex(i) == market;
@@ -265,7 +265,7 @@ bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores
     }
     if (count > 0) memcpy(static_cast<void*>(table.GetItems()), rebuilt.data(), size_t(count) * sizeof(CContractInfo));
 
-    if (steps.loadAutoStopDefaults) steps.loadAutoStopDefaults();
+    steps.LoadAutoStopDefaults();
     if (count > 0) qsort(table.GetItems(), size_t(count), sizeof(CContractInfo), CompareContractsByStock);
     FillBoxesAndGroups(table, stores.productGroups);
     LoadContractShortcuts(stores.contractShortcuts);
@@ -274,6 +274,6 @@ bool ContractList::Rebuild(int market, const char* investor, TradeStores& stores
     // The table's own contracts were mapped against this code table as they were built.
     InvestorPosition_Lite* lines = stores.positions.GetItems();
     for (int i = 0; i < stores.positions.GetCount(); ++i) lines[i].stkptr = FuturesQuoteContract(lines[i].code);
-    if (steps.remapConditionOrders) steps.remapConditionOrders();
+    steps.RemapConditionOrders();
     return true;
 }

@@ -3,7 +3,6 @@
 // the tradable-contract table, sorted by the quote contract.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,17 +13,24 @@
 #include "win32/wintypes.h"
 
 // What the list's end asks of the rest of the trading area.
-struct ContractListSteps {
-    std::function<void(const char* text)> closeSession;  // rule of login failures: session closed, text shown
-    std::function<void(const char* text)> showProgress;  // Label10
-    std::function<void()> loaded;                        // contract boxes, shortcuts, groups done: login goes on
-    std::function<void()> loadAutoStopDefaults;
+class ContractListSteps {
+  public:
+    virtual ~ContractListSteps() = default;
+    // The rule of login failures: the session closed, the text shown.
+    virtual void CloseSession(const char* text) = 0;
+    virtual void ShowProgress(const char* text) = 0;
+    // The contract boxes, shortcuts and groups are done: the login goes on.
+    virtual void Loaded() = 0;
+    virtual void LoadAutoStopDefaults() = 0;
 };
 
 // What a rebuild asks of the automatic orders, in the order it asks.
-struct ContractRebuildSteps {
-    std::function<void()> loadAutoStopDefaults;
-    std::function<void()> remapConditionOrders;  // each condition order's quote contract by FuturesQuoteContract
+class ContractRebuildSteps {
+  public:
+    virtual ~ContractRebuildSteps() = default;
+    virtual void LoadAutoStopDefaults() = 0;
+    // Each condition order's quote contract by FuturesQuoteContract.
+    virtual void RemapConditionOrders() = 0;
 };
 
 class ContractList {
@@ -38,13 +44,13 @@ class ContractList {
     // (status 0, null record). The end loads the table (the tradable contracts, sorted by quote contract) and the
     // product groups. The record is not handed back here.
     void OnEvent(unsigned status, const CVexaInstrumentField* record, const char* failureText, const char* investor,
-                 EArray<CContractInfo>& table, EArray<ContractNameList>& groups, const ContractListSteps& steps);
+                 EArray<CContractInfo>& table, EArray<ContractNameList>& groups, ContractListSteps& steps);
 
     // The quote server renewed a market's code table: for a futures market, with an investor logged in, the table
     // is built again from the kept records with the account's defaults read again, sorted, its boxes, shortcuts and
     // product groups renewed, and every position (and, through the steps, condition order) mapped again; a code no
     // longer mapped gets no quote contract. False when nothing changed; a rebuild without memory keeps the old table.
-    bool Rebuild(int market, const char* investor, TradeStores& stores, const ContractRebuildSteps& steps);
+    bool Rebuild(int market, const char* investor, TradeStores& stores, ContractRebuildSteps& steps);
 
     const std::vector<CVexaInstrumentField>& Loading() const { return loading_; }
     const std::vector<CVexaInstrumentField>& Kept() const { return kept_; }
@@ -54,7 +60,7 @@ class ContractList {
     static std::string TempPath(const char* investor);
 
   private:
-    void Fail(const std::string& path, const char* text, const ContractListSteps& steps);
+    void Fail(const std::string& path, const char* text, ContractListSteps& steps);
     void CloseFile();
     void ReadSettings(const std::string& file);
     CContractInfo MakeContract(const CVexaInstrumentField& record, const char* code, uint32_t stkptr) const;

@@ -102,8 +102,6 @@ class AutoOrders {
     // The account's files; empty while no investor is logged in.
     static std::string ConditionFile();
     static std::string DealedFile();
-    // Called after orders fired by themselves, so the page can show what is left.
-    std::function<void()> ConditionOrdersFired;
 
   private:
     void Line(const std::string& text);

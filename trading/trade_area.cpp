@@ -84,9 +84,19 @@ void TradeArea::ReloadContractDefaults(int market) {
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
     investor[15] = 0;
     TradeCalls& calls = events_.Calls();
-    ContractRebuildSteps steps;
-    steps.loadAutoStopDefaults = calls.LoadAutoStopDefaults;
-    steps.remapConditionOrders = calls.RemapConditionOrders;
+    class Steps : public ContractRebuildSteps {
+      public:
+        explicit Steps(TradeCalls& calls) : calls_(calls) {}
+        void LoadAutoStopDefaults() override {
+            if (calls_.LoadAutoStopDefaults) calls_.LoadAutoStopDefaults();
+        }
+        void RemapConditionOrders() override {
+            if (calls_.RemapConditionOrders) calls_.RemapConditionOrders();
+        }
+
+      private:
+        TradeCalls& calls_;
+    } steps(calls);
     if (events_.Contracts().Rebuild(market, investor, stores_, steps) && calls.FillContractBoxes)
         calls.FillContractBoxes(events_.Contracts().BoxCodes());
 }

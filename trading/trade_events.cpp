@@ -263,22 +263,30 @@ void TradeEvents::OnInstrument(unsigned status, LPARAM record) {
     char investor[16] = {};
     if (TraderApi.GetInvestor) TraderApi.GetInvestor(nullptr, investor, nullptr);
     investor[15] = 0;
-    ContractListSteps steps;
-    steps.closeSession = [this](const char* text) { CloseSession(text); };
-    steps.showProgress = [this](const char* text) { ShowLabel10(text); };
-    steps.loadAutoStopDefaults = calls_.LoadAutoStopDefaults;
-    steps.loaded = [this] {
-        if (calls_.FillContractBoxes) calls_.FillContractBoxes(contracts_.BoxCodes());
-        LoadContractShortcuts(stores_.contractShortcuts);
-        char day[16] = {};
-        if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
-        area_.Pending.LoadPendingOrders();
-        if (calls_.LoadConditionOrders) calls_.LoadConditionOrders(atoi(day));
-        s_.TradingPage = TradingPage::OrdersAwaited;
-        if (calls_.Panel7Resize) calls_.Panel7Resize();
-        if (area_.Panels().positionGrouping && calls_.ChooseProductView) calls_.ChooseProductView();
-        QueryOrders();
-    };
+    class Steps : public ContractListSteps {
+      public:
+        explicit Steps(TradeEvents& events) : e_(events) {}
+        void CloseSession(const char* text) override { e_.CloseSession(text); }
+        void ShowProgress(const char* text) override { e_.ShowLabel10(text); }
+        void LoadAutoStopDefaults() override {
+            if (e_.calls_.LoadAutoStopDefaults) e_.calls_.LoadAutoStopDefaults();
+        }
+        void Loaded() override {
+            if (e_.calls_.FillContractBoxes) e_.calls_.FillContractBoxes(e_.contracts_.BoxCodes());
+            LoadContractShortcuts(e_.stores_.contractShortcuts);
+            char day[16] = {};
+            if (TraderApi.GetTradeDate) TraderApi.GetTradeDate(day);
+            e_.area_.Pending.LoadPendingOrders();
+            if (e_.calls_.LoadConditionOrders) e_.calls_.LoadConditionOrders(atoi(day));
+            e_.s_.TradingPage = TradingPage::OrdersAwaited;
+            if (e_.calls_.Panel7Resize) e_.calls_.Panel7Resize();
+            if (e_.area_.Panels().positionGrouping && e_.calls_.ChooseProductView) e_.calls_.ChooseProductView();
+            e_.QueryOrders();
+        }
+
+      private:
+        TradeEvents& e_;
+    } steps(*this);
     const auto* contract = status == 0 ? reinterpret_cast<const CVexaInstrumentField*>(record) : nullptr;
     const char* failure = status != 0 ? reinterpret_cast<const char*>(record) : nullptr;
     contracts_.OnEvent(status, contract, failure, investor, stores_.contracts, stores_.productGroups, steps);

@@ -18,4 +18,6 @@ class TradeFrame {
     // The list views and the account pages' controls, handed to the area when it is made; they outlive it.
     virtual TradeListsView& ListsView() = 0;
     virtual AccountPagesView& AccountView() = 0;
+    // Condition orders fired by themselves: the page that lists them shows what is left.
+    virtual void ConditionOrdersFired() = 0;
 };

@@ -218,12 +218,7 @@ ConfirmPageLayout LayOutConfirmPage(int w, int h, int buttonHeight, int lineHeig
     return l;
 }
 
-TradeLists::TradeLists(TradeArea& area, TradeListsView& view) : area_(area), view_(view) {
-    StopSummaryOf = [](const InvestorPosition_Lite& p, StopSummary& s) {
-        GetStopSummary(p, s.stop, s.stopVolume, s.profit, s.profitVolume);
-        return true;
-    };
-}
+TradeLists::TradeLists(TradeArea& area, TradeListsView& view) : area_(area), view_(view) {}
 
 int TradeLists::Box(const char* text, const char* title, UINT flags) {
     return MessageBoxA(area_.Frame().FrameWindow(), text, title, flags | MB_TOPMOST);
@@ -570,7 +565,7 @@ void TradeLists::UpdatePositionStopColumns(const InvestorPosition_Lite& p, int o
         if (a.market != b.market || a.index != b.index || q.direction != p.direction || q.hedgeFlag != p.hedgeFlag)
             continue;
         StopSummary s;
-        if (!StopSummaryOf || !StopSummaryOf(q, s)) s = {};
+        GetStopSummary(q, s.stop, s.stopVolume, s.profit, s.profitVolume);
         int decimals = 2;
         if (b.market != 255)
             if (const NAMEITEM* item = GetNameItem(b)) decimals = item->decimals;

@@ -84,9 +84,6 @@ class TradeLists {
   public:
     TradeLists(TradeArea& area, TradeListsView& view);
 
-    // The stop summary of a position's stop list; none until the stop lists are kept.
-    std::function<bool(const InvestorPosition_Lite& position, StopSummary& summary)> StopSummaryOf;
-
     // The order list -------------------------------------------------------------------------------------------------
     // 可撤 checked: only cancellable orders are listed.
     bool CancellableOnly = false;

@@ -39,6 +39,7 @@ class TradeFrameStandIn : public TradeFrame {
     HWND AreaWindow() const override { return nullptr; }
     HWND FrameWindow() const override { return nullptr; }
     void UpdateSubscription(bool) override {}
+    void ConditionOrdersFired() override {}
     TradeListsView& ListsView() override { return lists ? *lists : unseenLists_; }
     AccountPagesView& AccountView() override { return account ? *account : unseenAccount_; }
 

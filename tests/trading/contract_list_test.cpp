@@ -373,8 +373,6 @@ TEST_F(ContractListing, AfterARenumberingProfitAndTriggerFollowTheirOwnContract)
     o.priceKind = 2;
     o.orderPrice = 71000;
     area_->Scripts().Conditions().Add(o);
-    int fired = 0;
-    area_->Scripts().ConditionOrdersFired = [&] { ++fired; };
     S().AutoOrdersArmed = true;
     const uint8_t rights = FeatureRightBytes[0];
     FeatureRightBytes[0] = 0x08;
@@ -398,13 +396,13 @@ TEST_F(ContractListing, AfterARenumberingProfitAndTriggerFollowTheirOwnContract)
     // cu2605, now at cu2601's old index, crosses the trigger: nothing moves.
     area_->Monitor().CheckStopOrders(STKPTR(0, 0, 0), q);
     EXPECT_EQ(area_->TradingLists().PositionRows()[0].columns[7], shown);
-    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(frame_.conditionFirings, 0);
     EXPECT_EQ(area_->Scripts().Conditions().GetCount(), 1);
     // cu2601's own quote: the profit of two lots of five tonnes 2000 up, and the order fires.
     area_->Monitor().CheckStopOrders(STKPTR(0, 0, 1), q);
     EXPECT_EQ(area_->TradingLists().PositionRows()[0].columns[7].rfind("20000", 0), 0u)
         << area_->TradingLists().PositionRows()[0].columns[7];
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(frame_.conditionFirings, 1);
     FeatureRightBytes[0] = rights;
     area_->Scripts().Queue().SetCount(0);
 }

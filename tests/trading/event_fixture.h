@@ -127,7 +127,9 @@ class Frame : public vxtest::TradeFrameStandIn {
             CreateWindowExA(0, "VxTradeEventFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
     ~Frame() override { DestroyWindow(window_); }
+    void ConditionOrdersFired() override { ++conditionFirings; }
     HWND FrameWindow() const override { return window_; }
+    int conditionFirings = 0;
     // The messages posted to the frame since the last call, taken off its queue.
     std::vector<MSG> Posted() const {
         std::vector<MSG> posted;

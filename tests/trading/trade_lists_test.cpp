@@ -389,18 +389,17 @@ TEST_F(TradeListsTest, StopColumnsAreWrittenAlikeOnBothPartsOfAPosition) {
     Stores().positions.Add(Line("cu2405", '2', 1, 3));
     Stores().positions.Add(Line("cu2405", '2', 2, 4));
     Stores().positions.Add(Line("cu2405", '3', 2, 1));
-    Lists().StopSummaryOf = [](const InvestorPosition_Lite& p, StopSummary& s) {
-        if (p.direction != '2') return false;
-        s = {3480.5, 2, 3600, 7};
-        return true;
-    };
+    // Set on the first part: the list is the whole line's, the second part's too.
+    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 2, 3480.5, 0, 0, 0, 0));
+    ASSERT_TRUE(AddStopOrder(*area_, Stores().positions.GetItems()[0], 5, 0, 0, 3600, 0, 0));
     Lists().RebuildPositions();
     const auto& rows = Lists().PositionRows();
     for (int i : {0, 1}) {
         EXPECT_EQ(rows[size_t(i)].columns[9], "3480.50/2");
-        EXPECT_EQ(rows[size_t(i)].columns[10], "3600.00/7");
+        EXPECT_EQ(rows[size_t(i)].columns[10], "3600.00/5");
     }
     EXPECT_EQ(rows[2].columns[9], "");
+    ReleasePositionStopOrders(*area_);
 }
 
 TEST_F(TradeListsTest, StopColumnsShowThePositionsOwnStops) {
