@@ -17,9 +17,15 @@ constexpr int kRows = 500;
 const uint32_t kLoopback = htonl(0x7F000001u);
 const uint16_t kPeerPort = htons(40001);
 
-LocalLinkPort::Hooks QuietHooks() {
-    return LocalLinkPort::Hooks{[](uint32_t, uint16_t) { return true; }, [](WPARAM, LPARAM) { return true; },
-                                [](const void*, int, uint16_t) {}};
+// A side that takes everything and sends nothing.
+LocalLinkSide& QuietSide() {
+    struct Quiet : LocalLinkSide {
+        bool SameUser(uint32_t, uint16_t) override { return true; }
+        bool Post(WPARAM, LPARAM) override { return true; }
+        void Send(SOCKET, const void*, int, uint16_t) override {}
+    };
+    static Quiet side;
+    return side;
 }
 
 void Feed(LocalLinkPort& link, const std::string& d) {
@@ -87,7 +93,7 @@ void BM_QuoteBuiltAndSent(benchmark::State& state) {
 BENCHMARK(BM_QuoteBuiltAndSent);
 
 void BM_PositionTableReceived(benchmark::State& state) {
-    LocalLinkPort link(QuietHooks());
+    LocalLinkPort link(QuietSide());
     LinkPeer(link);
     const std::vector<std::string> table = PositionTable();
     for (auto _ : state) {
@@ -99,7 +105,7 @@ void BM_PositionTableReceived(benchmark::State& state) {
 BENCHMARK(BM_PositionTableReceived);
 
 void BM_SelectRowsOf500(benchmark::State& state) {
-    LocalLinkPort link(QuietHooks());
+    LocalLinkPort link(QuietSide());
     LinkPeer(link);
     for (const std::string& d : PositionTable()) Feed(link, d);
     LinkPositionRow positions[4];

@@ -53,16 +53,27 @@ int32_t WholeVolume(double value) {
     return static_cast<int32_t>(whole);
 }
 
-LocalLinkPort::Hooks ProgramHooks() {
-    LocalLinkPort::Hooks hooks;
-    hooks.sameUser = [](uint32_t address, uint16_t port) { return VxLoopbackPeerIsSameUser(address, port); };
-    hooks.post = [](WPARAM what, LPARAM body) {
-        return MainFrameHandle && PostMessageA(MainFrameHandle, WM_LINK_EVENT, what, body);
-    };
-    return hooks;
-}
-
 }  // namespace
+
+LocalLinkSide& ProgramLinkSide() {
+    class Program : public LocalLinkSide {
+      public:
+        bool SameUser(uint32_t address, uint16_t port) override { return VxLoopbackPeerIsSameUser(address, port); }
+        bool Post(WPARAM what, LPARAM body) override {
+            return MainFrameHandle && PostMessageA(MainFrameHandle, WM_LINK_EVENT, what, body);
+        }
+        void Send(SOCKET s, const void* data, int length, uint16_t port) override {
+            if (s == INVALID_SOCKET || !port) return;
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = port;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            sendto(s, static_cast<const char*>(data), length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+    };
+    static Program side;
+    return side;
+}
 
 bool CompareLinkOrderRows(const LinkOrderRow& a, const LinkOrderRow& b) {
     return a.orderNumber < b.orderNumber;
@@ -135,9 +146,7 @@ void BuildLinkCode(const char* code, const char* shortCode, uint8_t flag, uint8_
     memcpy(d + 58, &price, sizeof price);
 }
 
-LocalLinkPort::LocalLinkPort() : LocalLinkPort(ProgramHooks()) {}
-
-LocalLinkPort::LocalLinkPort(Hooks hooks) : hooks_(std::move(hooks)), socket_(INVALID_SOCKET) {
+LocalLinkPort::LocalLinkPort(LocalLinkSide& side) : side_(side), socket_(INVALID_SOCKET) {
     InitializeCriticalSection(&lock_);
     processId_ = static_cast<int32_t>(GetCurrentProcessId());
 }
@@ -255,17 +264,7 @@ void LocalLinkPort::AfterReceive() {
 }
 
 void LocalLinkPort::SendTo(const void* data, int length, uint16_t port) {
-    if (hooks_.send) {
-        hooks_.send(data, length, port);
-        return;
-    }
-    const SOCKET s = socket_;
-    if (s == INVALID_SOCKET || !port) return;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = port;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(s, static_cast<const char*>(data), length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    side_.Send(socket_, data, length, port);
 }
 
 void LocalLinkPort::SendWithProcessId(const char* tag, uint16_t port) {
@@ -286,7 +285,7 @@ void LocalLinkPort::DropPeer() {
     orders_.count = 0;
     orders_.started = false;
     LeaveCriticalSection(&lock_);
-    if (hooks_.post) hooks_.post(0, 0);
+    side_.Post(0, 0);
 }
 
 void LocalLinkPort::Dispatch(const uint8_t* data, int length, uint32_t address, uint16_t port) {
@@ -298,7 +297,7 @@ void LocalLinkPort::Dispatch(const uint8_t* data, int length, uint32_t address, 
         memcpy(&processId, data + kTagSize, sizeof processId);
         if (!peerPort_) {
             // The companion runs as this user; a port of anyone else's is not taken as the peer.
-            if (!hooks_.sameUser || !hooks_.sameUser(address, port)) {
+            if (!side_.SameUser(address, port)) {
                 SendTo("ERR|", kTagSize, port);
                 return;
             }
@@ -330,7 +329,7 @@ void LocalLinkPort::Dispatch(const uint8_t* data, int length, uint32_t address, 
         memcpy(ssb_, data + kTagSize, size_t(rows) * sizeof(LinkSubscribeRow));
         ssbCount_ = rows;
         LeaveCriticalSection(&lock_);
-        if (hooks_.post) hooks_.post(2, 0);
+        side_.Post(2, 0);
     } else if (HasTag(data, "ERR|")) {
         DropPeer();
     } else if (HasTag(data, "COD|")) {
@@ -341,7 +340,7 @@ void LocalLinkPort::Dispatch(const uint8_t* data, int length, uint32_t address, 
         void* copy = GuardedAlloc(kLinkCodeBodySize);
         if (!copy) return;
         memcpy(copy, codeBody_, kLinkCodeBodySize);
-        if (!hooks_.post || !hooks_.post(1, reinterpret_cast<LPARAM>(copy))) GuardedFree(copy);
+        if (!side_.Post(1, reinterpret_cast<LPARAM>(copy))) GuardedFree(copy);
     }
 }
 
@@ -379,7 +378,7 @@ void LocalLinkPort::StoreRow(Table<Row>& table, const uint8_t* body) {
         }
     }
     LeaveCriticalSection(&lock_);
-    if (changed && hooks_.post) hooks_.post(0, 0);
+    if (changed) side_.Post(0, 0);
 }
 
 void LocalLinkPort::SendCode(const char* code, const char* shortCode, uint8_t flag, uint8_t second, double price) {
@@ -464,7 +463,7 @@ int LocalLinkPort::SsbCount() {
 }
 
 LocalLinkPort& TheLocalLink() {
-    static LocalLinkPort link;
+    static LocalLinkPort link(ProgramLinkSide());
     return link;
 }
 

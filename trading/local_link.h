@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/link_rows.h"
 #include "marketdata/stkptr.h"
 #include "win32/synch.h"
+#include "win32/winsock.h"
 #include "win32/wintypes.h"
 
 struct QuoteRecord;
@@ -57,20 +57,26 @@ void BuildLinkQuote(const char* tradeCode, const QuoteRecord& quote, uint8_t dat
 void BuildLinkCode(const char* code, const char* shortCode, uint8_t flag, uint8_t second, double price,
                    uint8_t datagram[kLinkCodeSize]);
 
+// What the link asks of the program around it.
+class LocalLinkSide {
+  public:
+    virtual ~LocalLinkSide() = default;
+    // Whether a loopback sender's port belongs to a socket of this user.
+    virtual bool SameUser(uint32_t address, uint16_t port) = 0;
+    // Tells the main frame; false when the message could not be posted (a carried block is then the caller's).
+    virtual bool Post(WPARAM what, LPARAM body) = 0;
+    // Sends a datagram to 127.0.0.1 at a port (network order) through the link's socket (INVALID_SOCKET while the
+    // link is not running).
+    virtual void Send(SOCKET socket, const void* data, int length, uint16_t port) = 0;
+};
+// The program's side: the loopback owner check, the main frame's window and the datagram socket.
+LocalLinkSide& ProgramLinkSide();
+
 // The link's state and receive dispatch. One instance serves the program through the functions above; the fuzz
 // target and tests drive one of their own without a socket.
 class LocalLinkPort {
   public:
-    struct Hooks {
-        // Whether a loopback sender's port belongs to a socket of this user.
-        std::function<bool(uint32_t address, uint16_t port)> sameUser;
-        // Tells the main frame; false when the message could not be posted (a carried block is then the caller's).
-        std::function<bool(WPARAM what, LPARAM body)> post;
-        // Sends a datagram to 127.0.0.1 at a port (network order).
-        std::function<void(const void* data, int length, uint16_t port)> send;
-    };
-    LocalLinkPort();
-    explicit LocalLinkPort(Hooks hooks);
+    explicit LocalLinkPort(LocalLinkSide& side);
     ~LocalLinkPort();
     LocalLinkPort(const LocalLinkPort&) = delete;
     LocalLinkPort& operator=(const LocalLinkPort&) = delete;
@@ -115,7 +121,7 @@ class LocalLinkPort {
     static DWORD WINAPI ThreadMain(LPVOID self);
     void Receive();
 
-    Hooks hooks_;
+    LocalLinkSide& side_;
     CRITICAL_SECTION lock_;
     int32_t processId_ = 0;
     std::atomic<int32_t> peerProcessId_{0};

@@ -40,20 +40,20 @@ struct Posted {
     const void* block;  // the COD| copy
 };
 
-class LocalLinkDispatch : public testing::Test {
+class LocalLinkDispatch : public testing::Test, private LocalLinkSide {
   protected:
-    LocalLinkDispatch()
-        : link_(LocalLinkPort::Hooks{
-              [this](uint32_t, uint16_t port) { return port != strangerPort_; },
-              [this](WPARAM what, LPARAM body) {
-                  posted_.push_back({what, reinterpret_cast<const void*>(body)});
-                  // The frame frees a block when it has read it; here once the test has looked at it again.
-                  if (body) held_.push_back(reinterpret_cast<void*>(body));
-                  return true;
-              },
-              [this](const void* data, int length, uint16_t port) {
-                  sent_.push_back({port, std::string(static_cast<const char*>(data), size_t(length))});
-              }}) {}
+    LocalLinkDispatch() : link_(*this) {}
+
+    bool SameUser(uint32_t, uint16_t port) override { return port != strangerPort_; }
+    bool Post(WPARAM what, LPARAM body) override {
+        posted_.push_back({what, reinterpret_cast<const void*>(body)});
+        // The frame frees a block when it has read it; here once the test has looked at it again.
+        if (body) held_.push_back(reinterpret_cast<void*>(body));
+        return true;
+    }
+    void Send(SOCKET, const void* data, int length, uint16_t port) override {
+        sent_.push_back({port, std::string(static_cast<const char*>(data), size_t(length))});
+    }
 
     ~LocalLinkDispatch() override {
         for (void* block : held_) GuardedFree(block);

@@ -40,13 +40,19 @@ void CheckTables(LocalLinkPort& link, const char* code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t peerPort = htons(41001), otherPort = htons(41002), strangerPort = htons(41003);
-    LocalLinkPort link(LocalLinkPort::Hooks{
-        [&](uint32_t, uint16_t port) { return port != strangerPort; },
-        [](WPARAM, LPARAM body) {
+    struct Side : LocalLinkSide {
+        uint16_t strangerPort;
+        explicit Side(uint16_t stranger) : strangerPort(stranger) {}
+        bool SameUser(uint32_t, uint16_t port) override { return port != strangerPort; }
+        bool Post(WPARAM, LPARAM body) override {
             if (body) GuardedFree(reinterpret_cast<void*>(body));
             return true;
-        },
-        [](const void*, int length, uint16_t) { Check(length == 4 || length == 8 || length == 66 || length == 188); }});
+        }
+        void Send(SOCKET, const void*, int length, uint16_t) override {
+            Check(length == 4 || length == 8 || length == 66 || length == 188);
+        }
+    } side(strangerPort);
+    LocalLinkPort link(side);
     size_t at = 0;
     while (at + 3 <= size) {
         const uint8_t who = data[at];
