@@ -189,6 +189,18 @@ bool FileMarketTime(const char* path, int market, DateTimeParts& out) {
     return true;
 }
 
+namespace {
+
+// A file's time holds whole minutes: the clock's seconds within the minute the file was written leave it current.
+bool ClockPastFileTime(const DateTimeParts& clock, DateTimeParts written) {
+    DateTimeParts minute = clock;
+    minute.second = 0;
+    written.second = 0;
+    return minute > written;
+}
+
+}  // namespace
+
 bool BarReplyMerge::Begin(const char* path) {
     Clear();
     // The stored bars are read whole first: a file that cannot be read is left as it is, never shortened.
@@ -331,7 +343,7 @@ bool TNormalClnt::PlanHistoryRequest(RequestKind kind, int market, const char* f
     today.ClearTime();
     if (refresh || (dayAfter < today && !older)) {
         DateTimeParts written;
-        if (refresh || (FileMarketTime(file, market, written) && written < m->marketClock)) {
+        if (refresh || (FileMarketTime(file, market, written) && ClockPastFileTime(m->marketClock, written))) {
             first = AfterBar(lastTime, barClass).Value();
             return true;
         }
@@ -353,7 +365,7 @@ void TNormalClnt::RequestHistoryBars(int market, int instrument, int refresh, in
     const std::string path = target.market->InstrumentFile(BarFolder(barClass), instrument, BarExtension(barClass));
     if (path.empty()) return;
     DateTimeParts written;
-    if (FileMarketTime(path.c_str(), market, written) && target.market->marketClock > written)
+    if (FileMarketTime(path.c_str(), market, written) && ClockPastFileTime(target.market->marketClock, written))
         TrimBarFile(path, barClass);
     uint32_t first = 0, last = 0;
     if (!PlanHistoryRequest(kRequestHistoryBars, market, path.c_str(), barClass, refresh != 0, older != 0, first, last))

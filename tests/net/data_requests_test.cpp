@@ -180,6 +180,22 @@ TEST_F(DataRequests, PlanningAtDayEdges) {
     }
 }
 
+TEST_F(DataRequests, AFileWrittenInTheClocksMinuteStaysWhole) {
+    // The day file of a download this minute ends the trading day before; the clock is seconds past that minute.
+    const std::vector<PackedDateTime> days = {At(1, 1), At(1, 2)};
+    WriteCopper("day/cu2601.da2", BarFile(days));
+    StampAsOfClock("day/cu2601.da2");
+    for (int m = 0; m < 2; ++m) GetMarket(m)->marketClock.second = 41;
+    client_.RequestHistoryBars(0, copper_, 0, 8, 1, 0, 7);
+    EXPECT_EQ(TheRequestQueue.Pending(), 0);
+    EXPECT_EQ(Bars(CopperFile("day/cu2601.da2")).size(), days.size());
+    // A minute later it is trimmed and asked for again.
+    for (int m = 0; m < 2; ++m) ++GetMarket(m)->marketClock.minute;
+    client_.RequestHistoryBars(0, copper_, 0, 8, 1, 0, 7);
+    EXPECT_EQ(TheRequestQueue.Pending(), 1);
+    EXPECT_TRUE(Bars(CopperFile("day/cu2601.da2")).empty());
+}
+
 TEST_F(DataRequests, OlderHistoryStopsAtTheHistoryLimit) {
     WriteCopper("min1/cu2601.m12", BarFile(MinuteBars(1, 5, 3)));
     StampAsOfClock("min1/cu2601.m12");
