@@ -83,7 +83,9 @@ struct CDataAgent {
     bool AppendTickDetail(const QuoteRecord& quote, int flags);
     bool UpdateTrend(const QuoteRecord& quote, int flags, int& code);
     // History from the bar files (loadHistory) and the day's bars on top; false for types 5 and 11 and without room.
-    bool BuildBars(bool loadHistory, bool extend, bool refresh);
+    // After a finished download (downloaded) the bars it brought are loaded and nothing is asked again: asking would
+    // be answered by another finished download, without end.
+    bool BuildBars(bool loadHistory, bool extend, bool downloaded);
 
     void RequestMoreHistory();
     double GetAveragePrice(unsigned divisor) const;

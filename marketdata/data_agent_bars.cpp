@@ -159,7 +159,7 @@ int Normalise(CDataAgent& agent, BarRecord* bars, int total, int from, bool dayO
 
 }  // namespace
 
-bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool refresh) {
+bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool downloaded) {
     count = 0;
     int multiple = 1;
     int code = PeriodCodeOf(type, period, multiple);
@@ -204,7 +204,7 @@ bool CDataAgent::BuildBars(bool loadHistory, bool extend, bool refresh) {
         int read = 0;
         int complete = historyDone;
         if (LoadBars(&bars, p.market, item->code, read, code, multiple, MaxBars(), extend ? 1 : 0,
-                     static_cast<int>(requestTag), complete, refresh ? 1 : 0)) {
+                     downloaded ? 0 : static_cast<int>(requestTag), complete, 0)) {
             historyDone = static_cast<uint8_t>(complete);
             historyCount = std::clamp(read, 0, capacity);
             if (unit != 1) DivideByUnit(bars, historyCount, unit, unitOpenInterest);

@@ -24,6 +24,9 @@ constexpr int kKLineImage = 2;
 // The bars request of the info channel: the period byte, the market id, then the code.
 constexpr uint8_t kBarsRequest = 12;
 constexpr size_t kBarsCodeAt = 3;
+// A stepped-to chart asks for its bars, then once more for the tail its stale file was cut back to, and perhaps once
+// again when the clock passes a minute meanwhile.
+constexpr size_t kSettledBars = 4;
 
 class ViewCommandsScreen : public ScreenSession {
   protected:
@@ -105,10 +108,15 @@ TEST_F(ViewCommandsScreen, KLineButtonOpensTheClickedRowsChartPageDownStepsAndRe
     const size_t thirdBefore = BarsOf(third);
     Key("Next");
     EXPECT_TRUE(WaitForBars(third, thirdBefore, 30)) << "PageDown did not step to the next row's contract";
+    // The chart asks for what its files lack and then stops: each answer must not bring another request.
+    WaitForBars(third, thirdBefore + kSettledBars, 3);
+    const size_t settled = BarsOf(third);
+    ASSERT_LE(settled - thirdBefore, kSettledBars) << "the chart keeps asking for the contract's bars";
 
     // 数据刷新 by its hot key, given one in the user's keys: the chart's bars asked for again. Only a reload holds
     // off another of the same contract for two seconds; opening and stepping do not, so this one goes at once.
     const size_t reloadBefore = BarsOf(third);
+    ASSERT_FALSE(WaitForBars(third, reloadBefore, 2)) << "the chart asked again before 数据刷新";
     Click(900, 500);
     Key("ctrl+e");
     EXPECT_TRUE(WaitForBars(third, reloadBefore, 30)) << "数据刷新 did not ask for the bars again";

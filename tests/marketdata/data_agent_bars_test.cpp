@@ -227,4 +227,28 @@ TEST_F(BarAgentTest, AFinishedExtensionRebuildsAndTellsTheWindowsCode0) {
     EXPECT_EQ(Agent(a).count, 2);
 }
 
+TEST_F(BarAgentTest, AFinishedDownloadIsLoadedWithoutAskingAgain) {
+    DayFile({Bar(Day(3, 11), 100, 110, 90, 105, 1000)});
+    AgentWindow view;
+    int a = Request(0, kAgentDayBars, 1, view);
+    ScriptedClient::Log log;
+    struct Counter : ScriptedClient {
+        using ScriptedClient::ScriptedClient;
+        int asked = 0;
+        void RequestHistoryBars(int, int, int, int, int, int, int) override { ++asked; }
+    };
+    auto* client = new Counter(&log);
+    SetInfoClient(client);
+    // Each answer to a request of the newest bars ends with this code; asking again would be answered the same way.
+    DayFile({Bar(Day(3, 8), 99, 99, 99, 99, 1), Bar(Day(3, 11), 100, 110, 90, 105, 1000)});
+    DataAgentOnDataArrived(Stock(0), kAgentDayBars, 1, 255, false);
+    EXPECT_EQ(client->asked, 0);
+    EXPECT_EQ(Agent(a).count, 2);
+    // A plain reload still lets the file decide whether to ask.
+    DataAgentOnDataArrived(Stock(0), kAgentDayBars, 1, kAgentLoaded, false);
+    EXPECT_EQ(client->asked, 1);
+    DataAgentRelease(a, view.Id(), 0);
+    DestroyInfoClient();
+}
+
 }  // namespace
