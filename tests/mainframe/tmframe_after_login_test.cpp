@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "core/hot_keys.h"
 #include "core/util_globals.h"
 #include "mainframe/shell_frame.h"
 #include "mainframe/shell_state.h"
@@ -207,6 +208,8 @@ TEST_F(AfterLogin, WebMenusTakeTheirNamesUntilTheDefaultNameAndHideWhenEmpty) {
 TEST_F(AfterLogin, TheTradingMenuListsTheProgramsOfItsSettingsAfterItsFixedItems) {
     WritePrivateProfileStringA("CONSIGN", "Name0", "下单", "..\\cfg\\Trading.ini");
     WritePrivateProfileStringA("CONSIGN", "Name2", "另一个", "..\\cfg\\Trading.ini");
+    // The keys, as the program's start loads them; run alone, no earlier test has.
+    LoadHotKeys();
     Make();
     EXPECT_EQ(Captions(frame_->MenuItem142).size(), 4u);
     ASSERT_GE(frame_->MenuItem142->Count, 4);

@@ -98,6 +98,11 @@ TEST_F(MenuTreeViews, TheAnalysisMenusItemsOverACandlestickChartShowTheirDialogs
     EffectRecorder effects(opener_);
     effects.Watch([this] { return OnShow(); });
     ASSERT_NO_FATAL_FAILURE(ShowInCell(frame_->N16, ViewKind::KLine));
+    // 区间统计 works on the bars shown: they come from the simulator after the chart.
+    TMultiViewMain* page = FramePageView(frame_->Page);
+    auto* chart = dynamic_cast<TTechForm*>(page ? page->FindView(ViewKind::KLine, true) : nullptr);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return chart->axisCount > 0; }, 60000)) << "no bars came";
     HWND cell = frame_->Page->ActiveCellWindow();
     RECT r{};
     GetClientRect(cell, &r);
