@@ -286,8 +286,20 @@ class PaperTradingScreen : public ScreenSession {
         if (journal.empty()) journal = Journal();
         const size_t notices = Calls(journal, "QueryBrokerNotice").size(),
                      contracts = Calls(journal, "QueryContract").size(),
-                     details = Calls(journal, "QueryInvestorPositionDetail").size();
+                     details = Calls(journal, "QueryInvestorPositionDetail").size(),
+                     logins = Calls(journal, "TradeInitialize").size(), settled = Calls(journal, "Settle").size();
         Click(kLoginX, kLoginY);
+        ASSERT_TRUE(WaitForCall("TradeInitialize", logins + 1)) << "the login did not reach the broker\n"
+                                                                << ProgramLog();
+        // A day the broker settles at the login comes with its statement, shown first for its 确认; the broker
+        // journals the settlement within the login's call.
+        const bool statement = Calls(Journal(), "Settle").size() > settled;
+        if (statement) {
+            Grab shown;
+            GrabUntil(
+                "pt_statement", shown, [](const Grab&) { return false; }, 2);
+            Click(kConfirmX, kConfirmY);
+        }
         ASSERT_TRUE(WaitForCall("QueryBrokerNotice", notices + 1)) << "the login did not reach the broker\n"
                                                                    << ProgramLog();
         Grab notice;
@@ -296,6 +308,15 @@ class PaperTradingScreen : public ScreenSession {
         EXPECT_EQ(Calls(Journal(), "QueryContract").size(), contracts)
             << "the contracts came before the notice was agreed to";
         Click(kConfirmX, kConfirmY);
+        // The statement waiting for its confirmation is asked for after the notice and confirmed with 确认.
+        if (statement) {
+            ASSERT_TRUE(WaitForCall("QuerySettlementInfo", Calls(journal, "QuerySettlementInfo").size() + 1))
+                << Journal();
+            Grab asked;
+            GrabUntil(
+                "pt_statement_asked", asked, [](const Grab&) { return false; }, 2);
+            Click(kConfirmX, kConfirmY);
+        }
         ASSERT_TRUE(WaitForCall("QueryInvestorPositionDetail", details + 1))
             << "no lists after the notice; the journal:\n"
             << Journal();

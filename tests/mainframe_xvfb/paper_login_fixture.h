@@ -192,8 +192,14 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TypeInto(f.XPEdit5, "paper-pass");
         TypeInto(f.XPEditSK1, f.Trade->Login().VerifyCode());
         ClickOn(f.XPButton5, [&] {
-            return session.TradingPage == TradingPage::BrokerNote && IsWindowVisible(f.XPButton19->Handle);
+            return (session.TradingPage == TradingPage::BrokerNote && IsWindowVisible(f.XPButton19->Handle)) ||
+                   (session.TradingPage == TradingPage::LoginComplete && IsWindowVisible(f.XPRichEdit1->Handle));
         });
+        // A day the broker settled at this login shows its statement first, to be confirmed.
+        if (session.TradingPage == TradingPage::LoginComplete)
+            ClickOn(f.XPButton19, [&] {
+                return session.TradingPage == TradingPage::BrokerNote && IsWindowVisible(f.XPButton19->Handle);
+            });
         ASSERT_EQ(Caption(f.XPButton19), "认可") << Caption(f.Label10);
     }
     // The login typed, the broker's notice agreed to with 认可 and the system notice's 确认 clicked: the trading
@@ -203,8 +209,10 @@ class TradeLoginFlowOnScreen : public testing::Test {
         TradeSession& session = f.Trade->Events().Session();
         ASSERT_NO_FATAL_FAILURE(TypeLogin());
         ClickOn(f.XPButton19, [&] { return session.TradingPage == TradingPage::SystemNotice; });
-        ClickOn(f.XPButton19,
-                [&] { return session.TradingPage == page || Caption(f.Label10) == "没有可以交易的商品。"; });
+        auto reached = [&] { return session.TradingPage == page || Caption(f.Label10) == "没有可以交易的商品。"; };
+        ClickOn(f.XPButton19, [&] { return reached() || session.TradingPage == TradingPage::StatementShown; });
+        // An unconfirmed statement is asked for after the notices and confirmed before the contracts come.
+        if (session.TradingPage == TradingPage::StatementShown) ClickOn(f.XPButton19, reached);
         ASSERT_EQ(int(session.TradingPage), int(page)) << Caption(f.Label10);
     }
     void ClickOn(TWinControl* c, const std::function<bool()>& answered) {

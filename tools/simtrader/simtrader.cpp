@@ -307,6 +307,8 @@ bool SettleIfDayEnded() {
     s.statements[s.bookDay] =
         simtrader::DailyStatement(StatementLayout(), s.bookDay, *s.exchange, s.account, s.name, s.exchange->Figures());
     Journal("Settle|" + std::to_string(s.bookDay));
+    // A broker's counter asks for a settled day's statement to be confirmed at the next login.
+    s.unconfirmedNext = true;
     s.exchange->EndDay();
     s.bookDay = today;
     SaveBook();
