@@ -734,6 +734,14 @@ TEST_F(PaperTradingScreen, AStopUnderEditInTheStopDialogDoesNotFireUntilTheDialo
             << "the stop cell's editor did not open";
         Key("ctrl+a");
         Type(std::to_string(price));
+        // The keys are in once the old price's selection is gone: under load they can lag behind the grab and the
+        // price moves the test makes next.
+        constexpr uint32_t kSelection = 0xC56A31;
+        Grab typed;
+        ASSERT_TRUE(GrabUntil(
+            "ps_cell_typed", typed,
+            [&](const Grab& s) { return s.Count(kSelection, left - 30, top, left + 12, top + 16) < 20; }, 30))
+            << "the typed price did not reach the stop cell's editor";
     };
     ASSERT_NO_FATAL_FAILURE(openDialog("ps_dialog"));
     const int stop = ask - 30 * tick;

@@ -137,6 +137,8 @@ TEST_F(SystemItemsScreen, PrintPutsTheActiveBoardOnAPage) {
     MoveTo(system.x + 40, system.y + kMenuBorder + kPrintItem * kMenuItem + kMenuItem / 2);
     Click(system.x + 40, system.y + kMenuBorder + kPrintItem * kMenuItem + kMenuItem / 2);
     ASSERT_TRUE(WaitForOther({frame.id, system.id}, 300, 150, dialog)) << "no print dialog";
+    // Keys sent before the dialog has the keyboard go to the frame and the path comes out short.
+    ASSERT_TRUE(WaitForFocus(dialog)) << "the print dialog did not take the keyboard";
     const std::string file = tree_.Root() + "/board.pdf";
     TripleClick(dialog.x + kOutputX, dialog.y + kOutputY);
     Key("ctrl+a");
